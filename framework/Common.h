@@ -1,0 +1,75 @@
+// The common object's interface: start-up, the frame, printing, errors and shutdown.
+// Every subsystem reports through the one implementation behind `common`.
+#ifndef VX_FRAMEWORK_COMMON_H
+#define VX_FRAMEWORK_COMMON_H
+
+#include <cstdarg>
+
+#include "core/lib/Lib.h"
+
+class vxLangDict;
+class vxDict;
+
+// Editor and tool bits of editorFlags.
+enum {
+    EDITOR_NONE = 0,
+    EDITOR_RADIANT = 1 << 1,
+    EDITOR_GUI = 1 << 2,
+    EDITOR_DEBUGGER = 1 << 3,
+    EDITOR_MATERIAL = 1 << 12
+};
+
+// Types handed out by GetAdditionalFunction.
+enum {
+    FT_IsDemo = 1,
+    FT_IsDebugger = 2
+};
+typedef bool (*additionalFunction_t)();
+
+class vxCommon {
+public:
+    virtual ~vxCommon() {}
+
+    // argc and argv are the process's arguments less the program name.
+    virtual void Init(int argc, const char* const* argv) = 0;
+    virtual void Shutdown() = 0;
+    virtual void Quit() = 0;
+    virtual bool IsInitialized() const = 0;
+    virtual void Frame() = 0;
+    // A reduced frame run by code that holds the main task (modal message boxes, reloads).
+    virtual void GUIFrame(bool execCmd, bool network) = 0;
+    // Called every 16 ms from the timer thread.
+    virtual void Async() = 0;
+    // Applies the command line's "set" lines for one variable, or for all when match is null.
+    virtual void StartupVariable(const char* match, bool once) = 0;
+    virtual void InitTool(int toolFlag, const vxDict* dict) = 0;
+    virtual void ActivateTool(bool active) = 0;
+    virtual void WriteConfigToFile(const char* filename) = 0;
+    virtual void WriteFlaggedCVarsToFile(const char* filename, int flags, const char* setCmd) = 0;
+    virtual void BeginRedirect(char* buffer, int buffersize, void (*flush)(const char*)) = 0;
+    virtual void EndRedirect() = 0;
+    virtual void SetRefreshOnPrint(bool set) = 0;
+
+    virtual void Printf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    virtual void VPrintf(const char* fmt, va_list args) = 0;
+    virtual void DeveloperPrintf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    virtual void Warning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    virtual void DeveloperWarning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    virtual void PrintWarnings() = 0;
+    virtual void ClearWarnings(const char* reason) = 0;
+    // A recoverable error: unwinds to the frame with a vxException. Never returns.
+    [[noreturn]] virtual void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+    // Shuts the engine down and ends the process. Never returns.
+    [[noreturn]] virtual void FatalError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
+
+    virtual vxLangDict* GetLanguageDict() = 0;
+    virtual const char* KeysFromBinding(const char* bind) = 0;
+    virtual const char* BindingFromKey(const char* key) = 0;
+    virtual int ButtonState(int key) = 0;
+    virtual int KeyState(int key) = 0;
+    virtual bool GetAdditionalFunction(int type, additionalFunction_t* function, void** userArg) = 0;
+};
+
+extern vxCommon* common;
+
+#endif

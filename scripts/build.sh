@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.  usage: build.sh NAME [cmake options...]
+#   build/release  the engine, tools, tests and benchmarks (-O2 -g)
+#   build/asan     Debug with AddressSanitizer and UndefinedBehaviorSanitizer
+#   build/ppc      the core library and its tests for 32-bit big-endian PowerPC
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=$1; shift
+dir=build/$name
+mkdir -p build
+if [ ! -f "$dir/build.ninja" ]; then
+  echo "build: configuring $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+fi
+echo "build: building $dir"
+cmake --build "$dir" -- -j"$(nproc)"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the engine, its tests and its cross build need.
+# Only runs apt-get when something is missing, so a second run takes about a second.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache mold pkg-config
+  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  libopenal-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
+  libpng-dev libjpeg62-turbo-dev libstb-dev libfreetype-dev libmpg123-dev libpugixml-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth mesa-utils python3 openssl
+  g++-powerpc-linux-gnu qemu-user
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

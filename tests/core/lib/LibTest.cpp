@@ -1,0 +1,108 @@
+// Error relays, byte order on stored bytes, six-bit groups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/lib/Lib.h"
+#include "tests/core/TestCommon.h"
+
+TEST(LibRelay, ErrorIsCutTo1023CharactersAndNotReformatted) {
+    testCommon.Reset();
+    std::string longText(2000, 'x');
+    EXPECT_THROW(vxLib::Error("%s", longText.c_str()), vxTestError);
+    ASSERT_EQ(testCommon.errors.size(), 1u);
+    EXPECT_EQ(testCommon.errors[0], std::string(1023, 'x'));
+
+    EXPECT_THROW(vxLib::Error("%s", "100%d done"), vxTestError);
+    EXPECT_EQ(testCommon.errors[1], "100%d done");
+}
+
+TEST(LibRelay, WarningReachesTheCommonObject) {
+    testCommon.Reset();
+    vxLib::Warning("%s: %d", "vxStr::Append", 7);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "vxStr::Append: 7");
+}
+
+template <typename T>
+static T FromBytes(const unsigned char* bytes) {
+    T value;
+    memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+TEST(ByteOrder, LittleConversionsReadStoredBytes) {
+    const unsigned char int16Bytes[][2] = {{0x80, 0x00}, {0x00, 0x80}, {0x00, 0xFF}, {0xFF, 0x7F}};
+    const short int16Expected[] = {128, -32768, -256, 32767};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(LittleInt16(FromBytes<unsigned short>(int16Bytes[i])), int16Expected[i]) << i;
+    }
+
+    const unsigned char int32Bytes[4] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(LittleInt32(FromBytes<int>(int32Bytes)), 0x12345678);
+    EXPECT_EQ(LittleUInt32(FromBytes<unsigned>(int32Bytes)), 0x12345678u);
+
+    const unsigned char floatBytes[4] = {0x00, 0x00, 0x80, 0x3F};  // 1.0f
+    EXPECT_EQ(LittleFloat32(FromBytes<float>(floatBytes)), 1.0f);
+
+    const unsigned char bigBytes[4] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(BigInt32(FromBytes<int>(bigBytes)), 0x12345678);
+    EXPECT_EQ(BigToHost(FromBytes<int>(bigBytes)), 0x12345678);
+    EXPECT_EQ(BigInt32Indirect(FromBytes<int>(bigBytes)), 0x12345678);
+    const unsigned char bigFloat[4] = {0x3F, 0x80, 0x00, 0x00};
+    EXPECT_EQ(BigFloat32(FromBytes<float>(bigFloat)), 1.0f);
+}
+
+TEST(ByteOrder, RevBytesTurnsStoredLittleEndianIntoHostValues) {
+    unsigned char bytes[8] = {0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05};
+    LittleRevBytes(bytes, 4, 2);
+    int values[2];
+    memcpy(values, bytes, 8);
+    EXPECT_EQ(values[0], 0x01020304);
+    EXPECT_EQ(values[1], 0x05060708);
+
+    unsigned char pairs[4] = {0x02, 0x01, 0x04, 0x03};
+    LittleRevBytes(pairs, 2, 2);
+    unsigned short shorts[2];
+    memcpy(shorts, pairs, 4);
+    EXPECT_EQ(shorts[0], 0x0102);
+    EXPECT_EQ(shorts[1], 0x0304);
+}
+
+TEST(ByteOrder, BitFieldReversesWholeFieldOnBigEndianOnly) {
+    unsigned char field[2] = {0x01, 0x00};
+    LittleBitField(field, 2);
+    if (IsBigEndian()) {
+        EXPECT_EQ(field[0], 0x00);
+        EXPECT_EQ(field[1], 0x80);
+    } else {
+        EXPECT_EQ(field[0], 0x01);
+        EXPECT_EQ(field[1], 0x00);
+    }
+}
+
+TEST(ByteOrder, ReportsTheHostOrder) {
+    const unsigned int one = 1;
+    unsigned char first;
+    memcpy(&first, &one, 1);
+    EXPECT_EQ(IsBigEndian(), first == 0);
+}
+
+TEST(SixBitGroups, SplitAndJoinRoundTrip) {
+    for (int v = 0; v < (1 << 24); v += 4099) {
+        byte groups[4];
+        SplitSixBitGroups(groups, v);
+        for (byte g : groups) ASSERT_LT(g, 64);
+        ASSERT_EQ(JoinSixBitGroups(groups), v);
+    }
+    byte groups[4];
+    SplitSixBitGroups(groups, 0x7FABCDEF);
+    EXPECT_EQ(JoinSixBitGroups(groups), 0x00ABCDEF);
+
+    SplitSixBitGroupsHigh(groups, 0xFFFFFF00u);
+    EXPECT_EQ(groups[0], 63);
+    EXPECT_EQ(JoinSixBitGroupsHigh(groups), static_cast<int>(0xFFFFFF00u));
+    SplitSixBitGroupsHigh(groups, 0x123456FF);
+    EXPECT_EQ(JoinSixBitGroupsHigh(groups), 0x12345600);
+}
