@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lib/Heap.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
+#include "core/simd/Simd.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
 
@@ -36,9 +39,16 @@ static void InitByteOrder() {
 // The library's start, in its fixed order; the pieces not built yet join as they land.
 void vxLib::Init() {
     InitByteOrder();
+    Mem_Init();
+    vxStr::InitMemory();
+    vxSIMD::Init();
+    vxMath::Init();
 }
 
 void vxLib::ShutDown() {
+    vxStr::ShutdownMemory();
+    vxSIMD::Shutdown();
+    Mem_Shutdown();
 }
 
 void vxLib::Error(const char* fmt, ...) {
@@ -48,6 +58,7 @@ void vxLib::Error(const char* fmt, ...) {
     vxStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     common->Error("%s", text);
+    abort();  // Error unwinds; never fall back into a caller that assumed it could not return
 }
 
 void vxLib::Warning(const char* fmt, ...) {

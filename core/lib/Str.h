@@ -1,9 +1,178 @@
-// Placeholder until the string type lands.
+// vxStr, the engine's string value type: a byte string with a 20-byte in-object buffer that
+// grows in 32-byte steps and never shrinks. Also the static helpers on plain character
+// buffers (bounded copy, append and printf), the exact -1/0/1 comparison family, the name
+// hashes and the rotating buffers for temporary formatted texts.
 #ifndef VX_CORE_LIB_STR_H
 #define VX_CORE_LIB_STR_H
+
+#include <climits>
 #include <cstdarg>
+#include <cstddef>
+#include <cstring>
+
+#include <strings.h>
+
+#include "core/lib/Lib.h"
+
+class vxCmdArgs;
+
 class vxStr {
 public:
+    static const int BASE_BUFFER_SIZE = 20;
+    static const int GRANULARITY = 32;
+
+    vxStr();
+    vxStr(const char* text);
+    vxStr(const vxStr& other);
+    explicit vxStr(int value);
+    explicit vxStr(float value);
+    explicit vxStr(bool value);
+    ~vxStr() { FreeData(); }
+
+    int Length() const { return length; }
+    int Allocated() const { return allocated; }
+    const char* c_str() const { return data; }
+    char operator[](int index) const { return data[index]; }
+    char& operator[](int index) { return data[index]; }
+
+    // Storage.
+    void ReAllocate(int amount, bool keepOld);
+    void Reserve(int amount, bool keepOld = true) {
+        if (amount > allocated) {
+            ReAllocate(amount, keepOld);
+        }
+    }
+    void FreeData();
+    void Clear();
+    void MakeEmpty();
+
+    // Assignment and appending. Texts may point into this string's own characters.
+    vxStr& operator=(const vxStr& other);
+    vxStr& operator=(const char* text) {
+        Assign(text);
+        return *this;
+    }
+    void Assign(const char* text);
+    vxStr& operator+=(const char* text);
+    void AppendStr(const vxStr& other);
+    void Append(char c);
+    void Insert(char c, int index);
+    void Truncate(int n);
+
+    // Searching. Character and text searches give an index or -1.
+    int Find(char c, int start = 0) const { return FindChar(data, c, start, length); }
+    int Find(const char* text, bool caseSensitive = true, int start = 0) const {
+        return FindText(data, text, caseSensitive, start, length);
+    }
+    int Last(char c) const;
+    static int FindChar(const char* text, char c, int start = 0, int end = -1);
+    static int FindText(const char* text, const char* sub, bool caseSensitive = true, int start = 0, int end = -1);
+    static bool MatchFilter(const char* filter, const char* text, bool caseSensitive);
+
+    // Name hashes; the hash index files names under these values, so they must never change.
+    static int Hash(const char* text);
+    static int HashNoCase(const char* text);
+    int FileNameHash() const;
+
+    // Editing in place.
+    void StripLeading(char c);
+    void StripLeadingString(const char* text);
+    bool StripLeadingOnce(const char* text);
+    void StripTrailing(char c);
+    void StripTrailingString(const char* text);
+    bool StripTrailingOnce(const char* text);
+    void StripTrailingWhitespace();
+    void StripWhitespace();
+    vxStr& StripQuotes();
+    void Replace(const char* oldText, const char* newText);
+    void ToLower() { ToLower(data); }
+    void ToUpper() { ToUpper(data); }
+    static void ToLower(char* text);
+    static void ToUpper(char* text);
+
+    // Cutting.
+    vxStr Mid(int start, int count) const;
+    const char* MidInto(int start, int count, vxStr& result) const;
+    const char* Left(int count, vxStr& result) const { return MidInto(0, count, result); }
+    const char* Right(int count, vxStr& result) const;
+
+    // Character classes of plain texts.
+    static bool IsNumeric(const char* text);
+    static bool HasUpper(const char* text);
+    static bool HasLower(const char* text);
+
+    // Comparison; every result is exactly -1, 0 or 1, bytes compared as unsigned values,
+    // case folding only 'A' to 'Z'. The C library compares as unsigned bytes too, so the
+    // exact forms keep only the sign of its result.
+    static int Compare(const char* s1, const char* s2) { return Sign(strcmp(s1, s2)); }
+    static int CompareN(const char* s1, const char* s2, int n) {
+        return n <= 0 ? 0 : Sign(strncmp(s1, s2, static_cast<size_t>(n)));
+    }
+    // The C library's case-insensitive compares fold exactly 'A' to 'Z' in the "C" locale and
+    // are much faster than a byte loop; a locale object of our own keeps them there whatever
+    // locale the process sets. Before static initialisation has made it, a byte loop serves.
+    static int CompareNoCase(const char* s1, const char* s2) {
+        return cLocale ? Sign(strcasecmp_l(s1, s2, cLocale)) : CompareNoCaseLoop(s1, s2, INT_MAX);
+    }
+    static int CompareNoCaseN(const char* s1, const char* s2, int n) {
+        if (n <= 0) {
+            return 0;
+        }
+        return cLocale ? Sign(strncasecmp_l(s1, s2, static_cast<size_t>(n), cLocale)) : CompareNoCaseLoop(s1, s2, n);
+    }
+    static int CompareNoColor(const char* s1, const char* s2);
+    static int ComparePath(const char* s1, const char* s2);
+    static int ComparePathN(const char* s1, const char* s2, int n);
+
+    // Plain character buffers.
+    static void Copynz(char* dest, const char* src, int destSize);
+    static void Append(char* dest, int size, const char* src);
+    static int snPrintf(char* dest, int size, const char* fmt, ...) VX_PRINTF_LIKE(3, 4);
     static int vsnPrintf(char* dest, int size, const char* fmt, va_list args);
+    static int snprintfRaw(char* dest, size_t size, const char* fmt, ...) VX_PRINTF_LIKE(3, 4);
+    static int vsnprintfRaw(char* dest, size_t size, const char* fmt, va_list args);
+
+    // Formatting into a string; -1 when the text was cut.
+    static int Format(vxStr& dest, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    static int FormatV(vxStr& dest, const char* fmt, va_list args);
+    // The text of the values in the next of four rotating buffers, valid for three more calls.
+    static const char* FloatArrayToString(const float* values, int count, int precision);
+
+    // Strings keep no pool of their own: these hooks do nothing.
+    static void InitMemory();
+    static void ShutdownMemory();
+    static void PurgeMemory();
+    static void ShowMemoryUsage(const vxCmdArgs& args);
+
+private:
+    static const locale_t cLocale;
+    static int Sign(int difference) { return (difference > 0) - (difference < 0); }
+    static int CompareNoCaseLoop(const char* s1, const char* s2, int n);
+
+    int length;
+    char* data;
+    int allocated;
+    char baseBuffer[BASE_BUFFER_SIZE];
+
+    void Init() {
+        length = 0;
+        data = baseBuffer;
+        allocated = BASE_BUFFER_SIZE;
+        baseBuffer[0] = '\0';
+    }
+    // True when the pointer lies within the characters or terminator of this string.
+    bool IsOwnText(const char* text) const { return text >= data && text <= data + length; }
 };
+
+inline bool operator==(const vxStr& a, const vxStr& b) { return vxStr::Compare(a.c_str(), b.c_str()) == 0; }
+inline bool operator==(const vxStr& a, const char* b) { return vxStr::Compare(a.c_str(), b) == 0; }
+inline bool operator==(const char* a, const vxStr& b) { return vxStr::Compare(a, b.c_str()) == 0; }
+inline bool operator!=(const vxStr& a, const vxStr& b) { return !(a == b); }
+inline bool operator!=(const vxStr& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const vxStr& b) { return !(a == b); }
+
+// Formats into the next of four rotating 16384-byte buffers; the text stays valid through the
+// next three calls. Longer texts are cut.
+char* FormatTempString(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+
 #endif

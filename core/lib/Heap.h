@@ -1,0 +1,58 @@
+// The engine's raw allocation functions. Blocks come from the C allocator; while the library
+// runs the plain functions count allocations and frees for the console's memory overlay, and
+// the aligned pair hands out 16-byte aligned blocks with a hidden header in every phase.
+#ifndef VX_CORE_LIB_HEAP_H
+#define VX_CORE_LIB_HEAP_H
+
+// Statistics of one kind of operation. Sizes are not tracked, so smallest, largest and total
+// stay 0 once anything is recorded and count is the number of operations.
+struct allocStats_t {
+    int count;
+    int smallest;
+    int largest;
+    int total;
+};
+
+// The heap object: its presence between Mem_Init and Mem_Shutdown switches the counting on.
+// It owns the reserve block that a failing aligned allocation gives back first.
+class vxHeap {
+public:
+    vxHeap();
+    ~vxHeap();
+
+    int liveAllocCount;  // counted allocations minus counted frees
+    void* defragBlock;   // the reserve, or null
+
+private:
+    vxHeap(const vxHeap&) = delete;
+    vxHeap& operator=(const vxHeap&) = delete;
+};
+
+extern allocStats_t mem_allocTotals;      // live blocks; never cleared
+extern allocStats_t mem_frameAllocStats;  // allocations since the last frame clear
+extern allocStats_t mem_frameFreeStats;   // frees since the last frame clear
+extern vxHeap* mem_heapObject;            // null before Mem_Init and after Mem_Shutdown
+
+void Mem_Init();
+void Mem_Shutdown();
+
+// Null for a size of 0 or less and when memory runs out.
+void* Mem_Alloc(int size);
+void Mem_Free(void* ptr);
+// Null for a size of 0 or less; running out of memory is fatal. Free with Mem_Free16, in any
+// phase of the library.
+void* Mem_Alloc16(int size);
+void Mem_Free16(void* ptr);
+// Mem_Alloc with the block filled with zeros.
+void* Mem_ClearedAlloc(int size);
+// A counted copy of the text with its terminator, freed with Mem_Free.
+char* Mem_CopyString(const char* in);
+
+// Reserves the largest block of 1 GB halved down that the C allocator grants, once.
+void Mem_AllocDefragBlock();
+
+void Mem_ClearFrameStats();
+void Mem_GetFrameStats(allocStats_t& allocs, allocStats_t& frees);
+void Mem_GetStats(allocStats_t& stats);
+
+#endif

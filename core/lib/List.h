@@ -1,0 +1,182 @@
+// vxList: the engine's growable array. Storage grows in steps of the granularity and is
+// released only by Clear and Resize; elements are always constructed objects held in a new[]
+// array, so element types with their own storage (strings) are copied by assignment.
+#ifndef VX_CORE_LIB_LIST_H
+#define VX_CORE_LIB_LIST_H
+
+#include <utility>
+
+template <class T>
+class vxList {
+public:
+    typedef int cmp_t(const T* a, const T* b);
+
+    explicit vxList(int newGranularity = 16);
+    vxList(const vxList& other);
+    ~vxList();
+    vxList& operator=(const vxList& other);
+
+    void Clear();
+    int Num() const { return num; }
+    int NumAllocated() const { return size; }
+    int GetGranularity() const { return granularity; }
+    void SetGranularity(int newGranularity);
+
+    // Not range-checked: callers keep indices in 0 to Num() - 1.
+    T& operator[](int index) { return list[index]; }
+    const T& operator[](int index) const { return list[index]; }
+
+    void Resize(int newSize);
+    int Append(const T& element);
+    bool RemoveIndex(int index);
+    void Sort(cmp_t* compare);
+
+private:
+    int num;
+    int size;
+    int granularity;
+    T* list;
+
+    void SiftDown(cmp_t* compare, int root, int count);
+};
+
+template <class T>
+vxList<T>::vxList(int newGranularity) : num(0), size(0), granularity(newGranularity), list(nullptr) {}
+
+template <class T>
+vxList<T>::vxList(const vxList& other) : num(0), size(0), granularity(16), list(nullptr) {
+    *this = other;
+}
+
+template <class T>
+vxList<T>::~vxList() {
+    Clear();
+}
+
+template <class T>
+vxList<T>& vxList<T>::operator=(const vxList& other) {
+    // Clearing first would destroy the source of a self-assignment.
+    if (this == &other) {
+        return *this;
+    }
+    Clear();
+    num = other.num;
+    size = other.size;
+    granularity = other.granularity;
+    if (size != 0) {
+        list = new T[size];
+        for (int i = 0; i < num; i++) {
+            list[i] = other.list[i];
+        }
+    }
+    return *this;
+}
+
+template <class T>
+void vxList<T>::Clear() {
+    delete[] list;
+    list = nullptr;
+    num = 0;
+    size = 0;
+}
+
+// An allocated list shrinks or grows to the smallest multiple of the new step that holds num.
+// A step of 0 or less is only recorded: there is nothing to round to, and Append takes it as 16.
+template <class T>
+void vxList<T>::SetGranularity(int newGranularity) {
+    granularity = newGranularity;
+    if (list == nullptr || granularity <= 0) {
+        return;
+    }
+    int newSize = num + granularity - 1;
+    newSize -= newSize % granularity;
+    if (newSize != size) {
+        Resize(newSize);
+    }
+}
+
+template <class T>
+void vxList<T>::Resize(int newSize) {
+    if (newSize <= 0) {
+        Clear();
+        return;
+    }
+    if (newSize == size) {
+        return;
+    }
+    T* oldList = list;
+    size = newSize;
+    if (num > size) {
+        num = size;
+    }
+    list = new T[size];
+    for (int i = 0; i < num; i++) {
+        list[i] = oldList[i];
+    }
+    delete[] oldList;
+}
+
+template <class T>
+int vxList<T>::Append(const T& element) {
+    if (list == nullptr) {
+        Resize(granularity);
+    }
+    if (num == size) {
+        if (granularity <= 0) {
+            granularity = 16;
+        }
+        // The first multiple of the granularity above size.
+        Resize((size + granularity) / granularity * granularity);
+    }
+    list[num] = element;
+    num++;
+    return num - 1;
+}
+
+// Returns false, changing nothing, for an index outside 0 to num - 1.
+template <class T>
+bool vxList<T>::RemoveIndex(int index) {
+    if (index < 0 || index >= num) {
+        return false;
+    }
+    num--;
+    for (int i = index; i < num; i++) {
+        list[i] = list[i + 1];
+    }
+    return true;
+}
+
+// Heap sort of the first num elements. Elements move by assignment, never as raw bytes (a
+// string may point into its own inline buffer), and every access stays inside the array
+// whatever the comparison answers. Like the C library's quicksort it is not stable.
+template <class T>
+void vxList<T>::Sort(cmp_t* compare) {
+    for (int root = num / 2 - 1; root >= 0; root--) {
+        SiftDown(compare, root, num);
+    }
+    for (int end = num - 1; end > 0; end--) {
+        std::swap(list[0], list[end]);
+        SiftDown(compare, 0, end);
+    }
+}
+
+// Sinks list[root] below its larger children within the heap of the first count elements.
+template <class T>
+void vxList<T>::SiftDown(cmp_t* compare, int root, int count) {
+    for (;;) {
+        int child = 2 * root + 1;
+        if (child >= count) {
+            return;
+        }
+        if (child + 1 < count && compare(&list[child], &list[child + 1]) < 0) {
+            child++;
+        }
+        if (compare(&list[root], &list[child]) >= 0) {
+            return;
+        }
+        std::swap(list[root], list[child]);
+        root = child;
+    }
+}
+
+#endif

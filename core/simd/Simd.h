@@ -1,0 +1,104 @@
+// The SIMD processor: the one object through which the engine runs its bulk array work, its
+// start and stop, and the choice of implementation for the running CPU. Callers never name an
+// implementation; they call through simdProcessor, one virtual call per array.
+#ifndef VX_CORE_SIMD_SIMD_H
+#define VX_CORE_SIMD_SIMD_H
+
+#include "core/lib/Lib.h"
+
+// Arrays are pointers with a separate signed element count; a count of 0 or less does nothing
+// unless the operation says otherwise. No argument is checked and nothing is allocated. The
+// operations ending in 16 are meant for 16-byte aligned arrays padded to whole groups of four
+// floats, but accept any alignment and handle exactly count elements.
+class vxSIMDProcessor {
+public:
+    vxSIMDProcessor() : cpuid(0) {}
+    virtual ~vxSIMDProcessor() {}
+
+    int cpuid;  // the feature bits the object was made for
+
+    virtual const char* GetName() const = 0;
+
+    // Element-wise arithmetic; dst may be a source.
+    virtual void Add(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void Add(float* dst, const float* src0, const float* src1, const int count) = 0;
+    virtual void Sub(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void Sub(float* dst, const float* src0, const float* src1, const int count) = 0;
+    virtual void Mul(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void Mul(float* dst, const float* src0, const float* src1, const int count) = 0;
+    virtual void Div(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void Div(float* dst, const float* src0, const float* src1, const int count) = 0;
+    virtual void MulAdd(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void MulAdd(float* dst, const float* src0, const float* src1, const int count) = 0;
+    virtual void MulSub(float* dst, const float constant, const float* src, const int count) = 0;
+    virtual void MulSub(float* dst, const float* src0, const float* src1, const int count) = 0;
+
+    // Sum of src1[i] * src2[i]; 0 for an empty array.
+    virtual void Dot(float& dot, const float* src1, const float* src2, const int count) = 0;
+
+    // Byte form: dst[i] = 1 when the test holds, else 0. Bit form: sets bit bitNum of dst[i]
+    // when the test holds and leaves dst[i] alone otherwise.
+    virtual void CmpGT(byte* dst, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpGT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpGE(byte* dst, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpGE(byte* dst, const int bitNum, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpLT(byte* dst, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpLT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpLE(byte* dst, const float* src0, const float constant, const int count) = 0;
+    virtual void CmpLE(byte* dst, const int bitNum, const float* src0, const float constant, const int count) = 0;
+
+    // Starts from 1e30 and -1e30, also for an empty array.
+    virtual void MinMax(float& min, float& max, const float* src, const int count) = 0;
+
+    virtual void Clamp(float* dst, const float* src, const float min, const float max, const int count) = 0;
+    virtual void ClampMin(float* dst, const float* src, const float min, const int count) = 0;
+    virtual void ClampMax(float* dst, const float* src, const float max, const int count) = 0;
+
+    // Byte counts.
+    virtual void Memcpy(void* dst, const void* src, const int count) = 0;
+    virtual void Memset(void* dst, const int val, const int count) = 0;
+
+    virtual void Zero16(float* dst, const int count) = 0;
+    virtual void Negate16(float* dst, const int count) = 0;
+    virtual void Copy16(float* dst, const float* src, const int count) = 0;
+    virtual void Add16(float* dst, const float* src1, const float* src2, const int count) = 0;
+    virtual void Sub16(float* dst, const float* src1, const float* src2, const int count) = 0;
+    virtual void Mul16(float* dst, const float* src1, const float constant, const int count) = 0;
+    virtual void AddAssign16(float* dst, const float* src, const int count) = 0;
+    virtual void SubAssign16(float* dst, const float* src, const int count) = 0;
+    virtual void MulAssign16(float* dst, const float constant, const int count) = 0;
+
+    // Sound: samples on the 16-bit scale, interleaved channels, mixing in blocks of 8192 frames.
+    virtual void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,
+                                    const int numChannels) = 0;
+    virtual void UpSampleOGGTo44kHz(float* dest, const float* const* ogg, const int numSamples, const int kHz,
+                                    const int numChannels) = 0;
+    virtual void MixSoundTwoSpeakerMono(float* mixBuffer, const float* samples, const int numSamples,
+                                        const float lastV[2], const float currentV[2]) = 0;
+    virtual void MixSoundTwoSpeakerStereo(float* mixBuffer, const float* samples, const int numSamples,
+                                          const float lastV[2], const float currentV[2]) = 0;
+    virtual void MixSoundSixSpeakerMono(float* mixBuffer, const float* samples, const int numSamples,
+                                        const float lastV[6], const float currentV[6]) = 0;
+    virtual void MixSoundSixSpeakerStereo(float* mixBuffer, const float* samples, const int numSamples,
+                                          const float lastV[6], const float currentV[6]) = 0;
+    virtual void MixedSoundToSamples(short* samples, const float* mixBuffer, const int numSamples) = 0;
+
+private:
+    vxSIMDProcessor(const vxSIMDProcessor&) = delete;
+    vxSIMDProcessor& operator=(const vxSIMDProcessor&) = delete;
+};
+
+// The processor in use, valid between vxSIMD::Init and vxSIMD::Shutdown.
+extern vxSIMDProcessor* simdProcessor;
+
+namespace vxSIMD {
+// Makes the generic processor current; run by the library start before any user.
+void Init();
+// Chooses the processor for the running CPU, or the generic one when forced; prints a line
+// when the processor in use changes.
+void InitProcessor(const char* module, bool forceGeneric);
+// Deletes the processors; nothing may call an operation afterwards.
+void Shutdown();
+}  // namespace vxSIMD
+
+#endif

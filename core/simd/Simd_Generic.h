@@ -1,0 +1,79 @@
+// The portable SIMD processor, and the per-instruction-set classes built on it. Every class
+// computes with the portable code, so choosing one changes which object is current, never a
+// result.
+#ifndef VX_CORE_SIMD_SIMD_GENERIC_H
+#define VX_CORE_SIMD_SIMD_GENERIC_H
+
+#include "core/simd/Simd.h"
+
+class vxSIMD_Generic : public vxSIMDProcessor {
+public:
+    const char* GetName() const override;
+
+    void Add(float* dst, const float constant, const float* src, const int count) override;
+    void Add(float* dst, const float* src0, const float* src1, const int count) override;
+    void Sub(float* dst, const float constant, const float* src, const int count) override;
+    void Sub(float* dst, const float* src0, const float* src1, const int count) override;
+    void Mul(float* dst, const float constant, const float* src, const int count) override;
+    void Mul(float* dst, const float* src0, const float* src1, const int count) override;
+    void Div(float* dst, const float constant, const float* src, const int count) override;
+    void Div(float* dst, const float* src0, const float* src1, const int count) override;
+    void MulAdd(float* dst, const float constant, const float* src, const int count) override;
+    void MulAdd(float* dst, const float* src0, const float* src1, const int count) override;
+    void MulSub(float* dst, const float constant, const float* src, const int count) override;
+    void MulSub(float* dst, const float* src0, const float* src1, const int count) override;
+
+    void Dot(float& dot, const float* src1, const float* src2, const int count) override;
+
+    void CmpGT(byte* dst, const float* src0, const float constant, const int count) override;
+    void CmpGT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
+    void CmpGE(byte* dst, const float* src0, const float constant, const int count) override;
+    void CmpGE(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
+    void CmpLT(byte* dst, const float* src0, const float constant, const int count) override;
+    void CmpLT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
+    void CmpLE(byte* dst, const float* src0, const float constant, const int count) override;
+    void CmpLE(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
+
+    void MinMax(float& min, float& max, const float* src, const int count) override;
+
+    void Clamp(float* dst, const float* src, const float min, const float max, const int count) override;
+    void ClampMin(float* dst, const float* src, const float min, const int count) override;
+    void ClampMax(float* dst, const float* src, const float max, const int count) override;
+
+    void Memcpy(void* dst, const void* src, const int count) override;
+    void Memset(void* dst, const int val, const int count) override;
+
+    void Zero16(float* dst, const int count) override;
+    void Negate16(float* dst, const int count) override;
+    void Copy16(float* dst, const float* src, const int count) override;
+    void Add16(float* dst, const float* src1, const float* src2, const int count) override;
+    void Sub16(float* dst, const float* src1, const float* src2, const int count) override;
+    void Mul16(float* dst, const float* src1, const float constant, const int count) override;
+    void AddAssign16(float* dst, const float* src, const int count) override;
+    void SubAssign16(float* dst, const float* src, const int count) override;
+    void MulAssign16(float* dst, const float constant, const int count) override;
+
+    void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,
+                            const int numChannels) override;
+    void UpSampleOGGTo44kHz(float* dest, const float* const* ogg, const int numSamples, const int kHz,
+                            const int numChannels) override;
+    void MixSoundTwoSpeakerMono(float* mixBuffer, const float* samples, const int numSamples, const float lastV[2],
+                                const float currentV[2]) override;
+    void MixSoundTwoSpeakerStereo(float* mixBuffer, const float* samples, const int numSamples, const float lastV[2],
+                                  const float currentV[2]) override;
+    void MixSoundSixSpeakerMono(float* mixBuffer, const float* samples, const int numSamples, const float lastV[6],
+                                const float currentV[6]) override;
+    void MixSoundSixSpeakerStereo(float* mixBuffer, const float* samples, const int numSamples, const float lastV[6],
+                                  const float currentV[6]) override;
+    void MixedSoundToSamples(short* samples, const float* mixBuffer, const int numSamples) override;
+};
+
+// The classes the selection makes for each instruction set; none has code of its own yet.
+class vxSIMD_AltiVec : public vxSIMD_Generic {};
+class vxSIMD_MMX : public vxSIMD_Generic {};
+class vxSIMD_3DNow : public vxSIMD_MMX {};
+class vxSIMD_SSE : public vxSIMD_MMX {};
+class vxSIMD_SSE2 : public vxSIMD_SSE {};
+class vxSIMD_SSE3 : public vxSIMD_SSE2 {};
+
+#endif

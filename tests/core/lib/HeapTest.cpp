@@ -1,0 +1,230 @@
+// Allocation functions: empty and bad sizes, the aligned layout in every phase, counting,
+// cleared and copied blocks, and the reserve block on a failing aligned allocation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
+#include "core/simd/Simd.h"
+#include "tests/core/TestCommon.h"
+
+static const int CLEARED_SMALLEST = 268435455;
+
+static void ExpectStats(const allocStats_t& s, int count, int smallest, int largest, int total) {
+    EXPECT_EQ(s.count, count);
+    EXPECT_EQ(s.smallest, smallest);
+    EXPECT_EQ(s.largest, largest);
+    EXPECT_EQ(s.total, total);
+}
+
+static void* StoredRawPointer(void* block) {
+    void* raw;
+    memcpy(&raw, static_cast<byte*>(block) - sizeof(void*), sizeof(raw));
+    return raw;
+}
+
+// The block is 16-byte aligned and the C allocator's block starts a pointer's size to 15
+// bytes more before it. Writing every byte lets the sanitizer check the block's extent.
+static void ExpectAlignedLayout(void* block, int size) {
+    ASSERT_NE(block, nullptr);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    EXPECT_EQ(address % 16, 0u) << size;
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(StoredRawPointer(block));
+    EXPECT_GE(address - raw, sizeof(void*)) << size;
+    EXPECT_LE(address - raw, sizeof(void*) + 15) << size;
+    memset(block, 0x5a, static_cast<size_t>(size));
+}
+
+// Runs the body with the heap stopped, as before the library's start or after its stop.
+template <typename Body>
+static void WithoutHeap(Body body) {
+    Mem_Shutdown();
+    body();
+    Mem_Init();
+}
+
+TEST(HeapAlloc, EmptySizesAndEmptyBlocks) {
+    Mem_ClearFrameStats();
+    EXPECT_EQ(Mem_Alloc(0), nullptr);
+    EXPECT_EQ(Mem_Alloc16(0), nullptr);
+    EXPECT_EQ(Mem_ClearedAlloc(0), nullptr);
+    Mem_Free(nullptr);
+    Mem_Free16(nullptr);
+
+    allocStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    ExpectStats(allocs, 0, CLEARED_SMALLEST, -1, 0);
+    ExpectStats(frees, 0, CLEARED_SMALLEST, -1, 0);
+}
+
+TEST(HeapAlloc, NegativeSizesFailWithoutCounting) {
+    testCommon.Reset();
+    Mem_ClearFrameStats();
+    EXPECT_EQ(Mem_Alloc(-1), nullptr);
+    EXPECT_EQ(Mem_ClearedAlloc(-100), nullptr);
+    allocStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    EXPECT_EQ(allocs.count, 0);
+
+    try {
+        Mem_Alloc16(-5);
+        FAIL() << "a failed aligned allocation must be fatal";
+    } catch (const vxTestError& e) {
+        EXPECT_TRUE(e.fatal);
+        EXPECT_STREQ(e.what(), "malloc failure for -5");
+    }
+}
+
+TEST(HeapAlloc16, AlignedWithHiddenHeaderAndUncounted) {
+    Mem_ClearFrameStats();
+    const int sizes[] = {1, 3, 4, 15, 16, 17, 100, 4096};
+    for (int round = 0; round < 4; round++) {
+        for (int size : sizes) {
+            void* block = Mem_Alloc16(size);
+            ExpectAlignedLayout(block, size);
+            Mem_Free16(block);
+        }
+    }
+    allocStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    EXPECT_EQ(allocs.count, 0);
+    EXPECT_EQ(frees.count, 0);
+}
+
+// Aligned blocks keep one layout in every phase, so a block may outlive the heap object.
+TEST(HeapAlloc16, BlocksCrossTheHeapStopAndStart) {
+    void* fromRunning = Mem_Alloc16(40);
+    ExpectAlignedLayout(fromRunning, 40);
+    void* fromStopped = nullptr;
+    WithoutHeap([&] {
+        Mem_Free16(fromRunning);
+        fromStopped = Mem_Alloc16(40);
+        ExpectAlignedLayout(fromStopped, 40);
+    });
+    Mem_Free16(fromStopped);
+
+    WithoutHeap([] {
+        void* block = Mem_Alloc16(1);
+        ExpectAlignedLayout(block, 1);
+        Mem_Free16(block);
+    });
+}
+
+TEST(HeapStats, CountsOperationsOnlyWhileRunning) {
+    allocStats_t before;
+    Mem_GetStats(before);
+    Mem_ClearFrameStats();
+
+    void* a = Mem_Alloc(10);
+    void* b = Mem_Alloc(20);
+    void* c = Mem_Alloc(30);
+    const int liveBefore = mem_heapObject->liveAllocCount;
+    Mem_Free(b);
+    EXPECT_EQ(mem_heapObject->liveAllocCount, liveBefore - 1);
+
+    allocStats_t allocs, frees, totals;
+    Mem_GetFrameStats(allocs, frees);
+    ExpectStats(allocs, 3, 0, 0, 0);
+    ExpectStats(frees, 1, 0, 0, 0);
+    Mem_GetStats(totals);
+    EXPECT_EQ(totals.count, before.count + 2);
+    EXPECT_EQ(totals.total, 0);
+
+    Mem_ClearFrameStats();
+    Mem_GetFrameStats(allocs, frees);
+    ExpectStats(allocs, 0, CLEARED_SMALLEST, -1, 0);
+    ExpectStats(frees, 0, CLEARED_SMALLEST, -1, 0);
+
+    // Blocks of the running phase freed after the stop, and blocks of the stopped phase,
+    // pass straight through.
+    WithoutHeap([&] {
+        Mem_Free(a);
+        void* d = Mem_Alloc(8);
+        ASSERT_NE(d, nullptr);
+        Mem_Free(d);
+        allocStats_t stopped;
+        Mem_GetStats(stopped);
+        EXPECT_EQ(stopped.count, before.count + 2);
+    });
+    Mem_Free(c);
+    Mem_GetStats(totals);
+    EXPECT_EQ(totals.count, before.count + 1);
+}
+
+TEST(HeapAlloc, ClearedBlockIsZeroWithAndWithoutTheProcessor) {
+    void* dirty = Mem_Alloc(100);
+    memset(dirty, 0xab, 100);
+    Mem_Free(dirty);
+
+    byte* block = static_cast<byte*>(Mem_ClearedAlloc(100));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 100; i++) {
+        ASSERT_EQ(block[i], 0) << i;
+    }
+    Mem_Free(block);
+
+    vxSIMD::Shutdown();
+    block = static_cast<byte*>(Mem_ClearedAlloc(64));
+    vxSIMD::Init();
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 64; i++) {
+        ASSERT_EQ(block[i], 0) << i;
+    }
+    Mem_Free(block);
+}
+
+TEST(HeapAlloc, CopyStringIsACountedCopy) {
+    Mem_ClearFrameStats();
+    char* empty = Mem_CopyString("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty[0], '\0');
+    const char text[] = "bind mouse1 _attack";
+    char* copy = Mem_CopyString(text);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, text);
+    EXPECT_STREQ(copy, text);
+
+    allocStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    EXPECT_EQ(allocs.count, 2);
+    Mem_Free(empty);
+    Mem_Free(copy);
+}
+
+// The reserve is given back on the first failure, re-reserved, and the failure still ends the
+// program when the retry fails too.
+TEST(HeapDefrag, ReserveIsFreedAndRetakenOnFailure) {
+    testCommon.Reset();
+    const std::regex reserved("Allocated a [0-9]+ mb defrag block\n");
+
+    Mem_AllocDefragBlock();
+    ASSERT_NE(mem_heapObject->defragBlock, nullptr);
+    EXPECT_TRUE(std::regex_match(testCommon.printed, reserved)) << testCommon.printed;
+
+    testCommon.Reset();
+    Mem_AllocDefragBlock();
+    EXPECT_EQ(testCommon.printed, "");
+
+    EXPECT_THROW(Mem_Alloc16(-1), vxTestError);
+    const std::string freeing = "Freeing defragBlock on alloc of -1.\n";
+    ASSERT_EQ(testCommon.printed.compare(0, freeing.size(), freeing), 0) << testCommon.printed;
+    EXPECT_TRUE(std::regex_match(testCommon.printed.substr(freeing.size()), reserved)) << testCommon.printed;
+    ASSERT_EQ(testCommon.errors.size(), 1u);
+    EXPECT_EQ(testCommon.errors[0], "malloc failure for -1");
+
+    // The stop gives the reserve back.
+    Mem_Shutdown();
+    Mem_Init();
+    EXPECT_EQ(mem_heapObject->defragBlock, nullptr);
+}
+
+// The test main has run the library start.
+TEST(HeapPhases, LibraryStartMadeTheHeapAndProcessor) {
+    EXPECT_NE(mem_heapObject, nullptr);
+    ASSERT_NE(simdProcessor, nullptr);
+    EXPECT_STREQ(simdProcessor->GetName(), "generic code");
+}
