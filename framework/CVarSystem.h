@@ -35,11 +35,62 @@ enum {
     CVF_MODIFIED = 1 << 18
 };
 
-class vxCVarSystem;
+class vxCVar;
+
+class vxCVarSystem {
+public:
+    virtual ~vxCVarSystem() {}
+
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual bool IsInitialized() const = 0;
+
+    virtual void Register(vxCVar* cvar) = 0;
+    virtual vxCVar* Find(const char* name) = 0;
+
+    virtual void SetCVarString(const char* name, const char* value, int flags = 0) = 0;
+    virtual void SetCVarBool(const char* name, bool value, int flags = 0) = 0;
+    virtual void SetCVarInteger(const char* name, int value, int flags = 0) = 0;
+    virtual void SetCVarFloat(const char* name, float value, int flags = 0) = 0;
+
+    virtual const char* GetCVarString(const char* name) const = 0;
+    virtual bool GetCVarBool(const char* name) const = 0;
+    virtual int GetCVarInteger(const char* name) const = 0;
+    virtual float GetCVarFloat(const char* name) const = 0;
+
+    // The typed-name command: returns whether the first word named a variable.
+    virtual bool Command(const vxCmdArgs& args) = 0;
+    virtual void CommandCompletion(void (*callback)(const char* s)) = 0;
+    virtual void ArgCompletion(const char* cmdString, void (*callback)(const char* s)) = 0;
+
+    virtual void SetModifiedFlags(int flags) = 0;
+    virtual int GetModifiedFlags() const = 0;
+    virtual void ClearModifiedFlags(int flags) = 0;
+    virtual void ResetFlaggedVariables(int flags) = 0;
+    virtual void RemoveFlaggedAutoCompletion(int flags) = 0;
+    virtual void WriteFlaggedVariables(int flags, const char* setCmd, vxFile* f) const = 0;
+
+    virtual const vxDict* MoveCVarsToDict(int flags) const = 0;
+    virtual void SetCVarsFromDict(const vxDict& dict) = 0;
+
+    // Set's multiplayer refusals ask these: whether the session runs a multiplayer game and
+    // whether the asynchronous network client is active. The session and the network install
+    // them when they start; a null query answers no, so until then every game is single player.
+    virtual void SetMultiplayerQueries(bool (*isMultiplayer)(), bool (*isClientActive)()) = 0;
+};
+
+extern vxCVarSystem* cvarSystem;
+
+#if defined(__GNUC__)
+#define VX_CVAR_NOINLINE __attribute__((noinline))
+#else
+#define VX_CVAR_NOINLINE
+#endif
 
 // A console variable declared in code. Until the console-variable system starts, declarations
-// wait in a list; afterwards a new declaration registers at once. Every access goes through
-// internalVar, the record that holds the live value.
+// wait in a list; afterwards a new declaration registers at once through vxLib::cvarSystem (the
+// core library's copy of the pointer, so code below the engine core can declare variables too).
+// Every access goes through internalVar, the record that holds the live value.
 class vxCVar {
 public:
     vxCVar(const char* name, const char* value, int flags, const char* description,
@@ -109,6 +160,18 @@ private:
     virtual void InternalSetInteger(int) {}
     virtual void InternalSetFloat(float) {}
 
+    // Links the declaration into the waiting list, or registers it once the list is closed.
+    // Kept out of line: inlined into a function with a local declaration, the compiler cannot
+    // see that the list is closed by then and warns that the local's address escapes.
+    VX_CVAR_NOINLINE static void LinkOrRegister(vxCVar* cvar) {
+        if (staticVars != ClosedList()) {
+            cvar->next = staticVars;
+            staticVars = cvar;
+        } else {
+            vxLib::cvarSystem->Register(cvar);
+        }
+    }
+
     // Head of the waiting declarations; ClosedList() once they have been registered.
     static inline vxCVar* staticVars = nullptr;
     static vxCVar* ClosedList() { return reinterpret_cast<vxCVar*>(~static_cast<uintptr_t>(0)); }
@@ -116,45 +179,6 @@ private:
     friend class vxCVarSystemLocal;
     friend class vxInternalCVar;
 };
-
-class vxCVarSystem {
-public:
-    virtual ~vxCVarSystem() {}
-
-    virtual void Init() = 0;
-    virtual void Shutdown() = 0;
-    virtual bool IsInitialized() const = 0;
-
-    virtual void Register(vxCVar* cvar) = 0;
-    virtual vxCVar* Find(const char* name) = 0;
-
-    virtual void SetCVarString(const char* name, const char* value, int flags = 0) = 0;
-    virtual void SetCVarBool(const char* name, bool value, int flags = 0) = 0;
-    virtual void SetCVarInteger(const char* name, int value, int flags = 0) = 0;
-    virtual void SetCVarFloat(const char* name, float value, int flags = 0) = 0;
-
-    virtual const char* GetCVarString(const char* name) const = 0;
-    virtual bool GetCVarBool(const char* name) const = 0;
-    virtual int GetCVarInteger(const char* name) const = 0;
-    virtual float GetCVarFloat(const char* name) const = 0;
-
-    // The typed-name command: returns whether the first word named a variable.
-    virtual bool Command(const vxCmdArgs& args) = 0;
-    virtual void CommandCompletion(void (*callback)(const char* s)) = 0;
-    virtual void ArgCompletion(const char* cmdString, void (*callback)(const char* s)) = 0;
-
-    virtual void SetModifiedFlags(int flags) = 0;
-    virtual int GetModifiedFlags() const = 0;
-    virtual void ClearModifiedFlags(int flags) = 0;
-    virtual void ResetFlaggedVariables(int flags) = 0;
-    virtual void RemoveFlaggedAutoCompletion(int flags) = 0;
-    virtual void WriteFlaggedVariables(int flags, const char* setCmd, vxFile* f) const = 0;
-
-    virtual const vxDict* MoveCVarsToDict(int flags) const = 0;
-    virtual void SetCVarsFromDict(const vxDict& dict) = 0;
-};
-
-extern vxCVarSystem* cvarSystem;
 
 inline void vxCVar::Init(const char* name_, const char* value_, int flags_, const char* description_,
                          float valueMin_, float valueMax_, const char** valueStrings_,
@@ -170,12 +194,8 @@ inline void vxCVar::Init(const char* name_, const char* value_, int flags_, cons
     integerValue = 0;
     floatValue = 0.0f;
     internalVar = this;
-    if (staticVars != ClosedList()) {
-        next = staticVars;
-        staticVars = this;
-    } else {
-        vxLib::cvarSystem->Register(this);
-    }
+    LinkOrRegister(this);
 }
+
 
 #endif

@@ -30,6 +30,7 @@ public:
 
     virtual void Init() = 0;
     virtual void Shutdown() = 0;
+    // A name already registered keeps its first command.
     virtual void AddCommand(const char* name, cmdHandlerFn handler, int flags, const char* description,
                             argCompletionFn argCompletion = nullptr) = 0;
     virtual void RemoveCommand(const char* name) = 0;
@@ -37,14 +38,21 @@ public:
     virtual void CommandCompletion(void (*callback)(const char* s)) = 0;
     virtual void ArgCompletion(const char* cmdString, void (*callback)(const char* s)) = 0;
     virtual void BufferCommandText(cmdExecution_t exec, const char* text) = 0;
+    // Runs the buffered lines until the buffer is empty or a "wait" stops it.
     virtual void ExecuteCommandBuffer() = 0;
-    // Extensions end with a null pointer.
+    // Extensions end with a null pointer. stripFolder is an int because va_start may not name a
+    // parameter that promotes (bool).
     virtual void ArgCompletion_FolderExtension(const vxCmdArgs& args, void (*callback)(const char* s),
-                                               const char* folder, bool stripFolder, ...) = 0;
+                                               const char* folder, int stripFolder, ...) = 0;
     virtual void ArgCompletion_DeclName(const vxCmdArgs& args, void (*callback)(const char* s), int type) = 0;
     virtual void BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& args) = 0;
     virtual void SetupReloadEngine(const vxCmdArgs& args) = 0;
+    // Queues the command kept by SetupReloadEngine; false when there was none.
     virtual bool PostReloadEngine() = 0;
+
+    // Cheat and tool commands ask this whether a multiplayer game runs. The session installs
+    // it when it starts; a null query answers no, so until then every game is single player.
+    virtual void SetMultiplayerQuery(bool (*isMultiplayer)()) = 0;
 };
 
 extern vxCmdSystem* cmdSystem;

@@ -3,7 +3,9 @@
 #ifndef VX_FRAMEWORK_COMMON_H
 #define VX_FRAMEWORK_COMMON_H
 
+#include <atomic>
 #include <cstdarg>
+#include <cstring>
 
 #include "core/lib/Lib.h"
 
@@ -25,6 +27,41 @@ enum {
     FT_IsDebugger = 2
 };
 typedef bool (*additionalFunction_t)();
+
+// The engine's exception: Error throws it and the frame loop (or the start-up) catches it.
+class vxException {
+public:
+    static const int MAX_ERROR_LEN = 1024;
+    char error[MAX_ERROR_LEN];
+
+    // A longer text is cut to fit.
+    explicit vxException(const char* text = "") {
+        strncpy(error, text ? text : "", MAX_ERROR_LEN - 1);
+        error[MAX_ERROR_LEN - 1] = '\0';
+    }
+};
+
+// The engine's version text, and the one "si_version" shows.
+#define ENGINE_VERSION "Quolm3 1.5.6 MesaGL AmigaOS4"
+extern const char* versionString;
+
+// The length of one tic of game time.
+const int USERCMD_MSEC = 16;
+
+// Tics run since start; only the asynchronous tic on the timer thread advances it.
+extern std::atomic<int> com_ticNumber;
+// com_ticNumber times 16, set at each frame.
+extern int frameTime;
+// Frames completed.
+extern int frameNumber;
+// EDITOR_* bits from the command line.
+extern int editorFlags;
+extern bool toolActive;
+// The frame timings the session writes for the com_speeds line.
+extern int gameFrameTime;
+extern int gameDrawTime;
+extern int frontEndTime;
+extern int backEndTime;
 
 class vxCommon {
 public:

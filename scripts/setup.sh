@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "core/lib/Heap.h"
 #include "core/lib/Str.h"
 #include "core/math/Math.h"
+#include "core/math/Polynomial.h"
 #include "core/simd/Simd.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
@@ -43,6 +44,7 @@ void vxLib::Init() {
     vxStr::InitMemory();
     vxSIMD::Init();
     vxMath::Init();
+    vxPolynomial::SelfTest();
 }
 
 void vxLib::ShutDown() {

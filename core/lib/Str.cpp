@@ -1,11 +1,15 @@
-// vxStr storage, assignment, search, editing, comparison and formatting, and the rotating
-// buffers for temporary texts.
+// vxStr storage, assignment, search, editing, comparison and formatting, the rotating
+// buffers for temporary texts, and the path, colour-escape, number, UTF-8 and string-list
+// operations.
 #include "core/lib/Str.h"
 
 #include <locale.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "core/lib/Color.h"
+#include "core/lib/List.h"
 
 namespace {
 
@@ -839,6 +843,481 @@ const char* vxStr::FloatArrayToString(const float* values, int count, int precis
         }
     }
     return buffer;
+}
+
+// ---- paths and file names ----
+
+vxStr& vxStr::BackSlashesToSlashes() {
+    for (int i = 0; i < length; i++) {
+        if (data[i] == '\\') {
+            data[i] = '/';
+        }
+    }
+    return *this;
+}
+
+vxStr& vxStr::StripFileExtension() {
+    const int dot = Last('.');
+    if (dot >= 0) {
+        Truncate(dot);
+    }
+    return *this;
+}
+
+vxStr& vxStr::StripFromFirstDot() {
+    const int dot = Find('.');
+    if (dot >= 0) {
+        Truncate(dot);
+    }
+    return *this;
+}
+
+vxStr& vxStr::SetFileExtension(const char* extension) {
+    StripFileExtension();
+    if (extension[0] != '.') {
+        Append('.');
+    }
+    *this += extension;
+    return *this;
+}
+
+vxStr& vxStr::DefaultFileExtension(const char* extension) {
+    if (Find('.') >= 0) {
+        return *this;
+    }
+    if (extension[0] != '.') {
+        Append('.');
+    }
+    *this += extension;
+    return *this;
+}
+
+void vxStr::AppendPath(const char* text) {
+    if (!text || !text[0]) {
+        return;
+    }
+    // Growth would release a text that lies inside this string.
+    vxStr copy;
+    if (IsOwnText(text)) {
+        copy = text;
+        text = copy.data;
+    }
+    const int textLength = static_cast<int>(strlen(text));
+    Reserve(length + textLength + 2);
+    int n = length;
+    // Only a '/' counts as a trailing separator here; an empty string gets none.
+    if (n > 0 && data[n - 1] != '/') {
+        data[n++] = '/';
+    }
+    if (text[0] == '/') {
+        text++;
+    }
+    for (; *text; text++) {
+        data[n++] = *text == '\\' ? '/' : *text;
+    }
+    data[n] = '\0';
+    length = n;
+}
+
+vxStr& vxStr::PrefixIfRelative(const char* base) {
+    if (length > 0 && IsPathSeparator(data[0])) {
+        return *this;
+    }
+    vxStr joined(base);
+    joined.AppendStr(*this);
+    *this = joined;
+    return *this;
+}
+
+vxStr& vxStr::StripFilename() {
+    int pos = length - 1;
+    while (pos > 0 && !IsPathSeparator(data[pos])) {
+        pos--;
+    }
+    Truncate(pos < 0 ? 0 : pos);
+    return *this;
+}
+
+namespace {
+
+// Start of the last path component: just after the last separator, 0 when there is none.
+// Starting one short of the end never looks at the last character.
+int PathComponentStart(const char* text, int start) {
+    int pos = start;
+    while (pos > 0 && !IsPathSeparator(text[pos - 1])) {
+        pos--;
+    }
+    return pos;
+}
+
+}  // namespace
+
+vxStr& vxStr::StripPath() {
+    Assign(data + PathComponentStart(data, length));
+    return *this;
+}
+
+void vxStr::ExtractFilePath(vxStr& dest) const { Left(PathComponentStart(data, length), dest); }
+
+// A trailing separator stays in the name: 'a/b/' gives 'b/'.
+void vxStr::ExtractFileName(vxStr& dest) const { Right(length - PathComponentStart(data, length - 1), dest); }
+
+void vxStr::ExtractFileBase(vxStr& dest) const {
+    int start = PathComponentStart(data, length - 1);
+    if (start < 0) {
+        start = 0;  // the empty string
+    }
+    int end = start;
+    while (end < length && data[end] != '.') {
+        end++;
+    }
+    MidInto(start, end - start, dest);
+}
+
+// Separators are not considered, and a dot in the last position is never found.
+void vxStr::ExtractFileExtension(vxStr& dest) const {
+    int pos = length - 1;
+    while (pos > 0 && data[pos - 1] != '.') {
+        pos--;
+    }
+    if (pos <= 0) {
+        dest.MakeEmpty();
+        return;
+    }
+    Right(length - pos, dest);
+}
+
+void vxStr::CanonicalMediaName(const char* name, vxStr& dest) {
+    dest.MakeEmpty();
+    for (const byte* t = Bytes(name); *t && *t != '.'; t++) {
+        dest.Append(static_cast<char>(FoldPath(*t)));
+    }
+}
+
+// The extension's first character (normally its dot) is never compared. An empty extension,
+// or a name no longer than the extension, never matches.
+bool vxStr::EndsWithNoCase(const char* name, const char* extension) {
+    const int nameLength = static_cast<int>(strlen(name));
+    const int extensionLength = static_cast<int>(strlen(extension));
+    if (extensionLength == 0 || nameLength <= extensionLength) {
+        return false;
+    }
+    const int count = extensionLength - 1;
+    const byte* n = Bytes(name) + nameLength - count;
+    const byte* e = Bytes(extension) + 1;
+    for (int i = 0; i < count; i++) {
+        if (ToLowerAscii(n[i]) != ToLowerAscii(e[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- colour escapes ----
+
+const vxVec4* vxStr::ColorForIndex(int index) { return &colorEscapeTable[index & (COLOR_TABLE_SIZE - 1)]; }
+
+int vxStr::LengthWithoutColors(const char* text) {
+    if (!text) {
+        return 0;
+    }
+    int count = 0;
+    const byte* t = Bytes(text);
+    while (*t) {
+        if (IsColorEscapeAt(t)) {
+            t += 2;
+            continue;
+        }
+        count++;
+        t++;
+    }
+    return count;
+}
+
+char* vxStr::RemoveColors(char* text) {
+    const byte* from = Bytes(text);
+    char* to = text;
+    while (*from) {
+        if (IsColorEscapeAt(from)) {
+            from += 2;
+            continue;
+        }
+        *to++ = static_cast<char>(*from++);
+    }
+    *to = '\0';
+    return text;
+}
+
+vxStr& vxStr::RemoveColors() {
+    RemoveColors(data);
+    length = static_cast<int>(strlen(data));
+    return *this;
+}
+
+// ---- number texts ----
+
+namespace {
+
+const int UNIT_COUNT = 4;
+const char* const unitNames[2][UNIT_COUNT] = {{"B", "KB", "MB", "GB"}, {"B/s", "KB/s", "MB/s", "GB/s"}};
+// 2 to the power -10 x unit; exact, so scaling by them equals dividing by the unit size.
+const float unitScales[UNIT_COUNT] = {1.0f, 1.0f / 1024.0f, 1.0f / 1048576.0f, 1.0f / 1073741824.0f};
+
+const int THOUSANDS_GROUPS = 3;
+const int thousandsGroups[THOUSANDS_GROUPS] = {1000000000, 1000000, 1000};
+const int NUMBER_WIDTH = 11;
+
+int ClampIndex(int value, int count) { return value < 0 ? 0 : (value >= count ? count - 1 : value); }
+
+}  // namespace
+
+int vxStr::FormatWithUnit(const char* format, float value, int measure) {
+    int unit = 3;
+    if (value <= 1024.0f) {
+        unit = 0;
+    } else if (value <= 1048576.0f) {
+        unit = 1;
+    } else if (value <= 1073741824.0f) {
+        unit = 2;
+    }
+    return FormatInUnit(format, value, unit, measure);
+}
+
+// Out-of-range unit and measure indices are held to the table rather than read past it.
+int vxStr::FormatInUnit(const char* format, float value, int unit, int measure) {
+    unit = ClampIndex(unit, UNIT_COUNT);
+    measure = ClampIndex(measure, 2);
+    Format(*this, format, value * unitScales[unit]);
+    Append(' ');
+    *this += unitNames[measure][unit];
+    return unit;
+}
+
+// Each piece goes through the temporary-text ring, so a call uses up to four of its buffers.
+vxStr vxStr::FormatNumber(int number) {
+    // Negative numbers match no group and keep their sign in the remainder.
+    int counts[THOUSANDS_GROUPS];
+    for (int i = 0; i < THOUSANDS_GROUPS; i++) {
+        counts[i] = number >= thousandsGroups[i] ? number / thousandsGroups[i] : 0;
+        number -= counts[i] * thousandsGroups[i];
+    }
+    vxStr text;
+    bool printed = false;
+    for (int i = 0; i < THOUSANDS_GROUPS; i++) {
+        if (printed) {
+            text += FormatTempString("%3.3i,", counts[i]);
+        } else if (counts[i] != 0) {
+            text += FormatTempString("%i,", counts[i]);
+            printed = true;
+        }
+    }
+    text += FormatTempString(printed ? "%3.3i" : "%i", number);
+    while (text.length < NUMBER_WIDTH) {
+        text.Insert(' ', 0);
+    }
+    return text;
+}
+
+// ---- UTF-8 ----
+
+namespace {
+
+// Trail bytes after the lead bytes 192 to 255; 248 and up are the obsolete five- and six-byte forms.
+const byte utf8TrailCounts[64] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
+};
+// Value bits of a lead byte, by its trail count.
+const uint32_t utf8LeadMasks[6] = {0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+
+inline bool IsContinuation(byte c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+// Two- and three-byte sequences are accepted by their form alone (overlong forms and
+// surrogates pass); four bytes and more count as not UTF-8. A sequence that would run past
+// the maximum length is rejected without reading beyond it.
+bool vxStr::IsValidUTF8(const byte* bytes, int maxLength, int& encoding) {
+    encoding = UTF8_PURE_ASCII;
+    // A text shorter than four bytes is never taken to have the mark.
+    const bool bom = maxLength >= 4 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    const int multiByteEncoding = bom ? UTF8_ENCODED_BOM : UTF8_ENCODED_NO_BOM;
+    if (maxLength < 1 || bytes[0] == 0) {
+        return true;
+    }
+    int i = 0;
+    while (i < maxLength && bytes[i] != 0) {
+        const byte c = bytes[i];
+        if (c < 0x80) {
+            i++;
+            continue;
+        }
+        int trail;
+        if ((c & 0xE0) == 0xC0) {
+            trail = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            trail = 2;
+        } else {
+            encoding = bom ? UTF8_INVALID_BOM : UTF8_INVALID;
+            return false;
+        }
+        for (int k = 1; k <= trail; k++) {
+            // Compared as a difference so a maximum length near INT_MAX cannot overflow.
+            if (k >= maxLength - i || bytes[i + k] == 0 || !IsContinuation(bytes[i + k])) {
+                return false;
+            }
+        }
+        encoding = multiByteEncoding;
+        i += trail + 1;
+    }
+    return true;
+}
+
+int vxStr::UTF8Length(const byte* bytes) {
+    int count = 0;
+    int i = 0;
+    while (bytes[i] != 0) {
+        int step = bytes[i] >= 192 ? 1 + utf8TrailCounts[bytes[i] - 192] : 1;
+        i++;
+        // A sequence cut short by the terminator ends at it.
+        for (step--; step > 0 && bytes[i] != 0; step--) {
+            i++;
+        }
+        count++;
+    }
+    return count;
+}
+
+// Continuation bytes are not checked. A sequence cut short by the terminator gives the bits
+// read so far and leaves the index on the terminator.
+uint32_t vxStr::UTF8Char(const byte* bytes, int& index) {
+    if (index < 0) {
+        index++;
+        return 0;
+    }
+    const byte c = bytes[index];
+    if (c < 0x80) {
+        index++;  // the terminator too is returned and stepped over
+        return c;
+    }
+    if (c < 0xC0) {
+        index++;  // a stray continuation byte
+        return c & 0x7F;
+    }
+    const int trail = utf8TrailCounts[c - 192];
+    uint32_t value = c & utf8LeadMasks[trail];
+    int i = index + 1;
+    for (int k = 0; k < trail && bytes[i] != 0; k++, i++) {
+        value = value * 64 + (bytes[i] & 0x3F);
+    }
+    index = i;
+    return value;
+}
+
+// Code points are not checked for the Unicode range or surrogates. The code point 0 appends
+// nothing: a string never holds a 0 byte before its terminator.
+void vxStr::AppendUTF8(uint32_t c) {
+    if (c == 0) {
+        return;
+    }
+    if (c < 0x80) {
+        Append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        Append(static_cast<char>(0xC0 | (c >> 6)));
+        Append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        Append(static_cast<char>(0xE0 | (c >> 12)));
+        Append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        Append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x200000) {
+        Append(static_cast<char>(0xF0 | (c >> 18)));
+        Append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        Append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        Append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        Append('?');
+    }
+}
+
+// ---- lists of strings ----
+
+void vxStr::Join(vxStr& dest, const vxList<vxStr>& list, const char* separator) {
+    const int count = list.Num();
+    for (int i = 0; i < count; i++) {
+        dest.AppendStr(list[i]);
+        if (i < count - 1 && separator) {
+            dest += separator;
+        }
+    }
+}
+
+namespace {
+
+bool ListHas(const vxList<vxStr>& list, const vxStr& item) {
+    for (int i = 0; i < list.Num(); i++) {
+        if (list[i] == item) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs of separators give no empty tokens; every token counts, appended or not.
+int SplitTokens(vxList<vxStr>& list, const char* text, char separator, bool unique) {
+    if (!text || !text[0]) {
+        return 0;
+    }
+    vxStr copy(text);
+    copy.StripLeading(separator);
+    copy.StripTrailing(separator);
+    int count = 0;
+    int start = 0;
+    vxStr token;
+    for (;;) {
+        const int end = copy.Find(separator, start);
+        if (end < 0) {
+            break;
+        }
+        if (end > start) {
+            copy.MidInto(start, end - start, token);
+            count++;
+            if (!unique || !ListHas(list, token)) {
+                list.Append(token);
+            }
+        }
+        if (end == copy.Length() - 1) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (start < copy.Length()) {
+        copy.MidInto(start, copy.Length() - start, token);
+        count++;
+        if (!unique || !ListHas(list, token)) {
+            list.Append(token);
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+void vxStr::JoinUnique(vxStr& dest, const vxList<vxStr>& list, const char* separator) {
+    vxList<vxStr> distinct;
+    for (int i = 0; i < list.Num(); i++) {
+        if (!ListHas(distinct, list[i])) {
+            distinct.Append(list[i]);
+        }
+    }
+    Join(dest, distinct, separator);
+}
+
+int vxStr::Split(vxList<vxStr>& list, const char* text, char separator) {
+    return SplitTokens(list, text, separator, false);
+}
+
+int vxStr::SplitUnique(vxList<vxStr>& list, const char* text, char separator) {
+    return SplitTokens(list, text, separator, true);
 }
 
 // ---- memory hooks ----

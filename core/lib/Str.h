@@ -1,7 +1,8 @@
 // vxStr, the engine's string value type: a byte string with a 20-byte in-object buffer that
 // grows in 32-byte steps and never shrinks. Also the static helpers on plain character
 // buffers (bounded copy, append and printf), the exact -1/0/1 comparison family, the name
-// hashes and the rotating buffers for temporary formatted texts.
+// hashes, the rotating buffers for temporary formatted texts, path and file-name cutting,
+// colour escapes, number texts, UTF-8 and the joining and splitting of string lists.
 #ifndef VX_CORE_LIB_STR_H
 #define VX_CORE_LIB_STR_H
 
@@ -15,11 +16,25 @@
 #include "core/lib/Lib.h"
 
 class vxCmdArgs;
+class vxVec4;
+template <class T>
+class vxList;
 
 class vxStr {
 public:
     static const int BASE_BUFFER_SIZE = 20;
     static const int GRANULARITY = 32;
+
+    // What IsValidUTF8 saw.
+    enum {
+        UTF8_PURE_ASCII = 0,     // only bytes below 128
+        UTF8_ENCODED_BOM = 1,    // multi-byte characters, text begins with EF BB BF
+        UTF8_ENCODED_NO_BOM = 2, // multi-byte characters, no byte-order mark
+        UTF8_INVALID = 3,
+        UTF8_INVALID_BOM = 4     // not UTF-8 although the text begins with the mark
+    };
+    // Rows of the unit names of FormatWithUnit.
+    enum { MEASURE_SIZE = 0, MEASURE_BANDWIDTH = 1 };
 
     vxStr();
     vxStr(const char* text);
@@ -95,6 +110,58 @@ public:
     const char* MidInto(int start, int count, vxStr& result) const;
     const char* Left(int count, vxStr& result) const { return MidInto(0, count, result); }
     const char* Right(int count, vxStr& result) const;
+
+    // Paths and file names. '/' and '\' both separate; extensions are found by the dot alone,
+    // so a dot in a folder name counts as an extension dot.
+    vxStr& BackSlashesToSlashes();
+    vxStr& StripFileExtension();
+    vxStr& StripFromFirstDot();
+    vxStr& SetFileExtension(const char* extension);
+    vxStr& DefaultFileExtension(const char* extension);
+    void AppendPath(const char* text);
+    vxStr& PrefixIfRelative(const char* base);
+    vxStr& StripFilename();
+    vxStr& StripPath();
+    void ExtractFilePath(vxStr& dest) const;
+    void ExtractFileName(vxStr& dest) const;
+    void ExtractFileBase(vxStr& dest) const;
+    void ExtractFileExtension(vxStr& dest) const;
+    static void CanonicalMediaName(const char* name, vxStr& dest);
+    static bool EndsWithNoCase(const char* name, const char* extension);
+
+    // Colour escapes: '^' and any following byte but 0 and space; the byte AND 15 picks the
+    // colour table entry.
+    static bool IsColorEscape(const char* text) {
+        return text[0] == '^' && text[1] != '\0' && text[1] != ' ';
+    }
+    static const vxVec4* ColorForIndex(int index);
+    static int LengthWithoutColors(const char* text);
+    static char* RemoveColors(char* text);
+    vxStr& RemoveColors();
+
+    // Number texts. The unit forms write into this string and return the unit 0 (B) to 3 (GB).
+    int FormatWithUnit(const char* format, float value, int measure);
+    int FormatInUnit(const char* format, float value, int unit, int measure);
+    static vxStr FormatNumber(int number);
+
+    // UTF-8. The decoders stop at a terminator inside a sequence rather than read past it.
+    static bool IsValidUTF8(const byte* bytes, int maxLength, int& encoding);
+    static bool IsValidUTF8(const char* text, int maxLength, int& encoding) {
+        return IsValidUTF8(reinterpret_cast<const byte*>(text), maxLength, encoding);
+    }
+    static int UTF8Length(const byte* bytes);
+    static uint32_t UTF8Char(const byte* bytes, int& index);
+    static uint32_t UTF8Char(const char* text, int& index) {
+        return UTF8Char(reinterpret_cast<const byte*>(text), index);
+    }
+    void AppendUTF8(uint32_t codePoint);
+
+    // Lists of strings. Joining appends to the destination's text; splitting appends to the
+    // list and returns the number of tokens, duplicates included.
+    static void Join(vxStr& dest, const vxList<vxStr>& list, const char* separator);
+    static void JoinUnique(vxStr& dest, const vxList<vxStr>& list, const char* separator);
+    static int Split(vxList<vxStr>& list, const char* text, char separator);
+    static int SplitUnique(vxList<vxStr>& list, const char* text, char separator);
 
     // Character classes of plain texts.
     static bool IsNumeric(const char* text);

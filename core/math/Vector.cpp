@@ -3,6 +3,8 @@
 #include "core/math/Vector.h"
 
 #include "core/lib/Str.h"
+#include "core/math/Angles.h"
+#include "core/math/Matrix.h"
 
 // Constant-initialised, so other static initialisers may read them.
 constexpr vxVec2 zeroVec2(0.0f, 0.0f);
@@ -106,6 +108,26 @@ vxPolar3 vxVec3::ToPolar() const {
     }
     const float sqr = LengthSqr();
     return vxPolar3(sqr * vxMath::InvSqrt(sqr), yaw, pitch);
+}
+
+// Straight up or down (or the zero vector) has no yaw; otherwise the pitch of ToPitch negated,
+// so a direction above the horizon gives a pitch in (-90, 0).
+vxAngles vxVec3::ToAngles() const {
+    if (x == 0.0f && y == 0.0f) {
+        return vxAngles(z > 0.0f ? -90.0f : -270.0f, 0.0f, 0.0f);
+    }
+    return vxAngles(-ToPitch(), ToYaw(), 0.0f);
+}
+
+// Row 1 is the horizontal direction to the left of this one and row 2 = row 0 x row 1; orthonormal
+// for a unit vector. A vertical vector gets fixed axes.
+vxMat3 vxVec3::ToMat3() const {
+    const float d = x * x + y * y;
+    if (d == 0.0f) {
+        return vxMat3(x, y, z, 1.0f, 0.0f, 0.0f, 0.0f, z, 0.0f);
+    }
+    const float k = vxMath::InvSqrt(d);
+    return vxMat3(x, y, z, -y * k, x * k, 0.0f, -x * z * k, -y * z * k, d * k);
 }
 
 // Compares the length, not its square, with half the squared radius: the particle path relies on it.

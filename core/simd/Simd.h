@@ -6,6 +6,9 @@
 
 #include "core/lib/Lib.h"
 
+class vxVecX;
+class vxMatX;
+
 // Arrays are pointers with a separate signed element count; a count of 0 or less does nothing
 // unless the operation says otherwise. No argument is checked and nothing is allocated. The
 // operations ending in 16 are meant for 16-byte aligned arrays padded to whole groups of four
@@ -67,6 +70,25 @@ public:
     virtual void AddAssign16(float* dst, const float* src, const int count) = 0;
     virtual void SubAssign16(float* dst, const float* src, const int count) = 0;
     virtual void MulAssign16(float* dst, const float constant, const int count) = 0;
+
+    // Variable-size matrices and vectors. Destinations are sized by the caller and never
+    // resized; dst must not share storage with a source.
+    virtual void MatX_MultiplyVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_MultiplyAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_MultiplySubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_TransposeMulVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_TransposeMulAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_TransposeMulSubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) = 0;
+    virtual void MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) = 0;       // m1 * m2
+    virtual void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) = 0;  // m1^T * m2
+    // Solve with the unit lower triangle of L (diagonal taken as 1, upper part never read).
+    // Rows below skip are taken as solved: read, never written. x and b may be the same array.
+    virtual void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n,
+                                           int skip = 0) = 0;
+    virtual void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) = 0;
+    // L * D * L^T of the leading n x n block in place: D on the diagonal, L below it, the upper
+    // triangle untouched; invDiag receives 1 / D. False at the first pivot that is exactly zero.
+    virtual bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) = 0;
 
     // Sound: samples on the 16-bit scale, interleaved channels, mixing in blocks of 8192 frames.
     virtual void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,

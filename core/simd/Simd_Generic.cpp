@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/math/MatX.h"
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -310,6 +312,474 @@ void vxSIMD_Generic::MulAssign16(float* dst, const float constant, const int cou
     for (int i = 0; i < count; i++) {
         dst[i] *= constant;
     }
+}
+
+// Variable-size matrices. The short sums of the shapes the constraint solvers use most are
+// formed left to right in single precision; the other shapes use the running sums described at
+// each operation, so the two paths agree up to rounding. Four results are formed side by side
+// wherever that keeps each one's own order of additions: the independent sums hide the adder's
+// latency.
+
+// Four sums at once: sum t is over count products m[t * laneStride + i * termStride] * v[i],
+// in single precision, left to right for 1 to 6 terms, otherwise in two running sums (even and
+// odd terms) added at the end.
+static void MatXDots4(const float* m, const int laneStride, const int termStride, const float* v, const int count,
+                      float out[4]) {
+    const float* m0 = m;
+    const float* m1 = m + laneStride;
+    const float* m2 = m + 2 * laneStride;
+    const float* m3 = m + 3 * laneStride;
+    if (count >= 1 && count <= 6) {
+        float s0 = m0[0] * v[0];
+        float s1 = m1[0] * v[0];
+        float s2 = m2[0] * v[0];
+        float s3 = m3[0] * v[0];
+        for (int i = 1; i < count; i++) {
+            const int at = i * termStride;
+            s0 += m0[at] * v[i];
+            s1 += m1[at] * v[i];
+            s2 += m2[at] * v[i];
+            s3 += m3[at] * v[i];
+        }
+        out[0] = s0;
+        out[1] = s1;
+        out[2] = s2;
+        out[3] = s3;
+        return;
+    }
+    float e0 = 0.0f, e1 = 0.0f, e2 = 0.0f, e3 = 0.0f;
+    float o0 = 0.0f, o1 = 0.0f, o2 = 0.0f, o3 = 0.0f;
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        const int at = i * termStride;
+        const int next = at + termStride;
+        e0 += m0[at] * v[i];
+        e1 += m1[at] * v[i];
+        e2 += m2[at] * v[i];
+        e3 += m3[at] * v[i];
+        o0 += m0[next] * v[i + 1];
+        o1 += m1[next] * v[i + 1];
+        o2 += m2[next] * v[i + 1];
+        o3 += m3[next] * v[i + 1];
+    }
+    if (i < count) {
+        const int at = i * termStride;
+        e0 += m0[at] * v[i];
+        e1 += m1[at] * v[i];
+        e2 += m2[at] * v[i];
+        e3 += m3[at] * v[i];
+    }
+    out[0] = e0 + o0;
+    out[1] = e1 + o1;
+    out[2] = e2 + o2;
+    out[3] = e3 + o3;
+}
+
+// One sum of the same form.
+static float MatXDot(const float* m, const int termStride, const float* v, const int count) {
+    if (count >= 1 && count <= 6) {
+        float s = m[0] * v[0];
+        for (int i = 1; i < count; i++) {
+            s += m[i * termStride] * v[i];
+        }
+        return s;
+    }
+    float even = 0.0f;
+    float odd = 0.0f;
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        even += m[i * termStride] * v[i];
+        odd += m[(i + 1) * termStride] * v[i + 1];
+    }
+    if (i < count) {
+        even += m[i * termStride] * v[i];
+    }
+    return even + odd;
+}
+
+namespace {
+enum class Accumulate { Set, Add, Sub };
+}  // namespace
+
+// dst[k] = / += / -= the k-th sum, for count sums whose lanes lie laneStride apart.
+static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, const int count, const int laneStride,
+                         const int termStride, const float* v, const int terms) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        float sums[4];
+        MatXDots4(m + k * laneStride, laneStride, termStride, v, terms, sums);
+        for (int t = 0; t < 4; t++) {
+            if (mode == Accumulate::Set) {
+                dst[k + t] = sums[t];
+            } else if (mode == Accumulate::Add) {
+                dst[k + t] += sums[t];
+            } else {
+                dst[k + t] -= sums[t];
+            }
+        }
+    }
+    for (; k < count; k++) {
+        const float s = MatXDot(m + k * laneStride, termStride, v, terms);
+        if (mode == Accumulate::Set) {
+            dst[k] = s;
+        } else if (mode == Accumulate::Add) {
+            dst[k] += s;
+        } else {
+            dst[k] -= s;
+        }
+    }
+}
+
+void vxSIMD_Generic::MatX_MultiplyVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numColumns = mat.GetNumColumns();
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
+                 vec.ToFloatPtr(), numColumns);
+}
+
+void vxSIMD_Generic::MatX_MultiplyAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numColumns = mat.GetNumColumns();
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
+                 vec.ToFloatPtr(), numColumns);
+}
+
+void vxSIMD_Generic::MatX_MultiplySubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numColumns = mat.GetNumColumns();
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Sub, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
+                 vec.ToFloatPtr(), numColumns);
+}
+
+void vxSIMD_Generic::MatX_TransposeMulVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numColumns = mat.GetNumColumns();
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), numColumns, 1, numColumns,
+                 vec.ToFloatPtr(), mat.GetNumRows());
+}
+
+void vxSIMD_Generic::MatX_TransposeMulAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numColumns = mat.GetNumColumns();
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), numColumns, 1, numColumns,
+                 vec.ToFloatPtr(), mat.GetNumRows());
+}
+
+void vxSIMD_Generic::MatX_TransposeMulSubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
+    const int numRows = mat.GetNumRows();
+    const int numColumns = mat.GetNumColumns();
+    const float* m = mat.ToFloatPtr();
+    const float* v = vec.ToFloatPtr();
+    float* d = dst.ToFloatPtr();
+    if (numRows >= 1 && numRows <= 6) {
+        // The short forms take the products off one at a time.
+        for (int c = 0; c < numColumns; c++) {
+            float s = d[c];
+            for (int r = 0; r < numRows; r++) {
+                s -= m[r * numColumns + c] * v[r];
+            }
+            d[c] = s;
+        }
+        return;
+    }
+    MatXDotsInto(d, Accumulate::Sub, m, numColumns, 1, numColumns, v, numRows);
+}
+
+// The shapes of m1 * m2 whose elements are short single-precision sums.
+static bool IsShortProductShape(const int numRows, const int k, const int numColumns) {
+    if (k >= 1 && k <= 5) {
+        return numColumns == 6;
+    }
+    if (k == 6) {
+        return (numRows == numColumns && numRows >= 1 && numRows <= 5) ||
+               (numRows == 6 && numColumns >= 1 && numColumns <= 6);
+    }
+    return false;
+}
+
+// One row of m1 * m2 in double precision: each element sums its even and its odd terms in
+// running sums, added and rounded once. Four elements are formed side by side.
+static void ProductRowDouble(float* drow, const float* arow, const float* b, const int k, const int numColumns) {
+    int j = 0;
+    for (; j + 4 <= numColumns; j += 4) {
+        double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0;
+        double o0 = 0.0, o1 = 0.0, o2 = 0.0, o3 = 0.0;
+        int l = 0;
+        for (; l + 1 < k; l += 2) {
+            const float* b0 = b + l * numColumns + j;
+            const float* b1 = b0 + numColumns;
+            const double x0 = arow[l];
+            const double x1 = arow[l + 1];
+            e0 += x0 * b0[0];
+            e1 += x0 * b0[1];
+            e2 += x0 * b0[2];
+            e3 += x0 * b0[3];
+            o0 += x1 * b1[0];
+            o1 += x1 * b1[1];
+            o2 += x1 * b1[2];
+            o3 += x1 * b1[3];
+        }
+        if (l < k) {
+            const float* b0 = b + l * numColumns + j;
+            const double x0 = arow[l];
+            e0 += x0 * b0[0];
+            e1 += x0 * b0[1];
+            e2 += x0 * b0[2];
+            e3 += x0 * b0[3];
+        }
+        drow[j + 0] = static_cast<float>(e0 + o0);
+        drow[j + 1] = static_cast<float>(e1 + o1);
+        drow[j + 2] = static_cast<float>(e2 + o2);
+        drow[j + 3] = static_cast<float>(e3 + o3);
+    }
+    for (; j < numColumns; j++) {
+        double even = 0.0;
+        double odd = 0.0;
+        int l = 0;
+        for (; l + 1 < k; l += 2) {
+            even += static_cast<double>(arow[l]) * b[l * numColumns + j];
+            odd += static_cast<double>(arow[l + 1]) * b[(l + 1) * numColumns + j];
+        }
+        if (l < k) {
+            even += static_cast<double>(arow[l]) * b[l * numColumns + j];
+        }
+        drow[j] = static_cast<float>(even + odd);
+    }
+}
+
+// Element (i, j) of a product whose terms are a[l * aStride] * b[l * bStride + j], summed left
+// to right in single precision; four elements of a row side by side. k must be at least 1.
+static void ProductRowSingle(float* drow, const float* a, const int aStride, const float* b, const int bStride,
+                             const int k, const int numColumns) {
+    int j = 0;
+    for (; j + 4 <= numColumns; j += 4) {
+        const float x = a[0];
+        float s0 = x * b[j + 0];
+        float s1 = x * b[j + 1];
+        float s2 = x * b[j + 2];
+        float s3 = x * b[j + 3];
+        for (int l = 1; l < k; l++) {
+            const float y = a[l * aStride];
+            const float* bl = b + l * bStride + j;
+            s0 += y * bl[0];
+            s1 += y * bl[1];
+            s2 += y * bl[2];
+            s3 += y * bl[3];
+        }
+        drow[j + 0] = s0;
+        drow[j + 1] = s1;
+        drow[j + 2] = s2;
+        drow[j + 3] = s3;
+    }
+    for (; j < numColumns; j++) {
+        float s = a[0] * b[j];
+        for (int l = 1; l < k; l++) {
+            s += a[l * aStride] * b[l * bStride + j];
+        }
+        drow[j] = s;
+    }
+}
+
+void vxSIMD_Generic::MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) {
+    const int numRows = m1.GetNumRows();
+    const int k = m1.GetNumColumns();
+    const int numColumns = m2.GetNumColumns();
+    if (numRows <= 0 || numColumns <= 0) {
+        return;
+    }
+    const float* a = m1.ToFloatPtr();
+    const float* b = m2.ToFloatPtr();
+    float* d = dst.ToFloatPtr();
+    const bool shortShape = IsShortProductShape(numRows, k, numColumns);
+    for (int i = 0; i < numRows; i++) {
+        if (shortShape) {
+            ProductRowSingle(d + i * numColumns, a + i * k, 1, b, numColumns, k, numColumns);
+        } else {
+            ProductRowDouble(d + i * numColumns, a + i * k, b, k, numColumns);
+        }
+    }
+}
+
+void vxSIMD_Generic::MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) {
+    const int k = m1.GetNumRows();
+    const int numRows = m1.GetNumColumns();
+    const int numColumns = m2.GetNumColumns();
+    if (numRows <= 0 || numColumns <= 0) {
+        return;
+    }
+    const float* a = m1.ToFloatPtr();
+    const float* b = m2.ToFloatPtr();
+    float* d = dst.ToFloatPtr();
+    // Every shape sums left to right in single precision.
+    for (int i = 0; i < numRows; i++) {
+        float* drow = d + i * numColumns;
+        if (k <= 0) {
+            for (int j = 0; j < numColumns; j++) {
+                drow[j] = 0.0f;
+            }
+            continue;
+        }
+        ProductRowSingle(drow, a + i, numRows, b, numColumns, k, numColumns);
+    }
+}
+
+// Left-to-right single-precision sum of row[j] * x[j] for j < count.
+static float ShortRowSum(const float* row, const float* x, const int count) {
+    if (count <= 0) {
+        return 0.0f;
+    }
+    float s = row[0] * x[0];
+    for (int j = 1; j < count; j++) {
+        s += row[j] * x[j];
+    }
+    return s;
+}
+
+void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n,
+                                               int skip) {
+    if (skip >= n) {
+        return;
+    }
+    const float* lm = L.ToFloatPtr();
+    const int nc = L.GetNumColumns();
+    // Up to seven rows, and the first four rows of a longer system, in single precision.
+    const int shortRows = (n <= 7) ? n : 4;
+    int i = skip;
+    for (; i < shortRows; i++) {
+        x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
+    }
+    for (; i < n; i++) {
+        const float* row = lm + i * nc;
+        double s0 = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double s3 = 0.0;
+        int j = 0;
+        for (; j + 8 <= i; j += 8) {
+            s0 += static_cast<double>(row[j + 0]) * x[j + 0];
+            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
+            s2 += static_cast<double>(row[j + 2]) * x[j + 2];
+            s3 += static_cast<double>(row[j + 3]) * x[j + 3];
+            s0 += static_cast<double>(row[j + 4]) * x[j + 4];
+            s1 += static_cast<double>(row[j + 5]) * x[j + 5];
+            s2 += static_cast<double>(row[j + 6]) * x[j + 6];
+            s3 += static_cast<double>(row[j + 7]) * x[j + 7];
+        }
+        // The tail continues the same rotation over the four sums.
+        double* sums[4] = {&s0, &s1, &s2, &s3};
+        for (int t = 0; j < i; j++, t++) {
+            *sums[t & 3] += static_cast<double>(row[j]) * x[j];
+        }
+        x[i] = static_cast<float>(b[i] - (s0 + s1 + s2 + s3));
+    }
+}
+
+void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) {
+    const float* lm = L.ToFloatPtr();
+    const int nc = L.GetNumColumns();
+    if (n <= 7) {
+        for (int i = n - 1; i >= 0; i--) {
+            float s = 0.0f;
+            bool any = false;
+            for (int j = i + 1; j < n; j++) {
+                const float p = lm[j * nc + i] * x[j];
+                s = any ? s + p : p;
+                any = true;
+            }
+            x[i] = any ? b[i] - s : b[i];
+        }
+        return;
+    }
+    // Blocks of four rows from the bottom: first the products with the rows solved below the
+    // block, then the 4 x 4 triangle inside it from its last row up.
+    int i = n - 4;
+    for (; i >= 0; i -= 4) {
+        double s0 = b[i + 0];
+        double s1 = b[i + 1];
+        double s2 = b[i + 2];
+        double s3 = b[i + 3];
+        for (int j = i + 4; j < n; j++) {
+            const float* row = lm + j * nc + i;
+            const double xj = x[j];
+            s0 -= row[0] * xj;
+            s1 -= row[1] * xj;
+            s2 -= row[2] * xj;
+            s3 -= row[3] * xj;
+        }
+        const float* r1 = lm + (i + 1) * nc + i;
+        const float* r2 = lm + (i + 2) * nc + i;
+        const float* r3 = lm + (i + 3) * nc + i;
+        x[i + 3] = static_cast<float>(s3);
+        s2 -= r3[2] * static_cast<double>(x[i + 3]);
+        x[i + 2] = static_cast<float>(s2);
+        s1 -= r2[1] * static_cast<double>(x[i + 2]);
+        s1 -= r3[1] * static_cast<double>(x[i + 3]);
+        x[i + 1] = static_cast<float>(s1);
+        s0 -= r1[0] * static_cast<double>(x[i + 1]);
+        s0 -= r2[0] * static_cast<double>(x[i + 2]);
+        s0 -= r3[0] * static_cast<double>(x[i + 3]);
+        x[i] = static_cast<float>(s0);
+    }
+    // The n mod 4 rows at the top.
+    for (int r = (n & 3) - 1; r >= 0; r--) {
+        double s = 0.0;
+        for (int j = r + 1; j < n; j++) {
+            s += static_cast<double>(lm[j * nc + r]) * x[j];
+        }
+        x[r] = static_cast<float>(b[r] - s);
+    }
+}
+
+// Single-precision sum of v[k] * row[k] for k < count: left to right for the first four
+// columns of the factorisation, four interleaved running sums from column 4 on.
+static float LDLTRowSum(const float* v, const float* row, const int count) {
+    if (count < 4) {
+        return ShortRowSum(row, v, count);
+    }
+    float s0 = 0.0f;
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+    float s3 = 0.0f;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        s0 += v[k + 0] * row[k + 0];
+        s1 += v[k + 1] * row[k + 1];
+        s2 += v[k + 2] * row[k + 2];
+        s3 += v[k + 3] * row[k + 3];
+    }
+    float* sums[4] = {&s0, &s1, &s2, &s3};
+    for (int t = 0; k < count; k++, t++) {
+        *sums[t] += v[k] * row[k];
+    }
+    return s0 + s1 + s2 + s3;
+}
+
+bool vxSIMD_Generic::MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) {
+    if (n < 1) {
+        return true;
+    }
+    vxScratch16 diagBlock(n * static_cast<int>(sizeof(float)));
+    vxScratch16 vBlock(n * static_cast<int>(sizeof(float)));
+    float* diag = diagBlock.Floats();
+    float* v = vBlock.Floats();
+    float* a = mat.ToFloatPtr();
+    const int nc = mat.GetNumColumns();
+    float* inv = invDiag.ToFloatPtr();
+
+    for (int i = 0; i < n; i++) {
+        float* rowI = a + i * nc;
+        for (int k = 0; k < i; k++) {
+            v[k] = diag[k] * rowI[k];
+        }
+        const float d = rowI[i] - LDLTRowSum(v, rowI, i);
+        if (d == 0.0f) {
+            return false;
+        }
+        rowI[i] = d;
+        diag[i] = d;
+        inv[i] = static_cast<float>(1.0 / d);
+        const float invD = inv[i];
+        for (int j = i + 1; j < n; j++) {
+            float* rowJ = a + j * nc;
+            rowJ[i] = (rowJ[i] - LDLTRowSum(v, rowJ, i)) * invD;
+        }
+    }
+    return true;
 }
 
 // Repeats each value (mono) or each frame (stereo) enough times to reach 44100 Hz; an unknown

@@ -53,6 +53,18 @@ public:
     void SubAssign16(float* dst, const float* src, const int count) override;
     void MulAssign16(float* dst, const float constant, const int count) override;
 
+    void MatX_MultiplyVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_MultiplyAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_MultiplySubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_TransposeMulVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_TransposeMulAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_TransposeMulSubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) override;
+    void MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) override;
+    void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) override;
+    void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) override;
+    void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) override;
+    bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) override;
+
     void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,
                             const int numChannels) override;
     void UpSampleOGGTo44kHz(float* dest, const float* const* ogg, const int numSamples, const int kHz,

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
+
+// vx_core has no engine: the recording object stands in as the engine's common object.
+vxCommon* common = &testCommon;
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

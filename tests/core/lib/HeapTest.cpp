@@ -10,7 +10,7 @@
 #include "core/lib/Heap.h"
 #include "core/lib/Lib.h"
 #include "core/simd/Simd.h"
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
 
 static const int CLEARED_SMALLEST = 268435455;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/lib/Lib.h"
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
 
 TEST(LibRelay, ErrorIsCutTo1023CharactersAndNotReformatted) {
     testCommon.Reset();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/lib/Str.h"
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 

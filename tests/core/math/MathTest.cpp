@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "core/math/Math.h"
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A recording stand-in for the common object: keeps what was printed and warned, and throws
 // on Error and FatalError so a test can catch what would end the frame or the process.
-#ifndef VX_TESTS_CORE_TESTCOMMON_H
-#define VX_TESTS_CORE_TESTCOMMON_H
+#ifndef VX_TESTS_SUPPORT_TESTCOMMON_H
+#define VX_TESTS_SUPPORT_TESTCOMMON_H
 
 #include <stdexcept>
 #include <string>
@@ -58,7 +58,7 @@ public:
     bool GetAdditionalFunction(int, additionalFunction_t*, void**) override { return false; }
 };
 
-// The one instance, installed as common and vxLib::common by the test main.
+// The one instance; each test main installs it as common and vxLib::common.
 extern vxTestCommon testCommon;
 
 #endif

@@ -1,9 +1,8 @@
-#include "tests/core/TestCommon.h"
+#include "tests/support/TestCommon.h"
 
 #include <cstdio>
 
 vxTestCommon testCommon;
-vxCommon* common = &testCommon;
 
 static std::string FormatV(const char* fmt, va_list args) {
     char text[16384];

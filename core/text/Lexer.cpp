@@ -1,0 +1,764 @@
+// The lexer: loading, white space and comments, strings with escapes and joining, names,
+// numbers, punctuation through a first-byte index, and error reporting by the flags.
+#include "core/text/Lexer.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "core/lib/Heap.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystem.h"
+
+namespace {
+
+const vxPunctuation defaultPunctuations[] = {
+    {">>=", P_SHIFT_RIGHT_ASSIGN}, {"<<=", P_SHIFT_LEFT_ASSIGN}, {"...", P_ELLIPSIS},
+    {"##", P_TOKEN_PASTE},         {"&&", P_LOGIC_AND},          {"||", P_LOGIC_OR},
+    {">=", P_GREATER_EQUAL},       {"<=", P_LESS_EQUAL},         {"==", P_EQUAL},
+    {"!=", P_NOT_EQUAL},           {"*=", P_MUL_ASSIGN},         {"/=", P_DIV_ASSIGN},
+    {"%=", P_MOD_ASSIGN},          {"+=", P_ADD_ASSIGN},         {"-=", P_SUB_ASSIGN},
+    {"++", P_INCREMENT},           {"--", P_DECREMENT},          {"&=", P_AND_ASSIGN},
+    {"|=", P_OR_ASSIGN},           {"^=", P_XOR_ASSIGN},         {">>", P_SHIFT_RIGHT},
+    {"<<", P_SHIFT_LEFT},          {"->", P_ARROW},              {"::", P_SCOPE},
+    {".*", P_MEMBER_POINTER},      {"*", P_MUL},                 {"/", P_DIV},
+    {"%", P_MOD},                  {"+", P_ADD},                 {"-", P_SUB},
+    {"=", P_ASSIGN},               {"&", P_BIT_AND},             {"|", P_BIT_OR},
+    {"^", P_BIT_XOR},              {"~", P_BIT_NOT},             {"!", P_LOGIC_NOT},
+    {">", P_GREATER},              {"<", P_LESS},                {".", P_DOT},
+    {",", P_COMMA},                {";", P_SEMICOLON},           {":", P_COLON},
+    {"?", P_QUESTION},             {"(", P_PAREN_OPEN},          {")", P_PAREN_CLOSE},
+    {"{", P_BRACE_OPEN},           {"}", P_BRACE_CLOSE},         {"[", P_BRACKET_OPEN},
+    {"]", P_BRACKET_CLOSE},        {"\\", P_BACKSLASH},          {"#", P_HASH},
+    {"$", P_DOLLAR},               {nullptr, 0}};
+
+const int DEFAULT_PUNCTUATION_ROWS = sizeof(defaultPunctuations) / sizeof(defaultPunctuations[0]);
+
+// Lookup tables of the default table, shared by every lexer and built by the first one.
+int defaultPunctuationTable[256];
+int defaultNextPunctuation[DEFAULT_PUNCTUATION_ROWS];
+bool defaultPunctuationTablesBuilt = false;
+
+char baseFolder[256];
+
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+int HexDigitValue(int c) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    return (c | 0x20) - 'a' + 10;
+}
+
+// vxStr appends only terminated texts, so a span of the script goes through a small buffer.
+// Spans never hold a zero byte: every reader stops at one.
+void AppendBytes(vxStr& text, const char* bytes, int count) {
+    char chunk[256];
+    while (count > 0) {
+        const int n = count < static_cast<int>(sizeof(chunk)) - 1 ? count : static_cast<int>(sizeof(chunk)) - 1;
+        memcpy(chunk, bytes, static_cast<size_t>(n));
+        chunk[n] = '\0';
+        text += chunk;
+        bytes += n;
+        count -= n;
+    }
+}
+
+int CountRows(const vxPunctuation* table) {
+    int rows = 0;
+    while (table[rows].text) {
+        rows++;
+    }
+    return rows;
+}
+
+// Chains rows by first byte, each chain from the longest text to the shortest and rows of
+// equal length in table order, so the first full match is the longest punctuation.
+void BuildPunctuationTables(const vxPunctuation* table, int* first, int* next, int rows) {
+    for (int c = 0; c < 256; c++) {
+        first[c] = -1;
+    }
+    for (int i = 0; i < rows; i++) {
+        next[i] = -1;
+    }
+    for (int i = 0; table[i].text; i++) {
+        const size_t len = strlen(table[i].text);
+        if (len == 0) {
+            continue;  // an empty row would match without consuming anything
+        }
+        int* link = &first[static_cast<unsigned char>(table[i].text[0])];
+        while (*link >= 0 && strlen(table[*link].text) >= len) {
+            link = &next[*link];
+        }
+        next[i] = *link;
+        *link = i;
+    }
+}
+
+int* AllocInts(int count) {
+    int* ints = static_cast<int*>(Mem_Alloc(count * static_cast<int>(sizeof(int))));
+    if (!ints) {
+        vxLib::common->FatalError("vxLexer: out of memory for a punctuation table");
+    }
+    return ints;
+}
+
+}  // namespace
+
+// ---- construction and loading ----
+
+vxLexer::vxLexer() { CreatePunctuationTable(defaultPunctuations); }
+
+vxLexer::vxLexer(int flags_) : flags(flags_) { CreatePunctuationTable(defaultPunctuations); }
+
+vxLexer::vxLexer(const char* name, int flags_, bool osPath) : flags(flags_) {
+    CreatePunctuationTable(defaultPunctuations);
+    LoadFile(name, osPath);
+}
+
+vxLexer::vxLexer(const char* text, int textLength, const char* name, int flags_) : flags(flags_) {
+    CreatePunctuationTable(defaultPunctuations);
+    LoadMemory(text, textLength, name, 1);
+}
+
+vxLexer::~vxLexer() { FreeSource(); }
+
+void vxLexer::SetBaseFolder(const char* path) { vxStr::Copynz(baseFolder, path, sizeof(baseFolder)); }
+
+bool vxLexer::LoadFile(const char* name, bool osPath) {
+    if (loaded) {
+        vxLib::common->Error("vxLexer::LoadFile: another script already loaded");
+        return false;
+    }
+    if (!name || !name[0] || !vxLib::fileSystem) {
+        return false;
+    }
+    vxStr path;
+    if (!osPath && baseFolder[0]) {
+        vxStr::Format(path, "%s/%s", baseFolder, name);
+    } else {
+        path = name;
+    }
+    // The file system offers only its whole-file read so far, so host paths go through it too.
+    void* data = nullptr;
+    int time = 0;
+    const int size = vxLib::fileSystem->ReadFile(path.c_str(), &data, &time);
+    if (size < 0 || !data) {
+        return false;
+    }
+    if (!punctuationTable) {
+        CreatePunctuationTable(punctuations);  // FreeSource released our own tables
+    }
+    length = size;
+    buffer = static_cast<const char*>(data);
+    fileTime = time;
+    fileName = path;
+    scriptPos = lastScriptPos = buffer;
+    end = buffer + length;
+    line = lastLine = 1;
+    ownsBuffer = true;
+    tokenAvailable = false;
+    loaded = true;
+    return true;
+}
+
+bool vxLexer::LoadMemory(const char* text, int textLength, const char* name, int startLine) {
+    if (loaded) {
+        vxLib::common->Error("vxLexer::LoadMemory: another script already loaded");
+        return false;
+    }
+    if (!text || textLength < 0) {
+        textLength = 0;
+    }
+    if (!punctuationTable) {
+        CreatePunctuationTable(punctuations);  // FreeSource released our own tables
+    }
+    fileName = name;
+    buffer = scriptPos = lastScriptPos = text;
+    length = textLength;
+    end = text + textLength;
+    fileTime = 0;
+    tokenAvailable = false;
+    line = lastLine = startLine;
+    ownsBuffer = false;
+    loaded = true;
+    return true;
+}
+
+void vxLexer::FreeSource() {
+    FreePunctuationTables();
+    if (ownsBuffer && buffer && vxLib::fileSystem) {
+        vxLib::fileSystem->FreeFile(const_cast<char*>(buffer));
+    }
+    buffer = scriptPos = lastScriptPos = end = nullptr;
+    // Nothing may point into a text that is gone.
+    whiteSpaceStart = whiteSpaceEnd = nullptr;
+    ownsBuffer = false;
+    tokenAvailable = false;
+    token.MakeEmpty();
+    loaded = false;
+}
+
+void vxLexer::Reset() {
+    scriptPos = lastScriptPos = buffer;
+    whiteSpaceStart = whiteSpaceEnd = nullptr;
+    tokenAvailable = false;
+    line = lastLine = 1;
+    token.MakeEmpty();
+}
+
+// ---- punctuation tables ----
+
+void vxLexer::CreatePunctuationTable(const vxPunctuation* table) {
+    if (table == defaultPunctuations) {
+        if (!defaultPunctuationTablesBuilt) {
+            BuildPunctuationTables(defaultPunctuations, defaultPunctuationTable, defaultNextPunctuation,
+                                   DEFAULT_PUNCTUATION_ROWS);
+            defaultPunctuationTablesBuilt = true;
+        }
+        FreePunctuationTables();
+        punctuationTable = defaultPunctuationTable;
+        nextPunctuation = defaultNextPunctuation;
+    } else {
+        if (!punctuationTable || punctuationTable == defaultPunctuationTable) {
+            punctuationTable = AllocInts(256);
+        }
+        if (nextPunctuation && nextPunctuation != defaultNextPunctuation) {
+            Mem_Free(nextPunctuation);
+        }
+        const int rows = CountRows(table) + 1;
+        nextPunctuation = AllocInts(rows);
+        BuildPunctuationTables(table, punctuationTable, nextPunctuation, rows);
+    }
+    punctuations = table;
+}
+
+void vxLexer::FreePunctuationTables() {
+    if (punctuationTable && punctuationTable != defaultPunctuationTable) {
+        Mem_Free(punctuationTable);
+    }
+    if (nextPunctuation && nextPunctuation != defaultNextPunctuation) {
+        Mem_Free(nextPunctuation);
+    }
+    punctuationTable = nullptr;
+    nextPunctuation = nullptr;
+}
+
+void vxLexer::SetPunctuations(const vxPunctuation* table) {
+    CreatePunctuationTable(table ? table : defaultPunctuations);
+}
+
+const char* vxLexer::GetPunctuationFromId(int id) const {
+    for (int i = 0; punctuations[i].text; i++) {
+        if (punctuations[i].id == id) {
+            return punctuations[i].text;
+        }
+    }
+    return "unknown punctuation";
+}
+
+int vxLexer::GetPunctuationId(const char* text) const {
+    for (int i = 0; punctuations[i].text; i++) {
+        if (strcmp(punctuations[i].text, text) == 0) {
+            return punctuations[i].id;
+        }
+    }
+    return 0;
+}
+
+// ---- reading ----
+
+bool vxLexer::ReadToken(vxToken* result) {
+    if (!loaded) {
+        vxLib::common->Error("vxLexer::ReadToken: no file loaded");
+        return false;
+    }
+    if (tokenAvailable) {
+        tokenAvailable = false;
+        *result = token;
+        return true;
+    }
+    lastScriptPos = scriptPos;
+    lastLine = line;
+    result->MakeEmpty();
+    whiteSpaceStart = result->whiteSpaceStart = scriptPos;
+    if (!ReadWhiteSpace()) {
+        return false;
+    }
+    whiteSpaceEnd = result->whiteSpaceEnd = scriptPos;
+    result->line = line;
+    result->linesCrossed = line - lastLine;
+    result->flags = 0;
+
+    const int c = ByteAt(scriptPos);
+    if (flags & LEXER_ONLY_STRINGS) {
+        return (c == '"' || c == '\'') ? ReadString(result, c) : ReadName(result);
+    }
+    if (IsDigit(c) || (c == '.' && IsDigit(ByteAt(scriptPos + 1)))) {
+        if (!ReadNumber(result)) {
+            return false;
+        }
+        const int after = ByteAt(scriptPos);
+        if ((flags & LEXER_ALLOW_NUMBER_NAMES) && (IsLetter(after) || after == '_')) {
+            return ReadName(result);  // the digits stay at the front of the name
+        }
+        return true;
+    }
+    if (c == '"' || c == '\'') {
+        return ReadString(result, c);
+    }
+    if (IsLetter(c) || c == '_') {
+        return ReadName(result);
+    }
+    if ((flags & LEXER_ALLOW_PATH_NAMES) && (c == '\\' || c == '.' || c == '/')) {
+        return ReadName(result);
+    }
+    if (!ReadPunctuation(result)) {
+        Error("unknown punctuation %c", c);
+        return false;
+    }
+    return true;
+}
+
+void vxLexer::unreadToken(const vxToken* pushed) {
+    if (tokenAvailable) {
+        vxLib::common->FatalError("vxLexer::unreadToken, unread token twice\n");
+    }
+    token = *pushed;
+    tokenAvailable = true;
+}
+
+bool vxLexer::ReadWhiteSpace() {
+    for (;;) {
+        int c;
+        while ((c = ByteAt(scriptPos)) >= 1 && c <= ' ') {
+            if (c == '\n') {
+                line++;
+            }
+            scriptPos++;
+        }
+        if (c == 0) {
+            return false;
+        }
+        if (c != '/') {
+            return true;
+        }
+        const int c2 = ByteAt(scriptPos + 1);
+        if (c2 == '/') {
+            scriptPos += 2;
+            while ((c = ByteAt(scriptPos)) != '\n') {
+                if (c == 0) {
+                    return false;
+                }
+                scriptPos++;
+            }
+            scriptPos++;
+            line++;
+        } else if (c2 == '*') {
+            if (!SkipBlockComment()) {
+                return false;
+            }
+        } else {
+            return true;
+        }
+    }
+}
+
+// At "/*". The "*" of the opening counts as the byte before a closing "/", so "/*/" is a
+// whole comment.
+bool vxLexer::SkipBlockComment() {
+    for (const char* p = scriptPos + 2;; p++) {
+        const int c = ByteAt(p);
+        if (c == 0) {
+            scriptPos = p;
+            return false;
+        }
+        if (c == '\n') {
+            line++;
+        } else if (c == '/') {
+            if (p[-1] == '*') {
+                scriptPos = p + 1;
+                return true;
+            }
+            if (ByteAt(p + 1) == '*') {
+                Warning("nested comment");
+            }
+        }
+    }
+}
+
+bool vxLexer::ReadString(vxToken* result, int quote) {
+    result->type = quote == '"' ? TOKEN_STRING : TOKEN_LITERAL;
+    scriptPos++;
+    // Joined strings are read one after another into the same token.
+    for (;;) {
+        if (!ReadQuotedText(result, quote)) {
+            return false;
+        }
+        const int joined = JoinNextString(quote);
+        if (joined < 0) {
+            return false;
+        }
+        if (joined == 0) {
+            break;
+        }
+    }
+    if (result->type == TOKEN_LITERAL) {
+        result->subtype = static_cast<unsigned char>((*result)[0]);
+        if (result->Length() != 1 && !(flags & LEXER_ALLOW_MULTI_CHAR_LITERALS)) {
+            Warning("literal is not one character long");
+        }
+    } else {
+        result->subtype = result->Length();
+    }
+    return true;
+}
+
+// Takes the bytes up to the closing quote, which is stepped over.
+bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
+    const bool escapes = !(flags & LEXER_NO_STRING_ESCAPES);
+    for (;;) {
+        const char* run = scriptPos;
+        int c;
+        while ((c = ByteAt(scriptPos)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
+            scriptPos++;
+        }
+        AppendBytes(*result, run, static_cast<int>(scriptPos - run));
+        if (c == quote) {
+            scriptPos++;
+            return true;
+        }
+        if (c == '\\') {
+            result->Append(static_cast<char>(ReadEscapeCharacter()));
+        } else if (c == 0) {
+            Error("missing trailing quote");
+            return false;
+        } else {
+            Error("newline inside string");
+            return false;
+        }
+    }
+}
+
+// After a closing quote: 1 when another quoted text joins (its opening quote stepped over),
+// 0 when none does (the white space after the string is left unread), -1 after an error.
+int vxLexer::JoinNextString(int quote) {
+    const bool concat = !(flags & LEXER_NO_STRING_CONCAT);
+    const bool backslashConcat = !concat && (flags & LEXER_ALLOW_BACKSLASH_STRING_CONCAT) && quote == '"';
+    if (!concat && !backslashConcat) {
+        return 0;
+    }
+    const char* savedPos = scriptPos;
+    const int savedLine = line;
+    if (ReadWhiteSpace()) {
+        if (concat && ByteAt(scriptPos) == quote) {
+            scriptPos++;
+            return 1;
+        }
+        if (backslashConcat && ByteAt(scriptPos) == '\\') {
+            scriptPos++;
+            if (!ReadWhiteSpace() || ByteAt(scriptPos) != quote) {
+                Error("expecting string after '' terminated line");
+                return -1;
+            }
+            scriptPos++;
+            return 1;
+        }
+    }
+    scriptPos = savedPos;
+    line = savedLine;
+    return 0;
+}
+
+// At a backslash inside quotes; leaves the read position after the escape.
+int vxLexer::ReadEscapeCharacter() {
+    scriptPos++;
+    const int c = ByteAt(scriptPos);
+    int value = 0;
+    if (c == 'x' || IsDigit(c)) {
+        // Numeric escapes: hexadecimal after an x, otherwise decimal. The value saturates
+        // just above a byte, so any run of digits is merely too large.
+        const int base = c == 'x' ? 16 : 10;
+        if (c == 'x') {
+            scriptPos++;
+        }
+        for (;; scriptPos++) {
+            const int d = ByteAt(scriptPos);
+            if (base == 16 ? !IsHexDigit(d) : !IsDigit(d)) {
+                break;
+            }
+            value = value * base + HexDigitValue(d);
+            value = value > 255 ? 256 : value;
+        }
+    } else {
+        switch (c) {
+            case '\\':
+            case '\'':
+            case '"':
+            case '?': value = c; break;
+            case 'a': value = 7; break;
+            case 'b': value = 8; break;
+            case 'f': value = 12; break;
+            case 'n': value = 10; break;
+            case 'r': value = 13; break;
+            case 't': value = 9; break;
+            case 'v': value = 11; break;
+            default:
+                Error("unknown escape char");
+                return 0;  // the character stays in the input as an ordinary one
+        }
+        scriptPos++;
+    }
+    if (value > 255) {
+        Warning("too large value in escape character");
+        value = 255;
+    }
+    return value;
+}
+
+bool vxLexer::ReadName(vxToken* result) {
+    const bool dash = (flags & LEXER_ONLY_STRINGS) != 0;
+    const bool path = (flags & LEXER_ALLOW_PATH_NAMES) != 0;
+    const char* p = scriptPos + 1;  // the first byte is always taken
+    for (;; p++) {
+        const int c = ByteAt(p);
+        if (IsLetter(c) || IsDigit(c) || c == '_') {
+            continue;
+        }
+        if ((dash && c == '-') || (path && (c == ':' || c == '.' || c == '/' || c == '\\'))) {
+            continue;
+        }
+        break;
+    }
+    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    scriptPos = p;
+    result->type = TOKEN_NAME;
+    result->subtype = result->Length();
+    return true;
+}
+
+// ---- numbers ----
+
+// Classifies the number into the subtype bits while reading it; the values are computed only
+// when asked for. Neither a sign nor a suffix becomes part of the text.
+bool vxLexer::ReadNumber(vxToken* result) {
+    result->type = TOKEN_NUMBER;
+    result->subtype = 0;
+    result->intValue = 0;
+    result->floatValue = 0.0;
+    const char* p = scriptPos;
+    const int c = ByteAt(p);
+    const int c2 = ByteAt(p + 1);
+    bool isFloat = false;
+    bool special = false;
+    if (c == '0' && (c2 == 'x' || c2 == 'X')) {
+        p += 2;
+        while (IsHexDigit(ByteAt(p))) {
+            p++;
+        }
+        result->subtype = NUMBER_HEX | NUMBER_INTEGER;
+    } else if (c == '0' && (c2 == 'b' || c2 == 'B')) {
+        p += 2;
+        while (ByteAt(p) == '0' || ByteAt(p) == '1') {
+            p++;
+        }
+        result->subtype = NUMBER_BINARY | NUMBER_INTEGER;
+    } else if (c == '0' && c2 != '.') {
+        // A lone 0 is octal too; 09 is the octal 0 followed by the number 9.
+        p++;
+        while (ByteAt(p) >= '0' && ByteAt(p) <= '7') {
+            p++;
+        }
+        result->subtype = NUMBER_OCTAL | NUMBER_INTEGER;
+    } else {
+        int dots = 0;
+        while (IsDigit(ByteAt(p)) || ByteAt(p) == '.') {
+            dots += ByteAt(p) == '.';
+            p++;
+        }
+        if (dots > 1) {
+            return ReadAddress(result, p, dots);
+        }
+        result->subtype = NUMBER_DECIMAL | (dots ? NUMBER_FLOAT : NUMBER_INTEGER);
+        isFloat = dots == 1;
+        if (ByteAt(p) == 'e') {
+            result->subtype = NUMBER_DECIMAL | NUMBER_FLOAT;
+            isFloat = true;
+            p++;
+            if (ByteAt(p) == '-' || ByteAt(p) == '+') {
+                p++;
+            }
+            while (IsDigit(ByteAt(p))) {
+                p++;
+            }
+        } else if (dots == 1 && ByteAt(p) == '#') {
+            p = ReadSpecialFloat(result, p);
+            special = true;
+        }
+    }
+    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    scriptPos = p;
+    if (special && !(flags & LEXER_ALLOW_FLOAT_EXCEPTIONS)) {
+        Error("parsed %s", result->c_str());
+    }
+    if (isFloat) {
+        ReadFloatSuffix(result);
+    } else {
+        ReadIntegerSuffix(result);
+    }
+    return true;
+}
+
+// Digits with two or more dots, read up to p: a dotted address when addresses are allowed
+// and it has exactly three dots, with an optional ":" and port.
+bool vxLexer::ReadAddress(vxToken* result, const char* p, int dots) {
+    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    scriptPos = p;
+    if (!(flags & LEXER_ALLOW_IP_ADDRESSES)) {
+        Error("more than one dot in number");
+        return false;
+    }
+    if (dots != 3) {
+        Error("ip address should have three dots");
+        return false;
+    }
+    result->subtype = NUMBER_IP_ADDRESS;
+    if (ByteAt(p) == ':') {
+        p++;
+        while (IsDigit(ByteAt(p))) {
+            p++;
+        }
+        result->subtype |= NUMBER_IP_PORT;
+        AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+        scriptPos = p;
+    }
+    return true;
+}
+
+// At the "#" of 1.#INF and its kin; returns the position after the form and its digits. The
+// "#" and three bytes (four for QNAN and SNAN) are taken whether or not a form matched, but
+// never past the end of the text.
+const char* vxLexer::ReadSpecialFloat(vxToken* result, const char* p) {
+    static const struct {
+        const char* name;
+        int bits;
+    } forms[] = {{"INF", NUMBER_INFINITE}, {"IND", NUMBER_INDEFINITE}, {"NAN", NUMBER_NAN},
+                 {"QNAN", NUMBER_NAN},     {"SNAN", NUMBER_NAN}};
+    int take = 3;
+    for (const auto& form : forms) {
+        int n = 0;
+        while (form.name[n] && ByteAt(p + 1 + n) == form.name[n]) {
+            n++;
+        }
+        if (!form.name[n]) {
+            result->subtype |= form.bits;
+            take = n;
+            break;
+        }
+    }
+    p++;
+    for (int i = 0; i < take && ByteAt(p) != 0; i++, p++) {
+        if (*p == '\n') {
+            line++;  // every line feed stepped over is counted
+        }
+    }
+    while (IsDigit(ByteAt(p))) {
+        p++;
+    }
+    return p;
+}
+
+// Up to two of l, L, u, U ("ul", "lu", "ll" and "uu" alike).
+void vxLexer::ReadIntegerSuffix(vxToken* result) {
+    for (int i = 0; i < 2; i++) {
+        const int c = ByteAt(scriptPos);
+        if (c == 'l' || c == 'L') {
+            result->subtype |= NUMBER_LONG;
+        } else if (c == 'u' || c == 'U') {
+            result->subtype |= NUMBER_UNSIGNED;
+        } else {
+            return;
+        }
+        scriptPos++;
+    }
+}
+
+void vxLexer::ReadFloatSuffix(vxToken* result) {
+    const int c = ByteAt(scriptPos);
+    if (c == 'f' || c == 'F') {
+        result->subtype |= NUMBER_SINGLE;
+        scriptPos++;
+    } else if (c == 'l' || c == 'L') {
+        result->subtype |= NUMBER_EXTENDED;
+        scriptPos++;
+    } else {
+        result->subtype |= NUMBER_DOUBLE;  // also for white space, the end, or any other byte
+    }
+}
+
+bool vxLexer::ReadPunctuation(vxToken* result) {
+    const int c = ByteAt(scriptPos);
+    for (int i = punctuationTable[c]; i >= 0; i = nextPunctuation[i]) {
+        const char* text = punctuations[i].text;
+        int n = 0;
+        while (text[n] && ByteAt(scriptPos + n) == static_cast<unsigned char>(text[n])) {
+            n++;
+        }
+        if (!text[n]) {
+            result->Assign(text);
+            scriptPos += n;
+            result->type = TOKEN_PUNCTUATION;
+            result->subtype = punctuations[i].id;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- reporting ----
+
+void vxLexer::Error(const char* fmt, ...) {
+    hadError = true;
+    if (flags & LEXER_NO_ERRORS) {
+        return;
+    }
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    if (flags & LEXER_NO_FATAL_ERRORS) {
+        vxLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+    } else {
+        vxLib::common->Error("file %s, line %d: %s", fileName.c_str(), line, text);
+    }
+}
+
+void vxLexer::Warning(const char* fmt, ...) {
+    if (flags & LEXER_NO_WARNINGS) {
+        return;
+    }
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    vxLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+}
+
+// ---- white space of the last token ----
+
+int vxLexer::GetLastWhiteSpace(vxStr& whiteSpace) const {
+    whiteSpace.MakeEmpty();
+    if (whiteSpaceStart && whiteSpaceEnd > whiteSpaceStart) {
+        AppendBytes(whiteSpace, whiteSpaceStart, static_cast<int>(whiteSpaceEnd - whiteSpaceStart));
+    }
+    return whiteSpace.Length();
+}
+
+int vxLexer::GetLastWhiteSpaceStart() const {
+    return whiteSpaceStart ? static_cast<int>(whiteSpaceStart - buffer) : 0;
+}
+
+int vxLexer::GetLastWhiteSpaceEnd() const { return whiteSpaceEnd ? static_cast<int>(whiteSpaceEnd - buffer) : 0; }

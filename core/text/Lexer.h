@@ -1,0 +1,190 @@
+// vxLexer turns one script text (a file or a block of memory) into vxTokens: quoted strings
+// and literals, numbers, names and punctuation, skipping white space and comments and
+// counting lines. Every text format of the engine is read through it, directly or through
+// the preprocessing parser.
+#ifndef VX_CORE_TEXT_LEXER_H
+#define VX_CORE_TEXT_LEXER_H
+
+#include "core/lib/Str.h"
+#include "core/text/Token.h"
+
+// Lexer flags.
+enum {
+    LEXER_NO_ERRORS = 0x1,                       // Error only records that it happened
+    LEXER_NO_WARNINGS = 0x2,                     // Warning prints nothing
+    LEXER_NO_FATAL_ERRORS = 0x4,                 // Error becomes a warning and reading goes on
+    LEXER_NO_STRING_CONCAT = 0x8,                // adjacent quoted strings stay apart
+    LEXER_NO_STRING_ESCAPES = 0x10,              // a backslash in quotes is an ordinary byte
+    LEXER_NO_DOLLAR_PRECOMPILE = 0x20,           // the parser's "$" evaluations are off
+    LEXER_NO_BASE_INCLUDES = 0x40,               // the parser skips includes in angle brackets
+    LEXER_ALLOW_PATH_NAMES = 0x80,               // names may hold and begin with path characters
+    LEXER_ALLOW_NUMBER_NAMES = 0x100,            // 123abc is one name
+    LEXER_ALLOW_IP_ADDRESSES = 0x200,            // 1.2.3.4 and 1.2.3.4:80 are numbers
+    LEXER_ALLOW_FLOAT_EXCEPTIONS = 0x400,        // 1.#INF and its kin are no error
+    LEXER_ALLOW_MULTI_CHAR_LITERALS = 0x800,     // no warning for 'ab'
+    LEXER_ALLOW_BACKSLASH_STRING_CONCAT = 0x1000,// with NO_STRING_CONCAT: "a" \ "b" is joined
+    LEXER_ONLY_STRINGS = 0x2000                  // every unquoted token is a name, "-" included
+};
+
+// Identifiers of the default punctuation table; the preprocessing parser relies on them.
+enum {
+    P_SHIFT_RIGHT_ASSIGN = 1,
+    P_SHIFT_LEFT_ASSIGN = 2,
+    P_ELLIPSIS = 3,
+    P_TOKEN_PASTE = 4,
+    P_LOGIC_AND = 5,
+    P_LOGIC_OR = 6,
+    P_GREATER_EQUAL = 7,
+    P_LESS_EQUAL = 8,
+    P_EQUAL = 9,
+    P_NOT_EQUAL = 10,
+    P_MUL_ASSIGN = 11,
+    P_DIV_ASSIGN = 12,
+    P_MOD_ASSIGN = 13,
+    P_ADD_ASSIGN = 14,
+    P_SUB_ASSIGN = 15,
+    P_INCREMENT = 16,
+    P_DECREMENT = 17,
+    P_AND_ASSIGN = 18,
+    P_OR_ASSIGN = 19,
+    P_XOR_ASSIGN = 20,
+    P_SHIFT_RIGHT = 21,
+    P_SHIFT_LEFT = 22,
+    P_ARROW = 23,
+    P_SCOPE = 24,
+    P_MEMBER_POINTER = 25,
+    P_MUL = 26,
+    P_DIV = 27,
+    P_MOD = 28,
+    P_ADD = 29,
+    P_SUB = 30,
+    P_ASSIGN = 31,
+    P_BIT_AND = 32,
+    P_BIT_OR = 33,
+    P_BIT_XOR = 34,
+    P_BIT_NOT = 35,
+    P_LOGIC_NOT = 36,
+    P_GREATER = 37,
+    P_LESS = 38,
+    P_DOT = 39,
+    P_COMMA = 40,
+    P_SEMICOLON = 41,
+    P_COLON = 42,
+    P_QUESTION = 43,
+    P_PAREN_OPEN = 44,
+    P_PAREN_CLOSE = 45,
+    P_BRACE_OPEN = 46,
+    P_BRACE_CLOSE = 47,
+    P_BRACKET_OPEN = 48,
+    P_BRACKET_CLOSE = 49,
+    P_BACKSLASH = 50,
+    P_HASH = 51,
+    P_DOLLAR = 52
+};
+
+// One row of a punctuation table; a table ends with a row whose text is null.
+struct vxPunctuation {
+    const char* text;
+    int id;
+};
+
+class vxLexer {
+public:
+    vxLexer();
+    explicit vxLexer(int flags);
+    // The caller tests IsLoaded afterwards.
+    vxLexer(const char* fileName, int flags = 0, bool osPath = false);
+    // Loads the text as LoadMemory does, from line 1.
+    vxLexer(const char* text, int length, const char* name, int flags = 0);
+    ~vxLexer();
+
+    vxLexer(const vxLexer&) = delete;
+    vxLexer& operator=(const vxLexer&) = delete;
+
+    // Loading. A text already loaded is refused with a drop error. A file that cannot be read
+    // gives false without a message.
+    bool LoadFile(const char* fileName, bool osPath = false);
+    // The text is read in place and must stay valid while the lexer uses it. Reading stops
+    // at the length or at a zero byte, whichever comes first.
+    bool LoadMemory(const char* text, int length, const char* name, int startLine = 1);
+    void FreeSource();
+    // Shared by all lexers; at most 255 characters are kept.
+    static void SetBaseFolder(const char* path);
+
+    bool IsLoaded() const { return loaded; }
+    const char* GetFileName() const { return fileName.c_str(); }
+    int GetFileTime() const { return fileTime; }
+    int GetLineNum() const { return line; }
+    int GetFlags() const { return flags; }
+    void SetFlags(int newFlags) { flags = newFlags; }
+
+    // Reading. False at the end of the text or after an error that returned.
+    bool ReadToken(vxToken* result);
+    // At most one token can be pushed back; a second push-back ends the program.
+    void unreadToken(const vxToken* pushed);
+    bool EndOfFile() const { return scriptPos >= end; }
+    void Reset();
+    int NumLinesCrossed() const { return line - lastLine; }
+    // The white space before the last token read; returns its length.
+    int GetLastWhiteSpace(vxStr& whiteSpace) const;
+    int GetLastWhiteSpaceStart() const;
+    int GetLastWhiteSpaceEnd() const;
+
+    // Punctuation. A null table selects the default one.
+    void SetPunctuations(const vxPunctuation* table);
+    const char* GetPunctuationFromId(int id) const;
+    int GetPunctuationId(const char* text) const;
+
+    // Reports "file %s, line %d: %s"; the flags decide whether an error ends the current
+    // engine operation, becomes a warning or is only recorded.
+    void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    void Warning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    bool HadError() const { return hadError; }
+
+private:
+    // The byte at p as 0..255, or 0 at and beyond the end: a text given with a length needs
+    // no terminator.
+    int ByteAt(const char* p) const { return p < end ? static_cast<unsigned char>(*p) : 0; }
+
+    void CreatePunctuationTable(const vxPunctuation* table);
+    void FreePunctuationTables();
+    bool ReadWhiteSpace();
+    bool SkipBlockComment();
+    bool ReadString(vxToken* result, int quote);
+    bool ReadQuotedText(vxToken* result, int quote);
+    int JoinNextString(int quote);
+    int ReadEscapeCharacter();
+    bool ReadName(vxToken* result);
+    bool ReadNumber(vxToken* result);
+    void ReadIntegerSuffix(vxToken* result);
+    void ReadFloatSuffix(vxToken* result);
+    bool ReadAddress(vxToken* result, const char* p, int dots);
+    const char* ReadSpecialFloat(vxToken* result, const char* p);
+    bool ReadPunctuation(vxToken* result);
+
+    bool loaded = false;
+    vxStr fileName;
+    bool ownsBuffer = false;
+    const char* buffer = nullptr;
+    const char* scriptPos = nullptr;
+    const char* end = nullptr;
+    const char* lastScriptPos = nullptr;
+    const char* whiteSpaceStart = nullptr;
+    const char* whiteSpaceEnd = nullptr;
+    int fileTime = 0;
+    int length = 0;
+    int line = 0;
+    int lastLine = 0;
+    bool tokenAvailable = false;
+    int flags = 0;
+    const vxPunctuation* punctuations = nullptr;
+    int* punctuationTable = nullptr;
+    int* nextPunctuation = nullptr;
+    vxToken token;
+    vxLexer* next = nullptr;  // link of the preprocessing parser's source stack
+    bool hadError = false;
+
+    friend class vxParser;  // keeps its stack of sources through next
+};
+
+#endif

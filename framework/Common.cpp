@@ -1,0 +1,4 @@
+// The common object: start-up, the frame, printing, errors and shutdown.
+#include "framework/Common.h"
+
+vxCommon* common = nullptr;
