@@ -1,0 +1,443 @@
+// The pivoting driver shared by the LCP solvers: ordering of the variables, classification,
+// driving one variable at a time, the step search, and the restoring of the caller's matrix.
+#include "core/math/Lcp.h"
+
+#include <cmath>
+
+#include "core/lib/Heap.h"
+#include "core/lib/Str.h"
+#include "core/math/Math.h"
+#include "core/simd/Simd.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+
+vxCVar lcp_showFailures("lcp_showFailures", "0", CVF_BOOL | CVF_SYSTEM, "show LCP solver failures");
+
+// A bound within this of zero counts as at or beyond zero.
+static const float LCP_BOUND_EPSILON = 1e-5f;
+// A residual within this of zero counts as zero when a variable is classified.
+static const float LCP_RESIDUAL_EPSILON = 1e-5f;
+// Changes of x or w no larger than this do not limit a step.
+static const float LCP_DELTA_EPSILON = 1e-9f;
+
+// Vectors of n floats per solve: x, w, rhs, lower, upper, dx, dw, pivotInverse, the two
+// symmetric caches and four scratch vectors.
+static const int LCP_VECTOR_COUNT = 14;
+
+vxLCP* vxLCP::AllocSquare() { return new vxLCP_Square(); }
+
+vxLCP* vxLCP::AllocSymmetric() { return new vxLCP_Symmetric(); }
+
+// vxLCPStorage
+
+vxLCPStorage::vxLCPStorage(int byteCount) : used(0) {
+    if (byteCount <= LOCAL_BYTES) {
+        block = local;
+    } else {
+        block = static_cast<byte*>(Mem_Alloc16(byteCount));
+    }
+}
+
+vxLCPStorage::~vxLCPStorage() {
+    if (block != local) {
+        Mem_Free16(block);
+    }
+}
+
+int vxLCPStorage::PointerBytes(int count) { return (count * static_cast<int>(sizeof(float*)) + 15) & ~15; }
+
+void* vxLCPStorage::Take(int bytes) {
+    void* p = block + used;
+    used += (bytes + 15) & ~15;
+    return p;
+}
+
+float* vxLCPStorage::Floats(int count) {
+    float* p = static_cast<float*>(Take(FloatBytes(count)));
+    for (int i = count; i < vxPaddedFloatCount(count); i++) {
+        p[i] = 0.0f;
+    }
+    return p;
+}
+
+int* vxLCPStorage::Ints(int count) { return static_cast<int*>(Take(count * static_cast<int>(sizeof(int)))); }
+
+float** vxLCPStorage::Pointers(int count) { return static_cast<float**>(Take(PointerBytes(count))); }
+
+// vxLCP_Pivoting
+
+vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
+    : className(className_),
+      reportsIgnored(reportsIgnored_),
+      unboundedCount(0),
+      clampedCount(0),
+      rows(nullptr),
+      boxIndex(nullptr),
+      boundSide(nullptr),
+      permutation(nullptr),
+      scratch(nullptr),
+      scratchStride(0) {}
+
+int vxLCP_Pivoting::StorageBytes(int n, int numColumns) {
+    const int intBytes = 3 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation
+    return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
+           vxLCPStorage::PointerBytes(n);
+}
+
+void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, const vxVecX& o_x, const vxVecX& o_b,
+                                         const vxVecX& o_lo, const vxVecX& o_hi, const int* o_boxIndex) {
+    const int n = o_m.GetNumRows();
+    x.SetData(n, storage.Floats(n));
+    w.SetData(n, storage.Floats(n));
+    rhs.SetData(n, storage.Floats(n));
+    lower.SetData(n, storage.Floats(n));
+    upper.SetData(n, storage.Floats(n));
+
+    boxIndex = nullptr;
+    if (o_boxIndex) {
+        // As many entries as result holds; any beyond that have no box.
+        boxIndex = storage.Ints(n);
+        const int copied = o_x.GetSize() < n ? o_x.GetSize() : n;
+        for (int i = 0; i < n; i++) {
+            boxIndex[i] = i < copied ? o_boxIndex[i] : -1;
+        }
+    }
+
+    matrix.SetData(n, o_m.GetNumColumns(), o_m.ToFloatPtr());
+
+    simdProcessor->Zero16(x.ToFloatPtr(), n);
+    simdProcessor->Zero16(w.ToFloatPtr(), n);
+    simdProcessor->Copy16(rhs.ToFloatPtr(), o_b.ToFloatPtr(), n);
+    simdProcessor->Copy16(lower.ToFloatPtr(), o_lo.ToFloatPtr(), n);
+    simdProcessor->Copy16(upper.ToFloatPtr(), o_hi.ToFloatPtr(), n);
+
+    rows = storage.Pointers(n);
+    boundSide = storage.Ints(n);
+    permutation = storage.Ints(n);
+    for (int r = 0; r < n; r++) {
+        rows[r] = matrix[r];
+        boundSide[r] = 0;
+        permutation[r] = r;
+    }
+}
+
+void vxLCP_Pivoting::PointFactorStorage(vxLCPStorage& storage, int n, int numColumns) {
+    clampedFactors.SetData(n, numColumns, storage.Floats(n * numColumns));
+    pivotInverse.SetData(n, storage.Floats(n));
+    // Zeroed so that a factor an update failed to write is 0, not stale stack contents.
+    simdProcessor->Zero16(clampedFactors.ToFloatPtr(), n * numColumns);
+    simdProcessor->Zero16(pivotInverse.ToFloatPtr(), n);
+    scratchStride = vxPaddedFloatCount(n);
+    scratch = storage.Floats(4 * scratchStride);
+}
+
+void vxLCP_Pivoting::SwapVariables(int i, int j) {
+    if (i == j) {
+        return;
+    }
+    float* const rowI = rows[i];
+    rows[i] = rows[j];
+    rows[j] = rowI;
+
+    const int n = matrix.GetNumRows();
+    for (int r = 0; r < n; r++) {
+        float* row = matrix[r];
+        const float t = row[i];
+        row[i] = row[j];
+        row[j] = t;
+    }
+
+    vxVecX* const vectors[] = {&rhs, &lower, &upper, &w, &x};
+    for (vxVecX* v : vectors) {
+        const float t = (*v)[i];
+        (*v)[i] = (*v)[j];
+        (*v)[j] = t;
+    }
+    int* const arrays[] = {boxIndex, boundSide, permutation};
+    for (int* a : arrays) {
+        if (a) {
+            const int t = a[i];
+            a[i] = a[j];
+            a[j] = t;
+        }
+    }
+}
+
+void vxLCP_Pivoting::MoveUnboundedToFront() {
+    const int n = matrix.GetNumRows();
+    unboundedCount = 0;
+    for (int i = 0; i < n; i++) {
+        if (lower[i] == -vxMath::Infinity && upper[i] == vxMath::Infinity) {
+            SwapVariables(unboundedCount, i);
+            unboundedCount++;
+        }
+    }
+}
+
+// Returns the first position of the boxed group.
+int vxLCP_Pivoting::MoveBoxedToBack() {
+    const int n = matrix.GetNumRows();
+    int boxStart = n;
+    if (boxIndex) {
+        for (int i = n - 1; i >= unboundedCount; i--) {
+            if (boxIndex[i] >= 0 && (lower[i] != -vxMath::Infinity || upper[i] != vxMath::Infinity)) {
+                boxStart--;
+                SwapVariables(boxStart, i);
+            }
+        }
+    }
+    return boxStart;
+}
+
+// The solutions without a box go to result first, so the boxes can read them there.
+void vxLCP_Pivoting::ScaleBoxedBounds(vxVecX& result, int boxStart) {
+    const int n = matrix.GetNumRows();
+    for (int j = 0; j < boxStart; j++) {
+        result[permutation[j]] = x[j];
+    }
+    for (int j = boxStart; j < n; j++) {
+        const float s = result[boxIndex[j]];
+        if (lower[j] != -vxMath::Infinity) {
+            lower[j] = -std::fabs(lower[j] * s);
+        }
+        if (upper[j] != vxMath::Infinity) {
+            upper[j] = std::fabs(upper[j] * s);
+        }
+    }
+}
+
+void vxLCP_Pivoting::ComputeDw(int d) {
+    const int c = clampedCount;
+    for (int j = c; j <= d; j++) {
+        float dot;
+        simdProcessor->Dot(dot, rows[j], dx.ToFloatPtr(), c);
+        dw[j] = dot + rows[j][d] * dx[d];
+    }
+}
+
+// Every comparison is strict: on a tie the candidate found first wins, in the order own
+// bound, clamped variables, unclamped processed variables, lower positions first.
+void vxLCP_Pivoting::FindMaxStep(int d, float dir, float& step, int& limit, int& limitSide) const {
+    step = (std::fabs(dw[d]) > LCP_DELTA_EPSILON) ? -w[d] / dw[d] : 0.0f;
+    limit = d;
+    limitSide = 0;
+
+    if (dir < 0.0f) {
+        if (lower[d] != -vxMath::Infinity) {
+            const float s = (lower[d] - x[d]) / dir;
+            if (s < step) {
+                step = s;
+                limitSide = -1;
+            }
+        }
+    } else if (upper[d] != vxMath::Infinity) {
+        const float s = (upper[d] - x[d]) / dir;
+        if (s < step) {
+            step = s;
+            limitSide = 1;
+        }
+    }
+
+    for (int j = unboundedCount; j < clampedCount; j++) {
+        float s;
+        int side;
+        if (dx[j] < -LCP_DELTA_EPSILON && lower[j] != -vxMath::Infinity) {
+            s = (lower[j] - x[j]) / dx[j];
+            side = -1;
+        } else if (dx[j] > LCP_DELTA_EPSILON && upper[j] != vxMath::Infinity) {
+            s = (upper[j] - x[j]) / dx[j];
+            side = 1;
+        } else {
+            continue;
+        }
+        if (s < step) {
+            step = s;
+            limit = j;
+            limitSide = side;
+        }
+    }
+
+    for (int j = clampedCount; j < d; j++) {
+        if (boundSide[j] == -1) {
+            if (dw[j] >= -LCP_DELTA_EPSILON) {
+                continue;
+            }
+        } else if (boundSide[j] == 1) {
+            if (dw[j] <= LCP_DELTA_EPSILON) {
+                continue;
+            }
+        } else {
+            continue;
+        }
+        // Bounds this close to zero leave the variable no room to take a value.
+        if (lower[j] >= -LCP_BOUND_EPSILON && upper[j] <= LCP_BOUND_EPSILON) {
+            continue;
+        }
+        const float s = -w[j] / dw[j];
+        if (s < step) {
+            step = s;
+            limit = j;
+            limitSide = 0;
+        }
+    }
+}
+
+vxLCP_Pivoting::Outcome vxLCP_Pivoting::ProcessVariable(int i, int& ignored) {
+    float dot;
+    simdProcessor->Dot(dot, rows[i], x.ToFloatPtr(), i);
+    w[i] = dot - rhs[i];
+
+    if (lower[i] >= -LCP_BOUND_EPSILON && w[i] >= -LCP_RESIDUAL_EPSILON) {
+        boundSide[i] = -1;
+        return VARIABLE_DONE;
+    }
+    if (upper[i] <= LCP_BOUND_EPSILON && w[i] <= LCP_RESIDUAL_EPSILON) {
+        boundSide[i] = 1;
+        return VARIABLE_DONE;
+    }
+    if (std::fabs(w[i]) <= LCP_RESIDUAL_EPSILON) {
+        boundSide[i] = 0;
+        return AddClamped(i, false) ? VARIABLE_DONE : FACTORS_FAILED;
+    }
+    return DriveVariable(i, ignored);
+}
+
+// Pivot steps along the direction that keeps the clamped variables at w = 0 until variable i
+// itself reaches a valid state.
+vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
+    for (int iteration = 0; iteration < maxIterations; iteration++) {
+        const float dir = (w[i] <= 0.0f) ? 1.0f : -1.0f;
+        ComputeDx(i, dir);
+        ComputeDw(i);
+        float step;
+        int limit;
+        int limitSide;
+        FindMaxStep(i, dir, step, limit, limitSide);
+
+        if (!(step > 0.0f)) {
+            // The variable cannot move: it is left out of the solution.
+            lower[i] = 0.0f;
+            upper[i] = 0.0f;
+            x[i] = 0.0f;
+            boundSide[i] = -1;
+            ignored++;
+            return VARIABLE_DONE;
+        }
+
+        const int c = clampedCount;
+        simdProcessor->MulAdd(x.ToFloatPtr(), step, dx.ToFloatPtr(), c);
+        x[i] += step * dx[i];
+        simdProcessor->MulAdd(w.ToFloatPtr() + c, step, dw.ToFloatPtr() + c, i - c + 1);
+
+        boundSide[limit] = limitSide;
+        if (limitSide == 0) {
+            w[limit] = 0.0f;
+            if (!AddClamped(limit, limit == i)) {
+                return FACTORS_FAILED;
+            }
+        } else {
+            x[limit] = (limitSide < 0) ? lower[limit] : upper[limit];
+            if (limit != i && !RemoveClamped(limit)) {
+                return FACTORS_FAILED;
+            }
+        }
+        if (limit == i) {
+            return VARIABLE_DONE;
+        }
+    }
+    return OUT_OF_ITERATIONS;
+}
+
+// Columns were swapped in the caller's storage; rows only through the row pointers. Each row
+// is put back in one pass: column j holds the caller's column permutation[j].
+void vxLCP_Pivoting::RestoreColumnOrder() {
+    const int n = matrix.GetNumRows();
+    bool permuted = false;
+    for (int j = 0; j < n; j++) {
+        permuted = permuted || permutation[j] != j;
+    }
+    if (!permuted) {
+        return;
+    }
+    float* saved = Scratch(0);
+    for (int r = 0; r < n; r++) {
+        float* row = matrix[r];
+        simdProcessor->Memcpy(saved, row, n * static_cast<int>(sizeof(float)));
+        for (int j = 0; j < n; j++) {
+            row[permutation[j]] = saved[j];
+        }
+    }
+    for (int j = 0; j < n; j++) {
+        permutation[j] = j;
+    }
+}
+
+bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vxVecX& o_lo, const vxVecX& o_hi,
+                           const int* o_boxIndex) {
+    const int n = o_m.GetNumRows();
+    const int numColumns = o_m.GetNumColumns();
+    vxLCPStorage storage(StorageBytes(n, numColumns));
+
+    PointWorkingStorage(storage, o_m, o_x, o_b, o_lo, o_hi, o_boxIndex);
+    MoveUnboundedToFront();
+    const int boxStart = MoveBoxedToBack();
+    PointFactorStorage(storage, n, numColumns);
+
+    clampedCount = unboundedCount;
+    if (unboundedCount > 0) {
+        if (!FactorClamped()) {
+            vxLib::common->Printf("%s::Solve: unbounded factorization failed\n", className);
+            RestoreColumnOrder();
+            return false;
+        }
+        SolveClamped(x.ToFloatPtr(), rhs.ToFloatPtr());
+        if (unboundedCount == n) {
+            o_x = x;
+            return true;
+        }
+    }
+
+    dx.SetData(n, storage.Floats(n));
+    dw.SetData(n, storage.Floats(n));
+    int ignored = 0;
+    const char* failure = nullptr;
+
+    int i = unboundedCount;
+    for (; i < n; i++) {
+        BeginVariable();
+        if (i == boxStart) {
+            ScaleBoxedBounds(o_x, boxStart);
+        }
+        const Outcome outcome = ProcessVariable(i, ignored);
+        if (outcome == FACTORS_FAILED) {
+            // The factors no longer describe the clamped set: nothing after this is a solution.
+            RestoreColumnOrder();
+            return false;
+        }
+        if (outcome == OUT_OF_ITERATIONS) {
+            failure = FormatTempString("max iterations %d", maxIterations);
+            break;
+        }
+    }
+
+    const bool showFailures = lcp_showFailures.GetBool();
+    if (reportsIgnored && ignored > 0 && showFailures) {
+        vxLib::common->Printf("%s::Solve: %d of %d bounded variables ignored\n", className, ignored,
+                              n - unboundedCount);
+    }
+    if (failure) {
+        if (showFailures) {
+            vxLib::common->Printf("%s::Solve: %s (%d of %d bounded variables ignored)\n", className, failure, n - i,
+                                  n - unboundedCount);
+        }
+        for (int j = i; j < n; j++) {
+            x[j] = 0.0f;
+        }
+    }
+
+    for (int j = 0; j < n; j++) {
+        o_x[permutation[j]] = x[j];
+    }
+    RestoreColumnOrder();
+    return true;
+}
