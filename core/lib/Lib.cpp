@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lib/Dict.h"
 #include "core/lib/Heap.h"
 #include "core/lib/Str.h"
 #include "core/math/Math.h"
@@ -37,7 +38,7 @@ static void InitByteOrder() {
     bigInt32Convert = HostIsBigEndian() ? IdentityInt32 : SwapInt32;
 }
 
-// The library's start, in its fixed order; the pieces not built yet join as they land.
+// The library's start, in its fixed order: later steps allocate through the earlier ones.
 void vxLib::Init() {
     InitByteOrder();
     Mem_Init();
@@ -45,9 +46,11 @@ void vxLib::Init() {
     vxSIMD::Init();
     vxMath::Init();
     vxPolynomial::SelfTest();
+    vxDict::Init();
 }
 
 void vxLib::ShutDown() {
+    vxDict::Shutdown();
     vxStr::ShutdownMemory();
     vxSIMD::Shutdown();
     Mem_Shutdown();

@@ -106,3 +106,54 @@ TEST(SixBitGroups, SplitAndJoinRoundTrip) {
     SplitSixBitGroupsHigh(groups, 0x123456FF);
     EXPECT_EQ(JoinSixBitGroupsHigh(groups), 0x12345600);
 }
+
+#include "core/lib/Dict.h"
+#include "core/lib/Heap.h"
+#include "core/simd/Simd.h"
+
+// The test main has run vxLib::Init: every service is up.
+TEST(LibStartStop, ServicesAreUpWhileTheLibraryRuns) {
+    ASSERT_NE(mem_heapObject, nullptr);
+    ASSERT_NE(simdProcessor, nullptr);
+
+    Mem_ClearFrameStats();
+    void* block = Mem_Alloc16(1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    Mem_Free16(block);
+    void* counted = Mem_Alloc(8);
+    Mem_Free(counted);
+    allocStats_t allocs, frees;
+    Mem_GetFrameStats(allocs, frees);
+    EXPECT_EQ(allocs.count, 1);
+    EXPECT_EQ(frees.count, 1);
+
+    const vxPoolStr* lower = vxDict::keyPool.AllocString("LibStartStopKey");
+    const vxPoolStr* upper = vxDict::keyPool.AllocString("LIBSTARTSTOPKEY");
+    EXPECT_EQ(lower, upper);  // keys pool without regard to case
+    vxDict::keyPool.FreeString(upper);
+    vxDict::keyPool.FreeString(lower);
+    const vxPoolStr* valueLower = vxDict::valuePool.AllocString("LibStartStopValue");
+    const vxPoolStr* valueUpper = vxDict::valuePool.AllocString("LIBSTARTSTOPVALUE");
+    EXPECT_NE(valueLower, valueUpper);  // values keep their case
+    vxDict::valuePool.FreeString(valueUpper);
+    vxDict::valuePool.FreeString(valueLower);
+}
+
+TEST(LibStartStop, StopEmptiesThePoolsAndStopsCountingUntilTheNextStart) {
+    vxDict dict;
+    dict.Set("name", "held across the stop");
+
+    vxLib::ShutDown();
+    EXPECT_EQ(mem_heapObject, nullptr);
+    EXPECT_EQ(simdProcessor, nullptr);
+    EXPECT_EQ(vxDict::keyPool.Num(), 0);
+    EXPECT_EQ(vxDict::valuePool.Num(), 0);
+    const int liveBefore = mem_allocTotals.count;
+    void* block = Mem_Alloc(8);
+    Mem_Free(block);
+    EXPECT_EQ(mem_allocTotals.count, liveBefore);
+
+    vxLib::Init();
+    ASSERT_NE(simdProcessor, nullptr);
+    EXPECT_STREQ(dict.GetString("name"), "held across the stop");
+}

@@ -1,0 +1,221 @@
+// vxBitMsg, the bit-packed message of network packets, snapshots, user commands and demos.
+// It writes fields of 1 to 32 bits, least significant bit first, into a buffer the caller owns,
+// and reads them back in the same order. Strings and raw data start at a byte boundary.
+// Reading and writing keep separate positions; reading never changes the written data, so the
+// read operations are const and a read-only message can be shared as const.
+#ifndef VX_CORE_LIB_BITMSG_H
+#define VX_CORE_LIB_BITMSG_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/lib/Lib.h"
+#include "core/lib/NetAdr.h"
+#include "core/math/Math.h"
+#include "core/math/Vector.h"
+
+class vxDict;
+
+class vxBitMsg {
+public:
+    vxBitMsg();
+
+    // Writing and reading over the same buffer.
+    void Init(byte* data, int length);
+    // A message that is only read; its size is set with SetSize.
+    void Init(const byte* data, int length);
+
+    byte* GetWriteData() { return writeData; }
+    const byte* GetReadData() const { return readData; }
+    int GetMaxSize() const { return maxSize; }
+    void SetAllowOverflow(bool set) { allowOverflow = set; }
+    bool IsOverflowed() const { return overflowed; }
+
+    // Write position. Setting the size and write bit back to earlier values removes what was
+    // written since; SetWriteBit clears the bits above it in the last byte so writes can go on.
+    int GetSize() const { return curSize; }
+    void SetSize(int size);
+    int GetWriteBit() const { return writeBit; }
+    void SetWriteBit(int bit);
+    int GetNumBitsWritten() const { return static_cast<int>(BitsWritten()); }
+    int GetRemainingSpace() const { return maxSize - curSize; }
+    int GetRemainingWriteBits() const { return static_cast<int>(static_cast<int64_t>(maxSize) * 8 - BitsWritten()); }
+
+    // Read position.
+    int GetReadCount() const { return readCount; }
+    void SetReadCount(int bytes) const;
+    int GetReadBit() const { return readBit; }
+    // 0 realigns the reader to the next byte.
+    void SetReadBit(int bit) const;
+    int GetNumBitsRead() const { return static_cast<int>(BitsRead()); }
+    int GetRemainingReadBits() const { return static_cast<int>(BitsLeftToRead()); }
+    // Bytes from the read position to the end of the written data.
+    int GetRemainingData() const { return curSize > readCount ? curSize - readCount : 0; }
+
+    void BeginWriting();
+    void BeginReading() const;
+
+    // Whether writing numBits more bits overflowed (and emptied) the message.
+    bool CheckOverflow(int numBits);
+    // Room for length bytes at the next byte boundary, to be written directly.
+    byte* GetByteSpace(int length);
+
+    // numBits 1 to 32 writes unsigned, -1 to -31 signed; out-of-range values warn and keep
+    // their low bits.
+    void WriteBits(int value, int numBits);
+    void WriteBool(bool value) { WriteBits(value ? 1 : 0, 1); }
+    void WriteChar(int c) { WriteBits(c, -8); }
+    void WriteByte(int c) { WriteBits(c, 8); }
+    void WriteShort(int c) { WriteBits(c, -16); }
+    void WriteUShort(int c) { WriteBits(c, 16); }
+    void WriteLong(int c) { WriteBits(c, 32); }
+    void WriteFloat(float f);
+    void WriteFloat(float f, int exponentBits, int mantissaBits);
+    void WriteDir(const vxVec3& dir, int numBits) { WriteBits(DirToBits(dir, numBits), numBits); }
+    // maxLength -1 for no limit; with make7Bit bytes of 0x80 and above travel as '.'.
+    void WriteString(const char* s, int maxLength = -1, bool make7Bit = true);
+    void WriteData(const void* data, int length);
+    void WriteNetAddress(const vxNetAdr& adr);
+
+    void WriteDelta(int oldValue, int newValue, int numBits);
+    void WriteDeltaByteCounter(int oldValue, int newValue);
+    void WriteDeltaShortCounter(int oldValue, int newValue);
+    void WriteDeltaLongCounter(int oldValue, int newValue);
+    // Returns whether anything was written beside the two closing empty strings.
+    bool WriteDeltaDict(const vxDict& dict, const vxDict* base);
+
+    // Returns -1 when fewer than |numBits| bits are left.
+    int ReadBits(int numBits) const;
+    bool ReadBool() const { return ReadBits(1) == 1; }
+    int ReadChar() const { return ReadBits(-8); }
+    int ReadByte() const { return ReadBits(8); }
+    int ReadShort() const { return ReadBits(-16); }
+    int ReadUShort() const { return ReadBits(16); }
+    int ReadLong() const { return ReadBits(32); }
+    float ReadFloat() const;
+    float ReadFloat(int exponentBits, int mantissaBits) const;
+    vxVec3 ReadDir(int numBits) const { return BitsToDir(ReadBits(numBits), numBits); }
+    // Stops at a 0 or 255 byte or the end of the data; '%' arrives as '.'. Returns the number
+    // of characters stored (at most bufferSize - 1; the rest of a longer string is dropped).
+    int ReadString(char* buffer, int bufferSize) const;
+    // A null destination only skips. Returns the number of bytes actually read.
+    int ReadData(void* data, int length) const;
+    void ReadNetAddress(vxNetAdr& adr) const;
+
+    int ReadDelta(int oldValue, int numBits) const;
+    int ReadDeltaByteCounter(int oldValue) const;
+    int ReadDeltaShortCounter(int oldValue) const;
+    int ReadDeltaLongCounter(int oldValue) const;
+    // Returns whether any pair was set or deleted.
+    bool ReadDeltaDict(vxDict& dict, const vxDict* base) const;
+
+    // A unit direction in numBits / 3 bits per component: sign bit over a rounded magnitude.
+    static int DirToBits(const vxVec3& dir, int numBits);
+    static vxVec3 BitsToDir(int bits, int numBits);
+
+private:
+    byte* writeData;
+    const byte* readData;
+    int maxSize;
+    int curSize;
+    int writeBit;
+    mutable int readCount;
+    mutable int readBit;
+    bool allowOverflow;
+    bool overflowed;
+
+    // Bit counts in 64 bits so that no buffer size can overflow them.
+    int64_t BitsWritten() const { return static_cast<int64_t>(curSize) * 8 - ((8 - writeBit) & 7); }
+    int64_t BitsRead() const { return static_cast<int64_t>(readCount) * 8 - ((8 - readBit) & 7); }
+    int64_t BitsLeftToRead() const { return static_cast<int64_t>(curSize) * 8 - BitsRead(); }
+    bool OverflowBits(int64_t numBits);
+    // 1 to 32, or -1 to -31.
+    static bool IsGoodCount(int numBits) { return static_cast<unsigned int>(numBits + 31) <= 63u && numBits != 0; }
+    // A count of 32 is never range-checked.
+    static bool FitsInBits(int value, int numBits) {
+        if (numBits > 0) {
+            return numBits >= 32 || (static_cast<uint32_t>(value) >> numBits) == 0;
+        }
+        const int count = -numBits;
+        return ((static_cast<uint32_t>(value) + (1u << (count - 1))) >> count) == 0;
+    }
+    bool CheckWrite(int value, int numBits);
+    [[noreturn]] void FailRead(int numBits) const;
+    void WriteDeltaCounter(int oldValue, int newValue, int width, int lengthBits);
+    int ReadDeltaCounter(int oldValue, int width, int lengthBits) const;
+};
+
+// Fields are written and read inline; anything unusual (no buffer, a bad count, a value out
+// of range, no room) goes through the out-of-line checks first.
+inline void vxBitMsg::WriteBits(int value, int numBits) {
+    const int count = numBits < 0 ? -numBits : numBits;
+    const bool routine = writeData != nullptr && IsGoodCount(numBits) && FitsInBits(value, numBits) &&
+                         count <= static_cast<int64_t>(maxSize) * 8 - BitsWritten();
+    if (!routine && !CheckWrite(value, numBits)) {
+        return;
+    }
+    // The value lands above the used bits of the last byte, then in whole new bytes, least
+    // significant first.
+    const uint64_t mask = (uint64_t(1) << count) - 1;
+    uint64_t bits = (static_cast<uint32_t>(value) & mask) << writeBit;
+    byte* dest = writeData + curSize;
+    if (writeBit != 0) {
+        dest--;
+        bits |= *dest;
+    }
+    const int total = writeBit + count;
+    const int length = (total + 7) >> 3;
+    for (int i = 0; i < length; i++) {
+        dest[i] = static_cast<byte>(bits >> (8 * i));
+    }
+    curSize = static_cast<int>(dest - writeData) + length;
+    writeBit = total & 7;
+}
+
+inline int vxBitMsg::ReadBits(int numBits) const {
+    const int count = numBits < 0 ? -numBits : numBits;
+    if (readData == nullptr || !IsGoodCount(numBits)) {
+        FailRead(numBits);
+    }
+    if (BitsLeftToRead() < count) {
+        return -1;
+    }
+    const int index = readBit != 0 ? readCount - 1 : readCount;
+    const byte* src = readData + index;
+    const int total = readBit + count;
+    const int length = (total + 7) >> 3;
+    uint64_t bits = 0;
+    for (int i = 0; i < length; i++) {
+        bits |= static_cast<uint64_t>(src[i]) << (8 * i);
+    }
+    uint32_t value = static_cast<uint32_t>((bits >> readBit) & ((uint64_t(1) << count) - 1));
+    readCount = index + length;
+    readBit = total & 7;
+    if (numBits < 0 && (value & (1u << (count - 1))) != 0) {
+        value |= ~0u << count;
+    }
+    return static_cast<int>(value);
+}
+
+inline void vxBitMsg::WriteFloat(float f) {
+    int bits;
+    memcpy(&bits, &f, sizeof(bits));
+    WriteBits(bits, 32);
+}
+
+inline void vxBitMsg::WriteFloat(float f, int exponentBits, int mantissaBits) {
+    WriteBits(vxMath::FloatToBits(f, exponentBits, mantissaBits), 1 + exponentBits + mantissaBits);
+}
+
+inline float vxBitMsg::ReadFloat() const {
+    const int bits = ReadBits(32);
+    float f;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+inline float vxBitMsg::ReadFloat(int exponentBits, int mantissaBits) const {
+    return vxMath::BitsToFloat(ReadBits(1 + exponentBits + mantissaBits), exponentBits, mantissaBits);
+}
+
+#endif

@@ -1,0 +1,531 @@
+// vxDict: pairs of pooled strings, their key hash, the typed getters, the text and stored forms
+// and the console reports on the two pools.
+#include "core/lib/Dict.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/types.h>
+
+#include "core/math/Angles.h"
+#include "core/math/CRC32.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "core/text/Lexer.h"
+#include "framework/Common.h"
+#include "framework/files/File.h"
+
+// Key pool first: the pools are destroyed in the opposite order.
+vxStrPool vxDict::keyPool;
+vxStrPool vxDict::valuePool;
+
+static const int MAX_STORED_TEXT = 1024;  // reading buffer; stored texts hold at most 1023 bytes
+static const int MAX_RANDOM_CANDIDATES = 2048;
+static const int KEY_HASH_SIZE = 128;
+static const int KEY_INDEX_SIZE = 16;
+
+// The key index files keys under a case-folding FNV-1a hash rather than the engine's name hash:
+// that sum of weighted bytes gives keys that differ only in a few characters the same values
+// (10,000 numbered keys share about 1,200 of them), and those chains keep large dictionaries
+// slow whatever the bucket count. The hash is private to the index; nothing stored uses it.
+static int KeyHash(const char* key) {
+    uint32_t hash = 2166136261u;
+    for (const byte* c = reinterpret_cast<const byte*>(key); *c; c++) {
+        const byte folded = (*c >= 'A' && *c <= 'Z') ? static_cast<byte>(*c + ('a' - 'A')) : *c;
+        hash = (hash ^ folded) * 16777619u;
+    }
+    return static_cast<int>(hash ^ (hash >> 16));
+}
+
+vxDict::vxDict() : pairs(16) {
+    keyHash.SetGranularity(16);
+    keyHash.ClearFree(KEY_HASH_SIZE, KEY_INDEX_SIZE);
+}
+
+vxDict::vxDict(const vxDict& other) : vxDict() { *this = other; }
+
+vxDict::~vxDict() {
+    Clear();
+    keyHash.Free();
+}
+
+void vxDict::AppendPair(const vxPoolStr* key, const vxPoolStr* value) {
+    vxKeyValue kv;
+    kv.key = key;
+    kv.value = value;
+    const int index = pairs.Append(kv);
+    keyHash.Add(KeyHash(key->c_str()), index);
+    if (pairs.Num() > keyHash.GetHashSize()) {
+        GrowKeyHash();
+    }
+}
+
+// The usual dictionary stays within its 128 buckets. A very large one doubles them whenever it
+// outgrows them, so its lookups keep short chains instead of walking hundreds of keys.
+void vxDict::GrowKeyHash() {
+    keyHash.ClearFree(keyHash.GetHashSize() * 2, keyHash.GetIndexSize());
+    for (int i = 0; i < pairs.Num(); i++) {
+        keyHash.Add(KeyHash(pairs[i].key->c_str()), i);
+    }
+}
+
+// The new value is taken before the old is released, so setting a key to its own value never
+// destroys the string on the way.
+void vxDict::ReplaceValue(int index, const vxPoolStr* value) {
+    const vxPoolStr* old = pairs[index].value;
+    pairs[index].value = value;
+    valuePool.FreeString(old);
+}
+
+vxDict& vxDict::operator=(const vxDict& other) {
+    if (this == &other) {
+        return *this;
+    }
+    Clear();
+    pairs = other.pairs;
+    keyHash = other.keyHash;
+    for (int i = 0; i < pairs.Num(); i++) {
+        pairs[i].key = keyPool.CopyString(pairs[i].key);
+        pairs[i].value = valuePool.CopyString(pairs[i].value);
+    }
+    return *this;
+}
+
+void vxDict::Copy(const vxDict& other) {
+    if (this == &other) {
+        return;
+    }
+    const int count = other.pairs.Num();
+    // Every key is looked up before anything changes here.
+    vxList<int> found(16);
+    if (pairs.Num() > 0 && count > 0) {
+        found.Resize(count);
+        for (int i = 0; i < count; i++) {
+            found.Append(FindKeyIndex(other.pairs[i].key->c_str()));
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        const vxKeyValue& kv = other.pairs[i];
+        const int index = found.Num() > 0 ? found[i] : -1;
+        if (index != -1) {
+            ReplaceValue(index, valuePool.CopyString(kv.value));
+        } else {
+            AppendPair(keyPool.CopyString(kv.key), valuePool.CopyString(kv.value));
+        }
+    }
+}
+
+void vxDict::TransferKeyValues(vxDict& other) {
+    if (this == &other) {
+        return;
+    }
+    if (other.pairs.Num() > 0 && other.pairs[0].key->GetPool() != &keyPool) {
+        vxLib::common->FatalError("vxDict::TransferKeyValues: can't transfer values across a DLL boundary");
+    }
+    Clear();
+    const int count = other.pairs.Num();
+    pairs.Resize(count);
+    for (int i = 0; i < count; i++) {
+        pairs.Append(other.pairs[i]);
+    }
+    keyHash = other.keyHash;
+    // The references moved with the pairs: the other lets go of its slots without releasing.
+    other.pairs.Clear();
+    other.keyHash.Free();
+}
+
+void vxDict::SetDefaults(const vxDict& other) {
+    for (int i = 0; i < other.pairs.Num(); i++) {
+        const vxKeyValue& kv = other.pairs[i];
+        if (FindKey(kv.key->c_str()) == nullptr) {
+            AppendPair(keyPool.CopyString(kv.key), valuePool.CopyString(kv.value));
+        }
+    }
+}
+
+void vxDict::Clear() {
+    for (int i = 0; i < pairs.Num(); i++) {
+        keyPool.FreeString(pairs[i].key);
+        valuePool.FreeString(pairs[i].value);
+    }
+    pairs.Clear();
+    // Frees the tables; a grown table falls back to the usual bucket count.
+    keyHash.ClearFree(KEY_HASH_SIZE, keyHash.GetIndexSize());
+}
+
+void vxDict::Print() const {
+    for (int i = 0; i < pairs.Num(); i++) {
+        vxLib::common->Printf("%s = %s\n", pairs[i].key->c_str(), pairs[i].value->c_str());
+    }
+}
+
+// Shared strings are counted again for every pair that holds them.
+size_t vxDict::Allocated() const {
+    size_t total = static_cast<size_t>(pairs.NumAllocated()) * sizeof(vxKeyValue);
+    total += static_cast<size_t>(keyHash.GetHashSize() + keyHash.GetIndexSize()) * sizeof(int);
+    for (int i = 0; i < pairs.Num(); i++) {
+        total += sizeof(vxKeyValue) + 2 * sizeof(vxPoolStr);
+        total += pairs[i].key->HeapSize() + pairs[i].value->HeapSize();
+    }
+    return total;
+}
+
+static int ComparePairKeys(const void* a, const void* b) {
+    return vxStr::Compare(static_cast<const vxKeyValue*>(a)->GetKey().c_str(),
+                          static_cast<const vxKeyValue*>(b)->GetKey().c_str());
+}
+
+unsigned int vxDict::Checksum() const {
+    const int count = pairs.Num();
+    vxKeyValue* sorted = new vxKeyValue[count > 0 ? count : 1];
+    for (int i = 0; i < count; i++) {
+        sorted[i] = pairs[i];
+    }
+    qsort(sorted, static_cast<size_t>(count), sizeof(sorted[0]), ComparePairKeys);
+    unsigned int crc;
+    CRC32_InitChecksum(crc);
+    for (int i = 0; i < count; i++) {
+        const vxStr& key = sorted[i].GetKey();
+        const vxStr& value = sorted[i].GetValue();
+        CRC32_UpdateChecksum(crc, key.c_str(), key.Length());
+        CRC32_UpdateChecksum(crc, value.c_str(), value.Length());
+    }
+    CRC32_FinishChecksum(crc);
+    delete[] sorted;
+    return crc;
+}
+
+void vxDict::Set(const char* key, const char* value) {
+    if (key == nullptr || key[0] == '\0') {
+        return;
+    }
+    if (value == nullptr) {
+        value = "";
+    }
+    const int index = FindKeyIndex(key);
+    if (index != -1) {
+        ReplaceValue(index, valuePool.AllocString(value));
+    } else {
+        AppendPair(keyPool.AllocString(key), valuePool.AllocString(value));
+    }
+}
+
+void vxDict::Delete(const char* key) {
+    if (key == nullptr) {
+        return;
+    }
+    const int hash = KeyHash(key);
+    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
+        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
+            keyPool.FreeString(pairs[i].key);
+            valuePool.FreeString(pairs[i].value);
+            pairs.RemoveIndex(i);
+            keyHash.RemoveIndex(hash, i);
+            return;
+        }
+    }
+}
+
+const vxKeyValue* vxDict::FindKey(const char* key) const {
+    if (key == nullptr || key[0] == '\0') {
+        vxLib::common->DeveloperWarning("vxDict::FindKey: empty key");
+        return nullptr;
+    }
+    const int hash = KeyHash(key);
+    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
+        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
+            return &pairs[i];
+        }
+    }
+    return nullptr;
+}
+
+int vxDict::FindKeyIndex(const char* key) const {
+    if (key == nullptr || key[0] == '\0') {
+        vxLib::common->DeveloperWarning("vxDict::FindKeyIndex: empty key");
+        return -1;
+    }
+    const int hash = KeyHash(key);
+    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
+        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A lastMatch that is not one of our pairs starts the search at the second pair.
+const vxKeyValue* vxDict::MatchPrefix(const char* prefix, const vxKeyValue* lastMatch) const {
+    const int length = static_cast<int>(strlen(prefix));
+    int start = 0;
+    if (lastMatch != nullptr) {
+        start = 1;
+        for (int i = 0; i < pairs.Num(); i++) {
+            if (pairs[i] == *lastMatch) {
+                start = i + 1;
+                break;
+            }
+        }
+    }
+    for (int i = start; i < pairs.Num(); i++) {
+        if (vxStr::CompareNoCaseN(pairs[i].key->c_str(), prefix, length) == 0) {
+            return &pairs[i];
+        }
+    }
+    return nullptr;
+}
+
+// The candidates are the matches in list order, at most the first 2048; the seed advances
+// only when there is one.
+const char* vxDict::RandomPrefix(const char* prefix, int& seed) const {
+    const int length = static_cast<int>(strlen(prefix));
+    const char* candidates[MAX_RANDOM_CANDIDATES];
+    int count = 0;
+    for (int i = 0; i < pairs.Num() && count < MAX_RANDOM_CANDIDATES; i++) {
+        if (vxStr::CompareNoCaseN(pairs[i].key->c_str(), prefix, length) == 0) {
+            candidates[count++] = pairs[i].value->c_str();
+        }
+    }
+    if (count == 0) {
+        return "";
+    }
+    const unsigned int next = static_cast<unsigned int>(seed) * 69069u + 1u;
+    seed = static_cast<int>(next);
+    return candidates[(next & 0x7FFFu) % static_cast<unsigned int>(count)];
+}
+
+const char* vxDict::ValueOrDefault(const char* key, const char* defaultString, bool& found) const {
+    const vxKeyValue* kv = FindKey(key);
+    found = kv != nullptr;
+    return found ? kv->value->c_str() : defaultString;
+}
+
+const char* vxDict::GetString(const char* key, const char* defaultString) const {
+    bool found;
+    return ValueOrDefault(key, defaultString, found);
+}
+
+// The number getters read a null default as "0".
+bool vxDict::GetFloat(const char* key, const char* defaultString, float& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
+    out = static_cast<float>(atof(text));
+    return found;
+}
+
+bool vxDict::GetInt(const char* key, const char* defaultString, int& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
+    out = atoi(text);
+    return found;
+}
+
+bool vxDict::GetBool(const char* key, const char* defaultString, bool& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0", found);
+    out = atoi(text) != 0;
+    return found;
+}
+
+float vxDict::GetFloat(const char* key, const char* defaultString) const {
+    float value;
+    GetFloat(key, defaultString, value);
+    return value;
+}
+
+int vxDict::GetInt(const char* key, const char* defaultString) const {
+    int value;
+    GetInt(key, defaultString, value);
+    return value;
+}
+
+bool vxDict::GetBool(const char* key, const char* defaultString) const {
+    bool value;
+    GetBool(key, defaultString, value);
+    return value;
+}
+
+// Components the text does not supply keep the value set before parsing.
+bool vxDict::GetAngles(const char* key, const char* defaultString, vxAngles& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0", found);
+    out.Zero();
+    sscanf(text, "%f %f %f", &out.pitch, &out.yaw, &out.roll);
+    return found;
+}
+
+bool vxDict::GetVector(const char* key, const char* defaultString, vxVec3& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0", found);
+    out.Set(0.0f, 0.0f, 0.0f);
+    sscanf(text, "%f %f %f", &out.x, &out.y, &out.z);
+    return found;
+}
+
+bool vxDict::GetVec2(const char* key, const char* defaultString, vxVec2& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0", found);
+    out.Set(0.0f, 0.0f);
+    sscanf(text, "%f %f", &out.x, &out.y);
+    return found;
+}
+
+bool vxDict::GetVec4(const char* key, const char* defaultString, vxVec4& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "0 0 0 0", found);
+    out.Set(0.0f, 0.0f, 0.0f, 0.0f);
+    sscanf(text, "%f %f %f %f", &out.x, &out.y, &out.z, &out.w);
+    return found;
+}
+
+bool vxDict::GetMatrix(const char* key, const char* defaultString, vxMat3& out) const {
+    bool found;
+    const char* text = ValueOrDefault(key, defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", found);
+    out.Identity();
+    sscanf(text, "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y, &out[0].z, &out[1].x, &out[1].y,
+           &out[1].z, &out[2].x, &out[2].y, &out[2].z);
+    return found;
+}
+
+// The opening brace, reported with the lexer's messages for a missing or a different token.
+static bool ExpectOpeningBrace(vxLexer& src) {
+    vxToken token;
+    if (!src.ReadToken(&token)) {
+        src.Error("couldn't find expected '%s'", "{");
+        return false;
+    }
+    if (token != "{") {
+        src.Error("expected '%s' but found '%s'", "{", token.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The reader stops at the end of the text: an unclosed list is an error, not a loop.
+bool vxDict::Parse(vxLexer& parser) {
+    if (!ExpectOpeningBrace(parser)) {
+        return false;
+    }
+    vxToken token;
+    vxToken value;
+    if (!parser.ReadToken(&token)) {
+        parser.Error("Unexpected end of file");
+        return false;
+    }
+    bool duplicates = false;
+    while (token.type != TOKEN_PUNCTUATION || token != "}") {
+        if (token.type != TOKEN_STRING) {
+            parser.Error("Expected quoted string, but found '%s'", token.c_str());
+        }
+        if (!parser.ReadToken(&value)) {
+            parser.Error("Unexpected end of file");
+            return false;
+        }
+        if (FindKey(token.c_str()) != nullptr) {
+            parser.Warning("'%s' already defined", token.c_str());
+            duplicates = true;
+        }
+        if (token.Length() > 0) {
+            Set(token.c_str(), value.c_str());
+        }
+        if (!parser.ReadToken(&token)) {
+            parser.Error("Unexpected end of file");
+            return false;
+        }
+    }
+    return !duplicates;
+}
+
+static void WriteStoredText(vxFile* f, const vxStr& text) {
+    if (text.Length() >= MAX_STORED_TEXT - 1) {
+        vxLib::common->Error("vxDict::WriteToFileHandle: bad string");
+    }
+    f->Write(text.c_str(), text.Length() + 1);
+}
+
+void vxDict::WriteToFileHandle(vxFile* f) const {
+    byte count[4];
+    WriteLittleUInt32(count, static_cast<uint32_t>(pairs.Num()));
+    f->Write(count, 4);
+    for (int i = 0; i < pairs.Num(); i++) {
+        WriteStoredText(f, *pairs[i].key);
+        WriteStoredText(f, *pairs[i].value);
+    }
+}
+
+// Reads one NUL-terminated text into a buffer of MAX_STORED_TEXT bytes. Save games can be cut
+// short, so the end of the file is an error like a missing terminator.
+static void ReadStoredText(vxFile* f, char* text, int pair, int count) {
+    for (int i = 0; i < MAX_STORED_TEXT; i++) {
+        if (f->Read(&text[i], 1) != 1) {
+            vxLib::common->Error("vxDict::ReadFromFileHandle: file '%s' ended in pair %d of %d", f->GetName(),
+                                 pair + 1, count);
+        }
+        if (text[i] == '\0') {
+            return;
+        }
+    }
+    vxLib::common->Error("vxDict::ReadFromFileHandle: bad string");
+}
+
+// The count is never trusted for an allocation: pairs are read one by one until it is reached
+// or the data runs out.
+void vxDict::ReadFromFileHandle(vxFile* f) {
+    Clear();
+    byte countBytes[4];
+    if (f->Read(countBytes, 4) != 4) {
+        vxLib::common->Error("vxDict::ReadFromFileHandle: file '%s' ended before the pair count",
+                             f->GetName());
+    }
+    const int count = static_cast<int>(ReadLittleUInt32(countBytes));
+    char key[MAX_STORED_TEXT];
+    char value[MAX_STORED_TEXT];
+    for (int i = 0; i < count; i++) {
+        ReadStoredText(f, key, i, count);
+        ReadStoredText(f, value, i, count);
+        if (key[0] != '\0') {
+            Set(key, value);
+        }
+    }
+}
+
+void vxDict::Init() {
+    keyPool.SetCaseSensitive(false);
+    valuePool.SetCaseSensitive(true);
+}
+
+void vxDict::Shutdown() {
+    keyPool.Clear();
+    valuePool.Clear();
+}
+
+void vxDict::ShowMemoryUsage(const vxCmdArgs&) {
+    vxLib::common->Printf("%5zd KB in %d keys\n", static_cast<ssize_t>(keyPool.Size() >> 10), keyPool.Num());
+    vxLib::common->Printf("%5zd KB in %d values\n", static_cast<ssize_t>(valuePool.Size() >> 10),
+                          valuePool.Num());
+}
+
+static int ComparePoolStrings(const void* a, const void* b) {
+    return vxStr::CompareNoCase((*static_cast<const vxPoolStr* const*>(a))->c_str(),
+                                (*static_cast<const vxPoolStr* const*>(b))->c_str());
+}
+
+// Prints the pool's texts in case-insensitive order, then the count with its noun.
+static void ListPool(const vxStrPool& pool, const char* noun) {
+    vxList<const vxPoolStr*> sorted(16);
+    for (int i = 0; i < pool.Num(); i++) {
+        sorted.Append(pool[i]);
+    }
+    if (sorted.Num() > 1) {
+        qsort(&sorted[0], static_cast<size_t>(sorted.Num()), sizeof(sorted[0]), ComparePoolStrings);
+    }
+    for (int i = 0; i < sorted.Num(); i++) {
+        vxLib::common->Printf("%s\n", sorted[i]->c_str());
+    }
+    vxLib::common->Printf("%5d %s\n", sorted.Num(), noun);
+}
+
+void vxDict::ListKeys(const vxCmdArgs&) { ListPool(keyPool, "keys"); }
+
+void vxDict::ListValues(const vxCmdArgs&) { ListPool(valuePool, "values"); }

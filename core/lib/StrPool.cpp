@@ -1,0 +1,99 @@
+// The shared string pools: allocation, reference counting and the clearing at library stop.
+#include "core/lib/StrPool.h"
+
+vxStrPool::vxStrPool() : caseSensitive(true), strings(16) {}
+
+// At process exit any string still held is orphaned like in Clear, so holders destroyed after
+// the pool can still let go of it.
+vxStrPool::~vxStrPool() { Clear(); }
+
+int vxStrPool::HashOf(const char* text) const {
+    return caseSensitive ? vxStr::Hash(text) : vxStr::HashNoCase(text);
+}
+
+bool vxStrPool::SameText(const char* a, const char* b) const {
+    return (caseSensitive ? vxStr::Compare(a, b) : vxStr::CompareNoCase(a, b)) == 0;
+}
+
+int vxStrPool::FindIndex(const vxPoolStr* poolStr, int key) const {
+    for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
+        if (strings[i] == poolStr) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const vxPoolStr* vxStrPool::AllocString(const char* text) {
+    const int key = HashOf(text);
+    for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
+        if (SameText(strings[i]->c_str(), text)) {
+            strings[i]->userCount++;
+            return strings[i];
+        }
+    }
+    vxPoolStr* poolStr = new vxPoolStr(text);
+    poolStr->pool = this;
+    poolStr->userCount = 1;
+    hash.Add(key, strings.Append(poolStr));
+    return poolStr;
+}
+
+void vxStrPool::FreeString(const vxPoolStr* constStr) {
+    if (constStr == nullptr) {
+        return;
+    }
+    // Holders only ever get const pointers; the pool alone changes its strings.
+    vxPoolStr* poolStr = const_cast<vxPoolStr*>(constStr);
+    if (poolStr->pool != this) {
+        // An orphan of a cleared pool belongs to its holders now: the last one deletes it.
+        // A string of another live pool is not ours to touch.
+        if (poolStr->pool == nullptr && --poolStr->userCount <= 0) {
+            delete poolStr;
+        }
+        return;
+    }
+    if (--poolStr->userCount > 0) {
+        return;
+    }
+    const int key = HashOf(poolStr->c_str());
+    const int index = FindIndex(poolStr, key);
+    delete poolStr;
+    if (index != -1) {
+        strings.RemoveIndex(index);
+        hash.RemoveIndex(key, index);
+    }
+}
+
+const vxPoolStr* vxStrPool::CopyString(const vxPoolStr* poolStr) {
+    if (poolStr->pool == this) {
+        const_cast<vxPoolStr*>(poolStr)->userCount++;
+        return poolStr;
+    }
+    return AllocString(poolStr->c_str());
+}
+
+// Strings nobody holds are destroyed. Strings that dictionaries still hold leave the pool as
+// orphans instead of being destroyed under them, so releasing them later is harmless.
+void vxStrPool::Clear() {
+    for (int i = 0; i < strings.Num(); i++) {
+        vxPoolStr* poolStr = strings[i];
+        if (poolStr->userCount > 0) {
+            poolStr->pool = nullptr;
+        } else {
+            delete poolStr;
+        }
+    }
+    strings.Clear();
+    hash.Free();
+}
+
+size_t vxStrPool::Size() const {
+    size_t total = sizeof(strings) + sizeof(hash);
+    total += static_cast<size_t>(strings.NumAllocated()) * sizeof(vxPoolStr*);
+    total += static_cast<size_t>(hash.GetHashSize() + hash.GetIndexSize()) * sizeof(int);
+    for (int i = 0; i < strings.Num(); i++) {
+        total += sizeof(vxPoolStr) + strings[i]->HeapSize();
+    }
+    return total;
+}

@@ -1,0 +1,74 @@
+// The shared string pools behind the dictionaries: each text lives once in its pool as a
+// reference-counted vxPoolStr, found again through a hash of the text under the pool's case rule.
+#ifndef VX_CORE_LIB_STRPOOL_H
+#define VX_CORE_LIB_STRPOOL_H
+
+#include <cstddef>
+
+#include "core/lib/HashIndex.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+
+class vxStrPool;
+
+// A text owned by a pool. Holders take and release references through the pool; they never
+// copy, change or free the string themselves.
+class vxPoolStr : public vxStr {
+    friend class vxStrPool;
+
+public:
+    // Null once the pool has been cleared while this string still had holders.
+    const vxStrPool* GetPool() const { return pool; }
+    int GetUserCount() const { return userCount; }
+    // Bytes of the text's heap buffer; 0 while it fits the inline buffer.
+    size_t HeapSize() const { return Allocated() > BASE_BUFFER_SIZE ? static_cast<size_t>(Allocated()) : 0; }
+
+private:
+    explicit vxPoolStr(const char* text) : vxStr(text), pool(nullptr), userCount(0) {}
+    ~vxPoolStr() {}
+    vxPoolStr(const vxPoolStr&) = delete;
+    vxPoolStr& operator=(const vxPoolStr&) = delete;
+
+    vxStrPool* pool;
+    int userCount;
+};
+
+class vxStrPool {
+public:
+    vxStrPool();
+    ~vxStrPool();
+
+    // Decides both the hash and the comparison: set it only while the pool is empty.
+    void SetCaseSensitive(bool newCaseSensitive) { caseSensitive = newCaseSensitive; }
+    bool IsCaseSensitive() const { return caseSensitive; }
+
+    int Num() const { return strings.Num(); }
+    const vxPoolStr* operator[](int index) const { return strings[index]; }
+
+    // The pooled string equal to the text with one more holder, made when absent. In a
+    // case-insensitive pool it keeps the spelling it was first pooled with.
+    const vxPoolStr* AllocString(const char* text);
+    // Drops one holder; the string goes when the last one does.
+    void FreeString(const vxPoolStr* poolStr);
+    // One more holder of the same string when it is ours, else AllocString of its text.
+    const vxPoolStr* CopyString(const vxPoolStr* poolStr);
+    // Empties the pool whatever the counts.
+    void Clear();
+
+    // The byte total reported by the console's memory command.
+    size_t Size() const;
+
+private:
+    vxStrPool(const vxStrPool&) = delete;
+    vxStrPool& operator=(const vxStrPool&) = delete;
+
+    int HashOf(const char* text) const;
+    bool SameText(const char* a, const char* b) const;
+    int FindIndex(const vxPoolStr* poolStr, int key) const;
+
+    bool caseSensitive;
+    vxList<vxPoolStr*> strings;
+    vxHashIndex hash;
+};
+
+#endif

@@ -1,0 +1,166 @@
+// The string pools: one string per text under the pool's case rule, reference counts, removal
+// that keeps the hash in step with the list, and clearing while strings are still held.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lib/StrPool.h"
+
+TEST(StrPool, CaseInsensitivePoolKeepsTheFirstSpellingUntilTheLastHolderGoes) {
+    vxStrPool pool;
+    pool.SetCaseSensitive(false);
+    const vxPoolStr* first = pool.AllocString("Name");
+    const vxPoolStr* second = pool.AllocString("NAME");
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(second->c_str(), "Name");
+    EXPECT_EQ(first->GetUserCount(), 2);
+    EXPECT_EQ(first->GetPool(), &pool);
+    EXPECT_EQ(pool.Num(), 1);
+
+    pool.FreeString(first);
+    EXPECT_EQ(pool.Num(), 1);
+    pool.FreeString(second);
+    EXPECT_EQ(pool.Num(), 0);
+
+    const vxPoolStr* again = pool.AllocString("NAME");
+    EXPECT_STREQ(again->c_str(), "NAME");
+    pool.FreeString(again);
+}
+
+TEST(StrPool, CaseSensitivePoolKeepsSpellingsApart) {
+    vxStrPool pool;
+    const vxPoolStr* lower = pool.AllocString("abc");
+    const vxPoolStr* upper = pool.AllocString("ABC");
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(pool.AllocString("abc"), lower);
+    EXPECT_EQ(lower->GetUserCount(), 2);
+    EXPECT_EQ(pool.Num(), 2);
+    pool.FreeString(lower);
+    pool.FreeString(lower);
+    pool.FreeString(upper);
+    EXPECT_EQ(pool.Num(), 0);
+}
+
+// Bytes above 0x7F do not fold; only 'A' to 'Z' do.
+TEST(StrPool, CaseInsensitivePoolFoldsOnlyAsciiLetters) {
+    vxStrPool pool;
+    pool.SetCaseSensitive(false);
+    const vxPoolStr* a = pool.AllocString("\xc9t\xc9");
+    const vxPoolStr* b = pool.AllocString("\xe9T\xe9");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(pool.AllocString("\xc9T\xc9"), a);
+    pool.FreeString(a);
+    pool.FreeString(a);
+    pool.FreeString(b);
+}
+
+// Removal renumbers the hash with the list: every survivor is still found, in creation order.
+TEST(StrPool, FreeingKeepsOrderAndLookupsOfTheRest) {
+    vxStrPool pool;
+    const int count = 300;
+    const vxPoolStr* held[count];
+    for (int i = 0; i < count; i++) {
+        held[i] = pool.AllocString(("text" + std::to_string(i)).c_str());
+    }
+    for (int i = 0; i < count; i += 3) {
+        pool.FreeString(held[i]);
+    }
+    ASSERT_EQ(pool.Num(), count - (count + 2) / 3);
+    int position = 0;
+    for (int i = 0; i < count; i++) {
+        if (i % 3 == 0) {
+            continue;
+        }
+        EXPECT_EQ(pool[position], held[i]) << i;
+        position++;
+    }
+    for (int i = 0; i < count; i++) {
+        if (i % 3 == 0) {
+            continue;
+        }
+        const vxPoolStr* found = pool.AllocString(("text" + std::to_string(i)).c_str());
+        EXPECT_EQ(found, held[i]) << i;
+        pool.FreeString(found);
+        pool.FreeString(held[i]);
+    }
+    EXPECT_EQ(pool.Num(), 0);
+}
+
+TEST(StrPool, CopyStringTakesAReferenceOrPoolsTheText) {
+    vxStrPool pool;
+    vxStrPool other;
+    const vxPoolStr* mine = pool.AllocString("x");
+    EXPECT_EQ(pool.CopyString(mine), mine);
+    EXPECT_EQ(mine->GetUserCount(), 2);
+
+    const vxPoolStr* foreign = other.AllocString("x");
+    const vxPoolStr* copied = pool.CopyString(foreign);
+    EXPECT_EQ(copied, mine);
+    EXPECT_EQ(mine->GetUserCount(), 3);
+    EXPECT_EQ(foreign->GetUserCount(), 1);
+
+    const vxPoolStr* fresh = pool.CopyString(other.AllocString("y"));
+    EXPECT_EQ(fresh->GetPool(), &pool);
+    EXPECT_STREQ(fresh->c_str(), "y");
+    for (int i = 0; i < 3; i++) {
+        pool.FreeString(mine);
+    }
+    pool.FreeString(fresh);
+    other.FreeString(foreign);
+    other.FreeString(other[0]);
+    EXPECT_EQ(pool.Num(), 0);
+    EXPECT_EQ(other.Num(), 0);
+}
+
+// Strings still held when the pool is cleared (library stop) leave it as orphans: the pool is
+// empty and usable, and the holders' later releases are harmless (ASan checks this).
+TEST(StrPool, ReleasingAfterClearIsHarmless) {
+    vxStrPool pool;
+    const vxPoolStr* twice = pool.AllocString("held twice");
+    pool.AllocString("held twice");
+    const vxPoolStr* once = pool.AllocString("a text long enough to live on the heap");
+    pool.Clear();
+    EXPECT_EQ(pool.Num(), 0);
+    EXPECT_EQ(twice->GetPool(), nullptr);
+    EXPECT_STREQ(once->c_str(), "a text long enough to live on the heap");
+
+    const vxPoolStr* fresh = pool.AllocString("held twice");
+    EXPECT_NE(fresh, twice);
+    EXPECT_EQ(fresh->GetUserCount(), 1);
+
+    pool.FreeString(twice);
+    pool.FreeString(twice);
+    pool.FreeString(once);
+    pool.FreeString(nullptr);
+    EXPECT_EQ(pool.Num(), 1);
+    pool.FreeString(fresh);
+    EXPECT_EQ(pool.Num(), 0);
+}
+
+// A pool destroyed at process exit before a holder lets go of its string.
+TEST(StrPool, ReleasingAfterThePoolIsGoneIsHarmless) {
+    const vxPoolStr* held;
+    {
+        vxStrPool pool;
+        held = pool.AllocString("outlives its pool");
+    }
+    vxStrPool another;
+    another.FreeString(held);
+    EXPECT_EQ(another.Num(), 0);
+}
+
+TEST(StrPool, SizeCountsObjectsTablesAndHeapTexts) {
+    vxStrPool pool;
+    const size_t empty = pool.Size();
+    // The tables count by their sizes whether or not they are allocated yet.
+    EXPECT_GE(empty, (1024u + 1024u) * sizeof(int));
+    const vxPoolStr* inlineText = pool.AllocString("short");
+    EXPECT_EQ(inlineText->HeapSize(), 0u);
+    const size_t withOne = pool.Size();
+    EXPECT_EQ(withOne, empty + 16 * sizeof(vxPoolStr*) + sizeof(vxPoolStr));
+    const vxPoolStr* heapText = pool.AllocString(std::string(40, 'h').c_str());
+    EXPECT_GE(heapText->HeapSize(), 41u);
+    EXPECT_EQ(pool.Size(), withOne + sizeof(vxPoolStr) + heapText->HeapSize());
+    pool.FreeString(inlineText);
+    pool.FreeString(heapText);
+}
