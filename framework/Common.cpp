@@ -1,4 +1,492 @@
-// The common object: start-up, the frame, printing, errors and shutdown.
-#include "framework/Common.h"
+// The common object: its state and console variables, the engine's start-up in its fixed
+// order, the game half's start-up (also run by "reloadEngine"), the configuration write,
+// the language dictionary and the common console commands.
+#include "framework/CommonLocal.h"
 
-vxCommon* common = nullptr;
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/lib/Dict.h"
+#include "core/lib/Str.h"
+#include "core/math/Vector.h"
+#include "core/simd/Simd.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Console.h"
+#include "framework/EventLoop.h"
+#include "framework/KeyInput.h"
+#include "framework/UsercmdGen.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/FileSystem.h"
+#include "game/Game.h"
+#include "renderer/RenderSystem.h"
+#include "session/AsyncNetwork.h"
+#include "session/Session.h"
+#include "sound/SoundSystem.h"
+#include "system/System.h"
+#include "system/Threads.h"
+#include "ui/UserInterface.h"
+
+static char versionText[256];
+
+static const char* BuildVersionString() {
+    snprintf(versionText, sizeof(versionText), "%s %s.%d%s %s-%s %s %s", "RavavIvoz", ENGINE_VERSION, 1305, "",
+             "amigaos4", "ppc", __DATE__, __TIME__);
+    return versionText;
+}
+
+const char* versionString = BuildVersionString();
+
+std::atomic<int> com_ticNumber{0};
+int frameTime = 0;
+int frameNumber = 0;
+int editorFlags = 0;
+bool toolActive = false;
+
+static void ArgCompletion_TimestampPrints(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    for (int i = 0; i <= 2; i++) {
+        callback(FormatTempString("%s %d", args.Argv(0), i));
+    }
+}
+
+static const int COM_VAR = CVF_SYSTEM;
+
+static vxCVar com_machineSpec("com_machineSpec", "-1", COM_VAR | CVF_INTEGER | CVF_ARCHIVE,
+                              "hardware classification, -1 = not detected, 0 = low quality, 1 = medium quality, "
+                              "2 = high quality, 3 = ultra quality");
+vxCVar com_timestampPrints("com_timestampPrints", "0", COM_VAR,
+                           "print time with each console print, 1 = msec, 2 = sec", 0, 2,
+                           ArgCompletion_TimestampPrints);
+vxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", COM_VAR | CVF_BOOL,
+                                "toggle debugger server and try to connect to com_dbgClientAdr");
+vxCVar com_developer("developer", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT, "developer mode");
+vxCVar com_forceGenericSIMD("com_forceGenericSIMD", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                            "force generic platform independent SIMD");
+vxCVar com_speeds("com_speeds", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT, "show engine timings");
+static vxCVar com_product_lang_ext("com_product_lang_ext", "1", COM_VAR | CVF_INTEGER | CVF_ARCHIVE,
+                                   "Extension to use when creating language files.");
+vxCVar com_skipRenderer("com_skipRenderer", "0", COM_VAR | CVF_BOOL, "skip the renderer completely");
+vxCVar com_asyncInput("com_asyncInput", "0", COM_VAR | CVF_BOOL, "sample input from the async thread");
+vxCVar com_asyncSound("com_asyncSound", "2", COM_VAR | CVF_INTEGER,
+                      "0: mix sound inline, 1 or 3: async update every 16ms 2: async update about every 100ms "
+                      "(original behavior)",
+                      0, 3);
+vxCVar com_preciseTic("com_preciseTic", "1", COM_VAR | CVF_BOOL, "run one game tick every async thread update");
+vxCVar com_timescale("timescale", "1", COM_VAR | CVF_FLOAT, "scales the time", 0.1f, 10.0f);
+static vxCVar si_version("si_version", versionString, COM_VAR | CVF_SERVERINFO | CVF_READONLY, "engine version");
+static vxCVar com_purgeAll("com_purgeAll", "0", COM_VAR | CVF_BOOL | CVF_ARCHIVE,
+                           "purge everything between level loads");
+static vxCVar com_memoryMarker("com_memoryMarker", "-1", COM_VAR | CVF_INTEGER | CVF_INIT,
+                               "used as a marker for memory stats");
+static vxCVar com_allowConsole("com_allowConsole", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                               "allow toggling console with the tilde key");
+static vxCVar com_showFPS("com_showFPS", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT | CVF_ARCHIVE,
+                          "show frames rendered per second");
+static vxCVar com_showMemoryUsage("com_showMemoryUsage", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                                  "show total and per frame memory usage");
+static vxCVar com_showAsyncStats("com_showAsyncStats", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                                 "show async network stats");
+static vxCVar com_showSoundDecoders("com_showSoundDecoders", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                                    "show sound decoders");
+static vxCVar com_makingBuild("com_makingBuild", "0", COM_VAR | CVF_BOOL, "1 when making a build");
+static vxCVar com_updateLoadSize("com_updateLoadSize", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                                 "update the load size after loading a map");
+static vxCVar com_dbgClientAdr("com_dbgClientAdr", "localhost", COM_VAR | CVF_ARCHIVE, "debuggerApp client address");
+static vxCVar com_dbgServerAdr("com_dbgServerAdr", "localhost", COM_VAR | CVF_ARCHIVE, "debugger server address");
+
+vxCommonLocal commonLocal;
+vxCommon* common = &commonLocal;
+
+vxCommonLocal::vxCommonLocal()
+    : initialized(false),
+      refreshOnPrint(false),
+      errorState(ERP_NONE),
+      shuttingDown(false),
+      redirectBuffer(nullptr),
+      redirectBufferSize(0),
+      redirectFlush(nullptr),
+      asyncTimer(0),
+      lastTicMsec(0),
+      lastErrorTime(0),
+      errorCount(0),
+      lastSpeedsTime(0),
+      commandLineLineCount(0) {
+    errorMessage[0] = '\0';
+    warningList.SetGranularity(16);
+    errorList.SetGranularity(16);
+}
+
+vxCommonLocal::~vxCommonLocal() {
+    languageDict.Clear();
+    warningList.Clear();
+    errorList.Clear();
+    warningCaption.Clear();
+}
+
+static void StartSDL() {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_JOYSTICK) != 0) {
+        Sys_Error("Error while initializing EGL-SDL: %s", SDL_GetError());
+    }
+    // Without a display the engine still runs, windowless.
+    sdlVideoAvailable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!sdlVideoAvailable) {
+        printf("SDL video could not start (%s): running without a window\n", SDL_GetError());
+    }
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    const int joysticks = SDL_NumJoysticks();
+    if (joysticks <= 0) {
+        fprintf(stderr, "Vorn3 AOS4 joystick: No joystick found, please! connect your joystick.\n");
+        return;
+    }
+    SDL_JoystickEventState(SDL_ENABLE);
+    for (int i = 0; i < joysticks; i++) {
+        SDL_Joystick* joystick = SDL_JoystickOpen(i);
+        if (!joystick) {
+            continue;
+        }
+        printf("Vorn3 AOS4 joystick:  %s\n", SDL_JoystickName(joystick));
+        printf("Vorn3 AOS4 joystick:  %d-axis %d-buttons %d-balls %d-hats \n", SDL_JoystickNumAxes(joystick),
+               SDL_JoystickNumButtons(joystick), SDL_JoystickNumBalls(joystick), SDL_JoystickNumHats(joystick));
+    }
+}
+
+void vxCommonLocal::Init(int argc, const char* const* argv) {
+    for (int i = 0; i < argc; i++) {
+        if (IsUsageWord(argv[i])) {
+            PrintUsage();
+            Sys_Exit(1);
+        }
+    }
+    StartSDL();
+    Sys_InitThreads();
+    try {
+        vxLib::common = common;
+        vxLib::sys = sys;
+        vxLib::fileSystem = fileSystem;
+        vxLib::cvarSystem = cvarSystem;
+        vxLib::Init();
+
+        ClearWarnings(ENGINE_VERSION " initialization");
+        ParseCommandLine(argc, argv);
+
+        cmdSystem->Init();
+        cvarSystem->Init();
+        StartupVariable("win_outputDebugString", false);
+        vxCVar::RegisterStaticVars();
+
+        vxKeyTable::Init();
+        console->Init();
+        Sys_Init();
+        StartupVariable(nullptr, false);
+
+        Sys_InitMultithreadFlag();
+        if (cvarSystem->GetCVarInteger("net_serverDedicated") == 0 && Sys_OtherInstanceRunning()) {
+            Sys_Quit();
+        }
+
+        Sys_PreSIMDInitHook();
+        vxSIMD::InitProcessor("vorn", com_forceGenericSIMD.GetBool());
+        com_forceGenericSIMD.ClearModified();
+
+        AddCommands();
+        InitGame();
+
+        if (!AddStartupCommands()) {
+            session->StartMenu(true);
+        }
+
+        PrintWarnings();
+        console->ClearNotifyLines();
+        ClearCommandLine();
+        console->LoadHistory();
+    } catch (vxException&) {
+        Sys_Error("Error during initialization");
+    }
+    initialized = true;
+
+    asyncTimer = SDL_AddTimer(USERCMD_MSEC, AsyncTimerCallback, nullptr);
+    if (asyncTimer == 0) {
+        Sys_Error("Error while starting the async timer: %s", SDL_GetError());
+    }
+}
+
+void vxCommonLocal::LoadingMessage(const char* key) {
+    const char* text = languageDict.GetString(key);
+    if (text && text[0]) {
+        PrintLoadingMessage(text);
+    }
+}
+
+void vxCommonLocal::InitGame() {
+    fileSystem->Init();
+    declManager->Init();
+    CheckToolMode();
+
+    // A missing "config.spec" marks the first start on this machine.
+    bool firstStart = false;
+    vxFile* spec = fileSystem->OpenExplicitFileRead(fileSystem->RelativePathToOSPath("config.spec", "fs_configpath"));
+    if (spec) {
+        fileSystem->CloseFile(spec);
+    } else {
+        firstStart = true;
+        fileSystem->CloseFile(fileSystem->OpenFileWrite("config.spec", "fs_configpath"));
+        CheckMachineSpec();
+    }
+
+    renderSystem->Init();
+    InitLanguageDict();
+
+    LoadingMessage("#str_04344");
+    console->LoadGraphics();
+    eventLoop->Init();
+    LoadingMessage("#str_04345");
+
+    cmdSystem->BufferCommandText(EXEC_APPEND, "exec editor.cfg\n");
+    cmdSystem->BufferCommandText(EXEC_APPEND, "exec default.cfg\n");
+    if (!TakeSafeModeLine()) {
+        cmdSystem->BufferCommandText(EXEC_APPEND, "exec vorn3.cfg\n");
+    }
+    cmdSystem->BufferCommandText(EXEC_APPEND, "exec autoexec.cfg\n");
+    cmdSystem->BufferCommandText(EXEC_APPEND, "reloadLanguage\n");
+    cmdSystem->ExecuteCommandBuffer();
+
+    // The command line's "set" values win over the configuration files.
+    StartupVariable(nullptr, false);
+    cvarSystem->ClearModifiedFlags(CVF_ARCHIVE);
+
+    usercmdGen->Init();
+    LoadingMessage("#str_04346");
+    soundSystem->Init();
+    LoadingMessage("#str_04347");
+    vxAsyncNetwork::Init();
+
+    if (cvarSystem->GetCVarInteger("net_serverDedicated") == 1) {
+        vxAsyncNetwork::server.InitPort();
+        cvarSystem->SetCVarBool("s_noSound", true);
+    } else {
+        LoadingMessage("#str_04348");
+        if (!com_skipRenderer.GetBool()) {
+            renderSystem->InitOpenGL();
+            LoadingMessage("#str_04343");
+        }
+    }
+
+    LoadingMessage("#str_04349");
+    userInterfaceManager->Init();
+    LoadingMessage("#str_04350");
+    if (game) {
+        game->InitGame();
+        LoadingMessage("#str_04351");
+    }
+    session->Init();
+
+    if (firstStart) {
+        CheckMachineSpec();
+    }
+}
+
+void vxCommonLocal::PrintLoadingMessage(const char* msg) {
+    if (!msg || !msg[0]) {
+        return;
+    }
+    renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+    renderSystem->DrawStretchPic(0, 0, 640, 480, 0, 0, 1, 1, declManager->FindMaterial("splashScreen"));
+    const int length = static_cast<int>(strlen(msg));
+    renderSystem->DrawSmallString((80 - length) * 4, 410, msg, vxVec4(0.0f, 0.81f, 0.94f, 1.0f), true,
+                                  declManager->FindMaterial("textures/bigchars"));
+    renderSystem->EndFrame(nullptr, nullptr);
+}
+
+void vxCommonLocal::ReloadEngine(bool menu) {
+    if (!initialized) {
+        return;
+    }
+    Printf("============= ReloadEngine start =============\n");
+    if (!menu) {
+        Sys_EngineRestartHook();
+    }
+    ShutdownGame(true);
+    InitGame();
+    if (!menu && cvarSystem->GetCVarInteger("net_serverDedicated") == 0) {
+        Sys_EngineRestartHook();
+    }
+    Printf("============= ReloadEngine end ===============\n");
+    if (!cmdSystem->PostReloadEngine() && menu) {
+        session->StartMenu(false);
+    }
+}
+
+void vxCommonLocal::InitTool(int toolFlag, const vxDict* dict) {
+    (void)toolFlag;
+    (void)dict;
+}
+
+void vxCommonLocal::WriteConfiguration() {
+    if (!initialized || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {
+        return;
+    }
+    cvarSystem->ClearModifiedFlags(CVF_ARCHIVE);
+    // An automatic write never stores developer mode.
+    const bool developer = com_developer.GetBool();
+    com_developer.SetBool(false);
+    WriteConfigToFile("vorn3.cfg");
+    com_developer.SetBool(developer);
+}
+
+void vxCommonLocal::WriteConfigToFile(const char* filename) {
+    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
+    if (!f) {
+        Printf("Couldn't write %s.\n", filename);
+        return;
+    }
+    vxKeyTable::WriteBindings(f);
+    cvarSystem->WriteFlaggedVariables(CVF_ARCHIVE, "seta", f);
+    fileSystem->CloseFile(f);
+}
+
+void vxCommonLocal::WriteFlaggedCVarsToFile(const char* filename, int flags, const char* setCmd) {
+    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
+    if (!f) {
+        Printf("Couldn't write %s.\n", filename);
+        return;
+    }
+    cvarSystem->WriteFlaggedVariables(flags, setCmd, f);
+    fileSystem->CloseFile(f);
+}
+
+void vxCommonLocal::CheckMachineSpec() {
+    const int ram = Sys_GetSystemRam();
+    Printf("Detected\n\t%i MB of System memory\n\n", ram);
+    if (ram >= 1024) {
+        Printf("This system qualifies for Ultra quality!\n");
+        com_machineSpec.SetInteger(3);
+    } else if (ram >= 512) {
+        Printf("This system qualifies for High quality!\n");
+        com_machineSpec.SetInteger(2);
+    } else if (ram >= 384) {
+        Printf("This system qualifies for Medium quality.\n");
+        com_machineSpec.SetInteger(1);
+    } else {
+        Printf("This system qualifies for Low quality.\n");
+        com_machineSpec.SetInteger(0);
+    }
+}
+
+// Keeps the files under "strings/" whose name begins with the language.
+static void FilterLanguageFiles(const vxFileList* files, const char* language, vxList<vxStr>& kept) {
+    kept.Clear();
+    const int languageLength = static_cast<int>(strlen(language));
+    for (int i = 0; i < files->GetNumFiles(); i++) {
+        const char* name = files->GetFile(i);
+        if (strlen(name) > 8 && vxStr::CompareNoCaseN(name + 8, language, languageLength) == 0) {
+            kept.Append(vxStr(name));
+        }
+    }
+}
+
+void vxCommonLocal::InitLanguageDict() {
+    languageDict.Clear();
+    vxFileList* files = fileSystem->ListFilesTree("strings", ".lang", true);
+    StartupVariable("sys_lang", false);
+    vxList<vxStr> kept;
+    FilterLanguageFiles(files, cvarSystem->GetCVarString("sys_lang"), kept);
+    if (kept.Num() == 0) {
+        cmdSystem->BufferCommandText(EXEC_NOW, "reset sys_lang");
+        FilterLanguageFiles(files, cvarSystem->GetCVarString("sys_lang"), kept);
+    }
+    for (int i = 0; i < kept.Num(); i++) {
+        languageDict.Load(kept[i].c_str(), false);
+    }
+    fileSystem->FreeFileList(files);
+}
+
+const char* vxCommonLocal::KeysFromBinding(const char* bind) { return vxKeyTable::KeysFromBinding(bind); }
+
+const char* vxCommonLocal::BindingFromKey(const char* key) { return vxKeyTable::BindingFromKey(key); }
+
+int vxCommonLocal::ButtonState(int key) { return usercmdGen->ButtonState(key); }
+
+int vxCommonLocal::KeyState(int key) { return usercmdGen->KeyState(key); }
+
+// The handlers of the common commands.
+class vxCommonCommands {
+public:
+    static void Error_f(const vxCmdArgs& args) {
+        if (!com_developer.GetBool()) {
+            commonLocal.Printf("error may only be used in developer mode\n");
+            return;
+        }
+        if (args.Argc() > 1) {
+            commonLocal.FatalError("Testing fatal error");
+        }
+        commonLocal.Error("Testing drop error");
+    }
+
+    static void Crash_f(const vxCmdArgs&) {
+        if (!com_developer.GetBool()) {
+            commonLocal.Printf("crash may only be used in developer mode\n");
+            return;
+        }
+        abort();
+    }
+
+    static void Freeze_f(const vxCmdArgs& args) {
+        if (args.Argc() != 2) {
+            commonLocal.Printf("freeze <seconds>\n");
+            return;
+        }
+        if (!com_developer.GetBool()) {
+            commonLocal.Printf("freeze may only be used in developer mode\n");
+            return;
+        }
+        const float seconds = static_cast<float>(atof(args.Argv(1)));
+        const int start = eventLoop->Milliseconds();
+        while ((eventLoop->Milliseconds() - start) * 0.001f <= seconds) {
+        }
+    }
+
+    static void Quit_f(const vxCmdArgs&) { commonLocal.Quit(); }
+
+    static void WriteConfig_f(const vxCmdArgs& args) {
+        if (args.Argc() != 2) {
+            commonLocal.Printf("Usage: writeconfig <filename>\n");
+            return;
+        }
+        vxStr filename = args.Argv(1);
+        filename.DefaultFileExtension(".cfg");
+        commonLocal.Printf("Writing %s.\n", filename.c_str());
+        commonLocal.WriteConfigToFile(filename.c_str());
+    }
+
+    static void ReloadEngine_f(const vxCmdArgs& args) {
+        commonLocal.ReloadEngine(args.Argc() > 1 && vxStr::CompareNoCase(args.Argv(1), "menu") == 0);
+    }
+
+    static void SetMachineSpec_f(const vxCmdArgs&) { commonLocal.CheckMachineSpec(); }
+
+    static void ReloadLanguage_f(const vxCmdArgs&) { commonLocal.InitLanguageDict(); }
+};
+
+void vxCommonLocal::AddCommands() {
+    cmdSystem->AddCommand("error", vxCommonCommands::Error_f, CMDF_SYSTEM | CMDF_CHEAT, "causes an error");
+    cmdSystem->AddCommand("crash", vxCommonCommands::Crash_f, CMDF_SYSTEM | CMDF_CHEAT, "causes a crash");
+    cmdSystem->AddCommand("freeze", vxCommonCommands::Freeze_f, CMDF_SYSTEM | CMDF_CHEAT,
+                          "freezes the game for a number of seconds");
+    cmdSystem->AddCommand("quit", vxCommonCommands::Quit_f, CMDF_SYSTEM, "quits the game");
+    cmdSystem->AddCommand("exit", vxCommonCommands::Quit_f, CMDF_SYSTEM, "exits the game");
+    cmdSystem->AddCommand("writeConfig", vxCommonCommands::WriteConfig_f, CMDF_SYSTEM, "writes a config file");
+    cmdSystem->AddCommand("reloadEngine", vxCommonCommands::ReloadEngine_f, CMDF_SYSTEM,
+                          "reloads the engine down to including the file system");
+    cmdSystem->AddCommand("setMachineSpec", vxCommonCommands::SetMachineSpec_f, CMDF_SYSTEM,
+                          "detects system capabilities and sets com_machineSpec to appropriate value");
+    cmdSystem->AddCommand("reloadLanguage", vxCommonCommands::ReloadLanguage_f, CMDF_SYSTEM, "reload language dict");
+    cmdSystem->AddCommand("showStringMemory", vxStr::ShowMemoryUsage, CMDF_SYSTEM, "shows memory used by strings");
+    cmdSystem->AddCommand("showDictMemory", vxDict::ShowMemoryUsage, CMDF_SYSTEM,
+                          "shows memory used by dictionaries");
+    cmdSystem->AddCommand("listDictKeys", vxDict::ListKeys, CMDF_SYSTEM | CMDF_CHEAT,
+                          "lists all keys used by dictionaries");
+    cmdSystem->AddCommand("listDictValues", vxDict::ListValues, CMDF_SYSTEM | CMDF_CHEAT,
+                          "lists all values used by dictionaries");
+}

@@ -1,17 +1,40 @@
-// Program entry. Until the engine core lands it starts the core library, prints the processor
-// line and stops again.
+// Program entry: prepares the process, starts the engine and runs its frames for ever.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "core/lib/Lib.h"
+#include "core/lib/Str.h"
 #include "framework/Common.h"
+#include "system/System.h"
+
+// The executable's absolute path, empty when the host cannot tell.
+static void ResolveExecutablePath(const char* argv0) {
+    executablePath[0] = '\0';
+    const ssize_t length = readlink("/proc/self/exe", executablePath, sizeof(executablePath) - 1);
+    if (length > 0) {
+        executablePath[length] = '\0';
+        return;
+    }
+    char resolved[PATH_MAX];
+    if (argv0 && realpath(argv0, resolved) && strlen(resolved) < sizeof(executablePath)) {
+        vxStr::Copynz(executablePath, resolved, sizeof(executablePath));
+    }
+}
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    ResolveExecutablePath(argc >= 1 ? argv[0] : nullptr);
     setenv("LC_ALL", "C", 1);
-    vxLib::Init();
-    printf("vorn3: core library started\n");
-    vxLib::ShutDown();
-    return 0;
+    printf("CPU: %s\n", Sys_GetCPUString());
+    printf("Use ALTIVEC Vector Unit on Quolm3 Engine =  %d (0 = None; 1 = Use)\n", vectorUnitAvailable ? 1 : 0);
+    if (argc > 1) {
+        common->Init(argc - 1, argv + 1);
+    } else {
+        common->Init(0, nullptr);
+    }
+    while (true) {
+        common->Frame();
+    }
 }

@@ -1,0 +1,892 @@
+// The console-variable system: one run-time record per variable name, value validation, the
+// rules of who may change a variable and when, registration of the declarations made in code,
+// the flag-driven operations (reset, configuration lines, dictionaries) and the console
+// commands that read, set, list and reset variables.
+#include "framework/CVarSystem.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Dict.h"
+#include "core/lib/HashIndex.h"
+#include "core/lib/Heap.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "core/math/Math.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/files/File.h"
+
+namespace {
+
+const int CVF_TYPE_BITS = CVF_BOOL | CVF_INTEGER | CVF_FLOAT;
+// A variable that is stored, shared or protected is never a cheat.
+const int CVF_CHEAT_EXEMPT = CVF_NOCHEAT | CVF_INIT | CVF_READONLY | CVF_ARCHIVE | CVF_USERINFO |
+                             CVF_SERVERINFO | CVF_NETWORKSYNC;
+static_assert(CVF_CHEAT_EXEMPT == 0x3CE00, "cheat exemption mask");
+
+// Texts of 32 characters or more are not read as numbers.
+const int MAX_NUMERIC_TEXT = 32;
+
+// The C library's leading-integer reading, saturated to the int range instead of overflowing.
+int ReadInteger(const char* text) {
+    const long value = strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+float ReadFloat(const char* text) { return strtof(text, nullptr); }
+
+bool HasChar(const char* text, char c) { return strchr(text, c) != nullptr; }
+
+// Completion of boolean variables that were declared without one of their own.
+void ArgCompletion_Boolean(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    callback(FormatTempString("%s 0", args.Argv(0)));
+    callback(FormatTempString("%s 1", args.Argv(0)));
+}
+
+// A name that the command buffer and the tokenizer read back as one word.
+bool NameReadsBack(const char* name) {
+    if (!*name) {
+        return false;
+    }
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) {
+        if (*p <= ' ' || *p == '"' || *p == ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value as it can stand between the double quotes of a configuration line: a quote would
+// end the text early and a line break would end the command, so either would let the rest of
+// the value run as commands when the file is executed. They are left out.
+void QuotableValue(const char* value, vxStr& out) {
+    out.MakeEmpty();
+    for (const char* p = value; *p; p++) {
+        if (*p != '"' && *p != '\n' && *p != '\r') {
+            out.Append(*p);
+        }
+    }
+}
+
+void AppendRange(vxStr& out, const char* text, int start, int end) {
+    for (int i = start; i < end; i++) {
+        out.Append(text[i]);
+    }
+}
+
+// Wraps text to lines of at most width characters, replacing the blank, '/', ',' or '\' where a
+// line breaks (and every line feed) by the indent. A word longer than the column is cut at the
+// column width.
+void CreateColumn(const char* text, int width, const char* indent, vxStr& out) {
+    auto isBreak = [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == ',' || c == '\\';
+    };
+    if (width < 1) {
+        width = 1;
+    }
+    out.MakeEmpty();
+    int lineStart = 0;
+    int pos = 0;
+    while (text[pos]) {
+        if (pos - lineStart < width && text[pos] != '\n') {
+            pos++;
+            continue;
+        }
+        int breakPos = pos;
+        while (breakPos > lineStart && !isBreak(text[breakPos])) {
+            breakPos--;
+        }
+        if (isBreak(text[breakPos])) {
+            AppendRange(out, text, lineStart, breakPos);
+            lineStart = breakPos + 1;
+        } else {
+            AppendRange(out, text, lineStart, pos);
+            lineStart = pos;
+        }
+        out += indent;
+        pos = lineStart;
+    }
+    out += text + lineStart;
+}
+
+}  // namespace
+
+// The run-time record of one variable. It owns its texts; name, value and description of the
+// base point into them.
+class vxInternalCVar : public vxCVar {
+public:
+    // A variable created by name: no range, no allowed values, no completion.
+    vxInternalCVar(const char* newName, const char* newValue, int newFlags);
+    // A variable made from its first declaration.
+    explicit vxInternalCVar(const vxCVar* cvar);
+    ~vxInternalCVar() override;
+
+    // Merges a further declaration of the same name.
+    void Update(const vxCVar* cvar);
+    // Puts the value text into the variable's type and range and computes the typed forms.
+    void UpdateValue();
+    void UpdateCheat();
+    void Set(const char* newValue, bool force, bool fromServer);
+    void Reset();
+
+    void InternalSetString(const char* newValue) override { Set(newValue, true, false); }
+    void InternalSetBool(bool newValue) override { Set(newValue ? "1" : "0", true, false); }
+    void InternalSetInteger(int newValue) override { Set(vxStr(newValue).c_str(), true, false); }
+    // vxStr of a float is the float text form: "%f" without trailing zeros and dot.
+    void InternalSetFloat(float newValue) override { Set(vxStr(newValue).c_str(), true, false); }
+    virtual void ForceSetString(const char* newValue) { Set(newValue, true, true); }
+
+    vxStr nameString;
+    vxStr resetString;  // what a reset restores
+    vxStr valueString;
+    vxStr descriptionString;
+
+private:
+    void SetValueText(const char* text) {
+        valueString = text;
+        value = valueString.c_str();
+    }
+    static const char** CopyValueStrings(const char** strings);
+};
+
+class vxCVarSystemLocal : public vxCVarSystem {
+public:
+    vxCVarSystemLocal() : cvars(16), cvarHash(1024, 1024) {}
+    ~vxCVarSystemLocal() override { DeleteRecords(); }
+
+    void Init() override;
+    void Shutdown() override;
+    bool IsInitialized() const override { return initialized; }
+
+    void Register(vxCVar* cvar) override;
+    vxCVar* Find(const char* name) override { return FindInternal(name); }
+
+    void SetCVarString(const char* name, const char* value, int flags) override {
+        SetInternal(name, value, flags);
+    }
+    void SetCVarBool(const char* name, bool value, int flags) override {
+        SetInternal(name, value ? "1" : "0", flags);
+    }
+    void SetCVarInteger(const char* name, int value, int flags) override {
+        SetInternal(name, vxStr(value).c_str(), flags);
+    }
+    void SetCVarFloat(const char* name, float value, int flags) override {
+        SetInternal(name, vxStr(value).c_str(), flags);
+    }
+
+    const char* GetCVarString(const char* name) const override;
+    bool GetCVarBool(const char* name) const override;
+    int GetCVarInteger(const char* name) const override;
+    float GetCVarFloat(const char* name) const override;
+
+    bool Command(const vxCmdArgs& args) override;
+    void CommandCompletion(void (*callback)(const char* s)) override;
+    void ArgCompletion(const char* cmdString, void (*callback)(const char* s)) override;
+
+    void SetModifiedFlags(int flags) override { modifiedFlags |= flags; }
+    int GetModifiedFlags() const override { return modifiedFlags; }
+    void ClearModifiedFlags(int flags) override { modifiedFlags &= ~flags; }
+    void ResetFlaggedVariables(int flags) override;
+    void RemoveFlaggedAutoCompletion(int flags) override;
+    void WriteFlaggedVariables(int flags, const char* setCmd, vxFile* f) const override;
+
+    const vxDict* MoveCVarsToDict(int flags) const override;
+    void SetCVarsFromDict(const vxDict& dict) override;
+
+    void SetMultiplayerQueries(bool (*isMultiplayerQuery)(), bool (*isClientActiveQuery)()) override {
+        isMultiplayer = isMultiplayerQuery;
+        isClientActive = isClientActiveQuery;
+    }
+    bool IsMultiplayer() const { return isMultiplayer && isMultiplayer(); }
+    bool IsClientActive() const { return isClientActive && isClientActive(); }
+
+    vxInternalCVar* FindInternal(const char* name) const;
+    // Sets forced, or creates a variable by name; the flags are added either way.
+    void SetInternal(const char* name, const char* value, int flags);
+    void ResetCVarByName(const char* name);
+
+    static void Toggle_f(const vxCmdArgs& args);
+    static void Set_f(const vxCmdArgs& args);
+    static void SetS_f(const vxCmdArgs& args);
+    static void SetU_f(const vxCmdArgs& args);
+    static void SetT_f(const vxCmdArgs& args);
+    static void SetA_f(const vxCmdArgs& args);
+    static void Reset_f(const vxCmdArgs& args);
+    static void ListCvars_f(const vxCmdArgs& args);
+    static void Restart_f(const vxCmdArgs& args);
+
+private:
+    bool initialized = false;
+    vxList<vxInternalCVar*> cvars;
+    vxHashIndex cvarHash;
+    int modifiedFlags = 0;
+    bool (*isMultiplayer)() = nullptr;
+    bool (*isClientActive)() = nullptr;
+
+    void AddRecord(vxInternalCVar* record);
+    void DeleteRecords();
+    void Restart();
+    void ListByFlags(const vxCmdArgs& args, int flags) const;
+    static void SetWithFlags(const vxCmdArgs& args, int addedFlags);
+};
+
+namespace {
+
+vxCVarSystemLocal localCVarSystem;
+
+// Filled and handed out by MoveCVarsToDict. Made on first use so that it goes before the
+// dictionary's string pools at exit.
+vxDict& SharedCVarDict() {
+    static vxDict dict;
+    return dict;
+}
+
+}  // namespace
+
+vxCVarSystem* cvarSystem = &localCVarSystem;
+
+// ---- the declaration list ----
+
+void vxCVar::RegisterStaticVars() {
+    if (staticVars == ClosedList()) {
+        return;
+    }
+    for (vxCVar* cvar = staticVars; cvar; cvar = cvar->next) {
+        cvarSystem->Register(cvar);
+    }
+    staticVars = ClosedList();
+}
+
+// ---- records ----
+
+vxInternalCVar::vxInternalCVar(const char* newName, const char* newValue, int newFlags) {
+    nameString = newName;
+    name = nameString.c_str();
+    SetValueText(newValue);
+    resetString = newValue;
+    descriptionString = "";
+    description = descriptionString.c_str();
+    flags = newFlags | CVF_MODIFIED;
+    valueMin = 1.0f;
+    valueMax = -1.0f;
+    valueStrings = nullptr;
+    valueCompletion = nullptr;
+    UpdateValue();
+    UpdateCheat();
+    internalVar = this;
+}
+
+vxInternalCVar::vxInternalCVar(const vxCVar* cvar) {
+    nameString = cvar->name;
+    name = nameString.c_str();
+    SetValueText(cvar->value);
+    resetString = cvar->value;
+    descriptionString = cvar->description;
+    description = descriptionString.c_str();
+    flags = cvar->flags | CVF_MODIFIED;
+    valueMin = cvar->valueMin;
+    valueMax = cvar->valueMax;
+    valueStrings = CopyValueStrings(cvar->valueStrings);
+    valueCompletion = cvar->valueCompletion;
+    UpdateValue();
+    UpdateCheat();
+    internalVar = this;
+}
+
+vxInternalCVar::~vxInternalCVar() { Mem_Free(const_cast<char**>(valueStrings)); }
+
+// One block: the pointer array with its closing null, then the texts it points at.
+const char** vxInternalCVar::CopyValueStrings(const char** strings) {
+    if (!strings) {
+        return nullptr;
+    }
+    int count = 0;
+    size_t textBytes = 0;
+    for (; strings[count]; count++) {
+        textBytes += strlen(strings[count]) + 1;
+    }
+    const size_t pointerBytes = (count + 1) * sizeof(char*);
+    char* block = static_cast<char*>(Mem_Alloc(static_cast<int>(pointerBytes + textBytes)));
+    if (!block) {
+        common->FatalError("vxInternalCVar::CopyValueStrings: out of memory");
+    }
+    const char** copy = reinterpret_cast<const char**>(block);
+    char* text = block + pointerBytes;
+    for (int i = 0; i < count; i++) {
+        const size_t size = strlen(strings[i]) + 1;
+        memcpy(text, strings[i], size);
+        copy[i] = text;
+        text += size;
+    }
+    copy[count] = nullptr;
+    return copy;
+}
+
+void vxInternalCVar::Update(const vxCVar* cvar) {
+    if (cvar->flags & CVF_STATIC) {
+        if (flags & CVF_STATIC) {
+            if (vxStr::CompareNoCase(resetString.c_str(), cvar->value) != 0) {
+                common->Warning("CVar '%s' declared multiple times with different initial value", name);
+            }
+            if ((flags & CVF_TYPE_BITS) != (cvar->flags & CVF_TYPE_BITS)) {
+                common->Warning("CVar '%s' declared multiple times with different type", name);
+            }
+            if (valueMin != cvar->valueMin || valueMax != cvar->valueMax) {
+                common->Warning("CVar '%s' declared multiple times with different minimum/maximum", name);
+            }
+        }
+        resetString = cvar->value;
+        descriptionString = cvar->description;
+        description = descriptionString.c_str();
+        valueMin = cvar->valueMin;
+        valueMax = cvar->valueMax;
+        Mem_Free(const_cast<char**>(valueStrings));
+        valueStrings = CopyValueStrings(cvar->valueStrings);
+        valueCompletion = cvar->valueCompletion;
+        localCVarSystem.SetModifiedFlags(cvar->flags);
+    }
+    flags |= cvar->flags;
+    UpdateCheat();
+    // The kept value is validated under the declared type and range: a value given before the
+    // declaration registered (a "+set" line) must not escape them.
+    if (cvar->flags & CVF_STATIC) {
+        UpdateValue();
+    }
+    if (resetString.Length() == 0) {
+        resetString = cvar->value;
+    } else if (cvar->value[0] && vxStr::Compare(resetString.c_str(), cvar->value) != 0) {
+        common->Warning("cvar \"%s\" given initial values: \"%s\" and \"%s\"\n", name, resetString.c_str(),
+                        cvar->value);
+    }
+}
+
+void vxInternalCVar::UpdateValue() {
+    bool clamped = false;
+    if (flags & CVF_BOOL) {
+        integerValue = ReadInteger(value) != 0 ? 1 : 0;
+        floatValue = static_cast<float>(integerValue);
+        if (vxStr::CompareNoCase(value, "0") != 0 && vxStr::CompareNoCase(value, "1") != 0) {
+            SetValueText(integerValue ? "1" : "0");
+        }
+    } else if (flags & CVF_INTEGER) {
+        integerValue = ReadInteger(value);
+        if (valueMin < valueMax) {
+            if (static_cast<float>(integerValue) < valueMin) {
+                integerValue = vxMath::FloatToIntSat(valueMin);
+                clamped = true;
+            } else if (static_cast<float>(integerValue) > valueMax) {
+                integerValue = vxMath::FloatToIntSat(valueMax);
+                clamped = true;
+            }
+        }
+        if (clamped || !vxStr::IsNumeric(value) || HasChar(value, '.')) {
+            SetValueText(vxStr(integerValue).c_str());
+        }
+        floatValue = static_cast<float>(integerValue);
+    } else if (flags & CVF_FLOAT) {
+        floatValue = ReadFloat(value);
+        if (valueMin < valueMax) {
+            // NaN compares false both ways; it must not slip past the range either.
+            if (floatValue < valueMin || std::isnan(floatValue)) {
+                floatValue = valueMin;
+                clamped = true;
+            } else if (floatValue > valueMax) {
+                floatValue = valueMax;
+                clamped = true;
+            }
+        }
+        if (clamped || !vxStr::IsNumeric(value)) {
+            SetValueText(vxStr(floatValue).c_str());
+        }
+        integerValue = vxMath::FloatToIntSat(floatValue);
+    } else if (valueStrings && valueStrings[0]) {
+        integerValue = 0;
+        for (int i = 0; valueStrings[i]; i++) {
+            if (vxStr::CompareNoCase(value, valueStrings[i]) == 0) {
+                integerValue = i;
+                break;
+            }
+        }
+        if (vxStr::Compare(value, valueStrings[integerValue]) != 0) {
+            SetValueText(valueStrings[integerValue]);
+        }
+        floatValue = static_cast<float>(integerValue);
+    } else if (valueString.Length() < MAX_NUMERIC_TEXT) {
+        floatValue = ReadFloat(value);
+        integerValue = vxMath::FloatToIntSat(floatValue);
+    } else {
+        floatValue = 0.0f;
+        integerValue = 0;
+    }
+}
+
+void vxInternalCVar::UpdateCheat() {
+    if (flags & CVF_CHEAT_EXEMPT) {
+        flags &= ~CVF_CHEAT;
+    } else {
+        flags |= CVF_CHEAT;
+    }
+}
+
+void vxInternalCVar::Set(const char* newValue, bool force, bool fromServer) {
+    if (!fromServer && localCVarSystem.IsMultiplayer()) {
+        if ((flags & CVF_NETWORKSYNC) && localCVarSystem.IsClientActive()) {
+            common->Printf("%s is a synced over the network and cannot be changed on a multiplayer client.\n", name);
+            return;
+        }
+        if ((flags & CVF_CHEAT) && !localCVarSystem.GetCVarBool("net_allowCheats")) {
+            common->Printf("%s cannot be changed in multiplayer.\n", name);
+            return;
+        }
+    }
+    if (!newValue) {
+        newValue = resetString.c_str();
+    }
+    if (!force) {
+        if (flags & CVF_READONLY) {
+            common->Printf("%s is read only.\n", name);
+            return;
+        }
+        if (flags & CVF_INIT) {
+            common->Printf("%s is write protected.\n", name);
+            return;
+        }
+    }
+    if (vxStr::CompareNoCase(valueString.c_str(), newValue) == 0) {
+        return;
+    }
+    SetValueText(newValue);
+    UpdateValue();
+    flags |= CVF_MODIFIED;
+    localCVarSystem.SetModifiedFlags(flags);
+}
+
+void vxInternalCVar::Reset() {
+    SetValueText(resetString.c_str());
+    UpdateValue();
+}
+
+// ---- the system ----
+
+void vxCVarSystemLocal::Init() {
+    cmdSystem->AddCommand("toggle", Toggle_f, CMDF_SYSTEM, "toggles a cvar");
+    cmdSystem->AddCommand("set", Set_f, CMDF_SYSTEM, "sets a cvar");
+    cmdSystem->AddCommand("sets", SetS_f, CMDF_SYSTEM, "sets a cvar and flags it as server info");
+    cmdSystem->AddCommand("setu", SetU_f, CMDF_SYSTEM, "sets a cvar and flags it as user info");
+    cmdSystem->AddCommand("sett", SetT_f, CMDF_SYSTEM, "sets a cvar and flags it as tool");
+    cmdSystem->AddCommand("seta", SetA_f, CMDF_SYSTEM, "sets a cvar and flags it as archive");
+    cmdSystem->AddCommand("reset", Reset_f, CMDF_SYSTEM, "resets a cvar");
+    cmdSystem->AddCommand("listCvars", ListCvars_f, CMDF_SYSTEM, "lists cvars");
+    cmdSystem->AddCommand("cvar_restart", Restart_f, CMDF_SYSTEM, "restart the cvar system");
+    modifiedFlags = 0;
+    initialized = true;
+}
+
+void vxCVarSystemLocal::Shutdown() {
+    DeleteRecords();
+    SharedCVarDict().Clear();
+    initialized = false;
+}
+
+void vxCVarSystemLocal::DeleteRecords() {
+    for (int i = 0; i < cvars.Num(); i++) {
+        delete cvars[i];
+    }
+    cvars.Clear();
+    cvarHash.Free();
+}
+
+void vxCVarSystemLocal::AddRecord(vxInternalCVar* record) {
+    const int index = cvars.Append(record);
+    cvarHash.Add(vxStr::HashNoCase(record->nameString.c_str()), index);
+}
+
+vxInternalCVar* vxCVarSystemLocal::FindInternal(const char* name) const {
+    if (!name) {
+        return nullptr;
+    }
+    for (int i = cvarHash.First(vxStr::HashNoCase(name)); i != -1; i = cvarHash.Next(i)) {
+        if (vxStr::CompareNoCase(cvars[i]->nameString.c_str(), name) == 0) {
+            return cvars[i];
+        }
+    }
+    return nullptr;
+}
+
+void vxCVarSystemLocal::Register(vxCVar* cvar) {
+    if ((cvar->flags & CVF_BOOL) && !cvar->valueCompletion) {
+        cvar->valueCompletion = ArgCompletion_Boolean;
+    }
+    cvar->internalVar = cvar;
+    vxInternalCVar* record = FindInternal(cvar->name);
+    if (record) {
+        record->Update(cvar);
+    } else {
+        record = new vxInternalCVar(cvar);
+        AddRecord(record);
+    }
+    cvar->internalVar = record;
+}
+
+void vxCVarSystemLocal::SetInternal(const char* name, const char* value, int flags) {
+    if (!name) {
+        return;
+    }
+    vxInternalCVar* record = FindInternal(name);
+    if (record) {
+        record->InternalSetString(value);
+        record->flags |= flags & ~CVF_STATIC;
+        record->UpdateCheat();
+    } else {
+        AddRecord(new vxInternalCVar(name, value ? value : "", flags & ~CVF_STATIC));
+    }
+}
+
+void vxCVarSystemLocal::ResetCVarByName(const char* name) {
+    vxInternalCVar* record = FindInternal(name);
+    if (record) {
+        record->Reset();
+    }
+}
+
+const char* vxCVarSystemLocal::GetCVarString(const char* name) const {
+    const vxInternalCVar* record = FindInternal(name);
+    return record ? record->GetString() : "";
+}
+
+bool vxCVarSystemLocal::GetCVarBool(const char* name) const {
+    const vxInternalCVar* record = FindInternal(name);
+    return record ? record->GetBool() : false;
+}
+
+int vxCVarSystemLocal::GetCVarInteger(const char* name) const {
+    const vxInternalCVar* record = FindInternal(name);
+    return record ? record->GetInteger() : 0;
+}
+
+float vxCVarSystemLocal::GetCVarFloat(const char* name) const {
+    const vxInternalCVar* record = FindInternal(name);
+    return record ? record->GetFloat() : 0.0f;
+}
+
+void vxCVarSystemLocal::CommandCompletion(void (*callback)(const char* s)) {
+    for (int i = 0; i < cvars.Num(); i++) {
+        callback(cvars[i]->GetName());
+    }
+}
+
+void vxCVarSystemLocal::ArgCompletion(const char* cmdString, void (*callback)(const char* s)) {
+    vxCmdArgs args;
+    args.TokenizeString(cmdString, false);
+    for (int i = 0; i < cvars.Num(); i++) {
+        vxInternalCVar* record = cvars[i];
+        if (record->valueCompletion && vxStr::CompareNoCase(args.Argv(0), record->GetName()) == 0) {
+            record->valueCompletion(args, callback);
+            return;
+        }
+    }
+}
+
+void vxCVarSystemLocal::ResetFlaggedVariables(int flags) {
+    for (int i = 0; i < cvars.Num(); i++) {
+        vxInternalCVar* record = cvars[i];
+        if (record->flags & flags) {
+            record->Set(record->resetString.c_str(), true, true);
+        }
+    }
+}
+
+void vxCVarSystemLocal::RemoveFlaggedAutoCompletion(int flags) {
+    for (int i = 0; i < cvars.Num(); i++) {
+        if (cvars[i]->flags & flags) {
+            cvars[i]->valueCompletion = nullptr;
+        }
+    }
+}
+
+// The value goes out through Write so that the closing quote and the line end are never cut
+// off by the formatter's bound, which would merge the next line into this one.
+void vxCVarSystemLocal::WriteFlaggedVariables(int flags, const char* setCmd, vxFile* f) const {
+    if (!f) {
+        return;
+    }
+    vxStr value;
+    for (int i = 0; i < cvars.Num(); i++) {
+        const vxInternalCVar* record = cvars[i];
+        if (!(record->flags & flags)) {
+            continue;
+        }
+        if (!NameReadsBack(record->GetName())) {
+            common->Warning("cvar \"%s\" cannot be written to a configuration file", record->GetName());
+            continue;
+        }
+        QuotableValue(record->GetString(), value);
+        f->Printf("%s %s \"", setCmd, record->GetName());
+        f->Write(value.c_str(), value.Length());
+        f->Printf("\"\n");
+    }
+}
+
+const vxDict* vxCVarSystemLocal::MoveCVarsToDict(int flags) const {
+    vxDict& dict = SharedCVarDict();
+    dict.Clear();
+    for (int i = 0; i < cvars.Num(); i++) {
+        if (cvars[i]->flags & flags) {
+            dict.Set(cvars[i]->GetName(), cvars[i]->GetString());
+        }
+    }
+    return &dict;
+}
+
+void vxCVarSystemLocal::SetCVarsFromDict(const vxDict& dict) {
+    for (int i = 0; i < dict.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = dict.GetKeyVal(i);
+        vxInternalCVar* record = FindInternal(kv->GetKey().c_str());
+        if (record) {
+            record->ForceSetString(kv->GetValue().c_str());
+        }
+    }
+}
+
+// ---- commands ----
+
+bool vxCVarSystemLocal::Command(const vxCmdArgs& args) {
+    vxInternalCVar* record = FindInternal(args.Argv(0));
+    if (!record) {
+        return false;
+    }
+    if (args.Argc() == 1) {
+        common->Printf("\"%s\" is:\"%s\"^7 default:\"%s\"\n", record->GetName(), record->GetString(),
+                       record->resetString.c_str());
+        if (record->descriptionString.Length() > 0) {
+            common->Printf("^7%s\n", record->GetDescription());
+        }
+    } else {
+        record->Set(args.Args(), false, false);
+    }
+    return true;
+}
+
+void vxCVarSystemLocal::Toggle_f(const vxCmdArgs& args) {
+    if (args.Argc() < 2) {
+        common->Printf("usage:\n"
+                       "   toggle <variable>  - toggles between 0 and 1\n"
+                       "   toggle <variable> <value> - toggles between 0 and <value>\n"
+                       "   toggle <variable> [string 1] [string 2]...[string n] - cycles through all strings\n");
+        return;
+    }
+    vxInternalCVar* record = localCVarSystem.FindInternal(args.Argv(1));
+    if (!record) {
+        common->Warning("Toggle_f: cvar \"%s\" not found", args.Argv(1));
+        return;
+    }
+    if (args.Argc() > 3) {
+        // The value after the first match, wrapping to the first value.
+        int chosen = 2;
+        for (int i = 2; i < args.Argc(); i++) {
+            if (vxStr::CompareNoCase(record->GetString(), args.Argv(i)) == 0) {
+                chosen = i + 1 < args.Argc() ? i + 1 : 2;
+                break;
+            }
+        }
+        common->Printf("set %s = %s\n", args.Argv(1), args.Argv(chosen));
+        record->Set(args.Argv(chosen), false, false);
+        return;
+    }
+    const float target = args.Argc() == 3 ? ReadFloat(args.Argv(2)) : 1.0f;
+    const float newValue = record->GetFloat() == 0.0f ? target : 0.0f;
+    common->Printf("set %s = %f\n", args.Argv(1), newValue);
+    record->Set(vxStr(newValue).c_str(), false, false);
+}
+
+void vxCVarSystemLocal::SetWithFlags(const vxCmdArgs& args, int addedFlags) {
+    // A variable with the empty name would be unreachable: say how the command is used instead.
+    if (args.Argc() < 2) {
+        common->Printf("usage: %s <variable> [value]\n", args.Argv(0));
+        return;
+    }
+    const char* name = args.Argv(1);
+    localCVarSystem.SetInternal(name, args.Args(2), 0);
+    if (addedFlags) {
+        localCVarSystem.FindInternal(name)->flags |= addedFlags;
+    }
+}
+
+void vxCVarSystemLocal::Set_f(const vxCmdArgs& args) { SetWithFlags(args, 0); }
+void vxCVarSystemLocal::SetS_f(const vxCmdArgs& args) { SetWithFlags(args, CVF_SERVERINFO | CVF_ARCHIVE); }
+void vxCVarSystemLocal::SetU_f(const vxCmdArgs& args) { SetWithFlags(args, CVF_USERINFO | CVF_ARCHIVE); }
+void vxCVarSystemLocal::SetT_f(const vxCmdArgs& args) { SetWithFlags(args, CVF_TOOL); }
+// Sets exactly like "set"; it does not archive the variable.
+void vxCVarSystemLocal::SetA_f(const vxCmdArgs& args) { SetWithFlags(args, 0); }
+
+void vxCVarSystemLocal::Reset_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("usage: reset <variable>\n");
+        return;
+    }
+    localCVarSystem.ResetCVarByName(args.Argv(1));
+}
+
+void vxCVarSystemLocal::Restart_f(const vxCmdArgs&) { localCVarSystem.Restart(); }
+
+// Protected variables stay, variables created by name go, declared ones get their defaults.
+void vxCVarSystemLocal::Restart() {
+    for (int i = 0; i < cvars.Num();) {
+        vxInternalCVar* record = cvars[i];
+        if (record->flags & (CVF_READONLY | CVF_INIT)) {
+            i++;
+        } else if (!(record->flags & CVF_STATIC)) {
+            cvarHash.RemoveIndex(vxStr::HashNoCase(record->nameString.c_str()), i);
+            cvars.RemoveIndex(i);
+            delete record;
+        } else {
+            record->Reset();
+            i++;
+        }
+    }
+}
+
+void vxCVarSystemLocal::ListCvars_f(const vxCmdArgs& args) { localCVarSystem.ListByFlags(args, CVF_ALL); }
+
+namespace {
+
+enum listForm_t { LIST_VALUES, LIST_DESCRIPTIONS, LIST_TYPES, LIST_FLAGS };
+
+int CompareCVarNames(vxInternalCVar* const* a, vxInternalCVar* const* b) {
+    return vxStr::CompareNoCase((*a)->GetName(), (*b)->GetName());
+}
+
+void PrintType(const vxInternalCVar* cvar) {
+    const int flags = cvar->GetFlags();
+    const bool ranged = cvar->GetMinValue() < cvar->GetMaxValue();
+    if (flags & CVF_BOOL) {
+        common->Printf("%-32s ^5bool\n", cvar->GetName());
+    } else if (flags & CVF_INTEGER) {
+        if (ranged) {
+            common->Printf("%-32s ^2int ^7[%d, %d]\n", cvar->GetName(), vxMath::FloatToIntSat(cvar->GetMinValue()),
+                           vxMath::FloatToIntSat(cvar->GetMaxValue()));
+        } else {
+            common->Printf("%-32s ^2int\n", cvar->GetName());
+        }
+    } else if (flags & CVF_FLOAT) {
+        if (ranged) {
+            common->Printf("%-32s ^1float ^7[%s, %s]\n", cvar->GetName(), vxStr(cvar->GetMinValue()).c_str(),
+                           vxStr(cvar->GetMaxValue()).c_str());
+        } else {
+            common->Printf("%-32s ^1float\n", cvar->GetName());
+        }
+    } else if (cvar->GetValueStrings() && cvar->GetValueStrings()[0]) {
+        const char** strings = cvar->GetValueStrings();
+        common->Printf("%-32s ^7string ^7[", cvar->GetName());
+        for (int i = 0; strings[i]; i++) {
+            common->Printf(i == 0 ? "^7%s" : "^7, %s", strings[i]);
+        }
+        common->Printf("^7]\n");
+    } else {
+        common->Printf("%-32s ^7string\n", cvar->GetName());
+    }
+}
+
+void PrintFlags(const vxInternalCVar* cvar) {
+    const int flags = cvar->GetFlags();
+    vxStr text;
+    if (flags & CVF_BOOL) {
+        text += "^5B ";
+    } else if (flags & CVF_INTEGER) {
+        text += "^2I ";
+    } else if (flags & CVF_FLOAT) {
+        text += "^1F ";
+    } else {
+        text += "^7S ";
+    }
+    static const struct {
+        int flag;
+        const char* text;
+    } owners[] = {{CVF_SYSTEM, "^7SYS  "}, {CVF_RENDERER, "^7RNDR "}, {CVF_SOUND, "^7SND  "},
+                  {CVF_GUI, "^7GUI  "},    {CVF_GAME, "^7GAME "},     {CVF_TOOL, "^7TOOL "}};
+    const char* owner = "^7     ";
+    for (const auto& o : owners) {
+        if (flags & o.flag) {
+            owner = o.text;
+            break;
+        }
+    }
+    text += owner;
+    static const struct {
+        int flag;
+        const char* text;
+    } columns[] = {{CVF_USERINFO, "UI "}, {CVF_SERVERINFO, "SI "}, {CVF_STATIC, "ST "}, {CVF_CHEAT, "CH "},
+                   {CVF_INIT, "IN "},     {CVF_READONLY, "RO "},   {CVF_ARCHIVE, "AR "}, {CVF_MODIFIED, "MO "}};
+    for (const auto& c : columns) {
+        text += (flags & c.flag) ? c.text : "   ";
+    }
+    text += "\n";
+    common->Printf("%-32s ", cvar->GetName());
+    common->Printf("%s", text.c_str());
+}
+
+}  // namespace
+
+void vxCVarSystemLocal::ListByFlags(const vxCmdArgs& args, int flags) const {
+    listForm_t form = LIST_VALUES;
+    int searchStart = 1;
+    if (vxStr::Compare(args.Argv(1), "-") == 0 || vxStr::Compare(args.Argv(1), "/") == 0) {
+        const char* option = args.Argv(2);
+        if (vxStr::CompareNoCase(option, "help") == 0 || vxStr::CompareNoCase(option, "?") == 0) {
+            form = LIST_DESCRIPTIONS;
+            searchStart = 3;
+        } else if (vxStr::CompareNoCase(option, "type") == 0 || vxStr::CompareNoCase(option, "range") == 0) {
+            form = LIST_TYPES;
+            searchStart = 3;
+        } else if (vxStr::CompareNoCase(option, "flags") == 0) {
+            form = LIST_FLAGS;
+            searchStart = 3;
+        }
+    }
+    vxStr match(args.Args(searchStart));
+    match.Replace(" ", "");
+
+    vxList<vxInternalCVar*> listed;
+    for (int i = 0; i < cvars.Num(); i++) {
+        if ((cvars[i]->flags & flags) &&
+            (match.Length() == 0 || vxStr::MatchFilter(match.c_str(), cvars[i]->GetName(), false))) {
+            listed.Append(cvars[i]);
+        }
+    }
+    listed.Sort(CompareCVarNames);
+
+    vxStr column;
+    for (int i = 0; i < listed.Num(); i++) {
+        const vxInternalCVar* cvar = listed[i];
+        switch (form) {
+            case LIST_VALUES:
+                common->Printf("%-32s ^7\"%s\"\n", cvar->GetName(), cvar->GetString());
+                break;
+            case LIST_DESCRIPTIONS:
+                CreateColumn(cvar->GetDescription(), 44, "\n                                 ", column);
+                common->Printf("%-32s ^7%s\n", cvar->GetName(), column.c_str());
+                break;
+            case LIST_TYPES:
+                PrintType(cvar);
+                break;
+            case LIST_FLAGS:
+                PrintFlags(cvar);
+                break;
+        }
+    }
+    common->Printf("\n%i cvars listed\n\n", listed.Num());
+    common->Printf("listCvar [search string]          = list cvar values\n"
+                   "listCvar -help [search string]    = list cvar descriptions\n"
+                   "listCvar -type [search string]    = list cvar types\n"
+                   "listCvar -flags [search string]   = list cvar flags\n");
+}

@@ -1,0 +1,651 @@
+// The command system: the console commands every subsystem registers, the command buffer that
+// start-up, configuration files, the console, key bindings and the network fill, the built-in
+// commands and the completion helpers of the console's edit line.
+#include "framework/CmdSystem.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Heap.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystem.h"
+
+namespace {
+
+const int MAX_CMD_BUFFER = 0x10000;
+
+// A command that buffers itself again (a file that execs itself, a variable whose "vstr" runs
+// "vstr" of itself) would keep one frame busy for ever. No real script runs this many lines in
+// one frame, so reaching it means a loop, and the rest of the buffer is dropped.
+const int MAX_LINES_PER_EXECUTE = 0x10000;
+
+const char EXEC_TOKENIZED[] = "_execTokenized";
+
+struct vxCommandDef {
+    vxCommandDef* next;
+    char* name;
+    cmdHandlerFn handler;
+    argCompletionFn argCompletion;
+    int flags;
+    char* description;
+};
+
+// Arguments queued by BufferCommandArgs. The position is where their marker line starts in the
+// stream of buffered text, so a marker line that was typed is told apart from the real one.
+struct vxTokenizedCmd {
+    vxCmdArgs args;
+    int64_t markerPosition;
+};
+
+int CompareCommandNames(const vxCommandDef* const* a, const vxCommandDef* const* b) {
+    return vxStr::CompareNoCase((*a)->name, (*b)->name);
+}
+
+int CountQuotes(const char* text) {
+    int quotes = 0;
+    for (; *text; text++) {
+        quotes += *text == '"';
+    }
+    return quotes;
+}
+
+}  // namespace
+
+class vxCmdSystemLocal : public vxCmdSystem {
+public:
+    void Init() override;
+    void Shutdown() override;
+    void AddCommand(const char* name, cmdHandlerFn handler, int flags, const char* description,
+                    argCompletionFn argCompletion = nullptr) override;
+    void RemoveCommand(const char* name) override;
+    void RemoveFlaggedCommands(int flags) override;
+    void CommandCompletion(void (*callback)(const char* s)) override;
+    void ArgCompletion(const char* cmdString, void (*callback)(const char* s)) override;
+    void BufferCommandText(cmdExecution_t exec, const char* text) override;
+    void ExecuteCommandBuffer() override;
+    void ArgCompletion_FolderExtension(const vxCmdArgs& args, void (*callback)(const char* s), const char* folder,
+                                       int stripFolder, ...) override;
+    void ArgCompletion_DeclName(const vxCmdArgs& args, void (*callback)(const char* s), int type) override;
+    void BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& args) override;
+    void SetupReloadEngine(const vxCmdArgs& args) override;
+    bool PostReloadEngine() override;
+    void SetMultiplayerQuery(bool (*query)()) override { isMultiplayer = query; }
+
+    // Tokenizes one line and executes it when it has arguments.
+    void ExecuteCommandText(const char* text);
+    const char* GetCommandDescription(const char* name) const;
+
+private:
+    vxCommandDef* commands = nullptr;
+    int wait = 0;
+    int textLength = 0;
+    // The buffered text lies at textStart, so consuming a line moves nothing; one byte more than
+    // the buffer holds keeps room for the terminator of a last line that fills it.
+    int textStart = 0;
+    char textBuf[MAX_CMD_BUFFER + 1];
+    // Stream position of the first buffered byte: consuming moves it forward, inserting back.
+    int64_t textPosition = 0;
+    vxStr completionString;
+    vxList<vxStr> completionParms;
+    vxList<vxTokenizedCmd> tokenizedCmds{16};
+    vxCmdArgs postReload;
+    bool (*isMultiplayer)() = nullptr;
+
+    bool AppendText(const char* text);
+    bool InsertText(const char* text);
+    void ExecuteTokenizedString(const vxCmdArgs& args);
+    bool RefusedInMultiplayer(const vxCommandDef* cmd) const;
+    int FindLineEnd(int* quotes) const;
+    bool IsQueuedMarker(const char* line) const;
+    void TokenizeLine(const char* line, int length, int quotes, vxCmdArgs& args) const;
+    void ConsumeText(int count);
+    void DropBuffer();
+    void ListByFlags(const vxCmdArgs& args, int flags) const;
+    void AddFolderCompletions(const char* cmdName, const vxStr& path, const char* extension, const char* folder,
+                              bool stripFolder, bool isFolder);
+    static void FreeCommand(vxCommandDef* cmd);
+
+    static void List_f(const vxCmdArgs& args);
+    static void SystemList_f(const vxCmdArgs& args);
+    static void RendererList_f(const vxCmdArgs& args);
+    static void SoundList_f(const vxCmdArgs& args);
+    static void GameList_f(const vxCmdArgs& args);
+    static void ToolList_f(const vxCmdArgs& args);
+    static void Exec_f(const vxCmdArgs& args);
+    static void Vstr_f(const vxCmdArgs& args);
+    static void Echo_f(const vxCmdArgs& args);
+    static void Parse_f(const vxCmdArgs& args);
+    static void Wait_f(const vxCmdArgs& args);
+    static void ExecCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
+};
+
+static vxCmdSystemLocal cmdSystemLocal;
+vxCmdSystem* cmdSystem = &cmdSystemLocal;
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void vxCmdSystemLocal::Init() {
+    AddCommand("listCmds", List_f, CMDF_SYSTEM, "lists commands");
+    AddCommand("listSystemCmds", SystemList_f, CMDF_SYSTEM, "lists system commands");
+    AddCommand("listRendererCmds", RendererList_f, CMDF_SYSTEM, "lists renderer commands");
+    AddCommand("listSoundCmds", SoundList_f, CMDF_SYSTEM, "lists sound commands");
+    AddCommand("listGameCmds", GameList_f, CMDF_SYSTEM, "lists game commands");
+    AddCommand("listToolCmds", ToolList_f, CMDF_SYSTEM, "lists tool commands");
+    AddCommand("exec", Exec_f, CMDF_SYSTEM, "executes a config file", ExecCompletion);
+    AddCommand("vstr", Vstr_f, CMDF_SYSTEM, "inserts the current value of a cvar as command text");
+    AddCommand("echo", Echo_f, CMDF_SYSTEM, "prints text");
+    AddCommand("parse", Parse_f, CMDF_SYSTEM, "prints tokenized string");
+    AddCommand("wait", Wait_f, CMDF_SYSTEM, "delays remaining buffered commands one or more frames");
+
+    completionString = "*";
+    textLength = 0;
+    textStart = 0;
+    // Queued arguments belong to marker lines of the text just dropped.
+    tokenizedCmds.Clear();
+}
+
+void vxCmdSystemLocal::Shutdown() {
+    while (commands) {
+        vxCommandDef* cmd = commands;
+        commands = cmd->next;
+        FreeCommand(cmd);
+    }
+    completionString.Clear();
+    completionParms.Clear();
+    tokenizedCmds.Clear();
+    postReload.TokenizeString(nullptr, false);
+}
+
+void vxCmdSystemLocal::FreeCommand(vxCommandDef* cmd) {
+    Mem_Free(cmd->name);
+    Mem_Free(cmd->description);
+    delete cmd;
+}
+
+void vxCmdSystemLocal::AddCommand(const char* name, cmdHandlerFn handler, int flags, const char* description,
+                                  argCompletionFn argCompletion) {
+    for (vxCommandDef* cmd = commands; cmd; cmd = cmd->next) {
+        if (vxStr::Compare(name, cmd->name) == 0) {
+            // Subsystems that restart register again with the same handler; that is no error.
+            if (handler != cmd->handler) {
+                common->Printf("vxCmdSystemLocal::AddCommand: %s already defined\n", name);
+            }
+            return;
+        }
+    }
+    vxCommandDef* cmd = new vxCommandDef;
+    cmd->name = Mem_CopyString(name);
+    cmd->handler = handler;
+    cmd->argCompletion = argCompletion;
+    cmd->flags = flags;
+    cmd->description = Mem_CopyString(description ? description : "");
+    cmd->next = commands;
+    commands = cmd;
+}
+
+void vxCmdSystemLocal::RemoveCommand(const char* name) {
+    for (vxCommandDef** link = &commands; *link; link = &(*link)->next) {
+        vxCommandDef* cmd = *link;
+        if (vxStr::Compare(name, cmd->name) == 0) {
+            *link = cmd->next;
+            FreeCommand(cmd);
+            return;
+        }
+    }
+}
+
+void vxCmdSystemLocal::RemoveFlaggedCommands(int flags) {
+    vxCommandDef** link = &commands;
+    while (*link) {
+        vxCommandDef* cmd = *link;
+        if (cmd->flags & flags) {
+            *link = cmd->next;
+            FreeCommand(cmd);
+        } else {
+            link = &cmd->next;
+        }
+    }
+}
+
+const char* vxCmdSystemLocal::GetCommandDescription(const char* name) const {
+    for (const vxCommandDef* cmd = commands; cmd; cmd = cmd->next) {
+        if (vxStr::CompareNoCase(name, cmd->name) == 0) {
+            return cmd->description;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Execution
+
+void vxCmdSystemLocal::ExecuteTokenizedString(const vxCmdArgs& args) {
+    for (vxCommandDef** link = &commands; *link; link = &(*link)->next) {
+        vxCommandDef* cmd = *link;
+        if (vxStr::CompareNoCase(args.Argv(0), cmd->name) != 0) {
+            continue;
+        }
+        // Frequently used commands stay near the head, where the search finds them first.
+        *link = cmd->next;
+        cmd->next = commands;
+        commands = cmd;
+
+        if (RefusedInMultiplayer(cmd)) {
+            common->Printf("Command '%s' not valid in multiplayer mode.\n", cmd->name);
+            return;
+        }
+        if (cmd->handler) {
+            cmd->handler(args);
+            return;
+        }
+        break;
+    }
+    if (!cvarSystem || !cvarSystem->Command(args)) {
+        common->Printf("Unknown command '%s'\n", args.Argv(0));
+    }
+}
+
+bool vxCmdSystemLocal::RefusedInMultiplayer(const vxCommandDef* cmd) const {
+    if (!(cmd->flags & (CMDF_CHEAT | CMDF_TOOL))) {
+        return false;
+    }
+    if (!isMultiplayer || !isMultiplayer()) {
+        return false;
+    }
+    return !cvarSystem || !cvarSystem->GetCVarBool("net_allowCheats");
+}
+
+void vxCmdSystemLocal::ExecuteCommandText(const char* text) {
+    if (!text) {
+        return;
+    }
+    vxCmdArgs args;
+    TokenizeLine(text, static_cast<int>(strnlen(text, INT_MAX)), CountQuotes(text), args);
+    if (args.Argc() > 0) {
+        ExecuteTokenizedString(args);
+    }
+}
+
+// A line the argument buffer cannot hold is refused: executing the part that happened to fit
+// would run another command than the one written. An unpaired quote is only reported; the
+// tokenizer drops the text from that quote on.
+void vxCmdSystemLocal::TokenizeLine(const char* line, int length, int quotes, vxCmdArgs& args) const {
+    if (length >= vxCmdArgs::MAX_COMMAND_STRING) {
+        common->Printf("Command line of %d bytes is too long (at most %d), skipped: %.40s...\n", length,
+                       vxCmdArgs::MAX_COMMAND_STRING - 1, line);
+        args.TokenizeString(nullptr, false);
+        return;
+    }
+    if (quotes & 1) {
+        common->Printf("Unpaired quote in command line: %s\n", line);
+    }
+    args.TokenizeString(line, false);
+}
+
+void vxCmdSystemLocal::BufferCommandText(cmdExecution_t exec, const char* text) {
+    switch (exec) {
+        case EXEC_NOW:
+            ExecuteCommandText(text);
+            break;
+        case EXEC_INSERT:
+            InsertText(text);
+            break;
+        case EXEC_APPEND:
+            AppendText(text);
+            break;
+        default:
+            common->FatalError("vxCmdSystemLocal::BufferCommandText: bad exec type");
+    }
+}
+
+void vxCmdSystemLocal::BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& args) {
+    switch (exec) {
+        case EXEC_NOW:
+            if (args.Argc() > 0) {
+                ExecuteTokenizedString(args);
+            }
+            break;
+        case EXEC_APPEND: {
+            const int64_t markerPosition = textPosition + textLength;
+            if (AppendText("_execTokenized\n")) {
+                tokenizedCmds.Append(vxTokenizedCmd{args, markerPosition});
+            }
+            break;
+        }
+        default:
+            common->FatalError("vxCmdSystemLocal::BufferCommandArgs: bad exec type");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The buffer
+
+bool vxCmdSystemLocal::AppendText(const char* text) {
+    if (!text) {
+        return false;
+    }
+    const size_t length = strlen(text);
+    if (length >= static_cast<size_t>(MAX_CMD_BUFFER - textLength)) {
+        common->Printf("vxCmdSystemLocal::AppendText: buffer overflow\n");
+        return false;
+    }
+    const int count = static_cast<int>(length);
+    if (textStart + textLength + count > MAX_CMD_BUFFER) {
+        memmove(textBuf, textBuf + textStart, static_cast<size_t>(textLength));
+        textStart = 0;
+    }
+    memcpy(textBuf + textStart + textLength, text, length);
+    textLength += count;
+    return true;
+}
+
+bool vxCmdSystemLocal::InsertText(const char* text) {
+    if (!text) {
+        return false;
+    }
+    const size_t length = strlen(text);
+    if (length + 1 > static_cast<size_t>(MAX_CMD_BUFFER - textLength)) {
+        common->Printf("vxCmdSystemLocal::InsertText: buffer overflow\n");
+        return false;
+    }
+    const int count = static_cast<int>(length) + 1;
+    if (textStart < count) {
+        memmove(textBuf + count, textBuf + textStart, static_cast<size_t>(textLength));
+        textStart = count;
+    }
+    textStart -= count;
+    memcpy(textBuf + textStart, text, length);
+    textBuf[textStart + count - 1] = '\n';
+    textLength += count;
+    textPosition -= count;
+    return true;
+}
+
+// Length of the first line: up to a line feed, a carriage return or a ';' outside quotes.
+int vxCmdSystemLocal::FindLineEnd(int* quotes) const {
+    const char* text = textBuf + textStart;
+    int count = 0;
+    int i = 0;
+    for (; i < textLength; i++) {
+        const char c = text[i];
+        if (c == '"') {
+            count++;
+        } else if (c == '\n' || c == '\r' || (c == ';' && !(count & 1))) {
+            break;
+        }
+    }
+    *quotes = count;
+    return i;
+}
+
+// A marker line stands for queued arguments only where BufferCommandArgs put it; the same text
+// typed or read from a file is an ordinary (unknown) command.
+bool vxCmdSystemLocal::IsQueuedMarker(const char* line) const {
+    return tokenizedCmds.Num() > 0 && tokenizedCmds[0].markerPosition == textPosition &&
+           strcmp(line, EXEC_TOKENIZED) == 0;
+}
+
+void vxCmdSystemLocal::ConsumeText(int count) {
+    textStart += count;
+    textLength -= count;
+    textPosition += count;
+    if (textLength == 0) {
+        textStart = 0;
+    }
+    // A marker appended right after text without a line end was swallowed by that line; its
+    // arguments can never run.
+    while (tokenizedCmds.Num() > 0 && tokenizedCmds[0].markerPosition < textPosition) {
+        tokenizedCmds.RemoveIndex(0);
+    }
+}
+
+void vxCmdSystemLocal::DropBuffer() {
+    textPosition += textLength;
+    textLength = 0;
+    textStart = 0;
+    tokenizedCmds.Clear();
+}
+
+void vxCmdSystemLocal::ExecuteCommandBuffer() {
+    vxCmdArgs args;
+    int executed = 0;
+    while (textLength > 0) {
+        if (wait > 0) {
+            wait--;
+            return;
+        }
+        int quotes = 0;
+        const int length = FindLineEnd(&quotes);
+        char* line = textBuf + textStart;
+        line[length] = '\0';
+        if (IsQueuedMarker(line)) {
+            args = tokenizedCmds[0].args;
+            tokenizedCmds.RemoveIndex(0);
+        } else {
+            TokenizeLine(line, length, quotes, args);
+        }
+        // Removed before it runs, so text the command inserts goes in front of the waiting lines.
+        ConsumeText(length < textLength ? length + 1 : length);
+        if (args.Argc() == 0) {
+            continue;
+        }
+        if (executed == MAX_LINES_PER_EXECUTE) {
+            common->Printf("More than %d command lines in one frame, probably a command loop: the rest of the "
+                           "buffer was dropped\n",
+                           MAX_LINES_PER_EXECUTE);
+            DropBuffer();
+            return;
+        }
+        executed++;
+        ExecuteTokenizedString(args);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion
+
+void vxCmdSystemLocal::CommandCompletion(void (*callback)(const char* s)) {
+    for (const vxCommandDef* cmd = commands; cmd; cmd = cmd->next) {
+        callback(cmd->name);
+    }
+}
+
+void vxCmdSystemLocal::ArgCompletion(const char* cmdString, void (*callback)(const char* s)) {
+    vxCmdArgs args;
+    args.TokenizeString(cmdString, false);
+    for (const vxCommandDef* cmd = commands; cmd; cmd = cmd->next) {
+        if (cmd->argCompletion && vxStr::CompareNoCase(args.Argv(0), cmd->name) == 0) {
+            cmd->argCompletion(args, callback);
+            return;
+        }
+    }
+}
+
+void vxCmdSystemLocal::ArgCompletion_FolderExtension(const vxCmdArgs& args, void (*callback)(const char* s),
+                                                     const char* folder, int stripFolder, ...) {
+    vxStr key = args.Argv(0);
+    key += " ";
+    key += args.Argv(1);
+    // The console asks again on every key press; the listing is made once per partial line.
+    if (vxStr::CompareNoCase(key.c_str(), completionString.c_str()) != 0) {
+        completionString = key;
+        completionParms.Clear();
+
+        vxStr path;
+        vxStr(args.Argv(1)).ExtractFilePath(path);
+        if (stripFolder || path.Length() == 0) {
+            vxStr prefixed = folder;
+            prefixed.AppendStr(path);
+            path = prefixed;
+        }
+        path.StripTrailing('/');
+
+        AddFolderCompletions(args.Argv(0), path, "/", folder, stripFolder != 0, true);
+        va_list extensions;
+        va_start(extensions, stripFolder);
+        for (const char* extension = va_arg(extensions, const char*); extension;
+             extension = va_arg(extensions, const char*)) {
+            AddFolderCompletions(args.Argv(0), path, extension, folder, stripFolder != 0, false);
+        }
+        va_end(extensions);
+    }
+    for (int i = 0; i < completionParms.Num(); i++) {
+        callback(completionParms[i].c_str());
+    }
+}
+
+void vxCmdSystemLocal::AddFolderCompletions(const char* cmdName, const vxStr& path, const char* extension,
+                                            const char* folder, bool stripFolder, bool isFolder) {
+    if (!fileSystem) {
+        return;
+    }
+    vxFileList* names = fileSystem->ListFiles(path.c_str(), extension, true, true);
+    if (!names) {
+        return;
+    }
+    const char* strip = stripFolder ? folder : "/";
+    for (int i = 0; i < names->GetNumFiles(); i++) {
+        vxStr name = names->GetFile(i);
+        name.StripLeadingString(strip);
+        name.StripTrailingString(strip);
+        vxStr candidate = cmdName;
+        candidate += " ";
+        candidate.AppendStr(name);
+        if (isFolder) {
+            candidate += "/";
+        }
+        completionParms.Append(candidate);
+    }
+    fileSystem->FreeFileList(names);
+}
+
+// Declarations are offered here once the declaration manager exists; until then there is no
+// declaration to name.
+void vxCmdSystemLocal::ArgCompletion_DeclName(const vxCmdArgs& args, void (*callback)(const char* s), int type) {
+    (void)args;
+    (void)callback;
+    (void)type;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine reload
+
+void vxCmdSystemLocal::SetupReloadEngine(const vxCmdArgs& args) {
+    BufferCommandText(EXEC_APPEND, "reloadEngine\n");
+    postReload = args;
+}
+
+bool vxCmdSystemLocal::PostReloadEngine() {
+    if (postReload.Argc() == 0) {
+        return false;
+    }
+    BufferCommandArgs(EXEC_APPEND, postReload);
+    postReload.TokenizeString(nullptr, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Built-in commands
+
+void vxCmdSystemLocal::ListByFlags(const vxCmdArgs& args, int flags) const {
+    vxStr match;
+    for (const char* p = args.Args(1, -1); *p; p++) {
+        if (*p != ' ') {
+            match.Append(*p);
+        }
+    }
+    vxList<const vxCommandDef*> kept;
+    for (const vxCommandDef* cmd = commands; cmd; cmd = cmd->next) {
+        if (flags != CMDF_ALL && !(cmd->flags & flags)) {
+            continue;
+        }
+        if (match.Length() > 0 && !vxStr::MatchFilter(match.c_str(), cmd->name, false)) {
+            continue;
+        }
+        kept.Append(cmd);
+    }
+    kept.Sort(CompareCommandNames);
+    for (int i = 0; i < kept.Num(); i++) {
+        common->Printf("  %-21s %s\n", kept[i]->name, kept[i]->description);
+    }
+    common->Printf("%i commands\n", kept.Num());
+}
+
+void vxCmdSystemLocal::List_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_ALL); }
+void vxCmdSystemLocal::SystemList_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_SYSTEM); }
+void vxCmdSystemLocal::RendererList_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_RENDERER); }
+void vxCmdSystemLocal::SoundList_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_SOUND); }
+void vxCmdSystemLocal::GameList_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_GAME); }
+void vxCmdSystemLocal::ToolList_f(const vxCmdArgs& args) { cmdSystemLocal.ListByFlags(args, CMDF_TOOL); }
+
+void vxCmdSystemLocal::Exec_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("exec <filename> : execute a script file\n");
+        return;
+    }
+    vxStr filename = args.Argv(1);
+    filename.DefaultFileExtension(".cfg");
+    void* buffer = nullptr;
+    const int length = fileSystem ? fileSystem->ReadFile(filename.c_str(), &buffer, nullptr) : -1;
+    if (length < 0 || !buffer) {
+        common->Printf("couldn't exec %s\n", args.Argv(1));
+        return;
+    }
+    common->Printf("execing %s\n", args.Argv(1));
+    cmdSystemLocal.InsertText(static_cast<const char*>(buffer));
+    fileSystem->FreeFile(buffer);
+}
+
+void vxCmdSystemLocal::ExecCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystemLocal.ArgCompletion_FolderExtension(args, callback, "/", true, ".cfg", nullptr);
+}
+
+void vxCmdSystemLocal::Vstr_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("vstr <variablename> : execute a variable command\n");
+        return;
+    }
+    const char* value = cvarSystem ? cvarSystem->GetCVarString(args.Argv(1)) : nullptr;
+    vxStr text = value ? value : "";
+    text += "\n";
+    cmdSystemLocal.AppendText(text.c_str());
+}
+
+void vxCmdSystemLocal::Echo_f(const vxCmdArgs& args) {
+    // One print, so a time-stamped console shows one stamp for the line.
+    vxStr text;
+    for (int i = 1; i < args.Argc(); i++) {
+        text += args.Argv(i);
+        text += " ";
+    }
+    text += "\n";
+    common->Printf("%s", text.c_str());
+}
+
+void vxCmdSystemLocal::Parse_f(const vxCmdArgs& args) {
+    for (int i = 0; i < args.Argc(); i++) {
+        common->Printf("%i: %s\n", i, args.Argv(i));
+    }
+}
+
+// A negative count would stop the buffer for good, so it counts as no wait at all.
+void vxCmdSystemLocal::Wait_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2) {
+        cmdSystemLocal.wait = 1;
+        return;
+    }
+    const long frames = strtol(args.Argv(1), nullptr, 10);
+    if (frames <= 0) {
+        cmdSystemLocal.wait = 0;
+    } else {
+        cmdSystemLocal.wait = frames > INT_MAX ? INT_MAX : static_cast<int>(frames);
+    }
+}

@@ -1,0 +1,127 @@
+// The main task's frame and the 16 ms asynchronous tic that the SDL timer thread runs.
+#include <SDL.h>
+
+#include "core/math/Math.h"
+#include "core/simd/Simd.h"
+#include "framework/CVarSystem.h"
+#include "framework/CommonLocal.h"
+#include "framework/EventLoop.h"
+#include "framework/UsercmdGen.h"
+#include "session/AsyncNetwork.h"
+#include "session/Session.h"
+#include "sound/SoundSystem.h"
+#include "system/System.h"
+#include "system/Threads.h"
+
+int gameFrameTime = 0;
+int gameDrawTime = 0;
+int frontEndTime = 0;
+int backEndTime = 0;
+
+// At most this many tics are caught up in one call at normal speed.
+static const int MAX_CATCHUP_TICS = 10;
+
+void vxCommonLocal::Frame() {
+    try {
+        Sys_GrabInput();
+        WriteConfiguration();
+        if (com_forceGenericSIMD.IsModified()) {
+            vxSIMD::InitProcessor("vorn", com_forceGenericSIMD.GetBool());
+            com_forceGenericSIMD.ClearModified();
+        }
+        eventLoop->RunEventLoop(true);
+        frameTime = com_ticNumber * USERCMD_MSEC;
+        vxAsyncNetwork::RunFrame();
+        if (vxAsyncNetwork::server.IsActive() || vxAsyncNetwork::client.IsActive()) {
+            if (cvarSystem->GetCVarInteger("net_serverDedicated") != 1) {
+                session->GuiFrameEvents();
+                session->UpdateScreen(false);
+            }
+        } else {
+            session->Frame();
+            session->UpdateScreen(false);
+        }
+        if (com_speeds.GetBool()) {
+            const int now = static_cast<int>(Sys_Milliseconds());
+            Printf("frame:%i all:%3i gfr:%3i rf:%3i bk:%3i\n", frameNumber, now - lastSpeedsTime, gameFrameTime,
+                   frontEndTime, backEndTime);
+            lastSpeedsTime = now;
+            gameDrawTime = 0;
+            gameFrameTime = 0;
+        }
+        frameNumber++;
+    } catch (vxException&) {
+        // Error printed the banner and stopped the session; the next frame starts afresh.
+    }
+}
+
+void vxCommonLocal::GUIFrame(bool execCmd, bool network) {
+    Sys_GrabInput();
+    eventLoop->RunEventLoop(execCmd);
+    frameTime = com_ticNumber * USERCMD_MSEC;
+    if (network) {
+        vxAsyncNetwork::RunFrame();
+    }
+    session->Frame();
+    session->UpdateScreen(false);
+}
+
+void vxCommonLocal::SingleAsyncTic() {
+    Sys_EnterCriticalSection(0);
+    const int t = static_cast<int>(Sys_Milliseconds());
+    if (usercmdGen && com_asyncInput.GetBool()) {
+        usercmdGen->UsercmdInterrupt();
+    }
+    switch (com_asyncSound.GetInteger()) {
+        case 1:
+        case 2:
+            soundSystem->AsyncUpdate(t);
+            break;
+        case 3:
+            soundSystem->AsyncUpdateWrite(t);
+            break;
+        default:
+            break;
+    }
+    com_ticNumber++;
+    Sys_LeaveCriticalSection(0);
+}
+
+void vxCommonLocal::Async() {
+    if (shuttingDown) {
+        return;
+    }
+    const int msec = static_cast<int>(Sys_Milliseconds());
+    if (lastTicMsec == 0) {
+        lastTicMsec = msec - USERCMD_MSEC;
+    }
+    if (!com_preciseTic.GetBool()) {
+        SingleAsyncTic();
+        return;
+    }
+    const float scale = com_timescale.GetFloat();
+    int ticMsec = USERCMD_MSEC;
+    if (scale != 1.0f) {
+        ticMsec = vxMath::FloatToIntSat(USERCMD_MSEC / scale);
+        if (ticMsec < 1) {
+            ticMsec = 1;
+        }
+    }
+    if (scale == 1.0f && msec > lastTicMsec + MAX_CATCHUP_TICS * USERCMD_MSEC) {
+        lastTicMsec = msec - MAX_CATCHUP_TICS * USERCMD_MSEC;
+    }
+    while (msec >= lastTicMsec + ticMsec) {
+        SingleAsyncTic();
+        lastTicMsec += ticMsec;
+    }
+}
+
+unsigned int vxCommonLocal::AsyncTimerCallback(unsigned int interval, void* param) {
+    (void)interval;
+    (void)param;
+    common->Async();
+    Sys_TriggerEvent(1);
+    const unsigned int ticks = SDL_GetTicks();
+    const unsigned int target = static_cast<unsigned int>(com_ticNumber) * USERCMD_MSEC;
+    return ticks < target ? target - ticks : 1;
+}

@@ -1,0 +1,29 @@
+// The session's interface: menus, map changes and the session frame that runs game tics.
+#ifndef VX_SESSION_SESSION_H
+#define VX_SESSION_SESSION_H
+
+#include "framework/Sys.h"
+
+class vxSession {
+public:
+    virtual ~vxSession() {}
+
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    // Ends demos and the running map and disconnects.
+    virtual void Stop() = 0;
+    virtual void UpdateScreen(bool outOfSequence = true) = 0;
+    // Keeps the loading screen alive during long work.
+    virtual void PacifierUpdate() = 0;
+    // Waits for the next tic on trigger event 1 and runs the game tics that are due.
+    virtual void Frame() = 0;
+    virtual bool IsMultiplayer() = 0;
+    virtual bool ProcessEvent(const sysEvent_t* event) = 0;
+    virtual void StartMenu(bool playIntro = false) = 0;
+    virtual void GuiFrameEvents() = 0;
+    virtual const char* GetCurrentMapName() = 0;
+};
+
+extern vxSession* session;
+
+#endif

@@ -1,0 +1,30 @@
+// Stands in for the render system until it lands: it draws nothing, and reports OpenGL as
+// running once InitOpenGL was called, so errors after start-up are drop errors.
+#include "renderer/RenderSystem.h"
+
+class vxRenderSystemStandin : public vxRenderSystem {
+public:
+    void Init() override {}
+    void Shutdown() override { openGLRunning = false; }
+    void InitOpenGL() override { openGLRunning = true; }
+    void ShutdownOpenGL() override { openGLRunning = false; }
+    bool IsOpenGLRunning() const override { return openGLRunning; }
+    bool IsFullScreen() const override { return false; }
+    int GetScreenWidth() const override { return 640; }
+    int GetScreenHeight() const override { return 480; }
+    void SetColor(const vxVec4&) override {}
+    void SetColor4(float, float, float, float) override {}
+    void DrawStretchPic(float, float, float, float, float, float, float, float, const vxMaterial*) override {}
+    void DrawSmallString(int, int, const char*, const vxVec4&, bool, const vxMaterial*) override {}
+    void BeginFrame(int, int) override {}
+    void EndFrame(int* frontEndMsec, int* backEndMsec) override {
+        if (frontEndMsec) *frontEndMsec = 0;
+        if (backEndMsec) *backEndMsec = 0;
+    }
+
+private:
+    bool openGLRunning = false;
+};
+
+static vxRenderSystemStandin renderSystemStandin;
+vxRenderSystem* renderSystem = &renderSystemStandin;

@@ -1,0 +1,37 @@
+// Stands in for the session until it lands: no menu, no map and no game tics. Its frame
+// still waits for the next asynchronous tic, so the main loop runs at the tic rate instead
+// of spinning.
+#include "framework/Common.h"
+#include "session/Session.h"
+#include "system/Threads.h"
+
+class vxSessionStandin : public vxSession {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void Stop() override {}
+    void UpdateScreen(bool) override {}
+    void PacifierUpdate() override {}
+    void Frame() override {
+        if (latchedTic > com_ticNumber) {
+            latchedTic = com_ticNumber;
+        }
+        const int minTic = latchedTic + 1;
+        latchedTic = com_ticNumber;
+        while (latchedTic < minTic) {
+            Sys_WaitForEvent(1);
+            latchedTic = com_ticNumber;
+        }
+    }
+    bool IsMultiplayer() override { return false; }
+    bool ProcessEvent(const sysEvent_t*) override { return false; }
+    void StartMenu(bool) override {}
+    void GuiFrameEvents() override {}
+    const char* GetCurrentMapName() override { return ""; }
+
+private:
+    int latchedTic = 0;
+};
+
+static vxSessionStandin sessionStandin;
+vxSession* session = &sessionStandin;

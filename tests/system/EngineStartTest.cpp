@@ -1,0 +1,173 @@
+// Runs the built engine as a child process on a temporary game folder: the start-up order of
+// the configuration files and the command line, recovery from a drop error, the exit codes
+// of a fatal error and of the usage text, and a start without a display.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class EngineStartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vx_engine_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        mkdir((folder + "/base").c_str(), 0777);
+        WriteFile("base/editor.cfg", "echo MARK_editor\n");
+        WriteFile("base/default.cfg", "echo MARK_default\n");
+        WriteFile("base/autoexec.cfg", "echo MARK_autoexec\n");
+        WriteFile("base/extra.cfg", "echo MARK_extra\n");
+        mkdir((folder + "/config").c_str(), 0777);
+        mkdir((folder + "/config/korvath").c_str(), 0777);
+        WriteFile("config/korvath/vorn3.cfg", "echo MARK_user\n");
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name) << text;
+    }
+
+    // Runs the engine in the temporary folder, with its paths there, and ends it when it
+    // runs past the time limit.
+    RunResult Run(std::vector<std::string> args, const char* videoDriver = nullptr) {
+        std::vector<std::string> all = {VX_ENGINE_PATH, "+set", "fs_configpath", folder + "/config", "+set",
+                                        "fs_savepath", folder + "/save"};
+        all.insert(all.end(), args.begin(), args.end());
+        const std::string outputPath = folder + "/output.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(99);
+            const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (videoDriver) setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            std::vector<char*> argv;
+            for (std::string& arg : all) argv.push_back(&arg[0]);
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(98);
+        }
+        RunResult result;
+        int status = 0;
+        for (int waited = 0; waited < 60000; waited += 10) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            usleep(10000);
+        }
+        if (result.exitCode == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        std::ifstream in(outputPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.output = text.str();
+        return result;
+    }
+
+    // The MARK_ words of the output in order.
+    static std::string Marks(const std::string& output) {
+        std::string marks;
+        size_t at = 0;
+        while ((at = output.find("MARK_", at)) != std::string::npos) {
+            const size_t end = output.find_first_of("\n ", at);
+            if (!marks.empty()) marks += " ";
+            marks += output.substr(at + 5, end - at - 5);
+            at = end;
+        }
+        return marks;
+    }
+
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(EngineStartTest, ConfigurationFilesThenCommandLineInOrder) {
+    const RunResult run = Run({"+set", "fs_basepath", ".", "+echo", "MARK_cmdline", "+exec", "extra.cfg", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec cmdline extra") << run.output;
+}
+
+TEST_F(EngineStartTest, SafeModeSkipsTheUserConfiguration) {
+    const RunResult run = Run({"+safe", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default autoexec") << run.output;
+}
+
+TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
+    RunResult run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("This system qualifies"), std::string::npos) << run.output;
+    struct stat st;
+    EXPECT_EQ(stat((folder + "/config/korvath/config.spec").c_str(), &st), 0);
+    run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
+}
+
+TEST_F(EngineStartTest, FramesTickUntilQuit) {
+    const RunResult run = Run({"+wait", "20", "+echo", "MARK_ticked", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec ticked") << run.output;
+}
+
+TEST_F(EngineStartTest, DropErrorEndsOnlyThatFrame) {
+    const RunResult run = Run({"+set", "developer", "1", "+error", "+echo", "MARK_after", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("********************\nERROR: Testing drop error\n********************\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("MARK_after"), std::string::npos) << run.output;
+}
+
+TEST_F(EngineStartTest, FatalErrorEndsWithExitCodeOne) {
+    const RunResult run = Run({"+set", "developer", "1", "+error", "now", "+echo", "MARK_never"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("shutting down: Testing fatal error"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Sys_Error: Testing fatal error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("MARK_never"), std::string::npos);
+}
+
+TEST_F(EngineStartTest, ErrorCommandNeedsDeveloperMode) {
+    const RunResult run = Run({"+error", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("error may only be used in developer mode"), std::string::npos) << run.output;
+}
+
+TEST_F(EngineStartTest, UsageTextEndsWithExitCodeOne) {
+    const RunResult run = Run({"+echo", "MARK_never", "-HELP"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Commandline arguments:\n-h or --help: Show this help\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("MARK_never"), std::string::npos);
+}
+
+TEST_F(EngineStartTest, StartsWithoutAnyVideo) {
+    const RunResult run = Run({"+echo", "MARK_windowless", "+quit"}, "no-such-driver");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("running without a window"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("MARK_windowless"), std::string::npos) << run.output;
+}
