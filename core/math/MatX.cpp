@@ -839,16 +839,43 @@ bool vxMatX::Inverse_UpdateRowColumn(const vxVecX& v, const vxVecX& w, int r) {
     return Inverse_UpdateRankOne(e, w, 1.0f);
 }
 
-// The inverse of diag(A, 1) is diag(inverse, 1); the new last row and column are then a
-// row-column update of that.
+// The inverse of the bordered matrix [[A, v], [w^T, c]], c = v[n] + w[n], from that of A:
+// with y = A^-1 v, z^T = w^T A^-1 and the Schur complement s = c - w^T A^-1 v it is
+// [[A^-1 + y z^T / s, -y / s], [-z^T / s, 1 / s]]. Two rank-one steps through diag(A, 1) would
+// pass through a singular matrix whenever v[n] is 0. False, unchanged, when s is 0.
 bool vxMatX::Inverse_UpdateIncrement(const vxVecX& v, const vxVecX& w) {
     const int n = rows;
+    vxWorkVecX y(n);
+    vxWorkVecX z(n);
+    double wy = 0.0;
+    for (int i = 0; i < n; i++) {
+        double yi = 0.0;
+        double zi = 0.0;
+        for (int j = 0; j < n; j++) {
+            yi += data[i * columns + j] * v[j];
+            zi += w[j] * data[j * columns + i];
+        }
+        y[i] = static_cast<float>(yi);
+        z[i] = static_cast<float>(zi);
+        wy += w[i] * y[i];
+    }
+    const double s = static_cast<double>(v[n]) + w[n] - wy;
+    if (s == 0.0) {
+        return false;
+    }
+    const double invS = 1.0 / s;
     ChangeSize(n + 1, n + 1, true);
-    data[n * columns + n] = 1.0f;
-    vxWorkVecX column(v.GetSize());
-    column = v;
-    column[n] -= 1.0f;
-    return Inverse_UpdateRowColumn(column, w, n);
+    for (int i = 0; i < n; i++) {
+        float* row = data + i * columns;
+        const double yi = y[i] * invS;
+        for (int j = 0; j < n; j++) {
+            row[j] = static_cast<float>(row[j] + yi * z[j]);
+        }
+        row[n] = static_cast<float>(-yi);
+        data[n * columns + i] = static_cast<float>(-z[i] * invS);
+    }
+    data[n * columns + n] = static_cast<float>(invS);
+    return true;
 }
 
 // Turns row and column r of A into those of the identity, whose inverse then has them too.

@@ -131,6 +131,73 @@ public:
     bool InverseSelf_LU();  // unchanged on failure
     float Determinant_LU() const;
 
+    // QR factorisation by Householder reflections (MatX_QR.cpp). Packed form: R above the
+    // diagonal, reflection k in column k from the diagonal down, its scaling in c[k] (0: none)
+    // and R's diagonal in d. The updates work on unpacked factors: this holds Q, R the triangle.
+    bool QR_Factor(vxVecX& c, vxVecX& d);  // false when singular
+    bool QR_UpdateRankOne(vxMatX& R, const vxVecX& v, const vxVecX& w, float alpha);
+    bool QR_UpdateRowColumn(vxMatX& R, const vxVecX& v, const vxVecX& w, int r);
+    // v and w have the new size; the new corner of the matrix is v[n] + w[n].
+    bool QR_UpdateIncrement(vxMatX& R, const vxVecX& v, const vxVecX& w);
+    bool QR_UpdateDecrement(vxMatX& R, const vxVecX& v, const vxVecX& w, int r);
+    void QR_Solve(vxVecX& x, const vxVecX& b, const vxVecX& c, const vxVecX& d) const;
+    void QR_Solve(vxVecX& x, const vxVecX& b, const vxMatX& R) const;  // this is Q
+    void QR_Inverse(vxMatX& inv, const vxVecX& c, const vxVecX& d) const;
+    void QR_UnpackFactors(vxMatX& Q, vxMatX& R, const vxVecX& c, const vxVecX& d) const;
+    void QR_MultiplyFactors(vxMatX& m, const vxVecX& c, const vxVecX& d) const;  // m already sized
+
+    // Cholesky (L on and below the diagonal) and LDL^T (D on the diagonal, unit L below it)
+    // in place (MatX_Cholesky.cpp, updates in MatX_Updates.cpp). The strict upper triangle keeps
+    // the values of the factorised matrix. The updates return false on an unusable new pivot and
+    // leave the factor partly updated.
+    bool Cholesky_Factor();
+    bool Cholesky_UpdateRankOne(const vxVecX& v, float alpha, int offset = 0);
+    bool Cholesky_UpdateRowColumn(const vxVecX& v, int r);
+    bool Cholesky_UpdateIncrement(const vxVecX& v);
+    bool Cholesky_UpdateDecrement(const vxVecX& v, int r);  // v is row r of the matrix
+    void Cholesky_Solve(vxVecX& x, const vxVecX& b) const;
+    void Cholesky_Inverse(vxMatX& inv) const;
+    void Cholesky_MultiplyFactors(vxMatX& m) const;
+    bool IsSymmetricPositiveDefinite(float epsilon) const;
+
+    bool LDLT_Factor();
+    bool LDLT_UpdateRankOne(const vxVecX& v, float alpha, int offset = 0);
+    bool LDLT_UpdateRowColumn(const vxVecX& v, int r);
+    bool LDLT_UpdateIncrement(const vxVecX& v);
+    bool LDLT_UpdateDecrement(const vxVecX& v, int r);  // v is row r of the matrix
+    void LDLT_Solve(vxVecX& x, const vxVecX& b) const;
+    void LDLT_Inverse(vxMatX& inv) const;
+    void LDLT_UnpackFactors(vxMatX& L, vxMatX& D) const;
+    void LDLT_MultiplyFactors(vxMatX& m) const;
+
+    // Tridiagonal matrices: only the three central diagonals are read.
+    void TriDiagonal_ClearTriangles();
+    bool TriDiagonal_Solve(vxVecX& x, const vxVecX& b) const;  // false on a zero pivot
+    bool TriDiagonal_Inverse(vxMatX& inv) const;               // false, inv zero, on a zero pivot
+
+    // Singular value decomposition (MatX_SVD.cpp): this (m x n, m >= n) becomes U, with
+    // A = U * diag(w) * V^T; the singular values are not sorted. The users treat values below
+    // the float epsilon as zero.
+    bool SVD_Factor(vxVecX& w, vxMatX& V);
+    void SVD_Solve(vxVecX& x, const vxVecX& b, const vxVecX& w, const vxMatX& V) const;
+    void SVD_Inverse(vxMatX& inv, const vxVecX& w, const vxMatX& V) const;  // inv sized n x n
+    void SVD_MultiplyFactors(vxMatX& m, const vxVecX& w, const vxMatX& V) const;
+
+    // Eigen solvers (MatX_Eigen.cpp): this becomes the matrix of eigenvectors, one per column.
+    // A complex pair k, k + 1 of Eigen_Solve holds the real and the imaginary part of the
+    // eigenvector of real[k] + i * imaginary[k] in columns k and k + 1. False when the
+    // iterations do not converge (never for non-finite elements), and from Eigen_Solve for an
+    // empty or zero matrix.
+    bool Eigen_SolveSymmetricTriDiagonal(vxVecX& eigenValues);
+    bool Eigen_SolveSymmetric(vxVecX& eigenValues);
+    bool Eigen_Solve(vxVecX& realEigenValues, vxVecX& imaginaryEigenValues);
+    void Eigen_SortAscending(vxVecX& eigenValues);
+    void Eigen_SortDescending(vxVecX& eigenValues);
+
+    // Checks the factorisations, inverses, updates and eigen solvers against each other
+    // (MatX_SelfTest.cpp). Each failed check is a warning; returns the number of them.
+    static int Test();
+
     int GetNumRows() const { return rows; }
     int GetNumColumns() const { return columns; }
     int GetAllocated() const { return allocated; }  // -1 for borrowed storage
@@ -148,6 +215,17 @@ private:
     float* data;
 
     void ZeroTail();
+
+    // Steps of the factorisations and solvers above.
+    void QR_Rotate(vxMatX& R, int i, float a, float b);
+    static double Hypot(double a, double b);
+    void SVD_Bidiagonalize(vxVecX& w, vxVecX& rv1, float& anorm);
+    void SVD_AccumulateTransforms(vxVecX& w, vxMatX& V, vxVecX& rv1);
+    void TriDiagonal_Reduce(vxVecX& diag, vxVecX& subd);
+    bool TriDiagonal_QL(vxVecX& diag, vxVecX& subd);
+    void Hessenberg_Reduce(vxMatX& H);
+    bool Hessenberg_QR(vxMatX& H, vxVecX& realEigenValues, vxVecX& imaginaryEigenValues);
+    static void ComplexDivision(float xr, float xi, float yr, float yi, float& cdivr, float& cdivi);
 };
 
 // A work matrix of the library: a vxMatX borrowing scratch storage of the calling function.
