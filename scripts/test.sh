@@ -19,4 +19,29 @@ echo "test: address and undefined-behaviour sanitizers"
 scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "test: big-endian PowerPC under qemu"
 (cd build/ppc && ctest --output-on-failure -j"$jobs")
+# The preprocessing parser and the JSON reader under libFuzzer with the sanitizers, for a
+# bounded time each, over their seed corpora; new inputs and any finding go to a temporary
+# folder, never the source tree.
+if command -v clang++ > /dev/null 2>&1; then
+  if [ ! -f build/fuzz/build.ninja ]; then
+    echo "build: configuring build/fuzz"
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_BENCH=OFF \
+      > build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
+  fi
+  echo "build: building build/fuzz (parser_fuzz json_fuzz)"
+  cmake --build build/fuzz --target parser_fuzz json_fuzz -- -j"$jobs"
+  for target in parser json; do
+    echo "test: fuzzing ${target}_fuzz for 45 s"
+    fuzzdir=$(mktemp -d)
+    if ! "build/fuzz/fuzz/${target}_fuzz" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$fuzzdir/" "$fuzzdir" "tests/data/fuzz/$target" > "$fuzzdir.log" 2>&1; then
+      tail -n 60 "$fuzzdir.log"
+      echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
+      exit 1
+    fi
+    rm -rf "$fuzzdir" "$fuzzdir.log"
+  done
+else
+  echo "test: clang++ is missing, the fuzz targets are not run"
+fi
 echo "test: all passed"

@@ -388,23 +388,9 @@ bool vxDict::GetMatrix(const char* key, const char* defaultString, vxMat3& out) 
     return found;
 }
 
-// The opening brace, reported with the lexer's messages for a missing or a different token.
-static bool ExpectOpeningBrace(vxLexer& src) {
-    vxToken token;
-    if (!src.ReadToken(&token)) {
-        src.Error("couldn't find expected '%s'", "{");
-        return false;
-    }
-    if (token != "{") {
-        src.Error("expected '%s' but found '%s'", "{", token.c_str());
-        return false;
-    }
-    return true;
-}
-
 // The reader stops at the end of the text: an unclosed list is an error, not a loop.
 bool vxDict::Parse(vxLexer& parser) {
-    if (!ExpectOpeningBrace(parser)) {
+    if (!parser.ExpectTokenString("{")) {
         return false;
     }
     vxToken token;

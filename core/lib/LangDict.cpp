@@ -129,20 +129,6 @@ const char* vxLangDict::AddString(const char* str) {
     return entries[entries.Num() - 1].key.c_str();
 }
 
-// The opening brace, reported with the lexer's messages for a missing or a different token.
-static bool ExpectOpeningBrace(vxLexer& src) {
-    vxToken token;
-    if (!src.ReadToken(&token)) {
-        src.Error("couldn't find expected '%s'", "{");
-        return false;
-    }
-    if (token != "{") {
-        src.Error("expected '%s' but found '%s'", "{", token.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool vxLangDict::Load(const char* fileName, bool clear) {
     if (clear) {
         Clear();
@@ -163,7 +149,7 @@ bool vxLangDict::Load(const char* fileName, bool clear) {
         return false;
     }
     // A missing brace costs the first token, as the lexer's warning says; reading goes on.
-    ExpectOpeningBrace(src);
+    src.ExpectTokenString("{");
     vxToken key;
     vxToken value;
     for (;;) {

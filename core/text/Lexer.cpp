@@ -2,6 +2,7 @@
 // numbers, punctuation through a first-byte index, and error reporting by the flags.
 #include "core/text/Lexer.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -51,9 +52,16 @@ int HexDigitValue(int c) {
     return (c | 0x20) - 'a' + 10;
 }
 
+}  // namespace
+
 // vxStr appends only terminated texts, so a span of the script goes through a small buffer.
 // Spans never hold a zero byte: every reader stops at one.
-void AppendBytes(vxStr& text, const char* bytes, int count) {
+void AppendGrowing(vxStr& text, const char* bytes, int count) {
+    const int needed = text.Length() + count + 1;
+    if (needed > text.Allocated()) {
+        const int doubled = text.Allocated() < INT_MAX / 2 ? 2 * text.Allocated() : needed;
+        text.Reserve(needed > doubled ? needed : doubled);
+    }
     char chunk[256];
     while (count > 0) {
         const int n = count < static_cast<int>(sizeof(chunk)) - 1 ? count : static_cast<int>(sizeof(chunk)) - 1;
@@ -64,6 +72,8 @@ void AppendBytes(vxStr& text, const char* bytes, int count) {
         count -= n;
     }
 }
+
+namespace {
 
 int CountRows(const vxPunctuation* table) {
     int rows = 0;
@@ -424,12 +434,16 @@ bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
         while ((c = ByteAt(scriptPos)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
             scriptPos++;
         }
-        AppendBytes(*result, run, static_cast<int>(scriptPos - run));
+        AppendGrowing(*result, run, static_cast<int>(scriptPos - run));
         if (c == quote) {
             scriptPos++;
             return true;
         }
         if (c == '\\') {
+            // Append, not a text append: an unknown escape yields a zero byte that is kept.
+            if (result->Length() + 2 > result->Allocated()) {
+                result->Reserve(2 * result->Allocated());
+            }
             result->Append(static_cast<char>(ReadEscapeCharacter()));
         } else if (c == 0) {
             Error("missing trailing quote");
@@ -531,7 +545,7 @@ bool vxLexer::ReadName(vxToken* result) {
         }
         break;
     }
-    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
     scriptPos = p;
     result->type = TOKEN_NAME;
     result->subtype = result->Length();
@@ -597,7 +611,7 @@ bool vxLexer::ReadNumber(vxToken* result) {
             special = true;
         }
     }
-    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
     scriptPos = p;
     if (special && !(flags & LEXER_ALLOW_FLOAT_EXCEPTIONS)) {
         Error("parsed %s", result->c_str());
@@ -613,7 +627,7 @@ bool vxLexer::ReadNumber(vxToken* result) {
 // Digits with two or more dots, read up to p: a dotted address when addresses are allowed
 // and it has exactly three dots, with an optional ":" and port.
 bool vxLexer::ReadAddress(vxToken* result, const char* p, int dots) {
-    AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
     scriptPos = p;
     if (!(flags & LEXER_ALLOW_IP_ADDRESSES)) {
         Error("more than one dot in number");
@@ -630,7 +644,7 @@ bool vxLexer::ReadAddress(vxToken* result, const char* p, int dots) {
             p++;
         }
         result->subtype |= NUMBER_IP_PORT;
-        AppendBytes(*result, scriptPos, static_cast<int>(p - scriptPos));
+        AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
         scriptPos = p;
     }
     return true;
@@ -752,7 +766,7 @@ void vxLexer::Warning(const char* fmt, ...) {
 int vxLexer::GetLastWhiteSpace(vxStr& whiteSpace) const {
     whiteSpace.MakeEmpty();
     if (whiteSpaceStart && whiteSpaceEnd > whiteSpaceStart) {
-        AppendBytes(whiteSpace, whiteSpaceStart, static_cast<int>(whiteSpaceEnd - whiteSpaceStart));
+        AppendGrowing(whiteSpace, whiteSpaceStart, static_cast<int>(whiteSpaceEnd - whiteSpaceStart));
     }
     return whiteSpace.Length();
 }

@@ -88,6 +88,19 @@ struct vxPunctuation {
     int id;
 };
 
+// Shared by the readers of the lexer and the parser.
+// A token's double value at single precision; beyond float's range it is infinite, as the
+// hardware would round it, without the undefined conversion.
+float TokenFloatToSingle(double value);
+// Appends to a text that may grow large, doubling its storage rather than growing it a
+// little at a time, so building a long text is not quadratic.
+void AppendGrowing(vxStr& text, const char* more, int count);
+inline void AppendGrowing(vxStr& text, const vxStr& more) { AppendGrowing(text, more.c_str(), more.Length()); }
+// The words of the helpers' messages: "string", "number" ... for a token type, and
+// "decimal integer" and the like for number bits.
+const char* TokenTypeWord(int type);
+void DescribeNumberBits(int subtype, vxStr& text);
+
 class vxLexer {
 public:
     vxLexer();
@@ -135,6 +148,35 @@ public:
     const char* GetPunctuationFromId(int id) const;
     int GetPunctuationId(const char* text) const;
 
+    // Token-reading helpers. A token looked at and given back is read again from the text
+    // (the read position moves back over it), so the push-back slot is left alone.
+    bool ExpectTokenString(const char* string);
+    bool ExpectTokenType(int type, int subtype, vxToken* token);
+    bool ExpectAnyToken(vxToken* token);
+    bool CheckTokenString(const char* string);
+    bool CheckTokenType(int type, int subtype, vxToken* token);
+    bool PeekTokenString(const char* string);
+    bool PeekTokenType(int type, int subtype, vxToken* token);
+    bool SkipUntilString(const char* string);
+    bool SkipRestOfLine();
+    // Without parseFirstBrace the opening brace has already been read.
+    bool SkipBracedSection(bool parseFirstBrace = true);
+    bool ReadTokenOnLine(vxToken* token);
+    // Appends the raw rest of the line, control characters as blanks, trimmed.
+    const char* ReadRestOfLine(vxStr& out);
+    const char* ParseRestOfLine(vxStr& out);
+    int ParseInt();
+    bool ParseBool();
+    // With an error flag the failures are warnings and set the flag.
+    float ParseFloat(bool* errorFlag = nullptr);
+    bool Parse1DMatrix(int x, float* m);
+    bool Parse2DMatrix(int y, int x, float* m);
+    bool Parse3DMatrix(int z, int y, int x, float* m);
+    // A braced block rebuilt from its tokens.
+    const char* ParseBracedSection(vxStr& out);
+    // A braced block copied as it stands; tabs 0 or more re-indents it, -1 keeps it exact.
+    const char* ParseBracedSectionExact(vxStr& out, int tabs = -1);
+
     // Reports "file %s, line %d: %s"; the flags decide whether an error ends the current
     // engine operation, becomes a warning or is only recorded.
     void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
@@ -146,6 +188,11 @@ private:
     // no terminator.
     int ByteAt(const char* p) const { return p < end ? static_cast<unsigned char>(*p) : 0; }
 
+    // Puts the last token read back into the text, with the white space before it.
+    void MoveBack() {
+        scriptPos = lastScriptPos;
+        line = lastLine;
+    }
     void CreatePunctuationTable(const vxPunctuation* table);
     void FreePunctuationTables();
     bool ReadWhiteSpace();

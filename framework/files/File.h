@@ -1,15 +1,49 @@
-// vxFile, the one stream interface of host files, archive entries, memory buffers and bit
-// messages. Only the raw Read and Write operations are declared so far; the file system adds
-// the rest of the interface around them.
+// vxFile, the one stream interface of host files, archive entries, memory buffers, bit
+// messages, compressors and demo files: the operations a class replaces, the little-endian
+// typed reads and writes and the formatted text writers built once on top of Read and Write.
+// Also the four file classes that carry the data: vxFile_Memory, vxFile_BitMsg,
+// vxFile_Permanent (a host file) and vxFile_InZip (an entry of a pk4 archive).
+//
+// The replaceable operations are inline so that code of the core library can derive from
+// vxFile without linking the file classes; the typed and formatted operations live in
+// File.cpp and depend on the core library only.
 #ifndef VX_FRAMEWORK_FILES_FILE_H
 #define VX_FRAMEWORK_FILES_FILE_H
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "core/lib/Lib.h"
+#include "core/lib/Str.h"
 #include "framework/Common.h"
+
+class vxBitMsg;
+class vxVec2;
+class vxVec3;
+class vxVec4;
+class vxVec6;
+class vxMat3;
+
+// Seek origins. SEEK_FROM_END counts backwards from the end for memory and archive files;
+// a host file hands the offset to the C library unchanged (so it takes -N for N bytes back).
+enum {
+    SEEK_FROM_CURRENT = 0,
+    SEEK_FROM_END = 1,
+    SEEK_FROM_START = 2
+};
+
+// Open mode bits; the file system may add its own above these.
+enum {
+    FILE_MODE_READ = 1,
+    FILE_MODE_WRITE = 2
+};
+
+// printf into buffer with the floating-point rule of WriteFloatString: a bare %f, %e, %E, %g
+// or %G prints "%1.10f" without trailing zeros and point. A backslash in the format followed
+// by t, v, n or a backslash is that character; anything else after a backslash is an error.
+// Writes at most bufferSize - 1 characters, always terminates, returns the count written.
+int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list args);
 
 class vxFile {
 public:
@@ -17,6 +51,8 @@ public:
 
     // The name the file was opened with; "" for objects without one.
     virtual const char* GetName() { return ""; }
+    // The host path (or archive path and entry) the file was opened under.
+    virtual const char* GetFullPath() { return ""; }
     // Reads up to len bytes into buffer; returns the number read.
     virtual int Read(void* buffer, int len) {
         (void)buffer;
@@ -31,23 +67,209 @@ public:
         vxLib::common->FatalError("vxFile::Write: cannot write to vxFile");
         return 0;
     }
-    // Formatted text with "\n" written as "\r\n"; at most 4094 characters are formatted.
-    // Returns the number of bytes written.
-    virtual int Printf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) {
-        char buffer[4096];
-        va_list args;
-        va_start(args, fmt);
-        vsnprintf(buffer, sizeof(buffer) - 1, fmt, args);
-        va_end(args);
-        std::string text;
-        for (const char* p = buffer; *p; p++) {
-            if (*p == '\n') {
-                text += '\r';
-            }
-            text += *p;
-        }
-        return Write(text.data(), static_cast<int>(text.size()));
+    virtual int Length() { return 0; }
+    // Modification time in seconds.
+    virtual int Timestamp() { return 0; }
+    virtual int Tell() { return 0; }
+    // Makes every later write reach the host at once.
+    virtual void ForceFlush() {}
+    virtual void Flush() {}
+    // origin is SEEK_FROM_CURRENT, SEEK_FROM_END or SEEK_FROM_START; 0 on success, -1 on failure.
+    virtual int Seek(int offset, int origin) {
+        (void)offset;
+        (void)origin;
+        return -1;
     }
+    virtual void Rewind() { Seek(0, SEEK_FROM_START); }
+
+    // Formatted text with "\n" written as "\r\n"; text beyond 4094 characters is cut.
+    // Returns the number of bytes written.
+    int Printf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    // Formatted text as it is; text beyond 4094 characters is cut.
+    int VPrintf(const char* fmt, va_list args);
+    // printf through FS_WriteFloatString; text beyond 4095 characters is cut.
+    int WriteFloatString(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+
+    // Typed values, little-endian in the file on every host. Each returns the byte count its
+    // one Read or Write returned; a read that comes up short stores 0 (false, zero vector).
+    int ReadInt(int& value);
+    int ReadUnsignedInt(unsigned int& value);
+    int ReadShort(short& value);
+    int ReadUnsignedShort(unsigned short& value);
+    int ReadChar(char& value);
+    int ReadUnsignedChar(unsigned char& value);
+    int ReadFloat(float& value);
+    int ReadBool(bool& value);
+    // An int length, then that many characters. Returns the characters read; a negative or
+    // unreadable length returns 0 and leaves the string as it was.
+    int ReadString(vxStr& string);
+    int ReadVec2(vxVec2& vec);
+    int ReadVec3(vxVec3& vec);
+    int ReadVec4(vxVec4& vec);
+    int ReadVec6(vxVec6& vec);
+    int ReadMat3(vxMat3& mat);
+
+    int WriteInt(int value);
+    int WriteUnsignedInt(unsigned int value);
+    int WriteShort(short value);
+    int WriteUnsignedShort(unsigned short value);
+    int WriteChar(char value);
+    int WriteUnsignedChar(unsigned char value);
+    int WriteFloat(float value);
+    int WriteBool(bool value);
+    // Returns the characters written, not counting the length in front.
+    int WriteString(const char* string);
+    int WriteVec2(const vxVec2& vec);
+    int WriteVec3(const vxVec3& vec);
+    int WriteVec4(const vxVec4& vec);
+    int WriteVec6(const vxVec6& vec);
+    int WriteMat3(const vxMat3& mat);
+
+private:
+    int ReadFloats(float* values, int count);
+    int WriteFloats(const float* values, int count);
+};
+
+// A file over memory: an owned buffer that grows in steps while it is written, a caller's
+// buffer of fixed capacity to write into, or a caller's data to read.
+class vxFile_Memory : public vxFile {
+public:
+    vxFile_Memory();
+    explicit vxFile_Memory(const char* name);
+    // Writes into the caller's buffer; it never grows and is never released.
+    vxFile_Memory(const char* name, char* data, int capacity);
+    // Reads the caller's data; never released.
+    vxFile_Memory(const char* name, const char* data, int length);
+    ~vxFile_Memory() override;
+
+    const char* GetName() override { return name.c_str(); }
+    const char* GetFullPath() override { return name.c_str(); }
+    int Read(void* buffer, int len) override;
+    int Write(const void* buffer, int len) override;
+    int Length() override { return fileSize; }
+    int Tell() override { return curPos; }
+    int Seek(int offset, int origin) override;
+
+    // Reads the caller's data from now on, as the read constructor does; the name stays.
+    void SetReadData(const char* data, int length);
+    // Turns a written file into a reader of the same bytes, from the start.
+    void MakeReadOnly();
+    // Empties the file; with freeMemory an owned buffer is released too.
+    void Clear(bool freeMemory = true);
+
+    static const int GROWTH_STEP = 16384;
+
+protected:
+    bool OwnsBuffer() const { return maxSize == 0 && allocated > 0 && filePtr != nullptr; }
+
+    vxStr name;
+    int mode;
+    int maxSize;      // 0 for an owned buffer that grows, else the caller buffer's capacity
+    int fileSize;
+    int allocated;    // 0 for caller data being read
+    int granularity;
+    char* filePtr;
+    int curPos;       // offset from filePtr
+};
+
+// A file view of a bit message: a writable message is written, a read-only one is read.
+class vxFile_BitMsg : public vxFile {
+public:
+    explicit vxFile_BitMsg(vxBitMsg& msg);
+    explicit vxFile_BitMsg(const vxBitMsg& msg);
+
+    const char* GetName() override { return name.c_str(); }
+    const char* GetFullPath() override { return name.c_str(); }
+    // A null buffer skips.
+    int Read(void* buffer, int len) override;
+    int Write(const void* buffer, int len) override;
+    // Both report the message's size in bytes.
+    int Length() override;
+    int Tell() override;
+
+private:
+    vxStr name;
+    int mode;
+    const vxBitMsg* msg;
+    vxBitMsg* writeMsg;  // the same message when it is writable, else null
+};
+
+// A file on the host, over a C library stream that the file system opened.
+class vxFile_Permanent : public vxFile {
+public:
+    vxFile_Permanent();
+    ~vxFile_Permanent() override;
+
+    // Takes ownership of an open stream; the file system calls it once after opening.
+    // sync flushes the stream after every write.
+    void Attach(FILE* handle, const char* name, const char* fullPath, int mode, int length, bool sync);
+    // The host stream, for the background reader.
+    FILE* GetFilePtr() { return o; }
+
+    const char* GetName() override { return name.c_str(); }
+    const char* GetFullPath() override { return fullPath.c_str(); }
+    int Read(void* buffer, int len) override;
+    int Write(const void* buffer, int len) override;
+    int Length() override { return fileSize; }
+    int Timestamp() override;
+    int Tell() override;
+    void ForceFlush() override;
+    void Flush() override;
+    int Seek(int offset, int origin) override;
+
+private:
+    vxStr name;
+    vxStr fullPath;
+    int mode;
+    int fileSize;
+    FILE* o;
+    bool handleSync;
+};
+
+// One entry of a pk4 archive, read through a zip reader of its own so that entries of one
+// archive can be read side by side. Seeking reopens the entry and decompresses forward. Every
+// byte decompressed since the entry was opened goes through a CRC-32, checked when the last
+// byte arrives: a damaged entry is reported, never handed over as good data.
+class vxFile_InZip : public vxFile {
+public:
+    vxFile_InZip();
+    ~vxFile_InZip() override;
+
+    // Opens this file's own reader on the archive at a host path; false when it cannot.
+    bool OpenArchive(const char* archivePath);
+    // Opens the entry at a central-directory position (as the zip reader's unzGetOffset64
+    // reports it) and takes its uncompressed length; false, with a warning, when it cannot.
+    bool OpenEntry(uint64_t entryPosition, const char* name, const char* fullPath);
+
+    const char* GetName() override { return name.c_str(); }
+    const char* GetFullPath() override { return fullPath.c_str(); }
+    // Negative on archive errors: a damaged stream, a CRC mismatch at the end, a read error.
+    int Read(void* buffer, int len) override;
+    int Write(const void* buffer, int len) override;
+    int Length() override { return fileSize; }
+    int Tell() override;
+    void ForceFlush() override;
+    void Flush() override;
+    int Seek(int offset, int origin) override;
+
+    static const int SKIP_BUFFER_SIZE = 32768;
+
+private:
+    bool ReopenEntry();
+    void CloseEntry();
+    int ReadEntry(void* buffer, int len);
+    int Skip(int count);
+
+    vxStr name;
+    vxStr fullPath;
+    uint64_t zipFilePos;
+    int fileSize;
+    void* z;            // the zip reader's handle (unzFile), owned
+    bool entryOpen;
+    uint32_t entryCrc;  // as the central directory records it
+    uint32_t readCrc;   // of the bytes decompressed since the entry was opened
+    int readPos;
+    bool damaged;       // reported once; later reads fail at once
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/files/FileSystem.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool testMultiplayer;
 bool IsTestMultiplayer() { return testMultiplayer; }
 
 // Reads files from the fixture folder and answers listings from a table.
-class vxFakeFileSystem : public vxFileSystem {
+class vxFakeFileSystem : public vxFileSystemDouble {
 public:
     std::vector<std::string> reads;
     int openBuffers = 0;

@@ -10,6 +10,7 @@
 
 #include "core/lib/LangDict.h"
 #include "framework/files/FileSystem.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -18,7 +19,7 @@ class WrittenFile;
 
 // Reads files from tests/data (or from texts a test puts in place) and keeps written files in
 // memory, so no test writes into the source tree.
-class FakeFileSystem : public vxFileSystem {
+class FakeFileSystem : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> texts;
     std::map<std::string, std::string> written;

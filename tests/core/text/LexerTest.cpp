@@ -14,6 +14,7 @@
 
 #include "core/text/Lexer.h"
 #include "framework/files/FileSystem.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -454,7 +455,7 @@ TEST_F(LexerTest, OwnPunctuationTable) {
 namespace {
 
 // Reads files from the test data folder, keeping track of the buffers it hands out.
-class vxTestFileSystem : public vxFileSystem {
+class vxTestFileSystem : public vxFileSystemDouble {
 public:
     std::set<void*> live;
     std::vector<std::string> asked;

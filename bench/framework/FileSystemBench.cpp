@@ -1,0 +1,111 @@
+// Whole-file reads: the file system's ReadFile (search-list lookup, host open, one read into a
+// new buffer, length check) against a plain open/read loop into a buffer of the same size, on
+// one 256 MB host file that stays in the page cache between runs.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/files/FileSystemLocal.h"
+
+namespace {
+
+const int FILE_SIZE = 256 * 1024 * 1024;
+
+// A temporary base folder holding base/default.cfg and base/big.bin, with the file system up.
+struct BigFile {
+    std::string root;
+    std::string path;
+
+    BigFile() {
+        char pattern[] = "/tmp/vx_fsbench_XXXXXX";
+        if (!mkdtemp(pattern)) abort();
+        root = pattern;
+        mkdir((root + "/base").c_str(), 0777);
+        WriteText(root + "/base/default.cfg", "// defaults\n");
+        path = root + "/base/big.bin";
+        std::vector<char> chunk(1 << 20);
+        for (size_t i = 0; i < chunk.size(); i++) chunk[i] = static_cast<char>(i * 31);
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) abort();
+        for (int written = 0; written < FILE_SIZE; written += static_cast<int>(chunk.size())) {
+            if (fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) abort();
+        }
+        fclose(f);
+
+        vxLib::cvarSystem = cvarSystem;
+        vxCVar::RegisterStaticVars();
+        cmdSystem->Init();
+        fileSystem = vxLib::fileSystem = &fileSystemLocal;
+        fs_basepath.SetString(root.c_str());
+        fs_savepath.SetString(root.c_str());
+        fs_configpath.SetString(root.c_str());
+        fs_game.SetString("");
+        fileSystemLocal.Init();
+    }
+    ~BigFile() {
+        fileSystemLocal.Shutdown(false);
+        const std::string command = "rm -rf '" + root + "'";
+        if (system(command.c_str()) != 0) perror("rm");
+    }
+    static void WriteText(const std::string& name, const char* text) {
+        FILE* f = fopen(name.c_str(), "wb");
+        if (!f) abort();
+        fputs(text, f);
+        fclose(f);
+    }
+};
+
+BigFile& TheBigFile() {
+    static BigFile file;
+    return file;
+}
+
+void BM_ReadFile_ours(benchmark::State& state) {
+    TheBigFile();
+    for (auto _ : state) {
+        void* buffer = nullptr;
+        const int length = fileSystemLocal.ReadFile("big.bin", &buffer);
+        if (length != FILE_SIZE) state.SkipWithError("ReadFile failed");
+        benchmark::DoNotOptimize(buffer);
+        if (buffer) fileSystemLocal.FreeFile(buffer);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILE_SIZE);
+}
+
+void BM_ReadFile_read(benchmark::State& state) {
+    const std::string& path = TheBigFile().path;
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct stat info;
+        fstat(fd, &info);
+        const size_t length = static_cast<size_t>(info.st_size);
+        char* buffer = static_cast<char*>(malloc(length + 1));
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = read(fd, buffer + done, length - done);
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        buffer[done] = '\0';
+        close(fd);
+        if (done != static_cast<size_t>(FILE_SIZE)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer);
+        free(buffer);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILE_SIZE);
+}
+
+BENCHMARK(BM_ReadFile_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFile_read)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

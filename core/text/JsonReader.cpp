@@ -1,0 +1,1112 @@
+// The JSON reader: a recursive-descent reader over tokens, with a state per object and per
+// array, and the JSON number reader that joins the tokens a number may be split into. Tokens
+// come either from a vxLexer or from a scanner of our own over a text in memory, which
+// tokenizes as the lexer does and adds what JSON needs: the "\/" and "\u" escapes (decoded
+// to UTF-8) and exponents written with an upper-case E.
+#include "core/text/Json.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/math/Math.h"
+#include "core/text/Lexer.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystem.h"
+
+namespace {
+
+struct jsonToken {
+    int type = 0;                // TOKEN_*; 0 at the end of the input
+    bool integer = false;        // a number without fraction or exponent
+    bool upperExponent = false;  // a number carrying its own exponent after an upper-case E
+    bool spaced = false;         // white space or a comment came before it
+    const char* text = "";       // terminated for strings; other kinds may point into the input
+    int length = 0;
+};
+
+bool TextIs(const jsonToken& t, const char* text) {
+    const size_t n = strlen(text);
+    return static_cast<size_t>(t.length) == n && memcmp(t.text, text, n) == 0;
+}
+
+bool IsPunctuation(const jsonToken& t, char c) {
+    return t.type == TOKEN_PUNCTUATION && t.length == 1 && t.text[0] == c;
+}
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the reader's tokens come from. Only the token just read can be given back.
+class vxJSONTokenSource {
+public:
+    virtual ~vxJSONTokenSource() = default;
+    virtual bool Read(jsonToken& token) = 0;
+    virtual void Unread() = 0;
+    // Reports a formatted message as the lexer's Error does.
+    virtual void Error(const char* message) = 0;
+    // Whether the text of a token that is not a string stays valid after later reads.
+    virtual bool KeepsText() const = 0;
+};
+
+void Report(vxJSONTokenSource& source, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+void Report(vxJSONTokenSource& source, const char* fmt, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(message, sizeof(message), fmt, args);
+    va_end(args);
+    source.Error(message);
+}
+
+// Reports a message whose one argument is the token's text; returns false for the caller.
+bool Fail(vxJSONTokenSource& source, const char* fmt, const char* text, int length) {
+    char copy[1024];
+    const int n = length < static_cast<int>(sizeof(copy)) - 1 ? length : static_cast<int>(sizeof(copy)) - 1;
+    memcpy(copy, text, static_cast<size_t>(n));
+    copy[n] = '\0';
+    Report(source, fmt, copy);
+    return false;
+}
+
+bool Fail(vxJSONTokenSource& source, const char* fmt, const jsonToken& t) {
+    return Fail(source, fmt, t.text, t.length);
+}
+
+// ---- tokens from a lexer ----
+
+class vxJSONLexerSource : public vxJSONTokenSource {
+public:
+    explicit vxJSONLexerSource(vxLexer& lexer_) : lexer(lexer_) {}
+
+    bool Read(jsonToken& t) override {
+        const bool ok = lexer.ReadToken(&token);
+        t.type = ok ? token.type : 0;
+        t.integer = token.type == TOKEN_NUMBER && (token.subtype & NUMBER_INTEGER) != 0;
+        t.upperExponent = false;
+        t.spaced = token.whiteSpaceStart != token.whiteSpaceEnd;
+        t.text = ok ? token.c_str() : "";
+        t.length = ok ? token.Length() : 0;
+        return ok;
+    }
+    void Unread() override { lexer.unreadToken(&token); }
+    void Error(const char* message) override { lexer.Error("%s", message); }
+    bool KeepsText() const override { return false; }
+
+private:
+    vxLexer& lexer;
+    vxToken token;
+};
+
+// ---- tokens from a text in memory ----
+
+// Tokenizes as the lexer does with no flags: white space is every byte from 1 to 32, comments
+// are skipped, quoted texts take the lexer's escapes and join when only white space parts
+// them, and punctuation is the longest text of the lexer's default table. Numbers follow
+// JSON: digits with at most one dot and an optional exponent after "e" or "E".
+class vxJSONTextSource : public vxJSONTokenSource {
+public:
+    vxJSONTextSource(const char* text, int length, const char* name_)
+        : pos(text), end(text + (length > 0 && text ? length : 0)), name(name_) {
+        if (!text) {
+            pos = end = nullptr;
+        }
+    }
+    ~vxJSONTextSource() override { delete[] scratch; }
+    vxJSONTextSource(const vxJSONTextSource&) = delete;
+    vxJSONTextSource& operator=(const vxJSONTextSource&) = delete;
+
+    bool Read(jsonToken& t) override;
+    void Unread() override { pushed = true; }
+    void Error(const char* message) override {
+        vxLib::common->Error("file %s, line %d: %s", name, line, message);
+    }
+    bool KeepsText() const override { return true; }
+
+private:
+    int ByteAt(const char* p) const { return p < end ? static_cast<unsigned char>(*p) : 0; }
+    void Warning(const char* message) {
+        vxLib::common->Warning("file %s, line %d: %s", name, line, message);
+    }
+    bool Scan(jsonToken& t);
+    bool SkipWhiteSpace();
+    bool SkipBlockComment();
+    bool ScanString(jsonToken& t, int quote);
+    bool ScanQuotedText(int quote);
+    int JoinNextString(int quote);
+    void ScanEscape();
+    void ScanUnicodeEscape();
+    int ScanHex4(const char* p) const;
+    bool ScanNumber(jsonToken& t);
+    bool ScanPunctuation(jsonToken& t);
+    void Keep(const char* bytes, int count);
+    void KeepByte(int c);
+    void KeepUTF8(unsigned int codePoint);
+
+    const char* pos;
+    const char* end;
+    const char* name;
+    int line = 1;
+    bool pushed = false;
+    jsonToken last;
+    char* scratch = nullptr;  // the text of the last quoted token, terminated
+    int scratchLength = 0;
+    int scratchSize = 0;
+    vxLexer punctuation;  // answers which texts the default punctuation table holds
+};
+
+bool vxJSONTextSource::Read(jsonToken& t) {
+    if (pushed) {
+        pushed = false;
+        t = last;
+        return true;
+    }
+    const bool ok = Scan(last);
+    t = last;
+    return ok;
+}
+
+bool vxJSONTextSource::Scan(jsonToken& t) {
+    t = jsonToken();
+    const char* start = pos;
+    if (!SkipWhiteSpace()) {
+        return false;
+    }
+    t.spaced = pos != start;
+    const int c = ByteAt(pos);
+    if (IsDigit(c) || (c == '.' && IsDigit(ByteAt(pos + 1)))) {
+        return ScanNumber(t);
+    }
+    if (c == '"' || c == '\'') {
+        return ScanString(t, c);
+    }
+    if (IsLetter(c) || c == '_') {
+        const char* p = pos + 1;
+        while (IsLetter(ByteAt(p)) || IsDigit(ByteAt(p)) || ByteAt(p) == '_') {
+            p++;
+        }
+        t.type = TOKEN_NAME;
+        t.text = pos;
+        t.length = static_cast<int>(p - pos);
+        pos = p;
+        return true;
+    }
+    if (!ScanPunctuation(t)) {
+        char message[64];
+        snprintf(message, sizeof(message), "unknown punctuation %c", c);
+        Error(message);
+        return false;
+    }
+    return true;
+}
+
+bool vxJSONTextSource::SkipWhiteSpace() {
+    for (;;) {
+        int c;
+        while ((c = ByteAt(pos)) >= 1 && c <= ' ') {
+            if (c == '\n') {
+                line++;
+            }
+            pos++;
+        }
+        if (c == 0) {
+            return false;
+        }
+        if (c != '/') {
+            return true;
+        }
+        const int c2 = ByteAt(pos + 1);
+        if (c2 == '/') {
+            pos += 2;
+            while ((c = ByteAt(pos)) != '\n') {
+                if (c == 0) {
+                    return false;
+                }
+                pos++;
+            }
+            pos++;
+            line++;
+        } else if (c2 == '*') {
+            if (!SkipBlockComment()) {
+                return false;
+            }
+        } else {
+            return true;
+        }
+    }
+}
+
+// At "/*". As in the lexer, the "*" of the opening counts as the byte before a closing "/".
+bool vxJSONTextSource::SkipBlockComment() {
+    for (const char* p = pos + 2;; p++) {
+        const int c = ByteAt(p);
+        if (c == 0) {
+            pos = p;
+            return false;
+        }
+        if (c == '\n') {
+            line++;
+        } else if (c == '/') {
+            if (p[-1] == '*') {
+                pos = p + 1;
+                return true;
+            }
+            if (ByteAt(p + 1) == '*') {
+                Warning("nested comment");
+            }
+        }
+    }
+}
+
+bool vxJSONTextSource::ScanString(jsonToken& t, int quote) {
+    t.type = quote == '"' ? TOKEN_STRING : TOKEN_LITERAL;
+    pos++;
+    scratchLength = 0;
+    for (;;) {
+        if (!ScanQuotedText(quote)) {
+            return false;
+        }
+        const int joined = JoinNextString(quote);
+        if (joined == 0) {
+            break;
+        }
+    }
+    Keep("", 0);  // makes room for the terminator
+    scratch[scratchLength] = '\0';
+    t.text = scratch;
+    t.length = scratchLength;
+    if (t.type == TOKEN_LITERAL && t.length != 1) {
+        Warning("literal is not one character long");
+    }
+    return true;
+}
+
+// Takes the bytes up to the closing quote, which is stepped over.
+bool vxJSONTextSource::ScanQuotedText(int quote) {
+    for (;;) {
+        const char* run = pos;
+        while (pos < end) {
+            const int c = static_cast<unsigned char>(*pos);
+            if (c == quote || c == '\\' || c == '\n' || c == 0) {
+                break;
+            }
+            pos++;
+        }
+        Keep(run, static_cast<int>(pos - run));
+        const int c = ByteAt(pos);
+        if (c == quote) {
+            pos++;
+            return true;
+        }
+        if (c == '\\') {
+            ScanEscape();
+        } else if (c == 0) {
+            Error("missing trailing quote");
+            return false;
+        } else {
+            Error("newline inside string");
+            return false;
+        }
+    }
+}
+
+// After a closing quote: 1 when another quoted text follows past white space only (its
+// quote stepped over), else 0 with the read position left after the closing quote.
+int vxJSONTextSource::JoinNextString(int quote) {
+    const char* savedPos = pos;
+    const int savedLine = line;
+    if (SkipWhiteSpace() && ByteAt(pos) == quote) {
+        pos++;
+        return 1;
+    }
+    pos = savedPos;
+    line = savedLine;
+    return 0;
+}
+
+// At a backslash inside quotes: the lexer's escapes, and JSON's "\/" and "\u".
+void vxJSONTextSource::ScanEscape() {
+    pos++;
+    const int c = ByteAt(pos);
+    if (c == 'u') {
+        ScanUnicodeEscape();
+        return;
+    }
+    int value = 0;
+    if (c == 'x' || IsDigit(c)) {
+        // The lexer's numeric escapes: hexadecimal after an x, otherwise decimal.
+        const int base = c == 'x' ? 16 : 10;
+        if (c == 'x') {
+            pos++;
+        }
+        for (;; pos++) {
+            const int d = ByteAt(pos);
+            int digit;
+            if (IsDigit(d)) {
+                digit = d - '0';
+            } else if (base == 16 && ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F'))) {
+                digit = (d | 0x20) - 'a' + 10;
+            } else {
+                break;
+            }
+            value = value * base + digit;
+            value = value > 255 ? 256 : value;
+        }
+        if (value > 255) {
+            Warning("too large value in escape character");
+            value = 255;
+        }
+        KeepByte(value);
+        return;
+    }
+    switch (c) {
+        case '\\':
+        case '\'':
+        case '"':
+        case '?':
+        case '/': value = c; break;
+        case 'a': value = 7; break;
+        case 'b': value = 8; break;
+        case 'f': value = 12; break;
+        case 'n': value = 10; break;
+        case 'r': value = 13; break;
+        case 't': value = 9; break;
+        case 'v': value = 11; break;
+        default:
+            Error("unknown escape char");
+            return;  // the character stays in the input as an ordinary one
+    }
+    pos++;
+    KeepByte(value);
+}
+
+// Four hexadecimal digits at p, or -1.
+int vxJSONTextSource::ScanHex4(const char* p) const {
+    int value = 0;
+    for (int i = 0; i < 4; i++) {
+        const int d = ByteAt(p + i);
+        if (IsDigit(d)) {
+            value = value * 16 + d - '0';
+        } else if ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F')) {
+            value = value * 16 + (d | 0x20) - 'a' + 10;
+        } else {
+            return -1;
+        }
+    }
+    return value;
+}
+
+// At the "u" of "\uXXXX". A surrogate pair becomes one character; a surrogate without its
+// partner becomes U+FFFD, and whatever follows it is read on its own.
+void vxJSONTextSource::ScanUnicodeEscape() {
+    const int unit = ScanHex4(pos + 1);
+    if (unit < 0) {
+        Error("\\u must be followed by four hexadecimal digits");
+        return;
+    }
+    pos += 5;
+    unsigned int codePoint = static_cast<unsigned int>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const int low = ByteAt(pos) == '\\' && ByteAt(pos + 1) == 'u' ? ScanHex4(pos + 2) : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            codePoint = 0x10000 + ((static_cast<unsigned int>(unit) - 0xD800) << 10) +
+                        (static_cast<unsigned int>(low) - 0xDC00);
+            pos += 6;
+        } else {
+            codePoint = 0xFFFD;
+        }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        codePoint = 0xFFFD;
+    }
+    KeepUTF8(codePoint);
+}
+
+// Digits with at most one dot, then an exponent when "e" or "E" is followed by digits (with
+// an optional sign). Signs before numbers are punctuation tokens of their own.
+bool vxJSONTextSource::ScanNumber(jsonToken& t) {
+    const char* p = pos;
+    int dots = 0;
+    while (IsDigit(ByteAt(p)) || ByteAt(p) == '.') {
+        dots += ByteAt(p) == '.';
+        p++;
+    }
+    t.type = TOKEN_NUMBER;
+    t.text = pos;
+    if (dots > 1) {
+        t.length = static_cast<int>(p - pos);
+        pos = p;
+        Error("more than one dot in number");
+        return false;
+    }
+    t.integer = dots == 0;
+    const int e = ByteAt(p);
+    if (e == 'e' || e == 'E') {
+        const char* q = p + 1;
+        if (ByteAt(q) == '+' || ByteAt(q) == '-') {
+            q++;
+        }
+        if (IsDigit(ByteAt(q))) {
+            while (IsDigit(ByteAt(q))) {
+                q++;
+            }
+            p = q;
+            t.integer = false;
+            t.upperExponent = e == 'E';
+        }
+    }
+    t.length = static_cast<int>(p - pos);
+    pos = p;
+    return true;
+}
+
+// The longest text of the lexer's default table that the input begins with.
+bool vxJSONTextSource::ScanPunctuation(jsonToken& t) {
+    const int c = ByteAt(pos);
+    int length = 0;
+    const int next = ByteAt(pos + 1);
+    if (c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || (c == ':' && next != ':') ||
+        (c == '-' && next != '=' && next != '-' && next != '>')) {
+        length = 1;  // the frequent ones, which no longer text begins with here
+    } else {
+        for (int n = 3; n >= 1 && length == 0; n--) {
+            char text[4] = {0, 0, 0, 0};
+            bool whole = true;
+            for (int i = 0; i < n; i++) {
+                text[i] = static_cast<char>(ByteAt(pos + i));
+                whole = whole && text[i] != 0;
+            }
+            if (whole && punctuation.GetPunctuationId(text) != 0) {
+                length = n;
+            }
+        }
+        if (length == 0) {
+            return false;
+        }
+    }
+    t.type = TOKEN_PUNCTUATION;
+    t.text = pos;
+    t.length = length;
+    pos += length;
+    return true;
+}
+
+void vxJSONTextSource::Keep(const char* bytes, int count) {
+    if (scratchLength + count + 1 > scratchSize) {
+        int size = scratchSize > 0 ? scratchSize : 256;
+        while (size < scratchLength + count + 1) {
+            size *= 2;
+        }
+        char* grown = new char[size];
+        if (scratchLength > 0) {
+            memcpy(grown, scratch, static_cast<size_t>(scratchLength));
+        }
+        delete[] scratch;
+        scratch = grown;
+        scratchSize = size;
+    }
+    if (count > 0) {
+        memcpy(scratch + scratchLength, bytes, static_cast<size_t>(count));
+        scratchLength += count;
+    }
+}
+
+void vxJSONTextSource::KeepByte(int c) {
+    const char b = static_cast<char>(c);
+    Keep(&b, 1);
+}
+
+void vxJSONTextSource::KeepUTF8(unsigned int codePoint) {
+    char bytes[4];
+    int n;
+    if (codePoint < 0x80) {
+        bytes[0] = static_cast<char>(codePoint);
+        n = 1;
+    } else if (codePoint < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        n = 2;
+    } else if (codePoint < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        n = 4;
+    }
+    Keep(bytes, n);
+}
+
+// ---- numbers ----
+
+// The text of a number as its tokens are joined; short ones stay off the heap.
+class vxJSONNumberText {
+public:
+    void Append(const char* bytes, int count) {
+        if (!heap && length + count < static_cast<int>(sizeof(inline_))) {
+            memcpy(inline_ + length, bytes, static_cast<size_t>(count));
+            length += count;
+            inline_[length] = '\0';
+            return;
+        }
+        if (!heap) {
+            heap = true;
+            big = inline_;
+        }
+        for (int i = 0; i < count; i++) {
+            big.Append(bytes[i]);
+        }
+        length += count;
+    }
+    const char* c_str() const { return heap ? big.c_str() : inline_; }
+    int Length() const { return length; }
+
+private:
+    char inline_[64] = {0};
+    int length = 0;
+    bool heap = false;
+    vxStr big;
+};
+
+const float floatPowersOf10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+const double doublePowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The float nearest to m * 10^exp10 when one rounding step is enough to find it: both factors
+// are exact and the one multiplication or division is correctly rounded. In double precision
+// the second rounding to float is trusted only away from the midpoints between floats.
+bool ExactDecimalToFloat(uint64_t m, int exp10, bool negative, float* out) {
+    float f;
+    if (m == 0) {
+        f = 0.0f;
+    } else if (m <= (1u << 24) && exp10 >= -10 && exp10 <= 10) {
+        const float fm = static_cast<float>(m);
+        f = exp10 < 0 ? fm / floatPowersOf10[-exp10] : fm * floatPowersOf10[exp10];
+    } else if (m < (static_cast<uint64_t>(1) << 53) && exp10 >= -22 && exp10 <= 22) {
+        const double dm = static_cast<double>(m);
+        const double d = exp10 < 0 ? dm / doublePowersOf10[-exp10] : dm * doublePowersOf10[exp10];
+        f = static_cast<float>(d);
+        if (!std::isfinite(f) || f == 0.0f) {
+            return false;
+        }
+        const double fd = f;
+        const double below = (fd + static_cast<double>(std::nextafterf(f, 0.0f))) * 0.5;
+        const double above = (fd + static_cast<double>(std::nextafterf(f, HUGE_VALF))) * 0.5;
+        const double slack = (std::nextafter(d, HUGE_VAL) - d) * 2.0;
+        if (d - below <= slack || above - d <= slack) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    *out = negative ? -f : f;
+    return true;
+}
+
+// A well-formed decimal text (-?digits[.digits][(e|E)[+-]digits]) converted as the C library
+// converts it, or false when the text is another shape or needs the library's full method.
+bool SimpleTextToFloat(const char* s, float* out) {
+    const bool negative = *s == '-';
+    s += negative;
+    uint64_t m = 0;
+    int digits = 0;
+    int exp10 = 0;
+    bool any = false;
+    for (; IsDigit(*s); s++) {
+        any = true;
+        if (m == 0 && *s == '0') {
+            continue;
+        }
+        if (digits == 19) {
+            return false;
+        }
+        m = m * 10 + static_cast<uint64_t>(*s - '0');
+        digits++;
+    }
+    if (*s == '.') {
+        for (s++; IsDigit(*s); s++) {
+            any = true;
+            if (m == 0 && *s == '0') {
+                exp10--;
+                continue;
+            }
+            if (digits == 19) {
+                return false;
+            }
+            m = m * 10 + static_cast<uint64_t>(*s - '0');
+            digits++;
+            exp10--;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    if (*s == 'e' || *s == 'E') {
+        s++;
+        const bool negativeExponent = *s == '-';
+        if (*s == '-' || *s == '+') {
+            s++;
+        }
+        if (!IsDigit(*s)) {
+            return false;
+        }
+        int e = 0;
+        for (; IsDigit(*s); s++) {
+            if (e > 1000) {
+                return false;
+            }
+            e = e * 10 + (*s - '0');
+        }
+        exp10 += negativeExponent ? -e : e;
+    }
+    return *s == '\0' && ExactDecimalToFloat(m, exp10, negative, out);
+}
+
+// -?digits with at most nine of them always fits an int.
+bool SimpleTextToInt(const char* s, int* out) {
+    const bool negative = *s == '-';
+    s += negative;
+    int value = 0;
+    int digits = 0;
+    for (; IsDigit(*s); s++, digits++) {
+        if (digits == 9) {
+            return false;
+        }
+        value = value * 10 + (*s - '0');
+    }
+    if (digits == 0 || *s != '\0') {
+        return false;
+    }
+    *out = negative ? -value : value;
+    return true;
+}
+
+bool AllDigits(const jsonToken& t) {
+    for (int i = 0; i < t.length; i++) {
+        if (!IsDigit(static_cast<unsigned char>(t.text[i]))) {
+            return false;
+        }
+    }
+    return t.length > 0;
+}
+
+// A name that is an exponent marker: "e" or "E", possibly with the exponent's digits, which
+// the lexer reads as one name (1E5 gives the number 1 and the name E5).
+bool IsExponentName(const jsonToken& t) {
+    if ((t.type != TOKEN_NAME && t.type != TOKEN_LITERAL) || t.length < 1 || (t.text[0] | 0x20) != 'e') {
+        return false;
+    }
+    for (int i = 1; i < t.length; i++) {
+        if (!IsDigit(static_cast<unsigned char>(t.text[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadNumber(vxJSONTokenSource& source, vxJSONValue& target) {
+    vxJSONNumberText text;
+    bool mantissa = false, leadingMinus = false, marker = false, exponentSign = false, exponent = false;
+    bool isFloat = false;
+    bool giveBack = false;
+    jsonToken t;
+    while (source.Read(t)) {
+        if (t.type == TOKEN_NUMBER && !marker) {
+            if (mantissa) {
+                giveBack = true;
+                break;
+            }
+            isFloat = !t.integer;
+            text.Append(t.text, t.length);
+            mantissa = true;
+            if (t.upperExponent) {
+                marker = exponent = true;
+            }
+        } else if (t.type == TOKEN_NUMBER) {
+            // The exponent's digits. The lexer reads 09 as 0 and 9, so digits that follow
+            // the exponent without a blank continue it.
+            if (exponent && !(t.integer && !t.spaced && AllDigits(t))) {
+                giveBack = true;
+                break;
+            }
+            if (!t.integer || !AllDigits(t)) {
+                Report(source, "Parse JSONNumber: Except E number value\n");
+                return false;
+            }
+            text.Append(t.text, t.length);
+            exponent = true;
+        } else if (IsExponentName(t)) {
+            if (marker) {
+                if (exponent) {
+                    giveBack = true;
+                    break;
+                }
+                Report(source, "Parse JSONNumber: Except E number value\n");
+                return false;
+            }
+            if (!mantissa) {
+                Report(source, "Parse JSONNumber: Except number value\n");
+                return false;
+            }
+            text.Append(t.text, t.length);
+            marker = isFloat = true;
+            exponent = t.length > 1;
+        } else if (IsPunctuation(t, '-') && !marker) {
+            if (leadingMinus || mantissa) {
+                if (mantissa) {
+                    giveBack = true;
+                    break;
+                }
+                Report(source, "Parse JSONNumber: Except number value\n");
+                return false;
+            }
+            text.Append("-", 1);
+            leadingMinus = true;
+        } else if ((IsPunctuation(t, '-') || IsPunctuation(t, '+')) && marker) {
+            if (exponentSign || exponent) {
+                if (exponent) {
+                    giveBack = true;
+                    break;
+                }
+                Report(source, "Parse JSONNumber: Except E number value\n");
+                return false;
+            }
+            text.Append(t.text, 1);
+            exponentSign = true;
+        } else {
+            giveBack = true;
+            break;
+        }
+    }
+    if (!mantissa) {
+        Report(source, "Parse JSONNumber: Except number value\n");
+        return false;
+    }
+    if (marker && !exponent) {
+        Report(source, "Parse JSONNumber: Except E number value\n");
+        return false;
+    }
+    vxJSONNumber number;
+    if (marker || isFloat) {
+        float f = 0.0f;
+        if (!SimpleTextToFloat(text.c_str(), &f) && sscanf(text.c_str(), marker ? "%e" : "%f", &f) != 1) {
+            return Fail(source,
+                        marker ? "Parse JSONNumber: Parse E float number error '%s'\n"
+                               : "Parse JSONNumber: Parse float number error '%s'\n",
+                        text.c_str(), text.Length());
+        }
+        number = vxJSONNumber{marker ? JSON_NUMBER_EXPONENT : JSON_NUMBER_FRACTION, f, vxMath::FloatToIntSat(f)};
+    } else {
+        int i = 0;
+        if (!SimpleTextToInt(text.c_str(), &i) && sscanf(text.c_str(), "%d", &i) != 1) {
+            return Fail(source, "Parse JSONNumber: Parse integer number error '%s'\n", text.c_str(), text.Length());
+        }
+        number = vxJSONNumber{JSON_NUMBER_INTEGER, static_cast<float>(i), i};
+    }
+    target.type = JSON_NUMBER;
+    target.payload.number = number;
+    if (giveBack) {
+        source.Unread();
+    }
+    return true;
+}
+
+// ---- values, objects and arrays ----
+
+// Owns a container while it is being read, so a failure or a drop error thrown by an error
+// report frees it with every member read so far.
+class vxJSONContainerGuard {
+public:
+    explicit vxJSONContainerGuard(const vxJSONValue& value_) : value(value_) {}
+    ~vxJSONContainerGuard() { value.FreeData(); }
+    vxJSONValue Release() {
+        const vxJSONValue kept = value;
+        value.type = JSON_NULL;
+        return kept;
+    }
+    vxJSONContainerGuard(const vxJSONContainerGuard&) = delete;
+    vxJSONContainerGuard& operator=(const vxJSONContainerGuard&) = delete;
+
+private:
+    vxJSONValue value;
+};
+
+bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth);
+bool ReadArray(vxJSONTokenSource& source, vxJSONValue& target, int depth);
+
+void ReportTooDeep(vxJSONTokenSource& source) {
+    Report(source, "Parse JSON: nesting deeper than %d levels\n", vxJSONParser::MAX_DEPTH);
+}
+
+void MakeString(vxJSONValue& target, const jsonToken& t) {
+    vxStr* text = new vxStr;
+    if (!memchr(t.text, 0, static_cast<size_t>(t.length))) {
+        text->Reserve(t.length + 1, false);
+        text->Assign(t.text);
+    } else {
+        text->Reserve(t.length + 1, false);
+        for (int i = 0; i < t.length; i++) {
+            text->Append(t.text[i]);
+        }
+    }
+    target.type = JSON_STRING;
+    target.payload.string = text;
+}
+
+// A value inside a container at the given depth (0 when read on its own).
+bool ReadValue(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
+    jsonToken t;
+    if (!source.Read(t)) {
+        Report(source, "Parse JSONValue: Except any value\n");
+        return false;
+    }
+    switch (t.type) {
+        case TOKEN_STRING: MakeString(target, t); return true;
+        case TOKEN_NAME:
+        case TOKEN_LITERAL:
+            if (TextIs(t, "true") || TextIs(t, "false")) {
+                target.type = JSON_BOOL;
+                target.payload.boolean = TextIs(t, "true") ? 1 : 0;
+                return true;
+            }
+            if (TextIs(t, "null")) {
+                target.type = JSON_NULL;
+                target.payload.boolean = 0;
+                return true;
+            }
+            return Fail(source, "Parse JSONValue: Unexpect literal token '%s'\n", t);
+        case TOKEN_NUMBER: source.Unread(); return ReadNumber(source, target);
+        case TOKEN_PUNCTUATION:
+            if (IsPunctuation(t, '[') || IsPunctuation(t, '{')) {
+                if (depth >= vxJSONParser::MAX_DEPTH) {
+                    ReportTooDeep(source);
+                    return false;
+                }
+                return IsPunctuation(t, '[') ? ReadArray(source, target, depth + 1)
+                                             : ReadObject(source, target, depth + 1);
+            }
+            if (IsPunctuation(t, '-')) {
+                source.Unread();
+                return ReadNumber(source, target);
+            }
+            return Fail(source, "Parse JSONValue: Unexpect punctuation token '%s'\n", t);
+        default: return Fail(source, "Parse JSONValue: Unexpect other type token: %s\n", t);
+    }
+}
+
+enum { EXPECT_KEY, EXPECT_COLON, EXPECT_COMMA };
+
+bool FailObject(vxJSONTokenSource& source, int state, const jsonToken& t) {
+    if (state == EXPECT_KEY) {
+        return Fail(source, "Parse JSONObject: Expect name string but found '%s'\n", t);
+    }
+    if (state == EXPECT_COLON) {
+        return Fail(source, "Parse JSONObject: Expect ':' but found '%s'\n", t);
+    }
+    return Fail(source, "Parse JSONObject: Expect ',' or '}' but found '%s'\n", t);
+}
+
+// Lists double while they are read and take the granularity of 16 again at the end, which
+// gives the same list as growing by 16 each time without copying it over and over.
+template <class T>
+void MakeRoomFor(vxList<T>& list, bool& grew) {
+    if (list.Num() == list.NumAllocated() && list.Num() >= 64) {
+        list.SetGranularity(list.Num());
+        grew = true;
+    }
+}
+
+// After the "{".
+bool ReadObject(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
+    vxJSONValue building;
+    building.type = JSON_OBJECT;
+    building.payload.object = new vxJSONObject;
+    vxJSONContainerGuard guard(building);
+    vxJSONObject& object = *building.payload.object;
+
+    jsonToken t;
+    int state = EXPECT_KEY;
+    vxJSONValue* slot = nullptr;
+    bool grew = false;
+    for (;;) {
+        if (!source.Read(t)) {
+            return FailObject(source, state, t);
+        }
+        if (t.type == TOKEN_STRING) {
+            if (state != EXPECT_KEY) {
+                return FailObject(source, state, t);
+            }
+            MakeRoomFor(object.keys, grew);
+            bool existed;
+            slot = &object.FindOrAdd(t.text, &existed);
+            if (existed) {
+                slot->Clear();  // the value read next replaces it; the key keeps its place
+            }
+            state = EXPECT_COLON;
+        } else if (IsPunctuation(t, ':')) {
+            if (state != EXPECT_COLON) {
+                return FailObject(source, state, t);
+            }
+            if (!ReadValue(source, *slot, depth)) {
+                Report(source, "Parse JSONObject: Expect value but found '%s'\n", ":");
+                return false;
+            }
+            state = EXPECT_COMMA;
+        } else if (IsPunctuation(t, ',')) {
+            if (state != EXPECT_COMMA) {
+                return FailObject(source, state, t);
+            }
+            state = EXPECT_KEY;
+        } else if (IsPunctuation(t, '}')) {
+            if (state == EXPECT_COLON) {
+                return FailObject(source, state, t);
+            }
+            if (grew) {
+                object.keys.SetGranularity(16);
+            }
+            target = guard.Release();
+            return true;
+        } else {
+            return FailObject(source, state, t);
+        }
+    }
+}
+
+// After the "[".
+bool ReadArray(vxJSONTokenSource& source, vxJSONValue& target, int depth) {
+    vxJSONValue building;
+    building.type = JSON_ARRAY;
+    building.payload.array = new vxList<vxJSONValue>(16);
+    vxJSONContainerGuard guard(building);
+    vxList<vxJSONValue>& elements = *building.payload.array;
+
+    jsonToken t;
+    bool expectValue = true;
+    bool grew = false;
+    vxStr startText;
+    for (;;) {
+        if (!source.Read(t)) {
+            return Fail(source,
+                        expectValue ? "Parse JSONArray: Expect value but found '%s'\n"
+                                    : "Parse JSONArray: Expect ',' or ']' but found '%s'\n",
+                        t);
+        }
+        if (IsPunctuation(t, ',')) {
+            if (expectValue) {
+                return Fail(source, "Parse JSONArray: Expect value but found '%s'\n", t);
+            }
+            expectValue = true;
+        } else if (IsPunctuation(t, ']')) {
+            if (grew) {
+                elements.SetGranularity(16);
+            }
+            target = guard.Release();
+            return true;
+        } else if (t.type != TOKEN_PUNCTUATION || IsPunctuation(t, '{') || IsPunctuation(t, '[') ||
+                   IsPunctuation(t, '-')) {
+            if (!expectValue) {
+                return Fail(source, "Parse JSONArray: Expect ',' or ']' but found '%s'\n", t);
+            }
+            // Kept for the report in case reading the element overwrites the token.
+            const bool keepText = !source.KeepsText() && t.type != TOKEN_STRING;
+            if (keepText) {
+                startText = t.text;
+            }
+            const char* start = t.text;
+            const int startLength = t.length;
+            MakeRoomFor(elements, grew);
+            elements.Append(vxJSONValue());
+            source.Unread();
+            if (!ReadValue(source, elements[elements.Num() - 1], depth)) {
+                if (keepText) {
+                    return Fail(source, "Parse JSONArray: Expect value but found '%s'\n", startText.c_str(),
+                                startText.Length());
+                }
+                return Fail(source, "Parse JSONArray: Expect value but found '%s'\n", start, startLength);
+            }
+            expectValue = false;
+        }
+        // any other punctuation is passed over
+    }
+}
+
+bool ReadRoot(vxJSONTokenSource& source, vxJSONValue& target) {
+    jsonToken t;
+    if (!source.Read(t)) {
+        return false;
+    }
+    // Only the text counts here, not the token type.
+    if (TextIs(t, "{")) {
+        return ReadObject(source, target, 1);
+    }
+    if (TextIs(t, "[")) {
+        return ReadArray(source, target, 1);
+    }
+    return Fail(source, "Parse JSON: root must be object or array, but found '%s'\n", t);
+}
+
+// Frees a buffer of the file system however the reading ends.
+class vxJSONFileBuffer {
+public:
+    explicit vxJSONFileBuffer(void* data_) : data(data_) {}
+    ~vxJSONFileBuffer() { vxLib::fileSystem->FreeFile(data); }
+    vxJSONFileBuffer(const vxJSONFileBuffer&) = delete;
+    vxJSONFileBuffer& operator=(const vxJSONFileBuffer&) = delete;
+
+private:
+    void* data;
+};
+
+}  // namespace
+
+bool vxJSONParser::Parse(vxJSONValue& target, vxLexer& lexer) {
+    vxJSONLexerSource source(lexer);
+    return ReadRoot(source, target);
+}
+
+bool vxJSONParser::ParseText(vxJSONValue& target, const char* text, int length) {
+    vxJSONTextSource source(text, length, "<implicit json file>");
+    return ReadRoot(source, target);
+}
+
+// Read through the file system as the lexer's LoadFile does, then scanned in memory.
+bool vxJSONParser::ParseFile(vxJSONValue& target, const char* fileName) {
+    if (!fileName || !fileName[0] || !vxLib::fileSystem) {
+        return false;
+    }
+    void* data = nullptr;
+    const int size = vxLib::fileSystem->ReadFile(fileName, &data, nullptr);
+    if (size < 0 || !data) {
+        return false;
+    }
+    vxJSONFileBuffer owner(data);
+    vxJSONTextSource source(static_cast<const char*>(data), size, fileName);
+    return ReadRoot(source, target);
+}
+
+// The opening bracket's check only reports; reading goes on as after one.
+bool vxJSONParser::ParseObject(vxJSONValue& target, vxLexer& lexer) {
+    lexer.ExpectTokenString("{");
+    vxJSONLexerSource source(lexer);
+    return ReadObject(source, target, 1);
+}
+
+bool vxJSONParser::ParseArray(vxJSONValue& target, vxLexer& lexer) {
+    lexer.ExpectTokenString("[");
+    vxJSONLexerSource source(lexer);
+    return ReadArray(source, target, 1);
+}
+
+bool vxJSONParser::ParseValue(vxJSONValue& target, vxLexer& lexer) {
+    vxJSONLexerSource source(lexer);
+    return ReadValue(source, target, 0);
+}
+
+bool ParseJSONNumber(vxJSONValue& value, vxLexer& lexer) {
+    vxJSONLexerSource source(lexer);
+    return ReadNumber(source, value);
+}

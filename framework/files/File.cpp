@@ -1,0 +1,350 @@
+// The operations every file shares: little-endian typed reads and writes made of bytes (never
+// of casts, so a big-endian host stores the same bytes), and the formatted text writers with
+// FS_WriteFloatString. Depends on the core library only.
+#include "framework/files/File.h"
+
+#include <cstring>
+
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+
+namespace {
+
+const int FORMAT_BUFFER_SIZE = 4096;
+// Longest conversion text FS_WriteFloatString gathers ("%", flags, width, precision, letter).
+const int MAX_CONVERSION = 64;
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return bits;
+}
+
+float BitsFloat(uint32_t bits) {
+    float f;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+}  // namespace
+
+//
+// Formatted text
+//
+
+int vxFile::Printf(const char* fmt, ...) {
+    char buffer[FORMAT_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    // 4095 bytes with the terminator: longer text keeps its first 4094 characters.
+    vsnprintf(buffer, FORMAT_BUFFER_SIZE - 1, fmt, args);
+    va_end(args);
+    vxStr text(buffer);
+    text.Replace("\n", "\r\n");
+    return Write(text.c_str(), text.Length());
+}
+
+int vxFile::VPrintf(const char* fmt, va_list args) {
+    char buffer[FORMAT_BUFFER_SIZE];
+    // Cut like Printf rather than hand a failed length to Write.
+    vsnprintf(buffer, FORMAT_BUFFER_SIZE - 1, fmt, args);
+    return Write(buffer, static_cast<int>(strlen(buffer)));
+}
+
+int vxFile::WriteFloatString(const char* fmt, ...) {
+    char buffer[FORMAT_BUFFER_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    const int length = FS_WriteFloatString(buffer, FORMAT_BUFFER_SIZE, fmt, args);
+    va_end(args);
+    return Write(buffer, length);
+}
+
+namespace {
+
+// The running output of FS_WriteFloatString; everything past the buffer's room is dropped.
+struct vxFloatStringOutput {
+    char* buffer;
+    int size;
+    int index;
+
+    int Room() const { return size - 1 - index; }
+    void Put(char c) {
+        if (Room() > 0) {
+            buffer[index++] = c;
+        }
+    }
+    // snprintf's result is the length it wanted; only what fit was stored.
+    void Advance(int wanted) {
+        if (wanted > 0) {
+            index += wanted < Room() ? wanted : Room();
+        }
+    }
+};
+
+// A bare float conversion: ten decimals, then trailing zeros and points go.
+void PutBareFloat(vxFloatStringOutput& out, double value) {
+    char number[512];
+    snprintf(number, sizeof(number), "%1.10f", value);
+    int length = static_cast<int>(strlen(number));
+    while (length > 0 && number[length - 1] == '0') {
+        length--;
+    }
+    while (length > 0 && number[length - 1] == '.') {
+        length--;
+    }
+    for (int i = 0; i < length; i++) {
+        out.Put(number[i]);
+    }
+}
+
+bool IsConversionFlag(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '#'; }
+
+// Formats one conversion whose text (from '%' to its letter) is gathered in conversion.
+void PutConversion(vxFloatStringOutput& out, const char* conversion, int length, va_list& args) {
+    char* dest = out.buffer + out.index;
+    const size_t room = static_cast<size_t>(out.Room() + 1);
+    switch (conversion[length - 1]) {
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': {
+            const double value = va_arg(args, double);
+            if (length > 2) {
+                out.Advance(snprintf(dest, room, conversion, value));
+            } else {
+                PutBareFloat(out, value);
+            }
+            break;
+        }
+        case 'd':
+        case 'i':
+            out.Advance(snprintf(dest, room, conversion, va_arg(args, int)));
+            break;
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+            out.Advance(snprintf(dest, room, conversion, va_arg(args, unsigned int)));
+            break;
+        case 'c':
+            out.Advance(snprintf(dest, room, conversion, va_arg(args, int) & 0xff));
+            break;
+        case 's': {
+            const char* text = va_arg(args, const char*);
+            out.Advance(snprintf(dest, room, conversion, text != nullptr ? text : "(null)"));
+            break;
+        }
+        case '%':
+            // "%%" writes one percent sign, as printf does.
+            out.Put('%');
+            break;
+        default:
+            vxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
+    }
+}
+
+}  // namespace
+
+int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list argPtr) {
+    if (bufferSize <= 0) {
+        return 0;
+    }
+    vxFloatStringOutput out = {buffer, bufferSize, 0};
+    va_list args;
+    va_copy(args, argPtr);
+    while (*fmt != '\0') {
+        if (*fmt == '%') {
+            char conversion[MAX_CONVERSION];
+            int length = 0;
+            conversion[length++] = *fmt++;
+            while (IsConversionFlag(*fmt) && length < MAX_CONVERSION - 2) {
+                conversion[length++] = *fmt++;
+            }
+            conversion[length++] = *fmt;
+            conversion[length] = '\0';
+            if (*fmt == '\0' || IsConversionFlag(*fmt)) {
+                va_end(args);
+                vxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
+            }
+            PutConversion(out, conversion, length, args);
+            fmt++;
+        } else if (*fmt == '\\') {
+            switch (fmt[1]) {
+                case 't':
+                    out.Put('\t');
+                    break;
+                case 'v':
+                    out.Put('\v');
+                    break;
+                case 'n':
+                    out.Put('\n');
+                    break;
+                case '\\':
+                    out.Put('\\');
+                    break;
+                default:
+                    va_end(args);
+                    vxLib::common->Error("FS_WriteFloatString: unknown escape character '%c'", fmt[1]);
+            }
+            fmt += 2;
+        } else {
+            out.Put(*fmt++);
+        }
+    }
+    va_end(args);
+    buffer[out.index] = '\0';
+    return out.index;
+}
+
+//
+// Typed reads: one Read of the value's bytes, decoded least significant byte first
+//
+
+int vxFile::ReadInt(int& value) {
+    unsigned int bits;
+    const int result = ReadUnsignedInt(bits);
+    value = static_cast<int>(bits);
+    return result;
+}
+
+int vxFile::ReadUnsignedInt(unsigned int& value) {
+    byte bytes[4];
+    const int result = Read(bytes, 4);
+    value = result == 4 ? ReadLittleUInt32(bytes) : 0;
+    return result;
+}
+
+int vxFile::ReadShort(short& value) {
+    unsigned short bits;
+    const int result = ReadUnsignedShort(bits);
+    value = static_cast<short>(bits);
+    return result;
+}
+
+int vxFile::ReadUnsignedShort(unsigned short& value) {
+    byte bytes[2];
+    const int result = Read(bytes, 2);
+    value = result == 2 ? ReadLittleUInt16(bytes) : 0;
+    return result;
+}
+
+int vxFile::ReadChar(char& value) {
+    unsigned char c;
+    const int result = ReadUnsignedChar(c);
+    value = static_cast<char>(c);
+    return result;
+}
+
+int vxFile::ReadUnsignedChar(unsigned char& value) {
+    byte c;
+    const int result = Read(&c, 1);
+    value = result == 1 ? c : 0;
+    return result;
+}
+
+int vxFile::ReadFloat(float& value) { return ReadFloats(&value, 1); }
+
+int vxFile::ReadBool(bool& value) {
+    unsigned char c;
+    const int result = ReadUnsignedChar(c);
+    value = c != 0;
+    return result;
+}
+
+int vxFile::ReadString(vxStr& string) {
+    int length;
+    if (ReadInt(length) != 4 || length < 0) {
+        return 0;
+    }
+    // The stored length is data, not a promise: the string grows as characters arrive, so a
+    // damaged length cannot make us allocate gigabytes for a file of a few bytes.
+    vxStr text;
+    char chunk[FORMAT_BUFFER_SIZE];
+    int total = 0;
+    while (total < length) {
+        const int want = length - total < FORMAT_BUFFER_SIZE ? length - total : FORMAT_BUFFER_SIZE;
+        const int got = Read(chunk, want);
+        if (got <= 0) {
+            break;
+        }
+        text.Reserve(total + got + 1);
+        for (int i = 0; i < got; i++) {
+            text.Append(chunk[i]);
+        }
+        total += got;
+        if (got < want) {
+            break;
+        }
+    }
+    if (total < length) {
+        vxLib::common->Warning("vxFile::ReadString: %s ended after %d of %d characters", GetName(), total, length);
+    }
+    string = text;
+    return total;
+}
+
+int vxFile::ReadVec2(vxVec2& vec) { return ReadFloats(vec.ToFloatPtr(), 2); }
+int vxFile::ReadVec3(vxVec3& vec) { return ReadFloats(vec.ToFloatPtr(), 3); }
+int vxFile::ReadVec4(vxVec4& vec) { return ReadFloats(vec.ToFloatPtr(), 4); }
+int vxFile::ReadVec6(vxVec6& vec) { return ReadFloats(vec.ToFloatPtr(), 6); }
+int vxFile::ReadMat3(vxMat3& mat) { return ReadFloats(mat.ToFloatPtr(), 9); }
+
+int vxFile::ReadFloats(float* values, int count) {
+    byte bytes[9 * 4];
+    const int size = count * 4;
+    const int result = Read(bytes, size);
+    for (int i = 0; i < count; i++) {
+        values[i] = result == size ? BitsFloat(ReadLittleUInt32(bytes + i * 4)) : 0.0f;
+    }
+    return result;
+}
+
+//
+// Typed writes: the value encoded into a temporary, then one Write
+//
+
+int vxFile::WriteInt(int value) { return WriteUnsignedInt(static_cast<unsigned int>(value)); }
+
+int vxFile::WriteUnsignedInt(unsigned int value) {
+    byte bytes[4];
+    WriteLittleUInt32(bytes, value);
+    return Write(bytes, 4);
+}
+
+int vxFile::WriteShort(short value) { return WriteUnsignedShort(static_cast<unsigned short>(value)); }
+
+int vxFile::WriteUnsignedShort(unsigned short value) {
+    byte bytes[2];
+    WriteLittleUInt16(bytes, value);
+    return Write(bytes, 2);
+}
+
+int vxFile::WriteChar(char value) { return WriteUnsignedChar(static_cast<unsigned char>(value)); }
+
+int vxFile::WriteUnsignedChar(unsigned char value) { return Write(&value, 1); }
+
+int vxFile::WriteFloat(float value) { return WriteFloats(&value, 1); }
+
+int vxFile::WriteBool(bool value) { return WriteUnsignedChar(value ? 1 : 0); }
+
+int vxFile::WriteString(const char* string) {
+    const int length = static_cast<int>(strlen(string));
+    WriteInt(length);
+    return Write(string, length);
+}
+
+int vxFile::WriteVec2(const vxVec2& vec) { return WriteFloats(vec.ToFloatPtr(), 2); }
+int vxFile::WriteVec3(const vxVec3& vec) { return WriteFloats(vec.ToFloatPtr(), 3); }
+int vxFile::WriteVec4(const vxVec4& vec) { return WriteFloats(vec.ToFloatPtr(), 4); }
+int vxFile::WriteVec6(const vxVec6& vec) { return WriteFloats(vec.ToFloatPtr(), 6); }
+int vxFile::WriteMat3(const vxMat3& mat) { return WriteFloats(mat.ToFloatPtr(), 9); }
+
+int vxFile::WriteFloats(const float* values, int count) {
+    byte bytes[9 * 4];
+    for (int i = 0; i < count; i++) {
+        WriteLittleUInt32(bytes + i * 4, FloatBits(values[i]));
+    }
+    return Write(bytes, count * 4);
+}

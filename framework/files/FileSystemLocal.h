@@ -1,0 +1,322 @@
+// vxFileSystemLocal, the one implementation of vxFileSystem, with its search list of game
+// folders and pk4 archives, the archive and listing records and the directory cache. Private
+// to framework/files/: other code includes only FileSystem.h.
+//
+// The object's operations are spread over several sources, one per family:
+//   FileSystem.cpp       the object, console variables, Init/Startup/Restart/Shutdown, "path",
+//                        and the seams of pure lists, addons and the background thread
+//   FileSystemPaths.cpp  path conversion and name comparison
+//   FileSystemOpen.cpp   opening, reading and writing files
+//   FileSystemCopy.cpp   copying, removing, temporary files
+//   FileSystemPak.cpp    pk4 archives, listings and the directory cache
+#ifndef VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
+#define VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/lib/Dict.h"
+#include "core/lib/HashIndex.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "framework/CVarSystem.h"
+#include "framework/files/FileSystem.h"
+#include "system/Threads.h"
+
+class vxCmdArgs;
+class vxFile_Permanent;
+
+// Buckets of an archive's file-name hash.
+const int FILE_HASH_SIZE = 1024;
+// Records of the directory cache.
+const int MAX_CACHED_DIRS = 6;
+
+// Pure status of an archive.
+enum {
+    PURE_STATE_UNKNOWN = 0,
+    PURE_STATE_NEUTRAL = 1,
+    PURE_STATE_ALWAYS = 2,
+    PURE_STATE_NEVER = 3
+};
+
+// Game-code state of an archive: whether it holds a "binary.conf".
+enum {
+    BINARY_UNKNOWN = 0,
+    BINARY_YES = 1,
+    BINARY_NO = 2
+};
+
+// One file inside an archive: its lower-cased name with '/' separators, its position in the
+// central directory (to reopen it without a name search) and its hash-chain link.
+struct vxPackEntry {
+    vxStr name;
+    uint64_t position = 0;
+    vxPackEntry* next = nullptr;
+};
+
+// What an "addon.conf" declares: the packs it needs and its maps.
+struct vxAddonInfo {
+    vxList<int> depends;
+    vxList<vxDict*> mapDecls;
+};
+
+// One loaded pk4, owned by the vxSearchPath that holds it.
+class vxPack {
+public:
+    vxStr pakFilename;  // host path the archive was opened from
+    void* handle = nullptr;  // the zip reader's handle (unzFile), open for the pack's life
+    int checksum = 0;
+    int numfiles = 0;
+    int length = 0;
+    bool referenced = false;
+    int binary = BINARY_UNKNOWN;
+    bool addon = false;
+    bool addon_search = false;
+    vxAddonInfo* addon_info = nullptr;
+    int pureStatus = PURE_STATE_UNKNOWN;
+    bool isNew = false;  // appended by AddZipFile
+    vxPackEntry* hashTable[FILE_HASH_SIZE] = {};
+    vxPackEntry* buildBuffer = nullptr;  // all entries, one allocation
+};
+
+// One game folder under one base folder, owned by its vxSearchPath.
+struct vxGameDirectory {
+    vxStr path;    // host base folder, taken from a path variable
+    vxStr gamedir; // "base", "korvath", ...
+};
+
+// One link of the search list: exactly one of pack and dir is set.
+struct vxSearchPath {
+    vxPack* pack = nullptr;
+    vxGameDirectory* dir = nullptr;
+    vxSearchPath* next = nullptr;
+};
+
+// One record of the directory cache: a host folder listing for one extension.
+class vxDEntry : public vxList<vxStr> {
+public:
+    virtual ~vxDEntry() {}
+
+    const vxStr& GetDirectory() const { return directory; }
+    void SetDirectory(const char* dir) { directory = dir; }
+    const vxStr& GetExtension() const { return extension; }
+    void SetExtension(const char* ext) { extension = ext; }
+    void Clear() {
+        directory.Clear();
+        extension.Clear();
+        vxList<vxStr>::Clear();
+    }
+
+private:
+    vxStr directory;
+    vxStr extension;
+};
+
+class vxFileSystemLocal : public vxFileSystem {
+public:
+    vxFileSystemLocal();
+
+    void Init() override;
+    void Restart() override;
+    void Shutdown(bool reloading) override;
+    bool IsInitialized() const override { return searchPaths != nullptr; }
+    bool PerformingCopyFiles() const override;
+    vxModList* ListMods() override;
+    void FreeModList(vxModList* modList) override;
+    vxFileList* ListFiles(const char* relativePath, const char* extension, bool sort = false,
+                          bool fullRelativePath = false, const char* gamedir = nullptr) override;
+    vxFileList* ListFilesTree(const char* relativePath, const char* extension, bool sort = false,
+                              const char* gamedir = nullptr) override;
+    void FreeFileList(vxFileList* fileList) override;
+    const char* OSPathToRelativePath(const char* OSPath) override;
+    const char* RelativePathToOSPath(const char* relativePath, const char* basePath = "fs_devpath") override;
+    const char* BuildOSPath(const char* base, const char* game, const char* relativePath) override;
+    void CreateOSPath(const char* OSPath) override;
+    bool FileIsInPAK(const char* relativePath) override;
+    void UpdatePureServerChecksums() override;
+    fsPureReply_t SetPureServerChecksums(const int pureChecksums[MAX_PURE_PAKS],
+                                         int missingChecksums[MAX_PURE_PAKS]) override;
+    void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override;
+    void SetRestartChecksums(const int pureChecksums[MAX_PURE_PAKS]) override;
+    void ClearPureChecksums() override;
+    int GetOSMask() override;
+    int ReadFile(const char* relativePath, void** buffer, int* timestamp = nullptr) override;
+    void FreeFile(void* buffer) override;
+    int WriteFile(const char* relativePath, const void* buffer, int size,
+                  const char* basePath = "fs_savepath") override;
+    void RemoveFile(const char* relativePath) override;
+    vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
+                                const char* gamedir = nullptr) override;
+    vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") override;
+    vxFile* OpenFileAppend(const char* relativePath, bool sync = false,
+                           const char* basePath = "fs_basepath") override;
+    vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) override;
+    vxFile* OpenExplicitFileRead(const char* OSPath) override;
+    vxFile* OpenExplicitFileWrite(const char* OSPath) override;
+    void CloseFile(vxFile* f) override;
+    void BackgroundDownload(vxBackgroundDownload* bgl) override;
+    void ResetReadCount() override { readCount = 0; }
+    int GetReadCount() override { return readCount; }
+    void AddToReadCount(int count) override { readCount += count; }
+    void FindGameLibrary(const char* basename, char fullPath[MAX_OSPATH]) override;
+    void ClearDirCache() override;
+    bool HasExpansionPak() override;
+    bool RunningExpansion() override;
+    bool CopyFile(const char* fromOSPath, const char* toOSPath) override;
+    int ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) override;
+    vxFile* MakeTemporaryFile() override;
+    int AddZipFile(const char* path) override;
+    findFile_t FindFile(const char* path, bool scheduleAddons = false) override;
+    int GetNumMaps() override;
+    const vxDict* GetMapDecl(int index) override;
+    void FindMapScreenshot(const char* path, char* buf, int len) override;
+    bool FilenameCompare(const char* s1, const char* s2) const override;
+    void RemoveDirTree(const char* relativePath) override;
+    void RemoveDir(const char* relativePath) override;
+    void StartBackgroundDownloadThread() override;
+    bool ReadGamePakChecksums() override;
+    vxFile* OpenFileRead(const char* relativePath, int searchFlags = FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES,
+                         vxPack** foundInPak = nullptr, bool allowCopyFiles = true,
+                         const char* gamedir = nullptr) override;
+
+    // Copies an open file to a host path; false after a warning when it cannot be done whole.
+    bool CopyFile(vxFile* src, const char* toOSPath);
+
+    // Console command handlers.
+    static void Dir_f(const vxCmdArgs& args);
+    static void DirTree_f(const vxCmdArgs& args);
+    static void Path_f(const vxCmdArgs& args);
+    static void TouchFile_f(const vxCmdArgs& args);
+    static void TouchFileList_f(const vxCmdArgs& args);
+    static void ArgCompletion_DirFiles(const vxCmdArgs& args, void (*callback)(const char* s));
+
+    // The search list's first entry; null while uninitialised. Tests read the order from it.
+    const vxSearchPath* GetSearchPaths() const { return searchPaths; }
+
+    // Whether a relative path that is about to be written or removed is safe: not empty, not
+    // absolute, no drive or stream ':' and no ".." component.
+    static bool IsSafeRelativePath(const char* relativePath);
+    // Replaces every '/' and '\\' with the given character, in place.
+    static void ReplaceSeparators(vxStr& path, char sep = '/');
+    // Bucket of a name in an archive's hash table: the name up to its first dot.
+    static int HashFileName(const char* fname);
+
+private:
+    // Start-up steps.
+    void Startup();
+    void SetupGameDirectories(const char* gameName);
+    void AddGameDirectory(const char* path, const char* dir);
+    void RegisterCommands();
+    void RemoveCommands();
+    void FreeSearchList(vxSearchPath*& list);
+    // Ends the program when the search list does not exist.
+    void CheckInitialized() const;
+
+    // pk4 archives (FileSystemPak.cpp).
+    vxPack* LoadZipFile(const char* path);
+    void FreePack(vxPack* pack);
+    vxFile* ReadFileFromZip(vxPack* pak, vxPackEntry* entry, const char* relativePath);
+
+    // Listings and the directory cache (FileSystemPak.cpp).
+    void GetExtensionList(const char* extension, vxList<vxStr>& extensionList) const;
+    int GetFileList(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
+                    vxHashIndex& hashIndex, bool fullRelativePath, const char* gamedir = nullptr);
+    int GetFileListTree(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
+                        vxHashIndex& hashIndex, const char* gamedir = nullptr);
+    int AddUnique(const char* name, vxList<vxStr>& list, vxHashIndex& hashIndex) const;
+    int ListOSFiles(const char* directory, const char* extension, vxList<vxStr>& list);
+
+    // ---- Packs and listings (owned by the pk4/listing work: FileSystemPak.cpp,
+    // FileSystemListing.cpp).
+    // Reads the central directory into the pack's entries and the CRCs the checksum covers;
+    // false when the directory cannot be read whole.
+    bool IndexZipEntries(vxPack* pak, vxList<byte>& crcs);
+    // Whether a pack may serve listings while a pure list is active.
+    bool PackAllowedByPureList(vxPack* pak);
+    // Lists the entries of one pack directly inside a folder.
+    void AddPackEntries(const vxPack* pak, const char* relativePath, const vxList<vxStr>& extensions,
+                        vxList<vxStr>& list, vxHashIndex& hashIndex, bool fullRelativePath) const;
+    // The uncached host listing: "/" lists sub-folders, any other extension the files ending
+    // with it without case ("" every file); -1 when the folder cannot be read.
+    static int ListHostFiles(const char* directory, const char* extension, vxList<vxStr>& list);
+    // ---- end of packs and listings
+
+    // Pure lists and addons (later; FileSystem.cpp holds the seams).
+    int GetPackStatus(vxPack* pak);
+    void FollowAddonDependencies(vxPack* pak);
+    // Keeps the addon packs that are asked for on the search list, moves the others away.
+    void SortAddonPaks();
+    // Puts the packs of the restart checksum list in pure order.
+    void OrderForPureRestart();
+
+    // Opening (FileSystemOpen.cpp).
+    // Opens a host file; with fs_caseSensitiveOS set a name not found as written is looked up
+    // again without case, folder by folder. openedPath receives the path as opened.
+    FILE* OpenOSFile(const char* fileName, const char* mode, vxStr* openedPath = nullptr);
+    FILE* OpenOSFileCorrectName(vxStr& path, const char* mode);
+    FILE* OpenOSFileWithoutCase(const char* fileName, const char* mode, vxStr* openedPath);
+    // Rewrites the folders of a host path to the letter case found on disk; false when a
+    // folder is missing in every case.
+    bool CorrectFolderCase(vxStr& folder);
+    // Warns and returns true when a relative path must not be written or removed.
+    static bool RefuseUnsafePath(const char* operation, const char* relativePath);
+    static int DirectFileLength(FILE* o);
+    static bool FileAllowedFromDir(const char* path);
+    vxFile_Permanent* MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode,
+                                        bool sync, int length) const;
+    // The base folder a write or remove under the named variable goes to.
+    const char* WriteBaseFolder(const char* basePathVariable) const;
+    void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
+
+    // Removing (FileSystemCopy.cpp).
+    void RemoveDirRecursive(const char* path, int selector);
+    // Every name of a host folder except "." and ".."; -1 when it cannot be read.
+    static int ListHostFolder(const char* folder, vxList<vxStr>& names);
+
+    // Fields, in the order of the object's record.
+    vxSearchPath* searchPaths;
+    int readCount;
+    int loadCount;
+    int loadStack;
+    vxStr gameFolder;
+    vxSearchPath* addonPaks;
+    vxDict mapDict;
+    vxBackgroundDownload* backgroundDownloads;
+    vxBackgroundDownload defaultBackgroundDownload;
+    sysThreadInfo backgroundThread;
+    bool backgroundThreadExit;
+    vxList<vxPack*> serverPaks;
+    bool loadedFileFromDir;
+    vxList<int> restartChecksums;
+    vxList<int> addonChecksums;
+    int restartGamePakChecksum;
+    int gameDLLChecksum;
+    int gamePakChecksum;
+    int gamePakForOS[6];
+    vxDEntry dir_cache[MAX_CACHED_DIRS];
+    int dir_cache_index;
+    int dir_cache_count;
+    int d3xp;
+
+    // Result buffers of the path conversions; the next call overwrites them.
+    char osPathBuffer[MAX_OSPATH];
+    char relativePathBuffer[MAX_OSPATH];
+};
+
+extern vxFileSystemLocal fileSystemLocal;
+
+// The file system's console variables.
+extern vxCVar fs_restrict;
+extern vxCVar fs_debug;
+extern vxCVar fs_copyfiles;
+extern vxCVar fs_basepath;
+extern vxCVar fs_configpath;
+extern vxCVar fs_savepath;
+extern vxCVar fs_cdpath;
+extern vxCVar fs_devpath;
+extern vxCVar fs_game;
+extern vxCVar fs_game_base;
+extern vxCVar fs_caseSensitiveOS;
+extern vxCVar fs_searchAddons;
+
+#endif

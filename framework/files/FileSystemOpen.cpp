@@ -1,0 +1,563 @@
+// Opening, reading and writing files: the search-list walk of OpenFileRead over folders and
+// archives, whole-file reads, the write side under a base folder, host files opened by path,
+// and the case-insensitive fall-back for case-sensitive hosts.
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+
+#include "core/lib/Heap.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystemLocal.h"
+#include "system/System.h"
+
+namespace {
+
+const int FILE_MODE_APPEND = 4;
+
+bool EndsWith(const char* text, int length, const char* ending) {
+    const int n = static_cast<int>(strlen(ending));
+    return length >= n && strcmp(text + length - n, ending) == 0;
+}
+
+int HostModificationTime(FILE* f) {
+    struct stat info;
+    return fstat(fileno(f), &info) == 0 ? static_cast<int>(info.st_mtime) : 0;
+}
+
+}  // namespace
+
+bool vxFileSystemLocal::RefuseUnsafePath(const char* operation, const char* relativePath) {
+    if (IsSafeRelativePath(relativePath)) {
+        return false;
+    }
+    common->Warning("vxFileSystemLocal::%s: refused path '%s'", operation, relativePath ? relativePath : "");
+    return true;
+}
+
+int vxFileSystemLocal::DirectFileLength(FILE* o) {
+    const long position = ftell(o);
+    fseek(o, 0, SEEK_END);
+    const long end = ftell(o);
+    fseek(o, position, SEEK_SET);
+    // Lengths are ints; a file that does not fit (or a stream without a length) has none.
+    return (end < 0 || end > INT_MAX - 1) ? -1 : static_cast<int>(end);
+}
+
+bool vxFileSystemLocal::FileAllowedFromDir(const char* path) {
+    const int length = static_cast<int>(strlen(path));
+    if (EndsWith(path, length, ".cfg") || EndsWith(path, length, ".dat") || EndsWith(path, length, ".dll") ||
+        EndsWith(path, length, ".so") || (length > 6 && EndsWith(path, length, ".dylib")) ||
+        (length > 10 && EndsWith(path, length, ".scriptcfg"))) {
+        return true;
+    }
+    if (strncmp(path, "savegames", 9) == 0 &&
+        (EndsWith(path, length, ".tga") || EndsWith(path, length, ".txt") || EndsWith(path, length, ".save"))) {
+        return true;
+    }
+    if ((strncmp(path, "screenshots", 11) == 0 || strncmp(path, "maps/game", 9) == 0 ||
+         strncmp(path, "guis/assets/splash/addon", 24) == 0) &&
+        EndsWith(path, length, ".tga")) {
+        return true;
+    }
+    return false;
+}
+
+vxFile_Permanent* vxFileSystemLocal::MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode,
+                                                       bool sync, int length) const {
+    vxFile_Permanent* f = new vxFile_Permanent;
+    f->Attach(handle, name, fullPath, mode, length, sync);
+    return f;
+}
+
+bool vxFileSystemLocal::CorrectFolderCase(vxStr& folder) {
+    if (folder.Length() == 0 || Sys_GetPathType(folder.c_str()) == PATHTYPE_FOLDER) {
+        return folder.Length() != 0;
+    }
+    const int slash = folder.Last('/');
+    if (slash <= 0) {
+        return false;
+    }
+    vxStr parent = folder.Mid(0, slash);
+    vxStr wanted = folder.Mid(slash + 1, folder.Length() - slash - 1);
+    if (!CorrectFolderCase(parent)) {
+        return false;
+    }
+    vxList<vxStr> names;
+    ListHostFolder(parent.c_str(), names);
+    for (int i = 0; i < names.Num(); i++) {
+        if (vxStr::CompareNoCase(names[i].c_str(), wanted.c_str()) != 0) {
+            continue;
+        }
+        vxStr candidate = parent;
+        candidate += "/";
+        candidate += names[i].c_str();
+        if (Sys_GetPathType(candidate.c_str()) == PATHTYPE_FOLDER) {
+            folder = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+FILE* vxFileSystemLocal::OpenOSFileWithoutCase(const char* fileName, const char* mode, vxStr* openedPath) {
+    vxStr folder = fileName;
+    const int slash = folder.Last('/');
+    if (slash <= 0) {
+        return nullptr;
+    }
+    vxStr wanted = folder.Mid(slash + 1, folder.Length() - slash - 1);
+    folder.Truncate(slash);
+    if (!CorrectFolderCase(folder)) {
+        return nullptr;
+    }
+    vxList<vxStr> names;
+    if (ListHostFolder(folder.c_str(), names) <= 0) {
+        return nullptr;
+    }
+    for (int i = 0; i < names.Num(); i++) {
+        if (vxStr::CompareNoCase(names[i].c_str(), wanted.c_str()) != 0) {
+            continue;
+        }
+        vxStr candidate = folder;
+        candidate += "/";
+        candidate += names[i].c_str();
+        if (Sys_GetPathType(candidate.c_str()) != PATHTYPE_FILE) {
+            continue;
+        }
+        FILE* fp = fopen(candidate.c_str(), mode);
+        if (!fp) {
+            common->Warning("vxFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s", candidate.c_str());
+            continue;
+        }
+        if (fs_debug.GetInteger()) {
+            common->Printf("vxFileSystemLocal::OpenFileRead: changed %s to %s\n", fileName, candidate.c_str());
+        }
+        if (openedPath) {
+            *openedPath = candidate;
+        }
+        return fp;
+    }
+    return nullptr;
+}
+
+FILE* vxFileSystemLocal::OpenOSFile(const char* fileName, const char* mode, vxStr* openedPath) {
+    const int type = Sys_GetPathType(fileName);
+    if (type != PATHTYPE_NONE && type != PATHTYPE_FILE) {
+        return nullptr;
+    }
+    FILE* fp = fopen(fileName, mode);
+    if (fp) {
+        if (openedPath) {
+            *openedPath = fileName;
+        }
+        return fp;
+    }
+    if (fs_caseSensitiveOS.GetBool()) {
+        return OpenOSFileWithoutCase(fileName, mode, openedPath);
+    }
+    return nullptr;
+}
+
+FILE* vxFileSystemLocal::OpenOSFileCorrectName(vxStr& path, const char* mode) {
+    vxStr opened;
+    FILE* fp = OpenOSFile(path.c_str(), mode, &opened);
+    if (fp) {
+        path = opened;
+    }
+    return fp;
+}
+
+vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlags, vxPack** foundInPak,
+                                        bool allowCopyFiles, const char* gamedir) {
+    CheckInitialized();
+    if (!relativePath) {
+        common->FatalError("vxFileSystemLocal::OpenFileRead: NULL 'relativePath' parameter passed\n");
+    }
+    if (foundInPak) {
+        *foundInPak = nullptr;
+    }
+    if (relativePath[0] == '/' || relativePath[0] == '\\' || relativePath[0] == ':') {
+        relativePath++;
+    }
+    if (strstr(relativePath, "..") || strstr(relativePath, "::") || !relativePath[0]) {
+        return nullptr;
+    }
+    const int hash = HashFileName(relativePath);
+
+    for (vxSearchPath* search = searchPaths; search; search = search->next) {
+        if (search->dir && (searchFlags & FS_SEARCH_FOLDERS)) {
+            const vxGameDirectory* dir = search->dir;
+            if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
+                continue;
+            }
+            if (gamedir && gamedir[0] && dir->gamedir != gamedir) {
+                continue;
+            }
+            vxStr netpath = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
+            FILE* fp = OpenOSFileCorrectName(netpath, "rb");
+            if (!fp) {
+                continue;
+            }
+            vxFile_Permanent* file =
+                MakePermanentFile(fp, relativePath, netpath.c_str(), FILE_MODE_READ, false, DirectFileLength(fp));
+            if (fs_debug.GetInteger()) {
+                common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
+                               dir->gamedir.c_str());
+            }
+            if (!loadedFileFromDir && !FileAllowedFromDir(relativePath)) {
+                if (restartChecksums.Num()) {
+                    common->FatalError(
+                        "'%s' loaded from directory: Failed to restart with pure mode restrictions for server connect",
+                        relativePath);
+                }
+                common->DeveloperPrintf(
+                    "filesystem: switching to pure mode will require a restart. '%s' loaded from directory.\n",
+                    relativePath);
+                loadedFileFromDir = true;
+            }
+            if (allowCopyFiles && fs_copyfiles.GetInteger()) {
+                CopyOpenedFile(dir, relativePath, netpath);
+            }
+            return file;
+        }
+        if (search->pack && (searchFlags & FS_SEARCH_ARCHIVES)) {
+            vxPack* pak = search->pack;
+            if (!pak->hashTable[hash]) {
+                continue;
+            }
+            if (serverPaks.Num()) {
+                bool onPureList = false;
+                for (int i = 0; i < serverPaks.Num(); i++) {
+                    onPureList = onPureList || serverPaks[i] == pak;
+                }
+                if (GetPackStatus(pak) != PURE_STATE_NEVER && !onPureList) {
+                    continue;
+                }
+            }
+            if (searchFlags & FS_BINARY_ONLY) {
+                if (pak->binary == BINARY_UNKNOWN) {
+                    pak->binary = BINARY_NO;
+                    for (vxPackEntry* e = pak->hashTable[HashFileName("binary.conf")]; e; e = e->next) {
+                        if (!FilenameCompare(e->name.c_str(), "binary.conf")) {
+                            pak->binary = BINARY_YES;
+                            break;
+                        }
+                    }
+                }
+                if (pak->binary == BINARY_NO) {
+                    continue;
+                }
+            }
+            for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
+                if (FilenameCompare(entry->name.c_str(), relativePath)) {
+                    continue;
+                }
+                vxFile* file = ReadFileFromZip(pak, entry, relativePath);
+                if (foundInPak) {
+                    *foundInPak = pak;
+                }
+                if (!pak->referenced && !(searchFlags & FS_NO_REFERENCE)) {
+                    if (fs_debug.GetInteger()) {
+                        common->Printf("vxFileSystem::OpenFileRead: %s -> adding %s to referenced paks\n",
+                                       relativePath, pak->pakFilename.c_str());
+                    }
+                    pak->referenced = true;
+                }
+                if (fs_debug.GetInteger()) {
+                    common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
+                                   pak->pakFilename.c_str());
+                }
+                return file;
+            }
+        }
+    }
+
+    if (searchFlags & FS_SEARCH_ADDONS) {
+        for (vxSearchPath* search = addonPaks; search; search = search->next) {
+            vxPack* pak = search->pack;
+            for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
+                if (FilenameCompare(entry->name.c_str(), relativePath)) {
+                    continue;
+                }
+                vxFile* file = ReadFileFromZip(pak, entry, relativePath);
+                if (foundInPak) {
+                    *foundInPak = pak;
+                }
+                if (fs_debug.GetInteger()) {
+                    common->Printf("vxFileSystem::OpenFileRead: %s (found in addon pk4 '%s')\n", relativePath,
+                                   pak->pakFilename.c_str());
+                }
+                return file;
+            }
+        }
+    }
+
+    if (fs_debug.GetInteger()) {
+        common->Printf("Can't find %s\n", relativePath);
+    }
+    return nullptr;
+}
+
+// The "fs_copyfiles" mirroring of a file just served from a folder into the save folder.
+void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath) {
+    vxStr mirror = BuildOSPath(fs_savepath.GetString(), dir->gamedir.c_str(), relativePath);
+    vxStr onDiskName = openedPath;
+    onDiskName.StripPath();
+    mirror.StripFilename();
+    mirror += "/";
+    mirror += onDiskName.c_str();
+
+    const bool fromCD = dir->path == fs_cdpath.GetString();
+    const bool fromBase = dir->path == fs_basepath.GetString();
+    const bool fromSave = dir->path == fs_savepath.GetString();
+    switch (fs_copyfiles.GetInteger()) {
+        case 1:
+            if (fromCD) CopyFile(openedPath.c_str(), mirror.c_str());
+            break;
+        case 2:
+            if (fromCD) {
+                CopyFile(openedPath.c_str(), mirror.c_str());
+            } else if (fromSave || fromBase) {
+                vxStr cdPath = BuildOSPath(fs_cdpath.GetString(), dir->gamedir.c_str(), relativePath);
+                FILE* cdFile = OpenOSFile(cdPath.c_str(), "r");
+                FILE* mirrorFile = cdFile ? OpenOSFile(mirror.c_str(), "r") : nullptr;
+                const bool newer = mirrorFile && HostModificationTime(cdFile) > HostModificationTime(mirrorFile);
+                if (cdFile) fclose(cdFile);
+                if (mirrorFile) fclose(mirrorFile);
+                if (newer) CopyFile(cdPath.c_str(), mirror.c_str());
+            }
+            break;
+        case 3:
+            if (fromCD || fromBase) CopyFile(openedPath.c_str(), mirror.c_str());
+            break;
+        case 4:
+            if (fromCD && !fromBase) CopyFile(openedPath.c_str(), mirror.c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+vxFile* vxFileSystemLocal::OpenFileReadDefault(const char* relativePath, bool allowCopyFiles, const char* gamedir) {
+    return OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, allowCopyFiles, gamedir);
+}
+
+int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* timestamp) {
+    CheckInitialized();
+    if (!relativePath || !relativePath[0]) {
+        common->FatalError("vxFileSystemLocal::ReadFile with empty name\n");
+    }
+    if (timestamp) {
+        *timestamp = -1;
+    }
+    if (buffer) {
+        *buffer = nullptr;
+    }
+    // Configuration files are not journalled yet: the event loop does not hand out its journal
+    // data file.
+    vxFile* f = OpenFileReadDefault(relativePath, buffer != nullptr, nullptr);
+    if (!f) {
+        return -1;
+    }
+    const int length = f->Length();
+    if (timestamp) {
+        *timestamp = f->Timestamp();
+    }
+    if (!buffer) {
+        CloseFile(f);
+        return length;
+    }
+    if (length < 0) {
+        common->Warning("vxFileSystemLocal::ReadFile: %s is too large to read whole", relativePath);
+        CloseFile(f);
+        return -1;
+    }
+    // Every byte is overwritten or the read fails, so the block needs no clearing.
+    char* data = static_cast<char*>(Mem_Alloc(length + 1));
+    const int got = f->Read(data, length);
+    CloseFile(f);
+    if (got != length) {
+        common->Warning("vxFileSystemLocal::ReadFile: short read of %s (%d of %d bytes)", relativePath, got, length);
+        Mem_Free(data);
+        return -1;
+    }
+    data[length] = '\0';
+    loadCount++;
+    loadStack++;
+    *buffer = data;
+    return length;
+}
+
+void vxFileSystemLocal::FreeFile(void* buffer) {
+    CheckInitialized();
+    if (!buffer) {
+        common->FatalError("vxFileSystemLocal::FreeFile( NULL )");
+    }
+    loadStack--;
+    Mem_Free(buffer);
+}
+
+const char* vxFileSystemLocal::WriteBaseFolder(const char* basePathVariable) const {
+    const char* base = cvarSystem->GetCVarString(basePathVariable);
+    return (base && base[0]) ? base : fs_savepath.GetString();
+}
+
+vxFile* vxFileSystemLocal::OpenFileWrite(const char* relativePath, const char* basePath) {
+    CheckInitialized();
+    if (RefuseUnsafePath("OpenFileWrite", relativePath)) {
+        return nullptr;
+    }
+    vxStr OSpath = BuildOSPath(WriteBaseFolder(basePath), gameFolder.c_str(), relativePath);
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileWrite: %s\n", OSpath.c_str());
+    }
+    ClearDirCache();
+    common->DeveloperPrintf("writing to: %s\n", OSpath.c_str());
+    CreateOSPath(OSpath.c_str());
+    FILE* fp = OpenOSFile(OSpath.c_str(), "wb");
+    if (!fp) {
+        return nullptr;
+    }
+    return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE, false, 0);
+}
+
+vxFile* vxFileSystemLocal::OpenFileAppend(const char* relativePath, bool sync, const char* basePath) {
+    CheckInitialized();
+    if (RefuseUnsafePath("OpenFileAppend", relativePath)) {
+        return nullptr;
+    }
+    vxStr OSpath = BuildOSPath(WriteBaseFolder(basePath), gameFolder.c_str(), relativePath);
+    CreateOSPath(OSpath.c_str());
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileAppend: %s\n", OSpath.c_str());
+    }
+    FILE* fp = OpenOSFile(OSpath.c_str(), "ab");
+    if (!fp) {
+        return nullptr;
+    }
+    return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE | FILE_MODE_APPEND, sync,
+                             DirectFileLength(fp));
+}
+
+vxFile* vxFileSystemLocal::OpenExplicitFileRead(const char* OSPath) {
+    CheckInitialized();
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenExplicitFileRead: %s\n", OSPath);
+    }
+    common->DeveloperPrintf("vxFileSystem::OpenExplicitFileRead - reading from: %s\n", OSPath);
+    FILE* fp = OpenOSFile(OSPath, "rb");
+    if (!fp) {
+        return nullptr;
+    }
+    return MakePermanentFile(fp, OSPath, OSPath, FILE_MODE_READ, false, DirectFileLength(fp));
+}
+
+vxFile* vxFileSystemLocal::OpenExplicitFileWrite(const char* OSPath) {
+    CheckInitialized();
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenExplicitFileWrite: %s\n", OSPath);
+    }
+    common->DeveloperPrintf("writing to: %s\n", OSPath);
+    CreateOSPath(OSPath);
+    FILE* fp = OpenOSFile(OSPath, "wb");
+    if (!fp) {
+        return nullptr;
+    }
+    return MakePermanentFile(fp, OSPath, OSPath, FILE_MODE_WRITE, false, 0);
+}
+
+int vxFileSystemLocal::WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) {
+    CheckInitialized();
+    if (!relativePath || !buffer) {
+        common->FatalError("vxFileSystemLocal::WriteFile: NULL parameter");
+    }
+    vxFile* f = OpenFileWrite(relativePath, basePath);
+    if (!f) {
+        common->Printf("Failed to open %s\n", relativePath);
+        return -1;
+    }
+    const int written = f->Write(buffer, size);
+    CloseFile(f);
+    if (written != size) {
+        common->Warning("vxFileSystemLocal::WriteFile: short write of %s (%d of %d bytes)", relativePath, written, size);
+        return -1;
+    }
+    return written;
+}
+
+vxFile* vxFileSystemLocal::OpenFileByMode(const char* relativePath, fsMode_t mode) {
+    switch (mode) {
+        case FS_READ:
+            return OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
+        case FS_WRITE:
+            return OpenFileWrite(relativePath, "fs_savepath");
+        case FS_APPEND:
+            return OpenFileAppend(relativePath, true, "fs_basepath");
+    }
+    common->FatalError("vxFileSystemLocal::OpenFileByMode: bad mode");
+    return nullptr;
+}
+
+void vxFileSystemLocal::CloseFile(vxFile* f) {
+    CheckInitialized();
+    delete f;
+}
+
+findFile_t vxFileSystemLocal::FindFile(const char* path, bool scheduleAddons) {
+    vxPack* pak = nullptr;
+    vxFile* f = OpenFileRead(path, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES | FS_SEARCH_ADDONS, &pak, true, nullptr);
+    if (!f) {
+        return FIND_NONE;
+    }
+    CloseFile(f);
+    if (!pak) {
+        return FIND_FOUND;
+    }
+    if (scheduleAddons && pak->addon) {
+        bool listed = false;
+        for (int i = 0; i < addonChecksums.Num(); i++) {
+            listed = listed || addonChecksums[i] == pak->checksum;
+        }
+        if (!listed) {
+            addonChecksums.Append(pak->checksum);
+        }
+    }
+    return (pak->addon && !pak->addon_search) ? FIND_IN_ADDON : FIND_FOUND;
+}
+
+bool vxFileSystemLocal::FileIsInPAK(const char* relativePath) {
+    CheckInitialized();
+    if (!relativePath) {
+        common->FatalError("vxFileSystemLocal::FileIsInPAK: NULL 'relativePath' parameter passed\n");
+    }
+    if (relativePath[0] == '/' || relativePath[0] == '\\' || relativePath[0] == ':') {
+        relativePath++;
+    }
+    if (strstr(relativePath, "..") || strstr(relativePath, "::")) {
+        return false;
+    }
+    const int hash = HashFileName(relativePath);
+    for (vxSearchPath* search = searchPaths; search; search = search->next) {
+        vxPack* pak = search->pack;
+        if (!pak || !pak->hashTable[hash]) {
+            continue;
+        }
+        if (serverPaks.Num()) {
+            bool onPureList = false;
+            for (int i = 0; i < serverPaks.Num(); i++) {
+                onPureList = onPureList || serverPaks[i] == pak;
+            }
+            if (GetPackStatus(pak) != PURE_STATE_NEVER && !onPureList) {
+                continue;
+            }
+        }
+        for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
+            if (!FilenameCompare(entry->name.c_str(), relativePath)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,263 @@
+// pk4 archives of the file system: loading a zip archive's central directory into a pack
+// record with its file-name hash table and checksum, reopening one entry as a file, appending
+// a downloaded archive and the expansion test. The mod list and download validation keep
+// stand-in bodies until their own work lands.
+#include <climits>
+#include <cstring>
+
+#include <unzip.h>
+
+#include "core/math/MD4.h"
+#include "framework/Common.h"
+#include "framework/files/File.h"
+#include "framework/files/FileSystemLocal.h"
+
+namespace {
+
+// Longest entry name read from the central directory, terminator included.
+const int MAX_ZIPPED_FILE_NAME = 2048;
+// Smallest central-directory record and end record: an entry count above what the archive's
+// size can hold is a damaged or hostile archive, refused before anything is allocated for it.
+const int ZIP_CENTRAL_RECORD_SIZE = 46;
+const int ZIP_END_RECORD_SIZE = 22;
+
+// Stored names are lower case: ASCII capitals and the Latin-1 capitals 0xC0..0xDF.
+void LowerPackName(vxStr& name) {
+    for (int i = 0; i < name.Length(); i++) {
+        const int c = static_cast<unsigned char>(name[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) {
+            name[i] = static_cast<char>(c + 32);
+        } else if (c == '\\') {
+            name[i] = '/';
+        }
+    }
+}
+
+// An entry that could reach outside the game folders if it were ever written out or joined to
+// a host path.
+bool IsUnsafePackName(const vxStr& name) {
+    return name[0] == '/' || strchr(name.c_str(), ':') != nullptr || strstr(name.c_str(), "..") != nullptr;
+}
+
+void AppendLittleEndian32(vxList<byte>& bytes, uint32_t value) {
+    for (int i = 0; i < 4; i++) {
+        bytes.Append(static_cast<byte>(value >> (8 * i)));
+    }
+}
+
+// The host length of an archive, or -1 when it does not fit the pack's 32-bit length.
+int ArchiveLength(FILE* f) {
+    if (fseek(f, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const long end = ftell(f);
+    return (end < 0 || end > INT_MAX) ? -1 : static_cast<int>(end);
+}
+
+}  // namespace
+
+int vxFileSystemLocal::HashFileName(const char* fname) { return vxStr(fname).FileNameHash(); }
+
+vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
+    vxStr hostPath;
+    FILE* f = OpenOSFile(path, "rb", &hostPath);
+    if (!f) {
+        common->Warning("LoadZipFile: cannot open %s", path);
+        return nullptr;
+    }
+    const int length = ArchiveLength(f);
+    fclose(f);
+    if (length < 0) {
+        common->Warning("LoadZipFile: %s is too large", hostPath.c_str());
+        return nullptr;
+    }
+
+    unzFile z = unzOpen64(hostPath.c_str());
+    unz_global_info64 global;
+    if (!z || unzGetGlobalInfo64(z, &global) != UNZ_OK) {
+        if (z) unzClose(z);
+        common->Warning("LoadZipFile: %s is not a readable pk4 archive", hostPath.c_str());
+        return nullptr;
+    }
+    const uint64_t mostEntries =
+        length > ZIP_END_RECORD_SIZE ? static_cast<uint64_t>(length - ZIP_END_RECORD_SIZE) / ZIP_CENTRAL_RECORD_SIZE : 0;
+    if (global.number_entry > mostEntries) {
+        unzClose(z);
+        common->Warning("LoadZipFile: %s claims %llu entries in %d bytes, skipped", hostPath.c_str(),
+                        static_cast<unsigned long long>(global.number_entry), length);
+        return nullptr;
+    }
+
+    vxPack* pak = new vxPack;
+    pak->pakFilename = hostPath;
+    pak->handle = z;
+    pak->numfiles = static_cast<int>(global.number_entry);
+    pak->length = length;
+    pak->buildBuffer = new vxPackEntry[pak->numfiles];
+
+    vxList<byte> crcs;
+    crcs.SetGranularity(4 * (pak->numfiles + 1));
+    if (!IndexZipEntries(pak, crcs)) {
+        common->Warning("LoadZipFile: the central directory of %s is damaged, skipped", hostPath.c_str());
+        FreePack(pak);
+        return nullptr;
+    }
+
+    pak->addon = false;
+    for (const vxPackEntry* e = pak->hashTable[HashFileName("addon.conf")]; e; e = e->next) {
+        if (!FilenameCompare(e->name.c_str(), "addon.conf")) {
+            // The addon definition itself is parsed by the addon work.
+            pak->addon = true;
+            break;
+        }
+    }
+
+    // MD4_BlockChecksum folds each digest word most significant byte first on every host; the
+    // archive checksum folds them least significant first, which is the same value reversed.
+    const byte none = 0;
+    const uint32_t folded =
+        MD4_BlockChecksum(crcs.Num() ? &crcs[0] : &none, static_cast<unsigned int>(crcs.Num()));
+    pak->checksum = static_cast<int>((folded >> 24) | ((folded >> 8) & 0xff00u) | ((folded << 8) & 0xff0000u) |
+                                     (folded << 24));
+    return pak;
+}
+
+bool vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
+    unzFile z = static_cast<unzFile>(pak->handle);
+    if (pak->numfiles == 0) {
+        return true;
+    }
+    if (unzGoToFirstFile(z) != UNZ_OK) {
+        return false;
+    }
+    char name[MAX_ZIPPED_FILE_NAME];
+    for (int i = 0; i < pak->numfiles; i++) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            return false;
+        }
+        // Empty entries (folders) leave the checksum alone, so repacking with or without folder
+        // entries gives the same value.
+        if (info.uncompressed_size != 0) {
+            AppendLittleEndian32(crcs, static_cast<uint32_t>(info.crc));
+        }
+        if (info.size_filename >= sizeof(name)) {
+            common->Warning("LoadZipFile: %s: skipped an entry with a name of %lu bytes", pak->pakFilename.c_str(),
+                            static_cast<unsigned long>(info.size_filename));
+        } else {
+            name[info.size_filename] = '\0';
+            vxPackEntry& entry = pak->buildBuffer[i];
+            entry.name = name;
+            LowerPackName(entry.name);
+            if (IsUnsafePackName(entry.name)) {
+                common->Warning("LoadZipFile: %s: skipped the unsafe entry '%s'", pak->pakFilename.c_str(), name);
+                entry.name.Clear();
+            } else {
+                const int bucket = HashFileName(name);
+                entry.position = unzGetOffset64(z);
+                entry.next = pak->hashTable[bucket];
+                pak->hashTable[bucket] = &entry;
+            }
+        }
+        if (i + 1 < pak->numfiles && unzGoToNextFile(z) != UNZ_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void vxFileSystemLocal::FreePack(vxPack* pack) {
+    if (pack->handle) {
+        unzClose(static_cast<unzFile>(pack->handle));
+    }
+    delete[] pack->buildBuffer;
+    delete pack->addon_info;
+    delete pack;
+}
+
+vxFile* vxFileSystemLocal::ReadFileFromZip(vxPack* pak, vxPackEntry* entry, const char* relativePath) {
+    vxFile_InZip* file = new vxFile_InZip;
+    if (!file->OpenArchive(pak->pakFilename.c_str())) {
+        delete file;
+        common->FatalError("Couldn't reopen %s", pak->pakFilename.c_str());
+        return nullptr;
+    }
+    vxStr fullPath = pak->pakFilename;
+    fullPath += "/";
+    fullPath += relativePath;
+    // A damaged local header is reported by the entry and the file counts as missing.
+    if (!file->OpenEntry(entry->position, relativePath, fullPath.c_str())) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+int vxFileSystemLocal::AddZipFile(const char* path) {
+    CheckInitialized();
+    vxStr hostPath = fs_savepath.GetString();
+    hostPath.AppendPath(path);
+    vxPack* pak = LoadZipFile(hostPath.c_str());
+    if (!pak) {
+        common->Warning("AddZipFile %s failed\n", path);
+        return 0;
+    }
+    pak->isNew = true;
+    vxSearchPath* appended = new vxSearchPath;
+    appended->pack = pak;
+    vxSearchPath* last = searchPaths;
+    while (last->next) {
+        last = last->next;
+    }
+    last->next = appended;
+    common->Printf("Appended pk4 %s with checksum 0x%x\n", pak->pakFilename.c_str(), pak->checksum);
+    return pak->checksum;
+}
+
+// d3xp holds the answer once known: 1 installed, -1 not.
+bool vxFileSystemLocal::HasExpansionPak() {
+    if (d3xp != 0) {
+        return d3xp == 1;
+    }
+    const vxCVar* const bases[] = {&fs_savepath, &fs_devpath, &fs_basepath, &fs_cdpath};
+    for (const vxCVar* base : bases) {
+        vxStr pakPath = BuildOSPath(base->GetString(), "vr3xp", "pak000.pk4");
+        vxFile* f = OpenExplicitFileRead(pakPath.c_str());
+        if (f) {
+            CloseFile(f);
+            d3xp = 1;
+            return true;
+        }
+    }
+    vxList<vxStr> folders;
+    ListOSFiles(fs_basepath.GetString(), "/", folders);
+    for (int i = 0; i < folders.Num(); i++) {
+        if (vxStr::CompareNoCase(folders[i].c_str(), "vr3xp") != 0) {
+            continue;
+        }
+        vxStr cfgPath = BuildOSPath(fs_configpath.GetString(), folders[i].c_str(), "default.cfg");
+        vxFile* f = OpenExplicitFileRead(cfgPath.c_str());
+        if (f) {
+            CloseFile(f);
+            d3xp = 1;
+            return true;
+        }
+    }
+    d3xp = -1;
+    return false;
+}
+
+int vxFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) {
+    (void)checksum;
+    (void)path;
+    return 0;
+}
+
+vxModList* vxFileSystemLocal::ListMods() {
+    vxModList* list = new vxModList;
+    list->mods.Append("");
+    list->descriptions.Append("Vorn 3");
+    return list;
+}
+
+void vxFileSystemLocal::FreeModList(vxModList* modList) { delete modList; }

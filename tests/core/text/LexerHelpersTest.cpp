@@ -1,0 +1,276 @@
+// The lexer's token-reading helpers: expect and check with their messages, moving back over
+// a token, skipping, line-bound reading, signed numbers, matrices and braced sections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/text/Lexer.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+// A lexer over a text that stays alive with it; errors return as warnings.
+struct Source {
+    std::string text;
+    vxLexer lexer;
+    explicit Source(const std::string& t, int flags = LEXER_NO_FATAL_ERRORS)
+        : text(t), lexer(text.c_str(), static_cast<int>(text.size()), "test", flags) {}
+};
+
+std::string LastMessage() { return testCommon.warnings.empty() ? "" : testCommon.warnings.back(); }
+
+class LexerHelpersTest : public testing::Test {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+    void TearDown() override { testCommon.Reset(); }
+};
+
+}  // namespace
+
+TEST_F(LexerHelpersTest, ExpectTokenStringAndType) {
+    Source s("{ x 1.5 0x10 ; 7");
+    EXPECT_TRUE(s.lexer.ExpectTokenString("{"));
+    EXPECT_FALSE(s.lexer.ExpectTokenString("{"));
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected '{' but found 'x'");
+    vxToken token;
+    EXPECT_FALSE(s.lexer.ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected integer but found '1.5'");
+    EXPECT_FALSE(s.lexer.ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER | NUMBER_DECIMAL, &token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected decimal integer but found '0x10'");
+    EXPECT_FALSE(s.lexer.ExpectTokenType(TOKEN_PUNCTUATION, P_COMMA, &token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected ',' but found ';'");
+    EXPECT_FALSE(s.lexer.ExpectTokenType(TOKEN_NAME, 0, &token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected a name but found '7'");
+    EXPECT_FALSE(s.lexer.ExpectTokenType(TOKEN_NAME, 0, &token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: couldn't read expected token");
+    EXPECT_FALSE(s.lexer.ExpectTokenString("}"));
+    EXPECT_EQ(LastMessage(), "file test, line 1: couldn't find expected '}'");
+    EXPECT_FALSE(s.lexer.ExpectAnyToken(&token));
+    EXPECT_EQ(LastMessage(), "file test, line 1: couldn't read expected token");
+
+    const struct {
+        int type;
+        int subtype;
+        const char* text;
+        const char* message;
+    } words[] = {
+        {TOKEN_STRING, 0, "x", "expected a string but found 'x'"},
+        {TOKEN_LITERAL, 0, "x", "expected a literal but found 'x'"},
+        {TOKEN_PUNCTUATION, 0, "x", "expected a punctuation but found 'x'"},
+        {9, 0, "x", "expected a unknown type but found 'x'"},
+        {TOKEN_NUMBER, NUMBER_HEX | NUMBER_UNSIGNED | NUMBER_LONG, "5", "expected hex unsigned long but found '5'"},
+        {TOKEN_NUMBER, NUMBER_DECIMAL | NUMBER_OCTAL | NUMBER_FLOAT, "5", "expected octal float but found '5'"},
+        {TOKEN_PUNCTUATION, -1, ";", "BUG: wrong punctuation subtype"},
+        {TOKEN_PUNCTUATION, 99, ";", "expected 'unknown punctuation' but found ';'"},
+    };
+    for (const auto& w : words) {
+        Source one(w.text);
+        EXPECT_FALSE(one.lexer.ExpectTokenType(w.type, w.subtype, &token)) << w.message;
+        EXPECT_EQ(LastMessage(), std::string("file test, line 1: ") + w.message);
+    }
+    // Without the flag an error ends the operation.
+    Source fatal("x", 0);
+    EXPECT_THROW(fatal.lexer.ExpectTokenString("{"), vxTestError);
+}
+
+TEST_F(LexerHelpersTest, CheckAndPeekGiveTheTokenBack) {
+    Source s("y\n\"a\"\n  \"b\" 3 z");
+    EXPECT_FALSE(s.lexer.CheckTokenString("x"));
+    vxToken token;
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "y");
+    EXPECT_EQ(token.line, 1);
+    // A joined string is given back whole, with the lines it crossed.
+    EXPECT_TRUE(s.lexer.PeekTokenString("ab"));
+    EXPECT_EQ(s.lexer.GetLineNum(), 1);
+    EXPECT_TRUE(s.lexer.PeekTokenType(TOKEN_STRING, 0, &token));
+    EXPECT_TRUE(s.lexer.CheckTokenString("ab"));
+    EXPECT_FALSE(s.lexer.CheckTokenType(TOKEN_NAME, 0, &token));
+    EXPECT_TRUE(s.lexer.CheckTokenType(TOKEN_NUMBER, 0, &token));
+    EXPECT_STREQ(token.c_str(), "3");
+    token = "unchanged";
+    EXPECT_FALSE(s.lexer.PeekTokenType(TOKEN_NUMBER, 0, &token));
+    EXPECT_STREQ(token.c_str(), "unchanged");
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "z");
+    EXPECT_EQ(token.line, 3);
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(LexerHelpersTest, Skipping) {
+    const struct {
+        const char* text;
+        bool parseFirstBrace;
+        bool result;
+        const char* next;
+    } cases[] = {
+        {"{ a { b } c } d", true, true, "d"},
+        {"a { b } c } d", false, true, "d"},
+        {"x y", true, true, "y"},
+        {"{ a { b }", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        Source s(c.text);
+        EXPECT_EQ(s.lexer.SkipBracedSection(c.parseFirstBrace), c.result) << c.text;
+        vxToken token;
+        s.lexer.ReadToken(&token);
+        EXPECT_STREQ(token.c_str(), c.next) << c.text;
+    }
+    Source s("a b\nc d ; e");
+    EXPECT_TRUE(s.lexer.SkipRestOfLine());
+    vxToken token;
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "c");
+    EXPECT_TRUE(s.lexer.SkipUntilString(";"));
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "e");
+    EXPECT_FALSE(s.lexer.SkipUntilString(";"));
+    EXPECT_FALSE(s.lexer.SkipRestOfLine());
+}
+
+TEST_F(LexerHelpersTest, LineBoundReading) {
+    Source s("a b\nc \"d e\"\nlast");
+    vxToken token;
+    ASSERT_TRUE(s.lexer.ReadTokenOnLine(&token));  // the first token of the text is on its line
+    EXPECT_STREQ(token.c_str(), "a");
+    ASSERT_TRUE(s.lexer.ReadTokenOnLine(&token));
+    EXPECT_STREQ(token.c_str(), "b");
+    EXPECT_FALSE(s.lexer.ReadTokenOnLine(&token));
+    EXPECT_STREQ(token.c_str(), "");
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    vxStr text = "dropped";
+    EXPECT_STREQ(s.lexer.ParseRestOfLine(text), "d e");
+    EXPECT_EQ(s.lexer.GetLineNum(), 2);
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "last");
+
+    // Tabs and the carriage return become blanks, and the whole text is trimmed; the line
+    // feed is left for the next read.
+    Source raw("x \tab\tc\r  \nnext");
+    ASSERT_TRUE(raw.lexer.ReadToken(&token));
+    text = "kept";
+    EXPECT_STREQ(raw.lexer.ReadRestOfLine(text), "kept  ab c");
+    EXPECT_EQ(raw.lexer.GetLineNum(), 1);
+    ASSERT_TRUE(raw.lexer.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "next");
+    EXPECT_EQ(token.line, 2);
+}
+
+TEST_F(LexerHelpersTest, Numbers) {
+    Source s("- 5 3.9 x -0x10 1 2 0 true - .5 y");
+    EXPECT_EQ(s.lexer.ParseInt(), -5);
+    EXPECT_EQ(s.lexer.ParseInt(), 3);
+    EXPECT_EQ(s.lexer.ParseInt(), 0);
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected integer value, found 'x'");
+    EXPECT_EQ(s.lexer.ParseInt(), -16);
+    EXPECT_TRUE(s.lexer.ParseBool());
+    EXPECT_TRUE(s.lexer.ParseBool());
+    EXPECT_FALSE(s.lexer.ParseBool());
+    testCommon.Reset();
+    EXPECT_FALSE(s.lexer.ParseBool());
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file test, line 1: expected a number but found 'true'",
+                                                             "file test, line 1: couldn't read expected boolean"}));
+    EXPECT_EQ(s.lexer.ParseFloat(), -0.5f);
+    testCommon.Reset();
+    bool failed = false;
+    EXPECT_EQ(s.lexer.ParseFloat(&failed), 0.0f);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(LastMessage(), "file test, line 1: expected float value, found 'y'");
+    EXPECT_EQ(s.lexer.ParseFloat(&failed), 0.0f);
+    EXPECT_EQ(LastMessage(), "file test, line 1: couldn't read expected floating point number");
+    EXPECT_EQ(s.lexer.ParseInt(), 0);
+    EXPECT_EQ(LastMessage(), "file test, line 1: couldn't read expected integer");
+
+    // Values beyond single precision become infinite rather than undefined.
+    Source big("1e39 - 1e39");
+    EXPECT_EQ(big.lexer.ParseFloat(), HUGE_VALF);
+    EXPECT_EQ(big.lexer.ParseFloat(), -HUGE_VALF);
+}
+
+TEST_F(LexerHelpersTest, Matrices) {
+    float m[12];
+    {
+        Source s("( 1 2 3 )");
+        EXPECT_TRUE(s.lexer.Parse1DMatrix(3, m));
+        EXPECT_EQ(std::vector<float>(m, m + 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    }
+    {
+        Source s("( 1 x 3 )");
+        EXPECT_TRUE(s.lexer.Parse1DMatrix(3, m));
+        EXPECT_EQ(std::vector<float>(m, m + 3), (std::vector<float>{1.0f, 0.0f, 3.0f}));
+        EXPECT_EQ(LastMessage(), "file test, line 1: expected float value, found 'x'");
+    }
+    {
+        testCommon.Reset();
+        Source s("( 1 2 ) z");
+        EXPECT_FALSE(s.lexer.Parse1DMatrix(3, m));
+        EXPECT_EQ(m[2], 0.0f);
+        EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file test, line 1: expected float value, found ')'",
+                                                                 "file test, line 1: expected ')' but found 'z'"}));
+    }
+    {
+        Source s("( ( 1 2 ) ( 3 -4 ) )");
+        EXPECT_TRUE(s.lexer.Parse2DMatrix(2, 2, m));
+        EXPECT_EQ(std::vector<float>(m, m + 4), (std::vector<float>{1.0f, 2.0f, 3.0f, -4.0f}));
+    }
+    {
+        Source s("( ( ( 1 2 ) ( 3 4 ) ) ( ( 5 6 ) ( 7 8 ) ) )");
+        EXPECT_TRUE(s.lexer.Parse3DMatrix(2, 2, 2, m));
+        EXPECT_EQ(std::vector<float>(m, m + 8), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+    }
+    {
+        Source s("1 2 )");
+        EXPECT_FALSE(s.lexer.Parse1DMatrix(2, m));
+        EXPECT_EQ(LastMessage(), "file test, line 1: expected '(' but found '1'");
+    }
+}
+
+TEST_F(LexerHelpersTest, BracedSections) {
+    vxStr out;
+    {
+        Source s("{ a \"b c\" { d } } after");
+        EXPECT_STREQ(s.lexer.ParseBracedSection(out), "{a \"b c\" { d } } ");
+    }
+    {
+        Source s("{\n  a\n  b\n}");
+        EXPECT_STREQ(s.lexer.ParseBracedSection(out), "{\r\na \r\nb \r\n} ");
+    }
+    {
+        Source s("{ a");
+        EXPECT_STREQ(s.lexer.ParseBracedSection(out), "{a ");
+        EXPECT_EQ(LastMessage(), "file test, line 1: missing closing brace");
+    }
+    {
+        Source s("x");
+        EXPECT_STREQ(s.lexer.ParseBracedSection(out), "");
+    }
+    const std::string block = "{\n    a\n\n    {\n        b\n    }\n}\nnext";
+    {
+        Source s(block);
+        EXPECT_STREQ(s.lexer.ParseBracedSectionExact(out, 0), "{\na\n\n\t{\n\tb\n}\n}");
+        EXPECT_EQ(s.lexer.GetLineNum(), 7);
+        vxToken token;
+        ASSERT_TRUE(s.lexer.ReadToken(&token));
+        EXPECT_STREQ(token.c_str(), "next");
+        EXPECT_EQ(token.line, 8);
+    }
+    {
+        Source s(block);
+        EXPECT_STREQ(s.lexer.ParseBracedSectionExact(out, -1), block.substr(0, block.size() - 5).c_str());
+    }
+}
+
+TEST_F(LexerHelpersTest, LongTextsGrowWithoutCopyingAgainAndAgain) {
+    std::string text = "\"";
+    text.append(1 << 20, 'x');
+    text += "\" \"\\t\"";
+    Source s(text, 0);
+    vxToken token;
+    ASSERT_TRUE(s.lexer.ReadToken(&token));
+    EXPECT_EQ(token.Length(), (1 << 20) + 1);
+    EXPECT_EQ(token[1 << 20], '\t');
+    // Storage grows by doubling, so it stays within twice the text.
+    EXPECT_LE(token.Allocated(), 2 * ((1 << 20) + 2) + 64);
+}

@@ -1,0 +1,399 @@
+// The preprocessing parser's sources and token flow: golden token streams through includes,
+// file and line in error texts across includes, recursive and missing includes, loading and
+// freeing, pending tokens, string gluing, "$", the text marker, the bounds on nesting and
+// the parser's token-reading helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/text/Parser.h"
+#include "framework/files/FileSystem.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+// Game-relative names are read from the test data folder.
+class vxParserTestFileSystem : public vxFileSystemDouble {
+public:
+    std::set<void*> live;
+    std::vector<std::string> asked;
+
+    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
+        asked.push_back(relativePath);
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        std::ifstream in(std::string(VX_TEST_DATA) + "/" + relativePath, std::ios::binary);
+        if (!in) {
+            return -1;
+        }
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (timestamp) {
+            *timestamp = 0;
+        }
+        if (buffer) {
+            char* block = new char[data.size() + 1];
+            memcpy(block, data.data(), data.size());
+            block[data.size()] = '\0';
+            live.insert(block);
+            *buffer = block;
+        }
+        return static_cast<int>(data.size());
+    }
+    void FreeFile(void* buffer) override {
+        live.erase(buffer);
+        delete[] static_cast<char*>(buffer);
+    }
+};
+
+// Token texts joined by blanks, strings in double quotes.
+std::string Stream(vxParser& parser, std::vector<int>* lines = nullptr) {
+    std::string text;
+    vxToken token;
+    while (parser.ReadToken(&token)) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += token.type == TOKEN_STRING ? "\"" + std::string(token.c_str()) + "\"" : token.c_str();
+        if (lines) {
+            lines->push_back(token.line);
+        }
+    }
+    return text;
+}
+
+std::string StreamOf(const std::string& source, int flags = 0) {
+    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
+    return Stream(parser);
+}
+
+// The text of the error that ended reading.
+std::string ErrorOf(const std::string& source, int flags = 0) {
+    testCommon.Reset();
+    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
+    try {
+        Stream(parser);
+    } catch (const vxTestError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class ParserTest : public testing::Test {
+protected:
+    vxParserTestFileSystem files;
+    void SetUp() override {
+        testCommon.Reset();
+        vxLib::fileSystem = &files;
+    }
+    void TearDown() override {
+        vxLib::fileSystem = nullptr;
+        EXPECT_TRUE(files.live.empty());
+        testCommon.Reset();
+    }
+};
+
+}  // namespace
+
+TEST_F(ParserTest, GoldenStreamThroughIncludes) {
+    vxParser parser("parser/main.txt");
+    ASSERT_TRUE(parser.IsLoaded());
+    std::vector<int> lines;
+    EXPECT_EQ(Stream(parser, &lines),
+              "start ( ( 3 ) * ( 3 ) ) \"names\" body deep ( ( 2 ) * ( 2 ) ) after end 1");
+    // Body tokens carry the line of the use, argument tokens their own line.
+    const std::vector<int> expected = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 2,
+                                       1, 1, 1, 2, 1, 1, 4, 5, 5};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(testCommon.warnings.empty());
+    // Reading past the end keeps returning false; the source stays loaded.
+    vxToken token;
+    EXPECT_FALSE(parser.ReadToken(&token));
+    EXPECT_TRUE(parser.IsLoaded());
+}
+
+TEST_F(ParserTest, ErrorsNameTheFileAndLineOfTheTextBeingRead) {
+    vxParser parser("parser/errors.txt", LEXER_NO_FATAL_ERRORS);
+    vxToken token;
+    std::vector<std::string> read;
+    for (int failures = 0; failures < 3;) {
+        if (parser.ReadToken(&token)) {
+            read.push_back(token.c_str());
+        } else {
+            failures++;
+        }
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"first", "inside", "more", "second", "third"}));
+    EXPECT_EQ(testCommon.warnings,
+              (std::vector<std::string>{"file parser/inc/broken.txt, line 3: unknown precompiler directive 'bogus'",
+                                        "file parser/errors.txt, line 5: #error: after the include"}));
+
+    // Without the flag the first error ends the parse as a drop error.
+    testCommon.Reset();
+    vxParser fatal("parser/errors.txt");
+    try {
+        Stream(fatal);
+        FAIL() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_FALSE(e.fatal);
+        EXPECT_STREQ(e.what(), "file parser/inc/broken.txt, line 3: unknown precompiler directive 'bogus'");
+    }
+}
+
+TEST_F(ParserTest, IncludesRecursiveMissingAndInAngleBrackets) {
+    {
+        vxParser parser("parser/self.txt");
+        EXPECT_EQ(Stream(parser), "once");
+        EXPECT_EQ(testCommon.warnings,
+                  (std::vector<std::string>{"file parser/self.txt, line 1: 'parser/self.txt' recursively included"}));
+    }
+    files.asked.clear();
+    EXPECT_EQ(ErrorOf("#include \"nothere.txt\""), "file test, line 1: file 'nothere.txt' not found");
+    // Beside the including file ("test" has no folder), as it stands, under the include path.
+    EXPECT_EQ(files.asked, (std::vector<std::string>{"/nothere.txt", "nothere.txt", "nothere.txt"}));
+
+    const std::string angle = "#include <defs.h>\nSQUARE(a)";
+    vxParser parser(angle.c_str(), static_cast<int>(angle.size()), "test");
+    parser.SetIncludePath("parser/inc");
+    EXPECT_EQ(Stream(parser), "( ( a ) * ( a ) )");
+    // The tokens inside the brackets join without separators; the include path comes first.
+    files.asked.clear();
+    EXPECT_EQ(ErrorOf("#include <a / b . txt>"), "file test, line 1: file 'a/b.txt' not found");
+    EXPECT_EQ(files.asked, (std::vector<std::string>{"a/b.txt"}));
+    EXPECT_EQ(StreamOf("#include <x.txt>\nok", LEXER_NO_BASE_INCLUDES), "ok");
+
+    EXPECT_EQ(ErrorOf("#include <\nx>"), "file test, line 2: #include without file name between < >");
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file test, line 2: #include missing trailing >"}));
+    // The name on the next line is consumed.
+    const std::string text = "#include\n\"x\" y";
+    vxParser nextLine(text.c_str(), static_cast<int>(text.size()), "test", LEXER_NO_FATAL_ERRORS);
+    vxToken token;
+    EXPECT_FALSE(nextLine.ReadToken(&token));
+    EXPECT_TRUE(nextLine.ReadToken(&token));
+    EXPECT_STREQ(token.c_str(), "y");
+    EXPECT_EQ(testCommon.warnings.back(), "file test, line 2: #include without file name");
+}
+
+TEST_F(ParserTest, AnAngleNameCutByTheEndOfItsFileIncludesNothing) {
+    // tail.txt ends inside "#include <tail.txt": the name runs past the end of the file, which
+    // is then gone from the stack and could include itself for ever.
+    const std::string text = "#include \"parser/inc/tail.txt\"";
+    vxParser parser(text.c_str(), static_cast<int>(text.size()), "test");
+    parser.SetIncludePath("parser/inc");
+    vxToken token;
+    std::vector<std::string> read;
+    for (int i = 0; i < 10 && parser.ReadToken(&token); i++) {
+        read.push_back(token.c_str());
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"y"}));
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file test, line 1: #include missing trailing >"}));
+}
+
+TEST_F(ParserTest, ConditionalsAreClosedAtTheEndOfTheirOwnFile) {
+    vxParser parser("parser/include-unclosed.txt", LEXER_NO_FATAL_ERRORS);
+    vxToken token;
+    std::vector<std::string> read;
+    for (int failures = 0; failures < 2;) {
+        if (parser.ReadToken(&token)) {
+            read.push_back(token.c_str());
+        } else {
+            failures++;
+        }
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"open", "tail"}));
+    EXPECT_EQ(testCommon.warnings,
+              (std::vector<std::string>{"file parser/unclosed.txt, line 3: missing #endif",
+                                        "file parser/include-unclosed.txt, line 2: misplaced #endif"}));
+}
+
+TEST_F(ParserTest, EndOfAnIncludedFileEndsTheLogicalLine) {
+    // The first token after the included text counts as lying on a new line.
+    vxParser parser("parser/inc/body.txt");
+    vxToken token;
+    std::vector<int> crossed;
+    while (parser.ReadToken(&token)) {
+        crossed.push_back(token.linesCrossed);
+    }
+    // "after" lies one line below the last token its file gave, and defs.h ended before it.
+    ASSERT_FALSE(crossed.empty());
+    EXPECT_EQ(crossed.back(), 2);
+}
+
+TEST_F(ParserTest, LoadingFreeingAndKeepingDefines) {
+    vxParser parser;
+    EXPECT_FALSE(parser.loadFile("parser/missing.txt"));
+    EXPECT_FALSE(parser.IsLoaded());
+    ASSERT_TRUE(parser.loadMemory("#define KEPT 7", 14, "first"));
+    EXPECT_THROW(parser.loadMemory("x", 1, "second"), vxTestError);
+    EXPECT_EQ(testCommon.errors.back(), "vxParser::loadMemory: another source already loaded");
+    EXPECT_THROW(parser.loadFile("parser/main.txt"), vxTestError);
+    EXPECT_EQ(testCommon.errors.back(), "vxParser::loadFile: another source already loaded");
+    Stream(parser);
+
+    parser.FreeSource(true);
+    ASSERT_TRUE(parser.loadMemory("KEPT", 4, "second"));
+    EXPECT_EQ(Stream(parser), "7");
+    parser.FreeSource(false);
+    ASSERT_TRUE(parser.loadMemory("KEPT", 4, "third"));
+    EXPECT_EQ(Stream(parser), "KEPT");
+
+    vxParser unloaded;
+    vxToken token;
+    EXPECT_THROW(unloaded.ReadSourceToken(&token), vxTestError);
+    EXPECT_EQ(testCommon.errors.back(), "vxParser::ReadSourceToken: not loaded");
+}
+
+TEST_F(ParserTest, PendingTokensComeFirstInReverseOrderOfPushing) {
+    vxParser parser("c", 1, "test");
+    vxToken a, b;
+    a = "a";
+    a.type = TOKEN_NAME;
+    b = "b";
+    b.type = TOKEN_NAME;
+    parser.UnreadSourceToken(&b);
+    parser.UnreadSourceToken(&a);
+    EXPECT_EQ(Stream(parser), "a b c");
+}
+
+TEST_F(ParserTest, StringsGlueAcrossLinesUnlessConcatenationIsOff) {
+    EXPECT_EQ(StreamOf("\"ab\"\n\"cd\" x"), "\"abcd\" x");
+    EXPECT_EQ(StreamOf("\"ab\"\n\"cd\" x", LEXER_NO_STRING_CONCAT), "\"ab\" \"cd\" x");
+    // Gluing reads through directives and defines.
+    EXPECT_EQ(StreamOf("#define S \"s\"\nx \"a\" S\n#define T 1\n\"b\" T"), "x \"asb\" 1");
+    // A long run of strings is one loop, not one level of recursion per string.
+    std::string many = "#define S \"x\"\nbegin \"\"";
+    for (int i = 0; i < 200000; i++) {
+        many += " S";
+    }
+    vxParser parser(many.c_str(), static_cast<int>(many.size()), "test");
+    vxToken token;
+    ASSERT_TRUE(parser.ReadToken(&token));
+    ASSERT_TRUE(parser.ReadToken(&token));
+    EXPECT_EQ(token.Length(), 200000);
+}
+
+TEST_F(ParserTest, DollarWithAnotherNameIsAToken) {
+    EXPECT_EQ(StreamOf("$other x"), "$ other x");
+    EXPECT_EQ(StreamOf("$evalint(2)", LEXER_NO_DOLLAR_PRECOMPILE), "$ evalint ( 2 )");
+    EXPECT_EQ(ErrorOf("$\nevalint(1)"), "file test, line 2: found '$' at end of line");
+    EXPECT_EQ(ErrorOf("#\ndefine X"), "file test, line 2: found '#' at end of line");
+}
+
+TEST_F(ParserTest, TextFromMarker) {
+    const std::string text = "one /* c */ two\nthree";
+    vxParser parser(text.c_str(), static_cast<int>(text.size()), "test");
+    vxToken token;
+    parser.ReadToken(&token);
+    parser.ResetMarker();
+    parser.ReadToken(&token);
+    vxStr out;
+    parser.GetTextFromMarker(out, false);
+    EXPECT_STREQ(out.c_str(), "two");
+    parser.ReadToken(&token);
+    parser.GetTextFromMarker(out, false);
+    EXPECT_STREQ(out.c_str(), "two\nthree");
+    out = "x";
+    parser.GetTextFromMarker(out, true);
+    EXPECT_STREQ(out.c_str(), "xtwothree");
+
+    // A marker left in an included file that has ended is not used across texts.
+    vxParser included("parser/inc/body.txt");
+    included.ReadToken(&token);
+    included.ReadToken(&token);  // "deep", in nested.txt
+    included.ResetMarker();
+    included.ReadToken(&token);
+    while (included.ReadToken(&token) && token != "after") {
+    }
+    // The marker went with nested.txt; it starts again at the next token of body.txt.
+    included.GetTextFromMarker(out, false);
+    EXPECT_STREQ(out.c_str(), "#include \"defs.h\"\nafter");
+}
+
+TEST_F(ParserTest, NestingIsBounded) {
+    // An include chain whose names never repeat (parser/./chain.txt, parser/././chain.txt ...)
+    // stops at the bound.
+    {
+        vxParser parser("parser/chain.txt");
+        try {
+            Stream(parser);
+            FAIL() << "no error";
+        } catch (const vxTestError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("/./././chain.txt, line 1: #include nested deeper than 64 files"), std::string::npos)
+                << text;
+        }
+    }
+    std::string ifs;
+    for (int i = 0; i < vxParser::MAX_CONDITIONAL_DEPTH + 1; i++) {
+        ifs += "#if 1\n";
+    }
+    ifs += "x";
+    EXPECT_EQ(ErrorOf(ifs), "file test, line 258: conditional blocks nested deeper than 256");
+    // A directive inside a "#define" parameter list, inside another one ...
+    std::string defines;
+    for (int i = 0; i < vxParser::MAX_DIRECTIVE_NESTING + 1; i++) {
+        defines += "#define a" + std::to_string(i) + "(";
+    }
+    EXPECT_EQ(ErrorOf(defines), "file test, line 1: directives nested deeper than 16");
+}
+
+TEST_F(ParserTest, Helpers) {
+    {
+        vxParser parser("{ x", 3, "test", LEXER_NO_FATAL_ERRORS);
+        EXPECT_TRUE(parser.ExpectTokenString("{"));
+        EXPECT_FALSE(parser.ExpectTokenString("{"));
+        EXPECT_EQ(testCommon.warnings.back(), "file test, line 1: expected '{' but found 'x'");
+        EXPECT_FALSE(parser.ExpectTokenString("{"));
+        EXPECT_EQ(testCommon.warnings.back(), "file test, line 1: couldn't find expected '{'");
+    }
+    {
+        // Given back tokens are pushed back and read again through the pipeline.
+        const std::string text = "#define Y z\nY w\nnext";
+        vxParser parser(text.c_str(), static_cast<int>(text.size()), "test");
+        EXPECT_FALSE(parser.CheckTokenString("w"));
+        EXPECT_TRUE(parser.PeekTokenString("z"));
+        EXPECT_TRUE(parser.CheckTokenString("z"));
+        vxToken token;
+        EXPECT_TRUE(parser.ReadTokenOnLine(&token));
+        EXPECT_STREQ(token.c_str(), "w");
+        token = "kept";
+        EXPECT_FALSE(parser.ReadTokenOnLine(&token));
+        EXPECT_STREQ(token.c_str(), "kept");
+        EXPECT_TRUE(parser.ExpectTokenType(TOKEN_NAME, 0, &token));
+        EXPECT_STREQ(token.c_str(), "next");
+    }
+    {
+        const std::string text = "- 5 3.9 -2.5 ( 1 2 3 ) ( ( 1 2 ) ( 3 4 ) ) 1 0 a b c\nd { a { b } } e";
+        vxParser parser(text.c_str(), static_cast<int>(text.size()), "test");
+        EXPECT_EQ(parser.ParseInt(), -5);
+        EXPECT_EQ(parser.ParseInt(), 3);
+        EXPECT_FLOAT_EQ(parser.ParseFloat(), -2.5f);
+        float v[3];
+        EXPECT_TRUE(parser.Parse1DMatrix(3, v));
+        EXPECT_EQ(v[2], 3.0f);
+        float m[4];
+        EXPECT_TRUE(parser.Parse2DMatrix(2, 2, m));
+        EXPECT_EQ(m[3], 4.0f);
+        EXPECT_TRUE(parser.ParseBool());
+        EXPECT_FALSE(parser.ParseBool());
+        vxStr rest;
+        EXPECT_STREQ(parser.ParseRestOfLine(rest), "a b c");
+        EXPECT_TRUE(parser.SkipUntilString("d"));
+        EXPECT_TRUE(parser.SkipBracedSection());
+        vxToken token;
+        EXPECT_TRUE(parser.ReadToken(&token));
+        EXPECT_STREQ(token.c_str(), "e");
+    }
+    {
+        const std::string text = "{\n\tx \"s\"\n\t{\n\t\ty\n\t}\n}";
+        vxParser parser(text.c_str(), static_cast<int>(text.size()), "test");
+        vxStr out;
+        EXPECT_STREQ(parser.ParseBracedSection(out, 0), "{\r\nx \"s\" \r\n{ \r\n\ty \r\n} \r\n} ");
+    }
+}

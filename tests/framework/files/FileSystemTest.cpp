@@ -1,0 +1,159 @@
+// The file system's start-up: the search-list order of game folders, which copy of a file
+// wins, the default paths from the environment, the "default.cfg" check and the calls made
+// without a search list.
+#include "tests/framework/files/FileSystemFixture.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class FileSystemTest : public FileSystemFixture {
+protected:
+    // The folder entries of the search list as "base path/game folder", relative to the root.
+    std::vector<std::string> SearchOrder() const {
+        std::vector<std::string> order;
+        for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
+            if (s->dir) {
+                std::string path = s->dir->path.c_str();
+                if (path.compare(0, root.size(), root) == 0) path = path.substr(root.size() + 1);
+                order.push_back(path + "/" + s->dir->gamedir.c_str());
+            }
+        }
+        return order;
+    }
+};
+
+TEST_F(FileSystemTest, DefaultSearchOrderPutsTheGameBeforeBaseAndConfigFirst) {
+    StartWithDefaults();
+    const std::vector<std::string> expected = {"config/korvath", "save/korvath", "basepath/korvath",
+                                               "config/base",    "save/base",    "basepath/base"};
+    EXPECT_EQ(SearchOrder(), expected);
+    EXPECT_NE(testCommon.printed.find("file system initialized.\n"), std::string::npos);
+    EXPECT_TRUE(fileSystemLocal.IsInitialized());
+}
+
+TEST_F(FileSystemTest, TheFirstFolderInSearchOrderWins) {
+    const std::vector<std::string> folders = {"config/korvath", "save/korvath", "basepath/korvath",
+                                              "config/base",    "save/base",    "basepath/base"};
+    struct Case {
+        std::vector<int> holders;  // indices into folders that hold the file
+        int winner;
+    };
+    const Case cases[] = {
+        {{5}, 5},          {{4, 5}, 4},       {{3, 4, 5}, 3}, {{2, 3}, 2},
+        {{1, 5}, 1},       {{0, 1, 2, 3, 4, 5}, 0},           {{2, 4}, 2},
+    };
+    StartWithDefaults();
+    for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {
+        const std::string name = "winner" + std::to_string(c) + ".txt";
+        for (int holder : cases[c].holders) {
+            Put(folders[holder] + "/" + name, folders[holder]);
+        }
+        EXPECT_EQ(ReadText(name.c_str()), folders[cases[c].winner]) << "case " << c;
+    }
+}
+
+TEST_F(FileSystemTest, EmptySaveAndConfigPathsComeFromTheXdgFolders) {
+    const char* oldConfig = getenv("XDG_CONFIG_HOME");
+    const char* oldData = getenv("XDG_DATA_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_CONFIG_HOME", (root + "/xdgconfig").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/xdgdata").c_str(), 1);
+    fs_savepath.SetString("");
+    fs_configpath.SetString("");
+    StartWithDefaults();
+    EXPECT_EQ(std::string(fs_configpath.GetString()), root + "/xdgconfig/quolm3");
+    EXPECT_EQ(std::string(fs_savepath.GetString()), root + "/xdgdata/quolm3");
+    EXPECT_EQ(std::string(fs_devpath.GetString()), root + "/xdgdata/quolm3");
+    oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    oldData ? setenv("XDG_DATA_HOME", savedData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FileSystemTest, RepeatedPathsAndGameNamesAddTheirFolderOnce) {
+    fs_configpath.SetString(fs_savepath.GetString());
+    fs_game.SetString("BASE");
+    StartWithDefaults();
+    const std::vector<std::string> expected = {"save/base", "basepath/base"};
+    EXPECT_EQ(SearchOrder(), expected);
+}
+
+TEST_F(FileSystemTest, AlternateGameIsSearchedBetweenTheGameAndBase) {
+    fs_game_base.SetString("alt");
+    fs_savepath.SetString(fs_basepath.GetString());
+    fs_configpath.SetString(fs_basepath.GetString());
+    StartWithDefaults();
+    const std::vector<std::string> expected = {"basepath/korvath", "basepath/alt", "basepath/base"};
+    EXPECT_EQ(SearchOrder(), expected);
+}
+
+TEST_F(FileSystemTest, WritesGoToTheLastGameFolderAdded) {
+    StartWithDefaults();
+    EXPECT_EQ(fileSystemLocal.WriteFile("note.txt", "hi", 2, "fs_configpath"), 2);
+    EXPECT_EQ(Get("config/korvath/note.txt"), "hi");
+}
+
+TEST_F(FileSystemTest, MissingDefaultCfgIsFatalForAMod) {
+    try {
+        fileSystemLocal.Init();
+        FAIL() << "Init returned";
+    } catch (const vxTestError& e) {
+        EXPECT_TRUE(e.fatal);
+        EXPECT_STREQ(e.what(), "Couldn't load default.cfg");
+    }
+}
+
+TEST_F(FileSystemTest, MissingDefaultCfgRetriesWithTheDemoFolder) {
+    fs_game.SetString("");
+    Put("basepath/demo/default.cfg", "// demo\n");
+    fileSystemLocal.Init();
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "Couldn't find default.cfg in base/, trying again with demo/\n");
+    EXPECT_STREQ(fs_game.GetString(), "demo");
+    EXPECT_EQ(ReadText("default.cfg"), "// demo\n");
+    fs_game.SetString("korvath");
+}
+
+TEST_F(FileSystemTest, CallsWithoutASearchListAreFatal) {
+    auto expectFatal = [](const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no fatal error";
+        } catch (const vxTestError& e) {
+            EXPECT_TRUE(e.fatal);
+            EXPECT_STREQ(e.what(), "Filesystem call made without initialization\n");
+        }
+    };
+    expectFatal([] { fileSystemLocal.ReadFile("default.cfg", nullptr); });
+    expectFatal([] { fileSystemLocal.OpenFileRead("default.cfg"); });
+    expectFatal([] { fileSystemLocal.OpenFileWrite("x.txt"); });
+    StartWithDefaults();
+    fileSystemLocal.Shutdown(false);
+    EXPECT_FALSE(fileSystemLocal.IsInitialized());
+    expectFatal([] { fileSystemLocal.ReadFile("default.cfg", nullptr); });
+}
+
+TEST_F(FileSystemTest, RestartBuildsTheSameSearchList) {
+    StartWithDefaults();
+    const std::vector<std::string> before = SearchOrder();
+    fileSystemLocal.Restart();
+    EXPECT_EQ(SearchOrder(), before);
+    EXPECT_EQ(ReadText("default.cfg"), "// defaults\n");
+}
+
+TEST_F(FileSystemTest, ReadFileCountsBuffersAndReadBytes) {
+    StartWithDefaults();
+    Put("basepath/base/ten.txt", "0123456789");
+    fileSystemLocal.ResetReadCount();
+    int timestamp = 0;
+    EXPECT_EQ(fileSystemLocal.ReadFile("ten.txt", nullptr, &timestamp), 10);
+    EXPECT_GT(timestamp, 0);
+    EXPECT_EQ(fileSystemLocal.GetReadCount(), 0);
+    EXPECT_EQ(ReadText("ten.txt"), "0123456789");
+    EXPECT_EQ(fileSystemLocal.GetReadCount(), 10);
+    EXPECT_EQ(fileSystemLocal.ReadFile("absent.txt", nullptr, &timestamp), -1);
+    EXPECT_EQ(timestamp, -1);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The file system's write side: writing and appending under a base folder, the paths every
+// write and removal refuses, short reads, copies that fail half-way, removing folder trees
+// (without following symbolic links) and temporary files.
+#include "tests/framework/files/FileSystemFixture.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
+
+namespace {
+
+class FileSystemWriteTest : public FileSystemFixture {
+protected:
+    void SetUp() override {
+        FileSystemFixture::SetUp();
+        StartWithDefaults();
+        testCommon.Reset();
+    }
+};
+
+TEST_F(FileSystemWriteTest, WritesCreateFoldersUnderTheSaveGameFolder) {
+    vxFile* f = fileSystemLocal.OpenFileWrite("saves/slot1/game.txt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetName(), "saves/slot1/game.txt");
+    EXPECT_EQ(std::string(f->GetFullPath()), root + "/save/korvath/saves/slot1/game.txt");
+    f->Write("hello", 5);
+    fileSystemLocal.CloseFile(f);
+    EXPECT_EQ(Get("save/korvath/saves/slot1/game.txt"), "hello");
+    EXPECT_EQ(ReadText("saves/slot1/game.txt"), "hello");
+
+    EXPECT_EQ(fileSystemLocal.WriteFile("w.txt", "abc", 3), 3);
+    EXPECT_EQ(Get("save/korvath/w.txt"), "abc");
+}
+
+TEST_F(FileSystemWriteTest, AppendReportsTheExistingLengthAndWritesAfterIt) {
+    Put("basepath/korvath/log.txt", "12345");
+    vxFile* f = fileSystemLocal.OpenFileAppend("log.txt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Length(), 5);
+    f->Write("67", 2);
+    fileSystemLocal.CloseFile(f);
+    EXPECT_EQ(Get("basepath/korvath/log.txt"), "1234567");
+}
+
+TEST_F(FileSystemWriteTest, EveryWriteAndRemovalRefusesEscapingPaths) {
+    Put("victim.txt", "keep");
+    Put("save/victim.txt", "keep");
+    Put("save/korvath/inside.txt", "keep");
+    const char* const unsafe[] = {"../victim.txt",  "../../victim.txt", "a/../../victim.txt",
+                                  "a..b.txt",       "/tmp/vx_abs.txt",  "\\victim.txt",
+                                  "c:victim.txt",   "a/b:c.txt",        ""};
+    const std::vector<std::pair<std::string, std::function<bool(const char*)>>> operations = {
+        {"OpenFileWrite", [](const char* p) { return fileSystemLocal.OpenFileWrite(p) == nullptr; }},
+        {"OpenFileAppend", [](const char* p) { return fileSystemLocal.OpenFileAppend(p) == nullptr; }},
+        {"OpenFileByMode", [](const char* p) { return fileSystemLocal.OpenFileByMode(p, FS_WRITE) == nullptr; }},
+        {"WriteFile", [](const char* p) { return fileSystemLocal.WriteFile(p, "x", 1) == -1; }},
+        {"RemoveFile", [](const char* p) { fileSystemLocal.RemoveFile(p); return true; }},
+        {"RemoveDir", [](const char* p) { fileSystemLocal.RemoveDir(p); return true; }},
+        {"RemoveDirTree", [](const char* p) { fileSystemLocal.RemoveDirTree(p); return true; }},
+    };
+    for (const auto& op : operations) {
+        for (const char* path : unsafe) {
+            testCommon.Reset();
+            EXPECT_TRUE(op.second(path)) << op.first << " " << path;
+            if (path[0]) {
+                EXPECT_EQ(testCommon.warnings.size(), 1u) << op.first << " " << path;
+            }
+        }
+    }
+    EXPECT_EQ(Get("victim.txt"), "keep");
+    EXPECT_EQ(Get("save/victim.txt"), "keep");
+    EXPECT_EQ(Get("save/korvath/inside.txt"), "keep");
+    EXPECT_FALSE(Exists("save/korvath/a..b.txt"));
+    struct stat st;
+    EXPECT_NE(stat("/tmp/vx_abs.txt", &st), 0);
+}
+
+TEST_F(FileSystemWriteTest, ShortReadIsAFailureNotPaddedData) {
+    // sysfs reports a page-sized length for files that hold a few bytes.
+    struct stat st;
+    if (stat("/sys/kernel/mm/transparent_hugepage/enabled", &st) != 0 || st.st_size != 4096) {
+        GTEST_SKIP() << "no sysfs file with an oversized length";
+    }
+    fileSystemLocal.Shutdown(false);
+    fs_cdpath.SetString("/sys/kernel");
+    fs_game.SetString("mm");
+    fileSystemLocal.Init();
+    testCommon.Reset();
+    void* buffer = reinterpret_cast<void*>(1);
+    EXPECT_EQ(fileSystemLocal.ReadFile("transparent_hugepage/enabled", &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("short read of transparent_hugepage/enabled"), std::string::npos);
+}
+
+TEST_F(FileSystemWriteTest, CopyCreatesFoldersAndReplacesTheDestination) {
+    Put("src.bin", "payload");
+    Put("dest/old.bin", "old");
+    EXPECT_TRUE(fileSystemLocal.CopyFile((root + "/src.bin").c_str(), (root + "/new/deep/copy.bin").c_str()));
+    EXPECT_EQ(Get("new/deep/copy.bin"), "payload");
+    EXPECT_TRUE(fileSystemLocal.CopyFile((root + "/src.bin").c_str(), (root + "/dest/old.bin").c_str()));
+    EXPECT_EQ(Get("dest/old.bin"), "payload");
+    EXPECT_FALSE(Exists("dest/old.bin.partial"));
+}
+
+TEST_F(FileSystemWriteTest, CopyOfAMissingSourcePrintsOnlyTheCopyLine) {
+    const std::string from = root + "/absent.bin";
+    const std::string to = root + "/never/made.bin";
+    EXPECT_FALSE(fileSystemLocal.CopyFile(from.c_str(), to.c_str()));
+    EXPECT_EQ(testCommon.printed, "copy " + from + " to " + to + "\n");
+    EXPECT_FALSE(Exists("never"));
+}
+
+TEST_F(FileSystemWriteTest, FailedCopyWarnsAndLeavesTheOldDestination) {
+    Put("big.bin", std::string(64 * 1024, 'b'));
+    Put("dest/target.bin", "previous");
+    // A file-size limit makes the write stop part-way, as a full disk would.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool copied = fileSystemLocal.CopyFile((root + "/big.bin").c_str(), (root + "/dest/target.bin").c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(copied);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("short write in vxFileSystemLocal::CopyFile()"), std::string::npos);
+    EXPECT_EQ(Get("dest/target.bin"), "previous");
+    EXPECT_FALSE(Exists("dest/target.bin.partial"));
+}
+
+TEST_F(FileSystemWriteTest, CopyFromAnOpenFile) {
+    Put("basepath/base/data.txt", "from a file");
+    vxFile* src = fileSystemLocal.OpenFileRead("data.txt");
+    ASSERT_NE(src, nullptr);
+    EXPECT_TRUE(fileSystemLocal.CopyFile(src, (root + "/out/data.txt").c_str()));
+    fileSystemLocal.CloseFile(src);
+    EXPECT_EQ(Get("out/data.txt"), "from a file");
+}
+
+TEST_F(FileSystemWriteTest, RemoveDirDeletesTheTreeButNotWhatLinksPointTo) {
+    Put("save/korvath/gone/a.txt", "a");
+    Put("save/korvath/gone/sub/b.txt", "b");
+    Put("outside/keep.txt", "keep");
+    Put("outside.txt", "keep");
+    ASSERT_EQ(symlink((root + "/outside").c_str(), (root + "/save/korvath/gone/sub/folderlink").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/outside.txt").c_str(), (root + "/save/korvath/gone/filelink").c_str()), 0);
+    fileSystemLocal.RemoveDir("gone");
+    EXPECT_FALSE(Exists("save/korvath/gone"));
+    EXPECT_EQ(Get("outside/keep.txt"), "keep");
+    EXPECT_EQ(Get("outside.txt"), "keep");
+}
+
+TEST_F(FileSystemWriteTest, RemoveDirTreeRemovesOnlyEmptyFolders) {
+    Put("save/korvath/tree/full/f.txt", "f");
+    mkdir((root + "/save/korvath/tree/empty").c_str(), 0777);
+    mkdir((root + "/save/korvath/tree/empty/deeper").c_str(), 0777);
+    Put("outside/keep.txt", "keep");
+    ASSERT_EQ(symlink((root + "/outside").c_str(), (root + "/save/korvath/tree/link").c_str()), 0);
+    fileSystemLocal.RemoveDirTree("tree");
+    EXPECT_FALSE(Exists("save/korvath/tree/empty"));
+    EXPECT_EQ(Get("save/korvath/tree/full/f.txt"), "f");
+    EXPECT_TRUE(Exists("save/korvath/tree/link"));
+    EXPECT_EQ(Get("outside/keep.txt"), "keep");
+}
+
+TEST_F(FileSystemWriteTest, RemoveFileDeletesTheSaveCopyOnly) {
+    Put("save/korvath/r.txt", "r");
+    Put("basepath/korvath/r.txt", "r");
+    fileSystemLocal.RemoveFile("r.txt");
+    EXPECT_FALSE(Exists("save/korvath/r.txt"));
+    EXPECT_TRUE(Exists("basepath/korvath/r.txt"));
+    fileSystemLocal.RemoveDir("");
+    fileSystemLocal.RemoveDir("/");
+    EXPECT_TRUE(Exists("save/korvath"));
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(FileSystemWriteTest, TemporaryFileReadsBackWhatWasWritten) {
+    vxFile* f = fileSystemLocal.MakeTemporaryFile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetName(), "<tempfile>");
+    EXPECT_STREQ(f->GetFullPath(), "<tempfile>");
+    EXPECT_EQ(f->Write("temporary", 9), 9);
+    f->Seek(0, SEEK_FROM_START);
+    char text[10] = {};
+    EXPECT_EQ(f->Read(text, 9), 9);
+    EXPECT_STREQ(text, "temporary");
+    fileSystemLocal.CloseFile(f);
+}
+
+TEST_F(FileSystemWriteTest, ExplicitHostFilesAndBadModes) {
+    const std::string path = root + "/host/explicit.txt";
+    vxFile* f = fileSystemLocal.OpenExplicitFileWrite(path.c_str());
+    ASSERT_NE(f, nullptr);
+    f->Write("xyz", 3);
+    fileSystemLocal.CloseFile(f);
+    f = fileSystemLocal.OpenExplicitFileRead(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Length(), 3);
+    fileSystemLocal.CloseFile(f);
+    EXPECT_EQ(fileSystemLocal.OpenExplicitFileRead((root + "/host").c_str()), nullptr);  // a folder
+    EXPECT_THROW(fileSystemLocal.OpenFileByMode("x.txt", static_cast<fsMode_t>(3)), vxTestError);
+}
+
+}  // namespace

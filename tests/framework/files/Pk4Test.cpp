@@ -1,0 +1,303 @@
+// pk4 archives on the search list: which copy of a file wins among folders and archives, the
+// archive checksum (entry order and CRCs, never names), the name table with its hash, and
+// damaged or hostile archives, which are skipped with a warning naming them.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "core/math/MD4.h"
+#include "framework/files/File.h"
+#include "tests/framework/files/FileSystemFixture.h"
+#include "tests/framework/files/Pk4Writer.h"
+
+namespace {
+
+class Pk4Test : public FileSystemFixture {
+protected:
+    // Writes an archive below the temporary root, creating its folders.
+    void Pk4(const std::string& name, const Pk4Entries& entries) {
+        Put(name, "");
+        WritePk4(root + "/" + name, entries);
+    }
+
+    // The loaded packs in search order, by file name without the folder.
+    std::vector<std::string> PackOrder() const {
+        std::vector<std::string> names;
+        for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
+            if (s->pack) {
+                const std::string path = s->pack->pakFilename.c_str();
+                names.push_back(path.substr(path.rfind('/') + 1));
+            }
+        }
+        return names;
+    }
+
+    const vxPack* FindPack(const std::string& fileName) const {
+        for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
+            if (s->pack) {
+                const std::string path = s->pack->pakFilename.c_str();
+                if (path.substr(path.rfind('/') + 1) == fileName) return s->pack;
+            }
+        }
+        return nullptr;
+    }
+
+    bool WarnedAbout(const std::string& text) const {
+        for (const std::string& w : testCommon.warnings) {
+            if (w.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+uint32_t Crc(const std::string& data) {
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+// The archive checksum built from first principles: MD4 over the little-endian CRCs of the
+// non-empty entries, the digest's words read least significant byte first and XORed.
+int ReferenceChecksum(const std::vector<std::string>& contents) {
+    std::vector<unsigned char> bytes;
+    for (const std::string& c : contents) {
+        if (c.empty()) continue;
+        const uint32_t crc = Crc(c);
+        for (int i = 0; i < 4; i++) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
+    }
+    MD4Context context;
+    MD4_Init(&context);
+    MD4_Update(&context, bytes.data(), static_cast<unsigned int>(bytes.size()));
+    unsigned char digest[16];
+    MD4_Final(&context, digest);
+    uint32_t folded = 0;
+    for (int w = 0; w < 4; w++) {
+        folded ^= static_cast<uint32_t>(digest[4 * w]) | (static_cast<uint32_t>(digest[4 * w + 1]) << 8) |
+                  (static_cast<uint32_t>(digest[4 * w + 2]) << 16) | (static_cast<uint32_t>(digest[4 * w + 3]) << 24);
+    }
+    return static_cast<int>(folded);
+}
+
+TEST_F(Pk4Test, SearchOrderPutsFoldersBeforeTheirPacksAndLaterPakNamesFirst) {
+    Pk4("basepath/base/pak000.pk4", {{"a.txt", "base pak000"}, {"b.txt", "base pak000"}, {"c.txt", "base pak000"},
+                                     {"d.txt", "base pak000"}});
+    Pk4("basepath/base/pak001.pk4", {{"a.txt", "base pak001"}, {"b.txt", "base pak001"}});
+    Pk4("basepath/base/Zz.pk4", {{"a.txt", "base Zz"}});
+    Pk4("basepath/korvath/pak000.pk4", {{"e.txt", "korvath pak000"}});
+    Put("basepath/base/c.txt", "base folder");
+    Put("basepath/base/e.txt", "base folder");
+    Put("basepath/korvath/d.txt", "korvath folder");
+    StartWithDefaults();
+
+    EXPECT_EQ(PackOrder(), (std::vector<std::string>{"pak000.pk4", "Zz.pk4", "pak001.pk4", "pak000.pk4"}));
+    const struct {
+        const char* path;
+        const char* winner;
+    } cases[] = {
+        {"a.txt", "base Zz"},         // the last sorted name is searched first
+        {"b.txt", "base pak001"},     // pak001 overrides pak000
+        {"c.txt", "base folder"},     // a folder before its own packs
+        {"d.txt", "korvath folder"},  // the game before base
+        {"e.txt", "korvath pak000"},  // the game's packs before the base folder
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadText(c.path), c.winner) << c.path;
+    }
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("b.txt"));
+    EXPECT_FALSE(fileSystemLocal.FileIsInPAK("default.cfg"));
+}
+
+TEST_F(Pk4Test, ChecksumFollowsCrcsAndOrderNotNames) {
+    Pk4("basepath/base/one.pk4", {{"x.txt", "first"}, {"maps/", ""}, {"y.txt", "second"}});
+    Pk4("basepath/base/renamed.pk4", {{"other/p.dat", "first"}, {"Q.DAT", "second"}});
+    Pk4("basepath/base/swapped.pk4", {{"y.txt", "second"}, {"x.txt", "first"}});
+    Pk4("basepath/base/folders.pk4", {{"maps/", ""}, {"textures/", ""}});
+    StartWithDefaults();
+
+    const vxPack* one = FindPack("one.pk4");
+    const vxPack* renamed = FindPack("renamed.pk4");
+    const vxPack* swapped = FindPack("swapped.pk4");
+    const vxPack* folders = FindPack("folders.pk4");
+    ASSERT_TRUE(one && renamed && swapped && folders);
+    EXPECT_EQ(one->checksum, ReferenceChecksum({"first", "second"}));
+    EXPECT_EQ(renamed->checksum, one->checksum);
+    EXPECT_NE(swapped->checksum, one->checksum);
+    EXPECT_EQ(swapped->checksum, ReferenceChecksum({"second", "first"}));
+    // MD4 of no bytes, 31d6cfe0 d16ae931 b73c59d7 e0c089c0, folded little-endian.
+    EXPECT_EQ(static_cast<uint32_t>(folders->checksum), 0xc6f640b7u);
+    EXPECT_EQ(one->numfiles, 3);
+}
+
+TEST_F(Pk4Test, NamesAreStoredLowerCaseAndFoundWithoutCaseOrBackslashes) {
+    Pk4("basepath/base/pak000.pk4",
+        {{"Textures/Wall.TGA", "wall"}, {"maps\\A.b.c", "abc"}, {"maps/a.zzz", "azzz"}, {"\xC9T\xC9.txt", "latin"}});
+    StartWithDefaults();
+    const vxPack* pak = FindPack("pak000.pk4");
+    ASSERT_NE(pak, nullptr);
+    EXPECT_STREQ(pak->buildBuffer[0].name.c_str(), "textures/wall.tga");
+    EXPECT_STREQ(pak->buildBuffer[1].name.c_str(), "maps/a.b.c");
+    EXPECT_STREQ(pak->buildBuffer[3].name.c_str(), "\xE9t\xE9.txt");
+
+    EXPECT_EQ(vxFileSystemLocal::HashFileName("Textures/Wall.TGA"), vxFileSystemLocal::HashFileName("textures/wall.tga"));
+    EXPECT_EQ(vxFileSystemLocal::HashFileName("maps/a.b.c"), vxFileSystemLocal::HashFileName("maps/a.zzz"));
+    EXPECT_EQ(vxFileSystemLocal::HashFileName("maps\\a"), vxFileSystemLocal::HashFileName("maps/a"));
+    EXPECT_EQ(vxFileSystemLocal::HashFileName(""), 0);
+    EXPECT_EQ(vxFileSystemLocal::HashFileName("textures/wall.tga"), vxStr("textures/wall").FileNameHash());
+
+    const struct {
+        const char* path;
+        const char* text;
+    } lookups[] = {
+        {"textures/wall.tga", "wall"}, {"TEXTURES\\WALL.tga", "wall"}, {"/Textures/Wall.TGA", "wall"},
+        {"maps/a.b.c", "abc"},         {"MAPS\\a.ZZZ", "azzz"},        {"maps/a.b", "<missing>"},
+    };
+    for (const auto& l : lookups) {
+        EXPECT_EQ(ReadText(l.path), l.text) << l.path;
+    }
+    vxPack* foundIn = nullptr;
+    vxFile* f = fileSystemLocal.OpenFileRead("textures/wall.tga", FS_SEARCH_ARCHIVES, &foundIn);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(foundIn, pak);
+    EXPECT_TRUE(pak->referenced);
+    EXPECT_EQ(std::string(f->GetFullPath()), std::string(pak->pakFilename.c_str()) + "/textures/wall.tga");
+    fileSystemLocal.CloseFile(f);
+}
+
+TEST_F(Pk4Test, UnsafeEntryNamesAreSkippedWithAWarning) {
+    Pk4("basepath/base/pak000.pk4", {{"../escape.txt", "x"},
+                                     {"/absolute.txt", "x"},
+                                     {"\\back.txt", "x"},
+                                     {"c:/drive.txt", "x"},
+                                     {"maps/..hidden", "x"},
+                                     {"good.txt", "good"}});
+    StartWithDefaults();
+    const vxPack* pak = FindPack("pak000.pk4");
+    ASSERT_NE(pak, nullptr);
+    for (const char* bad : {"../escape.txt", "/absolute.txt", "\\back.txt", "c:/drive.txt", "maps/..hidden"}) {
+        EXPECT_TRUE(WarnedAbout(bad)) << bad;
+    }
+    EXPECT_EQ(ReadText("good.txt"), "good");
+    EXPECT_FALSE(fileSystemLocal.FileIsInPAK("absolute.txt"));
+    EXPECT_FALSE(fileSystemLocal.FileIsInPAK("back.txt"));
+    vxFileList* all = fileSystemLocal.ListFiles("", "");
+    EXPECT_EQ(all->GetNumFiles(), 3);  // good.txt, and default.cfg and pak000.pk4 of the folder
+    fileSystemLocal.FreeFileList(all);
+    // The checksum still covers every entry, as other hosts compute it.
+    EXPECT_EQ(pak->checksum, ReferenceChecksum({"x", "x", "x", "x", "x", "good"}));
+}
+
+// Damaged archives are built by cutting or patching a good one.
+class HostilePk4Test : public Pk4Test {
+protected:
+    std::string GoodArchiveBytes() {
+        Pk4("scratch/good.pk4", {{"a.txt", "alpha"}, {"b.txt", "bravo"}, {"c.txt", "charlie"}});
+        return Get("scratch/good.pk4");
+    }
+    // Offset of the end-of-central-directory record.
+    static size_t EndRecord(const std::string& bytes) { return bytes.rfind(std::string("PK\x05\x06", 4)); }
+    static size_t FirstCentralRecord(const std::string& bytes) { return bytes.find(std::string("PK\x01\x02", 4)); }
+    static void Patch16(std::string& bytes, size_t at, unsigned value) {
+        bytes[at] = static_cast<char>(value & 0xff);
+        bytes[at + 1] = static_cast<char>(value >> 8);
+    }
+};
+
+TEST_F(HostilePk4Test, DamagedArchivesAreSkippedWithAWarningNamingThem) {
+    const std::string good = GoodArchiveBytes();
+    const size_t end = EndRecord(good);
+    const size_t central = FirstCentralRecord(good);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+
+    std::string hugeCount = good;  // 65535 entries claimed in a few hundred bytes
+    Patch16(hugeCount, end + 8, 0xffff);
+    Patch16(hugeCount, end + 10, 0xffff);
+    std::string moreEntries = good;  // one more entry than the directory holds
+    Patch16(moreEntries, end + 8, 4);
+    Patch16(moreEntries, end + 10, 4);
+    std::string brokenRecord = good;  // the second central record's signature destroyed
+    brokenRecord[good.find(std::string("PK\x01\x02", 4), central + 4)] = 'X';
+    std::string hugeName = good;  // first entry's name length runs past the directory
+    Patch16(hugeName, central + 28, 0xfff0);
+
+    Put("basepath/base/pak_empty.pk4", "");
+    Put("basepath/base/pak_text.pk4", "this is not a zip archive at all");
+    Put("basepath/base/pak_truncated.pk4", good.substr(0, good.size() / 2));
+    Put("basepath/base/pak_nocentral.pk4", good.substr(0, central) + good.substr(end));
+    Put("basepath/base/pak_huge.pk4", hugeCount);
+    Put("basepath/base/pak_more.pk4", moreEntries);
+    Put("basepath/base/pak_broken.pk4", brokenRecord);
+    Put("basepath/base/pak_name.pk4", hugeName);
+    Put("basepath/base/pak_zz.pk4", good);
+    StartWithDefaults();
+
+    EXPECT_EQ(PackOrder(), (std::vector<std::string>{"pak_zz.pk4"}));
+    for (const char* name : {"pak_empty.pk4", "pak_text.pk4", "pak_truncated.pk4", "pak_nocentral.pk4",
+                             "pak_huge.pk4", "pak_more.pk4", "pak_broken.pk4", "pak_name.pk4"}) {
+        EXPECT_TRUE(WarnedAbout(name)) << name;
+    }
+    EXPECT_EQ(ReadText("c.txt"), "charlie");
+}
+
+// Every byte of the central directory and end record damaged in turn: each archive is either
+// skipped with a warning or loaded, and whatever it lists can be read (or fails) without harm.
+TEST_F(HostilePk4Test, EveryDamagedDirectoryByteIsSurvived) {
+    const std::string good = GoodArchiveBytes();
+    const size_t central = FirstCentralRecord(good);
+    ASSERT_NE(central, std::string::npos);
+    StartWithDefaults();
+    int loaded = 0;
+    for (size_t at = central; at < good.size(); at++) {
+        for (unsigned flip : {0xffu, 0x80u}) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(damaged[at] ^ flip);
+            Put("basepath/korvath/f.pk4", damaged);
+            testCommon.Reset();
+            fileSystemLocal.Restart();
+            const vxPack* pak = FindPack("f.pk4");
+            if (!pak) {
+                EXPECT_TRUE(WarnedAbout("f.pk4")) << "byte " << at;
+                continue;
+            }
+            loaded++;
+            for (int i = 0; i < pak->numfiles; i++) {
+                const std::string entry = pak->buildBuffer[i].name.c_str();
+                if (!entry.empty()) ReadText(entry.c_str());
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);  // damage to names or CRCs alone still loads
+}
+
+TEST_F(Pk4Test, AddZipFileAppendsADownloadBehindEverything) {
+    Put("basepath/base/a.txt", "folder");
+    StartWithDefaults();
+    const std::vector<std::string> before = PackOrder();
+    EXPECT_EQ(fileSystemLocal.AddZipFile("korvath/missing.pk4"), 0);
+    EXPECT_TRUE(WarnedAbout("AddZipFile korvath/missing.pk4 failed"));
+    EXPECT_EQ(PackOrder(), before);
+
+    Pk4("save/korvath/dl.pk4", {{"a.txt", "download"}, {"new.txt", "new"}});
+    const int checksum = fileSystemLocal.AddZipFile("korvath/dl.pk4");
+    EXPECT_EQ(checksum, ReferenceChecksum({"download", "new"}));
+    const vxSearchPath* last = fileSystemLocal.GetSearchPaths();
+    while (last->next) last = last->next;
+    ASSERT_NE(last->pack, nullptr);
+    EXPECT_TRUE(last->pack->isNew);
+    EXPECT_EQ(ReadText("a.txt"), "folder");
+    EXPECT_EQ(ReadText("new.txt"), "new");
+}
+
+TEST_F(Pk4Test, AddonConfAtTheRootInAnyCaseMarksAnAddon) {
+    fs_searchAddons.SetBool(true);
+    Pk4("basepath/base/pak_addon.pk4", {{"ADDON.Conf", "addon { }"}});
+    Pk4("basepath/base/pak_deep.pk4", {{"sub/addon.conf", "addon { }"}});
+    StartWithDefaults();
+    fs_searchAddons.SetBool(false);
+    ASSERT_NE(FindPack("pak_addon.pk4"), nullptr);
+    ASSERT_NE(FindPack("pak_deep.pk4"), nullptr);
+    EXPECT_TRUE(FindPack("pak_addon.pk4")->addon);
+    EXPECT_FALSE(FindPack("pak_deep.pk4")->addon);
+}
+
+}  // namespace
