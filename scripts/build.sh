@@ -3,6 +3,7 @@
 #   build/release  the engine, tools, tests and benchmarks (-O2 -g)
 #   build/asan     Debug with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/ppc      the core library and its tests for 32-bit big-endian PowerPC
+#   build/tsan     ThreadSanitizer, for the threaded tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1; shift

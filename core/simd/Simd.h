@@ -6,8 +6,24 @@
 
 #include "core/lib/Lib.h"
 
+class vxVec2;
+class vxVec3;
+class vxVec4;
+class vxPlane;
 class vxVecX;
 class vxMatX;
+class vxJointQuat;
+class vxJointMat;
+class vxDrawVert;
+
+// The triangle surfaces' dominant-triangle record, one per vertex: the other two corners of the
+// triangle that decides the vertex's unsmoothed tangent frame, and the factors for
+// tangents[0], tangents[1] and the normal, in this order.
+struct dominantTri_t {
+    int vertex2;
+    int vertex3;
+    float normalizationScale[3];
+};
 
 // Arrays are pointers with a separate signed element count; a count of 0 or less does nothing
 // unless the operation says otherwise. No argument is checked and nothing is allocated. The
@@ -36,6 +52,15 @@ public:
     virtual void MulSub(float* dst, const float constant, const float* src, const int count) = 0;
     virtual void MulSub(float* dst, const float* src0, const float* src1, const int count) = 0;
 
+    // One float per element. A plane's distance term is added after the three products; only
+    // the position of a draw vertex is read.
+    virtual void Dot(float* dst, const vxVec3& constant, const vxVec3* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxVec3& constant, const vxPlane* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxVec3& constant, const vxDrawVert* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxPlane& constant, const vxVec3* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxPlane& constant, const vxPlane* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxPlane& constant, const vxDrawVert* src, const int count) = 0;
+    virtual void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) = 0;
     // Sum of src1[i] * src2[i]; 0 for an empty array.
     virtual void Dot(float& dot, const float* src1, const float* src2, const int count) = 0;
 
@@ -52,6 +77,11 @@ public:
 
     // Starts from 1e30 and -1e30, also for an empty array.
     virtual void MinMax(float& min, float& max, const float* src, const int count) = 0;
+    virtual void MinMax(vxVec2& min, vxVec2& max, const vxVec2* src, const int count) = 0;
+    virtual void MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) = 0;
+    virtual void MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int count) = 0;
+    // count is the number of indexes; a vertex may be named more than once.
+    virtual void MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes, const int count) = 0;
 
     virtual void Clamp(float* dst, const float* src, const float min, const float max, const int count) = 0;
     virtual void ClampMin(float* dst, const float* src, const float min, const int count) = 0;
@@ -89,6 +119,60 @@ public:
     // L * D * L^T of the leading n x n block in place: D on the diagonal, L below it, the upper
     // triangle untouched; invDiag receives 1 / D. False at the first pivot that is exactly zero.
     virtual bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) = 0;
+
+    // Skeletons. Parents have smaller numbers than their children.
+    // Slerps and lerps joints[index[i]] towards blendJoints[index[i]].
+    virtual void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp,
+                             const int* index, const int numJoints) = 0;
+    virtual void ConvertJointQuatsToJointMats(vxJointMat* jointMats, const vxJointQuat* jointQuats,
+                                              const int numJoints) = 0;
+    virtual void ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const vxJointMat* jointMats,
+                                              const int numJoints) = 0;
+    // Parent-relative to skeleton-relative in rising order, and back in falling order.
+    virtual void TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
+                                 const int lastJoint) = 0;
+    virtual void UntransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
+                                   const int lastJoint) = 0;
+    // Skins positions. Per weight, index holds the byte offset of its joint matrix and a flag
+    // that is nonzero on the last weight of a vertex.
+    virtual void TransformVerts(vxDrawVert* verts, const int numVerts, const vxJointMat* joints, const vxVec4* weights,
+                                const int* index, const int numWeights) = 0;
+
+    // Vertices against planes. A bit comes from the sign bit of a distance, so -0 counts as
+    // behind and +0 as in front. Traces: bit p when not wholly behind plane p, bit p + 4 when
+    // not wholly in front; totalOr is the OR of all bytes.
+    virtual void TracePointCull(byte* cullBits, byte& totalOr, const float radius, const vxPlane* planes,
+                                const vxDrawVert* verts, const int numVerts) = 0;
+    // Bit p when on or in front of plane p of six.
+    virtual void DecalPointCull(byte* cullBits, const vxPlane* planes, const vxDrawVert* verts,
+                                const int numVerts) = 0;
+    // Texture coordinates from two planes, and a bit for each side of [0, 1] x [0, 1] left.
+    virtual void OverlayPointCull(byte* cullBits, vxVec2* texCoords, const vxPlane* planes, const vxDrawVert* verts,
+                                  const int numVerts) = 0;
+    // One plane per triangle of three indexes; a degenerate triangle gives a zero plane.
+    virtual void DeriveTriPlanes(vxPlane* planes, const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                 const int numIndexes) = 0;
+    // The triangle planes, and per vertex the unnormalised sums of its triangles' normals and
+    // tangents; vertices no triangle names keep theirs.
+    virtual void DeriveTangents(vxPlane* planes, vxDrawVert* verts, const int numVerts, const int* indexes,
+                                const int numIndexes) = 0;
+    virtual void DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantTri_t* dominantTris,
+                                          const int numVerts) = 0;
+    // Unit normal; each tangent made orthogonal to it and unit.
+    virtual void NormalizeTangents(vxDrawVert* verts, const int numVerts) = 0;
+    // Per vertex named by an index, in its tangent space; other entries are not written.
+    virtual void CreateTextureSpaceLightVectors(vxVec3* lightVectors, const vxVec3& lightOrigin,
+                                                const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                                const int numIndexes) = 0;
+    virtual void CreateSpecularTextureCoords(vxVec4* texCoords, const vxVec3& lightOrigin, const vxVec3& viewOrigin,
+                                             const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                             const int numIndexes) = 0;
+    // Writes the pair of every vertex whose vertRemap entry is 0 and points the entry at it;
+    // returns the number of entries written.
+    virtual int CreateShadowCache(vxVec4* vertexCache, int* vertRemap, const vxVec3& lightOrigin,
+                                  const vxDrawVert* verts, const int numVerts) = 0;
+    // Returns 2 * numVerts.
+    virtual int CreateVertexProgramShadowCache(vxVec4* vertexCache, const vxDrawVert* verts, const int numVerts) = 0;
 
     // Sound: samples on the 16-bit scale, interleaved channels, mixing in blocks of 8192 frames.
     virtual void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/geometry/DrawVert.h"
 #include "core/math/MatX.h"
+#include "core/math/Plane.h"
+#include "core/math/Vector.h"
 
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
@@ -85,6 +88,56 @@ void vxSIMD_Generic::MulSub(float* dst, const float constant, const float* src, 
 void vxSIMD_Generic::MulSub(float* dst, const float* src0, const float* src1, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] -= src0[i] * src1[i];
+    }
+}
+
+// The three products are summed left to right and a distance term is added last, so each
+// form equals the plain expression written out per element.
+static inline float Dot3(const vxVec3& a, const vxVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+static inline float PlaneDistance(const vxPlane& p, const vxVec3& v) {
+    return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxVec3& constant, const vxVec3* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = Dot3(constant, src[i]);
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxVec3& constant, const vxPlane* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = constant.x * src[i].a + constant.y * src[i].b + constant.z * src[i].c + src[i].d;
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxVec3& constant, const vxDrawVert* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = Dot3(constant, src[i].position);
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxPlane& constant, const vxVec3* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = PlaneDistance(constant, src[i]);
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxPlane& constant, const vxPlane* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = constant.a * src[i].a + constant.b * src[i].b + constant.c * src[i].c + constant.d * src[i].d;
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxPlane& constant, const vxDrawVert* src, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = PlaneDistance(constant, src[i].position);
+    }
+}
+
+void vxSIMD_Generic::Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = Dot3(src0[i], src1[i]);
     }
 }
 
@@ -219,6 +272,52 @@ void vxSIMD_Generic::MinMax(float& min, float& max, const float* src, const int 
         if (src[i] > max) {
             max = src[i];
         }
+    }
+}
+
+// Two independent tests per component, as for the float form; an empty array leaves the
+// start values.
+static inline void ExtendBounds(float* min, float* max, const float* v, const int dims) {
+    for (int k = 0; k < dims; k++) {
+        if (v[k] < min[k]) {
+            min[k] = v[k];
+        }
+        if (v[k] > max[k]) {
+            max[k] = v[k];
+        }
+    }
+}
+
+void vxSIMD_Generic::MinMax(vxVec2& min, vxVec2& max, const vxVec2* src, const int count) {
+    min.Set(MINMAX_START, MINMAX_START);
+    max.Set(-MINMAX_START, -MINMAX_START);
+    for (int i = 0; i < count; i++) {
+        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].ToFloatPtr(), 2);
+    }
+}
+
+void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) {
+    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
+    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    for (int i = 0; i < count; i++) {
+        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].ToFloatPtr(), 3);
+    }
+}
+
+void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int count) {
+    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
+    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    for (int i = 0; i < count; i++) {
+        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].position.ToFloatPtr(), 3);
+    }
+}
+
+void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes,
+                            const int count) {
+    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
+    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    for (int i = 0; i < count; i++) {
+        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[indexes[i]].position.ToFloatPtr(), 3);
     }
 }
 

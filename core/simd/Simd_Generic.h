@@ -23,6 +23,13 @@ public:
     void MulSub(float* dst, const float constant, const float* src, const int count) override;
     void MulSub(float* dst, const float* src0, const float* src1, const int count) override;
 
+    void Dot(float* dst, const vxVec3& constant, const vxVec3* src, const int count) override;
+    void Dot(float* dst, const vxVec3& constant, const vxPlane* src, const int count) override;
+    void Dot(float* dst, const vxVec3& constant, const vxDrawVert* src, const int count) override;
+    void Dot(float* dst, const vxPlane& constant, const vxVec3* src, const int count) override;
+    void Dot(float* dst, const vxPlane& constant, const vxPlane* src, const int count) override;
+    void Dot(float* dst, const vxPlane& constant, const vxDrawVert* src, const int count) override;
+    void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) override;
     void Dot(float& dot, const float* src1, const float* src2, const int count) override;
 
     void CmpGT(byte* dst, const float* src0, const float constant, const int count) override;
@@ -35,6 +42,10 @@ public:
     void CmpLE(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
 
     void MinMax(float& min, float& max, const float* src, const int count) override;
+    void MinMax(vxVec2& min, vxVec2& max, const vxVec2* src, const int count) override;
+    void MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) override;
+    void MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int count) override;
+    void MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes, const int count) override;
 
     void Clamp(float* dst, const float* src, const float min, const float max, const int count) override;
     void ClampMin(float* dst, const float* src, const float min, const int count) override;
@@ -64,6 +75,39 @@ public:
     void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) override;
     void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) override;
     bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) override;
+
+    void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp, const int* index,
+                     const int numJoints) override;
+    void ConvertJointQuatsToJointMats(vxJointMat* jointMats, const vxJointQuat* jointQuats,
+                                      const int numJoints) override;
+    void ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const vxJointMat* jointMats,
+                                      const int numJoints) override;
+    void TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
+                         const int lastJoint) override;
+    void UntransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
+                           const int lastJoint) override;
+    void TransformVerts(vxDrawVert* verts, const int numVerts, const vxJointMat* joints, const vxVec4* weights,
+                        const int* index, const int numWeights) override;
+
+    void TracePointCull(byte* cullBits, byte& totalOr, const float radius, const vxPlane* planes,
+                        const vxDrawVert* verts, const int numVerts) override;
+    void DecalPointCull(byte* cullBits, const vxPlane* planes, const vxDrawVert* verts, const int numVerts) override;
+    void OverlayPointCull(byte* cullBits, vxVec2* texCoords, const vxPlane* planes, const vxDrawVert* verts,
+                          const int numVerts) override;
+    void DeriveTriPlanes(vxPlane* planes, const vxDrawVert* verts, const int numVerts, const int* indexes,
+                         const int numIndexes) override;
+    void DeriveTangents(vxPlane* planes, vxDrawVert* verts, const int numVerts, const int* indexes,
+                        const int numIndexes) override;
+    void DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantTri_t* dominantTris, const int numVerts) override;
+    void NormalizeTangents(vxDrawVert* verts, const int numVerts) override;
+    void CreateTextureSpaceLightVectors(vxVec3* lightVectors, const vxVec3& lightOrigin, const vxDrawVert* verts,
+                                        const int numVerts, const int* indexes, const int numIndexes) override;
+    void CreateSpecularTextureCoords(vxVec4* texCoords, const vxVec3& lightOrigin, const vxVec3& viewOrigin,
+                                     const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                     const int numIndexes) override;
+    int CreateShadowCache(vxVec4* vertexCache, int* vertRemap, const vxVec3& lightOrigin, const vxDrawVert* verts,
+                          const int numVerts) override;
+    int CreateVertexProgramShadowCache(vxVec4* vertexCache, const vxDrawVert* verts, const int numVerts) override;
 
     void UpSamplePCMTo44kHz(float* dest, const short* pcm, const int numSamples, const int kHz,
                             const int numChannels) override;
