@@ -12,17 +12,7 @@
 // one. The element is taken by value: it may be an entry of the list that Append reallocates.
 template <class E>
 void vxCurveListInsert(vxList<E>& list, E element, int index) {
-    if (index < 0) {
-        index = 0;
-    }
-    if (index > list.Num()) {
-        index = list.Num();
-    }
-    list.Append(element);
-    for (int k = list.Num() - 1; k > index; k--) {
-        list[k] = list[k - 1];
-    }
-    list[index] = element;
+    list.Insert(element, index);
 }
 
 enum vxCurveBoundary { BoundaryFree = 0, BoundaryClamped = 1, BoundaryClosed = 2 };

@@ -6,9 +6,9 @@
 #define VX_CORE_GEOMETRY_SURFACE_H
 
 #include <cstdint>
-#include <new>
 
 #include "core/geometry/DrawVert.h"
+#include "core/lib/Lib.h"
 #include "core/lib/List.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
@@ -21,9 +21,8 @@ struct vxSurfaceEdge {
     int triFirstIndex[2];
 };
 
-// Sets the count of a list as the surfaces need it: storage grows to exactly n when too small,
-// n <= 0 frees it, new entries are value-initialised. A size beyond 32-bit bytes is the lists'
-// allocation error.
+// Sets the count of a list as the surfaces need it: n <= 0 frees it, new entries are
+// value-initialised, and a size beyond 32-bit bytes is an error.
 template <class T>
 void vxSurfaceSetListNum(vxList<T>& list, int64_t n) {
     if (n <= 0) {
@@ -31,18 +30,9 @@ void vxSurfaceSetListNum(vxList<T>& list, int64_t n) {
         return;
     }
     if (n > INT32_MAX / static_cast<int64_t>(sizeof(T))) {
-        throw std::bad_array_new_length();
+        vxLib::Error("vxSurface: %lld elements are too many", static_cast<long long>(n));
     }
-    const int count = static_cast<int>(n);
-    if (count > list.NumAllocated()) {
-        list.Resize(count);
-    }
-    while (list.Num() < count) {
-        list.Append(T());
-    }
-    while (list.Num() > count) {
-        list.RemoveIndex(list.Num() - 1);
-    }
+    list.SetNum(static_cast<int>(n));
 }
 
 // Call-sized scratch of plain values: a small fixed buffer on the stack, the heap beyond it.

@@ -28,6 +28,11 @@ public:
 
     void Resize(int newSize);
     int Append(const T& element);
+    // Inserts before index (held to 0..Num()), moving the later elements up by one.
+    int Insert(const T& element, int index = 0);
+    // Sets the element count; storage grows in whole granularity steps and new slots hold
+    // default-constructed elements. Shrinking keeps the storage.
+    void SetNum(int newNum);
     bool RemoveIndex(int index);
     void Sort(cmp_t* compare);
 
@@ -125,12 +130,52 @@ int vxList<T>::Append(const T& element) {
         if (granularity <= 0) {
             granularity = 16;
         }
+        // The element may live in this list: copy it before the storage moves.
+        T copy = element;
         // The first multiple of the granularity above size.
         Resize((size + granularity) / granularity * granularity);
+        list[num] = std::move(copy);
+        num++;
+        return num - 1;
     }
     list[num] = element;
     num++;
     return num - 1;
+}
+
+template <class T>
+int vxList<T>::Insert(const T& element, int index) {
+    if (index < 0) {
+        index = 0;
+    }
+    if (index > num) {
+        index = num;
+    }
+    T copy = element;
+    Append(copy);
+    for (int k = num - 1; k > index; k--) {
+        list[k] = std::move(list[k - 1]);
+    }
+    list[index] = std::move(copy);
+    return index;
+}
+
+template <class T>
+void vxList<T>::SetNum(int newNum) {
+    if (newNum <= 0) {
+        num = 0;
+        return;
+    }
+    if (newNum > size) {
+        const long long step = granularity > 0 ? granularity : 16;
+        long long newSize = newNum + step - 1;
+        newSize -= newSize % step;
+        Resize(newSize > 0x7fffffff ? newNum : static_cast<int>(newSize));
+    }
+    for (int i = num; i < newNum; i++) {
+        list[i] = T();
+    }
+    num = newNum;
 }
 
 // Returns false, changing nothing, for an index outside 0 to num - 1.

@@ -430,3 +430,36 @@ TEST(LinkList, DestroyingAMemberUnlinksIt) {
     EXPECT_EQ(Walk(head), (std::vector<int>{1, 3}));
     EXPECT_EQ(WalkBack(head), (std::vector<int>{3, 1}));
 }
+
+TEST(ListInsertSetNum, InsertKeepsOrderAndClampsTheIndex) {
+    vxList<int> list;
+    for (int v : {1, 2, 4}) list.Append(v);
+    EXPECT_EQ(list.Insert(3, 2), 2);
+    EXPECT_EQ(list.Insert(0, -5), 0);
+    EXPECT_EQ(list.Insert(5, 99), 5);
+    ASSERT_EQ(list.Num(), 6);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(list[i], i);
+}
+
+TEST(ListInsertSetNum, OwnElementSurvivesTheGrowth) {
+    vxList<vxStr> list(1);
+    list.Append(vxStr("a long string that lives on the heap, not inline"));
+    list.Append(list[0]);       // grows while reading its own first element
+    list.Insert(list[1], 0);    // and again through Insert
+    ASSERT_EQ(list.Num(), 3);
+    for (int i = 0; i < 3; i++) EXPECT_STREQ(list[i].c_str(), "a long string that lives on the heap, not inline");
+}
+
+TEST(ListInsertSetNum, SetNumGrowsByGranularityWithFreshSlots) {
+    vxList<int> list(16);
+    list.SetNum(20);
+    EXPECT_EQ(list.Num(), 20);
+    EXPECT_EQ(list.NumAllocated(), 32);
+    list[19] = 7;
+    list.SetNum(5);
+    EXPECT_EQ(list.NumAllocated(), 32);
+    list.SetNum(20);
+    EXPECT_EQ(list[19], 0);  // a slot past the old count comes back default-constructed
+    list.SetNum(0);
+    EXPECT_EQ(list.Num(), 0);
+}
