@@ -11,6 +11,7 @@
 #include "core/lib/Lib.h"
 #include "core/lib/List.h"
 #include "core/math/Plane.h"
+#include "core/math/VecX.h"
 #include "core/math/Vector.h"
 
 // An edge keyed by its vertex pair, lower number first. Edge 0 of a surface is a dummy of zeros
@@ -39,23 +40,11 @@ void vxSurfaceSetListNum(vxList<T>& list, int64_t n) {
 template <class T>
 class vxSurfaceScratch {
 public:
-    explicit vxSurfaceScratch(int count) : heap(nullptr), data(local) {
-        if (count > LocalCount) {
-            heap = new T[count];
-            data = heap;
-        }
-    }
-    ~vxSurfaceScratch() { delete[] heap; }
-    vxSurfaceScratch(const vxSurfaceScratch&) = delete;
-    vxSurfaceScratch& operator=(const vxSurfaceScratch&) = delete;
-
-    T& operator[](int index) { return data[index]; }
+    explicit vxSurfaceScratch(int count) : block(count * static_cast<int>(sizeof(T))) {}
+    T& operator[](int index) { return reinterpret_cast<T*>(block.Bytes())[index]; }
 
 private:
-    static constexpr int LocalCount = static_cast<int>(2048 / sizeof(T));
-    T local[LocalCount];
-    T* heap;
-    T* data;
+    vxScratch16 block;
 };
 
 class vxSurface {
