@@ -1,7 +1,4 @@
-// Stands in for the input and window events and the terminal console until they land: no
-// grab to apply and no terminal input history to clear.
+// Stands in for the input and window events until they land: no grab to apply.
 #include "system/System.h"
 
 void Sys_GrabInput() {}
-
-void Sys_ClearTerminalHistory() {}
