@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/lib/Dict.h"
+#include "core/lib/Heap.h"
 #include "core/lib/Str.h"
 #include "core/math/Vector.h"
 #include "core/simd/Simd.h"
@@ -17,16 +19,20 @@
 #include "framework/Console.h"
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
+#include "framework/LocalizationTools.h"
 #include "framework/UsercmdGen.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/Game.h"
+#include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderSystem.h"
 #include "session/AsyncNetwork.h"
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
 #include "system/System.h"
 #include "system/Threads.h"
+#include "tools/ToolCommands.h"
 #include "ui/UserInterface.h"
 
 static char versionText[256];
@@ -53,7 +59,7 @@ static void ArgCompletion_TimestampPrints(const vxCmdArgs& args, void (*callback
 
 static const int COM_VAR = CVF_SYSTEM;
 
-static vxCVar com_machineSpec("com_machineSpec", "-1", COM_VAR | CVF_INTEGER | CVF_ARCHIVE,
+vxCVar com_machineSpec("com_machineSpec", "-1", COM_VAR | CVF_INTEGER | CVF_ARCHIVE,
                               "hardware classification, -1 = not detected, 0 = low quality, 1 = medium quality, "
                               "2 = high quality, 3 = ultra quality");
 vxCVar com_timestampPrints("com_timestampPrints", "0", COM_VAR,
@@ -233,6 +239,7 @@ void vxCommonLocal::InitGame() {
         firstStart = true;
         fileSystem->CloseFile(fileSystem->OpenFileWrite("config.spec", "fs_configpath"));
         CheckMachineSpec();
+        SetMachineSpec();
     }
 
     renderSystem->Init();
@@ -284,6 +291,10 @@ void vxCommonLocal::InitGame() {
 
     if (firstStart) {
         CheckMachineSpec();
+        SetMachineSpec();
+        cvarSystem->SetCVarInteger("s_numberOfSpeakers", 2);
+        cmdSystem->BufferCommandText(EXEC_NOW, "s_restart\n");
+        cmdSystem->ExecuteCommandBuffer();
     }
 }
 
@@ -323,57 +334,6 @@ void vxCommonLocal::InitTool(int toolFlag, const vxDict* dict) {
     (void)dict;
 }
 
-void vxCommonLocal::WriteConfiguration() {
-    if (!initialized || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {
-        return;
-    }
-    cvarSystem->ClearModifiedFlags(CVF_ARCHIVE);
-    // An automatic write never stores developer mode.
-    const bool developer = com_developer.GetBool();
-    com_developer.SetBool(false);
-    WriteConfigToFile("vorn3.cfg");
-    com_developer.SetBool(developer);
-}
-
-void vxCommonLocal::WriteConfigToFile(const char* filename) {
-    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
-    if (!f) {
-        Printf("Couldn't write %s.\n", filename);
-        return;
-    }
-    vxKeyTable::WriteBindings(f);
-    cvarSystem->WriteFlaggedVariables(CVF_ARCHIVE, "seta", f);
-    fileSystem->CloseFile(f);
-}
-
-void vxCommonLocal::WriteFlaggedCVarsToFile(const char* filename, int flags, const char* setCmd) {
-    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
-    if (!f) {
-        Printf("Couldn't write %s.\n", filename);
-        return;
-    }
-    cvarSystem->WriteFlaggedVariables(flags, setCmd, f);
-    fileSystem->CloseFile(f);
-}
-
-void vxCommonLocal::CheckMachineSpec() {
-    const int ram = Sys_GetSystemRam();
-    Printf("Detected\n\t%i MB of System memory\n\n", ram);
-    if (ram >= 1024) {
-        Printf("This system qualifies for Ultra quality!\n");
-        com_machineSpec.SetInteger(3);
-    } else if (ram >= 512) {
-        Printf("This system qualifies for High quality!\n");
-        com_machineSpec.SetInteger(2);
-    } else if (ram >= 384) {
-        Printf("This system qualifies for Medium quality.\n");
-        com_machineSpec.SetInteger(1);
-    } else {
-        Printf("This system qualifies for Low quality.\n");
-        com_machineSpec.SetInteger(0);
-    }
-}
-
 // Keeps the files under "strings/" whose name begins with the language.
 static void FilterLanguageFiles(const vxFileList* files, const char* language, vxList<vxStr>& kept) {
     kept.Clear();
@@ -409,6 +369,11 @@ const char* vxCommonLocal::BindingFromKey(const char* key) { return vxKeyTable::
 int vxCommonLocal::ButtonState(int key) { return usercmdGen->ButtonState(key); }
 
 int vxCommonLocal::KeyState(int key) { return usercmdGen->KeyState(key); }
+
+// Paths typed as command arguments stay inside the folder they are written to.
+static bool IsPlainRelativePath(const char* path) {
+    return path[0] != '\0' && path[0] != '/' && path[0] != '\\' && !strchr(path, ':') && !strstr(path, "..");
+}
 
 // The handlers of the common commands.
 class vxCommonCommands {
@@ -455,6 +420,10 @@ public:
             return;
         }
         vxStr filename = args.Argv(1);
+        if (!IsPlainRelativePath(filename.c_str())) {
+            commonLocal.Printf("writeConfig: '%s' must be a relative path without '..' or ':'\n", filename.c_str());
+            return;
+        }
         filename.DefaultFileExtension(".cfg");
         commonLocal.Printf("Writing %s.\n", filename.c_str());
         commonLocal.WriteConfigToFile(filename.c_str());
@@ -465,6 +434,17 @@ public:
     }
 
     static void SetMachineSpec_f(const vxCmdArgs&) { commonLocal.CheckMachineSpec(); }
+
+    static void ExecMachineSpec_f(const vxCmdArgs&) { commonLocal.SetMachineSpec(); }
+
+    static void StartBuild_f(const vxCmdArgs&) { imageManager->StartBuild(); }
+
+    static void FinishBuild_f(const vxCmdArgs& args) {
+        if (game) {
+            game->PrecacheDictMedia(nullptr);
+        }
+        imageManager->FinishBuild(args.Argc() > 1);
+    }
 
     static void ReloadLanguage_f(const vxCmdArgs&) { commonLocal.InitLanguageDict(); }
 };
@@ -481,7 +461,23 @@ void vxCommonLocal::AddCommands() {
                           "reloads the engine down to including the file system");
     cmdSystem->AddCommand("setMachineSpec", vxCommonCommands::SetMachineSpec_f, CMDF_SYSTEM,
                           "detects system capabilities and sets com_machineSpec to appropriate value");
-    cmdSystem->AddCommand("reloadLanguage", vxCommonCommands::ReloadLanguage_f, CMDF_SYSTEM, "reload language dict");
+    cmdSystem->AddCommand("execMachineSpec", vxCommonCommands::ExecMachineSpec_f, CMDF_SYSTEM,
+                          "execs the appropriate config files and sets cvars based on com_machineSpec");
+    cmdSystem->AddCommand("dmap", DmapCommand, CMDF_TOOL, "compiles a map", ArgCompletion_MapFile);
+    cmdSystem->AddCommand("renderbump", RenderBumpCommand, CMDF_TOOL, "renders a bump map", ArgCompletion_ModelName);
+    cmdSystem->AddCommand("renderbumpFlat", RenderBumpFlatCommand, CMDF_TOOL, "renders a flat bump map",
+                          ArgCompletion_ModelName);
+    cmdSystem->AddCommand("runSingleAAS", RunSingleAASCommand, CMDF_GAME,
+                          "compiles an AAS file of single type for a map for multiplayer-game", ArgCompletion_MapFile);
+    cmdSystem->AddCommand("runAAS", RunAASCommand, CMDF_TOOL, "compiles an AAS file for a map", ArgCompletion_MapFile);
+    cmdSystem->AddCommand("runAASDir", RunAASDirCommand, CMDF_TOOL, "compiles AAS files for all maps in a folder",
+                          ArgCompletion_MapFile);
+    cmdSystem->AddCommand("runReach", RunReachCommand, CMDF_TOOL, "calculates reachability for an AAS file",
+                          ArgCompletion_MapFile);
+    cmdSystem->AddCommand("roq", RoqCommand, CMDF_TOOL, "encodes a roq file");
+    cmdSystem->AddCommand("memoryDump", Mem_Dump_f, CMDF_SYSTEM | CMDF_CHEAT, "creates a memory dump");
+    cmdSystem->AddCommand("memoryDumpCompressed", Mem_DumpCompressed_f, CMDF_SYSTEM | CMDF_CHEAT,
+                          "creates a compressed memory dump");
     cmdSystem->AddCommand("showStringMemory", vxStr::ShowMemoryUsage, CMDF_SYSTEM, "shows memory used by strings");
     cmdSystem->AddCommand("showDictMemory", vxDict::ShowMemoryUsage, CMDF_SYSTEM,
                           "shows memory used by dictionaries");
@@ -489,4 +485,9 @@ void vxCommonLocal::AddCommands() {
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", vxDict::ListValues, CMDF_SYSTEM | CMDF_CHEAT,
                           "lists all values used by dictionaries");
+    cmdSystem->AddCommand("reloadLanguage", vxCommonCommands::ReloadLanguage_f, CMDF_SYSTEM, "reload language dict");
+    cmdSystem->AddCommand("startBuild", vxCommonCommands::StartBuild_f, CMDF_SYSTEM | CMDF_CHEAT,
+                          "prepares to make a build");
+    cmdSystem->AddCommand("finishBuild", vxCommonCommands::FinishBuild_f, CMDF_SYSTEM | CMDF_CHEAT,
+                          "finishes the build process");
 }

@@ -92,6 +92,8 @@ private:
     void InitLanguageDict();
     void WriteConfiguration();
     void CheckMachineSpec();
+    // The quality preset of com_machineSpec.
+    void SetMachineSpec();
     void PrintLoadingMessage(const char* msg);
     void LoadingMessage(const char* key);
     void FormatInto(char* buffer, int size, const char* fmt, va_list args);
@@ -127,6 +129,7 @@ private:
 extern vxCommonLocal commonLocal;
 
 // The common object's console variables that its other files read.
+extern vxCVar com_machineSpec;
 extern vxCVar com_timestampPrints;
 extern vxCVar com_enableDebuggerServer;
 extern vxCVar com_developer;

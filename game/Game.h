@@ -2,12 +2,16 @@
 #ifndef VX_GAME_GAME_H
 #define VX_GAME_GAME_H
 
+class vxDict;
+
 class vxGame {
 public:
     virtual ~vxGame() {}
 
     virtual void InitGame() = 0;
     virtual void ShutdownGame() = 0;
+    // Loads the media that the dictionary's keys name; null precaches nothing.
+    virtual void PrecacheDictMedia(const vxDict* dict) = 0;
 };
 
 // Null until the game part exists.

@@ -204,3 +204,11 @@ void Mem_GetFrameStats(allocStats_t& allocs, allocStats_t& frees) {
 void Mem_GetStats(allocStats_t& stats) {
     stats = mem_allocTotals;
 }
+
+void Mem_Dump_f(const vxCmdArgs&) {
+    allocStats_t stats;
+    Mem_GetStats(stats);
+    vxLib::common->Printf("%d blocks allocated; the heap keeps no record of each block\n", stats.count);
+}
+
+void Mem_DumpCompressed_f(const vxCmdArgs& args) { Mem_Dump_f(args); }

@@ -55,4 +55,10 @@ void Mem_ClearFrameStats();
 void Mem_GetFrameStats(allocStats_t& allocs, allocStats_t& frees);
 void Mem_GetStats(allocStats_t& stats);
 
+class vxCmdArgs;
+// The "memoryDump" and "memoryDumpCompressed" commands. The heap keeps counts, not a record
+// per block, so a dump is the counts.
+void Mem_Dump_f(const vxCmdArgs& args);
+void Mem_DumpCompressed_f(const vxCmdArgs& args);
+
 #endif

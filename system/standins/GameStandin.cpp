@@ -5,6 +5,7 @@ class vxGameStandin : public vxGame {
 public:
     void InitGame() override {}
     void ShutdownGame() override {}
+    void PrecacheDictMedia(const vxDict*) override {}
 };
 
 static vxGameStandin gameStandin;

@@ -1,6 +1,7 @@
 // Runs the built engine as a child process on a temporary game folder: the start-up order of
 // the configuration files and the command line, recovery from a drop error, the exit codes
-// of a fatal error and of the usage text, and a start without a display.
+// of a fatal error and of the usage text, a start without a display, and the configuration
+// that the engine writes back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -45,6 +46,16 @@ protected:
 
     void WriteFile(const std::string& name, const std::string& text) {
         std::ofstream(folder + "/" + name) << text;
+    }
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(folder + "/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& name) const {
+        struct stat st;
+        return stat((folder + "/" + name).c_str(), &st) == 0;
     }
 
     // Runs the engine in the temporary folder, with its paths there, and ends it when it
@@ -170,4 +181,60 @@ TEST_F(EngineStartTest, StartsWithoutAnyVideo) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("running without a window"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("MARK_windowless"), std::string::npos) << run.output;
+}
+
+// A run that is not a first start, so the machine specification stays as the test sets it.
+TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
+    WriteFile("config/korvath/config.spec", "");
+    struct Case {
+        const char* spec;
+        const char* present;
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"-1", "seta r_mode \"3\"\nseta image_useNormalCompression \"2\"", "image_forceDownSize"},
+        {"1", "seta image_forceDownSize \"0\"", "image_ignoreHighQuality"},
+        {"2", "seta r_mode \"4\"", "seta image_anisotropy \"1\""},
+        {"3", "seta image_useCompression \"0\"", "seta r_mode \"4\""},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = Run({"+set", "com_machineSpec", c.spec, "+execMachineSpec", "+writeConfig", "spec", "+quit"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string written = ReadFile("config/korvath/spec.cfg");
+        std::string present = c.present;
+        for (size_t at = 0, end; at < present.size(); at = end + 1) {
+            end = present.find('\n', at);
+            if (end == std::string::npos) end = present.size();
+            EXPECT_NE(written.find(present.substr(at, end - at)), std::string::npos) << c.spec << "\n" << written;
+        }
+        EXPECT_EQ(written.find(c.absent), std::string::npos) << c.spec << "\n" << written;
+        EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(EngineStartTest, WriteConfigNamesAndRefusedPaths) {
+    WriteFile("config/korvath/config.spec", "");
+    const RunResult run = Run({"+writeConfig", "my", "+writeConfig", "my.txt", "+writeConfig", "../outside",
+                               "+writeConfig", "/tmp/vx_abs", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Exists("config/korvath/my.cfg"));
+    EXPECT_TRUE(Exists("config/korvath/my.txt"));
+    EXPECT_FALSE(Exists("config/outside.cfg"));
+    EXPECT_FALSE(Exists("config/outside"));
+    EXPECT_NE(run.output.find("writeConfig: '../outside' must be a relative path"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("writeConfig: '/tmp/vx_abs' must be a relative path"), std::string::npos) << run.output;
+    EXPECT_NE(ReadFile("config/korvath/my.cfg").find("seta com_machineSpec"), std::string::npos);
+}
+
+TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
+    WriteFile("config/korvath/config.spec", "");
+    RunResult run = Run({"+toggle", "com_speeds", "+wait", "3", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadFile("config/korvath/vorn3.cfg"), "echo MARK_user\n") << "a variable that is not archived";
+
+    run = Run({"+toggle", "com_showFPS", "+wait", "3", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string written = ReadFile("config/korvath/vorn3.cfg");
+    EXPECT_NE(written.find("seta com_showFPS \"1\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("MARK_user"), std::string::npos) << written;
 }

@@ -1,0 +1,18 @@
+// Stands in for the map compiler, the offline tools and the AAS compiler until they land:
+// each command says that its tool is missing.
+#include "core/lib/CmdArgs.h"
+#include "framework/Common.h"
+#include "tools/ToolCommands.h"
+
+static void ToolMissing(const vxCmdArgs& args) {
+    common->Printf("%s: this tool is not part of this build yet\n", args.Argv(0));
+}
+
+void DmapCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RenderBumpCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RenderBumpFlatCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RoqCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RunSingleAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RunAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RunAASDirCommand(const vxCmdArgs& args) { ToolMissing(args); }
+void RunReachCommand(const vxCmdArgs& args) { ToolMissing(args); }
