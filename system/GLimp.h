@@ -1,0 +1,59 @@
+// The OpenGL window: opens and closes the one game window with its GL context through SDL2,
+// presents frames, sets hardware gamma, grabs the mouse and hands the context between the main
+// thread and the render thread. Plain functions over file-static state; the renderer, the
+// render thread and the input layer call them.
+#ifndef VX_SYSTEM_GLIMP_H
+#define VX_SYSTEM_GLIMP_H
+
+#include <cstdint>
+
+// What the renderer asks GLimp_Init for.
+struct glimpParms_t {
+    int32_t width;
+    int32_t height;
+    bool fullScreen;
+    bool stereo;
+    int32_t displayHz;     // not used by the window layer
+    int32_t multiSamples;  // 0 for none
+};
+
+// The part of the renderer's GL configuration record that the window start-up writes and the
+// input layer reads. The renderer adds its extension flags here when it lands.
+struct glconfig_t {
+    int32_t vidWidth;
+    int32_t vidHeight;
+    int32_t displayFrequency;
+    int32_t colorBits;
+    int32_t depthBits;
+    int32_t stencilBits;
+    uint8_t isFullscreen;
+};
+
+extern glconfig_t glConfig;
+
+// GLimp_GrabInput flags.
+enum {
+    GRAB_WINDOW = 1,          // confine the mouse to the window
+    GRAB_HIDE_CURSOR = 2,
+    GRAB_RELATIVE_MOUSE = 4
+};
+
+// True when the window exists.
+bool GLimp_Init(const glimpParms_t& parms);
+void GLimp_Shutdown();
+void GLimp_SwapBuffers();
+// Each table holds 256 entries. The first call with a window saves the ramp it had before.
+void GLimp_SetGamma(const uint16_t red[256], const uint16_t green[256], const uint16_t blue[256]);
+void GLimp_ResetGamma();
+// Render-thread hand-off: at most one thread has the context current at a time.
+void GLimp_ActivateContext();
+void GLimp_DeactivateContext();
+// The screen-parameter change of a partial video restart; changes nothing yet.
+bool GLimp_ActivateContextStub(const glimpParms_t& parms);
+void* GLimp_ExtensionPointer(const char* name);
+void GLimp_GrabInput(int flags);
+
+// Sys_InitMultithreadFlag and Sys_GetVideoRam live in GLimp.cpp too; they are declared with
+// the other Sys_ functions in system/System.h.
+
+#endif
