@@ -15,6 +15,9 @@ namespace {
 // n x n points, two triangles per cell: 2 (n - 1)^2 triangles.
 vxSurface Grid(int n) {
     vxSurface s;
+    // Sized up front: the lists grow by a fixed step, so a million appends would be quadratic.
+    s.vertices.Resize(n * n);
+    s.indexes.Resize(6 * (n - 1) * (n - 1));
     for (int y = 0; y < n; y++) {
         for (int x = 0; x < n; x++) {
             vxDrawVert v = {};
@@ -89,7 +92,7 @@ static void BM_BuildEdges_ours(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * (s.indexes.Num() / 3));
 }
-BENCHMARK(BM_BuildEdges_ours)->Arg(16)->Arg(40)->Arg(100);
+BENCHMARK(BM_BuildEdges_ours)->Arg(16)->Arg(100)->Arg(708);  // 708: about 1M triangles
 
 static void BM_BuildEdges_hashmap(benchmark::State& state) {
     const vxSurface s = Grid(static_cast<int>(state.range(0)));
@@ -101,7 +104,7 @@ static void BM_BuildEdges_hashmap(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * (s.indexes.Num() / 3));
 }
-BENCHMARK(BM_BuildEdges_hashmap)->Arg(16)->Arg(40)->Arg(100);
+BENCHMARK(BM_BuildEdges_hashmap)->Arg(16)->Arg(100)->Arg(708);
 
 static void BM_SurfaceSplit(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -222,24 +222,35 @@ bool vxFrustum::CullPoint(const vxVec3& point) const {
            std::fabs(p.z) > p.x * invFarDist * upDist;
 }
 
+namespace {
+
+// Half the depth of a box along a local axis, given that axis's components on the box axes.
+inline float BoxSpan(const vxVec3& e, const vxVec3& row) {
+    return std::fabs(e.x * row.x) + std::fabs(e.y * row.y) + std::fabs(e.z * row.z);
+}
+
+inline bool DepthCulls(float nearDist, float farDist, float cx, float halfDepth) {
+    return nearDist - cx - halfDepth > 0.0f || cx - farDist - halfDepth > 0.0f;
+}
+
+// Only the side plane toward which the centre lies is tested; mirror to make it the + side.
+// ck and rowK are the centre and box axes along local axis k, cx and rowX along the depth.
+inline bool SideCulls(float farDist, float ext, float ck, float cx, const vxVec3& rowK, const vxVec3& rowX,
+                      const vxVec3& e) {
+    const float s = Neg(ck) ? -1.0f : 1.0f;
+    const float spread = BoxSpan(e, rowK * (farDist * s) - rowX * ext);
+    return farDist * s * ck - ext * cx - spread > 0.0f;
+}
+
+inline vxVec3 Column(const vxMat3& a, int k) { return vxVec3(a[0][k], a[1][k], a[2][k]); }
+
+}  // namespace
+
 bool vxFrustum::CullLocalBox(const vxVec3& c, const vxVec3& e, const vxMat3& a) const {
-    const float h = std::fabs(e.x * a[0].x) + std::fabs(e.y * a[1].x) + std::fabs(e.z * a[2].x);
-    if (nearDist - c.x - h > 0.0f || c.x - farDist - h > 0.0f) {
-        return true;
-    }
-    // Only the side plane toward which the centre lies is tested; mirror to make it the + side.
-    const float extent[2] = {leftDist, upDist};
-    for (int k = 1; k <= 2; k++) {
-        const float s = Neg(c[k]) ? -1.0f : 1.0f;
-        const float ext = extent[k - 1];
-        const float spread = std::fabs(e.x * (farDist * s * a[0][k] - ext * a[0].x)) +
-                             std::fabs(e.y * (farDist * s * a[1][k] - ext * a[1].x)) +
-                             std::fabs(e.z * (farDist * s * a[2][k] - ext * a[2].x));
-        if (farDist * s * c[k] - ext * c.x - spread > 0.0f) {
-            return true;
-        }
-    }
-    return false;
+    const vxVec3 rowX = Column(a, 0);
+    return DepthCulls(nearDist, farDist, c.x, BoxSpan(e, rowX)) ||
+           SideCulls(farDist, leftDist, c.y, c.x, Column(a, 1), rowX, e) ||
+           SideCulls(farDist, upDist, c.z, c.x, Column(a, 2), rowX, e);
 }
 
 bool vxFrustum::CullBounds(const vxBounds& bounds) const {
@@ -248,10 +259,25 @@ bool vxFrustum::CullBounds(const vxBounds& bounds) const {
     return CullLocalBox(c, e, axis.Transpose());
 }
 
+// The same test as CullLocalBox, with the box taken into the frustum's frame one axis at a
+// time: the depth test, which rejects most boxes of a scene, needs only the first.
 bool vxFrustum::CullBox(const vxBox& box) const {
     const vxMat3& b = box.GetAxis();
-    const vxMat3 local(ToLocalDir(b[0]), ToLocalDir(b[1]), ToLocalDir(b[2]));
-    return CullLocalBox(ToLocalPoint(box.GetCenter()), box.GetExtents(), local);
+    const vxVec3& e = box.GetExtents();
+    const vxVec3 d = box.GetCenter() - origin;
+    const vxVec3 rowX(b[0] * axis[0], b[1] * axis[0], b[2] * axis[0]);
+    const float cx = d * axis[0];
+    if (DepthCulls(nearDist, farDist, cx, BoxSpan(e, rowX))) {
+        return true;
+    }
+    const float extent[2] = {leftDist, upDist};
+    for (int k = 1; k <= 2; k++) {
+        const vxVec3 rowK(b[0] * axis[k], b[1] * axis[k], b[2] * axis[k]);
+        if (SideCulls(farDist, extent[k - 1], d * axis[k], cx, rowK, rowX, e)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool vxFrustum::CullSphere(const vxSphere& sphere) const {
@@ -688,15 +714,23 @@ bool vxFrustum::IntersectsSphere(const vxSphere& sphere) const {
 
 // ---- fits to projections ----
 
-// Moves the far plane keeping the side slopes; without a positive far distance there are no slopes to keep.
-void vxFrustum::MoveFarTo(float dFar) {
-    if (farDist > 0.0f) {
-        const float scale = dFar / farDist;
-        leftDist *= scale;
-        upDist *= scale;
+// Moves the far plane to the depth, keeping the side slopes, or just beyond the near plane when
+// the depth does not reach past it. Without a positive far distance there are no slopes to
+// keep (a failed projection fit), so nothing changes.
+bool vxFrustum::MoveFarTo(float dFar) {
+    if (!(farDist > 0.0f)) {
+        return false;
     }
+    const bool reaches = nearDist < dFar;
+    if (!reaches) {
+        dFar = nearDist + 1.0f;
+    }
+    const float scale = dFar / farDist;
+    leftDist *= scale;
+    upDist *= scale;
     farDist = dFar;
     invFarDist = SafeInverse(dFar);
+    return reaches;
 }
 
 namespace {
@@ -827,23 +861,17 @@ float BoxDepth(const vxVec3& center, const vxVec3& extents, const vxMat3& b, con
 bool vxFrustum::FitFarToBounds(const vxBounds& bounds) {
     const vxVec3 c = bounds.GetCenter();
     const float v = BoxDepth(c, bounds[1] - c, mat3Identity, origin, axis[0]);
-    const bool reaches = nearDist < v;
-    MoveFarTo(reaches ? v : nearDist + 1.0f);
-    return reaches;
+    return MoveFarTo(v);
 }
 
 bool vxFrustum::FitFarToBox(const vxBox& box) {
     const float v = BoxDepth(box.GetCenter(), box.GetExtents(), box.GetAxis(), origin, axis[0]);
-    const bool reaches = nearDist < v;
-    MoveFarTo(reaches ? v : nearDist + 1.0f);
-    return reaches;
+    return MoveFarTo(v);
 }
 
 bool vxFrustum::FitFarToSphere(const vxSphere& sphere) {
     const float v = (sphere.GetOrigin() - origin) * axis[0] + sphere.GetRadius();
-    const bool reaches = nearDist < v;
-    MoveFarTo(reaches ? v : nearDist + 1.0f);
-    return reaches;
+    return MoveFarTo(v);
 }
 
 bool vxFrustum::FitFarToFrustum(const vxFrustum& frustum) {
@@ -852,7 +880,5 @@ bool vxFrustum::FitFarToFrustum(const vxFrustum& frustum) {
     int lo, hi;
     frustum.SupportCorners(rays, axis[0], lo, hi);
     const float v = (points[hi] - origin) * axis[0];
-    const bool reaches = nearDist < v;
-    MoveFarTo(reaches ? v : nearDist + 1.0f);
-    return reaches;
+    return MoveFarTo(v);
 }

@@ -109,7 +109,7 @@ public:
 
 private:
     void SupportCorners(const vxVec3 rays[4], const vxVec3& dir, int& minIndex, int& maxIndex) const;
-    void MoveFarTo(float dFar);
+    bool MoveFarTo(float dFar);
     void ClippedBoxEdges(const vxFrustum& g, const vxBox& clipBox, const int faceCodes[4], const vxVec3 points[8],
                          const int codes[8], int& allCodes, vxBounds& projectionBounds) const;
     bool AddCrossing(const vxVec3& start, const vxVec3& end, int side, vxBounds& projectionBounds) const;

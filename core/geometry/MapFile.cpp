@@ -46,9 +46,22 @@ vxPlane PlaneFromPoints(const vxVec3& p0, const vxVec3& p1, const vxVec3& p2) {
     return plane;
 }
 
+bool AllFinite(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "( n0 n1 ... )". The lexer reads 1.#INF, 1.#QNAN and overflowing literals as numbers; they
+// would poison planes and points downstream, so a row holding one counts as unreadable.
+bool ReadRow(vxLexer& src, int count, float* values) { return src.Parse1DMatrix(count, values) && AllFinite(values, count); }
+
 bool ReadPoint(vxLexer& src, const vxVec3& origin, vxVec3& point) {
     float v[3];
-    if (!src.Parse1DMatrix(3, v)) {
+    if (!ReadRow(src, 3, v)) {
         return false;
     }
     point = vxVec3(v[0], v[1], v[2]) - origin;
@@ -72,6 +85,12 @@ const char* MaterialName(const vxToken& token, float version, vxStr& out) {
     out = version < 2.0f ? "textures/" : "";
     out += token.c_str();
     return out.c_str();
+}
+
+// Explicit steps per block: at least one, and the subdivided grid within the patch limit.
+bool SubdivisionFits(int steps, int controlPoints) {
+    const int64_t size = static_cast<int64_t>(steps) * ((controlPoints - 1) / 2) + 1;
+    return steps >= 1 && size <= vxSurface_Patch::MAX_SUBDIVIDED_SIZE;
 }
 
 void SkipRestOfSide(vxLexer& src) {
@@ -157,7 +176,7 @@ vxMapBrush* vxMapBrush::Parse(vxLexer& src, const vxVec3& origin, bool newFormat
         brush->AddSide(side);
         if (newFormat) {
             float plane[4];
-            if (!src.Parse1DMatrix(4, plane)) {
+            if (!ReadRow(src, 4, plane)) {
                 src.Error("vxMapBrush::Parse: unable to read brush side plane definition");
                 return nullptr;
             }
@@ -173,7 +192,7 @@ vxMapBrush* vxMapBrush::Parse(vxLexer& src, const vxVec3& origin, bool newFormat
             side->plane = PlaneFromPoints(points[0], points[1], points[2]);
         }
         float matrix[2][3];
-        if (!src.Parse2DMatrix(2, 3, &matrix[0][0])) {
+        if (!src.Parse2DMatrix(2, 3, &matrix[0][0]) || !AllFinite(&matrix[0][0], 6)) {
             src.Error("vxMapBrush::Parse: unable to read brush side texture matrix");
             return nullptr;
         }
@@ -262,16 +281,24 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
         return nullptr;
     }
     float info[7] = {};
-    if (!src.Parse1DMatrix(subdivided ? 7 : 5, info)) {
+    if (!ReadRow(src, subdivided ? 7 : 5, info)) {
         src.Error(subdivided ? "vxMapPatch::Parse: unable to Parse patchDef3 info"
                              : "vxMapPatch::Parse: unable to parse patchDef2 info");
         return nullptr;
     }
     const int width = vxMath::FloatToIntSat(info[0]);
     const int height = vxMath::FloatToIntSat(info[1]);
-    // A bad size in a file is a load error, not the end of the program.
-    if (width < 1 || height < 1 || static_cast<int64_t>(width) * height > 0x7fffffff / 64) {
+    // A bad size in a file is a load error, not the end of the program. A control grid wider
+    // than a subdivided grid may grow could never be subdivided, so that is the cap.
+    const int maxSize = vxSurface_Patch::MAX_SUBDIVIDED_SIZE;
+    if (width < 1 || height < 1 || width > maxSize || height > maxSize) {
         src.Error("vxMapPatch::Parse: invalid patch size %d x %d", width, height);
+        return nullptr;
+    }
+    const int horizontal = subdivided ? vxMath::FloatToIntSat(info[2]) : 0;
+    const int vertical = subdivided ? vxMath::FloatToIntSat(info[3]) : 0;
+    if (subdivided && (!SubdivisionFits(horizontal, width) || !SubdivisionFits(vertical, height))) {
+        src.Error("vxMapPatch::Parse: invalid patch subdivisions %d x %d", horizontal, vertical);
         return nullptr;
     }
 
@@ -289,7 +316,7 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
         }
         for (int i = 0; i < height; i++) {
             float v[5];
-            if (!src.Parse1DMatrix(5, v)) {
+            if (!ReadRow(src, 5, v)) {
                 src.Error("vxMapPatch::Parse: bad vertex column data");
                 return nullptr;
             }
@@ -315,8 +342,8 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
     patch->SetSize(width, height);
     MaterialName(materialToken, version, patch->material);
     if (subdivided) {
-        patch->horizontalSubdivisions = vxMath::FloatToIntSat(info[2]);
-        patch->verticalSubdivisions = vxMath::FloatToIntSat(info[3]);
+        patch->horizontalSubdivisions = horizontal;
+        patch->verticalSubdivisions = vertical;
         patch->explicitSubdivision = true;
     }
     // The file lists the grid column by column.
@@ -424,6 +451,10 @@ vxMapEntity* vxMapEntity::Parse(vxLexer& src, bool worldSpawn, float version) {
             double v[3] = {0.0, 0.0, 0.0};
             std::sscanf(value.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]);
             origin = vxVec3(TokenFloatToSingle(v[0]), TokenFloatToSingle(v[1]), TokenFloatToSingle(v[2]));
+            if (!AllFinite(&origin.x, 3)) {
+                src.Error("vxMapEntity::Parse: invalid origin %s", value.c_str());
+                return nullptr;
+            }
         } else if (vxStr::CompareNoCase(key.c_str(), "classname") == 0 &&
                    vxStr::CompareNoCase(value.c_str(), "worldspawn") == 0) {
             worldEnt = true;
@@ -467,35 +498,57 @@ void vxMapFile::RemoveAllEntities() {
     hasPrimitiveData = false;
 }
 
-bool vxMapFile::Parse(const char* fileName, bool ignoreRegion, bool osPath) {
-    name = fileName;
-    const int dot = name.Last('.');
-    if (dot >= 0) {
-        vxStr stem;
-        name.Left(dot, stem);
-        name = stem;
+void vxMapFile::StripExtension(vxStr& path) {
+    const int dot = path.Last('.');
+    const int slash = path.Last('/') > path.Last('\\') ? path.Last('/') : path.Last('\\');
+    if (dot > slash) {
+        path.Truncate(dot);
     }
-    hasPrimitiveData = false;
+}
+
+bool vxMapFile::Parse(const char* fileName, bool ignoreRegion, bool osPath) {
+    vxStr stem = fileName;
+    StripExtension(stem);
 
     vxLexer src(MAP_LEXER_FLAGS);
     vxStr path;
     if (!ignoreRegion) {
-        path = name;
+        path = stem;
         path += ".reg";
         src.LoadFile(path.c_str(), osPath);
     }
     if (!src.IsLoaded()) {
-        path = name;
+        path = stem;
         path += ".map";
         if (!src.LoadFile(path.c_str(), osPath)) {
             return false;
         }
     }
 
-    version = 1.0f;
-    fileTime = src.GetFileTime();
-    RemoveAllEntities();
+    // Read into a fresh object: a parse error raised part-way unwinds it and leaves this one
+    // as it was.
+    vxMapFile parsed;
+    parsed.name = stem;
+    parsed.loadedPath = src.GetFileName();
+    parsed.fileTime = src.GetFileTime();
+    parsed.ReadEntities(src);
 
+    RemoveAllEntities();
+    for (int i = 0; i < parsed.entities.Num(); i++) {
+        entities.Append(parsed.entities[i]);
+    }
+    parsed.entities.Clear();
+    version = parsed.version;
+    fileTime = parsed.fileTime;
+    geometryCRC = parsed.geometryCRC;
+    name = parsed.name;
+    loadedPath = parsed.loadedPath;
+    hasPrimitiveData = true;
+    return true;
+}
+
+void vxMapFile::ReadEntities(vxLexer& src) {
+    version = 1.0f;
     vxToken token;
     if (src.ReadToken(&token)) {
         if (token == "Version") {
@@ -514,11 +567,8 @@ bool vxMapFile::Parse(const char* fileName, bool ignoreRegion, bool osPath) {
         }
         entities.Append(entity);
     }
-
     SetGeometryCRC();
     ApplyWorldDirectives();
-    hasPrimitiveData = true;
-    return true;
 }
 
 // The world entity's keys that edit the map as it loads. They are read from a copy, so a
@@ -606,7 +656,9 @@ bool vxMapFile::NeedsReload() const {
         return true;
     }
     int time = -1;
-    if (vxLib::fileSystem && vxLib::fileSystem->ReadFile(name.c_str(), nullptr, &time) > 0) {
+    // The file that was read (region or map), not the bare name, which is never a file.
+    if (loadedPath.Length() > 0 && vxLib::fileSystem &&
+        vxLib::fileSystem->ReadFile(loadedPath.c_str(), nullptr, &time) > 0) {
         return time > fileTime;
     }
     return true;

@@ -88,6 +88,7 @@ public:
     vxMapEntity& operator=(const vxMapEntity&) = delete;
 
     static vxMapEntity* Parse(vxLexer& src, bool worldSpawn, float version);
+    // False, writing nothing, when a key, value or material holds a double quote or a line break.
     bool Write(vxFile* fp, int entityNum) const;
 
     int GetNumPrimitives() const { return primitives.Num(); }
@@ -105,8 +106,11 @@ public:
     vxMapFile& operator=(const vxMapFile&) = delete;
 
     // False when neither the region file nor the map could be opened; a parse error raises
-    // the engine's recoverable error naming the file and line.
+    // the engine's recoverable error naming the file and line. Either way the object keeps
+    // what it held before.
     bool Parse(const char* fileName, bool ignoreRegion = false, bool osPath = false);
+    // False, after a warning, when the path is refused, a text cannot be written or any write
+    // fails; the target is then left as it was.
     bool Write(const char* fileName, const char* extension, bool fromBasePath = true);
 
     int GetNumEntities() const { return entities.Num(); }
@@ -127,13 +131,17 @@ public:
     bool NeedsReload() const;
 
 private:
+    void ReadEntities(vxLexer& src);
     void ApplyWorldDirectives();
+    // Cuts the extension of the last path component only ("maps/v1.5/x" keeps its name).
+    static void StripExtension(vxStr& path);
 
     float version = 2.0f;
     int fileTime = 0;
     unsigned int geometryCRC = 0;
     vxList<vxMapEntity*> entities;
     vxStr name;
+    vxStr loadedPath;  // the region or map file the last read took, for NeedsReload
     bool hasPrimitiveData = false;
 };
 

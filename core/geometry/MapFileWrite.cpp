@@ -1,6 +1,7 @@
 // Writing the map source file. Numbers follow the engine's float-string rule (ten decimals,
 // trailing zeros and point removed); the text is formatted here so the core library needs
-// only vxFile::Write.
+// only vxFile::Write. A map is written to a temporary file beside the target and renamed over
+// it only when every byte reached the disk, so a failed save never leaves a cut-off map.
 #include <cstdio>
 #include <cstring>
 
@@ -46,10 +47,98 @@ void AppendPairs(vxStr& out, const vxDict& dict, const char* indent) {
 
 void WriteText(vxFile* fp, const vxStr& text) { fp->Write(text.c_str(), text.Length()); }
 
+// The format has no escapes: a double quote or a line break would end the text early.
+bool IsWritableText(const char* text) { return std::strpbrk(text, "\"\r\n") == nullptr; }
+
+// Warns about the first pair that cannot be written.
+bool PairsAreWritable(const vxDict& dict, const char* owner, int number) {
+    for (int i = 0; i < dict.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = dict.GetKeyVal(i);
+        if (!IsWritableText(kv->GetKey().c_str()) || !IsWritableText(kv->GetValue().c_str())) {
+            vxLib::common->Warning("%s %d: the pair \"%s\" holds a double quote or a line break and cannot be written\n",
+                                   owner, number, kv->GetKey().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MaterialIsWritable(const vxStr& material, int primitiveNum) {
+    if (IsWritableText(material.c_str())) {
+        return true;
+    }
+    vxLib::common->Warning("primitive %d: the material \"%s\" holds a double quote or a line break and cannot be written\n",
+                           primitiveNum, material.c_str());
+    return false;
+}
+
+bool BrushIsWritable(const vxMapBrush& brush, int primitiveNum) {
+    if (!PairsAreWritable(brush.epairs, "primitive", primitiveNum)) {
+        return false;
+    }
+    for (int i = 0; i < brush.GetNumSides(); i++) {
+        if (!MaterialIsWritable(brush.GetSide(i)->material, primitiveNum)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PatchIsWritable(const vxMapPatch& patch, int primitiveNum) {
+    return PairsAreWritable(patch.epairs, "primitive", primitiveNum) && MaterialIsWritable(patch.material, primitiveNum);
+}
+
+// A host stream behind the vxFile interface that remembers a short write.
+class MapOutputFile : public vxFile {
+public:
+    MapOutputFile(FILE* hostStream, const char* fileName) : stream(hostStream), name(fileName) {}
+    const char* GetName() override { return name.c_str(); }
+    int Write(const void* buffer, int len) override {
+        if (len <= 0) {
+            return 0;
+        }
+        const size_t written = std::fwrite(buffer, 1, static_cast<size_t>(len), stream);
+        if (written != static_cast<size_t>(len)) {
+            failed = true;
+        }
+        return static_cast<int>(written);
+    }
+    bool Failed() const { return failed || std::ferror(stream) != 0; }
+
+private:
+    FILE* stream;
+    vxStr name;
+    bool failed = false;
+};
+
+bool HasParentComponent(const char* path) {
+    for (const char* at = std::strstr(path, ".."); at; at = std::strstr(at + 1, "..")) {
+        const bool startsComponent = at == path || at[-1] == '/' || at[-1] == '\\';
+        const bool endsComponent = at[2] == '\0' || at[2] == '/' || at[2] == '\\';
+        if (startsComponent && endsComponent) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Names reach the writer from console commands. A game path stays inside its base folder
+// (the file system's own rule for writes); a host path may be absolute but may not climb.
+bool IsSafeMapPath(const char* path, bool gamePath) {
+    if (gamePath) {
+        return path[0] != '\0' && path[0] != '/' && path[0] != '\\' && std::strchr(path, ':') == nullptr &&
+               std::strstr(path, "..") == nullptr;
+    }
+    return !HasParentComponent(path);
+}
+
 }  // namespace
 
 bool vxMapBrush::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const {
     (void)origin;  // planes are stored in the entity's space already
+    if (!BrushIsWritable(*this, primitiveNum)) {
+        return false;
+    }
     vxStr out;
     out += "// primitive ";
     AppendInt(out, primitiveNum);
@@ -81,6 +170,9 @@ bool vxMapBrush::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
 }
 
 bool vxMapPatch::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const {
+    if (!PatchIsWritable(*this, primitiveNum)) {
+        return false;
+    }
     vxStr out;
     out += "// primitive ";
     AppendInt(out, primitiveNum);
@@ -112,12 +204,26 @@ bool vxMapPatch::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
         }
         out += " )\n";
     }
-    out += "  )\n }\n}\n";
+    out += "  )\n";
+    // The reader takes a patch's pairs after its points; dropping them lost them on every save.
+    AppendPairs(out, epairs, "  ");
+    out += " }\n}\n";
     WriteText(fp, out);
     return true;
 }
 
+// Writes nothing and returns false when a text of the entity cannot be written.
 bool vxMapEntity::Write(vxFile* fp, int entityNum) const {
+    if (!PairsAreWritable(epairs, "entity", entityNum)) {
+        return false;
+    }
+    for (int i = 0; i < primitives.Num(); i++) {
+        const vxMapPrimitive* primitive = primitives[i];
+        if ((primitive->GetType() == vxMapPrimitive::TYPE_BRUSH && !BrushIsWritable(*static_cast<const vxMapBrush*>(primitive), i)) ||
+            (primitive->GetType() == vxMapPrimitive::TYPE_PATCH && !PatchIsWritable(*static_cast<const vxMapPatch*>(primitive), i))) {
+            return false;
+        }
+    }
     vxStr out;
     out += "// entity ";
     AppendInt(out, entityNum);
@@ -145,31 +251,44 @@ bool vxMapEntity::Write(vxFile* fp, int entityNum) const {
 
 bool vxMapFile::Write(const char* fileName, const char* extension, bool fromBasePath) {
     vxStr path = fileName;
-    const int dot = path.Last('.');
-    if (dot >= 0) {
-        vxStr stem;
-        path.Left(dot, stem);
-        path = stem;
-    }
+    StripExtension(path);
     if (extension[0] != '.') {
         path += ".";
     }
     path += extension;
 
     vxLib::common->Printf("writing %s...\n", path.c_str());
-    vxFile* fp = nullptr;
-    if (vxLib::fileSystem) {
-        fp = fromBasePath ? vxLib::fileSystem->OpenFileWrite(path.c_str(), "fs_devpath")
-                          : vxLib::fileSystem->OpenExplicitFileWrite(path.c_str());
+    if (!IsSafeMapPath(path.c_str(), fromBasePath)) {
+        vxLib::common->Warning("vxMapFile::Write: refused path '%s'\n", path.c_str());
+        return false;
     }
-    if (!fp) {
+    if (!vxLib::fileSystem) {
         vxLib::common->Warning("Couldn't open %s\n", path.c_str());
         return false;
     }
-    fp->Write("Version 2\n", 10);
-    for (int i = 0; i < entities.Num(); i++) {
-        entities[i]->Write(fp, i);
+    // The host path the file system's own open-for-writing would take.
+    const vxStr osPath = fromBasePath ? vxStr(vxLib::fileSystem->RelativePathToOSPath(path.c_str(), "fs_devpath")) : path;
+    vxStr tempPath = osPath;
+    tempPath += ".tmp";
+    vxLib::fileSystem->CreateOSPath(tempPath.c_str());
+    FILE* stream = std::fopen(tempPath.c_str(), "wb");
+    if (!stream) {
+        vxLib::common->Warning("Couldn't open %s\n", path.c_str());
+        return false;
     }
-    vxLib::fileSystem->CloseFile(fp);
+
+    MapOutputFile out(stream, path.c_str());
+    bool complete = out.Write("Version 2\n", 10) == 10;
+    for (int i = 0; complete && i < entities.Num(); i++) {
+        complete = entities[i]->Write(&out, i);
+    }
+    complete = complete && !out.Failed() && std::fflush(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    if (!complete || !closed || std::rename(tempPath.c_str(), osPath.c_str()) != 0) {
+        std::remove(tempPath.c_str());
+        vxLib::common->Warning("Couldn't write %s\n", path.c_str());
+        return false;
+    }
+    vxLib::fileSystem->ClearDirCache();
     return true;
 }

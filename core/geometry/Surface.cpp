@@ -238,7 +238,8 @@ bool vxSurface::RayIntersection(const vxVec3& start, const vxVec3& dir, float& s
         float dist;
         if (!TrianglePlane(vertices[indexes[i]].position, vertices[indexes[i + 1]].position,
                            vertices[indexes[i + 2]].position, normal, dist)) {
-            return false;
+            // A degenerate triangle has no plane to hit; the others may still be hit.
+            continue;
         }
         const float d = normal * dir;
         if (d == 0.0f) {

@@ -201,6 +201,10 @@ TEST(FrustumCull, CulledBoxesHoldNoInsidePoint) {
         bool anyInside = false;
         ForBoxSamples(box, [&](const vxVec3& p) { anyInside |= f.ContainsPoint(p); });
         const bool isCulled = f.CullBox(box);
+        // The world-space test takes the box into the frame one axis at a time; it must agree
+        // with the local form on every box.
+        const vxMat3 localAxis(f.ToLocalDir(worldAxis[0]), f.ToLocalDir(worldAxis[1]), f.ToLocalDir(worldAxis[2]));
+        EXPECT_EQ(isCulled, f.CullLocalBox(f.ToLocalPoint(box.GetCenter()), box.GetExtents(), localAxis)) << n;
         culled += isCulled;
         if (isCulled) {
             EXPECT_FALSE(anyInside) << n;
@@ -385,10 +389,16 @@ TEST(FrustumFit, FarMoves) {
     EXPECT_NEAR(f.GetFarDistance(), 110.0f, 1e-3f);
     EXPECT_NEAR(f.GetLeft(), 110.0f, 1e-3f);
 
-    // A far move on a failed fit (far 0) keeps every field finite.
+    // After a failed projection fit (far 0) there is no far plane to move: every fit fails and
+    // changes nothing.
     ASSERT_FALSE(f.FromSphereProjection(vxSphere(vxVec3(2, 0, 0), 5), zeroVec3, 100));
-    f.FitFarToSphere(vxSphere(vxVec3(50, 0, 0), 1));
-    EXPECT_TRUE(std::isfinite(f.GetLeft()));
-    EXPECT_TRUE(std::isfinite(f.GetUp()));
-    EXPECT_TRUE(std::isfinite(f.GetInvFarDistance()));
+    const float left = f.GetLeft();
+    const float up = f.GetUp();
+    EXPECT_FALSE(f.FitFarToSphere(vxSphere(vxVec3(50, 0, 0), 1)));
+    EXPECT_FALSE(f.FitFarToBounds(vxBounds(vxVec3(150, -1, -1), vxVec3(200, 1, 1))));
+    EXPECT_FALSE(f.FitFarToFrustum(MakeFrustum(vxVec3(10, 0, 0))));
+    EXPECT_EQ(f.GetFarDistance(), 0.0f);
+    EXPECT_EQ(f.GetInvFarDistance(), 0.0f);
+    EXPECT_EQ(f.GetLeft(), left);
+    EXPECT_EQ(f.GetUp(), up);
 }

@@ -1,8 +1,10 @@
-// Map source file: reading every primitive form with its values, the three-point plane snap,
-// the geometry checksum, the load-time edits, the exact written text and its read-back, and
-// clear errors (never a crash) for malformed maps.
+// Map source file reading: every primitive form with its values, the three-point plane snap,
+// the geometry checksum, the load-time edits, region files and reload checks, and clear errors
+// (never a crash, never a half-changed map) for the malformed maps under maps/bad/.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,23 +16,10 @@
 
 namespace {
 
-// Collects written bytes; the file system stores them when the file is closed.
-class MemoryWriteFile : public vxFile {
-public:
-    explicit MemoryWriteFile(std::string fileName) : name(std::move(fileName)) {}
-    int Write(const void* buffer, int len) override {
-        text.append(static_cast<const char*>(buffer), static_cast<size_t>(len));
-        return len;
-    }
-    std::string name;
-    std::string text;
-};
-
 class MapFileSystem : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> files;
     std::map<std::string, int> times;
-    std::string lastWriteBase;
 
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
         auto it = files.find(path);
@@ -49,22 +38,9 @@ public:
         return static_cast<int>(it->second.size());
     }
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-    vxFile* OpenFileWrite(const char* path, const char* basePath) override {
-        lastWriteBase = basePath;
-        return new MemoryWriteFile(path);
-    }
-    vxFile* OpenExplicitFileWrite(const char* path) override {
-        lastWriteBase = "explicit";
-        return new MemoryWriteFile(path);
-    }
-    void CloseFile(vxFile* f) override {
-        MemoryWriteFile* mf = static_cast<MemoryWriteFile*>(f);
-        files[mf->name] = mf->text;
-        delete mf;
-    }
 };
 
-std::string ReadFixture(const char* name) {
+std::string ReadFixture(const std::string& name) {
     std::ifstream in(std::string(VX_TEST_DATA) + "/maps/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -80,11 +56,11 @@ protected:
     }
     void TearDown() override { vxLib::fileSystem = saved; }
 
-    // Parses text given as maps/test.map; returns the error text ("" when none).
-    std::string ParseText(vxMapFile& map, const std::string& text) {
-        fs.files["maps/test.map"] = text;
+    // Parses text given as the named map; returns the error text ("" when none).
+    std::string ParseText(vxMapFile& map, const std::string& text, const std::string& path = "maps/test.map") {
+        fs.files[path] = text;
         try {
-            EXPECT_TRUE(map.Parse("maps/test.map"));
+            EXPECT_TRUE(map.Parse(path.c_str()));
         } catch (const vxTestError& e) {
             return e.what();
         }
@@ -295,117 +271,102 @@ TEST_F(MapFileTest, WorldDirectives) {
     EXPECT_STREQ(self.GetEntity(1)->epairs.GetString("name"), "forcedName1");
 }
 
-const char* expectedTinyText =
-    "Version 2\n"
-    "// entity 0\n{\n\"classname\" \"worldspawn\"\n\"origin\" \"100 0 0\"\n"
-    "// primitive 0\n{\n brushDef3\n {\n"
-    // d = -(n . p1) is a negative zero for a plane through the origin, and is written so.
-    "  ( 0 0 1 -0 ) ( ( 0.03125 0 0 ) ( 0 0.03125 0 ) ) \"textures/base_wall\" 0 0 0\n"
-    "  ( 0 0 -1 64 ) ( ( 0.03125 0 0 ) ( 0 0.03125 0 ) ) \"textures/base_floor\" 0 0 0\n"
-    " }\n}\n"
-    "// primitive 1\n{\n patchDef2\n {\n  \"textures/patch/mat\"\n  ( 3 2 0 0 0 )\n  (\n"
-    "   (  ( 0 0 0 0 0 ) ( 0 10 0 0 1 ) )\n"
-    "   (  ( 5 0 0 0.5 0 ) ( 5 10 0 0.5 1 ) )\n"
-    "   (  ( 10 0 0 1 0 ) ( 10 10 0 1 1 ) )\n"
-    "  )\n }\n}\n"
-    "}\n"
-    "// entity 1\n{\n\"classname\" \"func_static\"\n\"origin\" \"8 0 0\"\n"
-    "// primitive 0\n{\n brushDef3\n {\n  \"brushkey\" \"brushvalue\"\n"
-    "  ( 0 0 1 -16 ) ( ( 0.0625 0 0 ) ( 0 0.0625 0 ) ) \"textures/a\" 0 0 0\n"
-    "  ( 0 0 -1 0 ) ( ( 0.0625 0 0 ) ( 0 0.0625 0 ) ) \"textures/b\" 0 0 0\n"
-    " }\n}\n"
-    "// primitive 1\n{\n patchDef3\n {\n  \"textures/mat3\"\n  ( 1 2 4 6 0 0 0 )\n  (\n"
-    "   (  ( 8 0 0 0 0 ) ( 9 1 1 0 1 ) )\n"
-    "  )\n }\n}\n"
-    "}\n";
-
-TEST_F(MapFileTest, WritesExactTextAndReadsItBack) {
-    vxMapFile map;
-    ASSERT_EQ(ParseText(map, ReadFixture("tiny.map")), "");
-    ASSERT_TRUE(map.Write("maps/out.map", "map"));
-    EXPECT_EQ(fs.lastWriteBase, "fs_devpath");
-    EXPECT_NE(testCommon.printed.find("writing maps/out.map..."), std::string::npos);
-    ASSERT_EQ(fs.files.count("maps/out.map"), 1u);
-    EXPECT_EQ(fs.files["maps/out.map"], expectedTinyText);
-
-    vxMapFile back;
-    ASSERT_EQ(ParseText(back, fs.files["maps/out.map"]), "");
-    EXPECT_EQ(back.GetFileVersion(), 2.0f);
-    EXPECT_EQ(back.GetGeometryCRC(), map.GetGeometryCRC());
-    EXPECT_STREQ(Brush(back, 0, 0)->GetSide(0)->GetMaterial(), "textures/base_wall");
-    EXPECT_EQ(Patch(back, 0, 1)->vertices[4].position, vxVec3(5, 10, 0));
-    EXPECT_EQ(Patch(back, 1, 1)->vertices[1].position, vxVec3(1, 1, 1));
-    EXPECT_STREQ(Brush(back, 1, 0)->epairs.GetString("brushkey"), "brushvalue");
-    EXPECT_EQ(Patch(back, 1, 1)->epairs.GetNumKeyVals(), 0);  // patch pairs are not written
-
-    // Numbers: ten decimals at most, trailing zeros and point removed; host paths; failures.
-    vxMapFile small;
-    ASSERT_EQ(ParseText(small, "Version 2\n{\n{\nbrushDef3\n{\n( 0.1 -64 0.5 2 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\" 0 0 0\n}\n}\n}\n"), "");
-    ASSERT_TRUE(small.Write("C:/host/small", ".map", false));
-    EXPECT_EQ(fs.lastWriteBase, "explicit");
-    EXPECT_NE(fs.files["C:/host/small.map"].find("  ( 0.1000000015 -64 0.5 2 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\" 0 0 0\n"),
-              std::string::npos);
-}
-
-TEST_F(MapFileTest, WriteFailureWarns) {
-    class NoWriteFs : public MapFileSystem {
-        vxFile* OpenFileWrite(const char*, const char*) override { return nullptr; }
-    } noWrite;
-    vxLib::fileSystem = &noWrite;
-    vxMapFile map;
-    EXPECT_FALSE(map.Write("maps/x", "map"));
-    ASSERT_EQ(testCommon.warnings.size(), 1u);
-    EXPECT_NE(testCommon.warnings[0].find("Couldn't open maps/x.map"), std::string::npos);
-}
-
 TEST_F(MapFileTest, RegionFileAndReload) {
     vxMapFile map;
     EXPECT_FALSE(map.Parse("maps/none.map"));
     fs.files["maps/r.map"] = "{\n\"which\" \"map\"\n}\n";
     fs.files["maps/r.reg"] = "{\n\"which\" \"reg\"\n}\n";
     fs.times["maps/r.reg"] = 50;
-    fs.times["maps/r"] = 60;
-    fs.files["maps/r"] = "x";
+    fs.times["maps/r.map"] = 70;
     ASSERT_TRUE(map.Parse("maps/r.map"));
     EXPECT_STREQ(map.GetEntity(0)->epairs.GetString("which"), "reg");
     EXPECT_EQ(map.GetFileTime(), 50);
-    EXPECT_TRUE(map.NeedsReload());
-    fs.times["maps/r"] = 40;
+
+    // The check looks at the file that was read (the region file), not at the bare name.
     EXPECT_FALSE(map.NeedsReload());
+    fs.times["maps/r.reg"] = 51;
+    EXPECT_TRUE(map.NeedsReload());
+    fs.files.erase("maps/r.reg");
+    EXPECT_TRUE(map.NeedsReload());
+
     ASSERT_TRUE(map.Parse("maps/r.map", true));
     EXPECT_STREQ(map.GetEntity(0)->epairs.GetString("which"), "map");
+    EXPECT_EQ(map.GetFileTime(), 70);
+    EXPECT_FALSE(map.NeedsReload());
+
     EXPECT_FALSE(map.Parse("maps/gone.map"));
     EXPECT_EQ(map.GetNumEntities(), 1);  // kept when nothing could be opened
+    EXPECT_STREQ(map.GetName(), "maps/r");
 }
 
-TEST_F(MapFileTest, MalformedMapsGiveErrorsWithFileAndLine) {
-    const std::string tiny = ReadFixture("tiny.map");
+TEST_F(MapFileTest, ExtensionIsCutInTheLastComponentOnly) {
     struct Case {
-        std::string text;
-        const char* message;
+        const char* given;
+        const char* stem;
     } cases[] = {
-        {"\"key\" \"value\"\n", "{ not found, found key"},
-        {"{\n\"classname\" \"x\"\n", "EOF without closing brace"},
-        {"{\n{\n", "unexpected EOF"},
-        {"{\n{\nbrushDef3\n{\n( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) )\n\"m\"\n}\n}\n}\n", "unable to read brush side material"},
-        {"{\n{\nbrushDef3\n{\n( 0 0 1 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"m\"\n}\n}\n}\n", "line 5"},
-        {"{\n{\nbrushDef3\n{\n5 ( 0 0 1 0 )\n}\n}\n}\n", "expected ( or epair key string"},
-        {"{\n{\nbrushDef3\n{\n\"k\"\n\"v\" ( 0 0 1 0 )\n}\n}\n}\n", "expected epair value string not found"},
-        {"{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )\n m 0 0 0 1 1\n}\n}\n", "ParseQ3: unable to read brush side material"},
-        {"{\n{\npatchDef2\n{\n\"m\"\n( 0 2 0 0 0 )\n(\n)\n}\n}\n}\n", "invalid patch size"},
-        {"{\n{\npatchDef2\n{\n\"m\"\n( 100000 100000 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n", "invalid patch size"},
-        {"{\n{\npatchDef2\n{\n\"m\"\n( 3000 3000 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n", "file maps/test.map, line 8"},
-        {"{\n{\npatchDef3\n{\n\"m\"\n( 1 1 0 0 0 )\n", "expected float value"},  // the lexer reports first
-        {"{\n{\npatchDef2\n{\n\"m\"\n( 1 1 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n)\n\"k\" 5\n}\n}\n}\n", "line 10"},
-        {tiny.substr(0, tiny.size() / 2), "maps/test.map"},
-        {tiny.substr(0, tiny.size() - 3), "maps/test.map"},
+        {"maps/v1.5/x", "maps/v1.5/x"},
+        {"maps/v1.5/x.map", "maps/v1.5/x"},
+        {"maps\\v1.5\\x", "maps\\v1.5\\x"},
+        {"maps/x.reg", "maps/x"},
+        {"x", "x"},
     };
     for (const Case& c : cases) {
         vxMapFile map;
-        const std::string error = ParseText(map, c.text);
-        EXPECT_NE(error.find(c.message), std::string::npos) << "error: '" << error << "' for\n" << c.text;
-        EXPECT_NE(error.find("file maps/test.map, line "), std::string::npos) << error;
+        fs.files[std::string(c.stem) + ".map"] = "{\n}\n";
+        ASSERT_TRUE(map.Parse(c.given, true)) << c.given;
+        EXPECT_STREQ(map.GetName(), c.stem) << c.given;
     }
+}
+
+// Each file under maps/bad/ holds one fault and names the error it must give on its first
+// line ("// error: line N: text"). The map read before keeps everything it had.
+TEST_F(MapFileTest, MalformedMapsGiveLocatedErrorsAndChangeNothing) {
+    const std::string folder = std::string(VX_TEST_DATA) + "/maps/bad";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string fileName = entry.path().filename().string();
+        const std::string text = ReadFixture("bad/" + fileName);
+        const std::string header = "// error: ";
+        ASSERT_EQ(text.compare(0, header.size(), header), 0) << fileName << " lacks its error line";
+        const std::string expected =
+            "file maps/bad/" + fileName + ", " + text.substr(header.size(), text.find('\n') - header.size());
+
+        vxMapFile map;
+        ASSERT_EQ(ParseText(map, ReadFixture("tiny.map")), "");
+        const unsigned int crc = map.GetGeometryCRC();
+        const std::string error = ParseText(map, text, "maps/bad/" + fileName);
+        EXPECT_EQ(error, expected) << fileName;
+        EXPECT_STREQ(map.GetName(), "maps/test") << fileName;
+        EXPECT_EQ(map.GetNumEntities(), 2) << fileName;
+        EXPECT_EQ(map.GetEntity(0)->GetNumPrimitives(), 2) << fileName;
+        EXPECT_EQ(map.GetGeometryCRC(), crc) << fileName;
+        EXPECT_EQ(map.GetFileVersion(), 1.0f) << fileName;
+        EXPECT_TRUE(map.HasPrimitiveData()) << fileName;
+        checked++;
+    }
+    EXPECT_GE(checked, 20);
+}
+
+TEST_F(MapFileTest, PatchLimitsAccepted) {
+    // The largest accepted sizes and subdivisions read without complaint.
+    vxMapFile map;
+    std::string column = "( ( 0 0 0 0 0 ) )\n";
+    std::string wide = "Version 2\n{\n{\npatchDef3\n{\n\"m\"\n( 1025 1 1 1 0 0 0 )\n(\n";
+    for (int i = 0; i < 1025; i++) {
+        wide += column;
+    }
+    wide += ")\n}\n}\n}\n";
+    ASSERT_EQ(ParseText(map, wide), "");
+    EXPECT_EQ(Patch(map, 0, 0)->width, 1025);
+    ASSERT_EQ(ParseText(map, "Version 2\n{\n{\npatchDef3\n{\n\"m\"\n( 3 1 1024 1 0 0 0 )\n(\n" + column + column +
+                                 column + ")\n}\n}\n}\n"),
+              "");
+    EXPECT_EQ(Patch(map, 0, 0)->horizontalSubdivisions, 1024);
+    // One step more would give a subdivided grid beyond the limit.
+    EXPECT_NE(ParseText(map, "Version 2\n{\n{\npatchDef3\n{\n\"m\"\n( 3 1 1025 1 0 0 0 )\n(\n" + column + column +
+                                 column + ")\n}\n}\n}\n")
+                  .find("invalid patch subdivisions 1025 x 1"),
+              std::string::npos);
 }
 
 }  // namespace

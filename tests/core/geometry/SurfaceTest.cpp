@@ -253,9 +253,15 @@ TEST(SurfaceRay, CubeFromOutsideAndDegenerateFaces) {
     EXPECT_TRUE(cube.RayIntersection(vxVec3(0.1f, 0.2f, 10), vxVec3(0, 0, -1), scale, true));
     EXPECT_FLOAT_EQ(scale, 11.0f);
 
-    // A crossed degenerate triangle ends the query.
+    // A crossed degenerate triangle is no hit, and does not hide the triangles after it.
     const vxSurface sliver = MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0)}, {0, 1, 2});
     EXPECT_FALSE(sliver.RayIntersection(vxVec3(0, 0, 5), vxVec3(0, 0, -1), scale, false));
+    const vxSurface sliverThenFace =
+        MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(-1, -1, -2), vxVec3(-1, 2, -2),
+                     vxVec3(2, -1, -2)},
+                    {0, 1, 2, 3, 4, 5});
+    EXPECT_TRUE(sliverThenFace.RayIntersection(vxVec3(0, 0, 5), vxVec3(0, 0, -1), scale, false));
+    EXPECT_FLOAT_EQ(scale, 7.0f);
     // Edges but no vertices read: a surface without triangles finds nothing.
     EXPECT_FALSE(vxSurface().RayIntersection(vxVec3(0, 0, 5), vxVec3(0, 0, -1), scale, false));
 }
