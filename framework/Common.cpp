@@ -20,6 +20,8 @@
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
 #include "framework/LocalizationTools.h"
+#include "framework/MemoryReport.h"
+#include "framework/files/File.h"
 #include "framework/UsercmdGen.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
@@ -30,6 +32,7 @@
 #include "session/AsyncNetwork.h"
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
+#include "system/Input.h"
 #include "system/System.h"
 #include "system/Threads.h"
 #include "tools/ToolCommands.h"
@@ -360,6 +363,7 @@ void vxCommonLocal::InitLanguageDict() {
         languageDict.Load(kept[i].c_str(), false);
     }
     fileSystem->FreeFileList(files);
+    Sys_AfterLanguageLoad();
 }
 
 const char* vxCommonLocal::KeysFromBinding(const char* bind) { return vxKeyTable::KeysFromBinding(bind); }
@@ -369,11 +373,6 @@ const char* vxCommonLocal::BindingFromKey(const char* key) { return vxKeyTable::
 int vxCommonLocal::ButtonState(int key) { return usercmdGen->ButtonState(key); }
 
 int vxCommonLocal::KeyState(int key) { return usercmdGen->KeyState(key); }
-
-// Paths typed as command arguments stay inside the folder they are written to.
-static bool IsPlainRelativePath(const char* path) {
-    return path[0] != '\0' && path[0] != '/' && path[0] != '\\' && !strchr(path, ':') && !strstr(path, "..");
-}
 
 // The handlers of the common commands.
 class vxCommonCommands {
@@ -420,7 +419,7 @@ public:
             return;
         }
         vxStr filename = args.Argv(1);
-        if (!IsPlainRelativePath(filename.c_str())) {
+        if (!vxStr::IsPlainRelativePath(filename.c_str())) {
             commonLocal.Printf("writeConfig: '%s' must be a relative path without '..' or ':'\n", filename.c_str());
             return;
         }
@@ -436,6 +435,35 @@ public:
     static void SetMachineSpec_f(const vxCmdArgs&) { commonLocal.CheckMachineSpec(); }
 
     static void ExecMachineSpec_f(const vxCmdArgs&) { commonLocal.SetMachineSpec(); }
+
+    static void PrintMemInfo_f(const vxCmdArgs&) {
+        memoryReport_t report;
+        report.mapName = session->GetCurrentMapName();
+        renderSystem->PrintMemInfo(&report);
+        soundSystem->PrintMemInfo(&report);
+        const struct {
+            const char* format;
+            int bytes;
+        } lines[] = {
+            {" Used image memory: %s bytes\n", report.imageBytes},
+            {" Used model memory: %s bytes\n", report.modelBytes},
+            {" Used sound memory: %s bytes\n", report.soundBytes},
+        };
+        for (const auto& line : lines) {
+            report.assetTotal += line.bytes;
+            commonLocal.Printf(line.format, vxStr::FormatNumber(line.bytes).c_str());
+        }
+        commonLocal.Printf(" Used asset memory: %s bytes\n", vxStr::FormatNumber(report.assetTotal).c_str());
+
+        vxFile* f = fileSystem->OpenFileAppend("maps/printmeminfo.txt", false, "fs_basepath");
+        if (!f) {
+            return;
+        }
+        f->Printf("total(%s ) image(%s ) model(%s ) sound(%s ): %s\n", vxStr::FormatNumber(report.assetTotal).c_str(),
+                  vxStr::FormatNumber(report.imageBytes).c_str(), vxStr::FormatNumber(report.modelBytes).c_str(),
+                  vxStr::FormatNumber(report.soundBytes).c_str(), report.mapName.c_str());
+        fileSystem->CloseFile(f);
+    }
 
     static void StartBuild_f(const vxCmdArgs&) { imageManager->StartBuild(); }
 
@@ -475,6 +503,7 @@ void vxCommonLocal::AddCommands() {
     cmdSystem->AddCommand("runReach", RunReachCommand, CMDF_TOOL, "calculates reachability for an AAS file",
                           ArgCompletion_MapFile);
     cmdSystem->AddCommand("roq", RoqCommand, CMDF_TOOL, "encodes a roq file");
+    cmdSystem->AddCommand("printMemInfo", vxCommonCommands::PrintMemInfo_f, CMDF_SYSTEM, "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Mem_Dump_f, CMDF_SYSTEM | CMDF_CHEAT, "creates a memory dump");
     cmdSystem->AddCommand("memoryDumpCompressed", Mem_DumpCompressed_f, CMDF_SYSTEM | CMDF_CHEAT,
                           "creates a compressed memory dump");
@@ -485,7 +514,13 @@ void vxCommonLocal::AddCommands() {
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", vxDict::ListValues, CMDF_SYSTEM | CMDF_CHEAT,
                           "lists all values used by dictionaries");
+    cmdSystem->AddCommand("localizeGuis", LocalizeGuis_f, CMDF_SYSTEM | CMDF_CHEAT, "localize guis");
+    cmdSystem->AddCommand("localizeMaps", LocalizeMaps_f, CMDF_SYSTEM | CMDF_CHEAT, "localize maps");
     cmdSystem->AddCommand("reloadLanguage", vxCommonCommands::ReloadLanguage_f, CMDF_SYSTEM, "reload language dict");
+    cmdSystem->AddCommand("localizeGuiParmsTest", LocalizeGuiParmsTest_f, CMDF_SYSTEM,
+                          "Create test files that show gui parms localized and ignored.");
+    cmdSystem->AddCommand("localizeMapsTest", LocalizeMapsTest_f, CMDF_SYSTEM,
+                          "Create test files that shows which strings will be localized.");
     cmdSystem->AddCommand("startBuild", vxCommonCommands::StartBuild_f, CMDF_SYSTEM | CMDF_CHEAT,
                           "prepares to make a build");
     cmdSystem->AddCommand("finishBuild", vxCommonCommands::FinishBuild_f, CMDF_SYSTEM | CMDF_CHEAT,

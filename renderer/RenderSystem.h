@@ -4,6 +4,7 @@
 #define VX_RENDERER_RENDERSYSTEM_H
 
 class vxMaterial;
+struct memoryReport_t;
 class vxVec4;
 
 class vxRenderSystem {
@@ -25,6 +26,13 @@ public:
                                 const vxMaterial* material) = 0;
     virtual void DrawSmallString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
                                  const vxMaterial* material) = 0;
+    // One 8 by 16 character of the console font.
+    virtual void DrawSmallChar(int x, int y, int ch, const vxMaterial* material) = 0;
+    // The same as DrawSmallString in the 16-unit-wide font.
+    virtual void DrawBigString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
+                               const vxMaterial* material) = 0;
+    // Prints the image and model listings and fills their byte counts.
+    virtual void PrintMemInfo(memoryReport_t* report) = 0;
     virtual void BeginFrame(int windowWidth, int windowHeight) = 0;
     // Either time output may be null.
     virtual void EndFrame(int* frontEndMsec, int* backEndMsec) = 0;

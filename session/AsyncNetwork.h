@@ -3,6 +3,8 @@
 #ifndef VX_SESSION_ASYNCNETWORK_H
 #define VX_SESSION_ASYNCNETWORK_H
 
+class vxStr;
+
 class vxAsyncServer {
 public:
     bool IsActive() const { return active; }
@@ -10,6 +12,20 @@ public:
     bool InitPort();
     // Drops every client and stops the server.
     void StopServer();
+
+    // Bytes per second summed over the connected clients.
+    int GetOutgoingRate() const;
+    int GetIncomingRate() const;
+    // Bytes per second, -1 when the slot (0 to 31) is not connected.
+    int GetClientOutgoingRate(int clientNum) const;
+    int GetClientIncomingRate(int clientNum) const;
+    // Percent, 0 when the slot is not connected.
+    float GetClientOutgoingCompression(int clientNum) const;
+    float GetClientIncomingCompression(int clientNum) const;
+    // One line "avrg out: %d B/s - max %d B/s ( over %d ms )".
+    void GetAsyncStatsAvgMsg(vxStr& msg);
+    // The server's delay setting in milliseconds.
+    int GetServerDelay() const;
 
 private:
     bool active = false;
@@ -20,6 +36,16 @@ public:
     bool IsActive() const { return active; }
     // Disconnects and stops the client.
     void Shutdown();
+
+    // -1 when not in a game.
+    int GetOutgoingRate() const;
+    int GetIncomingRate() const;
+    int GetPrediction() const;
+    // Percent, 0 when not in a game.
+    float GetOutgoingCompression() const;
+    float GetIncomingCompression() const;
+    float GetIncomingPacketLoss() const;
+    int GetPredictedFrames() const;
 
 private:
     bool active = false;

@@ -4,6 +4,8 @@
 
 #include "framework/Sys.h"
 
+class vxUserInterface;
+
 class vxSession {
 public:
     virtual ~vxSession() {}
@@ -22,6 +24,10 @@ public:
     virtual void StartMenu(bool playIntro = false) = 0;
     virtual void GuiFrameEvents() = 0;
     virtual const char* GetCurrentMapName() = 0;
+    // The menu shown now, null in play.
+    virtual vxUserInterface* GetActiveMenu() = 0;
+    // Makes the session's sound world the one that plays, after the window regained focus.
+    virtual void SetPlayingSoundWorld() = 0;
 };
 
 extern vxSession* session;

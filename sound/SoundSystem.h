@@ -3,6 +3,24 @@
 #ifndef VX_SOUND_SOUNDSYSTEM_H
 #define VX_SOUND_SOUNDSYSTEM_H
 
+#include "core/lib/Str.h"
+
+// One active sound decoder, as the console's decoder overlay shows it.
+struct soundDecoderInfo_t {
+    vxStr name;
+    vxStr format;
+    int numChannels = 0;
+    int numSamplesPerSecond = 0;
+    int num44kHzSamples = 0;     // length in 44.1 kHz samples
+    int numBytes = 0;
+    bool looping = false;
+    float lastVolume = 0.0f;
+    int start44kHzTime = 0;
+    int current44kHzTime = 0;
+};
+
+struct memoryReport_t;
+
 class vxSoundWorld {
 public:
     virtual ~vxSoundWorld() {}
@@ -21,6 +39,10 @@ public:
     virtual void SetPlayingSoundWorld(vxSoundWorld* soundWorld) = 0;
     // Null when no world plays.
     virtual vxSoundWorld* GetPlayingSoundWorld() = 0;
+    // The index of the next active decoder after index (start with -1), -1 when none is left.
+    // Writes the sample cache report and fills the sound byte count.
+    virtual void PrintMemInfo(memoryReport_t* report) = 0;
+    virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
 };
 
 extern vxSoundSystem* soundSystem;

@@ -1,5 +1,14 @@
-// vxSysLocal, the system layer's interface object behind `sys`, and the language variable.
+// vxSysLocal, the system layer's interface object behind `sys`, the language variable with the
+// save-list time stamps it formats, and starting other programs: the process spawner, the
+// delayed start at exit and opening web addresses through the "openurl.sh" helper.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
@@ -7,7 +16,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
-#include "framework/files/FileSystem.h"
 #include "system/System.h"
 
 static const char* languageNames[] = {"english", "spanish", "italian", "german",   "french",
@@ -21,11 +29,73 @@ static void ArgCompletion_Language(const vxCmdArgs& args, void (*callback)(const
 
 vxCVar sys_lang("sys_lang", "english", CVF_SYSTEM | CVF_ARCHIVE, "", languageNames, ArgCompletion_Language);
 
-static char exitSpawnPath[1024];
 static bool exitAfterProcess = false;
 
-// Starting other programs is not supported on this platform.
-static void Sys_SpawnProcess(const char* path, bool) { (void)path; }
+const char* Sys_TimeStampToText(time_t timeStamp) {
+    static char text[1024];
+    text[0] = '\0';
+    struct tm local;
+    if (!localtime_r(&timeStamp, &local)) {
+        return text;
+    }
+    if (vxStr::CompareNoCase(sys_lang.GetString(), "english") == 0) {
+        const int hour = local.tm_hour;
+        char hourText[16];
+        if (hour == 0) {
+            snprintf(hourText, sizeof(hourText), "12");
+        } else {
+            snprintf(hourText, sizeof(hourText), "%02d", hour > 12 ? hour - 12 : hour);
+        }
+        snprintf(text, sizeof(text), "%02d/%02d/%d\t%s:%02d%s", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                 hourText, local.tm_min, hour < 12 ? "am" : "pm");
+    } else {
+        snprintf(text, sizeof(text), "%02d/%02d/%d\t%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                 local.tm_hour, local.tm_min);
+    }
+    return text;
+}
+
+// Starts the program twice removed, so it never stays behind as a zombie of the engine; the
+// pipe reports whether the exec itself failed. Only fork, exec, write and _exit run in the
+// children: the engine may have other threads.
+bool Sys_SpawnProcess(const char* path, const char* argument) {
+    if (!path || path[0] == '\0') {
+        return false;
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        return false;
+    }
+    char* argv[3] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            execv(path, argv);
+            const int error = errno;
+            ssize_t written = write(report[1], &error, sizeof(error));
+            (void)written;
+            _exit(127);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return false;
+    }
+    waitpid(child, nullptr, 0);
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof(error));
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got > 0) {
+        Sys_Printf("Sys_SpawnProcess: %s: %s\n", path, strerror(error));
+        return false;
+    }
+    return true;
+}
 
 class vxSysLocal : public vxSys {
 public:
@@ -57,7 +127,7 @@ public:
         return MakeEvent(SYSEV_JOYSTICK_AXIS, value, value2);
     }
     void OpenURL(const char* url, bool quit) override;
-    void StartProcess(const char* exePath, bool quit) override;
+    void StartProcess(const char* exePath, bool quit) override { StartProgram(exePath, nullptr, quit); }
 
 private:
     static sysEvent_t MakeEvent(int type, int value, int value2) {
@@ -67,44 +137,63 @@ private:
         event.value2 = value2;
         return event;
     }
+    static void StartProgram(const char* path, const char* argument, bool quit);
 };
 
-void vxSysLocal::StartProcess(const char* exePath, bool quit) {
+// With quit the program starts from the exit path, after the engine has shut down in order.
+void vxSysLocal::StartProgram(const char* path, const char* argument, bool quit) {
     if (!quit) {
-        common->DeveloperPrintf("Sys_StartProcess %s\n", exePath);
-        Sys_SpawnProcess(exePath, false);
+        common->DeveloperPrintf("Sys_StartProcess %s\n", path);
+        Sys_SpawnProcess(path, argument);
         return;
     }
-    common->DeveloperPrintf("Sys_StartProcess %s (delaying until final exit)\n", exePath);
-    vxStr::Copynz(exitSpawnPath, exePath, sizeof(exitSpawnPath));
+    common->DeveloperPrintf("Sys_StartProcess %s (delaying until final exit)\n", path);
+    Sys_SetExitSpawn(path, argument);
     cmdSystem->BufferCommandText(EXEC_APPEND, "quit\n");
 }
 
+// Only web addresses are handed on: any other scheme (file:, javascript:, a bare path) could
+// make the helper open or run something local.
+static bool IsWebAddress(const char* url) {
+    if (vxStr::CompareNoCaseN(url, "http://", 7) != 0 && vxStr::CompareNoCaseN(url, "https://", 8) != 0) {
+        return false;
+    }
+    for (const char* c = url; *c; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 32 || byte == 127) return false;
+    }
+    return strlen(url) < 1024;
+}
+
+// The helper script is taken from the executable's folder only: the save and game folders
+// are writable by downloads and by the game itself, so a script there could be planted.
 void vxSysLocal::OpenURL(const char* url, bool quit) {
     if (exitAfterProcess) {
         common->DeveloperPrintf("Sys_OpenURL: already in a doexit sequence, ignoring %s\n", url);
         return;
     }
     common->Printf("Open URL: %s\n", url);
-    vxStr script = fileSystem->BuildOSPath(cvarSystem->GetCVarString("fs_savepath"), "", "openurl.sh");
-    vxFile* f = fileSystem->OpenExplicitFileRead(script.c_str());
-    if (!f) {
-        script = fileSystem->BuildOSPath(cvarSystem->GetCVarString("fs_basepath"), "", "openurl.sh");
-        f = fileSystem->OpenExplicitFileRead(script.c_str());
-    }
-    if (!f) {
-        common->Printf("Can't find URL script 'openurl.sh' in either savepath or basepath\n");
+    if (!IsWebAddress(url)) {
         common->Printf("OpenURL '%s' failed\n", url);
         return;
     }
-    fileSystem->CloseFile(f);
+    vxStr script;
+    if (!Sys_GetPath(PATH_EXE, script)) {
+        common->Printf("OpenURL '%s' failed\n", url);
+        return;
+    }
+    const vxStr folder = script;
+    script += "/openurl.sh";
+    if (Sys_GetPathType(script.c_str()) != PATHTYPE_FILE) {
+        common->Printf("Can't find URL script 'openurl.sh' in %s\n", folder.c_str());
+        common->Printf("OpenURL '%s' failed\n", url);
+        return;
+    }
     if (quit) {
         exitAfterProcess = true;
     }
     common->Printf("URL script: %s\n", script.c_str());
-    // The address reaches the script as one argument: no program is started on this platform,
-    // so nothing here hands it to a shell.
-    StartProcess(script.c_str(), quit);
+    StartProgram(script.c_str(), url, quit);
 }
 
 static vxSysLocal sysLocal;

@@ -1,4 +1,5 @@
 // Program entry: prepares the process, starts the engine and runs its frames for ever.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,7 +25,25 @@ static void ResolveExecutablePath(const char* argv0) {
     }
 }
 
+// A descriptor among 0, 1 and 2 that the parent left closed would go to the next file or
+// socket opened, which then receives terminal output or is read as commands.
+static void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened < 0) {
+                _exit(1);
+            }
+            if (opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+    }
+}
+
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     ResolveExecutablePath(argc >= 1 ? argv[0] : nullptr);
     setenv("LC_ALL", "C", 1);
     printf("CPU: %s\n", Sys_GetCPUString());

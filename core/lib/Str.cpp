@@ -597,6 +597,11 @@ const char* vxStr::Right(int count, vxStr& result) const {
 
 // ---- character classes ----
 
+bool vxStr::IsPlainRelativePath(const char* path) {
+    return path && path[0] != '\0' && path[0] != '/' && path[0] != '\\' && !strchr(path, ':') &&
+           !strstr(path, "..");
+}
+
 bool vxStr::IsNumeric(const char* text) {
     if (*text == '-') {
         text++;

@@ -165,6 +165,9 @@ public:
 
     // Character classes of plain texts.
     static bool IsNumeric(const char* text);
+    // True for a non-empty relative path without "..", ':' or a leading separator: what a
+    // typed command may name below one of the engine's folders.
+    static bool IsPlainRelativePath(const char* path);
     static bool HasUpper(const char* text);
     static bool HasLower(const char* text);
 

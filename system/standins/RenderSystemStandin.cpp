@@ -16,6 +16,9 @@ public:
     void SetColor4(float, float, float, float) override {}
     void DrawStretchPic(float, float, float, float, float, float, float, float, const vxMaterial*) override {}
     void DrawSmallString(int, int, const char*, const vxVec4&, bool, const vxMaterial*) override {}
+    void DrawSmallChar(int, int, int, const vxMaterial*) override {}
+    void DrawBigString(int, int, const char*, const vxVec4&, bool, const vxMaterial*) override {}
+    void PrintMemInfo(memoryReport_t*) override {}
     void BeginFrame(int, int) override {}
     void EndFrame(int* frontEndMsec, int* backEndMsec) override {
         if (frontEndMsec) *frontEndMsec = 0;

@@ -28,6 +28,8 @@ public:
     void StartMenu(bool) override {}
     void GuiFrameEvents() override {}
     const char* GetCurrentMapName() override { return ""; }
+    vxUserInterface* GetActiveMenu() override { return nullptr; }
+    void SetPlayingSoundWorld() override {}
 
 private:
     int latchedTic = 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -237,4 +238,20 @@ TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
     const std::string written = ReadFile("config/korvath/vorn3.cfg");
     EXPECT_NE(written.find("seta com_showFPS \"1\""), std::string::npos) << written;
     EXPECT_EQ(written.find("MARK_user"), std::string::npos) << written;
+}
+
+TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
+    WriteFile("config/korvath/config.spec", "");
+    const RunResult run = Run({"+set", "fs_basepath", ".", "+printMemInfo", "+printMemInfo", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* kind : {"image", "model", "sound", "asset"}) {
+        const std::string line = std::string(" Used ") + kind + " memory:";
+        const size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(run.output.substr(run.output.find_first_not_of(' ', at + line.size()), 8), "0 bytes\n");
+    }
+    const std::string file = ReadFile("korvath/maps/printmeminfo.txt");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+    EXPECT_EQ(file.rfind("total(", 0), 0u) << file;
+    EXPECT_NE(file.find(" ) image("), std::string::npos) << file;
 }
