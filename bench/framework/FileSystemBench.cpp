@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,7 +106,13 @@ void BM_ReadFile_read(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILE_SIZE);
 }
 
-BENCHMARK(BM_ReadFile_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFile_read)->Unit(benchmark::kMillisecond)->UseRealTime();
+// On a busy machine the fastest of several repetitions (--benchmark_repetitions=N) is the
+// steadier figure for the ratio of a pair.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_ReadFile_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ReadFile_read)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -315,10 +316,18 @@ void BM_FileIsInPAK_ours(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-BENCHMARK(BM_Pk4DeflatedEntry_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pk4DeflatedEntry_zlib)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pk4SmallEntries_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pk4SmallEntries_minizip)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FileIsInPAK_ours);
+// On a busy machine the fastest of several repetitions (--benchmark_repetitions=N) is the
+// steadier figure for the ratio of a pair.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_Pk4DeflatedEntry_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4DeflatedEntry_zlib)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4SmallEntries_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4SmallEntries_minizip)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_FileIsInPAK_ours)->ComputeStatistics("min", Fastest);
 
 }  // namespace

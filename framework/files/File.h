@@ -19,6 +19,7 @@
 #include "framework/Common.h"
 
 class vxBitMsg;
+class vxZipReaderPool;
 class vxVec2;
 class vxVec3;
 class vxVec4;
@@ -227,9 +228,11 @@ private:
 };
 
 // One entry of a pk4 archive, read through a zip reader of its own so that entries of one
-// archive can be read side by side. Seeking reopens the entry and decompresses forward. Every
-// byte decompressed since the entry was opened goes through a CRC-32, checked when the last
-// byte arrives: a damaged entry is reported, never handed over as good data.
+// archive can be read side by side. The zip reader finds the entry and checks its headers;
+// the stored bytes are then read here, in large steps, and inflated straight into the
+// caller's buffer. Seeking reopens the entry and decompresses forward. Every byte delivered
+// goes through a CRC-32, checked when the last byte arrives: a damaged entry is reported,
+// never handed over as good data.
 class vxFile_InZip : public vxFile {
 public:
     vxFile_InZip();
@@ -237,6 +240,9 @@ public:
 
     // Opens this file's own reader on the archive at a host path; false when it cannot.
     bool OpenArchive(const char* archivePath);
+    // Takes a reader from an archive's pool instead, handed back when this file is deleted;
+    // false when the pool has none and cannot open one.
+    bool OpenArchive(vxZipReaderPool* pool);
     // Opens the entry at a central-directory position (as the zip reader's unzGetOffset64
     // reports it) and takes its uncompressed length; false, with a warning, when it cannot.
     bool OpenEntry(uint64_t entryPosition, const char* name, const char* fullPath);
@@ -247,29 +253,50 @@ public:
     int Read(void* buffer, int len) override;
     int Write(const void* buffer, int len) override;
     int Length() override { return fileSize; }
+    // The zip reader's parameter error when no entry is open.
     int Tell() override;
     void ForceFlush() override;
     void Flush() override;
     int Seek(int offset, int origin) override;
 
     static const int SKIP_BUFFER_SIZE = 32768;
+    // Most stored bytes read from the archive in one step; what they inflate to stays in
+    // the cache for the CRC.
+    static const int INPUT_BUFFER_SIZE = 64 * 1024;
 
 private:
+    void ReleaseReader();
     bool ReopenEntry();
+    // Opens the entry the reader stands on, raw, and starts counting from its first byte.
+    bool StartEntry();
     void CloseEntry();
+    void FreeInflater();
+    // Reads up to len of the entry's stored bytes; 0 at their end, negative on errors.
+    int ReadStored(byte* buffer, int len);
     int ReadEntry(void* buffer, int len);
+    // Inflates into the buffer until it is full or the stored bytes end, keeping the CRC;
+    // negative on errors.
+    int InflateEntry(byte* buffer, int len);
     int Skip(int count);
 
     vxStr name;
     vxStr fullPath;
     uint64_t zipFilePos;
     int fileSize;
-    void* z;            // the zip reader's handle (unzFile), owned
+    void* z;                 // the zip reader's handle (unzFile), lent by pool
+    vxZipReaderPool* pool;   // where z goes back to, and the archive's host descriptor
+    bool ownPool;            // the pool was made for this file alone
+    void* inflater;          // z_stream of a deflated entry; null for a stored one
+    byte* input;             // stored bytes waiting for the inflater
+    int inputSize;
+    uint64_t storedStart;    // host offset of the entry's stored bytes
+    uint64_t storedSize;
+    uint64_t storedRead;
     bool entryOpen;
-    uint32_t entryCrc;  // as the central directory records it
-    uint32_t readCrc;   // of the bytes decompressed since the entry was opened
+    uint32_t entryCrc;       // as the central directory records it
+    uint32_t readCrc;        // of the bytes delivered since the entry was opened
     int readPos;
-    bool damaged;       // reported once; later reads fail at once
+    bool damaged;            // reported once; later reads fail at once
 };
 
 #endif

@@ -67,6 +67,8 @@ vxFileSystemLocal::vxFileSystemLocal()
       dir_cache_index(0),
       dir_cache_count(0),
       d3xp(0),
+      allPacksFreedCount(-1),
+      packsFreedCount(0),
       osPathBuffer(),
       relativePathBuffer() {
     defaultBackgroundDownload.opcode = 1;
@@ -235,6 +237,9 @@ void vxFileSystemLocal::Shutdown(bool reloading) {
     const bool wasInitialized = searchPaths != nullptr;
     FreeSearchList(searchPaths);
     FreeSearchList(addonPaks);
+    allPacksIndex.Free();
+    allPacksEntries.Clear();
+    allPacksOrder.Clear();
     if (wasInitialized) {
         RemoveCommands();
     }

@@ -237,27 +237,39 @@ int vxFileSystemLocal::ListOSFiles(const char* directory, const char* extension,
     if (!fs_caseSensitiveOS.GetBool()) {
         return ListHostFiles(directory, extension, list);
     }
+    const vxList<vxStr>* cached = CachedOSFiles(directory, extension);
+    if (!cached) {
+        list.Clear();
+        return -1;
+    }
+    list = *cached;
+    return list.Num();
+}
+
+const vxList<vxStr>* vxFileSystemLocal::CachedOSFiles(const char* directory, const char* extension) {
     for (int i = dir_cache_index - 1; i >= dir_cache_index - dir_cache_count; i--) {
         const vxDEntry& cached = dir_cache[(i + MAX_CACHED_DIRS) % MAX_CACHED_DIRS];
         if (vxStr::CompareNoCase(cached.GetDirectory().c_str(), directory) == 0 &&
             vxStr::CompareNoCase(cached.GetExtension().c_str(), extension) == 0) {
-            list = cached;
-            return list.Num();
+            return &cached;
         }
     }
-    const int count = ListHostFiles(directory, extension, list);
-    if (count < 0) {
-        return -1;
-    }
     vxDEntry& slot = dir_cache[dir_cache_index];
+    if (ListHostFiles(directory, extension, slot) < 0) {
+        // The slot held the oldest listing, which is gone now.
+        slot.Clear();
+        if (dir_cache_count == MAX_CACHED_DIRS) {
+            dir_cache_count--;
+        }
+        return nullptr;
+    }
     slot.SetDirectory(directory);
     slot.SetExtension(extension);
-    static_cast<vxList<vxStr>&>(slot) = list;
     dir_cache_index = (dir_cache_index + 1) % MAX_CACHED_DIRS;
     if (dir_cache_count < MAX_CACHED_DIRS) {
         dir_cache_count++;
     }
-    return count;
+    return &slot;
 }
 
 void vxFileSystemLocal::ClearDirCache() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/lib/Dict.h"
 #include "core/lib/HashIndex.h"
@@ -25,6 +26,7 @@
 
 class vxCmdArgs;
 class vxFile_Permanent;
+class vxZipReaderPool;
 
 // Buckets of an archive's file-name hash.
 const int FILE_HASH_SIZE = 1024;
@@ -47,11 +49,21 @@ enum {
 };
 
 // One file inside an archive: its lower-cased name with '/' separators, its position in the
-// central directory (to reopen it without a name search) and its hash-chain link.
+// central directory (to reopen it without a name search) and its HashKeyFileName, which
+// rejects the other names of a bucket without touching their text.
 struct vxPackEntry {
     vxStr name;
     uint64_t position = 0;
-    vxPackEntry* next = nullptr;
+    int hashKey = -1;  // stays -1 for entries that are never found (unsafe or unread names)
+};
+
+// One entry of a pack on the search list, as FileIsInPAK's index of all packs holds it. Key
+// and name text are copied here so that a lookup reads no entry record at all; both stay
+// valid as long as the pack, whose entries never change after loading.
+struct vxPackEntryRef {
+    int hashKey;
+    const char* name;
+    vxPack* pack;
 };
 
 // What an "addon.conf" declares: the packs it needs and its maps.
@@ -75,8 +87,11 @@ public:
     vxAddonInfo* addon_info = nullptr;
     int pureStatus = PURE_STATE_UNKNOWN;
     bool isNew = false;  // appended by AddZipFile
-    vxPackEntry* hashTable[FILE_HASH_SIZE] = {};
+    // Entries by HashKeyFileName, sized to the entry count so that chains stay short; a
+    // 1024-bucket table would hold ten names a bucket in a pack of ten thousand.
+    vxHashIndex hashIndex;
     vxPackEntry* buildBuffer = nullptr;  // all entries, one allocation
+    vxZipReaderPool* readers = nullptr;  // idle readers for opening entries; detached at free
 };
 
 // One game folder under one base folder, owned by its vxSearchPath.
@@ -198,8 +213,11 @@ public:
     static bool IsSafeRelativePath(const char* relativePath);
     // Replaces every '/' and '\\' with the given character, in place.
     static void ReplaceSeparators(vxStr& path, char sep = '/');
-    // Bucket of a name in an archive's hash table: the name up to its first dot.
+    // Bucket of a name in a 1024-bucket archive table: the name up to its first dot.
     static int HashFileName(const char* fname);
+    // Key of the packs' hash indexes: a hash of the whole name with HashFileName's folding,
+    // so that names differing only in ASCII case or in '\\' against '/' share it.
+    static int HashKeyFileName(const char* fname);
 
 private:
     // Start-up steps.
@@ -215,7 +233,21 @@ private:
     // pk4 archives (FileSystemPak.cpp).
     vxPack* LoadZipFile(const char* path);
     void FreePack(vxPack* pack);
-    vxFile* ReadFileFromZip(vxPack* pak, vxPackEntry* entry, const char* relativePath);
+    vxFile* ReadFileFromZip(vxPack* pak, const vxPackEntry* entry, const char* relativePath);
+    // The entry a pack serves for a name (the latest of the central directory among equal
+    // names), given the name's HashKeyFileName; null when it has none.
+    const vxPackEntry* FindPackEntry(const vxPack* pak, const char* name, int hashKey) const;
+    // Whether a stored entry name and a looked-up name are equal under FilenameCompare; a
+    // stored name is lower case, so the byte comparison usually settles it.
+    bool SamePackName(const char* stored, const char* name) const {
+        return strcmp(stored, name) == 0 || !FilenameCompare(stored, name);
+    }
+    // Whether a pack holds a "binary.conf", as FS_BINARY_ONLY asks.
+    bool PackHoldsGameCode(vxPack* pak) const;
+    // FileIsInPAK's index of every pack on the search list, so that a lookup walks one bucket
+    // however many packs there are. It is rebuilt when the packs on the list change.
+    bool AllPacksIndexIsCurrent() const;
+    void BuildAllPacksIndex();
 
     // Listings and the directory cache (FileSystemPak.cpp).
     void GetExtensionList(const char* extension, vxList<vxStr>& extensionList) const;
@@ -225,6 +257,9 @@ private:
                         vxHashIndex& hashIndex, const char* gamedir = nullptr);
     int AddUnique(const char* name, vxList<vxStr>& list, vxHashIndex& hashIndex) const;
     int ListOSFiles(const char* directory, const char* extension, vxList<vxStr>& list);
+    // The directory cache's listing of a host folder, listed now when it is not cached; null
+    // when the folder cannot be read. Valid until the next listing or ClearDirCache.
+    const vxList<vxStr>* CachedOSFiles(const char* directory, const char* extension);
 
     // ---- Packs and listings (owned by the pk4/listing work: FileSystemPak.cpp,
     // FileSystemListing.cpp).
@@ -297,6 +332,14 @@ private:
     int dir_cache_index;
     int dir_cache_count;
     int d3xp;
+
+    // FileIsInPAK's index of all packs: their entries, the packs in list order, and the
+    // number of packs freed when it was built (a freed pack's address may come back).
+    vxHashIndex allPacksIndex;
+    vxList<vxPackEntryRef> allPacksEntries;
+    vxList<const vxPack*> allPacksOrder;
+    int allPacksFreedCount;
+    int packsFreedCount;
 
     // Result buffers of the path conversions; the next call overwrites them.
     char osPathBuffer[MAX_OSPATH];

@@ -9,6 +9,7 @@
 #include "core/lib/Heap.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/EventLoop.h"
 #include "framework/files/FileSystemLocal.h"
 #include "system/System.h"
 
@@ -71,6 +72,8 @@ vxFile_Permanent* vxFileSystemLocal::MakePermanentFile(FILE* handle, const char*
     return f;
 }
 
+// Listings come from the directory cache: every lookup that misses a folder of the search
+// list comes here, and listing host folders each time would cost more than the lookup.
 bool vxFileSystemLocal::CorrectFolderCase(vxStr& folder) {
     if (folder.Length() == 0 || Sys_GetPathType(folder.c_str()) == PATHTYPE_FOLDER) {
         return folder.Length() != 0;
@@ -80,19 +83,21 @@ bool vxFileSystemLocal::CorrectFolderCase(vxStr& folder) {
         return false;
     }
     vxStr parent = folder.Mid(0, slash);
-    vxStr wanted = folder.Mid(slash + 1, folder.Length() - slash - 1);
-    if (!CorrectFolderCase(parent)) {
-        return false;
+    const vxList<vxStr>* names = CachedOSFiles(parent.c_str(), "/");
+    if (!names) {
+        if (!CorrectFolderCase(parent)) {
+            return false;
+        }
+        names = CachedOSFiles(parent.c_str(), "/");
     }
-    vxList<vxStr> names;
-    ListHostFolder(parent.c_str(), names);
-    for (int i = 0; i < names.Num(); i++) {
-        if (vxStr::CompareNoCase(names[i].c_str(), wanted.c_str()) != 0) {
+    const char* wanted = folder.c_str() + slash + 1;
+    for (int i = 0; names && i < names->Num(); i++) {
+        if (vxStr::CompareNoCase((*names)[i].c_str(), wanted) != 0) {
             continue;
         }
         vxStr candidate = parent;
         candidate += "/";
-        candidate += names[i].c_str();
+        candidate += (*names)[i].c_str();
         if (Sys_GetPathType(candidate.c_str()) == PATHTYPE_FOLDER) {
             folder = candidate;
             return true;
@@ -112,23 +117,22 @@ FILE* vxFileSystemLocal::OpenOSFileWithoutCase(const char* fileName, const char*
     if (!CorrectFolderCase(folder)) {
         return nullptr;
     }
-    vxList<vxStr> names;
-    if (ListHostFolder(folder.c_str(), names) <= 0) {
-        return nullptr;
-    }
-    for (int i = 0; i < names.Num(); i++) {
-        if (vxStr::CompareNoCase(names[i].c_str(), wanted.c_str()) != 0) {
+    const vxList<vxStr>* names = CachedOSFiles(folder.c_str(), "");
+    for (int i = 0; names && i < names->Num(); i++) {
+        if (vxStr::CompareNoCase((*names)[i].c_str(), wanted.c_str()) != 0) {
             continue;
         }
         vxStr candidate = folder;
         candidate += "/";
-        candidate += names[i].c_str();
+        candidate += (*names)[i].c_str();
         if (Sys_GetPathType(candidate.c_str()) != PATHTYPE_FILE) {
             continue;
         }
         FILE* fp = fopen(candidate.c_str(), mode);
         if (!fp) {
             common->Warning("vxFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s", candidate.c_str());
+            // A warning may reach a log file whose opening empties the directory cache.
+            names = CachedOSFiles(folder.c_str(), "");
             continue;
         }
         if (fs_debug.GetInteger()) {
@@ -147,7 +151,8 @@ FILE* vxFileSystemLocal::OpenOSFile(const char* fileName, const char* mode, vxSt
     if (type != PATHTYPE_NONE && type != PATHTYPE_FILE) {
         return nullptr;
     }
-    FILE* fp = fopen(fileName, mode);
+    // A read of a path the host does not know cannot succeed as written.
+    FILE* fp = (type == PATHTYPE_NONE && mode[0] == 'r') ? nullptr : fopen(fileName, mode);
     if (fp) {
         if (openedPath) {
             *openedPath = fileName;
@@ -169,6 +174,14 @@ FILE* vxFileSystemLocal::OpenOSFileCorrectName(vxStr& path, const char* mode) {
     return fp;
 }
 
+// The game-code state is looked up once per pack and kept.
+bool vxFileSystemLocal::PackHoldsGameCode(vxPack* pak) const {
+    if (pak->binary == BINARY_UNKNOWN) {
+        pak->binary = FindPackEntry(pak, "binary.conf", HashKeyFileName("binary.conf")) ? BINARY_YES : BINARY_NO;
+    }
+    return pak->binary == BINARY_YES;
+}
+
 vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlags, vxPack** foundInPak,
                                         bool allowCopyFiles, const char* gamedir) {
     CheckInitialized();
@@ -184,7 +197,7 @@ vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlag
     if (strstr(relativePath, "..") || strstr(relativePath, "::") || !relativePath[0]) {
         return nullptr;
     }
-    const int hash = HashFileName(relativePath);
+    const int hashKey = HashKeyFileName(relativePath);
 
     for (vxSearchPath* search = searchPaths; search; search = search->next) {
         if (search->dir && (searchFlags & FS_SEARCH_FOLDERS)) {
@@ -224,73 +237,51 @@ vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlag
         }
         if (search->pack && (searchFlags & FS_SEARCH_ARCHIVES)) {
             vxPack* pak = search->pack;
-            if (!pak->hashTable[hash]) {
+            if (pak->hashIndex.First(hashKey) == -1 || !PackAllowedByPureList(pak)) {
                 continue;
             }
-            if (serverPaks.Num()) {
-                bool onPureList = false;
-                for (int i = 0; i < serverPaks.Num(); i++) {
-                    onPureList = onPureList || serverPaks[i] == pak;
-                }
-                if (GetPackStatus(pak) != PURE_STATE_NEVER && !onPureList) {
-                    continue;
-                }
+            if ((searchFlags & FS_BINARY_ONLY) && !PackHoldsGameCode(pak)) {
+                continue;
             }
-            if (searchFlags & FS_BINARY_ONLY) {
-                if (pak->binary == BINARY_UNKNOWN) {
-                    pak->binary = BINARY_NO;
-                    for (vxPackEntry* e = pak->hashTable[HashFileName("binary.conf")]; e; e = e->next) {
-                        if (!FilenameCompare(e->name.c_str(), "binary.conf")) {
-                            pak->binary = BINARY_YES;
-                            break;
-                        }
-                    }
-                }
-                if (pak->binary == BINARY_NO) {
-                    continue;
-                }
+            const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
+            if (!entry) {
+                continue;
             }
-            for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
-                if (FilenameCompare(entry->name.c_str(), relativePath)) {
-                    continue;
-                }
-                vxFile* file = ReadFileFromZip(pak, entry, relativePath);
-                if (foundInPak) {
-                    *foundInPak = pak;
-                }
-                if (!pak->referenced && !(searchFlags & FS_NO_REFERENCE)) {
-                    if (fs_debug.GetInteger()) {
-                        common->Printf("vxFileSystem::OpenFileRead: %s -> adding %s to referenced paks\n",
-                                       relativePath, pak->pakFilename.c_str());
-                    }
-                    pak->referenced = true;
-                }
+            vxFile* file = ReadFileFromZip(pak, entry, relativePath);
+            if (foundInPak) {
+                *foundInPak = pak;
+            }
+            if (!pak->referenced && !(searchFlags & FS_NO_REFERENCE)) {
                 if (fs_debug.GetInteger()) {
-                    common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
+                    common->Printf("vxFileSystem::OpenFileRead: %s -> adding %s to referenced paks\n", relativePath,
                                    pak->pakFilename.c_str());
                 }
-                return file;
+                pak->referenced = true;
             }
+            if (fs_debug.GetInteger()) {
+                common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
+                               pak->pakFilename.c_str());
+            }
+            return file;
         }
     }
 
     if (searchFlags & FS_SEARCH_ADDONS) {
         for (vxSearchPath* search = addonPaks; search; search = search->next) {
             vxPack* pak = search->pack;
-            for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
-                if (FilenameCompare(entry->name.c_str(), relativePath)) {
-                    continue;
-                }
-                vxFile* file = ReadFileFromZip(pak, entry, relativePath);
-                if (foundInPak) {
-                    *foundInPak = pak;
-                }
-                if (fs_debug.GetInteger()) {
-                    common->Printf("vxFileSystem::OpenFileRead: %s (found in addon pk4 '%s')\n", relativePath,
-                                   pak->pakFilename.c_str());
-                }
-                return file;
+            const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
+            if (!entry) {
+                continue;
             }
+            vxFile* file = ReadFileFromZip(pak, entry, relativePath);
+            if (foundInPak) {
+                *foundInPak = pak;
+            }
+            if (fs_debug.GetInteger()) {
+                common->Printf("vxFileSystem::OpenFileRead: %s (found in addon pk4 '%s')\n", relativePath,
+                               pak->pakFilename.c_str());
+            }
+            return file;
         }
     }
 
@@ -355,8 +346,14 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     if (buffer) {
         *buffer = nullptr;
     }
-    // Configuration files are not journalled yet: the event loop does not hand out its journal
-    // data file.
+    // Configuration files go through the journal: recorded as they are read, and replayed from
+    // the journal instead of the disk.
+    const size_t nameLength = strlen(relativePath);
+    const bool journaled =
+        eventLoop && buffer && nameLength >= 4 && strcmp(relativePath + nameLength - 4, ".cfg") == 0;
+    if (journaled && eventLoop->JournalLevel() == 2) {
+        return eventLoop->ReadJournalData(relativePath, buffer);
+    }
     vxFile* f = OpenFileReadDefault(relativePath, buffer != nullptr, nullptr);
     if (!f) {
         return -1;
@@ -384,6 +381,9 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
         return -1;
     }
     data[length] = '\0';
+    if (journaled && eventLoop->JournalLevel() == 1) {
+        eventLoop->WriteJournalData(relativePath, data, length);
+    }
     loadCount++;
     loadStack++;
     *buffer = data;
@@ -538,25 +538,16 @@ bool vxFileSystemLocal::FileIsInPAK(const char* relativePath) {
     if (strstr(relativePath, "..") || strstr(relativePath, "::")) {
         return false;
     }
-    const int hash = HashFileName(relativePath);
-    for (vxSearchPath* search = searchPaths; search; search = search->next) {
-        vxPack* pak = search->pack;
-        if (!pak || !pak->hashTable[hash]) {
-            continue;
-        }
-        if (serverPaks.Num()) {
-            bool onPureList = false;
-            for (int i = 0; i < serverPaks.Num(); i++) {
-                onPureList = onPureList || serverPaks[i] == pak;
-            }
-            if (GetPackStatus(pak) != PURE_STATE_NEVER && !onPureList) {
-                continue;
-            }
-        }
-        for (vxPackEntry* entry = pak->hashTable[hash]; entry; entry = entry->next) {
-            if (!FilenameCompare(entry->name.c_str(), relativePath)) {
-                return true;
-            }
+    // The answer does not depend on which pack holds the file, so one index of all packs
+    // serves instead of a walk along the search list.
+    if (!AllPacksIndexIsCurrent()) {
+        BuildAllPacksIndex();
+    }
+    const int hashKey = HashKeyFileName(relativePath);
+    for (int i = allPacksIndex.First(hashKey); i != -1; i = allPacksIndex.Next(i)) {
+        const vxPackEntryRef& ref = allPacksEntries[i];
+        if (ref.hashKey == hashKey && SamePackName(ref.name, relativePath) && PackAllowedByPureList(ref.pack)) {
+            return true;
         }
     }
     return false;

@@ -11,6 +11,7 @@
 #include "framework/Common.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystemLocal.h"
+#include "framework/files/ZipReaderPool.h"
 
 namespace {
 
@@ -54,9 +55,105 @@ int ArchiveLength(FILE* f) {
     return (end < 0 || end > INT_MAX) ? -1 : static_cast<int>(end);
 }
 
+// Smallest power of two with at least two buckets per entry: most lookups of a name a pack
+// does not hold then meet an empty bucket.
+int PackHashSize(int entries) {
+    int size = FILE_HASH_SIZE;
+    while (size < 2 * entries && size < (1 << 24)) {
+        size *= 2;
+    }
+    return size;
+}
+
 }  // namespace
 
-int vxFileSystemLocal::HashFileName(const char* fname) { return vxStr(fname).FileNameHash(); }
+// FNV-1a over the whole name, folded as HashFileName folds it. The 1024-bucket hash is a
+// weighted sum of the characters before the first dot: ten thousand names of one folder
+// take only a few thousand different sums, and "wall.tga" and "wall.jpg" take the same one,
+// so it cannot keep the chains of a large pack short.
+int vxFileSystemLocal::HashKeyFileName(const char* fname) {
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* t = reinterpret_cast<const unsigned char*>(fname); *t; t++) {
+        uint32_t c = *t;
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        } else if (c == '\\') {
+            c = '/';
+        }
+        hash = (hash ^ c) * 16777619u;
+    }
+    return static_cast<int>(hash & 0x7fffffffu);
+}
+
+int vxFileSystemLocal::HashFileName(const char* fname) {
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(fname);
+    unsigned int sum = 0;
+    for (unsigned int i = 0; t[i] && t[i] != '.'; i++) {
+        unsigned int c = t[i];
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        } else if (c == '\\') {
+            c = '/';
+        }
+        sum += c * (i + 119);
+    }
+    return static_cast<int>(sum & (FILE_HASH_SIZE - 1));
+}
+
+const vxPackEntry* vxFileSystemLocal::FindPackEntry(const vxPack* pak, const char* name, int hashKey) const {
+    for (int i = pak->hashIndex.First(hashKey); i != -1; i = pak->hashIndex.Next(i)) {
+        const vxPackEntry& entry = pak->buildBuffer[i];
+        if (entry.hashKey == hashKey && SamePackName(entry.name.c_str(), name)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool vxFileSystemLocal::AllPacksIndexIsCurrent() const {
+    if (allPacksFreedCount != packsFreedCount) {
+        return false;
+    }
+    int n = 0;
+    for (const vxSearchPath* search = searchPaths; search; search = search->next) {
+        if (search->pack) {
+            if (n == allPacksOrder.Num() || allPacksOrder[n] != search->pack) {
+                return false;
+            }
+            n++;
+        }
+    }
+    return n == allPacksOrder.Num();
+}
+
+void vxFileSystemLocal::BuildAllPacksIndex() {
+    int total = 0;
+    for (const vxSearchPath* search = searchPaths; search; search = search->next) {
+        total += search->pack ? search->pack->numfiles : 0;
+    }
+    const int hashSize = PackHashSize(total);
+    allPacksIndex.Free();
+    allPacksIndex.Init(hashSize, total > 0 ? total : 1);
+    allPacksIndex.SetGranularity(hashSize);
+    allPacksEntries.Clear();
+    allPacksEntries.Resize(total > 0 ? total : 1);
+    allPacksOrder.Clear();
+    for (const vxSearchPath* search = searchPaths; search; search = search->next) {
+        vxPack* pak = search->pack;
+        if (!pak) {
+            continue;
+        }
+        allPacksOrder.Append(pak);
+        for (int i = 0; i < pak->numfiles; i++) {
+            const vxPackEntry& entry = pak->buildBuffer[i];
+            if (entry.hashKey >= 0) {
+                const int index = allPacksEntries.Append(vxPackEntryRef{entry.hashKey, entry.name.c_str(), pak});
+                allPacksIndex.Add(entry.hashKey, index);
+            }
+        }
+    }
+    allPacksFreedCount = packsFreedCount;
+}
 
 vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     vxStr hostPath;
@@ -94,6 +191,10 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     pak->numfiles = static_cast<int>(global.number_entry);
     pak->length = length;
     pak->buildBuffer = new vxPackEntry[pak->numfiles];
+    const int hashSize = PackHashSize(pak->numfiles);
+    pak->hashIndex.Init(hashSize, pak->numfiles > 0 ? pak->numfiles : 1);
+    pak->hashIndex.SetGranularity(hashSize);
+    pak->readers = new vxZipReaderPool(hostPath.c_str());
 
     vxList<byte> crcs;
     crcs.SetGranularity(4 * (pak->numfiles + 1));
@@ -103,14 +204,8 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
         return nullptr;
     }
 
-    pak->addon = false;
-    for (const vxPackEntry* e = pak->hashTable[HashFileName("addon.conf")]; e; e = e->next) {
-        if (!FilenameCompare(e->name.c_str(), "addon.conf")) {
-            // The addon definition itself is parsed by the addon work.
-            pak->addon = true;
-            break;
-        }
-    }
+    // The addon definition itself is parsed by the addon work.
+    pak->addon = FindPackEntry(pak, "addon.conf", HashKeyFileName("addon.conf")) != nullptr;
 
     // MD4_BlockChecksum folds each digest word most significant byte first on every host; the
     // archive checksum folds them least significant first, which is the same value reversed.
@@ -153,10 +248,9 @@ bool vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
                 common->Warning("LoadZipFile: %s: skipped the unsafe entry '%s'", pak->pakFilename.c_str(), name);
                 entry.name.Clear();
             } else {
-                const int bucket = HashFileName(name);
+                entry.hashKey = HashKeyFileName(name);
                 entry.position = unzGetOffset64(z);
-                entry.next = pak->hashTable[bucket];
-                pak->hashTable[bucket] = &entry;
+                pak->hashIndex.Add(entry.hashKey, i);
             }
         }
         if (i + 1 < pak->numfiles && unzGoToNextFile(z) != UNZ_OK) {
@@ -167,17 +261,21 @@ bool vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
 }
 
 void vxFileSystemLocal::FreePack(vxPack* pack) {
+    packsFreedCount++;
     if (pack->handle) {
         unzClose(static_cast<unzFile>(pack->handle));
+    }
+    if (pack->readers) {
+        pack->readers->Detach();
     }
     delete[] pack->buildBuffer;
     delete pack->addon_info;
     delete pack;
 }
 
-vxFile* vxFileSystemLocal::ReadFileFromZip(vxPack* pak, vxPackEntry* entry, const char* relativePath) {
+vxFile* vxFileSystemLocal::ReadFileFromZip(vxPack* pak, const vxPackEntry* entry, const char* relativePath) {
     vxFile_InZip* file = new vxFile_InZip;
-    if (!file->OpenArchive(pak->pakFilename.c_str())) {
+    if (!file->OpenArchive(pak->readers)) {
         delete file;
         common->FatalError("Couldn't reopen %s", pak->pakFilename.c_str());
         return nullptr;

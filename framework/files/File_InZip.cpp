@@ -1,7 +1,13 @@
-// vxFile_InZip, one entry of a pk4 archive read through a minizip reader of its own. The zip
-// reader checks an entry's CRC only when the entry is closed, after the caller has taken the
-// data; so every byte decompressed since the entry was opened also runs through a CRC-32 here,
-// and the read that delivers the last byte fails when it does not match.
+// vxFile_InZip, one entry of a pk4 archive read through a minizip reader of its own, lent by
+// the archive's reader pool (or by a pool of its own). minizip finds the entry and opens it
+// raw; the stored bytes are read here with positioned reads on the pool's descriptor and
+// inflated by zlib directly into the caller's buffer. Left to minizip, every 16 KB would be
+// copied once more and inflate would save its 32 KB window after each of them; and minizip
+// checks the CRC only when the entry is closed, after the caller has taken the data, so the
+// CRC is kept here and the read that delivers the last byte fails on a mismatch.
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 
 #include <unzip.h>
@@ -10,12 +16,21 @@
 #include "framework/Common.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "framework/files/ZipReaderPool.h"
 
 vxFile_InZip::vxFile_InZip()
     : name("invalid"),
       zipFilePos(0),
       fileSize(0),
       z(nullptr),
+      pool(nullptr),
+      ownPool(false),
+      inflater(nullptr),
+      input(nullptr),
+      inputSize(0),
+      storedStart(0),
+      storedSize(0),
+      storedRead(0),
       entryOpen(false),
       entryCrc(0),
       readCrc(0),
@@ -23,18 +38,50 @@ vxFile_InZip::vxFile_InZip()
       damaged(false) {}
 
 vxFile_InZip::~vxFile_InZip() {
+    ReleaseReader();
+    FreeInflater();
+}
+
+void vxFile_InZip::ReleaseReader() {
     CloseEntry();
-    if (z != nullptr) {
-        unzClose(z);
+    if (pool != nullptr) {
+        pool->Release(z);
+        if (ownPool) {
+            pool->Detach();
+        }
     }
+    z = nullptr;
+    pool = nullptr;
+    ownPool = false;
+}
+
+void vxFile_InZip::FreeInflater() {
+    if (inflater != nullptr) {
+        z_stream* stream = static_cast<z_stream*>(inflater);
+        inflateEnd(stream);
+        delete stream;
+        inflater = nullptr;
+    }
+    delete[] input;
+    input = nullptr;
+    inputSize = 0;
 }
 
 bool vxFile_InZip::OpenArchive(const char* archivePath) {
-    CloseEntry();
-    if (z != nullptr) {
-        unzClose(z);
+    ReleaseReader();
+    vxZipReaderPool* own = new vxZipReaderPool(archivePath);
+    if (!OpenArchive(own)) {
+        own->Detach();
+        return false;
     }
-    z = unzOpen64(archivePath);
+    ownPool = true;
+    return true;
+}
+
+bool vxFile_InZip::OpenArchive(vxZipReaderPool* readerPool) {
+    ReleaseReader();
+    z = readerPool->Acquire();
+    pool = z != nullptr ? readerPool : nullptr;
     return z != nullptr;
 }
 
@@ -44,6 +91,7 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
     zipFilePos = entryPosition;
     fileSize = 0;
     CloseEntry();
+    FreeInflater();
     unz_file_info64 info;
     if (z == nullptr || unzSetOffset64(z, zipFilePos) != UNZ_OK ||
         unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -54,9 +102,29 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
         common->Warning("vxFile_InZip: %s is too large to read", fullPath.c_str());
         return false;
     }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        common->Warning("vxFile_InZip: cannot open %s", fullPath.c_str());
+        return false;
+    }
     fileSize = static_cast<int>(info.uncompressed_size);
     entryCrc = static_cast<uint32_t>(info.crc);
-    if (!ReopenEntry()) {
+    storedSize = info.compressed_size;
+    if (info.compression_method == Z_DEFLATED) {
+        z_stream* stream = new z_stream();
+        if (inflateInit2(stream, -MAX_WBITS) != Z_OK) {
+            delete stream;
+            common->Warning("vxFile_InZip: cannot open %s", fullPath.c_str());
+            return false;
+        }
+        inflater = stream;
+        // A small entry takes an input buffer of its own size.
+        const ZPOS64_T stored = info.compressed_size;
+        inputSize = stored < static_cast<ZPOS64_T>(INPUT_BUFFER_SIZE) ? static_cast<int>(stored) + 1
+                                                                       : INPUT_BUFFER_SIZE;
+        input = new byte[inputSize];
+    }
+    // The reader already stands on the entry: open it without a second directory read.
+    if (!StartEntry()) {
         common->Warning("vxFile_InZip: cannot open %s", fullPath.c_str());
         return false;
     }
@@ -65,8 +133,22 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
 
 bool vxFile_InZip::ReopenEntry() {
     CloseEntry();
-    if (z == nullptr || unzSetOffset64(z, zipFilePos) != UNZ_OK || unzOpenCurrentFile(z) != UNZ_OK) {
+    return z != nullptr && unzSetOffset64(z, zipFilePos) == UNZ_OK && StartEntry();
+}
+
+bool vxFile_InZip::StartEntry() {
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(z, &method, &level, 1) != UNZ_OK) {
         return false;
+    }
+    storedStart = unzGetCurrentFileZStreamPos64(z);
+    storedRead = 0;
+    if (inflater != nullptr) {
+        z_stream* stream = static_cast<z_stream*>(inflater);
+        inflateReset(stream);
+        stream->next_in = input;
+        stream->avail_in = 0;
     }
     entryOpen = true;
     readCrc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
@@ -75,18 +157,69 @@ bool vxFile_InZip::ReopenEntry() {
     return true;
 }
 
+int vxFile_InZip::ReadStored(byte* buffer, int len) {
+    const uint64_t left = storedSize - storedRead;
+    const size_t want = left < static_cast<uint64_t>(len) ? static_cast<size_t>(left) : static_cast<size_t>(len);
+    size_t done = 0;
+    while (done < want) {
+        const ssize_t got = pread(pool->Descriptor(), buffer + done, want - done,
+                                  static_cast<off_t>(storedStart + storedRead + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return UNZ_ERRNO;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    storedRead += done;
+    return static_cast<int>(done);
+}
+
+// A raw entry has no CRC for the zip reader to check, so closing reports nothing.
 void vxFile_InZip::CloseEntry() {
     if (!entryOpen) {
         return;
     }
-    // Only reached when our own check did not see the whole entry go by.
-    if (unzCloseCurrentFile(z) == UNZ_CRCERROR && !damaged) {
-        common->Warning("vxFile_InZip::Read: CRC error in %s", fullPath.c_str());
-    }
+    unzCloseCurrentFile(z);
     entryOpen = false;
 }
 
-// Decompresses the next bytes of the entry; negative when the entry is damaged.
+int vxFile_InZip::InflateEntry(byte* buffer, int len) {
+    z_stream* stream = static_cast<z_stream*>(inflater);
+    stream->next_out = buffer;
+    stream->avail_out = static_cast<uInt>(len);
+    // Z_FINISH when this read ends the entry: a stream that completes in one call then needs
+    // no window, which spares small entries its allocation.
+    const int flush = readPos + len == fileSize ? Z_FINISH : Z_NO_FLUSH;
+    while (stream->avail_out > 0) {
+        if (stream->avail_in == 0) {
+            const int got = ReadStored(input, inputSize);
+            if (got <= 0) {
+                return got < 0 ? got : len - static_cast<int>(stream->avail_out);
+            }
+            stream->next_in = input;
+            stream->avail_in = static_cast<uInt>(got);
+        }
+        // The CRC runs over each step's output while it is still in the cache.
+        Bytef* const stepStart = stream->next_out;
+        const int status = inflate(stream, flush);
+        readCrc = static_cast<uint32_t>(
+            crc32(readCrc, stepStart, static_cast<uInt>(stream->next_out - stepStart)));
+        if (status == Z_STREAM_END) {
+            break;
+        }
+        if (status != Z_OK && status != Z_BUF_ERROR) {
+            return status;
+        }
+    }
+    return len - static_cast<int>(stream->avail_out);
+}
+
+// Delivers the next bytes of the entry; negative when the entry is damaged.
 int vxFile_InZip::ReadEntry(void* buffer, int len) {
     if (damaged) {
         return -1;
@@ -94,23 +227,35 @@ int vxFile_InZip::ReadEntry(void* buffer, int len) {
     if (len <= 0) {
         return 0;
     }
-    const int got = unzReadCurrentFile(z, buffer, static_cast<unsigned>(len));
-    if (got < 0) {
-        damaged = entryOpen;
-        if (damaged) {
-            common->Warning("vxFile_InZip::Read: %s is damaged (zip error %d)", fullPath.c_str(), got);
+    if (!entryOpen) {
+        return UNZ_PARAMERROR;
+    }
+    const int want = len < fileSize - readPos ? len : fileSize - readPos;
+    if (want == 0) {
+        return 0;
+    }
+    byte* out = static_cast<byte*>(buffer);
+    int got = 0;
+    if (inflater != nullptr) {
+        got = InflateEntry(out, want);
+    } else {
+        got = ReadStored(out, want);
+        if (got > 0) {
+            readCrc = static_cast<uint32_t>(crc32(readCrc, out, static_cast<uInt>(got)));
         }
+    }
+    if (got < 0) {
+        damaged = true;
+        common->Warning("vxFile_InZip::Read: %s is damaged (zip error %d)", fullPath.c_str(), got);
         return got;
     }
-    readCrc = static_cast<uint32_t>(crc32(readCrc, static_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
-    const int before = readPos;
     readPos += got;
-    if (readPos == fileSize && before < fileSize && readCrc != entryCrc) {
+    if (readPos == fileSize && readCrc != entryCrc) {
         damaged = true;
         common->Warning("vxFile_InZip::Read: CRC error in %s", fullPath.c_str());
         return UNZ_CRCERROR;
     }
-    if (got < len && readPos < fileSize) {
+    if (got < want) {
         damaged = true;
         common->Warning("vxFile_InZip::Read: %s ended after %d of %d bytes", fullPath.c_str(), readPos, fileSize);
     }
@@ -138,7 +283,7 @@ void vxFile_InZip::ForceFlush() {
 
 void vxFile_InZip::Flush() { common->FatalError("vxFile_InZip::Flush: cannot flush the zipped file %s", name.c_str()); }
 
-int vxFile_InZip::Tell() { return static_cast<int>(unztell(z)); }
+int vxFile_InZip::Tell() { return entryOpen ? readPos : UNZ_PARAMERROR; }
 
 // Decompresses count bytes into scratch space on the stack; 0 when all of them came.
 int vxFile_InZip::Skip(int count) {

@@ -255,3 +255,18 @@ TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
     EXPECT_EQ(file.rfind("total(", 0), 0u) << file;
     EXPECT_NE(file.find(" ) image("), std::string::npos) << file;
 }
+
+// A recorded run replays the configuration files it read, whatever the disk holds now.
+TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
+    WriteFile("config/korvath/config.spec", "");
+    RunResult run = Run({"+set", "com_journal", "1", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Exists("save/korvath/journal.dat"));
+    EXPECT_TRUE(Exists("save/korvath/journaldata.dat"));
+
+    WriteFile("base/default.cfg", "echo MARK_changed\n");
+    run = Run({"+set", "com_journal", "2", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
+}

@@ -18,6 +18,7 @@
 
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "framework/files/ZipReaderPool.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -162,6 +163,13 @@ protected:
         const Located where = Locate(archive, name);
         const std::string fullPath = archive + "/" + name;
         return f.OpenArchive(archive.c_str()) && f.OpenEntry(where.position, name, fullPath.c_str());
+    }
+
+    // Opens an entry with a reader lent by a pool.
+    bool OpenPooled(vxFile_InZip& f, vxZipReaderPool* pool, const char* name) {
+        const Located where = Locate(archive, name);
+        const std::string fullPath = archive + "/" + name;
+        return f.OpenArchive(pool) && f.OpenEntry(where.position, name, fullPath.c_str());
     }
 
     std::string ReadPart(vxFile& f, int count) {
@@ -396,6 +404,58 @@ TEST_F(FileInZipTest, ABadEntryPositionIsRefused) {
     EXPECT_EQ(testCommon.warnings.size(), 1u);
     char c;
     EXPECT_LT(f.Read(&c, 1), 0);
+}
+
+TEST_F(FileInZipTest, PooledReadersComeBackCleanAndStayApartWhileLent) {
+    const std::string text = "this text does not match its CRC";
+    WriteArchive(archive, {{"bad.txt", text, 0, true, static_cast<uint32_t>(text.size()), Crc(text) ^ 1u},
+                           {"small.txt", "stored text", 0},
+                           {"maps/big.bin", big, Z_DEFLATED}});
+    vxZipReaderPool* pool = new vxZipReaderPool(archive.c_str());
+    {
+        vxFile_InZip bad;
+        ASSERT_TRUE(OpenPooled(bad, pool, "bad.txt"));
+        char buffer[64];
+        EXPECT_LT(bad.Read(buffer, 64), 0);
+        EXPECT_EQ(pool->LentCount(), 1);
+    }
+    EXPECT_EQ(pool->IdleCount(), 1) << "a failed entry still gives its reader back";
+    {
+        vxFile_InZip small;
+        ASSERT_TRUE(OpenPooled(small, pool, "small.txt"));
+        EXPECT_EQ(pool->IdleCount(), 0);
+        EXPECT_EQ(ReadPart(small, 11), "stored text");
+    }
+    {
+        vxFile_InZip a;
+        vxFile_InZip b;
+        ASSERT_TRUE(OpenPooled(a, pool, "maps/big.bin"));
+        ASSERT_TRUE(OpenPooled(b, pool, "maps/big.bin"));
+        EXPECT_EQ(pool->LentCount(), 2);
+        EXPECT_EQ(ReadPart(a, 70000), big.substr(0, 70000));
+        EXPECT_EQ(b.Seek(100000, SEEK_FROM_START), 0);
+        EXPECT_EQ(ReadPart(a, 10), big.substr(70000, 10));
+        EXPECT_EQ(ReadPart(b, 10), big.substr(100000, 10));
+    }
+    EXPECT_EQ(pool->IdleCount(), 2);
+
+    // More entries open at once than the pool keeps: the extra readers close on return.
+    {
+        vxFile_InZip many[vxZipReaderPool::MAX_IDLE_READERS + 2];
+        for (vxFile_InZip& f : many) {
+            ASSERT_TRUE(OpenPooled(f, pool, "small.txt"));
+        }
+        EXPECT_EQ(ReadPart(many[5], 6), "stored");
+    }
+    EXPECT_EQ(pool->IdleCount(), vxZipReaderPool::MAX_IDLE_READERS);
+    EXPECT_EQ(pool->LentCount(), 0);
+    pool->Detach();
+
+    vxZipReaderPool* missing = new vxZipReaderPool((folder + "/missing.pk4").c_str());
+    vxFile_InZip f;
+    EXPECT_FALSE(f.OpenArchive(missing));
+    missing->Detach();
+    EXPECT_EQ(testCommon.warnings.size(), 1u) << "only the CRC error";
 }
 
 TEST_F(FileInZipTest, ReadsAreCounted) {

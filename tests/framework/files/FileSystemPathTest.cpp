@@ -137,6 +137,19 @@ TEST_F(FileSystemPathTest, LookupsFoldCaseAndRefuseEscapes) {
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 
+// Case-folded lookups list folders through the directory cache; files the file system writes
+// itself empty it, so they are found in any case at once.
+TEST_F(FileSystemPathTest, CaseFoldedLookupsSeeFilesJustWritten) {
+    Put("basepath/korvath/maps/a.map", "a");
+    StartWithDefaults();
+    EXPECT_TRUE(Opens("MAPS/A.MAP"));
+    EXPECT_FALSE(Opens("maps/b.map"));
+    ASSERT_EQ(fileSystemLocal.WriteFile("maps/B.Map", "b", 1, "fs_basepath"), 1);
+    EXPECT_TRUE(Opens("maps/b.map"));
+    EXPECT_TRUE(Opens("Maps/b.MAP"));
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
 TEST_F(FileSystemPathTest, CaseFoldingCanBeSwitchedOff) {
     StartWithDefaults();
     Put("basepath/base/maps/a.map", "a");

@@ -9,6 +9,7 @@
 
 #include "core/math/MD4.h"
 #include "framework/files/File.h"
+#include "framework/files/ZipReaderPool.h"
 #include "tests/framework/files/FileSystemFixture.h"
 #include "tests/framework/files/Pk4Writer.h"
 
@@ -298,6 +299,152 @@ TEST_F(Pk4Test, AddonConfAtTheRootInAnyCaseMarksAnAddon) {
     ASSERT_NE(FindPack("pak_deep.pk4"), nullptr);
     EXPECT_TRUE(FindPack("pak_addon.pk4")->addon);
     EXPECT_FALSE(FindPack("pak_deep.pk4")->addon);
+}
+
+// Text that deflates to many blocks, different for every seed.
+std::string EntryText(int size, unsigned seed) {
+    std::string text(static_cast<size_t>(size), '\0');
+    for (int i = 0; i < size; i++) {
+        seed = seed * 1103515245u + 12345u;
+        text[static_cast<size_t>(i)] = static_cast<char>('a' + ((seed >> 16) % 20));
+    }
+    return text;
+}
+
+std::string ReadSome(vxFile* f, int count) {
+    std::string out(static_cast<size_t>(count), '\0');
+    const int got = f->Read(&out[0], count);
+    out.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return out;
+}
+
+TEST_F(Pk4Test, EntriesOfOnePackReadInterleavedAndSeekWithReadersReused) {
+    const std::string first = EntryText(150000, 1);
+    const std::string second = EntryText(120000, 2);
+    Pk4("basepath/base/pak000.pk4", {{"sound/one.wav", first}, {"sound/two.wav", second}, {"small.txt", "small"}});
+    StartWithDefaults();
+    const vxPack* pak = FindPack("pak000.pk4");
+    ASSERT_NE(pak, nullptr);
+
+    vxFile* a = fileSystemLocal.OpenFileRead("sound/one.wav");
+    vxFile* b = fileSystemLocal.OpenFileRead("sound/two.wav");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pak->readers->LentCount(), 2);
+    for (int at = 0; at < 100000; at += 25000) {
+        EXPECT_EQ(ReadSome(a, 25000), first.substr(at, 25000)) << at;
+        EXPECT_EQ(ReadSome(b, 20000), second.substr(at / 25000 * 20000, 20000)) << at;
+    }
+    // Seeks inside one deflated entry leave the other where it was.
+    EXPECT_EQ(a->Seek(140000, SEEK_FROM_START), 0);
+    EXPECT_EQ(ReadSome(a, 100), first.substr(140000, 100));
+    EXPECT_EQ(b->Seek(-30000, SEEK_FROM_CURRENT), 0);
+    EXPECT_EQ(b->Tell(), 50000);
+    EXPECT_EQ(a->Seek(-5000, SEEK_FROM_CURRENT), 0);
+    EXPECT_EQ(ReadSome(b, 10), second.substr(50000, 10));
+    EXPECT_EQ(ReadSome(a, 10), first.substr(135100, 10));
+    EXPECT_EQ(ReadSome(a, 20000), first.substr(135110, 14890)) << "the end of the entry";
+    EXPECT_EQ(a->Tell(), 150000);
+    fileSystemLocal.CloseFile(a);
+    fileSystemLocal.CloseFile(b);
+    EXPECT_EQ(pak->readers->LentCount(), 0);
+    EXPECT_EQ(pak->readers->IdleCount(), 2);
+
+    // Sequential reads take an idle reader and give it back.
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(ReadText("small.txt"), "small");
+        EXPECT_EQ(ReadText("sound/two.wav"), second);
+    }
+    EXPECT_EQ(pak->readers->IdleCount(), 2);
+    EXPECT_EQ(pak->readers->LentCount(), 0);
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(Pk4Test, AnEntryOpenAcrossShutdownStillReadsAndCloses) {
+    const std::string text = EntryText(80000, 3);
+    Pk4("basepath/base/pak000.pk4", {{"maps/a.map", text}});
+    StartWithDefaults();
+    vxFile* f = fileSystemLocal.OpenFileRead("maps/a.map");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadSome(f, 1000), text.substr(0, 1000));
+    fileSystemLocal.Shutdown(false);
+    EXPECT_EQ(ReadSome(f, 79000), text.substr(1000));
+    delete f;  // its reader outlived the pack's pool and is closed now
+}
+
+TEST_F(Pk4Test, FileIsInPAKFollowsPacksAppendedAndReloaded) {
+    Pk4("basepath/base/pak000.pk4", {{"old.txt", "old"}});
+    StartWithDefaults();
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("old.txt"));
+    EXPECT_FALSE(fileSystemLocal.FileIsInPAK("new.txt"));
+
+    Pk4("save/korvath/dl.pk4", {{"New.TXT", "new"}});
+    ASSERT_NE(fileSystemLocal.AddZipFile("korvath/dl.pk4"), 0);
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("new.txt"));
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("old.txt"));
+
+    // A restart frees every pack and loads the archives again, wherever the new packs land in
+    // memory: the replaced archive holds other names, the download is a pack of the save folder.
+    Pk4("basepath/base/pak000.pk4", {{"other.txt", "other"}});
+    fileSystemLocal.Restart();
+    EXPECT_FALSE(fileSystemLocal.FileIsInPAK("old.txt"));
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("OTHER.txt"));
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("new.txt"));
+}
+
+// Lookups over packs larger than the 1024 buckets of the name hash, so that an index of its
+// own size splits the buckets: case, backslashes, names sharing a bucket, search order.
+TEST_F(Pk4Test, LookupsInLargePacksKeepCaseFoldingAndSearchOrder) {
+    Pk4Entries low;
+    Pk4Entries high;
+    for (int i = 0; i < 3000; i++) {
+        const std::string name = "models/m" + std::to_string(i) + ".md5mesh";
+        low.push_back({name, "low " + std::to_string(i)});
+        if (i % 2 == 0) high.push_back({name, "high " + std::to_string(i)});
+    }
+    low.push_back({"Maps/Same.Stem.A", "stem a"});
+    low.push_back({"maps/same.stem.b", "stem b"});
+    low.push_back({"dup.txt", "first dup"});
+    low.push_back({"DUP.TXT", "second dup"});
+    high.push_back({"binary.conf", "1"});
+    Pk4("basepath/base/pak000.pk4", low);
+    Pk4("basepath/base/pak001.pk4", high);
+    Put("basepath/base/models/m7.md5mesh", "folder 7");
+    StartWithDefaults();
+    ASSERT_GT(FindPack("pak000.pk4")->hashIndex.GetHashSize(), FILE_HASH_SIZE);
+
+    const struct {
+        const char* path;
+        const char* text;
+        bool inPak;
+    } lookups[] = {
+        {"models/m10.md5mesh", "high 10", true},      // the later pak first
+        {"models/m11.md5mesh", "low 11", true},       // only in the earlier pak
+        {"MODELS\\M2999.MD5MESH", "low 2999", true},  // case and backslashes folded
+        {"/models/m2998.md5mesh", "high 2998", true},  // one leading separator skipped
+        {"models/m7.md5mesh", "folder 7", true},      // the folder before its packs
+        {"maps/same.stem.a", "stem a", true},         // same bucket, told apart by name
+        {"MAPS/SAME.STEM.B", "stem b", true},
+        {"maps/same.stem", "<missing>", false},
+        {"dup.txt", "second dup", true},  // equal names: the later directory entry wins
+        {"models/m3000.md5mesh", "<missing>", false},
+        {"models/../models/m10.md5mesh", "<missing>", false},
+        {"default.cfg", "// defaults\n", false},
+    };
+    for (const auto& l : lookups) {
+        EXPECT_EQ(ReadText(l.path), l.text) << l.path;
+        EXPECT_EQ(fileSystemLocal.FileIsInPAK(l.path), l.inPak) << l.path;
+    }
+
+    // Only packs with a binary.conf serve FS_BINARY_ONLY, and each pack keeps its answer.
+    vxPack* foundIn = nullptr;
+    vxFile* f = fileSystemLocal.OpenFileRead("models/m11.md5mesh", FS_SEARCH_ARCHIVES | FS_BINARY_ONLY, &foundIn);
+    EXPECT_EQ(f, nullptr);
+    f = fileSystemLocal.OpenFileRead("models/m12.md5mesh", FS_SEARCH_ARCHIVES | FS_BINARY_ONLY, &foundIn);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(foundIn, FindPack("pak001.pk4"));
+    fileSystemLocal.CloseFile(f);
+    EXPECT_EQ(FindPack("pak000.pk4")->binary, BINARY_NO);
+    EXPECT_EQ(FindPack("pak001.pk4")->binary, BINARY_YES);
 }
 
 }  // namespace
