@@ -224,6 +224,55 @@ void ListLocalizableKeys(vxFile* f, const vxDict& epairs, const vxList<vxStr>& k
     }
 }
 
+// Runs the visitor on every entity of every game map, announcing each map by its host path.
+void VisitGameMapEntities(void (*visit)(const vxDict& epairs, const char* mapName, void* context), void* context) {
+    vxList<vxStr> maps;
+    vxList<vxStr> osPaths;
+    CollectGameMaps(maps, &osPaths);
+    for (int i = 0; i < maps.Num(); i++) {
+        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
+        vxMapFile map;
+        if (!map.Parse(maps[i].c_str())) {
+            continue;
+        }
+        for (int j = 0; j < map.GetNumEntities(); j++) {
+            visit(map.GetEntity(j)->epairs, maps[i].c_str(), context);
+        }
+    }
+}
+
+struct mapKeyLister_t {
+    vxMapLocalizeTable table;
+    const vxList<vxStr>* allKeys = nullptr;
+    vxFile* file = nullptr;
+};
+
+void ListMapKeys(const vxDict& epairs, const char* mapName, void* context) {
+    const mapKeyLister_t& lister = *static_cast<const mapKeyLister_t*>(context);
+    const vxList<vxStr>* classKeys = lister.table.Get(epairs.GetString("classname", ""));
+    if (classKeys) {
+        ListLocalizableKeys(lister.file, epairs, *classKeys, true, mapName);
+    }
+    if (lister.allKeys) {
+        ListLocalizableKeys(lister.file, epairs, *lister.allKeys, false, mapName);
+    }
+}
+
+struct guiParmLister_t {
+    vxList<vxStr> excludeList;
+    vxFile* localized = nullptr;
+    vxFile* ignored = nullptr;
+};
+
+void ListGuiParms(const vxDict& epairs, const char* mapName, void* context) {
+    const guiParmLister_t& lister = *static_cast<const guiParmLister_t*>(context);
+    for (const vxKeyValue* kv = epairs.MatchPrefix("gui_parm"); kv; kv = epairs.MatchPrefix("gui_parm", kv)) {
+        const char* value = kv->GetValue().c_str();
+        WriteCsvLine(IsLocalizableGuiParm(value, lister.excludeList) ? lister.localized : lister.ignored, value,
+                     kv->GetKey().c_str(), mapName);
+    }
+}
+
 }  // namespace
 
 void LocalizeGuiFile(const char* fileName, vxLangDict* langDict) {
@@ -436,60 +485,24 @@ void LocalizeMaps_f(const vxCmdArgs& args) {
 }
 
 void LocalizeMapsTest_f(const vxCmdArgs&) {
-    vxMapLocalizeTable table;
-    ReadMapLocalizeTable(table);
+    mapKeyLister_t lister;
+    ReadMapLocalizeTable(lister.table);
+    lister.allKeys = lister.table.Get("all");
     common->SetRefreshOnPrint(true);
-    vxFile* f = fileSystem->OpenFileWrite("map_localize.csv", "fs_savepath");
-    vxList<vxStr> maps;
-    vxList<vxStr> osPaths;
-    CollectGameMaps(maps, &osPaths);
-    const vxList<vxStr>* allKeys = table.Get("all");
-    for (int i = 0; i < maps.Num(); i++) {
-        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
-        vxMapFile map;
-        if (!map.Parse(maps[i].c_str())) {
-            continue;
-        }
-        for (int j = 0; j < map.GetNumEntities(); j++) {
-            const vxDict& epairs = map.GetEntity(j)->epairs;
-            const vxList<vxStr>* classKeys = table.Get(epairs.GetString("classname", ""));
-            if (classKeys) {
-                ListLocalizableKeys(f, epairs, *classKeys, true, maps[i].c_str());
-            }
-            if (allKeys) {
-                ListLocalizableKeys(f, epairs, *allKeys, false, maps[i].c_str());
-            }
-        }
-    }
-    fileSystem->CloseFile(f);
+    lister.file = fileSystem->OpenFileWrite("map_localize.csv", "fs_savepath");
+    VisitGameMapEntities(ListMapKeys, &lister);
+    fileSystem->CloseFile(lister.file);
     common->SetRefreshOnPrint(false);
 }
 
 void LocalizeGuiParmsTest_f(const vxCmdArgs&) {
     common->SetRefreshOnPrint(true);
-    vxFile* localized = fileSystem->OpenFileWrite("gui_parm_localize.csv", "fs_savepath");
-    vxFile* ignored = fileSystem->OpenFileWrite("gui_parm_nolocalize.csv", "fs_savepath");
-    vxList<vxStr> excludeList;
-    ReadGuiParmExcludes(excludeList);
-    vxList<vxStr> maps;
-    vxList<vxStr> osPaths;
-    CollectGameMaps(maps, &osPaths);
-    for (int i = 0; i < maps.Num(); i++) {
-        common->Printf("Testing Map '%s'\n", osPaths[i].c_str());
-        vxMapFile map;
-        if (!map.Parse(maps[i].c_str())) {
-            continue;
-        }
-        for (int j = 0; j < map.GetNumEntities(); j++) {
-            const vxDict& epairs = map.GetEntity(j)->epairs;
-            for (const vxKeyValue* kv = epairs.MatchPrefix("gui_parm"); kv; kv = epairs.MatchPrefix("gui_parm", kv)) {
-                const char* value = kv->GetValue().c_str();
-                WriteCsvLine(IsLocalizableGuiParm(value, excludeList) ? localized : ignored, value,
-                             kv->GetKey().c_str(), maps[i].c_str());
-            }
-        }
-    }
-    fileSystem->CloseFile(localized);
-    fileSystem->CloseFile(ignored);
+    guiParmLister_t lister;
+    lister.localized = fileSystem->OpenFileWrite("gui_parm_localize.csv", "fs_savepath");
+    lister.ignored = fileSystem->OpenFileWrite("gui_parm_nolocalize.csv", "fs_savepath");
+    ReadGuiParmExcludes(lister.excludeList);
+    VisitGameMapEntities(ListGuiParms, &lister);
+    fileSystem->CloseFile(lister.localized);
+    fileSystem->CloseFile(lister.ignored);
     common->SetRefreshOnPrint(false);
 }
