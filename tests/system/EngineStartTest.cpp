@@ -238,6 +238,13 @@ TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
     const std::string written = ReadFile("config/korvath/vorn3.cfg");
     EXPECT_NE(written.find("seta com_showFPS \"1\""), std::string::npos) << written;
     EXPECT_EQ(written.find("MARK_user"), std::string::npos) << written;
+
+    // A new binding is an archived change too; bindings come first, then the variables.
+    run = Run({"+bind", "F5", "echo_hi", "+wait", "3", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string withBinding = ReadFile("config/korvath/vorn3.cfg");
+    EXPECT_EQ(withBinding.rfind("unbindall\r\nbind \"F5\" \"echo_hi\"\r\nseta ", 0), 0u) << withBinding;
+    EXPECT_EQ(withBinding.find("seta developer"), std::string::npos) << withBinding;
 }
 
 TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
