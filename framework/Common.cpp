@@ -514,6 +514,7 @@ void vxCommonLocal::AddCommands() {
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", vxDict::ListValues, CMDF_SYSTEM | CMDF_CHEAT,
                           "lists all values used by dictionaries");
+    cmdSystem->AddCommand("testSIMD", vxSIMD::TestCommand, CMDF_SYSTEM | CMDF_CHEAT, "test SIMD code");
     cmdSystem->AddCommand("localizeGuis", LocalizeGuis_f, CMDF_SYSTEM | CMDF_CHEAT, "localize guis");
     cmdSystem->AddCommand("localizeMaps", LocalizeMaps_f, CMDF_SYSTEM | CMDF_CHEAT, "localize maps");
     cmdSystem->AddCommand("reloadLanguage", vxCommonCommands::ReloadLanguage_f, CMDF_SYSTEM, "reload language dict");

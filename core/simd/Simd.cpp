@@ -1,7 +1,13 @@
-// Creating, choosing and deleting the SIMD processor objects.
+// Creating, choosing and deleting the SIMD processor objects, and the test command's choice of
+// the processor it compares with the generic one.
 #include "core/simd/Simd.h"
 
+#include <memory>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Str.h"
 #include "core/simd/Simd_Generic.h"
+#include "core/simd/Simd_Test.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
 
@@ -87,4 +93,64 @@ void vxSIMD::Shutdown() {
     generic = nullptr;
     chosen = nullptr;
     simdProcessor = nullptr;
+}
+
+namespace {
+
+// An implementation "testSIMD" can be asked for by name, the feature bits it needs and the
+// message when the CPU lacks one.
+struct vxSIMDTestChoice {
+    const char* name;
+    int bits;
+    const char* missing;
+    vxSIMDProcessor* (*make)();
+};
+
+const vxSIMDTestChoice testChoices[] = {
+    {"MMX", PROCESSOR_MMX, "CPU does not support MMX\n", []() -> vxSIMDProcessor* { return new vxSIMD_MMX; }},
+    {"3DNow", PROCESSOR_MMX | PROCESSOR_3DNOW, "CPU does not support MMX & 3DNow\n",
+     []() -> vxSIMDProcessor* { return new vxSIMD_3DNow; }},
+    {"SSE", PROCESSOR_MMX | PROCESSOR_SSE, "CPU does not support MMX & SSE\n",
+     []() -> vxSIMDProcessor* { return new vxSIMD_SSE; }},
+    {"SSE2", PROCESSOR_MMX | PROCESSOR_SSE | PROCESSOR_SSE2, "CPU does not support MMX & SSE & SSE2\n",
+     []() -> vxSIMDProcessor* { return new vxSIMD_SSE2; }},
+    {"SSE3", PROCESSOR_MMX | PROCESSOR_SSE | PROCESSOR_SSE2 | PROCESSOR_SSE3,
+     "CPU does not support MMX & SSE & SSE2 & SSE3\n", []() -> vxSIMDProcessor* { return new vxSIMD_SSE3; }},
+    {"AltiVec", PROCESSOR_ALTIVEC, "CPU does not support AltiVec\n",
+     []() -> vxSIMDProcessor* { return new vxSIMD_AltiVec; }},
+};
+
+// The arguments joined without blanks, compared without case; null when no name is equal.
+const vxSIMDTestChoice* FindTestChoice(const vxCmdArgs& args) {
+    vxStr name = args.Args(1, -1, false);
+    name.Replace(" ", "");
+    for (const vxSIMDTestChoice& choice : testChoices) {
+        if (vxStr::CompareNoCase(name.c_str(), choice.name) == 0) {
+            return &choice;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void vxSIMD::TestCommand(const vxCmdArgs& args) {
+    std::unique_ptr<vxSIMDProcessor> created;
+    if (args.Argc() > 1 && args.Argv(1)[0] != '\0') {
+        const int bits = vxLib::sys->GetProcessorId();
+        const vxSIMDTestChoice* choice = FindTestChoice(args);
+        if (!choice) {
+            vxLib::common->Printf("invalid argument, use: MMX, 3DNow, SSE, SSE2, SSE3, AltiVec\n");
+            return;
+        }
+        if (!HasAll(bits, choice->bits)) {
+            vxLib::common->Printf("%s", choice->missing);
+            return;
+        }
+        created.reset(choice->make());
+    }
+    // While the selection has only ever been forced to the generic processor nothing was
+    // chosen; the generic processor is then compared with itself.
+    vxSIMDProcessor* underTest = created ? created.get() : (chosen ? chosen : generic);
+    TestProcessor(generic, underTest);
 }

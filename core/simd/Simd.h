@@ -15,6 +15,7 @@ class vxMatX;
 class vxJointQuat;
 class vxJointMat;
 class vxDrawVert;
+class vxCmdArgs;
 
 // The triangle surfaces' dominant-triangle record, one per vertex: the other two corners of the
 // triangle that decides the vertex's unsmoothed tangent frame, and the factors for
@@ -205,6 +206,9 @@ void Init();
 void InitProcessor(const char* module, bool forceGeneric);
 // Deletes the processors; nothing may call an operation afterwards.
 void Shutdown();
+// The "testSIMD" command: compares the chosen processor, or a new one of the implementation the
+// arguments name, with the generic processor and prints a timing line per operation.
+void TestCommand(const vxCmdArgs& args);
 }  // namespace vxSIMD
 
 #endif

@@ -288,37 +288,47 @@ static inline void ExtendBounds(float* min, float* max, const float* v, const in
     }
 }
 
+// The bounds are kept in locals and stored once at the end: writing them through the output
+// references at every element would tie the loop to memory.
 void vxSIMD_Generic::MinMax(vxVec2& min, vxVec2& max, const vxVec2* src, const int count) {
-    min.Set(MINMAX_START, MINMAX_START);
-    max.Set(-MINMAX_START, -MINMAX_START);
+    float lo[2] = {MINMAX_START, MINMAX_START};
+    float hi[2] = {-MINMAX_START, -MINMAX_START};
     for (int i = 0; i < count; i++) {
-        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].ToFloatPtr(), 2);
+        ExtendBounds(lo, hi, src[i].ToFloatPtr(), 2);
     }
+    min.Set(lo[0], lo[1]);
+    max.Set(hi[0], hi[1]);
 }
 
 void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) {
-    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
-    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
+    float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
     for (int i = 0; i < count; i++) {
-        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].ToFloatPtr(), 3);
+        ExtendBounds(lo, hi, src[i].ToFloatPtr(), 3);
     }
+    min.Set(lo[0], lo[1], lo[2]);
+    max.Set(hi[0], hi[1], hi[2]);
 }
 
 void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int count) {
-    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
-    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
+    float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
     for (int i = 0; i < count; i++) {
-        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[i].position.ToFloatPtr(), 3);
+        ExtendBounds(lo, hi, src[i].position.ToFloatPtr(), 3);
     }
+    min.Set(lo[0], lo[1], lo[2]);
+    max.Set(hi[0], hi[1], hi[2]);
 }
 
 void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes,
                             const int count) {
-    min.Set(MINMAX_START, MINMAX_START, MINMAX_START);
-    max.Set(-MINMAX_START, -MINMAX_START, -MINMAX_START);
+    float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
+    float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
     for (int i = 0; i < count; i++) {
-        ExtendBounds(min.ToFloatPtr(), max.ToFloatPtr(), src[indexes[i]].position.ToFloatPtr(), 3);
+        ExtendBounds(lo, hi, src[indexes[i]].position.ToFloatPtr(), 3);
     }
+    min.Set(lo[0], lo[1], lo[2]);
+    max.Set(hi[0], hi[1], hi[2]);
 }
 
 // The lower bound is tested first and the upper one with >=, so a -0 against a bound of 0
@@ -361,8 +371,11 @@ void vxSIMD_Generic::Zero16(float* dst, const int count) {
     }
 }
 
+// The block operations are plain loops that the build lets GCC vectorise behind its run-time
+// overlap check: a destination that overlaps a source still gets exactly the element-by-element
+// result. Nothing in them can be contracted into a fused multiply-add.
 // On the bit pattern, so zeros, infinities and NaNs flip too.
-void vxSIMD_Generic::Negate16(float* dst, const int count) {
+static void NegateBlock(float* dst, const int count) {
     for (int i = 0; i < count; i++) {
         uint32_t bits;
         memcpy(&bits, &dst[i], sizeof(bits));
@@ -371,46 +384,69 @@ void vxSIMD_Generic::Negate16(float* dst, const int count) {
     }
 }
 
-void vxSIMD_Generic::Copy16(float* dst, const float* src, const int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src[i];
-    }
-}
-
-void vxSIMD_Generic::Add16(float* dst, const float* src1, const float* src2, const int count) {
+static void AddBlock(float* dst, const float* src1, const float* src2, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] = src1[i] + src2[i];
     }
 }
 
-void vxSIMD_Generic::Sub16(float* dst, const float* src1, const float* src2, const int count) {
+static void SubBlock(float* dst, const float* src1, const float* src2, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] = src1[i] - src2[i];
     }
 }
 
-void vxSIMD_Generic::Mul16(float* dst, const float* src1, const float constant, const int count) {
+static void MulBlock(float* dst, const float* src1, const float constant, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] = src1[i] * constant;
     }
 }
 
-void vxSIMD_Generic::AddAssign16(float* dst, const float* src, const int count) {
+static void AddAssignBlock(float* dst, const float* src, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] += src[i];
     }
 }
 
-void vxSIMD_Generic::SubAssign16(float* dst, const float* src, const int count) {
+static void SubAssignBlock(float* dst, const float* src, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] -= src[i];
     }
 }
 
-void vxSIMD_Generic::MulAssign16(float* dst, const float constant, const int count) {
+static void MulAssignBlock(float* dst, const float constant, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] *= constant;
     }
+}
+
+void vxSIMD_Generic::Negate16(float* dst, const int count) { NegateBlock(dst, count); }
+
+// memmove: the copy is exact also when the arrays overlap.
+void vxSIMD_Generic::Copy16(float* dst, const float* src, const int count) {
+    if (count > 0) {
+        memmove(dst, src, static_cast<size_t>(count) * sizeof(float));
+    }
+}
+
+void vxSIMD_Generic::Add16(float* dst, const float* src1, const float* src2, const int count) {
+    AddBlock(dst, src1, src2, count);
+}
+
+void vxSIMD_Generic::Sub16(float* dst, const float* src1, const float* src2, const int count) {
+    SubBlock(dst, src1, src2, count);
+}
+
+void vxSIMD_Generic::Mul16(float* dst, const float* src1, const float constant, const int count) {
+    MulBlock(dst, src1, constant, count);
+}
+
+void vxSIMD_Generic::AddAssign16(float* dst, const float* src, const int count) { AddAssignBlock(dst, src, count); }
+
+void vxSIMD_Generic::SubAssign16(float* dst, const float* src, const int count) { SubAssignBlock(dst, src, count); }
+
+void vxSIMD_Generic::MulAssign16(float* dst, const float constant, const int count) {
+    MulAssignBlock(dst, constant, count);
 }
 
 // Variable-size matrices. The short sums of the shapes the constraint solvers use most are

@@ -14,6 +14,7 @@
 #include "core/simd/Simd.h"
 #include "core/simd/Simd_Generic.h"
 #include "framework/Sys.h"
+#include "tests/core/simd/RecordingSys.h"
 #include "tests/support/TestCommon.h"
 
 static const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -384,34 +385,6 @@ TEST_F(SimdGeneric, MixedSoundSaturatesAndTruncates) {
     const short expected[8] = {32767, -32768, 2, -1, 32767, -32768, -32767, 0};
     for (int i = 0; i < 8; i++) EXPECT_EQ(out[i], expected[i]) << i;
 }
-
-// A system layer that reports chosen feature bits and records the floating-point requests.
-class vxRecordingSys : public vxSys {
-public:
-    int processorId = PROCESSOR_GENERIC;
-    std::string fpuCalls;
-
-    void DebugPrintf(const char*, ...) override {}
-    void DebugVPrintf(const char*, va_list) override {}
-    unsigned int GetClockTicks() override { return 0; }
-    int GetProcessorId() override { return processorId; }
-    const char* GetProcessorString() override { return "test"; }
-    void FPU_SetFTZ(bool enable) override { fpuCalls += enable ? "FTZ " : "ftz "; }
-    void FPU_SetDAZ(bool enable) override { fpuCalls += enable ? "DAZ " : "daz "; }
-    const char* FPU_GetState() override { return ""; }
-    bool FPU_StackIsEmpty() override { return true; }
-    bool LockMemory(void*, int) override { return true; }
-    bool UnlockMemory(void*, int) override { return true; }
-    uintptr_t LoadLibrary(const char*) override { return 0; }
-    void* GetLibraryProc(uintptr_t, const char*) override { return nullptr; }
-    void UnloadLibrary(uintptr_t) override {}
-    void LibraryFileName(const char*, char* buffer, int) override { buffer[0] = '\0'; }
-    sysEvent_t GenerateMouseButtonEvent(int, bool) override { return sysEvent_t(); }
-    sysEvent_t GenerateMouseMoveEvent(int, int) override { return sysEvent_t(); }
-    sysEvent_t GenerateValuePairEvent(int, int) override { return sysEvent_t(); }
-    void OpenURL(const char*, bool) override {}
-    void StartProcess(const char*, bool) override {}
-};
 
 class SimdSelection : public testing::Test {
 protected:
