@@ -72,6 +72,9 @@ protected:
             const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             dup2(fd, 1);
             dup2(fd, 2);
+            // Standard input is a command source: the child must not read the test runner's.
+            const int nullInput = open("/dev/null", O_RDONLY);
+            dup2(nullInput, 0);
             if (videoDriver) setenv("SDL_VIDEODRIVER", videoDriver, 1);
             std::vector<char*> argv;
             for (std::string& arg : all) argv.push_back(&arg[0]);
