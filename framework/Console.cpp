@@ -36,17 +36,6 @@ vxConsoleLocal* commandConsole = nullptr;
 
 int HistoryIndex(int line) { return ((line % CON_COMMAND_HISTORY) + CON_COMMAND_HISTORY) % CON_COMMAND_HISTORY; }
 
-// A dump goes below the save folder: no absolute path, no way up out of it.
-bool IsSafeDumpPath(const char* path) {
-    if (path[0] == '/' || path[0] == '\\') {
-        return false;
-    }
-    if (((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')) && path[1] == ':') {
-        return false;
-    }
-    return strstr(path, "..") == nullptr;
-}
-
 }  // namespace
 
 vxConsoleLocal::vxConsoleLocal()
@@ -337,7 +326,7 @@ void vxConsoleLocal::Dump_f(const vxCmdArgs& args) {
         common->Printf("usage: conDump <filename>\n");
         return;
     }
-    if (!IsSafeDumpPath(args.Argv(1))) {
+    if (!vxStr::IsPlainRelativePath(args.Argv(1))) {
         common->Printf("conDump: \"%s\" may not be an absolute path or contain \"..\"\n", args.Argv(1));
         return;
     }

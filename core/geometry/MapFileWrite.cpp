@@ -126,8 +126,7 @@ bool HasParentComponent(const char* path) {
 // (the file system's own rule for writes); a host path may be absolute but may not climb.
 bool IsSafeMapPath(const char* path, bool gamePath) {
     if (gamePath) {
-        return path[0] != '\0' && path[0] != '/' && path[0] != '\\' && std::strchr(path, ':') == nullptr &&
-               std::strstr(path, "..") == nullptr;
+        return vxStr::IsPlainRelativePath(path);
     }
     return !HasParentComponent(path);
 }

@@ -74,15 +74,7 @@ void vxFileSystemLocal::ReplaceSeparators(vxStr& path, char sep) {
     }
 }
 
-bool vxFileSystemLocal::IsSafeRelativePath(const char* relativePath) {
-    if (!relativePath || !relativePath[0]) {
-        return false;
-    }
-    if (relativePath[0] == '/' || relativePath[0] == '\\') {
-        return false;
-    }
-    return strstr(relativePath, "..") == nullptr && strchr(relativePath, ':') == nullptr;
-}
+bool vxFileSystemLocal::IsSafeRelativePath(const char* relativePath) { return vxStr::IsPlainRelativePath(relativePath); }
 
 const char* vxFileSystemLocal::BuildOSPath(const char* base, const char* game, const char* relativePath) {
     if (!base) base = "";
