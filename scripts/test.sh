@@ -21,7 +21,7 @@ echo "test: big-endian PowerPC under qemu"
 (cd build/ppc && ctest --output-on-failure -j"$jobs")
 scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF
 echo "test: thread primitives, printing and the tic under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ThreadsTest|EngineStartTest|CommonPrint|RenderThreadTest')
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ThreadsTest|EngineStartTest|CommonPrint|RenderThreadTest|InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled')
 
 # The preprocessing parser and the JSON reader under libFuzzer with the sanitizers, for a
 # bounded time each, over their seed corpora; new inputs and any finding go to a temporary
