@@ -20,6 +20,12 @@
 #include "framework/Common.h"
 #include "framework/files/File.h"
 
+void ArgCompletion_Integer(const vxCmdArgs& args, void (*callback)(const char* s), int first, int last) {
+    for (int i = first; i <= last; i++) {
+        callback(FormatTempString("%s %d", args.Argv(0), i));
+    }
+}
+
 namespace {
 
 const int CVF_TYPE_BITS = CVF_BOOL | CVF_INTEGER | CVF_FLOAT;
@@ -49,8 +55,7 @@ bool HasChar(const char* text, char c) { return strchr(text, c) != nullptr; }
 
 // Completion of boolean variables that were declared without one of their own.
 void ArgCompletion_Boolean(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    callback(FormatTempString("%s 0", args.Argv(0)));
-    callback(FormatTempString("%s 1", args.Argv(0)));
+    ArgCompletion_Integer(args, callback, 0, 1);
 }
 
 // A name that the command buffer and the tokenizer read back as one word.

@@ -81,6 +81,10 @@ public:
 
 extern vxCVarSystem* cvarSystem;
 
+// Completes a variable's value with each whole number from first to last, for the completion
+// functions of integer variables.
+void ArgCompletion_Integer(const vxCmdArgs& args, void (*callback)(const char* s), int first, int last);
+
 #if defined(__GNUC__)
 #define VX_CVAR_NOINLINE __attribute__((noinline))
 #else

@@ -55,9 +55,7 @@ int editorFlags = 0;
 bool toolActive = false;
 
 static void ArgCompletion_TimestampPrints(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    for (int i = 0; i <= 2; i++) {
-        callback(FormatTempString("%s %d", args.Argv(0), i));
-    }
+    ArgCompletion_Integer(args, callback, 0, 2);
 }
 
 static const int COM_VAR = CVF_SYSTEM;
@@ -91,14 +89,14 @@ static vxCVar com_memoryMarker("com_memoryMarker", "-1", COM_VAR | CVF_INTEGER |
                                "used as a marker for memory stats");
 static vxCVar com_allowConsole("com_allowConsole", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
                                "allow toggling console with the tilde key");
-static vxCVar com_showFPS("com_showFPS", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT | CVF_ARCHIVE,
-                          "show frames rendered per second");
-static vxCVar com_showMemoryUsage("com_showMemoryUsage", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
-                                  "show total and per frame memory usage");
-static vxCVar com_showAsyncStats("com_showAsyncStats", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
-                                 "show async network stats");
-static vxCVar com_showSoundDecoders("com_showSoundDecoders", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
-                                    "show sound decoders");
+vxCVar com_showFPS("com_showFPS", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT | CVF_ARCHIVE,
+                   "show frames rendered per second");
+vxCVar com_showMemoryUsage("com_showMemoryUsage", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                           "show total and per frame memory usage");
+vxCVar com_showAsyncStats("com_showAsyncStats", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                          "show async network stats");
+vxCVar com_showSoundDecoders("com_showSoundDecoders", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
+                             "show sound decoders");
 static vxCVar com_makingBuild("com_makingBuild", "0", COM_VAR | CVF_BOOL, "1 when making a build");
 static vxCVar com_updateLoadSize("com_updateLoadSize", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
                                  "update the load size after loading a map");

@@ -28,7 +28,9 @@ const int SCREEN_HEIGHT = 480;
 const int SMALLCHAR_WIDTH = 8;
 const int SMALLCHAR_HEIGHT = 16;
 const int BIGCHAR_WIDTH = 16;
-const int BUILD_NUMBER = 1305;
+// The version line of the open console: name, engine version and build number.
+const char VERSION_TEXT[] = "RavavIvoz " ENGINE_VERSION ".1305";
+const int VERSION_LENGTH = static_cast<int>(sizeof(VERSION_TEXT)) - 1;
 const int PAGE_REPEAT_DELAY_MSEC = 200;
 const int MAX_ASYNC_CLIENTS = 32;
 const int CYAN_INDEX = 5;
@@ -78,16 +80,16 @@ void vxConsoleLocal::Draw(bool forceFullScreen) {
     }
 
     float y = 0.0f;
-    if (cvarSystem->GetCVarBool("com_showFPS")) {
+    if (com_showFPS.GetBool()) {
         y = DrawFrameRate(y);
     }
-    if (cvarSystem->GetCVarBool("com_showMemoryUsage")) {
+    if (com_showMemoryUsage.GetBool()) {
         y = DrawMemoryLines(y);
     }
-    if (cvarSystem->GetCVarBool("com_showAsyncStats")) {
+    if (com_showAsyncStats.GetBool()) {
         y = DrawNetworkLines(y);
     }
-    if (cvarSystem->GetCVarBool("com_showSoundDecoders")) {
+    if (com_showSoundDecoders.GetBool()) {
         DrawDecoderLines(y);
     }
 }
@@ -162,13 +164,10 @@ void vxConsoleLocal::DrawBackground(float fraction) {
     renderSystem->SetColor(colorCyan);
     renderSystem->DrawStretchPic(0, barY, SCREEN_WIDTH, 2, 0, 0, 0, 0, whiteMaterial);
 
-    char version[128];
-    vxStr::snPrintf(version, sizeof(version), "%s %s.%i", "RavavIvoz", ENGINE_VERSION, BUILD_NUMBER);
-    const int versionLength = static_cast<int>(strlen(version));
     renderSystem->SetColor(*vxStr::ColorForIndex(CYAN_INDEX));
-    for (int i = 0; i < versionLength; i++) {
-        renderSystem->DrawSmallChar(SMALLCHAR_WIDTH * (80 - versionLength + i), lines - 24,
-                                    static_cast<unsigned char>(version[i]), charSetMaterial);
+    for (int i = 0; i < VERSION_LENGTH; i++) {
+        renderSystem->DrawSmallChar(SMALLCHAR_WIDTH * (80 - VERSION_LENGTH + i), lines - 24,
+                                    static_cast<unsigned char>(VERSION_TEXT[i]), charSetMaterial);
     }
 
     int rows = (lines - SMALLCHAR_WIDTH) / SMALLCHAR_WIDTH;

@@ -24,6 +24,11 @@ const int CON_DEFAULT_COLOR = 5;
 extern vxCVar con_speed;
 extern vxCVar con_notifyTime;
 extern vxCVar con_noPrint;
+// The corner overlays' switches, defined with the common object's variables.
+extern vxCVar com_showFPS;
+extern vxCVar com_showMemoryUsage;
+extern vxCVar com_showAsyncStats;
+extern vxCVar com_showSoundDecoders;
 
 class vxConsoleLocal : public vxConsole {
 public:

@@ -73,6 +73,17 @@ int KeyLetter(int key) { return (key >= 'A' && key <= 'Z') ? key + ('a' - 'A') :
 
 bool IsColorEscapeAt(const char* text, int index) { return index >= 0 && vxStr::IsColorEscape(text + index); }
 
+// Where Ctrl+RIGHTARROW lands from position: past the word, then past the blanks after it.
+int WordEndAfter(const char* text, int length, int position) {
+    while (position < length && text[position] != ' ') {
+        position++;
+    }
+    while (position < length && text[position] == ' ') {
+        position++;
+    }
+    return position;
+}
+
 }  // namespace
 
 vxEditLine::vxEditLine() : cursor(0), scroll(0), widthInChars(0) {
@@ -227,12 +238,7 @@ void vxEditLine::KeyDownEvent(int key) {
     }
     if (key == K_RIGHTARROW) {
         if (ctrl) {
-            while (cursor < length && buffer[cursor] != ' ') {
-                cursor++;
-            }
-            while (cursor < length && buffer[cursor] == ' ') {
-                cursor++;
-            }
+            cursor = WordEndAfter(buffer, length, cursor);
         } else if (cursor < length) {
             cursor++;
         }
@@ -297,17 +303,9 @@ void vxEditLine::HandleCtrlLetter(int letter) {
             Sys_SetClipboardData(buffer);
         }
         break;
-    case 'd': {
-        int end = cursor;
-        while (end < length && buffer[end] != ' ') {
-            end++;
-        }
-        while (end < length && buffer[end] == ' ') {
-            end++;
-        }
-        DeleteRange(cursor, end, true);
+    case 'd':
+        DeleteRange(cursor, WordEndAfter(buffer, length, cursor), true);
         break;
-    }
     case 'k':
         if (cursor < length) {
             DeleteRange(cursor, length, true);

@@ -2,7 +2,6 @@
 // session, records it to the journal or plays a journal back in place of the live input.
 #include "framework/EventLoop.h"
 
-#include "core/lib/CmdArgs.h"
 #include "core/lib/Heap.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
@@ -17,9 +16,7 @@
 namespace {
 
 void ArgCompletion_JournalLevel(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    for (int i = 0; i <= 2; i++) {
-        callback(FormatTempString("%s %d", args.Argv(0), i));
-    }
+    ArgCompletion_Integer(args, callback, 0, 2);
 }
 
 vxCVar com_journal("com_journal", "0", CVF_INIT | CVF_SYSTEM, "1 = record journal, 2 = play back journal", 0, 2,

@@ -92,22 +92,30 @@ bool RebuildGuiText(const char* name, const char* text, int length, vxLangDict* 
     return !src.HadError();
 }
 
-// Lexes the file without changing anything; an unreadable or empty file counts as clean,
-// since the run skips it.
-bool GuiFileIsClean(const char* fileName) {
+enum guiRebuild_t { GUI_SKIPPED, GUI_BROKEN, GUI_REBUILT };
+
+// Reads and rebuilds one GUI file; an unreadable or empty file is skipped, one with errors
+// is reported.
+guiRebuild_t RebuildGuiFile(const char* fileName, vxLangDict* dict, vxStr& out) {
     void* buffer = nullptr;
     const int length = fileSystem->ReadFile(fileName, &buffer);
     if (length <= 0 || !buffer) {
         fileSystem->FreeFile(buffer);
-        return true;
+        return GUI_SKIPPED;
     }
-    vxStr out;
-    const bool clean = RebuildGuiText(fileName, static_cast<const char*>(buffer), length, nullptr, out);
+    const bool clean = RebuildGuiText(fileName, static_cast<const char*>(buffer), length, dict, out);
     fileSystem->FreeFile(buffer);
     if (!clean) {
         common->Printf("%s has errors: nothing was written\n", fileName);
+        return GUI_BROKEN;
     }
-    return clean;
+    return GUI_REBUILT;
+}
+
+// Lexes the file without changing anything; a skipped file counts as clean.
+bool GuiFileIsClean(const char* fileName) {
+    vxStr out;
+    return RebuildGuiFile(fileName, nullptr, out) != GUI_BROKEN;
 }
 
 vxFileList* ListGuiFiles(const char* extension, const char* gameFolder) {
@@ -276,17 +284,8 @@ void ListGuiParms(const vxDict& epairs, const char* mapName, void* context) {
 }  // namespace
 
 void LocalizeGuiFile(const char* fileName, vxLangDict* langDict) {
-    void* buffer = nullptr;
-    const int length = fileSystem->ReadFile(fileName, &buffer);
-    if (length <= 0 || !buffer) {
-        fileSystem->FreeFile(buffer);
-        return;
-    }
     vxStr out;
-    const bool clean = RebuildGuiText(fileName, static_cast<const char*>(buffer), length, langDict, out);
-    fileSystem->FreeFile(buffer);
-    if (!clean) {
-        common->Printf("%s has errors: nothing was written\n", fileName);
+    if (RebuildGuiFile(fileName, langDict, out) != GUI_REBUILT) {
         return;
     }
     vxFile* f = fileSystem->OpenFileWrite(fileName, "fs_savepath");
@@ -346,10 +345,8 @@ void CollectFilesRecursive(const char* folder, const char* extension, vxList<vxS
     const vxStr base = folder;
     vxList<vxStr> entries;
     Sys_ListFiles(base.c_str(), "/", entries);
+    // Sys_ListFiles never lists "." and "..".
     for (int i = 0; i < entries.Num(); i++) {
-        if (entries[i] == "." || entries[i] == "..") {
-            continue;
-        }
         vxStr sub;
         vxStr::Format(sub, "%s/%s", base.c_str(), entries[i].c_str());
         CollectFilesRecursive(sub.c_str(), extension, list);

@@ -182,11 +182,7 @@ const float JOY_AXIS_SCALE = 2.811753128075355e-05f;
 const float JOY_TURN_SCALE = 0.33333334f;
 
 void ArgCompletion_MouseSamples(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    char text[256];
-    for (int i = 1; i <= 8; i++) {
-        vxStr::snPrintf(text, sizeof(text), "%s %d", args.Argv(0), i);
-        callback(text);
-    }
+    ArgCompletion_Integer(args, callback, 1, 8);
 }
 
 const int USERCMD_CVAR = CVF_SYSTEM | CVF_STATIC;

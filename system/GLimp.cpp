@@ -12,8 +12,6 @@
 bool multithreadActive = false;
 glconfig_t glConfig;
 
-// The input layer declares the same variable; both name one record.
-static vxCVar in_nograb("in_nograb", "0", CVF_SYSTEM | CVF_NOCHEAT, "prevents input grabbing");
 static vxCVar sys_videoRam("sys_videoRam", "0", CVF_INTEGER | CVF_SYSTEM | CVF_ARCHIVE,
                            "Texture memory on the video card (in megabytes) - 0: autodetect", 0, 512);
 static vxCVar r_fullscreenDesktop("r_fullscreenDesktop", "0", CVF_BOOL | CVF_RENDERER | CVF_ARCHIVE,

@@ -1,7 +1,6 @@
 // The file-system object: its console variables, the building of the search list (game folders
 // with their pk4 archives), start-up, restart and shutdown, the "path" command, and the seams
 // where pure lists, addon definitions and the background thread attach.
-#include <cstdio>
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CmdSystem.h"
@@ -11,21 +10,13 @@
 
 namespace {
 
-void ArgCompletion_Range(const vxCmdArgs& args, void (*callback)(const char* s), int last) {
-    for (int i = 0; i <= last; i++) {
-        char line[256];
-        snprintf(line, sizeof(line), "%s %d", args.Argv(0), i);
-        callback(line);
-    }
-}
-
 void ArgCompletion_Debug(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    ArgCompletion_Range(args, callback, 2);
+    ArgCompletion_Integer(args, callback, 0, 2);
 }
 
 // 4 is a valid value but is not offered.
 void ArgCompletion_CopyFiles(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    ArgCompletion_Range(args, callback, 3);
+    ArgCompletion_Integer(args, callback, 0, 3);
 }
 
 }  // namespace

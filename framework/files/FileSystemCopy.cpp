@@ -137,29 +137,20 @@ void vxFileSystemLocal::RemoveFile(const char* relativePath) {
     ClearDirCache();
 }
 
-void vxFileSystemLocal::RemoveDir(const char* relativePath) {
-    if (!relativePath || !relativePath[0] || vxStr::Compare(relativePath, "/") == 0) {
-        return;
-    }
-    if (RefuseUnsafePath("RemoveDir", relativePath)) {
-        return;
-    }
-    const char* base = fs_devpath.GetString()[0] ? fs_devpath.GetString() : fs_savepath.GetString();
-    vxStr path = BuildOSPath(base, gameFolder.c_str(), relativePath);
-    RemoveDirRecursive(path.c_str(), 0);
-    ClearDirCache();
-}
+void vxFileSystemLocal::RemoveDir(const char* relativePath) { RemoveGameFolder("RemoveDir", relativePath, 0); }
 
-void vxFileSystemLocal::RemoveDirTree(const char* relativePath) {
+void vxFileSystemLocal::RemoveDirTree(const char* relativePath) { RemoveGameFolder("RemoveDirTree", relativePath, 2); }
+
+void vxFileSystemLocal::RemoveGameFolder(const char* operation, const char* relativePath, int selector) {
     if (!relativePath || !relativePath[0] || vxStr::Compare(relativePath, "/") == 0) {
         return;
     }
-    if (RefuseUnsafePath("RemoveDirTree", relativePath)) {
+    if (RefuseUnsafePath(operation, relativePath)) {
         return;
     }
     const char* base = fs_devpath.GetString()[0] ? fs_devpath.GetString() : fs_savepath.GetString();
     vxStr path = BuildOSPath(base, gameFolder.c_str(), relativePath);
-    RemoveDirRecursive(path.c_str(), 2);
+    RemoveDirRecursive(path.c_str(), selector);
     ClearDirCache();
 }
 

@@ -304,6 +304,8 @@ private:
     void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
 
     // Removing (FileSystemCopy.cpp).
+    // RemoveDir and RemoveDirTree: a game folder below fs_devpath, else below fs_savepath.
+    void RemoveGameFolder(const char* operation, const char* relativePath, int selector);
     void RemoveDirRecursive(const char* path, int selector);
     // Every name of a host folder except "." and ".."; -1 when it cannot be read.
     static int ListHostFolder(const char* folder, vxList<vxStr>& names);

@@ -1,8 +1,6 @@
 // Opening, reading and writing files: the search-list walk of OpenFileRead over folders and
 // archives, whole-file reads, the write side under a base folder, host files opened by path,
 // and the case-insensitive fall-back for case-sensitive hosts.
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstring>
 
@@ -20,11 +18,6 @@ const int FILE_MODE_APPEND = 4;
 bool EndsWith(const char* text, int length, const char* ending) {
     const int n = static_cast<int>(strlen(ending));
     return length >= n && strcmp(text + length - n, ending) == 0;
-}
-
-int HostModificationTime(FILE* f) {
-    struct stat info;
-    return fstat(fileno(f), &info) == 0 ? static_cast<int>(info.st_mtime) : 0;
 }
 
 }  // namespace
@@ -314,7 +307,7 @@ void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* r
                 vxStr cdPath = BuildOSPath(fs_cdpath.GetString(), dir->gamedir.c_str(), relativePath);
                 FILE* cdFile = OpenOSFile(cdPath.c_str(), "r");
                 FILE* mirrorFile = cdFile ? OpenOSFile(mirror.c_str(), "r") : nullptr;
-                const bool newer = mirrorFile && HostModificationTime(cdFile) > HostModificationTime(mirrorFile);
+                const bool newer = mirrorFile && Sys_FileTimeStamp(cdFile) > Sys_FileTimeStamp(mirrorFile);
                 if (cdFile) fclose(cdFile);
                 if (mirrorFile) fclose(mirrorFile);
                 if (newer) CopyFile(cdPath.c_str(), mirror.c_str());

@@ -85,20 +85,7 @@ int vxFileSystemLocal::HashKeyFileName(const char* fname) {
     return static_cast<int>(hash & 0x7fffffffu);
 }
 
-int vxFileSystemLocal::HashFileName(const char* fname) {
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(fname);
-    unsigned int sum = 0;
-    for (unsigned int i = 0; t[i] && t[i] != '.'; i++) {
-        unsigned int c = t[i];
-        if (c >= 'A' && c <= 'Z') {
-            c += 'a' - 'A';
-        } else if (c == '\\') {
-            c = '/';
-        }
-        sum += c * (i + 119);
-    }
-    return static_cast<int>(sum & (FILE_HASH_SIZE - 1));
-}
+int vxFileSystemLocal::HashFileName(const char* fname) { return vxStr(fname).FileNameHash(); }
 
 const vxPackEntry* vxFileSystemLocal::FindPackEntry(const vxPack* pak, const char* name, int hashKey) const {
     for (int i = pak->hashIndex.First(hashKey); i != -1; i = pak->hashIndex.Next(i)) {

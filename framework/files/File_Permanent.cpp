@@ -1,11 +1,10 @@
 // vxFile_Permanent, a file on the host over a C library stream that the file system opened.
 // Reads and writes ask for the whole remaining count at once and allow the host one empty
 // answer before giving up.
-#include <sys/stat.h>
-
 #include "framework/Common.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "system/System.h"
 
 vxFile_Permanent::vxFile_Permanent()
     : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
@@ -98,13 +97,7 @@ int vxFile_Permanent::Write(const void* buffer, int len) {
     return len;
 }
 
-int vxFile_Permanent::Timestamp() {
-    struct stat info;
-    if (o == nullptr || fstat(fileno(o), &info) != 0) {
-        return 0;
-    }
-    return static_cast<int>(info.st_mtime);
-}
+int vxFile_Permanent::Timestamp() { return static_cast<int>(Sys_FileTimeStamp(o)); }
 
 int vxFile_Permanent::Tell() { return o != nullptr ? static_cast<int>(ftell(o)) : 0; }
 
