@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
+#include "core/math/DigestBlocks.h"
 
 static_assert(sizeof(unsigned int) == 4, "MD4 registers are 32-bit");
 
 namespace {
-
-const unsigned char md4Padding[64] = {0x80};
 
 inline unsigned int RotateLeft(unsigned int x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -95,51 +94,14 @@ void MD4_Transform(unsigned int state[4], const unsigned char block[64]) {
 
 }  // namespace
 
-void MD4_Init(MD4Context* context) {
-    context->state[0] = 0x67452301u;
-    context->state[1] = 0xEFCDAB89u;
-    context->state[2] = 0x98BADCFEu;
-    context->state[3] = 0x10325476u;
-    context->bitCount[0] = 0;
-    context->bitCount[1] = 0;
-}
+void MD4_Init(MD4Context* context) { DigestBlocks_Init(context->state, context->bitCount); }
 
 void MD4_Update(MD4Context* context, const void* data, unsigned int length) {
-    if (length == 0) {
-        return;
-    }
-    const unsigned char* input = static_cast<const unsigned char*>(data);
-    unsigned int k = (context->bitCount[0] >> 3) & 63;
-
-    unsigned int oldLow = context->bitCount[0];
-    context->bitCount[0] += length << 3;
-    if (context->bitCount[0] < oldLow) {
-        context->bitCount[1]++;
-    }
-    context->bitCount[1] += length >> 29;
-
-    unsigned int used = 0;
-    if (k + length >= 64) {
-        used = 64 - k;
-        memcpy(context->buffer + k, input, used);
-        MD4_Transform(context->state, context->buffer);
-        for (; length - used >= 64; used += 64) {
-            MD4_Transform(context->state, input + used);
-        }
-        k = 0;
-    }
-    memcpy(context->buffer + k, input + used, length - used);
+    DigestBlocks_Update(context->state, context->bitCount, context->buffer, data, length, MD4_Transform);
 }
 
 void MD4_Final(MD4Context* context, unsigned char digest[16]) {
-    unsigned char bits[8];
-    WriteLittleUInt32(bits, context->bitCount[0]);
-    WriteLittleUInt32(bits + 4, context->bitCount[1]);
-
-    unsigned int k = (context->bitCount[0] >> 3) & 63;
-    MD4_Update(context, md4Padding, k < 56 ? 56 - k : 120 - k);
-    MD4_Update(context, bits, 8);
-
+    DigestBlocks_Pad(context->state, context->bitCount, context->buffer, MD4_Transform);
     for (int i = 0; i < 4; i++) {
         WriteLittleUInt32(digest + 4 * i, context->state[i]);
     }

@@ -8,6 +8,7 @@
 
 #include "core/lib/Heap.h"
 #include "core/lib/Str.h"
+#include "core/math/MatX_Private.h"
 #include "core/math/Matrix.h"
 #include "core/simd/Simd.h"
 
@@ -565,18 +566,24 @@ static void EliminateBelowPivot(vxMatX& m, int i) {
     }
 }
 
+// m = a + a^T for the square a: the definiteness tests look at the symmetric part only.
+static void SetSumWithTranspose(vxMatX& m, const vxMatX& a) {
+    const int n = a.GetNumRows();
+    m = a;
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            m[i][j] += a[j][i];
+        }
+    }
+}
+
 bool vxMatX::IsPositiveDefinite(float epsilon) const {
     if (!IsSquare()) {
         return false;
     }
     const int n = rows;
     vxWorkMatX m(n, n);
-    m = *this;
-    for (int i = 0; i < n; i++) {
-        for (int j = 0; j < n; j++) {
-            m[i][j] += data[j * n + i];
-        }
-    }
+    SetSumWithTranspose(m, *this);
     for (int i = 0; i < n; i++) {
         for (int j = i; j < n; j++) {
             if (m[j][j] <= epsilon) {
@@ -594,12 +601,7 @@ bool vxMatX::IsPositiveSemiDefinite(float epsilon) const {
     }
     const int n = rows;
     vxWorkMatX m(n, n);
-    m = *this;
-    for (int i = 0; i < n; i++) {
-        for (int j = 0; j < n; j++) {
-            m[i][j] += data[j * n + i];
-        }
-    }
+    SetSumWithTranspose(m, *this);
     for (int i = 0; i < n; i++) {
         for (int j = i; j < n; j++) {
             if (m[j][j] < -epsilon) {
@@ -622,15 +624,8 @@ bool vxMatX::IsPositiveSemiDefinite(float epsilon) const {
 }
 
 bool vxMatX::IsSymmetricPositiveSemiDefinite(float epsilon) const {
-    if (!IsSquare()) {
+    if (!IsSquare() || !IsSymmetricWithin(*this, epsilon)) {
         return false;
-    }
-    for (int i = 0; i < rows; i++) {
-        for (int j = 0; j < columns; j++) {
-            if (std::fabs(data[i * columns + j] - data[j * columns + i]) > epsilon) {
-                return false;
-            }
-        }
     }
     return IsPositiveSemiDefinite(epsilon);
 }
@@ -882,10 +877,7 @@ bool vxMatX::Inverse_UpdateIncrement(const vxVecX& v, const vxVecX& w) {
 bool vxMatX::Inverse_UpdateDecrement(const vxVecX& v, const vxVecX& w, int r) {
     vxWorkVecX a(v.GetSize());
     vxWorkVecX b(w.GetSize());
-    a = -v;
-    b = -w;
-    a[r] += 1.0f;
-    b[r] = 0.0f;
+    ToIdentityRowColumn(v, w, r, a, b);
     if (!Inverse_UpdateRowColumn(a, b, r)) {
         return false;
     }

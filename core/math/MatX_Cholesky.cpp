@@ -5,25 +5,9 @@
 #include <cmath>
 
 #include "core/math/MatX.h"
+#include "core/math/MatX_Private.h"
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
-
-// Sum of a[k] * b[k] for k < count: single-precision products summed in double over four
-// partial sums, which the compiler can keep in vector registers.
-static double Dot(const float* a, const float* b, int count) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        s0 += a[k] * b[k];
-        s1 += a[k + 1] * b[k + 1];
-        s2 += a[k + 2] * b[k + 2];
-        s3 += a[k + 3] * b[k + 3];
-    }
-    for (; k < count; k++) {
-        s0 += a[k] * b[k];
-    }
-    return (s0 + s1) + (s2 + s3);
-}
 
 // The dot products of four rows r[0 .. 3] with c over count elements, each summed in double
 // over its even and odd terms: four short elements of one column of the factor share the
@@ -55,20 +39,6 @@ static void Dot4(const float* const r[4], const float* c, int count, double sums
     sums[1] = e1 + o1;
     sums[2] = e2 + o2;
     sums[3] = e3 + o3;
-}
-
-// Sum of m[k][i] * x[k] for k in [first, end): a column of m against x.
-static double ColumnDot(const float* m, int columns, int i, const float* x, int first, int end) {
-    double s0 = 0.0, s1 = 0.0;
-    int k = first;
-    for (; k + 2 <= end; k += 2) {
-        s0 += m[k * columns + i] * x[k];
-        s1 += m[(k + 1) * columns + i] * x[k + 1];
-    }
-    if (k < end) {
-        s0 += m[k * columns + i] * x[k];
-    }
-    return s0 + s1;
 }
 
 // Puts back columns 0 .. failed - 1 of the rows below row failed from the saved columns, each
@@ -164,18 +134,7 @@ void vxMatX::Cholesky_Solve(vxVecX& x, const vxVecX& b) const {
 
 // The inverse column by column: column i solves for the unit vector i.
 void vxMatX::Cholesky_Inverse(vxMatX& inv) const {
-    vxWorkVecX x(rows);
-    vxWorkVecX b(rows);
-    b.Zero();
-    inv.SetSize(rows, columns);
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        Cholesky_Solve(x, b);
-        for (int j = 0; j < rows; j++) {
-            inv[j][i] = x[j];
-        }
-        b[i] = 0.0f;
-    }
+    InverseByUnitColumns(rows, columns, inv, [this](vxVecX& x, const vxVecX& b) { Cholesky_Solve(x, b); });
 }
 
 void vxMatX::Cholesky_MultiplyFactors(vxMatX& m) const {
@@ -190,15 +149,8 @@ void vxMatX::Cholesky_MultiplyFactors(vxMatX& m) const {
 }
 
 bool vxMatX::IsSymmetricPositiveDefinite(float epsilon) const {
-    if (!IsSquare()) {
+    if (!IsSquare() || !IsSymmetricWithin(*this, epsilon)) {
         return false;
-    }
-    for (int i = 0; i < rows; i++) {
-        for (int j = 0; j < columns; j++) {
-            if (std::fabs(data[i * columns + j] - data[j * columns + i]) > epsilon) {
-                return false;
-            }
-        }
     }
     vxWorkMatX copy(rows, columns);
     copy = *this;
@@ -253,18 +205,7 @@ void vxMatX::LDLT_Solve(vxVecX& x, const vxVecX& b) const {
 }
 
 void vxMatX::LDLT_Inverse(vxMatX& inv) const {
-    vxWorkVecX x(rows);
-    vxWorkVecX b(rows);
-    b.Zero();
-    inv.SetSize(rows, columns);
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        LDLT_Solve(x, b);
-        for (int j = 0; j < rows; j++) {
-            inv[j][i] = x[j];
-        }
-        b[i] = 0.0f;
-    }
+    InverseByUnitColumns(rows, columns, inv, [this](vxVecX& x, const vxVecX& b) { LDLT_Solve(x, b); });
 }
 
 void vxMatX::LDLT_UnpackFactors(vxMatX& L, vxMatX& D) const {

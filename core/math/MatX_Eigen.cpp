@@ -350,6 +350,20 @@ static void SplitTrailingPair(vxMatX& H, vxMatX& V, vxVecX& d, vxVecX& e, int n,
     }
 }
 
+// The sweep's reflector applied from the right to columns k, k + 1 and, unless it is the last,
+// k + 2 of rows [0, end) of m.
+static void ReflectColumns(vxMatX& m, int k, int end, bool notlast, float x, float y, float z, float q, float r) {
+    for (int i = 0; i < end; i++) {
+        float p = x * m[i][k] + y * m[i][k + 1];
+        if (notlast) {
+            p = p + z * m[i][k + 2];
+            m[i][k + 2] = m[i][k + 2] - p * r;
+        }
+        m[i][k] = m[i][k] - p;
+        m[i][k + 1] = m[i][k + 1] - p * q;
+    }
+}
+
 // One double-shift QR sweep on rows l to n of H, with the exceptional shifts at the 10th and
 // 30th sweep of an eigenvalue; the transforms are accumulated into V.
 static void ShiftedSweep(vxMatX& H, vxMatX& V, int l, int n, int iter, float& exshift) {
@@ -457,24 +471,8 @@ static void ShiftedSweep(vxMatX& H, vxMatX& V, int l, int n, int iter, float& ex
             H[k][j] = H[k][j] - p * x;
             H[k + 1][j] = H[k + 1][j] - p * y;
         }
-        for (int i = 0; i <= std::min(n, k + 3); i++) {
-            p = x * H[i][k] + y * H[i][k + 1];
-            if (notlast) {
-                p = p + z * H[i][k + 2];
-                H[i][k + 2] = H[i][k + 2] - p * r;
-            }
-            H[i][k] = H[i][k] - p;
-            H[i][k + 1] = H[i][k + 1] - p * q;
-        }
-        for (int i = 0; i < nn; i++) {
-            p = x * V[i][k] + y * V[i][k + 1];
-            if (notlast) {
-                p = p + z * V[i][k + 2];
-                V[i][k + 2] = V[i][k + 2] - p * r;
-            }
-            V[i][k] = V[i][k] - p;
-            V[i][k + 1] = V[i][k + 1] - p * q;
-        }
+        ReflectColumns(H, k, std::min(n, k + 3) + 1, notlast, x, y, z, q, r);
+        ReflectColumns(V, k, nn, notlast, x, y, z, q, r);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/math/MatX.h"
+#include "core/math/MatX_Private.h"
 
 // The matrix row that factor row i describes.
 static inline int PivotRow(const int* index, int i) { return index ? index[i] : i; }
@@ -103,48 +104,21 @@ bool vxMatX::LU_Factor(int* index, float* det) {
     return true;
 }
 
-// Sum of row[j] * x[j] for j in [first, end): products in single precision, summed in double
-// over two interleaved partial sums.
-static double SplitDot(const float* row, const float* x, int first, int end) {
-    double even = 0.0;
-    double odd = 0.0;
-    int j = first;
-    for (; j + 1 < end; j += 2) {
-        even += row[j] * x[j];
-        odd += row[j + 1] * x[j + 1];
-    }
-    if (j < end) {
-        even += row[j] * x[j];
-    }
-    return even + odd;
-}
-
 void vxMatX::LU_Solve(vxVecX& x, const vxVecX& b, const int* index) const {
     const int n = rows;
     float* xp = x.ToFloatPtr();
     for (int i = 0; i < n; i++) {
         const float* row = data + i * columns;
-        xp[i] = static_cast<float>(b[PivotRow(index, i)] - SplitDot(row, xp, 0, i));
+        xp[i] = static_cast<float>(b[PivotRow(index, i)] - RowDot(row, xp, 0, i));
     }
     for (int i = n - 1; i >= 0; i--) {
         const float* row = data + i * columns;
-        xp[i] = static_cast<float>((xp[i] - SplitDot(row, xp, i + 1, n)) / row[i]);
+        xp[i] = static_cast<float>((xp[i] - RowDot(row, xp, i + 1, n)) / row[i]);
     }
 }
 
 void vxMatX::LU_Inverse(vxMatX& inv, const int* index) const {
-    vxWorkVecX b(rows);
-    vxWorkVecX x(rows);
-    b.Zero();
-    inv.SetSize(rows, columns);
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        LU_Solve(x, b, index);
-        for (int j = 0; j < rows; j++) {
-            inv[j][i] = x[j];
-        }
-        b[i] = 0.0f;
-    }
+    InverseByUnitColumns(rows, columns, inv, [&](vxVecX& x, const vxVecX& b) { LU_Solve(x, b, index); });
 }
 
 void vxMatX::LU_UnpackFactors(vxMatX& L, vxMatX& U) const {
@@ -377,17 +351,7 @@ bool vxMatX::InverseSelf_LU() {
     if (!factors.LU_Factor(index, nullptr)) {
         return false;
     }
-    vxWorkVecX b(n);
-    vxWorkVecX x(n);
-    b.Zero();
-    for (int i = 0; i < n; i++) {
-        b[i] = 1.0f;
-        factors.LU_Solve(x, b, index);
-        for (int j = 0; j < n; j++) {
-            data[j * columns + i] = x[j];
-        }
-        b[i] = 0.0f;
-    }
+    factors.LU_Inverse(*this, index);
     return true;
 }
 

@@ -5,39 +5,9 @@
 #include <cmath>
 
 #include "core/math/MatX.h"
+#include "core/math/MatX_Private.h"
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
-
-// Sum of column k of m times x over rows [first, end): single-precision products summed in
-// double over two interleaved partial sums.
-static double ColumnDot(const float* m, int columns, int k, const float* x, int first, int end) {
-    double even = 0.0;
-    double odd = 0.0;
-    int i = first;
-    for (; i + 1 < end; i += 2) {
-        even += m[i * columns + k] * x[i];
-        odd += m[(i + 1) * columns + k] * x[i + 1];
-    }
-    if (i < end) {
-        even += m[i * columns + k] * x[i];
-    }
-    return even + odd;
-}
-
-// Sum of row[j] * x[j] over [first, end), as ColumnDot.
-static double RowDot(const float* row, const float* x, int first, int end) {
-    double even = 0.0;
-    double odd = 0.0;
-    int j = first;
-    for (; j + 1 < end; j += 2) {
-        even += row[j] * x[j];
-        odd += row[j + 1] * x[j + 1];
-    }
-    if (j < end) {
-        even += row[j] * x[j];
-    }
-    return even + odd;
-}
 
 bool vxMatX::QR_Factor(vxVecX& c, vxVecX& d) {
     const int n = rows;
@@ -118,18 +88,7 @@ void vxMatX::QR_Solve(vxVecX& x, const vxVecX& b, const vxMatX& R) const {
 }
 
 void vxMatX::QR_Inverse(vxMatX& inv, const vxVecX& c, const vxVecX& d) const {
-    vxWorkVecX x(rows);
-    vxWorkVecX b(rows);
-    b.Zero();
-    inv.SetSize(rows, columns);
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        QR_Solve(x, b, c, d);
-        for (int j = 0; j < rows; j++) {
-            inv[j][i] = x[j];
-        }
-        b[i] = 0.0f;
-    }
+    InverseByUnitColumns(rows, columns, inv, [&](vxVecX& x, const vxVecX& b) { QR_Solve(x, b, c, d); });
 }
 
 // Q = H_0 * H_1 * ... from the packed reflections, applied from the right to the identity.
@@ -288,10 +247,7 @@ bool vxMatX::QR_UpdateIncrement(vxMatX& R, const vxVecX& v, const vxVecX& w) {
 bool vxMatX::QR_UpdateDecrement(vxMatX& R, const vxVecX& v, const vxVecX& w, int r) {
     vxWorkVecX a(v.GetSize());
     vxWorkVecX b(w.GetSize());
-    a = -v;
-    b = -w;
-    a[r] += 1.0f;
-    b[r] = 0.0f;
+    ToIdentityRowColumn(v, w, r, a, b);
     QR_UpdateRowColumn(R, a, b, r);
     RemoveRowColumn(r);
     R.RemoveRowColumn(r);

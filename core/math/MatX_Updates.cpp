@@ -5,23 +5,8 @@
 #include <cmath>
 
 #include "core/math/MatX.h"
+#include "core/math/MatX_Private.h"
 #include "core/math/Math.h"
-
-// Sum of a[k] * b[k] for k < count: single-precision products summed in double.
-static double Dot(const float* a, const float* b, int count) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        s0 += a[k] * b[k];
-        s1 += a[k + 1] * b[k + 1];
-        s2 += a[k + 2] * b[k + 2];
-        s3 += a[k + 3] * b[k + 3];
-    }
-    for (; k < count; k++) {
-        s0 += a[k] * b[k];
-    }
-    return (s0 + s1) + (s2 + s3);
-}
 
 // Splits a change u of row and column r of the trailing block (u[r] once on the diagonal)
 // into w1 * w1^T - w2 * w2^T.
@@ -164,8 +149,7 @@ bool vxMatX::Cholesky_UpdateIncrement(const vxVecX& v) {
 // and column are unit as well and separate from the rest.
 bool vxMatX::Cholesky_UpdateDecrement(const vxVecX& v, int r) {
     vxWorkVecX w(v.GetSize());
-    w = -v;
-    w[r] += 1.0f;
+    ToIdentityColumn(v, r, w);
     if (!Cholesky_UpdateRowColumn(w, r)) {
         return false;
     }
@@ -312,8 +296,7 @@ bool vxMatX::LDLT_UpdateIncrement(const vxVecX& v) {
 
 bool vxMatX::LDLT_UpdateDecrement(const vxVecX& v, int r) {
     vxWorkVecX w(v.GetSize());
-    w = -v;
-    w[r] += 1.0f;
+    ToIdentityColumn(v, r, w);
     if (!LDLT_UpdateRowColumn(w, r)) {
         return false;
     }

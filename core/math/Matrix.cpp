@@ -37,6 +37,45 @@ static float Expand3(float a, float b, float c, float minorBC, float minorAC, fl
     return a * minorBC - b * minorAC + c * minorAB;
 }
 
+// ---- element by element, for the 5x5 and 6x6 operators ----
+
+static void AddElements(float* out, const float* a, const float* b, int count) {
+    for (int i = 0; i < count; i++) {
+        out[i] = a[i] + b[i];
+    }
+}
+
+static void SubtractElements(float* out, const float* a, const float* b, int count) {
+    for (int i = 0; i < count; i++) {
+        out[i] = a[i] - b[i];
+    }
+}
+
+static void ScaleElements(float* out, const float* a, float scale, int count) {
+    for (int i = 0; i < count; i++) {
+        out[i] = a[i] * scale;
+    }
+}
+
+static bool CompareElements(const float* a, const float* b, int count) {
+    for (int i = 0; i < count; i++) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A difference that is not a number fails too.
+static bool CompareElements(const float* a, const float* b, int count, float epsilon) {
+    for (int i = 0; i < count; i++) {
+        if (!(std::fabs(a[i] - b[i]) <= epsilon)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- small blocks of the partitioned inverses ----
 
 // Determinant of a row-major 3x3 block along row 0 and its adjugate (transposed cofactors).
@@ -389,40 +428,43 @@ const char* vxMat3::ToString(int precision) const {
 
 // ---- vxMat4 ----
 
-float vxMat4::Determinant() const {
-    const vxVec4* m = mat;
-    const float p01 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-    const float p02 = m[0][0] * m[1][2] - m[0][2] * m[1][0];
-    const float p03 = m[0][0] * m[1][3] - m[0][3] * m[1][0];
-    const float p12 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-    const float p13 = m[0][1] * m[1][3] - m[0][3] * m[1][1];
-    const float p23 = m[0][2] * m[1][3] - m[0][3] * m[1][2];
-    const float d012 = Expand3(m[2][0], m[2][1], m[2][2], p12, p02, p01);
-    const float d013 = Expand3(m[2][0], m[2][1], m[2][3], p13, p03, p01);
-    const float d023 = Expand3(m[2][0], m[2][2], m[2][3], p23, p03, p02);
-    const float d123 = Expand3(m[2][1], m[2][2], m[2][3], p23, p13, p12);
-    return -m[3][0] * d123 + m[3][1] * d023 - m[3][2] * d013 + m[3][3] * d012;
+// The 2x2 minors of rows 0-1 and the 3x3 minors of rows 0-2 of a 4x4 matrix, named by the
+// columns they keep; the determinant expands along row 3 over the 3x3 ones.
+namespace {
+struct Mat4TopMinors {
+    float p01, p02, p03, p12, p13, p23;
+    float d012, d013, d023, d123;
+    float determinant;
+};
+}  // namespace
+
+static Mat4TopMinors TopMinors(const vxVec4* m) {
+    Mat4TopMinors t;
+    t.p01 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    t.p02 = m[0][0] * m[1][2] - m[0][2] * m[1][0];
+    t.p03 = m[0][0] * m[1][3] - m[0][3] * m[1][0];
+    t.p12 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+    t.p13 = m[0][1] * m[1][3] - m[0][3] * m[1][1];
+    t.p23 = m[0][2] * m[1][3] - m[0][3] * m[1][2];
+    t.d012 = Expand3(m[2][0], m[2][1], m[2][2], t.p12, t.p02, t.p01);
+    t.d013 = Expand3(m[2][0], m[2][1], m[2][3], t.p13, t.p03, t.p01);
+    t.d023 = Expand3(m[2][0], m[2][2], m[2][3], t.p23, t.p03, t.p02);
+    t.d123 = Expand3(m[2][1], m[2][2], m[2][3], t.p23, t.p13, t.p12);
+    t.determinant = -m[3][0] * t.d123 + m[3][1] * t.d023 - m[3][2] * t.d013 + m[3][3] * t.d012;
+    return t;
 }
+
+float vxMat4::Determinant() const { return TopMinors(mat).determinant; }
 
 // Cofactors from two sets of 2x2 minors: of rows 0-1 (p) for the cofactors of rows 2 and 3,
 // of rows 2-3 (q) for those of rows 0 and 1.
 bool vxMat4::InverseSelf() {
     const vxVec4* m = mat;
-    const float p01 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-    const float p02 = m[0][0] * m[1][2] - m[0][2] * m[1][0];
-    const float p03 = m[0][0] * m[1][3] - m[0][3] * m[1][0];
-    const float p12 = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-    const float p13 = m[0][1] * m[1][3] - m[0][3] * m[1][1];
-    const float p23 = m[0][2] * m[1][3] - m[0][3] * m[1][2];
-    const float d012 = Expand3(m[2][0], m[2][1], m[2][2], p12, p02, p01);
-    const float d013 = Expand3(m[2][0], m[2][1], m[2][3], p13, p03, p01);
-    const float d023 = Expand3(m[2][0], m[2][2], m[2][3], p23, p03, p02);
-    const float d123 = Expand3(m[2][1], m[2][2], m[2][3], p23, p13, p12);
-    const float det = -m[3][0] * d123 + m[3][1] * d023 - m[3][2] * d013 + m[3][3] * d012;
-    if (IsSingular(det)) {
+    const Mat4TopMinors t = TopMinors(m);
+    if (IsSingular(t.determinant)) {
         return false;
     }
-    const double invDet = 1.0 / det;
+    const double invDet = 1.0 / t.determinant;
 
     const float q01 = m[2][0] * m[3][1] - m[2][1] * m[3][0];
     const float q02 = m[2][0] * m[3][2] - m[2][2] * m[3][0];
@@ -440,14 +482,14 @@ bool vxMat4::InverseSelf() {
     const float minor11 = Expand3(m[0][0], m[0][2], m[0][3], q23, q03, q02);
     const float minor12 = Expand3(m[0][0], m[0][1], m[0][3], q13, q03, q01);
     const float minor13 = Expand3(m[0][0], m[0][1], m[0][2], q12, q02, q01);
-    const float minor20 = Expand3(m[3][1], m[3][2], m[3][3], p23, p13, p12);
-    const float minor21 = Expand3(m[3][0], m[3][2], m[3][3], p23, p03, p02);
-    const float minor22 = Expand3(m[3][0], m[3][1], m[3][3], p13, p03, p01);
-    const float minor23 = Expand3(m[3][0], m[3][1], m[3][2], p12, p02, p01);
+    const float minor20 = Expand3(m[3][1], m[3][2], m[3][3], t.p23, t.p13, t.p12);
+    const float minor21 = Expand3(m[3][0], m[3][2], m[3][3], t.p23, t.p03, t.p02);
+    const float minor22 = Expand3(m[3][0], m[3][1], m[3][3], t.p13, t.p03, t.p01);
+    const float minor23 = Expand3(m[3][0], m[3][1], m[3][2], t.p12, t.p02, t.p01);
 
     // Element (r, c) is the cofactor of (c, r) over the determinant.
-    const float adjugate[16] = {minor00,  -minor10, minor20,  -d123, -minor01, minor11,  -minor21, d023,
-                                minor02,  -minor12, minor22,  -d013, -minor03, minor13,  -minor23, d012};
+    const float adjugate[16] = {minor00,  -minor10, minor20,  -t.d123, -minor01, minor11,  -minor21, t.d023,
+                                minor02,  -minor12, minor22,  -t.d013, -minor03, minor13,  -minor23, t.d012};
     float* out = ToFloatPtr();
     for (int i = 0; i < 16; i++) {
         out[i] = Scaled(adjugate[i], invDet);
@@ -477,25 +519,19 @@ vxMat5::vxMat5(const float src[5][5]) { memcpy(ToFloatPtr(), src, sizeof(mat)); 
 
 vxMat5 vxMat5::operator+(const vxMat5& a) const {
     vxMat5 r;
-    for (int i = 0; i < 25; i++) {
-        r.ToFloatPtr()[i] = ToFloatPtr()[i] + a.ToFloatPtr()[i];
-    }
+    AddElements(r.ToFloatPtr(), ToFloatPtr(), a.ToFloatPtr(), 25);
     return r;
 }
 
 vxMat5 vxMat5::operator-(const vxMat5& a) const {
     vxMat5 r;
-    for (int i = 0; i < 25; i++) {
-        r.ToFloatPtr()[i] = ToFloatPtr()[i] - a.ToFloatPtr()[i];
-    }
+    SubtractElements(r.ToFloatPtr(), ToFloatPtr(), a.ToFloatPtr(), 25);
     return r;
 }
 
 vxMat5 vxMat5::operator*(float a) const {
     vxMat5 r;
-    for (int i = 0; i < 25; i++) {
-        r.ToFloatPtr()[i] = ToFloatPtr()[i] * a;
-    }
+    ScaleElements(r.ToFloatPtr(), ToFloatPtr(), a, 25);
     return r;
 }
 
@@ -505,22 +541,10 @@ vxMat5 vxMat5::operator*(const vxMat5& a) const {
     return r;
 }
 
-bool vxMat5::Compare(const vxMat5& a) const {
-    for (int i = 0; i < 25; i++) {
-        if (ToFloatPtr()[i] != a.ToFloatPtr()[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+bool vxMat5::Compare(const vxMat5& a) const { return CompareElements(ToFloatPtr(), a.ToFloatPtr(), 25); }
 
 bool vxMat5::Compare(const vxMat5& a, float epsilon) const {
-    for (int i = 0; i < 25; i++) {
-        if (!(std::fabs(ToFloatPtr()[i] - a.ToFloatPtr()[i]) <= epsilon)) {
-            return false;
-        }
-    }
-    return true;
+    return CompareElements(ToFloatPtr(), a.ToFloatPtr(), 25, epsilon);
 }
 
 void vxMat5::Zero() { *this = mat5Zero; }
@@ -557,25 +581,19 @@ vxMat6::vxMat6(const float src[6][6]) { memcpy(ToFloatPtr(), src, sizeof(mat)); 
 
 vxMat6 vxMat6::operator+(const vxMat6& a) const {
     vxMat6 r;
-    for (int i = 0; i < 6; i++) {
-        r.mat[i] = mat[i] + a.mat[i];
-    }
+    AddElements(r.ToFloatPtr(), ToFloatPtr(), a.ToFloatPtr(), 36);
     return r;
 }
 
 vxMat6 vxMat6::operator-(const vxMat6& a) const {
     vxMat6 r;
-    for (int i = 0; i < 6; i++) {
-        r.mat[i] = mat[i] - a.mat[i];
-    }
+    SubtractElements(r.ToFloatPtr(), ToFloatPtr(), a.ToFloatPtr(), 36);
     return r;
 }
 
 vxMat6 vxMat6::operator*(float a) const {
     vxMat6 r;
-    for (int i = 0; i < 6; i++) {
-        r.mat[i] = mat[i] * a;
-    }
+    ScaleElements(r.ToFloatPtr(), ToFloatPtr(), a, 36);
     return r;
 }
 
@@ -585,22 +603,10 @@ vxMat6 vxMat6::operator*(const vxMat6& a) const {
     return r;
 }
 
-bool vxMat6::Compare(const vxMat6& a) const {
-    for (int i = 0; i < 6; i++) {
-        if (!mat[i].Compare(a.mat[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+bool vxMat6::Compare(const vxMat6& a) const { return CompareElements(ToFloatPtr(), a.ToFloatPtr(), 36); }
 
 bool vxMat6::Compare(const vxMat6& a, float epsilon) const {
-    for (int i = 0; i < 6; i++) {
-        if (!mat[i].Compare(a.mat[i], epsilon)) {
-            return false;
-        }
-    }
-    return true;
+    return CompareElements(ToFloatPtr(), a.ToFloatPtr(), 36, epsilon);
 }
 
 void vxMat6::Zero() { *this = mat6Zero; }
