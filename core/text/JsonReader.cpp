@@ -12,6 +12,7 @@
 
 #include "core/math/Math.h"
 #include "core/text/Lexer.h"
+#include "core/text/TextScanning.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 
@@ -35,8 +36,9 @@ bool IsPunctuation(const jsonToken& t, char c) {
     return t.type == TOKEN_PUNCTUATION && t.length == 1 && t.text[0] == c;
 }
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using vxTextScan::IsDigit;
+using vxTextScan::IsHexDigit;
+using vxTextScan::IsLetter;
 
 // Where the reader's tokens come from. Only the token just read can be given back.
 class vxJSONTokenSource {
@@ -123,15 +125,15 @@ public:
         vxLib::common->Error("file %s, line %d: %s", name, line, message);
     }
     bool KeepsText() const override { return true; }
-
-private:
-    int ByteAt(const char* p) const { return p < end ? static_cast<unsigned char>(*p) : 0; }
+    // Also how the shared white-space scanner reports a nested comment.
     void Warning(const char* message) {
         vxLib::common->Warning("file %s, line %d: %s", name, line, message);
     }
+
+private:
+    int ByteAt(const char* p) const { return vxTextScan::ByteAt(p, end); }
     bool Scan(jsonToken& t);
-    bool SkipWhiteSpace();
-    bool SkipBlockComment();
+    bool SkipWhiteSpace() { return vxTextScan::SkipWhiteSpace(pos, end, line, *this); }
     bool ScanString(jsonToken& t, int quote);
     bool ScanQuotedText(int quote);
     int JoinNextString(int quote);
@@ -199,64 +201,6 @@ bool vxJSONTextSource::Scan(jsonToken& t) {
         return false;
     }
     return true;
-}
-
-bool vxJSONTextSource::SkipWhiteSpace() {
-    for (;;) {
-        int c;
-        while ((c = ByteAt(pos)) >= 1 && c <= ' ') {
-            if (c == '\n') {
-                line++;
-            }
-            pos++;
-        }
-        if (c == 0) {
-            return false;
-        }
-        if (c != '/') {
-            return true;
-        }
-        const int c2 = ByteAt(pos + 1);
-        if (c2 == '/') {
-            pos += 2;
-            while ((c = ByteAt(pos)) != '\n') {
-                if (c == 0) {
-                    return false;
-                }
-                pos++;
-            }
-            pos++;
-            line++;
-        } else if (c2 == '*') {
-            if (!SkipBlockComment()) {
-                return false;
-            }
-        } else {
-            return true;
-        }
-    }
-}
-
-// At "/*". As in the lexer, the "*" of the opening counts as the byte before a closing "/".
-bool vxJSONTextSource::SkipBlockComment() {
-    for (const char* p = pos + 2;; p++) {
-        const int c = ByteAt(p);
-        if (c == 0) {
-            pos = p;
-            return false;
-        }
-        if (c == '\n') {
-            line++;
-        } else if (c == '/') {
-            if (p[-1] == '*') {
-                pos = p + 1;
-                return true;
-            }
-            if (ByteAt(p + 1) == '*') {
-                Warning("nested comment");
-            }
-        }
-    }
 }
 
 bool vxJSONTextSource::ScanString(jsonToken& t, int quote) {
@@ -333,26 +277,8 @@ void vxJSONTextSource::ScanEscape() {
         ScanUnicodeEscape();
         return;
     }
-    int value = 0;
     if (c == 'x' || IsDigit(c)) {
-        // The lexer's numeric escapes: hexadecimal after an x, otherwise decimal.
-        const int base = c == 'x' ? 16 : 10;
-        if (c == 'x') {
-            pos++;
-        }
-        for (;; pos++) {
-            const int d = ByteAt(pos);
-            int digit;
-            if (IsDigit(d)) {
-                digit = d - '0';
-            } else if (base == 16 && ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F'))) {
-                digit = (d | 0x20) - 'a' + 10;
-            } else {
-                break;
-            }
-            value = value * base + digit;
-            value = value > 255 ? 256 : value;
-        }
+        int value = vxTextScan::ScanNumericEscape(pos, end);
         if (value > 255) {
             Warning("too large value in escape character");
             value = 255;
@@ -360,22 +286,10 @@ void vxJSONTextSource::ScanEscape() {
         KeepByte(value);
         return;
     }
-    switch (c) {
-        case '\\':
-        case '\'':
-        case '"':
-        case '?':
-        case '/': value = c; break;
-        case 'a': value = 7; break;
-        case 'b': value = 8; break;
-        case 'f': value = 12; break;
-        case 'n': value = 10; break;
-        case 'r': value = 13; break;
-        case 't': value = 9; break;
-        case 'v': value = 11; break;
-        default:
-            Error("unknown escape char");
-            return;  // the character stays in the input as an ordinary one
+    const int value = c == '/' ? c : vxTextScan::NamedEscapeValue(c);
+    if (value < 0) {
+        Error("unknown escape char");
+        return;  // the character stays in the input as an ordinary one
     }
     pos++;
     KeepByte(value);
@@ -386,13 +300,10 @@ int vxJSONTextSource::ScanHex4(const char* p) const {
     int value = 0;
     for (int i = 0; i < 4; i++) {
         const int d = ByteAt(p + i);
-        if (IsDigit(d)) {
-            value = value * 16 + d - '0';
-        } else if ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F')) {
-            value = value * 16 + (d | 0x20) - 'a' + 10;
-        } else {
+        if (!IsHexDigit(d)) {
             return -1;
         }
+        value = value * 16 + vxTextScan::HexDigitValue(d);
     }
     return value;
 }
@@ -844,11 +755,10 @@ void ReportTooDeep(vxJSONTokenSource& source) {
 
 void MakeString(vxJSONValue& target, const jsonToken& t) {
     vxStr* text = new vxStr;
+    text->Reserve(t.length + 1, false);
     if (!memchr(t.text, 0, static_cast<size_t>(t.length))) {
-        text->Reserve(t.length + 1, false);
         text->Assign(t.text);
     } else {
-        text->Reserve(t.length + 1, false);
         for (int i = 0; i < t.length; i++) {
             text->Append(t.text[i]);
         }

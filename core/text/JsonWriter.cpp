@@ -28,32 +28,41 @@ int PutToStr(void* userData, const char* text, int length) {
     return length;
 }
 
-struct vxJSONByteList {
-    vxList<char>* list;
-    bool grew;
-};
+vxJSONSink StrSink(vxStr& out) { return vxJSONSink{PutToStr, &out}; }
 
-// Appends to a byte list; see FinishByteList for how it grows.
-int PutToByteList(void* userData, const char* text, int length) {
-    vxJSONByteList& out = *static_cast<vxJSONByteList*>(userData);
-    vxList<char>& list = *out.list;
-    for (int i = 0; i < length; i++) {
-        if (list.Num() == list.NumAllocated() && list.Num() >= 64) {
-            list.SetGranularity(list.Num());
-            out.grew = true;
+// A byte list as the output of one write. It doubles while it is written; at the end its own
+// granularity (16 when it had none) gives it back the size that growing by that step each
+// time would have given.
+class vxJSONByteListOutput {
+public:
+    explicit vxJSONByteListOutput(vxList<char>& out) : list(out), granularity(out.GetGranularity()) {}
+    ~vxJSONByteListOutput() {
+        if (grew) {
+            list.SetGranularity(granularity > 0 ? granularity : 16);
         }
-        list.Append(text[i]);
     }
-    return length;
-}
+    vxJSONByteListOutput(const vxJSONByteListOutput&) = delete;
+    vxJSONByteListOutput& operator=(const vxJSONByteListOutput&) = delete;
 
-// The list doubled while it was written; its own granularity (16 when it had none) gives it
-// back the size that growing by that step each time would have given.
-void FinishByteList(vxJSONByteList& out, int granularity) {
-    if (out.grew) {
-        out.list->SetGranularity(granularity > 0 ? granularity : 16);
+    vxJSONSink Sink() { return vxJSONSink{Put, this}; }
+
+private:
+    static int Put(void* userData, const char* text, int length) {
+        vxJSONByteListOutput& out = *static_cast<vxJSONByteListOutput*>(userData);
+        for (int i = 0; i < length; i++) {
+            if (out.list.Num() == out.list.NumAllocated() && out.list.Num() >= 64) {
+                out.list.SetGranularity(out.list.Num());
+                out.grew = true;
+            }
+            out.list.Append(text[i]);
+        }
+        return length;
     }
-}
+
+    vxList<char>& list;
+    const int granularity;
+    bool grew = false;
+};
 
 void Indent(const vxJSONSink& sink, int units) {
     for (int i = 0; i < units; i++) {
@@ -182,16 +191,18 @@ void PutNumber(const vxJSONSink& sink, const vxJSONNumber& number) {
 
 void WriteAny(const vxJSONSink& sink, const vxJSONValue& value, int depth, int nesting);
 
-// Containers nested deeper than the reader accepts are printed as null, so printing never
-// recurses without bound and whatever is printed can be read back.
-void WriteObjectTo(const vxJSONSink& sink, const vxJSONObject& object, int depth, int nesting) {
+// An object's members, or with a null object the elements of an array, between their
+// brackets. Containers nested deeper than the reader accepts are printed as null, so
+// printing never recurses without bound and whatever is printed can be read back.
+void WriteContainerTo(const vxJSONSink& sink, const vxJSONObject* object, const vxList<vxJSONValue>* elements,
+                      int depth, int nesting) {
     if (nesting > vxJSONParser::MAX_DEPTH) {
         sink.Put("null", 4);
         return;
     }
     const bool indented = depth >= 0;
-    const int count = object.keys.Num();
-    sink.Put("{", 1);
+    const int count = object ? object->keys.Num() : elements->Num();
+    sink.Put(object ? "{" : "[", 1);
     if (indented && count > 0) {
         sink.Put("\n", 1);
     }
@@ -199,12 +210,16 @@ void WriteObjectTo(const vxJSONSink& sink, const vxJSONObject& object, int depth
         if (indented) {
             Indent(sink, depth + 1);
         }
-        const vxStr& key = object.keys[i];
-        sink.Put("\"", 1);
-        PutEscaped(sink, key.c_str(), key.Length());
-        sink.Put("\":", 2);
-        const vxJSONValue* member = object.Find(key.c_str());
-        WriteAny(sink, member ? *member : vxJSONValue(), indented ? depth + 1 : depth, nesting);
+        if (object) {
+            const vxStr& key = object->keys[i];
+            sink.Put("\"", 1);
+            PutEscaped(sink, key.c_str(), key.Length());
+            sink.Put("\":", 2);
+            const vxJSONValue* member = object->Find(key.c_str());
+            WriteAny(sink, member ? *member : vxJSONValue(), indented ? depth + 1 : depth, nesting);
+        } else {
+            WriteAny(sink, (*elements)[i], indented ? depth + 1 : depth, nesting);
+        }
         if (i + 1 < count) {
             sink.Put(",", 1);
             if (indented) {
@@ -216,37 +231,15 @@ void WriteObjectTo(const vxJSONSink& sink, const vxJSONObject& object, int depth
         sink.Put("\n", 1);
         Indent(sink, depth);
     }
-    sink.Put("}", 1);
+    sink.Put(object ? "}" : "]", 1);
+}
+
+void WriteObjectTo(const vxJSONSink& sink, const vxJSONObject& object, int depth, int nesting) {
+    WriteContainerTo(sink, &object, nullptr, depth, nesting);
 }
 
 void WriteArrayTo(const vxJSONSink& sink, const vxList<vxJSONValue>& elements, int depth, int nesting) {
-    if (nesting > vxJSONParser::MAX_DEPTH) {
-        sink.Put("null", 4);
-        return;
-    }
-    const bool indented = depth >= 0;
-    const int count = elements.Num();
-    sink.Put("[", 1);
-    if (indented && count > 0) {
-        sink.Put("\n", 1);
-    }
-    for (int i = 0; i < count; i++) {
-        if (indented) {
-            Indent(sink, depth + 1);
-        }
-        WriteAny(sink, elements[i], indented ? depth + 1 : depth, nesting);
-        if (i + 1 < count) {
-            sink.Put(",", 1);
-            if (indented) {
-                sink.Put("\n", 1);
-            }
-        }
-    }
-    if (indented && count > 0) {
-        sink.Put("\n", 1);
-        Indent(sink, depth);
-    }
-    sink.Put("]", 1);
+    WriteContainerTo(sink, nullptr, &elements, depth, nesting);
 }
 
 // nesting counts the containers around the value.
@@ -273,15 +266,11 @@ void WriteAny(const vxJSONSink& sink, const vxJSONValue& value, int depth, int n
 
 }  // namespace
 
-void vxJSONWriter::Write(vxStr& out, const vxJSONValue& value, int depth) {
-    WriteAny(vxJSONSink{PutToStr, &out}, value, depth, 0);
-}
+void vxJSONWriter::Write(vxStr& out, const vxJSONValue& value, int depth) { WriteAny(StrSink(out), value, depth, 0); }
 
 void vxJSONWriter::Write(vxList<char>& out, const vxJSONValue& value, int depth) {
-    const int granularity = out.GetGranularity();
-    vxJSONByteList list{&out, false};
-    WriteAny(vxJSONSink{PutToByteList, &list}, value, depth, 0);
-    FinishByteList(list, granularity);
+    vxJSONByteListOutput list(out);
+    WriteAny(list.Sink(), value, depth, 0);
 }
 
 void vxJSONWriter::Write(vxJSONWriteFunc func, void* userData, const vxJSONValue& value, int depth) {
@@ -298,14 +287,12 @@ void vxJSONWriter::WriteValue(vxJSONWriteFunc func, void* userData, const vxJSON
 }
 
 void vxJSONWriter::WriteObject(vxStr& out, const vxJSONObject& object, int depth) {
-    WriteObjectTo(vxJSONSink{PutToStr, &out}, object, depth, 1);
+    WriteObjectTo(StrSink(out), object, depth, 1);
 }
 
 void vxJSONWriter::WriteObject(vxList<char>& out, const vxJSONObject& object, int depth) {
-    const int granularity = out.GetGranularity();
-    vxJSONByteList list{&out, false};
-    WriteObjectTo(vxJSONSink{PutToByteList, &list}, object, depth, 1);
-    FinishByteList(list, granularity);
+    vxJSONByteListOutput list(out);
+    WriteObjectTo(list.Sink(), object, depth, 1);
 }
 
 void vxJSONWriter::WriteObject(vxJSONWriteFunc func, void* userData, const vxJSONObject& object, int depth) {
@@ -313,14 +300,12 @@ void vxJSONWriter::WriteObject(vxJSONWriteFunc func, void* userData, const vxJSO
 }
 
 void vxJSONWriter::WriteArray(vxStr& out, const vxList<vxJSONValue>& array, int depth) {
-    WriteArrayTo(vxJSONSink{PutToStr, &out}, array, depth, 1);
+    WriteArrayTo(StrSink(out), array, depth, 1);
 }
 
 void vxJSONWriter::WriteArray(vxList<char>& out, const vxList<vxJSONValue>& array, int depth) {
-    const int granularity = out.GetGranularity();
-    vxJSONByteList list{&out, false};
-    WriteArrayTo(vxJSONSink{PutToByteList, &list}, array, depth, 1);
-    FinishByteList(list, granularity);
+    vxJSONByteListOutput list(out);
+    WriteArrayTo(list.Sink(), array, depth, 1);
 }
 
 void vxJSONWriter::WriteArray(vxJSONWriteFunc func, void* userData, const vxList<vxJSONValue>& array, int depth) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/lib/Heap.h"
+#include "core/text/TextScanning.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 
@@ -41,16 +42,9 @@ bool defaultPunctuationTablesBuilt = false;
 
 char baseFolder[256];
 
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int HexDigitValue(int c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    return (c | 0x20) - 'a' + 10;
-}
+using vxTextScan::IsDigit;
+using vxTextScan::IsHexDigit;
+using vxTextScan::IsLetter;
 
 }  // namespace
 
@@ -157,19 +151,7 @@ bool vxLexer::LoadFile(const char* name, bool osPath) {
     if (size < 0 || !data) {
         return false;
     }
-    if (!punctuationTable) {
-        CreatePunctuationTable(punctuations);  // FreeSource released our own tables
-    }
-    length = size;
-    buffer = static_cast<const char*>(data);
-    fileTime = time;
-    fileName = path;
-    scriptPos = lastScriptPos = buffer;
-    end = buffer + length;
-    line = lastLine = 1;
-    ownsBuffer = true;
-    tokenAvailable = false;
-    loaded = true;
+    StartText(static_cast<const char*>(data), size, path.c_str(), 1, time, true);
     return true;
 }
 
@@ -181,19 +163,23 @@ bool vxLexer::LoadMemory(const char* text, int textLength, const char* name, int
     if (!text || textLength < 0) {
         textLength = 0;
     }
+    StartText(text, textLength, name, startLine, 0, false);
+    return true;
+}
+
+// Neither load resets the flags, the error record or the white-space pointers.
+void vxLexer::StartText(const char* text, int textLength, const char* name, int startLine, int time, bool owns) {
     if (!punctuationTable) {
         CreatePunctuationTable(punctuations);  // FreeSource released our own tables
     }
     fileName = name;
     buffer = scriptPos = lastScriptPos = text;
-    length = textLength;
     end = text + textLength;
-    fileTime = 0;
+    fileTime = time;
     tokenAvailable = false;
     line = lastLine = startLine;
-    ownsBuffer = false;
+    ownsBuffer = owns;
     loaded = true;
-    return true;
 }
 
 void vxLexer::FreeSource() {
@@ -339,64 +325,7 @@ void vxLexer::unreadToken(const vxToken* pushed) {
     tokenAvailable = true;
 }
 
-bool vxLexer::ReadWhiteSpace() {
-    for (;;) {
-        int c;
-        while ((c = ByteAt(scriptPos)) >= 1 && c <= ' ') {
-            if (c == '\n') {
-                line++;
-            }
-            scriptPos++;
-        }
-        if (c == 0) {
-            return false;
-        }
-        if (c != '/') {
-            return true;
-        }
-        const int c2 = ByteAt(scriptPos + 1);
-        if (c2 == '/') {
-            scriptPos += 2;
-            while ((c = ByteAt(scriptPos)) != '\n') {
-                if (c == 0) {
-                    return false;
-                }
-                scriptPos++;
-            }
-            scriptPos++;
-            line++;
-        } else if (c2 == '*') {
-            if (!SkipBlockComment()) {
-                return false;
-            }
-        } else {
-            return true;
-        }
-    }
-}
-
-// At "/*". The "*" of the opening counts as the byte before a closing "/", so "/*/" is a
-// whole comment.
-bool vxLexer::SkipBlockComment() {
-    for (const char* p = scriptPos + 2;; p++) {
-        const int c = ByteAt(p);
-        if (c == 0) {
-            scriptPos = p;
-            return false;
-        }
-        if (c == '\n') {
-            line++;
-        } else if (c == '/') {
-            if (p[-1] == '*') {
-                scriptPos = p + 1;
-                return true;
-            }
-            if (ByteAt(p + 1) == '*') {
-                Warning("nested comment");
-            }
-        }
-    }
-}
+bool vxLexer::ReadWhiteSpace() { return vxTextScan::SkipWhiteSpace(scriptPos, end, line, *this); }
 
 bool vxLexer::ReadString(vxToken* result, int quote) {
     result->type = quote == '"' ? TOKEN_STRING : TOKEN_LITERAL;
@@ -489,38 +418,14 @@ int vxLexer::JoinNextString(int quote) {
 int vxLexer::ReadEscapeCharacter() {
     scriptPos++;
     const int c = ByteAt(scriptPos);
-    int value = 0;
+    int value;
     if (c == 'x' || IsDigit(c)) {
-        // Numeric escapes: hexadecimal after an x, otherwise decimal. The value saturates
-        // just above a byte, so any run of digits is merely too large.
-        const int base = c == 'x' ? 16 : 10;
-        if (c == 'x') {
-            scriptPos++;
-        }
-        for (;; scriptPos++) {
-            const int d = ByteAt(scriptPos);
-            if (base == 16 ? !IsHexDigit(d) : !IsDigit(d)) {
-                break;
-            }
-            value = value * base + HexDigitValue(d);
-            value = value > 255 ? 256 : value;
-        }
+        value = vxTextScan::ScanNumericEscape(scriptPos, end);
     } else {
-        switch (c) {
-            case '\\':
-            case '\'':
-            case '"':
-            case '?': value = c; break;
-            case 'a': value = 7; break;
-            case 'b': value = 8; break;
-            case 'f': value = 12; break;
-            case 'n': value = 10; break;
-            case 'r': value = 13; break;
-            case 't': value = 9; break;
-            case 'v': value = 11; break;
-            default:
-                Error("unknown escape char");
-                return 0;  // the character stays in the input as an ordinary one
+        value = vxTextScan::NamedEscapeValue(c);
+        if (value < 0) {
+            Error("unknown escape char");
+            return 0;  // the character stays in the input as an ordinary one
         }
         scriptPos++;
     }

@@ -96,10 +96,10 @@ float TokenFloatToSingle(double value);
 // little at a time, so building a long text is not quadratic.
 void AppendGrowing(vxStr& text, const char* more, int count);
 inline void AppendGrowing(vxStr& text, const vxStr& more) { AppendGrowing(text, more.c_str(), more.Length()); }
-// The words of the helpers' messages: "string", "number" ... for a token type, and
-// "decimal integer" and the like for number bits.
-const char* TokenTypeWord(int type);
-void DescribeNumberBits(int subtype, vxStr& text);
+
+// The token-reading helpers both classes share (core/text/TokenReading.h).
+template <class Source>
+struct vxTokenReading;
 
 class vxLexer {
 public:
@@ -193,10 +193,13 @@ private:
         scriptPos = lastScriptPos;
         line = lastLine;
     }
+    // For the shared token-reading helpers: a token looked at is read again from the text.
+    void GiveBack(const vxToken&) { MoveBack(); }
+    const char* PunctuationText(int id) const { return GetPunctuationFromId(id); }
+    void StartText(const char* text, int textLength, const char* name, int startLine, int time, bool owns);
     void CreatePunctuationTable(const vxPunctuation* table);
     void FreePunctuationTables();
     bool ReadWhiteSpace();
-    bool SkipBlockComment();
     bool ReadString(vxToken* result, int quote);
     bool ReadQuotedText(vxToken* result, int quote);
     int JoinNextString(int quote);
@@ -219,7 +222,6 @@ private:
     const char* whiteSpaceStart = nullptr;
     const char* whiteSpaceEnd = nullptr;
     int fileTime = 0;
-    int length = 0;
     int line = 0;
     int lastLine = 0;
     bool tokenAvailable = false;
@@ -232,6 +234,7 @@ private:
     bool hadError = false;
 
     friend class vxParser;  // keeps its stack of sources through next
+    friend struct vxTokenReading<vxLexer>;
 };
 
 #endif

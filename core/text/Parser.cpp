@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/lib/Heap.h"
+#include "core/text/TokenReading.h"
 #include "framework/Common.h"
 
 namespace {
@@ -54,77 +55,50 @@ vxToken* vxParser::TokenList::Release() {
 
 // ---- construction, loading and freeing ----
 
-vxParser::vxParser() { Init(0); }
+vxParser::vxParser() {}
 
-vxParser::vxParser(int newFlags) { Init(newFlags); }
+vxParser::vxParser(int newFlags) : flags(newFlags) {}
 
-vxParser::vxParser(const char* name, int newFlags, bool os) {
-    Init(newFlags);
-    osPath = true;
-    loadFile(name, os);
-}
+// The host-path flag is set before loading, so it stays set when the file does not load.
+vxParser::vxParser(const char* name, int newFlags, bool os) : osPath(true), flags(newFlags) { loadFile(name, os); }
 
-vxParser::vxParser(const char* text, int length, const char* name, int newFlags) {
-    Init(newFlags);
+vxParser::vxParser(const char* text, int length, const char* name, int newFlags) : flags(newFlags) {
     loadMemory(text, length, name);
 }
 
 vxParser::~vxParser() { FreeSource(false); }
 
-void vxParser::Init(int newFlags) {
-    loaded = false;
-    osPath = false;
-    punctuations = nullptr;
-    flags = newFlags;
-    scriptStack = nullptr;
-    tokens = nullptr;
-    defineHash = nullptr;
-    conditionals = nullptr;
-    skip = 0;
-    marker = nullptr;
-}
-
 bool vxParser::loadFile(const char* name, bool os) {
     if (loaded) {
         vxLib::common->FatalError("vxParser::loadFile: another source already loaded");
     }
-    vxLexer* script = new vxLexer(name, 0, os);
-    if (!script->IsLoaded()) {
-        delete script;
+    if (!StartSource(new vxLexer(name, 0, os), name)) {
         return false;
     }
     osPath = os;
-    return StartSource(script, name);
+    return true;
 }
 
 bool vxParser::loadMemory(const char* text, int length, const char* name) {
     if (loaded) {
         vxLib::common->FatalError("vxParser::loadMemory: another source already loaded");
     }
-    vxLexer* script = new vxLexer(text, length, name, 0);
+    return StartSource(new vxLexer(text, length, name, 0), name);
+}
+
+// The loaded lexer becomes the only source; one that did not load is dropped. A define table
+// kept by FreeSource(true) is used as it is; a new one starts with copies of the global
+// defines.
+bool vxParser::StartSource(vxLexer* script, const char* name) {
     if (!script->IsLoaded()) {
         delete script;
         return false;
     }
-    return StartSource(script, name);
-}
-
-// The loaded lexer becomes the only source. A define table kept by FreeSource(true) is used
-// as it is; a new one starts with copies of the global defines.
-bool vxParser::StartSource(vxLexer* script, const char* name) {
     script->SetFlags(flags);
     script->SetPunctuations(punctuations);
     script->next = nullptr;
     fileName = name;
-    FreeTokens(tokens);
-    tokens = nullptr;
-    while (conditionals) {
-        parserConditional_t* entry = conditionals;
-        conditionals = entry->next;
-        Mem_Free(entry);
-    }
-    skip = 0;
-    conditionalDepth = 0;
+    ClearPending();
     argumentNesting = 0;
     directiveNesting = 0;
     expansionTokens = 0;
@@ -150,14 +124,7 @@ void vxParser::FreeSource(bool keepDefines) {
     }
     includeDepth = 0;
     marker = nullptr;  // it pointed into a text that is gone
-    FreeTokens(tokens);
-    tokens = nullptr;
-    while (conditionals) {
-        parserConditional_t* entry = conditionals;
-        conditionals = entry->next;
-        Mem_Free(entry);
-    }
-    conditionalDepth = 0;
+    ClearPending();
     if (!keepDefines && defineHash) {
         for (int i = 0; i < DEFINE_HASH_SIZE; i++) {
             while (defineHash[i]) {
@@ -170,6 +137,19 @@ void vxParser::FreeSource(bool keepDefines) {
         defineHash = nullptr;
     }
     loaded = false;
+}
+
+// The pending tokens and the open conditional blocks.
+void vxParser::ClearPending() {
+    FreeTokens(tokens);
+    tokens = nullptr;
+    while (conditionals) {
+        parserConditional_t* entry = conditionals;
+        conditionals = entry->next;
+        Mem_Free(entry);
+    }
+    conditionalDepth = 0;
+    skip = 0;
 }
 
 // ---- settings ----
@@ -473,141 +453,37 @@ void vxParser::GetTextFromMarker(vxStr& out, bool clean) {
 
 // ---- token-reading helpers ----
 
-bool vxParser::ExpectTokenString(const char* string) {
-    vxToken token;
-    if (!ReadToken(&token)) {
-        Error("couldn't find expected '%s'", string);
-        return false;
-    }
-    if (token != string) {
-        Error("expected '%s' but found '%s'", string, token.c_str());
-        return false;
-    }
-    return true;
-}
+namespace {
+
+using Reading = vxTokenReading<vxParser>;
+
+}  // namespace
+
+bool vxParser::ExpectTokenString(const char* string) { return Reading::ExpectTokenString(*this, string); }
 
 bool vxParser::ExpectTokenType(int type, int subtype, vxToken* token) {
-    if (!ReadToken(token)) {
-        Error("couldn't read expected token");
-        return false;
-    }
-    if (token->type != type) {
-        Error("expected a %s but found '%s'", TokenTypeWord(type), token->c_str());
-        return false;
-    }
-    if (token->type == TOKEN_NUMBER) {
-        if ((token->subtype & subtype) != subtype) {
-            vxStr description;
-            DescribeNumberBits(subtype, description);
-            Error("expected %s but found '%s'", description.c_str(), token->c_str());
-            return false;
-        }
-    } else if (token->type == TOKEN_PUNCTUATION) {
-        if (subtype < 0) {
-            Error("BUG: wrong punctuation subtype");
-            return false;
-        }
-        if (token->subtype != subtype) {
-            Error("expected '%s' but found '%s'", scriptStack->GetPunctuationFromId(subtype), token->c_str());
-            return false;
-        }
-    }
-    return true;
+    return Reading::ExpectTokenType(*this, type, subtype, token);
 }
 
-bool vxParser::ExpectAnyToken(vxToken* token) {
-    if (!ReadToken(token)) {
-        Error("couldn't read expected token");
-        return false;
-    }
-    return true;
-}
+bool vxParser::ExpectAnyToken(vxToken* token) { return Reading::ExpectAnyToken(*this, token); }
 
-bool vxParser::CheckTokenString(const char* string) {
-    vxToken token;
-    if (!ReadToken(&token)) {
-        return false;
-    }
-    if (token == string) {
-        return true;
-    }
-    UnreadSourceToken(&token);
-    return false;
-}
+bool vxParser::CheckTokenString(const char* string) { return Reading::CheckTokenString(*this, string); }
 
 bool vxParser::CheckTokenType(int type, int subtype, vxToken* token) {
-    vxToken read;
-    if (!ReadToken(&read)) {
-        return false;
-    }
-    if (read.type == type && (read.subtype & subtype) == subtype) {
-        *token = read;
-        return true;
-    }
-    UnreadSourceToken(&read);
-    return false;
+    return Reading::CheckTokenType(*this, type, subtype, token);
 }
 
-bool vxParser::PeekTokenString(const char* string) {
-    vxToken token;
-    if (!ReadToken(&token)) {
-        return false;
-    }
-    UnreadSourceToken(&token);
-    return token == string;
-}
+bool vxParser::PeekTokenString(const char* string) { return Reading::PeekTokenString(*this, string); }
 
 bool vxParser::PeekTokenType(int type, int subtype, vxToken* token) {
-    vxToken read;
-    if (!ReadToken(&read)) {
-        return false;
-    }
-    UnreadSourceToken(&read);
-    if (read.type == type && (read.subtype & subtype) == subtype) {
-        *token = read;
-        return true;
-    }
-    return false;
+    return Reading::PeekTokenType(*this, type, subtype, token);
 }
 
-bool vxParser::SkipUntilString(const char* string) {
-    vxToken token;
-    while (ReadToken(&token)) {
-        if (token == string) {
-            return true;
-        }
-    }
-    return false;
-}
+bool vxParser::SkipUntilString(const char* string) { return Reading::SkipUntilString(*this, string); }
 
-bool vxParser::SkipRestOfLine() {
-    vxToken token;
-    while (ReadToken(&token)) {
-        if (token.linesCrossed > 0) {
-            UnreadSourceToken(&token);
-            return true;
-        }
-    }
-    return false;
-}
+bool vxParser::SkipRestOfLine() { return Reading::SkipRestOfLine(*this); }
 
-bool vxParser::SkipBracedSection(bool parseFirstBrace) {
-    int depth = parseFirstBrace ? 0 : 1;
-    vxToken token;
-    do {
-        if (!ReadToken(&token)) {
-            return false;
-        }
-        if (token.type == TOKEN_PUNCTUATION) {
-            if (token == "{") {
-                depth++;
-            } else if (token == "}") {
-                depth--;
-            }
-        }
-    } while (depth > 0);
-    return true;
-}
+bool vxParser::SkipBracedSection(bool parseFirstBrace) { return Reading::SkipBracedSection(*this, parseFirstBrace); }
 
 // A token on a later line is pushed back and the caller's token stays as it was.
 bool vxParser::ReadTokenOnLine(vxToken* token) {
@@ -623,147 +499,21 @@ bool vxParser::ReadTokenOnLine(vxToken* token) {
     return false;
 }
 
-const char* vxParser::ParseRestOfLine(vxStr& out) {
-    out.MakeEmpty();
-    vxToken token;
-    while (ReadToken(&token)) {
-        if (token.linesCrossed > 0) {
-            UnreadSourceToken(&token);
-            break;
-        }
-        if (out.Length() > 0) {
-            AppendGrowing(out, " ", 1);
-        }
-        AppendGrowing(out, token);
-    }
-    return out.c_str();
-}
+const char* vxParser::ParseRestOfLine(vxStr& out) { return Reading::ParseRestOfLine(*this, out); }
 
-int vxParser::ParseInt() {
-    vxToken token;
-    if (!ReadToken(&token)) {
-        Error("couldn't read expected integer");
-        return 0;
-    }
-    if (token.type == TOKEN_PUNCTUATION && token == "-") {
-        ExpectTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &token);
-        return token.type == TOKEN_NUMBER ? static_cast<int>(0u - token.GetIntValue()) : 0;
-    }
-    if (token.type != TOKEN_NUMBER) {
-        Error("expected integer value, found '%s'", token.c_str());
-        return 0;
-    }
-    return static_cast<int>(token.GetIntValue());
-}
+int vxParser::ParseInt() { return Reading::ParseInt(*this); }
 
-bool vxParser::ParseBool() {
-    vxToken token;
-    if (!ExpectTokenType(TOKEN_NUMBER, 0, &token)) {
-        Error("couldn't read expected boolean");
-        return false;
-    }
-    return token.GetIntValue() != 0;
-}
+bool vxParser::ParseBool() { return Reading::ParseBool(*this); }
 
-float vxParser::ParseFloat() {
-    vxToken token;
-    if (!ReadToken(&token)) {
-        Error("couldn't read expected floating point number");
-        return 0.0f;
-    }
-    if (token.type == TOKEN_PUNCTUATION && token == "-") {
-        ExpectTokenType(TOKEN_NUMBER, 0, &token);
-        return token.type == TOKEN_NUMBER ? -TokenFloatToSingle(token.GetFloatValue()) : 0.0f;
-    }
-    if (token.type != TOKEN_NUMBER) {
-        Error("expected float value, found '%s'", token.c_str());
-        return 0.0f;
-    }
-    return TokenFloatToSingle(token.GetFloatValue());
-}
+float vxParser::ParseFloat() { return Reading::ParseFloat(*this, nullptr); }
 
-bool vxParser::Parse1DMatrix(int x, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int i = 0; i < x; i++) {
-        m[i] = ParseFloat();
-    }
-    return ExpectTokenString(")");
-}
+bool vxParser::Parse1DMatrix(int x, float* m) { return Reading::Parse1DMatrix(*this, x, m); }
 
-bool vxParser::Parse2DMatrix(int y, int x, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int i = 0; i < y; i++) {
-        if (!Parse1DMatrix(x, m + i * x)) {
-            return false;
-        }
-    }
-    return ExpectTokenString(")");
-}
+bool vxParser::Parse2DMatrix(int y, int x, float* m) { return Reading::Parse2DMatrix(*this, y, x, m); }
 
-bool vxParser::Parse3DMatrix(int z, int y, int x, float* m) {
-    if (!ExpectTokenString("(")) {
-        return false;
-    }
-    for (int i = 0; i < z; i++) {
-        if (!Parse2DMatrix(y, x, m + i * x * y)) {
-            return false;
-        }
-    }
-    return ExpectTokenString(")");
-}
+bool vxParser::Parse3DMatrix(int z, int y, int x, float* m) { return Reading::Parse3DMatrix(*this, z, y, x, m); }
 
-// As the lexer's, through the pipeline; with tabs 0 or more a token that begins a line is
-// indented by the depth, one level less for a closing brace.
-const char* vxParser::ParseBracedSection(vxStr& out, int tabs) {
-    out.MakeEmpty();
-    if (!ExpectTokenString("{")) {
-        return out.c_str();
-    }
-    out = "{";
-    const bool doTabs = tabs >= 0;
-    int depth = 1;
-    vxToken token;
-    do {
-        if (!ReadToken(&token)) {
-            Error("missing closing brace");
-            return out.c_str();
-        }
-        for (int i = 0; i < token.linesCrossed; i++) {
-            AppendGrowing(out, "\r\n", 2);
-        }
-        if (doTabs && token.linesCrossed > 0) {
-            int indent = tabs;
-            if (token[0] == '}' && indent > 0) {
-                indent--;
-            }
-            for (; indent > 0; indent--) {
-                AppendGrowing(out, "\t", 1);
-            }
-        }
-        if (token.type == TOKEN_PUNCTUATION) {
-            if (token[0] == '{') {
-                depth++;
-                tabs += doTabs;
-            } else if (token[0] == '}') {
-                depth--;
-                tabs -= doTabs;
-            }
-        }
-        if (token.type == TOKEN_STRING) {
-            AppendGrowing(out, "\"", 1);
-            AppendGrowing(out, token);
-            AppendGrowing(out, "\"", 1);
-        } else {
-            AppendGrowing(out, token);
-        }
-        AppendGrowing(out, " ", 1);
-    } while (depth > 0);
-    return out.c_str();
-}
+const char* vxParser::ParseBracedSection(vxStr& out, int tabs) { return Reading::ParseBracedSection(*this, out, tabs); }
 
 // The raw text of the current source: defines and pending tokens play no part.
 const char* vxParser::ParseBracedSectionExact(vxStr& out, int tabs) {

@@ -207,7 +207,13 @@ public:
     static int OperatorPriority(int op);
 
 private:
-    void Init(int newFlags);
+    // For the shared token-reading helpers: a token looked at is pushed back, and the
+    // punctuation named in messages is that of the current source's table.
+    void GiveBack(const vxToken& token) { UnreadSourceToken(&token); }
+    const char* PunctuationText(int id) const { return scriptStack->GetPunctuationFromId(id); }
+    friend struct vxTokenReading<vxParser>;
+
+    void ClearPending();
     bool StartSource(vxLexer* script, const char* name);
     void PushSource(vxLexer* script);
     void PopSource();
@@ -235,7 +241,13 @@ private:
     bool EvalDirective(bool integer);
     bool DollarEvalDirective(bool integer);
     void DropRestOfLine();
+    void UnreadEvaluated(vxToken& number, const char* text, bool negative);
+    void UnreadMadeToken(vxToken& token);
+    // What CollectName did with a name of an expression.
+    enum { NAME_COLLECTED, NAME_EXPANDED, NAME_FAILED };
+    int CollectName(const vxToken& name, bool& afterDefined, bool undefinedWarns);
     bool CollectedTooLong(int count);
+    static void ClearOutputs(int* intValue, double* floatValue);
 
     bool loaded = false;
     vxStr fileName;

@@ -329,15 +329,7 @@ bool vxParser::EvalDirective(bool integer) {
         token.subtype = NUMBER_FLOAT | NUMBER_LONG | NUMBER_DECIMAL;
         negative = value < 0.0;
     }
-    token = text;
-    token.type = TOKEN_NUMBER;
-    token.line = scriptStack->GetLineNum();
-    token.ClearTokenWhiteSpace();
-    token.flags = 0;
-    UnreadSourceToken(&token);
-    if (negative) {
-        UnreadMinusToken();
-    }
+    UnreadEvaluated(token, text, negative);
     return true;
 }
 
@@ -369,16 +361,19 @@ bool vxParser::DollarEvalDirective(bool integer) {
         token.floatValue = magnitude;
         negative = value < 0.0;
     }
-    token = text;
-    token.type = TOKEN_NUMBER;
-    token.line = scriptStack->GetLineNum();
-    token.ClearTokenWhiteSpace();
-    token.flags = 0;
-    UnreadSourceToken(&token);
+    UnreadEvaluated(token, text, negative);
+    return true;
+}
+
+// The number, its subtype and values already set, gets the text; a "-" goes before it when
+// the value was negative.
+void vxParser::UnreadEvaluated(vxToken& number, const char* text, bool negative) {
+    number = text;
+    number.type = TOKEN_NUMBER;
+    UnreadMadeToken(number);
     if (negative) {
         UnreadMinusToken();
     }
-    return true;
 }
 
 void vxParser::UnreadMinusToken() {
@@ -386,6 +381,12 @@ void vxParser::UnreadMinusToken() {
     token = "-";
     token.type = TOKEN_PUNCTUATION;
     token.subtype = P_SUB;
+    UnreadMadeToken(token);
+}
+
+// A token made by a directive lies on the current line of the top source, at no place in
+// its text.
+void vxParser::UnreadMadeToken(vxToken& token) {
     token.line = scriptStack->GetLineNum();
     token.ClearTokenWhiteSpace();
     token.flags = 0;
@@ -404,14 +405,33 @@ bool vxParser::CollectedTooLong(int count) {
     return true;
 }
 
+// "defined" and the name after it are collected as they are; any other name must be a
+// define, whose tokens then take its place in the input. An undefined name is an error in a
+// directive's line and a warning in a "$" expression.
+int vxParser::CollectName(const vxToken& name, bool& afterDefined, bool undefinedWarns) {
+    if (afterDefined) {
+        afterDefined = false;
+        return NAME_COLLECTED;
+    }
+    if (name == "defined") {
+        afterDefined = true;
+        return NAME_COLLECTED;
+    }
+    const parserDefine_t* define = LookupDefine(defineHash, name.c_str());
+    if (!define) {
+        if (undefinedWarns) {
+            Warning("can't Evaluate '%s', not defined", name.c_str());
+        } else {
+            Error("can't Evaluate '%s', not defined", name.c_str());
+        }
+        return NAME_FAILED;
+    }
+    return PushDefineExpansion(&name, define) ? NAME_EXPANDED : NAME_FAILED;
+}
+
 // The rest of the logical line. Names are expanded, except the one after "defined".
 bool vxParser::EvaluateLine(int* intValue, double* floatValue, bool integer) {
-    if (intValue) {
-        *intValue = 0;
-    }
-    if (floatValue) {
-        *floatValue = 0.0;
-    }
+    ClearOutputs(intValue, floatValue);
     vxToken token;
     if (!ReadLineToken(&token)) {
         Error("no value after #if/#elif");
@@ -421,19 +441,11 @@ bool vxParser::EvaluateLine(int* intValue, double* floatValue, bool integer) {
     bool afterDefined = false;
     do {
         if (token.type == TOKEN_NAME) {
-            if (afterDefined) {
-                afterDefined = false;
-            } else if (token == "defined") {
-                afterDefined = true;
-            } else {
-                const parserDefine_t* define = LookupDefine(defineHash, token.c_str());
-                if (!define) {
-                    Error("can't Evaluate '%s', not defined", token.c_str());
-                    return false;
-                }
-                if (!PushDefineExpansion(&token, define)) {
-                    return false;
-                }
+            const int name = CollectName(token, afterDefined, false);
+            if (name == NAME_FAILED) {
+                return false;
+            }
+            if (name == NAME_EXPANDED) {
                 continue;
             }
         } else if (token.type != TOKEN_NUMBER && token.type != TOKEN_PUNCTUATION) {
@@ -451,12 +463,7 @@ bool vxParser::EvaluateLine(int* intValue, double* floatValue, bool integer) {
 // "$evalint(...)" and "$evalfloat(...)": raw tokens from any line up to the closing
 // parenthesis; the first token is taken as the opening one without a look.
 bool vxParser::EvaluateParenthesized(int* intValue, double* floatValue, bool integer) {
-    if (intValue) {
-        *intValue = 0;
-    }
-    if (floatValue) {
-        *floatValue = 0.0;
-    }
+    ClearOutputs(intValue, floatValue);
     vxToken token;
     if (!ReadSourceToken(&token)) {
         Error("no leading ( after $evalint/$evalfloat");
@@ -471,19 +478,11 @@ bool vxParser::EvaluateParenthesized(int* intValue, double* floatValue, bool int
     int depth = 1;
     do {
         if (token.type == TOKEN_NAME) {
-            if (afterDefined) {
-                afterDefined = false;
-            } else if (token == "defined") {
-                afterDefined = true;
-            } else {
-                const parserDefine_t* define = LookupDefine(defineHash, token.c_str());
-                if (!define) {
-                    Warning("can't Evaluate '%s', not defined", token.c_str());
-                    return false;
-                }
-                if (!PushDefineExpansion(&token, define)) {
-                    return false;
-                }
+            const int name = CollectName(token, afterDefined, true);
+            if (name == NAME_FAILED) {
+                return false;
+            }
+            if (name == NAME_EXPANDED) {
                 continue;
             }
         } else if (token.type == TOKEN_NUMBER || token.type == TOKEN_PUNCTUATION) {

@@ -66,13 +66,18 @@ int vxParser::OperatorPriority(int op) {
     return operatorPriorities[op - P_LOGIC_AND];
 }
 
-bool vxParser::EvaluateTokens(vxToken* list, int* intValue, double* floatValue, bool integer) {
+// Every evaluation starts by clearing the outputs it was given.
+void vxParser::ClearOutputs(int* intValue, double* floatValue) {
     if (intValue) {
         *intValue = 0;
     }
     if (floatValue) {
         *floatValue = 0.0;
     }
+}
+
+bool vxParser::EvaluateTokens(vxToken* list, int* intValue, double* floatValue, bool integer) {
+    ClearOutputs(intValue, floatValue);
     evalValue_t valueHeap[MAX_EVAL_VALUES];
     evalOperator_t operatorHeap[MAX_EVAL_OPERATORS];
     int numValues = 0;

@@ -1,0 +1,128 @@
+// Scanning script text byte by byte, shared by the lexer and the JSON reader's own scanner
+// (private to core/text): character classes, white space with comments, and escapes. A text
+// ends at its end pointer or at a zero byte, whichever comes first.
+#ifndef VX_CORE_TEXT_TEXTSCANNING_H
+#define VX_CORE_TEXT_TEXTSCANNING_H
+
+namespace vxTextScan {
+
+inline bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+inline int HexDigitValue(int c) {
+    if (IsDigit(c)) {
+        return c - '0';
+    }
+    return (c | 0x20) - 'a' + 10;
+}
+
+// The byte at p as 0..255, or 0 at and beyond the end: a text given with a length needs no
+// terminator.
+inline int ByteAt(const char* p, const char* end) { return p < end ? static_cast<unsigned char>(*p) : 0; }
+
+// At "/*". The "*" of the opening counts as the byte before a closing "/", so "/*/" is a
+// whole comment. False when the text ends inside the comment.
+template <class Reporter>
+bool SkipBlockComment(const char*& pos, const char* end, int& line, Reporter& reporter) {
+    for (const char* p = pos + 2;; p++) {
+        const int c = ByteAt(p, end);
+        if (c == 0) {
+            pos = p;
+            return false;
+        }
+        if (c == '\n') {
+            line++;
+        } else if (c == '/') {
+            if (p[-1] == '*') {
+                pos = p + 1;
+                return true;
+            }
+            if (ByteAt(p + 1, end) == '*') {
+                reporter.Warning("nested comment");
+            }
+        }
+    }
+}
+
+// Steps over white space (every byte from 1 to 32) and comments, counting the line feeds in
+// line; the reporter's Warning hears of a nested comment while line is that of the comment.
+// False at the end of the text.
+template <class Reporter>
+bool SkipWhiteSpace(const char*& pos, const char* end, int& line, Reporter& reporter) {
+    for (;;) {
+        int c;
+        while ((c = ByteAt(pos, end)) >= 1 && c <= ' ') {
+            if (c == '\n') {
+                line++;
+            }
+            pos++;
+        }
+        if (c == 0) {
+            return false;
+        }
+        if (c != '/') {
+            return true;
+        }
+        const int c2 = ByteAt(pos + 1, end);
+        if (c2 == '/') {
+            pos += 2;
+            while ((c = ByteAt(pos, end)) != '\n') {
+                if (c == 0) {
+                    return false;
+                }
+                pos++;
+            }
+            pos++;
+            line++;
+        } else if (c2 == '*') {
+            if (!SkipBlockComment(pos, end, line, reporter)) {
+                return false;
+            }
+        } else {
+            return true;
+        }
+    }
+}
+
+// At the "x" or the first digit of a numeric escape: hexadecimal after an x, otherwise
+// decimal; pos ends after the digits. The value saturates just above a byte, at 256, so any
+// run of digits is merely too large.
+inline int ScanNumericEscape(const char*& pos, const char* end) {
+    const int base = ByteAt(pos, end) == 'x' ? 16 : 10;
+    if (base == 16) {
+        pos++;
+    }
+    int value = 0;
+    for (;; pos++) {
+        const int d = ByteAt(pos, end);
+        if (base == 16 ? !IsHexDigit(d) : !IsDigit(d)) {
+            break;
+        }
+        value = value * base + HexDigitValue(d);
+        value = value > 255 ? 256 : value;
+    }
+    return value;
+}
+
+// The byte a one-letter escape stands for, or -1 for a letter that is none.
+inline int NamedEscapeValue(int c) {
+    switch (c) {
+        case '\\':
+        case '\'':
+        case '"':
+        case '?': return c;
+        case 'a': return 7;
+        case 'b': return 8;
+        case 'f': return 12;
+        case 'n': return 10;
+        case 'r': return 13;
+        case 't': return 9;
+        case 'v': return 11;
+        default: return -1;
+    }
+}
+
+}  // namespace vxTextScan
+
+#endif
