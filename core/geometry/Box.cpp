@@ -43,6 +43,16 @@ int CopySilhouette(int bits, const vxVec3 points[8], vxVec3 silVerts[6]) {
     return 0;
 }
 
+// Turns columns p and q of m by the rotation with cosine c and sine s.
+void RotateColumns(float m[3][3], int p, int q, float c, float s) {
+    for (int k = 0; k < 3; k++) {
+        const float mkp = m[k][p];
+        const float mkq = m[k][q];
+        m[k][p] = c * mkp - s * mkq;
+        m[k][q] = s * mkp + c * mkq;
+    }
+}
+
 // Eigen decomposition of a symmetric 3x3 matrix by cyclic Jacobi rotations: a becomes diagonal
 // (the eigenvalues), the columns of v the eigenvectors; sorted by increasing eigenvalue.
 void SymmetricEigen3(float a[3][3], float v[3][3]) {
@@ -66,12 +76,7 @@ void SymmetricEigen3(float a[3][3], float v[3][3]) {
             const float t = (theta >= 0.0f ? 1.0f : -1.0f) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0f));
             const float c = 1.0f / std::sqrt(t * t + 1.0f);
             const float s = t * c;
-            for (int k = 0; k < 3; k++) {
-                const float akp = a[k][p];
-                const float akq = a[k][q];
-                a[k][p] = c * akp - s * akq;
-                a[k][q] = s * akp + c * akq;
-            }
+            RotateColumns(a, p, q, c, s);
             for (int k = 0; k < 3; k++) {
                 const float apk = a[p][k];
                 const float aqk = a[q][k];
@@ -79,12 +84,7 @@ void SymmetricEigen3(float a[3][3], float v[3][3]) {
                 a[q][k] = s * apk + c * aqk;
             }
             a[p][q] = a[q][p] = 0.0f;
-            for (int k = 0; k < 3; k++) {
-                const float vkp = v[k][p];
-                const float vkq = v[k][q];
-                v[k][p] = c * vkp - s * vkq;
-                v[k][q] = s * vkp + c * vkq;
-            }
+            RotateColumns(v, p, q, c, s);
         }
     }
     for (int i = 0; i < 2; i++) {

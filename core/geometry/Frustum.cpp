@@ -2,9 +2,10 @@
 #include "core/geometry/Frustum.h"
 
 #include <cmath>
-#include <vector>
+#include <utility>
 
 #include "core/geometry/Box.h"
+#include "core/geometry/FrustumLocal.h"
 #include "core/geometry/Sphere.h"
 #include "core/geometry/Winding.h"
 #include "core/math/Math.h"
@@ -18,26 +19,6 @@ inline bool Neg(float f) { return std::signbit(f); }
 inline bool Crosses(float d1, float d2) { return d1 != 0.0f && Neg(d1) != Neg(d2); }
 
 inline float SafeInverse(float f) { return f != 0.0f ? 1.0f / f : 0.0f; }
-
-// Local copies of winding points: on the stack for ordinary counts, on the heap beyond.
-class LocalPoints {
-public:
-    explicit LocalPoints(int count) : n(count) {
-        if (n > MAX_POINTS_ON_WINDING) {
-            heapPoints.resize(n);
-            heapCodes.resize(n);
-        }
-    }
-    vxVec3* Points() { return n > MAX_POINTS_ON_WINDING ? heapPoints.data() : stackPoints; }
-    int* Codes() { return n > MAX_POINTS_ON_WINDING ? heapCodes.data() : stackCodes; }
-
-private:
-    int n;
-    vxVec3 stackPoints[MAX_POINTS_ON_WINDING];
-    int stackCodes[MAX_POINTS_ON_WINDING];
-    std::vector<vxVec3> heapPoints;
-    std::vector<int> heapCodes;
-};
 
 }  // namespace
 
@@ -104,20 +85,16 @@ void vxFrustum::ToPointsAtFractions(const float fractions[4], vxVec3 points[8]) 
     }
 }
 
+// The drawing-order corners rearranged: sign order runs (-left, -up), (-left, +up), (+left, -up),
+// (+left, +up) on each quad.
 void vxFrustum::ToSignOrderedPoints(vxVec3 points[8]) const {
-    const float W = nearDist * leftDist * invFarDist, H = nearDist * upDist * invFarDist;
-    const vxVec3 nearCenter = origin + axis[0] * nearDist;
-    const vxVec3 farCenter = origin + axis[0] * farDist;
-    const vxVec3 nl = axis[1] * W, nu = axis[2] * H;
-    const vxVec3 fl = axis[1] * leftDist, fu = axis[2] * upDist;
-    points[0] = nearCenter - nl - nu;
-    points[1] = nearCenter - nl + nu;
-    points[2] = nearCenter + nl - nu;
-    points[3] = nearCenter + nl + nu;
-    points[4] = farCenter - fl - fu;
-    points[5] = farCenter - fl + fu;
-    points[6] = farCenter + fl - fu;
-    points[7] = farCenter + fl + fu;
+    static const int drawingIndex[4] = {2, 1, 3, 0};
+    vxVec3 drawn[8];
+    ToPoints(drawn);
+    for (int i = 0; i < 4; i++) {
+        points[i] = drawn[drawingIndex[i]];
+        points[4 + i] = drawn[4 + drawingIndex[i]];
+    }
 }
 
 void vxFrustum::ToSignOrderedPointsAndRays(vxVec3 points[8], vxVec3 rays[4]) const {
@@ -346,13 +323,8 @@ bool vxFrustum::CullLocalWinding(const vxVec3* points, int numPoints, int* point
 }
 
 bool vxFrustum::CullWinding(const vxWinding& winding) const {
-    const int n = winding.GetNumPoints();
-    LocalPoints local(n);
-    vxVec3* points = local.Points();
-    for (int i = 0; i < n; i++) {
-        points[i] = ToLocalPoint(vxVec3(winding[i].x, winding[i].y, winding[i].z));
-    }
-    return CullLocalWinding(points, n, local.Codes());
+    vxFrustumLocalPoints local(*this, winding);
+    return CullLocalWinding(local.Points(), local.Num(), local.Codes());
 }
 
 bool vxFrustum::CullLocalFrustumByBounds(const vxBounds& bounds, const vxFrustum& g, const vxVec3 points[8],
@@ -485,20 +457,8 @@ bool vxFrustum::RayIntersection(const vxVec3& start, const vxVec3& dir, float& s
 }
 
 bool vxFrustum::LocalHullEdgesIntersect(const vxVec3 points[8], bool testFirstQuad) const {
-    for (int i = 0; i < 4; i++) {
-        if (LocalLineIntersection(points[i], points[i + 4])) {
-            return true;
-        }
-    }
-    if (testFirstQuad) {
-        for (int i = 0; i < 4; i++) {
-            if (LocalLineIntersection(points[i], points[(i + 1) & 3])) {
-                return true;
-            }
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        if (LocalLineIntersection(points[4 + i], points[4 + ((i + 1) & 3)])) {
+    for (const vxHullEdge& edge : vxHullEdges) {
+        if ((testFirstQuad || !edge.firstQuad) && LocalLineIntersection(points[edge.start], points[edge.end])) {
             return true;
         }
     }
@@ -506,20 +466,8 @@ bool vxFrustum::LocalHullEdgesIntersect(const vxVec3 points[8], bool testFirstQu
 }
 
 bool vxFrustum::HullEdgesIntersectBounds(const vxVec3 points[8], const vxBounds& bounds) const {
-    for (int i = 0; i < 4; i++) {
-        if (bounds.LineIntersection(points[i], points[i + 4])) {
-            return true;
-        }
-    }
-    if (nearDist > 0.0f) {
-        for (int i = 0; i < 4; i++) {
-            if (bounds.LineIntersection(points[i], points[(i + 1) & 3])) {
-                return true;
-            }
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        if (bounds.LineIntersection(points[4 + i], points[4 + ((i + 1) & 3)])) {
+    for (const vxHullEdge& edge : vxHullEdges) {
+        if ((nearDist > 0.0f || !edge.firstQuad) && bounds.LineIntersection(points[edge.start], points[edge.end])) {
             return true;
         }
     }
@@ -533,6 +481,24 @@ void SignToCyclic(vxVec3 points[8]) {
     std::swap(points[6], points[7]);
 }
 
+// What a box test leaves once the box lies across the frustum's planes: the box's own faces,
+// then the edges of each against the other. g is f in the space where the box is the bounds;
+// c, e and localAxis give the box in f's local space.
+bool BoxAndFrustumMeet(const vxFrustum& f, const vxFrustum& g, const vxBounds& bounds, const vxVec3& c,
+                       const vxVec3& e, const vxMat3& localAxis) {
+    vxVec3 points[8], rays[4];
+    g.ToSignOrderedPointsAndRays(points, rays);
+    if (f.CullLocalFrustumByBounds(bounds, g, points, rays)) {
+        return false;
+    }
+    SignToCyclic(points);
+    if (f.HullEdgesIntersectBounds(points, bounds)) {
+        return true;
+    }
+    BoxCornerPoints(c, e, localAxis, points);
+    return f.LocalHullEdgesIntersect(points, true);
+}
+
 }  // namespace
 
 bool vxFrustum::IntersectsBounds(const vxBounds& bounds) const {
@@ -542,17 +508,7 @@ bool vxFrustum::IntersectsBounds(const vxBounds& bounds) const {
     if (CullLocalBox(c, e, localAxis)) {
         return false;
     }
-    vxVec3 points[8], rays[4];
-    ToSignOrderedPointsAndRays(points, rays);
-    if (CullLocalFrustumByBounds(bounds, *this, points, rays)) {
-        return false;
-    }
-    SignToCyclic(points);
-    if (HullEdgesIntersectBounds(points, bounds)) {
-        return true;
-    }
-    BoxCornerPoints(c, e, localAxis, points);
-    return LocalHullEdgesIntersect(points, true);
+    return BoxAndFrustumMeet(*this, *this, bounds, c, e, localAxis);
 }
 
 bool vxFrustum::IntersectsBox(const vxBox& box) const {
@@ -563,19 +519,7 @@ bool vxFrustum::IntersectsBox(const vxBox& box) const {
     if (CullLocalBox(c, e, localAxis)) {
         return false;
     }
-    const vxFrustum inBox = InSpace(box.GetCenter(), b);
-    const vxBounds boxBounds(-e, e);
-    vxVec3 points[8], rays[4];
-    inBox.ToSignOrderedPointsAndRays(points, rays);
-    if (CullLocalFrustumByBounds(boxBounds, inBox, points, rays)) {
-        return false;
-    }
-    SignToCyclic(points);
-    if (HullEdgesIntersectBounds(points, boxBounds)) {
-        return true;
-    }
-    BoxCornerPoints(c, e, localAxis, points);
-    return LocalHullEdgesIntersect(points, true);
+    return BoxAndFrustumMeet(*this, InSpace(box.GetCenter(), b), vxBounds(-e, e), c, e, localAxis);
 }
 
 bool vxFrustum::IntersectsFrustum(const vxFrustum& frustum) const {
@@ -600,13 +544,10 @@ bool vxFrustum::IntersectsFrustum(const vxFrustum& frustum) const {
 }
 
 bool vxFrustum::IntersectsWinding(const vxWinding& winding) const {
-    const int n = winding.GetNumPoints();
-    LocalPoints local(n);
-    vxVec3* points = local.Points();
+    vxFrustumLocalPoints local(*this, winding);
+    const int n = local.Num();
+    const vxVec3* points = local.Points();
     int* codes = local.Codes();
-    for (int i = 0; i < n; i++) {
-        points[i] = ToLocalPoint(vxVec3(winding[i].x, winding[i].y, winding[i].z));
-    }
     if (CullLocalWinding(points, n, codes)) {
         return false;
     }
@@ -626,20 +567,9 @@ bool vxFrustum::IntersectsWinding(const vxWinding& winding) const {
         }
     }
     SignToCyclic(corners);
-    for (int i = 0; i < 4; i++) {
-        if (winding.LineIntersection(plane, corners[i], corners[i + 4])) {
-            return true;
-        }
-    }
-    if (nearDist > 0.0f) {
-        for (int i = 0; i < 4; i++) {
-            if (winding.LineIntersection(plane, corners[i], corners[(i + 1) & 3])) {
-                return true;
-            }
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        if (winding.LineIntersection(plane, corners[4 + i], corners[4 + ((i + 1) & 3)])) {
+    for (const vxHullEdge& edge : vxHullEdges) {
+        if ((nearDist > 0.0f || !edge.firstQuad) &&
+            winding.LineIntersection(plane, corners[edge.start], corners[edge.end])) {
             return true;
         }
     }
@@ -649,21 +579,11 @@ bool vxFrustum::IntersectsWinding(const vxWinding& winding) const {
 // Exact: after the separating tests the sphere meets the frustum when its centre is inside, when a
 // face lies within the radius at a point inside that face, or when an edge passes through it.
 bool vxFrustum::IntersectsSphere(const vxSphere& sphere) const {
+    if (CullSphere(sphere)) {
+        return false;
+    }
     const vxVec3 p = ToLocalPoint(sphere.GetOrigin());
     const float r = sphere.GetRadius();
-    if (r < nearDist - p.x || r < p.x - farDist) {
-        return false;
-    }
-    const float gy = farDist * std::fabs(p.y) - leftDist * p.x;
-    const float lenY = leftDist * leftDist + farDist * farDist;
-    if (gy > 0.0f && gy * gy > lenY * r * r) {
-        return false;
-    }
-    const float gz = farDist * std::fabs(p.z) - upDist * p.x;
-    const float lenZ = upDist * upDist + farDist * farDist;
-    if (gz > 0.0f && gz * gz > lenZ * r * r) {
-        return false;
-    }
     const float ls = leftDist * invFarDist, us = upDist * invFarDist;
     if (p.x >= nearDist && p.x <= farDist && std::fabs(p.y) <= p.x * ls && std::fabs(p.z) <= p.x * us) {
         return true;
@@ -675,11 +595,12 @@ bool vxFrustum::IntersectsSphere(const vxSphere& sphere) const {
     if (p.x > farDist && std::fabs(p.y) <= leftDist && std::fabs(p.z) <= upDist) {
         return true;
     }
-    // Side faces: the foot of the perpendicular must lie on the face.
+    // Side faces: the foot of the perpendicular must lie on the face. g is the centre's distance
+    // beyond the nearer side plane of the pair times the length of its normal, len that length squared.
     const float extents[2] = {leftDist, upDist};
     for (int k = 1; k <= 2; k++) {
-        const float g = k == 1 ? gy : gz;
-        const float len = k == 1 ? lenY : lenZ;
+        const float g = farDist * std::fabs(p[k]) - extents[k - 1] * p.x;
+        const float len = extents[k - 1] * extents[k - 1] + farDist * farDist;
         if (g <= 0.0f || g * g > len * r * r || len <= 0.0f) {
             continue;
         }
@@ -702,10 +623,9 @@ bool vxFrustum::IntersectsSphere(const vxSphere& sphere) const {
     vxVec3 corners[8];
     local.ToPoints(corners);
     const vxSphere localSphere(p, r);
-    for (int i = 0; i < 4; i++) {
-        if (localSphere.LineIntersection(corners[i], corners[i + 4]) ||
-            localSphere.LineIntersection(corners[4 + i], corners[4 + ((i + 1) & 3)]) ||
-            (nearDist > 0.0f && localSphere.LineIntersection(corners[i], corners[(i + 1) & 3]))) {
+    for (const vxHullEdge& edge : vxHullEdges) {
+        if ((nearDist > 0.0f || !edge.firstQuad) &&
+            localSphere.LineIntersection(corners[edge.start], corners[edge.end])) {
             return true;
         }
     }

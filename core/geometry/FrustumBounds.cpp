@@ -2,10 +2,10 @@
 // range of a box, bounds, sphere, winding or frustum, from edge crossings, visible end points and
 // the corner rays of the view a volume covers.
 #include <cmath>
-#include <vector>
 
 #include "core/geometry/Box.h"
 #include "core/geometry/Frustum.h"
+#include "core/geometry/FrustumLocal.h"
 #include "core/geometry/Sphere.h"
 #include "core/geometry/Winding.h"
 #include "core/math/Math.h"
@@ -42,6 +42,35 @@ const CornerRay cornerRays[4] = {{2 | 8, -1.0f, -1.0f}, {2 | 4, -1.0f, 1.0f}, {1
 const int sideFarCorners[4][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}};
 
 vxVec3 IntoSpace(const vxVec3& v, const vxMat3& rows) { return vxVec3(v * rows[0], v * rows[1], v * rows[2]); }
+
+// The direction from the frustum's origin to the far corner with the given signs of left and up.
+vxVec3 FarCornerDir(const vxFrustum& f, float leftSign, float upSign) {
+    const vxMat3& axis = f.GetAxis();
+    return axis[0] * f.GetFarDistance() + axis[1] * (leftSign * f.GetLeft()) + axis[2] * (upSign * f.GetUp());
+}
+
+// Adds the depths where a corner ray enters and leaves a volume, given as scales of the ray.
+void AddRaySpan(vxBounds& B, const CornerRay& ray, float s1, float s2, float farDist) {
+    B.AddPoint(vxVec3(s1 * farDist, ray.y, ray.z));
+    B.AddPoint(vxVec3(s2 * farDist, ray.y, ray.z));
+}
+
+// Adds a hull's four long edges (corner i to corner i + 4) and sets the corners' side codes.
+void AddLongEdges(const vxFrustum& f, const vxVec3 points[8], int codes[8], vxBounds& B) {
+    for (int i = 0; i < 4; i++) {
+        f.AddLocalLineComputeCull(points[i], points[i + 4], codes[i], codes[i + 4], B);
+    }
+}
+
+// The side codes every point shares (all) and those any point has (any).
+void CombineCodes(const int* codes, int n, int& all, int& any) {
+    all = ~0;
+    any = 0;
+    for (int i = 0; i < n; i++) {
+        all &= codes[i];
+        any |= codes[i];
+    }
+}
 
 }  // namespace
 
@@ -149,14 +178,9 @@ bool vxFrustum::ProjectionBoundsOfBox(const vxBox& box, vxBounds& B) const {
     vxVec3 points[8];
     BoxCornerPoints(ToLocalPoint(c), e, localAxis, points);
     int codes[8];
-    for (int i = 0; i < 4; i++) {
-        AddLocalLineComputeCull(points[i], points[i + 4], codes[i], codes[i + 4], B);
-    }
-    int all = ~0, any = 0;
-    for (int i = 0; i < 8; i++) {
-        all &= codes[i];
-        any |= codes[i];
-    }
+    AddLongEdges(*this, points, codes, B);
+    int all, any;
+    CombineCodes(codes, 8, all, any);
     if (all != 0) {
         return false;
     }
@@ -176,12 +200,11 @@ bool vxFrustum::ProjectionBoundsOfBox(const vxBox& box, vxBounds& B) const {
         if ((any & ray.bits) != ray.bits) {
             continue;
         }
-        const vxVec3 dir = axis[0] * farDist + axis[1] * (ray.y * leftDist) + axis[2] * (ray.z * upDist);
+        const vxVec3 dir = FarCornerDir(*this, ray.y, ray.z);
         float s1, s2;
         BoundsRayScales(boxBounds, o, IntoSpace(dir, b), s1, s2);
         if (s1 <= s2 && s1 >= 0.0f) {
-            B.AddPoint(vxVec3(s1 * farDist, ray.y, ray.z));
-            B.AddPoint(vxVec3(s2 * farDist, ray.y, ray.z));
+            AddRaySpan(B, ray, s1, s2, farDist);
         }
     }
     return true;
@@ -215,30 +238,15 @@ bool vxFrustum::ProjectionBoundsOfWinding(const vxWinding& winding, vxBounds& B)
     if (n <= 0) {
         return false;
     }
-    vxVec3 stackPoints[MAX_POINTS_ON_WINDING];
-    int stackCodes[MAX_POINTS_ON_WINDING];
-    std::vector<vxVec3> heapPoints;
-    std::vector<int> heapCodes;
-    vxVec3* points = stackPoints;
-    int* codes = stackCodes;
-    if (n > MAX_POINTS_ON_WINDING) {
-        heapPoints.resize(n);
-        heapCodes.resize(n);
-        points = heapPoints.data();
-        codes = heapCodes.data();
-    }
-    for (int i = 0; i < n; i++) {
-        points[i] = ToLocalPoint(vxVec3(winding[i].x, winding[i].y, winding[i].z));
-    }
+    vxFrustumLocalPoints local(*this, winding);
+    const vxVec3* points = local.Points();
+    int* codes = local.Codes();
     for (int i = 0; i < n; i += 2) {
         const int j = (i + 1) % n;
         AddLocalLineComputeCull(points[i], points[j], codes[i], codes[j], B);
     }
-    int all = ~0, any = 0;
-    for (int i = 0; i < n; i++) {
-        all &= codes[i];
-        any |= codes[i];
-    }
+    int all, any;
+    CombineCodes(codes, n, all, any);
     if (all != 0) {
         return false;
     }
@@ -258,7 +266,7 @@ bool vxFrustum::ProjectionBoundsOfWinding(const vxWinding& winding, vxBounds& B)
         if ((any & ray.bits) != ray.bits) {
             continue;
         }
-        const vxVec3 dir = axis[0] * farDist + axis[1] * (ray.y * leftDist) + axis[2] * (ray.z * upDist);
+        const vxVec3 dir = FarCornerDir(*this, ray.y, ray.z);
         float scale;
         if (winding.RayIntersection(plane, origin, dir, scale, false)) {
             B.AddPoint(vxVec3(scale * farDist, ray.y, ray.z));
@@ -283,14 +291,9 @@ bool vxFrustum::ProjectionBoundsOfFrustum(const vxFrustum& frustum, vxBounds& B)
     vxVec3 points[8];
     g.ToPoints(points);
     int codes[8];
-    for (int i = 0; i < 4; i++) {
-        AddLocalLineComputeCull(points[i], points[i + 4], codes[i], codes[i + 4], B);
-    }
-    int all = ~0, any = 0;
-    for (int i = 0; i < 8; i++) {
-        all &= codes[i];
-        any |= codes[i];
-    }
+    AddLongEdges(*this, points, codes, B);
+    int all, any;
+    CombineCodes(codes, 8, all, any);
     if (all != 0) {
         return false;
     }
@@ -315,12 +318,11 @@ bool vxFrustum::ProjectionBoundsOfFrustum(const vxFrustum& frustum, vxBounds& B)
         if ((any & ray.bits) != ray.bits) {
             continue;
         }
-        const vxVec3 dir = axis[0] * farDist + axis[1] * (ray.y * leftDist) + axis[2] * (ray.z * upDist);
+        const vxVec3 dir = FarCornerDir(*this, ray.y, ray.z);
         float s1, s2;
         frustum.LocalRayIntersection(start, frustum.ToLocalDir(dir), s1, s2);
         if (s1 <= s2 && s1 >= 0.0f) {
-            B.AddPoint(vxVec3(s1 * farDist, ray.y, ray.z));
-            B.AddPoint(vxVec3(s2 * farDist, ray.y, ray.z));
+            AddRaySpan(B, ray, s1, s2, farDist);
         }
     }
     return true;
@@ -333,7 +335,7 @@ void vxFrustum::ClipCornerRaysToBox(const vxBox& box, float fractions[4], int fa
     const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     const float minFraction = (nearDist + 1.0f) * invFarDist;
     for (int i = 0; i < 4; i++) {
-        const vxVec3 dir = axis[0] * farDist + axis[1] * (signs[i][0] * leftDist) + axis[2] * (signs[i][1] * upDist);
+        const vxVec3 dir = FarCornerDir(*this, signs[i][0], signs[i][1]);
         const vxVec3 r = IntoSpace(dir, b);
         // A ray parallel to a pair of faces never leaves through them, so that axis is skipped.
         float fraction = vxMath::Infinity;
@@ -412,8 +414,6 @@ bool vxFrustum::ClipEdgeToSides(const vxVec3 L[8], const vxVec3 P[8], int i, int
 void vxFrustum::ClippedBoxEdges(const vxFrustum& g, const vxBox& box, const int faceCodes[4], const vxVec3 points[8],
                                 const int codes[8], int& allCodes, vxBounds& B) const {
     static const int cornerFaces[8] = {0x15, 0x16, 0x1A, 0x19, 0x25, 0x26, 0x2A, 0x29};
-    static const int edges[12][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {1, 2},
-                                     {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
     const int faces = faceCodes[0] | faceCodes[1] | faceCodes[2] | faceCodes[3];
     const vxMat3& b = box.GetAxis();
     vxVec3 inG[8], inThis[8];
@@ -437,11 +437,11 @@ void vxFrustum::ClippedBoxEdges(const vxFrustum& g, const vxBox& box, const int 
         }
         boxCodes[k] = code;
     }
-    for (const auto& edge : edges) {
+    for (const vxHullEdge& edge : vxHullEdges) {
         vxVec3 start, end;
         int startClip, endClip;
-        if ((boxCodes[edge[0]] & boxCodes[edge[1]]) != 0 ||
-            !g.ClipEdgeToSides(inG, inThis, edge[0], edge[1], start, end, startClip, endClip)) {
+        if ((boxCodes[edge.start] & boxCodes[edge.end]) != 0 ||
+            !g.ClipEdgeToSides(inG, inThis, edge.start, edge.end, start, end, startClip, endClip)) {
             continue;
         }
         int startCode, endCode;
@@ -485,9 +485,7 @@ bool vxFrustum::ClippedProjectionBoundsOfFrustum(const vxFrustum& frustum, const
     vxVec3 points[8];
     g.ToPointsAtFractions(fractions, points);
     int codes[8];
-    for (int i = 0; i < 4; i++) {
-        AddLocalLineComputeCull(points[i], points[i + 4], codes[i], codes[i + 4], B);
-    }
+    AddLongEdges(*this, points, codes, B);
     int any = 0, nearAll = ~0, farAll = ~0;
     for (int i = 0; i < 4; i++) {
         any |= codes[i] | codes[i + 4];
@@ -525,7 +523,7 @@ bool vxFrustum::ClippedProjectionBoundsOfFrustum(const vxFrustum& frustum, const
         if ((any & ray.bits) != ray.bits) {
             continue;
         }
-        const vxVec3 dir = axis[0] * farDist + axis[1] * (ray.y * leftDist) + axis[2] * (ray.z * upDist);
+        const vxVec3 dir = FarCornerDir(*this, ray.y, ray.z);
         float s1, s2, b1, b2;
         frustum.LocalRayIntersection(startInG, frustum.ToLocalDir(dir), s1, s2);
         if (!(s1 <= s2 && s1 >= 0.0f)) {
@@ -533,8 +531,7 @@ bool vxFrustum::ClippedProjectionBoundsOfFrustum(const vxFrustum& frustum, const
         }
         BoundsRayScales(boxBounds, startInBox, IntoSpace(dir, b), b1, b2);
         if (b1 <= b2 && s1 < b2 && b1 < s2) {
-            B.AddPoint(vxVec3(s1 * farDist, ray.y, ray.z));
-            B.AddPoint(vxVec3(s2 * farDist, ray.y, ray.z));
+            AddRaySpan(B, ray, s1, s2, farDist);
         }
     }
     return true;

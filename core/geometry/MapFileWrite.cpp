@@ -33,6 +33,15 @@ void AppendInt(vxStr& out, int value) {
     out += buffer;
 }
 
+// The comment that numbers a block, and the block's opening brace.
+void AppendBlockStart(vxStr& out, const char* kind, int number) {
+    out += "// ";
+    out += kind;
+    out += " ";
+    AppendInt(out, number);
+    out += "\n{\n";
+}
+
 void AppendPairs(vxStr& out, const vxDict& dict, const char* indent) {
     for (int i = 0; i < dict.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = dict.GetKeyVal(i);
@@ -139,9 +148,8 @@ bool vxMapBrush::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
         return false;
     }
     vxStr out;
-    out += "// primitive ";
-    AppendInt(out, primitiveNum);
-    out += "\n{\n brushDef3\n {\n";
+    AppendBlockStart(out, "primitive", primitiveNum);
+    out += " brushDef3\n {\n";
     AppendPairs(out, epairs, "  ");
     for (int i = 0; i < sides.Num(); i++) {
         const vxMapBrushSide* side = sides[i];
@@ -173,9 +181,8 @@ bool vxMapPatch::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
         return false;
     }
     vxStr out;
-    out += "// primitive ";
-    AppendInt(out, primitiveNum);
-    out += explicitSubdivision ? "\n{\n patchDef3\n {\n  \"" : "\n{\n patchDef2\n {\n  \"";
+    AppendBlockStart(out, "primitive", primitiveNum);
+    out += explicitSubdivision ? " patchDef3\n {\n  \"" : " patchDef2\n {\n  \"";
     out += material.c_str();
     out += "\"\n  ( ";
     AppendInt(out, width);
@@ -224,9 +231,7 @@ bool vxMapEntity::Write(vxFile* fp, int entityNum) const {
         }
     }
     vxStr out;
-    out += "// entity ";
-    AppendInt(out, entityNum);
-    out += "\n{\n";
+    AppendBlockStart(out, "entity", entityNum);
     AppendPairs(out, epairs, "");
     WriteText(fp, out);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/geometry/PlaneRange.h"
 #include "core/math/Math.h"
 
 void vxSurface::Clear() {
@@ -156,53 +157,23 @@ bool vxSurface::IsPolytope(float epsilon) const {
 }
 
 float vxSurface::PlaneDistance(const vxPlane& plane) const {
-    float min = vxMath::Infinity;
-    float max = -vxMath::Infinity;
+    vxPlaneRange range;
     for (int i = 0; i < vertices.Num(); i++) {
-        const float d = plane.Distance(vertices[i].position);
-        if (d < min) {
-            min = d;
-            if (std::signbit(min) && !std::signbit(max)) {
-                return 0.0f;
-            }
-        }
-        if (d > max) {
-            max = d;
-            if (std::signbit(min) && !std::signbit(max)) {
-                return 0.0f;
-            }
+        if (range.Add(plane.Distance(vertices[i].position))) {
+            break;
         }
     }
-    if (!std::signbit(min)) {
-        return min;
-    }
-    if (std::signbit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return range.Distance();
 }
 
 int vxSurface::PlaneSide(const vxPlane& plane, float epsilon) const {
-    bool front = false;
-    bool back = false;
+    vxPlaneSides sides;
     for (int i = 0; i < vertices.Num(); i++) {
-        const float d = plane.Distance(vertices[i].position);
-        if (d < -epsilon) {
-            back = true;
-        } else if (d > epsilon) {
-            front = true;
-        }
-        if (front && back) {
-            return PLANESIDE_CROSS;
+        if (sides.Add(plane.Distance(vertices[i].position), epsilon)) {
+            break;
         }
     }
-    if (back) {
-        return PLANESIDE_BACK;
-    }
-    if (front) {
-        return PLANESIDE_FRONT;
-    }
-    return PLANESIDE_ON;
+    return sides.Side();
 }
 
 // An edge's side bit is the sign of the permuted inner product of the line through it and the

@@ -324,6 +324,13 @@ void vxSurface_Patch::EvaluatePatchGrid(const vxDrawVert ctrl[3][3], int baseCol
     }
 }
 
+// The normals of subdivided points are blends of unit normals; generated ones are made unit again.
+static void MakeNormalsUnit(vxList<vxDrawVert>& vertices) {
+    for (int i = 0; i < vertices.Num(); i++) {
+        vertices[i].normal.Normalize();
+    }
+}
+
 void vxSurface_Patch::SubdivideExplicit(int horzSubdivisions, int vertSubdivisions, bool genNormals,
                                         bool removeLinear) {
     // A block needs at least one step each way; fewer would divide by zero.
@@ -367,25 +374,27 @@ void vxSurface_Patch::SubdivideExplicit(int horzSubdivisions, int vertSubdivisio
         Collapse();
     }
     if (genNormals) {
-        for (int i = 0; i < vertices.Num(); i++) {
-            vertices[i].normal.Normalize();
-        }
+        MakeNormalsUnit(vertices);
     }
     BuildTriangles();
 }
 
-// Whether the block of columns i to i + 2 bends more than the error limit or has a segment
-// longer than the length limit in some row.
+// Whether three points of a block bend more than the error limit or have a segment longer than
+// the length limit.
+static bool SegmentNeedsWork(const vxVec3& prev, const vxVec3& mid, const vxVec3& next, float errorSqr,
+                             float lengthSqr, bool lengthLimit) {
+    if (lengthLimit && ((mid - prev).LengthSqr() > lengthSqr || (next - mid).LengthSqr() > lengthSqr)) {
+        return true;
+    }
+    const vxVec3 onCurve = (prev + next + mid * 2.0f) * 0.25f;
+    return (mid - onCurve).LengthSqr() > errorSqr;
+}
+
+// Whether the block of columns i to i + 2 needs halving in some row.
 bool vxSurface_Patch::HorizontalBlockNeedsWork(int i, float errorSqr, float lengthSqr, bool lengthLimit) {
     for (int j = 0; j < height; j++) {
-        const vxVec3& prev = Expanded(i, j).position;
-        const vxVec3& mid = Expanded(i + 1, j).position;
-        const vxVec3& next = Expanded(i + 2, j).position;
-        if (lengthLimit && ((mid - prev).LengthSqr() > lengthSqr || (next - mid).LengthSqr() > lengthSqr)) {
-            return true;
-        }
-        const vxVec3 onCurve = (prev + next + mid * 2.0f) * 0.25f;
-        if ((mid - onCurve).LengthSqr() > errorSqr) {
+        if (SegmentNeedsWork(Expanded(i, j).position, Expanded(i + 1, j).position, Expanded(i + 2, j).position,
+                             errorSqr, lengthSqr, lengthLimit)) {
             return true;
         }
     }
@@ -394,18 +403,21 @@ bool vxSurface_Patch::HorizontalBlockNeedsWork(int i, float errorSqr, float leng
 
 bool vxSurface_Patch::VerticalBlockNeedsWork(int i, float errorSqr, float lengthSqr, bool lengthLimit) {
     for (int j = 0; j < width; j++) {
-        const vxVec3& prev = Expanded(j, i).position;
-        const vxVec3& mid = Expanded(j, i + 1).position;
-        const vxVec3& next = Expanded(j, i + 2).position;
-        if (lengthLimit && ((mid - prev).LengthSqr() > lengthSqr || (next - mid).LengthSqr() > lengthSqr)) {
-            return true;
-        }
-        const vxVec3 onCurve = (prev + next + mid * 2.0f) * 0.25f;
-        if ((mid - onCurve).LengthSqr() > errorSqr) {
+        if (SegmentNeedsWork(Expanded(j, i).position, Expanded(j, i + 1).position, Expanded(j, i + 2).position,
+                             errorSqr, lengthSqr, lengthLimit)) {
             return true;
         }
     }
     return false;
+}
+
+// The three points that halve the block a, b, c: the middles of its two segments and the middle
+// between those.
+static void HalveBlock(const vxDrawVert& a, const vxDrawVert& b, const vxDrawVert& c, vxDrawVert& left,
+                       vxDrawVert& centre, vxDrawVert& right) {
+    vxSurface_Patch::MidpointVertex(a, b, left);
+    vxSurface_Patch::MidpointVertex(b, c, right);
+    vxSurface_Patch::MidpointVertex(left, right, centre);
 }
 
 // Halves the block of columns i to i + 2 into prev, L, C, R, next in every row.
@@ -416,9 +428,7 @@ void vxSurface_Patch::InsertColumns(int i) {
     width += 2;
     for (int j = 0; j < height; j++) {
         vxDrawVert left = {}, right = {}, centre = {};
-        MidpointVertex(Expanded(i, j), Expanded(i + 1, j), left);
-        MidpointVertex(Expanded(i + 1, j), Expanded(i + 2, j), right);
-        MidpointVertex(left, right, centre);
+        HalveBlock(Expanded(i, j), Expanded(i + 1, j), Expanded(i + 2, j), left, centre, right);
         for (int k = width - 1; k > i + 3; k--) {
             Expanded(k, j) = Expanded(k - 2, j);
         }
@@ -435,9 +445,7 @@ void vxSurface_Patch::InsertRows(int i) {
     height += 2;
     for (int j = 0; j < width; j++) {
         vxDrawVert left = {}, right = {}, centre = {};
-        MidpointVertex(Expanded(j, i), Expanded(j, i + 1), left);
-        MidpointVertex(Expanded(j, i + 1), Expanded(j, i + 2), right);
-        MidpointVertex(left, right, centre);
+        HalveBlock(Expanded(j, i), Expanded(j, i + 1), Expanded(j, i + 2), left, centre, right);
         for (int k = height - 1; k > i + 3; k--) {
             Expanded(j, k) = Expanded(j, k - 2);
         }
@@ -479,9 +487,7 @@ void vxSurface_Patch::Subdivide(float maxHorizontalError, float maxVerticalError
     Collapse();
 
     if (genNormals) {
-        for (int i = 0; i < vertices.Num(); i++) {
-            vertices[i].normal.Normalize();
-        }
+        MakeNormalsUnit(vertices);
     }
     BuildTriangles();
 }

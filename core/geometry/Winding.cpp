@@ -191,7 +191,7 @@ int ClipPoints(const vxVec5* p, int numPoints, const vxPlane& plane, const vxCut
 
 }  // namespace
 
-// One clip for both forms: Emptied when nothing lies in front (the caller empties or deletes).
+// The clip itself: Emptied when nothing lies in front (the caller empties the winding).
 static vxClipOutcome ClipWinding(vxWinding& w, const vxVec5* p, int numPoints, const vxPlane& plane, float epsilon,
                                  bool keepOn, vxVec5*& newPoints, int& newCount, vxCutScratch& scratch) {
     int counts[3];
@@ -213,19 +213,11 @@ static vxClipOutcome ClipWinding(vxWinding& w, const vxVec5* p, int numPoints, c
     return vxClipOutcome::Clipped;
 }
 
+// The same clip; an emptied winding is deleted instead of kept.
 vxWinding* vxWinding::Clip(const vxPlane& plane, float epsilon, bool keepOn) {
-    vxCutScratch scratch(numPoints);
-    vxVec5* newPoints = nullptr;
-    int newCount = 0;
-    const vxClipOutcome outcome = ClipWinding(*this, points, numPoints, plane, epsilon, keepOn, newPoints, newCount,
-                                              scratch);
-    if (outcome == vxClipOutcome::Emptied) {
+    if (!ClipInPlace(plane, epsilon, keepOn)) {
         delete this;
         return nullptr;
-    }
-    if (outcome == vxClipOutcome::Clipped) {
-        memcpy(points, newPoints, newCount * sizeof(vxVec5));
-        numPoints = newCount;
     }
     return this;
 }

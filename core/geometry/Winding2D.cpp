@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/geometry/PlaneRange.h"
 #include "core/math/Plane.h"
 #include "framework/Common.h"
 
@@ -39,6 +40,22 @@ inline int SideOf(float value, float epsilon) {
     return PLANESIDE_BACK;
 }
 
+// The distance and side of every point, with the first repeated after the last so that edge i
+// runs from entry i to entry i + 1; counts gets the number of points on each side.
+void ClassifyPoints(const vxVec2* points, int numPoints, const vxVec3& plane, float epsilon, float* dists, int* sides,
+                    int counts[3]) {
+    counts[0] = counts[1] = counts[2] = 0;
+    for (int i = 0; i < numPoints; i++) {
+        dists[i] = LineValue(plane, points[i]);
+        sides[i] = SideOf(dists[i], epsilon);
+        counts[sides[i]]++;
+    }
+    if (numPoints > 0) {
+        dists[numPoints] = dists[0];
+        sides[numPoints] = sides[0];
+    }
+}
+
 // The point where the line crosses the edge, from the front point towards the back one; a
 // coordinate whose line component is +-1 is the line's own position on that axis.
 vxVec2 LineSplitPoint(const vxVec2& from, const vxVec2& to, float distFrom, float distTo, const vxVec3& line) {
@@ -56,15 +73,27 @@ vxVec2 LineSplitPoint(const vxVec2& from, const vxVec2& to, float distFrom, floa
     return mid;
 }
 
-// The first two edges whose end lies strictly on the other side than their start.
-int CrossingEdges(const int* sides, int numPoints, int edges[2]) {
+// The two edges a line crosses, given the points' sides of it: the first two whose end lies
+// strictly on the other side than their start. False unless points lie on both sides and two
+// such edges exist. sides has room for numPoints + 1 entries: the first is repeated after the last.
+bool CrossedEdges(int* sides, int numPoints, int edges[2]) {
+    bool front = false;
+    bool back = false;
+    for (int i = 0; i < numPoints; i++) {
+        front |= sides[i] == PLANESIDE_FRONT;
+        back |= sides[i] == PLANESIDE_BACK;
+    }
+    if (!front || !back) {
+        return false;
+    }
+    sides[numPoints] = sides[0];
     int found = 0;
     for (int i = 0; i < numPoints && found < 2; i++) {
         if (sides[i + 1] != sides[i] && sides[i + 1] != PLANESIDE_ON) {
             edges[found++] = i;
         }
     }
-    return found;
+    return found == 2;
 }
 
 }  // namespace
@@ -171,16 +200,8 @@ void vxWinding2D::Expand(float d) {
 int vxWinding2D::Split(const vxVec3& plane, float epsilon, vxWinding2D** front, vxWinding2D** back) const {
     float dists[MAX_POINTS_ON_WINDING_2D + 1];
     int sides[MAX_POINTS_ON_WINDING_2D + 1];
-    int counts[3] = {0, 0, 0};
-    for (int i = 0; i < numPoints; i++) {
-        dists[i] = LineValue(plane, points[i]);
-        sides[i] = SideOf(dists[i], epsilon);
-        counts[sides[i]]++;
-    }
-    if (numPoints > 0) {
-        dists[numPoints] = dists[0];
-        sides[numPoints] = sides[0];
-    }
+    int counts[3];
+    ClassifyPoints(points, numPoints, plane, epsilon, dists, sides, counts);
     *front = *back = nullptr;
     if (counts[PLANESIDE_FRONT] == 0) {
         *back = Copy();
@@ -222,16 +243,8 @@ int vxWinding2D::Split(const vxVec3& plane, float epsilon, vxWinding2D** front, 
 bool vxWinding2D::ClipInPlace(const vxVec3& plane, float epsilon, bool keepOn) {
     float dists[MAX_POINTS_ON_WINDING_2D + 1];
     int sides[MAX_POINTS_ON_WINDING_2D + 1];
-    int counts[3] = {0, 0, 0};
-    for (int i = 0; i < numPoints; i++) {
-        dists[i] = LineValue(plane, points[i]);
-        sides[i] = SideOf(dists[i], epsilon);
-        counts[sides[i]]++;
-    }
-    if (numPoints > 0) {
-        dists[numPoints] = dists[0];
-        sides[numPoints] = sides[0];
-    }
+    int counts[3];
+    ClassifyPoints(points, numPoints, plane, epsilon, dists, sides, counts);
     if (counts[PLANESIDE_FRONT] == 0) {
         if (keepOn && counts[PLANESIDE_BACK] == 0) {
             return true;
@@ -375,55 +388,24 @@ void vxWinding2D::Print() const {
 
 // Line tests
 
-// The sign tests read sign bits, so -0 counts as behind.
 float vxWinding2D::PlaneDistance(const vxVec3& plane) const {
-    float min = vxMath::Infinity;
-    float max = -vxMath::Infinity;
+    vxPlaneRange range;
     for (int i = 0; i < numPoints; i++) {
-        const float d = LineValue(plane, points[i]);
-        bool updated = false;
-        if (d < min) {
-            min = d;
-            updated = true;
-        }
-        if (d > max) {
-            max = d;
-            updated = true;
-        }
-        if (updated && std::signbit(min) && !std::signbit(max)) {
-            return 0.0f;
+        if (range.Add(LineValue(plane, points[i]))) {
+            break;
         }
     }
-    if (!std::signbit(min)) {
-        return min;
-    }
-    if (std::signbit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return range.Distance();
 }
 
 int vxWinding2D::PlaneSide(const vxVec3& plane, float epsilon) const {
-    bool front = false;
-    bool back = false;
+    vxPlaneSides sides;
     for (int i = 0; i < numPoints; i++) {
-        const float d = LineValue(plane, points[i]);
-        if (d < -epsilon) {
-            back = true;
-        } else if (d > epsilon) {
-            front = true;
-        }
-        if (front && back) {
-            return PLANESIDE_CROSS;
+        if (sides.Add(LineValue(plane, points[i]), epsilon)) {
+            break;
         }
     }
-    if (back) {
-        return PLANESIDE_BACK;
-    }
-    if (front) {
-        return PLANESIDE_FRONT;
-    }
-    return PLANESIDE_ON;
+    return sides.Side();
 }
 
 // Unnormalised edge values, so the tolerance scales with the edge's length.
@@ -443,21 +425,13 @@ bool vxWinding2D::LineIntersection(const vxVec2& start, const vxVec2& end) const
         return false;
     }
     int sides[MAX_POINTS_ON_WINDING_2D + 1];
-    bool front = false;
-    bool back = false;
     for (int i = 0; i < numPoints; i++) {
         const vxVec2& q = points[i];
         const float d = (start.y - end.y) * (q.x - start.x) + (end.x - start.x) * (q.y - start.y);
         sides[i] = SideOf(d, CROSSING_EPSILON);
-        front |= sides[i] == PLANESIDE_FRONT;
-        back |= sides[i] == PLANESIDE_BACK;
     }
-    if (!front || !back) {
-        return false;
-    }
-    sides[numPoints] = sides[0];
     int edges[2];
-    if (CrossingEdges(sides, numPoints, edges) < 2) {
+    if (!CrossedEdges(sides, numPoints, edges)) {
         return false;
     }
     for (int k = 0; k < 2; k++) {
@@ -477,21 +451,13 @@ bool vxWinding2D::RayIntersection(const vxVec2& start, const vxVec2& dir, float&
         return false;
     }
     int sides[MAX_POINTS_ON_WINDING_2D + 1];
-    bool front = false;
-    bool back = false;
     for (int i = 0; i < numPoints; i++) {
         const vxVec2& q = points[i];
         const float d = dir.x * (q.y - start.y) - dir.y * (q.x - start.x);
         sides[i] = SideOf(d, CROSSING_EPSILON);
-        front |= sides[i] == PLANESIDE_FRONT;
-        back |= sides[i] == PLANESIDE_BACK;
     }
-    if (!front || !back) {
-        return false;
-    }
-    sides[numPoints] = sides[0];
     int edges[2];
-    if (CrossingEdges(sides, numPoints, edges) < 2) {
+    if (!CrossedEdges(sides, numPoints, edges)) {
         return false;
     }
     float scales[2];

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/geometry/Bounds.h"
+#include "core/geometry/PlaneRange.h"
 #include "core/math/VecX.h"
 #include "framework/Common.h"
 
@@ -22,8 +23,6 @@ const float CONCAVE_EPSILON = 0.2f;
 const float PARALLEL_EPSILON = 0.0001f;
 
 inline vxVec3 Pos(const vxVec5& v) { return vxVec3(v.x, v.y, v.z); }
-
-inline bool SignBit(float f) { return std::signbit(f); }
 
 inline bool OutsideWorld(float f) { return f >= WORLD_LIMIT || f <= -WORLD_LIMIT; }
 
@@ -126,55 +125,24 @@ void vxWinding::GetBounds(vxBounds& bounds) const {
 
 // Plane tests
 
-// The sign tests read sign bits, so a distance of -0 counts as behind.
 float vxWinding::PlaneDistance(const vxPlane& plane) const {
-    float min = vxMath::Infinity;
-    float max = -vxMath::Infinity;
+    vxPlaneRange range;
     for (int i = 0; i < numPoints; i++) {
-        const float d = plane.Distance(Pos(points[i]));
-        if (d < min) {
-            min = d;
-        }
-        if (d > max) {
-            max = d;
-        }
-        if (SignBit(min) && !SignBit(max)) {
-            return 0.0f;
+        if (range.Add(plane.Distance(Pos(points[i])))) {
+            break;
         }
     }
-    if (!SignBit(min)) {
-        return min;
-    }
-    if (SignBit(max)) {
-        return max;
-    }
-    return 0.0f;
+    return range.Distance();
 }
 
 int vxWinding::PlaneSide(const vxPlane& plane, float epsilon) const {
-    bool front = false;
-    bool back = false;
+    vxPlaneSides sides;
     for (int i = 0; i < numPoints; i++) {
-        const float d = plane.Distance(Pos(points[i]));
-        if (d < -epsilon) {
-            if (front) {
-                return PLANESIDE_CROSS;
-            }
-            back = true;
-        } else if (d > epsilon) {
-            if (back) {
-                return PLANESIDE_CROSS;
-            }
-            front = true;
+        if (sides.Add(plane.Distance(Pos(points[i])), epsilon)) {
+            break;
         }
     }
-    if (back) {
-        return PLANESIDE_BACK;
-    }
-    if (front) {
-        return PLANESIDE_FRONT;
-    }
-    return PLANESIDE_ON;
+    return sides.Side();
 }
 
 bool vxWinding::PlanesConcave(const vxWinding& w2, const vxVec3& normal1, const vxVec3& normal2, float dist1,

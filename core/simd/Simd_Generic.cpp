@@ -19,6 +19,21 @@ static const float MIX_RAMP_STEP = 1.0f / MIX_BLOCK_FRAMES;
 
 const char* vxSIMD_Generic::GetName() const { return "generic code"; }
 
+// The array sums and differences, shared by the plain and the 16-byte forms. Like the other
+// block operations below, plain loops that the build lets GCC vectorise behind its run-time
+// overlap check: a destination that overlaps a source still gets the element-by-element result.
+static void AddBlock(float* dst, const float* src1, const float* src2, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = src1[i] + src2[i];
+    }
+}
+
+static void SubBlock(float* dst, const float* src1, const float* src2, const int count) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = src1[i] - src2[i];
+    }
+}
+
 void vxSIMD_Generic::Add(float* dst, const float constant, const float* src, const int count) {
     for (int i = 0; i < count; i++) {
         dst[i] = constant + src[i];
@@ -26,9 +41,7 @@ void vxSIMD_Generic::Add(float* dst, const float constant, const float* src, con
 }
 
 void vxSIMD_Generic::Add(float* dst, const float* src0, const float* src1, const int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src0[i] + src1[i];
-    }
+    AddBlock(dst, src0, src1, count);
 }
 
 void vxSIMD_Generic::Sub(float* dst, const float constant, const float* src, const int count) {
@@ -38,9 +51,7 @@ void vxSIMD_Generic::Sub(float* dst, const float constant, const float* src, con
 }
 
 void vxSIMD_Generic::Sub(float* dst, const float* src0, const float* src1, const int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src0[i] - src1[i];
-    }
+    SubBlock(dst, src0, src1, count);
 }
 
 void vxSIMD_Generic::Mul(float* dst, const float constant, const float* src, const int count) {
@@ -300,35 +311,43 @@ void vxSIMD_Generic::MinMax(vxVec2& min, vxVec2& max, const vxVec2* src, const i
     max.Set(hi[0], hi[1]);
 }
 
-void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) {
+namespace {
+// The running bounds of the three-component forms.
+struct Bounds3 {
     float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
     float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
-    for (int i = 0; i < count; i++) {
-        ExtendBounds(lo, hi, src[i].ToFloatPtr(), 3);
+
+    void Add(const vxVec3& v) { ExtendBounds(lo, hi, v.ToFloatPtr(), 3); }
+    void Store(vxVec3& min, vxVec3& max) const {
+        min.Set(lo[0], lo[1], lo[2]);
+        max.Set(hi[0], hi[1], hi[2]);
     }
-    min.Set(lo[0], lo[1], lo[2]);
-    max.Set(hi[0], hi[1], hi[2]);
+};
+}  // namespace
+
+void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) {
+    Bounds3 bounds;
+    for (int i = 0; i < count; i++) {
+        bounds.Add(src[i]);
+    }
+    bounds.Store(min, max);
 }
 
 void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int count) {
-    float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
-    float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
+    Bounds3 bounds;
     for (int i = 0; i < count; i++) {
-        ExtendBounds(lo, hi, src[i].position.ToFloatPtr(), 3);
+        bounds.Add(src[i].position);
     }
-    min.Set(lo[0], lo[1], lo[2]);
-    max.Set(hi[0], hi[1], hi[2]);
+    bounds.Store(min, max);
 }
 
 void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes,
                             const int count) {
-    float lo[3] = {MINMAX_START, MINMAX_START, MINMAX_START};
-    float hi[3] = {-MINMAX_START, -MINMAX_START, -MINMAX_START};
+    Bounds3 bounds;
     for (int i = 0; i < count; i++) {
-        ExtendBounds(lo, hi, src[indexes[i]].position.ToFloatPtr(), 3);
+        bounds.Add(src[indexes[i]].position);
     }
-    min.Set(lo[0], lo[1], lo[2]);
-    max.Set(hi[0], hi[1], hi[2]);
+    bounds.Store(min, max);
 }
 
 // The lower bound is tested first and the upper one with >=, so a -0 against a bound of 0
@@ -381,18 +400,6 @@ static void NegateBlock(float* dst, const int count) {
         memcpy(&bits, &dst[i], sizeof(bits));
         bits ^= 0x80000000u;
         memcpy(&dst[i], &bits, sizeof(bits));
-    }
-}
-
-static void AddBlock(float* dst, const float* src1, const float* src2, const int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src1[i] + src2[i];
-    }
-}
-
-static void SubBlock(float* dst, const float* src1, const float* src2, const int count) {
-    for (int i = 0; i < count; i++) {
-        dst[i] = src1[i] - src2[i];
     }
 }
 

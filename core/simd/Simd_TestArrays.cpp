@@ -30,11 +30,7 @@ struct TwoSources {
     alignas(16) float sut[N];
 };
 
-struct DotData {
-    alignas(16) float src0[N];
-    alignas(16) float src1[N];
-    alignas(16) float ref[N];
-    alignas(16) float sut[N];
+struct DotData : TwoSources {
     alignas(16) vxVec3 a[N];
     alignas(16) vxVec3 b[N];
     alignas(16) vxPlane planes[N];
@@ -57,6 +53,24 @@ struct CompareData {
 
 void Print(const char* text) { vxLib::common->Printf("%s", text); }
 
+// One timed comparison: run(processor, k) stores into result slot k, 0 for the reference and 1
+// for the processor under test; agree() then judges the two slots.
+template <typename Run, typename Agree>
+void TimedComparison(const char* text, int dataCount, Run run, Agree agree) {
+    const int refBest = TimedRuns([&] { run(testReference, 0); });
+    PrintReferenceLine(text, dataCount, refBest);
+    const int best = TimedRuns([&] { run(testUnderTest, 1); });
+    PrintUnderTestLine(text, dataCount, best, refBest, agree());
+}
+
+// The same for an operation that writes N floats: run(processor, destination).
+template <typename Run>
+void FloatArrayComparison(float* ref, float* sut, const char* text, float tolerance, Run run) {
+    TimedComparison(
+        text, N, [&](vxSIMDProcessor* simd, int k) { run(simd, k == 0 ? ref : sut); },
+        [&] { return AgreeArrays(ref, sut, N, tolerance); });
+}
+
 // The constant form and then the array form of one arithmetic operation.
 void TestArithmetic(ConstantArrayOp constantOp, const char* constantText, float constantTolerance,
                     ArrayArrayOp arrayOp, const char* arrayText, float arrayTolerance, bool keepDivisorsAway) {
@@ -70,15 +84,10 @@ void TestArithmetic(ConstantArrayOp constantOp, const char* constantText, float 
     }
     Print(TEST_SEPARATOR);
 
-    int refBest = TimedRuns([&] { (testReference->*constantOp)(d->ref, 4.0f, d->src1, N); });
-    PrintReferenceLine(constantText, N, refBest);
-    int best = TimedRuns([&] { (testUnderTest->*constantOp)(d->sut, 4.0f, d->src1, N); });
-    PrintUnderTestLine(constantText, N, best, refBest, AgreeArrays(d->ref, d->sut, N, constantTolerance));
-
-    refBest = TimedRuns([&] { (testReference->*arrayOp)(d->ref, d->src0, d->src1, N); });
-    PrintReferenceLine(arrayText, N, refBest);
-    best = TimedRuns([&] { (testUnderTest->*arrayOp)(d->sut, d->src0, d->src1, N); });
-    PrintUnderTestLine(arrayText, N, best, refBest, AgreeArrays(d->ref, d->sut, N, arrayTolerance));
+    FloatArrayComparison(d->ref, d->sut, constantText, constantTolerance,
+                         [&](vxSIMDProcessor* simd, float* dst) { (simd->*constantOp)(dst, 4.0f, d->src1, N); });
+    FloatArrayComparison(d->ref, d->sut, arrayText, arrayTolerance,
+                         [&](vxSIMDProcessor* simd, float* dst) { (simd->*arrayOp)(dst, d->src0, d->src1, N); });
 }
 
 // dst +=/-= 0.123 * src over lengths 0 to 49; the destination starts from 0, 1, 2, ... each run.
@@ -96,49 +105,34 @@ void TestMulAddLengths(ConstantArrayOp op, const char* textFormat) {
         }
     };
     for (int n = 0; n < 50; n++) {
-        const char* text = FormatTempString(textFormat, n);
-        const int refBest = TimedRuns([&] {
-            refill(d->ref);
-            (testReference->*op)(d->ref, 0.123f, d->src0, n);
-        });
-        PrintReferenceLine(text, 1, refBest);
-        const int best = TimedRuns([&] {
-            refill(d->sut);
-            (testUnderTest->*op)(d->sut, 0.123f, d->src0, n);
-        });
-        PrintUnderTestLine(text, 1, best, refBest, AgreeArrays(d->ref, d->sut, N, 1e-5f));
+        TimedComparison(
+            FormatTempString(textFormat, n), 1,
+            [&](vxSIMDProcessor* simd, int k) {
+                float* dst = k == 0 ? d->ref : d->sut;
+                refill(dst);
+                (simd->*op)(dst, 0.123f, d->src0, n);
+            },
+            [&] { return AgreeArrays(d->ref, d->sut, N, 1e-5f); });
     }
-}
-
-// One timed comparison of an operation that writes N floats: run(processor, destination).
-template <typename Run>
-void FloatArrayComparison(float* ref, float* sut, const char* text, float tolerance, Run run) {
-    const int refBest = TimedRuns([&] { run(testReference, ref); });
-    PrintReferenceLine(text, N, refBest);
-    const int best = TimedRuns([&] { run(testUnderTest, sut); });
-    PrintUnderTestLine(text, N, best, refBest, AgreeArrays(ref, sut, N, tolerance));
 }
 
 bool SameBytes(const byte* a, const byte* b, int count) { return memcmp(a, b, static_cast<size_t>(count)) == 0; }
 
 void TestCompare(CompareData& d, CompareOp op, const char* text) {
-    const int refBest = TimedRuns([&] { (testReference->*op)(d.ref, d.src, 0.0f, N); });
-    PrintReferenceLine(text, N, refBest);
-    const int best = TimedRuns([&] { (testUnderTest->*op)(d.sut, d.src, 0.0f, N); });
-    PrintUnderTestLine(text, N, best, refBest, SameBytes(d.ref, d.sut, N));
+    TimedComparison(
+        text, N, [&](vxSIMDProcessor* simd, int k) { (simd->*op)(k == 0 ? d.ref : d.sut, d.src, 0.0f, N); },
+        [&] { return SameBytes(d.ref, d.sut, N); });
 }
 
 void TestCompareBit(CompareData& d, CompareBitOp op, const char* text) {
-    const int refBest = TimedRuns([&] {
-        memset(d.ref, 0, sizeof(d.ref));
-        (testReference->*op)(d.ref, 2, d.src, 0.0f, N);
-    });
-    PrintReferenceLine(text, N, refBest);
-    const int best = TimedRuns([&] {
-        memset(d.sut, 0, sizeof(d.sut));
-        (testUnderTest->*op)(d.sut, 2, d.src, 0.0f, N);
-    });
-    PrintUnderTestLine(text, N, best, refBest, SameBytes(d.ref, d.sut, N));
+    TimedComparison(
+        text, N,
+        [&](vxSIMDProcessor* simd, int k) {
+            byte* dst = k == 0 ? d.ref : d.sut;
+            memset(dst, 0, N);
+            (simd->*op)(dst, 2, d.src, 0.0f, N);
+        },
+        [&] { return SameBytes(d.ref, d.sut, N); });
 }
 
 bool SameVec2(const vxVec2& a, const vxVec2& b) { return Same(a.x, b.x) && Same(a.y, b.y); }
@@ -214,14 +208,12 @@ void vxSIMD::Test_Dot() {
                          [&](vxSIMDProcessor* simd, float* dst) { simd->Dot(dst, d->a, d->b, N); });
 
     Print(TEST_SEPARATOR);
-    float dotRef = 0.0f;
-    float dotSut = 0.0f;
+    float dots[2] = {0.0f, 0.0f};
     for (int n = 0; n < 50; n++) {
-        const char* text = FormatTempString("Dot( float[%2d] * float[%2d] )", n, n);
-        const int refBest = TimedRuns([&] { testReference->Dot(dotRef, d->src0, d->src1, n); });
-        PrintReferenceLine(text, 1, refBest);
-        const int best = TimedRuns([&] { testUnderTest->Dot(dotSut, d->src0, d->src1, n); });
-        PrintUnderTestLine(text, 1, best, refBest, AgreeBelow(dotRef, dotSut, 1e-4f));
+        TimedComparison(
+            FormatTempString("Dot( float[%2d] * float[%2d] )", n, n), 1,
+            [&](vxSIMDProcessor* simd, int k) { simd->Dot(dots[k], d->src0, d->src1, n); },
+            [&] { return AgreeBelow(dots[0], dots[1], 1e-4f); });
     }
 }
 
@@ -258,37 +250,29 @@ void vxSIMD::Test_MinMax() {
     }
     Print(TEST_SEPARATOR);
 
+    // Result slot 0 is the reference's, slot 1 the processor under test's.
     float fmin[2], fmax[2];
-    int refBest = TimedRuns([&] { testReference->MinMax(fmin[0], fmax[0], d->src, N); });
-    PrintReferenceLine("MinMax( float[] )", N, refBest);
-    int best = TimedRuns([&] { testUnderTest->MinMax(fmin[1], fmax[1], d->src, N); });
-    PrintUnderTestLine("MinMax( float[] )", N, best, refBest, Same(fmin[0], fmin[1]) && Same(fmax[0], fmax[1]));
+    TimedComparison(
+        "MinMax( float[] )", N, [&](vxSIMDProcessor* simd, int k) { simd->MinMax(fmin[k], fmax[k], d->src, N); },
+        [&] { return Same(fmin[0], fmin[1]) && Same(fmax[0], fmax[1]); });
 
     vxVec2 min2[2], max2[2];
-    refBest = TimedRuns([&] { testReference->MinMax(min2[0], max2[0], d->pairs, N); });
-    PrintReferenceLine("MinMax( vxVec2[] )", N, refBest);
-    best = TimedRuns([&] { testUnderTest->MinMax(min2[1], max2[1], d->pairs, N); });
-    PrintUnderTestLine("MinMax( vxVec2[] )", N, best, refBest,
-                       SameVec2(min2[0], min2[1]) && SameVec2(max2[0], max2[1]));
+    TimedComparison(
+        "MinMax( vxVec2[] )", N, [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min2[k], max2[k], d->pairs, N); },
+        [&] { return SameVec2(min2[0], min2[1]) && SameVec2(max2[0], max2[1]); });
 
     vxVec3 min3[2], max3[2];
-    refBest = TimedRuns([&] { testReference->MinMax(min3[0], max3[0], d->a, N); });
-    PrintReferenceLine("MinMax( vxVec3[] )", N, refBest);
-    best = TimedRuns([&] { testUnderTest->MinMax(min3[1], max3[1], d->a, N); });
-    PrintUnderTestLine("MinMax( vxVec3[] )", N, best, refBest,
-                       SameVec3(min3[0], min3[1]) && SameVec3(max3[0], max3[1]));
-
-    refBest = TimedRuns([&] { testReference->MinMax(min3[0], max3[0], d->verts, N); });
-    PrintReferenceLine("MinMax( vxDrawVert[] )", N, refBest);
-    best = TimedRuns([&] { testUnderTest->MinMax(min3[1], max3[1], d->verts, N); });
-    PrintUnderTestLine("MinMax( vxDrawVert[] )", N, best, refBest,
-                       SameVec3(min3[0], min3[1]) && SameVec3(max3[0], max3[1]));
-
-    refBest = TimedRuns([&] { testReference->MinMax(min3[0], max3[0], d->verts, d->indexes, N); });
-    PrintReferenceLine("MinMax( vxDrawVert[], indexes[] )", N, refBest);
-    best = TimedRuns([&] { testUnderTest->MinMax(min3[1], max3[1], d->verts, d->indexes, N); });
-    PrintUnderTestLine("MinMax( vxDrawVert[], indexes[] )", N, best, refBest,
-                       SameVec3(min3[0], min3[1]) && SameVec3(max3[0], max3[1]));
+    const auto sameBounds3 = [&] { return SameVec3(min3[0], min3[1]) && SameVec3(max3[0], max3[1]); };
+    TimedComparison(
+        "MinMax( vxVec3[] )", N, [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->a, N); },
+        sameBounds3);
+    TimedComparison(
+        "MinMax( vxDrawVert[] )", N,
+        [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, N); }, sameBounds3);
+    TimedComparison(
+        "MinMax( vxDrawVert[], indexes[] )", N,
+        [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, d->indexes, N); },
+        sameBounds3);
 }
 
 void vxSIMD::Test_Clamp() {
@@ -352,14 +336,12 @@ void vxSIMD::Test_Negate16() {
     }
     Print(TEST_SEPARATOR);
 
-    const int refBest = TimedRuns([&] {
-        memcpy(d->ref, d->src0, sizeof(d->ref));
-        testReference->Negate16(d->ref, N);
-    });
-    PrintReferenceLine("Negate16( float[] )", N, refBest);
-    const int best = TimedRuns([&] {
-        memcpy(d->sut, d->src0, sizeof(d->sut));
-        testUnderTest->Negate16(d->sut, N);
-    });
-    PrintUnderTestLine("Negate16( float[] )", N, best, refBest, SameArrays(d->ref, d->sut, N));
+    TimedComparison(
+        "Negate16( float[] )", N,
+        [&](vxSIMDProcessor* simd, int k) {
+            float* dst = k == 0 ? d->ref : d->sut;
+            memcpy(dst, d->src0, sizeof(d->src0));
+            simd->Negate16(dst, N);
+        },
+        [&] { return SameArrays(d->ref, d->sut, N); });
 }
