@@ -102,6 +102,7 @@ bool vxParser::StartSource(vxLexer* script, const char* name) {
     argumentNesting = 0;
     directiveNesting = 0;
     expansionTokens = 0;
+    expansionBytes = 0;
     loaded = true;
     scriptStack = script;
     includeDepth = 1;
@@ -280,7 +281,12 @@ bool vxParser::ReadSourceToken(vxToken* token) {
             if (!marker) {
                 marker = token->whiteSpaceEnd;
             }
-            expansionTokens = 0;
+            // Arguments may span many source tokens: what the uses inside them make counts
+            // toward the bound of the define they are read for.
+            if (argumentNesting == 0) {
+                expansionTokens = 0;
+                expansionBytes = 0;
+            }
             return true;
         }
         if (scriptStack->EndOfFile()) {

@@ -70,6 +70,7 @@ public:
     static const int MAX_ARGUMENT_NESTING = 64;      // define uses inside define arguments
     static const int MAX_DIRECTIVE_NESTING = 16;     // directives inside a directive's tokens
     static const int MAX_EXPANSION_TOKENS = 1 << 16; // tokens made without reading the text
+    static const int MAX_EXPANSION_BYTES = 1 << 24;  // their texts together
     static const int MAX_EXPRESSION_TOKENS = 4096;   // tokens collected for one evaluation
 
     // A list of tokens that frees what it holds when it goes out of scope, so an error that
@@ -224,7 +225,7 @@ private:
 
     bool ReadDefineArguments(const parserDefine_t* define, vxToken** args, int room);
     bool ExpandBuiltinDefine(const vxToken* use, const parserDefine_t* define, vxToken** first, vxToken** last);
-    bool CountExpansionToken(const parserDefine_t* define);
+    bool CountExpansionToken(const parserDefine_t* define, const vxToken& made);
     static bool MergeTokens(vxToken* left, const vxToken* right);
     static parserDefine_t* AllocDefine(const char* name, bool cleared);
     bool DefineDirective(parserDefine_t** made);
@@ -268,6 +269,7 @@ private:
     int argumentNesting = 0;
     int directiveNesting = 0;
     int expansionTokens = 0;
+    int64_t expansionBytes = 0;
 };
 
 #endif

@@ -404,14 +404,20 @@ bool vxParser::MergeTokens(vxToken* left, const vxToken* right) {
     return merge;
 }
 
-// Every token an expansion makes is counted until the text is read again, so a define that
-// grows without end (or doubles itself level by level) stops with an error.
-bool vxParser::CountExpansionToken(const parserDefine_t* define) {
-    if (++expansionTokens <= MAX_EXPANSION_TOKENS) {
-        return true;
+// Every token an expansion makes is counted, with its text, until the text is read again, so a
+// define that grows without end (or doubles itself level by level, in tokens or through "#")
+// stops with an error.
+bool vxParser::CountExpansionToken(const parserDefine_t* define, const vxToken& made) {
+    if (++expansionTokens > MAX_EXPANSION_TOKENS) {
+        Error("define '%s' expands to more than %d tokens", define->name, MAX_EXPANSION_TOKENS);
+        return false;
     }
-    Error("define '%s' expands to more than %d tokens", define->name, MAX_EXPANSION_TOKENS);
-    return false;
+    expansionBytes += made.Length();
+    if (expansionBytes > MAX_EXPANSION_BYTES) {
+        Error("define '%s' expands to more than %d bytes", define->name, MAX_EXPANSION_BYTES);
+        return false;
+    }
+    return true;
 }
 
 // All tokens come raw, from any later line. A define named in the arguments is expanded in
@@ -560,7 +566,7 @@ bool vxParser::ExpandDefine(const vxToken* use, const parserDefine_t* define, vx
         const int parm = dt->type == TOKEN_NAME ? FindDefineParameter(define, dt->c_str()) : -1;
         if (parm >= 0) {
             for (const vxToken* at = args.lists[parm]; at; at = at->next) {
-                if (!CountExpansionToken(define)) {
+                if (!CountExpansionToken(define, *at)) {
                     return false;
                 }
                 list.Append(new vxToken(*at));
@@ -585,7 +591,7 @@ bool vxParser::ExpandDefine(const vxToken* use, const parserDefine_t* define, vx
         t->line = use->line;
         SetExpansionDepth(*t, depth);
         list.Append(t);
-        if (!CountExpansionToken(define)) {
+        if (!CountExpansionToken(define, *t)) {
             return false;
         }
     }

@@ -188,6 +188,25 @@ TEST_F(ParserDefineTest, DefinesThatExpandThemselvesEndWithAnError) {
     }
     const std::string error = ErrorOf(doubling + "#define F(x) x\nF(X4)");
     EXPECT_NE(error.find("expands to more than 65536 tokens"), std::string::npos) << error;
+    // Uses that stay under the bound one by one share it inside one define's arguments.
+    EXPECT_EQ(ErrorOf(doubling + "#define F(x) x\nF(X2) F(X2)"), "");
+    std::string manyUses = doubling + "#define F(x) x\nF(";
+    for (int i = 0; i < 16; i++) {
+        manyUses += " X2";
+    }
+    const std::string usesError = ErrorOf(manyUses + ")");
+    EXPECT_NE(usesError.find("expands to more than 65536 tokens"), std::string::npos) << usesError;
+    // One that doubles its text through "#" makes few tokens, but its bytes are bounded too.
+    std::string stringizing = "#define S(x) x #x\n";
+    for (int i = 0; i < 40; i++) {
+        stringizing += "S(";
+    }
+    const std::string bytesError = ErrorOf(stringizing + "1" + std::string(40, ')'));
+    EXPECT_NE(bytesError.find("expands to more than 16777216 bytes"), std::string::npos) << bytesError;
+    // The text the fuzzer found that way.
+    EXPECT_FALSE(ErrorOf("A\n#defiNe A B\n#define B A\nA\n#2.5)\n#define S(x) e \"a.h\"\nSQ#x#define a(x) "
+                         "a(ne a(xpra(x)ineNEJSQ#x#define aa)(x(n e a(x) a(x)\na(a(1))\n")
+                     .empty());
 }
 
 TEST_F(ParserDefineTest, GlobalDefinesAreCopiedAtLoad) {
