@@ -79,24 +79,25 @@ bool Start() {
     return true;
 }
 
-// A helper chosen by the token just read. Re-reading the text from the marker costs as much
-// as the text expands to, so it is done only a few times a run.
-void UseParserHelper(vxParser& parser, const vxToken& token, int& cleanReads) {
+// A helper chosen by the token just read. Skipping or collecting a braced section and
+// re-reading the text from the marker cost as much as the rest of the text expands to (up to
+// the parser's bound for every token read), so they are done only a few times a run.
+void UseParserHelper(vxParser& parser, const vxToken& token, int& longReads) {
     vxStr text;
     vxToken other;
     float m[8];
     switch (static_cast<unsigned char>(token[0]) % 12) {
         case 0: parser.CheckTokenString("}"); break;
-        case 1: parser.SkipBracedSection(false); break;
-        case 2: parser.ParseBracedSection(text, 0); break;
+        case 1: if (longReads++ < 4) parser.SkipBracedSection(false); break;
+        case 2: if (longReads++ < 4) parser.ParseBracedSection(text, 0); break;
         case 3: parser.Parse1DMatrix(3, m); break;
         case 4: parser.Parse2DMatrix(2, 2, m); break;
         case 5: parser.ParseInt(); break;
         case 6: parser.ParseFloat(); break;
         case 7: parser.ParseRestOfLine(text); break;
         case 8: parser.ResetMarker(); break;
-        case 9: parser.GetTextFromMarker(text, (token.Length() & 1) && cleanReads++ < 4); break;
-        case 10: parser.ParseBracedSectionExact(text, token.Length() % 3 - 1); break;
+        case 9: parser.GetTextFromMarker(text, (token.Length() & 1) && longReads++ < 4); break;
+        case 10: if (longReads++ < 4) parser.ParseBracedSectionExact(text, token.Length() % 3 - 1); break;
         default: parser.PeekTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &other); break;
     }
 }
@@ -107,7 +108,7 @@ void ReadWithParser(const char* text, int length, int options) {
         parser.AddBuiltinDefines();
     }
     vxToken token;
-    int cleanReads = 0;
+    int longReads = 0;
     // Errors that return let reading go on; the counts bound the work a text that expands a
     // lot may ask for, as the caller's loop would.
     for (int i = 0, failures = 0; i < 100000 && failures < 8; i++) {
@@ -116,7 +117,7 @@ void ReadWithParser(const char* text, int length, int options) {
             continue;
         }
         if ((options & 8) && i < 1000) {
-            UseParserHelper(parser, token, cleanReads);
+            UseParserHelper(parser, token, longReads);
         }
     }
 }

@@ -25,7 +25,8 @@ echo "test: thread primitives, printing and the tic under ThreadSanitizer"
 
 # The preprocessing parser and the JSON reader under libFuzzer with the sanitizers, for a
 # bounded time each, over their seed corpora; new inputs and any finding go to a temporary
-# folder, never the source tree.
+# folder, never the source tree. The seed is fixed so that a run's outcome can be repeated:
+# a slower machine only tries fewer of the same inputs.
 if command -v clang++ > /dev/null 2>&1; then
   if [ ! -f build/fuzz/build.ninja ]; then
     echo "build: configuring build/fuzz"
@@ -37,7 +38,7 @@ if command -v clang++ > /dev/null 2>&1; then
   for target in parser json; do
     echo "test: fuzzing ${target}_fuzz for 45 s"
     fuzzdir=$(mktemp -d)
-    if ! "build/fuzz/fuzz/${target}_fuzz" -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
+    if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$fuzzdir/" "$fuzzdir" "tests/data/fuzz/$target" > "$fuzzdir.log" 2>&1; then
       tail -n 60 "$fuzzdir.log"
       echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
