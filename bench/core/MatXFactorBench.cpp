@@ -60,6 +60,14 @@ Eigen::MatrixXf ToEigen(const vxMatX& m) {
 
 Eigen::MatrixXd ToDouble(const vxMatX& m) { return ToEigen(m).cast<double>(); }
 
+Eigen::VectorXd ToDouble(const vxVecX& v) {
+    Eigen::VectorXd e(v.GetSize());
+    for (int i = 0; i < v.GetSize(); i++) {
+        e(i) = v[i];
+    }
+    return e;
+}
+
 // The largest element of rebuilt - a relative to the largest element of a, in double.
 double RelativeError(const Eigen::MatrixXd& rebuilt, const Eigen::MatrixXd& a) {
     return (rebuilt - a).cwiseAbs().maxCoeff() / a.cwiseAbs().maxCoeff();
@@ -150,10 +158,7 @@ void BM_SVD_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(u.SVD_Factor(w, V));
         benchmark::ClobberMemory();
     }
-    Eigen::VectorXd s(n);
-    for (int i = 0; i < n; i++) {
-        s(i) = w[i];
-    }
+    const Eigen::VectorXd s = ToDouble(w);
     state.counters["residual"] = RelativeError(ToDouble(u) * s.asDiagonal() * ToDouble(V).transpose(), ToDouble(a));
 }
 
@@ -188,10 +193,7 @@ void BM_EigenSymmetric_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(v.Eigen_SolveSymmetric(lambda));
         benchmark::ClobberMemory();
     }
-    Eigen::VectorXd l(n);
-    for (int i = 0; i < n; i++) {
-        l(i) = lambda[i];
-    }
+    const Eigen::VectorXd l = ToDouble(lambda);
     const Eigen::MatrixXd ev = ToDouble(v);
     state.counters["residual"] = RelativeError(ev * l.asDiagonal() * ev.transpose(), ToDouble(a));
 }

@@ -290,22 +290,15 @@ bool vxMatX::TriDiagonal_Solve(vxVecX& x, const vxVecX& b) const {
 }
 
 // The pivots do not depend on the right-hand side, so a solve that fails fails for the first
-// column already; the inverse is then cleared rather than left half made.
+// column already and no later column is solved; the inverse is then cleared rather than left
+// half made.
 bool vxMatX::TriDiagonal_Inverse(vxMatX& inv) const {
-    vxWorkVecX x(rows);
-    vxWorkVecX b(rows);
-    b.Zero();
-    inv.SetSize(rows, columns);
-    for (int i = 0; i < rows; i++) {
-        b[i] = 1.0f;
-        if (!TriDiagonal_Solve(x, b)) {
-            inv.Zero();
-            return false;
-        }
-        for (int j = 0; j < rows; j++) {
-            inv[j][i] = x[j];
-        }
-        b[i] = 0.0f;
+    bool solved = true;
+    InverseByUnitColumns(rows, columns, inv, [&](vxVecX& x, const vxVecX& b) {
+        solved = solved && TriDiagonal_Solve(x, b);
+    });
+    if (!solved) {
+        inv.Zero();
     }
-    return true;
+    return solved;
 }

@@ -39,6 +39,31 @@ static void RotateColumns(vxMatX& m, int j, int i, double c, double s) {
     }
 }
 
+// Sum of m[k][i] * m[k][j] for k in [first, end), the products in single precision.
+static double ColumnsDot(const float* m, int columns, int i, int j, int first, int end) {
+    double sum = 0.0;
+    for (int k = first; k < end; k++) {
+        sum += m[k * columns + i] * m[k * columns + j];
+    }
+    return sum;
+}
+
+// Column j += t * column i over the rows [first, end).
+static void AddScaledColumn(float* m, int columns, int j, int i, int first, int end, double t) {
+    for (int k = first; k < end; k++) {
+        float& e = m[k * columns + j];
+        e = static_cast<float>(e + t * m[k * columns + i]);
+    }
+}
+
+// Column i *= factor over the rows [first, end).
+static void ScaleColumn(float* m, int columns, int i, int first, int end, double factor) {
+    for (int k = first; k < end; k++) {
+        float& e = m[k * columns + i];
+        e = static_cast<float>(e * factor);
+    }
+}
+
 // Sign of b on the size of a.
 static double WithSign(double a, double b) { return (b >= 0.0) ? std::fabs(a) : -std::fabs(a); }
 
@@ -73,20 +98,10 @@ void vxMatX::SVD_Bidiagonalize(vxVecX& w, vxVecX& rv1, float& anorm) {
                 data[i * columns + i] = static_cast<float>(f - g);
                 const double invH = 1.0 / h;
                 for (int j = l; j < n; j++) {
-                    double sum = 0.0;
-                    for (int k = i; k < m; k++) {
-                        sum += data[k * columns + i] * data[k * columns + j];
-                    }
-                    const double t = sum * invH;
-                    for (int k = i; k < m; k++) {
-                        float& e = data[k * columns + j];
-                        e = static_cast<float>(e + t * data[k * columns + i]);
-                    }
+                    const double t = ColumnsDot(data, columns, i, j, i, m) * invH;
+                    AddScaledColumn(data, columns, j, i, i, m, t);
                 }
-                for (int k = i; k < m; k++) {
-                    float& e = data[k * columns + i];
-                    e = static_cast<float>(e * scale);
-                }
+                ScaleColumn(data, columns, i, i, m, scale);
             }
         }
         w[i] = static_cast<float>(scale * g);
@@ -177,21 +192,11 @@ void vxMatX::SVD_AccumulateTransforms(vxVecX& w, vxMatX& V, vxVecX& rv1) {
             g = 1.0 / g;
             if (i != n - 1) {
                 for (int j = l; j < n; j++) {
-                    double sum = 0.0;
-                    for (int k = l; k < m; k++) {
-                        sum += data[k * columns + i] * data[k * columns + j];
-                    }
-                    const double f = (sum / data[i * columns + i]) * g;
-                    for (int k = i; k < m; k++) {
-                        float& e = data[k * columns + j];
-                        e = static_cast<float>(e + f * data[k * columns + i]);
-                    }
+                    const double f = (ColumnsDot(data, columns, i, j, l, m) / data[i * columns + i]) * g;
+                    AddScaledColumn(data, columns, j, i, i, m, f);
                 }
             }
-            for (int j = i; j < m; j++) {
-                float& e = data[j * columns + i];
-                e = static_cast<float>(e * g);
-            }
+            ScaleColumn(data, columns, i, i, m, g);
         } else {
             for (int j = i; j < m; j++) {
                 data[j * columns + i] = 0.0f;

@@ -9,42 +9,13 @@
 #include <vector>
 
 #include "core/math/MatX.h"
+#include "tests/core/math/MatXTestSupport.h"
+
+using vxMatXTest::MaxIdentityDifference;
+using vxMatXTest::Product;
+using vxMatXTest::Transposed;
 
 namespace {
-
-vxMatX Product(const vxMatX& a, const vxMatX& b) {
-    vxMatX m(a.GetNumRows(), b.GetNumColumns());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < b.GetNumColumns(); j++) {
-            double s = 0.0;
-            for (int k = 0; k < a.GetNumColumns(); k++) {
-                s += static_cast<double>(a[i][k]) * b[k][j];
-            }
-            m[i][j] = static_cast<float>(s);
-        }
-    }
-    return m;
-}
-
-vxMatX Transposed(const vxMatX& a) {
-    vxMatX m(a.GetNumColumns(), a.GetNumRows());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < a.GetNumColumns(); j++) {
-            m[j][i] = a[i][j];
-        }
-    }
-    return m;
-}
-
-float MaxIdentityDifference(const vxMatX& a) {
-    float d = 0.0f;
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < a.GetNumColumns(); j++) {
-            d = std::fmax(d, std::fabs(a[i][j] - (i == j ? 1.0f : 0.0f)));
-        }
-    }
-    return d;
-}
 
 // The reflection I - 2 u u^T / (u^T u) of a fixed u: orthogonal and symmetric.
 vxMatX Reflection(int n) {
@@ -97,6 +68,16 @@ vxVecX Zeros(int n) {
     vxVecX v;
     v.Zero(n);
     return v;
+}
+
+// The 2 x 2 matrix with rows (a00 a01) and (a10 a11).
+vxMatX Matrix2x2(float a00, float a01, float a10, float a11) {
+    vxMatX m(2, 2);
+    m[0][0] = a00;
+    m[0][1] = a01;
+    m[1][0] = a10;
+    m[1][1] = a11;
+    return m;
 }
 
 std::vector<float> Sorted(const vxVecX& v) {
@@ -245,20 +226,13 @@ TEST(MatXEigen, SmallAndDegenerateMatrices) {
     }
 
     // The quarter turn has eigenvalues +-i; a triangle its diagonal.
-    vxMatX r(2, 2);
-    r[0][0] = 0.0f;
-    r[0][1] = -1.0f;
-    r[1][0] = 1.0f;
-    r[1][1] = 0.0f;
+    vxMatX r = Matrix2x2(0.0f, -1.0f, 1.0f, 0.0f);
     EXPECT_TRUE(r.Eigen_Solve(re, im));
     EXPECT_EQ(re[0], 0.0f);
     EXPECT_EQ(re[1], 0.0f);
     EXPECT_FLOAT_EQ(im[0], 1.0f);
     EXPECT_FLOAT_EQ(im[1], -1.0f);
-    r[0][0] = 1.0f;
-    r[0][1] = 2.0f;
-    r[1][0] = 0.0f;
-    r[1][1] = 3.0f;
+    r = Matrix2x2(1.0f, 2.0f, 0.0f, 3.0f);
     EXPECT_TRUE(r.Eigen_Solve(re, im));
     EXPECT_FLOAT_EQ(re[0], 1.0f);
     EXPECT_FLOAT_EQ(re[1], 3.0f);

@@ -9,52 +9,18 @@
 #include <string>
 
 #include "core/math/MatX.h"
+#include "tests/core/math/MatXTestSupport.h"
+
+using vxMatXTest::ColumnOf;
+using vxMatXTest::MaxDifference;
+using vxMatXTest::MaxIdentityDifference;
+using vxMatXTest::Product;
+using vxMatXTest::RowOf;
+using vxMatXTest::Transposed;
 
 namespace {
 
 const int SIZES[] = {1, 2, 5, 6, 12, 32};
-
-// a * b in double precision, rounded.
-vxMatX Product(const vxMatX& a, const vxMatX& b) {
-    vxMatX m(a.GetNumRows(), b.GetNumColumns());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < b.GetNumColumns(); j++) {
-            double s = 0.0;
-            for (int k = 0; k < a.GetNumColumns(); k++) {
-                s += static_cast<double>(a[i][k]) * b[k][j];
-            }
-            m[i][j] = static_cast<float>(s);
-        }
-    }
-    return m;
-}
-
-vxMatX Transposed(const vxMatX& a) {
-    vxMatX m(a.GetNumColumns(), a.GetNumRows());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < a.GetNumColumns(); j++) {
-            m[j][i] = a[i][j];
-        }
-    }
-    return m;
-}
-
-// The largest element difference; the sizes must agree.
-float MaxDifference(const vxMatX& a, const vxMatX& b) {
-    EXPECT_EQ(a.GetNumRows(), b.GetNumRows());
-    EXPECT_EQ(a.GetNumColumns(), b.GetNumColumns());
-    float d = 0.0f;
-    for (int i = 0; i < a.GetNumRows() * a.GetNumColumns(); i++) {
-        d = std::fmax(d, std::fabs(a.ToFloatPtr()[i] - b.ToFloatPtr()[i]));
-    }
-    return d;
-}
-
-float MaxIdentityDifference(const vxMatX& a) {
-    vxMatX identity;
-    identity.Identity(a.GetNumRows(), a.GetNumColumns());
-    return MaxDifference(a, identity);
-}
 
 // Random elements in [-1, 1) with a dominant diagonal: well conditioned, not symmetric.
 void MakeGeneral(vxMatX& m, int n, int seed) {
@@ -82,22 +48,6 @@ void MakeIndefinite(vxMatX& m, int n, int seed) {
     for (int i = 0; i < n; i++) {
         m[i][i] += (i & 1) ? -3.0f : 3.0f;
     }
-}
-
-vxVecX RowOf(const vxMatX& m, int r) {
-    vxVecX v(m.GetNumColumns());
-    for (int j = 0; j < m.GetNumColumns(); j++) {
-        v[j] = m[r][j];
-    }
-    return v;
-}
-
-vxVecX ColumnOf(const vxMatX& m, int c) {
-    vxVecX v(m.GetNumRows());
-    for (int i = 0; i < m.GetNumRows(); i++) {
-        v[i] = m[i][c];
-    }
-    return v;
 }
 
 // |A x - b| in the largest element, in double precision.

@@ -8,48 +8,14 @@
 
 #include "core/math/MatX.h"
 #include "core/math/Math.h"
+#include "tests/core/math/MatXTestSupport.h"
+
+using vxMatXTest::MaxDifference;
+using vxMatXTest::MaxIdentityDifference;
+using vxMatXTest::Product;
+using vxMatXTest::Transposed;
 
 namespace {
-
-vxMatX Product(const vxMatX& a, const vxMatX& b) {
-    vxMatX m(a.GetNumRows(), b.GetNumColumns());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < b.GetNumColumns(); j++) {
-            double s = 0.0;
-            for (int k = 0; k < a.GetNumColumns(); k++) {
-                s += static_cast<double>(a[i][k]) * b[k][j];
-            }
-            m[i][j] = static_cast<float>(s);
-        }
-    }
-    return m;
-}
-
-vxMatX Transposed(const vxMatX& a) {
-    vxMatX m(a.GetNumColumns(), a.GetNumRows());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < a.GetNumColumns(); j++) {
-            m[j][i] = a[i][j];
-        }
-    }
-    return m;
-}
-
-float MaxDifference(const vxMatX& a, const vxMatX& b) {
-    EXPECT_EQ(a.GetNumRows(), b.GetNumRows());
-    EXPECT_EQ(a.GetNumColumns(), b.GetNumColumns());
-    float d = 0.0f;
-    for (int i = 0; i < a.GetNumRows() * a.GetNumColumns(); i++) {
-        d = std::fmax(d, std::fabs(a.ToFloatPtr()[i] - b.ToFloatPtr()[i]));
-    }
-    return d;
-}
-
-float MaxIdentityDifference(const vxMatX& a) {
-    vxMatX identity;
-    identity.Identity(a.GetNumRows(), a.GetNumColumns());
-    return MaxDifference(a, identity);
-}
 
 vxMatX Diagonal(const vxVecX& w) {
     vxMatX m;

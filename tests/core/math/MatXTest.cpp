@@ -11,6 +11,11 @@
 
 #include "core/math/MatX.h"
 #include "core/math/Matrix.h"
+#include "tests/core/math/MatXTestSupport.h"
+
+using vxMatXTest::ColumnOf;
+using vxMatXTest::Product;
+using vxMatXTest::RowOf;
 
 static bool IsAligned16(const void* p) {
     void* q = const_cast<void*>(p);
@@ -46,37 +51,6 @@ static void FillSPD(vxMatX& m, int n, int seed) {
 static bool SameBits(const vxMatX& a, const vxMatX& b) {
     return a.GetNumRows() == b.GetNumRows() && a.GetNumColumns() == b.GetNumColumns() &&
            memcmp(a.ToFloatPtr(), b.ToFloatPtr(), a.GetNumRows() * a.GetNumColumns() * sizeof(float)) == 0;
-}
-
-// a * b in double precision, rounded.
-static vxMatX NaiveProduct(const vxMatX& a, const vxMatX& b) {
-    vxMatX m(a.GetNumRows(), b.GetNumColumns());
-    for (int i = 0; i < a.GetNumRows(); i++) {
-        for (int j = 0; j < b.GetNumColumns(); j++) {
-            double s = 0.0;
-            for (int k = 0; k < a.GetNumColumns(); k++) {
-                s += static_cast<double>(a[i][k]) * b[k][j];
-            }
-            m[i][j] = static_cast<float>(s);
-        }
-    }
-    return m;
-}
-
-static vxVecX Column(const vxMatX& m, int c) {
-    vxVecX v(m.GetNumRows());
-    for (int i = 0; i < m.GetNumRows(); i++) {
-        v[i] = m[i][c];
-    }
-    return v;
-}
-
-static vxVecX Row(const vxMatX& m, int r) {
-    vxVecX v(m.GetNumColumns());
-    for (int j = 0; j < m.GetNumColumns(); j++) {
-        v[j] = m[r][j];
-    }
-    return v;
 }
 
 // Storage
@@ -405,7 +379,7 @@ TEST(MatX, InverseUpdatesMatchANewInverse) {
         m1.Inverse_GaussJordan();
         m2.RemoveRowColumn(r);
         m2.Inverse_GaussJordan();
-        ASSERT_TRUE(m1.Inverse_UpdateDecrement(Column(a, r), Row(a, r), r));
+        ASSERT_TRUE(m1.Inverse_UpdateDecrement(ColumnOf(a, r), RowOf(a, r), r));
         EXPECT_TRUE(m1.Compare(m2, 1e-3f)) << r;
     }
 
@@ -558,7 +532,7 @@ TEST(MatX, ProductsAndHeldTemporaries) {
         product = a;
         product *= b;
         EXPECT_TRUE(SameBits(ab, product));
-        EXPECT_TRUE(product.Compare(NaiveProduct(a, b), 1e-5f));
+        EXPECT_TRUE(product.Compare(Product(a, b), 1e-5f));
     }
 
     // A result larger than the ring lives on the heap.
@@ -809,11 +783,11 @@ TEST(MatX, LUUpdatesMatchANewFactorisation) {
             m1 = a;
             m1.LU_Factor(idx1);
             vxVecX u;
-            u = Row(a, pivoting ? index1[r] : r);
+            u = RowOf(a, pivoting ? index1[r] : r);
             if (pivoting && index1[r] != r) {
                 displaced++;
             }
-            ASSERT_TRUE(m1.LU_UpdateDecrement(Column(a, r), Row(a, r), u, r, idx1));
+            ASSERT_TRUE(m1.LU_UpdateDecrement(ColumnOf(a, r), RowOf(a, r), u, r, idx1));
             m1.LU_MultiplyFactors(p1, idx1);
             m2 = a;
             m2.RemoveRowColumn(r);
