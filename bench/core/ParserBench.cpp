@@ -25,15 +25,38 @@ std::string MakeQuotedString(int bytes) {
     return text;
 }
 
-void BM_QuotedString_ours(benchmark::State& state) {
-    const std::string text = MakeQuotedString(static_cast<int>(state.range(0)));
+// A fresh reader (a vxLexer or a vxParser) over the text for every pass, reading the first
+// token only.
+template <typename Reader>
+void ReadFirstToken(benchmark::State& state, const std::string& text, int flags) {
     for (auto _ : state) {
-        vxLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench");
+        Reader reader(text.c_str(), static_cast<int>(text.size()), "bench", flags);
         vxToken token;
-        lexer.ReadToken(&token);
+        reader.ReadToken(&token);
         benchmark::DoNotOptimize(token.c_str());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// As above, reading every token; the count of the last pass is reported.
+template <typename Reader>
+void ReadAllTokens(benchmark::State& state, const std::string& text, int flags) {
+    int tokens = 0;
+    for (auto _ : state) {
+        Reader reader(text.c_str(), static_cast<int>(text.size()), "bench", flags);
+        vxToken token;
+        tokens = 0;
+        while (reader.ReadToken(&token)) {
+            tokens++;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.counters["tokens"] = tokens;
+}
+
+void BM_QuotedString_ours(benchmark::State& state) {
+    ReadFirstToken<vxLexer>(state, MakeQuotedString(static_cast<int>(state.range(0))), 0);
 }
 BENCHMARK(BM_QuotedString_ours)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
@@ -51,14 +74,7 @@ BENCHMARK(BM_QuotedString_memchr)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 // The same string through the parser, which hands it on from its source lexer.
 void BM_QuotedStringParser_ours(benchmark::State& state) {
-    const std::string text = MakeQuotedString(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        vxParser parser(text.c_str(), static_cast<int>(text.size()), "bench", GUI_FLAGS);
-        vxToken token;
-        parser.ReadToken(&token);
-        benchmark::DoNotOptimize(token.c_str());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    ReadFirstToken<vxParser>(state, MakeQuotedString(static_cast<int>(state.range(0))), GUI_FLAGS);
 }
 BENCHMARK(BM_QuotedStringParser_ours)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
@@ -85,37 +101,13 @@ std::string MakeWindowDefs(int count) {
 }
 
 void BM_WindowDefs_ours(benchmark::State& state) {
-    const std::string text = MakeWindowDefs(static_cast<int>(state.range(0)));
-    int tokens = 0;
-    for (auto _ : state) {
-        vxParser parser(text.c_str(), static_cast<int>(text.size()), "bench", GUI_FLAGS);
-        vxToken token;
-        tokens = 0;
-        while (parser.ReadToken(&token)) {
-            tokens++;
-        }
-        benchmark::DoNotOptimize(tokens);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    state.counters["tokens"] = tokens;
+    ReadAllTokens<vxParser>(state, MakeWindowDefs(static_cast<int>(state.range(0))), GUI_FLAGS);
 }
 BENCHMARK(BM_WindowDefs_ours)->Arg(64)->Arg(4096);
 
 // The layer below: the lexer alone on the same text, directives and all read as tokens.
 void BM_WindowDefs_lexer(benchmark::State& state) {
-    const std::string text = MakeWindowDefs(static_cast<int>(state.range(0)));
-    int tokens = 0;
-    for (auto _ : state) {
-        vxLexer lexer(text.c_str(), static_cast<int>(text.size()), "bench", GUI_FLAGS);
-        vxToken token;
-        tokens = 0;
-        while (lexer.ReadToken(&token)) {
-            tokens++;
-        }
-        benchmark::DoNotOptimize(tokens);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    state.counters["tokens"] = tokens;
+    ReadAllTokens<vxLexer>(state, MakeWindowDefs(static_cast<int>(state.range(0))), GUI_FLAGS);
 }
 BENCHMARK(BM_WindowDefs_lexer)->Arg(64)->Arg(4096);
 

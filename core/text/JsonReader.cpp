@@ -230,15 +230,8 @@ bool vxJSONTextSource::ScanString(jsonToken& t, int quote) {
 bool vxJSONTextSource::ScanQuotedText(int quote) {
     for (;;) {
         const char* run = pos;
-        while (pos < end) {
-            const int c = static_cast<unsigned char>(*pos);
-            if (c == quote || c == '\\' || c == '\n' || c == 0) {
-                break;
-            }
-            pos++;
-        }
+        const int c = vxTextScan::SkipQuotedRun(pos, end, quote, true);
         Keep(run, static_cast<int>(pos - run));
-        const int c = ByteAt(pos);
         if (c == quote) {
             pos++;
             return true;

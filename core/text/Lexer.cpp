@@ -359,10 +359,7 @@ bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
     const bool escapes = !(flags & LEXER_NO_STRING_ESCAPES);
     for (;;) {
         const char* run = scriptPos;
-        int c;
-        while ((c = ByteAt(scriptPos)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
-            scriptPos++;
-        }
+        const int c = vxTextScan::SkipQuotedRun(scriptPos, end, quote, escapes);
         AppendGrowing(*result, run, static_cast<int>(scriptPos - run));
         if (c == quote) {
             scriptPos++;

@@ -85,6 +85,17 @@ bool SkipWhiteSpace(const char*& pos, const char* end, int& line, Reporter& repo
     }
 }
 
+// Inside quotes: steps over the bytes that are plain text, up to the quote, a line feed, the
+// end of the text or, when escapes count, a backslash. Returns the byte it stopped at (0 at
+// the end).
+inline int SkipQuotedRun(const char*& pos, const char* end, int quote, bool escapes) {
+    int c;
+    while ((c = ByteAt(pos, end)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
+        pos++;
+    }
+    return c;
+}
+
 // At the "x" or the first digit of a numeric escape: hexadecimal after an x, otherwise
 // decimal; pos ends after the digits. The value saturates just above a byte, at 256, so any
 // run of digits is merely too large.

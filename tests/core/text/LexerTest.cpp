@@ -5,16 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/text/Lexer.h"
 #include "framework/files/FileSystem.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/core/text/TokenStreamSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -454,43 +451,10 @@ TEST_F(LexerTest, OwnPunctuationTable) {
 
 namespace {
 
-// Reads files from the test data folder, keeping track of the buffers it hands out.
-class vxTestFileSystem : public vxFileSystemDouble {
-public:
-    std::set<void*> live;
-    std::vector<std::string> asked;
-
-    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        asked.push_back(relativePath);
-        if (buffer) {
-            *buffer = nullptr;
-        }
-        std::ifstream in(std::string(VX_TEST_DATA) + "/" + relativePath, std::ios::binary);
-        if (!in) {
-            return -1;
-        }
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (timestamp) {
-            *timestamp = 1234;
-        }
-        if (buffer) {
-            char* block = new char[data.size() + 1];
-            memcpy(block, data.data(), data.size());
-            block[data.size()] = '\0';
-            live.insert(block);
-            *buffer = block;
-        }
-        return static_cast<int>(data.size());
-    }
-    void FreeFile(void* buffer) override {
-        ASSERT_EQ(live.erase(buffer), 1u);
-        delete[] static_cast<char*>(buffer);
-    }
-};
-
 class LexerFileTest : public LexerTest {
 protected:
-    vxTestFileSystem files;
+    // Files carry time 1234; every free must be of a buffer handed out.
+    vxTokenStream::vxDataFolderFileSystem files{1234, true};
     void SetUp() override {
         LexerTest::SetUp();
         vxLib::fileSystem = &files;

@@ -7,38 +7,14 @@
 #include <vector>
 
 #include "core/text/Parser.h"
+#include "tests/core/text/TokenStreamSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-// Token texts joined by blanks, strings in double quotes.
-std::string Stream(vxParser& parser) {
-    std::string text;
-    vxToken token;
-    while (parser.ReadToken(&token)) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += token.type == TOKEN_STRING ? "\"" + std::string(token.c_str()) + "\"" : token.c_str();
-    }
-    return text;
-}
-
-std::string StreamOf(const std::string& source, int flags = 0) {
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
-    return Stream(parser);
-}
-
-std::string ErrorOf(const std::string& source) {
-    testCommon.Reset();
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test");
-    try {
-        Stream(parser);
-    } catch (const vxTestError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vxTokenStream::ErrorOf;
+using vxTokenStream::Stream;
+using vxTokenStream::StreamOf;
 
 class ParserDefineTest : public testing::Test {
 protected:

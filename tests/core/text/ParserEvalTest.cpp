@@ -10,36 +10,16 @@
 #include <vector>
 
 #include "core/text/Parser.h"
+#include "tests/core/text/TokenStreamSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-std::string Stream(vxParser& parser) {
-    std::string text;
-    vxToken token;
-    while (parser.ReadToken(&token)) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += token.c_str();
-    }
-    return text;
-}
+using vxTokenStream::ErrorOf;
 
+// This file's streams show strings without quotes.
 std::string StreamOf(const std::string& source, int flags = 0) {
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
-    return Stream(parser);
-}
-
-std::string ErrorOf(const std::string& source) {
-    testCommon.Reset();
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test");
-    try {
-        Stream(parser);
-    } catch (const vxTestError& e) {
-        return e.what();
-    }
-    return "";
+    return vxTokenStream::StreamOf(source, flags, vxTokenStream::BARE_STRINGS);
 }
 
 struct Evaluation {

@@ -4,90 +4,24 @@
 // the parser's token-reading helpers.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/text/Parser.h"
 #include "framework/files/FileSystem.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/core/text/TokenStreamSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-// Game-relative names are read from the test data folder.
-class vxParserTestFileSystem : public vxFileSystemDouble {
-public:
-    std::set<void*> live;
-    std::vector<std::string> asked;
-
-    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        asked.push_back(relativePath);
-        if (buffer) {
-            *buffer = nullptr;
-        }
-        std::ifstream in(std::string(VX_TEST_DATA) + "/" + relativePath, std::ios::binary);
-        if (!in) {
-            return -1;
-        }
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (timestamp) {
-            *timestamp = 0;
-        }
-        if (buffer) {
-            char* block = new char[data.size() + 1];
-            memcpy(block, data.data(), data.size());
-            block[data.size()] = '\0';
-            live.insert(block);
-            *buffer = block;
-        }
-        return static_cast<int>(data.size());
-    }
-    void FreeFile(void* buffer) override {
-        live.erase(buffer);
-        delete[] static_cast<char*>(buffer);
-    }
-};
-
-// Token texts joined by blanks, strings in double quotes.
-std::string Stream(vxParser& parser, std::vector<int>* lines = nullptr) {
-    std::string text;
-    vxToken token;
-    while (parser.ReadToken(&token)) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += token.type == TOKEN_STRING ? "\"" + std::string(token.c_str()) + "\"" : token.c_str();
-        if (lines) {
-            lines->push_back(token.line);
-        }
-    }
-    return text;
-}
-
-std::string StreamOf(const std::string& source, int flags = 0) {
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
-    return Stream(parser);
-}
-
-// The text of the error that ended reading.
-std::string ErrorOf(const std::string& source, int flags = 0) {
-    testCommon.Reset();
-    vxParser parser(source.c_str(), static_cast<int>(source.size()), "test", flags);
-    try {
-        Stream(parser);
-    } catch (const vxTestError& e) {
-        return e.what();
-    }
-    return "";
-}
+using vxTokenStream::ErrorOf;
+using vxTokenStream::Stream;
+using vxTokenStream::StreamOf;
 
 class ParserTest : public testing::Test {
 protected:
-    vxParserTestFileSystem files;
+    // Files carry time 0; the buffers left are checked at the end.
+    vxTokenStream::vxDataFolderFileSystem files{0, false};
     void SetUp() override {
         testCommon.Reset();
         vxLib::fileSystem = &files;
