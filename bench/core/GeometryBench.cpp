@@ -32,7 +32,17 @@ std::vector<vxPlane> CuttingPlanes(int count) {
     return planes;
 }
 
-std::vector<vxBounds> ScatteredBounds(int count) {
+// The benchmark's polygon, with as many points as its argument; returns that count.
+int SetUpPolygon(benchmark::State& state, vxWinding& source) {
+    vxMath::Init();
+    const int n = static_cast<int>(state.range(0));
+    MakePolygon(source, n);
+    return n;
+}
+
+// As many bounds as the benchmark's argument.
+std::vector<vxBounds> ScatteredBounds(const benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     std::vector<vxBounds> bounds(count);
     for (int i = 0; i < count; i++) {
         const vxVec3 c(std::fmod(i * 37.0f, 200.0f) - 100, std::fmod(i * 53.0f, 200.0f) - 100,
@@ -43,11 +53,15 @@ std::vector<vxBounds> ScatteredBounds(int count) {
     return bounds;
 }
 
+// Every iteration tests each of the bounds once.
+void CountBoundsTested(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * state.range(0)); }
+
+// Segments and rays cross the scattered bounds from the same corner.
+const vxVec3 crossingStart(-120, -80, -10);
+
 void BM_WindingClipInPlace(benchmark::State& state) {
-    vxMath::Init();
-    const int n = static_cast<int>(state.range(0));
     vxWinding source;
-    MakePolygon(source, n);
+    const int n = SetUpPolygon(state, source);
     vxWinding w(n + 4);
     const std::vector<vxPlane> planes = CuttingPlanes(64);
     size_t p = 0;
@@ -61,10 +75,8 @@ void BM_WindingClipInPlace(benchmark::State& state) {
 BENCHMARK(BM_WindingClipInPlace)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 
 void BM_WindingSplit(benchmark::State& state) {
-    vxMath::Init();
-    const int n = static_cast<int>(state.range(0));
     vxWinding source;
-    MakePolygon(source, n);
+    SetUpPolygon(state, source);
     const std::vector<vxPlane> planes = CuttingPlanes(64);
     size_t p = 0;
     for (auto _ : state) {
@@ -80,10 +92,8 @@ void BM_WindingSplit(benchmark::State& state) {
 BENCHMARK(BM_WindingSplit)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 
 void BM_FixedWindingSplit(benchmark::State& state) {
-    vxMath::Init();
-    const int n = static_cast<int>(state.range(0));
     vxFixedWinding source;
-    MakePolygon(source, n);
+    SetUpPolygon(state, source);
     vxFixedWinding w;
     vxFixedWinding back;
     const std::vector<vxPlane> planes = CuttingPlanes(64);
@@ -98,7 +108,7 @@ void BM_FixedWindingSplit(benchmark::State& state) {
 BENCHMARK(BM_FixedWindingSplit)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 
 void BM_BoundsPlaneSide_ours(benchmark::State& state) {
-    const std::vector<vxBounds> bounds = ScatteredBounds(static_cast<int>(state.range(0)));
+    const std::vector<vxBounds> bounds = ScatteredBounds(state);
     const std::vector<vxPlane> planes = CuttingPlanes(16);
     size_t p = 0;
     for (auto _ : state) {
@@ -109,13 +119,13 @@ void BM_BoundsPlaneSide_ours(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sides);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountBoundsTested(state);
 }
 BENCHMARK(BM_BoundsPlaneSide_ours)->Arg(1024);
 
 // The same test written straight into the loop.
 void BM_BoundsPlaneSide_loop(benchmark::State& state) {
-    const std::vector<vxBounds> bounds = ScatteredBounds(static_cast<int>(state.range(0)));
+    const std::vector<vxBounds> bounds = ScatteredBounds(state);
     const std::vector<vxPlane> planes = CuttingPlanes(16);
     size_t p = 0;
     for (auto _ : state) {
@@ -132,39 +142,37 @@ void BM_BoundsPlaneSide_loop(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sides);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountBoundsTested(state);
 }
 BENCHMARK(BM_BoundsPlaneSide_loop)->Arg(1024);
 
 void BM_BoundsLineIntersection(benchmark::State& state) {
-    const std::vector<vxBounds> bounds = ScatteredBounds(static_cast<int>(state.range(0)));
-    const vxVec3 start(-120, -80, -10);
+    const std::vector<vxBounds> bounds = ScatteredBounds(state);
     const vxVec3 end(110, 95, 20);
     for (auto _ : state) {
         int hits = 0;
         for (const vxBounds& b : bounds) {
-            hits += b.LineIntersection(start, end);
+            hits += b.LineIntersection(crossingStart, end);
         }
         benchmark::DoNotOptimize(hits);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountBoundsTested(state);
 }
 BENCHMARK(BM_BoundsLineIntersection)->Arg(1024);
 
 void BM_BoundsRayIntersection(benchmark::State& state) {
-    const std::vector<vxBounds> bounds = ScatteredBounds(static_cast<int>(state.range(0)));
-    const vxVec3 start(-120, -80, -10);
+    const std::vector<vxBounds> bounds = ScatteredBounds(state);
     const vxVec3 dir(1, 0.76f, 0.13f);
     for (auto _ : state) {
         int hits = 0;
         float scale = 0.0f;
         for (const vxBounds& b : bounds) {
-            hits += b.RayIntersection(start, dir, scale);
+            hits += b.RayIntersection(crossingStart, dir, scale);
         }
         benchmark::DoNotOptimize(hits);
         benchmark::DoNotOptimize(scale);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    CountBoundsTested(state);
 }
 BENCHMARK(BM_BoundsRayIntersection)->Arg(1024);
 

@@ -41,10 +41,17 @@ void NameShapes(benchmark::internal::Benchmark* b) {
     }
 }
 
-// The same type again: only vertices, planes, bounds and edge normals are rewritten.
-void BM_TraceModelSetup(benchmark::State& state) {
+// The shape a benchmark runs on, from its argument; its name labels the result.
+int BenchShape(benchmark::State& state) {
     vxMath::Init();
     const int shape = static_cast<int>(state.range(0));
+    state.SetLabel(shapeNames[shape]);
+    return shape;
+}
+
+// The same type again: only vertices, planes, bounds and edge normals are rewritten.
+void BM_TraceModelSetup(benchmark::State& state) {
+    const int shape = BenchShape(state);
     vxTraceModel trm;
     Setup(trm, shape);
     for (auto _ : state) {
@@ -52,14 +59,12 @@ void BM_TraceModelSetup(benchmark::State& state) {
         benchmark::DoNotOptimize(&trm);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(shapeNames[shape]);
 }
 BENCHMARK(BM_TraceModelSetup)->Apply(NameShapes);
 
 // A model that held another type: the topology is built as well.
 void BM_TraceModelSetupNewType(benchmark::State& state) {
-    vxMath::Init();
-    const int shape = static_cast<int>(state.range(0));
+    const int shape = BenchShape(state);
     vxTraceModel trm;
     for (auto _ : state) {
         trm.type = TRACEMODEL_INVALID;
@@ -67,7 +72,6 @@ void BM_TraceModelSetupNewType(benchmark::State& state) {
         benchmark::DoNotOptimize(&trm);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(shapeNames[shape]);
 }
 BENCHMARK(BM_TraceModelSetupNewType)->Apply(NameShapes);
 
@@ -93,40 +97,32 @@ const vxVec3 eyes[4] = {vxVec3(120.0f, 30.0f, 50.0f), vxVec3(-90.0f, -140.0f, 20
                         vxVec3(-70.0f, 80.0f, -150.0f)};
 
 void BM_TraceModelProjectionSilhouette(benchmark::State& state) {
-    vxMath::Init();
-    const int shape = static_cast<int>(state.range(0));
     vxTraceModel trm;
-    Setup(trm, shape);
+    Setup(trm, BenchShape(state));
     int silEdges[MAX_TRACE_MODEL_EDGES];
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(trm.GetProjectionSilhouetteEdges(eyes[i++ & 3], silEdges));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(shapeNames[shape]);
 }
 BENCHMARK(BM_TraceModelProjectionSilhouette)->Apply(NameShapes);
 
 void BM_TraceModelParallelSilhouette(benchmark::State& state) {
-    vxMath::Init();
-    const int shape = static_cast<int>(state.range(0));
     vxTraceModel trm;
-    Setup(trm, shape);
+    Setup(trm, BenchShape(state));
     int silEdges[MAX_TRACE_MODEL_EDGES];
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(trm.GetParallelProjectionSilhouetteEdges(-eyes[i++ & 3], silEdges));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(shapeNames[shape]);
 }
 BENCHMARK(BM_TraceModelParallelSilhouette)->Apply(NameShapes);
 
 void BM_TraceModelMassProperties(benchmark::State& state) {
-    vxMath::Init();
-    const int shape = static_cast<int>(state.range(0));
     vxTraceModel trm;
-    Setup(trm, shape);
+    Setup(trm, BenchShape(state));
     float mass;
     vxVec3 centerOfMass;
     vxMat3 inertia;
@@ -136,7 +132,6 @@ void BM_TraceModelMassProperties(benchmark::State& state) {
         benchmark::DoNotOptimize(&inertia);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(shapeNames[shape]);
 }
 BENCHMARK(BM_TraceModelMassProperties)->Apply(NameShapes);
 

@@ -20,6 +20,35 @@ inline bool Crosses(float d1, float d2) { return d1 != 0.0f && Neg(d1) != Neg(d2
 
 inline float SafeInverse(float f) { return f != 0.0f ? 1.0f / f : 0.0f; }
 
+// Whether a local point on the plane x = depth lies within the side planes.
+inline bool WithinSidesAtDepth(const vxFrustum& f, float depth, const vxVec3& p) {
+    return std::fabs(p.y) <= depth * f.GetLeft() * f.GetInvFarDistance() &&
+           std::fabs(p.z) <= depth * f.GetUp() * f.GetInvFarDistance();
+}
+
+// A local point's value against side plane side (left, right, top, bottom); the sign tells the side.
+inline float SidePlaneValue(const vxFrustum& f, int side, const vxVec3& v) {
+    const int k = side < 2 ? 1 : 2;
+    const float ext = side < 2 ? f.GetLeft() : f.GetUp();
+    const float sign = (side & 1) ? 1.0f : -1.0f;
+    return f.GetFarDistance() * v[k] + sign * ext * v.x;
+}
+
+// Whether a local point on side plane side lies between the near and far planes and within the
+// other pair of sides.
+inline bool WithinSideFace(const vxFrustum& f, int side, const vxVec3& p) {
+    const int other = side < 2 ? 2 : 1;
+    const float otherExt = side < 2 ? f.GetUp() : f.GetLeft();
+    return p.x >= f.GetNearDistance() && p.x <= f.GetFarDistance() &&
+           std::fabs(p[other]) <= p.x * otherExt * f.GetInvFarDistance();
+}
+
+// Whether a line's start lies inside, given its four side plane values.
+inline bool StartsInside(const vxFrustum& f, const vxVec3& s, const float sideValues[4]) {
+    return (f.GetNearDistance() <= 0.0f || s.x > f.GetNearDistance()) && s.x < f.GetFarDistance() &&
+           Neg(sideValues[0]) && Neg(sideValues[2]) && !Neg(sideValues[1]) && !Neg(sideValues[3]);
+}
+
 }  // namespace
 
 void vxFrustum::SetSize(float dNear, float dFar, float dLeft, float dUp) {
@@ -350,8 +379,7 @@ bool vxFrustum::LocalLineIntersection(const vxVec3& s, const vxVec3& e) const {
         d2 = nearDist - e.x;
         if (Crosses(d1, d2)) {
             const float f = d1 / (e.x - s.x);
-            const vxVec3 p = s + (e - s) * f;
-            if (std::fabs(p.y) <= nearDist * leftDist * invFarDist && std::fabs(p.z) <= nearDist * upDist * invFarDist) {
+            if (WithinSidesAtDepth(*this, nearDist, s + (e - s) * f)) {
                 return true;
             }
         }
@@ -360,33 +388,25 @@ bool vxFrustum::LocalLineIntersection(const vxVec3& s, const vxVec3& e) const {
     d2 = e.x - farDist;
     if (Crosses(d1, d2)) {
         const float f = d1 / (s.x - e.x);
-        const vxVec3 p = s + (e - s) * f;
-        if (std::fabs(p.y) <= farDist * leftDist * invFarDist && std::fabs(p.z) <= farDist * upDist * invFarDist) {
+        if (WithinSidesAtDepth(*this, farDist, s + (e - s) * f)) {
             return true;
         }
     }
     // Sides: left, right (check z), top, bottom (check y).
     float startValues[4];
     for (int side = 0; side < 4; side++) {
-        const int k = side < 2 ? 1 : 2;
-        const float ext = side < 2 ? leftDist : upDist;
-        const float sign = (side & 1) ? 1.0f : -1.0f;
-        d1 = farDist * s[k] + sign * ext * s.x;
-        d2 = farDist * e[k] + sign * ext * e.x;
+        d1 = SidePlaneValue(*this, side, s);
+        d2 = SidePlaneValue(*this, side, e);
         startValues[side] = d1;
         if (!Crosses(d1, d2)) {
             continue;
         }
         const float f = d1 / (d1 - d2);
-        const vxVec3 p = s + (e - s) * f;
-        const int other = side < 2 ? 2 : 1;
-        const float otherExt = side < 2 ? upDist : leftDist;
-        if (p.x >= nearDist && p.x <= farDist && std::fabs(p[other]) <= p.x * otherExt * invFarDist) {
+        if (WithinSideFace(*this, side, s + (e - s) * f)) {
             return true;
         }
     }
-    return (nearDist <= 0.0f || s.x > nearDist) && s.x < farDist && Neg(startValues[0]) && Neg(startValues[2]) &&
-           !Neg(startValues[1]) && !Neg(startValues[3]);
+    return StartsInside(*this, s, startValues);
 }
 
 bool vxFrustum::LocalRayIntersection(const vxVec3& s, const vxVec3& dir, float& scale1, float& scale2) const {
@@ -407,8 +427,7 @@ bool vxFrustum::LocalRayIntersection(const vxVec3& s, const vxVec3& dir, float& 
         d2 = nearDist - e.x;
         if (d1 != d2) {
             const float f = d1 / (e.x - s.x);
-            const vxVec3 p = s + dir * f;
-            if (std::fabs(p.y) <= nearDist * leftDist * invFarDist && std::fabs(p.z) <= nearDist * upDist * invFarDist) {
+            if (WithinSidesAtDepth(*this, nearDist, s + dir * f)) {
                 hit(f);
             }
         }
@@ -417,32 +436,24 @@ bool vxFrustum::LocalRayIntersection(const vxVec3& s, const vxVec3& dir, float& 
     d2 = e.x - farDist;
     if (d1 != d2) {
         const float f = d1 / (s.x - e.x);
-        const vxVec3 p = s + dir * f;
-        if (std::fabs(p.y) <= farDist * leftDist * invFarDist && std::fabs(p.z) <= farDist * upDist * invFarDist) {
+        if (WithinSidesAtDepth(*this, farDist, s + dir * f)) {
             hit(f);
         }
     }
     float startValues[4];
     for (int side = 0; side < 4; side++) {
-        const int k = side < 2 ? 1 : 2;
-        const float ext = side < 2 ? leftDist : upDist;
-        const float sign = (side & 1) ? 1.0f : -1.0f;
-        d1 = farDist * s[k] + sign * ext * s.x;
-        d2 = farDist * e[k] + sign * ext * e.x;
+        d1 = SidePlaneValue(*this, side, s);
+        d2 = SidePlaneValue(*this, side, e);
         startValues[side] = d1;
         if (d1 == d2) {
             continue;
         }
         const float f = d1 / (d1 - d2);
-        const vxVec3 p = s + dir * f;
-        const int other = side < 2 ? 2 : 1;
-        const float otherExt = side < 2 ? upDist : leftDist;
-        if (p.x >= nearDist && p.x <= farDist && std::fabs(p[other]) <= p.x * otherExt * invFarDist) {
+        if (WithinSideFace(*this, side, s + dir * f)) {
             hit(f);
         }
     }
-    return (nearDist <= 0.0f || s.x > nearDist) && s.x < farDist && Neg(startValues[0]) && Neg(startValues[2]) &&
-           !Neg(startValues[1]) && !Neg(startValues[3]);
+    return StartsInside(*this, s, startValues);
 }
 
 bool vxFrustum::LineIntersection(const vxVec3& start, const vxVec3& end) const {

@@ -62,14 +62,26 @@ void AddLongEdges(const vxFrustum& f, const vxVec3 points[8], int codes[8], vxBo
     }
 }
 
-// The side codes every point shares (all) and those any point has (any).
-void CombineCodes(const int* codes, int n, int& all, int& any) {
-    all = ~0;
+// Adds the four edges of a hull's first (near) or second (far) quad, their corners' codes known.
+void AddQuadEdges(const vxFrustum& f, const vxVec3 points[8], const int codes[8], bool firstQuad, vxBounds& B) {
+    const int base = firstQuad ? 0 : 4;
+    for (int i = 0; i < 4; i++) {
+        const int j = (i + 1) & 3;
+        f.AddLocalLineKnownCull(points[base + i], points[base + j], codes[base + i], codes[base + j], B);
+    }
+}
+
+// Whether the points' side codes settle the projection on their own: every point outside one
+// side (not visible) or none outside any (visible). Sets any to the codes any point has.
+bool CodesSettle(const int* codes, int n, int& any, bool& visible) {
+    int all = ~0;
     any = 0;
     for (int i = 0; i < n; i++) {
         all &= codes[i];
         any |= codes[i];
     }
+    visible = all == 0;
+    return all != 0 || any == 0;
 }
 
 }  // namespace
@@ -179,13 +191,10 @@ bool vxFrustum::ProjectionBoundsOfBox(const vxBox& box, vxBounds& B) const {
     BoxCornerPoints(ToLocalPoint(c), e, localAxis, points);
     int codes[8];
     AddLongEdges(*this, points, codes, B);
-    int all, any;
-    CombineCodes(codes, 8, all, any);
-    if (all != 0) {
-        return false;
-    }
-    if (any == 0) {
-        return true;
+    int any;
+    bool visible;
+    if (CodesSettle(codes, 8, any, visible)) {
+        return visible;
     }
     for (int i = 0; i < 4; i++) {
         const int j = (i + 1) & 3;
@@ -245,13 +254,10 @@ bool vxFrustum::ProjectionBoundsOfWinding(const vxWinding& winding, vxBounds& B)
         const int j = (i + 1) % n;
         AddLocalLineComputeCull(points[i], points[j], codes[i], codes[j], B);
     }
-    int all, any;
-    CombineCodes(codes, n, all, any);
-    if (all != 0) {
-        return false;
-    }
-    if (any == 0) {
-        return true;
+    int any;
+    bool visible;
+    if (CodesSettle(codes, n, any, visible)) {
+        return visible;
     }
     for (int i = 1; i < n; i += 2) {
         const int j = (i + 1) % n;
@@ -292,24 +298,15 @@ bool vxFrustum::ProjectionBoundsOfFrustum(const vxFrustum& frustum, vxBounds& B)
     g.ToPoints(points);
     int codes[8];
     AddLongEdges(*this, points, codes, B);
-    int all, any;
-    CombineCodes(codes, 8, all, any);
-    if (all != 0) {
-        return false;
+    int any;
+    bool visible;
+    if (CodesSettle(codes, 8, any, visible)) {
+        return visible;
     }
-    if (any == 0) {
-        return true;
+    if (g.nearDist > 0.0f) {
+        AddQuadEdges(*this, points, codes, true, B);
     }
-    for (int i = 0; i < 4; i++) {
-        const int j = (i + 1) & 3;
-        if (g.nearDist > 0.0f) {
-            AddLocalLineKnownCull(points[i], points[j], codes[i], codes[j], B);
-        }
-    }
-    for (int i = 0; i < 4; i++) {
-        const int j = (i + 1) & 3;
-        AddLocalLineKnownCull(points[4 + i], points[4 + j], codes[4 + i], codes[4 + j], B);
-    }
+    AddQuadEdges(*this, points, codes, false, B);
     if (SingleBit(any)) {
         return true;
     }
@@ -495,16 +492,10 @@ bool vxFrustum::ClippedProjectionBoundsOfFrustum(const vxFrustum& frustum, const
     bool boxEdges = true;
     if (any != 0) {
         if (nearAll == 0 && g.nearDist > 0.0f) {
-            for (int i = 0; i < 4; i++) {
-                const int j = (i + 1) & 3;
-                AddLocalLineKnownCull(points[i], points[j], codes[i], codes[j], B);
-            }
+            AddQuadEdges(*this, points, codes, true, B);
         }
         if (farAll == 0) {
-            for (int i = 0; i < 4; i++) {
-                const int j = (i + 1) & 3;
-                AddLocalLineKnownCull(points[4 + i], points[4 + j], codes[4 + i], codes[4 + j], B);
-            }
+            AddQuadEdges(*this, points, codes, false, B);
         } else {
             boxEdges = (nearAll & farAll) != 0;
         }

@@ -184,13 +184,25 @@ void vxSIMD_Generic::NormalizeTangents(vxDrawVert* verts, const int numVerts) {
     }
 }
 
-// Flags, in a zeroed scratch block, every vertex that an index names.
-static void MarkUsedVerts(byte* used, const int numVerts, const int* indexes, const int numIndexes) {
-    memset(used, 0, static_cast<size_t>(numVerts));
-    for (int i = 0; i < numIndexes; i++) {
-        used[indexes[i]] = 1;
+namespace {
+
+// The vertices an index list names, flagged in scratch memory.
+class UsedVerts {
+public:
+    UsedVerts(const int numVerts, const int* indexes, const int numIndexes) : block(numVerts) {
+        byte* used = block.Bytes();
+        memset(used, 0, static_cast<size_t>(numVerts));
+        for (int i = 0; i < numIndexes; i++) {
+            used[indexes[i]] = 1;
+        }
     }
-}
+    bool operator[](const int i) { return block.Bytes()[i] != 0; }
+
+private:
+    vxScratch16 block;
+};
+
+}  // namespace
 
 static inline vxVec3 ToTangentSpace(const vxVec3& v, const vxDrawVert& vert) {
     return vxVec3(Dot3(v, vert.tangents[0]), Dot3(v, vert.tangents[1]), Dot3(v, vert.normal));
@@ -202,9 +214,7 @@ void vxSIMD_Generic::CreateTextureSpaceLightVectors(vxVec3* lightVectors, const 
     if (numVerts <= 0) {
         return;
     }
-    vxScratch16 usedBlock(numVerts);
-    byte* used = usedBlock.Bytes();
-    MarkUsedVerts(used, numVerts, indexes, numIndexes);
+    UsedVerts used(numVerts, indexes, numIndexes);
     for (int i = 0; i < numVerts; i++) {
         if (used[i]) {
             lightVectors[i] = ToTangentSpace(lightOrigin - verts[i].position, verts[i]);
@@ -218,9 +228,7 @@ void vxSIMD_Generic::CreateSpecularTextureCoords(vxVec4* texCoords, const vxVec3
     if (numVerts <= 0) {
         return;
     }
-    vxScratch16 usedBlock(numVerts);
-    byte* used = usedBlock.Bytes();
-    MarkUsedVerts(used, numVerts, indexes, numIndexes);
+    UsedVerts used(numVerts, indexes, numIndexes);
     for (int i = 0; i < numVerts; i++) {
         if (!used[i]) {
             continue;

@@ -10,25 +10,11 @@
 #include "core/geometry/Sphere.h"
 #include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
+#include "tests/core/geometry/FrustumTestSupport.h"
 
 namespace {
 
-vxFrustum MakeFrustum(const vxVec3& origin = zeroVec3, const vxMat3& axis = mat3Identity, float dNear = 1.0f,
-                      float dFar = 100.0f, float dLeft = 100.0f, float dUp = 50.0f) {
-    vxFrustum f;
-    f.SetOrigin(origin);
-    f.SetAxis(axis);
-    f.SetSize(dNear, dFar, dLeft, dUp);
-    return f;
-}
-
-struct Rng {
-    unsigned state = 777;
-    float Next(float lo, float hi) {
-        state = state * 69069u + 1u;
-        return lo + (hi - lo) * static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
-    }
-};
+const unsigned sampleSeed = 777;
 
 // The projection of a world point, or false when it lies outside the side planes or at depth 0 or less.
 bool Project(const vxFrustum& f, const vxVec3& world, vxVec3& out) {
@@ -221,7 +207,7 @@ TEST(FrustumBounds, ClipHelpers) {
 TEST(FrustumBounds, BoxesContainAndAreTightAgainstSamples) {
     const vxMat3 turn = vxAngles(-15, 40, 10).ToMat3();
     const vxFrustum f = MakeFrustum(vxVec3(5, 6, -7), turn);
-    Rng rng;
+    SampleRng rng(sampleSeed);
     int visible = 0, cornerCases = 0;
     for (int n = 0; n < 300; n++) {
         const vxVec3 lc(rng.Next(-20, 150), rng.Next(-150, 150), rng.Next(-80, 80));
@@ -278,7 +264,7 @@ TEST(FrustumBounds, BoxesContainAndAreTightAgainstSamples) {
 // Sampled frustums, plain and clipped by a box: every visible sample lies inside the bounds.
 TEST(FrustumBounds, FrustumsContainSamples) {
     const vxFrustum f = MakeFrustum();
-    Rng rng;
+    SampleRng rng(sampleSeed);
     int clippedChecked = 0;
     for (int n = 0; n < 100; n++) {
         const vxVec3 o(rng.Next(-50, 150), rng.Next(-100, 100), rng.Next(-100, 100));

@@ -10,27 +10,11 @@
 #include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
 #include "core/math/Plane.h"
+#include "tests/core/geometry/FrustumTestSupport.h"
 
 namespace {
 
-// Near 1, far 100, slopes 1 (y) and 0.5 (z), looking down +x from the origin.
-vxFrustum MakeFrustum(const vxVec3& origin = zeroVec3, const vxMat3& axis = mat3Identity, float dNear = 1.0f,
-                      float dFar = 100.0f, float dLeft = 100.0f, float dUp = 50.0f) {
-    vxFrustum f;
-    f.SetOrigin(origin);
-    f.SetAxis(axis);
-    f.SetSize(dNear, dFar, dLeft, dUp);
-    return f;
-}
-
-// A deterministic generator for the sampled comparisons.
-struct Rng {
-    unsigned state = 12345;
-    float Next(float lo, float hi) {
-        state = state * 69069u + 1u;
-        return lo + (hi - lo) * static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
-    }
-};
+const unsigned sampleSeed = 12345;
 
 // Points spread over the box (a 5x5x5 grid including the corners).
 template <typename Fn>
@@ -45,7 +29,7 @@ void ForBoxSamples(const vxBox& box, Fn fn) {
             }
 }
 
-vxBox RandomBox(Rng& rng) {
+vxBox RandomBox(SampleRng& rng) {
     const vxVec3 c(rng.Next(-60, 160), rng.Next(-120, 120), rng.Next(-80, 80));
     const vxVec3 e(rng.Next(0.5f, 30), rng.Next(0.5f, 30), rng.Next(0.5f, 30));
     const vxMat3 a = vxAngles(rng.Next(-90, 90), rng.Next(-180, 180), rng.Next(-180, 180)).ToMat3();
@@ -186,7 +170,7 @@ TEST(FrustumCull, BoxesBoundsAndSpheres) {
 TEST(FrustumCull, CulledBoxesHoldNoInsidePoint) {
     const vxMat3 turn = vxAngles(20, 30, 40).ToMat3();
     const vxFrustum f = MakeFrustum(vxVec3(3, -2, 5), turn);
-    Rng rng;
+    SampleRng rng(sampleSeed);
     int culled = 0;
     for (int n = 0; n < 400; n++) {
         const vxBox local = RandomBox(rng);
@@ -309,7 +293,7 @@ TEST(FrustumIntersect, Spheres) {
     EXPECT_TRUE(f.IntersectsSphere(vxSphere(corner + out * 0.9f, 1)));
     EXPECT_FALSE(f.IntersectsSphere(vxSphere(corner + out * 1.1f, 1)));
     // Sampled: a sphere reaching a sampled inside point must intersect; far from every sample it must not.
-    Rng rng;
+    SampleRng rng(sampleSeed);
     vxVec3 samples[1000];
     for (vxVec3& s : samples) {
         const float x = rng.Next(1, 100);

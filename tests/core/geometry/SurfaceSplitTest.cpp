@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "core/geometry/Surface.h"
+#include "tests/core/geometry/SurfaceTestSupport.h"
 
 namespace {
-
-vxSurface MakeSurface(const std::vector<vxVec3>& points, const std::vector<int>& indexes) {
-    vxSurface surface;
-    for (const vxVec3& p : points) {
-        vxDrawVert v = {};
-        v.position = p;
-        surface.vertices.Append(v);
-    }
-    for (int i : indexes) {
-        surface.indexes.Append(i);
-    }
-    surface.BuildEdges();
-    return surface;
-}
 
 // A bumpy n x n grid of points over [0, n-1]^2, two triangles per cell.
 vxSurface Grid(int n) {

@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "core/geometry/Surface.h"
+#include "tests/core/geometry/SurfaceTestSupport.h"
 
 namespace {
-
-vxSurface MakeSurface(const std::vector<vxVec3>& points, const std::vector<int>& indexes) {
-    vxSurface surface;
-    for (const vxVec3& p : points) {
-        vxDrawVert v = {};
-        v.position = p;
-        surface.vertices.Append(v);
-    }
-    for (int i : indexes) {
-        surface.indexes.Append(i);
-    }
-    surface.BuildEdges();
-    return surface;
-}
 
 // Corner k of the cube is (x, y, z) with x from bit 0, y from bit 1, z from bit 2.
 std::vector<vxVec3> CubePoints() {

@@ -8,32 +8,17 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Angles.h"
+#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/TraceModelTestSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-class TraceModelQueryFixture : public testing::Test {
-public:
-    void SetUp() override { testCommon.Reset(); }
-};
-
-using TraceModelArea = TraceModelQueryFixture;
-using TraceModelSilhouette = TraceModelQueryFixture;
-using TraceModelMass = TraceModelQueryFixture;
-
-vxBounds MakeBounds(float x0, float y0, float z0, float x1, float y1, float z1) {
-    return vxBounds(vxVec3(x0, y0, z0), vxVec3(x1, y1, z1));
-}
-
-int StartOf(const vxTraceModel& trm, int e) { return e > 0 ? trm.edges[e].vertex[0] : trm.edges[-e].vertex[1]; }
-int EndOf(const vxTraceModel& trm, int e) { return e > 0 ? trm.edges[e].vertex[1] : trm.edges[-e].vertex[0]; }
+using TraceModelArea = CommonResetTest;
+using TraceModelSilhouette = CommonResetTest;
+using TraceModelMass = CommonResetTest;
 
 std::vector<int> Chain(const int* edges, int count) { return std::vector<int>(edges, edges + count); }
-
-struct NamedShape {
-    std::string name;
-    vxTraceModel trm;
-};
 
 std::vector<NamedShape> Shapes() {
     std::vector<NamedShape> shapes;

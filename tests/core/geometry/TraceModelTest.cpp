@@ -10,26 +10,16 @@
 #include "core/geometry/TraceModel.h"
 #include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
+#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/TraceModelTestSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-class TraceModelFixture : public testing::Test {
-public:
-    void SetUp() override { testCommon.Reset(); }
-};
-
-using TraceModelShapes = TraceModelFixture;
-using TraceModelPolygon = TraceModelFixture;
-using TraceModelMove = TraceModelFixture;
-using TraceModelCompare = TraceModelFixture;
-
-vxBounds MakeBounds(float x0, float y0, float z0, float x1, float y1, float z1) {
-    return vxBounds(vxVec3(x0, y0, z0), vxVec3(x1, y1, z1));
-}
-
-int StartOf(const vxTraceModel& trm, int e) { return e > 0 ? trm.edges[e].vertex[0] : trm.edges[-e].vertex[1]; }
-int EndOf(const vxTraceModel& trm, int e) { return e > 0 ? trm.edges[e].vertex[1] : trm.edges[-e].vertex[0]; }
+using TraceModelShapes = CommonResetTest;
+using TraceModelPolygon = CommonResetTest;
+using TraceModelMove = CommonResetTest;
+using TraceModelCompare = CommonResetTest;
 
 vxVec3 Centroid(const vxTraceModel& trm) {
     vxVec3 sum(0, 0, 0);
@@ -112,11 +102,6 @@ void EdgePolygons(const vxTraceModel& trm, int edge, int polys[2]) {
     }
     ASSERT_EQ(found, 2);
 }
-
-struct NamedShape {
-    std::string name;
-    vxTraceModel trm;
-};
 
 std::vector<NamedShape> ClosedShapes() {
     std::vector<NamedShape> shapes;

@@ -6,6 +6,7 @@
 
 #include "core/geometry/Winding2D.h"
 #include "core/math/Plane.h"
+#include "tests/core/geometry/CommonResetTest.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -41,10 +42,7 @@ bool HasPoint(const vxWinding2D& w, const vxVec2& p, float epsilon) {
     return false;
 }
 
-class Winding2DTest : public testing::Test {
-protected:
-    void SetUp() override { testCommon.Reset(); }
-};
+using Winding2DTest = CommonResetTest;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "core/geometry/Bounds.h"
 #include "core/geometry/Winding.h"
+#include "tests/core/geometry/CommonResetTest.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -45,10 +46,7 @@ bool HasPointBits(const vxWinding& w, const vxVec5& p) {
     return false;
 }
 
-class WindingTest : public testing::Test {
-protected:
-    void SetUp() override { testCommon.Reset(); }
-};
+using WindingTest = CommonResetTest;
 
 }  // namespace
 
@@ -491,10 +489,7 @@ const std::vector<vxVec3> square = {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10
 const vxVec3 up(0, 0, 1);
 const vxPlane groundPlane(0, 0, 1, 0);
 
-class WindingHullTest : public testing::Test {
-protected:
-    void SetUp() override { testCommon.Reset(); }
-};
+using WindingHullTest = CommonResetTest;
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include "core/simd/Simd.h"
 #include "core/simd/Simd_Generic.h"
 #include "framework/Sys.h"
-#include "tests/core/simd/RecordingSys.h"
+#include "tests/core/simd/SimdRestartTest.h"
 #include "tests/support/TestCommon.h"
 
 static const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -386,27 +386,7 @@ TEST_F(SimdGeneric, MixedSoundSaturatesAndTruncates) {
     for (int i = 0; i < 8; i++) EXPECT_EQ(out[i], expected[i]) << i;
 }
 
-class SimdSelection : public testing::Test {
-protected:
-    vxRecordingSys recordingSys;
-    vxSys* savedSys = nullptr;
-
-    void SetUp() override {
-        savedSys = vxLib::sys;
-        vxLib::sys = &recordingSys;
-        Restart();
-    }
-    void TearDown() override {
-        Restart();
-        vxLib::sys = savedSys;
-    }
-    // A fresh library start of the processor: the generic one current, none chosen.
-    void Restart() {
-        vxSIMD::Shutdown();
-        vxSIMD::Init();
-        testCommon.Reset();
-    }
-};
+using SimdSelection = SimdRestartTest;
 
 TEST_F(SimdSelection, InitMakesTheGenericProcessor) {
     ASSERT_NE(simdProcessor, nullptr);

@@ -16,7 +16,7 @@
 #include "core/simd/Simd.h"
 #include "core/simd/Simd_Generic.h"
 #include "core/simd/Simd_Test.h"
-#include "tests/core/simd/RecordingSys.h"
+#include "tests/core/simd/SimdRestartTest.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -339,25 +339,8 @@ TEST(SimdSelfTestTimingLine, PadsToTheLabelColumnAndShowsTheSavedShare) {
     }
 }
 
-class SimdTestCommand : public testing::Test {
+class SimdTestCommand : public SimdRestartTest {
 protected:
-    vxRecordingSys recordingSys;
-    vxSys* savedSys = nullptr;
-
-    void SetUp() override {
-        savedSys = vxLib::sys;
-        vxLib::sys = &recordingSys;
-        RestartProcessors();
-    }
-    void TearDown() override {
-        RestartProcessors();
-        vxLib::sys = savedSys;
-    }
-    void RestartProcessors() {
-        vxSIMD::Shutdown();
-        vxSIMD::Init();
-        testCommon.Reset();
-    }
     void Command(const char* text) {
         vxCmdArgs args;
         args.TokenizeString(text, false, false);
