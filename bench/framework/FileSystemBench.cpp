@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
+#include "bench/framework/BenchBaseFolder.h"
 #include "framework/files/FileSystemLocal.h"
 
 namespace {
@@ -26,13 +24,10 @@ const int FILE_SIZE = 256 * 1024 * 1024;
 struct BigFile {
     std::string root;
     std::string path;
+    bool startedFileSystem = false;
 
     BigFile() {
-        char pattern[] = "/tmp/vx_fsbench_XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        root = pattern;
-        mkdir((root + "/base").c_str(), 0777);
-        WriteText(root + "/base/default.cfg", "// defaults\n");
+        root = MakeBaseFolder("/tmp/vx_fsbench_XXXXXX");
         path = root + "/base/big.bin";
         std::vector<char> chunk(1 << 20);
         for (size_t i = 0; i < chunk.size(); i++) chunk[i] = static_cast<char>(i * 31);
@@ -42,27 +37,11 @@ struct BigFile {
             if (fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) abort();
         }
         fclose(f);
-
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        cmdSystem->Init();
-        fileSystem = vxLib::fileSystem = &fileSystemLocal;
-        fs_basepath.SetString(root.c_str());
-        fs_savepath.SetString(root.c_str());
-        fs_configpath.SetString(root.c_str());
-        fs_game.SetString("");
-        fileSystemLocal.Init();
+        startedFileSystem = StartFileSystemAt(root);
     }
     ~BigFile() {
-        fileSystemLocal.Shutdown(false);
-        const std::string command = "rm -rf '" + root + "'";
-        if (system(command.c_str()) != 0) perror("rm");
-    }
-    static void WriteText(const std::string& name, const char* text) {
-        FILE* f = fopen(name.c_str(), "wb");
-        if (!f) abort();
-        fputs(text, f);
-        fclose(f);
+        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        RemoveBaseFolder(root);
     }
 };
 

@@ -18,9 +18,7 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
+#include "bench/framework/BenchBaseFolder.h"
 #include "framework/files/FileSystemLocal.h"
 
 namespace {
@@ -101,32 +99,22 @@ struct Pk4Archives {
     bool startedFileSystem = false;
 
     Pk4Archives() {
-        char pattern[] = "/tmp/vx_pk4bench_XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        root = pattern;
+        root = MakeBaseFolder("/tmp/vx_pk4bench_XXXXXX");
         const std::string base = root + "/base";
-        mkdir(base.c_str(), 0777);
-        WriteText(base + "/default.cfg", "// defaults\n");
         WriteBig(base + "/pak_big.pk4");
         smallPath = base + "/pak_small.pk4";
         WriteSmall(smallPath);
         WriteLookups(base);
         ReadBigCompressed(base + "/pak_big.pk4");
         IndexSmall();
-        StartFileSystem();
+        MakeLookupNames();
+        startedFileSystem = StartFileSystemAt(root);
     }
     ~Pk4Archives() {
         if (startedFileSystem) fileSystemLocal.Shutdown(false);
-        const std::string command = "rm -rf '" + root + "'";
-        if (system(command.c_str()) != 0) perror("rm");
+        RemoveBaseFolder(root);
     }
 
-    static void WriteText(const std::string& name, const char* text) {
-        FILE* f = fopen(name.c_str(), "wb");
-        if (!f) abort();
-        fputs(text, f);
-        fclose(f);
-    }
     static void WriteBig(const std::string& path) {
         const std::vector<char> text = MakeText(BIG_SIZE, 1);
         zipFile zf = CreatePk4(path);
@@ -196,28 +184,6 @@ struct Pk4Archives {
             seed = seed * 1664525u + 1013904223u;
             lookupNames.push_back(LookupName(i % LOOKUP_PAKS, static_cast<int>((seed >> 8) % LOOKUP_ENTRIES)));
         }
-    }
-    void PointPathsHere() {
-        fs_basepath.SetString(root.c_str());
-        fs_savepath.SetString(root.c_str());
-        fs_configpath.SetString(root.c_str());
-        fs_game.SetString("");
-    }
-    // Another benchmark file may have started the global file system already: then only restart it here.
-    void StartFileSystem() {
-        MakeLookupNames();
-        if (fileSystemLocal.IsInitialized()) {
-            PointPathsHere();
-            fileSystemLocal.Restart();
-            return;
-        }
-        vxLib::cvarSystem = cvarSystem;
-        vxCVar::RegisterStaticVars();
-        cmdSystem->Init();
-        fileSystem = vxLib::fileSystem = &fileSystemLocal;
-        PointPathsHere();
-        fileSystemLocal.Init();
-        startedFileSystem = true;
     }
 };
 

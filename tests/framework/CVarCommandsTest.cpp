@@ -10,12 +10,13 @@
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
 // Keeps the commands added to it; everything else does nothing.
-class vxRecordingCmdSystem : public vxCmdSystem {
+class vxRecordingCmdSystem : public vxCmdSystemDouble {
 public:
     struct Added {
         std::string name;
@@ -38,21 +39,6 @@ public:
         }
         return nullptr;
     }
-
-    void Init() override {}
-    void Shutdown() override {}
-    void RemoveCommand(const char*) override {}
-    void RemoveFlaggedCommands(int) override {}
-    void CommandCompletion(void (*)(const char*)) override {}
-    void ArgCompletion(const char*, void (*)(const char*)) override {}
-    void BufferCommandText(cmdExecution_t, const char*) override {}
-    void ExecuteCommandBuffer() override {}
-    void ArgCompletion_FolderExtension(const vxCmdArgs&, void (*)(const char*), const char*, int, ...) override {}
-    void ArgCompletion_DeclName(const vxCmdArgs&, void (*)(const char*), int) override {}
-    void BufferCommandArgs(cmdExecution_t, const vxCmdArgs&) override {}
-    void SetupReloadEngine(const vxCmdArgs&) override {}
-    bool PostReloadEngine() override { return false; }
-    void SetMultiplayerQuery(bool (*)()) override {}
 };
 
 vxRecordingCmdSystem recordingCmdSystem;

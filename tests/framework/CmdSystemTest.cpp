@@ -14,7 +14,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/files/FileSystem.h"
+#include "tests/support/CVarSystemDouble.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -94,16 +96,11 @@ public:
 };
 
 // Variables are plain texts; a typed name is "run" when the variable exists.
-class vxFakeCVarSystem : public vxCVarSystem {
+class vxFakeCVarSystem : public vxCVarSystemDouble {
 public:
     std::map<std::string, std::string> values;
     std::vector<std::string> typed;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool IsInitialized() const override { return true; }
-    void Register(vxCVar*) override {}
-    vxCVar* Find(const char*) override { return nullptr; }
     void SetCVarString(const char* name, const char* value, int) override { values[name] = value; }
     void SetCVarBool(const char* name, bool value, int) override { values[name] = value ? "1" : "0"; }
     void SetCVarInteger(const char* name, int value, int) override { values[name] = std::to_string(value); }
@@ -122,35 +119,18 @@ public:
         typed.push_back(args.Args(0, -1));
         return true;
     }
-    void CommandCompletion(void (*)(const char*)) override {}
-    void ArgCompletion(const char*, void (*)(const char*)) override {}
-    void SetModifiedFlags(int) override {}
-    int GetModifiedFlags() const override { return 0; }
-    void ClearModifiedFlags(int) override {}
-    void ResetFlaggedVariables(int) override {}
-    void RemoveFlaggedAutoCompletion(int) override {}
-    void WriteFlaggedVariables(int, const char*, vxFile*) const override {}
-    const vxDict* MoveCVarsToDict(int) const override { return nullptr; }
-    void SetCVarsFromDict(const vxDict&) override {}
-    void SetMultiplayerQueries(bool (*)(), bool (*)()) override {}
 };
 
 class CmdSystemTest : public testing::Test {
 protected:
     vxFakeFileSystem files;
     vxFakeCVarSystem cvars;
-    vxCVarSystem* savedCVarSystem = nullptr;
-    vxCVarSystem* savedLibCVarSystem = nullptr;
-    vxFileSystem* savedFileSystem = nullptr;
-    vxFileSystem* savedLibFileSystem = nullptr;
+    vxScopedGlobal<vxCVarSystem> useCVars{cvarSystem, &cvars};
+    vxScopedGlobal<vxCVarSystem> useLibCVars{vxLib::cvarSystem, &cvars};
+    vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
+    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
 
     void SetUp() override {
-        savedCVarSystem = cvarSystem;
-        savedLibCVarSystem = vxLib::cvarSystem;
-        savedFileSystem = fileSystem;
-        savedLibFileSystem = vxLib::fileSystem;
-        cvarSystem = vxLib::cvarSystem = &cvars;
-        fileSystem = vxLib::fileSystem = &files;
         cmdSystem->Init();
         cmdSystem->BufferCommandText(EXEC_NOW, "wait 0");  // a count left by an earlier test
         cmdSystem->AddCommand("rec", Rec_f, CMDF_GAME, "records its arguments");
@@ -163,10 +143,6 @@ protected:
         cmdSystem->SetMultiplayerQuery(nullptr);
         cmdSystem->Shutdown();
         EXPECT_EQ(files.openBuffers, 0);
-        cvarSystem = savedCVarSystem;
-        vxLib::cvarSystem = savedLibCVarSystem;
-        fileSystem = savedFileSystem;
-        vxLib::fileSystem = savedLibFileSystem;
     }
 
     static void Append(const char* text) { cmdSystem->BufferCommandText(EXEC_APPEND, text); }

@@ -23,6 +23,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/RenderSystem.h"
 #include "sound/SoundSystem.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -151,14 +152,10 @@ protected:
     vxRecordingRenderSystem render;
     vxMaterialDeclManager decls;
     std::unique_ptr<vxConsoleLocal> con;
-    vxRenderSystem* savedRenderSystem = nullptr;
-    vxDeclManager* savedDeclManager = nullptr;
+    vxScopedGlobal<vxRenderSystem> useRender{renderSystem, &render};
+    vxScopedGlobal<vxDeclManager> useDecls{declManager, &decls};
 
     void SetUp() override {
-        savedRenderSystem = renderSystem;
-        savedDeclManager = declManager;
-        renderSystem = &render;
-        declManager = &decls;
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
         vxKeyTable::Init();
@@ -184,8 +181,6 @@ protected:
         vxKeyTable::Key_Event(K_PGUP, false);
         vxKeyTable::SetOverwriteMode(false);
         vxKeyTable::Shutdown();
-        renderSystem = savedRenderSystem;
-        declManager = savedDeclManager;
         com_ticNumber = 0;
         frameTime = 0;
     }

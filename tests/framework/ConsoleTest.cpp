@@ -19,7 +19,9 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "system/Input.h"
+#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -60,31 +62,19 @@ public:
 };
 
 // Records the registered commands and the buffered text.
-class vxRecordingCmdSystem : public vxCmdSystem {
+class vxRecordingCmdSystem : public vxCmdSystemDouble {
 public:
     std::map<std::string, cmdHandlerFn> handlers;
     std::string buffered;
 
-    void Init() override {}
-    void Shutdown() override {}
     void AddCommand(const char* name, cmdHandlerFn handler, int, const char*, argCompletionFn) override {
         handlers[name] = handler;
     }
     void RemoveCommand(const char* name) override { handlers.erase(name); }
-    void RemoveFlaggedCommands(int) override {}
-    void CommandCompletion(void (*)(const char*)) override {}
-    void ArgCompletion(const char*, void (*)(const char*)) override {}
     void BufferCommandText(cmdExecution_t exec, const char* text) override {
         EXPECT_EQ(exec, EXEC_APPEND);
         buffered += text;
     }
-    void ExecuteCommandBuffer() override {}
-    void ArgCompletion_FolderExtension(const vxCmdArgs&, void (*)(const char*), const char*, int, ...) override {}
-    void ArgCompletion_DeclName(const vxCmdArgs&, void (*)(const char*), int) override {}
-    void BufferCommandArgs(cmdExecution_t, const vxCmdArgs&) override {}
-    void SetupReloadEngine(const vxCmdArgs&) override {}
-    bool PostReloadEngine() override { return false; }
-    void SetMultiplayerQuery(bool (*)()) override {}
 
     // Runs a registered command the way the buffer would.
     void Run(const char* line) {
@@ -137,14 +127,10 @@ protected:
     vxMemoryFileSystem files;
     vxRecordingCmdSystem commands;
     std::unique_ptr<vxConsoleLocal> con;
-    vxFileSystem* savedFileSystem = nullptr;
-    vxCmdSystem* savedCmdSystem = nullptr;
+    vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
+    vxScopedGlobal<vxCmdSystem> useCommands{cmdSystem, &commands};
 
     void SetUp() override {
-        savedFileSystem = fileSystem;
-        savedCmdSystem = cmdSystem;
-        fileSystem = &files;
-        cmdSystem = &commands;
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
         vxKeyTable::Init();
@@ -160,8 +146,6 @@ protected:
         vxKeyTable::Key_Event(K_CTRL, false);
         vxKeyTable::Key_Event(K_SHIFT, false);
         vxKeyTable::Shutdown();
-        fileSystem = savedFileSystem;
-        cmdSystem = savedCmdSystem;
         frameTime = 0;
     }
 

@@ -13,21 +13,19 @@
 #include "framework/CmdSystem.h"
 #include "framework/EditLine.h"
 #include "framework/KeyInput.h"
+#include "tests/support/CVarSystemDouble.h"
+#include "tests/support/CmdSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
 // Commands by name, each with the argument completions it offers (whole lines, as the command
 // system hands them out).
-class vxCompletionCmdSystem : public vxCmdSystem {
+class vxCompletionCmdSystem : public vxCmdSystemDouble {
 public:
     std::vector<std::pair<std::string, std::vector<std::string>>> commands;
 
-    void Init() override {}
-    void Shutdown() override {}
-    void AddCommand(const char*, cmdHandlerFn, int, const char*, argCompletionFn) override {}
-    void RemoveCommand(const char*) override {}
-    void RemoveFlaggedCommands(int) override {}
     void CommandCompletion(void (*callback)(const char* s)) override {
         for (const auto& command : commands) {
             callback(command.first.c_str());
@@ -44,30 +42,13 @@ public:
             }
         }
     }
-    void BufferCommandText(cmdExecution_t, const char*) override {}
-    void ExecuteCommandBuffer() override {}
-    void ArgCompletion_FolderExtension(const vxCmdArgs&, void (*)(const char*), const char*, int, ...) override {}
-    void ArgCompletion_DeclName(const vxCmdArgs&, void (*)(const char*), int) override {}
-    void BufferCommandArgs(cmdExecution_t, const vxCmdArgs&) override {}
-    void SetupReloadEngine(const vxCmdArgs&) override {}
-    bool PostReloadEngine() override { return false; }
-    void SetMultiplayerQuery(bool (*)()) override {}
 };
 
 // Variables by name in a fixed order, with their values.
-class vxCompletionCVarSystem : public vxCVarSystem {
+class vxCompletionCVarSystem : public vxCVarSystemDouble {
 public:
     std::vector<std::pair<std::string, std::string>> variables;
 
-    void Init() override {}
-    void Shutdown() override {}
-    bool IsInitialized() const override { return true; }
-    void Register(vxCVar*) override {}
-    vxCVar* Find(const char*) override { return nullptr; }
-    void SetCVarString(const char*, const char*, int) override {}
-    void SetCVarBool(const char*, bool, int) override {}
-    void SetCVarInteger(const char*, int, int) override {}
-    void SetCVarFloat(const char*, float, int) override {}
     const char* GetCVarString(const char* name) const override {
         for (const auto& variable : variables) {
             if (variable.first == name) {
@@ -76,39 +57,21 @@ public:
         }
         return "";
     }
-    bool GetCVarBool(const char*) const override { return false; }
-    int GetCVarInteger(const char*) const override { return 0; }
-    float GetCVarFloat(const char*) const override { return 0.0f; }
-    bool Command(const vxCmdArgs&) override { return false; }
     void CommandCompletion(void (*callback)(const char* s)) override {
         for (const auto& variable : variables) {
             callback(variable.first.c_str());
         }
     }
-    void ArgCompletion(const char*, void (*)(const char*)) override {}
-    void SetModifiedFlags(int) override {}
-    int GetModifiedFlags() const override { return 0; }
-    void ClearModifiedFlags(int) override {}
-    void ResetFlaggedVariables(int) override {}
-    void RemoveFlaggedAutoCompletion(int) override {}
-    void WriteFlaggedVariables(int, const char*, vxFile*) const override {}
-    const vxDict* MoveCVarsToDict(int) const override { return nullptr; }
-    void SetCVarsFromDict(const vxDict&) override {}
-    void SetMultiplayerQueries(bool (*)(), bool (*)()) override {}
 };
 
 class EditLineTest : public testing::Test {
 protected:
     vxCompletionCmdSystem commands;
     vxCompletionCVarSystem variables;
-    vxCmdSystem* savedCmdSystem = nullptr;
-    vxCVarSystem* savedCVarSystem = nullptr;
+    vxScopedGlobal<vxCmdSystem> useCommands{cmdSystem, &commands};
+    vxScopedGlobal<vxCVarSystem> useVariables{cvarSystem, &variables};
 
     void SetUp() override {
-        savedCmdSystem = cmdSystem;
-        savedCVarSystem = cvarSystem;
-        cmdSystem = &commands;
-        cvarSystem = &variables;
         vxKeyTable::Init();
         vxKeyTable::SetOverwriteMode(false);
         commands.commands = {{"com_cmd", {}},
@@ -123,8 +86,6 @@ protected:
         vxKeyTable::Key_Event(K_SHIFT, false);
         vxKeyTable::SetOverwriteMode(false);
         vxKeyTable::Shutdown();
-        cmdSystem = savedCmdSystem;
-        cvarSystem = savedCVarSystem;
     }
 };
 

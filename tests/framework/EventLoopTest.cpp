@@ -23,6 +23,8 @@
 #include "session/Session.h"
 #include "system/Input.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/SdlEvents.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -134,30 +136,6 @@ std::string ReadFixture(const char* name) {
     return data;
 }
 
-void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode symbol) {
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = symbol;
-    SDL_PushEvent(&e);
-}
-
-void PushMotion(int dx, int dy) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    SDL_PushEvent(&e);
-}
-
-void PushText(const char* text) {
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    strncpy(e.text.text, text, sizeof(e.text.text) - 1);
-    SDL_PushEvent(&e);
-}
-
 // A console line the way the platform layer queues one.
 void PushConsole(const char* text) {
     const int size = static_cast<int>(strlen(text)) + 1;
@@ -189,11 +167,6 @@ protected:
     void SetUp() override {
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
-        savedFileSystem = fileSystem;
-        savedLibFileSystem = vxLib::fileSystem;
-        savedSession = session;
-        fileSystem = vxLib::fileSystem = &files;
-        session = &recordingSession;
         cmdSystem->Init();
         cmdSystem->AddCommand("rec", Rec_f, CMDF_SYSTEM, "records its arguments");
         cvarSystem->SetCVarInteger("com_journal", 0);
@@ -207,9 +180,6 @@ protected:
         Sys_ClearEvents();
         cmdSystem->Shutdown();
         EXPECT_EQ(files.openFiles, 0);
-        fileSystem = savedFileSystem;
-        vxLib::fileSystem = savedLibFileSystem;
-        session = savedSession;
     }
 
     // Starts the queue at a journal level; false when it fell back to live input.
@@ -237,9 +207,9 @@ protected:
 
     vxJournalFileSystem files;
     vxRecordingSession recordingSession;
-    vxFileSystem* savedFileSystem = nullptr;
-    vxFileSystem* savedLibFileSystem = nullptr;
-    vxSession* savedSession = nullptr;
+    vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
+    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxSession> useSession{session, &recordingSession};
 };
 
 // ---------------------------------------------------------------------------------------------

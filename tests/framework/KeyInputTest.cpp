@@ -16,6 +16,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -65,15 +66,12 @@ std::string Written() {
 class KeyInputTest : public testing::Test {
 protected:
     vxConfigFileSystem files;
-    vxFileSystem* savedFileSystem = nullptr;
-    vxFileSystem* savedLibFileSystem = nullptr;
+    vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
+    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
 
     void SetUp() override {
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
-        savedFileSystem = fileSystem;
-        savedLibFileSystem = vxLib::fileSystem;
-        fileSystem = vxLib::fileSystem = &files;
         cmdSystem->Init();
         cmdSystem->AddCommand("rec", Rec_f, CMDF_GAME, "records its arguments");
         vxKeyTable::Init();
@@ -84,8 +82,6 @@ protected:
     void TearDown() override {
         vxKeyTable::Shutdown();
         cmdSystem->Shutdown();
-        fileSystem = savedFileSystem;
-        vxLib::fileSystem = savedLibFileSystem;
         common = &testCommon;
     }
 

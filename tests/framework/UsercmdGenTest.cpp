@@ -15,59 +15,10 @@
 #include "framework/KeyInput.h"
 #include "framework/UsercmdGen.h"
 #include "system/Input.h"
+#include "tests/support/SdlEvents.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
-
-void Push(SDL_Event& event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-void PushKey(SDL_Keycode symbol, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = symbol;
-    event.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;
-    Push(event);
-}
-
-void PushMouseButton(Uint8 button, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    Push(event);
-}
-
-void PushMouseMotion(int dx, int dy) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    Push(event);
-}
-
-void PushWheel(int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = y;
-    Push(event);
-}
-
-void PushJoyButton(Uint8 button, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.button = button;
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    Push(event);
-}
-
-void PushJoyAxis(Uint8 axis, Sint16 value) {
-    SDL_Event event = {};
-    event.type = SDL_JOYAXISMOTION;
-    event.jaxis.axis = axis;
-    event.jaxis.value = value;
-    Push(event);
-}
 
 // What the frame's event loop does: every SDL event becomes an engine event and fills the polls.
 void DrainEvents() {
@@ -118,7 +69,7 @@ protected:
         Sys_ClearEvents();
         // The joystick axes keep their last values across maps.
         for (Uint8 axis = 0; axis < 4; axis++) {
-            PushJoyAxis(axis, 0);
+            PushAxis(axis, 0);
         }
         DrainEvents();
         usercmdGen->InitForNewMap();
@@ -303,9 +254,9 @@ TEST_F(UsercmdGenTest, HeldBindingsBecomeCommandFields) {
         usercmdGen->InitForNewMap();
         Bind(c.key, c.binding);
         switch (c.kind) {
-            case KEY: PushKey(c.code, true); break;
-            case MOUSE_BUTTON: PushMouseButton(static_cast<Uint8>(c.code), true); break;
-            case JOY_BUTTON: PushJoyButton(static_cast<Uint8>(c.code), true); break;
+            case KEY: PushKey(true, SDL_SCANCODE_UNKNOWN, c.code); break;
+            case MOUSE_BUTTON: PushButton(true, static_cast<Uint8>(c.code)); break;
+            case JOY_BUTTON: PushJoyButton(true, static_cast<Uint8>(c.code)); break;
         }
         const vxUsercmd cmd = NextCmd();
         EXPECT_EQ(usercmdGen->KeyState(c.key), 1);
@@ -325,8 +276,8 @@ TEST_F(UsercmdGenTest, HeldBindingsBecomeCommandFields) {
 TEST_F(UsercmdGenTest, StrafeTurnsTurningKeysIntoSideMoves) {
     Bind(K_ALT, "_strafe");
     Bind(K_RIGHTARROW, "_right");
-    PushKey(SDLK_LALT, true);
-    PushKey(SDLK_RIGHT, true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_LALT);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_RIGHT);
     const vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.rightMove, 127);
     EXPECT_EQ(cmd.angles[1], 0);
@@ -335,22 +286,22 @@ TEST_F(UsercmdGenTest, StrafeTurnsTurningKeysIntoSideMoves) {
 TEST_F(UsercmdGenTest, TwoKeysOnOneButtonCountSeparately) {
     Bind('w', "_forward");
     Bind(K_UPARROW, "_forward");
-    PushKey('w', true);
-    PushKey(SDLK_UP, true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'w');
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_UP);
     EXPECT_EQ(NextCmd().forwardMove, 127);
-    PushKey('w', false);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, 'w');
     EXPECT_EQ(NextCmd().forwardMove, 127);
-    PushKey(SDLK_UP, false);
-    PushKey(SDLK_UP, false);  // a second release of a key already up changes nothing
+    PushKey(false, SDL_SCANCODE_UNKNOWN, SDLK_UP);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, SDLK_UP);  // a second release of a key already up changes nothing
     EXPECT_EQ(NextCmd().forwardMove, 0);
     EXPECT_EQ(usercmdGen->ButtonState(Action("_forward")), 0);
-    PushKey('w', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'w');
     EXPECT_EQ(NextCmd().forwardMove, 127);
 }
 
 TEST_F(UsercmdGenTest, RebindingReleasesHeldButtons) {
     Bind('w', "_forward");
-    PushKey('w', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'w');
     EXPECT_EQ(NextCmd().forwardMove, 127);
     Bind('e', "_attack");
     EXPECT_EQ(usercmdGen->ButtonState(Action("_forward")), 0);
@@ -359,10 +310,10 @@ TEST_F(UsercmdGenTest, RebindingReleasesHeldButtons) {
 
 TEST_F(UsercmdGenTest, ImpulsesFlipTheSequenceBitAndStayOffWhileInhibited) {
     Bind('3', "_impulse3");
-    PushKey('3', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, '3');
     vxUsercmd first = NextCmd();
-    PushKey('3', false);
-    PushKey('3', true);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, '3');
+    PushKey(true, SDL_SCANCODE_UNKNOWN, '3');
     vxUsercmd second = NextCmd();
     EXPECT_EQ(first.impulse, 3);
     EXPECT_EQ(second.impulse, 3);
@@ -370,7 +321,7 @@ TEST_F(UsercmdGenTest, ImpulsesFlipTheSequenceBitAndStayOffWhileInhibited) {
     EXPECT_EQ(NextCmd().flags, second.flags);  // carried while nothing new comes
 
     Bind(K_F5, "_impulse62");
-    PushKey(SDLK_F5, true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_F5);
     vxUsercmd held = NextCmd();
     EXPECT_EQ(usercmdGen->ButtonState(Action("_impulse62")), 1);
     EXPECT_EQ(held.impulse, 3);
@@ -378,7 +329,7 @@ TEST_F(UsercmdGenTest, ImpulsesFlipTheSequenceBitAndStayOffWhileInhibited) {
 
     Bind('4', "_impulse4");
     usercmdGen->InhibitUsercmd(1, true);
-    PushKey('4', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, '4');
     vxUsercmd inhibited = NextCmd();
     EXPECT_EQ(usercmdGen->ButtonState(Action("_impulse4")), 1);
     EXPECT_EQ(inhibited.impulse, 3);
@@ -391,9 +342,9 @@ TEST_F(UsercmdGenTest, InhibitedInputLeavesMovesAndViewAlone) {
     Bind(K_LEFTARROW, "_left");
     const int totalX = MouseTotalX();
     usercmdGen->InhibitUsercmd(0, true);
-    PushKey('w', true);
-    PushKey(SDLK_LEFT, true);
-    PushMouseMotion(50, 0);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'w');
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_LEFT);
+    PushMotion(50, 0);
     vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.forwardMove, 0);
     EXPECT_EQ(cmd.angles[1], 0);
@@ -408,9 +359,9 @@ TEST_F(UsercmdGenTest, InhibitedInputLeavesMovesAndViewAlone) {
 TEST_F(UsercmdGenTest, WheelStepsPressAndReleaseTheirKey) {
     Bind(K_MWHEELDOWN, "_impulse5");
     Bind(K_MWHEELUP, "_forward");
-    PushWheel(-1);
-    PushWheel(-1);
-    PushWheel(-1);
+    PushWheel(0, -1);
+    PushWheel(0, -1);
+    PushWheel(0, -1);
     vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.impulse, 5);
     EXPECT_EQ(cmd.flags, UCF_IMPULSE_SEQUENCE);  // flipped three times
@@ -420,15 +371,15 @@ TEST_F(UsercmdGenTest, WheelStepsPressAndReleaseTheirKey) {
     usercmdGen->MouseState(&x, &y, &button, &down);
     EXPECT_EQ(button, K_MWHEELDOWN);
     EXPECT_TRUE(down);
-    PushWheel(1);
+    PushWheel(0, 1);
     EXPECT_EQ(NextCmd().forwardMove, 0);  // released again within the tic
 }
 
 TEST_F(UsercmdGenTest, MouseButtonsAndMotionShowInMouseState) {
-    PushMouseButton(SDL_BUTTON_RIGHT, true);
-    PushMouseMotion(3, -4);
+    PushButton(true, SDL_BUTTON_RIGHT);
+    PushMotion(3, -4);
     NextCmd();
-    PushMouseMotion(10, 20);
+    PushMotion(10, 20);
     vxUsercmd cmd = NextCmd();
     int x, y, button;
     bool down;
@@ -437,7 +388,7 @@ TEST_F(UsercmdGenTest, MouseButtonsAndMotionShowInMouseState) {
     EXPECT_TRUE(down);
     EXPECT_EQ(cmd.mouseX, static_cast<int16_t>(x));
     EXPECT_EQ(cmd.mouseY, static_cast<int16_t>(y));
-    PushMouseButton(SDL_BUTTON_RIGHT, false);
+    PushButton(false, SDL_BUTTON_RIGHT);
     NextCmd();
     usercmdGen->MouseState(&x, &y, &button, &down);
     EXPECT_FALSE(down);
@@ -447,7 +398,7 @@ TEST_F(UsercmdGenTest, MouseButtonsAndMotionShowInMouseState) {
 // Mouse and joystick motion
 
 TEST_F(UsercmdGenTest, MouseTurnsTheViewWithSensitivityAndScale) {
-    PushMouseMotion(10, 20);
+    PushMotion(10, 20);
     vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.angles[1], Short(-(10.0f * 7.5f) * 0.022f));
     EXPECT_EQ(cmd.angles[0], Short(20.0f * 7.5f * 0.022f));
@@ -456,15 +407,15 @@ TEST_F(UsercmdGenTest, MouseTurnsTheViewWithSensitivityAndScale) {
 
 TEST_F(UsercmdGenTest, MouseMovesWhenStrafingOrWithoutMouseLook) {
     cvarSystem->SetCVarBool("in_freeLook", false);
-    PushMouseMotion(0, 10);
+    PushMotion(0, 10);
     vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.forwardMove, -62);  // 10 x 6.25, truncated
     EXPECT_EQ(cmd.angles[0], 0);
 
     cvarSystem->SetCVarBool("in_freeLook", true);
     Bind(K_ALT, "_strafe");
-    PushKey(SDLK_LALT, true);
-    PushMouseMotion(100, 0);  // 625 scaled to the length 127
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_LALT);
+    PushMotion(100, 0);  // 625 scaled to the length 127
     cmd = NextCmd();
     EXPECT_EQ(cmd.rightMove, 127);
     EXPECT_EQ(cmd.angles[1], 0);
@@ -472,7 +423,7 @@ TEST_F(UsercmdGenTest, MouseMovesWhenStrafingOrWithoutMouseLook) {
 
 TEST_F(UsercmdGenTest, RidiculousMouseDeltasAreIgnoredUnlessSmoothedAway) {
     testing::internal::CaptureStdout();
-    PushMouseMotion(1500, 0);
+    PushMotion(1500, 0);
     vxUsercmd cmd = NextCmd();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("vxUsercmdGenLocal::MouseMove: Ignoring ridiculous mouse delta.\n"), std::string::npos);
@@ -480,7 +431,7 @@ TEST_F(UsercmdGenTest, RidiculousMouseDeltasAreIgnoredUnlessSmoothedAway) {
 
     ResetGenerator();
     cvarSystem->SetCVarInteger("m_smooth", 8);
-    PushMouseMotion(1500, 0);
+    PushMotion(1500, 0);
     cmd = NextCmd();
     EXPECT_EQ(cmd.angles[1], Short(-(1500.0f / 8.0f * 7.5f) * 0.022f));
 }
@@ -496,7 +447,7 @@ TEST_F(UsercmdGenTest, SmoothingSampleCountsAreClamped) {
         vxCVar* smooth = cvarSystem->Find("m_smooth");
         ASSERT_NE(smooth, nullptr);
         smooth->SetInteger(c.smooth);
-        PushMouseMotion(80, 0);
+        PushMotion(80, 0);
         const vxUsercmd cmd = NextCmd();
         EXPECT_EQ(cmd.angles[1], Short(-(c.averaged * 7.5f) * 0.022f));
     }
@@ -505,17 +456,17 @@ TEST_F(UsercmdGenTest, SmoothingSampleCountsAreClamped) {
 TEST_F(UsercmdGenTest, PitchMovesAtMostNinetyDegreesPerTic) {
     cvarSystem->SetCVarFloat("m_pitch", 1.0f);
     cvarSystem->SetCVarFloat("sensitivity", 1.0f);
-    PushMouseMotion(0, 200);
+    PushMotion(0, 200);
     EXPECT_EQ(NextCmd().angles[0], Short(90.0f));
-    PushMouseMotion(0, -300);
+    PushMotion(0, -300);
     EXPECT_EQ(NextCmd().angles[0], Short(0.0f));
 }
 
 TEST_F(UsercmdGenTest, JoystickAxesMoveAndTurn) {
-    PushJoyAxis(0, 32767);
-    PushJoyAxis(1, -32768);
-    PushJoyAxis(2, 32767);
-    PushJoyAxis(3, -16384);
+    PushAxis(0, 32767);
+    PushAxis(1, -32768);
+    PushAxis(2, 32767);
+    PushAxis(3, -16384);
     vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.rightMove, 127);
     EXPECT_EQ(cmd.forwardMove, 127);
@@ -531,7 +482,7 @@ TEST_F(UsercmdGenTest, JoystickAxesMoveAndTurn) {
 
     // The axes keep their values until the next event; too little sensitivity stops turning.
     cvarSystem->SetCVarInteger("com_sensitivityJOY", 49);
-    PushJoyAxis(0, 256 * 40 + 255);
+    PushAxis(0, 256 * 40 + 255);
     cmd = NextCmd();
     EXPECT_EQ(cmd.rightMove, 40);
     EXPECT_EQ(cmd.forwardMove, 127);
@@ -544,35 +495,35 @@ TEST_F(UsercmdGenTest, JoystickAxesMoveAndTurn) {
 TEST_F(UsercmdGenTest, ToggleCrouchHoldsUntilTheNextPress) {
     cvarSystem->SetCVarBool("in_toggleCrouch", true);
     Bind('c', "_moveDown");
-    PushKey('c', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'c');
     EXPECT_EQ(NextCmd().upMove, -127);
-    PushKey('c', false);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, 'c');
     EXPECT_EQ(NextCmd().upMove, -127);
-    PushKey('c', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'c');
     EXPECT_EQ(NextCmd().upMove, 0);
-    PushKey('c', false);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, 'c');
     EXPECT_EQ(NextCmd().upMove, 0);
 }
 
 TEST_F(UsercmdGenTest, ToggleZoomKeepsTheZoomBit) {
     cvarSystem->SetCVarBool("in_toggleZoom", true);
     Bind('z', "_zoom");
-    PushKey('z', true);
-    PushKey('z', false);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'z');
+    PushKey(false, SDL_SCANCODE_UNKNOWN, 'z');
     EXPECT_EQ(NextCmd().buttons & UCB_ZOOM, 0);  // pressed and released before the tic looked
-    PushKey('z', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'z');
     EXPECT_EQ(NextCmd().buttons & UCB_ZOOM, UCB_ZOOM);
-    PushKey('z', false);
+    PushKey(false, SDL_SCANCODE_UNKNOWN, 'z');
     EXPECT_EQ(NextCmd().buttons & UCB_ZOOM, UCB_ZOOM);
-    PushKey('z', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'z');
     EXPECT_EQ(NextCmd().buttons & UCB_ZOOM, 0);
 }
 
 TEST_F(UsercmdGenTest, RunningScalesTurning) {
     Bind(K_SHIFT, "_speed");
     Bind(K_LEFTARROW, "_left");
-    PushKey(SDLK_LSHIFT, true);
-    PushKey(SDLK_LEFT, true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_LSHIFT);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, SDLK_LEFT);
     const vxUsercmd cmd = NextCmd();
     EXPECT_EQ(cmd.buttons & UCB_RUN, UCB_RUN);
     EXPECT_EQ(cmd.angles[1], Short(0.001f * 16.0f * 2.5f * 140.0f));
@@ -584,7 +535,7 @@ TEST_F(UsercmdGenTest, RunningScalesTurning) {
 TEST_F(UsercmdGenTest, InterruptBuffersTheNextTicOnlyAfterInit) {
     Bind('w', "_forward");
     const int tic = com_ticNumber;
-    PushKey('w', true);
+    PushKey(true, SDL_SCANCODE_UNKNOWN, 'w');
     DrainEvents();
     const vxUsercmd before = usercmdGen->TicCmd(tic + 1);
     usercmdGen->UsercmdInterrupt();  // not initialised: nothing made, nothing polled

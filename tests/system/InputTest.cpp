@@ -18,6 +18,7 @@
 #include "framework/Console.h"
 #include "system/GLimp.h"
 #include "system/Input.h"
+#include "tests/support/SdlEvents.h"
 #include "tests/support/TestCommon.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,63 +87,6 @@ std::vector<std::string> TakePolls() {
     Sys_MousePollClear();
     Sys_JoystickPollClear();
     return polls;
-}
-
-void PushKey(bool down, SDL_Scancode scancode, SDL_Keycode symbol, Uint16 mod = KMOD_NONE) {
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = symbol;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-}
-
-void PushText(const char* text) {
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    strncpy(e.text.text, text, sizeof(e.text.text) - 1);
-    SDL_PushEvent(&e);
-}
-
-void PushMotion(int dx, int dy) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    SDL_PushEvent(&e);
-}
-
-void PushButton(bool down, int button) {
-    SDL_Event e = {};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.button = static_cast<Uint8>(button);
-    SDL_PushEvent(&e);
-}
-
-void PushWheel(int x, int y) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.x = x;
-    e.wheel.y = y;
-    SDL_PushEvent(&e);
-}
-
-void PushAxis(int axis, int value) {
-    SDL_Event e = {};
-    e.type = SDL_JOYAXISMOTION;
-    e.jaxis.axis = static_cast<Uint8>(axis);
-    e.jaxis.value = static_cast<Sint16>(value);
-    SDL_PushEvent(&e);
-}
-
-void PushJoyButton(bool down, int button) {
-    SDL_Event e = {};
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.jbutton.button = static_cast<Uint8>(button);
-    SDL_PushEvent(&e);
 }
 
 void PushSimple(Uint32 type) {

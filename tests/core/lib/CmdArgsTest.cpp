@@ -10,12 +10,13 @@
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
+#include "tests/support/CVarSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
 // Answers GetCVarString from a map; the rest of the interface is unused here.
-class vxTestCVarSystem : public vxCVarSystem {
+class vxTestCVarSystem : public vxCVarSystemDouble {
 public:
     std::map<std::string, std::string> values;
     mutable std::vector<std::string> asked;
@@ -25,31 +26,6 @@ public:
         auto it = values.find(name);
         return it == values.end() ? "" : it->second.c_str();
     }
-
-    void Init() override {}
-    void Shutdown() override {}
-    bool IsInitialized() const override { return true; }
-    void Register(vxCVar*) override {}
-    vxCVar* Find(const char*) override { return nullptr; }
-    void SetCVarString(const char*, const char*, int) override {}
-    void SetCVarBool(const char*, bool, int) override {}
-    void SetCVarInteger(const char*, int, int) override {}
-    void SetCVarFloat(const char*, float, int) override {}
-    bool GetCVarBool(const char*) const override { return false; }
-    int GetCVarInteger(const char*) const override { return 0; }
-    float GetCVarFloat(const char*) const override { return 0.0f; }
-    bool Command(const vxCmdArgs&) override { return false; }
-    void CommandCompletion(void (*)(const char*)) override {}
-    void ArgCompletion(const char*, void (*)(const char*)) override {}
-    void SetModifiedFlags(int) override {}
-    int GetModifiedFlags() const override { return 0; }
-    void ClearModifiedFlags(int) override {}
-    void ResetFlaggedVariables(int) override {}
-    void RemoveFlaggedAutoCompletion(int) override {}
-    void WriteFlaggedVariables(int, const char*, vxFile*) const override {}
-    const vxDict* MoveCVarsToDict(int) const override { return nullptr; }
-    void SetCVarsFromDict(const vxDict&) override {}
-    void SetMultiplayerQueries(bool (*)(), bool (*)()) override {}
 };
 
 std::vector<std::string> ArgsOf(const vxCmdArgs& args) {

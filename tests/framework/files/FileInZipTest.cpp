@@ -19,6 +19,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "framework/files/ZipReaderPool.h"
+#include "tests/framework/files/ErrorOf.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -119,19 +120,6 @@ void FlipByte(const std::string& path, uint64_t offset) {
     fseek(f, static_cast<long>(offset), SEEK_SET);
     fputc(c ^ 0x5A, f);
     fclose(f);
-}
-
-// Whether the last error ErrorOf caught was a fatal one.
-bool lastFatal = false;
-
-std::string ErrorOf(void (*action)()) {
-    try {
-        action();
-    } catch (const vxTestError& e) {
-        lastFatal = e.fatal;
-        return e.what();
-    }
-    return "(no error)";
 }
 
 class FileInZipTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "core/lib/BitMsg.h"
 #include "framework/files/File.h"
+#include "tests/framework/files/ErrorOf.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -18,19 +19,6 @@ public:
     int Allocated() const { return allocated; }
     const char* Data() const { return filePtr; }
 };
-
-// Whether the last error ErrorOf caught was a fatal one.
-bool lastFatal = false;
-
-std::string ErrorOf(void (*action)()) {
-    try {
-        action();
-    } catch (const vxTestError& e) {
-        lastFatal = e.fatal;
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string ReadAll(vxFile& f) {
     std::string text(static_cast<size_t>(f.Length()), '\0');

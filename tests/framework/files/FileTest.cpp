@@ -17,6 +17,7 @@
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
+#include "tests/framework/files/ErrorOf.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -66,19 +67,6 @@ std::string FloatString(const char* fmt, ...) {
     va_end(args);
     EXPECT_EQ(length, static_cast<int>(strlen(buffer)));
     return std::string(buffer, static_cast<size_t>(length));
-}
-
-// Whether the last error ErrorOf caught was a fatal one.
-bool lastFatal = false;
-
-std::string ErrorOf(void (*action)()) {
-    try {
-        action();
-    } catch (const vxTestError& e) {
-        lastFatal = e.fatal;
-        return e.what();
-    }
-    return "(no error)";
 }
 
 class FileTest : public ::testing::Test {
