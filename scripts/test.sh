@@ -23,23 +23,33 @@ scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=
 echo "test: thread primitives, printing and the tic under ThreadSanitizer"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ThreadsTest|EngineStartTest|CommonPrint|RenderThreadTest|InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled')
 
-# The preprocessing parser and the JSON reader under libFuzzer with the sanitizers, for a
-# bounded time each, over their seed corpora; new inputs and any finding go to a temporary
-# folder, never the source tree. The seed is fixed so that a run's outcome can be repeated:
-# a slower machine only tries fewer of the same inputs.
+# Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
+# corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in
+# fuzz/*.targets ("name seconds" per line), so each subsystem adds its own file. New inputs and
+# any finding go to a temporary folder, never the source tree. The seed is fixed so that a run's
+# outcome can be repeated: a slower machine only tries fewer of the same inputs.
 if command -v clang++ > /dev/null 2>&1; then
   if [ ! -f build/fuzz/build.ninja ]; then
     echo "build: configuring build/fuzz"
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_BENCH=OFF \
       > build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
   fi
-  echo "build: building build/fuzz (parser_fuzz json_fuzz)"
-  cmake --build build/fuzz --target parser_fuzz json_fuzz -- -j"$jobs"
-  for target in parser json; do
-    echo "test: fuzzing ${target}_fuzz for 45 s"
+  mapfile -t fuzz_lines < <(cat fuzz/*.targets | grep -v '^[[:space:]]*\(#\|$\)')
+  fuzz_targets=()
+  for line in "${fuzz_lines[@]}"; do
+    read -r name _ <<< "$line"
+    fuzz_targets+=("${name}_fuzz")
+  done
+  echo "build: building build/fuzz (${fuzz_targets[*]})"
+  cmake --build build/fuzz --target "${fuzz_targets[@]}" -- -j"$jobs"
+  for line in "${fuzz_lines[@]}"; do
+    read -r target seconds <<< "$line"
+    echo "test: fuzzing ${target}_fuzz for $seconds s"
     fuzzdir=$(mktemp -d)
-    if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$fuzzdir/" "$fuzzdir" "tests/data/fuzz/$target" > "$fuzzdir.log" 2>&1; then
+    corpus=()
+    if [ -d "tests/data/fuzz/$target" ]; then corpus=("tests/data/fuzz/$target"); fi
+    if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$fuzzdir/" "$fuzzdir" "${corpus[@]}" > "$fuzzdir.log" 2>&1; then
       tail -n 60 "$fuzzdir.log"
       echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
       exit 1
