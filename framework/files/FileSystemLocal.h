@@ -6,9 +6,11 @@
 //   FileSystem.cpp       the object, console variables, Init/Startup/Restart/Shutdown, "path",
 //                        and the seams of pure lists, addons and the background thread
 //   FileSystemPaths.cpp  path conversion and name comparison
-//   FileSystemOpen.cpp   opening, reading and writing files
+//   FileSystemOpen.cpp   opening and reading files
+//   FileSystemWrite.cpp  writing and appending, whole files replaced through a temporary file
 //   FileSystemCopy.cpp   copying, removing, temporary files
-//   FileSystemPak.cpp    pk4 archives, listings and the directory cache
+//   FileSystemPak.cpp    pk4 archives
+//   FileSystemListing.cpp listings and the directory cache
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 #define VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 

@@ -1,6 +1,6 @@
-// Opening, reading and writing files: the search-list walk of OpenFileRead over folders and
-// archives, whole-file reads, the write side under a base folder, host files opened by path,
-// and the case-insensitive fall-back for case-sensitive hosts.
+// Opening and reading files: the search-list walk of OpenFileRead over folders and archives,
+// whole-file reads with the journal of configuration files, host files opened by path, and the
+// case-insensitive fall-back for case-sensitive hosts. The write side is FileSystemWrite.cpp.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +13,6 @@
 #include "system/System.h"
 
 namespace {
-
-const int FILE_MODE_APPEND = 4;
 
 bool EndsWith(const char* text, int length, const char* ending) {
     const int n = static_cast<int>(strlen(ending));
