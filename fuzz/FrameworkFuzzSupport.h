@@ -38,7 +38,9 @@ public:
     vxFile* OpenFileReadDefault(const char* relativePath, bool, const char*) override {
         auto it = files.find(relativePath);
         if (it == files.end()) return nullptr;
-        return new vxFile_Memory(relativePath, it->second.data(), static_cast<int>(it->second.size()));
+        // A const buffer: the constructor for caller data to read.
+        const char* text = it->second.c_str();
+        return new vxFile_Memory(relativePath, text, static_cast<int>(it->second.size()));
     }
     vxFile* OpenFileRead(const char* relativePath, int, vxPack**, bool, const char*) override {
         return OpenFileReadDefault(relativePath, true, nullptr);
