@@ -333,6 +333,10 @@ void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* r
     mirror.StripFilename();
     mirror += "/";
     mirror += onDiskName.c_str();
+    // The mirror is a write below the save folder like any other.
+    if (!StaysInsideFolder("OpenFileRead", fs_savepath.GetString(), mirror.c_str())) {
+        return;
+    }
 
     const bool fromCD = dir->path == fs_cdpath.GetString();
     const bool fromBase = dir->path == fs_basepath.GetString();

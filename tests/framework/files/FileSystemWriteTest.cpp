@@ -269,6 +269,23 @@ TEST_F(FileSystemWriteTest, WritesDoNotFollowLinksOutOfTheirFolder) {
     EXPECT_EQ(Get("save/korvath/real/inside.txt"), "new");
 }
 
+// "fs_copyfiles" mirrors files read from the base folder into the save folder: a write too.
+TEST_F(FileSystemWriteTest, CopiedFilesDoNotFollowLinksOutOfTheSaveFolder) {
+    Put("basepath/korvath/maps/a.txt", "mirrored");
+    Put("basepath/korvath/sounds/b.txt", "linked");
+    Put("save/korvath/keep.txt", "");
+    mkdir((root + "/outside").c_str(), 0777);
+    ASSERT_EQ(symlink((root + "/outside").c_str(), (root + "/save/korvath/sounds").c_str()), 0);
+    fs_copyfiles.SetInteger(3);
+    EXPECT_EQ(ReadText("maps/a.txt"), "mirrored");
+    EXPECT_EQ(Get("save/korvath/maps/a.txt"), "mirrored");
+    testCommon.Reset();
+    EXPECT_EQ(ReadText("sounds/b.txt"), "linked");
+    fs_copyfiles.SetInteger(0);
+    EXPECT_FALSE(Exists("outside/b.txt"));
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+}
+
 TEST_F(FileSystemWriteTest, RemovingATreeNamesEachFileAndFolderOnce) {
     Put("save/korvath/tree/a.txt", "a");
     Put("save/korvath/tree/sub/b.txt", "b");
