@@ -235,6 +235,8 @@ int vxFileSystemLocal::WriteFile(const char* relativePath, const void* buffer, i
     const int result = ReplaceHostFile(OSpath.c_str(), buffer, size, true);
     if (result == REPLACE_CANNOT_CREATE) {
         common->Printf("Failed to open %s\n", relativePath);
+        common->Warning("vxFileSystemLocal::WriteFile: could not create %s.tmp (%s); the old file is kept",
+                        OSpath.c_str(), strerror(errno));
         return -1;
     }
     if (result != REPLACE_DONE) {
