@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
-#include "system/System.h"
 
 vxFile_Permanent::vxFile_Permanent()
     : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
