@@ -60,7 +60,8 @@ inline void StartFuzzEngineCore(vxFileSystem* files) {
     vxLib::Init();
     vxCVar::RegisterStaticVars();
     cmdSystem->Init();
-    fileSystem = vxLib::fileSystem = files;
+    fileSystem = files;
+    vxLib::fileSystem = files;
 }
 
 #endif

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vxLib::Init();
     vxCVar::RegisterStaticVars();
     cmdSystem->Init();
-    fileSystem = vxLib::fileSystem = &fileSystemLocal;
+    fileSystem = &fileSystemLocal;
+    vxLib::fileSystem = &fileSystemLocal;
     char pattern[] = "/tmp/vx_pk4fuzz_XXXXXX";
     if (!mkdtemp(pattern)) abort();
     root = pattern;
