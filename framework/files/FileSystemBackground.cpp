@@ -30,7 +30,11 @@ struct vxTransfer {
     const std::atomic<bool>* stop;
     long long cap;
     long long received;
+    FILE* host;  // the host stream of a file on disk, whose error flag tells a full disk
 };
+
+// A buffered stream can take bytes it then fails to write out: its error flag says so.
+bool HostWriteFailed(FILE* host) { return host && ferror(host); }
 
 int SaturatedInt(curl_off_t value) {
     if (value > INT_MAX) return INT_MAX;
@@ -50,7 +54,8 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* userData) {
         return bytes;
     }
     // A short write (a full disk) fails the download.
-    return static_cast<size_t>(f->Write(data, static_cast<int>(bytes)));
+    const int written = f->Write(data, static_cast<int>(bytes));
+    return HostWriteFailed(transfer->host) ? 0 : static_cast<size_t>(written);
 }
 
 // Called about once a second even while no data arrives, so an abort or a shutdown is seen
@@ -126,7 +131,8 @@ void ServeDownload(vxBackgroundDownload* request, const std::atomic<bool>* stop)
         return;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    vxTransfer transfer = {request, stop, request->dltotal.load(), 0};
+    vxFile_Permanent* onDisk = dynamic_cast<vxFile_Permanent*>(request->f);
+    vxTransfer transfer = {request, stop, request->dltotal.load(), 0, onDisk ? onDisk->GetFilePtr() : nullptr};
     const CURLcode setting = SetOptions(curl, transfer, errorBuffer);
     if (setting != CURLE_OK) {
         // The record may be gone once it is completed: the transfer is not run on it.
@@ -138,7 +144,10 @@ void ServeDownload(vxBackgroundDownload* request, const std::atomic<bool>* stop)
     request->dlnow.store(0);
     request->dltotal.store(0);
     request->status.store(DL_INPROGRESS);
-    const CURLcode result = curl_easy_perform(curl);
+    CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK && transfer.host && (fflush(transfer.host) != 0 || ferror(transfer.host))) {
+        result = CURLE_WRITE_ERROR;
+    }
     if (result == CURLE_OK) {
         request->dlstatus = 0;
         Finish(request, DL_DONE);
