@@ -1,8 +1,10 @@
-// Starts a server program for a download test on 127.0.0.1, reads the port it reports from
-// its output, and ends it (by its process id) when the test is done. Every wait is bounded.
+// Starts a server program for a download test or benchmark on 127.0.0.1, reads the port it
+// reports on its standard output, and ends it (by its process group) when done. Every wait
+// is bounded.
 #ifndef VX_TESTS_FRAMEWORK_FILES_LOCALSERVER_H
 #define VX_TESTS_FRAMEWORK_FILES_LOCALSERVER_H
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,8 +30,11 @@ public:
         if (pid < 0) return false;
         if (pid == 0) {
             setpgid(0, 0);
+            // Only standard output is read, and only until the port: request logs on standard
+            // error would fill the pipe and stall the server.
             dup2(pipeFds[1], STDOUT_FILENO);
-            dup2(pipeFds[1], STDERR_FILENO);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDERR_FILENO);
             close(pipeFds[0]);
             if (chdir(folder.c_str()) != 0) _exit(98);
             std::vector<char*> args;
