@@ -2,6 +2,7 @@
 // its servicing once per game frame.
 #include "game/gamesys/Event.h"
 
+#include <climits>
 #include <cstring>
 
 #include "collision/CollisionModel.h"
@@ -211,7 +212,9 @@ void vxEvent::Schedule(vxClass* obj, const vxClassRecord* type, int delay) {
     }
     object = obj;
     typeinfo = type;
-    time = gameLocal->time + delay;
+    // Saturated: a huge delay means never, not a time in the past.
+    long long due = static_cast<long long>(gameLocal->time) + delay;
+    time = static_cast<int>(due > INT_MAX ? INT_MAX : (due < INT_MIN ? INT_MIN : due));
     eventNode.Remove();
     // The queue is sorted: the last event not later than this one, found from the end, is the
     // one before the first strictly later event, and most posts land at the end.
