@@ -40,7 +40,7 @@ bool vxClass::ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEve
 }
 
 bool vxClass::ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
-    if (g_debugTriggers.GetBool() && ev == &EV_Activate && IsOfClass(vxEntity::Type)) {
+    if (ev == &EV_Activate && g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
         const vxEntity* activator = reinterpret_cast<const vxEntity*>(data[0]);
         gameLocal->Print("%d: '%s' activated by '%s'\n", gameLocal->framenum, static_cast<vxEntity*>(this)->Name(),
                          activator ? activator->Name() : "NULL");

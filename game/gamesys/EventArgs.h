@@ -3,11 +3,7 @@
 #ifndef VX_GAME_GAMESYS_EVENTARGS_H
 #define VX_GAME_GAMESYS_EVENTARGS_H
 
-#if __has_include("core/lib/BlockHeap.h")
 #include "core/lib/BlockHeap.h"
-#else
-#include "game/gamesys/TempBlockHeap.h"
-#endif
 #include "game/gamesys/Event.h"
 
 struct vxTraceResult;
