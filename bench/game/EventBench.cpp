@@ -7,6 +7,7 @@
 #include <queue>
 #include <vector>
 
+#include "bench/game/DispatchPeer.h"
 #include "bench/game/HeapCalls.h"
 #include "game/GameLocal.h"
 #include "game/gamesys/Class.h"
@@ -32,16 +33,7 @@ const vxEventDef EV_BenchArgs1("benchArgs1", "d");
 const vxEventDef EV_BenchArgs3("benchArgs3", "dfd");
 const vxEventDef EV_BenchArgs8("benchArgs8", "dfdfdfdf");
 
-class vxBenchPeer {
-public:
-    virtual ~vxBenchPeer() {}
-    virtual void Args0() = 0;
-    virtual void Args1(int a) = 0;
-    virtual void Args3(int a, float b, int c) = 0;
-    virtual void Args8(int a, float b, int c, float d, int e, float f, int g, float h) = 0;
-};
-
-class vxBenchTarget : public vxClass, public vxBenchPeer {
+class vxBenchTarget : public vxClass {
 public:
     CLASS_PROTOTYPE(vxBenchTarget);
     long sum = 0;
@@ -51,12 +43,6 @@ public:
     void Event_Args1(int a) { sum += a; }
     void Event_Args3(int a, float b, int c) { sum += a + static_cast<long>(b) + c; }
     void Event_Args8(int a, float b, int c, float d, int e, float f, int g, float h) {
-        sum += a + c + e + g + static_cast<long>(b + d + f + h);
-    }
-    void Args0() override { sum++; }
-    void Args1(int a) override { sum += a; }
-    void Args3(int a, float b, int c) override { sum += a + static_cast<long>(b) + c; }
-    void Args8(int a, float b, int c, float d, int e, float f, int g, float h) override {
         sum += a + c + e + g + static_cast<long>(b + d + f + h);
     }
 };
@@ -173,8 +159,7 @@ void BM_Dispatch_ours(benchmark::State& state) {
 BENCHMARK(BM_Dispatch_ours)->Arg(0)->Arg(1)->Arg(3)->Arg(8);
 
 void BM_Dispatch_virtual(benchmark::State& state) {
-    vxBenchTarget target;
-    vxBenchPeer* peer = &target;
+    vxBenchPeer* peer = NewBenchPeer();
     const int args = static_cast<int>(state.range(0));
     int a = 0;
     int c = 2;
@@ -197,7 +182,7 @@ void BM_Dispatch_virtual(benchmark::State& state) {
                 break;
         }
     }
-    benchmark::DoNotOptimize(target.sum);
+    delete peer;
 }
 BENCHMARK(BM_Dispatch_virtual)->Arg(0)->Arg(1)->Arg(3)->Arg(8);
 
