@@ -1,13 +1,24 @@
 // Event definitions: argument layout, signatures, shared names and the definition errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
 #include "game/gamesys/Event.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
+
+// Definitions live as long as the program, as static ones do.
+const vxEventDef* Keep(vxEventDef* def) {
+    static std::vector<std::unique_ptr<vxEventDef>> kept;
+    kept.emplace_back(def);
+    return def;
+}
 
 struct LayoutCase {
     const char* name;
@@ -30,7 +41,7 @@ TEST(EventDefTest, LaysOutArgumentsAndSignatures) {
         {"defLayout8", "tttttttt", 8, 8 * 237, 0x10000, {0, 237, 474, 711, 948, 1185, 1422, 1659}},
     };
     for (const LayoutCase& c : cases) {
-        const vxEventDef* ev = new vxEventDef(c.name, c.format);
+        const vxEventDef* ev = Keep(new vxEventDef(c.name, c.format));
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(ev->GetArgFormat(), c.format ? c.format : "");
         EXPECT_EQ(ev->GetNumArgs(), c.numArgs);
@@ -47,8 +58,8 @@ TEST(EventDefTest, LaysOutArgumentsAndSignatures) {
 
 TEST(EventDefTest, OneNameIsOneEventAndNamesMatchWithCase) {
     int count = vxEventDef::NumEventCommands();
-    const vxEventDef* first = new vxEventDef("defEnable");
-    const vxEventDef* second = new vxEventDef("defEnable");
+    const vxEventDef* first = Keep(new vxEventDef("defEnable"));
+    const vxEventDef* second = Keep(new vxEventDef("defEnable"));
     EXPECT_EQ(vxEventDef::NumEventCommands(), count + 1);
     EXPECT_EQ(first->GetEventNum(), second->GetEventNum());
     EXPECT_EQ(vxEventDef::FindEvent("defEnable"), first);
@@ -77,7 +88,8 @@ void ExpectStartFails(void (*define)(), const std::string& error) {
             } catch (const vxTestError& e) {
                 raised = e.what();
             }
-            exit(raised == error ? 0 : 1);
+            fprintf(stderr, "raised: %s\n", raised.c_str());
+            _exit(raised == error ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -118,7 +130,7 @@ TEST(EventDefDeathTest, AFailedDefinitionIsNotEntered) {
     EXPECT_EXIT(
         {
             new vxEventDef("defNotEntered", "dx");
-            exit(vxEventDef::FindEvent("defNotEntered") == nullptr ? 0 : 1);
+            _exit(vxEventDef::FindEvent("defNotEntered") == nullptr ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
