@@ -227,6 +227,16 @@ void vxClass::ShutdownClasses() {
     classesInitialized = false;
 }
 
+// The arrays of a game that was never shut down go at program exit.
+static struct vxClassArraysAtExit {
+    ~vxClassArraysAtExit() {
+        Mem_Free(typesByName);
+        Mem_Free(typesByNum);
+        typesByName = nullptr;
+        typesByNum = nullptr;
+    }
+} classArraysAtExit;
+
 bool vxClass::IsInitialized() {
     return classesInitialized;
 }

@@ -320,7 +320,11 @@ void vxEvent::ServiceEvents() {
 
         ev->eventNode.Remove();
         ev->object->ProcessEventArgs(evdef, args);
-        ev->Free();
+        // A handler that cleared the list has freed this event already, and may have posted
+        // it again.
+        if (ev->eventNode.ListHead() == &ev->eventNode) {
+            ev->Free();
+        }
 
         if (++num > MAX_EVENTSPERFRAME) {
             gameLocal->RaiseError("Event overflow.  Possible infinite loop in script.");

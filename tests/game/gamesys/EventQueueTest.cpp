@@ -18,6 +18,7 @@ const vxEventDef EV_QueueMark("queueMark", "d");
 const vxEventDef EV_QueueMark2("queueMark2", "d");
 const vxEventDef EV_QueueRepost("queueRepost", "d");
 const vxEventDef EV_QueueArgs("queueArgs", "eEstv");
+const vxEventDef EV_QueueRestart("queueRestart");
 
 struct EventRun {
     const vxClass* object;
@@ -55,6 +56,11 @@ public:
             PostEventAfterMs1(&EV_QueueRepost, 0, value + 1);
         }
     }
+    // What a map restart inside a handler does: the queue starts again.
+    void Event_Restart() {
+        vxEvent::ClearEventList();
+        PostEventAfterMs1(&EV_QueueMark, 100, 1);
+    }
     void Event_Args(vxEntity* e, vxEntity* E, const char* s, const vxTraceResult* t, const float* v) {
         argsSeen.e = e;
         argsSeen.E = E;
@@ -73,6 +79,7 @@ CLASS_DECLARATION(vxClass, vxQueueTest)
     EVENT(EV_QueueMark2, vxQueueTest::Event_Mark2)
     EVENT(EV_QueueRepost, vxQueueTest::Event_Repost)
     EVENT(EV_QueueArgs, vxQueueTest::Event_Args)
+    EVENT(EV_QueueRestart, vxQueueTest::Event_Restart)
 END_CLASS
 
 class EventQueueTest : public GameSystemTest {
@@ -169,6 +176,20 @@ TEST_F(EventQueueTest, CancellingRemovesOnlyThatObjectsEvents) {
     Frame();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].object, &b);
+}
+
+TEST_F(EventQueueTest, AHandlerThatClearsTheQueueKeepsWhatItPostsAfterwards) {
+    vxQueueTest obj;
+    obj.PostEventAfterMs(&EV_QueueRestart, 0);
+    obj.PostEventAfterMs1(&EV_QueueMark, 0, 2);
+    Frame();
+    EXPECT_TRUE(runs.empty());
+    ASSERT_EQ(vxEvent::NumQueued(), 1);
+    EXPECT_EQ(vxEvent::NumQueued() + vxEvent::NumFree(), MAX_EVENTS);
+    game.time += 100;
+    Frame();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].value, 1);
 }
 
 TEST_F(EventQueueTest, TheFourThousandNinetySeventhEventOfAFrameIsAnOverflow) {
