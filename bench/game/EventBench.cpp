@@ -151,6 +151,7 @@ void BM_Dispatch_ours(benchmark::State& state) {
         words[i] = i & 1 ? vxEventArg::FloatBits(1.5f) : i;
     }
     for (auto _ : state) {
+        benchmark::DoNotOptimize(obj);
         benchmark::DoNotOptimize(words);
         obj->ProcessEventArgs(ev, words);
     }

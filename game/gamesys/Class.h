@@ -178,6 +178,7 @@ public:                                       \
     ;
 
 extern const vxEventDef EV_Remove;
+extern const vxEventDef EV_Activate;   // the entities' event, traced by the dispatcher
 extern const vxEventDef EV_ImmediateRemove;
 
 class vxClass {
@@ -261,7 +262,24 @@ public:
     bool ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEventArg* const* args);
     // Calls the handler with the words as the event's typed arguments; the object is not
     // touched after the handler returns (it may have deleted itself).
-    bool ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]);
+    bool ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
+        if (ev == &EV_Activate) {
+            DebugTrigger(data);
+        }
+        vxEventThunk handler = GetType()->Handler(*ev);
+        if (!handler) {
+            return false;
+        }
+        // One bit at 8 + the argument count, and floats only among the arguments.
+        unsigned int signature = ev->GetSignature();
+        unsigned int high = signature >> 8;
+        if (high == 0 || (high & (high - 1)) != 0 || high > (1u << D_EVENT_MAXARGS) || (signature & 0xFF) >= high) {
+            WarnInvalidSignature(ev);
+            return true;
+        }
+        handler(this, data);
+        return true;
+    }
 
     static void InitClasses();
     static void ShutdownClasses();
@@ -284,6 +302,11 @@ public:
 
     // Bits of a type number in a snapshot: floor(log2(class count)) + 1.
     static int typeNumberBits;
+
+private:
+    // "g_debugTriggers": a line for every activation of an entity.
+    void DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]);
+    static void WarnInvalidSignature(const vxEventDef* ev);
 
 protected:
     void Event_Remove();

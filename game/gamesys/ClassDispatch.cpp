@@ -39,26 +39,18 @@ bool vxClass::ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEve
     return true;
 }
 
-bool vxClass::ProcessEventArgs(const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
-    if (ev == &EV_Activate && g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
+void vxClass::DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]) {
+    if (g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
         const vxEntity* activator = reinterpret_cast<const vxEntity*>(data[0]);
         gameLocal->Print("%d: '%s' activated by '%s'\n", gameLocal->framenum, static_cast<vxEntity*>(this)->Name(),
                          activator ? activator->Name() : "NULL");
     }
-    vxEventThunk handler = GetType()->Handler(*ev);
-    if (!handler) {
-        return false;
-    }
-    // One bit at 8 + the argument count, and floats only among the arguments.
-    unsigned int signature = ev->GetSignature();
-    unsigned int high = signature >> 8;
-    if (high == 0 || (high & (high - 1)) != 0 || high > (1u << D_EVENT_MAXARGS) || (signature & 0xFF) >= high) {
-        gameLocal->PrintWarning("Invalid formatspec on event '%s'", ev->GetName());
-        return true;
-    }
-    handler(this, data);
-    return true;
 }
+
+void vxClass::WarnInvalidSignature(const vxEventDef* ev) {
+    gameLocal->PrintWarning("Invalid formatspec on event '%s'", ev->GetName());
+}
+
 // Truncated toward zero; out-of-range and NaN products saturate (NaN gives 0).
 static int SecondsToMs(float sec) {
     return vxMath::FloatToIntSat(sec * vxMath::SecToMs);
