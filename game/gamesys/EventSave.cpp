@@ -180,9 +180,6 @@ void vxEvent::Restore(vxRestoreGame* savefile) {
         }
         vxClass* obj;
         savefile->ReadObject(obj);
-        if (!obj) {
-            savefile->Error("vxEvent::Restore: no object for event '%s'", name.c_str());
-        }
         int argsize;
         savefile->ReadInt(argsize);
         if (argsize != evdef->GetArgSize()) {
@@ -191,6 +188,11 @@ void vxEvent::Restore(vxRestoreGame* savefile) {
         }
         memset(block, 0, static_cast<size_t>(argsize));
         ReadArgs(savefile, evdef, block);
+        // An object the save left out of its table comes back as none: its event cannot run.
+        if (!obj) {
+            gameLocal->PrintWarning("vxEvent::Restore: event '%s' has no object and is dropped", name.c_str());
+            continue;
+        }
 
         vxEvent* ev = TakeFree("vxEvent::Restore");
         ev->eventdef = evdef;

@@ -212,7 +212,6 @@ TEST_F(EventSaveTest, DamagedOrShortDataEndsTheLoadWithAnError) {
         {patched(argsize, {0x10}), "vxEvent::Restore: arg size (393) doesn't match saved arg size(272) on event 'saveAll'"},
         {patched(object, {2}), "vxRestoreGame::ReadObject: invalid object index"},
         {patched(object, {0xff, 0xff, 0xff, 0xff}), "vxRestoreGame::ReadObject: invalid object index"},
-        {patched(object, {0}), "vxEvent::Restore: no object for event 'saveAll'"},
         {patched(name, {0xff, 0xff, 0xff, 0xff}), "vxRestoreGame::ReadString: invalid length"},
         {patched(name, {0xff, 0xff, 0xff, 0x7f}), "vxRestoreGame::ReadString: invalid length"},
         {patched(0, {0xff, 0xff, 0xff, 0x7f}), "vxRestoreGame::CreateObjects: invalid object count 2147483647"},
@@ -223,6 +222,22 @@ TEST_F(EventSaveTest, DamagedOrShortDataEndsTheLoadWithAnError) {
         EXPECT_EQ(Restore(c.bytes), c.error);
         EXPECT_EQ(vxEvent::NumQueued(), 0);
     }
+}
+
+TEST_F(EventSaveTest, AnEventWithoutItsObjectIsDroppedWithAWarning) {
+    vxSaveTest obj;
+    PostEveryLetter(obj);
+    int start;
+    std::vector<unsigned char> bytes = Save(obj, &start);
+    vxEvent::ClearEventList();
+    const size_t object = start + 8 + 4 + 7 + 4 + 10;   // the first event's object index
+    std::fill(bytes.begin() + object, bytes.begin() + object + 4, 0);
+    ASSERT_EQ(Restore(bytes), "");
+    EXPECT_EQ(vxEvent::NumQueued(), 2);
+    EXPECT_EQ(vxEvent::NumQueued() + vxEvent::NumFree(), MAX_EVENTS);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "vxEvent::Restore: event 'saveAll' has no object and is dropped");
+    delete restored;
 }
 
 TEST_F(EventSaveTest, AStoredMaterialNameIsTerminated) {
