@@ -8,16 +8,18 @@
 #include <stdexcept>
 
 #include "collision/CollisionModel.h"
+#include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
 #include "game/Entity.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/gamesys/Class.h"
 #include "tests/support/TestCommon.h"
 
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
 
 namespace {
 

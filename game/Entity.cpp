@@ -1,7 +1,7 @@
 // vxEntity's record and its event "activate".
 #include "game/Entity.h"
 
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 
 const vxEventDef EV_Activate("activate", "e");
 

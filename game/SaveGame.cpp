@@ -9,7 +9,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 
 vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16) {
@@ -77,7 +77,7 @@ void vxSaveGame::WriteObject(const vxClass* obj) {
             return;
         }
     }
-    vxLib::common->DeveloperPrintf("vxSaveGame::WriteObject - WriteObject FindIndex failed\n");
+    vxLib::DeveloperPrintf("vxSaveGame::WriteObject - WriteObject FindIndex failed\n");
     WriteInt(0);
 }
 

@@ -9,7 +9,7 @@
 
 #include "bench/game/DispatchPeer.h"
 #include "bench/game/HeapCalls.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 
 namespace {

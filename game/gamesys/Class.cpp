@@ -6,8 +6,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Heap.h"
-#include "framework/Common.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 
 const vxEventDef EV_Remove("remove", nullptr);
 const vxEventDef EV_ImmediateRemove("<immediateremove>", nullptr);
@@ -29,7 +28,7 @@ int vxClass::typeNumberBits;
 static void* ClearedAllocOrDie(int size) {
     void* block = Mem_ClearedAlloc(size);
     if (!block) {
-        vxLib::common->FatalError("malloc failure for %i", size);
+        vxLib::FatalError("malloc failure for %i", size);
     }
     return block;
 }

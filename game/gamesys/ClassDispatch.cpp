@@ -4,7 +4,7 @@
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
 #include "game/Entity.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/SysCvar.h"
 
 // Clients run only the posted events of script threads, and of everything while a map starts.

@@ -7,7 +7,7 @@
 
 #include "collision/CollisionModel.h"
 #include "game/Entity.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/EventArgs.h"
 

@@ -3,7 +3,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/lib/Str.h"
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

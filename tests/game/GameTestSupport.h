@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 

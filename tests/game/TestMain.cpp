@@ -6,9 +6,11 @@
 
 #ifdef VX_GAME_CORE_ONLY
 // Without the engine core the test program owns the engine's globals.
+#include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
 #endif
 
 int main(int argc, char** argv) {

@@ -1,8 +1,9 @@
-// What the class and event system reads of the game: its clock and frame, whether it runs as a
-// network client, its state, the entity table with its spawn counts, and the game's printing,
-// warning and error paths. The game object fills the fields; tests install a recording one.
-#ifndef VX_GAME_GAMELOCAL_H
-#define VX_GAME_GAMELOCAL_H
+// The game-local services the game's subsystems read: the clock and frame, whether the game
+// runs as a network client, its state, the entity table with its spawn counts, and the game's
+// printing, warning and error paths. The game object fills the fields; tests install a
+// recording one.
+#ifndef VX_GAME_GAMESERVICES_H
+#define VX_GAME_GAMESERVICES_H
 
 #include "core/lib/Lib.h"
 

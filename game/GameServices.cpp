@@ -1,12 +1,10 @@
 // The game services as the engine provides them until the game object takes them over.
-#include "game/GameLocal.h"
+#include "game/GameServices.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "game/Entity.h"
 
@@ -29,7 +27,7 @@ void vxGameLocal::Print(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    vxLib::common->Printf("%s", text);
+    vxLib::Printf("%s", text);
 }
 
 void vxGameLocal::PrintWarning(const char* fmt, ...) {
@@ -38,7 +36,7 @@ void vxGameLocal::PrintWarning(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    vxLib::common->Warning("%s", text);
+    vxLib::Warning("%s", text);
 }
 
 void vxGameLocal::RaiseError(const char* fmt, ...) {
@@ -47,8 +45,7 @@ void vxGameLocal::RaiseError(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    vxLib::common->Error("%s", text);
-    abort();  // Error never returns; the compiler cannot see that through the interface
+    vxLib::Error("%s", text);
 }
 
 const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
