@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/lib/Heap.h"
+#include "core/lib/List.h"
 #include "core/math/MD5.h"
 #include "core/text/Lexer.h"
 #include "framework/Common.h"
@@ -76,12 +77,15 @@ void vxDeclLocal::FreeText() {
 void vxDeclLocal::StoreText(const char* text, int length) {
     FreeText();
     checksum = static_cast<int>(MD5_BlockChecksum(text, static_cast<unsigned int>(length)));
+    // One scratch buffer for every text: a file of thousands of declarations stores them all.
+    static vxList<byte> scratch(4096);
     const int bound = DeclCompressionBound(length);
-    byte* scratch = static_cast<byte*>(Mem_Alloc(bound > 0 ? bound : 1));
-    compressedLength = CompressDeclText(text, length, scratch, bound);
+    if (scratch.Num() < bound + 1) {
+        scratch.SetNum(bound + 1);
+    }
+    compressedLength = CompressDeclText(text, length, &scratch[0], bound);
     compressedText = static_cast<byte*>(Mem_Alloc(compressedLength > 0 ? compressedLength : 1));
-    memcpy(compressedText, scratch, static_cast<size_t>(compressedLength));
-    Mem_Free(scratch);
+    memcpy(compressedText, &scratch[0], static_cast<size_t>(compressedLength));
     textLength = length;
 }
 

@@ -57,12 +57,17 @@ vxDeclHuffmanCode huffmanCodes[256];
 uint32_t packedCodes[256];
 uint8_t packedLengths[256];
 
-// Decoding looks DECODE_BITS bits up at once; a longer code goes on from the node reached.
-const int DECODE_BITS = 11;
+// Decoding looks DECODE_BITS bits up at once and takes every whole code in them, up to
+// MAX_SYMBOLS; a code longer than DECODE_BITS (a rare byte) is walked bit by bit. Entries are
+// small so that the table stays in the first-level cache.
+const int DECODE_BITS = 12;
+const int MAX_SYMBOLS = 3;
 struct decodeEntry_t {
-    const vxDeclHuffmanNode* node;  // for a code longer than DECODE_BITS
-    uint8_t symbol;
-    uint8_t length;  // 0 when node is set
+    uint8_t symbols[MAX_SYMBOLS];
+    uint8_t count;   // symbols decoded; 0 when node is set
+    uint8_t length;  // bits they take
+    uint8_t firstLength;  // bits of the first symbol alone
+    uint8_t pad[2];
 };
 decodeEntry_t decodeTable[1 << DECODE_BITS];
 
@@ -104,22 +109,26 @@ void FreeNode(vxDeclHuffmanNode* node) {
 
 void BuildDecodeTable() {
     for (int pattern = 0; pattern < (1 << DECODE_BITS); pattern++) {
-        const vxDeclHuffmanNode* node = huffmanTree;
-        int used = 0;
-        while (node->symbol < 0 && used < DECODE_BITS) {
-            node = node->children[(pattern >> used) & 1];
-            used++;
-        }
         decodeEntry_t& entry = decodeTable[pattern];
-        if (node->symbol >= 0) {
-            entry.node = nullptr;
-            entry.symbol = static_cast<uint8_t>(node->symbol);
-            entry.length = static_cast<uint8_t>(used);
-        } else {
-            entry.node = node;
-            entry.symbol = 0;
-            entry.length = 0;
+        entry = decodeEntry_t{};
+        int used = 0;
+        while (entry.count < MAX_SYMBOLS) {
+            const vxDeclHuffmanNode* node = huffmanTree;
+            int bits = used;
+            while (node->symbol < 0 && bits < DECODE_BITS) {
+                node = node->children[(pattern >> bits) & 1];
+                bits++;
+            }
+            if (node->symbol < 0) {
+                break;
+            }
+            entry.symbols[entry.count++] = static_cast<uint8_t>(node->symbol);
+            if (entry.count == 1) {
+                entry.firstLength = static_cast<uint8_t>(bits);
+            }
+            used = bits;
         }
+        entry.length = static_cast<uint8_t>(used);
     }
 }
 
@@ -219,6 +228,26 @@ int CompressDeclText(const char* text, int length, byte* compressed, int maxComp
     return size;
 }
 
+namespace {
+
+// A code longer than the table, walked from the root.
+template <typename Refill>
+char DecodeLongCode(const vxDeclHuffmanNode* node, uint64_t& pending, int& pendingBits, int64_t& bitsRead,
+                    Refill& refill) {
+    while (node->symbol < 0) {
+        if (pendingBits == 0) {
+            refill();
+        }
+        node = node->children[pending & 1];
+        pending >>= 1;
+        pendingBits--;
+        bitsRead++;
+    }
+    return static_cast<char>(node->symbol);
+}
+
+}  // namespace
+
 int DecompressDeclText(char* text, int length, const byte* compressed, int compressedSize) {
     const byte* in = compressed;
     const byte* const end = compressed + (compressedSize > 0 ? compressedSize : 0);
@@ -244,33 +273,39 @@ int DecompressDeclText(char* text, int length, const byte* compressed, int compr
             pendingBits += 8;
         }
     };
-    const vxDeclHuffmanNode* tree = huffmanTree;
-    for (int i = 0; i < length; i++) {
+    const uint64_t mask = (1u << DECODE_BITS) - 1;
+    int i = 0;
+    // Several symbols per look-up while MAX_SYMBOLS more fit the output.
+    while (i + MAX_SYMBOLS <= length) {
         if (pendingBits < 32) {
             refill();
         }
-        const decodeEntry_t& entry = decodeTable[pending & ((1u << DECODE_BITS) - 1)];
-        if (entry.length) {
-            text[i] = static_cast<char>(entry.symbol);
+        const decodeEntry_t& entry = decodeTable[pending & mask];
+        if (entry.count) {
+            text[i] = static_cast<char>(entry.symbols[0]);
+            text[i + 1] = static_cast<char>(entry.symbols[1]);
+            text[i + 2] = static_cast<char>(entry.symbols[2]);
+            i += entry.count;
             pending >>= entry.length;
             pendingBits -= entry.length;
             bitsRead += entry.length;
             continue;
         }
-        pending >>= DECODE_BITS;
-        pendingBits -= DECODE_BITS;
-        bitsRead += DECODE_BITS;
-        const vxDeclHuffmanNode* node = entry.node ? entry.node : tree;
-        while (node->symbol < 0) {
-            if (pendingBits == 0) {
-                refill();
-            }
-            node = node->children[pending & 1];
-            pending >>= 1;
-            pendingBits--;
-            bitsRead++;
+        text[i++] = DecodeLongCode(huffmanTree, pending, pendingBits, bitsRead, refill);
+    }
+    for (; i < length; i++) {
+        if (pendingBits < 32) {
+            refill();
         }
-        text[i] = static_cast<char>(node->symbol);
+        const decodeEntry_t& entry = decodeTable[pending & mask];
+        if (entry.count) {
+            text[i] = static_cast<char>(entry.symbols[0]);
+            pending >>= entry.firstLength;
+            pendingBits -= entry.firstLength;
+            bitsRead += entry.firstLength;
+            continue;
+        }
+        text[i] = DecodeLongCode(huffmanTree, pending, pendingBits, bitsRead, refill);
     }
     text[length > 0 ? length : 0] = '\0';
     return static_cast<int>((bitsRead + 7) / 8);

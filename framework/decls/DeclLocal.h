@@ -173,12 +173,19 @@ private:
     void RegisterCommands();
     void RemoveCommands();
     vxDeclLocal* NewRecord(declType_t type, const char* canonicalName);
+    void AddToType(vxDeclLocal* decl);
+    vxDeclLocal* FindInHash(int type, const char* canonicalName, int hash) const;
+    static unsigned int NameCheckHash(const char* canonicalName);
 
     vxList<vxDeclType*> types;
     vxList<vxDeclFolder*> folders;
     vxList<vxDeclFile*> files;
     vxHashIndex nameHashes[DECL_MAX_TYPES];
     vxList<vxDeclLocal*> declLists[DECL_MAX_TYPES];
+    // A second, wider hash of each record's name beside its list: the name hash above spreads
+    // similar names (wall_1, wall_2, ...) over few values, so a chain walk compares names only
+    // when this one matches too.
+    vxList<unsigned int> nameCheckHashes[DECL_MAX_TYPES];
     vxDeclFile implicitFile;
     int printIndent = 0;
     bool levelLoading = false;

@@ -29,6 +29,8 @@ vxDeclManagerLocal::vxDeclManagerLocal() : implicitFile("<implicit file>", DECL_
     for (int i = 0; i < DECL_MAX_TYPES; i++) {
         nameHashes[i].Init(NAME_HASH_SIZE, NAME_HASH_SIZE);
         nameHashes[i].SetGranularity(NAME_HASH_SIZE);
+        declLists[i].SetGranularity(NAME_HASH_SIZE);
+        nameCheckHashes[i].SetGranularity(NAME_HASH_SIZE);
     }
 }
 
@@ -66,6 +68,7 @@ void vxDeclManagerLocal::Shutdown() {
             delete declLists[i][j];
         }
         declLists[i].Clear();
+        nameCheckHashes[i].Clear();
         nameHashes[i].Free();
     }
     for (int i = 0; i < files.Num(); i++) {
@@ -194,14 +197,45 @@ int vxDeclManagerLocal::DeclNameHash(const char* canonicalName) {
     return static_cast<int>(hash);
 }
 
+void vxDeclManagerLocal::AddToType(vxDeclLocal* decl) {
+    const int hash = DeclNameHash(decl->name.c_str());
+    decl->index = declLists[decl->type].Num();
+    declLists[decl->type].Append(decl);
+    nameCheckHashes[decl->type].Append(NameCheckHash(decl->name.c_str()));
+    nameHashes[decl->type].Add(hash, decl->index);
+}
+
+// FNV-1a over the name with A to Z folded, as names are compared.
+unsigned int vxDeclManagerLocal::NameCheckHash(const char* canonicalName) {
+    uint32_t hash = 2166136261u;
+    for (const char* p = canonicalName; *p; p++) {
+        unsigned int c = static_cast<unsigned char>(*p);
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
+
 vxDeclLocal* vxDeclManagerLocal::NewRecord(declType_t type, const char* canonicalName) {
     vxDeclLocal* decl = new vxDeclLocal;
     decl->name = canonicalName;
     decl->type = type;
-    decl->index = declLists[type].Num();
-    declLists[type].Append(decl);
-    nameHashes[type].Add(DeclNameHash(canonicalName), decl->index);
+    AddToType(decl);
     return decl;
+}
+
+vxDeclLocal* vxDeclManagerLocal::FindInHash(int type, const char* canonicalName, int hash) const {
+    const vxHashIndex& index = nameHashes[type];
+    const vxList<unsigned int>& checks = nameCheckHashes[type];
+    const unsigned int check = NameCheckHash(canonicalName);
+    for (int i = index.First(hash); i >= 0; i = index.Next(i)) {
+        if (checks[i] == check && SameNoCase(declLists[type][i]->name, canonicalName)) {
+            return declLists[type][i];
+        }
+    }
+    return nullptr;
 }
 
 vxDeclLocal* vxDeclManagerLocal::FindTypeWithoutParsing(declType_t type, const char* name, bool makeDefault) {
@@ -210,15 +244,11 @@ vxDeclLocal* vxDeclManagerLocal::FindTypeWithoutParsing(declType_t type, const c
     }
     char canonical[MAX_DECL_NAME];
     CanonicalDeclName(name, canonical, sizeof(canonical));
-    const vxHashIndex& hash = nameHashes[type];
-    for (int i = hash.First(DeclNameHash(canonical)); i >= 0; i = hash.Next(i)) {
-        vxDeclLocal* decl = declLists[type][i];
-        if (SameNoCase(decl->name, canonical)) {
-            if (decl_show.GetInteger() > 1) {
-                MediaPrint("referencing %s %s\n", GetDeclNameFromType(type), name);
-            }
-            return decl;
+    if (vxDeclLocal* decl = FindInHash(type, canonical, DeclNameHash(canonical))) {
+        if (decl_show.GetInteger() > 1) {
+            MediaPrint("referencing %s %s\n", GetDeclNameFromType(type), name);
         }
+        return decl;
     }
     if (!makeDefault) {
         return nullptr;
@@ -340,9 +370,7 @@ vxDecl* vxDeclManagerLocal::CreateNewDecl(declType_t type, const char* name, con
 
     decl->nextInFile = file->firstDecl;
     file->firstDecl = decl;
-    decl->index = declLists[type].Num();
-    declLists[type].Append(decl);
-    nameHashes[type].Add(DeclNameHash(canonical), decl->index);
+    AddToType(decl);
     return decl->typedObject;
 }
 
@@ -351,18 +379,20 @@ bool vxDeclManagerLocal::RenameDecl(declType_t type, const char* oldName, const 
     char newCanonical[MAX_DECL_NAME];
     CanonicalDeclName(oldName, oldCanonical, sizeof(oldCanonical));
     CanonicalDeclName(newName, newCanonical, sizeof(newCanonical));
-    vxHashIndex& hash = nameHashes[type];
-    const int oldHash = DeclNameHash(oldCanonical);
-    for (int i = hash.First(oldHash); i >= 0; i = hash.Next(i)) {
-        vxDeclLocal* decl = declLists[type][i];
-        if (SameNoCase(decl->name, oldCanonical)) {
-            decl->name = newCanonical;
-            hash.Remove(oldHash, i);
-            hash.Add(DeclNameHash(newCanonical), i);
-            return true;
-        }
+    if (!GetDeclType(type)) {
+        return false;
     }
-    return false;
+    const int oldHash = DeclNameHash(oldCanonical);
+    vxDeclLocal* decl = FindInHash(type, oldCanonical, oldHash);
+    if (!decl) {
+        return false;
+    }
+    const int newHash = DeclNameHash(newCanonical);
+    decl->name = newCanonical;
+    nameHashes[type].Remove(oldHash, decl->index);
+    nameHashes[type].Add(newHash, decl->index);
+    nameCheckHashes[type][decl->index] = NameCheckHash(newCanonical);
+    return true;
 }
 
 int vxDeclManagerLocal::GetChecksum() const {
