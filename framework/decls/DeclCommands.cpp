@@ -254,10 +254,10 @@ void ListDecls_f(const vxCmdArgs&) {
         }
         const declType_t declType = static_cast<declType_t>(type);
         size_t bytes = 0;
-        const int count = manager.GetNumDecls(declType);
+        const vxList<vxDeclLocal*>& decls = manager.GetDeclList(type);
+        const int count = decls.Num();
         for (int i = 0; i < count; i++) {
-            const vxDecl* decl = manager.DeclByIndex(declType, i, false);
-            bytes += decl->record->Size() + decl->Size();
+            bytes += decls[i]->Size() + (decls[i]->typedObject ? decls[i]->typedObject->Size() : 0);
         }
         common->Printf("%4ik %4i %s\n", static_cast<int>(bytes / 1024), count, manager.GetDeclNameFromType(declType));
         totalBytes += bytes;

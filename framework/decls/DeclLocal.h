@@ -161,6 +161,7 @@ public:
     int GetNumDeclFolders() const { return folders.Num(); }
     vxDeclFile* GetImplicitFile() { return &implicitFile; }
     vxDeclFile* FindFile(const char* fileName) const;
+    const vxList<vxDeclLocal*>& GetDeclList(int type) const { return declLists[type]; }
     int GetNumFiles() const { return files.Num(); }
     const vxDeclFile* GetFile(int index) const { return files[index]; }
     void IndentMediaPrint(int delta) { printIndent += delta; }

@@ -100,6 +100,12 @@ TEST_F(DeclCommandsTest, PrintShowsTextStateAndReferences) {
 
 TEST_F(DeclCommandsTest, TouchParsesAndMarks) {
     StartLevels();
+    {
+        char data[256];
+        vxFile_Memory file("precache", data, sizeof(data));
+        declManagerLocal.WritePrecacheCommands(&file);  // level1 was used only in the last level
+        EXPECT_EQ(std::string(data, static_cast<size_t>(file.Length())), "touch material start\r\ntouch material missing\r\n");
+    }
     EXPECT_EQ(Run("touch material"),
               "usage: touch <type> <name>\n"
               "valid types: table material skin sound entityDef fx particle articulatedFigure pda video audio "
