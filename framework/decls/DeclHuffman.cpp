@@ -230,85 +230,104 @@ int CompressDeclText(const char* text, int length, byte* compressed, int maxComp
 
 namespace {
 
-// A code longer than the table, walked from the root.
-template <typename Refill>
-char DecodeLongCode(const vxDeclHuffmanNode* node, uint64_t& pending, int& pendingBits, int64_t& bitsRead,
-                    Refill& refill) {
-    while (node->symbol < 0) {
-        if (pendingBits == 0) {
-            refill();
-        }
-        node = node->children[pending & 1];
-        pending >>= 1;
-        pendingBits--;
-        bitsRead++;
+// The decoder's bit position, passed by value so that it stays in registers.
+struct bitReader_t {
+    uint64_t pending;  // bits not yet used, the next lowest
+    int pendingBits;
+    const byte* in;
+    const byte* end;
+    int64_t bitsRead;
+};
+
+// At least 56 bits pending afterwards; bits past the end of the input read as zeros.
+inline bitReader_t Refill(bitReader_t r) {
+    if (r.end - r.in >= 8) {
+        const byte* p = r.in;
+        const uint64_t word = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                              static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24 |
+                              static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+                              static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+        r.pending |= word << r.pendingBits;
+        r.in += (63 - r.pendingBits) >> 3;
+        r.pendingBits |= 56;
+        return r;
     }
-    return static_cast<char>(node->symbol);
+    while (r.pendingBits <= 56) {
+        if (r.in < r.end) {
+            r.pending |= static_cast<uint64_t>(*r.in++) << r.pendingBits;
+        }
+        r.pendingBits += 8;
+    }
+    return r;
+}
+
+inline bitReader_t Consume(bitReader_t r, int bits) {
+    r.pending >>= bits;
+    r.pendingBits -= bits;
+    r.bitsRead += bits;
+    return r;
+}
+
+// A code longer than the table (a rare byte), walked from the root.
+__attribute__((noinline)) bitReader_t DecodeLongCode(bitReader_t r, char* symbol) {
+    const vxDeclHuffmanNode* node = huffmanTree;
+    while (node->symbol < 0) {
+        if (r.pendingBits == 0) {
+            r = Refill(r);
+        }
+        node = node->children[r.pending & 1];
+        r = Consume(r, 1);
+    }
+    *symbol = static_cast<char>(node->symbol);
+    return r;
 }
 
 }  // namespace
 
 int DecompressDeclText(char* text, int length, const byte* compressed, int compressedSize) {
-    const byte* in = compressed;
-    const byte* const end = compressed + (compressedSize > 0 ? compressedSize : 0);
-    uint64_t pending = 0;
-    int pendingBits = 0;
-    int64_t bitsRead = 0;
-    // Bits past the end of the compressed bytes read as zeros.
-    auto refill = [&]() {
-        if (end - in >= 8) {
-            const uint64_t word = static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8 |
-                                  static_cast<uint64_t>(in[2]) << 16 | static_cast<uint64_t>(in[3]) << 24 |
-                                  static_cast<uint64_t>(in[4]) << 32 | static_cast<uint64_t>(in[5]) << 40 |
-                                  static_cast<uint64_t>(in[6]) << 48 | static_cast<uint64_t>(in[7]) << 56;
-            pending |= word << pendingBits;
-            in += (63 - pendingBits) >> 3;
-            pendingBits |= 56;
-            return;
-        }
-        while (pendingBits <= 56) {
-            if (in < end) {
-                pending |= static_cast<uint64_t>(*in++) << pendingBits;
-            }
-            pendingBits += 8;
-        }
-    };
+    bitReader_t r = {0, 0, compressed, compressed + (compressedSize > 0 ? compressedSize : 0), 0};
     const uint64_t mask = (1u << DECODE_BITS) - 1;
     int i = 0;
-    // Several symbols per look-up while MAX_SYMBOLS more fit the output.
-    while (i + MAX_SYMBOLS <= length) {
-        if (pendingBits < 32) {
-            refill();
+    // Several symbols per look-up, two look-ups per refill (32 bits hold both), while that
+    // many more fit the output.
+    while (i + 2 * MAX_SYMBOLS <= length) {
+        if (r.pendingBits < 32) {
+            r = Refill(r);
         }
-        const decodeEntry_t& entry = decodeTable[pending & mask];
-        if (entry.count) {
-            text[i] = static_cast<char>(entry.symbols[0]);
-            text[i + 1] = static_cast<char>(entry.symbols[1]);
-            text[i + 2] = static_cast<char>(entry.symbols[2]);
-            i += entry.count;
-            pending >>= entry.length;
-            pendingBits -= entry.length;
-            bitsRead += entry.length;
+        const decodeEntry_t first = decodeTable[r.pending & mask];
+        if (!first.count) {
+            r = DecodeLongCode(r, &text[i++]);
             continue;
         }
-        text[i++] = DecodeLongCode(huffmanTree, pending, pendingBits, bitsRead, refill);
+        text[i] = static_cast<char>(first.symbols[0]);
+        text[i + 1] = static_cast<char>(first.symbols[1]);
+        text[i + 2] = static_cast<char>(first.symbols[2]);
+        i += first.count;
+        r = Consume(r, first.length);
+        const decodeEntry_t second = decodeTable[r.pending & mask];
+        if (!second.count) {
+            continue;
+        }
+        text[i] = static_cast<char>(second.symbols[0]);
+        text[i + 1] = static_cast<char>(second.symbols[1]);
+        text[i + 2] = static_cast<char>(second.symbols[2]);
+        i += second.count;
+        r = Consume(r, second.length);
     }
     for (; i < length; i++) {
-        if (pendingBits < 32) {
-            refill();
+        if (r.pendingBits < 32) {
+            r = Refill(r);
         }
-        const decodeEntry_t& entry = decodeTable[pending & mask];
+        const decodeEntry_t entry = decodeTable[r.pending & mask];
         if (entry.count) {
             text[i] = static_cast<char>(entry.symbols[0]);
-            pending >>= entry.firstLength;
-            pendingBits -= entry.firstLength;
-            bitsRead += entry.firstLength;
+            r = Consume(r, entry.firstLength);
             continue;
         }
-        text[i] = DecodeLongCode(huffmanTree, pending, pendingBits, bitsRead, refill);
+        r = DecodeLongCode(r, &text[i]);
     }
     text[length > 0 ? length : 0] = '\0';
-    return static_cast<int>((bitsRead + 7) / 8);
+    return static_cast<int>((r.bitsRead + 7) / 8);
 }
 
 void ListHuffmanFrequencies_f(const vxCmdArgs&) {
