@@ -165,6 +165,9 @@ const vxDecl* vxDeclManagerLocal::GenerateDeclaration(declType_t type, const cha
 // Listing and printing
 
 void vxDeclManagerLocal::ListType(const vxCmdArgs& args, declType_t type) {
+    if (!GetDeclType(type)) {
+        common->FatalError("vxDeclManager::ListType: bad type: %i", type);
+    }
     const char* which = args.Argv(1);
     const bool all = vxStr::CompareNoCase(which, "all") == 0;
     const bool ever = vxStr::CompareNoCase(which, "ever") == 0;
@@ -195,6 +198,9 @@ void vxDeclManagerLocal::ListType(const vxCmdArgs& args, declType_t type) {
 }
 
 void vxDeclManagerLocal::PrintType(const vxCmdArgs& args, declType_t type) {
+    if (!GetDeclType(type)) {
+        common->FatalError("vxDeclManager::PrintType: bad type: %i", type);
+    }
     if (args.Argc() < 2) {
         common->Printf("USAGE: Print<decl type> <decl name> [type specific parms]\n");
         return;
