@@ -194,6 +194,17 @@ TEST_F(DeclCommandsTest, GeneratedDeclarations) {
     EXPECT_EQ(vxTestDecl::parsed.size(), parses);
     EXPECT_EQ(declManagerLocal.GenerateDeclaration(DECL_TEST, "gen/one", dict, true), made);
     EXPECT_NE(vxTestDecl::parsed.back().find("\"size\" \"3\""), std::string::npos);
+
+    // Restricted to archives, the written file cannot be read back: the text is parsed from
+    // memory all the same.
+    fs_restrict.SetBool(true);
+    testCommon.Reset();
+    const vxDecl* restricted = declManagerLocal.GenerateDeclaration(DECL_TEST, "gen/two", dict, false);
+    ASSERT_NE(restricted, nullptr);
+    EXPECT_EQ(vxTestDecl::parsed.back(), "testDecl gen/two {\n    \"model\" \"x.lwo\"\n    \"size\" \"3\"\n}");
+    EXPECT_TRUE(testCommon.warnings.empty()) << Warnings();
+    declManagerLocal.Reload(false);  // the file is gone: left alone
+    EXPECT_TRUE(testCommon.warnings.empty()) << Warnings();
 }
 
 }  // namespace
