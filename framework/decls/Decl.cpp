@@ -68,6 +68,7 @@ void vxDeclLocal::GetText(char* text) const {
 void vxDeclLocal::SetText(const char* text) { StoreText(text, static_cast<int>(strlen(text))); }
 
 void vxDeclLocal::FreeText() {
+    checksumValid = false;
     Mem_Free(compressedText);
     compressedText = nullptr;
     compressedLength = 0;
@@ -76,7 +77,7 @@ void vxDeclLocal::FreeText() {
 
 void vxDeclLocal::StoreText(const char* text, int length) {
     FreeText();
-    checksum = static_cast<int>(MD5_BlockChecksum(text, static_cast<unsigned int>(length)));
+    checksumValid = false;
     // One scratch buffer for every text: a file of thousands of declarations stores them all.
     static vxList<byte> scratch(4096);
     const int bound = DeclCompressionBound(length);
@@ -87,6 +88,15 @@ void vxDeclLocal::StoreText(const char* text, int length) {
     compressedText = static_cast<byte*>(Mem_Alloc(compressedLength > 0 ? compressedLength : 1));
     memcpy(compressedText, &scratch[0], static_cast<size_t>(compressedLength));
     textLength = length;
+}
+
+int vxDeclLocal::GetChecksum() const {
+    if (!checksumValid) {
+        vxDeclTextBuffer text(*this);
+        checksum = static_cast<int>(MD5_BlockChecksum(text.text, static_cast<unsigned int>(textLength)));
+        checksumValid = true;
+    }
+    return checksum;
 }
 
 void vxDeclLocal::EnsureTypedObject() {

@@ -57,6 +57,9 @@ public:
     void StoreText(const char* text, int length);
     void FreeText();
     bool HasText() const { return compressedText != nullptr; }
+    // MD5_BlockChecksum of the text, worked out when first asked for: only the manager's
+    // checksum reads it, and loading a file should not hash every text twice.
+    int GetChecksum() const;
 
     vxDecl* typedObject = nullptr;
     vxStr name;
@@ -67,7 +70,8 @@ public:
     int sourceOffset = 0;
     int sourceLength = 0;
     int lineNumber = 0;
-    int checksum = 0;
+    mutable int checksum = 0;
+    mutable bool checksumValid = false;
     int type = DECL_ENTITYDEF;
     vxDeclState state = UNPARSED;
     int index = 0;

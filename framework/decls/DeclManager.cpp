@@ -405,7 +405,7 @@ int vxDeclManagerLocal::GetChecksum() const {
             const vxDeclLocal* decl = declLists[type][i];
             if (decl->sourceFile != &implicitFile) {
                 values.Append(values.Num() / 2);
-                values.Append(decl->checksum);
+                values.Append(decl->GetChecksum());
             }
         }
     }

@@ -202,16 +202,20 @@ TEST_F(DeclTest, ChecksumHashesLittleEndianPairsOfFileTexts) {
     std::vector<int> values;
     for (const auto& [type, name] : {std::pair<declType_t, const char*>{DECL_MATERIAL, "m"}, {DECL_TEST, "a"}, {DECL_TEST, "b"}}) {
         values.push_back(static_cast<int>(values.size() / 2));
-        values.push_back(Record(type, name)->checksum);
+        values.push_back(Record(type, name)->GetChecksum());
     }
     LittleRevBytes(values.data(), sizeof(int), static_cast<int>(values.size()));
     const int expected = static_cast<int>(MD5_BlockChecksum(values.data(), static_cast<unsigned int>(values.size() * sizeof(int))));
     EXPECT_EQ(declManagerLocal.GetChecksum(), expected);
-    EXPECT_EQ(Record(DECL_TEST, "a")->checksum, static_cast<int>(MD5_BlockChecksum("a { 1 }", 7)));
+    EXPECT_EQ(Record(DECL_TEST, "a")->GetChecksum(), static_cast<int>(MD5_BlockChecksum("a { 1 }", 7)));
 
     PutGame("testdecls/t.tst", "a { 1 } b { 3 }");
     declManagerLocal.ReloadFile("testdecls/t.tst", true);
-    EXPECT_NE(declManagerLocal.GetChecksum(), expected);
+    const int reloaded = declManagerLocal.GetChecksum();
+    EXPECT_NE(reloaded, expected);
+    Record(DECL_TEST, "a")->SetText("a { 2 }");
+    EXPECT_EQ(Record(DECL_TEST, "a")->GetChecksum(), static_cast<int>(MD5_BlockChecksum("a { 2 }", 7)));
+    EXPECT_NE(declManagerLocal.GetChecksum(), reloaded);
 }
 
 }  // namespace
