@@ -10,4 +10,5 @@ vx_add_fuzz(decls
     ${PROJECT_SOURCE_DIR}/core/text/Lexer.cpp
     ${PROJECT_SOURCE_DIR}/core/text/LexerHelpers.cpp
     ${PROJECT_SOURCE_DIR}/core/text/Token.cpp
-  LIBS vx_framework vx_renderer vx_system)
+  LIBS vx_framework)
+vx_link_engine(decls_fuzz vx_system)
