@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vxLib::cvarSystem = cvarSystem;
     vxCVar::RegisterStaticVars();
     cmdSystem->Init();
-    fileSystem = vxLib::fileSystem = &fuzzFileSystem;
+    fileSystem = &fuzzFileSystem;
+    vxLib::fileSystem = &fuzzFileSystem;
     return 0;
 }
 
