@@ -130,6 +130,7 @@ public:
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
     void PrintMemInfo(memoryReport_t*) override {}
+    void SetMute(bool) override {}
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {
