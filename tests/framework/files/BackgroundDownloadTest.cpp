@@ -195,6 +195,20 @@ TEST_F(BackgroundDownloadTest, DownloadsOverHttp) {
     }
 }
 
+// libcurl refuses an address longer than 8 MB when it is set: the request fails at once and
+// no transfer runs on a record its owner may already have freed.
+TEST_F(BackgroundDownloadTest, AnOptionLibcurlRefusesFailsTheRequest) {
+    vxBackgroundDownload request;
+    Download(request, "http://127.0.0.1/" + std::string(9 << 20, 'a'), nullptr);
+    ASSERT_TRUE(WaitCompleted(request));
+    EXPECT_EQ(request.status.load(), DL_FAILED);
+    EXPECT_EQ(request.dlstatus, CURLE_BAD_FUNCTION_ARGUMENT);
+    vxBackgroundDownload next;
+    Download(next, "http://127.0.0.1:1/", nullptr);
+    ASSERT_TRUE(WaitCompleted(next));
+    EXPECT_EQ(next.dlstatus, CURLE_COULDNT_CONNECT) << "the thread goes on with the next request";
+}
+
 TEST_F(BackgroundDownloadTest, AFullDiskFailsTheDownload) {
     StartHttp();
     FILE* full = fopen("/dev/full", "wb");
