@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -49,7 +50,7 @@ void BM_Download_ours(benchmark::State& state) {
         request.url = server.url.c_str();
         fileSystemLocal.BackgroundDownload(&request);
         while (!request.completed.load()) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));  // a requester polls, it does not spin
         }
         if (request.status.load() != DL_DONE) {
             state.SkipWithError(request.dlerror);
