@@ -27,6 +27,7 @@ with wave.open(path, "wb") as w:
     w.writeframes(bytes(data))
 PY
     oggenc --quiet -q 4 -o "$name.ogg" "$work/$name.wav"
-    lame --quiet --cbr -b 64 "$work/$name.wav" "$name.mp3"
+    # lame would pick a lower rate for some of these on its own.
+    lame --quiet --cbr -b 64 --resample "$(python3 -c "print($rate / 1000)")" "$work/$name.wav" "$name.mp3"
   done
 done
