@@ -89,7 +89,15 @@ static ALCdevice* OpenSystemDevice(const ALCchar* name) {
     return alcOpenDevice(name);
 }
 
-static const vxSoundDeviceSeam systemDevices = {OpenSystemDevice, nullptr};
+// Names separated by zero bytes and ended by an empty one; null without the enumeration.
+static const ALCchar* ListSystemDevices() {
+    if (!alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
+        return nullptr;
+    }
+    return alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+}
+
+static const vxSoundDeviceSeam systemDevices = {OpenSystemDevice, ListSystemDevices, nullptr};
 
 vxSoundSystemLocal::vxSoundSystemLocal()
     : sampleCache(nullptr), playingWorld(nullptr), lastWritePos(0), ringWraps(0), soundTime(0),
@@ -104,6 +112,10 @@ vxSoundSystemLocal::vxSoundSystemLocal()
       commandsAdded(false) {}
 
 vxSoundSystemLocal::~vxSoundSystemLocal() {}
+
+void vxSoundSystemLocal::SetDeviceSeam(const vxSoundDeviceSeam* seam) {
+    deviceSeam = seam ? seam : &systemDevices;
+}
 
 // ---- console commands ----
 
@@ -240,8 +252,7 @@ void vxSoundSystemLocal::OpenDevice() {
         requested = nullptr;
     }
     const char* openName = requested;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
-        const char* list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    if (const char* list = deviceSeam->allDevices()) {
         bool found = false;
         for (const char* entry = list; entry && entry[0]; entry += strlen(entry) + 1) {
             const bool active = requested && vxStr::CompareNoCase(entry, requested) == 0;

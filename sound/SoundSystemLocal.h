@@ -59,6 +59,7 @@ private:
 // How Init reaches a device; tests swap in a loopback device.
 struct vxSoundDeviceSeam {
     ALCdevice* (*openDevice)(const ALCchar* name);
+    const ALCchar* (*allDevices)();
     const ALCint* contextAttributes;
 };
 
@@ -90,9 +91,13 @@ public:
     ALuint AcquireSource(vxEmitterChannel* channel, bool looping, bool stereo);
     void ReleaseSource(ALuint handle);
     bool AlwaysTrue() const { return true; }
+    // Around each mixed block: OpenAL applies the block's source changes together.
+    void BeginBlock();
+    void EndBlock();
 
     // Test seams: where Init opens its device, and the millisecond clock.
-    void SetDeviceSeam(const vxSoundDeviceSeam* seam) { deviceSeam = seam; }
+    // Null puts the system's devices back.
+    void SetDeviceSeam(const vxSoundDeviceSeam* seam);
     void SetClock(unsigned int (*milliseconds)()) { clock = milliseconds; }
 
     vxSoundCache* sampleCache;
@@ -154,8 +159,6 @@ private:
     ALCdevice* OpenNamedDevice(const char* name);
     void LookUpEFX();
     void GenerateSources();
-    void BeginBlock();
-    void EndBlock();
     void MixPlayingWorld(int64_t time, int speakers, float* buffer);
     int Speakers() const;
     void AddCommands();

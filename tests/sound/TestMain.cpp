@@ -1,6 +1,7 @@
 // Runs the sound tests with the core library and the engine core's variables and commands
 // started under the recording common object. OpenAL reads a configuration without dither, so
-// silence renders as exact zeros.
+// silence renders as exact zeros, and with only the wave writer and no file to write, so the
+// default device fails on every machine as it does on one without a sound card.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
     const std::string config = folder + "/alsoft.conf";
     if (FILE* f = fopen(config.c_str(), "w")) {
-        fputs("[general]\ndither = false\n", f);
+        fputs("[general]\ndrivers = wave\ndither = false\n[wave]\nfile =\n", f);
         fclose(f);
     }
     setenv("ALSOFT_CONF", config.c_str(), 1);
