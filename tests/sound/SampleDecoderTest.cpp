@@ -44,7 +44,9 @@ protected:
         s->dataBytes = static_cast<int>(bytes.size());
         s->decodedValues = values;
         s->nonCacheData = soundCacheAllocator.Alloc(s->dataBytes);
-        memcpy(s->nonCacheData, bytes.data(), bytes.size());
+        if (!bytes.empty()) {
+            memcpy(s->nonCacheData, bytes.data(), bytes.size());
+        }
         return s;
     }
 
