@@ -99,12 +99,6 @@ void DecodeWindows(const char* name, const std::string& bytes, const uint8_t* in
 
 }  // namespace
 
-// stb_vorbis leaks a temporary setup buffer when a sparse codebook is malformed; the fault is
-// the library's and is left out of the findings.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:start_decoder\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = Start();
     (void)started;

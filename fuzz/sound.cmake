@@ -7,6 +7,8 @@ set(VX_SOUND_FUZZ_SOURCES
   ${PROJECT_SOURCE_DIR}/sound/StbVorbis.cpp)
 foreach(kind wav ogg mp3)
   vx_add_fuzz(${kind} SOURCES ${VX_SOUND_FUZZ_SOURCES} LIBS vx_sound)
+  # The sound library reaches the engine core, which reaches the platform layer.
+  vx_link_engine(${kind}_fuzz vx_system)
   target_compile_definitions(${kind}_fuzz PRIVATE VX_FUZZ_EXTENSION=".${kind}" VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   target_include_directories(${kind}_fuzz SYSTEM PRIVATE /usr/include/stb)
 endforeach()

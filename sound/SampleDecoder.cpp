@@ -12,7 +12,7 @@
 #include "sound/SoundCache.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/StbVorbis.h"
-#include "system/Threads.h"
+#include "framework/Threads.h"
 
 static const int DECODE_PIECE = 8192;
 // Below this much room in the decoder memory no new stream is opened.
@@ -36,6 +36,7 @@ private:
     int nextOffset;
     int64_t lastDecodeTime;
     stb_vorbis* oggHandle;
+    char* oggArena;
     vxMp3Stream* mp3State;
 
     int DecodePCM(vxSoundSample* sample, int offset, int count, float* dest, int shift);
@@ -87,13 +88,14 @@ void vxSampleDecoderLocal::Clear() {
     nextOffset = 0;
     lastDecodeTime = 0;
     oggHandle = nullptr;
+    oggArena = nullptr;
     mp3State = nullptr;
 }
 
 void vxSampleDecoderLocal::ClearDecoder() {
     Sys_EnterCriticalSection(CRITICAL_SECTION_DECODERS);
-    if (oggHandle) {
-        stb_vorbis_close(oggHandle);
+    if (oggHandle || oggArena) {
+        CloseVorbisStream(oggHandle, &oggArena);
     }
     delete mp3State;
     Clear();
@@ -176,7 +178,7 @@ int vxSampleDecoderLocal::DecodeOGG(vxSoundSample* sample, int offset, int count
         }
         int error = 0;
         if (!sample->nonCacheData ||
-            !(oggHandle = stb_vorbis_open_memory(sample->nonCacheData, sample->dataBytes, &error, nullptr))) {
+            !(oggHandle = OpenVorbisStream(sample->nonCacheData, sample->dataBytes, &error, &oggArena))) {
             failed = true;
             return 0;
         }

@@ -14,7 +14,7 @@
 #include "sound/EmitterChannel.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 static const int SOUND_VAR = CVF_SOUND;
 static const int RING_SAMPLES = MIXBUFFER_SAMPLES * ROOM_SLICES_IN_BUFFER;

@@ -10,7 +10,7 @@
 #include "sound/Mp3Stream.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/StbVorbis.h"
-#include "system/Threads.h"
+#include "framework/Threads.h"
 
 static const uint32_t ID_RIFF = 0x46464952;  // "RIFF" as a little-endian word
 static const uint32_t ID_WAVE = 0x45564157;
@@ -20,7 +20,7 @@ static const uint32_t ID_DATA = 0x61746164;
 // MP3 values are read in pieces of one frame's worth.
 static const int MP3_READ_PIECE = 2304;
 
-vxWaveFile::vxWaveFile() : file(nullptr), oggHandle(nullptr), oggData(nullptr), mp3State(nullptr), mp3Data(nullptr) {
+vxWaveFile::vxWaveFile() : file(nullptr), oggHandle(nullptr), oggData(nullptr), oggArena(nullptr), mp3State(nullptr), mp3Data(nullptr) {
     Clear();
 }
 
@@ -208,7 +208,7 @@ int vxWaveFile::OpenVorbis(const char* name, vxWaveFormat* formatOut) {
     }
     Sys_EnterCriticalSection(CRITICAL_SECTION_DECODERS);
     int error = 0;
-    stb_vorbis* handle = stb_vorbis_open_memory(data, length, &error, nullptr);
+    stb_vorbis* handle = OpenVorbisStream(data, length, &error, &oggArena);
     if (!handle) {
         Sys_LeaveCriticalSection(CRITICAL_SECTION_DECODERS);
         Mem_Free(data);
@@ -221,7 +221,7 @@ int vxWaveFile::OpenVorbis(const char* name, vxWaveFormat* formatOut) {
         stb_vorbis_get_error(handle);
     }
     if (info.channels <= 0 || static_cast<int64_t>(frames) * info.channels > 0x3fffffff) {
-        stb_vorbis_close(handle);
+        CloseVorbisStream(handle, &oggArena);
         Sys_LeaveCriticalSection(CRITICAL_SECTION_DECODERS);
         Mem_Free(data);
         return Fail("stream length out of range");
@@ -231,7 +231,7 @@ int vxWaveFile::OpenVorbis(const char* name, vxWaveFormat* formatOut) {
     format.wBitsPerSample = 16;
     valueCount = static_cast<int>(frames) * info.channels;
     if (s_realTimeDecoding.GetBool()) {
-        stb_vorbis_close(handle);
+        CloseVorbisStream(handle, &oggArena);
         Mem_Free(data);
         format.wFormatTag = WAVE_FORMAT_TAG_OGG;
         file = OpenRaw(name, byteCount);
@@ -406,7 +406,7 @@ int vxWaveFile::Seek(int offset) {
 
 void vxWaveFile::CloseVorbis() {
     Sys_EnterCriticalSection(CRITICAL_SECTION_DECODERS);
-    stb_vorbis_close(oggHandle);
+    CloseVorbisStream(oggHandle, &oggArena);
     Sys_LeaveCriticalSection(CRITICAL_SECTION_DECODERS);
     oggHandle = nullptr;
     Mem_Free(oggData);

@@ -66,6 +66,7 @@ private:
     int fileTime;
     stb_vorbis* oggHandle;
     byte* oggData;
+    char* oggArena;  // the stream's allocations
     bool noSwap;
     vxMp3Stream* mp3State;
     byte* mp3Data;

@@ -142,7 +142,16 @@ TEST_F(WaveFileTest, BrokenFilesFailWithOneWarningNamingFileAndReason) {
     // Cut and garbled compressed files.
     const std::string ogg = FixtureBytes("sine_44100_1ch.ogg");
     const std::string mp3 = FixtureBytes("sine_44100_1ch.mp3");
+    // A vendor length of 2^32 - 1 in the comment header: the library's own buffer would
+    // overflow.
+    std::string overflow = ogg;
+    const size_t page2 = overflow.find("OggS", 4);
+    ASSERT_NE(page2, std::string::npos);
+    const size_t comment = page2 + 27 + static_cast<unsigned char>(overflow[page2 + 26]);
+    ASSERT_EQ(overflow.substr(comment, 7), "\x03vorbis");
+    overflow.replace(comment + 7, 4, "\xff\xff\xff\xff");
     const Case compressed[] = {
+        {"overflow.ogg", overflow, "OGG"},
         {"cut.ogg", ogg.substr(0, 40), "OGG"},
         {"garbled.ogg", "OggS" + std::string(500, '\x11'), "OGG"},
         {"empty.ogg", "", "empty file"},
