@@ -223,6 +223,7 @@ void vxSoundSystemLocal::Init() {
     soundTime = 0;
     wallClock.Reset();
     writeClock.Reset();
+    idleClock.Reset();
 
     gainTable[0] = std::pow(2.0f, -10.0f);
     for (int k = 1; k < SOUND_DECIBEL_TABLE; k++) {
@@ -506,7 +507,7 @@ int64_t vxSoundSystemLocal::CurrentSampleTime() {
     if (hardwareRunning) {
         return soundTime;
     }
-    return wallClock.Extend(clock()) * 1764 / 10;
+    return idleClock.Extend(clock()) * 1764 / 10;
 }
 
 float vxSoundSystemLocal::DecibelsToGain(float dB) const {

@@ -151,8 +151,10 @@ public:
 private:
     const vxSoundDeviceSeam* deviceSeam;
     unsigned int (*clock)();
+    // One per reader: the mixing steps run on the timer thread, the idle clock for the rest.
     vxMillisecondClock wallClock;
     vxMillisecondClock writeClock;
+    vxMillisecondClock idleClock;
     bool commandsAdded;
 
     void OpenDevice();
