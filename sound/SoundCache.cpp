@@ -9,6 +9,7 @@
 #include "framework/Common.h"
 #include "framework/CVarSystem.h"
 #include "framework/MemoryReport.h"
+#include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "sound/SampleDecoder.h"
@@ -290,6 +291,9 @@ static vxStr CacheName(const char* fileName) {
 
 vxSoundSample* vxSoundCache::FindSound(const char* fileName, bool loadOnDemand) {
     const vxStr name = CacheName(fileName);
+    if (declManager) {
+        declManager->MediaPrint("%s\n", name.c_str());
+    }
     int freeSlot = -1;
     for (int i = 0; i < samples.Num(); i++) {
         vxSoundSample* sample = samples[i];
