@@ -55,6 +55,7 @@ void vxSampleDecoder::Init() {
 }
 
 void vxSampleDecoder::Shutdown() {
+    FreeSpareVorbisArenas();
     decoderMemoryAllocator.Shutdown();
     sampleDecoderAllocator.Shutdown();
 }

@@ -76,13 +76,43 @@ static bool CommentHeaderFits(const unsigned char* data, int length) {
     return false;
 }
 
+// Arenas of closed streams, kept for the next opens so that starting a sound does not map and
+// touch fresh pages. Opens and closes run under the decoders' lock.
+static const int MAX_SPARE_ARENAS = 8;
+static char* spareArenas[MAX_SPARE_ARENAS];
+static int numSpareArenas;
+
+static char* TakeArena() {
+    if (numSpareArenas > 0) {
+        return spareArenas[--numSpareArenas];
+    }
+    return static_cast<char*>(Mem_Alloc(VORBIS_ARENA_BYTES));
+}
+
+static void GiveArena(char* arena) {
+    if (!arena) {
+        return;
+    }
+    if (numSpareArenas < MAX_SPARE_ARENAS) {
+        spareArenas[numSpareArenas++] = arena;
+    } else {
+        Mem_Free(arena);
+    }
+}
+
+void FreeSpareVorbisArenas() {
+    while (numSpareArenas > 0) {
+        Mem_Free(spareArenas[--numSpareArenas]);
+    }
+}
+
 stb_vorbis* OpenVorbisStream(const unsigned char* data, int length, int* error, char** arena) {
     *arena = nullptr;
     if (!CommentHeaderFits(data, length)) {
         *error = VORBIS_invalid_setup;
         return nullptr;
     }
-    *arena = static_cast<char*>(Mem_Alloc(VORBIS_ARENA_BYTES));
+    *arena = TakeArena();
     if (!*arena) {
         *error = VORBIS_outofmem;
         return nullptr;
@@ -90,7 +120,7 @@ stb_vorbis* OpenVorbisStream(const unsigned char* data, int length, int* error, 
     const stb_vorbis_alloc alloc = {*arena, VORBIS_ARENA_BYTES};
     stb_vorbis* stream = stb_vorbis_open_memory(data, length, error, &alloc);
     if (!stream) {
-        Mem_Free(*arena);
+        GiveArena(*arena);
         *arena = nullptr;
     }
     return stream;
@@ -100,6 +130,6 @@ void CloseVorbisStream(stb_vorbis* stream, char** arena) {
     if (stream) {
         stb_vorbis_close(stream);
     }
-    Mem_Free(*arena);
+    GiveArena(*arena);
     *arena = nullptr;
 }

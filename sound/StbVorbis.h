@@ -16,5 +16,7 @@ extern const int VORBIS_ARENA_BYTES;
 stb_vorbis* OpenVorbisStream(const unsigned char* data, int length, int* error, char** arena);
 // Closes the stream and frees its arena; null does nothing.
 void CloseVorbisStream(stb_vorbis* stream, char** arena);
+// Returns the arenas kept for reuse to the heap (at sound shut-down).
+void FreeSpareVorbisArenas();
 
 #endif
