@@ -6,6 +6,7 @@ public:
     void Init() override {}
     void Shutdown() override {}
     const vxMaterial* FindMaterial(const char*, bool) override { return nullptr; }
+    void MediaPrint(const char*, ...) override {}
 };
 
 static vxDeclManagerStandin declManagerStandin;
