@@ -90,6 +90,20 @@ vxImage::vxImage()
 
 vxImage::~vxImage() { R_StaticFree(pixels); }
 
+// The default pattern in place of a file that did not load. The record keeps the options it
+// was asked for: they are what later requests look it up by.
+static void DefaultInPlaceOfFile(vxImage* image) {
+    const vxTextureFilter filter = image->filter;
+    const vxTextureRepeat repeat = image->repeat;
+    const bool allowDownSize = image->allowDownSize;
+    const vxTextureDepth depth = image->depth;
+    R_DefaultImage(image);
+    image->filter = filter;
+    image->repeat = repeat;
+    image->allowDownSize = allowDownSize;
+    image->depth = depth;
+}
+
 void vxImage::LoadTexture(bool, bool, bool) {
     // No render thread yet, so nothing is queued.
     if (generator) {
@@ -102,7 +116,7 @@ void vxImage::LoadTexture(bool, bool, bool) {
         byte* faces[6];
         int size = 0;
         if (!R_LoadCubeFaces(name.c_str(), cubeFiles, faces, &size, &timestamp)) {
-            R_DefaultImage(this);
+            DefaultInPlaceOfFile(this);
             return;
         }
         R_CreateCubeImage(this, faces, size, filter, allowDownSize, depth);
@@ -117,7 +131,7 @@ void vxImage::LoadTexture(bool, bool, bool) {
     vxTextureDepth programDepth = depth;
     R_LoadImageProgram(name.c_str(), &pic, &width, &height, &timestamp, &programDepth);
     if (!pic) {
-        R_DefaultImage(this);
+        DefaultInPlaceOfFile(this);
         return;
     }
     depth = programDepth;
