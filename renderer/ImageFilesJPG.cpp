@@ -1,13 +1,25 @@
-// The JPG reader over stb_image.
+// The JPG reader over stb_image. stb_image's JPG decoder is compiled here, private to this
+// file, with its blocks taken from the renderer heap: the picture it decodes is the block the
+// reader hands back, without a copy.
 #include <cstring>
-
-#include <stb_image.h>
 
 #include "core/lib/Heap.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/ImageFilesLocal.h"
 #include "renderer/RenderCommon.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MALLOC(size) R_StaticAlloc(static_cast<int>(size))
+#define STBI_FREE(block) R_StaticFree(block)
+// The JPG decoder never grows a block.
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) nullptr
+#include <stb_image.h>
 
 void LoadJPG(const char* name, byte** pic, int* width, int* height, int* timestamp) {
     vxFile* f = fileSystem->OpenFileReadDefault(name);
@@ -46,11 +58,7 @@ void LoadJPG(const char* name, byte** pic, int* width, int* height, int* timesta
         common->Warning("stb_image was unable to load JPG %s : %s\n", name, stbi_failure_reason());
         return;
     }
-    const int bytes = w * h * 4;
-    byte* pixels = static_cast<byte*>(R_StaticAlloc(bytes));
-    memcpy(pixels, decoded, static_cast<size_t>(bytes));
-    stbi_image_free(decoded);
-    *pic = pixels;
+    *pic = decoded;
     if (width) {
         *width = w;
     }
