@@ -12,6 +12,6 @@ set(VX_IMAGE_FUZZ_SOURCES
   ${PROJECT_SOURCE_DIR}/renderer/RenderCommon.cpp)
 foreach(kind tga bmp pcx png jpg)
   vx_add_fuzz(image_${kind} SOURCES ${VX_IMAGE_FUZZ_SOURCES} LIBS PkgConfig::FUZZ_PNG)
-  target_include_directories(image_${kind}_fuzz PRIVATE ${FUZZ_STB_INCLUDE_DIRS})
+  target_include_directories(image_${kind}_fuzz SYSTEM PRIVATE ${FUZZ_STB_INCLUDE_DIRS})
   target_compile_definitions(image_${kind}_fuzz PRIVATE VX_IMAGE_FUZZ_EXTENSION="${kind}")
 endforeach()
