@@ -248,6 +248,16 @@ TEST_F(ImageManagerTest, GeneratorsAreKeptPerName) {
     EXPECT_EQ(FromFile("_white", REPEAT_CLAMP, false, DEPTH_BUMP), manager->whiteImage);
 }
 
+TEST_F(ImageManagerTest, RecordsMadeBeforeInitStayFindable) {
+    vxImageManagerLocal early;
+    vxImage* wall = early.ImageFromFile("textures/wall", FILTER_DEFAULT, true, REPEAT_WRAP, DEPTH_DEFAULT);
+    early.Init();
+    EXPECT_EQ(early.GetImage("textures/wall"), wall);
+    EXPECT_EQ(early.ImageFromFile("textures/wall", FILTER_DEFAULT, true, REPEAT_WRAP, DEPTH_DEFAULT), wall);
+    EXPECT_NE(early.GetImage("_white"), nullptr);
+    early.Shutdown();
+}
+
 TEST_F(ImageManagerTest, TextureFilterFollowsItsVariables) {
     EXPECT_EQ(manager->minFilter, 0x2703);  // GL_LINEAR_MIPMAP_LINEAR
     EXPECT_EQ(manager->magFilter, 0x2601);
