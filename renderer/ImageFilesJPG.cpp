@@ -21,6 +21,84 @@
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) nullptr
 #include <stb_image.h>
 
+namespace {
+
+// Reads as stb_image does: bytes past the end read as 0.
+class vxJPGBytes {
+public:
+    vxJPGBytes(const byte* bytes, int size) : data(bytes), length(size) {}
+    int At(int i) const { return i >= 0 && i < length ? data[i] : 0; }
+    int Word(int i) const { return (At(i) << 8) | At(i + 1); }
+    const byte* data;
+    const int length;
+};
+
+bool IsRestartOrStuffing(int marker) { return marker == 0 || (marker >= 0xD0 && marker <= 0xD7); }
+
+// Whether every Huffman table segment stb_image could reach declares at most 256 codes. Its
+// table builder writes one entry per declared code into 256 places without checking, so a
+// file declaring more would write past them. Every marker segment is walked by its length as
+// the decoder walks it, entropy-coded data up to its next marker, and stray bytes between
+// segments skipped, so a table the decoder could reach is not missed.
+bool HuffmanTablesFit(const byte* bytes, int length) {
+    const vxJPGBytes file(bytes, length);
+    int pos = 0;
+    while (pos < length) {
+        if (file.At(pos) != 0xFF) {
+            pos++;
+            continue;
+        }
+        while (pos < length && file.At(pos) == 0xFF) {
+            pos++;
+        }
+        if (pos >= length) {
+            break;
+        }
+        const int marker = file.At(pos++);
+        if (marker == 0xD8 || marker == 0xD9 || IsRestartOrStuffing(marker) || marker == 0x01) {
+            continue;  // markers without a length
+        }
+        const int segmentLength = file.Word(pos);
+        const int segmentEnd = pos + segmentLength;
+        if (marker == 0xC4) {
+            int at = pos + 2;
+            int left = segmentLength - 2;
+            while (left > 0) {
+                int codes = 0;
+                for (int i = 0; i < 16; i++) {
+                    codes += file.At(at + 1 + i);
+                }
+                if (codes > 256) {
+                    return false;
+                }
+                at += 17 + codes;
+                left -= 17 + codes;
+            }
+        }
+        pos = segmentLength < 2 ? pos + 2 : segmentEnd;
+        if (marker == 0xDA) {
+            // Entropy-coded data runs to the next marker that is not a restart or a stuffed 0xFF.
+            while (pos < length) {
+                if (file.At(pos) != 0xFF) {
+                    pos++;
+                    continue;
+                }
+                int next = pos + 1;
+                while (next < length && file.At(next) == 0xFF) {
+                    next++;
+                }
+                if (next < length && !IsRestartOrStuffing(file.At(next))) {
+                    break;
+                }
+                pos = next + 1;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void LoadJPG(const char* name, byte** pic, int* width, int* height, int* timestamp) {
     vxFile* f = fileSystem->OpenFileReadDefault(name);
     if (!f) {
@@ -43,6 +121,11 @@ void LoadJPG(const char* name, byte** pic, int* width, int* height, int* timesta
         return;
     }
 
+    if (!HuffmanTablesFit(fbuffer, length)) {
+        common->Warning("stb_image was unable to load JPG %s : %s\n", name, "bad Huffman table");
+        Mem_Free(fbuffer);
+        return;
+    }
     int w = 0;
     int h = 0;
     int components = 0;

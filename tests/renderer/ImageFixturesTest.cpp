@@ -100,6 +100,7 @@ TEST_F(ImageFixturesTest, BrokenFilesAreRefusedWithAWarning) {
         {"huge.png", "Image width exceeds user limit in IHDR"},
         {"truncated.jpg", "stb_image was unable to load JPG f.jpg : "},
         {"garbage.jpg", "stb_image was unable to load JPG f.jpg : "},
+        {"huffman_overflow.jpg", "stb_image was unable to load JPG f.jpg : bad Huffman table"},
     };
     for (const brokenCase_t& c : cases) {
         testCommon.Reset();

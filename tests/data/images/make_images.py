@@ -277,6 +277,10 @@ def main():
         "huge.png": huge_png(png_file),
         "truncated.jpg": jpg_file[:len(jpg_file) // 2],
         "garbage.jpg": b"\xff\xd8\xff\xc0\x00\x11" + b"\x08\xff\xff" + b"\x7f" * 40,
+        # A Huffman table declaring 320 codes, more than a table holds; after the frame header
+        # and the first scan, where a decoder meets tables of progressive files.
+        "huffman_overflow.jpg": jpg_file[:-2] + b"\xff\xc4" + struct.pack(">H", 19) + bytes([0x10] + [20] * 16) +
+        b"\xff\xd9",
     }
     for name, data in bad.items():
         write(os.path.join(broken, name), data)
