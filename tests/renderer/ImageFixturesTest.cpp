@@ -83,6 +83,20 @@ TEST_F(ImageFixturesTest, GoodFilesDecodeToTheirPictures) {
     }
 }
 
+TEST_F(ImageFixturesTest, DemoGameTexturesLoad) {
+    files.Add("textures/demo/floor.tga", ReadDataFile("../../base/textures/demo/floor.tga"));
+    files.Add("textures/demo/wall.png", ReadDataFile("../../base/textures/demo/wall.png"));
+    const char* names[] = {"textures/demo/floor", "textures/demo/wall"};
+    for (const char* name : names) {
+        Load(name, true);
+        ASSERT_NE(pic, nullptr) << name;
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 64);
+        EXPECT_EQ(TexelAt(pic, 64, 10, 10).a, 255);
+    }
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
 TEST_F(ImageFixturesTest, BrokenFilesAreRefusedWithAWarning) {
     struct brokenCase_t {
         const char* fixture;
