@@ -76,6 +76,26 @@ void ReadTGAHeader(const byte* p, tgaHeader_t& h) {
     h.attributes = p[17];
 }
 
+// Texel conversions of whole rows; the rows never overlap, which lets the compiler turn the
+// byte moves into whole-word ones.
+void BGRToRGBA(const byte* __restrict in, byte* __restrict out, int count) {
+    for (int x = 0; x < count; x++, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = 255;
+    }
+}
+
+void BGRAToRGBA(const byte* __restrict in, byte* __restrict out, int count) {
+    for (int x = 0; x < count; x++, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+    }
+}
+
 // Uncompressed rows, stored bottom row first.
 void DecodeTGAPlain(const byte* in, byte* pic, int width, int height, int pixelSize) {
     for (int row = height - 1; row >= 0; row--) {
@@ -88,20 +108,12 @@ void DecodeTGAPlain(const byte* in, byte* pic, int width, int height, int pixelS
             }
             break;
         case 24:
-            for (int x = 0; x < width; x++, in += 3, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
+            BGRToRGBA(in, out, width);
+            in += width * 3;
             break;
         default:  // 32
-            for (int x = 0; x < width; x++, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
-            }
+            BGRAToRGBA(in, out, width);
+            in += width * 4;
             break;
         }
     }
@@ -406,20 +418,10 @@ void LoadBMP(const char* name, byte** pic, int* width, int* height, int* timesta
             }
             break;
         case 24:
-            for (int x = 0; x < iw; x++, in += 3, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
+            BGRToRGBA(in, out, iw);
             break;
         default:  // 32
-            for (int x = 0; x < iw; x++, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
-            }
+            BGRAToRGBA(in, out, iw);
             break;
         }
     }
