@@ -8,7 +8,7 @@
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
 #include "session/Session.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 // GL enumerants of the filter table; no GL header is needed until textures are uploaded.
 enum {

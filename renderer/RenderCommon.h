@@ -6,7 +6,7 @@
 #define VX_RENDERER_RENDERCOMMON_H
 
 #include "core/lib/Lib.h"
-#include "system/GLimp.h"  // the GL configuration record, glConfig
+#include "framework/GLimp.h"  // the GL configuration record, glConfig
 
 class vxCVar;
 
