@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/RenderCommon.h"
@@ -14,6 +15,8 @@
 #include "tests/support/TestCommon.h"
 
 vxCommon* common = &testCommon;
+// No console-variable system: the image variables keep waiting in their list, reading as 0.
+vxCVarSystem* cvarSystem = nullptr;
 
 namespace {
 
