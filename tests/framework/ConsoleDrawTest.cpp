@@ -54,6 +54,7 @@ public:
         }
         return MaterialFor(3);
     }
+    void MediaPrint(const char*, ...) override {}
 };
 
 // Keeps every 2D call as one line of text.
