@@ -7,6 +7,7 @@
 
 #include "core/geometry/MapFile.h"
 #include "core/lib/Lib.h"
+#include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 
 namespace {

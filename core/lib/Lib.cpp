@@ -66,6 +66,16 @@ void vxLib::Error(const char* fmt, ...) {
     abort();  // Error unwinds; never fall back into a caller that assumed it could not return
 }
 
+void vxLib::FatalError(const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    common->FatalError("%s", text);
+    abort();
+}
+
 void vxLib::Warning(const char* fmt, ...) {
     char text[1024];
     va_list args;

@@ -34,6 +34,7 @@ public:
 
     // Both format into a bounded buffer and pass it on as "%s", so percent signs survive.
     [[noreturn]] static void Error(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    [[noreturn]] static void FatalError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
     static void Warning(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 };
 

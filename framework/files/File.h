@@ -16,7 +16,6 @@
 
 #include "core/lib/Lib.h"
 #include "core/lib/Str.h"
-#include "framework/Common.h"
 
 class vxBitMsg;
 class vxZipReaderPool;
@@ -58,14 +57,14 @@ public:
     virtual int Read(void* buffer, int len) {
         (void)buffer;
         (void)len;
-        vxLib::common->FatalError("vxFile::Read: cannot read from vxFile");
+        vxLib::FatalError("vxFile::Read: cannot read from vxFile");
         return 0;
     }
     // Writes len bytes; returns the number written.
     virtual int Write(const void* buffer, int len) {
         (void)buffer;
         (void)len;
-        vxLib::common->FatalError("vxFile::Write: cannot write to vxFile");
+        vxLib::FatalError("vxFile::Write: cannot write to vxFile");
         return 0;
     }
     virtual int Length() { return 0; }
