@@ -92,6 +92,8 @@ protected:
     void WriteBits(int value, int numBits);
     int ReadBits(int numBits);
     void UnreadBits(int numBits);
+    // Bits written to the current output so far.
+    int WriteBitPosition() const { return writeBit == 0 ? writeByte * 8 : (writeByte - 1) * 8 + writeBit; }
     // Fills the block buffer from the wrapped file.
     void RefillBlock();
 

@@ -281,7 +281,7 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
     }
     byte* out = static_cast<byte*>(outData);
     int produced = 0;
-    while (produced < outLength && (bitPosition >> 3) < bytesAvailable) {
+    while (produced < outLength && (bitPosition >> 3) <= bytesAvailable) {
         const int symbol = ReceiveSymbol();
         if (bitPosition > bytesAvailable * 8) {
             break;

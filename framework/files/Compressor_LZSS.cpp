@@ -211,7 +211,7 @@ bool vxCompressor_LZSS::CopyWords(int& word, int distance, int numWords) {
 void vxCompressor_LZSS::DecompressBlock() {
     InitDecompress(block, LZSS_BLOCK_SIZE);
     int word = 0;
-    while (!damaged && readLength > 0 && writeByte < LZSS_BLOCK_SIZE) {
+    while (!damaged && readLength > 0 && WriteBitPosition() < LZSS_BLOCK_SIZE * 8) {
         if (ReadBits(1) == 0) {
             const int value = ReadBits(wordLength);
             if (readLength == 0) {
@@ -238,7 +238,7 @@ void vxCompressor_LZSS::DecompressBlock() {
 void vxCompressor_LZSS_WordAligned::DecompressBlock() {
     InitDecompress(block, LZSS_BLOCK_SIZE);
     int word = 0;
-    while (!damaged && readLength > 0 && writeByte < LZSS_BLOCK_SIZE) {
+    while (!damaged && readLength > 0 && WriteBitPosition() < LZSS_BLOCK_SIZE * 8) {
         const int length = ReadBits(lengthBits);
         if (length == 0) {
             const int value = ReadBits(wordLength);
