@@ -251,6 +251,7 @@ protected:
     bool FindMatch(int startWord, int startValue, int& wordOffset, int& numWords);
     void AddToHash(int index, int hash);
     int GetWordFromBlock(int wordOffset) const;
+    int BitAt(int bitPosition) const { return (block[bitPosition >> 3] >> (bitPosition & 7)) & 1; }
     // Appends numWords words from distance words back; false for a distance the block does
     // not hold (damaged data).
     bool CopyWords(int& word, int distance, int numWords);

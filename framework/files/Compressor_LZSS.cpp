@@ -126,6 +126,12 @@ bool vxCompressor_LZSS::FindMatch(int startWord, int startValue, int& wordOffset
         if (maxBits > bitsLeft) {
             maxBits = bitsLeft;
         }
+        // Only a candidate that agrees beyond the best's bits can replace it: look at the first
+        // bit past them before comparing all.
+        const int needBit = bestCount * wordLength;
+        if (maxBits <= needBit || BitAt(i * wordLength + needBit) != BitAt(startBit + needBit)) {
+            continue;
+        }
         const int equalBits = CompareBits(block, i * wordLength, block, startBit, maxBits);
         if (equalBits > bestCount * wordLength) {
             bestCount = equalBits / wordLength;
