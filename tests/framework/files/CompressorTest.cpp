@@ -369,14 +369,14 @@ TEST_F(CompressorTest, RoundTripsWithRandomSplits) {
 }
 
 TEST_F(CompressorTest, ReadingPastTheEndDeliversWhatWasWritten) {
-    const bytes_t data = DemoLikeRecords(100000, 5);
+    const bytes_t data = DemoLikeRecords(70000, 5);
     // (The zero bits that pad Huffman's last byte can decode as one more byte; the demo
     // schemes other than Huffman end exactly.)
     for (compressorAlloc_t alloc : {vxCompressor::AllocNone, vxCompressor::AllocLZW, vxCompressor::AllocLZSS,
                                     vxCompressor::AllocLZSS_WordAligned}) {
         std::vector<int> counts;
-        const bytes_t back = Decompress(alloc, 8, Compress(alloc, 8, data), {99990, 40, 4}, &counts);
-        EXPECT_EQ(counts, (std::vector<int>{99990, 10, 0}));
+        const bytes_t back = Decompress(alloc, 8, Compress(alloc, 8, data), {69990, 40, 4}, &counts);
+        EXPECT_EQ(counts, (std::vector<int>{69990, 10, 0}));
         EXPECT_TRUE(back == data);
     }
 }
