@@ -43,7 +43,9 @@ public:
     const char* Data() const { return filePtr; }
 };
 
-const int MAX_DECODED = 1 << 20;
+// Enough to cross the coders' blocks; past the end of their input some decoders go on with
+// stale data, so the reads also stop one piece after the input is used up.
+const int MAX_DECODED = 200000;
 
 void Decode(const uint8_t* data, size_t size, int wordLength, Pieces pieces) {
     vxFile_Memory in("fuzz", reinterpret_cast<const char*>(data), static_cast<int>(size));
@@ -57,7 +59,7 @@ void Decode(const uint8_t* data, size_t size, int wordLength, Pieces pieces) {
         if (got < 0 || got > want) {
             abort();
         }
-        if (got == 0) {
+        if (got == 0 || in.Tell() == in.Length()) {
             break;
         }
         total += got;

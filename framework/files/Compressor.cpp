@@ -132,13 +132,7 @@ void vxCompressor_BitStream::RefillBlock() {
     readBit = 0;
 }
 
-// Past the end of the caller's output (when decompressing) bits are counted, never stored.
-void vxCompressor_BitStream::WriteBits(int value, int numBits) {
-    if (writeBit == 0 && numBits == 8 && writeByte < writeLength) {
-        writeData[writeByte++] = static_cast<byte>(value);
-        writeTotalBytes++;
-        return;
-    }
+void vxCompressor_BitStream::WriteBitsSlow(int value, int numBits) {
     while (numBits > 0) {
         if (writeBit == 0) {
             if (writeByte >= writeLength && writeData == buffer) {
@@ -161,13 +155,7 @@ void vxCompressor_BitStream::WriteBits(int value, int numBits) {
     }
 }
 
-// Past the end of the caller's input (when compressing) the bits read as 0; the run-length
-// coders rely on that to end.
-int vxCompressor_BitStream::ReadBits(int numBits) {
-    if (readBit == 0 && numBits == 8 && readByte < readLength) {
-        readTotalBytes++;
-        return readData[readByte++];
-    }
+int vxCompressor_BitStream::ReadBitsSlow(int numBits) {
     int value = 0;
     int valueBits = 0;
     while (valueBits < numBits) {

@@ -91,6 +91,12 @@ protected:
     void OpenWriteBlock();
     void WriteBits(int value, int numBits);
     int ReadBits(int numBits);
+    // numBits zero bits, in pieces the fast path takes.
+    void WriteZeroBits(int numBits);
+    // Bit by bit, at the ends of the data: block refills and flushes, and the bits past the
+    // end of the caller's data.
+    void WriteBitsSlow(int value, int numBits);
+    int ReadBitsSlow(int numBits);
     void UnreadBits(int numBits);
     // Bits written to the current output so far.
     int WriteBitPosition() const { return writeBit == 0 ? writeByte * 8 : (writeByte - 1) * 8 + writeBit; }
@@ -112,6 +118,56 @@ protected:
     int writeBit = 0;
     byte* writeData = nullptr;
 };
+
+// Past the end of the caller's output (when decompressing) bits are counted, never stored.
+inline void vxCompressor_BitStream::WriteBits(int value, int numBits) {
+    // Every byte the bits reach is inside the output: store them at once. The bits above the
+    // position in the current byte are still 0, and a byte started here starts from 0.
+    const int position = WriteBitPosition();
+    const int end = position + numBits;
+    if (numBits > 24 || ((end - 1) >> 3) >= writeLength || numBits <= 0) {
+        WriteBitsSlow(value, numBits);
+        return;
+    }
+    byte* out = writeData + (position >> 3);
+    const int bit = position & 7;
+    uint32_t bits = (static_cast<uint32_t>(value) & ((1u << numBits) - 1)) << bit;
+    if (bit != 0) {
+        bits |= out[0];
+    }
+    const int last = ((end - 1) >> 3) - (position >> 3);
+    for (int i = 0; i <= last; i++) {
+        out[i] = static_cast<byte>(bits >> (i * 8));
+    }
+    const int newByte = (end + 7) >> 3;
+    writeTotalBytes += newByte - writeByte;
+    writeByte = newByte;
+    writeBit = end & 7;
+}
+
+// Past the end of the caller's input (when compressing) the bits read as 0; the run-length
+// coders rely on that to end.
+inline int vxCompressor_BitStream::ReadBits(int numBits) {
+    // Four whole bytes from the position on are inside the data: take the bits at once.
+    const int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
+    if (numBits > 24 || (position >> 3) + 4 > readLength || numBits <= 0) {
+        return ReadBitsSlow(numBits);
+    }
+    const uint32_t bits = ReadLittleUInt32(readData + (position >> 3)) >> (position & 7);
+    const int end = position + numBits;
+    const int newByte = (end + 7) >> 3;
+    readTotalBytes += newByte - readByte;
+    readByte = newByte;
+    readBit = end & 7;
+    return static_cast<int>(bits & ((1u << numBits) - 1));
+}
+
+inline void vxCompressor_BitStream::WriteZeroBits(int numBits) {
+    for (; numBits > 24; numBits -= 24) {
+        WriteBits(0, 24);
+    }
+    WriteBits(0, numBits);
+}
 
 // A word other than the escape (all ones) stands for itself; escape, value, count is a run.
 class vxCompressor_RunLength : public vxCompressor_BitStream {

@@ -59,8 +59,12 @@ int vxCompressor_RunLength::Read(void* outData, int outLength) {
         if (bits == runLengthCode) {
             const int value = ReadBits(wordLength);
             int count = ReadBits(wordLength) + (value == runLengthCode ? 1 : 4);
-            while (count-- > 0) {
-                WriteBits(value, wordLength);
+            if (value == 0) {
+                WriteZeroBits(count * wordLength);
+            } else {
+                while (count-- > 0) {
+                    WriteBits(value, wordLength);
+                }
             }
         } else {
             WriteBits(bits, wordLength);
@@ -105,10 +109,7 @@ int vxCompressor_RunLength_ZeroBased::Read(void* outData, int outLength) {
     while (writeByte <= writeLength && readLength >= 0) {
         const int bits = ReadBits(wordLength);
         if (bits == 0) {
-            int count = ReadBits(wordLength) + 1;
-            while (count-- > 0) {
-                WriteBits(0, wordLength);
-            }
+            WriteZeroBits((ReadBits(wordLength) + 1) * wordLength);
         } else {
             WriteBits(bits, wordLength);
         }
