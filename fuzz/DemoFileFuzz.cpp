@@ -31,7 +31,8 @@ public:
         std::string& to;
     };
     vxFile* OpenFileReadDefault(const char*, bool, const char*) override {
-        return new vxFile_Memory("fuzz.demo", data.data(), static_cast<int>(data.size()));
+        const char* bytes = data.data();
+        return new vxFile_Memory("fuzz.demo", bytes, static_cast<int>(data.size()));
     }
     vxFile* OpenFileWrite(const char*, const char*) override { return new Out(data); }
 };

@@ -259,26 +259,20 @@ public:
     static const int RESTART_BYTES = 16384;
 
 private:
-    struct probability_t {
-        unsigned int low;
-        unsigned int high;
-    };
-
     void InitProbabilities();
     void UpdateProbabilities(int symbol);
+    // The total weight of the symbols below symbol.
+    unsigned int CountBelow(int symbol) const;
     void Narrow(int symbol);
     void EncodeSymbol(int symbol);
     void RemoveSymbolFromStream(int symbol);
     int GetCurrentCount() const;
     int SymbolForCount(int count) const;
     void WriteOverflowBits();
-    void PutBit(int bit);
-    int GetBit();
     void SkipRestartMark();
 
-    probability_t probabilities[256];
-    int symbolBuffer = 0;
-    int symbolBit = 0;
+    // The model: a binary indexed tree of the 256 symbols' weights (1 plus the times seen).
+    unsigned int tree[257];
     unsigned int low = 0;
     unsigned int high = 0;
     unsigned int code = 0;
@@ -366,6 +360,7 @@ private:
     void DecompressBlock();
 
     dictEntry_t dictionary[LZW_DICT_SIZE];
+    int lengths[LZW_DICT_SIZE];  // of each code's text, for the decoder
     vxHashIndex index;
 
     int nextCode = 0;

@@ -5,8 +5,6 @@
 
 void vxCompressor_Arithmetic::Init(vxFile* f, bool compressing, int words) {
     vxCompressor_BitStream::Init(f, compressing, words);
-    symbolBuffer = 0;
-    symbolBit = 0;
 }
 
 void vxCompressor_Arithmetic::InitProbabilities() {
@@ -14,26 +12,37 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     high = 0xffff;
     code = 0;
     underflowBits = 0;
-    for (int i = 0; i < 256; i++) {
-        probabilities[i].low = i;
-        probabilities[i].high = i + 1;
+    // Every symbol starts with a weight of 1: node i of the tree sums the i & -i weights
+    // that end at symbol i - 1.
+    for (int i = 1; i <= 256; i++) {
+        tree[i] = i & -i;
     }
     scale = 256;
 }
 
+// Symbol s owns the counts from the weights of the symbols below it up to its own weight
+// more; each byte seen adds one to its symbol's weight.
 void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
-    probabilities[symbol].high++;
-    for (int i = symbol + 1; i < 256; i++) {
-        probabilities[i].low++;
-        probabilities[i].high++;
+    for (int i = symbol + 1; i <= 256; i += i & -i) {
+        tree[i]++;
     }
     scale++;
 }
 
+unsigned int vxCompressor_Arithmetic::CountBelow(int symbol) const {
+    unsigned int sum = 0;
+    for (int i = symbol; i > 0; i -= i & -i) {
+        sum += tree[i];
+    }
+    return sum;
+}
+
 void vxCompressor_Arithmetic::Narrow(int symbol) {
     const unsigned int range = high - low + 1;
-    high = (low + range * probabilities[symbol].high / scale - 1) & 0xffff;
-    low = (low + range * probabilities[symbol].low / scale) & 0xffff;
+    const unsigned int symbolLow = CountBelow(symbol);
+    const unsigned int symbolHigh = CountBelow(symbol + 1);
+    high = (low + range * symbolHigh / scale - 1) & 0xffff;
+    low = (low + range * symbolLow / scale) & 0xffff;
 }
 
 void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
@@ -82,18 +91,17 @@ int vxCompressor_Arithmetic::GetCurrentCount() const {
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
+// The symbol whose counts hold count: the tree is walked down from its largest step.
 int vxCompressor_Arithmetic::SymbolForCount(int count) const {
-    int first = 0;
-    int last = 255;
-    while (first < last) {
-        const int middle = (first + last) >> 1;
-        if (static_cast<unsigned int>(count) >= probabilities[middle].high) {
-            first = middle + 1;
-        } else {
-            last = middle;
+    unsigned int left = static_cast<unsigned int>(count);
+    int symbol = 0;
+    for (int step = 256; step > 0; step >>= 1) {
+        if (symbol + step <= 256 && tree[symbol + step] <= left) {
+            symbol += step;
+            left -= tree[symbol];
         }
     }
-    return first;
+    return symbol < 256 ? symbol : 255;
 }
 
 void vxCompressor_Arithmetic::WriteOverflowBits() {
@@ -102,28 +110,6 @@ void vxCompressor_Arithmetic::WriteOverflowBits() {
     for (unsigned int i = 0; i <= underflowBits; i++) {
         WriteBits(bit ^ 1, 1);
     }
-}
-
-void vxCompressor_Arithmetic::PutBit(int bit) {
-    symbolBuffer |= (bit & 1) << symbolBit;
-    if (++symbolBit == 8) {
-        EncodeSymbol(symbolBuffer);
-        symbolBuffer = 0;
-        symbolBit = 0;
-    }
-}
-
-int vxCompressor_Arithmetic::GetBit() {
-    if (symbolBit == 0) {
-        const int symbol = SymbolForCount(GetCurrentCount());
-        RemoveSymbolFromStream(symbol);
-        symbolBuffer = symbol;
-        symbolBit = 8;
-    }
-    const int bit = symbolBuffer & 1;
-    symbolBuffer >>= 1;
-    symbolBit--;
-    return bit;
 }
 
 int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
@@ -141,9 +127,8 @@ int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
             }
             InitProbabilities();
         }
-        for (int j = 0; j < 8; j++) {
-            PutBit(ReadBits(1));
-        }
+        // Each byte is the symbol of its own value.
+        EncodeSymbol(ReadBits(8));
     }
     return inLength;
 }
@@ -182,9 +167,9 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 code = ((code << 1) | ReadBits(1)) & 0xffff;
             }
         }
-        for (int j = 0; j < 8; j++) {
-            WriteBits(GetBit(), 1);
-        }
+        const int symbol = SymbolForCount(GetCurrentCount());
+        RemoveSymbolFromStream(symbol);
+        WriteBits(symbol, 8);
         produced++;
     }
     return produced;

@@ -9,6 +9,7 @@ vxCompressor_LZW::vxCompressor_LZW() : index(1024, 1024) {
     for (int i = 0; i < LZW_DICT_SIZE; i++) {
         dictionary[i].k = 0;
         dictionary[i].w = -1;
+        lengths[i] = 1;
     }
 }
 
@@ -44,6 +45,8 @@ int vxCompressor_LZW::Lookup(int prefix, int k) const {
 int vxCompressor_LZW::AddToDictionary(int prefix, int k) {
     dictionary[nextCode].k = k;
     dictionary[nextCode].w = prefix;
+    const int length = (prefix == -1 ? 0 : lengths[prefix]) + 1;
+    lengths[nextCode] = length < LZW_DICT_SIZE ? length : LZW_DICT_SIZE;
     // Only the encoder looks pairs up.
     if (compress) {
         index.Add(prefix ^ k, nextCode);
@@ -98,18 +101,19 @@ bool vxCompressor_LZW::FinishCompress() {
     return vxCompressor_BitStream::FinishCompress();
 }
 
-// Writes the code's text to the block and returns its first byte. The walk is bounded by the
-// dictionary, which also bounds it to the block's reserve.
+// Writes the code's text to the block and returns its first byte. The decoder writes whole
+// bytes only, so the text goes straight into the block, from its last byte back. The walk is
+// bounded by the text's length, at most the dictionary's size, which fits the block's reserve.
 int vxCompressor_LZW::OutputChain(int code) {
-    byte chain[LZW_DICT_SIZE];
-    int length = 0;
-    for (int c = code; c != -1 && length < LZW_DICT_SIZE; c = dictionary[c].w) {
-        chain[length++] = static_cast<byte>(dictionary[c].k);
+    const int length = lengths[code];
+    byte* out = writeData + writeByte;
+    int at = length - 1;
+    for (int c = code; c != -1 && at >= 0; c = dictionary[c].w) {
+        out[at--] = static_cast<byte>(dictionary[c].k);
     }
-    for (int i = length - 1; i >= 0; i--) {
-        WriteBits(chain[i], 8);
-    }
-    return chain[length - 1];
+    writeByte += length;
+    writeTotalBytes += length;
+    return out[0];
 }
 
 void vxCompressor_LZW::DecompressBlock() {
