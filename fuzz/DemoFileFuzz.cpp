@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,11 +91,11 @@ void WriteAndReadBack(int scheme, const uint8_t* data, size_t size) {
     if (!demo.OpenForWriting("fuzz.demo")) {
         abort();
     }
+    std::vector<vxDict> written(lines.size());
     for (size_t i = 0; i < lines.size(); i++) {
         if (i % 3 == 2) {
-            vxDict dict;
-            dict.Set(lines[i].c_str(), lines[i - 1].c_str());
-            demo.WriteDict(dict);
+            written[i].Set(lines[i].c_str(), lines[i - 1].c_str());
+            demo.WriteDict(written[i]);
         } else {
             demo.WriteHashString(lines[i].c_str());
         }
@@ -107,9 +108,15 @@ void WriteAndReadBack(int scheme, const uint8_t* data, size_t size) {
         if (i % 3 == 2) {
             vxDict dict;
             demo.ReadDict(dict);
-            // A key that differs only in case from the other is the same key.
-            if (dict.GetNumKeyVals() != 1 || lines[i - 1] != dict.GetKeyVal(0)->GetValue().c_str()) {
+            const vxDict& was = written[i];
+            if (dict.GetNumKeyVals() != was.GetNumKeyVals()) {
                 abort();
+            }
+            for (int pair = 0; pair < was.GetNumKeyVals(); pair++) {
+                if (strcmp(dict.GetKeyVal(pair)->GetKey().c_str(), was.GetKeyVal(pair)->GetKey().c_str()) != 0 ||
+                    strcmp(dict.GetKeyVal(pair)->GetValue().c_str(), was.GetKeyVal(pair)->GetValue().c_str()) != 0) {
+                    abort();
+                }
             }
         } else if (lines[i] != demo.ReadHashString()) {
             abort();
