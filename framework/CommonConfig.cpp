@@ -5,8 +5,8 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
 #include "framework/files/FileSystem.h"
-#include "system/System.h"
 
 void vxCommonLocal::WriteConfiguration() {
     if (!initialized || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {

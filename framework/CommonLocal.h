@@ -76,7 +76,8 @@ public:
     // One tic of the timer thread.
     void SingleAsyncTic();
     // The SDL timer's callback: runs Async, wakes the session and asks for the next call.
-    static unsigned int AsyncTimerCallback(unsigned int interval, void* param);
+    // One tic on the timer thread; returns the milliseconds until the next.
+    static unsigned int AsyncTimerCallback();
 
     int GetErrorState() const { return errorState; }
     const vxList<vxStr>& GetWarningList() const { return warningList; }
@@ -112,7 +113,7 @@ private:
     vxList<vxStr> warningList;
     vxList<vxStr> errorList;
     vxLangDict languageDict;
-    int asyncTimer;
+    bool asyncTimer;
 
     int lastTicMsec;
     int lastErrorTime;

@@ -11,12 +11,12 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/EventLoop.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
-#include "system/Input.h"
 
 vxCVar con_speed("con_speed", "3", CVF_SYSTEM, "speed at which the console moves up and down");
 vxCVar con_notifyTime("con_notifyTime", "3", CVF_SYSTEM,

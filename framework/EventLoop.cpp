@@ -6,12 +6,12 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
-#include "system/Input.h"
-#include "system/System.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 // Also the four file classes that carry the data: vxFile_Memory, vxFile_BitMsg,
 // vxFile_Permanent (a host file) and vxFile_InZip (an entry of a pk4 archive).
 //
-// The replaceable operations are inline so that code of the core library can derive from
-// vxFile without linking the file classes; the typed and formatted operations live in
-// File.cpp and depend on the core library only.
+// The core library reads and writes through vxLibFile, which vxFile extends. The replaceable
+// operations are inline so that a test can derive from vxFile without linking the file
+// classes; the typed and formatted operations live in File.cpp and depend on the core
+// library only.
 #ifndef VX_FRAMEWORK_FILES_FILE_H
 #define VX_FRAMEWORK_FILES_FILE_H
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 
 class vxBitMsg;
@@ -45,23 +47,23 @@ enum {
 // Writes at most bufferSize - 1 characters, always terminates, returns the count written.
 int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list args);
 
-class vxFile {
+class vxFile : public vxLibFile {
 public:
     virtual ~vxFile() {}
 
     // The name the file was opened with; "" for objects without one.
-    virtual const char* GetName() { return ""; }
+    const char* GetName() override { return ""; }
     // The host path (or archive path and entry) the file was opened under.
     virtual const char* GetFullPath() { return ""; }
     // Reads up to len bytes into buffer; returns the number read.
-    virtual int Read(void* buffer, int len) {
+    int Read(void* buffer, int len) override {
         (void)buffer;
         (void)len;
         vxLib::FatalError("vxFile::Read: cannot read from vxFile");
         return 0;
     }
     // Writes len bytes; returns the number written.
-    virtual int Write(const void* buffer, int len) {
+    int Write(const void* buffer, int len) override {
         (void)buffer;
         (void)len;
         vxLib::FatalError("vxFile::Write: cannot write to vxFile");

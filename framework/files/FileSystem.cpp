@@ -5,8 +5,8 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystemLocal.h"
-#include "system/System.h"
 
 namespace {
 

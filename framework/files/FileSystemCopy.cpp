@@ -10,8 +10,8 @@
 
 #include "core/lib/Heap.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystemLocal.h"
-#include "system/System.h"
 
 namespace {
 

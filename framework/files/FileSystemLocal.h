@@ -21,8 +21,8 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
+#include "framework/Threads.h"
 #include "framework/files/FileSystem.h"
-#include "system/Threads.h"
 
 class vxCmdArgs;
 class vxFile_Permanent;

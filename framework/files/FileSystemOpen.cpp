@@ -8,8 +8,8 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/EventLoop.h"
+#include "framework/System.h"
 #include "framework/files/FileSystemLocal.h"
-#include "system/System.h"
 
 namespace {
 

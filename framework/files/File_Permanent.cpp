@@ -2,9 +2,9 @@
 // Reads and writes ask for the whole remaining count at once and allow the host one empty
 // answer before giving up.
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
-#include "system/System.h"
 
 vxFile_Permanent::vxFile_Permanent()
     : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}

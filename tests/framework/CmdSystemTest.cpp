@@ -126,9 +126,9 @@ protected:
     vxFakeFileSystem files;
     vxFakeCVarSystem cvars;
     vxScopedGlobal<vxCVarSystem> useCVars{cvarSystem, &cvars};
-    vxScopedGlobal<vxCVarSystem> useLibCVars{vxLib::cvarSystem, &cvars};
+    vxScopedGlobal<vxLibCVarSystem> useLibCVars{vxLib::cvarSystem, &cvars};
     vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
-    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> useLibFiles{vxLib::fileSystem, &files};
 
     void SetUp() override {
         cmdSystem->Init();

@@ -17,11 +17,11 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/EventLoop.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
-#include "system/Input.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/SdlEvents.h"
@@ -208,7 +208,7 @@ protected:
     vxJournalFileSystem files;
     vxRecordingSession recordingSession;
     vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
-    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> useLibFiles{vxLib::fileSystem, &files};
     vxScopedGlobal<vxSession> useSession{session, &recordingSession};
 };
 
