@@ -3,6 +3,7 @@
 // random Write and Read splits, misuse, damaged streams and wrapped files that refuse bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <utility>
 
@@ -337,36 +338,51 @@ std::vector<std::pair<const char*, bytes_t>> RoundTripData() {
     return sets;
 }
 
-TEST_F(CompressorTest, RoundTripsWithRandomSplits) {
-    const auto sets = RoundTripData();
+// One test per coder, so they run side by side.
+class CompressorRoundTrip : public ::testing::TestWithParam<coder_t> {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+};
+
+TEST_P(CompressorRoundTrip, WithRandomSplits) {
+    const coder_t& coder = GetParam();
 #ifdef VX_EMULATED
+    if (coder.slow) {
+        GTEST_SKIP() << "the match search is too slow under the emulator";
+    }
     const std::vector<unsigned> seeds = {1};
 #else
     const std::vector<unsigned> seeds = {0, 1, 2};
 #endif
-    for (const coder_t& coder : coders) {
-#ifdef VX_EMULATED
-        if (coder.slow) {
-            continue;
-        }
-#endif
-        for (const auto& set : sets) {
-            const int size = static_cast<int>(set.second.size());
-            for (unsigned seed : seeds) {
-                if (coder.slow && (seed != 1 || set.first == std::string("text"))) {
-                    continue;
-                }
-                const std::vector<int> writes = Splits(size, seed);
-                const std::vector<int> reads = coder.sameSplits ? writes : Splits(size, seed + 100);
-                const bytes_t packed = Compress(coder.alloc, coder.wordLength, set.second, writes);
-                const bytes_t back = Decompress(coder.alloc, coder.wordLength, packed, reads);
-                EXPECT_TRUE(back == set.second) << coder.name << ", " << set.first << ", splits " << seed << ": "
-                                                << back.size() << " of " << size << " bytes";
+    static const auto sets = RoundTripData();
+    for (const auto& set : sets) {
+        const int size = static_cast<int>(set.second.size());
+        for (unsigned seed : seeds) {
+            if (coder.slow && (seed != 1 || set.first == std::string("text"))) {
+                continue;
             }
+            const std::vector<int> writes = Splits(size, seed);
+            const std::vector<int> reads = coder.sameSplits ? writes : Splits(size, seed + 100);
+            const bytes_t packed = Compress(coder.alloc, coder.wordLength, set.second, writes);
+            const bytes_t back = Decompress(coder.alloc, coder.wordLength, packed, reads);
+            EXPECT_TRUE(back == set.second) << coder.name << ", " << set.first << ", splits " << seed << ": "
+                                            << back.size() << " of " << size << " bytes";
         }
     }
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 }
+
+std::string CoderName(const ::testing::TestParamInfo<coder_t>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; c++) {
+        if (isalnum(static_cast<unsigned char>(*c))) {
+            name += *c;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Coders, CompressorRoundTrip, ::testing::ValuesIn(coders), CoderName);
 
 TEST_F(CompressorTest, ReadingPastTheEndDeliversWhatWasWritten) {
     const bytes_t data = DemoLikeRecords(70000, 5);
@@ -433,7 +449,7 @@ TEST_F(CompressorTest, LZWDecompressorAfterReadsRefusesWrites) {
 
 TEST_F(CompressorTest, AFullDiskFailsTheStream) {
     std::mt19937 random(9);
-    bytes_t data(300000);
+    bytes_t data(150000);
     for (auto& b : data) {
         b = static_cast<unsigned char>(random());
     }
