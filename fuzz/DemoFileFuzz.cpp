@@ -46,7 +46,7 @@ bool Start() {
     vxLib::Init();
     vxLib::cvarSystem = cvarSystem;
     vxCVar::RegisterStaticVars();
-    fileSystem = vxLib::fileSystem = &files;
+    fileSystem = &files;
     return true;
 }
 

@@ -12,5 +12,7 @@ foreach(coder RunLength RunLength_ZeroBased LZW LZSS LZSS_WordAligned Huffman Ar
     VX_FUZZ_CODER=vxCompressor::Alloc${coder} VX_FUZZ_SAME_SPLITS=${same})
 endforeach()
 
+# The demo file reads its variables through the console-variable system of the engine core.
 vx_add_fuzz(demofile SOURCES DemoFileFuzz.cpp ${PROJECT_SOURCE_DIR}/framework/files/DemoFile.cpp
-  ${VX_FILE_OBJECT_SOURCES} LIBS vx_framework)
+  ${VX_FILE_OBJECT_SOURCES})
+vx_link_engine(demofile_fuzz vx_system)

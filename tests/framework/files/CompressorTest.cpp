@@ -292,6 +292,8 @@ struct coder_t {
     bool slow;        // a long match search: one split of each input, none under an emulator
 };
 
+void PrintTo(const coder_t& coder, std::ostream* os) { *os << coder.name; }
+
 const coder_t coders[] = {
     {"none", vxCompressor::AllocNone, 8, false, false},
     {"bit stream", vxCompressor::AllocBitStream, 8, false, false},
