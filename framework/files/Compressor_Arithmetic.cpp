@@ -3,8 +3,10 @@
 // code, padding to a byte and writing FF, which the decoder skips to.
 #include "framework/files/Compressor.h"
 
+// The model is also set up for a stream that ends before its first byte.
 void vxCompressor_Arithmetic::Init(vxFile* f, bool compressing, int words) {
     vxCompressor_BitStream::Init(f, compressing, words);
+    InitProbabilities();
 }
 
 void vxCompressor_Arithmetic::InitProbabilities() {

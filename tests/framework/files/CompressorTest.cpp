@@ -265,6 +265,15 @@ TEST_F(CompressorTest, HuffmanStartsFromTheNotYetTransmittedNode) {
 TEST_F(CompressorTest, ArithmeticEndsItsCodeWithTheOverflowBits) {
     // Right after the model starts, the overflow bits are 0 and 1.
     EXPECT_EQ(Hex(Compress(vxCompressor::AllocArithmetic, 8, bytes_t())), "02");
+    // Also on a compressor that coded a stream before.
+    MemoryOut first, second;
+    std::unique_ptr<vxCompressor> c(vxCompressor::AllocArithmetic());
+    c->Init(&first, true, 8);
+    c->Write("some bytes", 10);
+    c->FinishCompress();
+    c->Init(&second, true, 8);
+    c->FinishCompress();
+    EXPECT_EQ(Hex(second.Bytes()), "02");
     const bytes_t zeros = Repeat(0, 3);
     EXPECT_EQ(Decompress(vxCompressor::AllocArithmetic, 8, Compress(vxCompressor::AllocArithmetic, 8, zeros), {3}),
               zeros);
