@@ -43,6 +43,8 @@ public:
     // Writes the sample cache report and fills the sound byte count.
     virtual void PrintMemInfo(memoryReport_t* report) = 0;
     virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
+    // True silences the mixing of every sound world, false restores it.
+    virtual void SetMute(bool mute) = 0;
 };
 
 extern vxSoundSystem* soundSystem;

@@ -1,8 +1,12 @@
-// Stands in for the image manager until it lands: no images, so a build collects nothing.
+// Stands in for the image manager until it lands: no images, so a build collects nothing and
+// materials name no image.
 #include "renderer/Image.h"
 
 class vxImageManagerStandin : public vxImageManager {
 public:
+    vxImage* ImageFromFile(const char*, vxTextureFilter, bool, vxTextureRepeat, vxTextureDepth, vxCubeFiles) override {
+        return nullptr;
+    }
     void StartBuild() override {}
     void FinishBuild(bool) override {}
 };

@@ -16,6 +16,7 @@ public:
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
     void PrintMemInfo(memoryReport_t*) override {}
     int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
+    void SetMute(bool) override {}
 };
 
 static vxSoundSystemStandin soundSystemStandin;

@@ -23,6 +23,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/RenderSystem.h"
 #include "sound/SoundSystem.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -43,10 +44,8 @@ std::string MaterialName(const vxMaterial* material) {
     return material ? "?" : "null";
 }
 
-class vxMaterialDeclManager : public vxDeclManager {
+class vxMaterialDeclManager : public vxDeclManagerDouble {
 public:
-    void Init() override {}
-    void Shutdown() override {}
     const vxMaterial* FindMaterial(const char* name, bool) override {
         for (int i = 0; i < 3; i++) {
             if (strcmp(name, MATERIAL_NAMES[i]) == 0) {
@@ -131,6 +130,7 @@ public:
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
     void PrintMemInfo(memoryReport_t*) override {}
+    void SetMute(bool) override {}
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {

@@ -280,3 +280,21 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
 }
+
+namespace {
+
+// The engine's declaration folders and the game's are read at start-up.
+TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
+    mkdir((folder + "/base/materials").c_str(), 0777);
+    mkdir((folder + "/base/def").c_str(), 0777);
+    WriteFile("base/materials/m.mtr", "textures/a/floor { diffusemap textures/a/floor.tga }\n");
+    WriteFile("base/def/d.def", "monster { \"model\" \"x\" }\nexport skipped { }\n");
+    const RunResult run = Run({"+set", "fs_basepath", ".", "+listMaterials", "all", "+listEntityDefs", "all",
+                               "+printEntityDef", "monster", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("     0: textures/a/floor\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 of 1 entityDef\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("entityDef monster:\nsource: def/d.def:1\n"), std::string::npos) << run.output;
+}
+
+}  // namespace
