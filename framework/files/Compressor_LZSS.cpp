@@ -205,6 +205,19 @@ bool vxCompressor_LZSS::CopyWords(int& word, int distance, int numWords) {
     if (distance <= 0 || from < 0) {
         return false;
     }
+    // Whole bytes at a byte boundary: copy forwards, so a reference may repeat what it writes;
+    // bytes past the block are only counted, as WriteBits would.
+    if (wordLength == 8 && writeBit == 0) {
+        for (int i = 0; i < numWords; i++) {
+            if (writeByte < writeLength) {
+                writeData[writeByte] = block[from + i];
+            }
+            writeByte++;
+        }
+        writeTotalBytes += numWords;
+        word += numWords;
+        return true;
+    }
     for (int i = 0; i < numWords; i++) {
         WriteBits(GetWordFromBlock(from + i), wordLength);
         word++;
