@@ -22,6 +22,8 @@ enum {
 
 const int MAX_PRINT_MSG = 4096;
 const int MAX_CONSOLE_LINES = 32;
+// The colour escape of warnings: yellow on the console, removed on the terminal.
+#define WARNING_COLOR "^3"
 
 class vxCommonLocal : public vxCommon {
 public:

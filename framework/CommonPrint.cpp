@@ -133,7 +133,7 @@ void vxCommonLocal::EndRedirect() {
 void vxCommonLocal::PrintWarningText(const char* text) {
     vxStr warning = text;
     warning.StripTrailing('\n');
-    Printf("WARNING: %s\n", warning.c_str());
+    Printf(WARNING_COLOR "WARNING: %s\n", warning.c_str());
     std::lock_guard<std::recursive_mutex> lock(printLock);
     for (int i = 0; i < warningList.Num(); i++) {
         if (warningList[i].Length() == warning.Length() && vxStr::Compare(warningList[i].c_str(), warning.c_str()) == 0) {
@@ -171,7 +171,7 @@ void vxCommonLocal::PrintWarnings() {
     Printf("------------- Warnings ---------------\n");
     Printf("during %s...\n", warningCaption.c_str());
     for (int i = 0; i < warningList.Num(); i++) {
-        Printf("WARNING: %s\n", warningList[i].c_str());
+        Printf(WARNING_COLOR "WARNING: %s\n", warningList[i].c_str());
     }
     Printf("%d warning%s\n", warningList.Num(), warningList.Num() == 1 ? "" : "s");
 }
