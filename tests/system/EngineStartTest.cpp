@@ -280,3 +280,19 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
 }
+
+// A configuration file missing while recording is missing again on replay, so the files after
+// it replay their own records.
+TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
+    WriteFile("config/korvath/config.spec", "");
+    ASSERT_EQ(remove((folder + "/base/editor.cfg").c_str()), 0);
+    RunResult run = Run({"+set", "com_journal", "1", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
+
+    WriteFile("base/editor.cfg", "echo MARK_editorNow\n");
+    run = Run({"+set", "com_journal", "2", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
+    EXPECT_EQ(run.output.find("execing editor.cfg"), std::string::npos) << run.output;
+}
