@@ -143,6 +143,23 @@ TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
     EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
 }
 
+// The machine specification found at the first start is saved, so the second start, which
+// does not detect it again, still has it and its presets.
+TEST_F(EngineStartTest, FirstStartPresetSurvivesToTheSecondStart) {
+    RunResult run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("This system qualifies for Ultra quality!"), std::string::npos) << run.output;
+    const std::string written = ReadFile("config/korvath/vorn3.cfg");
+    EXPECT_NE(written.find("seta com_machineSpec \"3\""), std::string::npos) << written;
+    EXPECT_NE(written.find("seta image_useCompression \"0\""), std::string::npos) << written;
+
+    run = Run({"+com_machineSpec", "+image_useCompression", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"com_machineSpec\" is:\"3\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"image_useCompression\" is:\"0\""), std::string::npos) << run.output;
+}
+
 TEST_F(EngineStartTest, FramesTickUntilQuit) {
     const RunResult run = Run({"+wait", "20", "+echo", "MARK_ticked", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
