@@ -324,7 +324,11 @@ void vxCommonLocal::ReloadEngine(bool menu) {
         Sys_EngineRestartHook();
     }
     ShutdownGame(true);
+    // The commands queued behind the reload run in the reloaded engine, after its
+    // configuration files.
+    cmdSystem->HoldBufferedCommands();
     InitGame();
+    cmdSystem->ReleaseHeldCommands();
     if (!menu && cvarSystem->GetCVarInteger("net_serverDedicated") == 0) {
         Sys_EngineRestartHook();
     }

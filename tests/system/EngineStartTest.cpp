@@ -313,3 +313,25 @@ TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
     EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
     EXPECT_EQ(run.output.find("execing editor.cfg"), std::string::npos) << run.output;
 }
+
+// The reload runs the configuration files again before the commands queued behind it; before
+// start-up has finished it does nothing.
+TEST_F(EngineStartTest, ReloadEngineRunsTheConfigurationBeforeTheCommandsBehindIt) {
+    WriteFile("config/korvath/config.spec", "");
+    RunResult run = Run({"+reloadEngine", "+echo", "MARK_after", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec editor default user autoexec after") << run.output;
+    const size_t start = run.output.find("============= ReloadEngine start =============\n");
+    const size_t end = run.output.find("============= ReloadEngine end ===============\n");
+    ASSERT_NE(start, std::string::npos) << run.output;
+    ASSERT_NE(end, std::string::npos) << run.output;
+    EXPECT_LT(start, run.output.find("MARK_editor", start));
+    EXPECT_LT(run.output.find("MARK_autoexec", start), end);
+    EXPECT_GT(run.output.find("MARK_after"), end);
+
+    WriteFile("base/autoexec.cfg", "echo MARK_autoexec\nreloadEngine\n");
+    run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("ReloadEngine start"), std::string::npos) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
+}
