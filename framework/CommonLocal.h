@@ -77,6 +77,13 @@ public:
 
     // One tic of the timer thread.
     void SingleAsyncTic();
+    // The tics a precise Async runs at clock time msec, moving lastTicMsec on by each: a tic
+    // is 16 ms of clock time at time scale 1, of which at most 10 are caught up, and 16 / scale
+    // ms (at least 1) at any other scale, with every missed tic run.
+    int TicsDue(int msec, float timescale);
+    // Counts an error at clock time now; true for the fifth in a row, each within 100 ms of the
+    // one before, which makes it fatal.
+    bool IsFifthQuickError(int now);
     // The SDL timer's callback: runs Async, wakes the session and asks for the next call.
     static unsigned int AsyncTimerCallback(unsigned int interval, void* param);
 

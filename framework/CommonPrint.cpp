@@ -182,6 +182,19 @@ void vxCommonLocal::ClearWarnings(const char* reason) {
     warningList.Clear();
 }
 
+// An error storm: errors that keep coming within 100 ms of each other would never let a frame
+// finish.
+bool vxCommonLocal::IsFifthQuickError(int now) {
+    bool storm = false;
+    if (now - lastErrorTime < 100) {
+        storm = ++errorCount > 3;
+    } else {
+        errorCount = 0;
+    }
+    lastErrorTime = now;
+    return storm;
+}
+
 void vxCommonLocal::Error(const char* fmt, ...) {
     refreshOnPrint = false;
 
@@ -207,16 +220,9 @@ void vxCommonLocal::Error(const char* fmt, ...) {
         code = ERP_FATAL;
     }
 
-    // Error storm: the fifth error in a row, each within 100 ms of the one before, is fatal.
-    const int now = static_cast<int>(Sys_Milliseconds());
-    if (now - lastErrorTime < 100) {
-        if (++errorCount > 3) {
-            code = ERP_FATAL;
-        }
-    } else {
-        errorCount = 0;
+    if (IsFifthQuickError(static_cast<int>(Sys_Milliseconds()))) {
+        code = ERP_FATAL;
     }
-    lastErrorTime = now;
 
     errorState = code;
     vxStr::Copynz(errorMessage, text, sizeof(errorMessage));

@@ -335,3 +335,46 @@ TEST_F(EngineStartTest, ReloadEngineRunsTheConfigurationBeforeTheCommandsBehindI
     EXPECT_EQ(run.output.find("ReloadEngine start"), std::string::npos) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
 }
+
+// The language files are those under "strings/" whose name begins with "sys_lang", ignoring
+// case; a language without files falls back to the default once.
+TEST_F(EngineStartTest, LanguageFilesAreChosenBySysLang) {
+    WriteFile("config/korvath/config.spec", "");
+    mkdir((folder + "/base/strings").c_str(), 0777);
+    mkdir((folder + "/base/strings/sub").c_str(), 0777);
+    WriteFile("base/strings/english.lang", "{ \"#str_1\" \"one\" }\n");
+    WriteFile("base/strings/FRench.lang", "{ \"#str_1\" \"un\" }\n");
+    WriteFile("base/strings/french_extra.lang", "{ \"#str_2\" \"deux\" }\n");
+    WriteFile("base/strings/german.lang", "{ \"#str_1\" \"eins\" }\n");
+    WriteFile("base/strings/sub/french.lang", "{ \"#str_3\" \"trois\" }\n");
+    const struct {
+        const char* language;
+        std::vector<std::string> loaded;
+        std::vector<std::string> skipped;
+        const char* after;
+    } cases[] = {
+        {nullptr, {"english.lang"}, {"FRench.lang", "french_extra.lang", "german.lang", "sub/french.lang"}, "english"},
+        {"french", {"FRench.lang", "french_extra.lang"}, {"english.lang", "german.lang", "sub/french.lang"}, "french"},
+        // The command line's value is applied again after the configuration files.
+        {"spanish", {"english.lang"}, {"FRench.lang", "german.lang"}, "spanish"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        if (c.language) {
+            args = {"+set", "sys_lang", c.language};
+        }
+        args.insert(args.end(), {"+sys_lang", "+quit"});
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& name : c.loaded) {
+            EXPECT_NE(run.output.find("strings read from strings/" + name + "\n"), std::string::npos)
+                << name << "\n" << run.output;
+        }
+        for (const std::string& name : c.skipped) {
+            EXPECT_EQ(run.output.find("strings read from strings/" + name), std::string::npos)
+                << name << "\n" << run.output;
+        }
+        EXPECT_NE(run.output.find(std::string("\"sys_lang\" is:\"") + c.after + "\""), std::string::npos)
+            << run.output;
+    }
+}
