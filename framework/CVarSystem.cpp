@@ -260,6 +260,9 @@ vxDict& SharedCVarDict() {
 
 vxCVarSystem* cvarSystem = &localCVarSystem;
 
+// The core library's variables: it reads them by name, since it cannot declare them itself.
+vxCVar lcp_showFailures("lcp_showFailures", "0", CVF_BOOL | CVF_SYSTEM, "show LCP solver failures");
+
 // ---- the declaration list ----
 
 void vxCVar::RegisterStaticVars() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "framework/CmdSystem.h"
 
 class vxCmdArgs;
@@ -37,7 +38,8 @@ enum {
 
 class vxCVar;
 
-class vxCVarSystem {
+// Extends the core library's lookups, vxLibCVarSystem.
+class vxCVarSystem : public vxLibCVarSystem {
 public:
     virtual ~vxCVarSystem() {}
 
@@ -92,8 +94,7 @@ void ArgCompletion_Integer(const vxCmdArgs& args, void (*callback)(const char* s
 #endif
 
 // A console variable declared in code. Until the console-variable system starts, declarations
-// wait in a list; afterwards a new declaration registers at once through vxLib::cvarSystem (the
-// core library's copy of the pointer, so code below the engine core can declare variables too).
+// wait in a list; afterwards a new declaration registers at once through cvarSystem.
 // Every access goes through internalVar, the record that holds the live value.
 class vxCVar {
 public:
@@ -172,7 +173,7 @@ private:
             cvar->next = staticVars;
             staticVars = cvar;
         } else {
-            vxLib::cvarSystem->Register(cvar);
+            cvarSystem->Register(cvar);
         }
     }
 

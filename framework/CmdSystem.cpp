@@ -125,7 +125,8 @@ private:
     bool AppendText(const char* text);
     // With a file name, the overflow message names the file whose text did not fit.
     bool InsertText(const char* text, const char* fileName = nullptr);
-    bool ExecsItselfAgain(const char* fileName);
+    int EnclosingRegionOf(const char* fileName);
+    void DropRegion(int region);
     void ExecFile(const char* fileName, const char* nameAsGiven);
     void ExecuteTokenizedString(const vxCmdArgs& args);
     bool RefusedInMultiplayer(const vxCommandDef* cmd) const;
@@ -674,30 +675,39 @@ void vxCmdSystemLocal::Exec_f(const vxCmdArgs& args) {
     cmdSystemLocal.ExecFile(filename.c_str(), args.Argv(1));
 }
 
-// Whether the line being executed comes from the text of this file, directly or through files
-// it execs: the file would then run itself for ever. Regions the line lies beyond are done.
-bool vxCmdSystemLocal::ExecsItselfAgain(const char* fileName) {
+// The region of this file's text that encloses the line being executed, directly or through
+// files it execs, or -1: the file would then run itself for ever. Regions the line lies beyond
+// are done.
+int vxCmdSystemLocal::EnclosingRegionOf(const char* fileName) {
     if (!executingLine) {
         execRegions.Clear();
-        return false;
+        return -1;
     }
     while (execRegions.Num() > 0 && execRegions[execRegions.Num() - 1].end <= linePosition) {
         execRegions.RemoveIndex(execRegions.Num() - 1);
     }
     for (int i = 0; i < execRegions.Num(); i++) {
         if (vxStr::CompareNoCase(execRegions[i].fileName.c_str(), fileName) == 0) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
+}
+
+// Drops what is left of a region's text, and of every file it execs; what was buffered behind
+// the region stays.
+void vxCmdSystemLocal::DropRegion(int region) {
+    const int64_t left = execRegions[region].end - textPosition;
+    ConsumeText(static_cast<int>(left < textLength ? left : textLength));
+    execRegions.SetNum(region);
 }
 
 void vxCmdSystemLocal::ExecFile(const char* fileName, const char* nameAsGiven) {
-    if (ExecsItselfAgain(fileName)) {
-        common->Printf("exec %s: the file runs itself again, probably a command loop: the rest of the buffer was "
-                       "dropped\n",
+    const int region = EnclosingRegionOf(fileName);
+    if (region >= 0) {
+        common->Printf("exec %s: the file runs itself again, probably a command loop: the rest of it was dropped\n",
                        nameAsGiven);
-        DropBuffer();
+        DropRegion(region);
         return;
     }
     void* buffer = nullptr;

@@ -3,7 +3,6 @@
 // the language dictionary and the common console commands.
 #include "framework/CommonLocal.h"
 
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +17,15 @@
 #include "framework/CmdSystem.h"
 #include "framework/Console.h"
 #include "framework/EventLoop.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/LocalizationTools.h"
 #include "framework/MemoryReport.h"
-#include "framework/files/File.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "framework/UsercmdGen.h"
 #include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "game/Game.h"
 #include "renderer/Image.h"
@@ -32,9 +34,6 @@
 #include "session/AsyncNetwork.h"
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
-#include "system/Input.h"
-#include "system/System.h"
-#include "system/Threads.h"
 #include "tools/ToolCommands.h"
 #include "ui/UserInterface.h"
 
@@ -114,7 +113,7 @@ vxCommonLocal::vxCommonLocal()
       redirectBuffer(nullptr),
       redirectBufferSize(0),
       redirectFlush(nullptr),
-      asyncTimer(0),
+      asyncTimer(false),
       lastTicMsec(0),
       lastErrorTime(0),
       errorCount(0),
@@ -132,33 +131,6 @@ vxCommonLocal::~vxCommonLocal() {
     warningCaption.Clear();
 }
 
-static void StartSDL() {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_JOYSTICK) != 0) {
-        Sys_Error("Error while initializing EGL-SDL: %s", SDL_GetError());
-    }
-    // Without a display the engine still runs, windowless.
-    sdlVideoAvailable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!sdlVideoAvailable) {
-        printf("SDL video could not start (%s): running without a window\n", SDL_GetError());
-    }
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    const int joysticks = SDL_NumJoysticks();
-    if (joysticks <= 0) {
-        fprintf(stderr, "Vorn3 AOS4 joystick: No joystick found, please! connect your joystick.\n");
-        return;
-    }
-    SDL_JoystickEventState(SDL_ENABLE);
-    for (int i = 0; i < joysticks; i++) {
-        SDL_Joystick* joystick = SDL_JoystickOpen(i);
-        if (!joystick) {
-            continue;
-        }
-        printf("Vorn3 AOS4 joystick:  %s\n", SDL_JoystickName(joystick));
-        printf("Vorn3 AOS4 joystick:  %d-axis %d-buttons %d-balls %d-hats \n", SDL_JoystickNumAxes(joystick),
-               SDL_JoystickNumButtons(joystick), SDL_JoystickNumBalls(joystick), SDL_JoystickNumHats(joystick));
-    }
-}
-
 void vxCommonLocal::Init(int argc, const char* const* argv) {
     for (int i = 0; i < argc; i++) {
         if (IsUsageWord(argv[i])) {
@@ -166,7 +138,7 @@ void vxCommonLocal::Init(int argc, const char* const* argv) {
             Sys_Exit(1);
         }
     }
-    StartSDL();
+    Sys_StartSDL();
     Sys_InitThreads();
     try {
         vxLib::common = common;
@@ -213,9 +185,9 @@ void vxCommonLocal::Init(int argc, const char* const* argv) {
     }
     initialized = true;
 
-    asyncTimer = SDL_AddTimer(USERCMD_MSEC, AsyncTimerCallback, nullptr);
-    if (asyncTimer == 0) {
-        Sys_Error("Error while starting the async timer: %s", SDL_GetError());
+    asyncTimer = Sys_StartAsyncTimer(USERCMD_MSEC, AsyncTimerCallback);
+    if (!asyncTimer) {
+        Sys_Error("Error while starting the async timer: %s", Sys_PlatformError());
     }
 }
 
@@ -238,7 +210,7 @@ void vxCommonLocal::InitGame() {
         fileSystem->CloseFile(spec);
     } else {
         firstStart = true;
-        fileSystem->CloseFile(fileSystem->OpenFileWrite("config.spec", "fs_configpath"));
+        fileSystem->WriteFile("config.spec", "", 0, "fs_configpath");
         CheckMachineSpec();
         SetMachineSpec();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 
 class vxLangDict;
 class vxDict;
@@ -36,8 +37,10 @@ public:
 
     // A longer text is cut to fit.
     explicit vxException(const char* text = "") {
-        strncpy(error, text ? text : "", MAX_ERROR_LEN - 1);
-        error[MAX_ERROR_LEN - 1] = '\0';
+        const char* from = text ? text : "";
+        const size_t length = strnlen(from, MAX_ERROR_LEN - 1);
+        memcpy(error, from, length);
+        error[length] = '\0';
     }
 };
 
@@ -63,7 +66,8 @@ extern int gameDrawTime;
 extern int frontEndTime;
 extern int backEndTime;
 
-class vxCommon {
+// Printing and errors are the core library's vxLibCommon, which this extends.
+class vxCommon : public vxLibCommon {
 public:
     virtual ~vxCommon() {}
 

@@ -1,17 +1,16 @@
-// The main task's frame and the 16 ms asynchronous tic that the SDL timer thread runs.
-#include <SDL.h>
+// The main task's frame and the 16 ms asynchronous tic that the platform's timer thread runs.
 
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/CommonLocal.h"
 #include "framework/EventLoop.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "framework/UsercmdGen.h"
 #include "session/AsyncNetwork.h"
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
-#include "system/System.h"
-#include "system/Threads.h"
 
 int gameFrameTime = 0;
 int gameDrawTime = 0;
@@ -123,12 +122,10 @@ int vxCommonLocal::TicsDue(int msec, float timescale) {
     return tics;
 }
 
-unsigned int vxCommonLocal::AsyncTimerCallback(unsigned int interval, void* param) {
-    (void)interval;
-    (void)param;
+unsigned int vxCommonLocal::AsyncTimerCallback() {
     common->Async();
     Sys_TriggerEvent(1);
-    const unsigned int ticks = SDL_GetTicks();
+    const unsigned int ticks = Sys_Milliseconds();
     const unsigned int target = static_cast<unsigned int>(com_ticNumber) * USERCMD_MSEC;
     return ticks < target ? target - ticks : 1;
 }

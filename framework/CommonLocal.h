@@ -85,7 +85,8 @@ public:
     // one before, which makes it fatal.
     bool IsFifthQuickError(int now);
     // The SDL timer's callback: runs Async, wakes the session and asks for the next call.
-    static unsigned int AsyncTimerCallback(unsigned int interval, void* param);
+    // One tic on the timer thread; returns the milliseconds until the next.
+    static unsigned int AsyncTimerCallback();
 
     int GetErrorState() const { return errorState; }
     const vxList<vxStr>& GetWarningList() const { return warningList; }
@@ -121,7 +122,7 @@ private:
     vxList<vxStr> warningList;
     vxList<vxStr> errorList;
     vxLangDict languageDict;
-    int asyncTimer;
+    bool asyncTimer;
 
     int lastTicMsec;
     int lastErrorTime;

@@ -1,6 +1,5 @@
 // The common object's print path (redirection, console, terminal, time stamps), warnings,
 // the two error levels and the orderly shut-down.
-#include <SDL.h>
 
 #include <cstdio>
 
@@ -11,6 +10,8 @@
 #include "framework/Console.h"
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "framework/UsercmdGen.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
@@ -19,8 +20,6 @@
 #include "session/AsyncNetwork.h"
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
-#include "system/System.h"
-#include "system/Threads.h"
 #include "ui/UserInterface.h"
 
 // The text part of a message holds at most this many characters.
@@ -295,11 +294,8 @@ void vxCommonLocal::Quit() {
 void vxCommonLocal::Shutdown() {
     shuttingDown = true;
     if (asyncTimer) {
-        SDL_RemoveTimer(asyncTimer);
-        asyncTimer = 0;
-        // Stopping the timer thread waits for a callback in flight, which still triggers an
-        // event that is about to be destroyed.
-        SDL_QuitSubSystem(SDL_INIT_TIMER);
+        Sys_StopAsyncTimer();
+        asyncTimer = false;
     }
     vxAsyncNetwork::server.StopServer();
     vxAsyncNetwork::client.Shutdown();
@@ -320,7 +316,7 @@ void vxCommonLocal::Shutdown() {
     Sys_ModuleShutdownHook("vorn");
     vxLib::ShutDown();
     Sys_ShutdownThreads();
-    SDL_Quit();
+    Sys_QuitSDL();
 }
 
 void vxCommonLocal::ShutdownGame(bool reloading) {

@@ -16,10 +16,10 @@
 #include "framework/ConsoleLocal.h"
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
 #include "renderer/RenderSystem.h"
 #include "session/AsyncNetwork.h"
 #include "sound/SoundSystem.h"
-#include "system/System.h"
 
 namespace {
 

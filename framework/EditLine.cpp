@@ -12,8 +12,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
 #include "renderer/RenderSystem.h"
-#include "system/System.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/Input.h"
 #include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
-#include "system/Input.h"
 
 namespace {
 

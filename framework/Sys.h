@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 
 enum sysEventType_t {
     SYSEV_NONE = 0,
@@ -26,17 +27,8 @@ struct sysEvent_t {
     void* ptr;
 };
 
-// Processor feature bits.
-enum {
-    PROCESSOR_GENERIC = 0x2,
-    PROCESSOR_MMX = 0x10,
-    PROCESSOR_3DNOW = 0x20,
-    PROCESSOR_SSE = 0x40,
-    PROCESSOR_SSE2 = 0x80,
-    PROCESSOR_ALTIVEC = 0x200
-};
-
-class vxSys {
+// Extends the core library's view, vxLibSys.
+class vxSys : public vxLibSys {
 public:
     virtual void DebugPrintf(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
     virtual void DebugVPrintf(const char* fmt, va_list args) = 0;

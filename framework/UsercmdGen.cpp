@@ -11,10 +11,10 @@
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
 #include "session/AsyncNetwork.h"
-#include "system/Input.h"
-#include "system/System.h"
 
 void vxUsercmd::ByteSwap() {
     for (int16_t& angle : angles) {

@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 name=$1; shift
 dir=build/$name
 mkdir -p build
-if [ ! -f "$dir/build.ninja" ]; then
-  echo "build: configuring $dir"
-  cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-fi
+# Configured every time (quick when nothing changed), so that a new option reaches an old tree.
+echo "build: configuring $dir"
+cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 echo "build: building $dir"
 cmake --build "$dir" -- -j"$(nproc)"

@@ -4,22 +4,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-layers.sh
 mkdir -p build
 jobs=$(nproc)
 
-scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: native"
 (cd build/release && ctest --output-on-failure -j"$jobs")
 
-scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCH=OFF
+scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: address and undefined-behaviour sanitizers"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
 
-scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: big-endian PowerPC under qemu"
 (cd build/ppc && ctest --output-on-failure -j"$jobs")
-scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF
+scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: thread primitives, printing, the tic and the text rings under ThreadSanitizer"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ThreadsTest|EngineStartTest|CommonPrint|RenderThreadTest|InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled|StrTempText.RingsArePerThread')
 

@@ -1,13 +1,13 @@
 // The OpenGL window over SDL2: the game window and its compatibility context, swapping, hardware
 // gamma, the mouse grab, the context hand-off to the render thread, and the start-up facts the
 // common object asks for before the renderer exists (multi-threaded rendering, video memory).
-#include "system/GLimp.h"
+#include "framework/GLimp.h"
 
 #include <SDL.h>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 bool multithreadActive = false;
 glconfig_t glConfig;

@@ -1,7 +1,7 @@
 // Input and window events over SDL2: one sysEvent per Sys_GetEvent call, the poll lists the
 // user-command generator reads on the tic thread, the per-frame grab step and the keyboard
 // layout's console key.
-#include "system/Input.h"
+#include "framework/Input.h"
 
 #include <SDL.h>
 
@@ -15,11 +15,11 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
+#include "framework/GLimp.h"
 #include "framework/KeyInput.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "session/Session.h"
-#include "system/GLimp.h"
-#include "system/System.h"
-#include "system/Threads.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "framework/Common.h"
+#include "framework/GLimp.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "renderer/RenderBackend.h"
-#include "system/GLimp.h"
-#include "system/System.h"
-#include "system/Threads.h"
 
 static sysThreadInfo renderThreadInfo;
 // Written by one thread and read by the other between frames.

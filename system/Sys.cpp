@@ -16,7 +16,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 static const char* languageNames[] = {"english", "spanish", "italian", "german",   "french",
                                       "russian", "polish",  "korean",  "japanese", "chinese", nullptr};

@@ -1,7 +1,7 @@
 // The system layer's small services over SDL2 and the C library: clock, processor, paths,
 // host files and folders, terminal printing, the exit path with its program hand-over, and
 // the start-up and shut-down hooks.
-#include "system/System.h"
+#include "framework/System.h"
 
 #include <SDL.h>
 #include <dirent.h>
@@ -18,7 +18,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Sys.h"
-#include "system/Threads.h"
+#include "framework/Threads.h"
 
 char executablePath[1024];
 bool sdlVideoAvailable = false;
@@ -451,3 +451,53 @@ bool Sys_OtherInstanceRunning() { return false; }
 void Sys_PreSIMDInitHook() {}
 void Sys_ModuleShutdownHook(const char*) {}
 void Sys_EngineRestartHook() {}
+
+void Sys_StartSDL() {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_JOYSTICK) != 0) {
+        Sys_Error("Error while initializing EGL-SDL: %s", SDL_GetError());
+    }
+    // Without a display the engine still runs, windowless.
+    sdlVideoAvailable = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!sdlVideoAvailable) {
+        printf("SDL video could not start (%s): running without a window\n", SDL_GetError());
+    }
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    const int joysticks = SDL_NumJoysticks();
+    if (joysticks <= 0) {
+        fprintf(stderr, "Vorn3 AOS4 joystick: No joystick found, please! connect your joystick.\n");
+        return;
+    }
+    SDL_JoystickEventState(SDL_ENABLE);
+    for (int i = 0; i < joysticks; i++) {
+        SDL_Joystick* joystick = SDL_JoystickOpen(i);
+        if (!joystick) {
+            continue;
+        }
+        printf("Vorn3 AOS4 joystick:  %s\n", SDL_JoystickName(joystick));
+        printf("Vorn3 AOS4 joystick:  %d-axis %d-buttons %d-balls %d-hats \n", SDL_JoystickNumAxes(joystick),
+               SDL_JoystickNumButtons(joystick), SDL_JoystickNumBalls(joystick), SDL_JoystickNumHats(joystick));
+    }
+}
+
+void Sys_QuitSDL() { SDL_Quit(); }
+
+static unsigned int (*asyncTic)() = nullptr;
+static SDL_TimerID asyncTimer = 0;
+
+static Uint32 AsyncTimerCallback(Uint32, void*) { return asyncTic(); }
+
+bool Sys_StartAsyncTimer(unsigned int firstDelay, unsigned int (*tic)()) {
+    asyncTic = tic;
+    asyncTimer = SDL_AddTimer(firstDelay, AsyncTimerCallback, nullptr);
+    return asyncTimer != 0;
+}
+
+void Sys_StopAsyncTimer() {
+    SDL_RemoveTimer(asyncTimer);
+    asyncTimer = 0;
+    // Stopping the timer thread waits for a callback in flight, which still triggers an event
+    // that is about to be destroyed.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
+const char* Sys_PlatformError() { return SDL_GetError(); }

@@ -17,7 +17,7 @@
 #include "framework/Common.h"
 #include "framework/EditLine.h"
 #include "framework/KeyInput.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 static vxCVar in_tty("in_tty", "0", CVF_BOOL | CVF_SYSTEM | CVF_INIT, "terminal tab-completion and history");
 

@@ -1,10 +1,10 @@
 // Critical sections, trigger events and the thread table over SDL2's threads.
-#include "system/Threads.h"
+#include "framework/Threads.h"
 
 #include <SDL.h>
 
 #include "framework/Common.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 static bool threadsInitialized = false;
 static SDL_threadID mainThreadId = 0;

@@ -9,7 +9,7 @@
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 // The executable's absolute path, empty when the host cannot tell.
 static void ResolveExecutablePath(const char* argv0) {

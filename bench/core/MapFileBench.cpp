@@ -97,7 +97,7 @@ void BM_MapParse_ours(benchmark::State& state) {
     const std::string& text = TwentyMegabyteMap();
     MemoryFileSystem files;
     files.text = &text;
-    vxFileSystem* saved = vxLib::fileSystem;
+    vxLibFileSystem* saved = vxLib::fileSystem;
     vxLib::fileSystem = &files;
     int entities = 0;
     for (auto _ : state) {

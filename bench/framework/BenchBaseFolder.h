@@ -51,7 +51,8 @@ inline bool StartFileSystemAt(const std::string& root) {
     vxLib::cvarSystem = cvarSystem;
     vxCVar::RegisterStaticVars();
     cmdSystem->Init();
-    fileSystem = vxLib::fileSystem = &fileSystemLocal;
+    fileSystem = &fileSystemLocal;
+    vxLib::fileSystem = &fileSystemLocal;
     PointFileSystemAt(root);
     fileSystemLocal.Init();
     return true;

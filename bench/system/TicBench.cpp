@@ -11,8 +11,8 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
-#include "system/System.h"
-#include "system/Threads.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 
 static std::atomic<int> fixedTics{0};
 
@@ -34,9 +34,9 @@ static void MeasureTics(benchmark::State& state, SDL_TimerCallback callback, std
     state.counters["tics_per_second"] = (counter - startTics) / seconds;
 }
 
-static void BM_TicRate_ours(benchmark::State& state) {
-    MeasureTics(state, vxCommonLocal::AsyncTimerCallback, com_ticNumber);
-}
+static Uint32 EngineTimer(Uint32, void*) { return vxCommonLocal::AsyncTimerCallback(); }
+
+static void BM_TicRate_ours(benchmark::State& state) { MeasureTics(state, EngineTimer, com_ticNumber); }
 BENCHMARK(BM_TicRate_ours)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_TicRate_sdlFixed16(benchmark::State& state) { MeasureTics(state, FixedTimer, fixedTics); }

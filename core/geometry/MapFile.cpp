@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "core/math/Math.h"
 #include "core/text/Lexer.h"
-#include "framework/files/FileSystem.h"
 
 namespace {
 

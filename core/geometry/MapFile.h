@@ -11,7 +11,7 @@
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 
-class vxFile;
+class vxLibFile;
 class vxLexer;
 
 class vxMapPrimitive {
@@ -51,7 +51,7 @@ public:
 
     static vxMapBrush* Parse(vxLexer& src, const vxVec3& origin, bool newFormat, float version);
     static vxMapBrush* ParseLegacy(vxLexer& src, const vxVec3& origin);
-    bool Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const;
+    bool Write(vxLibFile* fp, int primitiveNum, const vxVec3& origin) const;
 
     int GetNumSides() const { return sides.Num(); }
     int AddSide(vxMapBrushSide* side) { return sides.Append(side); }
@@ -66,7 +66,7 @@ public:
     vxMapPatch(int maxPatchWidth, int maxPatchHeight);
 
     static vxMapPatch* Parse(vxLexer& src, const vxVec3& origin, bool subdivided, float version);
-    bool Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const;
+    bool Write(vxLibFile* fp, int primitiveNum, const vxVec3& origin) const;
 
     const char* GetMaterial() const { return material.c_str(); }
     unsigned int GetGeometryCRC() const;
@@ -89,7 +89,7 @@ public:
 
     static vxMapEntity* Parse(vxLexer& src, bool worldSpawn, float version);
     // False, writing nothing, when a key, value or material holds a double quote or a line break.
-    bool Write(vxFile* fp, int entityNum) const;
+    bool Write(vxLibFile* fp, int entityNum) const;
 
     int GetNumPrimitives() const { return primitives.Num(); }
     vxMapPrimitive* GetPrimitive(int i) const { return primitives[i]; }

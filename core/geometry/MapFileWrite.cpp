@@ -1,13 +1,13 @@
 // Writing the map source file. Numbers follow the engine's float-string rule (ten decimals,
 // trailing zeros and point removed); the text is formatted here so the core library needs
-// only vxFile::Write. A map is written to a temporary file beside the target and renamed over
+// only vxLibFile::Write. A map is written to a temporary file beside the target and renamed over
 // it only when every byte reached the disk, so a failed save never leaves a cut-off map.
 #include <cstdio>
 #include <cstring>
 
 #include "core/geometry/MapFile.h"
 #include "core/lib/Lib.h"
-#include "framework/files/FileSystem.h"
+#include "core/lib/LibServices.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void AppendPairs(vxStr& out, const vxDict& dict, const char* indent) {
     }
 }
 
-void WriteText(vxFile* fp, const vxStr& text) { fp->Write(text.c_str(), text.Length()); }
+void WriteText(vxLibFile* fp, const vxStr& text) { fp->Write(text.c_str(), text.Length()); }
 
 // The format has no escapes: a double quote or a line break would end the text early.
 bool IsWritableText(const char* text) { return std::strpbrk(text, "\"\r\n") == nullptr; }
@@ -64,7 +64,7 @@ bool PairsAreWritable(const vxDict& dict, const char* owner, int number) {
     for (int i = 0; i < dict.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = dict.GetKeyVal(i);
         if (!IsWritableText(kv->GetKey().c_str()) || !IsWritableText(kv->GetValue().c_str())) {
-            vxLib::common->Warning("%s %d: the pair \"%s\" holds a double quote or a line break and cannot be written\n",
+            vxLib::Warning("%s %d: the pair \"%s\" holds a double quote or a line break and cannot be written\n",
                                    owner, number, kv->GetKey().c_str());
             return false;
         }
@@ -76,7 +76,7 @@ bool MaterialIsWritable(const vxStr& material, int primitiveNum) {
     if (IsWritableText(material.c_str())) {
         return true;
     }
-    vxLib::common->Warning("primitive %d: the material \"%s\" holds a double quote or a line break and cannot be written\n",
+    vxLib::Warning("primitive %d: the material \"%s\" holds a double quote or a line break and cannot be written\n",
                            primitiveNum, material.c_str());
     return false;
 }
@@ -97,11 +97,12 @@ bool PatchIsWritable(const vxMapPatch& patch, int primitiveNum) {
     return PairsAreWritable(patch.epairs, "primitive", primitiveNum) && MaterialIsWritable(patch.material, primitiveNum);
 }
 
-// A host stream behind the vxFile interface that remembers a short write.
-class MapOutputFile : public vxFile {
+// A host stream behind the vxLibFile interface that remembers a short write.
+class MapOutputFile : public vxLibFile {
 public:
     MapOutputFile(FILE* hostStream, const char* fileName) : stream(hostStream), name(fileName) {}
     const char* GetName() override { return name.c_str(); }
+    int Read(void*, int) override { return 0; }
     int Write(const void* buffer, int len) override {
         if (len <= 0) {
             return 0;
@@ -142,7 +143,7 @@ bool IsSafeMapPath(const char* path, bool gamePath) {
 
 }  // namespace
 
-bool vxMapBrush::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const {
+bool vxMapBrush::Write(vxLibFile* fp, int primitiveNum, const vxVec3& origin) const {
     (void)origin;  // planes are stored in the entity's space already
     if (!BrushIsWritable(*this, primitiveNum)) {
         return false;
@@ -176,7 +177,7 @@ bool vxMapBrush::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
     return true;
 }
 
-bool vxMapPatch::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const {
+bool vxMapPatch::Write(vxLibFile* fp, int primitiveNum, const vxVec3& origin) const {
     if (!PatchIsWritable(*this, primitiveNum)) {
         return false;
     }
@@ -219,7 +220,7 @@ bool vxMapPatch::Write(vxFile* fp, int primitiveNum, const vxVec3& origin) const
 }
 
 // Writes nothing and returns false when a text of the entity cannot be written.
-bool vxMapEntity::Write(vxFile* fp, int entityNum) const {
+bool vxMapEntity::Write(vxLibFile* fp, int entityNum) const {
     if (!PairsAreWritable(epairs, "entity", entityNum)) {
         return false;
     }
@@ -261,13 +262,13 @@ bool vxMapFile::Write(const char* fileName, const char* extension, bool fromBase
     }
     path += extension;
 
-    vxLib::common->Printf("writing %s...\n", path.c_str());
+    vxLib::Printf("writing %s...\n", path.c_str());
     if (!IsSafeMapPath(path.c_str(), fromBasePath)) {
-        vxLib::common->Warning("vxMapFile::Write: refused path '%s'\n", path.c_str());
+        vxLib::Warning("vxMapFile::Write: refused path '%s'\n", path.c_str());
         return false;
     }
     if (!vxLib::fileSystem) {
-        vxLib::common->Warning("Couldn't open %s\n", path.c_str());
+        vxLib::Warning("Couldn't open %s\n", path.c_str());
         return false;
     }
     // The host path the file system's own open-for-writing would take.
@@ -277,7 +278,7 @@ bool vxMapFile::Write(const char* fileName, const char* extension, bool fromBase
     vxLib::fileSystem->CreateOSPath(tempPath.c_str());
     FILE* stream = std::fopen(tempPath.c_str(), "wb");
     if (!stream) {
-        vxLib::common->Warning("Couldn't open %s\n", path.c_str());
+        vxLib::Warning("Couldn't open %s\n", path.c_str());
         return false;
     }
 
@@ -290,7 +291,7 @@ bool vxMapFile::Write(const char* fileName, const char* extension, bool fromBase
     const bool closed = std::fclose(stream) == 0;
     if (!complete || !closed || std::rename(tempPath.c_str(), osPath.c_str()) != 0) {
         std::remove(tempPath.c_str());
-        vxLib::common->Warning("Couldn't write %s\n", path.c_str());
+        vxLib::Warning("Couldn't write %s\n", path.c_str());
         return false;
     }
     vxLib::fileSystem->ClearDirCache();

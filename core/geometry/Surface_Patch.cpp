@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/lib/Lib.h"
-#include "framework/Common.h"
 
 vxSurface_Patch::vxSurface_Patch(int maxPatchWidth, int maxPatchHeight)
     : width(0), height(0), maxWidth(maxPatchWidth), maxHeight(maxPatchHeight), expanded(false) {
@@ -14,10 +13,10 @@ vxSurface_Patch::vxSurface_Patch(int maxPatchWidth, int maxPatchHeight)
 
 void vxSurface_Patch::SetSize(int patchWidth, int patchHeight) {
     if (patchWidth < 1 || patchWidth > maxWidth) {
-        vxLib::common->FatalError("vxSurface_Patch::SetSize: invalid patchWidth");
+        vxLib::FatalError("vxSurface_Patch::SetSize: invalid patchWidth");
     }
     if (patchHeight < 1 || patchHeight > maxHeight) {
-        vxLib::common->FatalError("vxSurface_Patch::SetSize: invalid patchHeight");
+        vxLib::FatalError("vxSurface_Patch::SetSize: invalid patchHeight");
     }
     width = patchWidth;
     height = patchHeight;
@@ -26,7 +25,7 @@ void vxSurface_Patch::SetSize(int patchWidth, int patchHeight) {
 
 void vxSurface_Patch::Expand() {
     if (expanded) {
-        vxLib::common->FatalError("vxSurface_Patch::Expand: patch alread expanded");
+        vxLib::FatalError("vxSurface_Patch::Expand: patch alread expanded");
     }
     expanded = true;
     vxSurfaceSetListNum(vertices, static_cast<int64_t>(maxWidth) * maxHeight);
@@ -41,7 +40,7 @@ void vxSurface_Patch::Expand() {
 
 void vxSurface_Patch::Collapse() {
     if (!expanded) {
-        vxLib::common->FatalError("vxSurface_Patch::Collapse: patch not expanded");
+        vxLib::FatalError("vxSurface_Patch::Collapse: patch not expanded");
     }
     expanded = false;
     if (width != maxWidth) {

@@ -7,7 +7,6 @@
 #include "core/geometry/Winding.h"
 #include "core/lib/Heap.h"
 #include "core/lib/Lib.h"
-#include "framework/Common.h"
 
 void vxTraceModel::Clear() {
     type = TRACEMODEL_INVALID;
@@ -23,13 +22,13 @@ void vxTraceModel::Clear() {
 
 void vxTraceModel::SetupPolygon(const vxVec3* points, int count) {
     if (count < 3) {
-        vxLib::common->Printf("WARNING: vxTraceModel::SetupPolygon: too few vertices\n");
+        vxLib::Printf("WARNING: vxTraceModel::SetupPolygon: too few vertices\n");
         Clear();
         return;
     }
     int n = count;
     if (n > MAX_TRACE_MODEL_POLYGON_POINTS) {
-        vxLib::common->Printf("WARNING: vxTraceModel::SetupPolygon: too many vertices\n");
+        vxLib::Printf("WARNING: vxTraceModel::SetupPolygon: too many vertices\n");
         n = MAX_TRACE_MODEL_POLYGON_POINTS;
     }
 
@@ -81,7 +80,7 @@ void vxTraceModel::SetupPolygonFromWinding(const vxWinding& w) {
         const int pointSize = static_cast<int>(sizeof(vxVec3));
         points = count <= INT_MAX / pointSize ? static_cast<vxVec3*>(Mem_Alloc(count * pointSize)) : nullptr;
         if (points == nullptr) {
-            vxLib::common->Printf("WARNING: vxTraceModel::SetupPolygonFromWinding: out of memory\n");
+            vxLib::Printf("WARNING: vxTraceModel::SetupPolygonFromWinding: out of memory\n");
             Clear();
             return;
         }
@@ -98,7 +97,7 @@ void vxTraceModel::SetupPolygonFromWinding(const vxWinding& w) {
 void vxTraceModel::VolumeFromPolygon(vxTraceModel& trm, float thickness) const {
     const int n = numVertices;
     if (type != TRACEMODEL_POLYGON || n < 3 || n > MAX_TRACE_MODEL_POLYGON_POINTS) {
-        vxLib::common->Printf("WARNING: vxTraceModel::VolumeFromPolygon: not a polygon model\n");
+        vxLib::Printf("WARNING: vxTraceModel::VolumeFromPolygon: not a polygon model\n");
         trm.Clear();
         return;
     }

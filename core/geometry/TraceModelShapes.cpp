@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ vxVec3 RingVertex(int i, int n, const vxVec3& offset, const vxVec3& half, float 
     return vxVec3(c * half.x + offset.x, s * half.y + offset.y, z);
 }
 
-void Print(const char* text) { vxLib::common->Printf("%s", text); }
+void Print(const char* text) { vxLib::Printf("%s", text); }
 
 }  // namespace
 

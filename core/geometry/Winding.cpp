@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/lib/Lib.h"
 #include "core/math/VecX.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -278,7 +278,7 @@ int vxWinding::Split(const vxPlane& plane, float epsilon, vxWinding** front, vxW
         if (w->numPoints >= maxPoints) {
             delete f;
             delete b;
-            vxLib::common->FatalError("vxWinding::Split: points exceeded estimate.");
+            vxLib::FatalError("vxWinding::Split: points exceeded estimate.");
         }
         w->points[w->numPoints++] = v;
     };
@@ -402,10 +402,10 @@ void vxWinding::GetPlaneNormalDist(vxVec3& normal, float& dist) const {
 
 void vxWinding::insertPoint(const vxVec3& point, int spot) {
     if (spot > numPoints) {
-        vxLib::common->FatalError("vxWinding::insertPoint: spot > numPoints");
+        vxLib::FatalError("vxWinding::insertPoint: spot > numPoints");
     }
     if (spot < 0) {
-        vxLib::common->FatalError("vxWinding::insertPoint: spot < 0");
+        vxLib::FatalError("vxWinding::insertPoint: spot < 0");
     }
     if (!EnsureCapacity(numPoints + 1, true)) {
         return;
@@ -419,7 +419,7 @@ void vxWinding::insertPoint(const vxVec3& point, int spot) {
 
 void vxWinding::removePoint(int spot) {
     if (spot < 0 || spot >= numPoints) {
-        vxLib::common->FatalError("vxWinding::removePoint: point out of range");
+        vxLib::FatalError("vxWinding::removePoint: point out of range");
     }
     for (int i = spot; i < numPoints - 1; i++) {
         points[i] = points[i + 1];
@@ -477,7 +477,7 @@ void vxFixedWinding::Clear() { numPoints = 0; }
 
 bool vxFixedWinding::ReAllocate(int n, bool /*keep*/) {
     if (n > MAX_POINTS_ON_WINDING) {
-        vxLib::common->Printf("WARNING: vxFixedWinding -> MAX_POINTS_ON_WINDING overflowed\n");
+        vxLib::Printf("WARNING: vxFixedWinding -> MAX_POINTS_ON_WINDING overflowed\n");
         return false;
     }
     return true;

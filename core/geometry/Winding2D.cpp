@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/geometry/PlaneRange.h"
+#include "core/lib/Lib.h"
 #include "core/math/Plane.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const float TINY_EDGE_LENGTH = 0.2f;
 const float WORLD_LIMIT = 131072.0f;
 const float CROSSING_EPSILON = 0.1f;
 
-void WarnOverflow() { vxLib::common->Printf("WARNING: vxWinding2D -> MAX_POINTS_ON_WINDING_2D overflowed\n"); }
+void WarnOverflow() { vxLib::Printf("WARNING: vxWinding2D -> MAX_POINTS_ON_WINDING_2D overflowed\n"); }
 
 // The line through start whose front is the left side of start -> end.
 vxVec3 LineFromPoints(const vxVec2& start, const vxVec2& end, bool normalize) {
@@ -382,7 +382,7 @@ bool vxWinding2D::IsHuge() const {
 
 void vxWinding2D::Print() const {
     for (int i = 0; i < numPoints; i++) {
-        vxLib::common->Printf("(%5.1f, %5.1f)\n", points[i].x, points[i].y);
+        vxLib::Printf("(%5.1f, %5.1f)\n", points[i].x, points[i].y);
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "core/geometry/Bounds.h"
 #include "core/geometry/PlaneRange.h"
+#include "core/lib/Lib.h"
 #include "core/math/VecX.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -247,14 +247,14 @@ bool vxWinding::IsHuge() const {
 bool vxWinding::Check(bool print) const {
     if (numPoints < 3) {
         if (print) {
-            vxLib::common->Printf("vxWinding::Check: only %i points.", numPoints);
+            vxLib::Printf("vxWinding::Check: only %i points.", numPoints);
         }
         return false;
     }
     const float area = GetArea();
     if (area < CHECK_MIN_AREA) {
         if (print) {
-            vxLib::common->Printf("vxWinding::Check: tiny area: %f", area);
+            vxLib::Printf("vxWinding::Check: tiny area: %f", area);
         }
         return false;
     }
@@ -266,7 +266,7 @@ bool vxWinding::Check(bool print) const {
         for (int j = 0; j < 3; j++) {
             if (OutsideWorld(p1[j])) {
                 if (print) {
-                    vxLib::common->Printf("vxWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, p1[j]);
+                    vxLib::Printf("vxWinding::Check: point %d outside world %c-axis: %f", i, 'X' + j, p1[j]);
                 }
                 return false;
             }
@@ -274,14 +274,14 @@ bool vxWinding::Check(bool print) const {
         const float d = plane.Distance(p1);
         if (d < -CHECK_EPSILON || d > CHECK_EPSILON) {
             if (print) {
-                vxLib::common->Printf("vxWinding::Check: point %d off plane.", i);
+                vxLib::Printf("vxWinding::Check: point %d off plane.", i);
             }
             return false;
         }
         vxVec3 dir = Pos(points[(i + 1) % numPoints]) - p1;
         if (dir.Normalize() < CHECK_EPSILON) {
             if (print) {
-                vxLib::common->Printf("vxWinding::Check: edge %d is degenerate.", i);
+                vxLib::Printf("vxWinding::Check: edge %d is degenerate.", i);
             }
             return false;
         }
@@ -291,7 +291,7 @@ bool vxWinding::Check(bool print) const {
         for (int k = 0; k < numPoints; k++) {
             if (k != i && edgeNormal * Pos(points[k]) > edgeDist) {
                 if (print) {
-                    vxLib::common->Printf("vxWinding::Check: non-convex.");
+                    vxLib::Printf("vxWinding::Check: non-convex.");
                 }
                 return false;
             }
@@ -302,7 +302,7 @@ bool vxWinding::Check(bool print) const {
 
 void vxWinding::Print() const {
     for (int i = 0; i < numPoints; i++) {
-        vxLib::common->Printf("(%5.1f, %5.1f, %5.1f)\n", points[i].x, points[i].y, points[i].z);
+        vxLib::Printf("(%5.1f, %5.1f, %5.1f)\n", points[i].x, points[i].y, points[i].z);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
-#include "framework/files/File.h"
 
 static constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -141,7 +141,7 @@ void vxBase64::Decode(vxStr& dest) const {
     delete[] buffer;
 }
 
-void vxBase64::Decode(vxFile* dest) const {
+void vxBase64::Decode(vxLibFile* dest) const {
     byte* buffer = new byte[static_cast<size_t>(DecodedLength()) + 1];
     const int length = Decode(buffer);
     dest->Write(buffer, length);

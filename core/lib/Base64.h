@@ -6,7 +6,7 @@
 #include "core/lib/Lib.h"
 
 class vxStr;
-class vxFile;
+class vxLibFile;
 
 class vxBase64 {
 public:
@@ -26,7 +26,7 @@ public:
     // The destination must hold DecodedLength() bytes. Returns the number of bytes written.
     int Decode(byte* to) const;
     void Decode(vxStr& dest) const;
-    void Decode(vxFile* dest) const;
+    void Decode(vxLibFile* dest) const;
     int DecodedLength() const;
 
 private:

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/lib/Dict.h"
-#include "framework/Common.h"
+#include "core/lib/Lib.h"
 
 vxBitMsg::vxBitMsg()
     : writeData(nullptr),
@@ -83,12 +83,12 @@ bool vxBitMsg::OverflowBits(int64_t numBits) {
         return false;
     }
     if (!allowOverflow) {
-        vxLib::common->FatalError("vxBitMsg: overflow without allowOverflow set");
+        vxLib::FatalError("vxBitMsg: overflow without allowOverflow set");
     }
     if (numBits > fullBits) {
-        vxLib::common->FatalError("vxBitMsg: %lld bits is > full message size", static_cast<long long>(numBits));
+        vxLib::FatalError("vxBitMsg: %lld bits is > full message size", static_cast<long long>(numBits));
     }
-    vxLib::common->Printf("vxBitMsg: overflow\n");
+    vxLib::Printf("vxBitMsg: overflow\n");
     curSize = 0;
     writeBit = 0;
     overflowed = true;
@@ -97,7 +97,7 @@ bool vxBitMsg::OverflowBits(int64_t numBits) {
 
 byte* vxBitMsg::GetByteSpace(int length) {
     if (writeData == nullptr) {
-        vxLib::common->FatalError("vxBitMsg::GetByteSpace: cannot write to message");
+        vxLib::FatalError("vxBitMsg::GetByteSpace: cannot write to message");
     }
     if (length < 0) {
         vxLib::Error("vxBitMsg::GetByteSpace: bad length %i", length);
@@ -130,9 +130,9 @@ bool vxBitMsg::CheckWrite(int value, int numBits) {
 
 void vxBitMsg::FailRead(int numBits) const {
     if (readData == nullptr) {
-        vxLib::common->FatalError("vxBitMsg::ReadBits: cannot read from message");
+        vxLib::FatalError("vxBitMsg::ReadBits: cannot read from message");
     }
-    vxLib::common->FatalError("vxBitMsg::ReadBits: bad numBits %i", numBits);
+    vxLib::FatalError("vxBitMsg::ReadBits: bad numBits %i", numBits);
     abort();  // the fatal error never returns
 }
 
@@ -168,7 +168,7 @@ void vxBitMsg::WriteString(const char* s, int maxLength, bool make7Bit) {
 
 int vxBitMsg::ReadString(char* buffer, int bufferSize) const {
     if (readData == nullptr) {
-        vxLib::common->FatalError("vxBitMsg::ReadBits: cannot read from message");
+        vxLib::FatalError("vxBitMsg::ReadBits: cannot read from message");
     }
     readBit = 0;
     int stored = 0;

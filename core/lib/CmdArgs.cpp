@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 #include "core/text/Lexer.h"
-#include "framework/CVarSystem.h"
 
 namespace {
 

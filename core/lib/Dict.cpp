@@ -8,13 +8,12 @@
 
 #include <sys/types.h>
 
+#include "core/lib/LibServices.h"
 #include "core/math/Angles.h"
 #include "core/math/CRC32.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "core/text/Parser.h"
-#include "framework/Common.h"
-#include "framework/files/File.h"
 
 // Key pool first: the pools are destroyed in the opposite order.
 vxStrPool vxDict::keyPool;
@@ -121,7 +120,7 @@ void vxDict::TransferKeyValues(vxDict& other) {
         return;
     }
     if (other.pairs.Num() > 0 && other.pairs[0].key->GetPool() != &keyPool) {
-        vxLib::common->FatalError("vxDict::TransferKeyValues: can't transfer values across a DLL boundary");
+        vxLib::FatalError("vxDict::TransferKeyValues: can't transfer values across a DLL boundary");
     }
     Clear();
     const int count = other.pairs.Num();
@@ -156,7 +155,7 @@ void vxDict::Clear() {
 
 void vxDict::Print() const {
     for (int i = 0; i < pairs.Num(); i++) {
-        vxLib::common->Printf("%s = %s\n", pairs[i].key->c_str(), pairs[i].value->c_str());
+        vxLib::Printf("%s = %s\n", pairs[i].key->c_str(), pairs[i].value->c_str());
     }
 }
 
@@ -229,7 +228,7 @@ void vxDict::Delete(const char* key) {
 
 const vxKeyValue* vxDict::FindKey(const char* key) const {
     if (key == nullptr || key[0] == '\0') {
-        vxLib::common->DeveloperWarning("vxDict::FindKey: empty key");
+        vxLib::DeveloperWarning("vxDict::FindKey: empty key");
         return nullptr;
     }
     const int hash = KeyHash(key);
@@ -243,7 +242,7 @@ const vxKeyValue* vxDict::FindKey(const char* key) const {
 
 int vxDict::FindKeyIndex(const char* key) const {
     if (key == nullptr || key[0] == '\0') {
-        vxLib::common->DeveloperWarning("vxDict::FindKeyIndex: empty key");
+        vxLib::DeveloperWarning("vxDict::FindKeyIndex: empty key");
         return -1;
     }
     const int hash = KeyHash(key);
@@ -423,14 +422,14 @@ bool vxDict::Parse(vxParser& parser) {
     return !duplicates;
 }
 
-static void WriteStoredText(vxFile* f, const vxStr& text) {
+static void WriteStoredText(vxLibFile* f, const vxStr& text) {
     if (text.Length() >= MAX_STORED_TEXT - 1) {
-        vxLib::common->Error("vxDict::WriteToFileHandle: bad string");
+        vxLib::Error("vxDict::WriteToFileHandle: bad string");
     }
     f->Write(text.c_str(), text.Length() + 1);
 }
 
-void vxDict::WriteToFileHandle(vxFile* f) const {
+void vxDict::WriteToFileHandle(vxLibFile* f) const {
     byte count[4];
     WriteLittleUInt32(count, static_cast<uint32_t>(pairs.Num()));
     f->Write(count, 4);
@@ -442,26 +441,26 @@ void vxDict::WriteToFileHandle(vxFile* f) const {
 
 // Reads one NUL-terminated text into a buffer of MAX_STORED_TEXT bytes. Save games can be cut
 // short, so the end of the file is an error like a missing terminator.
-static void ReadStoredText(vxFile* f, char* text, int pair, int count) {
+static void ReadStoredText(vxLibFile* f, char* text, int pair, int count) {
     for (int i = 0; i < MAX_STORED_TEXT; i++) {
         if (f->Read(&text[i], 1) != 1) {
-            vxLib::common->Error("vxDict::ReadFromFileHandle: file '%s' ended in pair %d of %d", f->GetName(),
+            vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended in pair %d of %d", f->GetName(),
                                  pair + 1, count);
         }
         if (text[i] == '\0') {
             return;
         }
     }
-    vxLib::common->Error("vxDict::ReadFromFileHandle: bad string");
+    vxLib::Error("vxDict::ReadFromFileHandle: bad string");
 }
 
 // The count is never trusted for an allocation: pairs are read one by one until it is reached
 // or the data runs out.
-void vxDict::ReadFromFileHandle(vxFile* f) {
+void vxDict::ReadFromFileHandle(vxLibFile* f) {
     Clear();
     byte countBytes[4];
     if (f->Read(countBytes, 4) != 4) {
-        vxLib::common->Error("vxDict::ReadFromFileHandle: file '%s' ended before the pair count",
+        vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended before the pair count",
                              f->GetName());
     }
     const int count = static_cast<int>(ReadLittleUInt32(countBytes));
@@ -487,8 +486,8 @@ void vxDict::Shutdown() {
 }
 
 void vxDict::ShowMemoryUsage(const vxCmdArgs&) {
-    vxLib::common->Printf("%5zd KB in %d keys\n", static_cast<ssize_t>(keyPool.Size() >> 10), keyPool.Num());
-    vxLib::common->Printf("%5zd KB in %d values\n", static_cast<ssize_t>(valuePool.Size() >> 10),
+    vxLib::Printf("%5zd KB in %d keys\n", static_cast<ssize_t>(keyPool.Size() >> 10), keyPool.Num());
+    vxLib::Printf("%5zd KB in %d values\n", static_cast<ssize_t>(valuePool.Size() >> 10),
                           valuePool.Num());
 }
 
@@ -507,9 +506,9 @@ static void ListPool(const vxStrPool& pool, const char* noun) {
         qsort(&sorted[0], static_cast<size_t>(sorted.Num()), sizeof(sorted[0]), ComparePoolStrings);
     }
     for (int i = 0; i < sorted.Num(); i++) {
-        vxLib::common->Printf("%s\n", sorted[i]->c_str());
+        vxLib::Printf("%s\n", sorted[i]->c_str());
     }
-    vxLib::common->Printf("%5d %s\n", sorted.Num(), noun);
+    vxLib::Printf("%5d %s\n", sorted.Num(), noun);
 }
 
 void vxDict::ListKeys(const vxCmdArgs&) { ListPool(keyPool, "keys"); }

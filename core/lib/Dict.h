@@ -13,7 +13,7 @@
 
 class vxAngles;
 class vxCmdArgs;
-class vxFile;
+class vxLibFile;
 class vxMat3;
 class vxParser;
 class vxVec2;
@@ -92,8 +92,8 @@ public:
 
     // The stored form of save games and demos: the pair count, then each key and value as a
     // NUL-terminated text, little-endian.
-    void WriteToFileHandle(vxFile* f) const;
-    void ReadFromFileHandle(vxFile* f);
+    void WriteToFileHandle(vxLibFile* f) const;
+    void ReadFromFileHandle(vxLibFile* f);
 
     // Library start and stop.
     static void Init();

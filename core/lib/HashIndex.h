@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "core/lib/Lib.h"
+
 class vxHashIndex {
 public:
     static const int DEFAULT_HASH_SIZE = 1024;
@@ -37,7 +39,10 @@ public:
     int GetIndexSize() const { return indexSize; }
 
     int First(int key) const { return hash[key & hashMask & lookupMask]; }
-    int Next(int index) const { return indexChain[index & lookupMask]; }
+    int Next(int index) const {
+        VX_ASSERT(index >= 0 && (lookupMask == 0 || index < indexSize));
+        return indexChain[index & lookupMask];
+    }
 
     void Add(int key, int index);
     void Remove(int key, int index);

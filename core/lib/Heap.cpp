@@ -8,7 +8,6 @@
 
 #include "core/lib/Lib.h"
 #include "core/simd/Simd.h"
-#include "framework/Common.h"
 
 static const int STATS_CLEARED_SMALLEST = 0x0fffffff;
 static const int DEFRAG_BLOCK_START_SIZE = 1 << 30;
@@ -122,7 +121,7 @@ static void AllocDefragBlock(vxHeap& heap) {
     int size = 0;
     heap.defragBlock = ReserveDefragBlock(size);
     if (heap.defragBlock) {
-        vxLib::common->Printf("Allocated a %i mb defrag block\n", size / (1 << 20));
+        vxLib::Printf("Allocated a %i mb defrag block\n", size / (1 << 20));
     }
 }
 
@@ -132,14 +131,14 @@ void* Mem_Alloc16(int size) {
     }
     void* raw = SystemAlloc16(size);
     if (!raw && mem_heapObject && mem_heapObject->defragBlock) {
-        vxLib::common->Printf("Freeing defragBlock on alloc of %i.\n", size);
+        vxLib::Printf("Freeing defragBlock on alloc of %i.\n", size);
         free(mem_heapObject->defragBlock);
         mem_heapObject->defragBlock = nullptr;
         raw = SystemAlloc16(size);
         AllocDefragBlock(*mem_heapObject);
     }
     if (!raw) {
-        vxLib::common->FatalError("malloc failure for %i", size);
+        vxLib::FatalError("malloc failure for %i", size);
     }
     byte* base = static_cast<byte*>(raw);
     const size_t misalignment = reinterpret_cast<uintptr_t>(base) & 15;
@@ -208,7 +207,7 @@ void Mem_GetStats(allocStats_t& stats) {
 void Mem_Dump_f(const vxCmdArgs&) {
     allocStats_t stats;
     Mem_GetStats(stats);
-    vxLib::common->Printf("%d blocks allocated; the heap keeps no record of each block\n", stats.count);
+    vxLib::Printf("%d blocks allocated; the heap keeps no record of each block\n", stats.count);
 }
 
 void Mem_DumpCompressed_f(const vxCmdArgs& args) { Mem_Dump_f(args); }

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/lib/LibServices.h"
 #include "core/text/Lexer.h"
-#include "framework/Common.h"
-#include "framework/files/FileSystem.h"
 
 static const char* const STRING_ID_PREFIX = "#str_";
 static const int STRING_ID_PREFIX_LENGTH = 5;
@@ -66,7 +65,7 @@ const char* vxLangDict::GetString(const char* str) const {
             return entries[i].value.c_str();
         }
     }
-    vxLib::common->Warning("Unknown string id %s", str);
+    vxLib::Warning("Unknown string id %s", str);
     return str;
 }
 
@@ -175,7 +174,7 @@ bool vxLangDict::Load(const char* fileName, bool clear) {
             AddEntry(key.c_str(), value.c_str());
         }
     }
-    vxLib::common->Printf("%i strings read from %s\n", entries.Num(), fileName);
+    vxLib::Printf("%i strings read from %s\n", entries.Num(), fileName);
     vxLib::fileSystem->FreeFile(buffer);
     return true;
 }
@@ -272,7 +271,7 @@ bool vxLangDict::LoadFromBuffer(const char* buffer, int length, const char* name
             pos++;
         }
     }
-    vxLib::common->Printf("%i strings read\n", pairsRead);
+    vxLib::Printf("%i strings read\n", pairsRead);
     return true;
 }
 
@@ -301,10 +300,10 @@ static void AppendEscaped(vxStr& line, const char* text) {
     }
 }
 
-static void WriteText(vxFile* f, const vxStr& text) { f->Write(text.c_str(), text.Length()); }
+static void WriteText(vxLibFile* f, const vxStr& text) { f->Write(text.c_str(), text.Length()); }
 
 void vxLangDict::Save(const char* fileName) const {
-    vxFile* f = vxLib::fileSystem->OpenFileWrite(fileName, "fs_savepath");
+    vxLibFile* f = vxLib::fileSystem->OpenLibFileWrite(fileName, "fs_savepath");
     if (f == nullptr) {
         vxLib::Error("vxLangDict::Save: couldn't open %s for writing", fileName);
     }
@@ -319,5 +318,5 @@ void vxLangDict::Save(const char* fileName) const {
         WriteText(f, line);
     }
     WriteText(f, "\n}\n");
-    vxLib::fileSystem->CloseFile(f);
+    vxLib::fileSystem->CloseLibFile(f);
 }

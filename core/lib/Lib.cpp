@@ -2,22 +2,22 @@
 #include "core/lib/Lib.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/lib/Dict.h"
 #include "core/lib/Heap.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 #include "core/math/Math.h"
 #include "core/math/Polynomial.h"
 #include "core/simd/Simd.h"
-#include "framework/Common.h"
-#include "framework/Sys.h"
 
-vxCommon* vxLib::common = nullptr;
-vxSys* vxLib::sys = nullptr;
-vxFileSystem* vxLib::fileSystem = nullptr;
-vxCVarSystem* vxLib::cvarSystem = nullptr;
+vxLibCommon* vxLib::common = nullptr;
+vxLibSys* vxLib::sys = nullptr;
+vxLibFileSystem* vxLib::fileSystem = nullptr;
+vxLibCVarSystem* vxLib::cvarSystem = nullptr;
 
 static int (*bigInt32Convert)(int) = nullptr;
 
@@ -56,8 +56,45 @@ void vxLib::ShutDown() {
     Mem_Shutdown();
 }
 
+// The relays' bounded buffer: a longer message is cut there, always terminated.
+static const int RELAY_TEXT_SIZE = 1024;
+
+void vxLib::Printf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    common->VPrintf(fmt, args);
+    va_end(args);
+}
+
+void vxLib::DeveloperPrintf(const char* fmt, ...) {
+    char text[RELAY_TEXT_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    common->DeveloperPrintf("%s", text);
+}
+
+void vxLib::Warning(const char* fmt, ...) {
+    char text[RELAY_TEXT_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    common->Warning("%s", text);
+}
+
+void vxLib::DeveloperWarning(const char* fmt, ...) {
+    char text[RELAY_TEXT_SIZE];
+    va_list args;
+    va_start(args, fmt);
+    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    common->DeveloperWarning("%s", text);
+}
+
 void vxLib::Error(const char* fmt, ...) {
-    char text[1024];
+    char text[RELAY_TEXT_SIZE];
     va_list args;
     va_start(args, fmt);
     vxStr::vsnPrintf(text, sizeof(text), fmt, args);
@@ -66,18 +103,21 @@ void vxLib::Error(const char* fmt, ...) {
     abort();  // Error unwinds; never fall back into a caller that assumed it could not return
 }
 
-void vxLib::Warning(const char* fmt, ...) {
-    char text[1024];
+void vxLib::FatalError(const char* fmt, ...) {
+    char text[RELAY_TEXT_SIZE];
     va_list args;
     va_start(args, fmt);
     vxStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
-    common->Warning("%s", text);
+    common->FatalError("%s", text);
+    abort();
 }
 
 void AssertFailed(const char* file, int line, const char* expression) {
     if (vxLib::sys) {
         vxLib::sys->DebugPrintf("\n\nASSERTION FAILED!\n%s(%d): '%s'\n", file, line, expression);
+    } else {
+        fprintf(stderr, "\n\nASSERTION FAILED!\n%s(%d): '%s'\n", file, line, expression);
     }
     abort();
 }

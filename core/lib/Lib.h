@@ -1,15 +1,17 @@
-// The core library's services: the engine pointers it reports through, the error and warning
-// relays, byte-order conversion and the six-bit group packing used by network data.
+// The core library's services: the engine pointers it reports through, the print, warning and
+// error relays, the assertion macro, byte-order conversion and the six-bit group packing used
+// by network data.
 #ifndef VX_CORE_LIB_LIB_H
 #define VX_CORE_LIB_LIB_H
 
 #include <cstddef>
 #include <cstdint>
 
-class vxCommon;
-class vxSys;
-class vxFileSystem;
-class vxCVarSystem;
+// The core library's views of the engine's objects (core/lib/LibServices.h).
+class vxLibCommon;
+class vxLibSys;
+class vxLibFileSystem;
+class vxLibCVarSystem;
 
 #if defined(__GNUC__)
 #define VX_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -24,20 +26,33 @@ typedef unsigned int dword;
 class vxLib {
 public:
     // Set by the engine before Init, and again by the game's entry with the same values.
-    static vxCommon* common;
-    static vxSys* sys;
-    static vxFileSystem* fileSystem;
-    static vxCVarSystem* cvarSystem;
+    static vxLibCommon* common;
+    static vxLibSys* sys;
+    static vxLibFileSystem* fileSystem;
+    static vxLibCVarSystem* cvarSystem;
 
     static void Init();
     static void ShutDown();
 
-    // Both format into a bounded buffer and pass it on as "%s", so percent signs survive.
-    [[noreturn]] static void Error(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    // The core library's messages, relayed to common. All but Printf format into a bounded
+    // buffer and pass it on as "%s", so percent signs survive.
+    static void Printf(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    static void DeveloperPrintf(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
     static void Warning(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    static void DeveloperWarning(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    [[noreturn]] static void Error(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+    [[noreturn]] static void FatalError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 };
 
 [[noreturn]] void AssertFailed(const char* file, int line, const char* expression);
+
+// Internal invariants, checked where the build defines VX_ASSERTS (the Debug tree) and
+// compiled out elsewhere. Bad input is never an assertion: it keeps its warning or error.
+#if defined(VX_ASSERTS) && VX_ASSERTS
+#define VX_ASSERT(cond) ((cond) ? (void)0 : AssertFailed(__FILE__, __LINE__, #cond))
+#else
+#define VX_ASSERT(cond) ((void)0)
+#endif
 
 // Byte order. Data in files and archives is little-endian; the conversions read bytes, so
 // they are right on either host order.

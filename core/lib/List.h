@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "core/lib/Lib.h"
+
 template <class T>
 class vxList {
 public:
@@ -22,9 +24,15 @@ public:
     int GetGranularity() const { return granularity; }
     void SetGranularity(int newGranularity);
 
-    // Not range-checked: callers keep indices in 0 to Num() - 1.
-    T& operator[](int index) { return list[index]; }
-    const T& operator[](int index) const { return list[index]; }
+    // Range-checked only in the debug build: callers keep indices in 0 to Num() - 1.
+    T& operator[](int index) {
+        VX_ASSERT(index >= 0 && index < num);
+        return list[index];
+    }
+    const T& operator[](int index) const {
+        VX_ASSERT(index >= 0 && index < num);
+        return list[index];
+    }
 
     void Resize(int newSize);
     int Append(const T& element);

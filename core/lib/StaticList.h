@@ -2,6 +2,8 @@
 #ifndef VX_CORE_LIB_STATICLIST_H
 #define VX_CORE_LIB_STATICLIST_H
 
+#include "core/lib/Lib.h"
+
 template <class T, int capacity>
 class vxStaticList {
 public:
@@ -10,9 +12,15 @@ public:
     int Num() const { return num; }
     void Clear() { num = 0; }
 
-    // Not range-checked: callers keep indices in 0 to Num() - 1.
-    T& operator[](int index) { return list[index]; }
-    const T& operator[](int index) const { return list[index]; }
+    // Range-checked only in the debug build: callers keep indices in 0 to Num() - 1.
+    T& operator[](int index) {
+        VX_ASSERT(index >= 0 && index < num);
+        return list[index];
+    }
+    const T& operator[](int index) const {
+        VX_ASSERT(index >= 0 && index < num);
+        return list[index];
+    }
 
     // Returns the new element's index, or -1 without storing anything when the list is full.
     int Append(const T& element) {

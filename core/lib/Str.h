@@ -47,8 +47,15 @@ public:
     int Length() const { return length; }
     int Allocated() const { return allocated; }
     const char* c_str() const { return data; }
-    char operator[](int index) const { return data[index]; }
-    char& operator[](int index) { return data[index]; }
+    // The terminator at Length() may be read and written.
+    char operator[](int index) const {
+        VX_ASSERT(index >= 0 && index <= length);
+        return data[index];
+    }
+    char& operator[](int index) {
+        VX_ASSERT(index >= 0 && index <= length);
+        return data[index];
+    }
 
     // Storage.
     void ReAllocate(int amount, bool keepOld);

@@ -1,7 +1,7 @@
 // The timer report: named accumulated timings and their printed summary.
 #include "core/lib/Timer.h"
 
-#include "framework/Common.h"
+#include "core/lib/Lib.h"
 
 vxTimerReport::vxTimerReport() : timers(16), names(16) {}
 
@@ -53,12 +53,12 @@ void vxTimerReport::Clear() {
 }
 
 void vxTimerReport::PrintReport() const {
-    vxLib::common->Printf("Timing Report for %s\n", reportName.c_str());
-    vxLib::common->Printf("-------------------------------\n");
+    vxLib::Printf("Timing Report for %s\n", reportName.c_str());
+    vxLib::Printf("-------------------------------\n");
     unsigned int total = 0;
     for (int i = 0; i < names.Num(); i++) {
-        vxLib::common->Printf("%s consumed %5.2f seconds\n", names[i].c_str(), timers[i]->milliseconds * 0.001f);
+        vxLib::Printf("%s consumed %5.2f seconds\n", names[i].c_str(), timers[i]->milliseconds * 0.001f);
         total += timers[i]->milliseconds;
     }
-    vxLib::common->Printf("Total time for report %s was %5.2f\n\n", reportName.c_str(), total * 0.001f);
+    vxLib::Printf("Total time for report %s was %5.2f\n\n", reportName.c_str(), total * 0.001f);
 }

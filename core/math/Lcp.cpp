@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/Common.h"
 
-vxCVar lcp_showFailures("lcp_showFailures", "0", CVF_BOOL | CVF_SYSTEM, "show LCP solver failures");
+// "lcp_showFailures", declared by the engine core; read only when there is something to report.
+static bool ShowFailures() { return vxLib::cvarSystem && vxLib::cvarSystem->GetCVarBool("lcp_showFailures"); }
 
 // A bound within this of zero counts as at or beyond zero.
 static const float LCP_BOUND_EPSILON = 1e-5f;
@@ -386,7 +387,7 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     clampedCount = unboundedCount;
     if (unboundedCount > 0) {
         if (!FactorClamped()) {
-            vxLib::common->Printf("%s::Solve: unbounded factorization failed\n", className);
+            vxLib::Printf("%s::Solve: unbounded factorization failed\n", className);
             RestoreColumnOrder();
             return false;
         }
@@ -420,15 +421,13 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
         }
     }
 
-    const bool showFailures = lcp_showFailures.GetBool();
-    if (reportsIgnored && ignored > 0 && showFailures) {
-        vxLib::common->Printf("%s::Solve: %d of %d bounded variables ignored\n", className, ignored,
-                              n - unboundedCount);
+    if (reportsIgnored && ignored > 0 && ShowFailures()) {
+        vxLib::Printf("%s::Solve: %d of %d bounded variables ignored\n", className, ignored, n - unboundedCount);
     }
     if (failure) {
-        if (showFailures) {
-            vxLib::common->Printf("%s::Solve: %s (%d of %d bounded variables ignored)\n", className, failure, n - i,
-                                  n - unboundedCount);
+        if (ShowFailures()) {
+            vxLib::Printf("%s::Solve: %s (%d of %d bounded variables ignored)\n", className, failure, n - i,
+                          n - unboundedCount);
         }
         for (int j = i; j < n; j++) {
             x[j] = 0.0f;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/lib/Lib.h"
 #include "core/math/Lcp.h"
 #include "core/simd/Simd.h"
-#include "framework/Common.h"
 
 vxLCP_Square::vxLCP_Square() : vxLCP_Pivoting("vxLCP_Square", false) {}
 
@@ -77,7 +77,7 @@ bool vxLCP_Square::AddClamped(int r, bool) {
     clampedCount = c + 1;
     if (!std::isfinite(pivotInverse[c])) {
         // A zero pivot: every later solve through these factors would give infinities.
-        vxLib::common->Printf("vxLCP_Square::AddClamped: updating factorization failed\n");
+        vxLib::Printf("vxLCP_Square::AddClamped: updating factorization failed\n");
         return false;
     }
     return true;
@@ -138,7 +138,7 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         const float p1 = z0[i];
         double diag = static_cast<double>(rowI[i]) + static_cast<double>(p0) * p1;
         if (diag == 0.0) {
-            vxLib::common->Printf("%s", squareUpdateFailed);
+            vxLib::Printf("%s", squareUpdateFailed);
             return false;
         }
         const double b0 = p1 / diag;
@@ -146,7 +146,7 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         const float q1 = z1[i];
         diag += static_cast<double>(q0) * q1;
         if (diag == 0.0) {
-            vxLib::common->Printf("%s", squareUpdateFailed);
+            vxLib::Printf("%s", squareUpdateFailed);
             return false;
         }
         const double inv = 1.0 / diag;
@@ -155,7 +155,7 @@ bool vxLCP_Square::UpdateTrailingFactors(int r, int m, float* y0, float* y1, flo
         pivotInverse[i] = static_cast<float>(inv);
         if (!std::isfinite(pivotInverse[i])) {
             // The pivot rounds to zero in single precision.
-            vxLib::common->Printf("%s", squareUpdateFailed);
+            vxLib::Printf("%s", squareUpdateFailed);
             return false;
         }
         for (int j = i + 1; j < m; j++) {

@@ -3,15 +3,15 @@
 // direction cached so that a variable that becomes clamped costs no extra solve.
 #include <cmath>
 
+#include "core/lib/Lib.h"
 #include "core/math/Lcp.h"
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
-#include "framework/Common.h"
 
 vxLCP_Symmetric::vxLCP_Symmetric() : vxLCP_Pivoting("vxLCP_Symmetric", true), firstChangedRow(0) {}
 
 static void PrintUpdateFailed(const char* operation) {
-    vxLib::common->Printf("vxLCP_Symmetric::%s: updating factorization failed\n", operation);
+    vxLib::Printf("vxLCP_Symmetric::%s: updating factorization failed\n", operation);
 }
 
 void vxLCP_Symmetric::PointFactorStorage(vxLCPStorage& storage, int n, int numColumns) {

@@ -6,7 +6,6 @@
 #include "core/lib/Lib.h"
 #include "core/math/MatX.h"
 #include "core/simd/Simd.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ public:
 
 private:
     void Fail(const char* message) {
-        vxLib::common->Warning("%s", message);
+        vxLib::Warning("%s", message);
         failures++;
     }
 };

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include "core/lib/CmdArgs.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 #include "core/simd/Simd_Generic.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
-#include "framework/Sys.h"
 
 vxSIMDProcessor* simdProcessor = nullptr;
 
@@ -81,7 +80,7 @@ void vxSIMD::InitProcessor(const char* module, bool forceGeneric) {
 
     if (next != simdProcessor) {
         simdProcessor = next;
-        vxLib::common->Printf("%s using %s for SIMD processing\n", module, next->GetName());
+        vxLib::Printf("%s using %s for SIMD processing\n", module, next->GetName());
     }
 
     if (bits & PROCESSOR_SSE) {
@@ -145,11 +144,11 @@ void vxSIMD::TestCommand(const vxCmdArgs& args) {
         const int bits = vxLib::sys->GetProcessorId();
         const vxSIMDTestChoice* choice = FindTestChoice(args);
         if (!choice) {
-            vxLib::common->Printf("invalid argument, use: MMX, 3DNow, SSE, SSE2, SSE3, AltiVec\n");
+            vxLib::Printf("invalid argument, use: MMX, 3DNow, SSE, SSE2, SSE3, AltiVec\n");
             return;
         }
         if (!HasAll(bits, choice->bits)) {
-            vxLib::common->Printf("%s", choice->missing);
+            vxLib::Printf("%s", choice->missing);
             return;
         }
         created.reset(choice->make());

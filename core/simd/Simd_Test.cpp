@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
-#include "framework/Common.h"
 
 const char* const vxSIMD::TEST_SEPARATOR = "====================================\n";
 
@@ -28,18 +28,17 @@ static int TruncatePercent(double p) {
 }
 
 void vxSIMD::PrintTimingLine(const char* label, int dataCount, int bestCount, int comparisonCount) {
-    vxCommon* out = vxLib::common;
-    out->Printf("%s", label);
+    vxLib::Printf("%s", label);
     for (int width = vxStr::LengthWithoutColors(label); width < TEST_LABEL_COLUMN; width++) {
-        out->Printf(" ");
+        vxLib::Printf(" ");
     }
     const int clocks = bestCount - testBaseCount;
     if (comparisonCount != 0 && clocks != 0) {
         const double saved = static_cast<float>(comparisonCount - bestCount) * 100.0 /
                              static_cast<float>(comparisonCount - testBaseCount);
-        out->Printf("c = %4d, clcks = %5d, %d%%\n", dataCount, clocks, TruncatePercent(saved));
+        vxLib::Printf("c = %4d, clcks = %5d, %d%%\n", dataCount, clocks, TruncatePercent(saved));
     } else {
-        out->Printf("c = %4d, clcks = %5d\n", dataCount, clocks);
+        vxLib::Printf("c = %4d, clcks = %5d\n", dataCount, clocks);
     }
 }
 
@@ -113,7 +112,7 @@ public:
 
 void vxSIMD::TestProcessor(vxSIMDProcessor* reference, vxSIMDProcessor* underTest) {
     vxSIMDTestRun run(reference, underTest);
-    vxLib::common->Printf("using %s for SIMD processing\n", underTest->GetName());
+    vxLib::Printf("using %s for SIMD processing\n", underTest->GetName());
     testBaseCount = 1;
 
     Test_MathFunctions();
@@ -142,7 +141,7 @@ void vxSIMD::TestProcessor(vxSIMDProcessor* reference, vxSIMDProcessor* underTes
     Test_MatX_LowerTriangularSolveT();
     Test_MatX_LDLTFactor();
 
-    vxLib::common->Printf("%s", TEST_SEPARATOR);
+    vxLib::Printf("%s", TEST_SEPARATOR);
 
     Test_BlendJoints();
     Test_ConvertJointQuatsToJointMats();
@@ -159,7 +158,7 @@ void vxSIMD::TestProcessor(vxSIMDProcessor* reference, vxSIMDProcessor* underTes
     Test_NormalizeTangents();
     Test_CreateShadowCache();
 
-    vxLib::common->Printf("%s", TEST_SEPARATOR);
+    vxLib::Printf("%s", TEST_SEPARATOR);
 
     Test_UpSample();
     Test_MixSound();

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "core/geometry/DrawVert.h"
+#include "core/lib/Lib.h"
 #include "core/lib/Str.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 
@@ -51,7 +51,7 @@ struct CompareData {
     alignas(16) byte sut[N];
 };
 
-void Print(const char* text) { vxLib::common->Printf("%s", text); }
+void Print(const char* text) { vxLib::Printf("%s", text); }
 
 // One timed comparison: run(processor, k) stores into result slot k, 0 for the reference and 1
 // for the processor under test; agree() then judges the two slots.

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "core/geometry/DrawVert.h"
+#include "core/lib/Lib.h"
 #include "core/math/Angles.h"
 #include "core/math/JointTransform.h"
 #include "core/math/Matrix.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 
@@ -174,12 +174,12 @@ void vxSIMD::Test_ConvertJointMatsToJointQuats() {
     bool agree = true;
     for (int i = 0; i < N; i++) {
         if (!AgreeArrays(d->refQuats[i].q.ToFloatPtr(), d->sutQuats[i].q.ToFloatPtr(), 4, 1e-4f)) {
-            vxLib::common->Printf("ConvertJointMatsToJointQuats: broken q %i\n", i);
+            vxLib::Printf("ConvertJointMatsToJointQuats: broken q %i\n", i);
             agree = false;
             break;
         }
         if (!AgreeArrays(d->refQuats[i].t.ToFloatPtr(), d->sutQuats[i].t.ToFloatPtr(), 3, 1e-4f)) {
-            vxLib::common->Printf("ConvertJointMatsToJointQuats: broken t %i\n", i);
+            vxLib::Printf("ConvertJointMatsToJointQuats: broken t %i\n", i);
             agree = false;
             break;
         }

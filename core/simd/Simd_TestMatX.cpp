@@ -2,11 +2,11 @@
 // products over small shapes, the triangular solves and the LDLT factorisation. The vectors
 // and matrices are zeroed and copied through simdProcessor, never through the two processors
 // being compared.
+#include "core/lib/Lib.h"
 #include "core/lib/Str.h"
 #include "core/math/MatX.h"
 #include "core/math/VecX.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 
@@ -18,7 +18,7 @@ typedef void (vxSIMDProcessor::*MatMatOp)(vxMatX&, const vxMatX&, const vxMatX&)
 const float MATRIX_LOWER = -10.0f;
 const float MATRIX_UPPER = 10.0f;
 
-void Print(const char* text) { vxLib::common->Printf("%s", text); }
+void Print(const char* text) { vxLib::Printf("%s", text); }
 
 bool AgreeVecX(const vxVecX& a, const vxVecX& b, int count, float tolerance) {
     return AgreeArrays(a.ToFloatPtr(), b.ToFloatPtr(), count, tolerance);

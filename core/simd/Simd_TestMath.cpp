@@ -3,12 +3,12 @@
 // result feeds one running value, which is printed, so no evaluation can be left out.
 #include <cmath>
 
+#include "core/lib/Lib.h"
 #include "core/math/Angles.h"
 #include "core/math/Math.h"
 #include "core/math/Matrix.h"
 #include "core/math/Quat.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 
@@ -92,7 +92,7 @@ void PrintConversion(const char* label, int best) { PrintTimingLine(label, 1, be
 }  // namespace
 
 void vxSIMD::Test_MathFunctions() {
-    vxLib::common->Printf("%s", TEST_SEPARATOR);
+    vxLib::Printf("%s", TEST_SEPARATOR);
 
     vxSIMDTestRandom random(0);
     float t = 1.0f;
@@ -103,7 +103,7 @@ void vxSIMD::Test_MathFunctions() {
         });
         PrintTimingLine(row.label, 1, best, 0);
     }
-    vxLib::common->Printf("testvar = %f\n", t);
+    vxLib::Printf("testvar = %f\n", t);
 
     const vxQuat q1 = vxAngles(30.0f, 45.0f, 0.0f).ToQuat();
     const vxQuat q2 = vxAngles(45.0f, 0.0f, 0.0f).ToQuat();

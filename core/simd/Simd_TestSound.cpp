@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/lib/Lib.h"
 #include "core/lib/Str.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/geometry/DrawVert.h"
+#include "core/lib/Lib.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "core/simd/Simd_Test.h"
-#include "framework/Common.h"
 
 using namespace vxSIMD;
 
@@ -180,7 +180,6 @@ void vxSIMD::Test_DeriveTangents() {
     const int best =
         TimedRuns([&] { testUnderTest->DeriveTangents(d->sutPlanes, d->sut, N, d->indexes, NUM_INDEXES); });
 
-    vxCommon* out = vxLib::common;
     bool agree = true;
     for (int i = 0; i < N && agree; i++) {
         const vxVec3 refNormal = Normalized(d->ref[i].normal);
@@ -191,15 +190,15 @@ void vxSIMD::Test_DeriveTangents() {
         const vxVec3 sutTangent1 = Normalized(d->sut[i].tangents[1]);
         if (!AgreeVec3(refNormal, sutNormal, 0.1f)) {
             // The line feed comes after the index: the verdict line follows this message.
-            out->Printf("DeriveTangents: broken at normal %i\n -- expecting %s got %s", i, refNormal.ToString(2),
+            vxLib::Printf("DeriveTangents: broken at normal %i\n -- expecting %s got %s", i, refNormal.ToString(2),
                         sutNormal.ToString(2));
             agree = false;
         } else if (!AgreeVec3(refTangent0, sutTangent0, 0.1f)) {
-            out->Printf("DeriveTangents: broken at tangent0 %i -- expecting %s got %s\n", i, refTangent0.ToString(2),
+            vxLib::Printf("DeriveTangents: broken at tangent0 %i -- expecting %s got %s\n", i, refTangent0.ToString(2),
                         sutTangent0.ToString(2));
             agree = false;
         } else if (!AgreeVec3(refTangent1, sutTangent1, 0.1f)) {
-            out->Printf("DeriveTangents: broken at tangent1 %i -- expecting %s got %s\n", i, refTangent1.ToString(2),
+            vxLib::Printf("DeriveTangents: broken at tangent1 %i -- expecting %s got %s\n", i, refTangent1.ToString(2),
                         sutTangent1.ToString(2));
             agree = false;
         } else {

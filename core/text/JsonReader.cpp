@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/lib/LibServices.h"
 #include "core/math/Math.h"
 #include "core/text/Lexer.h"
 #include "core/text/TextScanning.h"
-#include "framework/Common.h"
-#include "framework/files/FileSystem.h"
 
 namespace {
 
@@ -132,12 +131,12 @@ public:
     bool Read(jsonToken& t) override;
     void Unread() override { pushed = true; }
     void Error(const char* message) override {
-        vxLib::common->Error("file %s, line %d: %s", name, line, message);
+        vxLib::Error("file %s, line %d: %s", name, line, message);
     }
     bool KeepsText() const override { return true; }
     // Also how the shared white-space scanner reports a nested comment.
     void Warning(const char* message) {
-        vxLib::common->Warning("file %s, line %d: %s", name, line, message);
+        vxLib::Warning("file %s, line %d: %s", name, line, message);
     }
 
 private:

@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "core/lib/Heap.h"
+#include "core/lib/LibServices.h"
 #include "core/text/TextScanning.h"
-#include "framework/Common.h"
-#include "framework/files/FileSystem.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ void BuildPunctuationTables(const vxPunctuation* table, int* first, int* next, i
 int* AllocInts(int count) {
     int* ints = static_cast<int*>(Mem_Alloc(count * static_cast<int>(sizeof(int))));
     if (!ints) {
-        vxLib::common->FatalError("vxLexer: out of memory for a punctuation table");
+        vxLib::FatalError("vxLexer: out of memory for a punctuation table");
     }
     return ints;
 }
@@ -132,7 +131,7 @@ void vxLexer::SetBaseFolder(const char* path) { vxStr::Copynz(baseFolder, path, 
 
 bool vxLexer::LoadFile(const char* name, bool osPath) {
     if (loaded) {
-        vxLib::common->Error("vxLexer::LoadFile: another script already loaded");
+        vxLib::Error("vxLexer::LoadFile: another script already loaded");
         return false;
     }
     if (!name || !name[0] || !vxLib::fileSystem) {
@@ -157,7 +156,7 @@ bool vxLexer::LoadFile(const char* name, bool osPath) {
 
 bool vxLexer::LoadMemory(const char* text, int textLength, const char* name, int startLine) {
     if (loaded) {
-        vxLib::common->Error("vxLexer::LoadMemory: another script already loaded");
+        vxLib::Error("vxLexer::LoadMemory: another script already loaded");
         return false;
     }
     if (!text || textLength < 0) {
@@ -267,7 +266,7 @@ int vxLexer::GetPunctuationId(const char* text) const {
 
 bool vxLexer::ReadToken(vxToken* result) {
     if (!loaded) {
-        vxLib::common->Error("vxLexer::ReadToken: no file loaded");
+        vxLib::Error("vxLexer::ReadToken: no file loaded");
         return false;
     }
     if (tokenAvailable) {
@@ -319,7 +318,7 @@ bool vxLexer::ReadToken(vxToken* result) {
 
 void vxLexer::unreadToken(const vxToken* pushed) {
     if (tokenAvailable) {
-        vxLib::common->FatalError("vxLexer::unreadToken, unread token twice\n");
+        vxLib::FatalError("vxLexer::unreadToken, unread token twice\n");
     }
     token = *pushed;
     tokenAvailable = true;
@@ -659,9 +658,9 @@ void vxLexer::Error(const char* fmt, ...) {
     vxStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
     if (flags & LEXER_NO_FATAL_ERRORS) {
-        vxLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+        vxLib::Warning("file %s, line %d: %s", fileName.c_str(), line, text);
     } else {
-        vxLib::common->Error("file %s, line %d: %s", fileName.c_str(), line, text);
+        vxLib::Error("file %s, line %d: %s", fileName.c_str(), line, text);
     }
 }
 
@@ -674,7 +673,7 @@ void vxLexer::Warning(const char* fmt, ...) {
     va_start(args, fmt);
     vxStr::vsnPrintf(text, sizeof(text), fmt, args);
     va_end(args);
-    vxLib::common->Warning("file %s, line %d: %s", fileName.c_str(), line, text);
+    vxLib::Warning("file %s, line %d: %s", fileName.c_str(), line, text);
 }
 
 // ---- white space of the last token ----

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
 #include "core/text/TokenReading.h"
-#include "framework/Common.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ vxParser::~vxParser() { FreeSource(false); }
 
 bool vxParser::loadFile(const char* name, bool os) {
     if (loaded) {
-        vxLib::common->FatalError("vxParser::loadFile: another source already loaded");
+        vxLib::FatalError("vxParser::loadFile: another source already loaded");
     }
     if (!StartSource(new vxLexer(name, 0, os), name)) {
         return false;
@@ -81,7 +81,7 @@ bool vxParser::loadFile(const char* name, bool os) {
 
 bool vxParser::loadMemory(const char* text, int length, const char* name) {
     if (loaded) {
-        vxLib::common->FatalError("vxParser::loadMemory: another source already loaded");
+        vxLib::FatalError("vxParser::loadMemory: another source already loaded");
     }
     return StartSource(new vxLexer(text, length, name, 0), name);
 }
@@ -110,7 +110,7 @@ bool vxParser::StartSource(vxLexer* script, const char* name) {
         defineHash = static_cast<parserDefine_t**>(
             Mem_ClearedAlloc(DEFINE_HASH_SIZE * static_cast<int>(sizeof(parserDefine_t*))));
         if (!defineHash) {
-            vxLib::common->FatalError("vxParser: out of memory for the define table");
+            vxLib::FatalError("vxParser: out of memory for the define table");
         }
         CopyGlobalDefines();
     }
@@ -239,7 +239,7 @@ bool vxParser::PushConditional(int kind, int skipBlock) {
     }
     parserConditional_t* entry = static_cast<parserConditional_t*>(Mem_Alloc(sizeof(parserConditional_t)));
     if (!entry) {
-        vxLib::common->FatalError("vxParser: out of memory for a conditional block");
+        vxLib::FatalError("vxParser: out of memory for a conditional block");
     }
     entry->kind = kind;
     entry->skip = skipBlock != 0;
@@ -272,7 +272,7 @@ void vxParser::PopConditional(int* kind, int* skipBlock) {
 // The first token after the end of an included text counts as lying on a new line.
 bool vxParser::ReadSourceToken(vxToken* token) {
     if (!scriptStack) {
-        vxLib::common->FatalError("vxParser::ReadSourceToken: not loaded");
+        vxLib::FatalError("vxParser::ReadSourceToken: not loaded");
     }
     int changedScript = 0;
     while (!tokens) {

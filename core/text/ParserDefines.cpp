@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/lib/Heap.h"
-#include "framework/Common.h"
+#include "core/lib/Lib.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ parserDefine_t* vxParser::AllocDefine(const char* name, bool cleared) {
     const int size = static_cast<int>(sizeof(parserDefine_t) + nameSize);
     void* block = cleared ? Mem_ClearedAlloc(size) : Mem_Alloc(size);
     if (!block) {
-        vxLib::common->FatalError("vxParser: out of memory for a define");
+        vxLib::FatalError("vxParser: out of memory for a define");
     }
     char* nameCopy = static_cast<char*>(block) + sizeof(parserDefine_t);
     memcpy(nameCopy, name, nameSize);
@@ -151,10 +151,10 @@ parserDefine_t* vxParser::CopyFirstDefine() const {
 }
 
 void vxParser::PrintDefine(const parserDefine_t* define) {
-    vxLib::common->Printf("define->name = %s\n", define->name);
-    vxLib::common->Printf("define->flags = %d\n", define->flags);
-    vxLib::common->Printf("define->builtin = %d\n", define->builtin);
-    vxLib::common->Printf("define->numparms = %d\n", define->numParms);
+    vxLib::Printf("define->name = %s\n", define->name);
+    vxLib::Printf("define->flags = %d\n", define->flags);
+    vxLib::Printf("define->builtin = %d\n", define->builtin);
+    vxLib::Printf("define->numparms = %d\n", define->numParms);
 }
 
 // ---- global defines and defines from text ----

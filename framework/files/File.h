@@ -4,9 +4,10 @@
 // Also the four file classes that carry the data: vxFile_Memory, vxFile_BitMsg,
 // vxFile_Permanent (a host file) and vxFile_InZip (an entry of a pk4 archive).
 //
-// The replaceable operations are inline so that code of the core library can derive from
-// vxFile without linking the file classes; the typed and formatted operations live in
-// File.cpp and depend on the core library only.
+// The core library reads and writes through vxLibFile, which vxFile extends. The replaceable
+// operations are inline so that a test can derive from vxFile without linking the file
+// classes; the typed and formatted operations live in File.cpp and depend on the core
+// library only.
 #ifndef VX_FRAMEWORK_FILES_FILE_H
 #define VX_FRAMEWORK_FILES_FILE_H
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "core/lib/Lib.h"
+#include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
 #include "framework/Common.h"
 
@@ -46,26 +48,26 @@ enum {
 // Writes at most bufferSize - 1 characters, always terminates, returns the count written.
 int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list args);
 
-class vxFile {
+class vxFile : public vxLibFile {
 public:
     virtual ~vxFile() {}
 
     // The name the file was opened with; "" for objects without one.
-    virtual const char* GetName() { return ""; }
+    const char* GetName() override { return ""; }
     // The host path (or archive path and entry) the file was opened under.
     virtual const char* GetFullPath() { return ""; }
     // Reads up to len bytes into buffer; returns the number read.
-    virtual int Read(void* buffer, int len) {
+    int Read(void* buffer, int len) override {
         (void)buffer;
         (void)len;
-        vxLib::common->FatalError("vxFile::Read: cannot read from vxFile");
+        vxLib::FatalError("vxFile::Read: cannot read from vxFile");
         return 0;
     }
     // Writes len bytes; returns the number written.
-    virtual int Write(const void* buffer, int len) {
+    int Write(const void* buffer, int len) override {
         (void)buffer;
         (void)len;
-        vxLib::common->FatalError("vxFile::Write: cannot write to vxFile");
+        vxLib::FatalError("vxFile::Write: cannot write to vxFile");
         return 0;
     }
     virtual int Length() { return 0; }
@@ -263,9 +265,13 @@ public:
     // Most stored bytes read from the archive in one step; what they inflate to stays in
     // the cache for the CRC.
     static const int INPUT_BUFFER_SIZE = 64 * 1024;
+    // Most bytes deflate makes of one stored byte.
+    static const int MAX_DEFLATE_RATIO = 1032;
 
 private:
     void ReleaseReader();
+    // False, with a warning naming the archive and the entry, for sizes the archive cannot hold.
+    bool SizesFitArchive(uint64_t compressed, uint64_t uncompressed) const;
     bool ReopenEntry();
     // Opens the entry the reader stands on, raw, and starts counting from its first byte.
     bool StartEntry();

@@ -1,5 +1,5 @@
-// The file system's interface, reached through the global pointer fileSystem (and the core
-// library's copy, vxLib::fileSystem): the search list of game folders and pk4 archives, opening,
+// The file system's interface, reached through the global pointer fileSystem (and, for the
+// operations of vxLibFileSystem, the core library's copy vxLib::fileSystem): the search list of game folders and pk4 archives, opening,
 // reading and writing files, listings, path conversion, pure lists, addons and the background
 // request thread. The implementation (vxFileSystemLocal) is private to framework/files/.
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEM_H
@@ -97,7 +97,7 @@ public:
     vxList<vxStr> descriptions;
 };
 
-class vxFileSystem {
+class vxFileSystem : public vxLibFileSystem {
 public:
     virtual ~vxFileSystem() {}
 
@@ -165,6 +165,11 @@ public:
     virtual vxFile* OpenExplicitFileWrite(const char* OSPath) = 0;
     // Closes and deletes a file object; null does nothing.
     virtual void CloseFile(vxFile* f) = 0;
+    // The core library's open and close: the same files.
+    vxLibFile* OpenLibFileWrite(const char* relativePath, const char* basePath) final {
+        return OpenFileWrite(relativePath, basePath);
+    }
+    void CloseLibFile(vxLibFile* f) final { CloseFile(static_cast<vxFile*>(f)); }
     // Queues a request for the background thread (or serves an archive read at once).
     virtual void BackgroundDownload(vxBackgroundDownload* bgl) = 0;
     // Bytes read through file objects, reset and read around a level load.
@@ -204,5 +209,9 @@ public:
 };
 
 extern vxFileSystem* fileSystem;
+
+// Writes what a memory file holds as one whole file through fileSystem->WriteFile (a
+// temporary file renamed over the old one); the bytes written, or -1 with the old file kept.
+int FS_WriteMemoryFile(vxFile_Memory& file, const char* relativePath, const char* basePath);
 
 #endif

@@ -5,8 +5,8 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystemLocal.h"
-#include "system/System.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stands in for the renderer's back end until it lands: each step takes a published frame
 // and reports it done without drawing anything; no frame is ever left in flight.
+#include "framework/Threads.h"
 #include "renderer/RenderBackend.h"
-#include "system/Threads.h"
 
 void R_BackEndThreadStep() {
     Sys_WaitForEvent(6);

@@ -2,8 +2,8 @@
 // still waits for the next asynchronous tic, so the main loop runs at the tic rate instead
 // of spinning.
 #include "framework/Common.h"
+#include "framework/Threads.h"
 #include "session/Session.h"
-#include "system/Threads.h"
 
 class vxSessionStandin : public vxSession {
 public:

@@ -126,9 +126,9 @@ protected:
     vxFakeFileSystem files;
     vxFakeCVarSystem cvars;
     vxScopedGlobal<vxCVarSystem> useCVars{cvarSystem, &cvars};
-    vxScopedGlobal<vxCVarSystem> useLibCVars{vxLib::cvarSystem, &cvars};
+    vxScopedGlobal<vxLibCVarSystem> useLibCVars{vxLib::cvarSystem, &cvars};
     vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
-    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> useLibFiles{vxLib::fileSystem, &files};
 
     void SetUp() override {
         cmdSystem->Init();
@@ -586,30 +586,31 @@ TEST_F(CmdSystemTest, HeldCommandsRunAfterTheReloadsOwn) {
 // Loops
 
 // A file that execs itself, on its last line, on its only line or through another file, is
-// stopped the moment it does: the rest of the buffer is dropped and nothing overflows.
+// stopped the moment it does: what is left of its text goes, nothing overflows, and the lines
+// queued behind it run.
 TEST_F(CmdSystemTest, FileThatExecsItselfIsCut) {
     files.madeFiles["oneline.cfg"] = "exec oneline\n";
     files.madeFiles["first.cfg"] = "rec first\nexec second\nrec firstAgain\n";
-    files.madeFiles["second.cfg"] = "rec second\nexec first\n";
+    files.madeFiles["second.cfg"] = "rec second\nexec first\nrec secondAgain\n";
+    files.madeFiles["outer.cfg"] = "exec oneline\nrec outer\n";
     const struct {
         const char* text;
         const char* file;
         std::vector<std::string> ran;
     } cases[] = {
-        {"exec selfexec\nrec behind\n", "selfexec", {"loop"}},
-        {"exec oneline\nrec behind\n", "oneline", {}},
-        {"exec first\nrec behind\n", "first", {"first", "second"}},
+        {"exec selfexec\nrec behind\n", "selfexec", {"loop", "behind"}},
+        {"exec oneline\nrec behind\n", "oneline", {"behind"}},
+        {"exec first\nrec behind\n", "first", {"first", "second", "behind"}},
+        {"exec outer\nrec behind\n", "oneline", {"outer", "behind"}},
     };
     for (const auto& c : cases) {
         ran.clear();
         testCommon.Reset();
         RunText(c.text);
         EXPECT_EQ(ran, c.ran) << c.text;
-        const std::string cut = std::string("exec ") + c.file +
-                                ": the file runs itself again, probably a command loop: the rest of the buffer was "
-                                "dropped\n";
-        ASSERT_GE(testCommon.printed.size(), cut.size()) << testCommon.printed;
-        EXPECT_EQ(testCommon.printed.substr(testCommon.printed.size() - cut.size()), cut);
+        const std::string cut =
+            std::string("exec ") + c.file + ": the file runs itself again, probably a command loop: the rest of it was dropped\n";
+        EXPECT_NE(testCommon.printed.find(cut), std::string::npos) << testCommon.printed;
         EXPECT_EQ(testCommon.printed.find("overflow"), std::string::npos) << testCommon.printed;
     }
 

@@ -67,7 +67,7 @@ class KeyInputTest : public testing::Test {
 protected:
     vxConfigFileSystem files;
     vxScopedGlobal<vxFileSystem> useFiles{fileSystem, &files};
-    vxScopedGlobal<vxFileSystem> useLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> useLibFiles{vxLib::fileSystem, &files};
 
     void SetUp() override {
         vxLib::cvarSystem = cvarSystem;

@@ -12,9 +12,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/UsercmdGen.h"
-#include "system/Input.h"
 #include "tests/support/SdlEvents.h"
 #include "tests/support/TestCommon.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "framework/CVarSystem.h"
-#include "system/GLimp.h"
-#include "system/System.h"
-#include "system/Threads.h"
+#include "framework/GLimp.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
-#include "system/System.h"
+#include "framework/System.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

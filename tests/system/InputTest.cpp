@@ -16,8 +16,8 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
-#include "system/GLimp.h"
-#include "system/Input.h"
+#include "framework/GLimp.h"
+#include "framework/Input.h"
 #include "tests/support/SdlEvents.h"
 #include "tests/support/TestCommon.h"
 

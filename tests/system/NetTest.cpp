@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "framework/System.h"
 #include "system/Net.h"
-#include "system/System.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

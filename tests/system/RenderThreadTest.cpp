@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "framework/System.h"
+#include "framework/Threads.h"
 #include "renderer/RenderBackend.h"
-#include "system/System.h"
-#include "system/Threads.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

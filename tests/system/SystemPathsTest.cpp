@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/lib/Str.h"
-#include "system/System.h"
+#include "framework/System.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

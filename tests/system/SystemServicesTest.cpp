@@ -21,7 +21,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Sys.h"
-#include "system/System.h"
+#include "framework/System.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

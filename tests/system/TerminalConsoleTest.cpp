@@ -21,7 +21,7 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "system/System.h"
+#include "framework/System.h"
 
 namespace {
 

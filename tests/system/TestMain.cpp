@@ -5,7 +5,7 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "system/Threads.h"
+#include "framework/Threads.h"
 #include "tests/support/TestCommon.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "system/Threads.h"
+#include "framework/Threads.h"
 
 namespace {
 

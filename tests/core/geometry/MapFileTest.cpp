@@ -68,7 +68,7 @@ protected:
     }
 
     MapFileSystem fs;
-    vxFileSystem* saved = nullptr;
+    vxLibFileSystem* saved = nullptr;
 };
 
 const vxMapBrush* Brush(const vxMapFile& map, int e, int p) {

@@ -111,7 +111,7 @@ protected:
     }
 
     DiskFileSystem files;
-    vxFileSystem* saved = nullptr;
+    vxLibFileSystem* saved = nullptr;
 };
 
 const vxMapPatch* Patch(const vxMapFile& map, int e, int p) {

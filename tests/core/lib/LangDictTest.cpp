@@ -94,7 +94,7 @@ void FakeFileSystem::CloseFile(vxFile* f) {
 class LangDict : public testing::Test {
 protected:
     FakeFileSystem files;
-    vxFileSystem* savedFileSystem = nullptr;
+    vxLibFileSystem* savedFileSystem = nullptr;
 
     void SetUp() override {
         savedFileSystem = vxLib::fileSystem;

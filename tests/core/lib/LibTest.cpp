@@ -1,10 +1,12 @@
-// Error relays, byte order on stored bytes, six-bit groups.
+// Error relays, the assertion macro, byte order on stored bytes, six-bit groups.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "core/lib/Lib.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
 #include "tests/support/TestCommon.h"
 
 TEST(LibRelay, ErrorIsCutTo1023CharactersAndNotReformatted) {
@@ -23,6 +25,44 @@ TEST(LibRelay, WarningReachesTheCommonObject) {
     vxLib::Warning("%s: %d", "vxStr::Append", 7);
     ASSERT_EQ(testCommon.warnings.size(), 1u);
     EXPECT_EQ(testCommon.warnings[0], "vxStr::Append: 7");
+}
+
+// Every relay keeps percent signs of the finished text and reaches its own operation; all
+// but Printf cut at 1023 characters.
+TEST(LibRelay, EachRelayReachesItsOperation) {
+    testCommon.Reset();
+    vxLib::Printf("%s %d%%\n", "printed", 5);
+    vxLib::DeveloperPrintf("%s", "dev 100%d\n");
+    EXPECT_EQ(testCommon.printed, "printed 5%\ndev 100%d\n");
+    vxLib::DeveloperWarning("%s", std::string(2000, 'w').c_str());
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], std::string(1023, 'w'));
+    try {
+        vxLib::FatalError("%s", "fatal 50%s");
+        ADD_FAILURE() << "FatalError returned";
+    } catch (const vxTestError& e) {
+        EXPECT_TRUE(e.fatal);
+        EXPECT_STREQ(e.what(), "fatal 50%s");
+    }
+}
+
+// Checked in the debug tree, where a broken invariant ends the program; compiled out of
+// release, where the condition is not even evaluated.
+TEST(Assert, ChecksInvariantsInTheDebugBuildOnly) {
+    int evaluated = 0;
+    VX_ASSERT(++evaluated == 1);
+    vxList<int> list;
+    list.Append(1);
+    vxStr text("ab");
+#if defined(VX_ASSERTS) && VX_ASSERTS
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_DEATH(VX_ASSERT(evaluated == 0), "ASSERTION FAILED");
+    EXPECT_DEATH(list[1] = 2, "index < num");
+    EXPECT_DEATH(text[3] = 'c', "index <= length");
+#else
+    EXPECT_EQ(evaluated, 0);
+#endif
+    EXPECT_EQ(text[2], '\0');
 }
 
 template <typename T>

@@ -199,7 +199,6 @@ TEST(ListCopy, SelfAssignmentLeavesTheListUnchanged) {
     {
         vxList<Tracked> tracked;
         tracked.Resize(3);
-        tracked[2].value = 5;
         vxList<Tracked>& trackedAlias = tracked;
         tracked = trackedAlias;
         EXPECT_EQ(Tracked::live, 3);

@@ -10,26 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/LibServices.h"
 #include "core/math/Lcp.h"
 #include "core/math/Math.h"
-#include "framework/CVarSystem.h"
 #include "tests/support/TestCommon.h"
-
-extern vxCVar lcp_showFailures;
 
 namespace {
 
 const float INF = vxMath::Infinity;
 
-// Stands in as the live record of "lcp_showFailures" while it exists.
-class ShowFailures : public vxCVar {
+// Answers "lcp_showFailures" while it exists; every other variable is off.
+class ShowFailures : public vxLibCVarSystem {
 public:
-    explicit ShowFailures(bool on) {
-        internalVar = this;
-        integerValue = on ? 1 : 0;
-        lcp_showFailures.SetInternalVar(this);
-    }
-    ~ShowFailures() override { lcp_showFailures.SetInternalVar(&lcp_showFailures); }
+    explicit ShowFailures(bool on) : on(on), saved(vxLib::cvarSystem) { vxLib::cvarSystem = this; }
+    ~ShowFailures() { vxLib::cvarSystem = saved; }
+    const char* GetCVarString(const char* name) const override { return GetCVarBool(name) ? "1" : "0"; }
+    bool GetCVarBool(const char* name) const override { return on && std::strcmp(name, "lcp_showFailures") == 0; }
+
+private:
+    bool on;
+    vxLibCVarSystem* saved;
 };
 
 // The engine's 15-bit generator, so the problems are the same on every host.

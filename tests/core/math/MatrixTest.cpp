@@ -94,6 +94,7 @@ void CheckInversions(const Mat& m, bool expectFull, bool expectFast, float tol) 
 template <class Mat>
 Mat Dominant(unsigned seed) {
     Mat m;
+    m.Zero();  // FillDominant writes every element, but the compiler cannot see it
     FillDominant(m.ToFloatPtr(), static_cast<int>(std::sqrt(static_cast<float>(m.GetDimension()))), seed);
     return m;
 }

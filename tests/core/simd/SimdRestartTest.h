@@ -14,7 +14,7 @@
 class SimdRestartTest : public testing::Test {
 protected:
     vxRecordingSys recordingSys;
-    vxSys* savedSys = nullptr;
+    vxLibSys* savedSys = nullptr;
 
     void SetUp() override {
         savedSys = vxLib::sys;

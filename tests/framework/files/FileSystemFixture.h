@@ -31,7 +31,8 @@ protected:
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
         cmdSystem->Init();
-        fileSystem = vxLib::fileSystem = &fileSystemLocal;
+        fileSystem = &fileSystemLocal;
+        vxLib::fileSystem = &fileSystemLocal;
         fs_basepath.SetString((root + "/basepath").c_str());
         fs_savepath.SetString((root + "/save").c_str());
         fs_configpath.SetString((root + "/config").c_str());

@@ -1,8 +1,10 @@
 // Input and window events over SDL2: turns SDL's event stream into sysEvent records, keeps the
 // raw keyboard, mouse and joystick poll lists that the user-command generator reads each tic,
 // applies the per-frame mouse grab and picks the console key from the keyboard layout.
-#ifndef VX_SYSTEM_INPUT_H
-#define VX_SYSTEM_INPUT_H
+// The platform layer (system/) defines them; they are declared here, beside Sys.h, so that
+// includes run one way: the platform layer includes the engine core, never the reverse.
+#ifndef VX_FRAMEWORK_INPUT_H
+#define VX_FRAMEWORK_INPUT_H
 
 #include "framework/Sys.h"
 

@@ -1,8 +1,10 @@
 // Thread primitives over SDL2: five recursive critical sections, eleven auto-reset trigger
 // events (one waiter each; a trigger nobody waits for is remembered once) and a table of at
 // most ten named threads. Set up once at start-up, before any other thread exists.
-#ifndef VX_SYSTEM_THREADS_H
-#define VX_SYSTEM_THREADS_H
+// The platform layer (system/) defines them; they are declared here, beside Sys.h, so that
+// includes run one way: the platform layer includes the engine core, never the reverse.
+#ifndef VX_FRAMEWORK_THREADS_H
+#define VX_FRAMEWORK_THREADS_H
 
 #include <cstdint>
 

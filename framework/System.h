@@ -1,8 +1,10 @@
 // The system layer's plain functions: clock, processor, paths, host files and processes,
 // terminal printing and the terminal console, the render thread, the exit path and the hooks
 // the common object calls at fixed points of start-up and shut-down.
-#ifndef VX_SYSTEM_SYSTEM_H
-#define VX_SYSTEM_SYSTEM_H
+// The platform layer (system/) defines them; they are declared here, beside Sys.h, so that
+// includes run one way: the platform layer includes the engine core, never the reverse.
+#ifndef VX_FRAMEWORK_SYSTEM_H
+#define VX_FRAMEWORK_SYSTEM_H
 
 #include <cstdarg>
 #include <cstdio>
@@ -89,6 +91,18 @@ void Sys_DebugVPrintf(const char* fmt, va_list args);
 
 void Sys_Init();
 void Sys_Shutdown();
+
+// SDL's start for the common object: the timer and joystick subsystems (an error when they
+// cannot start), video where there is a display, and the joystick report.
+void Sys_StartSDL();
+void Sys_QuitSDL();
+// The asynchronous tic: tic runs on the timer thread after firstDelay milliseconds, then again
+// after each delay it returns. False when the timer could not start (Sys_PlatformError says why).
+bool Sys_StartAsyncTimer(unsigned int firstDelay, unsigned int (*tic)());
+// Stops the timer and waits for a tic in flight.
+void Sys_StopAsyncTimer();
+// The platform library's last error text.
+const char* Sys_PlatformError();
 
 // Render thread: runs the renderer's back end while multi-threaded rendering is on.
 void Sys_StartRenderThread();

@@ -2,8 +2,10 @@
 // presents frames, sets hardware gamma, grabs the mouse and hands the context between the main
 // thread and the render thread. Plain functions over file-static state; the renderer, the
 // render thread and the input layer call them.
-#ifndef VX_SYSTEM_GLIMP_H
-#define VX_SYSTEM_GLIMP_H
+// The platform layer (system/) defines them; they are declared here, beside Sys.h, so that
+// includes run one way: the platform layer includes the engine core, never the reverse.
+#ifndef VX_FRAMEWORK_GLIMP_H
+#define VX_FRAMEWORK_GLIMP_H
 
 #include <cstdint>
 

@@ -1,0 +1,28 @@
+# How a program links the engine. The engine core calls the platform layer's Sys_* functions
+# and the subsystems through their global pointers, and they call the engine core back, so the
+# libraries depend on each other at link time only; this is the one place that states the order.
+#
+# vx_link_engine(TARGET PLATFORM [WHOLE])
+#   PLATFORM  vx_system, or a test program's platform double
+#   WHOLE     link every subsystem library, the stand-ins and the platform whole, so that objects
+#             nothing names (a subsystem's global object, a static registration) are kept: the
+#             executable needs this, a test program only what it names.
+# The subsystem libraries are those built so far: a folder without sources has none yet.
+set(VX_SUBSYSTEM_LIBRARY_NAMES vx_renderer vx_collision vx_sound vx_ui vx_game vx_session vx_tools)
+
+function(vx_link_engine target platform)
+  set(libraries)
+  foreach(lib ${VX_SUBSYSTEM_LIBRARY_NAMES} vx_standins)
+    if(TARGET ${lib})
+      list(APPEND libraries ${lib})
+    endif()
+  endforeach()
+  list(APPEND libraries ${platform})
+  if("WHOLE" IN_LIST ARGN)
+    foreach(lib ${libraries})
+      target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+    endforeach()
+  endif()
+  # Twice: a static archive only resolves what the archives before it left open.
+  target_link_libraries(${target} PRIVATE ${libraries} vx_framework ${libraries} vx_framework vx_core)
+endfunction()

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks that includes run in the direction of the layers: every #include "folder/..." of a
+# source outside tests/, bench/ and fuzz/ must name a folder its row allows, and no *Local.h or
+# *_Private.h may be included from outside its own folder. Prints each offence; fails on any.
+#
+# One row per top folder: the folder, then what its sources may include. A folder name allows
+# that folder's headers (other folders' private headers never); folder/File.h allows only that
+# header. A new subsystem adds its row here.
+LAYERS=(
+  "core       core"
+  "framework  core framework renderer collision sound ui session tools game/Game.h"
+  "system     core framework system renderer collision sound ui session tools game/Game.h"
+  "renderer   core framework renderer collision sound ui session tools game/Game.h"
+  "collision  core framework collision renderer sound ui session tools game/Game.h"
+  "sound      core framework sound renderer collision ui session tools game"
+  "ui         core framework ui renderer collision sound session tools game"
+  "game       core framework game renderer collision sound ui session tools"
+  "session    core framework session renderer collision sound ui game tools"
+  "tools      core framework tools renderer collision sound ui game session"
+)
+# Folders whose sources may include anything of ours.
+FREE_FOLDERS="tests bench fuzz"
+
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed
+for row in "${LAYERS[@]}"; do
+  read -r folder rest <<< "$row"
+  allowed[$folder]=" $rest "
+done
+known=" ${!allowed[*]} $FREE_FOLDERS "
+
+failures=0
+report() {
+  echo "check-layers: $1"
+  failures=$((failures + 1))
+}
+
+while IFS= read -r file; do
+  [ -f "$file" ] || continue
+  top=${file%%/*}
+  [ "$top" = "$file" ] && continue
+  case " $FREE_FOLDERS " in *" $top "*) continue ;; esac
+  if [ -z "${allowed[$top]+set}" ]; then
+    report "$file: the folder $top/ has no row in scripts/check-layers.sh"
+    continue
+  fi
+  dir=${file%/*}
+  while IFS= read -r line; do
+    number=${line%%:*}
+    header=${line#*\"}
+    header=${header%%\"*}
+    headerTop=${header%%/*}
+    [ "$headerTop" = "$header" ] && continue
+    case "$known" in *" $headerTop "*) ;; *) continue ;; esac
+    case "${allowed[$top]}" in
+      *" $headerTop "* | *" $header "*) ;;
+      *) report "$file:$number: $top/ may not include $header" ;;
+    esac
+    case "$header" in
+      *Local.h | *_Private.h)
+        if [ "${header%/*}" != "$dir" ]; then
+          report "$file:$number: $header is private to ${header%/*}/"
+        fi
+        ;;
+    esac
+  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' '*.c' '*.inl')
+
+if [ "$failures" -gt 0 ]; then
+  echo "check-layers: $failures include(s) against the layers"
+  exit 1
+fi
+echo "check-layers: includes follow the layers"
