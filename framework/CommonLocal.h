@@ -3,6 +3,7 @@
 #ifndef VX_FRAMEWORK_COMMONLOCAL_H
 #define VX_FRAMEWORK_COMMONLOCAL_H
 
+#include <atomic>
 #include <mutex>
 
 #include "core/lib/CmdArgs.h"
@@ -113,7 +114,8 @@ private:
     bool initialized;
     bool refreshOnPrint;
     int errorState;
-    bool shuttingDown;
+    // Read by the timer thread's tic, which may still run while Shutdown begins.
+    std::atomic<bool> shuttingDown;
     char errorMessage[MAX_PRINT_MSG];
     char* redirectBuffer;
     int redirectBufferSize;
