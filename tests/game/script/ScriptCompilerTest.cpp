@@ -168,3 +168,32 @@ TEST_F(ScriptCompilerTest, ErrorsInIncludedFilesNameThem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Repeat(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        out += text;
+    }
+    return out;
+}
+
+// Nesting recurses in the compiler; a text nested too deeply is refused, never a stack overflow.
+TEST_F(ScriptCompilerTest, DeepNestingIsACompileError) {
+    const std::string tooDeep = "Nesting deeper than 512 levels";
+    const std::string cases[] = {
+        "float x;\nvoid f() { x = " + Repeat("(", 5000) + "x" + Repeat(")", 5000) + "; }",
+        "void f() " + Repeat("{ ", 5000) + ";" + Repeat(" }", 5000),
+        "float x;\nvoid f() { x = " + Repeat("- ", 5000) + "x; }",
+        "float x;\nvoid f() { x = " + Repeat("x = ", 5000) + "x; }",
+        Repeat("namespace n { ", 5000) + Repeat("} ", 5000),
+    };
+    for (const std::string& text : cases) {
+        EXPECT_NE(Compile(text).find(tooDeep), std::string::npos) << text.substr(0, 40);
+    }
+    EXPECT_EQ(Compile("float x;\nvoid f() { x = " + Repeat("(", 40) + "x" + Repeat(")", 40) + "; }"), "");
+    EXPECT_EQ(Compile("void f() " + Repeat("{ ", 200) + ";" + Repeat(" }", 200)), "");
+}
+
+}  // namespace
