@@ -231,10 +231,41 @@ vxScriptVarDef* vxScriptCompiler::ParseImmediate() {
 
 // ---- expressions ----
 
-static int FindOpcode(const char* name, int priority) {
-    for (int op = 0; vxScriptOpcodes[op].name; op++) {
-        if (vxScriptOpcodes[op].priority == priority && strcmp(vxScriptOpcodes[op].name, name) == 0) {
-            return op;
+// The first row of each operator name, by priority: the expression levels look an operator
+// up at every level, so they search only the few names of theirs.
+struct vxOperatorRows {
+    int rows[8][16];
+    int count[8];
+    vxOperatorRows() {
+        memset(count, 0, sizeof(count));
+        for (int op = 0; vxScriptOpcodes[op].name; op++) {
+            const int p = vxScriptOpcodes[op].priority;
+            if (p < 1 || p > 7 || (op > 0 && strcmp(vxScriptOpcodes[op - 1].name, vxScriptOpcodes[op].name) == 0 &&
+                                   vxScriptOpcodes[op - 1].priority == p)) {
+                continue;
+            }
+            bool known = false;
+            for (int i = 0; i < count[p]; i++) {
+                known |= strcmp(vxScriptOpcodes[rows[p][i]].name, vxScriptOpcodes[op].name) == 0;
+            }
+            if (!known && count[p] < 16) {
+                rows[p][count[p]++] = op;
+            }
+        }
+    }
+};
+
+static int FindOpcode(const vxToken& token, int priority) {
+    // Every operator with a priority is punctuation.
+    if (token.type != TOKEN_PUNCTUATION) {
+        return -1;
+    }
+    static const vxOperatorRows table;
+    const char* name = token.c_str();
+    for (int i = 0; i < table.count[priority]; i++) {
+        const char* rowName = vxScriptOpcodes[table.rows[priority][i]].name;
+        if (rowName[0] == name[0] && strcmp(rowName, name) == 0) {
+            return table.rows[priority][i];
         }
     }
     return -1;
@@ -256,7 +287,7 @@ vxScriptVarDef* vxScriptCompiler::ParseExpressionLevel(int priority) {
         if (immediateType) {
             return e;
         }
-        int op = FindOpcode(token.c_str(), priority);
+        int op = FindOpcode(token, priority);
         if (op < 0) {
             return e;
         }

@@ -22,6 +22,7 @@ vxScriptProgram::vxScriptProgram()
       numFunctions(0),
       statements(new vxScriptStatement[MAX_STATEMENTS]),
       numStatements(0),
+      typeNameHash(1024, 1024),
       defNameHash(1024, 1024),
       startFunctions(0),
       startStatements(0),
@@ -31,8 +32,9 @@ vxScriptProgram::vxScriptProgram()
       started(false) {
     fileNames.SetGranularity(16);
     types.SetGranularity(16);
-    defNames.SetGranularity(16);
-    defs.SetGranularity(16);
+    // A large script makes tens of thousands of definitions: grow in big steps, not by 16.
+    defNames.SetGranularity(4096);
+    defs.SetGranularity(4096);
     memset(globalDefaults, 0, MAX_GLOBALS);
     FreeData();
 }
@@ -48,7 +50,8 @@ vxScriptProgram::~vxScriptProgram() {
 // ---- lifecycle ----
 
 void vxScriptProgram::FreeData() {
-    for (int i = 0; i < defs.Num(); i++) {
+    // Newest first: each is then the head of its name's chain and unlinks at once.
+    for (int i = defs.Num() - 1; i >= 0; i--) {
         delete defs[i];
     }
     defs.Clear();
@@ -64,6 +67,7 @@ void vxScriptProgram::FreeData() {
         delete types[i];
     }
     types.Clear();
+    typeNameHash.Free();
     currentFileIndex = 0;
     globalsUsed = 0;
     memset(globals, 0, MAX_GLOBALS);
@@ -127,7 +131,8 @@ void vxScriptProgram::Restart() {
         delete types[i];
     }
     types.SetNum(startTypes);
-    for (int i = startDefs; i < defs.Num(); i++) {
+    RebuildTypeNameHash();
+    for (int i = defs.Num() - 1; i >= startDefs; i--) {
         delete defs[i];
     }
     defs.SetNum(startDefs);
@@ -240,34 +245,52 @@ const vxScriptFunction* vxScriptProgram::CompileFunction(const char* functionNam
 
 // ---- types ----
 
+vxTypeDef* vxScriptProgram::AddType(vxTypeDef* type) {
+    typeNameHash.Add(NameHashKey(type->Name()), types.Append(type));
+    return type;
+}
+
+void vxScriptProgram::RebuildTypeNameHash() {
+    typeNameHash.Clear();
+    for (int i = 0; i < types.Num(); i++) {
+        typeNameHash.Add(NameHashKey(types[i]->Name()), i);
+    }
+}
+
 vxTypeDef* vxScriptProgram::AllocType(int kind, vxScriptVarDef* def, const char* name, int size, vxTypeDef* linkedType) {
-    vxTypeDef* type = new vxTypeDef(kind, def, name, size, linkedType);
-    types.Append(type);
-    return type;
+    return AddType(new vxTypeDef(kind, def, name, size, linkedType));
 }
 
-vxTypeDef* vxScriptProgram::AllocType(const vxTypeDef& copy) {
-    vxTypeDef* type = new vxTypeDef(copy);
-    types.Append(type);
-    return type;
-}
+vxTypeDef* vxScriptProgram::AllocType(const vxTypeDef& copy) { return AddType(new vxTypeDef(copy)); }
 
+// Of the types of a name, the newest (highest index) wins, whatever the chain's order.
 vxTypeDef* vxScriptProgram::GetType(const vxTypeDef& type, bool allocate) {
-    for (int i = types.Num() - 1; i >= 0; i--) {
-        if (types[i]->MatchesType(type) && types[i]->name == type.Name()) {
-            return types[i];
+    const int key = NameHashKey(type.Name());
+    vxTypeDef* best = nullptr;
+    int bestIndex = -1;
+    for (int i = typeNameHash.First(key); i != -1; i = typeNameHash.Next(i)) {
+        if (i > bestIndex && types[i]->MatchesType(type) && types[i]->name == type.Name()) {
+            best = types[i];
+            bestIndex = i;
         }
+    }
+    if (best) {
+        return best;
     }
     return allocate ? AllocType(type) : nullptr;
 }
 
 vxTypeDef* vxScriptProgram::FindType(const char* name) const {
-    for (int i = types.Num() - 1; i >= 0; i--) {
-        if (types[i]->name == name) {
-            return types[i];
+    const int key = NameHashKey(name);
+    vxTypeDef* best = nullptr;
+    int bestIndex = -1;
+    for (int i = typeNameHash.First(key); i != -1; i = typeNameHash.Next(i)) {
+        if (i > bestIndex && types[i]->name == name) {
+            best = types[i];
+            bestIndex = i;
         }
     }
-    return nullptr;
+    return best;
 }
 
 // ---- definitions ----
@@ -387,28 +410,42 @@ vxScriptVarDef* vxScriptProgram::AllocDef(vxTypeDef* type, const char* name, vxS
 
 vxScriptVarDef* vxScriptProgram::FindFreeResultDef(vxTypeDef* type, const char* name, vxScriptVarDef* scope,
                                                    const vxScriptVarDef* a, const vxScriptVarDef* b) {
-    for (vxScriptVarDef* def = GetDefList(name); def; def = def->next) {
-        if (def != a && def != b && def->type == type && def->scope == scope && def->useCount > 1) {
+    // A scope's temporaries are made while its body compiles, so they head the chain: the
+    // first one of another scope ends the search.
+    for (vxScriptVarDef* def = GetDefList(name); def && def->scope == scope; def = def->next) {
+        if (def != a && def != b && def->type == type && def->useCount > 1) {
             return def;
         }
     }
     return AllocDef(type, name, scope, false);
 }
 
-vxScriptVarDef* vxScriptProgram::GetDefList(const char* name) const {
+vxScriptVarDefName* vxScriptProgram::FindDefName(const char* name) const {
     const int key = NameHashKey(name);
     for (int i = defNameHash.First(key); i != -1; i = defNameHash.Next(i)) {
         if (defNames[i]->name == name) {
-            return defNames[i]->GetDefs();
+            return defNames[i];
         }
     }
     return nullptr;
 }
 
+vxScriptVarDef* vxScriptProgram::GetDefList(const char* name) const {
+    const vxScriptVarDefName* record = FindDefName(name);
+    return record ? record->GetDefs() : nullptr;
+}
+
 vxScriptVarDef* vxScriptProgram::GetDef(const vxTypeDef* type, const char* name, const vxScriptVarDef* scope) const {
+    const vxScriptVarDefName* record = FindDefName(name);
+    if (!record) {
+        return nullptr;
+    }
+    // A definition is made after its scope, so it has a higher index: when no definition of
+    // the name lies in a namespace, the walk can stop below the scope's own index.
+    const int stopBelow = record->namespaceDefs == 0 && scope ? scope->index : -1;
     vxScriptVarDef* best = nullptr;
     int bestDepth = 0;
-    for (vxScriptVarDef* def = GetDefList(name); def; def = def->next) {
+    for (vxScriptVarDef* def = record->GetDefs(); def && def->index >= stopBelow; def = def->next) {
         int depth = 0;
         if (def->scope && def->scope->Kind() == KIND_NAMESPACE) {
             depth = scope ? def->DepthOfScope(scope) : 0;
@@ -418,6 +455,9 @@ vxScriptVarDef* vxScriptProgram::GetDef(const vxTypeDef* type, const char* name,
         if (depth && (!best || depth < bestDepth)) {
             best = def;
             bestDepth = depth;
+            if (depth == 1) {
+                break;  // nothing is nearer, and at equal depth the newest stays
+            }
         }
     }
     if (best && type && best->type != type) {

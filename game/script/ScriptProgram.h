@@ -94,6 +94,9 @@ private:
     vxScriptProgram& operator=(const vxScriptProgram&) = delete;
 
     void AddDefToNameList(vxScriptVarDef* def, const char* name);
+    vxScriptVarDefName* FindDefName(const char* name) const;
+    vxTypeDef* AddType(vxTypeDef* type);
+    void RebuildTypeNameHash();
     void TakeGlobalBytes(vxScriptVarDef* def, int size);
 
     vxList<vxStr> fileNames;
@@ -107,6 +110,9 @@ private:
     vxScriptStatement* statements;  // MAX_STATEMENTS
     int numStatements;
     vxList<vxTypeDef*> types;
+    // Types by name, so that looking one up does not scan every function type; a type's name
+    // does not change once the program holds it.
+    vxHashIndex typeNameHash;
     vxList<vxScriptVarDefName*> defNames;
     vxHashIndex defNameHash;
     vxList<vxScriptVarDef*> defs;

@@ -309,7 +309,10 @@ void vxScriptVarDef::SetString(const char* text, bool constant) {
 
 // ---- vxScriptVarDefName ----
 
+static bool InNamespace(const vxScriptVarDef* def) { return def->scope && def->scope->Kind() == KIND_NAMESPACE; }
+
 void vxScriptVarDefName::AddDef(vxScriptVarDef* def) {
+    namespaceDefs += InNamespace(def);
     def->name = this;
     def->next = defs;
     defs = def;
@@ -319,6 +322,7 @@ void vxScriptVarDefName::RemoveDef(vxScriptVarDef* def) {
     for (vxScriptVarDef** link = &defs; *link; link = &(*link)->next) {
         if (*link == def) {
             *link = def->next;
+            namespaceDefs -= InNamespace(def);
             break;
         }
     }

@@ -146,7 +146,7 @@ private:
 
 class vxScriptVarDefName {
 public:
-    explicit vxScriptVarDefName(const char* n) : name(n), defs(nullptr) {}
+    explicit vxScriptVarDefName(const char* n) : name(n), defs(nullptr), namespaceDefs(0) {}
     const char* Name() const { return name.c_str(); }
     vxScriptVarDef* GetDefs() const { return defs; }
     void AddDef(vxScriptVarDef* def);
@@ -154,6 +154,7 @@ public:
 
     vxStr name;
     vxScriptVarDef* defs;  // the newest first
+    int namespaceDefs;     // how many of them are declared in a namespace
 };
 
 class vxScriptFunction {
