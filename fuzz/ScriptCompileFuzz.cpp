@@ -1,5 +1,5 @@
 // libFuzzer target for the script compiler: arbitrary text compiled into a fresh program
-// (after the shipped definitions file), listed when it compiles, and freed. A malformed
+// (after the shipped definitions file), listed when it compiles, restarted and freed. A malformed
 // script must end in the compiler's error (raised as a game error, caught here) or the
 // parser's; a crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vxFuzzError&) {
     } catch (const vxTestError&) {
     }
+    // What the text added goes again, as at a map's end, then everything.
+    program->Restart();
     program->FreeData();
     testCommon.Reset();
     return 0;

@@ -127,15 +127,17 @@ void vxScriptProgram::Restart() {
         FreeData();
         return;
     }
+    // Definitions go before the types their scopes have; newest first, so each unlinks
+    // from the head of its name's chain.
+    for (int i = defs.Num() - 1; i >= startDefs; i--) {
+        delete defs[i];
+    }
+    defs.SetNum(startDefs);
     for (int i = startTypes; i < types.Num(); i++) {
         delete types[i];
     }
     types.SetNum(startTypes);
     RebuildTypeNameHash();
-    for (int i = defs.Num() - 1; i >= startDefs; i--) {
-        delete defs[i];
-    }
-    defs.SetNum(startDefs);
     for (int i = startFunctions; i < numFunctions; i++) {
         functions[i].Clear();
     }
