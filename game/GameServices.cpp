@@ -1,6 +1,8 @@
 // The game services as the engine provides them until the game object takes them over.
 #include "game/GameServices.h"
 
+#include "core/lib/LibServices.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/Entity.h"
 
-vxGameLocal::vxGameLocal() : time(0), framenum(0), isClient(false), gameState(GAMESTATE_UNINITIALIZED) {
+vxGameLocal::vxGameLocal() : time(0), framenum(0), isClient(false), gameState(GAMESTATE_UNINITIALIZED), program(nullptr) {
     memset(entities, 0, sizeof(entities));
     memset(spawnIds, 0, sizeof(spawnIds));
 }
@@ -28,6 +30,18 @@ void vxGameLocal::Print(const char* fmt, ...) {
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
     vxLib::Printf("%s", text);
+}
+
+void vxGameLocal::DeveloperPrint(const char* fmt, ...) {
+    if (!vxLib::cvarSystem || !vxLib::cvarSystem->GetCVarBool("developer")) {
+        return;
+    }
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    Print("%s", text);
 }
 
 void vxGameLocal::PrintWarning(const char* fmt, ...) {

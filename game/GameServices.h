@@ -9,6 +9,7 @@
 
 class vxEntity;
 class vxMaterial;
+class vxScriptProgram;
 
 const int GENTITYNUM_BITS = 12;
 const int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
@@ -33,6 +34,8 @@ public:
     gameState_t gameState;
     vxEntity* entities[MAX_GENTITIES];   // null for a free slot
     int spawnIds[MAX_GENTITIES];         // spawn count of each slot; 1 and up with each map
+    // The one compiled script program; the game object owns it, tests install their own.
+    vxScriptProgram* program;
 
     gameState_t GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
@@ -41,6 +44,8 @@ public:
     // Formats into 1024 bytes and prints through the engine's printer.
     virtual void Print(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
     virtual void PrintWarning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    // Prints only while the console variable "developer" is set.
+    void DeveloperPrint(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
     // Ends the running game operation through the engine's error. Never returns.
     [[noreturn]] virtual void RaiseError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 

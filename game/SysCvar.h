@@ -5,5 +5,6 @@
 #include "framework/CVarSystem.h"
 
 extern vxCVar g_debugTriggers;
+extern vxCVar g_disasm;
 
 #endif

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   libopenal-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
   libpng-dev libjpeg62-turbo-dev libstb-dev libfreetype-dev libmpg123-dev libpugixml-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev rapidjson-dev nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev rapidjson-dev nlohmann-json3-dev liblua5.4-dev
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
   clang libclang-rt-14-dev

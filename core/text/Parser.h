@@ -119,6 +119,8 @@ public:
     void FreeSource(bool keepDefines = false);
     bool IsLoaded() const { return loaded; }
     const char* GetFileName() const { return fileName.c_str(); }
+    // The name of the source being read (an included file while it is read); "" when none.
+    const char* GetCurrentFileName() const { return scriptStack ? scriptStack->GetFileName() : ""; }
 
     // Settings.
     void SetFlags(int newFlags);

@@ -11,6 +11,11 @@
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
 vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
+// The script tests install their own file system; the compile timing needs no clock.
+#include "framework/System.h"
+#include "framework/files/FileSystem.h"
+vxFileSystem* fileSystem = nullptr;
+unsigned int Sys_Milliseconds() { return 0; }
 #endif
 
 int main(int argc, char** argv) {
