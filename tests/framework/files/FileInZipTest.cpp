@@ -19,7 +19,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "framework/files/ZipReaderPool.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
 

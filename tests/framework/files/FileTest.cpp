@@ -17,7 +17,7 @@
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,8 @@
 // Errors raised while an error is already under way end the process, never with code 0.
 #include <gtest/gtest.h>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 
 namespace {
@@ -19,6 +21,8 @@ void RaiseAgain(const char*) {
 
 void ErrorInsideError(bool fatal) {
     static char buffer[1];
+    cmdSystem->Init();
+    cvarSystem->Init();
     errorCommon = new vxCommonLocal;
     recurseFatal = fatal;
     errorCommon->BeginRedirect(buffer, sizeof(buffer), RaiseAgain);
