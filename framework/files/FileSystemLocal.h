@@ -3,12 +3,14 @@
 // to framework/files/: other code includes only FileSystem.h.
 //
 // The object's operations are spread over several sources, one per family:
-//   FileSystem.cpp       the object, console variables, Init/Startup/Restart/Shutdown, "path",
-//                        and the seams of pure lists, addons and the background thread
-//   FileSystemPaths.cpp  path conversion and name comparison
-//   FileSystemOpen.cpp   opening, reading and writing files
-//   FileSystemCopy.cpp   copying, removing, temporary files
-//   FileSystemPak.cpp    pk4 archives, listings and the directory cache
+//   FileSystem.cpp         the object, console variables, Init/Startup/Restart/Shutdown, "path",
+//                          pure lists, addons, the map list, the game library and the
+//                          background thread
+//   FileSystemPaths.cpp    path conversion and name comparison
+//   FileSystemOpen.cpp     opening, reading and writing files, FindFile and FileIsInPAK
+//   FileSystemCopy.cpp     copying, removing, temporary files, host folder walks
+//   FileSystemPak.cpp      pk4 archives: loading, the entry index, reading entries, mods
+//   FileSystemListing.cpp  listings, the directory cache and the listing commands
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 #define VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 
@@ -230,7 +232,7 @@ private:
     // Ends the program when the search list does not exist.
     void CheckInitialized() const;
 
-    // pk4 archives (FileSystemPak.cpp).
+    // pk4 archives (FileSystemPak.cpp; PackHoldsGameCode in FileSystemOpen.cpp).
     vxPack* LoadZipFile(const char* path);
     void FreePack(vxPack* pack);
     vxFile* ReadFileFromZip(vxPack* pak, const vxPackEntry* entry, const char* relativePath);
@@ -249,7 +251,7 @@ private:
     bool AllPacksIndexIsCurrent() const;
     void BuildAllPacksIndex();
 
-    // Listings and the directory cache (FileSystemPak.cpp).
+    // Listings and the directory cache (FileSystemListing.cpp).
     void GetExtensionList(const char* extension, vxList<vxStr>& extensionList) const;
     int GetFileList(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
                     vxHashIndex& hashIndex, bool fullRelativePath, const char* gamedir = nullptr);
@@ -261,8 +263,8 @@ private:
     // when the folder cannot be read. Valid until the next listing or ClearDirCache.
     const vxList<vxStr>* CachedOSFiles(const char* directory, const char* extension);
 
-    // ---- Packs and listings (owned by the pk4/listing work: FileSystemPak.cpp,
-    // FileSystemListing.cpp).
+    // The entry index (FileSystemPak.cpp) and the listings' pack and host walks
+    // (FileSystemListing.cpp).
     // Reads the central directory into the pack's entries and the CRCs the checksum covers;
     // false when the directory cannot be read whole.
     bool IndexZipEntries(vxPack* pak, vxList<byte>& crcs);
@@ -274,9 +276,8 @@ private:
     // The uncached host listing: "/" lists sub-folders, any other extension the files ending
     // with it without case ("" every file); -1 when the folder cannot be read.
     static int ListHostFiles(const char* directory, const char* extension, vxList<vxStr>& list);
-    // ---- end of packs and listings
 
-    // Pure lists and addons (later; FileSystem.cpp holds the seams).
+    // Pure lists and addons (FileSystem.cpp).
     int GetPackStatus(vxPack* pak);
     void FollowAddonDependencies(vxPack* pak);
     // Keeps the addon packs that are asked for on the search list, moves the others away.
