@@ -15,6 +15,7 @@
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 
 namespace {
@@ -529,12 +530,15 @@ void vxCmdSystemLocal::AddFolderCompletions(const char* cmdName, const vxStr& pa
     fileSystem->FreeFileList(names);
 }
 
-// Declarations are offered here once the declaration manager exists; until then there is no
-// declaration to name.
 void vxCmdSystemLocal::ArgCompletion_DeclName(const vxCmdArgs& args, void (*callback)(const char* s), int type) {
-    (void)args;
-    (void)callback;
-    (void)type;
+    if (declManager == nullptr || type < 0 || type >= declManager->GetNumDeclTypes()) {
+        return;
+    }
+    const declType_t declType = static_cast<declType_t>(type);
+    const int count = declManager->GetNumDecls(declType);
+    for (int i = 0; i < count; i++) {
+        callback(FormatTempString("%s %s", args.Argv(0), declManager->DeclByIndex(declType, i, false)->GetName()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -210,7 +210,7 @@ void vxCommonLocal::InitGame() {
         fileSystem->CloseFile(spec);
     } else {
         firstStart = true;
-        fileSystem->CloseFile(fileSystem->OpenFileWrite("config.spec", "fs_configpath"));
+        fileSystem->WriteFile("config.spec", "", 0, "fs_configpath");
         CheckMachineSpec();
         SetMachineSpec();
     }

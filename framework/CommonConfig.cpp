@@ -20,25 +20,23 @@ void vxCommonLocal::WriteConfiguration() {
     com_developer.SetBool(developer);
 }
 
+// Configuration files are written whole: built in memory, then put in place of the old file
+// only once every byte reached the disk, so a full disk keeps the user's configuration.
 void vxCommonLocal::WriteConfigToFile(const char* filename) {
-    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
-    if (!f) {
+    vxFile_Memory f(filename);
+    vxKeyTable::WriteBindings(&f);
+    cvarSystem->WriteFlaggedVariables(CVF_ARCHIVE, "seta", &f);
+    if (FS_WriteMemoryFile(f, filename, "fs_configpath") < 0) {
         Printf("Couldn't write %s.\n", filename);
-        return;
     }
-    vxKeyTable::WriteBindings(f);
-    cvarSystem->WriteFlaggedVariables(CVF_ARCHIVE, "seta", f);
-    fileSystem->CloseFile(f);
 }
 
 void vxCommonLocal::WriteFlaggedCVarsToFile(const char* filename, int flags, const char* setCmd) {
-    vxFile* f = fileSystem->OpenFileWrite(filename, "fs_configpath");
-    if (!f) {
+    vxFile_Memory f(filename);
+    cvarSystem->WriteFlaggedVariables(flags, setCmd, &f);
+    if (FS_WriteMemoryFile(f, filename, "fs_configpath") < 0) {
         Printf("Couldn't write %s.\n", filename);
-        return;
     }
-    cvarSystem->WriteFlaggedVariables(flags, setCmd, f);
-    fileSystem->CloseFile(f);
 }
 
 void vxCommonLocal::CheckMachineSpec() {

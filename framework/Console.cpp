@@ -332,18 +332,23 @@ void vxConsoleLocal::Dump_f(const vxCmdArgs& args) {
     }
     vxStr fileName = args.Argv(1);
     fileName.DefaultFileExtension(".txt");
-    common->Printf("Dumped console text to %s.\n", fileName.c_str());
-    if (commandConsole) {
-        commandConsole->Dump(fileName.c_str());
+    if (!commandConsole) {
+        return;
+    }
+    if (commandConsole->Dump(fileName.c_str())) {
+        common->Printf("Dumped console text to %s.\n", fileName.c_str());
+    } else {
+        common->Warning("couldn't write %s", fileName.c_str());
     }
 }
 
-void vxConsoleLocal::Dump(const char* fileName) {
-    vxFile* f = fileSystem->OpenFileWrite(fileName);
-    if (!f) {
-        common->Warning("couldn't open %s", fileName);
-        return;
-    }
+bool vxConsoleLocal::Dump(const char* fileName) {
+    vxFile_Memory text(fileName);
+    WriteText(&text);
+    return FS_WriteMemoryFile(text, fileName, "fs_savepath") >= 0;
+}
+
+void vxConsoleLocal::WriteText(vxFile* f) {
     int line = currentLine - (CON_TOTAL_LINES - 1);
     if (line < 0) {
         line = 0;
@@ -373,22 +378,19 @@ void vxConsoleLocal::Dump(const char* fileName) {
         text[length + 1] = '\n';
         f->Write(text, length + 2);
     }
-    fileSystem->CloseFile(f);
 }
 
+// Written whole: a full disk keeps the old history rather than an emptied one.
 void vxConsoleLocal::SaveHistory() {
-    vxFile* f = fileSystem->OpenFileWrite(HISTORY_FILE_NAME);
-    if (!f) {
-        return;
-    }
+    vxFile_Memory f(HISTORY_FILE_NAME);
     // Oldest first.
     for (int i = 0; i < CON_COMMAND_HISTORY; i++) {
         const char* text = history[HistoryIndex(nextHistoryLine + i)].GetBuffer();
         if (text[0]) {
-            f->WriteString(text);
+            f.WriteString(text);
         }
     }
-    fileSystem->CloseFile(f);
+    FS_WriteMemoryFile(f, HISTORY_FILE_NAME, "fs_savepath");
 }
 
 void vxConsoleLocal::LoadHistory() {

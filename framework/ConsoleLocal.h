@@ -10,6 +10,7 @@
 #include "framework/EditLine.h"
 
 class vxCmdArgs;
+class vxFile;
 class vxCVar;
 class vxMaterial;
 
@@ -49,8 +50,11 @@ public:
     void SetSlideTarget(float fraction);
     // The "clear" command's effect.
     void Clear();
-    // Writes the text to a file in the save folder (the "conDump" command).
-    void Dump(const char* fileName);
+    // Writes the text to a file in the save folder (the "conDump" command); false when it
+    // could not be written whole.
+    bool Dump(const char* fileName);
+    // The visible text, one line per row.
+    void WriteText(vxFile* f);
 
     // The frame-rate overlay's number from the last four frame durations in milliseconds.
     static int FrameRateFromDurations(const int durations[4]);

@@ -40,7 +40,8 @@ void vxEventQueue::Init() {
     timeBase = static_cast<int>(Sys_Milliseconds());
     common->StartupVariable("com_journal", false);
 
-    const int level = com_journal.GetInteger();
+    journalLevel = com_journal.GetInteger();
+    const int level = journalLevel;
     if (level == 1) {
         common->Printf("Journaling events\n");
         journalFile = fileSystem->OpenFileWrite("journal.dat");
@@ -50,14 +51,18 @@ void vxEventQueue::Init() {
         journalFile = fileSystem->OpenFileReadDefault("journal.dat");
         journalDataFile = fileSystem->OpenFileReadDefault("journaldata.dat");
     }
+    // The level is kept here, not read from the variable: a later "+set com_journal" must not
+    // turn journalling back on without its files.
     if (level != 0 && (!journalFile || !journalDataFile)) {
         Shutdown();
+        journalLevel = 0;
         com_journal.SetInteger(0);
-        common->Printf("Couldn't open journal files\n");
+        common->Warning("Couldn't open journal files");
     }
 }
 
 void vxEventQueue::Shutdown() {
+    journalLevel = 0;
     if (journalFile) {
         fileSystem->CloseFile(journalFile);
         journalFile = nullptr;
@@ -98,14 +103,14 @@ sysEvent_t vxEventQueue::GetEvent() {
 
 sysEvent_t vxEventQueue::GetRealEvent() {
     sysEvent_t event = {};
-    if (com_journal.GetInteger() == 2) {
+    if (journalLevel == 2) {
         if (!ReadJournalEvent(event)) {
             common->FatalError("Error reading from journal file");
         }
         return event;
     }
     event = Sys_GetEvent();
-    if (com_journal.GetInteger() == 1) {
+    if (journalLevel == 1) {
         WriteJournalEvent(event);
     }
     return event;
@@ -236,4 +241,4 @@ int vxEventQueue::Milliseconds() {
     return static_cast<int>(Sys_Milliseconds() - static_cast<unsigned int>(timeBase));
 }
 
-int vxEventQueue::JournalLevel() const { return com_journal.GetInteger(); }
+int vxEventQueue::JournalLevel() const { return journalLevel; }

@@ -53,6 +53,8 @@ private:
     void WriteJournalEvent(const sysEvent_t& event);
 
     int timeBase = 0;
+    // Decided once by Init: 0 off, 1 recording, 2 playing back.
+    int journalLevel = 0;
     // Free-running counts; the ring index is the count modulo 64.
     uint32_t pushHead = 0;
     uint32_t pushTail = 0;

@@ -128,6 +128,8 @@ public:
     const char* GetFileName() const { return fileName.c_str(); }
     int GetFileTime() const { return fileTime; }
     int GetLineNum() const { return line; }
+    // Bytes from the start of the text to the read position.
+    int GetFileOffset() const { return static_cast<int>(scriptPos - buffer); }
     int GetFlags() const { return flags; }
     void SetFlags(int newFlags) { flags = newFlags; }
 

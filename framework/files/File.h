@@ -265,9 +265,13 @@ public:
     // Most stored bytes read from the archive in one step; what they inflate to stays in
     // the cache for the CRC.
     static const int INPUT_BUFFER_SIZE = 64 * 1024;
+    // Most bytes deflate makes of one stored byte.
+    static const int MAX_DEFLATE_RATIO = 1032;
 
 private:
     void ReleaseReader();
+    // False, with a warning naming the archive and the entry, for sizes the archive cannot hold.
+    bool SizesFitArchive(uint64_t compressed, uint64_t uncompressed) const;
     bool ReopenEntry();
     // Opens the entry the reader stands on, raw, and starts counting from its first byte.
     bool StartEntry();

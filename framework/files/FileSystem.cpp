@@ -2,6 +2,8 @@
 // with their pk4 archives), start-up, restart and shutdown, the "path" command, and the seams
 // where pure lists, addon definitions and the background thread attach.
 
+#include <cstring>
+
 #include "core/lib/CmdArgs.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -19,6 +21,9 @@ void ArgCompletion_CopyFiles(const vxCmdArgs& args, void (*callback)(const char*
     ArgCompletion_Integer(args, callback, 0, 3);
 }
 
+// The game folder searched when none is set; "fs_game_base" has none by default.
+const char* const DEFAULT_GAME_FOLDER = "korvath";
+
 }  // namespace
 
 vxCVar fs_restrict("fs_restrict", "", CVF_SYSTEM | CVF_INIT | CVF_BOOL, "");
@@ -29,7 +34,7 @@ vxCVar fs_configpath("fs_configpath", "", CVF_SYSTEM | CVF_INIT, "");
 vxCVar fs_savepath("fs_savepath", "", CVF_SYSTEM | CVF_INIT, "");
 vxCVar fs_cdpath("fs_cdpath", "", CVF_SYSTEM | CVF_INIT, "");
 vxCVar fs_devpath("fs_devpath", "", CVF_SYSTEM | CVF_INIT, "");
-vxCVar fs_game("fs_game", "korvath", CVF_SYSTEM | CVF_INIT | CVF_SERVERINFO, "mod path");
+vxCVar fs_game("fs_game", DEFAULT_GAME_FOLDER, CVF_SYSTEM | CVF_INIT | CVF_SERVERINFO, "mod path");
 vxCVar fs_game_base("fs_game_base", "", CVF_SYSTEM | CVF_INIT | CVF_SERVERINFO,
                     "alternate mod path, searched after the main fs_game path, before the basedir");
 // Linux folders are case-sensitive: with 1, a name that is not found as written is looked up
@@ -126,6 +131,10 @@ void vxFileSystemLocal::Startup() {
         common->Printf("restarting filesystem with %d addon pak file(s) to include\n", addonChecksums.Num());
     }
 
+    // Joined to every base folder below: a value that is not one plain name could lead out.
+    KeepPlainGameFolder(fs_game, DEFAULT_GAME_FOLDER);
+    KeepPlainGameFolder(fs_game_base, "");
+
     SetupGameDirectories("base");
     const char* gameBase = fs_game_base.GetString();
     if (gameBase[0] && vxStr::CompareNoCase(gameBase, "base") != 0) {
@@ -145,6 +154,19 @@ void vxFileSystemLocal::Startup() {
     Path_f(vxCmdArgs());
     common->Printf("file system initialized.\n");
     common->Printf("--------------------------------------\n");
+}
+
+bool vxFileSystemLocal::IsPlainFolderName(const char* name) {
+    return name[0] != '.' && !strchr(name, '/') && !strchr(name, '\\') && !strchr(name, ':') && !strstr(name, "..");
+}
+
+void vxFileSystemLocal::KeepPlainGameFolder(vxCVar& variable, const char* defaultFolder) {
+    if (IsPlainFolderName(variable.GetString())) {
+        return;
+    }
+    common->Warning("%s '%s' is not a plain folder name: using '%s'", variable.GetName(), variable.GetString(),
+                    defaultFolder);
+    variable.SetString(defaultFolder);
 }
 
 void vxFileSystemLocal::SetupGameDirectories(const char* gameName) {

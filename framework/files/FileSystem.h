@@ -210,4 +210,8 @@ public:
 
 extern vxFileSystem* fileSystem;
 
+// Writes what a memory file holds as one whole file through fileSystem->WriteFile (a
+// temporary file renamed over the old one); the bytes written, or -1 with the old file kept.
+int FS_WriteMemoryFile(vxFile_Memory& file, const char* relativePath, const char* basePath);
+
 #endif

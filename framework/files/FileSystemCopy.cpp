@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/Heap.h"
@@ -19,29 +21,21 @@ namespace {
 const int REMOVE_FILES = 2;
 const int REMOVE_FOLDERS = 4;
 
-// Writes the block to a sibling of the destination, then renames it over the destination.
+// Writes the block beside the destination, then renames it over the destination.
 bool WriteCopy(const char* data, int length, const char* toOSPath) {
-    vxStr partial = toOSPath;
-    partial += ".partial";
-    FILE* f = fopen(partial.c_str(), "wb");
-    if (!f) {
-        common->Printf("could not create destination file\n");
-        return false;
+    switch (vxFileSystemLocal::ReplaceHostFile(toOSPath, data, length, false)) {
+        case vxFileSystemLocal::REPLACE_DONE:
+            return true;
+        case vxFileSystemLocal::REPLACE_CANNOT_CREATE:
+            common->Printf("could not create destination file\n");
+            return false;
+        case vxFileSystemLocal::REPLACE_CANNOT_WRITE:
+            common->Warning("short write in vxFileSystemLocal::CopyFile(): %s", toOSPath);
+            return false;
+        default:
+            common->Warning("vxFileSystemLocal::CopyFile: could not replace %s: %s", toOSPath, strerror(errno));
+            return false;
     }
-    const size_t written = length > 0 ? fwrite(data, 1, static_cast<size_t>(length), f) : 0;
-    // A full disk often shows only when the buffered rest is flushed at close.
-    const bool closed = fclose(f) == 0;
-    if (written != static_cast<size_t>(length) || !closed) {
-        common->Warning("short write in vxFileSystemLocal::CopyFile(): %s", toOSPath);
-        remove(partial.c_str());
-        return false;
-    }
-    if (rename(partial.c_str(), toOSPath) != 0) {
-        common->Warning("vxFileSystemLocal::CopyFile: could not replace %s: %s", toOSPath, strerror(errno));
-        remove(partial.c_str());
-        return false;
-    }
-    return true;
 }
 
 // lstat's view: symbolic links are reported as links, never followed.
@@ -95,7 +89,8 @@ bool vxFileSystemLocal::CopyFile(vxFile* src, const char* toOSPath) {
     src->Seek(0, SEEK_FROM_END);
     const int length = src->Tell();
     src->Seek(0, SEEK_FROM_START);
-    if (length < 0) {
+    // The block holds a terminator too: the sum is taken in 64 bits.
+    if (length < 0 || static_cast<int64_t>(length) + 1 > INT_MAX) {
         common->Warning("Short read in vxFileSystemLocal::CopyFile(): %s", src->GetName());
         return false;
     }
@@ -124,14 +119,15 @@ void vxFileSystemLocal::RemoveFile(const char* relativePath) {
     if (RefuseUnsafePath("RemoveFile", relativePath)) {
         return;
     }
+    // A folder on the way that links elsewhere would make this remove a file outside.
     if (fs_devpath.GetString()[0]) {
         vxStr path = BuildOSPath(fs_devpath.GetString(), gameFolder.c_str(), relativePath);
-        if (!IsRealFolder(path.c_str())) {
+        if (!IsRealFolder(path.c_str()) && StaysInsideFolder("RemoveFile", fs_devpath.GetString(), path.c_str())) {
             unlink(path.c_str());
         }
     }
     vxStr path = BuildOSPath(fs_savepath.GetString(), gameFolder.c_str(), relativePath);
-    if (!IsRealFolder(path.c_str())) {
+    if (!IsRealFolder(path.c_str()) && StaysInsideFolder("RemoveFile", fs_savepath.GetString(), path.c_str())) {
         unlink(path.c_str());
     }
     ClearDirCache();
@@ -150,6 +146,9 @@ void vxFileSystemLocal::RemoveGameFolder(const char* operation, const char* rela
     }
     const char* base = fs_devpath.GetString()[0] ? fs_devpath.GetString() : fs_savepath.GetString();
     vxStr path = BuildOSPath(base, gameFolder.c_str(), relativePath);
+    if (!StaysInsideFolder(operation, base, path.c_str())) {
+        return;
+    }
     RemoveDirRecursive(path.c_str(), selector);
     ClearDirCache();
 }
@@ -171,16 +170,21 @@ void vxFileSystemLocal::RemoveDirRecursive(const char* path, int selector) {
     }
     vxList<vxStr> names;
     ListHostFolder(path, names);
+    // Which names are folders is settled before any is removed: a removed sub-folder is no
+    // file to remove afterwards.
+    vxList<bool> isFolder;
     for (int i = 0; i < names.Num(); i++) {
-        vxStr child = JoinHostPath(path, names[i].c_str());
-        if (IsRealFolder(child.c_str())) {
-            RemoveDirRecursive(child.c_str(), selector);
+        isFolder.Append(IsRealFolder(JoinHostPath(path, names[i].c_str()).c_str()));
+    }
+    for (int i = 0; i < names.Num(); i++) {
+        if (isFolder[i]) {
+            RemoveDirRecursive(JoinHostPath(path, names[i].c_str()).c_str(), selector);
         }
     }
     if (selected & REMOVE_FILES) {
         for (int i = 0; i < names.Num(); i++) {
             vxStr child = JoinHostPath(path, names[i].c_str());
-            if (!IsRealFolder(child.c_str())) {
+            if (!isFolder[i]) {
                 Sys_Printf("Remove file: %s\n", child.c_str());
                 unlink(child.c_str());
             }

@@ -3,6 +3,7 @@
 // small ring cache; and the console commands "dir", "dirtree", "touchFile" and "touchFileList".
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
@@ -55,21 +56,50 @@ void vxFileSystemLocal::GetExtensionList(const char* extension, vxList<vxStr>& e
     extensionList.Append(piece);
 }
 
-// The key keeps letter case; equal names are found without case inside one chain.
+// The key keeps letter case; equal names are found without case inside one chain. The list
+// and the index chain double as they fill, so a listing of many names stays linear.
 int vxFileSystemLocal::AddUnique(const char* name, vxList<vxStr>& list, vxHashIndex& hashIndex) const {
-    unsigned int sum = 0;
-    for (unsigned int i = 0; name[i]; i++) {
-        sum += static_cast<unsigned char>(name[i]) * (i + 119);
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++) {
+        hash = (hash ^ *c) * 16777619u;
     }
-    const int key = static_cast<int>(sum & 0x7fffffffu);
+    const int key = static_cast<int>(hash & 0x7fffffffu);
     for (int i = hashIndex.First(key); i >= 0; i = hashIndex.Next(i)) {
         if (vxStr::CompareNoCase(list[i].c_str(), name) == 0) {
             return i;
         }
     }
+    if (list.Num() == list.NumAllocated() && list.Num() > list.GetGranularity()) {
+        list.SetGranularity(list.Num());
+    }
+    if (list.Num() >= hashIndex.GetIndexSize() && list.Num() > hashIndex.GetGranularity()) {
+        hashIndex.SetGranularity(list.Num());
+    }
     const int index = list.Append(name);
     hashIndex.Add(key, index);
     return index;
+}
+
+// Buckets for a listing: the names of every pack on the search list bound what it can find in
+// them, and host folders rarely hold as many.
+int vxFileSystemLocal::ListingHashSize() const {
+    int packEntries = 0;
+    for (const vxSearchPath* search = searchPaths; search; search = search->next) {
+        if (search->pack && packEntries < (1 << 24)) {
+            packEntries += search->pack->numfiles;
+        }
+    }
+    const int size = PackHashSize(packEntries);
+    return size < 4096 ? 4096 : size;
+}
+
+// Listings refuse what reads refuse: a folder that could lead out of the game folders.
+bool vxFileSystemLocal::RefuseListing(const char* operation, const char* relativePath) {
+    if (!strstr(relativePath, "..") && !strstr(relativePath, "::")) {
+        return false;
+    }
+    common->Warning("vxFileSystem::%s: refused folder '%s'", operation, relativePath);
+    return true;
 }
 
 bool vxFileSystemLocal::PackAllowedByPureList(vxPack* pak) {
@@ -174,10 +204,13 @@ int vxFileSystemLocal::GetFileListTree(const char* relativePath, const vxList<vx
 
 vxFileList* vxFileSystemLocal::ListFiles(const char* relativePath, const char* extension, bool sort,
                                          bool fullRelativePath, const char* gamedir) {
-    vxHashIndex hashIndex(4096, 4096);
     vxList<vxStr> extensionList;
     vxFileList* fileList = new vxFileList;
     fileList->basePath = relativePath;
+    if (RefuseListing("ListFiles", relativePath)) {
+        return fileList;
+    }
+    vxHashIndex hashIndex(ListingHashSize(), 4096);
     GetExtensionList(extension, extensionList);
     GetFileList(relativePath, extensionList, fileList->list, hashIndex, fullRelativePath, gamedir);
     if (sort && fileList->list.Num()) {
@@ -188,11 +221,14 @@ vxFileList* vxFileSystemLocal::ListFiles(const char* relativePath, const char* e
 
 vxFileList* vxFileSystemLocal::ListFilesTree(const char* relativePath, const char* extension, bool sort,
                                              const char* gamedir) {
-    vxHashIndex hashIndex(4096, 4096);
     vxList<vxStr> extensionList;
     vxFileList* fileList = new vxFileList;
     fileList->basePath = relativePath;
     fileList->list.SetGranularity(4096);
+    if (RefuseListing("ListFilesTree", relativePath)) {
+        return fileList;
+    }
+    vxHashIndex hashIndex(ListingHashSize(), 4096);
     GetExtensionList(extension, extensionList);
     GetFileListTree(relativePath, extensionList, fileList->list, hashIndex, gamedir);
     if (sort && fileList->list.Num()) {

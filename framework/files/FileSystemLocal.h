@@ -7,7 +7,8 @@
 //                          pure lists, addons, the map list, the game library and the
 //                          background thread
 //   FileSystemPaths.cpp    path conversion and name comparison
-//   FileSystemOpen.cpp     opening, reading and writing files, FindFile and FileIsInPAK
+//   FileSystemOpen.cpp     opening and reading files, FindFile and FileIsInPAK
+//   FileSystemWrite.cpp    writing and appending, whole files replaced through a temporary file
 //   FileSystemCopy.cpp     copying, removing, temporary files, host folder walks
 //   FileSystemPak.cpp      pk4 archives: loading, the entry index, reading entries, mods
 //   FileSystemListing.cpp  listings, the directory cache and the listing commands
@@ -210,6 +211,10 @@ public:
     // The search list's first entry; null while uninitialised. Tests read the order from it.
     const vxSearchPath* GetSearchPaths() const { return searchPaths; }
 
+    enum { REPLACE_DONE, REPLACE_CANNOT_CREATE, REPLACE_CANNOT_WRITE, REPLACE_CANNOT_RENAME };
+    // Replaces a host file whole through a temporary file beside it; REPLACE_DONE, or the step
+    // that failed with errno set (the old file is then untouched).
+    static int ReplaceHostFile(const char* hostPath, const void* data, int length, bool sync);
     // Whether a relative path that is about to be written or removed is safe: not empty, not
     // absolute, no drive or stream ':' and no ".." component.
     static bool IsSafeRelativePath(const char* relativePath);
@@ -220,8 +225,15 @@ public:
     // Key of the packs' hash indexes: a hash of the whole name with HashFileName's folding,
     // so that names differing only in ASCII case or in '\\' against '/' share it.
     static int HashKeyFileName(const char* fname);
+    // Buckets of a hash index for that many names: a power of two, two buckets a name.
+    static int PackHashSize(int entries);
 
 private:
+    // Whether a game folder value is one plain name: no separator, ':' or "..", no leading '.'
+    // (the empty name, no game folder, is plain).
+    static bool IsPlainFolderName(const char* name);
+    // Puts a game-folder variable back to its default, with a warning, unless it is plain.
+    static void KeepPlainGameFolder(vxCVar& variable, const char* defaultFolder);
     // Start-up steps.
     void Startup();
     void SetupGameDirectories(const char* gameName);
@@ -258,6 +270,9 @@ private:
     int GetFileListTree(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
                         vxHashIndex& hashIndex, const char* gamedir = nullptr);
     int AddUnique(const char* name, vxList<vxStr>& list, vxHashIndex& hashIndex) const;
+    int ListingHashSize() const;
+    // Warns and returns true for a folder that a listing must not look into.
+    static bool RefuseListing(const char* operation, const char* relativePath);
     int ListOSFiles(const char* directory, const char* extension, vxList<vxStr>& list);
     // The directory cache's listing of a host folder, listed now when it is not cached; null
     // when the folder cannot be read. Valid until the next listing or ClearDirCache.
@@ -266,8 +281,8 @@ private:
     // The entry index (FileSystemPak.cpp) and the listings' pack and host walks
     // (FileSystemListing.cpp).
     // Reads the central directory into the pack's entries and the CRCs the checksum covers;
-    // false when the directory cannot be read whole.
-    bool IndexZipEntries(vxPack* pak, vxList<byte>& crcs);
+    // the number of entries read, fewer than the pack's count when a record is damaged.
+    int IndexZipEntries(vxPack* pak, vxList<byte>& crcs);
     // Whether a pack may serve listings while a pure list is active.
     bool PackAllowedByPureList(vxPack* pak);
     // Lists the entries of one pack directly inside a folder.
@@ -286,6 +301,15 @@ private:
     void OrderForPureRestart();
 
     // Opening (FileSystemOpen.cpp).
+    // The path a read or listing looks up: one leading separator skipped; null for a path that
+    // could leave the game folders (".." or "::" anywhere) or an empty one.
+    static const char* ReadablePath(const char* relativePath);
+    void NoteLoadFromFolder(const char* relativePath);
+    // The steps of OpenFileRead for one search-list entry; null to go on with the next one.
+    vxFile* OpenFromFolder(const vxGameDirectory* dir, const char* relativePath, bool allowCopyFiles,
+                           const char* gamedir);
+    vxFile* OpenFromPack(vxPack* pak, const char* relativePath, int hashKey, int searchFlags);
+    vxFile* OpenFromAddons(const char* relativePath, int hashKey, vxPack** foundInPak);
     // Opens a host file; with fs_caseSensitiveOS set a name not found as written is looked up
     // again without case, folder by folder. openedPath receives the path as opened.
     FILE* OpenOSFile(const char* fileName, const char* mode, vxStr* openedPath = nullptr);
@@ -300,9 +324,17 @@ private:
     static bool FileAllowedFromDir(const char* path);
     vxFile_Permanent* MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode,
                                         bool sync, int length) const;
+    void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
+
+    // Writing (FileSystemWrite.cpp).
     // The base folder a write or remove under the named variable goes to.
     const char* WriteBaseFolder(const char* basePathVariable) const;
-    void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
+    // Whether the existing folders of a host path below a base folder stay inside it; false,
+    // with a warning, when a symbolic link leads out.
+    static bool StaysInsideFolder(const char* operation, const char* base, const char* hostPath);
+    // The host path of a write under a base-path variable, with its folders created; empty,
+    // after a warning, for a path that must not be written (unsafe, through a link).
+    vxStr PrepareWritePath(const char* operation, const char* relativePath, const char* basePath);
 
     // Removing (FileSystemCopy.cpp).
     // RemoveDir and RemoveDirTree: a game folder below fs_devpath, else below fs_savepath.

@@ -1,7 +1,8 @@
-// Opening, reading and writing files: the search-list walk of OpenFileRead over folders and
-// archives, whole-file reads, the write side under a base folder, host files opened by path,
-// and the case-insensitive fall-back for case-sensitive hosts.
+// Opening and reading files: the search-list walk of OpenFileRead over folders and archives,
+// whole-file reads with the journal of configuration files, host files opened by path, and the
+// case-insensitive fall-back for case-sensitive hosts. The write side is FileSystemWrite.cpp.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/Heap.h"
@@ -13,11 +14,16 @@
 
 namespace {
 
-const int FILE_MODE_APPEND = 4;
-
 bool EndsWith(const char* text, int length, const char* ending) {
     const int n = static_cast<int>(strlen(ending));
     return length >= n && strcmp(text + length - n, ending) == 0;
+}
+
+// A configuration file has its first ".cfg" at the very end of its name: "my.cfg.bak" and
+// "a.cfg.cfg" are not configuration files.
+bool IsConfigFileName(const char* path) {
+    const char* first = strstr(path, ".cfg");
+    return first != nullptr && first[4] == '\0';
 }
 
 }  // namespace
@@ -175,6 +181,110 @@ bool vxFileSystemLocal::PackHoldsGameCode(vxPack* pak) const {
     return pak->binary == BINARY_YES;
 }
 
+// Skips one leading separator; null when the path is one that reads refuse (a ".." or "::"
+// anywhere, or nothing left).
+const char* vxFileSystemLocal::ReadablePath(const char* relativePath) {
+    if (relativePath[0] == '/' || relativePath[0] == '\\' || relativePath[0] == ':') {
+        relativePath++;
+    }
+    if (strstr(relativePath, "..") || strstr(relativePath, "::") || !relativePath[0]) {
+        return nullptr;
+    }
+    return relativePath;
+}
+
+// The first file served from a folder that a pure server would not allow ends the chance of
+// switching to pure mode without a restart.
+void vxFileSystemLocal::NoteLoadFromFolder(const char* relativePath) {
+    if (loadedFileFromDir || FileAllowedFromDir(relativePath)) {
+        return;
+    }
+    if (restartChecksums.Num()) {
+        common->FatalError("'%s' loaded from directory: Failed to restart with pure mode restrictions for server connect",
+                           relativePath);
+    }
+    common->DeveloperPrintf("filesystem: switching to pure mode will require a restart. '%s' loaded from directory.\n",
+                            relativePath);
+    loadedFileFromDir = true;
+}
+
+vxFile* vxFileSystemLocal::OpenFromFolder(const vxGameDirectory* dir, const char* relativePath, bool allowCopyFiles,
+                                          const char* gamedir) {
+    if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
+        return nullptr;
+    }
+    if (gamedir && gamedir[0] && dir->gamedir != gamedir) {
+        return nullptr;
+    }
+    vxStr netpath = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
+    FILE* fp = OpenOSFileCorrectName(netpath, "rb");
+    if (!fp) {
+        return nullptr;
+    }
+    vxFile_Permanent* file =
+        MakePermanentFile(fp, relativePath, netpath.c_str(), FILE_MODE_READ, false, DirectFileLength(fp));
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
+                       dir->gamedir.c_str());
+    }
+    NoteLoadFromFolder(relativePath);
+    if (allowCopyFiles && fs_copyfiles.GetInteger()) {
+        CopyOpenedFile(dir, relativePath, netpath);
+    }
+    return file;
+}
+
+vxFile* vxFileSystemLocal::OpenFromPack(vxPack* pak, const char* relativePath, int hashKey, int searchFlags) {
+    if (pak->hashIndex.First(hashKey) == -1 || !PackAllowedByPureList(pak)) {
+        return nullptr;
+    }
+    if ((searchFlags & FS_BINARY_ONLY) && !PackHoldsGameCode(pak)) {
+        return nullptr;
+    }
+    const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
+    if (!entry) {
+        return nullptr;
+    }
+    // A damaged or lying entry has been reported; a good copy further down may still serve.
+    vxFile* file = ReadFileFromZip(pak, entry, relativePath);
+    if (!file) {
+        return nullptr;
+    }
+    if (!pak->referenced && !(searchFlags & FS_NO_REFERENCE)) {
+        if (fs_debug.GetInteger()) {
+            common->Printf("vxFileSystem::OpenFileRead: %s -> adding %s to referenced paks\n", relativePath,
+                           pak->pakFilename.c_str());
+        }
+        pak->referenced = true;
+    }
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath, pak->pakFilename.c_str());
+    }
+    return file;
+}
+
+// Addon packs held back from the search list serve without the pure check, the binary filter
+// or the referenced mark.
+vxFile* vxFileSystemLocal::OpenFromAddons(const char* relativePath, int hashKey, vxPack** foundInPak) {
+    for (vxSearchPath* search = addonPaks; search; search = search->next) {
+        vxPack* pak = search->pack;
+        const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
+        vxFile* file = entry ? ReadFileFromZip(pak, entry, relativePath) : nullptr;
+        if (!file) {
+            continue;
+        }
+        if (foundInPak) {
+            *foundInPak = pak;
+        }
+        if (fs_debug.GetInteger()) {
+            common->Printf("vxFileSystem::OpenFileRead: %s (found in addon pk4 '%s')\n", relativePath,
+                           pak->pakFilename.c_str());
+        }
+        return file;
+    }
+    return nullptr;
+}
+
 vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlags, vxPack** foundInPak,
                                         bool allowCopyFiles, const char* gamedir) {
     CheckInitialized();
@@ -184,100 +294,31 @@ vxFile* vxFileSystemLocal::OpenFileRead(const char* relativePath, int searchFlag
     if (foundInPak) {
         *foundInPak = nullptr;
     }
-    if (relativePath[0] == '/' || relativePath[0] == '\\' || relativePath[0] == ':') {
-        relativePath++;
-    }
-    if (strstr(relativePath, "..") || strstr(relativePath, "::") || !relativePath[0]) {
+    relativePath = ReadablePath(relativePath);
+    if (!relativePath) {
         return nullptr;
     }
     const int hashKey = HashKeyFileName(relativePath);
-
     for (vxSearchPath* search = searchPaths; search; search = search->next) {
+        vxFile* file = nullptr;
         if (search->dir && (searchFlags & FS_SEARCH_FOLDERS)) {
-            const vxGameDirectory* dir = search->dir;
-            if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
-                continue;
+            file = OpenFromFolder(search->dir, relativePath, allowCopyFiles, gamedir);
+        } else if (search->pack && (searchFlags & FS_SEARCH_ARCHIVES)) {
+            file = OpenFromPack(search->pack, relativePath, hashKey, searchFlags);
+            if (file && foundInPak) {
+                *foundInPak = search->pack;
             }
-            if (gamedir && gamedir[0] && dir->gamedir != gamedir) {
-                continue;
-            }
-            vxStr netpath = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
-            FILE* fp = OpenOSFileCorrectName(netpath, "rb");
-            if (!fp) {
-                continue;
-            }
-            vxFile_Permanent* file =
-                MakePermanentFile(fp, relativePath, netpath.c_str(), FILE_MODE_READ, false, DirectFileLength(fp));
-            if (fs_debug.GetInteger()) {
-                common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
-                               dir->gamedir.c_str());
-            }
-            if (!loadedFileFromDir && !FileAllowedFromDir(relativePath)) {
-                if (restartChecksums.Num()) {
-                    common->FatalError(
-                        "'%s' loaded from directory: Failed to restart with pure mode restrictions for server connect",
-                        relativePath);
-                }
-                common->DeveloperPrintf(
-                    "filesystem: switching to pure mode will require a restart. '%s' loaded from directory.\n",
-                    relativePath);
-                loadedFileFromDir = true;
-            }
-            if (allowCopyFiles && fs_copyfiles.GetInteger()) {
-                CopyOpenedFile(dir, relativePath, netpath);
-            }
-            return file;
         }
-        if (search->pack && (searchFlags & FS_SEARCH_ARCHIVES)) {
-            vxPack* pak = search->pack;
-            if (pak->hashIndex.First(hashKey) == -1 || !PackAllowedByPureList(pak)) {
-                continue;
-            }
-            if ((searchFlags & FS_BINARY_ONLY) && !PackHoldsGameCode(pak)) {
-                continue;
-            }
-            const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
-            if (!entry) {
-                continue;
-            }
-            vxFile* file = ReadFileFromZip(pak, entry, relativePath);
-            if (foundInPak) {
-                *foundInPak = pak;
-            }
-            if (!pak->referenced && !(searchFlags & FS_NO_REFERENCE)) {
-                if (fs_debug.GetInteger()) {
-                    common->Printf("vxFileSystem::OpenFileRead: %s -> adding %s to referenced paks\n", relativePath,
-                                   pak->pakFilename.c_str());
-                }
-                pak->referenced = true;
-            }
-            if (fs_debug.GetInteger()) {
-                common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s')\n", relativePath,
-                               pak->pakFilename.c_str());
-            }
+        if (file) {
             return file;
         }
     }
-
     if (searchFlags & FS_SEARCH_ADDONS) {
-        for (vxSearchPath* search = addonPaks; search; search = search->next) {
-            vxPack* pak = search->pack;
-            const vxPackEntry* entry = FindPackEntry(pak, relativePath, hashKey);
-            if (!entry) {
-                continue;
-            }
-            vxFile* file = ReadFileFromZip(pak, entry, relativePath);
-            if (foundInPak) {
-                *foundInPak = pak;
-            }
-            if (fs_debug.GetInteger()) {
-                common->Printf("vxFileSystem::OpenFileRead: %s (found in addon pk4 '%s')\n", relativePath,
-                               pak->pakFilename.c_str());
-            }
+        vxFile* file = OpenFromAddons(relativePath, hashKey, foundInPak);
+        if (file) {
             return file;
         }
     }
-
     if (fs_debug.GetInteger()) {
         common->Printf("Can't find %s\n", relativePath);
     }
@@ -292,6 +333,10 @@ void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* r
     mirror.StripFilename();
     mirror += "/";
     mirror += onDiskName.c_str();
+    // The mirror is a write below the save folder like any other.
+    if (!StaysInsideFolder("OpenFileRead", fs_savepath.GetString(), mirror.c_str())) {
+        return;
+    }
 
     const bool fromCD = dir->path == fs_cdpath.GetString();
     const bool fromBase = dir->path == fs_basepath.GetString();
@@ -341,9 +386,7 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     }
     // Configuration files go through the journal: recorded as they are read, and replayed from
     // the journal instead of the disk.
-    const size_t nameLength = strlen(relativePath);
-    const bool journaled =
-        eventLoop && buffer && nameLength >= 4 && strcmp(relativePath + nameLength - 4, ".cfg") == 0;
+    const bool journaled = eventLoop && buffer && IsConfigFileName(relativePath);
     if (journaled && eventLoop->JournalLevel() == 2) {
         return eventLoop->ReadJournalData(relativePath, buffer);
     }
@@ -359,7 +402,8 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
         CloseFile(f);
         return length;
     }
-    if (length < 0) {
+    // The block holds a terminator too: the sum is taken in 64 bits.
+    if (length < 0 || static_cast<int64_t>(length) + 1 > INT_MAX) {
         common->Warning("vxFileSystemLocal::ReadFile: %s is too large to read whole", relativePath);
         CloseFile(f);
         return -1;
@@ -392,48 +436,6 @@ void vxFileSystemLocal::FreeFile(void* buffer) {
     Mem_Free(buffer);
 }
 
-const char* vxFileSystemLocal::WriteBaseFolder(const char* basePathVariable) const {
-    const char* base = cvarSystem->GetCVarString(basePathVariable);
-    return (base && base[0]) ? base : fs_savepath.GetString();
-}
-
-vxFile* vxFileSystemLocal::OpenFileWrite(const char* relativePath, const char* basePath) {
-    CheckInitialized();
-    if (RefuseUnsafePath("OpenFileWrite", relativePath)) {
-        return nullptr;
-    }
-    vxStr OSpath = BuildOSPath(WriteBaseFolder(basePath), gameFolder.c_str(), relativePath);
-    if (fs_debug.GetInteger()) {
-        common->Printf("vxFileSystem::OpenFileWrite: %s\n", OSpath.c_str());
-    }
-    ClearDirCache();
-    common->DeveloperPrintf("writing to: %s\n", OSpath.c_str());
-    CreateOSPath(OSpath.c_str());
-    FILE* fp = OpenOSFile(OSpath.c_str(), "wb");
-    if (!fp) {
-        return nullptr;
-    }
-    return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE, false, 0);
-}
-
-vxFile* vxFileSystemLocal::OpenFileAppend(const char* relativePath, bool sync, const char* basePath) {
-    CheckInitialized();
-    if (RefuseUnsafePath("OpenFileAppend", relativePath)) {
-        return nullptr;
-    }
-    vxStr OSpath = BuildOSPath(WriteBaseFolder(basePath), gameFolder.c_str(), relativePath);
-    CreateOSPath(OSpath.c_str());
-    if (fs_debug.GetInteger()) {
-        common->Printf("vxFileSystem::OpenFileAppend: %s\n", OSpath.c_str());
-    }
-    FILE* fp = OpenOSFile(OSpath.c_str(), "ab");
-    if (!fp) {
-        return nullptr;
-    }
-    return MakePermanentFile(fp, relativePath, OSpath.c_str(), FILE_MODE_WRITE | FILE_MODE_APPEND, sync,
-                             DirectFileLength(fp));
-}
-
 vxFile* vxFileSystemLocal::OpenExplicitFileRead(const char* OSPath) {
     CheckInitialized();
     if (fs_debug.GetInteger()) {
@@ -445,39 +447,6 @@ vxFile* vxFileSystemLocal::OpenExplicitFileRead(const char* OSPath) {
         return nullptr;
     }
     return MakePermanentFile(fp, OSPath, OSPath, FILE_MODE_READ, false, DirectFileLength(fp));
-}
-
-vxFile* vxFileSystemLocal::OpenExplicitFileWrite(const char* OSPath) {
-    CheckInitialized();
-    if (fs_debug.GetInteger()) {
-        common->Printf("vxFileSystem::OpenExplicitFileWrite: %s\n", OSPath);
-    }
-    common->DeveloperPrintf("writing to: %s\n", OSPath);
-    CreateOSPath(OSPath);
-    FILE* fp = OpenOSFile(OSPath, "wb");
-    if (!fp) {
-        return nullptr;
-    }
-    return MakePermanentFile(fp, OSPath, OSPath, FILE_MODE_WRITE, false, 0);
-}
-
-int vxFileSystemLocal::WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) {
-    CheckInitialized();
-    if (!relativePath || !buffer) {
-        common->FatalError("vxFileSystemLocal::WriteFile: NULL parameter");
-    }
-    vxFile* f = OpenFileWrite(relativePath, basePath);
-    if (!f) {
-        common->Printf("Failed to open %s\n", relativePath);
-        return -1;
-    }
-    const int written = f->Write(buffer, size);
-    CloseFile(f);
-    if (written != size) {
-        common->Warning("vxFileSystemLocal::WriteFile: short write of %s (%d of %d bytes)", relativePath, written, size);
-        return -1;
-    }
-    return written;
 }
 
 vxFile* vxFileSystemLocal::OpenFileByMode(const char* relativePath, fsMode_t mode) {
@@ -525,10 +494,8 @@ bool vxFileSystemLocal::FileIsInPAK(const char* relativePath) {
     if (!relativePath) {
         common->FatalError("vxFileSystemLocal::FileIsInPAK: NULL 'relativePath' parameter passed\n");
     }
-    if (relativePath[0] == '/' || relativePath[0] == '\\' || relativePath[0] == ':') {
-        relativePath++;
-    }
-    if (strstr(relativePath, "..") || strstr(relativePath, "::")) {
+    relativePath = ReadablePath(relativePath);
+    if (!relativePath) {
         return false;
     }
     // The answer does not depend on which pack holds the file, so one index of all packs

@@ -55,17 +55,17 @@ int ArchiveLength(FILE* f) {
     return (end < 0 || end > INT_MAX) ? -1 : static_cast<int>(end);
 }
 
+}  // namespace
+
 // Smallest power of two with at least two buckets per entry: most lookups of a name a pack
 // does not hold then meet an empty bucket.
-int PackHashSize(int entries) {
+int vxFileSystemLocal::PackHashSize(int entries) {
     int size = FILE_HASH_SIZE;
     while (size < 2 * entries && size < (1 << 24)) {
         size *= 2;
     }
     return size;
 }
-
-}  // namespace
 
 // FNV-1a over the whole name, folded as HashFileName folds it. The 1024-bucket hash is a
 // weighted sum of the characters before the first dot: ten thousand names of one folder
@@ -185,10 +185,11 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
 
     vxList<byte> crcs;
     crcs.SetGranularity(4 * (pak->numfiles + 1));
-    if (!IndexZipEntries(pak, crcs)) {
-        common->Warning("LoadZipFile: the central directory of %s is damaged, skipped", hostPath.c_str());
-        FreePack(pak);
-        return nullptr;
+    // A damaged directory record ends the indexing: the entries read before it still serve.
+    const int indexed = IndexZipEntries(pak, crcs);
+    if (indexed < pak->numfiles) {
+        common->Warning("LoadZipFile: the central directory of %s is damaged after %d of %d entries", hostPath.c_str(),
+                        indexed, pak->numfiles);
     }
 
     // The addon definition itself is parsed by the addon work.
@@ -204,19 +205,16 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     return pak;
 }
 
-bool vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
+int vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
     unzFile z = static_cast<unzFile>(pak->handle);
-    if (pak->numfiles == 0) {
-        return true;
-    }
-    if (unzGoToFirstFile(z) != UNZ_OK) {
-        return false;
+    if (pak->numfiles == 0 || unzGoToFirstFile(z) != UNZ_OK) {
+        return 0;
     }
     char name[MAX_ZIPPED_FILE_NAME];
     for (int i = 0; i < pak->numfiles; i++) {
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
-            return false;
+            return i;
         }
         // Empty entries (folders) leave the checksum alone, so repacking with or without folder
         // entries gives the same value.
@@ -241,10 +239,10 @@ bool vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
             }
         }
         if (i + 1 < pak->numfiles && unzGoToNextFile(z) != UNZ_OK) {
-            return false;
+            return i + 1;
         }
     }
-    return true;
+    return pak->numfiles;
 }
 
 void vxFileSystemLocal::FreePack(vxPack* pack) {

@@ -98,12 +98,11 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
         common->Warning("vxFile_InZip: cannot find %s", fullPath.c_str());
         return false;
     }
-    if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX)) {
-        common->Warning("vxFile_InZip: %s is too large to read", fullPath.c_str());
-        return false;
-    }
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         common->Warning("vxFile_InZip: cannot open %s", fullPath.c_str());
+        return false;
+    }
+    if (!SizesFitArchive(info.compressed_size, info.uncompressed_size)) {
         return false;
     }
     fileSize = static_cast<int>(info.uncompressed_size);
@@ -129,6 +128,24 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
         return false;
     }
     return true;
+}
+
+// The central directory's sizes are the archive's word, and a hostile archive can claim
+// anything: stored bytes beyond the archive's end, or more than deflate could make of the whole
+// archive (at most 1032 bytes from one). Such an entry is refused before anything is allocated
+// for it; a smaller lie is caught by the read, which ends early or fails its CRC.
+bool vxFile_InZip::SizesFitArchive(uint64_t compressed, uint64_t uncompressed) const {
+    const uint64_t archiveSize = pool != nullptr ? pool->ArchiveSize() : 0;
+    const bool fits = compressed <= archiveSize && uncompressed <= archiveSize * MAX_DEFLATE_RATIO &&
+                      uncompressed <= static_cast<uint64_t>(INT_MAX);
+    if (!fits) {
+        common->Warning("vxFile_InZip: %s: entry '%s' claims %llu bytes from %llu stored in an archive of %llu bytes, "
+                        "refused",
+                        pool != nullptr ? pool->ArchivePath() : "", name.c_str(),
+                        static_cast<unsigned long long>(uncompressed), static_cast<unsigned long long>(compressed),
+                        static_cast<unsigned long long>(archiveSize));
+    }
+    return fits;
 }
 
 bool vxFile_InZip::ReopenEntry() {

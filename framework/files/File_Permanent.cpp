@@ -1,6 +1,9 @@
 // vxFile_Permanent, a file on the host over a C library stream that the file system opened.
 // Reads and writes ask for the whole remaining count at once and allow the host one empty
 // answer before giving up.
+#include <cerrno>
+#include <cstring>
+
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/files/File.h"
@@ -9,9 +12,10 @@
 vxFile_Permanent::vxFile_Permanent()
     : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
 
+// What is still buffered reaches the host at close: a full disk shows there.
 vxFile_Permanent::~vxFile_Permanent() {
-    if (o != nullptr) {
-        fclose(o);
+    if (o != nullptr && fclose(o) != 0 && (mode & FILE_MODE_WRITE)) {
+        common->Warning("vxFile_Permanent: could not finish writing %s: %s", fullPath.c_str(), strerror(errno));
     }
 }
 
@@ -91,8 +95,9 @@ int vxFile_Permanent::Write(const void* buffer, int len) {
         remaining -= static_cast<int>(written);
         src += written;
     }
-    if (handleSync) {
-        fflush(o);
+    if (handleSync && fflush(o) != 0) {
+        common->Printf("vxFile_Permanent::Write: -1 bytes written to %s\n", name.c_str());
+        return 0;
     }
     return len;
 }
@@ -103,14 +108,14 @@ int vxFile_Permanent::Tell() { return o != nullptr ? static_cast<int>(ftell(o)) 
 
 void vxFile_Permanent::ForceFlush() {
     if (o != nullptr) {
-        fflush(o);
+        Flush();
         setvbuf(o, nullptr, _IONBF, 0);
     }
 }
 
 void vxFile_Permanent::Flush() {
-    if (o != nullptr) {
-        fflush(o);
+    if (o != nullptr && fflush(o) != 0) {
+        common->Warning("vxFile_Permanent::Flush: could not write %s: %s", fullPath.c_str(), strerror(errno));
     }
 }
 

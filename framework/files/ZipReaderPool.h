@@ -32,6 +32,7 @@ public:
     // The archive's host descriptor, shared by all readers (-1 when it cannot be opened).
     int Descriptor() const { return descriptor; }
     uint64_t ArchiveSize() const { return archiveSize; }
+    const char* ArchivePath() const { return archivePath.c_str(); }
 
     // Readers kept open per archive; more entries open at once than this reopen the archive.
     static constexpr int MAX_IDLE_READERS = 4;

@@ -23,6 +23,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/RenderSystem.h"
 #include "sound/SoundSystem.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -43,10 +44,8 @@ std::string MaterialName(const vxMaterial* material) {
     return material ? "?" : "null";
 }
 
-class vxMaterialDeclManager : public vxDeclManager {
+class vxMaterialDeclManager : public vxDeclManagerDouble {
 public:
-    void Init() override {}
-    void Shutdown() override {}
     const vxMaterial* FindMaterial(const char* name, bool) override {
         for (int i = 0; i < 3; i++) {
             if (strcmp(name, MATERIAL_NAMES[i]) == 0) {
@@ -55,6 +54,7 @@ public:
         }
         return MaterialFor(3);
     }
+    void MediaPrint(const char*, ...) override {}
 };
 
 // Keeps every 2D call as one line of text.
@@ -126,11 +126,18 @@ public:
 
     void Init() override {}
     void Shutdown() override {}
+    bool InitHW() override { return false; }
+    bool ShutdownHW() override { return false; }
     int AsyncUpdate(int) override { return 0; }
     int AsyncUpdateWrite(int) override { return 0; }
+    void SetMute(bool) override {}
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
+    void BeginLevelLoad() override {}
+    void EndLevelLoad(const char*) override {}
+    int AsyncMix(int, float*) override { return 0; }
     void PrintMemInfo(memoryReport_t*) override {}
+    int IsEFXAvailable() override { return -1; }
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {

@@ -52,6 +52,14 @@ public:
         }
         return new vxStringFile(files[relativePath]);
     }
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char*) override {
+        written.push_back(relativePath);
+        if (strncmp(relativePath, "readonly/", 9) == 0) {
+            return -1;
+        }
+        files[relativePath].assign(static_cast<const char*>(buffer), static_cast<size_t>(size));
+        return size;
+    }
     vxFile* OpenFileReadDefault(const char* relativePath, bool, const char*) override {
         auto it = files.find(relativePath);
         if (it == files.end()) {
@@ -326,12 +334,12 @@ TEST_F(ConsoleTest, DumpRefusesBadArgumentsAndPaths) {
     }
     EXPECT_TRUE(files.written.empty());
 
-    // A file that cannot be opened: the message first, then the warning.
+    // A file that cannot be written: a warning, and no claim of success.
     testCommon.Reset();
     commands.Run("conDump \"readonly/x\"");
-    EXPECT_EQ(testCommon.printed, "Dumped console text to readonly/x.txt.\n");
+    EXPECT_EQ(testCommon.printed, "");
     ASSERT_EQ(testCommon.warnings.size(), 1u);
-    EXPECT_NE(testCommon.warnings[0].find("couldn't open readonly/x.txt"), std::string::npos);
+    EXPECT_NE(testCommon.warnings[0].find("couldn't write readonly/x.txt"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, EnterBuffersTheLineAndKeepsHistory) {

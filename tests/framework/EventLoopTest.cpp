@@ -366,10 +366,10 @@ TEST_F(EventLoopTest, JournalFilesThatCannotBeOpenedSwitchJournalingOff) {
         const char* refused;
         const char* printed;
     } cases[] = {
-        {1, "journal.dat", "Journaling events\nCouldn't open journal files\n"},
-        {1, "journaldata.dat", "Journaling events\nCouldn't open journal files\n"},
-        {2, "journal.dat", "Replaying journaled events\nCouldn't open journal files\n"},
-        {2, "journaldata.dat", "Replaying journaled events\nCouldn't open journal files\n"},
+        {1, "journal.dat", "Journaling events\n"},
+        {1, "journaldata.dat", "Journaling events\n"},
+        {2, "journal.dat", "Replaying journaled events\n"},
+        {2, "journaldata.dat", "Replaying journaled events\n"},
     };
     for (const auto& c : cases) {
         files.stored["journal.dat"] = "";
@@ -378,11 +378,22 @@ TEST_F(EventLoopTest, JournalFilesThatCannotBeOpenedSwitchJournalingOff) {
         testCommon.Reset();
         EXPECT_FALSE(StartJournal(c.level)) << c.level << c.refused;
         EXPECT_EQ(testCommon.printed, c.printed);
+        EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"Couldn't open journal files"});
         EXPECT_EQ(eventLoop->JournalLevel(), 0);
         EXPECT_EQ(eventLoop->journalFile, nullptr);
         EXPECT_EQ(eventLoop->journalDataFile, nullptr);
         // The file that did open is not left open.
         EXPECT_EQ(files.openFiles, 0);
+        // A later "+set com_journal" does not turn journalling back on without its files:
+        // live events still arrive, and nothing is written or replayed.
+        cvarSystem->SetCVarInteger("com_journal", c.level);
+        EXPECT_EQ(eventLoop->JournalLevel(), 0);
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = SDLK_a;
+        SDL_PushEvent(&event);
+        EXPECT_NO_THROW(eventLoop->RunEventLoop(false)) << c.level << c.refused;
+        cvarSystem->SetCVarInteger("com_journal", 0);
     }
 }
 

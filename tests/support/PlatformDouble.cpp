@@ -18,6 +18,7 @@
 
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "framework/GLimp.h"
 #include "framework/Input.h"
 #include "framework/Sys.h"
 #include "framework/System.h"
@@ -25,6 +26,8 @@
 
 bool multithreadActive = false;
 bool sdlVideoAvailable = false;
+// No window: the GL description stays empty.
+glconfig_t glConfig;
 
 // ---- clock, printing, exits
 
@@ -33,6 +36,8 @@ unsigned int Sys_Milliseconds() {
     return static_cast<unsigned int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
+
+void Sys_Sleep(int msec) { std::this_thread::sleep_for(std::chrono::milliseconds(msec)); }
 
 void Sys_VPrintf(const char* fmt, va_list args) {
     vfprintf(stdout, fmt, args);

@@ -4,6 +4,7 @@
 #define VX_TESTS_SUPPORT_TEMPFOLDER_H
 
 #include <ftw.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -40,11 +41,19 @@ public:
     }
 
     // Removes a file or a whole folder tree, links not followed; true when nothing is left.
+    // Folders a test made read-only are opened up for their owner first.
     static bool RemoveTree(const std::string& root) {
+        nftw(root.c_str(), OpenFolder, 16, FTW_PHYS);
         return nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
     }
 
 private:
+    static int OpenFolder(const char* entry, const struct stat* st, int type, struct FTW*) {
+        if (type == FTW_D || type == FTW_DNR) {
+            chmod(entry, (st->st_mode & 07777) | S_IRWXU);
+        }
+        return 0;
+    }
     static int RemoveEntry(const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }
 
     std::string path;

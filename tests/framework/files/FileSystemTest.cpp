@@ -3,6 +3,8 @@
 // without a search list.
 #include "tests/framework/files/FileSystemFixture.h"
 
+#include "framework/EventLoop.h"
+
 #include <functional>
 #include <vector>
 
@@ -140,6 +142,58 @@ TEST_F(FileSystemTest, RestartBuildsTheSameSearchList) {
     fileSystemLocal.Restart();
     EXPECT_EQ(SearchOrder(), before);
     EXPECT_EQ(ReadText("default.cfg"), "// defaults\n");
+}
+
+// A game folder is joined to every base folder: only one plain name may stand there. A server
+// sets it later and restarts the file system, which checks again.
+TEST_F(FileSystemTest, GameFoldersThatAreNotPlainNamesAreRefused) {
+    Put("outside/default.cfg", "// outside\n");
+    Put("basepath/korvath/default.cfg", "// korvath\n");
+    const char* const unsafe[] = {"../../outside", "..", "../outside", "a/b", "a\\b", "c:x", ".hidden", "/abs"};
+    for (const char* value : unsafe) {
+        SCOPED_TRACE(value);
+        fileSystemLocal.Shutdown(false);
+        fs_game.SetString(value);
+        fs_game_base.SetString(value);
+        testCommon.Reset();
+        StartWithDefaults();
+        EXPECT_STREQ(fs_game.GetString(), "korvath");
+        EXPECT_STREQ(fs_game_base.GetString(), "");
+        EXPECT_EQ(testCommon.warnings.size(), 2u);
+        EXPECT_EQ(ReadText("default.cfg"), "// korvath\n");
+        for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
+            if (s->dir) {
+                EXPECT_TRUE(s->dir->gamedir == "base" || s->dir->gamedir == "korvath") << s->dir->gamedir.c_str();
+            }
+        }
+    }
+    fs_game.SetString("../../outside");
+    testCommon.Reset();
+    fileSystemLocal.Restart();
+    EXPECT_STREQ(fs_game.GetString(), "korvath");
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    // Plain names are kept.
+    Put("basepath/my_mod-2/default.cfg", "// mod\n");
+    fs_game.SetString("my_mod-2");
+    fileSystemLocal.Restart();
+    EXPECT_EQ(ReadText("default.cfg"), "// mod\n");
+}
+
+// Only a name whose first ".cfg" ends it is a configuration file for the journal.
+TEST_F(FileSystemTest, OnlyConfigurationFilesAreJournaled) {
+    StartWithDefaults();
+    for (const char* name : {"a.cfg", "b.cfg.cfg", "c.cfg.bak", "d.scfg"}) {
+        Put(std::string("basepath/base/") + name, name);
+    }
+    cvarSystem->SetCVarInteger("com_journal", 1);
+    eventLoop->Init();
+    ASSERT_EQ(eventLoop->JournalLevel(), 1);
+    for (const char* name : {"a.cfg", "b.cfg.cfg", "c.cfg.bak", "d.scfg"}) {
+        EXPECT_EQ(ReadText(name), name);
+    }
+    eventLoop->Shutdown();
+    cvarSystem->SetCVarInteger("com_journal", 0);
+    EXPECT_EQ(Get("save/korvath/journaldata.dat"), std::string("\x05\0\0\0a.cfg", 9));
 }
 
 TEST_F(FileSystemTest, ReadFileCountsBuffersAndReadBytes) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -178,6 +179,139 @@ TEST_F(FileSystemWriteTest, RemoveFileDeletesTheSaveCopyOnly) {
     fileSystemLocal.RemoveDir("/");
     EXPECT_TRUE(Exists("save/korvath"));
     EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+// Limits the size of any file this process writes, as a full disk would; writes beyond it
+// fail instead of raising the signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+    }
+
+private:
+    struct rlimit saved;
+    sighandler_t oldHandler;
+};
+
+TEST_F(FileSystemWriteTest, WholeFileWritesKeepTheOldFileWhenTheDiskIsFull) {
+    Put("config/korvath/vorn3.cfg", "seta keep 1\n");
+    const std::string big(64 * 1024, 'c');
+    int written = 0;
+    {
+        FileSizeLimit limit(16 * 1024);
+        written = fileSystemLocal.WriteFile("vorn3.cfg", big.data(), static_cast<int>(big.size()), "fs_configpath");
+    }
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(Get("config/korvath/vorn3.cfg"), "seta keep 1\n");
+    EXPECT_FALSE(Exists("config/korvath/vorn3.cfg.tmp"));
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find(root + "/config/korvath/vorn3.cfg"), std::string::npos);
+
+    // With room the new content replaces the old whole, and a stale temporary file is no hindrance.
+    Put("config/korvath/vorn3.cfg.tmp", "left by a crash");
+    EXPECT_EQ(fileSystemLocal.WriteFile("vorn3.cfg", big.data(), static_cast<int>(big.size()), "fs_configpath"),
+              static_cast<int>(big.size()));
+    EXPECT_EQ(Get("config/korvath/vorn3.cfg"), big);
+    EXPECT_FALSE(Exists("config/korvath/vorn3.cfg.tmp"));
+}
+
+TEST_F(FileSystemWriteTest, WriteErrorsFoundAtCloseAreReported) {
+    vxFile* f = fileSystemLocal.OpenFileWrite("log/buffered.txt");
+    ASSERT_NE(f, nullptr);
+    {
+        FileSizeLimit limit(100);
+        // Buffered by the C library: the write succeeds, the disk refuses at close.
+        EXPECT_EQ(f->Write(std::string(1000, 'b').data(), 1000), 1000);
+        fileSystemLocal.CloseFile(f);
+    }
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("buffered.txt"), std::string::npos);
+}
+
+// A link inside the save folder to a file or folder elsewhere is never written through.
+TEST_F(FileSystemWriteTest, WritesDoNotFollowLinksOutOfTheirFolder) {
+    Put("outside/victim.txt", "keep");
+    Put("save/korvath/real/inside.txt", "inside");
+    ASSERT_EQ(symlink((root + "/outside/victim.txt").c_str(), (root + "/save/korvath/dump.txt").c_str()), 0);
+    ASSERT_EQ(symlink((root + "/outside").c_str(), (root + "/save/korvath/dumps").c_str()), 0);
+    const char* const paths[] = {"dump.txt", "dumps/victim.txt", "dumps/new/made.txt"};
+    const std::vector<std::pair<std::string, std::function<bool(const char*)>>> operations = {
+        {"OpenFileWrite", [](const char* p) { return fileSystemLocal.OpenFileWrite(p) == nullptr; }},
+        {"OpenFileAppend", [](const char* p) { return fileSystemLocal.OpenFileAppend(p, false, "fs_savepath") == nullptr; }},
+        {"WriteFile", [](const char* p) { return fileSystemLocal.WriteFile(p, "x", 1) == -1; }},
+    };
+    for (const auto& op : operations) {
+        for (const char* path : paths) {
+            testCommon.Reset();
+            EXPECT_TRUE(op.second(path)) << op.first << " " << path;
+            EXPECT_FALSE(testCommon.warnings.empty()) << op.first << " " << path;
+        }
+    }
+    // A removal through the folder link would delete the file it leads to.
+    testCommon.Reset();
+    fileSystemLocal.RemoveFile("dumps/victim.txt");
+    EXPECT_FALSE(testCommon.warnings.empty());
+    EXPECT_EQ(Get("outside/victim.txt"), "keep");
+    EXPECT_FALSE(Exists("outside/new"));
+    // The link itself stays, and links that stay inside the folder still work.
+    EXPECT_TRUE(Exists("save/korvath/dump.txt"));
+    ASSERT_EQ(symlink((root + "/save/korvath/real").c_str(), (root + "/save/korvath/alias").c_str()), 0);
+    EXPECT_EQ(fileSystemLocal.WriteFile("alias/inside.txt", "new", 3), 3);
+    EXPECT_EQ(Get("save/korvath/real/inside.txt"), "new");
+}
+
+// "fs_copyfiles" mirrors files read from the base folder into the save folder: a write too.
+TEST_F(FileSystemWriteTest, CopiedFilesDoNotFollowLinksOutOfTheSaveFolder) {
+    Put("basepath/korvath/maps/a.txt", "mirrored");
+    Put("basepath/korvath/sounds/b.txt", "linked");
+    Put("save/korvath/keep.txt", "");
+    mkdir((root + "/outside").c_str(), 0777);
+    ASSERT_EQ(symlink((root + "/outside").c_str(), (root + "/save/korvath/sounds").c_str()), 0);
+    fs_copyfiles.SetInteger(3);
+    EXPECT_EQ(ReadText("maps/a.txt"), "mirrored");
+    EXPECT_EQ(Get("save/korvath/maps/a.txt"), "mirrored");
+    testCommon.Reset();
+    EXPECT_EQ(ReadText("sounds/b.txt"), "linked");
+    fs_copyfiles.SetInteger(0);
+    EXPECT_FALSE(Exists("outside/b.txt"));
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+}
+
+TEST_F(FileSystemWriteTest, RemovingATreeNamesEachFileAndFolderOnce) {
+    Put("save/korvath/tree/a.txt", "a");
+    Put("save/korvath/tree/sub/b.txt", "b");
+    mkdir((root + "/save/korvath/tree/sub/empty").c_str(), 0777);
+    testing::internal::CaptureStdout();
+    fileSystemLocal.RemoveDir("tree");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string tree = root + "/save/korvath/tree";
+    EXPECT_EQ(printed, "Remove dir: " + tree + "/sub/empty\nRemove file: " + tree + "/sub/b.txt\nRemove dir: " + tree +
+                           "/sub\nRemove file: " + tree + "/a.txt\nRemove dir: " + tree + "\n");
+    EXPECT_FALSE(Exists("save/korvath/tree"));
+}
+
+// A file that claims the largest length: the copy's block with its terminator must not wrap.
+TEST_F(FileSystemWriteTest, CopyOfAFileClaimingTheLargestLengthFailsCleanly) {
+    class HugeFile : public vxFile {
+    public:
+        const char* GetName() override { return "huge"; }
+        int Length() override { return INT_MAX; }
+        int Tell() override { return INT_MAX; }
+        int Seek(int, int) override { return 0; }
+        int Read(void*, int) override { return 0; }
+    } huge;
+    EXPECT_FALSE(fileSystemLocal.CopyFile(&huge, (root + "/out/huge.bin").c_str()));
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_FALSE(Exists("out/huge.bin"));
 }
 
 TEST_F(FileSystemWriteTest, TemporaryFileReadsBackWhatWasWritten) {

@@ -130,6 +130,35 @@ TEST_F(ListingTest, DirCommandPrintsTheListing) {
     EXPECT_NE(testCommon.warnings[0].find("extension should have a leading dot"), std::string::npos);
 }
 
+// Listings refuse the folders that reads refuse, the commands included.
+TEST_F(ListingTest, ListingsDoNotLeaveTheGameFolders) {
+    Put("outside/secret.txt", "x");
+    Put("basepath/base/maps/a.map", "x");
+    StartWithOneFolder();
+    for (const char* folder : {"../..", "..", "../../outside", "maps/../..", "a::b"}) {
+        SCOPED_TRACE(folder);
+        testCommon.Reset();
+        EXPECT_TRUE(Names(fileSystemLocal.ListFiles(folder, "")).empty());
+        EXPECT_TRUE(Names(fileSystemLocal.ListFilesTree(folder, "")).empty());
+        EXPECT_EQ(testCommon.warnings.size(), 2u);
+    }
+    for (const char* line : {"dir ../..", "dirtree ../../..", "dir ../../outside .txt"}) {
+        SCOPED_TRACE(line);
+        vxCmdArgs args;
+        args.TokenizeString(line, false);
+        testCommon.Reset();
+        if (line[3] == 't') {
+            vxFileSystemLocal::DirTree_f(args);
+        } else {
+            vxFileSystemLocal::Dir_f(args);
+        }
+        EXPECT_EQ(testCommon.printed.find("secret"), std::string::npos);
+        EXPECT_NE(testCommon.printed.find("0 files\n"), std::string::npos);
+        EXPECT_FALSE(testCommon.warnings.empty());
+    }
+    EXPECT_EQ(List("maps", ".map"), (Names_t{"a.map"}));
+}
+
 TEST_F(ListingTest, TouchFileMarksTheServingPackReferenced) {
     Pk4("basepath/base/pak000.pk4", {{"a.txt", "x"}});
     Put("basepath/base/list.txt", "\"a.txt\"\n\"b.txt\"\n");

@@ -232,12 +232,82 @@ TEST_F(HostilePk4Test, DamagedArchivesAreSkippedWithAWarningNamingThem) {
     Put("basepath/base/pak_zz.pk4", good);
     StartWithDefaults();
 
-    EXPECT_EQ(PackOrder(), (std::vector<std::string>{"pak_zz.pk4"}));
+    // A damaged record ends the indexing: the entries read before it stay.
+    EXPECT_EQ(PackOrder(),
+              (std::vector<std::string>{"pak_zz.pk4", "pak_name.pk4", "pak_more.pk4", "pak_broken.pk4"}));
     for (const char* name : {"pak_empty.pk4", "pak_text.pk4", "pak_truncated.pk4", "pak_nocentral.pk4",
                              "pak_huge.pk4", "pak_more.pk4", "pak_broken.pk4", "pak_name.pk4"}) {
         EXPECT_TRUE(WarnedAbout(name)) << name;
     }
+    EXPECT_TRUE(WarnedAbout("pak_more.pk4 is damaged after 3 of 4 entries"));
+    EXPECT_TRUE(WarnedAbout("pak_broken.pk4 is damaged after 1 of 3 entries"));
+    const vxPack* broken = FindPack("pak_broken.pk4");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_STREQ(broken->buildBuffer[0].name.c_str(), "a.txt");
+    EXPECT_STREQ(broken->buildBuffer[1].name.c_str(), "");
+    EXPECT_EQ(broken->checksum, ReferenceChecksum({"alpha"}));
     EXPECT_EQ(ReadText("c.txt"), "charlie");
+}
+
+// Sizes patched into both headers of the only entry, as a hostile archive would claim them.
+TEST_F(HostilePk4Test, EntriesClaimingSizesTheArchiveCannotHoldAreRefused) {
+    Pk4("scratch/one.pk4", {{"big.txt", "tiny"}});
+    const std::string good = Get("scratch/one.pk4");
+    const size_t local = good.find(std::string("PK\x03\x04", 4));
+    const size_t central = FirstCentralRecord(good);
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    auto patched = [&](uint32_t compressed, uint32_t uncompressed) {
+        std::string bytes = good;
+        for (size_t sizes : {local + 18, central + 20}) {
+            for (int i = 0; i < 4; i++) {
+                bytes[sizes + i] = static_cast<char>(compressed >> (8 * i));
+                bytes[sizes + 4 + i] = static_cast<char>(uncompressed >> (8 * i));
+            }
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        uint32_t compressed;
+        uint32_t uncompressed;
+    } cases[] = {
+        {"pakhuge.pk4", 6, 0x7fffffffu},      // far more than deflate makes of the archive
+        {"pakstored.pk4", 0x10000000u, 4},    // stored bytes beyond the archive's end
+        {"pakmax.pk4", 0xffffffffu, 0xffffffffu},
+    };
+    StartWithDefaults();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(std::string("basepath/korvath/") + c.name, patched(c.compressed, c.uncompressed));
+        fileSystemLocal.Restart();
+        testCommon.Reset();
+        void* buffer = reinterpret_cast<void*>(1);
+        EXPECT_EQ(fileSystemLocal.ReadFile("big.txt", &buffer), -1);
+        EXPECT_EQ(buffer, nullptr);
+        EXPECT_TRUE(WarnedAbout(c.name));
+        EXPECT_TRUE(WarnedAbout("entry 'big.txt' claims"));
+        vxFile* f = fileSystemLocal.OpenFileRead("big.txt");
+        EXPECT_EQ(f, nullptr);
+        fileSystemLocal.CloseFile(f);
+        remove((root + "/basepath/korvath/" + c.name).c_str());
+    }
+}
+
+// The first archive's copy has a damaged local header: the next copy down the search list
+// serves, after a warning.
+TEST_F(HostilePk4Test, ADamagedEntryDoesNotHideAGoodCopyFurtherDown) {
+    Pk4("basepath/korvath/pak000.pk4", {{"shared.txt", "damaged copy"}});
+    std::string bytes = Get("basepath/korvath/pak000.pk4");
+    bytes[bytes.find(std::string("PK\x03\x04", 4))] = 'X';
+    Put("basepath/korvath/pak000.pk4", bytes);
+    Pk4("basepath/base/pak000.pk4", {{"shared.txt", "good copy"}});
+    fs_searchAddons.SetBool(false);
+    StartWithDefaults();
+    testCommon.Reset();
+    EXPECT_EQ(ReadText("shared.txt"), "good copy");
+    EXPECT_TRUE(WarnedAbout("shared.txt"));
+    EXPECT_TRUE(fileSystemLocal.FileIsInPAK("shared.txt"));
 }
 
 // Every byte of the central directory and end record damaged in turn: each archive is either

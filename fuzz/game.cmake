@@ -1,0 +1,8 @@
+# The game's save-game readers.
+set(VX_GAME_EVENT_FUZZ_SOURCES
+  game/GameServices.cpp game/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
+  game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
+  framework/files/File.cpp framework/files/File_Memory.cpp)
+list(TRANSFORM VX_GAME_EVENT_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

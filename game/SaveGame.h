@@ -1,0 +1,89 @@
+// The typed save-game streams over an open file: every integer and float little-endian on
+// any host, strings as a length and their characters, objects as indices into the save
+// game's object table. The file is the caller's.
+#ifndef VX_GAME_SAVEGAME_H
+#define VX_GAME_SAVEGAME_H
+
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+
+class vxClass;
+class vxFile;
+class vxVec3;
+class vxMat3;
+
+const int BUILD_NUMBER = 1305;
+
+class vxSaveGame {
+public:
+    explicit vxSaveGame(vxFile* savefile);
+    ~vxSaveGame();
+
+    vxSaveGame(const vxSaveGame&) = delete;
+    vxSaveGame& operator=(const vxSaveGame&) = delete;
+
+    // Objects other objects may reference, all before the table is written; index 0 is none.
+    void AddObject(const vxClass* obj);
+    void WriteObjectTable();
+
+    void Write(const void* buffer, int len);
+    void WriteInt(int value);
+    void WriteShort(short value);
+    void WriteByte(unsigned char value);
+    void WriteFloat(float value);
+    void WriteBool(bool value);
+    void WriteString(const char* string);
+    void WriteVec3(const vxVec3& vec);
+    void WriteMat3(const vxMat3& mat);
+    void WriteObject(const vxClass* obj);
+    void WriteBuildNumber();
+
+private:
+    vxFile* file;
+    vxList<const vxClass*> objects;
+};
+
+class vxRestoreGame {
+public:
+    explicit vxRestoreGame(vxFile* savefile);
+    ~vxRestoreGame();
+
+    vxRestoreGame(const vxRestoreGame&) = delete;
+    vxRestoreGame& operator=(const vxRestoreGame&) = delete;
+
+    void ReadBuildNumber();
+    int GetBuildNumber() const { return buildNumber; }
+
+    // Makes (constructs only) every object of the table.
+    void CreateObjects();
+    // Destroys the objects made, for a load that stops before they are restored.
+    void DeleteObjects();
+
+    // Every read consumes exactly what its write produced; a damaged or short file ends the
+    // load through Error.
+    void Read(void* buffer, int len);
+    void ReadInt(int& value);
+    void ReadShort(short& value);
+    void ReadByte(unsigned char& value);
+    void ReadFloat(float& value);
+    void ReadBool(bool& value);
+    void ReadString(vxStr& string);
+    void ReadVec3(vxVec3& vec);
+    void ReadMat3(vxMat3& mat);
+    void ReadObject(vxClass*& obj);
+
+    // Destroys the table's objects and raises the game error. Never returns.
+    [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+
+    int NumObjects() const { return objects.Num(); }
+
+private:
+    void CheckRead(int got, int wanted);
+    int Remaining();
+
+    int buildNumber;
+    vxFile* file;
+    vxList<vxClass*> objects;
+};
+
+#endif

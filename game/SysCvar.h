@@ -1,0 +1,9 @@
+// The game's console variables.
+#ifndef VX_GAME_SYSCVAR_H
+#define VX_GAME_SYSCVAR_H
+
+#include "framework/CVarSystem.h"
+
+extern vxCVar g_debugTriggers;
+
+#endif

@@ -1,0 +1,329 @@
+// Class records: the name-sorted list built during static initialisation, the class tree and
+// its numbering, event maps, lookups, the spawn chain, tracked memory and the two listings.
+#include "game/gamesys/Class.h"
+
+#include <cstring>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Heap.h"
+#include "game/GameServices.h"
+
+const vxEventDef EV_Remove("remove", nullptr);
+const vxEventDef EV_ImmediateRemove("<immediateremove>", nullptr);
+
+static vxHierarchy<vxClassRecord> classHierarchy;
+static vxClassRecord* typelist;
+static vxClassRecord** typesByName;   // name order
+static vxClassRecord** typesByNum;    // type-number order
+static int numTypes;
+static bool classesInitialized;
+static int eventCallbackMemory;
+static int trackedBytes;
+static int trackedObjects;
+
+int vxClassRecord::eventMapSize;
+int vxClass::typeNumberBits;
+
+// Zeroed heap memory; running out ends the program.
+static void* ClearedAllocOrDie(int size) {
+    void* block = Mem_ClearedAlloc(size);
+    if (!block) {
+        vxLib::FatalError("malloc failure for %i", size);
+    }
+    return block;
+}
+
+vxClassRecord::vxClassRecord(const char* classname_, const char* superclass_, const vxEventCallback* eventCallbacks_,
+                             vxClass* (*CreateInstance_)(), classSpawnFunc_t Spawn_, classSaveFunc_t Save_,
+                             classRestoreFunc_t Restore_)
+    : classname(classname_), superclass(superclass_), CreateInstance(CreateInstance_), Spawn(Spawn_), Save(Save_),
+      Restore(Restore_), eventCallbacks(eventCallbacks_), eventMap(nullptr), super(FindByName(superclass_)),
+      next(nullptr), freeEventMap(false), typeNum(0), lastChild(0) {
+    // Records come in any order of files: adopt the ones built before their super class.
+    for (vxClassRecord* type = typelist; type; type = type->next) {
+        if (!type->super && strcmp(type->superclass, classname) == 0 && strcmp(type->classname, "vxClass") != 0) {
+            type->super = this;
+        }
+    }
+    vxClassRecord** insert = &typelist;
+    while (*insert && strcmp((*insert)->classname, classname) <= 0) {
+        insert = &(*insert)->next;
+    }
+    next = *insert;
+    *insert = this;
+}
+
+vxClassRecord::~vxClassRecord() {
+    Shutdown();
+    for (vxClassRecord** link = &typelist; *link; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            break;
+        }
+    }
+}
+
+void vxClassRecord::Init() {
+    if (eventMap) {
+        return;
+    }
+    if (super && !super->eventMap) {
+        super->Init();
+    }
+    node.RemoveFromParent();
+    node.ParentTo(super ? super->node : classHierarchy);
+    node.SetOwner(this);
+    for (vxClassRecord* ancestor = super; ancestor; ancestor = ancestor->super) {
+        ancestor->lastChild++;
+    }
+    if ((eventCallbacks && eventCallbacks[0].event) || !super) {
+        BuildEventMap();
+    } else {
+        eventMap = super->eventMap;
+        freeEventMap = false;
+    }
+}
+
+void vxClassRecord::BuildEventMap() {
+    int num = eventMapSize;
+    freeEventMap = true;
+    int bytes = (num > 0 ? num : 1) * static_cast<int>(sizeof(vxEventThunk));
+    eventMap = static_cast<vxEventThunk*>(ClearedAllocOrDie(bytes));
+    eventCallbackMemory += bytes;
+
+    // The nearest class wins; within one table the first entry for an event.
+    static bool taken[MAX_EVENTS];
+    memset(taken, 0, sizeof(taken));
+    for (const vxClassRecord* c = this; c; c = c->super) {
+        for (const vxEventCallback* cb = c->eventCallbacks; cb && cb->event; cb++) {
+            int number = cb->event->GetEventNum();
+            if (number < 0 || number >= num || taken[number]) {
+                continue;
+            }
+            if (cb->handler.signature != cb->event->GetSignature()) {
+                AssertFailed(__FILE__, __LINE__, "event handler takes the event's arguments");
+            }
+            eventMap[number] = cb->handler.call;
+            taken[number] = true;
+        }
+    }
+}
+
+void vxClassRecord::Shutdown() {
+    if (freeEventMap && eventMap) {
+        Mem_Free(eventMap);
+    }
+    eventMap = nullptr;
+    freeEventMap = false;
+    typeNum = 0;
+    lastChild = 0;
+}
+
+vxClassRecord* vxClassRecord::FindByName(const char* name) {
+    if (!classesInitialized) {
+        for (vxClassRecord* c = typelist; c; c = c->next) {
+            if (strcmp(c->classname, name) == 0) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    int min = 0;
+    int max = numTypes - 1;
+    while (min <= max) {
+        int mid = (min + max) / 2;
+        int order = strcmp(typesByName[mid]->classname, name);
+        if (order == 0) {
+            return typesByName[mid];
+        }
+        if (order > 0) {
+            max = mid - 1;
+        } else {
+            min = mid + 1;
+        }
+    }
+    return nullptr;
+}
+
+vxClassRecord* vxClassRecord::FindByNumber(int num) {
+    if (!classesInitialized) {
+        for (vxClassRecord* c = typelist; c; c = c->next) {
+            if (c->typeNum == num) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    if (num < 0 || num >= numTypes) {
+        return nullptr;
+    }
+    return typesByNum[num];
+}
+
+void vxClassRecord::RunSpawnChain(vxClass* obj) const {
+    if (super) {
+        super->RunSpawnChain(obj);
+        if (Spawn == super->Spawn) {
+            return;
+        }
+    }
+    (obj->*Spawn)();
+}
+
+// Pre-order, each node's children in their list order.
+static void NumberClasses(vxHierarchy<vxClassRecord>* node, int& counter) {
+    for (; node; node = node->GetSiblingNode()) {
+        vxClassRecord* c = node->Owner();
+        c->typeNum = counter;
+        c->lastChild += counter;
+        counter++;
+        NumberClasses(node->GetChildNode(), counter);
+    }
+}
+
+void vxClass::InitClasses() {
+    gameLocal->Print("Initializing class hierarchy\n");
+    if (classesInitialized) {
+        gameLocal->Print("...already initialized\n");
+        return;
+    }
+    vxClassRecord::eventMapSize = vxEventDef::NumEventCommands();
+    for (vxClassRecord* c = typelist; c; c = c->next) {
+        if (!c->eventMap) {
+            c->Init();
+        }
+    }
+
+    numTypes = 0;
+    NumberClasses(classHierarchy.GetChildNode(), numTypes);
+    typeNumberBits = 0;
+    while ((numTypes >> typeNumberBits) != 0) {
+        typeNumberBits++;
+    }
+
+    int bytes = (numTypes > 0 ? numTypes : 1) * static_cast<int>(sizeof(vxClassRecord*));
+    typesByName = static_cast<vxClassRecord**>(ClearedAllocOrDie(bytes));
+    typesByNum = static_cast<vxClassRecord**>(ClearedAllocOrDie(bytes));
+    int i = 0;
+    for (vxClassRecord* c = typelist; c; c = c->next, i++) {
+        typesByName[i] = c;
+        typesByNum[c->typeNum] = c;
+    }
+
+    classesInitialized = true;
+    gameLocal->Print("...%i classes, %i bytes for event callbacks\n", numTypes, eventCallbackMemory);
+}
+
+void vxClass::ShutdownClasses() {
+    for (vxClassRecord* c = typelist; c; c = c->next) {
+        c->Shutdown();
+    }
+    Mem_Free(typesByName);
+    Mem_Free(typesByNum);
+    typesByName = nullptr;
+    typesByNum = nullptr;
+    numTypes = 0;
+    classesInitialized = false;
+}
+
+// The arrays of a game that was never shut down go at program exit.
+static struct vxClassArraysAtExit {
+    ~vxClassArraysAtExit() {
+        Mem_Free(typesByName);
+        Mem_Free(typesByNum);
+        typesByName = nullptr;
+        typesByNum = nullptr;
+    }
+} classArraysAtExit;
+
+bool vxClass::IsInitialized() {
+    return classesInitialized;
+}
+
+int vxClass::GetNumTypes() {
+    return numTypes;
+}
+
+vxClass* vxClass::CreateByName(const char* name) {
+    const vxClassRecord* type = vxClassRecord::FindByName(name);
+    return type ? type->CreateInstance() : nullptr;
+}
+
+vxClass* vxClass::CreateAbstract() {
+    return InstanciateAbstract("vxClass");
+}
+
+vxClass* vxClass::InstanciateAbstract(const char* classname) {
+    gameLocal->RaiseError("Cannot instanciate abstract class %s.", classname);
+    return nullptr;
+}
+
+// The header keeps the block's size and the object behind it 16-byte aligned.
+static const int TRACKED_HEADER = 16;
+
+void* vxClass::TrackedNew(size_t size) {
+    int total = static_cast<int>(size) + TRACKED_HEADER;
+    unsigned char* block = static_cast<unsigned char*>(Mem_Alloc16(total));
+    memcpy(block, &total, sizeof(total));
+    trackedBytes += total;
+    trackedObjects++;
+    return block + TRACKED_HEADER;
+}
+
+void vxClass::TrackedDelete(void* ptr) {
+    if (!ptr) {
+        return;
+    }
+    unsigned char* block = static_cast<unsigned char*>(ptr) - TRACKED_HEADER;
+    int total;
+    memcpy(&total, block, sizeof(total));
+    trackedBytes -= total;
+    trackedObjects--;
+    Mem_Free16(block);
+}
+
+int vxClass::GetTrackedBytes() {
+    return trackedBytes;
+}
+
+int vxClass::GetTrackedObjects() {
+    return trackedObjects;
+}
+
+void vxClass::GameMemoryCommand(const vxCmdArgs&) {
+    gameLocal->Print("Class memory status: %i bytes allocated in %i objects\n", trackedBytes, trackedObjects);
+}
+
+void vxClass::ListClassesCommand(const vxCmdArgs&) {
+    gameLocal->Print("%-24s %-24s %-6s %-6s\n", "Classname", "Superclass", "Type", "Subclasses");
+    gameLocal->Print("----------------------------------------------------------------------\n");
+    for (int i = 0; i < numTypes; i++) {
+        const vxClassRecord* c = typesByName[i];
+        gameLocal->Print("%-24s %-24s %6d %6d\n", c->classname, c->superclass, c->typeNum, c->lastChild - c->typeNum);
+    }
+    gameLocal->Print("...%d classes", numTypes);
+}
+
+vxClassRecord vxClass::Type("vxClass", "NULL", vxClass::eventCallbacks, vxClass::CreateAbstract,
+                            &vxClass::Spawn, &vxClass::Save, &vxClass::Restore);
+
+vxClassRecord* vxClass::GetType() const {
+    return &vxClass::Type;
+}
+
+const vxEventCallback vxClass::eventCallbacks[] = {
+    EVENT(EV_Remove, vxClass::Event_Remove)
+    EVENT(EV_ImmediateRemove, vxClass::Event_ImmediateRemove)
+END_CLASS
+
+vxClass::~vxClass() {
+    vxEvent::CancelEvents(this);
+}
+
+void vxClass::Event_ImmediateRemove() {
+    delete this;
+}
+
+void vxClass::Event_Remove() {
+    PostEventAfterMs(&EV_ImmediateRemove, 0);
+}

@@ -1,0 +1,45 @@
+// The game's console commands reach the class listings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameCommands.h"
+#include "game/gamesys/Class.h"
+#include "tests/support/CmdSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+
+namespace {
+
+class vxRecordingCmdSystem : public vxCmdSystemDouble {
+public:
+    struct Command {
+        std::string name;
+        cmdHandlerFn handler;
+        int flags;
+        std::string description;
+    };
+    std::vector<Command> added;
+    void AddCommand(const char* name, cmdHandlerFn handler, int flags, const char* description,
+                    argCompletionFn) override {
+        added.push_back({name, handler, flags, description});
+    }
+};
+
+TEST(GameCommandsTest, RegistersTheClassListingsAsGameCommands) {
+    vxRecordingCmdSystem commands;
+    vxScopedGlobal<vxCmdSystem> installed(cmdSystem, &commands);
+    vxGameCommands::Register();
+    ASSERT_EQ(commands.added.size(), 2u);
+    EXPECT_EQ(commands.added[0].name, "game_memory");
+    EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
+    EXPECT_EQ(commands.added[0].description, "displays game class info");
+    EXPECT_EQ(commands.added[1].name, "listClasses");
+    EXPECT_EQ(commands.added[1].handler, &vxClass::ListClassesCommand);
+    EXPECT_EQ(commands.added[1].description, "lists game classes");
+    for (const auto& c : commands.added) {
+        EXPECT_EQ(c.flags, CMDF_GAME);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Runs the game tests with the core library started under the recording common object.
+#include <gtest/gtest.h>
+
+#include "core/lib/Lib.h"
+#include "tests/support/TestCommon.h"
+
+#ifdef VX_GAME_CORE_ONLY
+// Without the engine core the test program owns the engine's globals.
+#include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
+vxCommon* common = &testCommon;
+vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
+#endif
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    common = &testCommon;
+    vxLib::common = &testCommon;
+    vxLib::Init();
+    int result = RUN_ALL_TESTS();
+    vxLib::ShutDown();
+    return result;
+}
