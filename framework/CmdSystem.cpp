@@ -174,9 +174,11 @@ void vxCmdSystemLocal::Init() {
     AddCommand("parse", Parse_f, CMDF_SYSTEM, "prints tokenized string");
     AddCommand("wait", Wait_f, CMDF_SYSTEM, "delays remaining buffered commands one or more frames");
 
+    // A start is clean whatever the last run left: no text, no wait pending.
     completionString = "*";
     textLength = 0;
     textStart = 0;
+    wait = 0;
     // Queued arguments belong to marker lines of the text just dropped.
     tokenizedCmds.Clear();
     execRegions.Clear();

@@ -32,7 +32,7 @@ tsan_tests=(
   StrTempText.RingsArePerThread
 )
 echo "test: the threaded tests under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
 
 # Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
 # corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in

@@ -16,6 +16,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Threads.h"
 #include "framework/files/FileSystemLocal.h"
+#include "tests/support/TempFolder.h"
 
 inline void WriteBenchText(const std::string& name, const char* text) {
     FILE* f = fopen(name.c_str(), "wb");
@@ -24,11 +25,10 @@ inline void WriteBenchText(const std::string& name, const char* text) {
     fclose(f);
 }
 
-// A new folder from a mkdtemp pattern, holding base/default.cfg; answers its path.
-inline std::string MakeBaseFolder(const char* pattern) {
-    std::vector<char> name(pattern, pattern + strlen(pattern) + 1);
-    if (!mkdtemp(name.data())) abort();
-    const std::string root = name.data();
+// A new temporary folder holding base/default.cfg; answers its path.
+inline std::string MakeBaseFolder(const char* name) {
+    const std::string root = vxTempFolder::Create(name);
+    if (root.empty()) abort();
     mkdir((root + "/base").c_str(), 0777);
     WriteBenchText(root + "/base/default.cfg", "// defaults\n");
     return root;
@@ -66,8 +66,7 @@ inline bool StartFileSystemAt(const std::string& root) {
 }
 
 inline void RemoveBaseFolder(const std::string& root) {
-    const std::string command = "rm -rf '" + root + "'";
-    if (system(command.c_str()) != 0) perror("rm");
+    if (!vxTempFolder::RemoveTree(root)) perror("remove");
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include "framework/files/File.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -80,11 +81,10 @@ public:
     static const int SIZE = 1 << 20;
 
     BenchArchive() {
-        char pattern[] = "/tmp/vx_bench_zip_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        folder = vxTempFolder::Create("vx_bench_zip");
+        if (folder.empty()) {
             return;
         }
-        folder = pattern;
         path = folder + "/bench.pk4";
         std::string data(SIZE, '\0');
         uint32_t seed = 1;
@@ -105,8 +105,7 @@ public:
     }
     ~BenchArchive() {
         if (!folder.empty()) {
-            unlink(path.c_str());
-            rmdir(folder.c_str());
+            vxTempFolder::RemoveTree(folder);
         }
     }
 

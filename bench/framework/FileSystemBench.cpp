@@ -27,7 +27,7 @@ struct BigFile {
     bool startedFileSystem = false;
 
     BigFile() {
-        root = MakeBaseFolder("/tmp/vx_fsbench_XXXXXX");
+        root = MakeBaseFolder("vx_fsbench");
         path = root + "/base/big.bin";
         std::vector<char> chunk(1 << 20);
         for (size_t i = 0; i < chunk.size(); i++) chunk[i] = static_cast<char>(i * 31);

@@ -99,7 +99,7 @@ struct Pk4Archives {
     bool startedFileSystem = false;
 
     Pk4Archives() {
-        root = MakeBaseFolder("/tmp/vx_pk4bench_XXXXXX");
+        root = MakeBaseFolder("vx_pk4bench");
         const std::string base = root + "/base";
         WriteBig(base + "/pak_big.pk4");
         smallPath = base + "/pak_small.pk4";

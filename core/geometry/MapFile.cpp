@@ -271,54 +271,60 @@ unsigned int vxMapBrush::GetGeometryCRC() const {
 vxMapPatch::vxMapPatch(int maxPatchWidth, int maxPatchHeight)
     : vxMapPrimitive(TYPE_PATCH), vxSurface_Patch(maxPatchWidth, maxPatchHeight) {}
 
-vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivided, float version) {
-    if (!src.ExpectTokenString("{")) {
-        return nullptr;
-    }
-    vxToken materialToken;
-    if (!src.ReadToken(&materialToken)) {
-        src.Error("vxMapPatch::Parse: unexpected EOF");
-        return nullptr;
-    }
+namespace {
+
+// The size and subdivision numbers after a patch's material.
+struct PatchHeader {
+    int width = 0;
+    int height = 0;
+    int horizontal = 0;
+    int vertical = 0;
+};
+
+bool ReadPatchHeader(vxLexer& src, bool subdivided, PatchHeader& header) {
     float info[7] = {};
     if (!ReadRow(src, subdivided ? 7 : 5, info)) {
         src.Error(subdivided ? "vxMapPatch::Parse: unable to Parse patchDef3 info"
                              : "vxMapPatch::Parse: unable to parse patchDef2 info");
-        return nullptr;
+        return false;
     }
-    const int width = vxMath::FloatToIntSat(info[0]);
-    const int height = vxMath::FloatToIntSat(info[1]);
+    header.width = vxMath::FloatToIntSat(info[0]);
+    header.height = vxMath::FloatToIntSat(info[1]);
     // A bad size in a file is a load error, not the end of the program. A control grid wider
     // than a subdivided grid may grow could never be subdivided, so that is the cap.
     const int maxSize = vxSurface_Patch::MAX_SUBDIVIDED_SIZE;
-    if (width < 1 || height < 1 || width > maxSize || height > maxSize) {
-        src.Error("vxMapPatch::Parse: invalid patch size %d x %d", width, height);
-        return nullptr;
+    if (header.width < 1 || header.height < 1 || header.width > maxSize || header.height > maxSize) {
+        src.Error("vxMapPatch::Parse: invalid patch size %d x %d", header.width, header.height);
+        return false;
     }
-    const int horizontal = subdivided ? vxMath::FloatToIntSat(info[2]) : 0;
-    const int vertical = subdivided ? vxMath::FloatToIntSat(info[3]) : 0;
-    if (subdivided && (!SubdivisionFits(horizontal, width) || !SubdivisionFits(vertical, height))) {
-        src.Error("vxMapPatch::Parse: invalid patch subdivisions %d x %d", horizontal, vertical);
-        return nullptr;
+    header.horizontal = subdivided ? vxMath::FloatToIntSat(info[2]) : 0;
+    header.vertical = subdivided ? vxMath::FloatToIntSat(info[3]) : 0;
+    if (subdivided &&
+        (!SubdivisionFits(header.horizontal, header.width) || !SubdivisionFits(header.vertical, header.height))) {
+        src.Error("vxMapPatch::Parse: invalid patch subdivisions %d x %d", header.horizontal, header.vertical);
+        return false;
     }
+    return true;
+}
 
-    // The points are gathered before the patch is made, so a size the file does not back
-    // with points cannot allocate more than the file holds.
-    vxList<vxDrawVert> points(16);
+// The control points, column by column as the file lists them. They are gathered before the
+// patch is made, so a size the file does not back with points cannot allocate more than the
+// file holds.
+bool ReadControlPoints(vxLexer& src, const PatchHeader& header, const vxVec3& origin, vxList<vxDrawVert>& points) {
     if (!src.ExpectTokenString("(")) {
         src.Error("vxMapPatch::Parse: bad patch vertex data");
-        return nullptr;
+        return false;
     }
-    for (int j = 0; j < width; j++) {
+    for (int j = 0; j < header.width; j++) {
         if (!src.ExpectTokenString("(")) {
             src.Error("vxMapPatch::Parse: bad vertex row data");
-            return nullptr;
+            return false;
         }
-        for (int i = 0; i < height; i++) {
+        for (int i = 0; i < header.height; i++) {
             float v[5];
             if (!ReadRow(src, 5, v)) {
                 src.Error("vxMapPatch::Parse: bad vertex column data");
-                return nullptr;
+                return false;
             }
             vxDrawVert vert = {};
             vert.position = vxVec3(v[0], v[1], v[2]) - origin;
@@ -330,20 +336,63 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
         }
         if (!src.ExpectTokenString(")")) {
             src.Error("vxMapPatch::Parse: unable to parse patch control points");
-            return nullptr;
+            return false;
         }
     }
     if (!src.ExpectTokenString(")")) {
         src.Error("vxMapPatch::Parse: unable to parse patch control points, no closure");
+        return false;
+    }
+    return true;
+}
+
+// The key and value pairs up to the patch's closing brace, then the primitive's own.
+bool ReadPatchPairs(vxLexer& src, vxDict& epairs) {
+    vxToken token;
+    for (;;) {
+        if (!src.ReadToken(&token)) {
+            src.Error("vxMapPatch::Parse: unexpected EOF");
+            return false;
+        }
+        if (token == "}") {
+            break;
+        }
+        if (token.type == TOKEN_STRING) {
+            vxToken value;
+            if (!src.ExpectTokenType(TOKEN_STRING, 0, &value)) {
+                return false;
+            }
+            epairs.Set(token.c_str(), value.c_str());
+        }
+    }
+    return src.ExpectTokenString("}");
+}
+
+}  // namespace
+
+vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivided, float version) {
+    if (!src.ExpectTokenString("{")) {
+        return nullptr;
+    }
+    vxToken materialToken;
+    if (!src.ReadToken(&materialToken)) {
+        src.Error("vxMapPatch::Parse: unexpected EOF");
+        return nullptr;
+    }
+    PatchHeader header;
+    vxList<vxDrawVert> points(16);
+    if (!ReadPatchHeader(src, subdivided, header) || !ReadControlPoints(src, header, origin, points)) {
         return nullptr;
     }
 
+    const int width = header.width;
+    const int height = header.height;
     std::unique_ptr<vxMapPatch> patch(new vxMapPatch(width, height));
     patch->SetSize(width, height);
     MaterialName(materialToken, version, patch->material);
     if (subdivided) {
-        patch->horizontalSubdivisions = horizontal;
-        patch->verticalSubdivisions = vertical;
+        patch->horizontalSubdivisions = header.horizontal;
+        patch->verticalSubdivisions = header.vertical;
         patch->explicitSubdivision = true;
     }
     // The file lists the grid column by column.
@@ -352,25 +401,7 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
             patch->vertices[i * width + j] = points[j * height + i];
         }
     }
-
-    vxToken token;
-    for (;;) {
-        if (!src.ReadToken(&token)) {
-            src.Error("vxMapPatch::Parse: unexpected EOF");
-            return nullptr;
-        }
-        if (token == "}") {
-            break;
-        }
-        if (token.type == TOKEN_STRING) {
-            vxToken value;
-            if (!src.ExpectTokenType(TOKEN_STRING, 0, &value)) {
-                return nullptr;
-            }
-            patch->epairs.Set(token.c_str(), value.c_str());
-        }
-    }
-    if (!src.ExpectTokenString("}")) {
+    if (!ReadPatchPairs(src, patch->epairs)) {
         return nullptr;
     }
     return patch.release();

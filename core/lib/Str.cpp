@@ -1,6 +1,6 @@
 // vxStr storage, assignment, search, editing, comparison and formatting, the rotating
-// buffers for temporary texts, and the path, colour-escape, number, UTF-8 and string-list
-// operations.
+// buffers for temporary texts, and the colour-escape, number and string-list operations.
+// Paths are in StrPath.cpp, UTF-8 in StrUtf8.cpp.
 #include "core/lib/Str.h"
 
 #include <locale.h>
@@ -10,16 +10,16 @@
 
 #include "core/lib/Color.h"
 #include "core/lib/List.h"
+#include "core/lib/Str_Private.h"
 
 namespace {
+
+using namespace vxStrPrivate;
 
 const int TEMP_TEXT_SIZE = 16384;
 const int TEMP_TEXT_COUNT = 4;  // must stay a power of two for the index mask
 const int FORMAT_BUFFER_SIZE = 32000;
 
-inline byte ToUpperAscii(byte c) { return (c >= 'a' && c <= 'z') ? static_cast<byte>(c - ('a' - 'A')) : c; }
-inline byte ToLowerAscii(byte c) { return (c >= 'A' && c <= 'Z') ? static_cast<byte>(c + ('a' - 'A')) : c; }
-inline byte FoldPath(byte c) { return c == '\\' ? '/' : ToLowerAscii(c); }
 
 // Case-insensitive match as the searches and filters define it: upper-case forms equal.
 inline bool CharsMatch(byte a, byte b, bool caseSensitive) {
@@ -27,8 +27,6 @@ inline bool CharsMatch(byte a, byte b, bool caseSensitive) {
 }
 
 inline bool IsColorEscapeAt(const byte* p) { return p[0] == '^' && p[1] != '\0' && p[1] != ' '; }
-
-inline bool IsPathSeparator(byte c) { return c == '/' || c == '\\'; }
 
 bool HasPathSeparator(const byte* text) {
     for (; *text; text++) {
@@ -38,8 +36,6 @@ bool HasPathSeparator(const byte* text) {
     }
     return false;
 }
-
-const byte* Bytes(const char* text) { return reinterpret_cast<const byte*>(text); }
 
 // Cuts trailing '0's and then trailing '.'s of a fixed-point number text ending at n.
 int CutTrailingZeros(char* text, int n) {
@@ -852,174 +848,6 @@ const char* vxStr::FloatArrayToString(const float* values, int count, int precis
     return buffer;
 }
 
-// ---- paths and file names ----
-
-vxStr& vxStr::BackSlashesToSlashes() {
-    for (int i = 0; i < length; i++) {
-        if (data[i] == '\\') {
-            data[i] = '/';
-        }
-    }
-    return *this;
-}
-
-vxStr& vxStr::StripFileExtension() {
-    const int dot = Last('.');
-    if (dot >= 0) {
-        Truncate(dot);
-    }
-    return *this;
-}
-
-vxStr& vxStr::StripFromFirstDot() {
-    const int dot = Find('.');
-    if (dot >= 0) {
-        Truncate(dot);
-    }
-    return *this;
-}
-
-vxStr& vxStr::SetFileExtension(const char* extension) {
-    StripFileExtension();
-    if (extension[0] != '.') {
-        Append('.');
-    }
-    *this += extension;
-    return *this;
-}
-
-vxStr& vxStr::DefaultFileExtension(const char* extension) {
-    if (Find('.') >= 0) {
-        return *this;
-    }
-    if (extension[0] != '.') {
-        Append('.');
-    }
-    *this += extension;
-    return *this;
-}
-
-void vxStr::AppendPath(const char* text) {
-    if (!text || !text[0]) {
-        return;
-    }
-    // Growth would release a text that lies inside this string.
-    vxStr copy;
-    if (IsOwnText(text)) {
-        copy = text;
-        text = copy.data;
-    }
-    const int textLength = static_cast<int>(strlen(text));
-    Reserve(length + textLength + 2);
-    int n = length;
-    // Only a '/' counts as a trailing separator here; an empty string gets none.
-    if (n > 0 && data[n - 1] != '/') {
-        data[n++] = '/';
-    }
-    if (text[0] == '/') {
-        text++;
-    }
-    for (; *text; text++) {
-        data[n++] = *text == '\\' ? '/' : *text;
-    }
-    data[n] = '\0';
-    length = n;
-}
-
-vxStr& vxStr::PrefixIfRelative(const char* base) {
-    if (length > 0 && IsPathSeparator(data[0])) {
-        return *this;
-    }
-    vxStr joined(base);
-    joined.AppendStr(*this);
-    *this = joined;
-    return *this;
-}
-
-vxStr& vxStr::StripFilename() {
-    int pos = length - 1;
-    while (pos > 0 && !IsPathSeparator(data[pos])) {
-        pos--;
-    }
-    Truncate(pos < 0 ? 0 : pos);
-    return *this;
-}
-
-namespace {
-
-// Start of the last path component: just after the last separator, 0 when there is none.
-// Starting one short of the end never looks at the last character.
-int PathComponentStart(const char* text, int start) {
-    int pos = start;
-    while (pos > 0 && !IsPathSeparator(text[pos - 1])) {
-        pos--;
-    }
-    return pos;
-}
-
-}  // namespace
-
-vxStr& vxStr::StripPath() {
-    Assign(data + PathComponentStart(data, length));
-    return *this;
-}
-
-void vxStr::ExtractFilePath(vxStr& dest) const { Left(PathComponentStart(data, length), dest); }
-
-// A trailing separator stays in the name: 'a/b/' gives 'b/'.
-void vxStr::ExtractFileName(vxStr& dest) const { Right(length - PathComponentStart(data, length - 1), dest); }
-
-void vxStr::ExtractFileBase(vxStr& dest) const {
-    int start = PathComponentStart(data, length - 1);
-    if (start < 0) {
-        start = 0;  // the empty string
-    }
-    int end = start;
-    while (end < length && data[end] != '.') {
-        end++;
-    }
-    MidInto(start, end - start, dest);
-}
-
-// Separators are not considered, and a dot in the last position is never found.
-void vxStr::ExtractFileExtension(vxStr& dest) const {
-    int pos = length - 1;
-    while (pos > 0 && data[pos - 1] != '.') {
-        pos--;
-    }
-    if (pos <= 0) {
-        dest.MakeEmpty();
-        return;
-    }
-    Right(length - pos, dest);
-}
-
-void vxStr::CanonicalMediaName(const char* name, vxStr& dest) {
-    dest.MakeEmpty();
-    for (const byte* t = Bytes(name); *t && *t != '.'; t++) {
-        dest.Append(static_cast<char>(FoldPath(*t)));
-    }
-}
-
-// The extension's first character (normally its dot) is never compared. An empty extension,
-// or a name no longer than the extension, never matches.
-bool vxStr::EndsWithNoCase(const char* name, const char* extension) {
-    const int nameLength = static_cast<int>(strlen(name));
-    const int extensionLength = static_cast<int>(strlen(extension));
-    if (extensionLength == 0 || nameLength <= extensionLength) {
-        return false;
-    }
-    const int count = extensionLength - 1;
-    const byte* n = Bytes(name) + nameLength - count;
-    const byte* e = Bytes(extension) + 1;
-    for (int i = 0; i < count; i++) {
-        if (ToLowerAscii(n[i]) != ToLowerAscii(e[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // ---- colour escapes ----
 
 const vxVec4* vxStr::ColorForIndex(int index) { return &colorEscapeTable[index & (COLOR_TABLE_SIZE - 1)]; }
@@ -1123,127 +951,6 @@ vxStr vxStr::FormatNumber(int number) {
         text.Insert(' ', 0);
     }
     return text;
-}
-
-// ---- UTF-8 ----
-
-namespace {
-
-// Trail bytes after the lead bytes 192 to 255; 248 and up are the obsolete five- and six-byte forms.
-const byte utf8TrailCounts[64] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
-};
-// Value bits of a lead byte, by its trail count.
-const uint32_t utf8LeadMasks[6] = {0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-
-inline bool IsContinuation(byte c) { return (c & 0xC0) == 0x80; }
-
-}  // namespace
-
-// Two- and three-byte sequences are accepted by their form alone (overlong forms and
-// surrogates pass); four bytes and more count as not UTF-8. A sequence that would run past
-// the maximum length is rejected without reading beyond it.
-bool vxStr::IsValidUTF8(const byte* bytes, int maxLength, int& encoding) {
-    encoding = UTF8_PURE_ASCII;
-    // A text shorter than four bytes is never taken to have the mark.
-    const bool bom = maxLength >= 4 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-    const int multiByteEncoding = bom ? UTF8_ENCODED_BOM : UTF8_ENCODED_NO_BOM;
-    if (maxLength < 1 || bytes[0] == 0) {
-        return true;
-    }
-    int i = 0;
-    while (i < maxLength && bytes[i] != 0) {
-        const byte c = bytes[i];
-        if (c < 0x80) {
-            i++;
-            continue;
-        }
-        int trail;
-        if ((c & 0xE0) == 0xC0) {
-            trail = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            trail = 2;
-        } else {
-            encoding = bom ? UTF8_INVALID_BOM : UTF8_INVALID;
-            return false;
-        }
-        for (int k = 1; k <= trail; k++) {
-            // Compared as a difference so a maximum length near INT_MAX cannot overflow.
-            if (k >= maxLength - i || bytes[i + k] == 0 || !IsContinuation(bytes[i + k])) {
-                return false;
-            }
-        }
-        encoding = multiByteEncoding;
-        i += trail + 1;
-    }
-    return true;
-}
-
-int vxStr::UTF8Length(const byte* bytes) {
-    int count = 0;
-    int i = 0;
-    while (bytes[i] != 0) {
-        int step = bytes[i] >= 192 ? 1 + utf8TrailCounts[bytes[i] - 192] : 1;
-        i++;
-        // A sequence cut short by the terminator ends at it.
-        for (step--; step > 0 && bytes[i] != 0; step--) {
-            i++;
-        }
-        count++;
-    }
-    return count;
-}
-
-// Continuation bytes are not checked. A sequence cut short by the terminator gives the bits
-// read so far and leaves the index on the terminator.
-uint32_t vxStr::UTF8Char(const byte* bytes, int& index) {
-    if (index < 0) {
-        index++;
-        return 0;
-    }
-    const byte c = bytes[index];
-    if (c < 0x80) {
-        index++;  // the terminator too is returned and stepped over
-        return c;
-    }
-    if (c < 0xC0) {
-        index++;  // a stray continuation byte
-        return c & 0x7F;
-    }
-    const int trail = utf8TrailCounts[c - 192];
-    uint32_t value = c & utf8LeadMasks[trail];
-    int i = index + 1;
-    for (int k = 0; k < trail && bytes[i] != 0; k++, i++) {
-        value = value * 64 + (bytes[i] & 0x3F);
-    }
-    index = i;
-    return value;
-}
-
-// Code points are not checked for the Unicode range or surrogates. The code point 0 appends
-// nothing: a string never holds a 0 byte before its terminator.
-void vxStr::AppendUTF8(uint32_t c) {
-    if (c == 0) {
-        return;
-    }
-    if (c < 0x80) {
-        Append(static_cast<char>(c));
-    } else if (c < 0x800) {
-        Append(static_cast<char>(0xC0 | (c >> 6)));
-        Append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        Append(static_cast<char>(0xE0 | (c >> 12)));
-        Append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        Append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x200000) {
-        Append(static_cast<char>(0xF0 | (c >> 18)));
-        Append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        Append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        Append(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        Append('?');
-    }
 }
 
 // ---- lists of strings ----

@@ -232,6 +232,10 @@ private:
     static parserDefine_t* AllocDefine(const char* name, bool cleared);
     bool DefineDirective(parserDefine_t** made);
     bool CheckParameterListEnd(parserDefine_t* define);
+    // The parameter names after "(", separated by ",", up to ")".
+    bool ReadDefineParameters(parserDefine_t* define);
+    // The body from token, its first token, to the end of the logical line.
+    bool ReadDefineBody(parserDefine_t* define, const vxToken& first);
 
     bool IncludeDirective();
     bool UndefDirective();

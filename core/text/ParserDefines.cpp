@@ -281,45 +281,55 @@ bool vxParser::DefineDirective(parserDefine_t** made) {
     // A "(" right after the name opens the parameter list; after white space it is body.
     // Parameters and body tokens belong to the define (already in the table) from the start.
     if (token == "(" && !std::less<const char*>()(token.whiteSpaceStart, token.whiteSpaceEnd)) {
-        if (!CheckParameterListEnd(define)) {
-            vxToken** parmTail = &define->parms;
-            for (;;) {
-                if (!ReadLineToken(&token)) {
-                    Error("expected define parameter");
-                    return false;
-                }
-                if (token.type != TOKEN_NAME) {
-                    Error("invalid define parameter");
-                    return false;
-                }
-                if (FindDefineParameter(define, token.c_str()) >= 0) {
-                    Error("two the same define parameters");
-                    return false;
-                }
-                vxToken* parm = new vxToken(token);
-                parm->ClearTokenWhiteSpace();
-                parm->flags = 0;
-                parm->next = nullptr;
-                *parmTail = parm;
-                parmTail = &parm->next;
-                define->numParms++;
-                if (!ReadLineToken(&token)) {
-                    Error("define parameters not terminated");
-                    return false;
-                }
-                if (token == ")") {
-                    break;
-                }
-                if (token != ",") {
-                    Error("define not terminated");
-                    return false;
-                }
-            }
+        if (!CheckParameterListEnd(define) && !ReadDefineParameters(define)) {
+            return false;
         }
         if (!ReadLineToken(&token)) {
             return true;
         }
     }
+    return ReadDefineBody(define, token);
+}
+
+bool vxParser::ReadDefineParameters(parserDefine_t* define) {
+    vxToken token;
+    vxToken** parmTail = &define->parms;
+    for (;;) {
+        if (!ReadLineToken(&token)) {
+            Error("expected define parameter");
+            return false;
+        }
+        if (token.type != TOKEN_NAME) {
+            Error("invalid define parameter");
+            return false;
+        }
+        if (FindDefineParameter(define, token.c_str()) >= 0) {
+            Error("two the same define parameters");
+            return false;
+        }
+        vxToken* parm = new vxToken(token);
+        parm->ClearTokenWhiteSpace();
+        parm->flags = 0;
+        parm->next = nullptr;
+        *parmTail = parm;
+        parmTail = &parm->next;
+        define->numParms++;
+        if (!ReadLineToken(&token)) {
+            Error("define parameters not terminated");
+            return false;
+        }
+        if (token == ")") {
+            return true;
+        }
+        if (token != ",") {
+            Error("define not terminated");
+            return false;
+        }
+    }
+}
+
+bool vxParser::ReadDefineBody(parserDefine_t* define, const vxToken& first) {
+    vxToken token = first;
     vxToken** bodyTail = &define->tokens;
     vxToken* last = nullptr;
     do {

@@ -8,7 +8,7 @@
 //   FileSystemAddon.cpp  addon definitions, map lookups, the game library
 //   FileSystemBackground.cpp the background read and download thread
 //   FileSystemPaths.cpp  path conversion and name comparison
-//   FileSystemOpen.cpp   opening and reading files
+//   FileSystemOpen.cpp   opening and reading files, FindFile and FileIsInPAK
 //   FileSystemWrite.cpp  writing and appending, whole files replaced through a temporary file
 //   FileSystemCopy.cpp   copying, removing, temporary files
 //   FileSystemPak.cpp    pk4 archives, the mod list, download validation
@@ -257,7 +257,7 @@ private:
     // Ends the program when the search list does not exist.
     void CheckInitialized() const;
 
-    // pk4 archives (FileSystemPak.cpp).
+    // pk4 archives (FileSystemPak.cpp; PackHoldsGameCode in FileSystemOpen.cpp).
     vxPack* LoadZipFile(const char* path);
     vxAddonInfo* ReadAddonDef(vxPack* pak, const vxPackEntry* entry);
     vxStr ModDescription(const char* mod);
@@ -278,7 +278,7 @@ private:
     bool AllPacksIndexIsCurrent() const;
     void BuildAllPacksIndex();
 
-    // Listings and the directory cache (FileSystemPak.cpp).
+    // Listings and the directory cache (FileSystemListing.cpp).
     void GetExtensionList(const char* extension, vxList<vxStr>& extensionList) const;
     int GetFileList(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
                     vxHashIndex& hashIndex, bool fullRelativePath, const char* gamedir = nullptr);
@@ -293,8 +293,8 @@ private:
     // when the folder cannot be read. Valid until the next listing or ClearDirCache.
     const vxList<vxStr>* CachedOSFiles(const char* directory, const char* extension);
 
-    // ---- Packs and listings (owned by the pk4/listing work: FileSystemPak.cpp,
-    // FileSystemListing.cpp).
+    // The entry index (FileSystemPak.cpp) and the listings' pack and host walks
+    // (FileSystemListing.cpp).
     // Reads the central directory into the pack's entries and the CRCs the checksum covers;
     // the number of entries read, fewer than the pack's count when a record is damaged.
     int IndexZipEntries(vxPack* pak, vxList<byte>& crcs);
@@ -303,6 +303,7 @@ private:
     // Lists the entries of one pack directly inside a folder.
     void AddPackEntries(const vxPack* pak, const char* relativePath, const vxList<vxStr>& extensions,
                         vxList<vxStr>& list, vxHashIndex& hashIndex, bool fullRelativePath) const;
+
     // ---- end of packs and listings
 
 public:
@@ -358,6 +359,9 @@ private:
     static bool FileAllowedFromDir(const char* path);
     vxFile_Permanent* MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode,
                                         bool sync, int length) const;
+    void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
+
+    // Writing (FileSystemWrite.cpp).
     // The base folder a write or remove under the named variable goes to.
     const char* WriteBaseFolder(const char* basePathVariable) const;
     // Whether the existing folders of a host path below a base folder stay inside it; false,
@@ -366,7 +370,6 @@ private:
     // The host path of a write under a base-path variable, with its folders created; empty,
     // after a warning, for a path that must not be written (unsafe, through a link).
     vxStr PrepareWritePath(const char* operation, const char* relativePath, const char* basePath);
-    void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
 
     // Removing (FileSystemCopy.cpp).
     // RemoveDir and RemoveDirTree: a game folder below fs_devpath, else below fs_savepath.

@@ -132,7 +132,6 @@ protected:
 
     void SetUp() override {
         cmdSystem->Init();
-        cmdSystem->BufferCommandText(EXEC_NOW, "wait 0");  // a count left by an earlier test
         cmdSystem->AddCommand("rec", Rec_f, CMDF_GAME, "records its arguments");
         testMultiplayer = false;
         ran.clear();
@@ -365,6 +364,16 @@ TEST_F(CmdSystemTest, WaitDelaysTheRestOfTheBuffer) {
         }
         EXPECT_EQ(ran, Lines({"go"})) << c.text;
     }
+}
+
+// A new start forgets a wait the last run left pending, so no test sees another's count.
+TEST_F(CmdSystemTest, InitDropsAPendingWait) {
+    RunText("wait 5\n");
+    cmdSystem->Shutdown();
+    cmdSystem->Init();
+    cmdSystem->AddCommand("rec", Rec_f, CMDF_GAME, "records its arguments");
+    RunText("rec go\n");
+    EXPECT_EQ(ran, Lines({"go"}));
 }
 
 TEST_F(CmdSystemTest, WaitIsNotUsedUpWhileTheBufferIsEmpty) {

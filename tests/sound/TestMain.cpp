@@ -12,12 +12,12 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/vx_sound_XXXXXX";
-    const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
-    const std::string config = folder + "/alsoft.conf";
+    vxTempFolder folder("vx_sound");
+    const std::string config = (folder.Created() ? folder.Path() : std::string("/tmp")) + "/alsoft.conf";
     if (FILE* f = fopen(config.c_str(), "w")) {
         fputs("[general]\ndrivers = wave\ndither = false\n[wave]\nfile =\n", f);
         fclose(f);
@@ -36,6 +36,5 @@ int main(int argc, char** argv) {
     cmdSystem->Shutdown();
     vxLib::ShutDown();
     remove(config.c_str());
-    remove(folder.c_str());
     return result;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 struct RunResult {
@@ -28,9 +30,8 @@ struct RunResult {
 class EngineStartTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_engine");
+        ASSERT_FALSE(folder.empty());
         mkdir((folder + "/base").c_str(), 0777);
         WriteFile("base/editor.cfg", "echo MARK_editor\n");
         WriteFile("base/default.cfg", "echo MARK_default\n");
@@ -41,8 +42,7 @@ protected:
         WriteFile("config/korvath/vorn3.cfg", "echo MARK_user\n");
     }
     void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
     }
 
     void WriteFile(const std::string& name, const std::string& text) {

@@ -18,20 +18,20 @@
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class HostFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx_hostfiles_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_hostfiles");
+        ASSERT_FALSE(folder.empty());
         testCommon.Reset();
     }
     void TearDown() override {
         cvarSystem->SetCVarBool("fs_debug", false);
-        EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }

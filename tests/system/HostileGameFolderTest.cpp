@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class HostileGameFolderTest : public testing::Test {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/vx_hostile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_hostile");
+        ASSERT_FALSE(folder.empty());
         Put("base/default.cfg", "echo MARK_default\n");
         Put("base/autoexec.cfg", "echo MARK_autoexec\n");
         Put("config/korvath/config.spec", "");
@@ -39,8 +39,7 @@ public:
         Put("outside/autoexec.cfg", "echo MARK_outside\n");
     }
     void TearDown() override {
-        const std::string command = "chmod -R u+w '" + folder + "' 2>/dev/null; rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
     }
 
     void Put(const std::string& name, const std::string& text) {

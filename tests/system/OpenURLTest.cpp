@@ -19,6 +19,7 @@
 #include "framework/Sys.h"
 #include "framework/System.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -48,12 +49,11 @@ std::string WaitForText(const std::string& path, int milliseconds) {
 class OpenURLTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx_openurl_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_openurl");
+        ASSERT_FALSE(folder.empty());
         testCommon.Reset();
     }
-    void TearDown() override { EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0); }
+    void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
 
     std::string folder;
 };

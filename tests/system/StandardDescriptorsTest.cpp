@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 std::string DescriptorTarget(pid_t pid, int fd) {
@@ -25,9 +27,8 @@ std::string DescriptorTarget(pid_t pid, int fd) {
 }
 
 TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
-    char pattern[] = "/tmp/vx_stdio_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = vxTempFolder::Create("vx_stdio");
+    ASSERT_FALSE(folder.empty());
     const std::string outputPath = folder + "/output.txt";
     ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
     std::ofstream(folder + "/base/default.cfg") << "\n";
@@ -60,7 +61,7 @@ TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
     EXPECT_EQ(DescriptorTarget(pid, 2), "/dev/null");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+    EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/lib/Str.h"
 #include "framework/System.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ TEST(SystemPathsTest, ConfigurationAndSaveFoldersFollowXdg) {
 TEST(SystemPathsTest, BaseFolderFromCurrentFolderThenExecutable) {
     char previous[1024];
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    char pattern[] = "/tmp/vx_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = vxTempFolder::Create("vx_paths");
+    ASSERT_FALSE(folder.empty());
     ASSERT_EQ(chdir(folder.c_str()), 0);
 
     testCommon.Reset();
@@ -94,8 +94,7 @@ TEST(SystemPathsTest, BaseFolderFromCurrentFolderThenExecutable) {
     EXPECT_TRUE(testCommon.warnings.empty());
 
     ASSERT_EQ(chdir(previous), 0);
-    rmdir((folder + "/base").c_str());
-    rmdir(folder.c_str());
+    EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
 }
 
 TEST(SystemPathsTest, ExecutableFolderAndUnknownKinds) {

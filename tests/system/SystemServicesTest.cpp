@@ -23,6 +23,7 @@
 #include "framework/Sys.h"
 #include "framework/System.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -190,9 +191,8 @@ TEST(SystemServicesTest, StartProcessWithQuitWaitsForTheExit) {
 // The spawner starts the program itself, with its argument as one vector entry: no shell
 // ever reads the text.
 TEST(SystemServicesTest, SpawnProcessPassesOneArgumentWithoutAShell) {
-    char pattern[] = "/tmp/vx_spawn_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = vxTempFolder::Create("vx_spawn");
+    ASSERT_FALSE(folder.empty());
     const std::string script = folder + "/record.sh";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/args.tmp\"\n"
                              "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n";
@@ -216,7 +216,7 @@ TEST(SystemServicesTest, SpawnProcessPassesOneArgumentWithoutAShell) {
         CaptureStandardOutput([&] { started = Sys_SpawnProcess((folder + "/missing").c_str(), nullptr); });
     EXPECT_FALSE(started);
     EXPECT_EQ(out, "Sys_SpawnProcess: " + folder + "/missing: No such file or directory\n");
-    EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+    EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
 }
 
 }  // namespace

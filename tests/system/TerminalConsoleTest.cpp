@@ -22,6 +22,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/System.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -87,15 +88,14 @@ protected:
 
     void TearDownFolder() {
         if (!folder.empty()) {
-            EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+            EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
         }
     }
 
     // A game folder for the engine: the one configuration file it cannot start without.
     void MakeGameFolder() {
-        char pattern[] = "/tmp/vx_terminal_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_terminal");
+        ASSERT_FALSE(folder.empty());
         ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
         std::ofstream(folder + "/base/default.cfg") << "\n";
     }

@@ -16,6 +16,7 @@
 #include "core/geometry/MapFile.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -75,18 +76,15 @@ public:
 class MapFileWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vx_mapwrite_XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        files.root = pattern;
+        files.root = vxTempFolder::Create("vx_mapwrite");
+        ASSERT_FALSE(files.root.empty());
         saved = vxLib::fileSystem;
         vxLib::fileSystem = &files;
         testCommon.Reset();
     }
     void TearDown() override {
         vxLib::fileSystem = saved;
-        std::error_code ignored;
-        fs::remove_all(files.root, ignored);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(files.root));
     }
 
     // Reads a game path; fails the test on a parse error.

@@ -8,7 +8,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Angles.h"
-#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/CommonResetFixture.h"
 #include "tests/core/geometry/TraceModelTestSupport.h"
 #include "tests/support/TestCommon.h"
 

@@ -10,7 +10,7 @@
 #include "core/geometry/TraceModel.h"
 #include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
-#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/CommonResetFixture.h"
 #include "tests/core/geometry/TraceModelTestSupport.h"
 #include "tests/support/TestCommon.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/geometry/Winding2D.h"
 #include "core/math/Plane.h"
-#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/CommonResetFixture.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

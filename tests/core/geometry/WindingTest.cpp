@@ -9,7 +9,7 @@
 
 #include "core/geometry/Bounds.h"
 #include "core/geometry/Winding.h"
-#include "tests/core/geometry/CommonResetTest.h"
+#include "tests/core/geometry/CommonResetFixture.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

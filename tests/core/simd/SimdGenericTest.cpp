@@ -14,7 +14,7 @@
 #include "core/simd/Simd.h"
 #include "core/simd/Simd_Generic.h"
 #include "framework/Sys.h"
-#include "tests/core/simd/SimdRestartTest.h"
+#include "tests/core/simd/SimdRestartFixture.h"
 #include "tests/support/TestCommon.h"
 
 static const float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -16,7 +16,7 @@
 #include "core/simd/Simd.h"
 #include "core/simd/Simd_Generic.h"
 #include "core/simd/Simd_Test.h"
-#include "tests/core/simd/SimdRestartTest.h"
+#include "tests/core/simd/SimdRestartFixture.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

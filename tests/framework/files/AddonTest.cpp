@@ -9,7 +9,7 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/files/File.h"
 #include "tests/framework/files/FileSystemFixture.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 

@@ -13,7 +13,7 @@
 #include "framework/files/File.h"
 #include "tests/framework/files/FileSystemFixture.h"
 #include "tests/framework/files/LocalServer.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 
 namespace {
 

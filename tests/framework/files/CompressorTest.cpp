@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "tests/framework/files/CompressorSupport.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/files/DemoFile.h"
 #include "tests/framework/files/CompressorSupport.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"

@@ -19,8 +19,9 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "framework/files/ZipReaderPool.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -130,14 +131,12 @@ protected:
 
     void SetUp() override {
         testCommon.Reset();
-        char pattern[] = "/tmp/vx_zip_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_zip");
+        ASSERT_FALSE(folder.empty());
         archive = folder + "/pak000.pk4";
     }
     void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
     }
 
     void WriteGoodArchive() {

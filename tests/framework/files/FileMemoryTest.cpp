@@ -7,7 +7,7 @@
 
 #include "core/lib/BitMsg.h"
 #include "framework/files/File.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

@@ -11,7 +11,8 @@
 
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -30,13 +31,11 @@ protected:
 
     void SetUp() override {
         testCommon.Reset();
-        char pattern[] = "/tmp/vx_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = vxTempFolder::Create("vx_file");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
     }
     std::string Path(const char* name) const { return folder + "/" + name; }
     std::string Contents(const char* name) const {

@@ -21,13 +21,13 @@
 #include "framework/CmdSystem.h"
 #include "framework/files/FileSystemLocal.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 class FileSystemFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx_fs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = vxTempFolder::Create("vx_fs");
+        ASSERT_FALSE(root.empty());
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
         cmdSystem->Init();
@@ -49,8 +49,7 @@ protected:
     void TearDown() override {
         fileSystemLocal.Shutdown(false);
         cmdSystem->Shutdown();
-        const std::string command = "rm -rf '" + root + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(root));
     }
 
     // Writes a file below the temporary root, creating its folders.

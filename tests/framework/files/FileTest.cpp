@@ -13,8 +13,9 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
-#include "tests/framework/files/ErrorOf.h"
+#include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

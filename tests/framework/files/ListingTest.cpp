@@ -6,7 +6,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "tests/framework/files/FileSystemFixture.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/framework/files/FileSystemFixture.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 
 namespace {
 

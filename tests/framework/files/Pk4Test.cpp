@@ -11,7 +11,7 @@
 #include "framework/files/File.h"
 #include "framework/files/ZipReaderPool.h"
 #include "tests/framework/files/FileSystemFixture.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/math/MD4.h"
 #include "framework/files/File.h"
 #include "tests/framework/files/FileSystemFixture.h"
-#include "tests/framework/files/Pk4Writer.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
 
 namespace {
 

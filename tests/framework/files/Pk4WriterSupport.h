@@ -1,7 +1,7 @@
 // Builds small pk4 archives for the file-system tests with minizip's writer. An entry whose
 // name ends in '/' is written as an empty folder entry.
-#ifndef VX_TESTS_FRAMEWORK_FILES_PK4WRITER_H
-#define VX_TESTS_FRAMEWORK_FILES_PK4WRITER_H
+#ifndef VX_TESTS_FRAMEWORK_FILES_PK4WRITERSUPPORT_H
+#define VX_TESTS_FRAMEWORK_FILES_PK4WRITERSUPPORT_H
 
 #include <gtest/gtest.h>
 

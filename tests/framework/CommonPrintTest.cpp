@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 
 namespace {
@@ -17,6 +18,8 @@ void Flush(const char* text) { flushed.push_back(text); }
 class CommonPrintTest : public testing::Test {
 protected:
     void SetUp() override {
+        cmdSystem->Init();
+        cvarSystem->Init();
         flushed.clear();
         c = std::make_unique<vxCommonLocal>();
         buffer[0] = '\0';
@@ -24,6 +27,7 @@ protected:
     void TearDown() override {
         c->EndRedirect();
         cvarSystem->SetCVarBool("developer", false);
+        cmdSystem->Shutdown();
     }
 
     std::unique_ptr<vxCommonLocal> c;

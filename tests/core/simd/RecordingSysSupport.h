@@ -1,7 +1,7 @@
 // A system layer double for the SIMD tests: reports chosen feature bits and records the
 // floating-point mode requests.
-#ifndef VX_TESTS_CORE_SIMD_RECORDINGSYS_H
-#define VX_TESTS_CORE_SIMD_RECORDINGSYS_H
+#ifndef VX_TESTS_CORE_SIMD_RECORDINGSYSSUPPORT_H
+#define VX_TESTS_CORE_SIMD_RECORDINGSYSSUPPORT_H
 
 #include <cstdarg>
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 
 namespace {
@@ -22,6 +24,8 @@ void RaiseAgain(const char*) {
 
 void ErrorInsideError(bool fatal) {
     static char buffer[1];
+    cmdSystem->Init();
+    cvarSystem->Init();
     errorCommon = new vxCommonLocal;
     recurseFatal = fatal;
     errorCommon->BeginRedirect(buffer, sizeof(buffer), RaiseAgain);

@@ -1,7 +1,7 @@
 // A fixture for the geometry tests that read what the code printed: each test starts with an
 // empty common log.
-#ifndef VX_TESTS_CORE_GEOMETRY_COMMONRESETTEST_H
-#define VX_TESTS_CORE_GEOMETRY_COMMONRESETTEST_H
+#ifndef VX_TESTS_CORE_GEOMETRY_COMMONRESETFIXTURE_H
+#define VX_TESTS_CORE_GEOMETRY_COMMONRESETFIXTURE_H
 
 #include <gtest/gtest.h>
 

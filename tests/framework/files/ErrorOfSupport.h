@@ -1,6 +1,6 @@
 // Runs an action expected to end in Error or FatalError and answers the message it raised.
-#ifndef VX_TESTS_FRAMEWORK_FILES_ERROROF_H
-#define VX_TESTS_FRAMEWORK_FILES_ERROROF_H
+#ifndef VX_TESTS_FRAMEWORK_FILES_ERROROFSUPPORT_H
+#define VX_TESTS_FRAMEWORK_FILES_ERROROFSUPPORT_H
 
 #include <string>
 
