@@ -137,7 +137,7 @@ TEST(ImageDxtTest, BlocksRunByRowsAndEdgesAreCut) {
     }
     // The read position ends after the blocks the image uses; no size below 1 writes.
     vxBlockDecoder decoder;
-    byte out[16 * 4];
+    byte out[9 * 5 * 4];
     DecompressImageDXT1(&decoder, blocks.data(), out, 9, 5);
     EXPECT_EQ(decoder.inData, blocks.data() + 6 * DXT1_BLOCK_BYTES);
     EXPECT_EQ(decoder.width, 9);
