@@ -2,6 +2,7 @@
 // row, so edge blocks of images that are not a multiple of 4 never write past the image.
 #include "renderer/ImageDxt.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -56,8 +57,16 @@ void StoreBlock(const byte* block, byte* out, int width, int height, int bx, int
     const int y0 = by * 4;
     const int columns = width - x0 < 4 ? width - x0 : 4;
     const int rows = height - y0 < 4 ? height - y0 : 4;
-    for (int row = 0; row < rows; row++) {
-        memcpy(out + (static_cast<size_t>(y0 + row) * width + x0) * 4, block + row * 16, static_cast<size_t>(columns) * 4);
+    byte* dest = out + (static_cast<size_t>(y0) * width + x0) * 4;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    if (columns == 4) {
+        for (int row = 0; row < rows; row++, dest += stride) {
+            memcpy(dest, block + row * 16, 16);
+        }
+        return;
+    }
+    for (int row = 0; row < rows; row++, dest += stride) {
+        memcpy(dest, block + row * 16, static_cast<size_t>(columns) * 4);
     }
 }
 
@@ -112,9 +121,23 @@ void vxBlockDecoder::DecodeColorBlockFourColor(byte* colorBlock, bool forceFourC
         colors[2][3] = 255;
         colors[3][3] = 0;
     }
-    const size_t bytes = writeAlpha ? 4 : 3;
+    if (writeAlpha) {
+        for (int i = 0; i < DXT_BLOCK_PIXELS; i++) {
+            memcpy(colorBlock + i * 4, colors[(indices >> (2 * i)) & 3], 4);
+        }
+        return;
+    }
+    // Whole pixels merged under a mask of the alpha byte, the same on either byte order.
+    const byte alphaBytes[4] = {0, 0, 0, 0xFF};
+    uint32_t alphaMask;
+    memcpy(&alphaMask, alphaBytes, 4);
+    uint32_t words[4];
+    memcpy(words, colors, sizeof(words));
     for (int i = 0; i < DXT_BLOCK_PIXELS; i++) {
-        memcpy(colorBlock + i * 4, colors[(indices >> (2 * i)) & 3], bytes);
+        uint32_t pixel;
+        memcpy(&pixel, colorBlock + i * 4, 4);
+        pixel = (pixel & alphaMask) | (words[(indices >> (2 * i)) & 3] & ~alphaMask);
+        memcpy(colorBlock + i * 4, &pixel, 4);
     }
 }
 

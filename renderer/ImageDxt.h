@@ -4,6 +4,8 @@
 #ifndef VX_RENDERER_IMAGEDXT_H
 #define VX_RENDERER_IMAGEDXT_H
 
+#include <cstdint>
+
 #include "core/lib/Lib.h"
 
 const int DXT_BLOCK_PIXELS = 16;

@@ -1,6 +1,7 @@
 // DXT1 and DXT5 image decoding: ours against libsquish on the same 512 by 512 blocks, handed
 // to libsquish in its own byte order (16-bit endpoints and the colour index word
-// little-endian). libsquish is optional: without it only ours is measured.
+// little-endian). libsquish is optional: without it only ours is measured. It spreads an image
+// over OpenMP threads, so the times are wall-clock; OMP_NUM_THREADS=1 compares one thread each.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -53,7 +54,7 @@ void BM_DecodeDXT1_ours(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * EDGE * EDGE * 4);
 }
-BENCHMARK(BM_DecodeDXT1_ours);
+BENCHMARK(BM_DecodeDXT1_ours)->UseRealTime();
 
 void BM_DecodeDXT5_ours(benchmark::State& state) {
     const std::vector<byte> blocks = MakeBlocks(DXT5_BLOCK_BYTES);
@@ -65,7 +66,7 @@ void BM_DecodeDXT5_ours(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * EDGE * EDGE * 4);
 }
-BENCHMARK(BM_DecodeDXT5_ours);
+BENCHMARK(BM_DecodeDXT5_ours)->UseRealTime();
 
 #ifdef VX_HAVE_SQUISH
 // The same blocks with each colour block's multi-byte fields reversed.
@@ -90,7 +91,7 @@ void BM_DecodeDXT1_squish(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * EDGE * EDGE * 4);
 }
-BENCHMARK(BM_DecodeDXT1_squish);
+BENCHMARK(BM_DecodeDXT1_squish)->UseRealTime();
 
 void BM_DecodeDXT5_squish(benchmark::State& state) {
     const std::vector<byte> blocks = InSquishOrder(MakeBlocks(DXT5_BLOCK_BYTES), DXT5_BLOCK_BYTES);
@@ -101,7 +102,7 @@ void BM_DecodeDXT5_squish(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * EDGE * EDGE * 4);
 }
-BENCHMARK(BM_DecodeDXT5_squish);
+BENCHMARK(BM_DecodeDXT5_squish)->UseRealTime();
 #endif
 
 }  // namespace
