@@ -418,6 +418,11 @@ void vxRenderSystemLocal::InitOpenGL() {
     if (glConfig.isInitialized) {
         return;
     }
+    // Without any video the engine runs windowless, as the platform layer allows.
+    if (!sdlVideoAvailable) {
+        common->Warning("no video: the renderer stays down");
+        return;
+    }
     R_InitOpenGL();
     const GLenum err = qgl.GetError();
     if (err != 0) {
