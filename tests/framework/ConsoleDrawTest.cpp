@@ -148,12 +148,18 @@ public:
 
     void Init() override {}
     void Shutdown() override {}
+    bool InitHW() override { return false; }
+    bool ShutdownHW() override { return false; }
     int AsyncUpdate(int) override { return 0; }
     int AsyncUpdateWrite(int) override { return 0; }
+    void SetMute(bool) override {}
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
+    void BeginLevelLoad() override {}
+    void EndLevelLoad(const char*) override {}
+    int AsyncMix(int, float*) override { return 0; }
     void PrintMemInfo(memoryReport_t*) override {}
-    void SetMute(bool) override {}
+    int IsEFXAvailable() override { return -1; }
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {

@@ -289,6 +289,18 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
 }
 
+// OpenAL configured with only the wave writer and no file: the default device cannot open, as
+// on a machine without a sound card, and the engine runs and quits silent.
+TEST_F(EngineStartTest, RunsAndQuitsWithoutASoundDevice) {
+    WriteFile("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile =\n");
+    setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+    const RunResult run = Run({"+wait", "20", "+quit"});
+    unsetenv("ALSOFT_CONF");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("OpenAL: failed to open default device"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("sound system initialized."), std::string::npos) << run.output;
+}
+
 namespace {
 
 // The engine's declaration folders and the game's are read at start-up.
