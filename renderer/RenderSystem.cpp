@@ -314,23 +314,37 @@ void R_CheckRendererCvars() {
     }
 }
 
-void vxRenderSystemLocal::SetColor(const vxVec4& rgba) { guiModel->SetColor(rgba.x, rgba.y, rgba.z, rgba.w); }
+void vxRenderSystemLocal::SetColor(const vxVec4& rgba) { SetColor4(rgba.x, rgba.y, rgba.z, rgba.w); }
 
-void vxRenderSystemLocal::SetColor4(float r, float g, float b, float a) { guiModel->SetColor(r, g, b, a); }
+void vxRenderSystemLocal::SetColor4(float r, float g, float b, float a) {
+    if (!glConfig.isInitialized) {
+        return;
+    }
+    guiModel->SetColor(r, g, b, a);
+}
 
 void vxRenderSystemLocal::DrawStretchPicVerts(const vxDrawVert* verts, const int* indexes, int vertCount,
                                               int indexCount, const vxMaterial* material, bool clip, float minX,
                                               float minY, float maxX, float maxY) {
+    if (!glConfig.isInitialized) {
+        return;
+    }
     guiModel->DrawStretchPicVerts(verts, indexes, vertCount, indexCount, material, clip, minX, minY, maxX, maxY);
 }
 
 void vxRenderSystemLocal::DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
                                          const vxMaterial* material) {
+    if (!glConfig.isInitialized) {
+        return;
+    }
     guiModel->DrawStretchPic(x, y, w, h, s1, t1, s2, t2, material);
 }
 
 void vxRenderSystemLocal::DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const vxVec2& p3, const vxVec2& t1,
                                          const vxVec2& t2, const vxVec2& t3, const vxMaterial* material) {
+    if (!glConfig.isInitialized) {
+        return;
+    }
     guiModel->DrawStretchTri(p1, p2, p3, t1, t2, t3, material);
 }
 
@@ -417,7 +431,11 @@ void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
 bool vxRenderSystemLocal::RegisterFont(const char*, fontInfoEx_t&) { return false; }
 void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3& ndc) { ndc.Zero(); }
 void vxRenderSystemLocal::WriteDemoPics() {}
-void vxRenderSystemLocal::DrawDemoPics() { demoGuiModel->EmitSurfaces(); }
+void vxRenderSystemLocal::DrawDemoPics() {
+    if (glConfig.isInitialized) {
+        demoGuiModel->EmitSurfaces();
+    }
+}
 void vxRenderSystemLocal::TakeScreenshot(int, int, const char*, int, renderView_t*) {
     common->Printf("screenshots are not available yet\n");
 }
