@@ -107,7 +107,7 @@ void R_ToggleFrameDataUnlessSet() {
     R_ToggleFrameData();
 }
 
-void* R_FrameAlloc(int bytes) {
+void* R_FrameAllocSlow(int bytes) {
     frameData_t* set = currentFrameData;
     if (bytes < 0) {
         common->FatalError("R_FrameAlloc of %i bytes", bytes);

@@ -40,7 +40,19 @@ void R_InitFrameData();
 void R_ShutdownFrameData();
 void R_ToggleFrameData();
 void R_ToggleFrameDataUnlessSet();
-void* R_FrameAlloc(int bytes);
+// The block roll-over, oversized requests and bad sizes.
+void* R_FrameAllocSlow(int bytes);
+// Always strictly more than asked, in 16-byte steps; the common case stays inline.
+inline void* R_FrameAlloc(int bytes) {
+    frameBlock_t* block = currentFrameData->currentBlock;
+    const int size = (bytes + 16) & ~15;
+    if (bytes >= 0 && block->size - block->used >= size) {
+        unsigned char* result = block->Data() + block->used;
+        block->used += size;
+        return result;
+    }
+    return R_FrameAllocSlow(bytes);
+}
 void* R_FrameAllocCleared(int bytes);
 // Bytes used in the current set this frame; raises its peak.
 int R_FrameDataUsedBytes();
