@@ -19,27 +19,9 @@ struct glimpParms_t {
     int32_t multiSamples;  // 0 for none
 };
 
-// The part of the renderer's GL configuration record that the window start-up writes and the
-// input layer reads. The renderer adds its extension flags here when it lands.
-struct glconfig_t {
-    int32_t vidWidth;
-    int32_t vidHeight;
-    int32_t displayFrequency;
-    int32_t colorBits;
-    int32_t depthBits;
-    int32_t stencilBits;
-    uint8_t isFullscreen;
+// The renderer owns the GL configuration; window start-up fills its pixel format and size.
+#include "renderer/GLConfig.h"  // glconfig_t, glConfig
 
-    // Filled by the renderer's OpenGL start-up; false and 1.0 while no context exists.
-    float maxTextureAnisotropy = 1.0f;
-    bool textureCompressionAvailable = false;
-    bool anisotropicAvailable = false;
-    bool textureLODBiasAvailable = false;
-    bool sharedTexturePaletteAvailable = false;
-    bool isInitialized = false;  // the GL context is up
-};
-
-extern glconfig_t glConfig;
 
 // GLimp_GrabInput flags.
 enum {

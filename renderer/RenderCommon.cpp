@@ -10,7 +10,6 @@ bool backEndChosen = false;
 float ambientLightVector[4] = {0.5f, 0.115f, 0.8925f, 1.0f};
 backEndState_t backEnd;
 
-vxCVar r_noLight("r_noLight", "0", CVF_RENDERER | CVF_BOOL, "lighting disable hack");
 
 static int staticAllocCount = 0;
 

@@ -6,7 +6,8 @@
 #define VX_RENDERER_RENDERCOMMON_H
 
 #include "core/lib/Lib.h"
-#include "framework/GLimp.h"  // the GL configuration record, glConfig
+#include "renderer/GLConfig.h"
+#include "renderer/RenderCVars.h"
 
 class vxCVar;
 
@@ -18,7 +19,6 @@ extern bool backEndChosen;
 // The render system's ambient light, read by the ambient normal image.
 extern float ambientLightVector[4];
 
-extern vxCVar r_noLight;
 
 const int MAX_TEXTURE_UNITS = 8;
 

@@ -12,6 +12,11 @@ args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
   args=(+wait 60 +quit)
 fi
+# Without a display the window opens on SDL's offscreen driver (Mesa, no X server).
+if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  export SDL_VIDEODRIVER=offscreen
+  echo "run: no display, SDL_VIDEODRIVER=offscreen"
+fi
 paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
 build/release/vorn3 "${paths[@]}" "${args[@]}"

@@ -27,6 +27,7 @@ tsan_tests=(
   EngineStartTest
   CommonPrint
   RenderThreadTest
+  RenderHandOff
   InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled
   BackgroundDownloadTest
   StrTempText.RingsArePerThread

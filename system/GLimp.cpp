@@ -10,7 +10,7 @@
 #include "framework/System.h"
 
 bool multithreadActive = false;
-glconfig_t glConfig;
+
 
 static vxCVar sys_videoRam("sys_videoRam", "0", CVF_INTEGER | CVF_SYSTEM | CVF_ARCHIVE,
                            "Texture memory on the video card (in megabytes) - 0: autodetect", 0, 512);

@@ -2,6 +2,8 @@
 // still waits for the next asynchronous tic, so the main loop runs at the tic rate instead
 // of spinning.
 #include "framework/Common.h"
+#include "framework/Console.h"
+#include "renderer/RenderSystem.h"
 #include "framework/Threads.h"
 #include "session/Session.h"
 
@@ -10,7 +12,17 @@ public:
     void Init() override {}
     void Shutdown() override {}
     void Stop() override {}
-    void UpdateScreen(bool) override {}
+    // One frame of the whole screen: the console alone, until menus and maps land.
+    void UpdateScreen(bool) override {
+        if (insideUpdateScreen) {
+            return;
+        }
+        insideUpdateScreen = true;
+        renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+        console->Draw(false);
+        renderSystem->EndFrame(nullptr, nullptr);
+        insideUpdateScreen = false;
+    }
     void PacifierUpdate() override {}
     void Frame() override {
         if (latchedTic > com_ticNumber) {
@@ -33,6 +45,7 @@ public:
 
 private:
     int latchedTic = 0;
+    bool insideUpdateScreen = false;
 };
 
 static vxSessionStandin sessionStandin;

@@ -96,6 +96,28 @@ public:
     void PrintMemInfo(memoryReport_t*) override {}
     void BeginFrame(int, int) override {}
     void EndFrame(int*, int*) override {}
+    // The console draws through none of these.
+    vxRenderWorld* AllocRenderWorld() override { return nullptr; }
+    void FreeRenderWorld(vxRenderWorld*) override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    bool RegisterFont(const char*, fontInfoEx_t&) override { return false; }
+    void DrawStretchPicVerts(const vxDrawVert*, const int*, int, int, const vxMaterial*, bool, float, float, float,
+                             float) override {}
+    void DrawStretchTri(const vxVec2&, const vxVec2&, const vxVec2&, const vxVec2&, const vxVec2&, const vxVec2&,
+                        const vxMaterial*) override {}
+    void GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3&) override {}
+    void GetGLSettings(int& width, int& height) override { width = 640, height = 480; }
+    void DrawBigChar(int, int, int, const vxMaterial*) override {}
+    void WriteDemoPics() override {}
+    void DrawDemoPics() override {}
+    void TakeScreenshot(int, int, const char*, int, renderView_t*) override {}
+    void CropRenderSize(int, int, bool, bool) override {}
+    void CaptureRenderToImage(const char*) override {}
+    void CaptureRenderToFile(const char*, bool) override {}
+    void UnCrop() override {}
+    bool UploadImage(const char*, const unsigned char*, int, int) override { return false; }
+    void FinishFrame(unsigned char*, int*, int*) override {}
 
     // The calls that start with the prefix.
     std::vector<std::string> Matching(const char* prefix) const {

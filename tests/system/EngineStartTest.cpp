@@ -35,6 +35,9 @@ protected:
         mkdir((folder + "/base").c_str(), 0777);
         WriteFile("base/editor.cfg", "echo MARK_editor\n");
         WriteFile("base/default.cfg", "echo MARK_default\n");
+        // The renderer stops without its default material.
+        mkdir((folder + "/base/materials").c_str(), 0777);
+        WriteFile("base/materials/default.mtr", "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n");
         WriteFile("base/autoexec.cfg", "echo MARK_autoexec\n");
         WriteFile("base/extra.cfg", "echo MARK_extra\n");
         mkdir((folder + "/config").c_str(), 0777);
@@ -407,7 +410,8 @@ TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
     const RunResult run = Run({"+set", "fs_basepath", ".", "+listMaterials", "all", "+listEntityDefs", "all",
                                "+printEntityDef", "monster", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("     0: textures/a/floor\n"), std::string::npos) << run.output;
+    // The renderer finds "_default" first, at start-up.
+    EXPECT_NE(run.output.find("     1: textures/a/floor\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("1 of 1 entityDef\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("entityDef monster:\nsource: def/d.def:1\n"), std::string::npos) << run.output;
 }

@@ -32,6 +32,9 @@ TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
     const std::string outputPath = folder + "/output.txt";
     ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
     std::ofstream(folder + "/base/default.cfg") << "\n";
+    // The renderer stops without its default material.
+    mkdir((folder + "/base/materials").c_str(), 0777);
+    std::ofstream(folder + "/base/materials/default.mtr") << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

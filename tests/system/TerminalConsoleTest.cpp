@@ -98,6 +98,9 @@ protected:
         ASSERT_FALSE(folder.empty());
         ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
         std::ofstream(folder + "/base/default.cfg") << "\n";
+        // The renderer stops without its default material.
+        mkdir((folder + "/base/materials").c_str(), 0777);
+        std::ofstream(folder + "/base/materials/default.mtr") << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
     }
 
     void StartOnTerminal(const char* term = "xterm", bool engine = false) {

@@ -1,0 +1,102 @@
+// A small executor of the command list until the back end lands: it clears, draws the 2D
+// surfaces as flat coloured triangles, copies nothing and swaps.
+#include <cstdlib>
+
+#include "core/geometry/DrawVert.h"
+#include "framework/Common.h"
+#include "framework/GLimp.h"
+#include "framework/System.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderCommands.h"
+#include "renderer/RenderGL.h"
+
+int backEndMsec = 0;
+backEndCapture_t* backEndCapture = nullptr;
+
+static void RB_SetBuffer(const setBufferCommand_t* cmd) {
+    qgl.DrawBuffer(cmd->buffer);
+    const char* clear = r_clear.GetString();
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    if (clear[0] == '1' && clear[1] == '\0') {
+        r = 0.4f;
+        b = 0.5f;
+    } else if (!(clear[0] == '2' && clear[1] == '\0')) {
+        char* end = nullptr;
+        r = strtof(clear, &end);
+        g = strtof(end, &end);
+        b = strtof(end, &end);
+    }
+    qgl.Disable(GL_SCISSOR_TEST);
+    qgl.ClearColor(r, g, b, 1.0f);
+    qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+static void RB_Draw2DView(const viewDef_t* view) {
+    const vxScreenRect& vp = view->viewport;
+    qgl.Viewport(vp.x1, vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1);
+    qgl.MatrixMode(GL_PROJECTION);
+    qgl.LoadMatrixf(view->projectionMatrix);
+    qgl.MatrixMode(GL_MODELVIEW);
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    qgl.LoadMatrixf(identity);
+    qgl.Disable(GL_DEPTH_TEST);
+    qgl.Disable(GL_CULL_FACE);
+    qgl.Disable(GL_TEXTURE_2D);
+    qgl.Enable(GL_BLEND);
+    qgl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int i = 0; i < view->numDrawSurfs; i++) {
+        const drawSurf_t* surf = view->drawSurfs[i];
+        qgl.Color4f(surf->shaderParms[0], surf->shaderParms[1], surf->shaderParms[2], surf->shaderParms[3]);
+        qgl.Begin(GL_TRIANGLES);
+        for (int j = 0; j < surf->numIndexes; j++) {
+            const vxDrawVert& v = surf->verts[surf->indexes[j]];
+            qgl.Vertex2f(v.position.x, v.position.y);
+        }
+        qgl.End();
+    }
+    qgl.Disable(GL_BLEND);
+}
+
+static void RB_ReadCapture() {
+    backEndCapture_t* c = backEndCapture;
+    qgl.ReadPixels(c->x, c->y, c->width, c->height, c->rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, c->buffer);
+    backEndCapture = nullptr;
+}
+
+void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
+    const unsigned int start = Sys_Milliseconds();
+    for (; cmds; cmds = cmds->next) {
+        switch (cmds->commandId) {
+            case RC_NOP:
+                break;
+            case RC_DRAW_VIEW: {
+                const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
+                if (view->is2D) {
+                    RB_Draw2DView(view);
+                }
+                break;
+            }
+            case RC_SET_BUFFER:
+                RB_SetBuffer(reinterpret_cast<const setBufferCommand_t*>(cmds));
+                break;
+            case RC_COPY_RENDER:
+                break;
+            case RC_SWAP_BUFFERS:
+                // The back buffer is undefined after the swap: a read-back happens before it.
+                if (backEndCapture) {
+                    RB_ReadCapture();
+                }
+                if (r_finish.GetBool()) {
+                    qgl.Finish();
+                }
+                GLimp_SwapBuffers();
+                break;
+            default:
+                common->Error("RB_ExecuteBackEndCommands: bad commandId");
+        }
+    }
+    if (backEndCapture) {
+        RB_ReadCapture();
+    }
+    backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
+}

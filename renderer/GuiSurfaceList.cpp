@@ -1,0 +1,257 @@
+// Collecting the frame's 2D drawing and emitting it as a 2D view.
+#include "renderer/GuiSurfaceList.h"
+
+#include <cstring>
+
+#include "core/geometry/Winding.h"
+#include "core/math/Plane.h"
+#include "renderer/FrameData.h"
+#include "renderer/RenderSystemLocal.h"
+
+static vxDrawVert Make2DVert(float x, float y, float s, float t) {
+    vxDrawVert v;
+    v.position.Set(x, y, 0.0f);
+    v.texCoord.Set(s, t);
+    v.normal.Set(0.0f, 0.0f, 1.0f);
+    v.tangents[0].Set(1.0f, 0.0f, 0.0f);
+    v.tangents[1].Set(0.0f, 1.0f, 0.0f);
+    v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+    return v;
+}
+
+void vxGuiSurfaceList::Init() {
+    surfaces.Clear();
+    indexes.Clear();
+    verts.Clear();
+    surfaces.SetGranularity(16);
+    indexes.SetGranularity(1000);
+    verts.SetGranularity(1000);
+    surf = nullptr;
+}
+
+void vxGuiSurfaceList::Clear() {
+    surfaces.SetNum(0);
+    indexes.SetNum(0);
+    verts.SetNum(0);
+    AdvanceSurface();
+}
+
+void vxGuiSurfaceList::AdvanceSurface() {
+    guiSurface_t s;
+    if (surfaces.Num() > 0) {
+        s.material = surf->material;
+        memcpy(s.color, surf->color, sizeof(s.color));
+    } else {
+        s.material = tr.defaultMaterial;
+        s.color[0] = s.color[1] = s.color[2] = s.color[3] = 1.0f;
+    }
+    s.firstVert = verts.Num();
+    s.numVerts = 0;
+    s.firstIndex = indexes.Num();
+    s.numIndexes = 0;
+    surfaces.Append(s);
+    surf = &surfaces[surfaces.Num() - 1];
+}
+
+void vxGuiSurfaceList::SetColor(float r, float g, float b, float a) {
+    if (!glConfig.isInitialized) {
+        return;
+    }
+    if (surf->color[0] == r && surf->color[1] == g && surf->color[2] == b && surf->color[3] == a) {
+        return;
+    }
+    if (surf->numVerts) {
+        AdvanceSurface();
+    }
+    surf->color[0] = r;
+    surf->color[1] = g;
+    surf->color[2] = b;
+    surf->color[3] = a;
+}
+
+void vxGuiSurfaceList::UseMaterial(const vxMaterial* material) {
+    if (surf->material != material) {
+        if (surf->numVerts) {
+            AdvanceSurface();
+        }
+        surf->material = material;
+    }
+}
+
+void vxGuiSurfaceList::DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+                                      const vxMaterial* material) {
+    if (!glConfig.isInitialized || !material) {
+        return;
+    }
+    const float right = x + w;
+    float bottom = y + h;
+    if (x < 0.0f) {
+        s1 += (s1 - s2) * x / w;
+        w = right;
+        x = 0.0f;
+    }
+    if (y < 0.0f) {
+        t1 += (t1 - t2) * y / h;
+        h = bottom;
+        y = 0.0f;
+    }
+    if (right > 640.0f) {
+        s2 += (s2 - s1) * (640.0f - right) / w;
+        w = 640.0f - x;
+    }
+    if (bottom > 480.0f) {
+        t2 += (t2 - t1) * (480.0f - bottom) / h;
+        h = 480.0f - y;
+        bottom = 480.0f;
+    }
+    if (w <= 0.0f || h <= 0.0f) {
+        return;
+    }
+    UseMaterial(material);
+    const int base = surf->numVerts;
+    verts.Append(Make2DVert(x, y, s1, t1));
+    verts.Append(Make2DVert(x + w, y, s2, t1));
+    verts.Append(Make2DVert(x + w, bottom, s2, t2));
+    verts.Append(Make2DVert(x, bottom, s1, t2));
+    static const int quad[6] = {3, 0, 2, 2, 0, 1};
+    for (int i : quad) {
+        indexes.Append(base + i);
+    }
+    surf->numVerts += 4;
+    surf->numIndexes += 6;
+}
+
+void vxGuiSurfaceList::DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const vxVec2& p3, const vxVec2& t1,
+                                      const vxVec2& t2, const vxVec2& t3, const vxMaterial* material) {
+    if (!glConfig.isInitialized || !material) {
+        return;
+    }
+    UseMaterial(material);
+    const int base = surf->numVerts;
+    verts.Append(Make2DVert(p1.x, p1.y, t1.x, t1.y));
+    verts.Append(Make2DVert(p2.x, p2.y, t2.x, t2.y));
+    verts.Append(Make2DVert(p3.x, p3.y, t3.x, t3.y));
+    indexes.Append(base + 1);
+    indexes.Append(base + 0);
+    indexes.Append(base + 2);
+    surf->numVerts += 3;
+    surf->numIndexes += 3;
+}
+
+void vxGuiSurfaceList::DrawStretchPicVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount,
+                                           int indexCount, const vxMaterial* material, bool clip, float minX,
+                                           float minY, float maxX, float maxY) {
+    if (!glConfig.isInitialized || !dverts || !dindexes || vertCount <= 0 || indexCount <= 0 || !material) {
+        return;
+    }
+    DrawClippedVerts(dverts, dindexes, vertCount, indexCount, material, clip, minX, minY, maxX, maxY);
+}
+
+void vxGuiSurfaceList::DrawClippedVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount,
+                                        int indexCount, const vxMaterial* material, bool clip, float minX,
+                                        float minY, float maxX, float maxY) {
+    UseMaterial(material);
+    if (!clip) {
+        const int base = surf->numVerts;
+        for (int i = 0; i < vertCount; i++) {
+            verts.Append(dverts[i]);
+        }
+        for (int i = 0; i < indexCount; i++) {
+            indexes.Append(dindexes[i] + base);
+        }
+        surf->numVerts += vertCount;
+        surf->numIndexes += indexCount;
+        return;
+    }
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        vxFixedWinding w;
+        bool outside = false;
+        for (int j = 0; j < 3; j++) {
+            const int index = dindexes[i + j];
+            // A caller's index past its vertices is dropped with its triangle.
+            if (index < 0 || index >= vertCount) {
+                outside = true;
+                break;
+            }
+            const vxDrawVert& v = dverts[index];
+            w.AddPoint(vxVec5(v.position.x, v.position.y, v.position.z, v.texCoord.x, v.texCoord.y));
+        }
+        if (w.GetNumPoints() != 3) {
+            continue;
+        }
+        for (int j = 0; j < 3; j++) {
+            const vxVec5& p = w[j];
+            if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) {
+                outside = true;
+            }
+        }
+        if (outside) {
+            if (!w.ClipInPlace(vxPlane(1.0f, 0.0f, 0.0f, -minX), 0.1f, false) ||
+                !w.ClipInPlace(vxPlane(-1.0f, 0.0f, 0.0f, maxX), 0.1f, false) ||
+                !w.ClipInPlace(vxPlane(0.0f, 1.0f, 0.0f, -minY), 0.1f, false) ||
+                !w.ClipInPlace(vxPlane(0.0f, -1.0f, 0.0f, maxY), 0.1f, false)) {
+                continue;
+            }
+        }
+        const int first = surf->numVerts;
+        const int points = w.GetNumPoints();
+        for (int j = 0; j < points; j++) {
+            verts.Append(Make2DVert(w[j].x, w[j].y, w[j].s, w[j].t));
+        }
+        surf->numVerts += points;
+        for (int j = 2; j < points; j++) {
+            indexes.Append(first);
+            indexes.Append(first + j - 1);
+            indexes.Append(first + j);
+            surf->numIndexes += 3;
+        }
+    }
+}
+
+void vxGuiSurfaceList::EmitSurfaces() {
+    if (surfaces.Num() == 0 || surfaces[0].numVerts == 0) {
+        return;
+    }
+    auto* view = static_cast<viewDef_t*>(R_FrameAllocCleared(sizeof(viewDef_t)));
+    view->is2D = true;
+    view->renderViewWidth = 640;
+    view->renderViewHeight = 480;
+    tr.RenderViewToViewport(view->renderViewX, view->renderViewY, view->renderViewWidth, view->renderViewHeight,
+                            view->viewport);
+    view->scissor.x1 = 0;
+    view->scissor.y1 = 0;
+    view->scissor.x2 = static_cast<int16_t>(view->viewport.x2 - view->viewport.x1);
+    view->scissor.y2 = static_cast<int16_t>(view->viewport.y2 - view->viewport.y1);
+    float* m = view->projectionMatrix;
+    m[0] = 2.0f / 640.0f;
+    m[5] = -2.0f / 480.0f;
+    m[10] = -2.0f;
+    m[12] = -1.0f;
+    m[13] = 1.0f;
+    m[14] = -1.0f;
+    m[15] = 1.0f;
+    view->floatTime = tr.frameShaderTime;
+    view->maxDrawSurfs = surfaces.Num();
+    view->drawSurfs = static_cast<drawSurf_t**>(R_FrameAlloc(surfaces.Num() * static_cast<int>(sizeof(drawSurf_t*))));
+    for (int i = 0; i < surfaces.Num(); i++) {
+        const guiSurface_t& s = surfaces[i];
+        if (s.numVerts == 0) {
+            continue;
+        }
+        auto* ds = static_cast<drawSurf_t*>(R_FrameAlloc(sizeof(drawSurf_t)));
+        auto* v = static_cast<vxDrawVert*>(R_FrameAlloc(s.numVerts * static_cast<int>(sizeof(vxDrawVert))));
+        auto* ix = static_cast<int32_t*>(R_FrameAlloc(s.numIndexes * static_cast<int>(sizeof(int32_t))));
+        memcpy(v, &verts[s.firstVert], sizeof(vxDrawVert) * static_cast<size_t>(s.numVerts));
+        if (s.numIndexes) {
+            memcpy(ix, &indexes[s.firstIndex], sizeof(int32_t) * static_cast<size_t>(s.numIndexes));
+        }
+        ds->verts = v;
+        ds->indexes = ix;
+        ds->numVerts = s.numVerts;
+        ds->numIndexes = s.numIndexes;
+        ds->material = s.material;
+        memcpy(ds->shaderParms, s.color, sizeof(ds->shaderParms));
+        view->drawSurfs[view->numDrawSurfs++] = ds;
+    }
+    R_AddDrawViewCommand(view);
+}

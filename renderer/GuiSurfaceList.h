@@ -1,0 +1,51 @@
+// The frame's 2D drawing: vertices, indexes and surfaces (one material and one colour each) in
+// the 640 by 480 virtual screen, emitted as one 2D view.
+#ifndef VX_RENDERER_GUISURFACELIST_H
+#define VX_RENDERER_GUISURFACELIST_H
+
+#include "core/geometry/DrawVert.h"
+#include "core/lib/List.h"
+
+class vxMaterial;
+class vxDemoFile;
+
+struct guiSurface_t {
+    const vxMaterial* material;
+    float color[4];
+    int firstVert;
+    int numVerts;
+    int firstIndex;
+    int numIndexes;
+};
+
+class vxGuiSurfaceList {
+public:
+    void Init();
+    void Clear();
+    void AdvanceSurface();
+    void SetColor(float r, float g, float b, float a);
+    void DrawStretchPicVerts(const vxDrawVert* verts, const int* indexes, int vertCount, int indexCount,
+                             const vxMaterial* material, bool clip, float minX, float minY, float maxX, float maxY);
+    void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+                        const vxMaterial* material);
+    void DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const vxVec2& p3, const vxVec2& t1, const vxVec2& t2,
+                        const vxVec2& t3, const vxMaterial* material);
+    // Queues the list as one 2D view of the virtual screen; nothing when nothing was drawn.
+    void EmitSurfaces();
+
+    const vxList<guiSurface_t>& Surfaces() const { return surfaces; }
+    const vxList<vxDrawVert>& Verts() const { return verts; }
+    const vxList<int>& Indexes() const { return indexes; }
+
+private:
+    void UseMaterial(const vxMaterial* material);
+    void DrawClippedVerts(const vxDrawVert* verts, const int* indexes, int vertCount, int indexCount,
+                          const vxMaterial* material, bool clip, float minX, float minY, float maxX, float maxY);
+
+    guiSurface_t* surf = nullptr;
+    vxList<guiSurface_t> surfaces;
+    vxList<int> indexes;
+    vxList<vxDrawVert> verts;
+};
+
+#endif

@@ -1,0 +1,38 @@
+// The renderer's GL entry-point table.
+#include "renderer/RenderGL.h"
+
+#include "framework/GLimp.h"
+
+vxGLFunctions qgl;
+
+template <class T>
+static bool Fetch(T& pointer, const char* name) {
+    pointer = reinterpret_cast<T>(GLimp_ExtensionPointer(name));
+    return pointer != nullptr;
+}
+
+bool R_LoadCoreGLFunctions() {
+    bool ok = true;
+    ok &= Fetch(qgl.GetString, "glGetString");
+    Fetch(qgl.GetStringi, "glGetStringi");  // GL 3.0 and later only
+    ok &= Fetch(qgl.GetError, "glGetError");
+    ok &= Fetch(qgl.GetIntegerv, "glGetIntegerv");
+    ok &= Fetch(qgl.GetFloatv, "glGetFloatv");
+    ok &= Fetch(qgl.ClearColor, "glClearColor");
+    ok &= Fetch(qgl.Clear, "glClear");
+    ok &= Fetch(qgl.DrawBuffer, "glDrawBuffer");
+    ok &= Fetch(qgl.Viewport, "glViewport");
+    ok &= Fetch(qgl.Scissor, "glScissor");
+    ok &= Fetch(qgl.Enable, "glEnable");
+    ok &= Fetch(qgl.Disable, "glDisable");
+    ok &= Fetch(qgl.BlendFunc, "glBlendFunc");
+    ok &= Fetch(qgl.MatrixMode, "glMatrixMode");
+    ok &= Fetch(qgl.LoadMatrixf, "glLoadMatrixf");
+    ok &= Fetch(qgl.Begin, "glBegin");
+    ok &= Fetch(qgl.End, "glEnd");
+    ok &= Fetch(qgl.Color4f, "glColor4f");
+    ok &= Fetch(qgl.Vertex2f, "glVertex2f");
+    ok &= Fetch(qgl.ReadPixels, "glReadPixels");
+    ok &= Fetch(qgl.Finish, "glFinish");
+    return ok;
+}

@@ -1,0 +1,54 @@
+// The OpenGL entry points the renderer calls, fetched by name once the context exists, and the
+// extension entry points, each null unless its extension was found.
+#ifndef VX_RENDERER_RENDERGL_H
+#define VX_RENDERER_RENDERGL_H
+
+#include <GL/gl.h>
+
+#ifndef APIENTRY
+#define APIENTRY
+#endif
+
+struct vxGLFunctions {
+    // Core entry points, present in every context we accept.
+    const GLubyte*(APIENTRY* GetString)(GLenum);
+    const GLubyte*(APIENTRY* GetStringi)(GLenum, GLuint);
+    GLenum(APIENTRY* GetError)();
+    void(APIENTRY* GetIntegerv)(GLenum, GLint*);
+    void(APIENTRY* GetFloatv)(GLenum, GLfloat*);
+    void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(APIENTRY* Clear)(GLbitfield);
+    void(APIENTRY* DrawBuffer)(GLenum);
+    void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* Enable)(GLenum);
+    void(APIENTRY* Disable)(GLenum);
+    void(APIENTRY* BlendFunc)(GLenum, GLenum);
+    void(APIENTRY* MatrixMode)(GLenum);
+    void(APIENTRY* LoadMatrixf)(const GLfloat*);
+    void(APIENTRY* Begin)(GLenum);
+    void(APIENTRY* End)();
+    void(APIENTRY* Color4f)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(APIENTRY* Vertex2f)(GLfloat, GLfloat);
+    void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void(APIENTRY* Finish)();
+
+    // Extension entry points: null when the extension is missing.
+    void* activeTextureARB;
+    void* stencilOpSeparate;
+    void* activeStencilFaceEXT;
+    void* depthBoundsEXT;
+    void* texImage3D;
+    void* compressedTexImage2DARB;
+    void* getCompressedTexImageARB;
+    void* bindBufferARB;
+    void* programStringARB;
+    void* bindProgramARB;
+};
+
+extern vxGLFunctions qgl;
+
+// Fetches the core entry points; false when one is missing.
+bool R_LoadCoreGLFunctions();
+
+#endif

@@ -1,0 +1,148 @@
+// The render system's one implementation, private to the renderer.
+#ifndef VX_RENDERER_RENDERSYSTEMLOCAL_H
+#define VX_RENDERER_RENDERSYSTEMLOCAL_H
+
+#include <atomic>
+
+#include "renderer/FrameData.h"
+#include "renderer/GLConfig.h"
+#include "renderer/GuiSurfaceList.h"
+#include "renderer/RenderCommands.h"
+#include "renderer/RenderSystem.h"
+
+const int MAX_RENDER_CROPS = 8;
+
+struct renderCrop_t {
+    int x, y, width, height;
+};
+
+enum backEndName_t { BE_ARB = 0, BE_ARB2 = 1, BE_GLSL = 2, BE_BEST = 3 };
+
+// Front-end statistics, in the order the frame report reads them.
+enum { PC_VIEWS = 15, PC_FRONT_END_MSEC = 25, PC_COUNTERS = 26 };
+
+class vxRenderSystemLocal : public vxRenderSystem {
+public:
+    vxRenderSystemLocal();
+    ~vxRenderSystemLocal() override;
+
+    void Init() override;
+    void Shutdown() override;
+    void InitOpenGL() override;
+    void ShutdownOpenGL() override;
+    bool IsOpenGLRunning() const override { return glConfig.isInitialized; }
+    bool IsFullScreen() const override { return glConfig.isFullscreen != 0; }
+    int GetScreenWidth() const override { return glConfig.vidWidth; }
+    int GetScreenHeight() const override { return glConfig.vidHeight; }
+    vxRenderWorld* AllocRenderWorld() override;
+    void FreeRenderWorld(vxRenderWorld* world) override;
+    void BeginLevelLoad() override;
+    void EndLevelLoad() override;
+    bool RegisterFont(const char* fontName, fontInfoEx_t& font) override;
+    void SetColor(const vxVec4& rgba) override;
+    void SetColor4(float r, float g, float b, float a) override;
+    void DrawStretchPicVerts(const vxDrawVert* verts, const int* indexes, int vertCount, int indexCount,
+                             const vxMaterial* material, bool clip, float minX, float minY, float maxX,
+                             float maxY) override;
+    void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+                        const vxMaterial* material) override;
+    void DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const vxVec2& p3, const vxVec2& t1, const vxVec2& t2,
+                        const vxVec2& t3, const vxMaterial* material) override;
+    void GlobalToNormalizedDeviceCoordinates(const vxVec3& global, vxVec3& ndc) override;
+    void GetGLSettings(int& width, int& height) override;
+    void PrintMemInfo(memoryReport_t* report) override;
+    void DrawSmallChar(int x, int y, int ch, const vxMaterial* material) override;
+    void DrawSmallString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
+                         const vxMaterial* material) override;
+    void DrawBigChar(int x, int y, int ch, const vxMaterial* material) override;
+    void DrawBigString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
+                       const vxMaterial* material) override;
+    void WriteDemoPics() override;
+    void DrawDemoPics() override;
+    void BeginFrame(int windowWidth, int windowHeight) override;
+    void EndFrame(int* frontEndMsec, int* backEndMsec) override;
+    void TakeScreenshot(int width, int height, const char* fileName, int downSample, renderView_t* ref) override;
+    void CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) override;
+    void CaptureRenderToImage(const char* imageName) override;
+    void CaptureRenderToFile(const char* fileName, bool fixAlpha) override;
+    void UnCrop() override;
+    bool UploadImage(const char* imageName, const unsigned char* data, int width, int height) override;
+    void FinishFrame(unsigned char* captureBuffer, int* frontEndMsec, int* backEndMsec) override;
+
+    void ResetState();
+    // The back-end choice; acts only when r_renderer is marked modified.
+    void SetBackEndRenderer();
+    // The pixel viewport of a virtual-screen rectangle inside the current crop.
+    void RenderViewToViewport(int x, int y, int width, int height, vxScreenRect& viewport) const;
+
+    bool takingScreenshot;
+    int frameCount;
+    int viewCount;
+    float frameShaderTime;
+    int viewportOffset[2];
+    int tiledViewport[2];
+    int backEndRenderer;
+    bool backEndRendererHasVertexPrograms;
+    float backEndRendererMaxLight;
+    float ambientLightVector[4];
+    float sortOffset;
+    const vxMaterial* defaultMaterial;
+    viewDef_t* viewDef;
+    int pc[PC_COUNTERS];
+    int stencilIncr;
+    int stencilDecr;
+    renderCrop_t renderCrops[MAX_RENDER_CROPS];
+    int currentRenderCrop;
+    int guiRecursionLevel;
+    vxGuiSurfaceList* guiModel;
+    vxGuiSurfaceList* demoGuiModel;
+    int savedGLWidth;
+    int savedGLHeight;
+
+private:
+    void HandOverFrame(backEndCapture_t* capture);
+    void EndFrameCommon();
+};
+
+extern vxRenderSystemLocal tr;
+
+// The hand-over to the render thread: both threads read and write these.
+struct backEndHandOff_t {
+    std::atomic<bool> idle{true};
+    std::atomic<frameData_t*> frameData{nullptr};
+    std::atomic<backEndCapture_t*> capture{nullptr};
+};
+extern backEndHandOff_t handOff;
+
+extern bool useScissorRemembered;
+
+void R_AddDrawViewCommand(viewDef_t* view);
+void R_ReportFrameCounters();
+void R_CheckRendererCvars();
+void R_InitOpenGL();
+bool R_HasGLExtension(const char* name);
+void R_ApplyGammaSettings();
+void GL_CheckErrors();
+void R_RegisterRenderCommands();
+void R_LoadDefaultMaterials();
+extern float brightnessScale;
+
+// Video modes.
+struct vidmode_t {
+    const char* description;
+    int width, height;
+};
+const int NUM_VIDEO_MODES = 38;
+extern const vidmode_t r_vidModes[NUM_VIDEO_MODES];
+struct sortedMode_t {
+    const vidmode_t* mode;
+    int modeNum;
+};
+extern sortedMode_t sortedModes[NUM_VIDEO_MODES];
+void R_SortModes();
+bool R_GetModeInfo(int& width, int& height, int mode);
+class vxStr;
+vxStr R_CustomResolutionList();
+vxStr R_ModeChoiceValues();
+
+#endif

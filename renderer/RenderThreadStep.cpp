@@ -1,0 +1,35 @@
+// The render thread's side of the hand-over: one frame per step. Kept apart from the front end so
+// that a program can put its own back end in its place.
+#include "framework/Threads.h"
+#include "renderer/Image.h"
+#include "renderer/RenderBackend.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderSystemLocal.h"
+
+void R_BackEndThreadStep() {
+    Sys_WaitForEvent(6);
+    // A wake-up without a published frame (the thread being stopped) takes nothing.
+    frameData_t* frame = handOff.frameData.exchange(nullptr);
+    if (!frame) {
+        return;
+    }
+    imageManager->CheckCvars();
+    const renderCommand_t* cmds = frame->commandHead;
+    backEndCapture_t* capture = handOff.capture.load();
+    Sys_TriggerEvent(8);
+    const bool holdsAnything = cmds->commandId != RC_NOP || cmds->next != nullptr;
+    if (holdsAnything && !r_skipBackEnd.GetBool()) {
+        backEndCapture = capture;
+        RB_ExecuteBackEndCommands(cmds);
+        backEndCapture = nullptr;
+    }
+    handOff.capture.store(nullptr);
+    handOff.idle.store(true);
+    Sys_TriggerEvent(7);
+}
+
+void R_WaitForBackEnd() {
+    while (!handOff.idle.load()) {
+        Sys_WaitForEvent(7);
+    }
+}
