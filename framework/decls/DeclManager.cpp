@@ -11,6 +11,7 @@
 #include "framework/decls/DeclHuffman.h"
 #include "framework/decls/DeclLocal.h"
 #include "framework/decls/DeclPDA.h"
+#include "framework/decls/DeclParticle.h"
 #include "framework/decls/DeclSkin.h"
 #include "framework/decls/DeclTable.h"
 #include "framework/files/FileSystem.h"
@@ -54,7 +55,7 @@ void vxDeclManagerLocal::Init() {
     RegisterDeclType("entityDef", DECL_ENTITYDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("mapDef", DECL_MAPDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("fx", DECL_FX, AllocPlainDecl);
-    RegisterDeclType("particle", DECL_PARTICLE, AllocPlainDecl);
+    RegisterDeclType("particle", DECL_PARTICLE, Alloc<vxDeclParticle>);
     RegisterDeclType("articulatedFigure", DECL_AF, AllocPlainDecl);
     RegisterDeclType("pda", DECL_PDA, Alloc<vxDeclPDA>);
     RegisterDeclType("email", DECL_EMAIL, Alloc<vxDeclEmail>);
