@@ -219,7 +219,17 @@ void vxDeclParticle::ParseParms(vxLexer& src, float* parms, int maxParms) {
             return;
         }
         token.StripQuotes();
-        parms[count++] = static_cast<float>(atof(token.c_str()));
+        // The lexer reads a minus sign as a token of its own; it belongs to the number after it.
+        float sign = 1.0f;
+        if (token.type == TOKEN_PUNCTUATION && token == "-") {
+            vxToken number;
+            if (src.ReadTokenOnLine(&number)) {
+                token = number;
+                token.StripQuotes();
+                sign = -1.0f;
+            }
+        }
+        parms[count++] = sign * static_cast<float>(atof(token.c_str()));
     }
 }
 
