@@ -1,5 +1,5 @@
 # The declaration files' splitting and parsing, with every typed parser.
-file(GLOB VX_DECLS_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
+file(GLOB VX_DECLS_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
 vx_add_fuzz(decls
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DeclsFuzz.cpp
     ${VX_DECLS_FUZZ_SOURCES}

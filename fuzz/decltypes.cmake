@@ -1,5 +1,5 @@
 # The typed declarations' parsers, one target per family, each fed a file of its folder.
-file(GLOB VX_DECLTYPES_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
+file(GLOB VX_DECLTYPES_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
 list(APPEND VX_DECLTYPES_FUZZ_SOURCES
   ${PROJECT_SOURCE_DIR}/renderer/Material.cpp
   ${PROJECT_SOURCE_DIR}/core/text/Lexer.cpp
@@ -9,6 +9,7 @@ list(APPEND VX_DECLTYPES_FUZZ_SOURCES
 set(VX_DECLTYPES_FUZZ_FAMILIES
   "decl_defs def .def DECL_ENTITYDEF"
   "decl_particles particles .prt DECL_PARTICLE"
+  "decl_fx fx .fx DECL_FX"
   "decl_pdas newpdas .pda DECL_PDA")
 foreach(family ${VX_DECLTYPES_FUZZ_FAMILIES})
   separate_arguments(parts UNIX_COMMAND "${family}")

@@ -8,6 +8,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclEntityDef.h"
+#include "framework/decls/DeclFX.h"
 #include "framework/decls/DeclHuffman.h"
 #include "framework/decls/DeclLocal.h"
 #include "framework/decls/DeclPDA.h"
@@ -54,7 +55,7 @@ void vxDeclManagerLocal::Init() {
     RegisterDeclType("sound", DECL_SOUND, AllocPlainDecl);
     RegisterDeclType("entityDef", DECL_ENTITYDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("mapDef", DECL_MAPDEF, Alloc<vxDeclEntityDef>);
-    RegisterDeclType("fx", DECL_FX, AllocPlainDecl);
+    RegisterDeclType("fx", DECL_FX, Alloc<vxDeclFX>);
     RegisterDeclType("particle", DECL_PARTICLE, Alloc<vxDeclParticle>);
     RegisterDeclType("articulatedFigure", DECL_AF, AllocPlainDecl);
     RegisterDeclType("pda", DECL_PDA, Alloc<vxDeclPDA>);
