@@ -29,6 +29,14 @@ struct glconfig_t {
     int32_t depthBits;
     int32_t stencilBits;
     uint8_t isFullscreen;
+
+    // Filled by the renderer's OpenGL start-up; false and 1.0 while no context exists.
+    float maxTextureAnisotropy = 1.0f;
+    bool textureCompressionAvailable = false;
+    bool anisotropicAvailable = false;
+    bool textureLODBiasAvailable = false;
+    bool sharedTexturePaletteAvailable = false;
+    bool isInitialized = false;  // the GL context is up
 };
 
 extern glconfig_t glConfig;

@@ -1,25 +1,37 @@
-// The image manager's interface: images found or created by name with their loading options,
-// and collecting the images a build of the game data uses.
+// The image manager's interface and the image record: every texture of the renderer is a named
+// vxImage owned by the one manager behind imageManager. Materials and the renderer ask for
+// images by name and loading options; built-in images are filled by generator functions.
 #ifndef VX_RENDERER_IMAGE_H
 #define VX_RENDERER_IMAGE_H
 
-class vxImage;
+#include "core/lib/Lib.h"
+#include "core/lib/Str.h"
+#include "framework/files/FileSystem.h"
+
+class vxCinematic;
+
+enum vxTextureType {
+    TEXTURE_NONE = 0,
+    TEXTURE_2D = 1,
+    TEXTURE_3D = 2,
+    TEXTURE_CUBE = 3
+};
 
 enum vxTextureFilter {
     FILTER_LINEAR = 0,
     FILTER_NEAREST = 1,
-    FILTER_DEFAULT = 2
+    FILTER_DEFAULT = 2  // the manager's image_filter choice and anisotropy
 };
 
 enum vxTextureRepeat {
     REPEAT_WRAP = 0,
     REPEAT_CLAMP = 1,
     REPEAT_CLAMP_TO_BORDER = 2,
-    REPEAT_CLAMP_TO_ZERO = 3,
-    REPEAT_CLAMP_TO_ZERO_ALPHA = 4
+    REPEAT_CLAMP_TO_ZERO = 3,       // border texels become (0,0,0,255)
+    REPEAT_CLAMP_TO_ZERO_ALPHA = 4  // border texels become (255,255,255,0)
 };
 
-// Steers the upload's format and size choices; a higher value is the better quality.
+// Compared as numbers: the higher value is the better quality when two requests meet.
 enum vxTextureDepth {
     DEPTH_SPECULAR = 0,
     DEPTH_DIFFUSE = 1,
@@ -30,22 +42,136 @@ enum vxTextureDepth {
 
 enum vxCubeFiles {
     CUBE_FILES_NONE = 0,
-    CUBE_FILES_NATIVE = 1,
-    CUBE_FILES_CAMERA = 2
+    CUBE_FILES_NATIVE = 1,  // _px, _nx, _py, _ny, _pz, _nz
+    CUBE_FILES_CAMERA = 2   // _forward, _back, _left, _right, _up, _down, turned on load
 };
+
+const unsigned int TEXTURE_NOT_LOADED = 0xFFFFFFFFu;
+
+class vxImage;
+typedef void (*imageGenerator_t)(vxImage* image);
+
+class vxImage {
+public:
+    vxImage();
+    ~vxImage();
+
+    // Makes the texture: runs the generator, or reads the cube faces or the image program's
+    // pixels; a missing or unreadable file gives the default pattern and sets defaulted.
+    void LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueWhenThreaded);
+    // Binds the image on the current texture unit, making its texture first when needed.
+    void Bind();
+    // Deletes the texture.
+    void Purge(bool deferred);
+    // Bytes of the texture as made, 0 when there is none.
+    int StorageSize() const;
+    // Whether a reduced image should stand in while the precompressed file is read.
+    bool ShouldBePartialCached();
+    bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
+
+    // Disables texturing on the back end's current texture unit.
+    static void UnbindCurrentUnit();
+
+    unsigned int glTexture;
+    vxTextureType type;
+    int lastBindFrame;
+    int bindCounter;
+    vxImage* partialImage;
+    bool isPartial;
+    bool backgroundLoadStarted;
+    vxBackgroundDownload backgroundRequest;
+    vxImage* nextBackgroundLoad;
+    vxStr name;
+    imageGenerator_t generator;
+    bool allowDownSize;
+    vxTextureFilter filter;
+    vxTextureRepeat repeat;
+    vxTextureDepth depth;
+    vxCubeFiles cubeFiles;
+    bool referencedOutsideLevelLoad;
+    bool referencedThisLevel;
+    bool precompressed;
+    bool defaulted;
+    int timestamp;
+    int imageHash;
+    int tag;
+    int storedWidth, storedHeight, storedDepth;
+    int internalFormat;
+    vxImage* lruPrev;
+    vxImage* lruNext;
+    vxImage* hashNext;
+    int referenceCount;
+    vxCinematic* cinematic;
+    int cinematicTime;
+    bool queuedForPurge;
+
+    // Until textures go to the GPU the made texture is kept here: storedWidth by storedHeight
+    // RGBA texels (six faces one after another for a cube), from R_StaticAlloc; null when the
+    // texture was made without pixels (render targets).
+    byte* pixels;
+
+private:
+    vxImage(const vxImage&) = delete;
+    vxImage& operator=(const vxImage&) = delete;
+};
+
+const int MAX_SHADOW_IMAGES = 15;
 
 class vxImageManager {
 public:
     virtual ~vxImageManager() {}
 
-    // The image of a file name or image program; never null (the default image stands in).
+    // A new record with that (normalised) name; callers make sure it is not present.
+    virtual vxImage* AllocImage(const char* name) = 0;
+    // The image of a file name or image program with its loading options; never null.
     virtual vxImage* ImageFromFile(const char* name, vxTextureFilter filter, bool allowDownSize,
                                    vxTextureRepeat repeat, vxTextureDepth depth,
                                    vxCubeFiles cubeFiles = CUBE_FILES_NONE) = 0;
+    // The image made by a generator; created when missing.
+    virtual vxImage* ImageFromFunction(const char* name, imageGenerator_t generator) = 0;
+    // Lookup only: null when no record has the name (the default image for "" and "default").
+    virtual vxImage* GetImage(const char* name) const = 0;
+
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual void BeginLevelLoad() = 0;
+    virtual void EndLevelLoad() = 0;
+    // Deletes every texture.
+    virtual void PurgeAllImages() = 0;
+    virtual void ChangeTextureFilter() = 0;
+    // Once a frame: follows changes of the filter variables.
+    virtual void CheckCvars() = 0;
+    // Bytes of the images bound in the back end's current frame.
+    virtual int SumOfUsedImages() = 0;
+
     // Starts collecting the images used from now on.
     virtual void StartBuild() = 0;
     // Ends the collection; with removeDuplicates the list drops images stored twice.
     virtual void FinishBuild(bool removeDuplicates) = 0;
+
+    // The built-in images, read directly by the renderer.
+    vxImage* defaultImage = nullptr;
+    vxImage* flatNormalMap = nullptr;
+    vxImage* ambientNormalMap = nullptr;
+    vxImage* rampImage = nullptr;
+    vxImage* alphaRampImage = nullptr;
+    vxImage* alphaNotchImage = nullptr;
+    vxImage* whiteImage = nullptr;
+    vxImage* blackImage = nullptr;
+    vxImage* normalCubeMapImage = nullptr;
+    vxImage* noFalloffImage = nullptr;
+    vxImage* fogImage = nullptr;
+    vxImage* fogEnterImage = nullptr;
+    vxImage* cinematicImage = nullptr;
+    vxImage* scratchImage = nullptr;
+    vxImage* scratchImage2 = nullptr;
+    vxImage* accumImage = nullptr;
+    vxImage* currentRenderImage = nullptr;
+    vxImage* scratchCubeMapImage = nullptr;
+    vxImage* specularTableImage = nullptr;
+    vxImage* specular2DTableImage = nullptr;
+    vxImage* borderClampImage = nullptr;
+    vxImage* shadowImages[MAX_SHADOW_IMAGES] = {};
 };
 
 extern vxImageManager* imageManager;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the engine, its tests and its cross build need.
+# Installs the Debian packages the engine, its tests and its cross build need (libvorbis and
+# libsndfile only as the sound benchmarks' peers).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
   clang libclang-rt-14-dev
+  libvorbis-dev libsndfile1-dev
 )
 
 missing=()

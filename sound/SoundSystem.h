@@ -1,5 +1,5 @@
-// The sound system's interface: start and stop, the asynchronous mixing step and the sound
-// world that plays.
+// The sound system's interface: start and stop, the sound hardware, the asynchronous mixing
+// step, level loading and the sound world that plays.
 #ifndef VX_SOUND_SOUNDSYSTEM_H
 #define VX_SOUND_SOUNDSYSTEM_H
 
@@ -31,20 +31,29 @@ class vxSoundSystem {
 public:
     virtual ~vxSoundSystem() {}
 
+    // Opens OpenAL when it can; the engine runs without sound when it cannot.
     virtual void Init() = 0;
     virtual void Shutdown() = 0;
+    // The mixing runs only between InitHW and ShutdownHW.
+    virtual bool InitHW() = 0;
+    virtual bool ShutdownHW() = 0;
     // One mixing step; both may run on the timer thread. Return the milliseconds spent.
     virtual int AsyncUpdate(int time) = 0;
     virtual int AsyncUpdateWrite(int time) = 0;
+    virtual void SetMute(bool mute) = 0;
+    // The index of the next active decoder after index (start with -1), -1 when none is left.
+    virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
     virtual void SetPlayingSoundWorld(vxSoundWorld* soundWorld) = 0;
     // Null when no world plays.
     virtual vxSoundWorld* GetPlayingSoundWorld() = 0;
-    // The index of the next active decoder after index (start with -1), -1 when none is left.
+    virtual void BeginLevelLoad() = 0;
+    virtual void EndLevelLoad(const char* mapName) = 0;
+    // Mixes the playing world into buffer at a sound time; the milliseconds spent.
+    virtual int AsyncMix(int soundTime, float* mixBuffer) = 0;
     // Writes the sample cache report and fills the sound byte count.
     virtual void PrintMemInfo(memoryReport_t* report) = 0;
-    virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
-    // True silences the mixing of every sound world, false restores it.
-    virtual void SetMute(bool mute) = 0;
+    // -1 before Init, 1 with EFX, 0 without.
+    virtual int IsEFXAvailable() = 0;
 };
 
 extern vxSoundSystem* soundSystem;

@@ -108,8 +108,10 @@ private:
     static block_t* FirstBlock(baseLink_t* base) { return reinterpret_cast<block_t*>(base + 1); }
 
     block_t* NewBaseBlock(int bytes);
-    block_t* FindFreeBlock(int bytes);
-    void ReleaseBlock(block_t* block);
+    block_t* FindFreeBlock(int bytes, node_t*& leaf);
+    void ReleaseBlock(block_t* block, node_t* spare = nullptr);
+    void Detach(block_t* block);
+    bool RekeyLeaf(node_t* leaf, int key, block_t* object);
     void Absorb(block_t* block, block_t* following);
     void TakeFromTree(block_t* block);
     void FileInTree(block_t* block);
@@ -169,7 +171,8 @@ type* vxBlockHeap<type, baseBlockSize, minBlockSize>::Alloc(int num) {
         return nullptr;
     }
     const int bytes = static_cast<int>((request + 15) & ~int64_t(15));
-    block_t* block = FindFreeBlock(bytes);
+    node_t* leaf = nullptr;
+    block_t* block = FindFreeBlock(bytes, leaf);
     if (!block) {
         return nullptr;
     }
@@ -182,7 +185,9 @@ type* vxBlockHeap<type, baseBlockSize, minBlockSize>::Alloc(int num) {
         block->prevOffset &= ~static_cast<uint32_t>(LAST_IN_BASE);
         SetSize(block, bytes);
         LinkNext(rest);
-        ReleaseBlock(rest);
+        ReleaseBlock(rest, leaf);
+    } else if (leaf) {
+        TreeRemove(leaf);
     }
     numUsedBlocks++;
     usedBlockMemory += Size(block);
@@ -282,13 +287,15 @@ typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<ty
     return block;
 }
 
+// The block found keeps its leaf for now (leaf): the rest of a split usually takes it over.
 template <class type, int baseBlockSize, int minBlockSize>
 typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::FindFreeBlock(
-    int bytes) {
+    int bytes, node_t*& leaf) {
     assert(root && "Init not called");
-    if (node_t* leaf = TreeFind(bytes)) {
+    leaf = TreeFind(bytes);
+    if (leaf) {
         block_t* block = leaf->object;
-        TakeFromTree(block);
+        Detach(block);
         return block;
     }
     if (!allowAllocs) {
@@ -297,20 +304,76 @@ typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<ty
     return NewBaseBlock(bytes + HEADER_SIZE > baseBlockSize ? bytes + HEADER_SIZE : baseBlockSize);
 }
 
+// Merges the block with free neighbours and files the result. Leaves of blocks that merged
+// (and a spare from the caller) are reused for the result where the order allows, else
+// removed.
 template <class type, int baseBlockSize, int minBlockSize>
-void vxBlockHeap<type, baseBlockSize, minBlockSize>::ReleaseBlock(block_t* block) {
+void vxBlockHeap<type, baseBlockSize, minBlockSize>::ReleaseBlock(block_t* block, node_t* spare) {
     block_t* next = Next(block);
     if (next && next->node) {
-        TakeFromTree(next);
+        node_t* leaf = next->node;
+        Detach(next);
+        if (spare) {
+            TreeRemove(spare);
+        }
+        spare = leaf;
         Absorb(block, next);
     }
     block_t* prev = Prev(block);
     if (prev && prev->node) {
-        TakeFromTree(prev);
+        node_t* leaf = prev->node;
+        Detach(prev);
+        if (spare) {
+            TreeRemove(spare);
+        }
+        spare = leaf;
         Absorb(prev, block);
         block = prev;
     }
+    if (spare && RekeyLeaf(spare, Size(block), block)) {
+        block->node = spare;
+        numFreeBlocks++;
+        freeBlockMemory += Size(block);
+        return;
+    }
+    if (spare) {
+        TreeRemove(spare);
+    }
     FileInTree(block);
+}
+
+// Takes a free block out of the counts; its leaf stays for the caller to reuse or remove.
+template <class type, int baseBlockSize, int minBlockSize>
+void vxBlockHeap<type, baseBlockSize, minBlockSize>::Detach(block_t* block) {
+    block->node = nullptr;
+    numFreeBlocks--;
+    freeBlockMemory -= Size(block);
+}
+
+// Gives a leaf a new key and block in place when that is where filing the block anew would
+// put it: before the first leaf of at least its key. Only neighbours under the same parent
+// are looked at; otherwise the caller removes and files.
+template <class type, int baseBlockSize, int minBlockSize>
+bool vxBlockHeap<type, baseBlockSize, minBlockSize>::RekeyLeaf(node_t* leaf, int key, block_t* object) {
+    if (key < leaf->key) {
+        // Every leaf behind was at least the old key; the one before must be below the new.
+        if (!leaf->prev || leaf->prev->key >= key) {
+            return false;
+        }
+    } else if (key > leaf->key) {
+        // Every leaf before was at most the old key; the one behind must be at least the new.
+        if (!leaf->next || leaf->next->key < key) {
+            return false;
+        }
+    } else if (!leaf->prev || leaf->prev->key == key) {
+        return false;  // equal keys before it, here or ending the subtree before
+    }
+    leaf->key = key;
+    leaf->object = object;
+    for (node_t* n = leaf; n->parent && n->parent->lastChild == n && n->parent->key != n->key; n = n->parent) {
+        n->parent->key = n->key;
+    }
+    return true;
 }
 
 // block takes over the block behind it; block keeps its base-block mark.
@@ -509,7 +572,12 @@ void vxBlockHeap<type, baseBlockSize, minBlockSize>::TreeRemove(node_t* leaf) {
         if (node != root && node->numChildren <= 1 && (node->next || node->prev)) {
             MergeIntoSibling(node);
         } else {
-            node->key = node->lastChild ? node->lastChild->key : 0;
+            const int key = node->lastChild ? node->lastChild->key : 0;
+            // Nothing above changes when neither this key nor any child count did.
+            if (key == node->key) {
+                break;
+            }
+            node->key = key;
         }
         node = parent;
     }

@@ -1,11 +1,17 @@
 // Stands in for the render system until it lands: it draws nothing, and reports OpenGL as
 // running once InitOpenGL was called, so errors after start-up are drop errors.
+#include "renderer/Image.h"
 #include "renderer/RenderSystem.h"
 
 class vxRenderSystemStandin : public vxRenderSystem {
 public:
-    void Init() override {}
-    void Shutdown() override { openGLRunning = false; }
+    // The image manager starts and stops with the render system.
+    void Init() override { imageManager->Init(); }
+    void Shutdown() override {
+        imageManager->PurgeAllImages();
+        imageManager->Shutdown();
+        openGLRunning = false;
+    }
     void InitOpenGL() override { openGLRunning = true; }
     void ShutdownOpenGL() override { openGLRunning = false; }
     bool IsOpenGLRunning() const override { return openGLRunning; }

@@ -54,6 +54,7 @@ public:
         }
         return MaterialFor(3);
     }
+    void MediaPrint(const char*, ...) override {}
 };
 
 // Keeps every 2D call as one line of text.
@@ -125,12 +126,18 @@ public:
 
     void Init() override {}
     void Shutdown() override {}
+    bool InitHW() override { return false; }
+    bool ShutdownHW() override { return false; }
     int AsyncUpdate(int) override { return 0; }
     int AsyncUpdateWrite(int) override { return 0; }
+    void SetMute(bool) override {}
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
+    void BeginLevelLoad() override {}
+    void EndLevelLoad(const char*) override {}
+    int AsyncMix(int, float*) override { return 0; }
     void PrintMemInfo(memoryReport_t*) override {}
-    void SetMute(bool) override {}
+    int IsEFXAvailable() override { return -1; }
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) override {
         const int next = index + 1;
         if (next >= static_cast<int>(decoders.size())) {

@@ -190,19 +190,23 @@ TEST_F(EngineStartTest, StartsWithoutAnyVideo) {
 // A run that is not a first start, so the machine specification stays as the test sets it.
 TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
     WriteFile("config/korvath/config.spec", "");
+    // untouched names a variable the level's preset leaves alone: set to 1 before, it stays 1.
     struct Case {
         const char* spec;
         const char* present;
         const char* absent;
+        const char* untouched;
     };
     const Case cases[] = {
-        {"-1", "seta r_mode \"3\"\nseta image_useNormalCompression \"2\"", "image_forceDownSize"},
-        {"1", "seta image_forceDownSize \"0\"", "image_ignoreHighQuality"},
-        {"2", "seta r_mode \"4\"", "seta image_anisotropy \"1\""},
-        {"3", "seta image_useCompression \"0\"", "seta r_mode \"4\""},
+        {"-1", "seta r_mode \"3\"\nseta image_useNormalCompression \"2\"", "seta image_forceDownSize \"0\"",
+         "image_forceDownSize"},
+        {"1", "seta image_forceDownSize \"0\"", "seta image_ignoreHighQuality \"0\"", "image_ignoreHighQuality"},
+        {"2", "seta r_mode \"4\"", "seta image_anisotropy \"1\"", "image_useCache"},
+        {"3", "seta image_useCompression \"0\"", "seta r_mode \"4\"", "image_useCache"},
     };
     for (const Case& c : cases) {
-        const RunResult run = Run({"+set", "com_machineSpec", c.spec, "+execMachineSpec", "+writeConfig", "spec", "+quit"});
+        const RunResult run = Run({"+set", c.untouched, "1", "+set", "com_machineSpec", c.spec, "+execMachineSpec",
+                                   "+writeConfig", "spec", "+quit"});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const std::string written = ReadFile("config/korvath/spec.cfg");
         std::string present = c.present;
@@ -212,6 +216,7 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
             EXPECT_NE(written.find(present.substr(at, end - at)), std::string::npos) << c.spec << "\n" << written;
         }
         EXPECT_EQ(written.find(c.absent), std::string::npos) << c.spec << "\n" << written;
+        EXPECT_NE(written.find(std::string("seta ") + c.untouched + " \"1\""), std::string::npos) << c.spec;
         EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
     }
 }
@@ -279,6 +284,18 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
+}
+
+// OpenAL configured with only the wave writer and no file: the default device cannot open, as
+// on a machine without a sound card, and the engine runs and quits silent.
+TEST_F(EngineStartTest, RunsAndQuitsWithoutASoundDevice) {
+    WriteFile("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile =\n");
+    setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+    const RunResult run = Run({"+wait", "20", "+quit"});
+    unsetenv("ALSOFT_CONF");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("OpenAL: failed to open default device"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("sound system initialized."), std::string::npos) << run.output;
 }
 
 namespace {

@@ -134,7 +134,8 @@ TEST_F(DeclCommandsTest, DeclShowPrintsParsesIndentedAndReferences) {
     declManagerLocal.FindMaterial("a");
     declManagerLocal.FindMaterial("nothing");
     declManagerLocal.FindMaterial("a");
-    EXPECT_EQ(testCommon.printed, "parsing material a\nparsing material nothing\n    DEFAULTED\n");
+    // The missing material defaults, and so does the image its default text names.
+    EXPECT_EQ(testCommon.printed, "parsing material a\nparsing material nothing\n    DEFAULTED\n    DEFAULTED\n");
 
     decl_show.SetInteger(2);
     testCommon.Reset();

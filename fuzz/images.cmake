@@ -1,0 +1,17 @@
+# The image readers: one target per file kind, each reading the input as a whole file.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FUZZ_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(FUZZ_STB REQUIRED IMPORTED_TARGET stb)
+set(VX_IMAGE_FUZZ_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/ImageFuzz.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageFiles.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageFilesPNG.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageFilesJPG.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageProcess.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageCVars.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/RenderCommon.cpp)
+foreach(kind tga bmp pcx png jpg)
+  vx_add_fuzz(image_${kind} SOURCES ${VX_IMAGE_FUZZ_SOURCES} LIBS PkgConfig::FUZZ_PNG)
+  target_include_directories(image_${kind}_fuzz SYSTEM PRIVATE ${FUZZ_STB_INCLUDE_DIRS})
+  target_compile_definitions(image_${kind}_fuzz PRIVATE VX_IMAGE_FUZZ_EXTENSION="${kind}")
+endforeach()

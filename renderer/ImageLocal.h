@@ -1,0 +1,141 @@
+// The image manager's implementation and the image code's private services: the image
+// console variables, texture creation, the built-in image generators and the normal palette.
+#ifndef VX_RENDERER_IMAGELOCAL_H
+#define VX_RENDERER_IMAGELOCAL_H
+
+#include "core/lib/HashIndex.h"
+#include "core/lib/List.h"
+#include "framework/CVarSystem.h"
+#include "renderer/Image.h"
+
+extern vxCVar image_filter;
+extern vxCVar image_anisotropy;
+extern vxCVar image_lodbias;
+extern vxCVar image_downSize;
+extern vxCVar image_forceDownSize;
+extern vxCVar image_roundDown;
+extern vxCVar image_colorMipLevels;
+extern vxCVar image_preload;
+extern vxCVar image_useCompression;
+extern vxCVar image_useAllFormats;
+extern vxCVar image_useNormalCompression;
+extern vxCVar image_usePrecompressedTextures;
+extern vxCVar image_writePrecompressedTextures;
+extern vxCVar image_writeNormalTGA;
+extern vxCVar image_writeNormalTGAPalletized;
+extern vxCVar image_writeTGA;
+extern vxCVar image_useOfflineCompression;
+extern vxCVar image_cacheMinK;
+extern vxCVar image_cacheMegs;
+extern vxCVar image_useCache;
+extern vxCVar image_showBackgroundLoads;
+extern vxCVar image_downSizeSpecular;
+extern vxCVar image_downSizeBump;
+extern vxCVar image_downSizeSpecularLimit;
+extern vxCVar image_downSizeBumpLimit;
+extern vxCVar image_ignoreHighQuality;
+extern vxCVar image_downSizeLimit;
+
+// The six values image_filter accepts, null-terminated, in their listed order.
+extern const char* imageFilterNames[];
+
+// One entry of the load queue of the render thread.
+struct vxImageLoadRequest {
+    vxImage* image = nullptr;
+    bool checkPrecompressed = false;
+    bool fromBackEnd = false;
+};
+
+const int IMAGE_HASH_SIZE = 1024;
+const int MAX_IMAGE_NAME = 255;
+
+class vxImageManagerLocal : public vxImageManager {
+public:
+    vxImageManagerLocal();
+
+    vxImage* AllocImage(const char* name) override;
+    vxImage* ImageFromFile(const char* name, vxTextureFilter filter, bool allowDownSize, vxTextureRepeat repeat,
+                           vxTextureDepth depth, vxCubeFiles cubeFiles = CUBE_FILES_NONE) override;
+    vxImage* ImageFromFunction(const char* name, imageGenerator_t generator) override;
+    vxImage* GetImage(const char* name) const override;
+    void Init() override;
+    void Shutdown() override;
+    void BeginLevelLoad() override;
+    void EndLevelLoad() override;
+    void PurgeAllImages() override;
+    void ChangeTextureFilter() override;
+    void CheckCvars() override;
+    int SumOfUsedImages() override;
+    void StartBuild() override {}
+    void FinishBuild(bool) override {}
+
+    // Builds the 16 normal levels, the byte-to-level table and the shared normal palette.
+    void SetNormalPalette();
+
+    vxList<vxImage*> images;
+    vxList<vxStr> buildCommands;
+    vxHashIndex buildCommandHash;
+    bool insideLevelLoad;
+    byte normalToPaletteIndex[256];
+    byte normalPalette[768];
+    int minFilter, magFilter;
+    float anisotropy;
+    float lodBias;
+    vxImage* hashTable[IMAGE_HASH_SIZE];
+    vxImage* backgroundLoads;
+    vxImage lruHead;
+    int activeBackgroundLoads;
+    vxList<vxImageLoadRequest> loadQueue;
+    vxList<vxImage*> purgeQueue;
+
+private:
+    // The record of an already normalised name that was made by a generator or with these
+    // wrap and filter choices.
+    vxImage* FindInBucket(const vxStr& name) const;
+    void CreateBuiltinImages();
+    void CreateShadowImages();
+};
+
+extern vxImageManagerLocal imageManagerLocal;
+
+// The requested name as records hold it: every ".tga" removed, backslashes as slashes.
+void R_NormalizeImageName(const char* name, vxStr& out);
+
+// Texture creation. No GL context yet: the texture is a kept copy of its pixels under a
+// counted texture number, so sizes and texels can be looked at.
+void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter,
+                   bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth);
+void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter,
+                       bool allowDownSize, vxTextureDepth depth);
+void R_CreateShadowMapImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,
+                            vxTextureRepeat repeat);
+void R_CreateDepthImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,
+                        vxTextureRepeat repeat);
+void GenerateShadowMapDepthCubeImage(vxImage* image, int size, vxTextureFilter filter, bool allowDownSize);
+
+// The generators of the built-in images.
+void R_DefaultImage(vxImage* image);
+void R_WhiteImage(vxImage* image);
+void R_BlackImage(vxImage* image);
+void R_BorderClampImage(vxImage* image);
+void R_FlatNormalImage(vxImage* image);
+void R_AmbientNormalImage(vxImage* image);
+void R_SpecularTableImage(vxImage* image);
+void R_Specular2DTableImage(vxImage* image);
+void R_RampImage(vxImage* image);
+void R_AlphaNotchImage(vxImage* image);
+void R_FogImage(vxImage* image);
+void R_FogEnterImage(vxImage* image);
+void R_NormalCubeMapImage(vxImage* image);
+void R_NoFalloffImage(vxImage* image);
+void R_QuadraticImage(vxImage* image);
+void R_RGBA8Image(vxImage* image);
+// Empty render targets whose edge is the number after the name's last '_'.
+void R_ShadowMapImage(vxImage* image);
+void R_ShadowMapCubeImage(vxImage* image);
+void R_ShadowMapDepthImage(vxImage* image);
+
+// The fraction of fog between a viewer and a target at the given heights of the fog entry image.
+float R_FogFraction(float viewHeight, float targetHeight);
+
+#endif

@@ -1,0 +1,41 @@
+// The renderer-wide state of RenderCommon.h and the counted renderer heap.
+#include "renderer/RenderCommon.h"
+
+#include "core/lib/Heap.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+
+bool simpleLightingMode = false;
+bool backEndChosen = false;
+float ambientLightVector[4] = {0.5f, 0.115f, 0.8925f, 1.0f};
+backEndState_t backEnd;
+
+vxCVar r_noLight("r_noLight", "0", CVF_RENDERER | CVF_BOOL, "lighting disable hack");
+
+static int staticAllocCount = 0;
+
+void backEndState_t::ResetBindings() {
+    for (int i = 0; i < MAX_TEXTURE_UNITS; i++) {
+        textureUnits[i].boundTexture = -1;
+    }
+}
+
+void* R_StaticAlloc(int bytes) {
+    void* block = Mem_Alloc(bytes);
+    if (!block && bytes > 0) {
+        common->FatalError("R_StaticAlloc failed on %i bytes", bytes);
+    }
+    if (block) {
+        staticAllocCount++;
+    }
+    return block;
+}
+
+void R_StaticFree(void* block) {
+    if (block) {
+        staticAllocCount--;
+        Mem_Free(block);
+    }
+}
+
+int R_StaticAllocCount() { return staticAllocCount; }

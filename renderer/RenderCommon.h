@@ -1,0 +1,48 @@
+// Renderer-wide state the image code reads before the render system and its back end exist:
+// the back-end choice flags, the ambient light, the texture-unit record
+// and the renderer's counted heap. There is no GL context and no render thread yet, so the
+// capability flags stay false and texture work is never queued.
+#ifndef VX_RENDERER_RENDERCOMMON_H
+#define VX_RENDERER_RENDERCOMMON_H
+
+#include "core/lib/Lib.h"
+#include "framework/GLimp.h"  // the GL configuration record, glConfig
+
+class vxCVar;
+
+
+// True while the plain ARB back end (no per-pixel lighting) is in use.
+extern bool simpleLightingMode;
+// True once any back end has been chosen.
+extern bool backEndChosen;
+// The render system's ambient light, read by the ambient normal image.
+extern float ambientLightVector[4];
+
+extern vxCVar r_noLight;
+
+const int MAX_TEXTURE_UNITS = 8;
+
+// The back end's record of each texture unit and its frame counter.
+struct backEndState_t {
+    struct textureUnit_t {
+        int textureType = 0;    // a vxTextureType
+        int boundTexture = -1;  // -1 after texture creations and deletions
+    };
+    int currentTextureUnit = 0;
+    textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
+    int frameCount = 0;
+    bool renderThreadRunning = false;  // no render thread yet: texture work is done at once
+
+    // Forgets the bound texture numbers, as after a texture is made or deleted.
+    void ResetBindings();
+};
+
+extern backEndState_t backEnd;
+
+// A renderer block of bytes; running out of memory is fatal. Free with R_StaticFree.
+void* R_StaticAlloc(int bytes);
+void R_StaticFree(void* block);
+// The number of blocks handed out and not freed.
+int R_StaticAllocCount();
+
+#endif
