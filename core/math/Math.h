@@ -244,11 +244,12 @@ inline void vxMath::FastSinCos(float a, float& s, float& c) {
         (((((-2.605e-07f * t + 2.47609e-05f) * t - 1.3888397e-03f) * t + 4.1666642e-02f) * t - 0.5f) * t + 1.0f);
 }
 
+// Left to right, so 0 gives a large finite value and x * FastInvSqrt(x) is 0.
 inline float vxMath::FastInvSqrt(float x) {
     const float h = 0.5f * x;
     float y = static_cast<float>(InvSqrtSeed(x));
-    y = y * (1.5f - h * (y * y));
-    y = y * (1.5f - h * (y * y));
+    y = y * (1.5f - h * y * y);
+    y = y * (1.5f - h * y * y);
     return y;
 }
 

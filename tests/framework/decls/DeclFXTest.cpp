@@ -2,6 +2,8 @@
 // the lookups that load media, the prints and the parse errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/decls/DeclFX.h"
 #include "tests/framework/decls/DeclTypesFixture.h"
 
@@ -28,7 +30,7 @@ const char* const FX_FILE =
     "  { shake 1.5, 2, 300, 1, 10 offset 1, 2, 3 axis 0, 0, 2 }\n"
     "  { sound snd_boom angle 0, 90, 0 }\n"
     "  { particle smoke.prt } { decal decals/burn } { attachlight lights/a } { attachentity models/b.lwo }\n"
-    "  { launch proj shockwave wave }\n"
+    "  { launch proj shockwave wave axis 0, 0, 0 }\n"
     "  { duration 1 wobble }\n"
     "  bindto joint2\n"
     "}\n"
@@ -93,6 +95,7 @@ TEST_F(DeclFXTest, KeywordsLinksAndLookups) {
     EXPECT_EQ(fx->actions[8].type, FX_PARTICLE);
     EXPECT_EQ(fx->actions[12].type, FX_SHOCKWAVE);  // the last type keyword wins
     EXPECT_STREQ(fx->actions[12].mediaName.c_str(), "wave");
+    EXPECT_FALSE(std::isnan(fx->actions[12].axis[0].x));  // a zero axis gives no NaNs
     EXPECT_EQ(fx->actions[13].type, -1);
 
     // The media are loaded with the effect.
