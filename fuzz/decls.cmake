@@ -1,11 +1,8 @@
-# The declaration files' splitting and parsing.
+# The declaration files' splitting and parsing, with every typed parser.
+file(GLOB VX_DECLS_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
 vx_add_fuzz(decls
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DeclsFuzz.cpp
-    ${PROJECT_SOURCE_DIR}/framework/decls/Decl.cpp
-    ${PROJECT_SOURCE_DIR}/framework/decls/DeclCommands.cpp
-    ${PROJECT_SOURCE_DIR}/framework/decls/DeclFile.cpp
-    ${PROJECT_SOURCE_DIR}/framework/decls/DeclHuffman.cpp
-    ${PROJECT_SOURCE_DIR}/framework/decls/DeclManager.cpp
+    ${VX_DECLS_FUZZ_SOURCES}
     ${PROJECT_SOURCE_DIR}/renderer/Material.cpp
     ${PROJECT_SOURCE_DIR}/core/text/Lexer.cpp
     ${PROJECT_SOURCE_DIR}/core/text/LexerHelpers.cpp

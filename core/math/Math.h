@@ -66,6 +66,10 @@ public:
     static float Sin16(float a);
     static float Cos16(float a);
     static void SinCos16(float a, float& s, float& c);
+    // The particles' pair: the same fold, polynomials evaluated unfused in single precision.
+    static void FastSinCos(float a, float& s, float& c);
+    // The table seed refined by two single-precision Newton steps.
+    static float FastInvSqrt(float x);
     static float Tan16(float a);
     static float ASin16(float a);
     static float ACos16(float a);
@@ -228,6 +232,25 @@ inline void vxMath::SinCos16(float a, float& s, float& c) {
     const float sq = a * a;
     s = SinPoly(a, sq);
     c = cosSign * CosPoly(sq);
+}
+
+inline void vxMath::FastSinCos(float a, float& s, float& c) {
+    float cosSign;
+    a = FoldHalfTurn(a, cosSign);
+    const float t = a * a;
+    s = a * (((((-2.39e-08f * t + 2.7526e-06f) * t - 1.98409e-04f) * t + 8.3333315e-03f) * t - 0.16666667f) * t +
+             1.0f);
+    c = cosSign *
+        (((((-2.605e-07f * t + 2.47609e-05f) * t - 1.3888397e-03f) * t + 4.1666642e-02f) * t - 0.5f) * t + 1.0f);
+}
+
+// Left to right, so 0 gives a large finite value and x * FastInvSqrt(x) is 0.
+inline float vxMath::FastInvSqrt(float x) {
+    const float h = 0.5f * x;
+    float y = static_cast<float>(InvSqrtSeed(x));
+    y = y * (1.5f - h * y * y);
+    y = y * (1.5f - h * y * y);
+    return y;
 }
 
 inline float vxMath::Tan16(float a) {

@@ -1,5 +1,5 @@
-// Entity definitions ("entityDef", and "mapDef" for the maps outside addons): a declaration
-// that holds one key/value dictionary.
+// vxDeclEntityDef: an entity definition ("entityDef", and "mapDef" for map descriptions), one
+// key/value dictionary with the keys of the definitions it inherits merged in.
 #ifndef VX_FRAMEWORK_DECLS_DECLENTITYDEF_H
 #define VX_FRAMEWORK_DECLS_DECLENTITYDEF_H
 
@@ -8,7 +8,18 @@
 
 class vxDeclEntityDef : public vxDecl {
 public:
+    ~vxDeclEntityDef() override;
+
+    const char* DefaultDefinition() const override;
+    bool Parse(const char* text, int textLength) override;
+    void FreeData() override;
+    size_t Size() const override;
+    void Print() const override;
+
     vxDict keyValues;
+
+private:
+    void ResolveInheritance(class vxLexer& src);
 };
 
 #endif

@@ -150,10 +150,10 @@ public:
     void MediaPrint(const char* fmt, ...) override VX_PRINTF_LIKE(2, 3);
     void WritePrecacheCommands(vxFile* f) override;
     const vxMaterial* FindMaterial(const char* name, bool makeDefault = true) override;
-    const vxDecl* FindSkin(const char* name, bool makeDefault = true) override;
+    const vxDeclSkin* FindSkin(const char* name, bool makeDefault = true) override;
     const vxDecl* FindSoundShader(const char* name, bool makeDefault = true) override;
     const vxMaterial* MaterialByIndex(int index, bool forceParse = true) override;
-    const vxDecl* SkinByIndex(int index, bool forceParse = true) override;
+    const vxDeclSkin* SkinByIndex(int index, bool forceParse = true) override;
     const vxDecl* SoundByIndex(int index, bool forceParse = true) override;
     const vxDecl* GenerateDeclaration(declType_t type, const char* name, const vxDict& dict,
                                       bool overwrite) override;

@@ -7,8 +7,14 @@
 #include "core/math/MD5.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/decls/DeclEntityDef.h"
+#include "framework/decls/DeclFX.h"
 #include "framework/decls/DeclHuffman.h"
 #include "framework/decls/DeclLocal.h"
+#include "framework/decls/DeclPDA.h"
+#include "framework/decls/DeclParticle.h"
+#include "framework/decls/DeclSkin.h"
+#include "framework/decls/DeclTable.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/Material.h"
 
@@ -20,8 +26,11 @@ namespace {
 const int NAME_HASH_SIZE = 1024;
 const int MAX_DECL_NAME = 1024;
 
+template <class T>
+vxDecl* Alloc() {
+    return new T;
+}
 vxDecl* AllocPlainDecl() { return new vxDecl; }
-vxDecl* AllocMaterial() { return new vxMaterial; }
 
 }  // namespace
 
@@ -38,21 +47,21 @@ void vxDeclManagerLocal::Init() {
     common->Printf("----- Initializing Decls -----\n");
     BuildDeclHuffmanTree();
 
-    // The typed classes other than materials come with their subsystems; until then their
-    // declarations are plain ones that only skip their braced text.
-    RegisterDeclType("table", DECL_TABLE, AllocPlainDecl);
-    RegisterDeclType("material", DECL_MATERIAL, AllocMaterial);
-    RegisterDeclType("skin", DECL_SKIN, AllocPlainDecl);
+    // Sound shaders and the types still marked plain come with their subsystems; until then
+    // their declarations only skip their braced text.
+    RegisterDeclType("table", DECL_TABLE, Alloc<vxDeclTable>);
+    RegisterDeclType("material", DECL_MATERIAL, Alloc<vxMaterial>);
+    RegisterDeclType("skin", DECL_SKIN, Alloc<vxDeclSkin>);
     RegisterDeclType("sound", DECL_SOUND, AllocPlainDecl);
-    RegisterDeclType("entityDef", DECL_ENTITYDEF, AllocPlainDecl);
-    RegisterDeclType("mapDef", DECL_MAPDEF, AllocPlainDecl);
-    RegisterDeclType("fx", DECL_FX, AllocPlainDecl);
-    RegisterDeclType("particle", DECL_PARTICLE, AllocPlainDecl);
+    RegisterDeclType("entityDef", DECL_ENTITYDEF, Alloc<vxDeclEntityDef>);
+    RegisterDeclType("mapDef", DECL_MAPDEF, Alloc<vxDeclEntityDef>);
+    RegisterDeclType("fx", DECL_FX, Alloc<vxDeclFX>);
+    RegisterDeclType("particle", DECL_PARTICLE, Alloc<vxDeclParticle>);
     RegisterDeclType("articulatedFigure", DECL_AF, AllocPlainDecl);
-    RegisterDeclType("pda", DECL_PDA, AllocPlainDecl);
-    RegisterDeclType("email", DECL_EMAIL, AllocPlainDecl);
-    RegisterDeclType("video", DECL_VIDEO, AllocPlainDecl);
-    RegisterDeclType("audio", DECL_AUDIO, AllocPlainDecl);
+    RegisterDeclType("pda", DECL_PDA, Alloc<vxDeclPDA>);
+    RegisterDeclType("email", DECL_EMAIL, Alloc<vxDeclEmail>);
+    RegisterDeclType("video", DECL_VIDEO, Alloc<vxDeclVideo>);
+    RegisterDeclType("audio", DECL_AUDIO, Alloc<vxDeclAudio>);
 
     RegisterDeclFolder("materials", ".mtr", DECL_MATERIAL);
     RegisterDeclFolder("skins", ".skin", DECL_SKIN);
@@ -310,8 +319,8 @@ const vxMaterial* vxDeclManagerLocal::FindMaterial(const char* name, bool makeDe
     return static_cast<const vxMaterial*>(FindType(DECL_MATERIAL, name, makeDefault));
 }
 
-const vxDecl* vxDeclManagerLocal::FindSkin(const char* name, bool makeDefault) {
-    return FindType(DECL_SKIN, name, makeDefault);
+const vxDeclSkin* vxDeclManagerLocal::FindSkin(const char* name, bool makeDefault) {
+    return static_cast<const vxDeclSkin*>(FindType(DECL_SKIN, name, makeDefault));
 }
 
 const vxDecl* vxDeclManagerLocal::FindSoundShader(const char* name, bool makeDefault) {
@@ -322,8 +331,8 @@ const vxMaterial* vxDeclManagerLocal::MaterialByIndex(int index, bool forceParse
     return static_cast<const vxMaterial*>(DeclByIndex(DECL_MATERIAL, index, forceParse));
 }
 
-const vxDecl* vxDeclManagerLocal::SkinByIndex(int index, bool forceParse) {
-    return DeclByIndex(DECL_SKIN, index, forceParse);
+const vxDeclSkin* vxDeclManagerLocal::SkinByIndex(int index, bool forceParse) {
+    return static_cast<const vxDeclSkin*>(DeclByIndex(DECL_SKIN, index, forceParse));
 }
 
 const vxDecl* vxDeclManagerLocal::SoundByIndex(int index, bool forceParse) {
@@ -417,12 +426,15 @@ int vxDeclManagerLocal::GetChecksum() const {
 }
 
 bool vxDeclManagerLocal::SetEntityDefKey(const char* name, const char* key, const char* value) {
-    (void)key;
-    (void)value;
     vxDeclLocal* decl = FindTypeWithoutParsing(DECL_ENTITYDEF, name, false);
     if (!decl || !decl->typedObject || decl->state == UNPARSED) {
         return false;
     }
-    // Entity definitions keep no dictionary until their typed class exists.
-    return false;
+    vxDict& keyValues = static_cast<vxDeclEntityDef*>(decl->typedObject)->keyValues;
+    if (value) {
+        keyValues.Set(key, value);
+    } else {
+        keyValues.Delete(key);
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "core/lib/Lib.h"
 
 class vxCmdArgs;
+class vxDeclSkin;
 class vxDict;
 class vxFile;
 class vxMaterial;
@@ -148,11 +149,11 @@ public:
     virtual void MediaPrint(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
     virtual void WritePrecacheCommands(vxFile* f) = 0;
     virtual const vxMaterial* FindMaterial(const char* name, bool makeDefault = true) = 0;
-    // Skins and sound shaders are plain declarations until their classes exist.
-    virtual const vxDecl* FindSkin(const char* name, bool makeDefault = true) = 0;
+    virtual const vxDeclSkin* FindSkin(const char* name, bool makeDefault = true) = 0;
+    // Sound shaders are plain declarations until their class exists.
     virtual const vxDecl* FindSoundShader(const char* name, bool makeDefault = true) = 0;
     virtual const vxMaterial* MaterialByIndex(int index, bool forceParse = true) = 0;
-    virtual const vxDecl* SkinByIndex(int index, bool forceParse = true) = 0;
+    virtual const vxDeclSkin* SkinByIndex(int index, bool forceParse = true) = 0;
     virtual const vxDecl* SoundByIndex(int index, bool forceParse = true) = 0;
     // A declaration made from the dictionary's pairs; null (after a warning) on failure.
     virtual const vxDecl* GenerateDeclaration(declType_t type, const char* name, const vxDict& dict,

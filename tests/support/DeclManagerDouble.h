@@ -30,10 +30,10 @@ public:
     void MediaPrint(const char*, ...) override {}
     void WritePrecacheCommands(vxFile*) override {}
     const vxMaterial* FindMaterial(const char*, bool) override { return nullptr; }
-    const vxDecl* FindSkin(const char*, bool) override { return nullptr; }
+    const vxDeclSkin* FindSkin(const char*, bool) override { return nullptr; }
     const vxDecl* FindSoundShader(const char*, bool) override { return nullptr; }
     const vxMaterial* MaterialByIndex(int, bool) override { return nullptr; }
-    const vxDecl* SkinByIndex(int, bool) override { return nullptr; }
+    const vxDeclSkin* SkinByIndex(int, bool) override { return nullptr; }
     const vxDecl* SoundByIndex(int, bool) override { return nullptr; }
     const vxDecl* GenerateDeclaration(declType_t, const char*, const vxDict&, bool) override { return nullptr; }
     bool SetEntityDefKey(const char*, const char*, const char*) override { return false; }

@@ -1,0 +1,139 @@
+// libFuzzer target for one family of typed declarations: the input is one file of the
+// family's folder (FUZZ_FOLDER, FUZZ_EXTENSION, default type FUZZ_TYPE), split at start-up;
+// then every declaration of every type is parsed, listed and printed. Particles are also
+// written back as text and have particles emitted from every stage. Errors that end an
+// operation are the engine's error path and are caught; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/geometry/DrawVert.h"
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Heap.h"
+#include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/decls/DeclParticle.h"
+#include "framework/files/FileSystem.h"
+#include "renderer/RenderWorld.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+const char* const FILE_NAME = FUZZ_FOLDER "/fuzz" FUZZ_EXTENSION;
+
+class vxFuzzFileSystem : public vxFileSystemDouble {
+public:
+    const uint8_t* input = nullptr;
+    size_t inputSize = 0;
+
+    vxFileList* ListFiles(const char* relativePath, const char* extension, bool, bool, const char*) override {
+        vxFileList* list = new vxFileList;
+        list->basePath = relativePath;
+        if (strcmp(relativePath, FUZZ_FOLDER) == 0 && strcmp(extension, FUZZ_EXTENSION) == 0) {
+            list->list.Append("fuzz" FUZZ_EXTENSION);
+        }
+        return list;
+    }
+    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
+        if (timestamp) *timestamp = 1;
+        if (strcmp(relativePath, FILE_NAME) != 0) {
+            if (buffer) *buffer = nullptr;
+            if (timestamp) *timestamp = -1;
+            return -1;
+        }
+        if (buffer) {
+            char* copy = static_cast<char*>(Mem_Alloc(static_cast<int>(inputSize) + 1));
+            memcpy(copy, input, inputSize);
+            copy[inputSize] = '\0';
+            *buffer = copy;
+        }
+        return static_cast<int>(inputSize);
+    }
+    void FreeFile(void* buffer) override { Mem_Free(buffer); }
+};
+
+vxFuzzFileSystem fuzzFileSystem;
+
+vxDecl* AllocPlain() { return new vxDecl; }
+
+void EmitFromEveryStage(const vxDeclParticle* particle) {
+    renderEntity_t entity = {};
+    entity.axis.Identity();
+    renderView_t view = {};
+    view.viewaxis.Identity();
+    std::vector<vxDrawVert> verts;
+    for (int i = 0; i < particle->stages.Num(); i++) {
+        const vxParticleStage* stage = particle->stages[i];
+        verts.resize(static_cast<size_t>(stage->QuadsPerParticle()) * 4);
+        for (int step = 0; step <= 4; step++) {
+            vxParticleGen g = {};
+            g.entity = &entity;
+            g.view = &view;
+            g.index = step;
+            g.lifeFraction = step * 0.25f;
+            g.age = g.lifeFraction * stage->lifeTime;
+            g.seed.SetSeed(step);
+            g.birthSeed.SetSeed(step);
+            g.axis.Identity();
+            const int count = stage->EmitParticle(&g, verts.data());
+            if (count < 0 || count > static_cast<int>(verts.size())) {
+                __builtin_trap();  // wrote past the buffer its own count sized
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    common = &testCommon;
+    vxLib::common = &testCommon;
+    vxLib::Init();
+    vxLib::cvarSystem = cvarSystem;
+    vxCVar::RegisterStaticVars();
+    cmdSystem->Init();
+    fileSystem = &fuzzFileSystem;
+    vxLib::fileSystem = &fuzzFileSystem;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16) {
+        return 0;
+    }
+    fuzzFileSystem.input = data;
+    fuzzFileSystem.inputSize = size;
+    try {
+        declManager->Init();
+        declManager->RegisterDeclType("model", DECL_MODELDEF, AllocPlain);
+        declManager->RegisterDeclType("export", DECL_MODELEXPORT, AllocPlain);
+        declManager->RegisterDeclFolder(FUZZ_FOLDER, FUZZ_EXTENSION, FUZZ_TYPE);
+        for (int type = 0; type < declManager->GetNumDeclTypes(); type++) {
+            const declType_t declType = static_cast<declType_t>(type);
+            for (int i = 0; i < declManager->GetNumDecls(declType); i++) {
+                const vxDecl* decl = declManager->DeclByIndex(declType, i, true);
+                vxCmdArgs args;
+                vxStr line = "print ";
+                line += decl->GetName();
+                args.TokenizeString(line.c_str(), false);
+                declManager->PrintType(args, declType);
+                if (type == DECL_PARTICLE) {
+                    vxDeclParticle* particle = const_cast<vxDeclParticle*>(static_cast<const vxDeclParticle*>(decl));
+                    EmitFromEveryStage(particle);
+                    particle->RegenerateText();
+                }
+            }
+            vxCmdArgs all;
+            all.TokenizeString("list all", false);
+            declManager->ListType(all, declType);
+        }
+    } catch (const vxTestError&) {
+    }
+    declManager->Shutdown();
+    testCommon.Reset();
+    return 0;
+}

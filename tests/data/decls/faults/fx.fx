@@ -1,0 +1,7 @@
+// A shake with two of its five values.
+fx broken
+{
+	{
+		shake 1, 2
+	}
+}
