@@ -26,8 +26,6 @@
 
 bool multithreadActive = false;
 bool sdlVideoAvailable = false;
-// No window: the GL description stays empty.
-glconfig_t glConfig;
 
 // ---- clock, printing, exits
 
@@ -294,3 +292,19 @@ public:
 
 static vxSysDouble sysDouble;
 vxSys* sys = &sysDouble;
+
+// ---- window and render thread: there is none, so the renderer stays down
+
+bool GLimp_Init(const glimpParms_t&) { return false; }
+void GLimp_Shutdown() {}
+void GLimp_SwapBuffers() {}
+void GLimp_SetGamma(const uint16_t[256], const uint16_t[256], const uint16_t[256]) {}
+void GLimp_ResetGamma() {}
+bool GLimp_ActivateContextStub(const glimpParms_t&) { return false; }
+void* GLimp_ExtensionPointer(const char*) { return nullptr; }
+void GLimp_GrabInput(int) {}
+void Sys_SetInput() {}
+void Sys_ShutdownInput() {}
+const char* Sys_GetProcessorString() { return "generic"; }
+void Sys_StartRenderThread() {}
+void Sys_StopRenderThread() {}
