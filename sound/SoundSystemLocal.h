@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "framework/CVarSystem.h"
+#include "sound/EFXFile.h"
 #include "sound/SoundSystem.h"
 
 class vxSoundCache;
@@ -101,6 +102,8 @@ public:
     void SetClock(unsigned int (*milliseconds)()) { clock = milliseconds; }
 
     vxSoundCache* sampleCache;
+    vxEFXFile reverbs;  // of the current map
+    bool reverbsLoaded;
     vxSoundWorld* playingWorld;
     int lastWritePos;
     int64_t ringWraps;

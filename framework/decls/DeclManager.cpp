@@ -11,6 +11,7 @@
 #include "framework/decls/DeclLocal.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/Material.h"
+#include "sound/SoundShader.h"
 
 vxDeclManagerLocal declManagerLocal;
 vxDeclManager* declManager = &declManagerLocal;
@@ -22,6 +23,7 @@ const int MAX_DECL_NAME = 1024;
 
 vxDecl* AllocPlainDecl() { return new vxDecl; }
 vxDecl* AllocMaterial() { return new vxMaterial; }
+vxDecl* AllocSoundShader() { return new vxSoundShader; }
 
 }  // namespace
 
@@ -38,12 +40,12 @@ void vxDeclManagerLocal::Init() {
     common->Printf("----- Initializing Decls -----\n");
     BuildDeclHuffmanTree();
 
-    // The typed classes other than materials come with their subsystems; until then their
+    // The typed classes other than materials and sound shaders come with their subsystems; until then their
     // declarations are plain ones that only skip their braced text.
     RegisterDeclType("table", DECL_TABLE, AllocPlainDecl);
     RegisterDeclType("material", DECL_MATERIAL, AllocMaterial);
     RegisterDeclType("skin", DECL_SKIN, AllocPlainDecl);
-    RegisterDeclType("sound", DECL_SOUND, AllocPlainDecl);
+    RegisterDeclType("sound", DECL_SOUND, AllocSoundShader);
     RegisterDeclType("entityDef", DECL_ENTITYDEF, AllocPlainDecl);
     RegisterDeclType("mapDef", DECL_MAPDEF, AllocPlainDecl);
     RegisterDeclType("fx", DECL_FX, AllocPlainDecl);
@@ -314,8 +316,8 @@ const vxDecl* vxDeclManagerLocal::FindSkin(const char* name, bool makeDefault) {
     return FindType(DECL_SKIN, name, makeDefault);
 }
 
-const vxDecl* vxDeclManagerLocal::FindSoundShader(const char* name, bool makeDefault) {
-    return FindType(DECL_SOUND, name, makeDefault);
+const vxSoundShader* vxDeclManagerLocal::FindSoundShader(const char* name, bool makeDefault) {
+    return static_cast<const vxSoundShader*>(FindType(DECL_SOUND, name, makeDefault));
 }
 
 const vxMaterial* vxDeclManagerLocal::MaterialByIndex(int index, bool forceParse) {

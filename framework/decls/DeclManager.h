@@ -13,6 +13,7 @@ class vxCmdArgs;
 class vxDict;
 class vxFile;
 class vxMaterial;
+class vxSoundShader;
 
 // Declaration type numbers.
 enum declType_t {
@@ -148,9 +149,9 @@ public:
     virtual void MediaPrint(const char* fmt, ...) VX_PRINTF_LIKE(2, 3) = 0;
     virtual void WritePrecacheCommands(vxFile* f) = 0;
     virtual const vxMaterial* FindMaterial(const char* name, bool makeDefault = true) = 0;
-    // Skins and sound shaders are plain declarations until their classes exist.
+    // Skins are plain declarations until their class exists.
     virtual const vxDecl* FindSkin(const char* name, bool makeDefault = true) = 0;
-    virtual const vxDecl* FindSoundShader(const char* name, bool makeDefault = true) = 0;
+    virtual const vxSoundShader* FindSoundShader(const char* name, bool makeDefault = true) = 0;
     virtual const vxMaterial* MaterialByIndex(int index, bool forceParse = true) = 0;
     virtual const vxDecl* SkinByIndex(int index, bool forceParse = true) = 0;
     virtual const vxDecl* SoundByIndex(int index, bool forceParse = true) = 0;
