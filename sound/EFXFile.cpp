@@ -147,12 +147,18 @@ bool vxEFXFile::LoadFile(const char* fileName, bool osPath) {
                 Clear();
                 return false;
             }
-            if (ReadEffect(src, current)) {
+            int offset = src.GetFileOffset();
+            bool read = ReadEffect(src, current);
+            if (read) {
                 effects.Append(current);
             } else {
                 DeleteEffect(current);
             }
             current = nullptr;
+            // Text the lexer cannot read (a NUL byte) would otherwise never reach the end.
+            if (!read && src.GetFileOffset() == offset) {
+                break;
+            }
         }
     } catch (...) {
         if (current) {

@@ -163,6 +163,12 @@ TEST_F(EFXFileTest, BadFilesRaiseTheLexerErrorAndLeaveNoEffects) {
     }
 }
 
+TEST_F(EFXFileTest, TextTheLexerCannotReadEndsTheFile) {
+    files.Put("efxs/nul.efx", std::string("Version 1\nreverb a\n{\n}\n\0\0reverb b\n{\n}\n", 38));
+    EXPECT_TRUE(reverbs.LoadFile("efxs/nul.efx"));
+    EXPECT_EQ(reverbs.NumEffects(), 1);
+}
+
 TEST_F(EFXFileTest, MissingFilesAndFilesWithoutVersionLoadNothing) {
     EXPECT_FALSE(reverbs.LoadFile("efxs/none.efx"));
     files.Put("efxs/plain.efx", "reverb a\n{\n}\n");
