@@ -13,6 +13,7 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/Threads.h"
 #include "framework/files/FileSystemLocal.h"
 #include "tests/support/TestCommon.h"
 
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vxLib::common = &testCommon;
     vxLib::cvarSystem = cvarSystem;
     vxLib::Init();
+    // The file system starts its background thread, which waits on the trigger events.
+    Sys_InitThreads();
     vxCVar::RegisterStaticVars();
     cmdSystem->Init();
     fileSystem = &fileSystemLocal;

@@ -19,3 +19,4 @@ vx_add_engine_fuzz(journal SOURCES JournalFuzz.cpp ${PROJECT_SOURCE_DIR}/framewo
 vx_add_engine_fuzz(history SOURCES HistoryFuzz.cpp ${PROJECT_SOURCE_DIR}/framework/Console.cpp ${VX_FILE_SOURCES})
 vx_add_engine_fuzz(cmdbuffer SOURCES CmdBufferFuzz.cpp ${PROJECT_SOURCE_DIR}/framework/CmdSystem.cpp)
 vx_add_engine_fuzz(paths SOURCES PathsFuzz.cpp ${VX_FS_SOURCE_DIR}/FileSystemPaths.cpp)
+vx_add_engine_fuzz(addonconf SOURCES AddonConfFuzz.cpp ${VX_FS_SOURCE_DIR}/FileSystemAddon.cpp)

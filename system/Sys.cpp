@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -152,10 +154,29 @@ void vxSysLocal::StartProgram(const char* path, const char* argument, bool quit)
     cmdSystem->BufferCommandText(EXEC_APPEND, "quit\n");
 }
 
-// Only web addresses are handed on: any other scheme (file:, javascript:, a bare path) could
-// make the helper open or run something local.
-static bool IsWebAddress(const char* url) {
-    if (vxStr::CompareNoCaseN(url, "http://", 7) != 0 && vxStr::CompareNoCaseN(url, "https://", 8) != 0) {
+// A "file://" address names a file the engine saved itself (a verified update): it is handed
+// on only for a regular file below the save folder, links resolved, so a server cannot make
+// the helper open anything else on the machine.
+static bool IsSavedFileAddress(const char* url) {
+    if (vxStr::CompareNoCaseN(url, "file://", 7) != 0) {
+        return false;
+    }
+    const char* savePath = cvarSystem->GetCVarString("fs_savepath");
+    char saveFolder[PATH_MAX];
+    char file[PATH_MAX];
+    if (!savePath[0] || !realpath(savePath, saveFolder) || !realpath(url + 7, file)) {
+        return false;
+    }
+    const size_t folderLength = strlen(saveFolder);
+    return strncmp(file, saveFolder, folderLength) == 0 && file[folderLength] == '/' &&
+           Sys_GetPathType(file) == PATHTYPE_FILE;
+}
+
+// Only web addresses and saved files are handed on: any other scheme (javascript:, a bare
+// path, a file elsewhere) could make the helper open or run something local.
+static bool IsOpenableAddress(const char* url) {
+    if (vxStr::CompareNoCaseN(url, "http://", 7) != 0 && vxStr::CompareNoCaseN(url, "https://", 8) != 0 &&
+        !IsSavedFileAddress(url)) {
         return false;
     }
     for (const char* c = url; *c; c++) {
@@ -173,7 +194,7 @@ void vxSysLocal::OpenURL(const char* url, bool quit) {
         return;
     }
     common->Printf("Open URL: %s\n", url);
-    if (!IsWebAddress(url)) {
+    if (!IsOpenableAddress(url)) {
         common->Printf("OpenURL '%s' failed\n", url);
         return;
     }

@@ -14,6 +14,7 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/Threads.h"
 #include "framework/files/FileSystemLocal.h"
 
 inline void WriteBenchText(const std::string& name, const char* text) {
@@ -47,6 +48,12 @@ inline bool StartFileSystemAt(const std::string& root) {
         PointFileSystemAt(root);
         fileSystemLocal.Restart();
         return false;
+    }
+    // The file system's background thread waits on the engine's trigger events.
+    static bool threadsReady = false;
+    if (!threadsReady) {
+        Sys_InitThreads();
+        threadsReady = true;
     }
     vxLib::cvarSystem = cvarSystem;
     vxCVar::RegisterStaticVars();

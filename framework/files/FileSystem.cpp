@@ -1,6 +1,6 @@
 // The file-system object: its console variables, the building of the search list (game folders
-// with their pk4 archives), start-up, restart and shutdown, the "path" command, and the seams
-// where pure lists, addon definitions and the background thread attach.
+// with their pk4 archives and the addon packs held back from it), start-up, restart and
+// shutdown, and the "path" command.
 
 #include <cstring>
 
@@ -178,8 +178,7 @@ void vxFileSystemLocal::SetupGameDirectories(const char* gameName) {
     }
 }
 
-// pk4 names sort without case, ASCII letters only.
-static int ComparePakNames(const vxStr* a, const vxStr* b) {
+int vxFileSystemLocal::CompareNamesNoCase(const vxStr* a, const vxStr* b) {
     for (const char *s1 = a->c_str(), *s2 = b->c_str();; s1++, s2++) {
         int c1 = static_cast<unsigned char>(*s1);
         int c2 = static_cast<unsigned char>(*s2);
@@ -213,7 +212,7 @@ void vxFileSystemLocal::AddGameDirectory(const char* path, const char* dir) {
     if (ListOSFiles(hostFolder.c_str(), ".pk4", pakNames) <= 0) {
         return;
     }
-    pakNames.Sort(ComparePakNames);
+    pakNames.Sort(CompareNamesNoCase);
     // Each pack goes directly behind its folder, so the last name sorted is searched first.
     for (int i = 0; i < pakNames.Num(); i++) {
         vxStr pakPath = BuildOSPath(path, dir, pakNames[i].c_str());
@@ -329,9 +328,6 @@ void vxFileSystemLocal::Path_f(const vxCmdArgs& args) {
     }
 }
 
-// ---- Seams of the later issues: addons, pure lists, game-pak checksums, maps, background
-// requests. Each keeps the behaviour of a file system without those features.
-
 // Addon packs stay on the search list only when asked for; the others move to the addon list.
 void vxFileSystemLocal::SortAddonPaks() {
     for (vxSearchPath* search = searchPaths; search; search = search->next) {
@@ -374,81 +370,3 @@ void vxFileSystemLocal::SortAddonPaks() {
     addonChecksums.Clear();
 }
 
-void vxFileSystemLocal::OrderForPureRestart() {
-    // The pure lists come with their own issue; until then a restart list cannot be honoured.
-    common->FatalError("Failed to restart with pure mode restrictions for server connect");
-}
-
-void vxFileSystemLocal::FollowAddonDependencies(vxPack* pak) { (void)pak; }
-
-int vxFileSystemLocal::GetPackStatus(vxPack* pak) {
-    if (pak->pureStatus == PURE_STATE_UNKNOWN) {
-        pak->pureStatus = PURE_STATE_NEUTRAL;
-    }
-    return pak->pureStatus;
-}
-
-void vxFileSystemLocal::UpdatePureServerChecksums() { CheckInitialized(); }
-
-fsPureReply_t vxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[MAX_PURE_PAKS],
-                                                        int missingChecksums[MAX_PURE_PAKS]) {
-    (void)pureChecksums;
-    missingChecksums[0] = 0;
-    return PURE_REPLY_OK;
-}
-
-void vxFileSystemLocal::GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) { checksums[0] = 0; }
-
-void vxFileSystemLocal::SetRestartChecksums(const int pureChecksums[MAX_PURE_PAKS]) { (void)pureChecksums; }
-
-void vxFileSystemLocal::ClearPureChecksums() { serverPaks.Clear(); }
-
-int vxFileSystemLocal::GetOSMask() {
-    int mask = 0;
-    for (int i = 0; i < 6; i++) {
-        if (gamePakForOS[i]) {
-            mask |= 1 << i;
-        }
-    }
-    return mask ? mask : -1;
-}
-
-bool vxFileSystemLocal::ReadGamePakChecksums() { return true; }
-
-int vxFileSystemLocal::GetNumMaps() { return 0; }
-
-const vxDict* vxFileSystemLocal::GetMapDecl(int index) {
-    (void)index;
-    return nullptr;
-}
-
-void vxFileSystemLocal::FindMapScreenshot(const char* path, char* buf, int len) {
-    (void)path;
-    if (len > 0) {
-        buf[0] = '\0';
-    }
-}
-
-bool vxFileSystemLocal::RunningExpansion() { return false; }
-
-void vxFileSystemLocal::FindGameLibrary(const char* basename, char fullPath[MAX_OSPATH]) {
-    (void)basename;
-    fullPath[0] = '\0';
-}
-
-// No background thread yet: requests are served at once on the caller's thread.
-void vxFileSystemLocal::BackgroundDownload(vxBackgroundDownload* bgl) {
-    if (bgl->opcode == 1) {
-        bgl->f->Seek(bgl->position, SEEK_FROM_START);
-        bgl->f->Read(bgl->buffer, bgl->length);
-    } else {
-        bgl->status = DL_FAILED;
-    }
-    bgl->completed = true;
-}
-
-void vxFileSystemLocal::StartBackgroundDownloadThread() {
-    if (backgroundThread.threadHandle) {
-        common->Printf("background thread already running\n");
-    }
-}

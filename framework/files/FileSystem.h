@@ -5,6 +5,8 @@
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEM_H
 #define VX_FRAMEWORK_FILES_FILESYSTEM_H
 
+#include <atomic>
+
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "framework/files/File.h"
@@ -57,7 +59,11 @@ enum {
 };
 
 // One background request (a block read of an open file, or a URL download), owned by the
-// requester; it must stay valid until completed is set.
+// requester; it must stay valid until completed is set. The thread writes completed last
+// (release): once it reads true, every other field holds its final value. While a download
+// runs the requester may read dltotal and dlnow and write status (DL_ABORTING) only.
+// A read ends DL_DONE, or DL_FAILED when fewer than length bytes arrived. A download with a
+// dltotal above 0 set before queuing accepts no more than that many bytes.
 struct vxBackgroundDownload {
     vxBackgroundDownload* next = nullptr;  // queue link, managed by the file system
     int opcode = 0;                        // 0 download a URL, 1 read from a file
@@ -67,11 +73,11 @@ struct vxBackgroundDownload {
     void* buffer = nullptr;
     vxStr url;
     char dlerror[1024] = {};
-    int dltotal = 0;
-    int dlnow = 0;
+    std::atomic<int> dltotal{0};
+    std::atomic<int> dlnow{0};
     int dlstatus = 0;
-    int status = DL_WAIT;
-    volatile bool completed = false;
+    std::atomic<int> status{DL_WAIT};
+    std::atomic<bool> completed{false};
 };
 
 // The names a listing found, handed to the caller and given back with FreeFileList.

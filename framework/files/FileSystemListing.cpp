@@ -1,7 +1,6 @@
 // File listings of the file system: ListFiles and ListFilesTree merge what every folder and
 // permitted pk4 of the search list holds, without duplicates; host folders are read through a
 // small ring cache; and the console commands "dir", "dirtree", "touchFile" and "touchFileList".
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "core/text/Parser.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/files/FileSystemLocal.h"
 
 namespace {
@@ -239,31 +239,6 @@ vxFileList* vxFileSystemLocal::ListFilesTree(const char* relativePath, const cha
 
 // ---- Host listings and the directory cache
 
-int vxFileSystemLocal::ListHostFiles(const char* directory, const char* extension, vxList<vxStr>& list) {
-    vxList<vxStr> names;
-    list.Clear();
-    if (ListHostFolder(directory, names) < 0) {
-        return -1;
-    }
-    const bool wantFolders = vxStr::Compare(extension, "/") == 0;
-    const vxStr ending = extension;
-    for (int i = 0; i < names.Num(); i++) {
-        vxStr path = directory;
-        path += "/";
-        path += names[i].c_str();
-        struct stat info;
-        if (stat(path.c_str(), &info) != 0) {
-            continue;
-        }
-        if (wantFolders) {
-            if (S_ISDIR(info.st_mode)) list.Append(names[i]);
-        } else if (!S_ISDIR(info.st_mode) && EndsWithNoCase(names[i].c_str(), names[i].Length(), ending)) {
-            list.Append(names[i]);
-        }
-    }
-    return list.Num();
-}
-
 // The cache serves only case-correcting hosts, whose lookups list the same folders again and
 // again; it is emptied whenever the file system creates or removes host files.
 int vxFileSystemLocal::ListOSFiles(const char* directory, const char* extension, vxList<vxStr>& list) {
@@ -271,7 +246,7 @@ int vxFileSystemLocal::ListOSFiles(const char* directory, const char* extension,
         extension = "";
     }
     if (!fs_caseSensitiveOS.GetBool()) {
-        return ListHostFiles(directory, extension, list);
+        return Sys_ListFiles(directory, extension, list);
     }
     const vxList<vxStr>* cached = CachedOSFiles(directory, extension);
     if (!cached) {
@@ -291,7 +266,7 @@ const vxList<vxStr>* vxFileSystemLocal::CachedOSFiles(const char* directory, con
         }
     }
     vxDEntry& slot = dir_cache[dir_cache_index];
-    if (ListHostFiles(directory, extension, slot) < 0) {
+    if (Sys_ListFiles(directory, extension, slot) < 0) {
         // The slot held the oldest listing, which is gone now.
         slot.Clear();
         if (dir_cache_count == MAX_CACHED_DIRS) {

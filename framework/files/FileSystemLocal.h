@@ -3,17 +3,20 @@
 // to framework/files/: other code includes only FileSystem.h.
 //
 // The object's operations are spread over several sources, one per family:
-//   FileSystem.cpp       the object, console variables, Init/Startup/Restart/Shutdown, "path",
-//                        and the seams of pure lists, addons and the background thread
+//   FileSystem.cpp       the object, console variables, Init/Startup/Restart/Shutdown, "path"
+//   FileSystemPure.cpp   pure lists, game-pak checksums, file checksums
+//   FileSystemAddon.cpp  addon definitions, map lookups, the game library
+//   FileSystemBackground.cpp the background read and download thread
 //   FileSystemPaths.cpp  path conversion and name comparison
 //   FileSystemOpen.cpp   opening and reading files
 //   FileSystemWrite.cpp  writing and appending, whole files replaced through a temporary file
 //   FileSystemCopy.cpp   copying, removing, temporary files
-//   FileSystemPak.cpp    pk4 archives
+//   FileSystemPak.cpp    pk4 archives, the mod list, download validation
 //   FileSystemListing.cpp listings and the directory cache
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 #define VX_FRAMEWORK_FILES_FILESYSTEMLOCAL_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +71,17 @@ struct vxPackEntryRef {
     vxPack* pack;
 };
 
-// What an "addon.conf" declares: the packs it needs and its maps.
+// What an "addon.conf" declares: the packs it needs and its maps, whose dictionaries it owns.
 struct vxAddonInfo {
+    vxAddonInfo() = default;
+    vxAddonInfo(const vxAddonInfo&) = delete;
+    vxAddonInfo& operator=(const vxAddonInfo&) = delete;
+    ~vxAddonInfo() {
+        for (int i = 0; i < mapDecls.Num(); i++) {
+            delete mapDecls[i];
+        }
+    }
+
     vxList<int> depends;
     vxList<vxDict*> mapDecls;
 };
@@ -224,6 +236,8 @@ public:
     // Key of the packs' hash indexes: a hash of the whole name with HashFileName's folding,
     // so that names differing only in ASCII case or in '\\' against '/' share it.
     static int HashKeyFileName(const char* fname);
+    // Sort order of pk4 and mod names: without case, ASCII letters only.
+    static int CompareNamesNoCase(const vxStr* a, const vxStr* b);
     // Buckets of a hash index for that many names: a power of two, two buckets a name.
     static int PackHashSize(int entries);
 
@@ -245,6 +259,8 @@ private:
 
     // pk4 archives (FileSystemPak.cpp).
     vxPack* LoadZipFile(const char* path);
+    vxAddonInfo* ReadAddonDef(vxPack* pak, const vxPackEntry* entry);
+    vxStr ModDescription(const char* mod);
     void FreePack(vxPack* pack);
     vxFile* ReadFileFromZip(vxPack* pak, const vxPackEntry* entry, const char* relativePath);
     // The entry a pack serves for a name (the latest of the central directory among equal
@@ -287,14 +303,32 @@ private:
     // Lists the entries of one pack directly inside a folder.
     void AddPackEntries(const vxPack* pak, const char* relativePath, const vxList<vxStr>& extensions,
                         vxList<vxStr>& list, vxHashIndex& hashIndex, bool fullRelativePath) const;
-    // The uncached host listing: "/" lists sub-folders, any other extension the files ending
-    // with it without case ("" every file); -1 when the folder cannot be read.
-    static int ListHostFiles(const char* directory, const char* extension, vxList<vxStr>& list);
     // ---- end of packs and listings
 
-    // Pure lists and addons (later; FileSystem.cpp holds the seams).
+public:
+    // Pure lists (FileSystemPure.cpp).
     int GetPackStatus(vxPack* pak);
+    // The first pack of the search list with the checksum, then (with searchAddons) of the
+    // addon list; null when none has it.
+    vxPack* FindPackByChecksum(int checksum, bool searchAddons) const;
+    vxPack* FindArchiveForFileChecksum(const char* relativePath, int checksum, bool reference);
+    // The MD4 block checksum of a whole open file; 0 after a warning when it cannot be read.
+    int GetFileChecksum(vxFile* file);
+    // The packs a pure server lets serve files, in order.
+    const vxList<vxPack*>& GetPureList() const { return serverPaks; }
+    // Addon definitions (FileSystemAddon.cpp): a new record, or null after a lexer warning.
+    static vxAddonInfo* ParseAddonDef(const char* buf, int len);
     void FollowAddonDependencies(vxPack* pak);
+    // Background requests (FileSystemBackground.cpp). A CA file trusted besides the system's
+    // store, for tests that serve HTTPS with a certificate of their own; null for none.
+    static void SetDownloadCAFile(const char* path);
+    static int BackgroundThread(void* parameter);
+    // The first addon list entry; tests read it.
+    const vxSearchPath* GetAddonPaths() const { return addonPaks; }
+
+private:
+    bool FileChecksum(vxFile* file, int& checksum);
+    void ReadGamePakForOS(vxPack* pak, const vxPackEntry& entry);
     // Keeps the addon packs that are asked for on the search list, moves the others away.
     void SortAddonPaks();
     // Puts the packs of the restart checksum list in pure order.
@@ -352,7 +386,7 @@ private:
     vxBackgroundDownload* backgroundDownloads;
     vxBackgroundDownload defaultBackgroundDownload;
     sysThreadInfo backgroundThread;
-    bool backgroundThreadExit;
+    std::atomic<bool> backgroundThreadExit;
     vxList<vxPack*> serverPaks;
     bool loadedFileFromDir;
     vxList<int> restartChecksums;

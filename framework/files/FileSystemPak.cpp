@@ -1,7 +1,7 @@
 // pk4 archives of the file system: loading a zip archive's central directory into a pack
 // record with its file-name hash table and checksum, reopening one entry as a file, appending
-// a downloaded archive and the expansion test. The mod list and download validation keep
-// stand-in bodies until their own work lands.
+// a downloaded archive, the expansion test, the mod list and the check of a pack a client
+// asks to download.
 #include <climits>
 #include <cstring>
 
@@ -192,8 +192,11 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
                         indexed, pak->numfiles);
     }
 
-    // The addon definition itself is parsed by the addon work.
-    pak->addon = FindPackEntry(pak, "addon.conf", HashKeyFileName("addon.conf")) != nullptr;
+    const vxPackEntry* addonConf = FindPackEntry(pak, "addon.conf", HashKeyFileName("addon.conf"));
+    if (addonConf) {
+        pak->addon = true;
+        pak->addon_info = ReadAddonDef(pak, addonConf);
+    }
 
     // MD4_BlockChecksum folds each digest word most significant byte first on every host; the
     // archive checksum folds them least significant first, which is the same value reversed.
@@ -203,6 +206,32 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     pak->checksum = static_cast<int>((folded >> 24) | ((folded >> 8) & 0xff00u) | ((folded << 8) & 0xff0000u) |
                                      (folded << 24));
     return pak;
+}
+
+// An empty "addon.conf" still makes an addon, one without definition.
+vxAddonInfo* vxFileSystemLocal::ReadAddonDef(vxPack* pak, const vxPackEntry* entry) {
+    vxFile* file = ReadFileFromZip(pak, entry, "addon.conf");
+    if (!file) {
+        return nullptr;
+    }
+    const int length = file->Length();
+    vxAddonInfo* info = nullptr;
+    if (length > 0) {
+        vxList<char> text;
+        text.SetNum(length + 1);
+        if (file->Read(&text[0], length) == length) {
+            text[length] = '\0';
+            info = ParseAddonDef(&text[0], length);
+            if (!info) {
+                common->Warning("LoadZipFile: %s: addon.conf is not read, the addon declares no maps or dependencies",
+                                pak->pakFilename.c_str());
+            }
+        } else {
+            common->Warning("LoadZipFile: %s: addon.conf cannot be read", pak->pakFilename.c_str());
+        }
+    }
+    CloseFile(file);
+    return info;
 }
 
 int vxFileSystemLocal::IndexZipEntries(vxPack* pak, vxList<byte>& crcs) {
@@ -276,8 +305,31 @@ vxFile* vxFileSystemLocal::ReadFileFromZip(vxPack* pak, const vxPackEntry* entry
     return file;
 }
 
+// The name comes from the network: only "<game folder>/<name>.pk4" is taken, both plain names,
+// so a server cannot make the client load (or have written) a file anywhere else.
+static bool IsDownloadPakName(const char* path) {
+    const char* slash = strchr(path, '/');
+    if (!slash || slash == path) {
+        return false;
+    }
+    vxStr folder = path;
+    folder.Truncate(static_cast<int>(slash - path));
+    const char* name = slash + 1;
+    const int nameLength = static_cast<int>(strlen(name));
+    const auto plain = [](const char* text) {
+        return text[0] != '.' && !strchr(text, '/') && !strchr(text, '\\') && !strchr(text, ':') && !strstr(text, "..");
+    };
+    return plain(folder.c_str()) && plain(name) && nameLength > 4 &&
+           vxStr::CompareNoCase(name + nameLength - 4, ".pk4") == 0;
+}
+
 int vxFileSystemLocal::AddZipFile(const char* path) {
     CheckInitialized();
+    if (!IsDownloadPakName(path)) {
+        common->Warning("AddZipFile: '%s' is not a pk4 inside a game folder", path);
+        common->Warning("AddZipFile %s failed\n", path);
+        return 0;
+    }
     vxStr hostPath = fs_savepath.GetString();
     hostPath.AppendPath(path);
     vxPack* pak = LoadZipFile(hostPath.c_str());
@@ -330,17 +382,119 @@ bool vxFileSystemLocal::HasExpansionPak() {
     return false;
 }
 
+// A base folder is a prefix of a pack's path only when a separator follows it: "/d/sv" is no
+// prefix of "/d/sv2/korvath/x.pk4".
+static bool BaseFolderHolds(const char* base, const char* path, const char** relative) {
+    int length = static_cast<int>(strlen(base));
+    while (length > 0 && (base[length - 1] == '/' || base[length - 1] == '\\')) {
+        length--;
+    }
+    if (length == 0 || vxStr::CompareNoCaseN(path, base, length) != 0 || (path[length] != '/' && path[length] != '\\')) {
+        return false;
+    }
+    *relative = path + length + 1;
+    return true;
+}
+
 int vxFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) {
-    (void)checksum;
-    (void)path;
+    CheckInitialized();
+    const vxPack* pak = FindPackByChecksum(checksum, false);
+    if (!pak) {
+        return 0;
+    }
+    vxStr fileName = pak->pakFilename;
+    fileName.StripPath();
+    if (strncmp(fileName.c_str(), "pak", 3) == 0) {
+        common->DeveloperPrintf("%s is not a donwloadable pak\n", pak->pakFilename.c_str());
+        return 0;
+    }
+    const vxCVar* const bases[] = {&fs_savepath, &fs_devpath, &fs_basepath, &fs_cdpath};
+    for (const vxCVar* base : bases) {
+        const char* relative = nullptr;
+        if (BaseFolderHolds(base->GetString(), pak->pakFilename.c_str(), &relative)) {
+            vxStr::Copynz(path, relative, MAX_OSPATH);
+            return pak->length;
+        }
+    }
+    common->Warning("vxFileSystem::ValidateDownloadPak: failed to extract relative path for %s", pak->pakFilename.c_str());
     return 0;
 }
 
+static void RemoveFirst(vxList<vxStr>& names, const char* name) {
+    for (int i = 0; i < names.Num(); i++) {
+        if (names[i] == name) {
+            names.RemoveIndex(i);
+            return;
+        }
+    }
+}
+
+static bool ListsName(const vxList<vxStr>& names, const vxStr& name) {
+    for (int i = 0; i < names.Num(); i++) {
+        if (names[i] == name) return true;
+    }
+    return false;
+}
+
 vxModList* vxFileSystemLocal::ListMods() {
+    const vxCVar* const bases[] = {&fs_savepath, &fs_devpath, &fs_basepath, &fs_cdpath};
     vxModList* list = new vxModList;
-    list->mods.Append("");
-    list->descriptions.Append("Vorn 3");
+    for (const vxCVar* base : bases) {
+        if (!base->GetString()[0]) {
+            continue;
+        }
+        vxList<vxStr> folders;
+        if (ListOSFiles(base->GetString(), "/", folders) < 0) {
+            continue;
+        }
+        const char* const notMods[] = {".", "..", "base", "pb"};
+        for (const char* name : notMods) {
+            RemoveFirst(folders, name);
+        }
+        for (int i = 0; i < folders.Num(); i++) {
+            if (ListsName(list->mods, folders[i])) {
+                continue;
+            }
+            vxStr folder = BuildOSPath(base->GetString(), folders[i].c_str(), "");
+            vxList<vxStr> paks;
+            if (ListOSFiles(folder.c_str(), ".pk4", paks) <= 0) {
+                continue;
+            }
+            if (vxStr::CompareNoCase(folders[i].c_str(), "vr3xp") == 0 && !HasExpansionPak()) {
+                continue;
+            }
+            list->mods.Append(folders[i]);
+        }
+    }
+    list->mods.Sort(CompareNamesNoCase);
+    for (int i = 0; i < list->mods.Num(); i++) {
+        list->descriptions.Append(ModDescription(list->mods[i].c_str()));
+    }
+    list->mods.Insert("", 0);
+    list->descriptions.Insert("Vorn 3", 0);
     return list;
+}
+
+// The first line of the mod's "description.txt" under the first base folder that has a
+// readable one, line end kept; the folder name when none has.
+vxStr vxFileSystemLocal::ModDescription(const char* mod) {
+    const vxCVar* const bases[] = {&fs_savepath, &fs_devpath, &fs_basepath, &fs_cdpath};
+    for (const vxCVar* base : bases) {
+        vxStr path = BuildOSPath(base->GetString(), mod, "description.txt");
+        FILE* f = OpenOSFile(path.c_str(), "r");
+        if (!f) {
+            continue;
+        }
+        char line[256];
+        if (!fgets(line, sizeof(line), f)) {
+            common->DeveloperWarning("Error reading %s", path.c_str());
+            fclose(f);
+            continue;
+        }
+        fclose(f);
+        return line;
+    }
+    return mod;
 }
 
 void vxFileSystemLocal::FreeModList(vxModList* modList) { delete modList; }

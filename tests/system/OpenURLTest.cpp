@@ -72,6 +72,44 @@ TEST_F(OpenURLTest, RefusesEverythingButWebAddresses) {
     EXPECT_NE(testCommon.printed.find("OpenURL '" + longAddress + "' failed\n"), std::string::npos);
 }
 
+// A "file://" address is opened only for a regular file below the save folder (a verified
+// update the engine wrote there), never a folder, a file elsewhere or a link leading out.
+TEST_F(OpenURLTest, OpensSavedFilesOnly) {
+    const std::string save = folder + "/save";
+    ASSERT_EQ(mkdir(save.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((save + "/sub").c_str(), 0777), 0);
+    std::ofstream(save + "/sub/update.bin") << "update";
+    std::ofstream(folder + "/outside.bin") << "outside";
+    ASSERT_EQ(symlink((folder + "/outside.bin").c_str(), (save + "/link.bin").c_str()), 0);
+    const std::string oldSave = cvarSystem->GetCVarString("fs_savepath");
+    cvarSystem->SetCVarString("fs_savepath", save.c_str());
+    struct Case {
+        std::string url;
+        bool opened;
+    } cases[] = {
+        {"file://" + save + "/sub/update.bin", true},
+        {"FILE://" + save + "/sub/../sub/update.bin", true},
+        {"file://" + save + "/sub", false},
+        {"file://" + save + "/missing.bin", false},
+        {"file://" + save + "/link.bin", false},
+        {"file://" + folder + "/outside.bin", false},
+        {"file://" + save + "/../outside.bin", false},
+        {"file://" + save, false},
+        {"file://" + save + "x/sub/update.bin", false},
+    };
+    for (const Case& c : cases) {
+        testCommon.Reset();
+        sys->OpenURL(c.url.c_str(), false);
+        // Opened addresses go on to look for the helper, which this folder does not have.
+        const bool opened = testCommon.printed.find("Can't find URL script") != std::string::npos;
+        EXPECT_EQ(opened, c.opened) << c.url << "\n" << testCommon.printed;
+        if (!c.opened) {
+            EXPECT_EQ(testCommon.printed, "Open URL: " + c.url + "\nOpenURL '" + c.url + "' failed\n");
+        }
+    }
+    cvarSystem->SetCVarString("fs_savepath", oldSave.c_str());
+}
+
 // Downloads and the game write into the save and game folders; a helper found there is
 // never run.
 TEST_F(OpenURLTest, IgnoresHelpersInSaveAndBaseFolders) {
