@@ -103,7 +103,7 @@ vxSoundSystemLocal::vxSoundSystemLocal()
     : sampleCache(nullptr), reverbsLoaded(false), playingWorld(nullptr), lastWritePos(0), ringWraps(0), soundTime(0),
       nextWriteBlock(-1), mixAccumulator{}, finalMixBuffer(mixAccumulator), hardwareRunning(false),
       muted(false), shuttingDown(false), stats{1, 0, 0, 0}, gainTable{}, device(nullptr), context(nullptr),
-      sourceCount(0), generatedSources(0), sources{}, alDeferUpdates(nullptr), alProcessUpdates(nullptr), alGenEffects(nullptr),
+      sourceCount(0), generatedSources(0), sources{}, meterTops{}, meterTopTimes{}, meterImage(nullptr), alDeferUpdates(nullptr), alProcessUpdates(nullptr), alGenEffects(nullptr),
       alDeleteEffects(nullptr), alIsEffect(nullptr), alEffecti(nullptr), alEffectf(nullptr),
       alEffectfv(nullptr), alGenFilters(nullptr), alDeleteFilters(nullptr), alIsFilter(nullptr),
       alFilteri(nullptr), alFilterf(nullptr), alGenAuxiliaryEffectSlots(nullptr),
@@ -385,6 +385,8 @@ bool vxSoundSystemLocal::ShutdownHW() {
     Sys_Sleep(100);
     common->Printf("Shutting down sound hardware\n");
     hardwareRunning = false;
+    delete[] meterImage;
+    meterImage = nullptr;
     return true;
 }
 

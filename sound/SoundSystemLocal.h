@@ -76,6 +76,7 @@ public:
     int AsyncUpdate(int time) override;
     int AsyncUpdateWrite(int time) override;
     void SetMute(bool mute) override { muted = mute; }
+    cinData_t ImageForTime(int milliseconds, bool waveform) override;
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) override;
     void SetPlayingSoundWorld(vxSoundWorld* world) override { playingWorld = world; }
     vxSoundWorld* GetPlayingSoundWorld() override { return playingWorld; }
@@ -128,6 +129,10 @@ public:
     vxOpenALSource sources[SOUND_MAX_SOURCES];
     // Source changes of a block apply together through deferred updates where OpenAL has them:
     // OpenAL Soft's context suspension defers nothing.
+    // The level meter: peak holds per speaker (or per column of the waveform) and the image.
+    int meterTops[256];
+    int meterTopTimes[256];
+    uint32_t* meterImage;
     LPALDEFERUPDATESSOFT alDeferUpdates;
     LPALPROCESSUPDATESSOFT alProcessUpdates;
 
@@ -167,6 +172,8 @@ private:
     void MixPlayingWorld(int64_t time, int speakers, float* buffer);
     int Speakers() const;
     void AddCommands();
+    void DrawLevels(int speakers, int now);
+    void DrawWaveform(int speakers, int now);
 };
 
 extern vxSoundSystemLocal soundSystemLocal;
