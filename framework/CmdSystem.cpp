@@ -45,6 +45,20 @@ struct vxTokenizedCmd {
     int64_t markerPosition;
 };
 
+// The text of a file that "exec" put into the buffer and that is still being executed: it
+// ends where the text behind it begins, in stream positions.
+struct vxExecRegion {
+    vxStr fileName;
+    int64_t end;
+};
+
+// Buffered text set aside while an engine reload runs its configuration files; marker
+// positions are relative to the text's start.
+struct vxHeldCommands {
+    vxStr text;
+    vxList<vxTokenizedCmd> tokenizedCmds;
+};
+
 int CompareCommandNames(const vxCommandDef* const* a, const vxCommandDef* const* b) {
     return vxStr::CompareNoCase((*a)->name, (*b)->name);
 }
@@ -77,6 +91,8 @@ public:
     void BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& args) override;
     void SetupReloadEngine(const vxCmdArgs& args) override;
     bool PostReloadEngine() override;
+    void HoldBufferedCommands() override;
+    void ReleaseHeldCommands() override;
     void SetMultiplayerQuery(bool (*query)()) override { isMultiplayer = query; }
 
     // Tokenizes one line and executes it when it has arguments.
@@ -98,9 +114,21 @@ private:
     vxList<vxTokenizedCmd> tokenizedCmds{16};
     vxCmdArgs postReload;
     bool (*isMultiplayer)() = nullptr;
+    // Stream position of the buffered line being executed, while one is (inserting in front
+    // of the buffer takes positions below 0 too).
+    int64_t linePosition = 0;
+    bool executingLine = false;
+    int executeDepth = 0;
+    // The files whose text encloses the line being executed, outermost first.
+    vxList<vxExecRegion> execRegions;
+    vxList<vxHeldCommands> heldCommands;
 
     bool AppendText(const char* text);
-    bool InsertText(const char* text);
+    // With a file name, the overflow message names the file whose text did not fit.
+    bool InsertText(const char* text, const char* fileName = nullptr);
+    int EnclosingRegionOf(const char* fileName);
+    void DropRegion(int region);
+    void ExecFile(const char* fileName, const char* nameAsGiven);
     void ExecuteTokenizedString(const vxCmdArgs& args);
     bool RefusedInMultiplayer(const vxCommandDef* cmd) const;
     int FindLineEnd(int* quotes) const;
@@ -151,6 +179,8 @@ void vxCmdSystemLocal::Init() {
     textStart = 0;
     // Queued arguments belong to marker lines of the text just dropped.
     tokenizedCmds.Clear();
+    execRegions.Clear();
+    heldCommands.Clear();
 }
 
 void vxCmdSystemLocal::Shutdown() {
@@ -162,6 +192,8 @@ void vxCmdSystemLocal::Shutdown() {
     completionString.Clear();
     completionParms.Clear();
     tokenizedCmds.Clear();
+    execRegions.Clear();
+    heldCommands.Clear();
     postReload.TokenizeString(nullptr, false);
 }
 
@@ -348,13 +380,17 @@ bool vxCmdSystemLocal::AppendText(const char* text) {
     return true;
 }
 
-bool vxCmdSystemLocal::InsertText(const char* text) {
+bool vxCmdSystemLocal::InsertText(const char* text, const char* fileName) {
     if (!text) {
         return false;
     }
     const size_t length = strlen(text);
     if (length + 1 > static_cast<size_t>(MAX_CMD_BUFFER - textLength)) {
-        common->Printf("vxCmdSystemLocal::InsertText: buffer overflow\n");
+        if (fileName) {
+            common->Printf("vxCmdSystemLocal::InsertText: buffer overflow, couldn't exec %s\n", fileName);
+        } else {
+            common->Printf("vxCmdSystemLocal::InsertText: buffer overflow\n");
+        }
         return false;
     }
     const int count = static_cast<int>(length) + 1;
@@ -413,18 +449,27 @@ void vxCmdSystemLocal::DropBuffer() {
     textLength = 0;
     textStart = 0;
     tokenizedCmds.Clear();
+    execRegions.Clear();
 }
 
 void vxCmdSystemLocal::ExecuteCommandBuffer() {
     vxCmdArgs args;
     int executed = 0;
+    // A file met again in a later pass, after a "wait", is a timed script, not a loop.
+    if (executeDepth == 0) {
+        execRegions.Clear();
+    }
+    const int64_t outerLinePosition = linePosition;
+    const bool outerExecutingLine = executingLine;
+    executeDepth++;
     while (textLength > 0) {
         if (wait > 0) {
             wait--;
-            return;
+            break;
         }
         int quotes = 0;
         const int length = FindLineEnd(&quotes);
+        const int64_t lineStart = textPosition;
         char* line = textBuf + textStart;
         line[length] = '\0';
         if (IsQueuedMarker(line)) {
@@ -443,11 +488,16 @@ void vxCmdSystemLocal::ExecuteCommandBuffer() {
                            "buffer was dropped\n",
                            MAX_LINES_PER_EXECUTE);
             DropBuffer();
-            return;
+            break;
         }
         executed++;
+        linePosition = lineStart;
+        executingLine = true;
         ExecuteTokenizedString(args);
     }
+    linePosition = outerLinePosition;
+    executingLine = outerExecutingLine;
+    executeDepth--;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,6 +597,35 @@ void vxCmdSystemLocal::SetupReloadEngine(const vxCmdArgs& args) {
     postReload = args;
 }
 
+void vxCmdSystemLocal::HoldBufferedCommands() {
+    heldCommands.SetNum(heldCommands.Num() + 1);
+    vxHeldCommands& held = heldCommands[heldCommands.Num() - 1];
+    textBuf[textStart + textLength] = '\0';  // the buffer keeps a byte for it
+    held.text = textBuf + textStart;
+    held.tokenizedCmds = tokenizedCmds;
+    for (int i = 0; i < held.tokenizedCmds.Num(); i++) {
+        held.tokenizedCmds[i].markerPosition -= textPosition;
+    }
+    textPosition += textLength;
+    textLength = 0;
+    textStart = 0;
+    tokenizedCmds.Clear();
+}
+
+void vxCmdSystemLocal::ReleaseHeldCommands() {
+    if (heldCommands.Num() == 0) {
+        return;
+    }
+    const vxHeldCommands& held = heldCommands[heldCommands.Num() - 1];
+    const int64_t base = textPosition + textLength;
+    if (AppendText(held.text.c_str())) {
+        for (int i = 0; i < held.tokenizedCmds.Num(); i++) {
+            tokenizedCmds.Append(vxTokenizedCmd{held.tokenizedCmds[i].args, base + held.tokenizedCmds[i].markerPosition});
+        }
+    }
+    heldCommands.RemoveIndex(heldCommands.Num() - 1);
+}
+
 bool vxCmdSystemLocal::PostReloadEngine() {
     if (postReload.Argc() == 0) {
         return false;
@@ -597,14 +676,55 @@ void vxCmdSystemLocal::Exec_f(const vxCmdArgs& args) {
     }
     vxStr filename = args.Argv(1);
     filename.DefaultFileExtension(".cfg");
-    void* buffer = nullptr;
-    const int length = fileSystem ? fileSystem->ReadFile(filename.c_str(), &buffer, nullptr) : -1;
-    if (length < 0 || !buffer) {
-        common->Printf("couldn't exec %s\n", args.Argv(1));
+    cmdSystemLocal.ExecFile(filename.c_str(), args.Argv(1));
+}
+
+// The region of this file's text that encloses the line being executed, directly or through
+// files it execs, or -1: the file would then run itself for ever. Regions the line lies beyond
+// are done.
+int vxCmdSystemLocal::EnclosingRegionOf(const char* fileName) {
+    if (!executingLine) {
+        execRegions.Clear();
+        return -1;
+    }
+    while (execRegions.Num() > 0 && execRegions[execRegions.Num() - 1].end <= linePosition) {
+        execRegions.RemoveIndex(execRegions.Num() - 1);
+    }
+    for (int i = 0; i < execRegions.Num(); i++) {
+        if (vxStr::CompareNoCase(execRegions[i].fileName.c_str(), fileName) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Drops what is left of a region's text, and of every file it execs; what was buffered behind
+// the region stays.
+void vxCmdSystemLocal::DropRegion(int region) {
+    const int64_t left = execRegions[region].end - textPosition;
+    ConsumeText(static_cast<int>(left < textLength ? left : textLength));
+    execRegions.SetNum(region);
+}
+
+void vxCmdSystemLocal::ExecFile(const char* fileName, const char* nameAsGiven) {
+    const int region = EnclosingRegionOf(fileName);
+    if (region >= 0) {
+        common->Printf("exec %s: the file runs itself again, probably a command loop: the rest of it was dropped\n",
+                       nameAsGiven);
+        DropRegion(region);
         return;
     }
-    common->Printf("execing %s\n", args.Argv(1));
-    cmdSystemLocal.InsertText(static_cast<const char*>(buffer));
+    void* buffer = nullptr;
+    const int length = fileSystem ? fileSystem->ReadFile(fileName, &buffer, nullptr) : -1;
+    if (length < 0 || !buffer) {
+        common->Printf("couldn't exec %s\n", nameAsGiven);
+        return;
+    }
+    common->Printf("execing %s\n", nameAsGiven);
+    const int64_t end = textPosition;
+    if (InsertText(static_cast<const char*>(buffer), nameAsGiven) && executingLine) {
+        execRegions.Append(vxExecRegion{vxStr(fileName), end});
+    }
     fileSystem->FreeFile(buffer);
 }
 

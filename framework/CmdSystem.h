@@ -49,6 +49,10 @@ public:
     virtual void SetupReloadEngine(const vxCmdArgs& args) = 0;
     // Queues the command kept by SetupReloadEngine; false when there was none.
     virtual bool PostReloadEngine() = 0;
+    // An engine reload sets the commands buffered behind it aside while it runs the
+    // configuration files, then queues them again behind whatever those leave.
+    virtual void HoldBufferedCommands() = 0;
+    virtual void ReleaseHeldCommands() = 0;
 
     // Cheat and tool commands ask this whether a multiplayer game runs. The session installs
     // it when it starts; a null query answers no, so until then every game is single player.

@@ -1,18 +1,33 @@
 // The command line: its "+" lines, the usage text, the early "set" lines, the tool words and
 // the hand-over of every line to the command buffer.
 #include <cstdio>
+#include <cstring>
 
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/CommonLocal.h"
 
+// Appends a word to a line. False when the line has no room for all of its bytes: the word
+// would be cut. A line of 64 words drops further words, as command arguments do.
+static bool AppendWholeWord(vxCmdArgs& line, const char* word) {
+    const int before = line.Argc();
+    if (before == vxCmdArgs::MAX_COMMAND_ARGS) {
+        return true;
+    }
+    line.AppendArg(word);
+    return line.Argc() > before && strcmp(line.Argv(before), word) == 0;
+}
+
 void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
     commandLineLineCount = 0;
     bool overflowReported = false;
+    bool droppingLine = false;  // the current line held a word too long for it
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
+        const char* word = arg;
         if (arg[0] == '+') {
+            droppingLine = false;
             if (commandLineLineCount == MAX_CONSOLE_LINES) {
                 // Further lines would not fit in the table; their words are dropped too.
                 if (!overflowReported) {
@@ -22,17 +37,21 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
                 }
                 continue;
             }
-            commandLineLines[commandLineLineCount] = vxCmdArgs();
-            commandLineLines[commandLineLineCount].AppendArg(arg + 1);
-            commandLineLineCount++;
-        } else if (overflowReported) {
+            commandLineLines[commandLineLineCount++] = vxCmdArgs();
+            word = arg + 1;
+        } else if (overflowReported || droppingLine) {
             continue;
-        } else {
-            if (commandLineLineCount == 0) {
-                commandLineLines[0] = vxCmdArgs();
-                commandLineLineCount = 1;
-            }
-            commandLineLines[commandLineLineCount - 1].AppendArg(arg);
+        } else if (commandLineLineCount == 0) {
+            commandLineLines[0] = vxCmdArgs();
+            commandLineLineCount = 1;
+        }
+        if (!AppendWholeWord(commandLineLines[commandLineLineCount - 1], word)) {
+            // A cut word would run a different command than the one asked for.
+            printf("WARNING: command line: \"%.32s...\" (%d characters) does not fit in a command of %d bytes, "
+                   "ignoring its line\n",
+                   word, static_cast<int>(strlen(word)), vxCmdArgs::MAX_COMMAND_STRING);
+            commandLineLineCount--;
+            droppingLine = true;
         }
     }
 }
@@ -124,7 +143,7 @@ void vxCommonLocal::PrintUsage() {
            "  executes a command (with optional arguments)\n"
            "\nSome interesting commands:\n"
            "+map <map>\n"
-           "  directly loads the given level, e.g. +map game/hell1\n"
+           "  directly loads the given level, e.g. +map game/depths1\n"
            "+exec <config>\n"
            "  execute the given config (mainly relevant for dedicated servers)\n"
            "+disconnect\n"

@@ -265,6 +265,10 @@ void vxCommonLocal::InitGame() {
     if (firstStart) {
         CheckMachineSpec();
         SetMachineSpec();
+        // The preset of step 3 changed archived variables before the configuration files ran,
+        // and that change was cleared with the files' own; without this it would never be
+        // written, and the next start, finding "config.spec", would not detect it again.
+        cvarSystem->SetModifiedFlags(CVF_ARCHIVE);
         cvarSystem->SetCVarInteger("s_numberOfSpeakers", 2);
         cmdSystem->BufferCommandText(EXEC_NOW, "s_restart\n");
         cmdSystem->ExecuteCommandBuffer();
@@ -292,7 +296,11 @@ void vxCommonLocal::ReloadEngine(bool menu) {
         Sys_EngineRestartHook();
     }
     ShutdownGame(true);
+    // The commands queued behind the reload run in the reloaded engine, after its
+    // configuration files.
+    cmdSystem->HoldBufferedCommands();
     InitGame();
+    cmdSystem->ReleaseHeldCommands();
     if (!menu && cvarSystem->GetCVarInteger("net_serverDedicated") == 0) {
         Sys_EngineRestartHook();
     }

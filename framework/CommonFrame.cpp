@@ -98,21 +98,28 @@ void vxCommonLocal::Async() {
         SingleAsyncTic();
         return;
     }
-    const float scale = com_timescale.GetFloat();
+    for (int tics = TicsDue(msec, com_timescale.GetFloat()); tics > 0; tics--) {
+        SingleAsyncTic();
+    }
+}
+
+int vxCommonLocal::TicsDue(int msec, float timescale) {
     int ticMsec = USERCMD_MSEC;
-    if (scale != 1.0f) {
-        ticMsec = vxMath::FloatToIntSat(USERCMD_MSEC / scale);
+    if (timescale != 1.0f) {
+        ticMsec = vxMath::FloatToIntSat(USERCMD_MSEC / timescale);
         if (ticMsec < 1) {
             ticMsec = 1;
         }
     }
-    if (scale == 1.0f && msec > lastTicMsec + MAX_CATCHUP_TICS * USERCMD_MSEC) {
+    if (timescale == 1.0f && msec > lastTicMsec + MAX_CATCHUP_TICS * USERCMD_MSEC) {
         lastTicMsec = msec - MAX_CATCHUP_TICS * USERCMD_MSEC;
     }
+    int tics = 0;
     while (msec >= lastTicMsec + ticMsec) {
-        SingleAsyncTic();
+        tics++;
         lastTicMsec += ticMsec;
     }
+    return tics;
 }
 
 unsigned int vxCommonLocal::AsyncTimerCallback() {

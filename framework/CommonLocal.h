@@ -3,6 +3,7 @@
 #ifndef VX_FRAMEWORK_COMMONLOCAL_H
 #define VX_FRAMEWORK_COMMONLOCAL_H
 
+#include <atomic>
 #include <mutex>
 
 #include "core/lib/CmdArgs.h"
@@ -22,6 +23,8 @@ enum {
 
 const int MAX_PRINT_MSG = 4096;
 const int MAX_CONSOLE_LINES = 32;
+// The colour escape of warnings: yellow on the console, removed on the terminal.
+#define WARNING_COLOR "^3"
 
 class vxCommonLocal : public vxCommon {
 public:
@@ -75,6 +78,13 @@ public:
 
     // One tic of the timer thread.
     void SingleAsyncTic();
+    // The tics a precise Async runs at clock time msec, moving lastTicMsec on by each: a tic
+    // is 16 ms of clock time at time scale 1, of which at most 10 are caught up, and 16 / scale
+    // ms (at least 1) at any other scale, with every missed tic run.
+    int TicsDue(int msec, float timescale);
+    // Counts an error at clock time now; true for the fifth in a row, each within 100 ms of the
+    // one before, which makes it fatal.
+    bool IsFifthQuickError(int now);
     // The SDL timer's callback: runs Async, wakes the session and asks for the next call.
     // One tic on the timer thread; returns the milliseconds until the next.
     static unsigned int AsyncTimerCallback();
@@ -104,7 +114,8 @@ private:
     bool initialized;
     bool refreshOnPrint;
     int errorState;
-    bool shuttingDown;
+    // Read by the timer thread's tic, which may still run while Shutdown begins.
+    std::atomic<bool> shuttingDown;
     char errorMessage[MAX_PRINT_MSG];
     char* redirectBuffer;
     int redirectBufferSize;

@@ -132,7 +132,7 @@ void vxCommonLocal::EndRedirect() {
 void vxCommonLocal::PrintWarningText(const char* text) {
     vxStr warning = text;
     warning.StripTrailing('\n');
-    Printf("WARNING: %s\n", warning.c_str());
+    Printf(WARNING_COLOR "WARNING: %s\n", warning.c_str());
     std::lock_guard<std::recursive_mutex> lock(printLock);
     for (int i = 0; i < warningList.Num(); i++) {
         if (warningList[i].Length() == warning.Length() && vxStr::Compare(warningList[i].c_str(), warning.c_str()) == 0) {
@@ -170,7 +170,7 @@ void vxCommonLocal::PrintWarnings() {
     Printf("------------- Warnings ---------------\n");
     Printf("during %s...\n", warningCaption.c_str());
     for (int i = 0; i < warningList.Num(); i++) {
-        Printf("WARNING: %s\n", warningList[i].c_str());
+        Printf(WARNING_COLOR "WARNING: %s\n", warningList[i].c_str());
     }
     Printf("%d warning%s\n", warningList.Num(), warningList.Num() == 1 ? "" : "s");
 }
@@ -179,6 +179,19 @@ void vxCommonLocal::ClearWarnings(const char* reason) {
     std::lock_guard<std::recursive_mutex> lock(printLock);
     warningCaption = reason;
     warningList.Clear();
+}
+
+// An error storm: errors that keep coming within 100 ms of each other would never let a frame
+// finish.
+bool vxCommonLocal::IsFifthQuickError(int now) {
+    bool storm = false;
+    if (now - lastErrorTime < 100) {
+        storm = ++errorCount > 3;
+    } else {
+        errorCount = 0;
+    }
+    lastErrorTime = now;
+    return storm;
 }
 
 void vxCommonLocal::Error(const char* fmt, ...) {
@@ -206,16 +219,9 @@ void vxCommonLocal::Error(const char* fmt, ...) {
         code = ERP_FATAL;
     }
 
-    // Error storm: the fifth error in a row, each within 100 ms of the one before, is fatal.
-    const int now = static_cast<int>(Sys_Milliseconds());
-    if (now - lastErrorTime < 100) {
-        if (++errorCount > 3) {
-            code = ERP_FATAL;
-        }
-    } else {
-        errorCount = 0;
+    if (IsFifthQuickError(static_cast<int>(Sys_Milliseconds()))) {
+        code = ERP_FATAL;
     }
-    lastErrorTime = now;
 
     errorState = code;
     vxStr::Copynz(errorMessage, text, sizeof(errorMessage));

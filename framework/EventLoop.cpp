@@ -172,9 +172,11 @@ void vxEventQueue::WriteJournalData(const char* relativePath, const void* data, 
     }
     common->DeveloperPrintf("Writing %s to journal file.\n", relativePath);
     unsigned char lengthWord[4];
-    WriteLittleUInt32(lengthWord, static_cast<uint32_t>(length));
+    WriteLittleUInt32(lengthWord, static_cast<uint32_t>(length < 0 ? -1 : length));
     journalDataFile->Write(lengthWord, 4);
-    journalDataFile->Write(data, length);
+    if (length > 0) {
+        journalDataFile->Write(data, length);
+    }
     journalDataFile->Flush();
 }
 
@@ -189,7 +191,10 @@ int vxEventQueue::ReadJournalData(const char* relativePath, void** buffer) {
         return -1;
     }
     const int length = static_cast<int>(ReadLittleUInt32(lengthWord));
-    if (length < 0 || length > BytesLeft(journalDataFile)) {
+    if (length < 0) {
+        return -1;  // the file was missing while recording
+    }
+    if (length > BytesLeft(journalDataFile)) {
         common->FatalError("Read from journalDataFile failed");
     }
     char* data = static_cast<char*>(Mem_ClearedAlloc(length + 1));

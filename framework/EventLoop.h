@@ -6,7 +6,8 @@
 //                      32-bit pointer word (always 0) as five 32-bit words, then ptrLength bytes
 //                      of attached data.
 //   "journaldata.dat"  one record per configuration file read while recording: a 32-bit length
-//                      n, then n bytes.
+//                      n, then n bytes; a file that could not be read has the length -1 and
+//                      no bytes, so replay meets it in the same place.
 #ifndef VX_FRAMEWORK_EVENTLOOP_H
 #define VX_FRAMEWORK_EVENTLOOP_H
 
@@ -39,10 +40,12 @@ public:
     int JournalLevel() const;
 
     // The file system's whole-file read journals configuration files through these.
-    // Appends one "journaldata.dat" record and flushes it.
+    // Appends one "journaldata.dat" record and flushes it; a negative length records a file
+    // that could not be read.
     void WriteJournalData(const char* relativePath, const void* data, int length);
     // The next record in a NUL-terminated Mem_ClearedAlloc block, or -1 and a null buffer
-    // when no length word is left. A record whose data cannot be read is fatal.
+    // for a file recorded as missing or when no length word is left. A record whose data
+    // cannot be read is fatal.
     int ReadJournalData(const char* relativePath, void** buffer);
 
     vxFile* journalFile = nullptr;

@@ -35,7 +35,7 @@ enum {
 
 // Absolute path of the executable, empty when it could not be resolved; written by main.
 extern char executablePath[1024];
-// Set by Sys_GetCPUString.
+// Set by Sys_GetCPUString; kept in the core library, whose start reads it.
 extern bool vectorUnitAvailable;
 // Whether the renderer's back end runs on its own thread.
 extern bool multithreadActive;

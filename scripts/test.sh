@@ -21,8 +21,18 @@ scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_
 echo "test: big-endian PowerPC under qemu"
 (cd build/ppc && ctest --output-on-failure -j"$jobs")
 scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
-echo "test: thread primitives, printing, the tic and the background download thread under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ThreadsTest|EngineStartTest|CommonPrint|RenderThreadTest|InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled|BackgroundDownloadTest')
+# The threaded tests, one pattern a line.
+tsan_tests=(
+  ThreadsTest
+  EngineStartTest
+  CommonPrint
+  RenderThreadTest
+  InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled
+  BackgroundDownloadTest
+  StrTempText.RingsArePerThread
+)
+echo "test: the threaded tests under ThreadSanitizer"
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
 
 # Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
 # corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in

@@ -21,7 +21,6 @@
 #include "framework/Threads.h"
 
 char executablePath[1024];
-bool vectorUnitAvailable = false;
 bool sdlVideoAvailable = false;
 
 static vxCVar com_pid("com_pid", "0", CVF_INTEGER | CVF_SYSTEM | CVF_INIT, "process id");

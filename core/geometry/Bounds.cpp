@@ -7,6 +7,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Plane.h"
 #include "core/math/Rotation.h"
+#include "core/simd/Simd.h"
 
 const vxBounds bounds_zero(zeroVec3, zeroVec3);
 
@@ -130,17 +131,7 @@ void vxBounds::FromTransformedBounds(const vxBounds& bounds, const vxVec3& origi
 // The SIMD processor's per-component MinMax: starts from the infinity value, so an empty array
 // leaves the bounds cleared.
 void vxBounds::FromPoints(const vxVec3* points, int numPoints) {
-    Clear();
-    for (int i = 0; i < numPoints; i++) {
-        for (int k = 0; k < 3; k++) {
-            if (points[i][k] < corners[0][k]) {
-                corners[0][k] = points[i][k];
-            }
-            if (points[i][k] > corners[1][k]) {
-                corners[1][k] = points[i][k];
-            }
-        }
-    }
+    simdProcessor->MinMax(corners[0], corners[1], points, numPoints);
 }
 
 void vxBounds::FromPointTranslation(const vxVec3& point, const vxVec3& translation) {

@@ -2,9 +2,10 @@
 #include "core/geometry/Box.h"
 
 #include <cmath>
-#include <utility>
 
 #include "core/geometry/Bounds.h"
+#include "core/math/MatX.h"
+#include "core/math/VecX.h"
 #include "core/math/Plane.h"
 
 const vxBox box_zero(zeroVec3, zeroVec3, mat3Identity);
@@ -41,62 +42,6 @@ int CopySilhouette(int bits, const vxVec3 points[8], vxVec3 silVerts[6]) {
         }
     }
     return 0;
-}
-
-// Turns columns p and q of m by the rotation with cosine c and sine s.
-void RotateColumns(float m[3][3], int p, int q, float c, float s) {
-    for (int k = 0; k < 3; k++) {
-        const float mkp = m[k][p];
-        const float mkq = m[k][q];
-        m[k][p] = c * mkp - s * mkq;
-        m[k][q] = s * mkp + c * mkq;
-    }
-}
-
-// Eigen decomposition of a symmetric 3x3 matrix by cyclic Jacobi rotations: a becomes diagonal
-// (the eigenvalues), the columns of v the eigenvectors; sorted by increasing eigenvalue.
-void SymmetricEigen3(float a[3][3], float v[3][3]) {
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) {
-            v[i][j] = i == j ? 1.0f : 0.0f;
-        }
-    }
-    static const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (int sweep = 0; sweep < 32; sweep++) {
-        if (a[0][1] == 0.0f && a[0][2] == 0.0f && a[1][2] == 0.0f) {
-            break;
-        }
-        for (const auto& pair : pairs) {
-            const int p = pair[0];
-            const int q = pair[1];
-            if (a[p][q] == 0.0f) {
-                continue;
-            }
-            const float theta = (a[q][q] - a[p][p]) / (2.0f * a[p][q]);
-            const float t = (theta >= 0.0f ? 1.0f : -1.0f) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0f));
-            const float c = 1.0f / std::sqrt(t * t + 1.0f);
-            const float s = t * c;
-            RotateColumns(a, p, q, c, s);
-            for (int k = 0; k < 3; k++) {
-                const float apk = a[p][k];
-                const float aqk = a[q][k];
-                a[p][k] = c * apk - s * aqk;
-                a[q][k] = s * apk + c * aqk;
-            }
-            a[p][q] = a[q][p] = 0.0f;
-            RotateColumns(v, p, q, c, s);
-        }
-    }
-    for (int i = 0; i < 2; i++) {
-        for (int j = i + 1; j < 3; j++) {
-            if (a[j][j] < a[i][i]) {
-                std::swap(a[i][i], a[j][j]);
-                for (int k = 0; k < 3; k++) {
-                    std::swap(v[k][i], v[k][j]);
-                }
-            }
-        }
-    }
 }
 
 // A frame whose first axis is dir: the second from the base row with the smallest signed dot
@@ -398,17 +343,20 @@ void vxBox::FromPoints(const vxVec3* points, int numPoints) {
         sumYZ += d.y * d.z;
         sumZZ += d.z * d.z;
     }
-    float covariance[3][3] = {{sumXX * invNum, sumXY * invNum, sumXZ * invNum},
-                              {sumXY * invNum, sumYY * invNum, sumYZ * invNum},
-                              {sumXZ * invNum, sumYZ * invNum, sumZZ * invNum}};
-    float eigenVectors[3][3];
-    SymmetricEigen3(covariance, eigenVectors);
+    vxWorkMatX covariance(3, 3);
+    const float sums[9] = {sumXX, sumXY, sumXZ, sumXY, sumYY, sumYZ, sumXZ, sumYZ, sumZZ};
+    for (int i = 0; i < 9; i++) {
+        covariance[i / 3][i % 3] = sums[i] * invNum;
+    }
+    vxWorkVecX eigenValues(3);
+    covariance.Eigen_SolveSymmetric(eigenValues);
+    covariance.Eigen_SortAscending(eigenValues);
 
     // The rows of the eigenvector matrix become the axes; the fit below holds every point in
-    // whatever orthonormal frame it gets.
+    // whatever frame it gets, even when the solve did not converge.
     vxMat3 frame;
     for (int k = 0; k < 3; k++) {
-        frame[k].Set(eigenVectors[k][0], eigenVectors[k][1], eigenVectors[k][2]);
+        frame[k].Set(covariance[k][0], covariance[k][1], covariance[k][2]);
     }
     vxBounds bounds;
     bounds.Clear();

@@ -212,12 +212,12 @@ vxMapBrush* vxMapBrush::Parse(vxLexer& src, const vxVec3& origin, bool newFormat
     return brush.release();
 }
 
-vxMapBrush* vxMapBrush::ParseQ3(vxLexer& src, const vxVec3& origin) {
+vxMapBrush* vxMapBrush::ParseLegacy(vxLexer& src, const vxVec3& origin) {
     std::unique_ptr<vxMapBrush> brush(new vxMapBrush);
     vxToken token;
     for (;;) {
         if (!src.ReadToken(&token)) {
-            src.Error("vxMapBrush::ParseQ3: unable to read brush side plane definition");
+            src.Error("vxMapBrush::ParseLegacy: unable to read brush side plane definition");
             return nullptr;
         }
         if (token == "}") {
@@ -230,13 +230,13 @@ vxMapBrush* vxMapBrush::ParseQ3(vxLexer& src, const vxVec3& origin) {
         vxVec3 points[3];
         for (int i = 0; i < 3; i++) {
             if (!ReadPoint(src, origin, points[i])) {
-                src.Error("vxMapBrush::ParseQ3: unable to read brush side plane definition");
+                src.Error("vxMapBrush::ParseLegacy: unable to read brush side plane definition");
                 return nullptr;
             }
         }
         side->plane = PlaneFromPoints(points[0], points[1], points[2]);
         if (!src.ReadTokenOnLine(&token)) {
-            src.Error("vxMapBrush::ParseQ3: unable to read brush side material");
+            src.Error("vxMapBrush::ParseLegacy: unable to read brush side material");
             return nullptr;
         }
         MaterialName(token, 1.0f, side->material);
@@ -431,7 +431,7 @@ vxMapEntity* vxMapEntity::Parse(vxLexer& src, bool worldSpawn, float version) {
                 primitive = vxMapPatch::Parse(src, origin, subdivided, version);
             } else {
                 src.unreadToken(&token);
-                primitive = vxMapBrush::ParseQ3(src, origin);
+                primitive = vxMapBrush::ParseLegacy(src, origin);
             }
             if (!primitive) {
                 return nullptr;

@@ -50,7 +50,7 @@ public:
     ~vxMapBrush() override;
 
     static vxMapBrush* Parse(vxLexer& src, const vxVec3& origin, bool newFormat, float version);
-    static vxMapBrush* ParseQ3(vxLexer& src, const vxVec3& origin);
+    static vxMapBrush* ParseLegacy(vxLexer& src, const vxVec3& origin);
     bool Write(vxLibFile* fp, int primitiveNum, const vxVec3& origin) const;
 
     int GetNumSides() const { return sides.Num(); }

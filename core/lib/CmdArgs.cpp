@@ -114,13 +114,14 @@ void vxCmdArgs::TokenizeString(const char* text, bool keepAsStrings, bool expand
                     lexer.unreadToken(&number);  // read again as the next argument
                 }
             }
-            if (expandConsoleVariables && token == "$") {
-                if (!lexer.ReadToken(&token)) {
-                    return;
-                }
-                const char* value = vxLib::cvarSystem ? vxLib::cvarSystem->GetCVarString(token.c_str()) : "<unknown>";
-                token = value ? value : "";
+        }
+        // Kept strings read "$name" as one word, so only a lone "$" names a variable there.
+        if (expandConsoleVariables && token == "$") {
+            if (!lexer.ReadToken(&token)) {
+                return;
             }
+            const char* value = vxLib::cvarSystem ? vxLib::cvarSystem->GetCVarString(token.c_str()) : "<unknown>";
+            token = value ? value : "";
         }
         const int size = token.Length() + 1;
         if (used + size > MAX_COMMAND_STRING) {

@@ -13,7 +13,7 @@
 #include "core/math/CRC32.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
-#include "core/text/Lexer.h"
+#include "core/text/Parser.h"
 
 // Key pool first: the pools are destroyed in the opposite order.
 vxStrPool vxDict::keyPool;
@@ -388,7 +388,7 @@ bool vxDict::GetMatrix(const char* key, const char* defaultString, vxMat3& out) 
 }
 
 // The reader stops at the end of the text: an unclosed list is an error, not a loop.
-bool vxDict::Parse(vxLexer& parser) {
+bool vxDict::Parse(vxParser& parser) {
     if (!parser.ExpectTokenString("{")) {
         return false;
     }

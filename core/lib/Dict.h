@@ -15,7 +15,7 @@ class vxAngles;
 class vxCmdArgs;
 class vxLibFile;
 class vxMat3;
-class vxLexer;
+class vxParser;
 class vxVec2;
 class vxVec3;
 class vxVec4;
@@ -86,8 +86,9 @@ public:
     int GetInt(const char* key, const char* defaultString = "0") const;
     bool GetBool(const char* key, const char* defaultString = "0") const;
 
-    // Reads "{" "key" "value" ... "}"; false when a key occurred twice or the text is broken.
-    bool Parse(vxLexer& parser);
+    // Reads "{" "key" "value" ... "}" through the preprocessor, so defines and includes work;
+    // false when a key occurred twice or the text is broken.
+    bool Parse(vxParser& parser);
 
     // The stored form of save games and demos: the pair count, then each key and value as a
     // NUL-terminated text, little-endian.

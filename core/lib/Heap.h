@@ -39,8 +39,8 @@ void Mem_Shutdown();
 // Null for a size of 0 or less and when memory runs out.
 void* Mem_Alloc(int size);
 void Mem_Free(void* ptr);
-// Null for a size of 0 or less; running out of memory is fatal. Free with Mem_Free16, in any
-// phase of the library.
+// Null for a size of 0. A negative size is fatal like running out of memory ("malloc failure
+// for %i"). Free with Mem_Free16, in any phase of the library.
 void* Mem_Alloc16(int size);
 void Mem_Free16(void* ptr);
 // Mem_Alloc with the block filled with zeros.

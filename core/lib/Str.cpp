@@ -53,10 +53,12 @@ int CutTrailingZeros(char* text, int n) {
     return n;
 }
 
-char tempTextRing[TEMP_TEXT_COUNT][TEMP_TEXT_SIZE];
-int tempTextIndex;
-char floatTextRing[TEMP_TEXT_COUNT][TEMP_TEXT_SIZE];
-int floatTextIndex;
+// Each thread rotates its own buffers: a text formatted on one thread stays valid however much
+// another thread prints.
+thread_local char tempTextRing[TEMP_TEXT_COUNT][TEMP_TEXT_SIZE];
+thread_local int tempTextIndex;
+thread_local char floatTextRing[TEMP_TEXT_COUNT][TEMP_TEXT_SIZE];
+thread_local int floatTextIndex;
 
 char* NextRingBuffer(char ring[][TEMP_TEXT_SIZE], int& index) {
     char* buffer = ring[index];

@@ -212,7 +212,8 @@ public:
     // Formatting into a string; -1 when the text was cut.
     static int Format(vxStr& dest, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
     static int FormatV(vxStr& dest, const char* fmt, va_list args);
-    // The text of the values in the next of four rotating buffers, valid for three more calls.
+    // The text of the values in the next of the calling thread's four rotating buffers, valid for
+    // three more calls on that thread.
     static const char* FloatArrayToString(const float* values, int count, int precision);
 
     // Strings keep no pool of their own: these hooks do nothing.
@@ -248,8 +249,8 @@ inline bool operator!=(const vxStr& a, const vxStr& b) { return !(a == b); }
 inline bool operator!=(const vxStr& a, const char* b) { return !(a == b); }
 inline bool operator!=(const char* a, const vxStr& b) { return !(a == b); }
 
-// Formats into the next of four rotating 16384-byte buffers; the text stays valid through the
-// next three calls. Longer texts are cut.
+// Formats into the next of the calling thread's four rotating 16384-byte buffers; the text stays
+// valid through that thread's next three calls. Longer texts are cut.
 char* FormatTempString(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 
 #endif

@@ -45,11 +45,16 @@ static vxSIMDProcessor* MakeProcessorFor(int bits) {
     return nullptr;
 }
 
-// The vector-unit flag of the platform layer would make this a vxSIMD_AltiVec with its bit;
-// the core library cannot read that flag yet, and both compute the same.
+bool vectorUnitAvailable = false;
+
 void vxSIMD::Init() {
-    generic = new vxSIMD_Generic;
-    generic->cpuid = PROCESSOR_GENERIC;
+    if (vectorUnitAvailable) {
+        generic = new vxSIMD_AltiVec;
+        generic->cpuid = PROCESSOR_ALTIVEC;
+    } else {
+        generic = new vxSIMD_Generic;
+        generic->cpuid = PROCESSOR_GENERIC;
+    }
     simdProcessor = generic;
     chosen = nullptr;
 }

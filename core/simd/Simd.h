@@ -198,8 +198,14 @@ private:
 // The processor in use, valid between vxSIMD::Init and vxSIMD::Shutdown.
 extern vxSIMDProcessor* simdProcessor;
 
+// The platform layer's vector-unit flag, set while it reads the CPU description and so before
+// the library starts. It is kept here because the library start reads it and the core library
+// sees nothing of the platform layer.
+extern bool vectorUnitAvailable;
+
 namespace vxSIMD {
-// Makes the generic processor current; run by the library start before any user.
+// Makes the generic processor current, of the vector-unit class when the platform has one; run
+// by the library start before any user.
 void Init();
 // Chooses the processor for the running CPU, or the generic one when forced; prints a line
 // when the processor in use changes.

@@ -52,21 +52,23 @@ void vxSIMD::PrintUnderTestLine(const char* operation, int dataCount, int bestCo
                     referenceBest);
 }
 
+static bool EqualOrBothNaN(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 bool vxSIMD::Agree(float a, float b, float tolerance) {
-    if (Same(a, b)) {
+    if (EqualOrBothNaN(a, b)) {
         return true;
     }
     return std::fabs(a - b) <= tolerance;
 }
 
 bool vxSIMD::AgreeBelow(float a, float b, float tolerance) {
-    if (Same(a, b)) {
+    if (EqualOrBothNaN(a, b)) {
         return true;
     }
     return std::fabs(a - b) < tolerance;
 }
 
-bool vxSIMD::Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool vxSIMD::Same(float a, float b) { return a == b; }
 
 bool vxSIMD::AgreeArrays(const float* a, const float* b, int count, float tolerance) {
     for (int i = 0; i < count; i++) {

@@ -75,7 +75,7 @@ void PrintUnderTestLine(const char* operation, int dataCount, int bestCount, int
 bool Agree(float a, float b, float tolerance);
 // The same with a difference strictly below the tolerance.
 bool AgreeBelow(float a, float b, float tolerance);
-// Equal values, or both NaN.
+// Equal values: a NaN is equal to nothing, so an exact check fails on it.
 bool Same(float a, float b);
 bool AgreeArrays(const float* a, const float* b, int count, float tolerance);
 bool SameArrays(const float* a, const float* b, int count);

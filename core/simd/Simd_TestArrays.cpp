@@ -71,6 +71,14 @@ void FloatArrayComparison(float* ref, float* sut, const char* text, float tolera
         [&] { return AgreeArrays(ref, sut, N, tolerance); });
 }
 
+// The same, exact: every element equal, so a NaN fails.
+template <typename Run>
+void ExactFloatArrayComparison(float* ref, float* sut, const char* text, Run run) {
+    TimedComparison(
+        text, N, [&](vxSIMDProcessor* simd, int k) { run(simd, k == 0 ? ref : sut); },
+        [&] { return SameArrays(ref, sut, N); });
+}
+
 // The constant form and then the array form of one arithmetic operation.
 void TestArithmetic(ConstantArrayOp constantOp, const char* constantText, float constantTolerance,
                     ArrayArrayOp arrayOp, const char* arrayText, float arrayTolerance, bool keepDivisorsAway) {
@@ -283,13 +291,12 @@ void vxSIMD::Test_Clamp() {
     }
     Print(TEST_SEPARATOR);
 
-    // Exact: a tolerance of 0 passes only equal values (or two NaNs).
-    FloatArrayComparison(d->ref, d->sut, "Clamp( float[] )", 0.0f,
-                         [&](vxSIMDProcessor* simd, float* dst) { simd->Clamp(dst, d->src0, -1.0f, 1.0f, N); });
-    FloatArrayComparison(d->ref, d->sut, "ClampMin( float[] )", 0.0f,
-                         [&](vxSIMDProcessor* simd, float* dst) { simd->ClampMin(dst, d->src0, -1.0f, N); });
-    FloatArrayComparison(d->ref, d->sut, "ClampMax( float[] )", 0.0f,
-                         [&](vxSIMDProcessor* simd, float* dst) { simd->ClampMax(dst, d->src0, 1.0f, N); });
+    ExactFloatArrayComparison(d->ref, d->sut, "Clamp( float[] )",
+                              [&](vxSIMDProcessor* simd, float* dst) { simd->Clamp(dst, d->src0, -1.0f, 1.0f, N); });
+    ExactFloatArrayComparison(d->ref, d->sut, "ClampMin( float[] )",
+                              [&](vxSIMDProcessor* simd, float* dst) { simd->ClampMin(dst, d->src0, -1.0f, N); });
+    ExactFloatArrayComparison(d->ref, d->sut, "ClampMax( float[] )",
+                              [&](vxSIMDProcessor* simd, float* dst) { simd->ClampMax(dst, d->src0, 1.0f, N); });
 }
 
 // Copies the whole buffer at every length; only the freshly filled prefix is checked.

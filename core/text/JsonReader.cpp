@@ -1,8 +1,9 @@
 // The JSON reader: a recursive-descent reader over tokens, with a state per object and per
 // array, and the JSON number reader that joins the tokens a number may be split into. Tokens
-// come either from a vxLexer or from a scanner of our own over a text in memory, which
-// tokenizes as the lexer does and adds what JSON needs: the "\/" and "\u" escapes (decoded
-// to UTF-8) and exponents written with an upper-case E.
+// come either from a vxLexer, switched to JSON's "\/" and "\u" escapes while it is read, or
+// from a scanner of our own over a text in memory, which tokenizes as the lexer does and adds
+// what JSON needs: the same escapes (decoded to UTF-8) and exponents written with an
+// upper-case E.
 #include "core/text/Json.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ namespace {
 struct jsonToken {
     int type = 0;                // TOKEN_*; 0 at the end of the input
     bool integer = false;        // a number without fraction or exponent
-    bool upperExponent = false;  // a number carrying its own exponent after an upper-case E
+    bool ownExponent = false;    // a number carrying its own exponent, after "e" or "E"
     bool spaced = false;         // white space or a comment came before it
     const char* text = "";       // terminated for strings; other kinds may point into the input
     int length = 0;
@@ -77,15 +78,23 @@ bool Fail(vxJSONTokenSource& source, const char* fmt, const jsonToken& t) {
 
 // ---- tokens from a lexer ----
 
+// The lexer takes JSON's escapes while the reader uses it; its flags are the caller's again
+// afterwards, also when an error unwinds through the reader.
 class vxJSONLexerSource : public vxJSONTokenSource {
 public:
-    explicit vxJSONLexerSource(vxLexer& lexer_) : lexer(lexer_) {}
+    explicit vxJSONLexerSource(vxLexer& lexer_) : lexer(lexer_), savedFlags(lexer_.GetFlags()) {
+        lexer.SetFlags(savedFlags | LEXER_JSON_ESCAPES);
+    }
+    ~vxJSONLexerSource() override { lexer.SetFlags(savedFlags); }
+    vxJSONLexerSource(const vxJSONLexerSource&) = delete;
+    vxJSONLexerSource& operator=(const vxJSONLexerSource&) = delete;
 
     bool Read(jsonToken& t) override {
         const bool ok = lexer.ReadToken(&token);
         t.type = ok ? token.type : 0;
         t.integer = token.type == TOKEN_NUMBER && (token.subtype & NUMBER_INTEGER) != 0;
-        t.upperExponent = false;
+        // The lexer keeps a lower-case exponent inside a float's token.
+        t.ownExponent = ok && token.type == TOKEN_NUMBER && !t.integer && token.Find('e') >= 0;
         t.spaced = token.whiteSpaceStart != token.whiteSpaceEnd;
         t.text = ok ? token.c_str() : "";
         t.length = ok ? token.Length() : 0;
@@ -97,6 +106,7 @@ public:
 
 private:
     vxLexer& lexer;
+    const int savedFlags;
     vxToken token;
 };
 
@@ -138,12 +148,10 @@ private:
     int JoinNextString(int quote);
     void ScanEscape();
     void ScanUnicodeEscape();
-    int ScanHex4(const char* p) const;
     bool ScanNumber(jsonToken& t);
     bool ScanPunctuation(jsonToken& t);
     void Keep(const char* bytes, int count);
     void KeepByte(int c);
-    void KeepUTF8(unsigned int codePoint);
 
     const char* pos;
     const char* end;
@@ -287,42 +295,15 @@ void vxJSONTextSource::ScanEscape() {
     KeepByte(value);
 }
 
-// Four hexadecimal digits at p, or -1.
-int vxJSONTextSource::ScanHex4(const char* p) const {
-    int value = 0;
-    for (int i = 0; i < 4; i++) {
-        const int d = ByteAt(p + i);
-        if (!IsHexDigit(d)) {
-            return -1;
-        }
-        value = value * 16 + vxTextScan::HexDigitValue(d);
-    }
-    return value;
-}
-
-// At the "u" of "\uXXXX". A surrogate pair becomes one character; a surrogate without its
-// partner becomes U+FFFD, and whatever follows it is read on its own.
+// At the "u" of "\uXXXX", decoded to UTF-8.
 void vxJSONTextSource::ScanUnicodeEscape() {
-    const int unit = ScanHex4(pos + 1);
-    if (unit < 0) {
+    const int codePoint = vxTextScan::ScanUnicodeEscape(pos, end);
+    if (codePoint < 0) {
         Error("\\u must be followed by four hexadecimal digits");
         return;
     }
-    pos += 5;
-    unsigned int codePoint = static_cast<unsigned int>(unit);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        const int low = ByteAt(pos) == '\\' && ByteAt(pos + 1) == 'u' ? ScanHex4(pos + 2) : -1;
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            codePoint = 0x10000 + ((static_cast<unsigned int>(unit) - 0xD800) << 10) +
-                        (static_cast<unsigned int>(low) - 0xDC00);
-            pos += 6;
-        } else {
-            codePoint = 0xFFFD;
-        }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        codePoint = 0xFFFD;
-    }
-    KeepUTF8(codePoint);
+    char bytes[4];
+    Keep(bytes, vxTextScan::EncodeUTF8(static_cast<unsigned int>(codePoint), bytes));
 }
 
 // Digits with at most one dot, then an exponent when "e" or "E" is followed by digits (with
@@ -355,7 +336,7 @@ bool vxJSONTextSource::ScanNumber(jsonToken& t) {
             }
             p = q;
             t.integer = false;
-            t.upperExponent = e == 'E';
+            t.ownExponent = true;
         }
     }
     t.length = static_cast<int>(p - pos);
@@ -417,31 +398,6 @@ void vxJSONTextSource::Keep(const char* bytes, int count) {
 void vxJSONTextSource::KeepByte(int c) {
     const char b = static_cast<char>(c);
     Keep(&b, 1);
-}
-
-void vxJSONTextSource::KeepUTF8(unsigned int codePoint) {
-    char bytes[4];
-    int n;
-    if (codePoint < 0x80) {
-        bytes[0] = static_cast<char>(codePoint);
-        n = 1;
-    } else if (codePoint < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        n = 2;
-    } else if (codePoint < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        n = 3;
-    } else {
-        bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        n = 4;
-    }
-    Keep(bytes, n);
 }
 
 // ---- numbers ----
@@ -611,107 +567,163 @@ bool IsExponentName(const jsonToken& t) {
     return true;
 }
 
-bool ReadNumber(vxJSONTokenSource& source, vxJSONValue& target) {
+// What the number reader has seen of a number, and the text joined from its tokens.
+struct vxJSONNumberState {
     vxJSONNumberText text;
-    bool mantissa = false, leadingMinus = false, marker = false, exponentSign = false, exponent = false;
+    bool mantissa = false;
+    bool leadingMinus = false;
+    bool marker = false;  // "e" or "E"
+    bool exponentSign = false;
+    bool exponent = false;  // the exponent's digits
     bool isFloat = false;
-    bool giveBack = false;
-    jsonToken t;
-    while (source.Read(t)) {
-        if (t.type == TOKEN_NUMBER && !marker) {
-            if (mantissa) {
-                giveBack = true;
-                break;
-            }
-            isFloat = !t.integer;
-            text.Append(t.text, t.length);
-            mantissa = true;
-            if (t.upperExponent) {
-                marker = exponent = true;
-            }
-        } else if (t.type == TOKEN_NUMBER) {
-            // The exponent's digits. The lexer reads 09 as 0 and 9, so digits that follow
-            // the exponent without a blank continue it.
-            if (exponent && !(t.integer && !t.spaced && AllDigits(t))) {
-                giveBack = true;
-                break;
-            }
-            if (!t.integer || !AllDigits(t)) {
-                Report(source, "Parse JSONNumber: Except E number value\n");
-                return false;
-            }
-            text.Append(t.text, t.length);
-            exponent = true;
-        } else if (IsExponentName(t)) {
-            if (marker) {
-                if (exponent) {
-                    giveBack = true;
-                    break;
-                }
-                Report(source, "Parse JSONNumber: Except E number value\n");
-                return false;
-            }
-            if (!mantissa) {
-                Report(source, "Parse JSONNumber: Except number value\n");
-                return false;
-            }
-            text.Append(t.text, t.length);
-            marker = isFloat = true;
-            exponent = t.length > 1;
-        } else if (IsPunctuation(t, '-') && !marker) {
-            if (leadingMinus || mantissa) {
-                if (mantissa) {
-                    giveBack = true;
-                    break;
-                }
-                Report(source, "Parse JSONNumber: Except number value\n");
-                return false;
-            }
-            text.Append("-", 1);
-            leadingMinus = true;
-        } else if ((IsPunctuation(t, '-') || IsPunctuation(t, '+')) && marker) {
-            if (exponentSign || exponent) {
-                if (exponent) {
-                    giveBack = true;
-                    break;
-                }
-                Report(source, "Parse JSONNumber: Except E number value\n");
-                return false;
-            }
-            text.Append(t.text, 1);
-            exponentSign = true;
-        } else {
-            giveBack = true;
-            break;
-        }
+};
+
+// What one token does to the number: joins it, ends it (the token is given back), or breaks it
+// (reported).
+enum numberStep_t { NUMBER_STEP_TAKEN, NUMBER_STEP_ENDED, NUMBER_STEP_FAILED };
+
+const char* const numberExpected = "Parse JSONNumber: Except number value\n";
+const char* const exponentExpected = "Parse JSONNumber: Except E number value\n";
+
+numberStep_t StepFailed(vxJSONTokenSource& source, const char* message) {
+    Report(source, "%s", message);
+    return NUMBER_STEP_FAILED;
+}
+
+numberStep_t TakeMantissa(vxJSONNumberState& n, const jsonToken& t) {
+    if (n.mantissa) {
+        return NUMBER_STEP_ENDED;
     }
-    if (!mantissa) {
-        Report(source, "Parse JSONNumber: Except number value\n");
-        return false;
+    n.isFloat = !t.integer;
+    n.text.Append(t.text, t.length);
+    n.mantissa = true;
+    if (t.ownExponent) {
+        n.marker = n.exponent = n.isFloat = true;
     }
-    if (marker && !exponent) {
-        Report(source, "Parse JSONNumber: Except E number value\n");
-        return false;
+    return NUMBER_STEP_TAKEN;
+}
+
+// The exponent's digits. The lexer reads 09 as 0 and 9, so digits that follow the exponent
+// without a blank continue it.
+numberStep_t TakeExponentDigits(vxJSONTokenSource& source, vxJSONNumberState& n, const jsonToken& t) {
+    if (n.exponent && !(t.integer && !t.spaced && AllDigits(t))) {
+        return NUMBER_STEP_ENDED;
     }
+    if (!t.integer || !AllDigits(t)) {
+        return StepFailed(source, exponentExpected);
+    }
+    n.text.Append(t.text, t.length);
+    n.exponent = true;
+    return NUMBER_STEP_TAKEN;
+}
+
+// "e" or "E", possibly with the exponent's digits in the same name.
+numberStep_t TakeExponentMarker(vxJSONTokenSource& source, vxJSONNumberState& n, const jsonToken& t) {
+    if (n.marker) {
+        return n.exponent ? NUMBER_STEP_ENDED : StepFailed(source, exponentExpected);
+    }
+    if (!n.mantissa) {
+        return StepFailed(source, numberExpected);
+    }
+    n.text.Append(t.text, t.length);
+    n.marker = n.isFloat = true;
+    n.exponent = t.length > 1;
+    return NUMBER_STEP_TAKEN;
+}
+
+numberStep_t TakeLeadingMinus(vxJSONTokenSource& source, vxJSONNumberState& n) {
+    if (n.mantissa) {
+        return NUMBER_STEP_ENDED;
+    }
+    if (n.leadingMinus) {
+        return StepFailed(source, numberExpected);
+    }
+    n.text.Append("-", 1);
+    n.leadingMinus = true;
+    return NUMBER_STEP_TAKEN;
+}
+
+numberStep_t TakeExponentSign(vxJSONTokenSource& source, vxJSONNumberState& n, const jsonToken& t) {
+    if (n.exponent) {
+        return NUMBER_STEP_ENDED;
+    }
+    if (n.exponentSign) {
+        return StepFailed(source, exponentExpected);
+    }
+    n.text.Append(t.text, 1);
+    n.exponentSign = true;
+    return NUMBER_STEP_TAKEN;
+}
+
+numberStep_t TakeNumberToken(vxJSONTokenSource& source, vxJSONNumberState& n, const jsonToken& t) {
+    if (t.type == TOKEN_NUMBER) {
+        return n.marker ? TakeExponentDigits(source, n, t) : TakeMantissa(n, t);
+    }
+    if (IsExponentName(t)) {
+        return TakeExponentMarker(source, n, t);
+    }
+    if (IsPunctuation(t, '-') && !n.marker) {
+        return TakeLeadingMinus(source, n);
+    }
+    if ((IsPunctuation(t, '-') || IsPunctuation(t, '+')) && n.marker) {
+        return TakeExponentSign(source, n, t);
+    }
+    return NUMBER_STEP_ENDED;
+}
+
+// The text of a complete number into the value: an exponent keeps its form, so the writer
+// prints the number back as it was given.
+bool ConvertNumber(vxJSONTokenSource& source, const vxJSONNumberState& n, vxJSONValue& target) {
+    const char* text = n.text.c_str();
     vxJSONNumber number;
-    if (marker || isFloat) {
+    if (n.marker || n.isFloat) {
         float f = 0.0f;
-        if (!SimpleTextToFloat(text.c_str(), &f) && sscanf(text.c_str(), marker ? "%e" : "%f", &f) != 1) {
+        if (!SimpleTextToFloat(text, &f) && sscanf(text, n.marker ? "%e" : "%f", &f) != 1) {
             return Fail(source,
-                        marker ? "Parse JSONNumber: Parse E float number error '%s'\n"
-                               : "Parse JSONNumber: Parse float number error '%s'\n",
-                        text.c_str(), text.Length());
+                        n.marker ? "Parse JSONNumber: Parse E float number error '%s'\n"
+                                 : "Parse JSONNumber: Parse float number error '%s'\n",
+                        text, n.text.Length());
         }
-        number = vxJSONNumber{marker ? JSON_NUMBER_EXPONENT : JSON_NUMBER_FRACTION, f, vxMath::FloatToIntSat(f)};
+        number = vxJSONNumber{n.marker ? JSON_NUMBER_EXPONENT : JSON_NUMBER_FRACTION, f, vxMath::FloatToIntSat(f)};
     } else {
         int i = 0;
-        if (!SimpleTextToInt(text.c_str(), &i) && sscanf(text.c_str(), "%d", &i) != 1) {
-            return Fail(source, "Parse JSONNumber: Parse integer number error '%s'\n", text.c_str(), text.Length());
+        if (!SimpleTextToInt(text, &i) && sscanf(text, "%d", &i) != 1) {
+            return Fail(source, "Parse JSONNumber: Parse integer number error '%s'\n", text, n.text.Length());
         }
         number = vxJSONNumber{JSON_NUMBER_INTEGER, static_cast<float>(i), i};
     }
     target.type = JSON_NUMBER;
     target.payload.number = number;
+    return true;
+}
+
+// A number may come as several tokens (-1.5E-3 is "-", 1.5, E, "-" and 3): they are joined
+// until a token ends the number, which is given back.
+bool ReadNumber(vxJSONTokenSource& source, vxJSONValue& target) {
+    vxJSONNumberState n;
+    bool giveBack = false;
+    jsonToken t;
+    while (source.Read(t)) {
+        const numberStep_t step = TakeNumberToken(source, n, t);
+        if (step == NUMBER_STEP_FAILED) {
+            return false;
+        }
+        if (step == NUMBER_STEP_ENDED) {
+            giveBack = true;
+            break;
+        }
+    }
+    if (!n.mantissa) {
+        Report(source, "%s", numberExpected);
+        return false;
+    }
+    if (n.marker && !n.exponent) {
+        Report(source, "%s", exponentExpected);
+        return false;
+    }
+    if (!ConvertNumber(source, n, target)) {
+        return false;
+    }
     if (giveBack) {
         source.Unread();
     }

@@ -364,7 +364,9 @@ bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
             scriptPos++;
             return true;
         }
-        if (c == '\\') {
+        if (c == '\\' && (flags & LEXER_JSON_ESCAPES) && ByteAt(scriptPos + 1) == 'u') {
+            ReadUnicodeEscape(*result);
+        } else if (c == '\\') {
             // Append, not a text append: an unknown escape yields a zero byte that is kept.
             if (result->Length() + 2 > result->Allocated()) {
                 result->Reserve(2 * result->Allocated());
@@ -418,7 +420,7 @@ int vxLexer::ReadEscapeCharacter() {
     if (c == 'x' || IsDigit(c)) {
         value = vxTextScan::ScanNumericEscape(scriptPos, end);
     } else {
-        value = vxTextScan::NamedEscapeValue(c);
+        value = c == '/' && (flags & LEXER_JSON_ESCAPES) ? c : vxTextScan::NamedEscapeValue(c);
         if (value < 0) {
             Error("unknown escape char");
             return 0;  // the character stays in the input as an ordinary one
@@ -430,6 +432,18 @@ int vxLexer::ReadEscapeCharacter() {
         value = 255;
     }
     return value;
+}
+
+// At the backslash of "\uXXXX": the character's UTF-8 bytes are appended.
+void vxLexer::ReadUnicodeEscape(vxStr& text) {
+    scriptPos++;
+    const int codePoint = vxTextScan::ScanUnicodeEscape(scriptPos, end);
+    if (codePoint < 0) {
+        Error("\\u must be followed by four hexadecimal digits");
+        return;  // the "u" stays in the input as an ordinary character
+    }
+    char bytes[4];
+    AppendGrowing(text, bytes, vxTextScan::EncodeUTF8(static_cast<unsigned int>(codePoint), bytes));
 }
 
 bool vxLexer::ReadName(vxToken* result) {

@@ -23,7 +23,8 @@ enum {
     LEXER_ALLOW_FLOAT_EXCEPTIONS = 0x400,        // 1.#INF and its kin are no error
     LEXER_ALLOW_MULTI_CHAR_LITERALS = 0x800,     // no warning for 'ab'
     LEXER_ALLOW_BACKSLASH_STRING_CONCAT = 0x1000,// with NO_STRING_CONCAT: "a" \ "b" is joined
-    LEXER_ONLY_STRINGS = 0x2000                  // every unquoted token is a name, "-" included
+    LEXER_ONLY_STRINGS = 0x2000,                 // every unquoted token is a name, "-" included
+    LEXER_JSON_ESCAPES = 0x4000                  // set by the JSON reader: "\/", and "\uXXXX" as UTF-8
 };
 
 // Identifiers of the default punctuation table; the preprocessing parser relies on them.
@@ -206,6 +207,7 @@ private:
     bool ReadQuotedText(vxToken* result, int quote);
     int JoinNextString(int quote);
     int ReadEscapeCharacter();
+    void ReadUnicodeEscape(vxStr& text);
     bool ReadName(vxToken* result);
     bool ReadNumber(vxToken* result);
     void ReadIntegerSuffix(vxToken* result);

@@ -116,6 +116,67 @@ inline int ScanNumericEscape(const char*& pos, const char* end) {
     return value;
 }
 
+// Four hexadecimal digits at p, or -1.
+inline int ScanHex4(const char* p, const char* end) {
+    int value = 0;
+    for (int i = 0; i < 4; i++) {
+        const int d = ByteAt(p + i, end);
+        if (!IsHexDigit(d)) {
+            return -1;
+        }
+        value = value * 16 + HexDigitValue(d);
+    }
+    return value;
+}
+
+// At the "u" of JSON's "\uXXXX": the code point, a surrogate pair joined into one; pos ends
+// after the escape. A surrogate without its partner is U+FFFD, and whatever follows it is read
+// on its own. -1, with pos unmoved, when four hexadecimal digits do not follow the "u".
+inline int ScanUnicodeEscape(const char*& pos, const char* end) {
+    const int unit = ScanHex4(pos + 1, end);
+    if (unit < 0) {
+        return -1;
+    }
+    pos += 5;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        return 0xFFFD;
+    }
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        return unit;
+    }
+    const bool pair = ByteAt(pos, end) == '\\' && ByteAt(pos + 1, end) == 'u';
+    const int low = pair ? ScanHex4(pos + 2, end) : -1;
+    if (low < 0xDC00 || low > 0xDFFF) {
+        return 0xFFFD;
+    }
+    pos += 6;
+    return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// The UTF-8 bytes of a code point below 0x110000; returns their count.
+inline int EncodeUTF8(unsigned int codePoint, char out[4]) {
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
 // The byte a one-letter escape stands for, or -1 for a letter that is none.
 inline int NamedEscapeValue(int c) {
     switch (c) {

@@ -141,7 +141,7 @@ void PutConversion(vxFloatStringOutput& out, const char* conversion, int length,
             out.Put('%');
             break;
         default:
-            vxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
+            vxLib::Error("FS_WriteFloatString: invalid format %s", conversion);
     }
 }
 
@@ -166,7 +166,7 @@ int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list a
             conversion[length] = '\0';
             if (*fmt == '\0' || IsConversionFlag(*fmt)) {
                 va_end(args);
-                vxLib::common->Error("FS_WriteFloatString: invalid format %s", conversion);
+                vxLib::Error("FS_WriteFloatString: invalid format %s", conversion);
             }
             PutConversion(out, conversion, length, args);
             fmt++;
@@ -186,7 +186,7 @@ int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list a
                     break;
                 default:
                     va_end(args);
-                    vxLib::common->Error("FS_WriteFloatString: unknown escape character '%c'", fmt[1]);
+                    vxLib::Error("FS_WriteFloatString: unknown escape character '%c'", fmt[1]);
             }
             fmt += 2;
         } else {
@@ -279,7 +279,7 @@ int vxFile::ReadString(vxStr& string) {
         }
     }
     if (total < length) {
-        vxLib::common->Warning("vxFile::ReadString: %s ended after %d of %d characters", GetName(), total, length);
+        vxLib::Warning("vxFile::ReadString: %s ended after %d of %d characters", GetName(), total, length);
     }
     string = text;
     return total;

@@ -18,7 +18,6 @@
 #include "core/lib/Lib.h"
 #include "core/lib/LibServices.h"
 #include "core/lib/Str.h"
-#include "framework/Common.h"
 
 class vxBitMsg;
 class vxZipReaderPool;

@@ -390,9 +390,17 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     if (journaled && eventLoop->JournalLevel() == 2) {
         return eventLoop->ReadJournalData(relativePath, buffer);
     }
+    // A failed read is recorded too, or replay would hand this file's record to the next one.
+    const bool recording = journaled && eventLoop->JournalLevel() == 1;
+    auto failed = [&]() {
+        if (recording) {
+            eventLoop->WriteJournalData(relativePath, nullptr, -1);
+        }
+        return -1;
+    };
     vxFile* f = OpenFileReadDefault(relativePath, buffer != nullptr, nullptr);
     if (!f) {
-        return -1;
+        return failed();
     }
     const int length = f->Length();
     if (timestamp) {
@@ -406,7 +414,7 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     if (length < 0 || static_cast<int64_t>(length) + 1 > INT_MAX) {
         common->Warning("vxFileSystemLocal::ReadFile: %s is too large to read whole", relativePath);
         CloseFile(f);
-        return -1;
+        return failed();
     }
     // Every byte is overwritten or the read fails, so the block needs no clearing.
     char* data = static_cast<char*>(Mem_Alloc(length + 1));
@@ -415,10 +423,10 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     if (got != length) {
         common->Warning("vxFileSystemLocal::ReadFile: short read of %s (%d of %d bytes)", relativePath, got, length);
         Mem_Free(data);
-        return -1;
+        return failed();
     }
     data[length] = '\0';
-    if (journaled && eventLoop->JournalLevel() == 1) {
+    if (recording) {
         eventLoop->WriteJournalData(relativePath, data, length);
     }
     loadCount++;

@@ -73,7 +73,7 @@ void vxFile_Memory::Clear(bool freeMemory) {
 
 int vxFile_Memory::Read(void* buffer, int len) {
     if (!(mode & FILE_MODE_READ)) {
-        vxLib::common->FatalError("vxFile_Memory::Read: %s not opened in read mode", name.c_str());
+        vxLib::FatalError("vxFile_Memory::Read: %s not opened in read mode", name.c_str());
         return 0;
     }
     if (len <= 0) {
@@ -90,7 +90,7 @@ int vxFile_Memory::Read(void* buffer, int len) {
 
 int vxFile_Memory::Write(const void* buffer, int len) {
     if (!(mode & FILE_MODE_WRITE)) {
-        vxLib::common->FatalError("vxFile_Memory::Write: %s not opened in write mode", name.c_str());
+        vxLib::FatalError("vxFile_Memory::Write: %s not opened in write mode", name.c_str());
         return 0;
     }
     if (len < 0) {
@@ -100,12 +100,12 @@ int vxFile_Memory::Write(const void* buffer, int len) {
     const int64_t shortfall = static_cast<int64_t>(curPos) + len + 1 - allocated;
     if (shortfall > 0) {
         if (maxSize != 0) {
-            vxLib::common->Error("vxFile_Memory::Write: exceeded maximum size %d", maxSize);
+            vxLib::Error("vxFile_Memory::Write: exceeded maximum size %d", maxSize);
             return 0;
         }
         const int64_t extra = granularity * (shortfall / granularity + 1);
         if (allocated + extra > INT_MAX) {
-            vxLib::common->Error("vxFile_Memory::Write: %s cannot grow beyond %d bytes", name.c_str(), allocated);
+            vxLib::Error("vxFile_Memory::Write: %s cannot grow beyond %d bytes", name.c_str(), allocated);
         }
         char* grown = static_cast<char*>(Mem_Alloc(static_cast<int>(allocated + extra)));
         if (allocated > 0) {
@@ -142,7 +142,7 @@ int vxFile_Memory::Seek(int offset, int origin) {
             position = offset;
             break;
         default:
-            vxLib::common->FatalError("vxFile_Memory::Seek: bad origin for %s\n", name.c_str());
+            vxLib::FatalError("vxFile_Memory::Seek: bad origin for %s\n", name.c_str());
             return -1;
     }
     if (position < 0) {
@@ -169,7 +169,7 @@ vxFile_BitMsg::vxFile_BitMsg(const vxBitMsg& message)
 
 int vxFile_BitMsg::Read(void* buffer, int len) {
     if (!(mode & FILE_MODE_READ)) {
-        vxLib::common->FatalError("vxFile_BitMsg::Read: %s not opened in read mode", name.c_str());
+        vxLib::FatalError("vxFile_BitMsg::Read: %s not opened in read mode", name.c_str());
         return 0;
     }
     return msg->ReadData(buffer, len);
@@ -177,7 +177,7 @@ int vxFile_BitMsg::Read(void* buffer, int len) {
 
 int vxFile_BitMsg::Write(const void* buffer, int len) {
     if (!(mode & FILE_MODE_WRITE)) {
-        vxLib::common->FatalError("vxFile_BitMsg::Write: %s not opened in write mode", name.c_str());
+        vxLib::FatalError("vxFile_BitMsg::Write: %s not opened in write mode", name.c_str());
         return 0;
     }
     writeMsg->WriteData(buffer, len);

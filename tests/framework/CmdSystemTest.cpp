@@ -329,7 +329,7 @@ TEST_F(CmdSystemTest, OverlongLinesAreRefusedAndExecutionGoesOn) {
 TEST_F(CmdSystemTest, ConfigurationLargerThanTheBufferIsRefusedWhole) {
     files.madeFiles["big.cfg"] = "rec start\nrec " + std::string(70000, 'a') + "\n";
     RunText("exec big\nrec next\n");
-    EXPECT_EQ(testCommon.printed, "execing big\nvxCmdSystemLocal::InsertText: buffer overflow\n");
+    EXPECT_EQ(testCommon.printed, "execing big\nvxCmdSystemLocal::InsertText: buffer overflow, couldn't exec big\n");
     EXPECT_EQ(ran, Lines({"next"}));
 }
 
@@ -565,17 +565,54 @@ TEST_F(CmdSystemTest, ReloadHandOffQueuesTheCommandOnce) {
     EXPECT_EQ(ran, Lines({"other ", "map game/one"}));
 }
 
+// The commands behind a reload wait while it runs its own: queued arguments keep their place.
+TEST_F(CmdSystemTest, HeldCommandsRunAfterTheReloadsOwn) {
+    Append("rec behind\n");
+    cmdSystem->BufferCommandArgs(EXEC_APPEND, Tokenized("rec queued \"two words\""));
+    Append("rec last\n");
+    cmdSystem->HoldBufferedCommands();
+    RunText("rec reload\n");
+    EXPECT_EQ(ran, Lines({"reload"}));
+    Append("rec leftover\n");
+    cmdSystem->ReleaseHeldCommands();
+    Run();
+    EXPECT_EQ(ran, Lines({"reload", "leftover", "behind", "queued two words", "last"}));
+    cmdSystem->ReleaseHeldCommands();  // nothing held: nothing happens
+    Run();
+    EXPECT_EQ(ran.size(), 5u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loops
 
+// A file that execs itself, on its last line, on its only line or through another file, is
+// stopped the moment it does: what is left of its text goes, nothing overflows, and the lines
+// queued behind it run.
 TEST_F(CmdSystemTest, FileThatExecsItselfIsCut) {
-    RunText("exec selfexec\nrec behind\n");
-    const std::string cut =
-        "More than 65536 command lines in one frame, probably a command loop: the rest of the buffer was dropped\n";
-    ASSERT_GE(testCommon.printed.size(), cut.size());
-    EXPECT_EQ(testCommon.printed.substr(testCommon.printed.size() - cut.size()), cut);
-    EXPECT_EQ(ran.size(), 65536u / 2);
-    EXPECT_EQ(ran.back(), "loop");
+    files.madeFiles["oneline.cfg"] = "exec oneline\n";
+    files.madeFiles["first.cfg"] = "rec first\nexec second\nrec firstAgain\n";
+    files.madeFiles["second.cfg"] = "rec second\nexec first\nrec secondAgain\n";
+    files.madeFiles["outer.cfg"] = "exec oneline\nrec outer\n";
+    const struct {
+        const char* text;
+        const char* file;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {"exec selfexec\nrec behind\n", "selfexec", {"loop", "behind"}},
+        {"exec oneline\nrec behind\n", "oneline", {"behind"}},
+        {"exec first\nrec behind\n", "first", {"first", "second", "behind"}},
+        {"exec outer\nrec behind\n", "oneline", {"outer", "behind"}},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        testCommon.Reset();
+        RunText(c.text);
+        EXPECT_EQ(ran, c.ran) << c.text;
+        const std::string cut =
+            std::string("exec ") + c.file + ": the file runs itself again, probably a command loop: the rest of it was dropped\n";
+        EXPECT_NE(testCommon.printed.find(cut), std::string::npos) << testCommon.printed;
+        EXPECT_EQ(testCommon.printed.find("overflow"), std::string::npos) << testCommon.printed;
+    }
 
     // The buffer works again afterwards.
     ran.clear();
@@ -583,6 +620,26 @@ TEST_F(CmdSystemTest, FileThatExecsItselfIsCut) {
     RunText("rec fine\n");
     EXPECT_EQ(ran, Lines({"fine"}));
     EXPECT_EQ(testCommon.printed, "");
+}
+
+// Running a file again once its text is done is no loop, nor is a file that waits a frame
+// before it runs itself again.
+TEST_F(CmdSystemTest, FileRunAgainAfterItsTextOrAWaitIsNoLoop) {
+    files.madeFiles["twice.cfg"] = "exec once\nexec once\n";
+    files.madeFiles["once.cfg"] = "rec once\n";
+    RunText("exec twice\nexec once\n");
+    EXPECT_EQ(ran, Lines({"once", "once", "once"}));
+
+    ran.clear();
+    testCommon.Reset();
+    files.madeFiles["tick.cfg"] = "rec tick;wait;exec tick\n";
+    RunText("exec tick\n");
+    for (int frame = 0; frame < 4; frame++) {
+        Run();
+    }
+    EXPECT_EQ(ran.size(), 5u);
+    EXPECT_EQ(testCommon.printed.find("loop"), std::string::npos) << testCommon.printed;
+    cmdSystem->Init();
 }
 
 TEST_F(CmdSystemTest, VariableThatRunsItselfIsCut) {

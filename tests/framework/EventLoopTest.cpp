@@ -402,9 +402,15 @@ TEST_F(EventLoopTest, ConfigurationFilesRoundTripThroughTheDataJournal) {
     testCommon.Reset();
     eventLoop->WriteJournalData("autoexec.cfg", "bind x y", 8);
     eventLoop->WriteJournalData("empty.cfg", "", 0);
-    EXPECT_EQ(testCommon.printed, "Writing autoexec.cfg to journal file.\nWriting empty.cfg to journal file.\n");
+    eventLoop->WriteJournalData("missing.cfg", nullptr, -1);
+    eventLoop->WriteJournalData("last.cfg", "z", 1);
+    EXPECT_EQ(testCommon.printed,
+              "Writing autoexec.cfg to journal file.\nWriting empty.cfg to journal file.\n"
+              "Writing missing.cfg to journal file.\nWriting last.cfg to journal file.\n");
     StopJournal();
-    EXPECT_EQ(files.stored["journaldata.dat"], std::string("\x08\x00\x00\x00" "bind x y" "\x00\x00\x00\x00", 16));
+    // A file that could not be read is a record of length -1 with no bytes.
+    EXPECT_EQ(files.stored["journaldata.dat"],
+              std::string("\x08\x00\x00\x00" "bind x y" "\x00\x00\x00\x00" "\xff\xff\xff\xff" "\x01\x00\x00\x00" "z", 25));
 
     ASSERT_TRUE(StartJournal(2));
     testCommon.Reset();
@@ -418,6 +424,13 @@ TEST_F(EventLoopTest, ConfigurationFilesRoundTripThroughTheDataJournal) {
     EXPECT_STREQ(static_cast<char*>(buffer), "");
     Mem_Free(buffer);
     EXPECT_EQ(testCommon.printed, "Loading autoexec.cfg from journal file.\nLoading empty.cfg from journal file.\n");
+    // The missing file is missing again, and the record after it stays in step.
+    EXPECT_EQ(eventLoop->ReadJournalData("missing.cfg", &buffer), -1);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(eventLoop->ReadJournalData("last.cfg", &buffer), 1);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_STREQ(static_cast<char*>(buffer), "z");
+    Mem_Free(buffer);
     // No length word left: the file counts as missing.
     EXPECT_EQ(eventLoop->ReadJournalData("default.cfg", &buffer), -1);
     EXPECT_EQ(buffer, nullptr);
@@ -429,7 +442,6 @@ TEST_F(EventLoopTest, BrokenDataJournalRecordsAreFatal) {
         std::string data;
     } cases[] = {
         {"cut data", std::string("\x0a\x00\x00\x00" "abc", 7)},
-        {"negative length", std::string("\xfe\xff\xff\xff" "abc", 7)},
         {"length beyond the file", std::string("\xff\xff\xff\x7f" "abc", 7)},
     };
     for (const auto& c : cases) {
@@ -447,11 +459,15 @@ TEST_F(EventLoopTest, BrokenDataJournalRecordsAreFatal) {
         EXPECT_EQ(buffer, nullptr);
         StopJournal();
     }
-    // A short length word is not an error.
-    files.stored["journaldata.dat"] = std::string("\x01\x00", 2);
-    ASSERT_TRUE(StartJournal(2));
-    void* buffer = nullptr;
-    EXPECT_EQ(eventLoop->ReadJournalData("a.cfg", &buffer), -1);
+    // A short length word is not an error, nor is any negative length: both read as missing.
+    for (const std::string& data : {std::string("\x01\x00", 2), std::string("\xfe\xff\xff\xff" "abc", 7)}) {
+        files.stored["journaldata.dat"] = data;
+        ASSERT_TRUE(StartJournal(2));
+        void* buffer = nullptr;
+        EXPECT_EQ(eventLoop->ReadJournalData("a.cfg", &buffer), -1);
+        EXPECT_EQ(buffer, nullptr);
+        StopJournal();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ public:
     void BufferCommandArgs(cmdExecution_t, const vxCmdArgs&) override {}
     void SetupReloadEngine(const vxCmdArgs&) override {}
     bool PostReloadEngine() override { return false; }
+    void HoldBufferedCommands() override {}
+    void ReleaseHeldCommands() override {}
     void SetMultiplayerQuery(bool (*)()) override {}
 };
 

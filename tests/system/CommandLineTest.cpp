@@ -58,6 +58,53 @@ TEST(CommandLineTest, KeepsAtMost32Lines) {
     EXPECT_STREQ(c->GetCommandLineLine(MAX_CONSOLE_LINES - 1).Args(0, -1), "echo word");
 }
 
+// A word that does not fit in its line is not cut: its whole line goes, with a warning, and
+// the lines around it stay.
+TEST(CommandLineTest, AWordTooLongForItsLineDropsTheLine) {
+    const std::string longWord(70000, 'a');
+    const std::string longPlus = "+echo " + longWord;
+    const std::string fits(2047 - 5, 'b');  // "echo", its terminator and the word fill 2048 bytes
+    const struct {
+        std::vector<const char*> args;
+        const char* lines;
+        int warnings;
+    } cases[] = {
+        {{"+echo", longWord.c_str(), "+quit"}, "quit", 1},
+        {{"+echo", "a", longWord.c_str(), "b", "+quit", "now"}, "quit now", 1},
+        {{longPlus.c_str(), "x", "+quit"}, "quit", 1},
+        {{longWord.c_str(), "x", "+quit"}, "quit", 1},
+        {{"+echo", fits.c_str(), "+quit"}, nullptr, 0},
+    };
+    auto c = std::make_unique<vxCommonLocal>();
+    for (const auto& test : cases) {
+        testing::internal::CaptureStdout();
+        Parse(*c, test.args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        size_t count = 0;
+        for (size_t at = out.find("WARNING: command line: "); at != std::string::npos;
+             at = out.find("WARNING: command line: ", at + 1)) {
+            count++;
+        }
+        EXPECT_EQ(count, static_cast<size_t>(test.warnings)) << out;
+        if (test.lines) {
+            EXPECT_EQ(Lines(*c), test.lines);
+            EXPECT_NE(out.find("characters) does not fit in a command of 2048 bytes, ignoring its line\n"),
+                      std::string::npos)
+                << out;
+        } else {
+            ASSERT_EQ(c->GetCommandLineLineCount(), 2);
+            EXPECT_EQ(c->GetCommandLineLine(0).Argv(1), fits);
+        }
+    }
+}
+
+TEST(CommandLineTest, UsageNamesTheExampleMap) {
+    testing::internal::CaptureStdout();
+    vxCommonLocal::PrintUsage();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("+map <map>\n  directly loads the given level, e.g. +map game/depths1\n"), std::string::npos);
+}
+
 TEST(CommandLineTest, StartupVariableAppliesOnlyExactSetLines) {
     auto c = std::make_unique<vxCommonLocal>();
     Parse(*c, {"+set", "t_cl_a", "1", "+SET", "t_cl_b", "2", "+seta", "t_cl_c", "3", "+set", "T_CL_D", "4", "+set",

@@ -1,5 +1,8 @@
-// Errors raised while an error is already under way end the process, never with code 0.
+// Errors raised while an error is already under way end the process, never with code 0; an
+// error storm is fatal.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "framework/CommonLocal.h"
 
@@ -34,4 +37,24 @@ TEST(CommonErrorDeathTest, ErrorDuringAFatalErrorExitsWithOne) {
 
 TEST(CommonErrorDeathTest, FatalErrorDuringAnErrorExitsWithOne) {
     EXPECT_EXIT(ErrorInsideError(true), testing::ExitedWithCode(1), "");
+}
+
+// The fifth error in a row, each within 100 ms of the one before, is an error storm; a pause of
+// 100 ms starts the count again.
+TEST(CommonErrorTest, TheFifthQuickErrorInARowIsFatal) {
+    const struct {
+        std::vector<int> times;
+        std::vector<bool> fatal;
+    } cases[] = {
+        {{1000, 1050, 1100, 1150, 1200, 1201}, {false, false, false, false, true, true}},
+        {{1000, 1099, 1198, 1297, 1396}, {false, false, false, false, true}},
+        {{1000, 1050, 1100, 1150, 1250, 1300}, {false, false, false, false, false, false}},
+        {{1000, 1050, 1100, 1200, 1250, 1300, 1350}, {false, false, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        vxCommonLocal common;
+        for (size_t i = 0; i < c.times.size(); i++) {
+            EXPECT_EQ(common.IsFifthQuickError(c.times[i]), c.fatal[i]) << "error " << i << " at " << c.times[i];
+        }
+    }
 }

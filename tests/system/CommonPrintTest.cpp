@@ -86,7 +86,8 @@ TEST_F(CommonPrintTest, WarningsPrintAndAreCollected) {
     c->Warning("with line end\n");
     c->Warning("disk %s", "full");
     c->DeveloperWarning("quiet");
-    EXPECT_STREQ(buffer, "WARNING: disk full\nWARNING: with line end\nWARNING: disk full\n");
+    // In the console's warning colour, which the terminal drops.
+    EXPECT_STREQ(buffer, "^3WARNING: disk full\n^3WARNING: with line end\n^3WARNING: disk full\n");
     ASSERT_EQ(c->GetWarningList().Num(), 2) << "a repeated warning is kept once";
     EXPECT_STREQ(c->GetWarningList()[1].c_str(), "with line end");
 
@@ -100,7 +101,7 @@ TEST_F(CommonPrintTest, WarningsPrintAndAreCollected) {
     c->PrintWarnings();
     const std::string listing = buffer;
     EXPECT_NE(listing.find("during testing"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("WARNING: loud\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("^3WARNING: loud\n"), std::string::npos) << listing;
 
     c->ClearWarnings("next");
     EXPECT_EQ(c->GetWarningList().Num(), 0);

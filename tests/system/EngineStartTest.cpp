@@ -143,6 +143,23 @@ TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
     EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
 }
 
+// The machine specification found at the first start is saved, so the second start, which
+// does not detect it again, still has it and its presets.
+TEST_F(EngineStartTest, FirstStartPresetSurvivesToTheSecondStart) {
+    RunResult run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("This system qualifies for Ultra quality!"), std::string::npos) << run.output;
+    const std::string written = ReadFile("config/korvath/vorn3.cfg");
+    EXPECT_NE(written.find("seta com_machineSpec \"3\""), std::string::npos) << written;
+    EXPECT_NE(written.find("seta image_useCompression \"0\""), std::string::npos) << written;
+
+    run = Run({"+com_machineSpec", "+image_useCompression", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("This system qualifies"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"com_machineSpec\" is:\"3\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"image_useCompression\" is:\"0\""), std::string::npos) << run.output;
+}
+
 TEST_F(EngineStartTest, FramesTickUntilQuit) {
     const RunResult run = Run({"+wait", "20", "+echo", "MARK_ticked", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -284,6 +301,87 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
+}
+
+// A configuration file missing while recording is missing again on replay, so the files after
+// it replay their own records.
+TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
+    WriteFile("config/korvath/config.spec", "");
+    ASSERT_EQ(remove((folder + "/base/editor.cfg").c_str()), 0);
+    RunResult run = Run({"+set", "com_journal", "1", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
+
+    WriteFile("base/editor.cfg", "echo MARK_editorNow\n");
+    run = Run({"+set", "com_journal", "2", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
+    EXPECT_EQ(run.output.find("execing editor.cfg"), std::string::npos) << run.output;
+}
+
+// The reload runs the configuration files again before the commands queued behind it; before
+// start-up has finished it does nothing.
+TEST_F(EngineStartTest, ReloadEngineRunsTheConfigurationBeforeTheCommandsBehindIt) {
+    WriteFile("config/korvath/config.spec", "");
+    RunResult run = Run({"+reloadEngine", "+echo", "MARK_after", "+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec editor default user autoexec after") << run.output;
+    const size_t start = run.output.find("============= ReloadEngine start =============\n");
+    const size_t end = run.output.find("============= ReloadEngine end ===============\n");
+    ASSERT_NE(start, std::string::npos) << run.output;
+    ASSERT_NE(end, std::string::npos) << run.output;
+    EXPECT_LT(start, run.output.find("MARK_editor", start));
+    EXPECT_LT(run.output.find("MARK_autoexec", start), end);
+    EXPECT_GT(run.output.find("MARK_after"), end);
+
+    WriteFile("base/autoexec.cfg", "echo MARK_autoexec\nreloadEngine\n");
+    run = Run({"+quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("ReloadEngine start"), std::string::npos) << run.output;
+    EXPECT_EQ(Marks(run.output), "editor default user autoexec") << run.output;
+}
+
+// The language files are those under "strings/" whose name begins with "sys_lang", ignoring
+// case; a language without files falls back to the default once.
+TEST_F(EngineStartTest, LanguageFilesAreChosenBySysLang) {
+    WriteFile("config/korvath/config.spec", "");
+    mkdir((folder + "/base/strings").c_str(), 0777);
+    mkdir((folder + "/base/strings/sub").c_str(), 0777);
+    WriteFile("base/strings/english.lang", "{ \"#str_1\" \"one\" }\n");
+    WriteFile("base/strings/FRench.lang", "{ \"#str_1\" \"un\" }\n");
+    WriteFile("base/strings/french_extra.lang", "{ \"#str_2\" \"deux\" }\n");
+    WriteFile("base/strings/german.lang", "{ \"#str_1\" \"eins\" }\n");
+    WriteFile("base/strings/sub/french.lang", "{ \"#str_3\" \"trois\" }\n");
+    const struct {
+        const char* language;
+        std::vector<std::string> loaded;
+        std::vector<std::string> skipped;
+        const char* after;
+    } cases[] = {
+        {nullptr, {"english.lang"}, {"FRench.lang", "french_extra.lang", "german.lang", "sub/french.lang"}, "english"},
+        {"french", {"FRench.lang", "french_extra.lang"}, {"english.lang", "german.lang", "sub/french.lang"}, "french"},
+        // The command line's value is applied again after the configuration files.
+        {"spanish", {"english.lang"}, {"FRench.lang", "german.lang"}, "spanish"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        if (c.language) {
+            args = {"+set", "sys_lang", c.language};
+        }
+        args.insert(args.end(), {"+sys_lang", "+quit"});
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& name : c.loaded) {
+            EXPECT_NE(run.output.find("strings read from strings/" + name + "\n"), std::string::npos)
+                << name << "\n" << run.output;
+        }
+        for (const std::string& name : c.skipped) {
+            EXPECT_EQ(run.output.find("strings read from strings/" + name), std::string::npos)
+                << name << "\n" << run.output;
+        }
+        EXPECT_NE(run.output.find(std::string("\"sys_lang\" is:\"") + c.after + "\""), std::string::npos)
+            << run.output;
+    }
 }
 
 // OpenAL configured with only the wave writer and no file: the default device cannot open, as

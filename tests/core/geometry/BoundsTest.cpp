@@ -8,6 +8,8 @@
 #include "core/math/Matrix.h"
 #include "core/math/Plane.h"
 #include "core/math/Rotation.h"
+#include "core/simd/Simd.h"
+#include "core/simd/Simd_Generic.h"
 
 namespace {
 
@@ -169,6 +171,26 @@ TEST(BoundsTest, FromPointsAndToPoints) {
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(corners[i], expected[i]) << i;
     }
+}
+
+// The bounds of a point array are the SIMD processor's work, so a faster processor serves them.
+TEST(BoundsTest, FromPointsGoesThroughTheSimdProcessor) {
+    struct CountingSimd : vxSIMD_Generic {
+        using vxSIMD_Generic::MinMax;
+        int calls = 0;
+        void MinMax(vxVec3& min, vxVec3& max, const vxVec3* src, const int count) override {
+            calls++;
+            vxSIMD_Generic::MinMax(min, max, src, count);
+        }
+    } counting;
+    vxSIMDProcessor* saved = simdProcessor;
+    simdProcessor = &counting;
+    const vxVec3 points[] = {vxVec3(1, -2, 3), vxVec3(-4, 5, 0)};
+    vxBounds b;
+    b.FromPoints(points, 2);
+    simdProcessor = saved;
+    EXPECT_EQ(counting.calls, 1);
+    EXPECT_EQ(b, vxBounds(vxVec3(-4, -2, 0), vxVec3(1, 5, 3)));
 }
 
 TEST(BoundsTest, PointArcBounds) {

@@ -104,15 +104,15 @@ TEST_F(MapFileTest, ReadsEveryPrimitiveForm) {
     ASSERT_EQ(map.GetEntity(1)->GetNumPrimitives(), 2);
 
     // Old form in the world: never shifted by its origin, fixed texture matrix, prefixed material.
-    const vxMapBrush* q3 = Brush(map, 0, 0);
-    ASSERT_EQ(q3->GetNumSides(), 2);
-    ExpectPlane(q3->GetSide(0)->plane, 0, 0, 1, 0);
-    ExpectPlane(q3->GetSide(1)->plane, 0, 0, -1, 64);
-    EXPECT_STREQ(q3->GetSide(0)->GetMaterial(), "textures/base_wall");
-    EXPECT_STREQ(q3->GetSide(1)->GetMaterial(), "textures/base_floor");
-    EXPECT_EQ(q3->GetSide(1)->textureMatrix[0].x, 0.03125f);
-    EXPECT_EQ(q3->GetSide(1)->textureMatrix[1].y, 0.03125f);
-    EXPECT_EQ(q3->GetSide(1)->textureMatrix[0].y, 0.0f);
+    const vxMapBrush* legacy = Brush(map, 0, 0);
+    ASSERT_EQ(legacy->GetNumSides(), 2);
+    ExpectPlane(legacy->GetSide(0)->plane, 0, 0, 1, 0);
+    ExpectPlane(legacy->GetSide(1)->plane, 0, 0, -1, 64);
+    EXPECT_STREQ(legacy->GetSide(0)->GetMaterial(), "textures/base_wall");
+    EXPECT_STREQ(legacy->GetSide(1)->GetMaterial(), "textures/base_floor");
+    EXPECT_EQ(legacy->GetSide(1)->textureMatrix[0].x, 0.03125f);
+    EXPECT_EQ(legacy->GetSide(1)->textureMatrix[1].y, 0.03125f);
+    EXPECT_EQ(legacy->GetSide(1)->textureMatrix[0].y, 0.0f);
 
     // Column-major points: column j, row i goes to i * width + j.
     const vxMapPatch* p2 = Patch(map, 0, 1);

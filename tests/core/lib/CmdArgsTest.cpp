@@ -100,7 +100,10 @@ TEST_F(CmdArgsTest, ConsoleVariableExpansion) {
     EXPECT_EQ(Tokenize("echo $spaced x", false), (Words{"echo", "a b", "x"}));
     EXPECT_EQ(Tokenize("echo $nothing", false), (Words{"echo", ""}));
     EXPECT_EQ(Tokenize("echo $", false), (Words{"echo"}));
-    EXPECT_EQ(cvars.asked, (Words{"com_speeds", "spaced", "nothing"}));
+    // Kept strings expand a lone "$" too.
+    EXPECT_EQ(Tokenize("echo $ com_speeds x-y", true), (Words{"echo", "1", "x-y"}));
+    EXPECT_EQ(Tokenize("echo $", true), (Words{"echo"}));
+    EXPECT_EQ(cvars.asked, (Words{"com_speeds", "spaced", "nothing", "com_speeds"}));
 
     // Text from the network is never expanded.
     cvars.asked.clear();

@@ -15,6 +15,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "core/text/Lexer.h"
+#include "core/text/Parser.h"
 #include "framework/files/File.h"
 #include "tests/support/TestCommon.h"
 
@@ -547,8 +548,7 @@ struct ParseResult {
 
 ParseResult ParseText(vxDict& dict, const char* text,
                       int flags = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT) {
-    vxLexer src(flags);
-    src.LoadMemory(text, static_cast<int>(strlen(text)), "maps/test.def", 1);
+    vxParser src(text, static_cast<int>(strlen(text)), "maps/test.def", flags);
     ParseResult result;
     result.ok = dict.Parse(src);
     result.keys = Keys(dict);
@@ -573,6 +573,15 @@ TEST_F(Dict, ParseReadsABracedList) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.keys, (std::vector<std::string>{"classname", "origin", "}"}));
     EXPECT_STREQ(dict.GetString("}"), "brace key");
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(Dict, ParseExpandsDefines) {
+    vxDict dict;
+    ParseResult r = ParseText(dict, "#define KIND \"light\"\n{ \"classname\" KIND\n#if 0\n\"skipped\" \"1\"\n#endif\n}");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.keys, (std::vector<std::string>{"classname"}));
+    EXPECT_STREQ(dict.GetString("classname"), "light");
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/lib/Str.h"
 #include "tests/support/TestCommon.h"
@@ -623,4 +624,41 @@ TEST(StrTempText, FloatArrayToStringHasItsOwnRing) {
     EXPECT_EQ(again, text);
     EXPECT_STREQ(again, "1");
     EXPECT_STREQ(vxStr::FloatArrayToString(values, 0, 2), "");
+}
+
+TEST(StrTempText, RingsArePerThread) {
+    const float half = 0.5f;
+    const char* mine = FormatTempString("main");
+    const char* myFloats = vxStr::FloatArrayToString(&half, 1, 1);
+    // Another thread that runs through a whole rotation of both rings leaves ours alone.
+    std::thread other([] {
+        const float one = 1.0f;
+        for (int i = 0; i < 4; i++) {
+            FormatTempString("other %d", i);
+            vxStr::FloatArrayToString(&one, 1, 1);
+        }
+    });
+    other.join();
+    EXPECT_STREQ(mine, "main");
+    EXPECT_STREQ(myFloats, "0.5");
+
+    // Two threads printing at once each read back exactly what they formatted.
+    auto print = [](int id, bool* ok) {
+        *ok = true;
+        for (int i = 0; i < 2000; i++) {
+            const char* text = FormatTempString("%d:%d", id, i);
+            const float value = static_cast<float>(i);
+            const char* number = vxStr::FloatArrayToString(&value, 1, 0);
+            *ok = *ok && std::string(text) == std::to_string(id) + ":" + std::to_string(i) &&
+                  std::string(number) == std::to_string(i);
+        }
+    };
+    bool firstOk = false;
+    bool secondOk = false;
+    std::thread first(print, 1, &firstOk);
+    std::thread second(print, 2, &secondOk);
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(secondOk);
 }

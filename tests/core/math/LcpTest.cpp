@@ -485,6 +485,61 @@ TEST(LcpSquare, FailedFactorUpdateFailsTheSolve) {
     EXPECT_EQ(before, Bits(a));
 }
 
+// Adds a skew-symmetric part to the problem's matrix: x^T A x is unchanged, so A stays positive
+// definite and every problem keeps its one solution, but A^T is no longer A.
+void AddSkew(Problem& p, uint32_t seed) {
+    Rand rand(seed * 7919u + 17u);
+    for (int r = 0; r < p.n; r++) {
+        for (int c = r + 1; c < p.n; c++) {
+            const float s = rand.Range(-0.5f, 0.5f);
+            p.a[r][c] += s;
+            p.a[c][r] -= s;
+        }
+    }
+}
+
+// The square solver takes any matrix with a solution: a row read for a column anywhere in its
+// factor updates shows here, where symmetric problems would hide it.
+TEST(LcpSquare, NonSymmetricProblemsMeetComplementarity) {
+    testCommon.Reset();
+    ShowFailures show(true);
+    Counting<vxLCP_Square> lcp;
+    for (uint32_t seed = 1; seed <= 300; seed++) {
+        const int n = 2 + static_cast<int>(seed % 22);
+        const int numColumns = (seed % 2) ? n : vxPaddedFloatCount(n);
+        Problem p = RandomProblem(seed, n, numColumns);
+        AddSkew(p, seed);
+        const std::vector<uint32_t> before = Bits(p.a);
+        vxVecX x(n);
+        x.Zero();
+        ASSERT_TRUE(Solve(lcp, p, x)) << "seed " << seed;
+        ASSERT_EQ(before, Bits(p.a)) << "seed " << seed;
+        const std::vector<float> scales = BoxScales(lcp, p);
+        ASSERT_EQ("", CheckComplementarity(p, scales, x, 1e-4)) << "seed " << seed << " n " << n;
+    }
+    EXPECT_GT(lcp.removals, 20);
+
+    for (int n : {3, 8, 13}) {
+        Problem p = RandomProblem(static_cast<uint32_t>(200 + n), n, n);
+        AddSkew(p, static_cast<uint32_t>(n));
+        for (int i = 0; i < n; i++) {
+            p.lo[i] = -INF;
+            p.hi[i] = INF;
+        }
+        p.box.clear();
+        vxVecX x(n);
+        x.Zero();
+        ASSERT_TRUE(Solve(lcp, p, x));
+        const std::vector<double> expected = DirectSolve(p.a, p.b);
+        for (int i = 0; i < n; i++) {
+            EXPECT_NEAR(expected[static_cast<size_t>(i)], x[i],
+                        1e-5 * (1.0 + std::fabs(expected[static_cast<size_t>(i)])))
+                << "n " << n << " i " << i;
+        }
+    }
+    EXPECT_EQ("", testCommon.printed);
+}
+
 // The step search on hand-set states of four variables; variable 3 is driven. Ties: the driven
 // variable's own bound beats a clamped variable, which beats an unclamped one; within a group
 // the lower position wins.

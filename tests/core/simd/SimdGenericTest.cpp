@@ -395,6 +395,25 @@ TEST_F(SimdSelection, InitMakesTheGenericProcessor) {
     EXPECT_STREQ(simdProcessor->GetName(), "generic code");
 }
 
+// With the vector unit the generic processor is of its class, and forcing generic code keeps it.
+TEST_F(SimdSelection, VectorUnitFlagMakesTheGenericProcessorOfItsClass) {
+    vectorUnitAvailable = true;
+    Restart();
+    vectorUnitAvailable = false;
+    vxSIMDProcessor* generic = simdProcessor;
+    EXPECT_TRUE(typeid(*generic) == typeid(vxSIMD_AltiVec));
+    EXPECT_EQ(generic->cpuid, PROCESSOR_ALTIVEC);
+    EXPECT_STREQ(generic->GetName(), "generic code");
+
+    recordingSys.processorId = 0x202;
+    vxSIMD::InitProcessor("vorn", false);
+    EXPECT_NE(simdProcessor, generic);
+    EXPECT_TRUE(typeid(*simdProcessor) == typeid(vxSIMD_AltiVec));
+    EXPECT_EQ(testCommon.printed, "vorn using generic code for SIMD processing\n");
+    vxSIMD::InitProcessor("vorn", true);
+    EXPECT_EQ(simdProcessor, generic);
+}
+
 TEST_F(SimdSelection, FeatureBitsChooseTheClass) {
     struct Case {
         int bits;

@@ -70,6 +70,8 @@ enum class Fault {
     FlippedNormal,
     ShadowCountShort,
     SixSpeakerStereoShort,
+    ClampNaN,
+    MinMaxNaN,
 };
 
 class vxFaultySIMD : public vxSIMD_Generic {
@@ -77,6 +79,8 @@ public:
     explicit vxFaultySIMD(Fault f) : fault(f) {}
 
     using vxSIMD_Generic::Add;
+    using vxSIMD_Generic::Clamp;
+    using vxSIMD_Generic::MinMax;
     using vxSIMD_Generic::MulAdd;
 
     void Add(float* dst, const float constant, const float* src, const int count) override {
@@ -86,6 +90,14 @@ public:
     void Add(float* dst, const float* src0, const float* src1, const int count) override {
         vxSIMD_Generic::Add(dst, src0, src1, count);
         if (fault == Fault::AddArraysNaN) dst[7] = NaN;
+    }
+    void Clamp(float* dst, const float* src, const float min, const float max, const int count) override {
+        vxSIMD_Generic::Clamp(dst, src, min, max, count);
+        if (fault == Fault::ClampNaN) dst[3] = NaN;
+    }
+    void MinMax(float& min, float& max, const float* src, const int count) override {
+        vxSIMD_Generic::MinMax(min, max, src, count);
+        if (fault == Fault::MinMaxNaN) min = NaN;
     }
     void MulAdd(float* dst, const float constant, const float* src, const int count) override {
         vxSIMD_Generic::MulAdd(dst, constant, src, fault == Fault::MulAddPastCount ? count + 1 : count);
@@ -265,6 +277,34 @@ TEST_F(SimdSelfTestFaults, AWrongArrayOrGeometryOperationIsCaughtWhereItIsWrong)
     }
 }
 
+// An exact check fails on a NaN even when the reference gives the same NaN.
+TEST_F(SimdSelfTestFaults, ExactChecksFailOnNaNFromBothProcessors) {
+    struct Case {
+        Fault fault;
+        void (*routine)();
+        const char* failed;
+        const char* passed;
+    };
+    const Case cases[] = {
+        {Fault::ClampNaN, vxSIMD::Test_Clamp, "   simd->Clamp( float[] ) ^1X", "   simd->ClampMin( float[] ) ok"},
+        {Fault::MinMaxNaN, vxSIMD::Test_MinMax, "   simd->MinMax( float[] ) ^1X", "   simd->MinMax( vxVec2[] ) ok"},
+    };
+    for (const Case& c : cases) {
+        vxFaultySIMD faultyReference(c.fault);
+        vxFaultySIMD faulty(c.fault);
+        testCommon.Reset();
+        vxSIMD::testReference = &faultyReference;
+        vxSIMD::testUnderTest = &faulty;
+        c.routine();
+        vxSIMD::testReference = nullptr;
+        vxSIMD::testUnderTest = nullptr;
+        const std::string& out = testCommon.printed;
+        EXPECT_NE(out.find(c.failed), std::string::npos) << out;
+        EXPECT_NE(out.find(c.passed), std::string::npos) << out;
+        EXPECT_EQ(CountOf(out, "^1X"), 1) << out;
+    }
+}
+
 TEST_F(SimdSelfTestFaults, VX_SLOW_UNDER_EMULATION(AWrongFactorisationIsCaughtAtEverySize)) {
     ExpectCaught(
         {Fault::LDLTFirstInverse, vxSIMD::Test_MatX_LDLTFactor, {"   simd->MatX_LDLTFactor 1x1 ^1X"}, " ok", 63});
@@ -299,8 +339,13 @@ TEST(SimdSelfTestCompare, ToleranceAndNaNRules) {
         EXPECT_EQ(vxSIMD::Agree(c.a, c.b, c.tolerance), c.agree) << c.a << " " << c.b;
         EXPECT_EQ(vxSIMD::AgreeBelow(c.a, c.b, c.tolerance), c.agreeBelow) << c.a << " " << c.b;
     }
-    EXPECT_TRUE(vxSIMD::Same(NaN, NaN));
+    // Exact checks: only equal values pass, and a NaN equals nothing.
+    EXPECT_FALSE(vxSIMD::Same(NaN, NaN));
     EXPECT_FALSE(vxSIMD::Same(NaN, 0.0f));
+    EXPECT_TRUE(vxSIMD::Same(-0.0f, 0.0f));
+    const float nans[2] = {1, NaN};
+    EXPECT_FALSE(vxSIMD::SameArrays(nans, nans, 2));
+    EXPECT_TRUE(vxSIMD::AgreeArrays(nans, nans, 2, 0.0f));
     EXPECT_FALSE(vxSIMD::Same(1.0f, std::nextafter(1.0f, 2.0f)));
 
     const float a[3] = {1, 2, 3};

@@ -239,9 +239,9 @@ TEST_F(JsonReaderTest, NumbersTakeTheirFormAndSinglePrecision) {
         {"2.5", JSON_NUMBER_FRACTION, 2.5f, 2},
         {"-2.75", JSON_NUMBER_FRACTION, -2.75f, -2},
         {"0.1", JSON_NUMBER_FRACTION, 0.1f, 0},
-        {"1.5e-3", JSON_NUMBER_FRACTION, 0.0015f, 0},
-        {"1e5", JSON_NUMBER_FRACTION, 100000.0f, 100000},
-        {"1e+5", JSON_NUMBER_FRACTION, 100000.0f, 100000},
+        {"1.5e-3", JSON_NUMBER_EXPONENT, 0.0015f, 0},
+        {"1e5", JSON_NUMBER_EXPONENT, 100000.0f, 100000},
+        {"1e+5", JSON_NUMBER_EXPONENT, 100000.0f, 100000},
         {"1.5E-3", JSON_NUMBER_EXPONENT, 0.0015f, 0},
         {"1E+5", JSON_NUMBER_EXPONENT, 100000.0f, 100000},
         {"1E5", JSON_NUMBER_EXPONENT, 100000.0f, 100000},
@@ -250,9 +250,9 @@ TEST_F(JsonReaderTest, NumbersTakeTheirFormAndSinglePrecision) {
         {"1E0", JSON_NUMBER_EXPONENT, 1.0f, 1},
         {"1E-09", JSON_NUMBER_EXPONENT, 1e-9f, 0},
         {"1.E+00", JSON_NUMBER_EXPONENT, 1.0f, 1},
-        {"3.4028235e38", JSON_NUMBER_FRACTION, 3.4028235e38f, INT32_MAX},
-        {"-1e10", JSON_NUMBER_FRACTION, -1e10f, INT32_MIN},
-        {"1e-50", JSON_NUMBER_FRACTION, 0.0f, 0},
+        {"3.4028235e38", JSON_NUMBER_EXPONENT, 3.4028235e38f, INT32_MAX},
+        {"-1e10", JSON_NUMBER_EXPONENT, -1e10f, INT32_MIN},
+        {"1e-50", JSON_NUMBER_EXPONENT, 0.0f, 0},
     };
     for (const auto& c : cases) {
         vxJSONValue v;
@@ -272,6 +272,18 @@ TEST_F(JsonReaderTest, NumbersTakeTheirFormAndSinglePrecision) {
     EXPECT_EQ(big.At(0).GetInt(), INT32_MAX);
     EXPECT_EQ(big.At(1).GetInt(), INT32_MIN);
     big.Clear();
+}
+
+// A number written with an exponent is read back in that form, so what the writer prints of it
+// reads back to the same float, through the text reader and a lexer alike.
+TEST_F(JsonReaderTest, ExponentsSurviveAReadWriteRoundTrip) {
+    const char* text = "[2.5e-7, -1.25e-30, 3e+38, 7.5E-12]";
+    const Outcome viaText = ReadText(text);
+    const Outcome viaLexer = ReadWithLexer(text);
+    ASSERT_TRUE(viaText.ok);
+    EXPECT_EQ(viaText.tree, "[2.5E-07,-1.25E-30,3.E+38,7.5E-12]");
+    EXPECT_EQ(viaLexer.tree, viaText.tree);
+    EXPECT_EQ(ReadText(viaText.tree).tree, viaText.tree);
 }
 
 TEST_F(JsonReaderTest, NumbersConvertAsTheCLibraryDoes) {
@@ -351,7 +363,24 @@ TEST_F(JsonReaderTest, JsonEscapesDecodeToUtf8) {
         ASSERT_TRUE(vxJSONParser::ParseText(v, c.text, static_cast<int>(strlen(c.text)))) << c.text;
         EXPECT_STREQ(v.At(0).GetString(), c.value) << c.text;
         v.Clear();
+        // A caller's lexer takes them too, and gets its own flags back.
+        vxLexer lexer(c.text, static_cast<int>(strlen(c.text)), "t", LEXER_NO_FATAL_ERRORS);
+        ASSERT_TRUE(vxJSONParser::Parse(v, lexer)) << c.text;
+        EXPECT_STREQ(v.At(0).GetString(), c.value) << c.text;
+        EXPECT_EQ(lexer.GetFlags(), LEXER_NO_FATAL_ERRORS);
+        v.Clear();
     }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+    // Outside the JSON reader the lexer knows neither escape.
+    vxLexer plain("\"\\/\\u0041\"", 11, "t", LEXER_NO_FATAL_ERRORS);
+    vxToken token;
+    ASSERT_TRUE(plain.ReadToken(&token));
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file t, line 1: unknown escape char",
+                                                             "file t, line 1: unknown escape char"}));
+    testCommon.Reset();
+    // A bad "\u" through a lexer is reported as the text reader reports it.
+    EXPECT_EQ(ReadWithLexer("[\"\\u12\"]").warnings,
+              std::vector<std::string>{"file t, line 1: \\u must be followed by four hexadecimal digits"});
     // An escaped zero byte is kept inside the string and written back escaped.
     vxJSONValue zero;
     const char* zeroText = "[\"a\\u0000b\"]";
@@ -406,7 +435,7 @@ TEST_F(JsonReaderTest, ReadsThroughALexer) {
     // The lexer splits numbers into several tokens; they are joined again.
     const Outcome numbers = ReadWithLexer("[-12, 2.5, 1.5E-3, 1E+5, 1E5, 1E-0, 1E-09, 1e5, - 4]", 0);
     EXPECT_TRUE(numbers.ok);
-    EXPECT_EQ(numbers.tree, "[-12,2.5,1.5E-03,1.E+05,1.E+05,1.E+00,1.E-09,100000.0,-4]");
+    EXPECT_EQ(numbers.tree, "[-12,2.5,1.5E-03,1.E+05,1.E+05,1.E+00,1.E-09,1.E+05,-4]");
 
     const Outcome leniencies =
         ReadWithLexer("{\"a\":[1,2,],\"a\":['null', true],\"b\":\"x\" \"y\",}", LEXER_NO_WARNINGS);

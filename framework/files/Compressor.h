@@ -1,0 +1,379 @@
+// Stream compressors: file objects that wrap another file, compressing what is written into it
+// or decompressing what is read out of it. The demo files and the network message channel keep
+// their data in these formats, so every coder is bit-exact: bits are packed least significant
+// first, and the quirks of each format (the run-length coders' end-of-call zero runs, LZSS
+// matches compared bit by bit, LZW's width growth and restart) are part of the format.
+//
+// The coders need only the core library, so the big-endian build tests them beside it.
+#ifndef VX_FRAMEWORK_FILES_COMPRESSOR_H
+#define VX_FRAMEWORK_FILES_COMPRESSOR_H
+
+#include "core/lib/HashIndex.h"
+#include "framework/files/File.h"
+
+class vxCompressor : public vxFile {
+public:
+    // Each factory returns a new compressor with no wrapped file, set to compress; the caller
+    // owns it and must call Init before anything else.
+    static vxCompressor* AllocNone();
+    static vxCompressor* AllocBitStream();
+    static vxCompressor* AllocRunLength();
+    static vxCompressor* AllocRunLength_ZeroBased();
+    static vxCompressor* AllocHuffman();
+    static vxCompressor* AllocArithmetic();
+    static vxCompressor* AllocLZSS();
+    static vxCompressor* AllocLZSS_WordAligned();
+    static vxCompressor* AllocLZW();
+
+    // Starts a new stream over f (not owned, never closed): compress accepts writes, otherwise
+    // reads. wordLength is the bits per word of the coders that work in words (1 to 16).
+    virtual void Init(vxFile* f, bool compress, int wordLength) = 0;
+    // Flushes what is pending to the wrapped file; nothing when decompressing. False when the
+    // wrapped file refused bytes at any point of the stream (a full disk).
+    virtual bool FinishCompress() = 0;
+    // Percent saved.
+    virtual float GetCompressionRatio() const = 0;
+};
+
+// Pass-through: the bytes go to and come from the wrapped file unchanged.
+class vxCompressor_None : public vxCompressor {
+public:
+    vxCompressor_None();
+
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+    float GetCompressionRatio() const override { return 0.0f; }
+
+    const char* GetName() override;
+    const char* GetFullPath() override;
+    int Read(void* outData, int outLength) override;
+    int Write(const void* inData, int inLength) override;
+    int Length() override;
+    int Timestamp() override;
+    int Tell() override;
+    void ForceFlush() override;
+    void Flush() override;
+    int Seek(int offset, int origin) override;
+
+protected:
+    // Hands compressed bytes to the wrapped file; after it takes fewer than given, nothing
+    // more is written and the stream counts as failed.
+    void WriteToFile(const void* data, int length);
+
+    vxFile* file;
+    bool compress;
+    bool writeFailed;
+};
+
+// The bit machinery the word coders share, and a plain copier through it. When compressing,
+// the read side is the caller's input and the write side the block buffer; when
+// decompressing, the read side is the block buffer and the write side the caller's output.
+class vxCompressor_BitStream : public vxCompressor_None {
+public:
+    vxCompressor_BitStream() {}
+
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+    float GetCompressionRatio() const override;
+
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+    // Equal leading bits of two bit sequences (least significant bit first), at most maxBits.
+    static int CompareBits(const byte* src1, int bitPtr1, const byte* src2, int bitPtr2, int maxBits);
+
+    static const int BLOCK_SIZE = 65536;
+
+protected:
+    void InitCompress(const void* inData, int inLength);
+    void InitDecompress(void* outData, int outLength);
+    // Points the write side at the block buffer unless a block is open already.
+    void OpenWriteBlock();
+    void WriteBits(int value, int numBits);
+    int ReadBits(int numBits);
+    // numBits zero bits, in pieces the fast path takes.
+    void WriteZeroBits(int numBits);
+    // Bit by bit, at the ends of the data: block refills and flushes, and the bits past the
+    // end of the caller's data.
+    void WriteBitsSlow(int value, int numBits);
+    int ReadBitsSlow(int numBits);
+    void UnreadBits(int numBits);
+    // Bits written to the current output so far.
+    int WriteBitPosition() const { return writeBit == 0 ? writeByte * 8 : (writeByte - 1) * 8 + writeBit; }
+    // Fills the block buffer from the wrapped file.
+    void RefillBlock();
+
+    byte buffer[BLOCK_SIZE];
+    int wordLength = 0;
+
+    int readTotalBytes = 0;
+    int readLength = 0;
+    int readByte = 0;
+    int readBit = 0;
+    const byte* readData = nullptr;
+
+    int writeTotalBytes = 0;
+    int writeLength = 0;
+    int writeByte = 0;
+    int writeBit = 0;
+    byte* writeData = nullptr;
+};
+
+// Past the end of the caller's output (when decompressing) bits are counted, never stored.
+inline void vxCompressor_BitStream::WriteBits(int value, int numBits) {
+    // Every byte the bits reach is inside the output: store them at once. The bits above the
+    // position in the current byte are still 0, and a byte started here starts from 0.
+    const int position = WriteBitPosition();
+    const int end = position + numBits;
+    if (numBits > 24 || ((end - 1) >> 3) >= writeLength || numBits <= 0) {
+        WriteBitsSlow(value, numBits);
+        return;
+    }
+    byte* out = writeData + (position >> 3);
+    const int bit = position & 7;
+    uint32_t bits = (static_cast<uint32_t>(value) & ((1u << numBits) - 1)) << bit;
+    if (bit != 0) {
+        bits |= out[0];
+    }
+    const int last = ((end - 1) >> 3) - (position >> 3);
+    for (int i = 0; i <= last; i++) {
+        out[i] = static_cast<byte>(bits >> (i * 8));
+    }
+    const int newByte = (end + 7) >> 3;
+    writeTotalBytes += newByte - writeByte;
+    writeByte = newByte;
+    writeBit = end & 7;
+}
+
+// Past the end of the caller's input (when compressing) the bits read as 0; the run-length
+// coders rely on that to end.
+inline int vxCompressor_BitStream::ReadBits(int numBits) {
+    // Four whole bytes from the position on are inside the data: take the bits at once.
+    const int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
+    if (numBits > 24 || (position >> 3) + 4 > readLength || numBits <= 0) {
+        return ReadBitsSlow(numBits);
+    }
+    const uint32_t bits = ReadLittleUInt32(readData + (position >> 3)) >> (position & 7);
+    const int end = position + numBits;
+    const int newByte = (end + 7) >> 3;
+    readTotalBytes += newByte - readByte;
+    readByte = newByte;
+    readBit = end & 7;
+    return static_cast<int>(bits & ((1u << numBits) - 1));
+}
+
+inline void vxCompressor_BitStream::WriteZeroBits(int numBits) {
+    for (; numBits > 24; numBits -= 24) {
+        WriteBits(0, 24);
+    }
+    WriteBits(0, numBits);
+}
+
+// A word other than the escape (all ones) stands for itself; escape, value, count is a run.
+class vxCompressor_RunLength : public vxCompressor_BitStream {
+public:
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+private:
+    int runLengthCode = 0;
+};
+
+// A word other than 0 stands for itself; 0 and a count C stand for C + 1 zero words. The
+// network message channel codes every message this way with 3-bit words.
+class vxCompressor_RunLength_ZeroBased : public vxCompressor_BitStream {
+public:
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+};
+
+// Byte-wise adaptive Huffman coding: both sides grow the same tree, so no table is stored.
+class vxCompressor_Huffman : public vxCompressor_None {
+public:
+    vxCompressor_Huffman() {}
+
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+    float GetCompressionRatio() const override;
+
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+    static const int MAX_NODES = 768;
+    static const int BUFFER_SIZE = 65536;
+    static const int NYT = 256;
+    static const int INTERNAL_NODE = 257;
+
+private:
+    struct huffmanNode_t {
+        int left, right, parent;  // node indices, -1 for none
+        int next, prev;           // the node list, in order of non-decreasing weight
+        int head;                 // the block-leader cell shared by the node's block
+        int weight;
+        int symbol;
+    };
+
+    void TransmitSymbol(int symbol);
+    int ReceiveSymbol();
+    void SendPath(int node);
+    void AddReference(int symbol);
+    void IncrementWeight(int node);
+    void SwapNodes(int a, int b);
+    void SwapListPositions(int a, int b);
+    int NewCell(int leader);
+    void FreeCell(int cell);
+    void PutBit(int bit);
+    int GetBit();
+    void FlushBytes(int bytes);
+
+    huffmanNode_t nodes[MAX_NODES];
+    int cellLeader[MAX_NODES];
+    int freeCells[MAX_NODES];
+    int numFreeCells = 0;
+    int leaves[NYT + 1];
+    int root = 0;
+    int listHead = 0;
+    int nyt = 0;
+
+    byte buffer[BUFFER_SIZE];
+    int bitPosition = 0;
+    int bytesAvailable = 0;
+    int windowsLoaded = 0;
+    int nodesUsed = 0;
+    int cellsUsed = 0;
+    int compressedSize = 0;
+    int uncompressedSize = 0;
+};
+
+// Byte-wise adaptive arithmetic coding with 16-bit integer precision; the model restarts every
+// 16,384 bytes behind a byte-aligned FF mark.
+class vxCompressor_Arithmetic : public vxCompressor_BitStream {
+public:
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+    static const int RESTART_BYTES = 16384;
+
+private:
+    void InitProbabilities();
+    void UpdateProbabilities(int symbol);
+    // The total weight of the symbols below symbol.
+    unsigned int CountBelow(int symbol) const;
+    void Narrow(int symbol);
+    void EncodeSymbol(int symbol);
+    void RemoveSymbolFromStream(int symbol);
+    int GetCurrentCount() const;
+    int SymbolForCount(int count) const;
+    void WriteOverflowBits();
+    void SkipRestartMark();
+
+    // The model: a binary indexed tree of the 256 symbols' weights (1 plus the times seen).
+    unsigned int tree[257];
+    unsigned int low = 0;
+    unsigned int high = 0;
+    unsigned int code = 0;
+    unsigned int underflowBits = 0;
+    unsigned int scale = 0;
+};
+
+// Sliding-window coder: a run of words becomes a reference to an earlier equal run in the
+// same block of 65,535 bytes.
+class vxCompressor_LZSS : public vxCompressor_BitStream {
+public:
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+    static const int LZSS_BLOCK_SIZE = 65535;
+    static const int HASH_SIZE = 1024;
+
+protected:
+    virtual void CompressBlock();
+    virtual void DecompressBlock();
+
+    void ResetHash();
+    bool FindMatch(int startWord, int startValue, int& wordOffset, int& numWords);
+    void AddToHash(int index, int hash);
+    int GetWordFromBlock(int wordOffset) const;
+    int BitAt(int bitPosition) const { return (block[bitPosition >> 3] >> (bitPosition & 7)) & 1; }
+    // Appends numWords words from distance words back; false for a distance the block does
+    // not hold (damaged data).
+    bool CopyWords(int& word, int distance, int numWords);
+
+    int offsetBits = 0;
+    int lengthBits = 0;
+    int minMatchWords = 0;
+
+    byte block[LZSS_BLOCK_SIZE];
+    int blockSize = 0;
+    int blockIndex = 0;
+    bool damaged = false;
+
+    int hashTable[HASH_SIZE];
+    int hashNext[LZSS_BLOCK_SIZE * 8];
+};
+
+// LZSS whose codes are whole multiples of the word length: with 8-bit words a literal takes
+// two bytes and a reference three.
+class vxCompressor_LZSS_WordAligned : public vxCompressor_LZSS {
+public:
+    void Init(vxFile* f, bool compress, int wordLength) override;
+
+protected:
+    void CompressBlock() override;
+    void DecompressBlock() override;
+};
+
+// Byte-wise LZW with codes of 9 to 12 bits and a dictionary that restarts when it is full.
+class vxCompressor_LZW : public vxCompressor_BitStream {
+public:
+    vxCompressor_LZW();
+
+    void Init(vxFile* f, bool compress, int wordLength) override;
+    bool FinishCompress() override;
+
+    int Write(const void* inData, int inLength) override;
+    int Read(void* outData, int outLength) override;
+
+    static const int LZW_BLOCK_SIZE = 32767;
+    static const int LZW_START_BITS = 9;
+    static const int LZW_MAX_BITS = 12;
+    static const int LZW_DICT_SIZE = 1 << LZW_MAX_BITS;
+    static const int LZW_FIRST_CODE = 256;
+
+private:
+    struct dictEntry_t {
+        int k;  // the byte
+        int w;  // the prefix code, -1 for none
+    };
+
+    int Lookup(int w, int k) const;
+    int AddToDictionary(int w, int k);
+    bool GrowCodeWidth();
+    int OutputChain(int code);
+    void DecompressBlock();
+
+    dictEntry_t dictionary[LZW_DICT_SIZE];
+    int lengths[LZW_DICT_SIZE];  // of each code's text, for the decoder
+    vxHashIndex index;
+
+    int nextCode = 0;
+    int codeBits = 0;
+
+    byte block[LZW_BLOCK_SIZE];
+    int blockSize = 0;
+    int blockIndex = 0;
+
+    int w = -1;
+    int oldCode = -1;
+    bool ended = false;  // the stream held an undefined code: nothing more is decoded
+    bool anyCode = false;
+};
+
+#endif

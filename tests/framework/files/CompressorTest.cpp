@@ -1,0 +1,523 @@
+// The stream compressors: each coder's stored bits for small inputs (the formats are shared
+// with stored demos and peers), the bit stream's packing, round trips of varied data with
+// random Write and Read splits, misuse, damaged streams and wrapped files that refuse bytes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "tests/framework/files/CompressorSupport.h"
+#include "tests/framework/files/ErrorOf.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+// Opens the bit machinery to the tests.
+class PeekBitStream : public vxCompressor_BitStream {
+public:
+    using vxCompressor_BitStream::InitCompress;
+    using vxCompressor_BitStream::ReadBits;
+    using vxCompressor_BitStream::UnreadBits;
+    using vxCompressor_BitStream::WriteBits;
+    int ReadTotal() const { return readTotalBytes; }
+};
+
+class PeekLZSS : public vxCompressor_LZSS {
+public:
+    int BlockSize() const { return blockSize; }
+};
+
+class CompressorTest : public ::testing::Test {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+};
+
+bytes_t Repeat(int value, int count) { return bytes_t(static_cast<size_t>(count), static_cast<unsigned char>(value)); }
+
+bytes_t Text(const char* text) { return bytes_t(text, text + strlen(text)); }
+
+TEST_F(CompressorTest, BitStreamPacksLeastSignificantBitFirst) {
+    MemoryOut out;
+    PeekBitStream bits;
+    bits.Init(&out, true, 8);
+    bits.InitCompress(nullptr, 0);
+    bits.WriteBits(5, 3);
+    bits.WriteBits(1, 1);
+    EXPECT_TRUE(bits.FinishCompress());
+    EXPECT_EQ(Hex(out.Bytes()), "0D");
+
+    // Reading: 9 bits across a byte, then past the input's end as zeros, then back again.
+    const bytes_t in = Bytes({0xA5, 0x01});
+    bits.Init(&out, true, 8);
+    bits.InitCompress(in.data(), 2);
+    EXPECT_EQ(bits.ReadBits(9), 0x1A5);
+    EXPECT_EQ(bits.ReadBits(12), 0);
+    EXPECT_EQ(bits.ReadTotal(), 3);
+    bits.UnreadBits(13);
+    EXPECT_EQ(bits.ReadBits(2), 1);  // bits 8 and 9: the 1 of the second byte, then a 0
+    bits.UnreadBits(1000);
+    EXPECT_EQ(bits.ReadBits(8), 0xA5);
+}
+
+TEST_F(CompressorTest, CompareBitsCountsEqualLeadingBits) {
+    const bytes_t a = Bytes({0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B});
+    bytes_t b = a;
+    b[9] = 0x6E;  // 0x6A and 0x6E differ first at bit 2
+    struct {
+        int bit1, bit2, max, equal;
+    } cases[] = {
+        {0, 0, 88, 74},  // byte-aligned: nine bytes, then two equal bits
+        {0, 0, 40, 40},  // capped by the maximum
+        {0, 0, 73, 73},
+        {3, 3, 80, 71},  // same offset, not byte-aligned
+        {0, 8, 16, 0},   // 0x61 against 0x62: bit 0 differs
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vxCompressor_BitStream::CompareBits(a.data(), c.bit1, b.data(), c.bit2, c.max), c.equal)
+            << c.bit1 << " " << c.bit2 << " " << c.max;
+    }
+    // Shifted copies of one pattern agree wherever they overlap.
+    const bytes_t c = Bytes({0xB6, 0x6D, 0xDB, 0xB6, 0x6D, 0xDB});  // 0110 1101 1011 repeating, from bit 1
+    EXPECT_EQ(vxCompressor_BitStream::CompareBits(c.data(), 0, c.data(), 3, 40), 40);
+    EXPECT_EQ(vxCompressor_BitStream::CompareBits(c.data(), 1, c.data(), 2, 40), 1);
+}
+
+struct vector_t {
+    const char* name;
+    compressorAlloc_t alloc;
+    int wordLength;
+    bytes_t input;
+    const char* stored;
+};
+
+void ExpectStored(const vector_t& v) {
+    const bytes_t packed = Compress(v.alloc, v.wordLength, v.input);
+    EXPECT_EQ(Hex(packed), v.stored) << v.name;
+    // One Read of the written length gives the input back, whatever the coder reads beyond.
+    std::vector<int> counts;
+    EXPECT_EQ(Decompress(v.alloc, v.wordLength, packed, {static_cast<int>(v.input.size())}, &counts), v.input)
+        << v.name;
+    EXPECT_EQ(counts[0], static_cast<int>(v.input.size())) << v.name;
+}
+
+TEST_F(CompressorTest, RunLengthCodersEndEveryWriteWithAZeroRun) {
+    const vector_t vectors[] = {
+        {"zero-based", vxCompressor::AllocRunLength_ZeroBased, 8, Bytes({0, 0, 0, 7}), "00 02 07 00 FF"},
+        {"zero-based 300", vxCompressor::AllocRunLength_ZeroBased, 8, Repeat(0, 300), "00 FF 00 FF"},
+        {"zero-based 256", vxCompressor::AllocRunLength_ZeroBased, 8, Repeat(0, 256), "00 FF 00 FF"},
+        {"run 3", vxCompressor::AllocRunLength, 8, Repeat(0x41, 3), "41 41 41 FF 00 FF"},
+        {"run 4", vxCompressor::AllocRunLength, 8, Repeat(0x41, 4), "FF 41 00 FF 00 FF"},
+        {"escape", vxCompressor::AllocRunLength, 8, Bytes({0xFF}), "FF FF 00 FF 00 FF"},
+        {"run 259", vxCompressor::AllocRunLength, 8, Repeat(0x41, 259), "FF 41 FF FF 00 FF"},
+        {"run 260", vxCompressor::AllocRunLength, 8, Repeat(0x41, 260), "FF 41 FF 41 FF 00 FF"},
+        {"escapes 256", vxCompressor::AllocRunLength, 8, Repeat(0xFF, 256), "FF FF FF FF 00 FF"},
+        {"escapes 257", vxCompressor::AllocRunLength, 8, Repeat(0xFF, 257), "FF FF FF FF FF 00 FF 00 FF"},
+    };
+    for (const vector_t& v : vectors) {
+        ExpectStored(v);
+    }
+}
+
+TEST_F(CompressorTest, ZeroBasedThreeBitWordsAsTheMessageChannelUsesThem) {
+    // 8 bytes of zeros are 21.33 words: runs of 8, 8, then 5 merged with the end-of-call zeros.
+    BitWriter expected;
+    for (int i = 0; i < 3; i++) {
+        expected.Put(0, 3);
+        expected.Put(7, 3);
+    }
+    EXPECT_EQ(Hex(Compress(vxCompressor::AllocRunLength_ZeroBased, 3, Repeat(0, 8))), Hex(expected.out));
+
+    // A message read with its own length comes back, and the next message follows in step.
+    std::mt19937 random(3);
+    for (int message = 0; message < 20; message++) {
+        bytes_t data(1 + random() % 1400);
+        for (auto& b : data) {
+            b = random() % 3 == 0 ? static_cast<unsigned char>(random()) : 0;
+        }
+        const bytes_t packed = Compress(vxCompressor::AllocRunLength_ZeroBased, 3, data);
+        EXPECT_EQ(Decompress(vxCompressor::AllocRunLength_ZeroBased, 3, packed, {static_cast<int>(data.size())}),
+                  data);
+    }
+}
+
+TEST_F(CompressorTest, LZWCodesAndTheirWidths) {
+    // 97, 256 and at the end 97 again: 27 bits.
+    EXPECT_EQ(Hex(Compress(vxCompressor::AllocLZW, 8, Repeat(0x61, 4))), "61 00 86 01");
+    // An empty stream is its end code alone, which reads back as nothing.
+    const bytes_t empty = Compress(vxCompressor::AllocLZW, 8, bytes_t());
+    EXPECT_EQ(Hex(empty), "FF 01");
+    EXPECT_TRUE(Decompress(vxCompressor::AllocLZW, 8, empty, {4}).empty());
+    EXPECT_TRUE(testCommon.warnings.empty());
+
+    // Bytes whose neighbouring pairs never repeat: every byte but the last is written as its
+    // own code, the last at the end. Widths: 257 codes of 9 bits, then 10, 11 and 12 bits up
+    // to code 3,841, after which the dictionary restarts at 9 bits.
+    bytes_t input;
+    std::set<std::pair<int, int>> used;
+    std::mt19937 random(1);
+    input.push_back(0);
+    while (input.size() < 5000) {
+        int next;
+        do {
+            next = random() % 256;
+        } while (used.count({input.back(), next}));
+        used.insert({input.back(), next});
+        input.push_back(static_cast<unsigned char>(next));
+    }
+    BitWriter expected;
+    for (size_t n = 1; n <= input.size(); n++) {
+        const size_t p = (n - 1) % 3841 + 1;
+        expected.Put(input[n - 1], p <= 257 ? 9 : p <= 769 ? 10 : p <= 1793 ? 11 : 12);
+    }
+    const bytes_t packed = Compress(vxCompressor::AllocLZW, 8, input);
+    ASSERT_EQ(packed.size(), expected.out.size());
+    EXPECT_TRUE(packed == expected.out);
+    EXPECT_EQ(Decompress(vxCompressor::AllocLZW, 8, packed, Splits(static_cast<int>(input.size()), 5)), input);
+
+    // A text followed by its own first byte: the code being defined.
+    const bytes_t kwk = Text("abababa");
+    EXPECT_EQ(Decompress(vxCompressor::AllocLZW, 8, Compress(vxCompressor::AllocLZW, 8, kwk), {7}), kwk);
+}
+
+TEST_F(CompressorTest, LZSSCodes) {
+    BitWriter plain;
+    for (int c : {0x61, 0x62, 0x63, 0x64}) {
+        plain.Put(0, 1);
+        plain.Put(c, 8);
+    }
+    plain.Put(1, 1);
+    plain.Put(4, 11);
+    plain.Put(1, 5);
+    EXPECT_EQ(plain.bits, 53);
+
+    // Three literals, then references that never run into the current position.
+    BitWriter abc;
+    for (int c : {0x61, 0x62, 0x63}) {
+        abc.Put(0, 1);
+        abc.Put(c, 8);
+    }
+    for (int i = 0; i < 2; i++) {
+        abc.Put(1, 1);
+        abc.Put(3, 11);
+        abc.Put(0, 5);
+    }
+    BitWriter run;
+    for (int i = 0; i < 3; i++) {
+        run.Put(0, 1);
+        run.Put(0x41, 8);
+    }
+    for (int n : {3, 6, 12, 17}) {
+        run.Put(1, 1);
+        run.Put(n, 11);
+        run.Put(n - 3, 5);
+    }
+    std::string nineLiterals;
+    for (int c : {0x61, 0x62, 0x63, 0x61, 0x62, 0x63, 0x61, 0x62, 0x63}) {
+        char part[8];
+        snprintf(part, sizeof(part), nineLiterals.empty() ? "00 %02X" : " 00 %02X", c);
+        nineLiterals += part;
+    }
+    const std::string plainHex = Hex(plain.out), abcHex = Hex(abc.out), runHex = Hex(run.out);
+    const vector_t vectors[] = {
+        {"plain", vxCompressor::AllocLZSS, 8, Text("abcdabcd"), plainHex.c_str()},
+        {"word-aligned", vxCompressor::AllocLZSS_WordAligned, 8, Text("abcdabcd"), "00 61 00 62 00 63 00 64 01 04 00"},
+        {"plain abc", vxCompressor::AllocLZSS, 8, Text("abcabcabc"), abcHex.c_str()},
+        {"word-aligned abc", vxCompressor::AllocLZSS_WordAligned, 8, Text("abcabcabc"), nineLiterals.c_str()},
+        {"plain run", vxCompressor::AllocLZSS, 8, Repeat(0x41, 41), runHex.c_str()},
+    };
+    for (const vector_t& v : vectors) {
+        ExpectStored(v);
+    }
+}
+
+TEST_F(CompressorTest, LZSSCompressesABlockTheMomentItIsFull) {
+    MemoryOut out;
+    std::unique_ptr<PeekLZSS> peek(new PeekLZSS);
+    PeekLZSS& lzss = *peek;
+    lzss.Init(&out, true, 8);
+    const bytes_t data = DemoLikeRecords(vxCompressor_LZSS::LZSS_BLOCK_SIZE + 10, 4);
+    lzss.Write(data.data(), vxCompressor_LZSS::LZSS_BLOCK_SIZE - 1);
+    EXPECT_EQ(lzss.BlockSize(), vxCompressor_LZSS::LZSS_BLOCK_SIZE - 1);
+    lzss.Write(data.data() + vxCompressor_LZSS::LZSS_BLOCK_SIZE - 1, 11);
+    EXPECT_EQ(lzss.BlockSize(), 10);
+    EXPECT_TRUE(lzss.FinishCompress());
+    EXPECT_EQ(Decompress(vxCompressor::AllocLZSS, 8, out.Bytes(), {static_cast<int>(data.size())}), data);
+}
+
+TEST_F(CompressorTest, HuffmanStartsFromTheNotYetTransmittedNode) {
+    const vector_t vectors[] = {
+        {"first byte", vxCompressor::AllocHuffman, 8, Bytes({0x41}), "82"},
+        {"second byte, known", vxCompressor::AllocHuffman, 8, Bytes({0x41, 0x41}), "82 01"},
+        {"second byte, new", vxCompressor::AllocHuffman, 8, Bytes({0x41, 0x42}), "82 84 00"},
+    };
+    for (const vector_t& v : vectors) {
+        ExpectStored(v);
+    }
+    // A byte that keeps coming gets the shortest code.
+    bytes_t skewed = Text("abcdefghij");
+    for (int i = 0; i < 2000; i++) {
+        skewed.push_back('a');
+    }
+    EXPECT_LT(Compress(vxCompressor::AllocHuffman, 8, skewed).size(), 2000u / 8 + 40);
+}
+
+TEST_F(CompressorTest, ArithmeticEndsItsCodeWithTheOverflowBits) {
+    // Right after the model starts, the overflow bits are 0 and 1.
+    EXPECT_EQ(Hex(Compress(vxCompressor::AllocArithmetic, 8, bytes_t())), "02");
+    // Also on a compressor that coded a stream before.
+    MemoryOut first, second;
+    std::unique_ptr<vxCompressor> c(vxCompressor::AllocArithmetic());
+    c->Init(&first, true, 8);
+    c->Write("some bytes", 10);
+    c->FinishCompress();
+    c->Init(&second, true, 8);
+    c->FinishCompress();
+    EXPECT_EQ(Hex(second.Bytes()), "02");
+    const bytes_t zeros = Repeat(0, 3);
+    EXPECT_EQ(Decompress(vxCompressor::AllocArithmetic, 8, Compress(vxCompressor::AllocArithmetic, 8, zeros), {3}),
+              zeros);
+}
+
+TEST_F(CompressorTest, ArithmeticMarksEachModelRestart) {
+    // The last byte of 16,385 is coded after the mark: a byte-aligned FF behind a run of zero
+    // bits. Coding that one byte again after the same mark gives the same tail.
+    const bytes_t data = DemoLikeRecords(16385, 7);
+    const bytes_t packed = Compress(vxCompressor::AllocArithmetic, 8, data);
+    const bytes_t shorter = Compress(vxCompressor::AllocArithmetic, 8, bytes_t(data.begin(), data.end() - 1));
+    ASSERT_GT(packed.size(), shorter.size());
+    bool marked = false;
+    for (size_t at = shorter.size() - 1; at < packed.size(); at++) {
+        marked = marked || (packed[at] == 0xFF && packed[at - 1] == 0x00);
+    }
+    EXPECT_TRUE(marked) << Hex(bytes_t(packed.end() - 8, packed.end()));
+}
+
+struct coder_t {
+    const char* name;
+    compressorAlloc_t alloc;
+    int wordLength;
+    bool sameSplits;  // the run-length coders read back with the lengths that were written
+    bool slow;        // a long match search: one split of each input, none under an emulator
+};
+
+void PrintTo(const coder_t& coder, std::ostream* os) { *os << coder.name; }
+
+const coder_t coders[] = {
+    {"none", vxCompressor::AllocNone, 8, false, false},
+    {"bit stream", vxCompressor::AllocBitStream, 8, false, false},
+    {"run-length", vxCompressor::AllocRunLength, 8, true, false},
+    {"run-length 3", vxCompressor::AllocRunLength, 3, true, false},
+    {"zero-based", vxCompressor::AllocRunLength_ZeroBased, 8, true, false},
+    {"zero-based 3", vxCompressor::AllocRunLength_ZeroBased, 3, true, false},
+    {"Huffman", vxCompressor::AllocHuffman, 8, false, false},
+    {"arithmetic", vxCompressor::AllocArithmetic, 8, false, false},
+    {"LZSS", vxCompressor::AllocLZSS, 8, false, false},
+    {"LZSS 3", vxCompressor::AllocLZSS, 3, false, true},
+    {"LZSS 5", vxCompressor::AllocLZSS, 5, false, true},
+    {"LZSS word-aligned", vxCompressor::AllocLZSS_WordAligned, 8, false, true},
+    {"LZSS word-aligned 3", vxCompressor::AllocLZSS_WordAligned, 3, false, false},
+    {"LZW", vxCompressor::AllocLZW, 8, false, false},
+};
+
+std::vector<std::pair<const char*, bytes_t>> RoundTripData() {
+    std::vector<std::pair<const char*, bytes_t>> sets;
+    std::mt19937 random(11);
+    bytes_t noise(100000);
+    for (auto& b : noise) {
+        b = static_cast<unsigned char>(random());
+    }
+    bytes_t sparse(70000);
+    for (auto& b : sparse) {
+        b = random() % 5 == 0 ? static_cast<unsigned char>(random() % 4) : (random() % 50 == 0 ? 0xFF : 0);
+    }
+    bytes_t text;
+    while (text.size() < 100000) {
+        const char* words[] = {"the ", "demo ", "records ", "a ", "monster\n", "walks ", "{ ", "}\n"};
+        const char* w = words[random() % 8];
+        text.insert(text.end(), w, w + strlen(w));
+    }
+    // Each but the first spans the coders' blocks of 32,767 and 65,535 bytes.
+    sets.push_back({"one byte", Bytes({0x5A})});
+    sets.push_back({"sparse", sparse});
+    sets.push_back({"records", DemoLikeRecords(140000, 2)});
+#ifndef VX_EMULATED
+    sets.push_back({"noise", noise});
+    sets.push_back({"text", text});
+    sets.push_back({"zeros", Repeat(0, 131071)});
+#endif
+    return sets;
+}
+
+// One test per coder, so they run side by side.
+class CompressorRoundTrip : public ::testing::TestWithParam<coder_t> {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+};
+
+TEST_P(CompressorRoundTrip, WithRandomSplits) {
+    const coder_t& coder = GetParam();
+#ifdef VX_EMULATED
+    if (coder.slow) {
+        GTEST_SKIP() << "the match search is too slow under the emulator";
+    }
+    const std::vector<unsigned> seeds = {1};
+#else
+    const std::vector<unsigned> seeds = {0, 1, 2};
+#endif
+    static const auto sets = RoundTripData();
+    for (const auto& set : sets) {
+        const int size = static_cast<int>(set.second.size());
+        for (unsigned seed : seeds) {
+            if (coder.slow && (seed != 1 || set.first == std::string("text"))) {
+                continue;
+            }
+            const std::vector<int> writes = Splits(size, seed);
+            const std::vector<int> reads = coder.sameSplits ? writes : Splits(size, seed + 100);
+            const bytes_t packed = Compress(coder.alloc, coder.wordLength, set.second, writes);
+            const bytes_t back = Decompress(coder.alloc, coder.wordLength, packed, reads);
+            EXPECT_TRUE(back == set.second) << coder.name << ", " << set.first << ", splits " << seed << ": "
+                                            << back.size() << " of " << size << " bytes";
+        }
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+}
+
+std::string CoderName(const ::testing::TestParamInfo<coder_t>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; c++) {
+        if (isalnum(static_cast<unsigned char>(*c))) {
+            name += *c;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Coders, CompressorRoundTrip, ::testing::ValuesIn(coders), CoderName);
+
+TEST_F(CompressorTest, ReadingPastTheEndDeliversWhatWasWritten) {
+    const bytes_t data = DemoLikeRecords(70000, 5);
+    // (The zero bits that pad Huffman's last byte can decode as one more byte; the demo
+    // schemes other than Huffman end exactly.)
+    for (compressorAlloc_t alloc : {vxCompressor::AllocNone, vxCompressor::AllocLZW, vxCompressor::AllocLZSS,
+                                    vxCompressor::AllocLZSS_WordAligned}) {
+        std::vector<int> counts;
+        const bytes_t back = Decompress(alloc, 8, Compress(alloc, 8, data), {69990, 40, 4}, &counts);
+        EXPECT_EQ(counts, (std::vector<int>{69990, 10, 0}));
+        EXPECT_TRUE(back == data);
+    }
+}
+
+TEST_F(CompressorTest, ArithmeticBytesFirstSeenLateInAModel) {
+    // Near the end of a model's 16,384 bytes the total count exceeds the narrowest range.
+    for (int tail = 1; tail < 300; tail += 7) {
+        bytes_t data(16384 - tail, 'a');
+        for (int i = 0; i < tail; i++) {
+            data.push_back(static_cast<unsigned char>(i * 37 + tail));
+        }
+        data.insert(data.end(), 100, 'b');
+        const bytes_t back = Decompress(vxCompressor::AllocArithmetic, 8,
+                                        Compress(vxCompressor::AllocArithmetic, 8, data),
+                                        {static_cast<int>(data.size())});
+        EXPECT_TRUE(back == data) << tail;
+    }
+}
+
+TEST_F(CompressorTest, MisuseAndDefaults) {
+    MemoryOut out("wrapped.bin");
+    for (const coder_t& coder : coders) {
+        std::unique_ptr<vxCompressor> c(coder.alloc());
+        EXPECT_STREQ(c->GetName(), "") << coder.name;
+        c->Init(&out, false, coder.wordLength);
+        EXPECT_STREQ(c->GetName(), "wrapped.bin");
+        // Writing to a decompressor, reading from a compressor and empty calls do nothing.
+        char byte = 'x';
+        EXPECT_EQ(c->Write(&byte, 1), 0) << coder.name;
+        c->Init(&out, true, coder.wordLength);
+        EXPECT_EQ(c->Read(&byte, 1), 0) << coder.name;
+        EXPECT_EQ(c->Write(&byte, 0), 0) << coder.name;
+        EXPECT_EQ(c->GetCompressionRatio(), 0.0f) << coder.name;
+    }
+    EXPECT_EQ(out.Length(), 0);
+    static vxCompressor* seeking;
+    std::unique_ptr<vxCompressor> c(vxCompressor::AllocLZW());
+    seeking = c.get();
+    EXPECT_EQ(ErrorOf([] { seeking->Seek(0, SEEK_FROM_START); }), "cannot seek on vxCompressor");
+    EXPECT_FALSE(lastFatal);
+}
+
+TEST_F(CompressorTest, LZWDecompressorAfterReadsRefusesWrites) {
+    // It once wrote into the last caller buffer it had decoded into.
+    const bytes_t packed = Compress(vxCompressor::AllocLZW, 8, Text("hello hello hello"));
+    vxFile_Memory in("packed", reinterpret_cast<const char*>(packed.data()), static_cast<int>(packed.size()));
+    std::unique_ptr<vxCompressor> c(vxCompressor::AllocLZW());
+    c->Init(&in, false, 8);
+    char text[6] = {};
+    ASSERT_EQ(c->Read(text, 5), 5);
+    EXPECT_EQ(c->Write("abcdefgh", 8), 0);
+    EXPECT_STREQ(text, "hello");
+}
+
+TEST_F(CompressorTest, AFullDiskFailsTheStream) {
+    std::mt19937 random(9);
+    bytes_t data(150000);
+    for (auto& b : data) {
+        b = static_cast<unsigned char>(random());
+    }
+    for (const coder_t& coder : coders) {
+        FullDiskFile disk(1000);
+        std::unique_ptr<vxCompressor> c(coder.alloc());
+        c->Init(&disk, true, coder.wordLength);
+        int accepted = 0;
+        for (size_t at = 0; at < data.size(); at += 1000) {
+            accepted += c->Write(data.data() + at, 1000);
+        }
+        EXPECT_FALSE(c->FinishCompress()) << coder.name;
+        EXPECT_LT(accepted, static_cast<int>(data.size())) << coder.name;
+        EXPECT_EQ(disk.data.size(), 1000u) << coder.name;
+
+        // A stream that fits reports success.
+        FullDiskFile roomy(10000000);
+        c->Init(&roomy, true, coder.wordLength);
+        EXPECT_EQ(c->Write(data.data(), 5000), 5000);
+        EXPECT_TRUE(c->FinishCompress()) << coder.name;
+    }
+}
+
+TEST_F(CompressorTest, DamagedStreamsEndTheData) {
+    // A reference to words before the block's start.
+    BitWriter lzss;
+    lzss.Put(0, 1);
+    lzss.Put('a', 8);
+    lzss.Put(1, 1);
+    lzss.Put(5, 11);
+    lzss.Put(0, 5);
+    EXPECT_EQ(Decompress(vxCompressor::AllocLZSS, 8, lzss.out, {100, 100}), Text("a"));
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "vxCompressor_LZSS: packed refers to data before its block; its data ends there");
+
+    // An LZW code beyond the one being defined.
+    testCommon.Reset();
+    BitWriter lzw;
+    lzw.Put('a', 9);
+    lzw.Put('b', 9);
+    lzw.Put(300, 9);
+    lzw.Put('c', 9);
+    EXPECT_EQ(Decompress(vxCompressor::AllocLZW, 8, lzw.out, {100, 100}), Text("ab"));
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "vxCompressor_LZW: packed holds an undefined code; its data ends there");
+
+    // Random bytes through every decoder: each ends without reading or writing outside.
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; round++) {
+        bytes_t junk(1 + random() % 3000);
+        for (auto& b : junk) {
+            b = static_cast<unsigned char>(random());
+        }
+        for (const coder_t& coder : coders) {
+            Decompress(coder.alloc, coder.wordLength, junk, {7, 5000, 1});
+        }
+    }
+}
+
+}  // namespace
