@@ -4,6 +4,7 @@
 #define VX_SOUND_SOUNDSYSTEM_H
 
 #include "core/lib/Str.h"
+#include "renderer/Cinematic.h"
 
 // One active sound decoder, as the console's decoder overlay shows it.
 struct soundDecoderInfo_t {
@@ -41,6 +42,8 @@ public:
     virtual int AsyncUpdate(int time) = 0;
     virtual int AsyncUpdateWrite(int time) = 0;
     virtual void SetMute(bool mute) = 0;
+    // The level meters (or the waveform) of the last mixed block as a 256 x 128 image.
+    virtual cinData_t ImageForTime(int milliseconds, bool waveform) = 0;
     // The index of the next active decoder after index (start with -1), -1 when none is left.
     virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
     virtual void SetPlayingSoundWorld(vxSoundWorld* soundWorld) = 0;

@@ -100,10 +100,10 @@ static const ALCchar* ListSystemDevices() {
 static const vxSoundDeviceSeam systemDevices = {OpenSystemDevice, ListSystemDevices, nullptr};
 
 vxSoundSystemLocal::vxSoundSystemLocal()
-    : sampleCache(nullptr), playingWorld(nullptr), lastWritePos(0), ringWraps(0), soundTime(0),
+    : sampleCache(nullptr), reverbsLoaded(false), playingWorld(nullptr), lastWritePos(0), ringWraps(0), soundTime(0),
       nextWriteBlock(-1), mixAccumulator{}, finalMixBuffer(mixAccumulator), hardwareRunning(false),
       muted(false), shuttingDown(false), stats{1, 0, 0, 0}, gainTable{}, device(nullptr), context(nullptr),
-      sourceCount(0), generatedSources(0), sources{}, alDeferUpdates(nullptr), alProcessUpdates(nullptr), alGenEffects(nullptr),
+      sourceCount(0), generatedSources(0), sources{}, meterTops{}, meterTopTimes{}, meterImage(nullptr), alDeferUpdates(nullptr), alProcessUpdates(nullptr), alGenEffects(nullptr),
       alDeleteEffects(nullptr), alIsEffect(nullptr), alEffecti(nullptr), alEffectf(nullptr),
       alEffectfv(nullptr), alGenFilters(nullptr), alDeleteFilters(nullptr), alIsFilter(nullptr),
       alFilteri(nullptr), alFilterf(nullptr), alGenAuxiliaryEffectSlots(nullptr),
@@ -296,6 +296,7 @@ void vxSoundSystemLocal::OpenDevice() {
         LookUp(alProcessUpdates, "alProcessUpdatesSOFT");
     }
     GenerateSources();
+    reverbsLoaded = false;
     useReverb = s_useEAXReverb.GetBool();
 }
 
@@ -384,11 +385,15 @@ bool vxSoundSystemLocal::ShutdownHW() {
     Sys_Sleep(100);
     common->Printf("Shutting down sound hardware\n");
     hardwareRunning = false;
+    delete[] meterImage;
+    meterImage = nullptr;
     return true;
 }
 
 void vxSoundSystemLocal::Shutdown() {
     ShutdownHW();
+    reverbs.Clear();
+    reverbsLoaded = false;
     for (int i = 0; i < generatedSources; i++) {
         alSourceStop(sources[i].handle);
         alSourcei(sources[i].handle, AL_BUFFER, 0);
@@ -603,14 +608,27 @@ void vxSoundSystemLocal::BeginLevelLoad() {
         return;
     }
     sampleCache->BeginLevelLoad();
+    if (reverbsLoaded) {
+        reverbs.Clear();
+        reverbsLoaded = false;
+    }
 }
 
-void vxSoundSystemLocal::EndLevelLoad(const char*) {
+void vxSoundSystemLocal::EndLevelLoad(const char* mapName) {
     if (!hardwareRunning) {
         return;
     }
     sampleCache->EndLevelLoad();
-    // The map's reverb file is read here once reverb definitions exist.
+    if (!useReverb) {
+        return;
+    }
+    vxStr base = mapName;
+    base.StripPath();
+    base.SetFileExtension(".efx");
+    vxStr fileName = "efxs/";
+    fileName += base.c_str();
+    reverbsLoaded = reverbs.LoadFile(fileName.c_str(), false);
+    common->Printf(reverbsLoaded ? "sound: found %s\n" : "sound: missing %s\n", fileName.c_str());
 }
 
 void vxSoundSystemLocal::PrintMemInfo(memoryReport_t* report) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "framework/CVarSystem.h"
+#include "sound/EFXFile.h"
 #include "sound/SoundSystem.h"
 
 class vxSoundCache;
@@ -75,6 +76,7 @@ public:
     int AsyncUpdate(int time) override;
     int AsyncUpdateWrite(int time) override;
     void SetMute(bool mute) override { muted = mute; }
+    cinData_t ImageForTime(int milliseconds, bool waveform) override;
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) override;
     void SetPlayingSoundWorld(vxSoundWorld* world) override { playingWorld = world; }
     vxSoundWorld* GetPlayingSoundWorld() override { return playingWorld; }
@@ -101,6 +103,8 @@ public:
     void SetClock(unsigned int (*milliseconds)()) { clock = milliseconds; }
 
     vxSoundCache* sampleCache;
+    vxEFXFile reverbs;  // of the current map
+    bool reverbsLoaded;
     vxSoundWorld* playingWorld;
     int lastWritePos;
     int64_t ringWraps;
@@ -125,6 +129,10 @@ public:
     vxOpenALSource sources[SOUND_MAX_SOURCES];
     // Source changes of a block apply together through deferred updates where OpenAL has them:
     // OpenAL Soft's context suspension defers nothing.
+    // The level meter: peak holds per speaker (or per column of the waveform) and the image.
+    int meterTops[256];
+    int meterTopTimes[256];
+    uint32_t* meterImage;
     LPALDEFERUPDATESSOFT alDeferUpdates;
     LPALPROCESSUPDATESSOFT alProcessUpdates;
 
@@ -164,6 +172,8 @@ private:
     void MixPlayingWorld(int64_t time, int speakers, float* buffer);
     int Speakers() const;
     void AddCommands();
+    void DrawLevels(int speakers, int now);
+    void DrawWaveform(int speakers, int now);
 };
 
 extern vxSoundSystemLocal soundSystemLocal;

@@ -151,7 +151,7 @@ public:
     void WritePrecacheCommands(vxFile* f) override;
     const vxMaterial* FindMaterial(const char* name, bool makeDefault = true) override;
     const vxDeclSkin* FindSkin(const char* name, bool makeDefault = true) override;
-    const vxDecl* FindSoundShader(const char* name, bool makeDefault = true) override;
+    const vxSoundShader* FindSoundShader(const char* name, bool makeDefault = true) override;
     const vxMaterial* MaterialByIndex(int index, bool forceParse = true) override;
     const vxDeclSkin* SkinByIndex(int index, bool forceParse = true) override;
     const vxDecl* SoundByIndex(int index, bool forceParse = true) override;

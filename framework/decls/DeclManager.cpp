@@ -17,6 +17,7 @@
 #include "framework/decls/DeclTable.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/Material.h"
+#include "sound/SoundShader.h"
 
 vxDeclManagerLocal declManagerLocal;
 vxDeclManager* declManager = &declManagerLocal;
@@ -47,12 +48,12 @@ void vxDeclManagerLocal::Init() {
     common->Printf("----- Initializing Decls -----\n");
     BuildDeclHuffmanTree();
 
-    // Sound shaders and the types still marked plain come with their subsystems; until then
-    // their declarations only skip their braced text.
+    // The types still marked plain come with their subsystems; until then their declarations
+    // only skip their braced text.
     RegisterDeclType("table", DECL_TABLE, Alloc<vxDeclTable>);
     RegisterDeclType("material", DECL_MATERIAL, Alloc<vxMaterial>);
     RegisterDeclType("skin", DECL_SKIN, Alloc<vxDeclSkin>);
-    RegisterDeclType("sound", DECL_SOUND, AllocPlainDecl);
+    RegisterDeclType("sound", DECL_SOUND, Alloc<vxSoundShader>);
     RegisterDeclType("entityDef", DECL_ENTITYDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("mapDef", DECL_MAPDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("fx", DECL_FX, Alloc<vxDeclFX>);
@@ -323,8 +324,8 @@ const vxDeclSkin* vxDeclManagerLocal::FindSkin(const char* name, bool makeDefaul
     return static_cast<const vxDeclSkin*>(FindType(DECL_SKIN, name, makeDefault));
 }
 
-const vxDecl* vxDeclManagerLocal::FindSoundShader(const char* name, bool makeDefault) {
-    return FindType(DECL_SOUND, name, makeDefault);
+const vxSoundShader* vxDeclManagerLocal::FindSoundShader(const char* name, bool makeDefault) {
+    return static_cast<const vxSoundShader*>(FindType(DECL_SOUND, name, makeDefault));
 }
 
 const vxMaterial* vxDeclManagerLocal::MaterialByIndex(int index, bool forceParse) {

@@ -14,6 +14,7 @@ class vxDeclSkin;
 class vxDict;
 class vxFile;
 class vxMaterial;
+class vxSoundShader;
 
 // Declaration type numbers.
 enum declType_t {
@@ -150,8 +151,7 @@ public:
     virtual void WritePrecacheCommands(vxFile* f) = 0;
     virtual const vxMaterial* FindMaterial(const char* name, bool makeDefault = true) = 0;
     virtual const vxDeclSkin* FindSkin(const char* name, bool makeDefault = true) = 0;
-    // Sound shaders are plain declarations until their class exists.
-    virtual const vxDecl* FindSoundShader(const char* name, bool makeDefault = true) = 0;
+    virtual const vxSoundShader* FindSoundShader(const char* name, bool makeDefault = true) = 0;
     virtual const vxMaterial* MaterialByIndex(int index, bool forceParse = true) = 0;
     virtual const vxDeclSkin* SkinByIndex(int index, bool forceParse = true) = 0;
     virtual const vxDecl* SoundByIndex(int index, bool forceParse = true) = 0;

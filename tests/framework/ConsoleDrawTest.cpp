@@ -153,6 +153,7 @@ public:
     int AsyncUpdate(int) override { return 0; }
     int AsyncUpdateWrite(int) override { return 0; }
     void SetMute(bool) override {}
+    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
     void BeginLevelLoad() override {}

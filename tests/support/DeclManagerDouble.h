@@ -31,7 +31,7 @@ public:
     void WritePrecacheCommands(vxFile*) override {}
     const vxMaterial* FindMaterial(const char*, bool) override { return nullptr; }
     const vxDeclSkin* FindSkin(const char*, bool) override { return nullptr; }
-    const vxDecl* FindSoundShader(const char*, bool) override { return nullptr; }
+    const vxSoundShader* FindSoundShader(const char*, bool) override { return nullptr; }
     const vxMaterial* MaterialByIndex(int, bool) override { return nullptr; }
     const vxDeclSkin* SkinByIndex(int, bool) override { return nullptr; }
     const vxDecl* SoundByIndex(int, bool) override { return nullptr; }

@@ -46,7 +46,8 @@ TEST_F(DeclPDATest, KeywordsAndRunTimeItems) {
     // Items the text names are parsed with it.
     EXPECT_EQ(Record(DECL_EMAIL, "mail1")->GetState(), PARSED);
     EXPECT_EQ(Record(DECL_VIDEO, "vid1")->GetState(), PARSED);
-    EXPECT_EQ(Record(DECL_SOUND, "snd_log")->GetState(), DEFAULTED);
+    // A sound with no declaration parses from its implicit text (the name as its sample).
+    EXPECT_EQ(Record(DECL_SOUND, "snd_log")->GetState(), PARSED);
     EXPECT_NE(Record(DECL_MATERIAL, "mat_vid"), nullptr);
 
     pda->AddEmail("mail1", true);

@@ -1,0 +1,10 @@
+# The sound world's text inputs: sound shader declarations and reverb files.
+set(VX_SOUNDWORLD_FUZZ_KINDS sndshd=1 efx=2)
+foreach(pair ${VX_SOUNDWORLD_FUZZ_KINDS})
+  string(REPLACE "=" ";" parts ${pair})
+  list(GET parts 0 kind)
+  list(GET parts 1 number)
+  vx_add_fuzz(${kind} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/SoundWorldFuzz.cpp LIBS vx_sound)
+  vx_link_engine(${kind}_fuzz vx_system)
+  target_compile_definitions(${kind}_fuzz PRIVATE VX_FUZZ_KIND=${number} VX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+endforeach()
