@@ -5,9 +5,9 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "framework/CVarSystemLocal.h"
 #include "framework/CmdSystem.h"
-#include "core/math/Math.h"
 #include "framework/Common.h"
 
 namespace {
@@ -22,9 +22,7 @@ void AppendRange(vxStr& out, const char* text, int start, int end) {
 // line breaks (and every line feed) by the indent. A word longer than the column is cut at the
 // column width.
 void CreateColumn(const char* text, int width, const char* indent, vxStr& out) {
-    auto isBreak = [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == ',' || c == '\\';
-    };
+    auto isBreak = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '/' || c == ',' || c == '\\'; };
     if (width < 1) {
         width = 1;
     }
@@ -76,10 +74,11 @@ bool vxCVarSystemLocal::Command(const vxCmdArgs& args) {
 
 void vxCVarSystemLocal::Toggle_f(const vxCmdArgs& args) {
     if (args.Argc() < 2) {
-        common->Printf("usage:\n"
-                       "   toggle <variable>  - toggles between 0 and 1\n"
-                       "   toggle <variable> <value> - toggles between 0 and <value>\n"
-                       "   toggle <variable> [string 1] [string 2]...[string n] - cycles through all strings\n");
+        common->Printf(
+            "usage:\n"
+            "   toggle <variable>  - toggles between 0 and 1\n"
+            "   toggle <variable> <value> - toggles between 0 and <value>\n"
+            "   toggle <variable> [string 1] [string 2]...[string n] - cycles through all strings\n");
         return;
     }
     vxInternalCVar* record = localCVarSystem.FindInternal(args.Argv(1));
@@ -222,7 +221,7 @@ void PrintFlags(const vxInternalCVar* cvar) {
     static const struct {
         int flag;
         const char* text;
-    } columns[] = {{CVF_USERINFO, "UI "}, {CVF_SERVERINFO, "SI "}, {CVF_STATIC, "ST "}, {CVF_CHEAT, "CH "},
+    } columns[] = {{CVF_USERINFO, "UI "}, {CVF_SERVERINFO, "SI "}, {CVF_STATIC, "ST "},  {CVF_CHEAT, "CH "},
                    {CVF_INIT, "IN "},     {CVF_READONLY, "RO "},   {CVF_ARCHIVE, "AR "}, {CVF_MODIFIED, "MO "}};
     for (const auto& c : columns) {
         text += (flags & c.flag) ? c.text : "   ";
@@ -266,24 +265,19 @@ void vxCVarSystemLocal::ListByFlags(const vxCmdArgs& args, int flags) const {
     for (int i = 0; i < listed.Num(); i++) {
         const vxInternalCVar* cvar = listed[i];
         switch (form) {
-            case LIST_VALUES:
-                common->Printf("%-32s ^7\"%s\"\n", cvar->GetName(), cvar->GetString());
-                break;
+            case LIST_VALUES: common->Printf("%-32s ^7\"%s\"\n", cvar->GetName(), cvar->GetString()); break;
             case LIST_DESCRIPTIONS:
                 CreateColumn(cvar->GetDescription(), 44, "\n                                 ", column);
                 common->Printf("%-32s ^7%s\n", cvar->GetName(), column.c_str());
                 break;
-            case LIST_TYPES:
-                PrintType(cvar);
-                break;
-            case LIST_FLAGS:
-                PrintFlags(cvar);
-                break;
+            case LIST_TYPES: PrintType(cvar); break;
+            case LIST_FLAGS: PrintFlags(cvar); break;
         }
     }
     common->Printf("\n%i cvars listed\n\n", listed.Num());
-    common->Printf("listCvar [search string]          = list cvar values\n"
-                   "listCvar -help [search string]    = list cvar descriptions\n"
-                   "listCvar -type [search string]    = list cvar types\n"
-                   "listCvar -flags [search string]   = list cvar flags\n");
+    common->Printf(
+        "listCvar [search string]          = list cvar values\n"
+        "listCvar -help [search string]    = list cvar descriptions\n"
+        "listCvar -type [search string]    = list cvar types\n"
+        "listCvar -flags [search string]   = list cvar flags\n");
 }

@@ -31,8 +31,8 @@ namespace {
 
 const int CVF_TYPE_BITS = CVF_BOOL | CVF_INTEGER | CVF_FLOAT;
 // A variable that is stored, shared or protected is never a cheat.
-const int CVF_CHEAT_EXEMPT = CVF_NOCHEAT | CVF_INIT | CVF_READONLY | CVF_ARCHIVE | CVF_USERINFO |
-                             CVF_SERVERINFO | CVF_NETWORKSYNC;
+const int CVF_CHEAT_EXEMPT =
+    CVF_NOCHEAT | CVF_INIT | CVF_READONLY | CVF_ARCHIVE | CVF_USERINFO | CVF_SERVERINFO | CVF_NETWORKSYNC;
 static_assert(CVF_CHEAT_EXEMPT == 0x3CE00, "cheat exemption mask");
 
 // Texts of 32 characters or more are not read as numbers.
@@ -83,7 +83,6 @@ void QuotableValue(const char* value, vxStr& out) {
 }
 
 }  // namespace
-
 
 vxCVarSystemLocal localCVarSystem;
 

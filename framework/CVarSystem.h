@@ -102,12 +102,12 @@ public:
            argCompletionFn valueCompletion = nullptr) {
         Init(name, value, flags, description, 1.0f, -1.0f, nullptr, valueCompletion);
     }
-    vxCVar(const char* name, const char* value, int flags, const char* description, float valueMin,
-           float valueMax, argCompletionFn valueCompletion = nullptr) {
+    vxCVar(const char* name, const char* value, int flags, const char* description, float valueMin, float valueMax,
+           argCompletionFn valueCompletion = nullptr) {
         Init(name, value, flags, description, valueMin, valueMax, nullptr, valueCompletion);
     }
-    vxCVar(const char* name, const char* value, int flags, const char* description,
-           const char** valueStrings, argCompletionFn valueCompletion = nullptr) {
+    vxCVar(const char* name, const char* value, int flags, const char* description, const char** valueStrings,
+           argCompletionFn valueCompletion = nullptr) {
         Init(name, value, flags, description, 1.0f, -1.0f, valueStrings, valueCompletion);
     }
     virtual ~vxCVar() {}
@@ -157,8 +157,8 @@ protected:
     vxCVar* next = nullptr;
 
 private:
-    void Init(const char* name, const char* value, int flags, const char* description, float valueMin,
-              float valueMax, const char** valueStrings, argCompletionFn valueCompletion);
+    void Init(const char* name, const char* value, int flags, const char* description, float valueMin, float valueMax,
+              const char** valueStrings, argCompletionFn valueCompletion);
 
     virtual void InternalSetString(const char*) {}
     virtual void InternalSetBool(bool) {}
@@ -185,9 +185,8 @@ private:
     friend class vxInternalCVar;
 };
 
-inline void vxCVar::Init(const char* name_, const char* value_, int flags_, const char* description_,
-                         float valueMin_, float valueMax_, const char** valueStrings_,
-                         argCompletionFn valueCompletion_) {
+inline void vxCVar::Init(const char* name_, const char* value_, int flags_, const char* description_, float valueMin_,
+                         float valueMax_, const char** valueStrings_, argCompletionFn valueCompletion_) {
     name = name_;
     value = value_;
     flags = flags_ | CVF_STATIC;
@@ -201,6 +200,5 @@ inline void vxCVar::Init(const char* name_, const char* value_, int flags_, cons
     internalVar = this;
     LinkOrRegister(this);
 }
-
 
 #endif

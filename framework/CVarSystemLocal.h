@@ -65,12 +65,8 @@ public:
     void Register(vxCVar* cvar) override;
     vxCVar* Find(const char* name) override { return FindInternal(name); }
 
-    void SetCVarString(const char* name, const char* value, int flags) override {
-        SetInternal(name, value, flags);
-    }
-    void SetCVarBool(const char* name, bool value, int flags) override {
-        SetInternal(name, value ? "1" : "0", flags);
-    }
+    void SetCVarString(const char* name, const char* value, int flags) override { SetInternal(name, value, flags); }
+    void SetCVarBool(const char* name, bool value, int flags) override { SetInternal(name, value ? "1" : "0", flags); }
     void SetCVarInteger(const char* name, int value, int flags) override {
         SetInternal(name, vxStr(value).c_str(), flags);
     }

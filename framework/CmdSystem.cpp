@@ -327,17 +327,10 @@ void vxCmdSystemLocal::TokenizeLine(const char* line, int length, int quotes, vx
 
 void vxCmdSystemLocal::BufferCommandText(cmdExecution_t exec, const char* text) {
     switch (exec) {
-        case EXEC_NOW:
-            ExecuteCommandText(text);
-            break;
-        case EXEC_INSERT:
-            InsertText(text);
-            break;
-        case EXEC_APPEND:
-            AppendText(text);
-            break;
-        default:
-            common->FatalError("vxCmdSystemLocal::BufferCommandText: bad exec type");
+        case EXEC_NOW: ExecuteCommandText(text); break;
+        case EXEC_INSERT: InsertText(text); break;
+        case EXEC_APPEND: AppendText(text); break;
+        default: common->FatalError("vxCmdSystemLocal::BufferCommandText: bad exec type");
     }
 }
 
@@ -355,8 +348,7 @@ void vxCmdSystemLocal::BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& a
             }
             break;
         }
-        default:
-            common->FatalError("vxCmdSystemLocal::BufferCommandArgs: bad exec type");
+        default: common->FatalError("vxCmdSystemLocal::BufferCommandArgs: bad exec type");
     }
 }
 
@@ -486,9 +478,10 @@ void vxCmdSystemLocal::ExecuteCommandBuffer() {
             continue;
         }
         if (executed == MAX_LINES_PER_EXECUTE) {
-            common->Printf("More than %d command lines in one frame, probably a command loop: the rest of the "
-                           "buffer was dropped\n",
-                           MAX_LINES_PER_EXECUTE);
+            common->Printf(
+                "More than %d command lines in one frame, probably a command loop: the rest of the "
+                "buffer was dropped\n",
+                MAX_LINES_PER_EXECUTE);
             DropBuffer();
             break;
         }
@@ -622,7 +615,8 @@ void vxCmdSystemLocal::ReleaseHeldCommands() {
     const int64_t base = textPosition + textLength;
     if (AppendText(held.text.c_str())) {
         for (int i = 0; i < held.tokenizedCmds.Num(); i++) {
-            tokenizedCmds.Append(vxTokenizedCmd{held.tokenizedCmds[i].args, base + held.tokenizedCmds[i].markerPosition});
+            tokenizedCmds.Append(
+                vxTokenizedCmd{held.tokenizedCmds[i].args, base + held.tokenizedCmds[i].markerPosition});
         }
     }
     heldCommands.RemoveIndex(heldCommands.Num() - 1);

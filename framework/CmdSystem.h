@@ -7,12 +7,12 @@ class vxFile;
 
 enum {
     CMDF_ALL = -1,
-    CMDF_CHEAT = 1 << 0,     // refused in multiplayer unless net_allowCheats is set
+    CMDF_CHEAT = 1 << 0,  // refused in multiplayer unless net_allowCheats is set
     CMDF_SYSTEM = 1 << 1,
     CMDF_RENDERER = 1 << 2,
     CMDF_SOUND = 1 << 3,
     CMDF_GAME = 1 << 4,
-    CMDF_TOOL = 1 << 5       // refused in multiplayer like a cheat
+    CMDF_TOOL = 1 << 5  // refused in multiplayer like a cheat
 };
 
 enum cmdExecution_t {

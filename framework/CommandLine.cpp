@@ -47,9 +47,10 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
         }
         if (!AppendWholeWord(commandLineLines[commandLineLineCount - 1], word)) {
             // A cut word would run a different command than the one asked for.
-            printf("WARNING: command line: \"%.32s...\" (%d characters) does not fit in a command of %d bytes, "
-                   "ignoring its line\n",
-                   word, static_cast<int>(strlen(word)), vxCmdArgs::MAX_COMMAND_STRING);
+            printf(
+                "WARNING: command line: \"%.32s...\" (%d characters) does not fit in a command of %d bytes, "
+                "ignoring its line\n",
+                word, static_cast<int>(strlen(word)), vxCmdArgs::MAX_COMMAND_STRING);
             commandLineLineCount--;
             droppingLine = true;
         }
@@ -60,8 +61,7 @@ void vxCommonLocal::StartupVariable(const char* match, bool once) {
     int i = 0;
     while (i < commandLineLineCount) {
         const vxCmdArgs& line = commandLineLines[i];
-        if (vxStr::Compare(line.Argv(0), "set") != 0 ||
-            (match && vxStr::CompareNoCase(line.Argv(1), match) != 0)) {
+        if (vxStr::Compare(line.Argv(0), "set") != 0 || (match && vxStr::CompareNoCase(line.Argv(1), match) != 0)) {
             i++;
             continue;
         }
@@ -136,7 +136,8 @@ bool vxCommonLocal::IsUsageWord(const char* arg) {
 }
 
 void vxCommonLocal::PrintUsage() {
-    printf(ENGINE_VERSION " - https://vorn3.example.org\n"
+    printf(ENGINE_VERSION
+           " - https://vorn3.example.org\n"
            "Commandline arguments:\n"
            "-h or --help: Show this help\n"
            "+<command> [command arguments]\n"

@@ -3,7 +3,6 @@
 // the language dictionary and the common console commands.
 #include "framework/CommonLocal.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +59,10 @@ static void ArgCompletion_TimestampPrints(const vxCmdArgs& args, void (*callback
 static const int COM_VAR = CVF_SYSTEM;
 
 vxCVar com_machineSpec("com_machineSpec", "-1", COM_VAR | CVF_INTEGER | CVF_ARCHIVE,
-                              "hardware classification, -1 = not detected, 0 = low quality, 1 = medium quality, "
-                              "2 = high quality, 3 = ultra quality");
-vxCVar com_timestampPrints("com_timestampPrints", "0", COM_VAR,
-                           "print time with each console print, 1 = msec, 2 = sec", 0, 2,
-                           ArgCompletion_TimestampPrints);
+                       "hardware classification, -1 = not detected, 0 = low quality, 1 = medium quality, "
+                       "2 = high quality, 3 = ultra quality");
+vxCVar com_timestampPrints("com_timestampPrints", "0", COM_VAR, "print time with each console print, 1 = msec, 2 = sec",
+                           0, 2, ArgCompletion_TimestampPrints);
 vxCVar com_enableDebuggerServer("com_enableDebuggerServer", "0", COM_VAR | CVF_BOOL,
                                 "toggle debugger server and try to connect to com_dbgClientAdr");
 vxCVar com_developer("developer", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT, "developer mode");
@@ -92,10 +90,8 @@ vxCVar com_showFPS("com_showFPS", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT | CVF_AR
                    "show frames rendered per second");
 vxCVar com_showMemoryUsage("com_showMemoryUsage", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
                            "show total and per frame memory usage");
-vxCVar com_showAsyncStats("com_showAsyncStats", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
-                          "show async network stats");
-vxCVar com_showSoundDecoders("com_showSoundDecoders", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
-                             "show sound decoders");
+vxCVar com_showAsyncStats("com_showAsyncStats", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT, "show async network stats");
+vxCVar com_showSoundDecoders("com_showSoundDecoders", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT, "show sound decoders");
 static vxCVar com_makingBuild("com_makingBuild", "0", COM_VAR | CVF_BOOL, "1 when making a build");
 static vxCVar com_updateLoadSize("com_updateLoadSize", "0", COM_VAR | CVF_BOOL | CVF_NOCHEAT,
                                  "update the load size after loading a map");
@@ -481,13 +477,13 @@ void vxCommonLocal::AddCommands() {
     cmdSystem->AddCommand("runReach", RunReachCommand, CMDF_TOOL, "calculates reachability for an AAS file",
                           ArgCompletion_MapFile);
     cmdSystem->AddCommand("roq", RoqCommand, CMDF_TOOL, "encodes a roq file");
-    cmdSystem->AddCommand("printMemInfo", vxCommonCommands::PrintMemInfo_f, CMDF_SYSTEM, "prints memory debugging data");
+    cmdSystem->AddCommand("printMemInfo", vxCommonCommands::PrintMemInfo_f, CMDF_SYSTEM,
+                          "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Mem_Dump_f, CMDF_SYSTEM | CMDF_CHEAT, "creates a memory dump");
     cmdSystem->AddCommand("memoryDumpCompressed", Mem_DumpCompressed_f, CMDF_SYSTEM | CMDF_CHEAT,
                           "creates a compressed memory dump");
     cmdSystem->AddCommand("showStringMemory", vxStr::ShowMemoryUsage, CMDF_SYSTEM, "shows memory used by strings");
-    cmdSystem->AddCommand("showDictMemory", vxDict::ShowMemoryUsage, CMDF_SYSTEM,
-                          "shows memory used by dictionaries");
+    cmdSystem->AddCommand("showDictMemory", vxDict::ShowMemoryUsage, CMDF_SYSTEM, "shows memory used by dictionaries");
     cmdSystem->AddCommand("listDictKeys", vxDict::ListKeys, CMDF_SYSTEM | CMDF_CHEAT,
                           "lists all keys used by dictionaries");
     cmdSystem->AddCommand("listDictValues", vxDict::ListValues, CMDF_SYSTEM | CMDF_CHEAT,

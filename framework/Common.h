@@ -23,10 +23,7 @@ enum {
 };
 
 // Types handed out by GetAdditionalFunction.
-enum {
-    FT_IsDemo = 1,
-    FT_IsDebugger = 2
-};
+enum { FT_IsDemo = 1, FT_IsDebugger = 2 };
 typedef bool (*additionalFunction_t)();
 
 // The engine's exception: Error throws it and the frame loop (or the start-up) catches it.

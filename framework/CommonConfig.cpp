@@ -70,7 +70,8 @@ struct machinePreset_t {
 };
 
 const machinePreset_t machinePresets[] = {
-    {"image_filter", PRESET_TEXT,
+    {"image_filter",
+     PRESET_TEXT,
      {"GL_LINEAR_MIPMAP_LINEAR", "GL_LINEAR_MIPMAP_LINEAR", "GL_LINEAR_MIPMAP_LINEAR", "GL_LINEAR_MIPMAP_LINEAR"}},
     {"image_anisotropy", PRESET_INT, {"0", "1", "8", "8"}},
     {"image_lodbias", PRESET_INT, {"0", "0", "0", "0"}},
@@ -109,15 +110,9 @@ void vxCommonLocal::SetMachineSpec() {
             continue;
         }
         switch (preset.kind) {
-            case PRESET_TEXT:
-                cvarSystem->SetCVarString(preset.name, value, CVF_ARCHIVE);
-                break;
-            case PRESET_INT:
-                cvarSystem->SetCVarInteger(preset.name, atoi(value), CVF_ARCHIVE);
-                break;
-            case PRESET_BOOL:
-                cvarSystem->SetCVarBool(preset.name, value[0] == '1', CVF_ARCHIVE);
-                break;
+            case PRESET_TEXT: cvarSystem->SetCVarString(preset.name, value, CVF_ARCHIVE); break;
+            case PRESET_INT: cvarSystem->SetCVarInteger(preset.name, atoi(value), CVF_ARCHIVE); break;
+            case PRESET_BOOL: cvarSystem->SetCVarBool(preset.name, value[0] == '1', CVF_ARCHIVE); break;
         }
     }
 }

@@ -73,14 +73,9 @@ void vxCommonLocal::SingleAsyncTic() {
     }
     switch (com_asyncSound.GetInteger()) {
         case 1:
-        case 2:
-            soundSystem->AsyncUpdate(t);
-            break;
-        case 3:
-            soundSystem->AsyncUpdateWrite(t);
-            break;
-        default:
-            break;
+        case 2: soundSystem->AsyncUpdate(t); break;
+        case 3: soundSystem->AsyncUpdateWrite(t); break;
+        default: break;
     }
     com_ticNumber++;
     Sys_LeaveCriticalSection(0);

@@ -15,11 +15,7 @@
 class vxCVar;
 
 // Error states.
-enum {
-    ERP_NONE = 0,
-    ERP_FATAL = 1,
-    ERP_DROP = 2
-};
+enum { ERP_NONE = 0, ERP_FATAL = 1, ERP_DROP = 2 };
 
 const int MAX_PRINT_MSG = 4096;
 const int MAX_CONSOLE_LINES = 32;

@@ -135,7 +135,8 @@ void vxCommonLocal::PrintWarningText(const char* text) {
     Printf(WARNING_COLOR "WARNING: %s\n", warning.c_str());
     std::lock_guard<std::recursive_mutex> lock(printLock);
     for (int i = 0; i < warningList.Num(); i++) {
-        if (warningList[i].Length() == warning.Length() && vxStr::Compare(warningList[i].c_str(), warning.c_str()) == 0) {
+        if (warningList[i].Length() == warning.Length() &&
+            vxStr::Compare(warningList[i].c_str(), warning.c_str()) == 0) {
             return;
         }
     }
@@ -354,12 +355,8 @@ bool vxCommonLocal::GetAdditionalFunction(int type, additionalFunction_t* functi
         return false;
     }
     switch (type) {
-        case FT_IsDemo:
-            *function = AnswerFalse;
-            return true;
-        case FT_IsDebugger:
-            *function = IsDebuggerActive;
-            return true;
+        case FT_IsDemo: *function = AnswerFalse; return true;
+        case FT_IsDebugger: *function = IsDebuggerActive; return true;
         default:
             *function = nullptr;
             Warning("vxCommonLocal::GetAdditionalFunction: unknown type %d", type);

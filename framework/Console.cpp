@@ -169,20 +169,12 @@ void vxConsoleLocal::Print(const char* text) {
             }
         }
         switch (*c) {
-        case '\n':
-            LineFeed();
-            break;
-        case '\r':
-            column = 0;
-            break;
-        case '\t':
-            do {
-                PutCell(color, ' ');
-            } while (column & 3);
-            break;
-        default:
-            PutCell(color, *c);
-            break;
+            case '\n': LineFeed(); break;
+            case '\r': column = 0; break;
+            case '\t': do { PutCell(color, ' ');
+                } while (column & 3);
+                break;
+            default: PutCell(color, *c); break;
         }
     }
     StampNotifyTime();

@@ -208,8 +208,8 @@ void vxConsoleLocal::DrawInputLine() {
         renderSystem->SetColor4(0.8f, 0.2f, 0.2f, 0.45f);
         renderSystem->DrawStretchPic(static_cast<float>(2 * SMALLCHAR_WIDTH + completionLength * SMALLCHAR_WIDTH),
                                      static_cast<float>(visibleHeight - 30),
-                                     static_cast<float>((length - completionLength) * SMALLCHAR_WIDTH), 14, 0, 0,
-                                     0, 0, whiteMaterial);
+                                     static_cast<float>((length - completionLength) * SMALLCHAR_WIDTH), 14, 0, 0, 0, 0,
+                                     whiteMaterial);
     }
     renderSystem->SetColor(*vxStr::ColorForIndex(CYAN_INDEX));
     renderSystem->DrawSmallChar(SMALLCHAR_WIDTH, visibleHeight - 32, ']', charSetMaterial);
@@ -280,8 +280,8 @@ float vxConsoleLocal::DrawMemoryLines(float y) {
     Mem_GetStats(totals);
     Mem_GetFrameStats(allocs, frees);
     DrawRightText(y, "total allocated memory: %4d, %4dkB", totals.count, totals.total >> 10);
-    DrawRightText(y, "frame alloc: %4d, %4dkB  frame free: %4d, %4dkB", allocs.count, allocs.total >> 10,
-                  frees.count, frees.total >> 10);
+    DrawRightText(y, "frame alloc: %4d, %4dkB  frame free: %4d, %4dkB", allocs.count, allocs.total >> 10, frees.count,
+                  frees.total >> 10);
     Mem_ClearFrameStats();
     return y;
 }
@@ -297,9 +297,8 @@ float vxConsoleLocal::DrawNetworkLines(float y) {
             const int outRate = server.GetClientOutgoingRate(i);
             const int inRate = server.GetClientIncomingRate(i);
             if (outRate != -1 && inRate != -1) {
-                DrawRightText(y, "client %d: out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)", i,
-                              outRate, server.GetClientOutgoingCompression(i), inRate,
-                              server.GetClientIncomingCompression(i));
+                DrawRightText(y, "client %d: out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)", i, outRate,
+                              server.GetClientOutgoingCompression(i), inRate, server.GetClientIncomingCompression(i));
             }
         }
         vxStr msg;
@@ -312,8 +311,8 @@ float vxConsoleLocal::DrawNetworkLines(float y) {
             DrawRightText(y, "out rate = %d B/s (% -2.1f%%), in rate = %d B/s (% -2.1f%%)", outRate,
                           client.GetOutgoingCompression(), inRate, client.GetIncomingCompression());
         }
-        DrawRightText(y, "packet loss = %d%%, client prediction = %d", vxMath::FloatToIntSat(client.GetIncomingPacketLoss()),
-                      client.GetPrediction());
+        DrawRightText(y, "packet loss = %d%%, client prediction = %d",
+                      vxMath::FloatToIntSat(client.GetIncomingPacketLoss()), client.GetPrediction());
         DrawRightText(y, "predicted frames: %d", client.GetPredictedFrames());
     }
     return y;

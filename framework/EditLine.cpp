@@ -294,64 +294,61 @@ void vxEditLine::KeyDownEvent(int key) {
 void vxEditLine::HandleCtrlLetter(int letter) {
     const int length = static_cast<int>(strlen(buffer));
     switch (letter) {
-    case 'v':
-        ClearAutoComplete();
-        Paste();
-        break;
-    case 'c':
-        if (length > 0) {
-            Sys_SetClipboardData(buffer);
-        }
-        break;
-    case 'd':
-        DeleteRange(cursor, WordEndAfter(buffer, length, cursor), true);
-        break;
-    case 'k':
-        if (cursor < length) {
-            DeleteRange(cursor, length, true);
-        }
-        break;
-    case 't':
-        if (cursor > 0 && cursor < length) {
-            const char before = buffer[cursor - 1];
-            buffer[cursor - 1] = buffer[cursor];
-            buffer[cursor] = before;
-            cursor++;
-            ScrollToCursor();
-            completion.completionLength = 0;
-            completion.completionValid = false;
-        }
-        break;
-    case 'u':
-        if (cursor > 0) {
-            DeleteRange(0, cursor, true);
-            cursor = 0;
-            scroll = 0;
-        }
-        break;
-    case 'w':
-        if (cursor > 0) {
-            const int start = WordStartBefore(cursor);
-            DeleteRange(start, cursor, true);
-            cursor = start;
-            if (cursor < scroll) {
-                scroll = cursor;
+        case 'v':
+            ClearAutoComplete();
+            Paste();
+            break;
+        case 'c':
+            if (length > 0) {
+                Sys_SetClipboardData(buffer);
             }
-        }
-        break;
-    case 'x':
-        if (length > 0) {
-            Sys_SetClipboardData(buffer);
-            Clear();
-        }
-        break;
-    case 'z':
-        if (length > 0) {
-            Clear();
-        }
-        break;
-    default:
-        break;
+            break;
+        case 'd': DeleteRange(cursor, WordEndAfter(buffer, length, cursor), true); break;
+        case 'k':
+            if (cursor < length) {
+                DeleteRange(cursor, length, true);
+            }
+            break;
+        case 't':
+            if (cursor > 0 && cursor < length) {
+                const char before = buffer[cursor - 1];
+                buffer[cursor - 1] = buffer[cursor];
+                buffer[cursor] = before;
+                cursor++;
+                ScrollToCursor();
+                completion.completionLength = 0;
+                completion.completionValid = false;
+            }
+            break;
+        case 'u':
+            if (cursor > 0) {
+                DeleteRange(0, cursor, true);
+                cursor = 0;
+                scroll = 0;
+            }
+            break;
+        case 'w':
+            if (cursor > 0) {
+                const int start = WordStartBefore(cursor);
+                DeleteRange(start, cursor, true);
+                cursor = start;
+                if (cursor < scroll) {
+                    scroll = cursor;
+                }
+            }
+            break;
+        case 'x':
+            if (length > 0) {
+                Sys_SetClipboardData(buffer);
+                Clear();
+            }
+            break;
+        case 'z':
+            if (length > 0) {
+                Clear();
+            }
+            break;
+        default: break;
     }
 }
 

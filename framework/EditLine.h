@@ -11,13 +11,13 @@ const int MAX_EDIT_LINE = 256;
 // The completion state of one line. While completion callbacks run it is copied into one
 // process-wide block that the callbacks read and write, so only one line completes at a time.
 struct vxEditCompletion {
-    bool completionValid;               // several matches: the next Tab shows the next one
-    int completionLength;               // text length right after the completion; 0 when none pending
-    char completionText[MAX_EDIT_LINE]; // the text being completed
-    char currentMatch[MAX_EDIT_LINE];   // the match shown, or the common prefix while counting
+    bool completionValid;                // several matches: the next Tab shows the next one
+    int completionLength;                // text length right after the completion; 0 when none pending
+    char completionText[MAX_EDIT_LINE];  // the text being completed
+    char currentMatch[MAX_EDIT_LINE];    // the match shown, or the common prefix while counting
     int matchCount;
-    int matchIndex;                     // the match shown while cycling
-    int findMatchIndex;                 // running count while looking for match matchIndex
+    int matchIndex;      // the match shown while cycling
+    int findMatchIndex;  // running count while looking for match matchIndex
 };
 
 class vxEditLine {

@@ -22,10 +22,9 @@ struct glimpParms_t {
 // The renderer owns the GL configuration; window start-up fills its pixel format and size.
 #include "renderer/GLConfig.h"  // glconfig_t, glConfig
 
-
 // GLimp_GrabInput flags.
 enum {
-    GRAB_WINDOW = 1,          // confine the mouse to the window
+    GRAB_WINDOW = 1,  // confine the mouse to the window
     GRAB_HIDE_CURSOR = 2,
     GRAB_RELATIVE_MOUSE = 4
 };

@@ -19,19 +19,14 @@ struct sysThreadInfo;
 
 // Path kinds of Sys_GetPath.
 enum {
-    PATH_BASE = 0,    // the folder that holds "base"
+    PATH_BASE = 0,  // the folder that holds "base"
     PATH_CONFIG = 1,
     PATH_SAVE = 2,
     PATH_EXE = 3
 };
 
 // Path types of Sys_GetPathType.
-enum {
-    PATHTYPE_NONE = 0,
-    PATHTYPE_FILE = 1,
-    PATHTYPE_FOLDER = 2,
-    PATHTYPE_OTHER = 3
-};
+enum { PATHTYPE_NONE = 0, PATHTYPE_FILE = 1, PATHTYPE_FOLDER = 2, PATHTYPE_OTHER = 3 };
 
 // Absolute path of the executable, empty when it could not be resolved; written by main.
 extern char executablePath[1024];

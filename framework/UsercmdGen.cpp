@@ -73,101 +73,99 @@ struct userCmdString_t {
 };
 
 // Matched without regard to case.
-const userCmdString_t userCmdStrings[] = {
-    {"_moveUp", UB_UP},
-    {"_moveDown", UB_DOWN},
-    {"_left", UB_LEFT},
-    {"_right", UB_RIGHT},
-    {"_forward", UB_FORWARD},
-    {"_back", UB_BACK},
-    {"_lookUp", UB_LOOKUP},
-    {"_lookDown", UB_LOOKDOWN},
-    {"_strafe", UB_STRAFE},
-    {"_moveLeft", UB_MOVELEFT},
-    {"_moveRight", UB_MOVERIGHT},
+const userCmdString_t userCmdStrings[] = {{"_moveUp", UB_UP},
+                                          {"_moveDown", UB_DOWN},
+                                          {"_left", UB_LEFT},
+                                          {"_right", UB_RIGHT},
+                                          {"_forward", UB_FORWARD},
+                                          {"_back", UB_BACK},
+                                          {"_lookUp", UB_LOOKUP},
+                                          {"_lookDown", UB_LOOKDOWN},
+                                          {"_strafe", UB_STRAFE},
+                                          {"_moveLeft", UB_MOVELEFT},
+                                          {"_moveRight", UB_MOVERIGHT},
 
-    {"_attack", UB_ATTACK},
-    {"_speed", UB_SPEED},
-    {"_zoom", UB_ZOOM},
-    {"_showScores", UB_SHOWSCORES},
-    {"_mlook", UB_MLOOK},
+                                          {"_attack", UB_ATTACK},
+                                          {"_speed", UB_SPEED},
+                                          {"_zoom", UB_ZOOM},
+                                          {"_showScores", UB_SHOWSCORES},
+                                          {"_mlook", UB_MLOOK},
 
-    {"_button0", UB_BUTTON0},
-    {"_button1", UB_BUTTON1},
-    {"_button2", UB_BUTTON2},
-    {"_button3", UB_BUTTON3},
-    {"_button4", UB_BUTTON4},
-    {"_button5", UB_BUTTON5},
-    {"_button6", UB_BUTTON6},
-    {"_button7", UB_BUTTON7},
+                                          {"_button0", UB_BUTTON0},
+                                          {"_button1", UB_BUTTON1},
+                                          {"_button2", UB_BUTTON2},
+                                          {"_button3", UB_BUTTON3},
+                                          {"_button4", UB_BUTTON4},
+                                          {"_button5", UB_BUTTON5},
+                                          {"_button6", UB_BUTTON6},
+                                          {"_button7", UB_BUTTON7},
 
-    {"_impulse0", UB_IMPULSE0},
-    {"_impulse1", UB_IMPULSE0 + 1},
-    {"_impulse2", UB_IMPULSE0 + 2},
-    {"_impulse3", UB_IMPULSE0 + 3},
-    {"_impulse4", UB_IMPULSE0 + 4},
-    {"_impulse5", UB_IMPULSE0 + 5},
-    {"_impulse6", UB_IMPULSE0 + 6},
-    {"_impulse7", UB_IMPULSE0 + 7},
-    {"_impulse8", UB_IMPULSE0 + 8},
-    {"_impulse9", UB_IMPULSE0 + 9},
-    {"_impulse10", UB_IMPULSE0 + 10},
-    {"_impulse11", UB_IMPULSE0 + 11},
-    {"_impulse12", UB_IMPULSE0 + 12},
-    {"_impulse13", UB_IMPULSE0 + 13},
-    {"_impulse14", UB_IMPULSE0 + 14},
-    {"_impulse15", UB_IMPULSE0 + 15},
-    {"_impulse16", UB_IMPULSE0 + 16},
-    {"_impulse17", UB_IMPULSE0 + 17},
-    {"_impulse18", UB_IMPULSE0 + 18},
-    {"_impulse19", UB_IMPULSE0 + 19},
-    {"_impulse20", UB_IMPULSE0 + 20},
-    {"_impulse21", UB_IMPULSE0 + 21},
-    {"_impulse22", UB_IMPULSE0 + 22},
-    {"_impulse23", UB_IMPULSE0 + 23},
-    {"_impulse24", UB_IMPULSE0 + 24},
-    {"_impulse25", UB_IMPULSE0 + 25},
-    {"_impulse26", UB_IMPULSE0 + 26},
-    {"_impulse27", UB_IMPULSE0 + 27},
-    {"_impulse28", UB_IMPULSE0 + 28},
-    {"_impulse29", UB_IMPULSE0 + 29},
-    {"_impulse30", UB_IMPULSE0 + 30},
-    {"_impulse31", UB_IMPULSE0 + 31},
-    {"_impulse32", UB_IMPULSE0 + 32},
-    {"_impulse33", UB_IMPULSE0 + 33},
-    {"_impulse34", UB_IMPULSE0 + 34},
-    {"_impulse35", UB_IMPULSE0 + 35},
-    {"_impulse36", UB_IMPULSE0 + 36},
-    {"_impulse37", UB_IMPULSE0 + 37},
-    {"_impulse38", UB_IMPULSE0 + 38},
-    {"_impulse39", UB_IMPULSE0 + 39},
-    {"_impulse40", UB_IMPULSE0 + 40},
-    {"_impulse41", UB_IMPULSE0 + 41},
-    {"_impulse42", UB_IMPULSE0 + 42},
-    {"_impulse43", UB_IMPULSE0 + 43},
-    {"_impulse44", UB_IMPULSE0 + 44},
-    {"_impulse45", UB_IMPULSE0 + 45},
-    {"_impulse46", UB_IMPULSE0 + 46},
-    {"_impulse47", UB_IMPULSE0 + 47},
-    {"_impulse48", UB_IMPULSE0 + 48},
-    {"_impulse49", UB_IMPULSE0 + 49},
-    {"_impulse50", UB_IMPULSE0 + 50},
-    {"_impulse51", UB_IMPULSE0 + 51},
-    {"_impulse52", UB_IMPULSE0 + 52},
-    {"_impulse53", UB_IMPULSE0 + 53},
-    {"_impulse54", UB_IMPULSE0 + 54},
-    {"_impulse55", UB_IMPULSE0 + 55},
-    {"_impulse56", UB_IMPULSE0 + 56},
-    {"_impulse57", UB_IMPULSE0 + 57},
-    {"_impulse58", UB_IMPULSE0 + 58},
-    {"_impulse59", UB_IMPULSE0 + 59},
-    {"_impulse60", UB_IMPULSE0 + 60},
-    {"_impulse61", UB_IMPULSE0 + 61},
-    {"_impulse62", UB_IMPULSE0 + 62},
-    {"_impulse63", UB_IMPULSE0 + 63},
+                                          {"_impulse0", UB_IMPULSE0},
+                                          {"_impulse1", UB_IMPULSE0 + 1},
+                                          {"_impulse2", UB_IMPULSE0 + 2},
+                                          {"_impulse3", UB_IMPULSE0 + 3},
+                                          {"_impulse4", UB_IMPULSE0 + 4},
+                                          {"_impulse5", UB_IMPULSE0 + 5},
+                                          {"_impulse6", UB_IMPULSE0 + 6},
+                                          {"_impulse7", UB_IMPULSE0 + 7},
+                                          {"_impulse8", UB_IMPULSE0 + 8},
+                                          {"_impulse9", UB_IMPULSE0 + 9},
+                                          {"_impulse10", UB_IMPULSE0 + 10},
+                                          {"_impulse11", UB_IMPULSE0 + 11},
+                                          {"_impulse12", UB_IMPULSE0 + 12},
+                                          {"_impulse13", UB_IMPULSE0 + 13},
+                                          {"_impulse14", UB_IMPULSE0 + 14},
+                                          {"_impulse15", UB_IMPULSE0 + 15},
+                                          {"_impulse16", UB_IMPULSE0 + 16},
+                                          {"_impulse17", UB_IMPULSE0 + 17},
+                                          {"_impulse18", UB_IMPULSE0 + 18},
+                                          {"_impulse19", UB_IMPULSE0 + 19},
+                                          {"_impulse20", UB_IMPULSE0 + 20},
+                                          {"_impulse21", UB_IMPULSE0 + 21},
+                                          {"_impulse22", UB_IMPULSE0 + 22},
+                                          {"_impulse23", UB_IMPULSE0 + 23},
+                                          {"_impulse24", UB_IMPULSE0 + 24},
+                                          {"_impulse25", UB_IMPULSE0 + 25},
+                                          {"_impulse26", UB_IMPULSE0 + 26},
+                                          {"_impulse27", UB_IMPULSE0 + 27},
+                                          {"_impulse28", UB_IMPULSE0 + 28},
+                                          {"_impulse29", UB_IMPULSE0 + 29},
+                                          {"_impulse30", UB_IMPULSE0 + 30},
+                                          {"_impulse31", UB_IMPULSE0 + 31},
+                                          {"_impulse32", UB_IMPULSE0 + 32},
+                                          {"_impulse33", UB_IMPULSE0 + 33},
+                                          {"_impulse34", UB_IMPULSE0 + 34},
+                                          {"_impulse35", UB_IMPULSE0 + 35},
+                                          {"_impulse36", UB_IMPULSE0 + 36},
+                                          {"_impulse37", UB_IMPULSE0 + 37},
+                                          {"_impulse38", UB_IMPULSE0 + 38},
+                                          {"_impulse39", UB_IMPULSE0 + 39},
+                                          {"_impulse40", UB_IMPULSE0 + 40},
+                                          {"_impulse41", UB_IMPULSE0 + 41},
+                                          {"_impulse42", UB_IMPULSE0 + 42},
+                                          {"_impulse43", UB_IMPULSE0 + 43},
+                                          {"_impulse44", UB_IMPULSE0 + 44},
+                                          {"_impulse45", UB_IMPULSE0 + 45},
+                                          {"_impulse46", UB_IMPULSE0 + 46},
+                                          {"_impulse47", UB_IMPULSE0 + 47},
+                                          {"_impulse48", UB_IMPULSE0 + 48},
+                                          {"_impulse49", UB_IMPULSE0 + 49},
+                                          {"_impulse50", UB_IMPULSE0 + 50},
+                                          {"_impulse51", UB_IMPULSE0 + 51},
+                                          {"_impulse52", UB_IMPULSE0 + 52},
+                                          {"_impulse53", UB_IMPULSE0 + 53},
+                                          {"_impulse54", UB_IMPULSE0 + 54},
+                                          {"_impulse55", UB_IMPULSE0 + 55},
+                                          {"_impulse56", UB_IMPULSE0 + 56},
+                                          {"_impulse57", UB_IMPULSE0 + 57},
+                                          {"_impulse58", UB_IMPULSE0 + 58},
+                                          {"_impulse59", UB_IMPULSE0 + 59},
+                                          {"_impulse60", UB_IMPULSE0 + 60},
+                                          {"_impulse61", UB_IMPULSE0 + 61},
+                                          {"_impulse62", UB_IMPULSE0 + 62},
+                                          {"_impulse63", UB_IMPULSE0 + 63},
 
-    {nullptr, UB_NONE}
-};
+                                          {nullptr, UB_NONE}};
 const int NUM_BUTTON_ROWS = static_cast<int>(sizeof(userCmdStrings) / sizeof(userCmdStrings[0])) - 1;
 static_assert(sizeof(userCmdStrings) / sizeof(userCmdStrings[0]) == 89, "88 rows and the end row");
 
@@ -188,16 +186,15 @@ void ArgCompletion_MouseSamples(const vxCmdArgs& args, void (*callback)(const ch
 const int USERCMD_CVAR = CVF_SYSTEM | CVF_STATIC;
 const int USERCMD_ARCHIVE = USERCMD_CVAR | CVF_ARCHIVE;
 
-vxCVar in_alwaysRun("in_alwaysRun", "0", USERCMD_ARCHIVE | CVF_BOOL,
-                    "always run (reverse _speed button) - only in MP");
+vxCVar in_alwaysRun("in_alwaysRun", "0", USERCMD_ARCHIVE | CVF_BOOL, "always run (reverse _speed button) - only in MP");
 vxCVar in_anglespeedkey("in_anglespeedkey", "2.5", USERCMD_ARCHIVE | CVF_FLOAT,
                         "angle change scale when holding down _speed button");
 vxCVar in_yawspeed("in_yawspeed", "140", USERCMD_ARCHIVE | CVF_FLOAT,
                    "yaw change speed when holding down _left or _right button");
 vxCVar in_pitchspeed("in_pitchspeed", "140", USERCMD_ARCHIVE | CVF_FLOAT,
                      "pitch change speed when holding down look _lookUp or _lookDown button");
-vxCVar m_smooth("m_smooth", "8", USERCMD_ARCHIVE | CVF_INTEGER, "number of samples blended for mouse viewing", 1,
-                8, ArgCompletion_MouseSamples);
+vxCVar m_smooth("m_smooth", "8", USERCMD_ARCHIVE | CVF_INTEGER, "number of samples blended for mouse viewing", 1, 8,
+                ArgCompletion_MouseSamples);
 vxCVar m_strafeSmooth("m_strafeSmooth", "8", USERCMD_ARCHIVE | CVF_INTEGER,
                       "number of samples blended for mouse moving", 1, 8, ArgCompletion_MouseSamples);
 vxCVar sensitivity("sensitivity", "7.5", USERCMD_ARCHIVE | CVF_FLOAT, "mouse view sensitivity");
@@ -338,9 +335,7 @@ void vxUsercmdGenLocal::Clear() {
     mouseDown = false;
 }
 
-void vxUsercmdGenLocal::ClearAngles() {
-    viewAngles[0] = viewAngles[1] = viewAngles[2] = 0.0f;
-}
+void vxUsercmdGenLocal::ClearAngles() { viewAngles[0] = viewAngles[1] = viewAngles[2] = 0.0f; }
 
 void vxUsercmdGenLocal::InhibitUsercmd(int reason, bool inhibit) {
     if (reason < 0 || reason > 31) {
@@ -637,8 +632,7 @@ void vxUsercmdGenLocal::MouseMove() {
         viewY *= sensitivity.GetFloat();
     }
     if (m_showMouseRate.GetBool()) {
-        Sys_DebugPrintf("[%3i %3i  = %5.1f %5.1f = %5.1f %5.1f] ", mouseDx, mouseDy, viewX, viewY, strafeX,
-                        strafeY);
+        Sys_DebugPrintf("[%3i %3i  = %5.1f %5.1f = %5.1f %5.1f] ", mouseDx, mouseDy, viewX, viewY, strafeX, strafeY);
     }
     mouseDx = 0;
     mouseDy = 0;

@@ -6,19 +6,11 @@
 #include <cstdint>
 
 // Button bits of vxUsercmd::buttons; 0x20, 0x40 and 0x80 are "_button5" to "_button7".
-enum {
-    UCB_ATTACK = 1 << 0,
-    UCB_RUN = 1 << 1,
-    UCB_ZOOM = 1 << 2,
-    UCB_SCORES = 1 << 3,
-    UCB_MOUSELOOK = 1 << 4
-};
+enum { UCB_ATTACK = 1 << 0, UCB_RUN = 1 << 1, UCB_ZOOM = 1 << 2, UCB_SCORES = 1 << 3, UCB_MOUSELOOK = 1 << 4 };
 
 // Bits of vxUsercmd::flags. The sequence bit flips with every new impulse, so a repeated
 // impulse number still reads as new.
-enum {
-    UCF_IMPULSE_SEQUENCE = 1 << 0
-};
+enum { UCF_IMPULSE_SEQUENCE = 1 << 0 };
 
 // One client's input for one tic. Save games and the network store these fields in this order
 // and with these widths.
@@ -31,12 +23,12 @@ public:
     int8_t forwardMove;
     int8_t rightMove;
     int8_t upMove;
-    int16_t angles[3];       // pitch, yaw, roll in 65536ths of a turn
-    int16_t mouseX;          // low 16 bits of the running total
+    int16_t angles[3];  // pitch, yaw, roll in 65536ths of a turn
+    int16_t mouseX;     // low 16 bits of the running total
     int16_t mouseY;
     int8_t impulse;
-    uint8_t flags;           // UCF_* bits
-    int32_t sequence;        // the tic the command was made for
+    uint8_t flags;     // UCF_* bits
+    int32_t sequence;  // the tic the command was made for
 
     // Converts angles and sequence between host order and little-endian.
     void ByteSwap();

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxAddonInfo* info = vxFileSystemLocal::ParseAddonDef(text.c_str(), static_cast<int>(size));
     if (info) {
         for (int i = 0; i < info->mapDecls.Num(); i++) {
-            if (!info->mapDecls[i]->FindKey("path")) abort();
+            if (!info->mapDecls[i]->FindKey("path"))
+                abort();
         }
         delete info;
     }

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const size_t baseSize = (data[0] * (size - 1)) / 255;
     vxBitMsg base;
     base.Init(data + 1, static_cast<int>(baseSize));

@@ -1,6 +1,6 @@
 // libFuzzer target for one stream decoder, chosen at build time by VX_FUZZ_CODER (the factory
-// of the coder; VX_FUZZ_SAME_SPLITS for the run-length coders). The first byte picks the mode and word length, the next four seed the
-// Write and Read splits:
+// of the coder; VX_FUZZ_SAME_SPLITS for the run-length coders). The first byte picks the mode and word length, the next
+// four seed the Write and Read splits:
 // - decode: the rest is a compressed stream, read into a bounded buffer in pieces; nothing
 //   may read or write outside a buffer, hang, or allocate without bound;
 // - round trip: the rest is data, compressed in pieces, read back in other pieces (the same
@@ -32,7 +32,7 @@ struct Pieces {
     int Next(int left) {
         state = state * 1664525u + 1013904223u;
         const int size = (state >> 24) % 8 == 0 ? 1 + static_cast<int>((state >> 8) % 70000)
-                                                 : 1 + static_cast<int>((state >> 8) % 600);
+                                                : 1 + static_cast<int>((state >> 8) % 600);
         return size < left ? size : left;
     }
 };
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     const bool roundTrip = data[0] & 1;
     const int wordLength = (data[0] & 2) ? 3 : 8;
-    Pieces pieces{static_cast<uint32_t>(data[1] | (data[2] << 8) | (data[3] << 16)) ^ (static_cast<uint32_t>(data[4]) << 24)};
+    Pieces pieces{static_cast<uint32_t>(data[1] | (data[2] << 8) | (data[3] << 16)) ^
+                  (static_cast<uint32_t>(data[4]) << 24)};
     if (roundTrip) {
         RoundTrip(data + 5, size - 5, wordLength, pieces, VX_FUZZ_SAME_SPLITS != 0);
     } else {

@@ -33,10 +33,13 @@ public:
         return list;
     }
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp) *timestamp = 1;
+        if (timestamp)
+            *timestamp = 1;
         if (strcmp(relativePath, "materials/fuzz.mtr") != 0) {
-            if (buffer) *buffer = nullptr;
-            if (timestamp) *timestamp = -1;
+            if (buffer)
+                *buffer = nullptr;
+            if (timestamp)
+                *timestamp = -1;
             return -1;
         }
         if (buffer) {

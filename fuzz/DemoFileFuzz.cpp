@@ -61,18 +61,10 @@ void ReadRecords(vxDemoFile& demo) {
             return;
         }
         switch (kind & 3) {
-            case 0:
-                demo.ReadHashString();
-                break;
-            case 1:
-                demo.ReadDict(dict);
-                break;
-            case 2:
-                demo.ReadString(text);
-                break;
-            default:
-                demo.Read(values, sizeof(values));
-                break;
+            case 0: demo.ReadHashString(); break;
+            case 1: demo.ReadDict(dict); break;
+            case 2: demo.ReadString(text); break;
+            default: demo.Read(values, sizeof(values)); break;
         }
     }
 }

@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stored.MakeReadOnly();
     vxDict again;
     again.ReadFromFileHandle(&stored);
-    if (again.GetNumKeyVals() != dict.GetNumKeyVals()) abort();
+    if (again.GetNumKeyVals() != dict.GetNumKeyVals())
+        abort();
     for (int i = 0; i < dict.GetNumKeyVals(); i++) {
-        if (vxStr::Compare(dict.GetKeyVal(i)->GetValue().c_str(), again.GetString(dict.GetKeyVal(i)->GetKey().c_str())) != 0) {
+        if (vxStr::Compare(dict.GetKeyVal(i)->GetValue().c_str(),
+                           again.GetString(dict.GetKeyVal(i)->GetKey().c_str())) != 0) {
             abort();
         }
     }

@@ -19,7 +19,7 @@
 
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
-vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
+vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
 
 namespace {
 
@@ -69,9 +69,9 @@ public:
 };
 
 CLASS_DECLARATION(vxClass, vxSaveTest)
-    EVENT(EV_SaveAll, vxSaveTest::Event_All)
-    EVENT(EV_SaveNone, vxSaveTest::Event_None)
-    EVENT(EV_ImmediateRemove, vxSaveTest::Event_KeepObject)
+EVENT(EV_SaveAll, vxSaveTest::Event_All)
+EVENT(EV_SaveNone, vxSaveTest::Event_None)
+EVENT(EV_ImmediateRemove, vxSaveTest::Event_KeepObject)
 END_CLASS
 
 vxFuzzGame fuzzGame;

@@ -22,10 +22,13 @@ public:
     std::map<std::string, std::string> files;
 
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp) *timestamp = 0;
-        if (buffer) *buffer = nullptr;
+        if (timestamp)
+            *timestamp = 0;
+        if (buffer)
+            *buffer = nullptr;
         auto it = files.find(relativePath);
-        if (it == files.end()) return -1;
+        if (it == files.end())
+            return -1;
         if (buffer) {
             char* block = new char[it->second.size() + 1];
             memcpy(block, it->second.data(), it->second.size());
@@ -37,7 +40,8 @@ public:
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
     vxFile* OpenFileReadDefault(const char* relativePath, bool, const char*) override {
         auto it = files.find(relativePath);
-        if (it == files.end()) return nullptr;
+        if (it == files.end())
+            return nullptr;
         // A const buffer: the constructor for caller data to read.
         const char* text = it->second.c_str();
         return new vxFile_Memory(relativePath, text, static_cast<int>(it->second.size()));

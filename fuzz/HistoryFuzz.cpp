@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxConsoleLocal second;
     second.LoadHistory();
     second.SaveHistory();
-    if (files.files["consolehistory.dat"] != saved) abort();
+    if (files.files["consolehistory.dat"] != saved)
+        abort();
     testCommon.Reset();
     return 0;
 }

@@ -22,9 +22,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     size_t eventBytes = static_cast<size_t>(data[0] | (data[1] << 8));
-    if (eventBytes > size - 2) eventBytes = size - 2;
+    if (eventBytes > size - 2)
+        eventBytes = size - 2;
     const char* text = reinterpret_cast<const char*>(data + 2);
     files.files["journal.dat"].assign(text, eventBytes);
     files.files["journaldata.dat"].assign(text + eventBytes, size - 2 - eventBytes);
@@ -39,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         for (int record = 0; record < 64; record++) {
             void* buffer = nullptr;
-            if (eventLoop->ReadJournalData("fuzz.cfg", &buffer) < 0) break;
+            if (eventLoop->ReadJournalData("fuzz.cfg", &buffer) < 0)
+                break;
             Mem_Free(buffer);
         }
     } catch (const vxTestError&) {

@@ -49,7 +49,8 @@ void ReadWithHelpers(const char* text, int length, int flags) {
             case 5: lexer.ParseBracedSection(rest); break;
             case 6: lexer.ReadRestOfLine(rest); break;
             default:
-                if (lexer.ReadTokenOnLine(&token)) lexer.unreadToken(&token);
+                if (lexer.ReadTokenOnLine(&token))
+                    lexer.unreadToken(&token);
                 lexer.ReadToken(&token);
                 break;
         }
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const int flags = FLAG_SETS[data[0] & 7];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     try {

@@ -21,9 +21,12 @@ public:
     std::string map;
 
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp) *timestamp = 0;
-        if (buffer) *buffer = nullptr;
-        if (strcmp(relativePath, "maps/fuzz.map") != 0) return -1;
+        if (timestamp)
+            *timestamp = 0;
+        if (buffer)
+            *buffer = nullptr;
+        if (strcmp(relativePath, "maps/fuzz.map") != 0)
+            return -1;
         if (buffer) {
             char* block = new char[map.size() + 1];
             memcpy(block, map.data(), map.size());

@@ -88,8 +88,14 @@ void UseParserHelper(vxParser& parser, const vxToken& token, int& longReads) {
     float m[8];
     switch (static_cast<unsigned char>(token[0]) % 12) {
         case 0: parser.CheckTokenString("}"); break;
-        case 1: if (longReads++ < 4) parser.SkipBracedSection(false); break;
-        case 2: if (longReads++ < 4) parser.ParseBracedSection(text, 0); break;
+        case 1:
+            if (longReads++ < 4)
+                parser.SkipBracedSection(false);
+            break;
+        case 2:
+            if (longReads++ < 4)
+                parser.ParseBracedSection(text, 0);
+            break;
         case 3: parser.Parse1DMatrix(3, m); break;
         case 4: parser.Parse2DMatrix(2, 2, m); break;
         case 5: parser.ParseInt(); break;
@@ -97,7 +103,10 @@ void UseParserHelper(vxParser& parser, const vxToken& token, int& longReads) {
         case 7: parser.ParseRestOfLine(text); break;
         case 8: parser.ResetMarker(); break;
         case 9: parser.GetTextFromMarker(text, (token.Length() & 1) && longReads++ < 4); break;
-        case 10: if (longReads++ < 4) parser.ParseBracedSectionExact(text, token.Length() % 3 - 1); break;
+        case 10:
+            if (longReads++ < 4)
+                parser.ParseBracedSectionExact(text, token.Length() % 3 - 1);
+            break;
         default: parser.PeekTokenType(TOKEN_NUMBER, NUMBER_INTEGER, &other); break;
     }
 }

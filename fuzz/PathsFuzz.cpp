@@ -17,9 +17,11 @@ vxFuzzFiles files;
 
 std::string Piece(const uint8_t*& data, const uint8_t* end) {
     const uint8_t* start = data;
-    while (data < end && *data) data++;
+    while (data < end && *data)
+        data++;
     std::string piece(reinterpret_cast<const char*>(start), static_cast<size_t>(data - start));
-    if (data < end) data++;
+    if (data < end)
+        data++;
     return piece;
 }
 }  // namespace
@@ -38,12 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool caseSensitive : {false, true}) {
         fs_caseSensitiveOS.SetBool(caseSensitive);
         const char* built = fileSystemLocal.BuildOSPath(base.c_str(), game.c_str(), relative.c_str());
-        if (strlen(built) >= MAX_OSPATH) abort();
+        if (strlen(built) >= MAX_OSPATH)
+            abort();
         const std::string host = built;
-        if (strlen(fileSystemLocal.OSPathToRelativePath(host.c_str())) >= MAX_OSPATH) abort();
-        if (strlen(fileSystemLocal.OSPathToRelativePath(relative.c_str())) >= MAX_OSPATH) abort();
+        if (strlen(fileSystemLocal.OSPathToRelativePath(host.c_str())) >= MAX_OSPATH)
+            abort();
+        if (strlen(fileSystemLocal.OSPathToRelativePath(relative.c_str())) >= MAX_OSPATH)
+            abort();
     }
-    if (fileSystemLocal.FilenameCompare(relative.c_str(), relative.c_str())) abort();
+    if (fileSystemLocal.FilenameCompare(relative.c_str(), relative.c_str()))
+        abort();
     fileSystemLocal.FilenameCompare(relative.c_str(), game.c_str());
     vxFileSystemLocal::HashFileName(relative.c_str());
     vxFileSystemLocal::HashKeyFileName(relative.c_str());

@@ -23,19 +23,24 @@ std::string root;
 
 void WriteHostFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size) fwrite(data, 1, size, f);
+    if (!f)
+        abort();
+    if (size)
+        fwrite(data, 1, size, f);
     fclose(f);
 }
 
 void ReadEveryEntry(const vxPack* pak) {
     for (int i = 0; i < pak->numfiles; i++) {
         const char* name = pak->buildBuffer[i].name.c_str();
-        if (!name[0]) continue;
+        if (!name[0])
+            continue;
         void* buffer = nullptr;
-        if (fileSystemLocal.ReadFile(name, &buffer) >= 0) fileSystemLocal.FreeFile(buffer);
+        if (fileSystemLocal.ReadFile(name, &buffer) >= 0)
+            fileSystemLocal.FreeFile(buffer);
         vxFile* f = fileSystemLocal.OpenFileRead(name);
-        if (!f) continue;
+        if (!f)
+            continue;
         char scratch[64];
         f->Seek(f->Length() / 2, SEEK_FROM_START);
         f->Read(scratch, sizeof(scratch));
@@ -59,7 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileSystem = &fileSystemLocal;
     vxLib::fileSystem = &fileSystemLocal;
     char pattern[] = "/tmp/vx_pk4fuzz_XXXXXX";
-    if (!mkdtemp(pattern)) abort();
+    if (!mkdtemp(pattern))
+        abort();
     root = pattern;
     mkdir((root + "/base").c_str(), 0777);
     WriteHostFile(root + "/base/default.cfg", reinterpret_cast<const uint8_t*>("//\n"), 3);
@@ -76,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         fileSystemLocal.Restart();
         for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
-            if (s->pack) ReadEveryEntry(s->pack);
+            if (s->pack)
+                ReadEveryEntry(s->pack);
         }
         fileSystemLocal.FreeFileList(fileSystemLocal.ListFilesTree("", ""));
     } catch (const vxTestError&) {

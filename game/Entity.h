@@ -17,7 +17,7 @@ public:
     const char* Name() const { return name.c_str(); }
     void SetName(const char* newname) { name = newname; }
 
-    int entityNumber;   // index in the game's entity table
+    int entityNumber;  // index in the game's entity table
 
 private:
     vxStr name;

@@ -10,7 +10,8 @@
 #include "framework/decls/DeclManager.h"
 #include "game/Entity.h"
 
-vxGameLocal::vxGameLocal() : time(0), framenum(0), isClient(false), gameState(GAMESTATE_UNINITIALIZED), program(nullptr) {
+vxGameLocal::vxGameLocal()
+    : time(0), framenum(0), isClient(false), gameState(GAMESTATE_UNINITIALIZED), program(nullptr) {
     memset(entities, 0, sizeof(entities));
     memset(spawnIds, 0, sizeof(spawnIds));
 }
@@ -66,9 +67,7 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
     return declManager ? declManager->FindMaterial(name, true) : nullptr;
 }
 
-const char* vxGameLocal::MaterialName(const vxMaterial*) {
-    return "";
-}
+const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
 
 static vxGameLocal gameLocalServices;
 vxGameLocal* gameLocal = &gameLocalServices;

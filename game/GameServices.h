@@ -18,7 +18,7 @@ const int ENTITYNUM_NONE = MAX_GENTITIES - 1;
 enum gameState_t {
     GAMESTATE_UNINITIALIZED = 0,
     GAMESTATE_NOMAP = 1,
-    GAMESTATE_STARTUP = 2,   // a map is being started or restarted, or a save game loaded
+    GAMESTATE_STARTUP = 2,  // a map is being started or restarted, or a save game loaded
     GAMESTATE_ACTIVE = 3,
     GAMESTATE_SHUTDOWN = 4
 };
@@ -28,12 +28,12 @@ public:
     vxGameLocal();
     virtual ~vxGameLocal() {}
 
-    int time;          // game time in milliseconds, 16 more each game frame
+    int time;  // game time in milliseconds, 16 more each game frame
     int framenum;
-    bool isClient;     // running as a network client
+    bool isClient;  // running as a network client
     gameState_t gameState;
-    vxEntity* entities[MAX_GENTITIES];   // null for a free slot
-    int spawnIds[MAX_GENTITIES];         // spawn count of each slot; 1 and up with each map
+    vxEntity* entities[MAX_GENTITIES];  // null for a free slot
+    int spawnIds[MAX_GENTITIES];        // spawn count of each slot; 1 and up with each map
     // The one compiled script program; the game object owns it, tests install their own.
     vxScriptProgram* program;
 

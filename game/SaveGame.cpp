@@ -12,9 +12,7 @@
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 
-vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16) {
-    objects.Append(nullptr);
-}
+vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16) { objects.Append(nullptr); }
 
 vxSaveGame::~vxSaveGame() {}
 
@@ -34,41 +32,23 @@ void vxSaveGame::WriteObjectTable() {
     }
 }
 
-void vxSaveGame::Write(const void* buffer, int len) {
-    file->Write(buffer, len);
-}
+void vxSaveGame::Write(const void* buffer, int len) { file->Write(buffer, len); }
 
-void vxSaveGame::WriteInt(int value) {
-    file->WriteInt(value);
-}
+void vxSaveGame::WriteInt(int value) { file->WriteInt(value); }
 
-void vxSaveGame::WriteShort(short value) {
-    file->WriteShort(value);
-}
+void vxSaveGame::WriteShort(short value) { file->WriteShort(value); }
 
-void vxSaveGame::WriteByte(unsigned char value) {
-    file->Write(&value, 1);
-}
+void vxSaveGame::WriteByte(unsigned char value) { file->Write(&value, 1); }
 
-void vxSaveGame::WriteFloat(float value) {
-    file->WriteFloat(value);
-}
+void vxSaveGame::WriteFloat(float value) { file->WriteFloat(value); }
 
-void vxSaveGame::WriteBool(bool value) {
-    file->WriteBool(value);
-}
+void vxSaveGame::WriteBool(bool value) { file->WriteBool(value); }
 
-void vxSaveGame::WriteString(const char* string) {
-    file->WriteString(string);
-}
+void vxSaveGame::WriteString(const char* string) { file->WriteString(string); }
 
-void vxSaveGame::WriteVec3(const vxVec3& vec) {
-    file->WriteVec3(vec);
-}
+void vxSaveGame::WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
 
-void vxSaveGame::WriteMat3(const vxMat3& mat) {
-    file->WriteMat3(mat);
-}
+void vxSaveGame::WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
 
 void vxSaveGame::WriteObject(const vxClass* obj) {
     for (int i = 0; i < objects.Num(); i++) {
@@ -81,17 +61,13 @@ void vxSaveGame::WriteObject(const vxClass* obj) {
     WriteInt(0);
 }
 
-void vxSaveGame::WriteBuildNumber() {
-    WriteInt(BUILD_NUMBER);
-}
+void vxSaveGame::WriteBuildNumber() { WriteInt(BUILD_NUMBER); }
 
 vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
 
 vxRestoreGame::~vxRestoreGame() {}
 
-void vxRestoreGame::ReadBuildNumber() {
-    ReadInt(buildNumber);
-}
+void vxRestoreGame::ReadBuildNumber() { ReadInt(buildNumber); }
 
 int vxRestoreGame::Remaining() {
     int left = file->Length() - file->Tell();
@@ -144,29 +120,17 @@ void vxRestoreGame::CheckRead(int got, int wanted) {
     }
 }
 
-void vxRestoreGame::Read(void* buffer, int len) {
-    CheckRead(file->Read(buffer, len), len);
-}
+void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->Read(buffer, len), len); }
 
-void vxRestoreGame::ReadInt(int& value) {
-    CheckRead(file->ReadInt(value), 4);
-}
+void vxRestoreGame::ReadInt(int& value) { CheckRead(file->ReadInt(value), 4); }
 
-void vxRestoreGame::ReadShort(short& value) {
-    CheckRead(file->ReadShort(value), 2);
-}
+void vxRestoreGame::ReadShort(short& value) { CheckRead(file->ReadShort(value), 2); }
 
-void vxRestoreGame::ReadByte(unsigned char& value) {
-    CheckRead(file->Read(&value, 1), 1);
-}
+void vxRestoreGame::ReadByte(unsigned char& value) { CheckRead(file->Read(&value, 1), 1); }
 
-void vxRestoreGame::ReadFloat(float& value) {
-    CheckRead(file->ReadFloat(value), 4);
-}
+void vxRestoreGame::ReadFloat(float& value) { CheckRead(file->ReadFloat(value), 4); }
 
-void vxRestoreGame::ReadBool(bool& value) {
-    CheckRead(file->ReadBool(value), 1);
-}
+void vxRestoreGame::ReadBool(bool& value) { CheckRead(file->ReadBool(value), 1); }
 
 void vxRestoreGame::ReadString(vxStr& string) {
     int len;
@@ -182,13 +146,9 @@ void vxRestoreGame::ReadString(vxStr& string) {
     CheckRead(got, len);
 }
 
-void vxRestoreGame::ReadVec3(vxVec3& vec) {
-    CheckRead(file->ReadVec3(vec), 12);
-}
+void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
 
-void vxRestoreGame::ReadMat3(vxMat3& mat) {
-    CheckRead(file->ReadMat3(mat), 36);
-}
+void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
 
 void vxRestoreGame::ReadObject(vxClass*& obj) {
     int index;

@@ -67,8 +67,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     const unsigned int start = Sys_Milliseconds();
     for (; cmds; cmds = cmds->next) {
         switch (cmds->commandId) {
-            case RC_NOP:
-                break;
+            case RC_NOP: break;
             case RC_DRAW_VIEW: {
                 const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
                 if (view->is2D) {
@@ -76,11 +75,8 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
                 }
                 break;
             }
-            case RC_SET_BUFFER:
-                RB_SetBuffer(reinterpret_cast<const setBufferCommand_t*>(cmds));
-                break;
-            case RC_COPY_RENDER:
-                break;
+            case RC_SET_BUFFER: RB_SetBuffer(reinterpret_cast<const setBufferCommand_t*>(cmds)); break;
+            case RC_COPY_RENDER: break;
             case RC_SWAP_BUFFERS:
                 // The back buffer is undefined after the swap: a read-back happens before it.
                 if (backEndCapture) {
@@ -91,8 +87,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
                 }
                 GLimp_SwapBuffers();
                 break;
-            default:
-                common->Error("RB_ExecuteBackEndCommands: bad commandId");
+            default: common->Error("RB_ExecuteBackEndCommands: bad commandId");
         }
     }
     if (backEndCapture) {

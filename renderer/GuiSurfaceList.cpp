@@ -138,18 +138,18 @@ void vxGuiSurfaceList::DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const 
     surf->numIndexes += 3;
 }
 
-void vxGuiSurfaceList::DrawStretchPicVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount,
-                                           int indexCount, const vxMaterial* material, bool clip, float minX,
-                                           float minY, float maxX, float maxY) {
+void vxGuiSurfaceList::DrawStretchPicVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount, int indexCount,
+                                           const vxMaterial* material, bool clip, float minX, float minY, float maxX,
+                                           float maxY) {
     if (!glConfig.isInitialized || !dverts || !dindexes || vertCount <= 0 || indexCount <= 0 || !material) {
         return;
     }
     DrawClippedVerts(dverts, dindexes, vertCount, indexCount, material, clip, minX, minY, maxX, maxY);
 }
 
-void vxGuiSurfaceList::DrawClippedVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount,
-                                        int indexCount, const vxMaterial* material, bool clip, float minX,
-                                        float minY, float maxX, float maxY) {
+void vxGuiSurfaceList::DrawClippedVerts(const vxDrawVert* dverts, const int* dindexes, int vertCount, int indexCount,
+                                        const vxMaterial* material, bool clip, float minX, float minY, float maxX,
+                                        float maxY) {
     UseMaterial(material);
     if (!clip) {
         const int base = surf->numVerts;

@@ -171,12 +171,10 @@ bool vxImage::ShouldBePartialCached() {
     return false;
 }
 
-void vxImage::UnbindCurrentUnit() {
-    backEnd.textureUnits[backEnd.currentTextureUnit].textureType = TEXTURE_NONE;
-}
+void vxImage::UnbindCurrentUnit() { backEnd.textureUnits[backEnd.currentTextureUnit].textureType = TEXTURE_NONE; }
 
-void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter,
-                   bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth) {
+void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter, bool allowDownSize,
+                   vxTextureRepeat repeat, vxTextureDepth depth) {
     if (!IsPowerOf2(width) || !IsPowerOf2(height)) {
         common->Error("R_CreateImage: not a power of 2 image");
     }
@@ -193,8 +191,8 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     }
 }
 
-void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter,
-                       bool allowDownSize, vxTextureDepth depth) {
+void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter, bool allowDownSize,
+                       vxTextureDepth depth) {
     StartTexture(image, TEXTURE_CUBE, filter, allowDownSize, REPEAT_CLAMP, depth, size, size);
     const size_t faceBytes = static_cast<size_t>(size) * size * 4;
     image->pixels = static_cast<byte*>(R_StaticAlloc(static_cast<int>(faceBytes * 6)));

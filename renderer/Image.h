@@ -10,12 +10,7 @@
 
 class vxCinematic;
 
-enum vxTextureType {
-    TEXTURE_NONE = 0,
-    TEXTURE_2D = 1,
-    TEXTURE_3D = 2,
-    TEXTURE_CUBE = 3
-};
+enum vxTextureType { TEXTURE_NONE = 0, TEXTURE_2D = 1, TEXTURE_3D = 2, TEXTURE_CUBE = 3 };
 
 enum vxTextureFilter {
     FILTER_LINEAR = 0,
@@ -124,9 +119,8 @@ public:
     // A new record with that (normalised) name; callers make sure it is not present.
     virtual vxImage* AllocImage(const char* name) = 0;
     // The image of a file name or image program with its loading options; never null.
-    virtual vxImage* ImageFromFile(const char* name, vxTextureFilter filter, bool allowDownSize,
-                                   vxTextureRepeat repeat, vxTextureDepth depth,
-                                   vxCubeFiles cubeFiles = CUBE_FILES_NONE) = 0;
+    virtual vxImage* ImageFromFile(const char* name, vxTextureFilter filter, bool allowDownSize, vxTextureRepeat repeat,
+                                   vxTextureDepth depth, vxCubeFiles cubeFiles = CUBE_FILES_NONE) = 0;
     // The image made by a generator; created when missing.
     virtual vxImage* ImageFromFunction(const char* name, imageGenerator_t generator) = 0;
     // Lookup only: null when no record has the name (the default image for "" and "default").

@@ -252,12 +252,36 @@ void R_NormalCubeMapImage(vxImage* image) {
                 const float t = 2.0f * (y + 0.5f) / size - 1.0f;
                 float v[3];
                 switch (face) {
-                case 0: v[0] = 1.0f; v[1] = -t; v[2] = -s; break;
-                case 1: v[0] = -1.0f; v[1] = -t; v[2] = s; break;
-                case 2: v[0] = s; v[1] = 1.0f; v[2] = t; break;
-                case 3: v[0] = s; v[1] = -1.0f; v[2] = -t; break;
-                case 4: v[0] = s; v[1] = -t; v[2] = 1.0f; break;
-                default: v[0] = -s; v[1] = -t; v[2] = -1.0f; break;
+                    case 0:
+                        v[0] = 1.0f;
+                        v[1] = -t;
+                        v[2] = -s;
+                        break;
+                    case 1:
+                        v[0] = -1.0f;
+                        v[1] = -t;
+                        v[2] = s;
+                        break;
+                    case 2:
+                        v[0] = s;
+                        v[1] = 1.0f;
+                        v[2] = t;
+                        break;
+                    case 3:
+                        v[0] = s;
+                        v[1] = -1.0f;
+                        v[2] = -t;
+                        break;
+                    case 4:
+                        v[0] = s;
+                        v[1] = -t;
+                        v[2] = 1.0f;
+                        break;
+                    default:
+                        v[0] = -s;
+                        v[1] = -t;
+                        v[2] = -1.0f;
+                        break;
                 }
                 const float invLength = vxMath::InvSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
                 for (int k = 0; k < 3; k++) {

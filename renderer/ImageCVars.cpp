@@ -4,9 +4,8 @@
 #include "framework/CVarSystem.h"
 #include "renderer/ImageLocal.h"
 
-const char* imageFilterNames[] = {"GL_LINEAR_MIPMAP_NEAREST",  "GL_LINEAR_MIPMAP_LINEAR", "GL_NEAREST",
-                                  "GL_LINEAR",                 "GL_NEAREST_MIPMAP_NEAREST",
-                                  "GL_NEAREST_MIPMAP_LINEAR", nullptr};
+const char* imageFilterNames[] = {"GL_LINEAR_MIPMAP_NEAREST",  "GL_LINEAR_MIPMAP_LINEAR",  "GL_NEAREST", "GL_LINEAR",
+                                  "GL_NEAREST_MIPMAP_NEAREST", "GL_NEAREST_MIPMAP_LINEAR", nullptr};
 
 static void ArgCompletion_ImageFilter(const vxCmdArgs& args, void (*callback)(const char* s)) {
     for (int i = 0; imageFilterNames[i]; i++) {

@@ -175,7 +175,8 @@ void vxBlockDecoder::DecodeTwoChannelBlock(byte* colorBlock) {
 }
 
 void DecompressImageDXT1(vxBlockDecoder* decoder, const byte* inBuf, byte* outBuf, int width, int height) {
-    DecodeImage(decoder, inBuf, outBuf, width, height, [decoder](byte* block) { decoder->DecodeColorBlock(block, true); });
+    DecodeImage(decoder, inBuf, outBuf, width, height,
+                [decoder](byte* block) { decoder->DecodeColorBlock(block, true); });
 }
 
 void DecompressImageDXT5(vxBlockDecoder* decoder, const byte* inBuf, byte* outBuf, int width, int height) {

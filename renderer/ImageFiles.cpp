@@ -15,9 +15,7 @@
 namespace {
 
 // Pixels are wanted and none came, or only the time stamp was wanted and the file is missing.
-bool GaveNothing(byte** pic, const int* timestamp) {
-    return pic ? *pic == nullptr : (timestamp && *timestamp == -1);
-}
+bool GaveNothing(byte** pic, const int* timestamp) { return pic ? *pic == nullptr : (timestamp && *timestamp == -1); }
 
 int SmallestPowerOf2AtLeast(int n) {
     int p = 1;
@@ -48,9 +46,7 @@ private:
     vxFileBuffer& operator=(const vxFileBuffer&) = delete;
 };
 
-byte* AllocPixels(int width, int height) {
-    return static_cast<byte*>(R_StaticAlloc(width * height * 4));
-}
+byte* AllocPixels(int width, int height) { return static_cast<byte*>(R_StaticAlloc(width * height * 4)); }
 
 // ---- TGA ----
 
@@ -101,20 +97,20 @@ void DecodeTGAPlain(const byte* in, byte* pic, int width, int height, int pixelS
     for (int row = height - 1; row >= 0; row--) {
         byte* out = pic + static_cast<size_t>(row) * width * 4;
         switch (pixelSize) {
-        case 8:
-            for (int x = 0; x < width; x++, in++, out += 4) {
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = 255;
-            }
-            break;
-        case 24:
-            BGRToRGBA(in, out, width);
-            in += width * 3;
-            break;
-        default:  // 32
-            BGRAToRGBA(in, out, width);
-            in += width * 4;
-            break;
+            case 8:
+                for (int x = 0; x < width; x++, in++, out += 4) {
+                    out[0] = out[1] = out[2] = in[0];
+                    out[3] = 255;
+                }
+                break;
+            case 24:
+                BGRToRGBA(in, out, width);
+                in += width * 3;
+                break;
+            default:  // 32
+                BGRAToRGBA(in, out, width);
+                in += width * 4;
+                break;
         }
     }
 }
@@ -250,8 +246,7 @@ void LoadTGA(const char* name, byte** pic, int* width, int* height, int* timesta
     byte* pixels = AllocPixels(header.width, header.height);
     const byte* in = file.data + dataStart;
     if (header.imageType == 10) {
-        if (!DecodeTGARunLength(in, file.data + file.length, pixels, header.width, header.height,
-                                header.pixelSize)) {
+        if (!DecodeTGARunLength(in, file.data + file.length, pixels, header.width, header.height, header.pixelSize)) {
             R_StaticFree(pixels);
             common->Warning("LoadTGA( %s ): incomplete file\n", name);
             return;
@@ -399,30 +394,28 @@ void LoadBMP(const char* name, byte** pic, int* width, int* height, int* timesta
         const int row = topDown ? i : ih - 1 - i;
         byte* out = pixels + static_cast<size_t>(row) * iw * 4;
         switch (bitsPerPixel) {
-        case 8:
-            for (int x = 0; x < iw; x++, in++, out += 4) {
-                const byte* bgr = palette + in[0] * 4;
-                out[0] = bgr[2];
-                out[1] = bgr[1];
-                out[2] = bgr[0];
-                out[3] = 255;
-            }
-            break;
-        case 16:
-            for (int x = 0; x < iw; x++, in += 2, out += 4) {
-                const int word = ReadLittleUInt16(in);
-                out[0] = static_cast<byte>(((word >> 10) & 0x1F) << 3);
-                out[1] = static_cast<byte>(((word >> 5) & 0x1F) << 3);
-                out[2] = static_cast<byte>((word & 0x1F) << 3);
-                out[3] = 255;
-            }
-            break;
-        case 24:
-            BGRToRGBA(in, out, iw);
-            break;
-        default:  // 32
-            BGRAToRGBA(in, out, iw);
-            break;
+            case 8:
+                for (int x = 0; x < iw; x++, in++, out += 4) {
+                    const byte* bgr = palette + in[0] * 4;
+                    out[0] = bgr[2];
+                    out[1] = bgr[1];
+                    out[2] = bgr[0];
+                    out[3] = 255;
+                }
+                break;
+            case 16:
+                for (int x = 0; x < iw; x++, in += 2, out += 4) {
+                    const int word = ReadLittleUInt16(in);
+                    out[0] = static_cast<byte>(((word >> 10) & 0x1F) << 3);
+                    out[1] = static_cast<byte>(((word >> 5) & 0x1F) << 3);
+                    out[2] = static_cast<byte>((word & 0x1F) << 3);
+                    out[3] = 255;
+                }
+                break;
+            case 24: BGRToRGBA(in, out, iw); break;
+            default:  // 32
+                BGRAToRGBA(in, out, iw);
+                break;
         }
     }
     *pic = pixels;
@@ -511,8 +504,7 @@ void R_LoadImageFile(const char* cname, byte** pic, int* width, int* height, int
     }
 }
 
-void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp,
-                        vxTextureDepth*) {
+void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp, vxTextureDepth*) {
     const bool neverRoundDown = vxStr::CompareNoCaseN(text, "newfonts/", 9) == 0;
     R_LoadImageFile(text, pic, width, height, timestamp, true, neverRoundDown);
 }
@@ -540,8 +532,7 @@ bool R_LoadCubeFaces(const char* baseName, vxCubeFiles layout, byte* pics[6], in
         int faceTime = -1;
         int w = 0;
         int h = 0;
-        R_LoadImageProgram(faceName, pics ? &pics[face] : nullptr, pics ? &w : nullptr, pics ? &h : nullptr,
-                           &faceTime);
+        R_LoadImageProgram(faceName, pics ? &pics[face] : nullptr, pics ? &w : nullptr, pics ? &h : nullptr, &faceTime);
         if (faceTime == -1 || (pics && !pics[face])) {
             break;
         }

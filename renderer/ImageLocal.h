@@ -103,10 +103,10 @@ void R_NormalizeImageName(const char* name, vxStr& out);
 
 // Texture creation. No GL context yet: the texture is a kept copy of its pixels under a
 // counted texture number, so sizes and texels can be looked at.
-void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter,
-                   bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth);
-void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter,
-                       bool allowDownSize, vxTextureDepth depth);
+void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter, bool allowDownSize,
+                   vxTextureRepeat repeat, vxTextureDepth depth);
+void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter, bool allowDownSize,
+                       vxTextureDepth depth);
 void R_CreateShadowMapImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,
                             vxTextureRepeat repeat);
 void R_CreateDepthImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,

@@ -4,11 +4,11 @@
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
 #include "session/Session.h"
-#include "framework/System.h"
 
 // GL enumerants of the filter table; no GL header is needed until textures are uploaded.
 enum {
@@ -41,11 +41,11 @@ const int IMAGE_LIST_GRANULARITY = 1024;
 
 // Media prints follow the declaration manager's "decl_show" indentation; tools without
 // declarations print nothing.
-#define MEDIA_PRINT(...)                      \
-    do {                                      \
-        if (declManager) {                    \
+#define MEDIA_PRINT(...)                          \
+    do {                                          \
+        if (declManager) {                        \
             declManager->MediaPrint(__VA_ARGS__); \
-        }                                     \
+        }                                         \
     } while (0)
 
 bool IsDefaultName(const char* name) {

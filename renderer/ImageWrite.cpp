@@ -77,10 +77,10 @@ void R_WriteIndexedTGA(const char* filename, const byte* data, const byte* palet
         return;
     }
     TGAHeader(buffer, 1, width, height, 8, flipVertical);
-    buffer[1] = 1;    // colour map present
-    buffer[5] = 0;    // 256 entries, first entry 0
+    buffer[1] = 1;  // colour map present
+    buffer[5] = 0;  // 256 entries, first entry 0
     buffer[6] = 1;
-    buffer[7] = 24;   // bits per entry
+    buffer[7] = 24;  // bits per entry
     byte* out = buffer + TGA_HEADER_SIZE;
     for (int i = 0; i < 256; i++, out += 3) {
         out[0] = palette[i * 3 + 2];

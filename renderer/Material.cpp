@@ -51,7 +51,8 @@ size_t vxMaterial::Size() const {
 
 void vxMaterial::Print() const {
     for (int i = 0; i < stages.Num(); i++) {
-        common->Printf("stage %i: %s\n", i + 1, stages[i].imageName.Length() ? stages[i].imageName.c_str() : "<no image>");
+        common->Printf("stage %i: %s\n", i + 1,
+                       stages[i].imageName.Length() ? stages[i].imageName.c_str() : "<no image>");
     }
     if (entityGui) {
         common->Printf("entity gui %i\n", entityGui);

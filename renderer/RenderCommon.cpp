@@ -10,7 +10,6 @@ bool backEndChosen = false;
 float ambientLightVector[4] = {0.5f, 0.115f, 0.8925f, 1.0f};
 backEndState_t backEnd;
 
-
 static int staticAllocCount = 0;
 
 void backEndState_t::ResetBindings() {

@@ -11,14 +11,12 @@
 
 class vxCVar;
 
-
 // True while the plain ARB back end (no per-pixel lighting) is in use.
 extern bool simpleLightingMode;
 // True once any back end has been chosen.
 extern bool backEndChosen;
 // The render system's ambient light, read by the ambient normal image.
 extern float ambientLightVector[4];
-
 
 const int MAX_TEXTURE_UNITS = 8;
 

@@ -8,12 +8,12 @@
 #include "core/math/Vector.h"
 #include "framework/Common.h"
 #include "framework/EventLoop.h"
+#include "framework/GLimp.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
-#include "framework/GLimp.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 
@@ -400,8 +400,8 @@ static void DrawString(int x, int y, const char* string, const vxVec4& setColor,
     tr.SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void vxRenderSystemLocal::DrawSmallString(int x, int y, const char* string, const vxVec4& setColor,
-                                          bool forceColor, const vxMaterial* material) {
+void vxRenderSystemLocal::DrawSmallString(int x, int y, const char* string, const vxVec4& setColor, bool forceColor,
+                                          const vxMaterial* material) {
     DrawString(x, y, string, setColor, forceColor, material, 8, false);
 }
 

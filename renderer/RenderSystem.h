@@ -34,8 +34,8 @@ public:
     virtual void SetColor(const vxVec4& rgba) = 0;
     virtual void SetColor4(float r, float g, float b, float a) = 0;
     virtual void DrawStretchPicVerts(const vxDrawVert* verts, const int* indexes, int vertCount, int indexCount,
-                                     const vxMaterial* material, bool clip = true, float minX = 0.0f,
-                                     float minY = 0.0f, float maxX = 640.0f, float maxY = 480.0f) = 0;
+                                     const vxMaterial* material, bool clip = true, float minX = 0.0f, float minY = 0.0f,
+                                     float maxX = 640.0f, float maxY = 480.0f) = 0;
     virtual void DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2,
                                 const vxMaterial* material) = 0;
     virtual void DrawStretchTri(const vxVec2& p1, const vxVec2& p2, const vxVec2& p3, const vxVec2& t1,
@@ -57,10 +57,8 @@ public:
     virtual void BeginFrame(int windowWidth, int windowHeight) = 0;
     // Either time output may be null.
     virtual void EndFrame(int* frontEndMsec, int* backEndMsec) = 0;
-    virtual void TakeScreenshot(int width, int height, const char* fileName, int downSample,
-                                renderView_t* ref) = 0;
-    virtual void CropRenderSize(int width, int height, bool makePowerOfTwo = false,
-                                bool forceDimensions = false) = 0;
+    virtual void TakeScreenshot(int width, int height, const char* fileName, int downSample, renderView_t* ref) = 0;
+    virtual void CropRenderSize(int width, int height, bool makePowerOfTwo = false, bool forceDimensions = false) = 0;
     virtual void CaptureRenderToImage(const char* imageName) = 0;
     virtual void CaptureRenderToFile(const char* fileName, bool fixAlpha = false) = 0;
     virtual void UnCrop() = 0;

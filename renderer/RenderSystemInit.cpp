@@ -7,7 +7,6 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
-#include "sound/SoundSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/GLimp.h"
@@ -21,6 +20,7 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
+#include "sound/SoundSystem.h"
 
 glconfig_t glConfig;
 float brightnessScale = 1.0f;
@@ -254,8 +254,7 @@ static void CheckExtensions() {
     } else {
         common->Printf("... don't have GL2.0+ glStencilOpSeparate()\n");
     }
-    glConfig.twoSidedStencilAvailable =
-        (twoSideExt && qgl.activeStencilFaceEXT) || qgl.stencilOpSeparate != nullptr;
+    glConfig.twoSidedStencilAvailable = (twoSideExt && qgl.activeStencilFaceEXT) || qgl.stencilOpSeparate != nullptr;
     glConfig.ARBVertexBufferObjectAvailable = R_HasGLExtension("GL_ARB_vertex_buffer_object") || version >= 1.5f;
     if (glConfig.ARBVertexBufferObjectAvailable) {
         qgl.bindBufferARB = Entry("glBindBufferARB");
@@ -407,7 +406,8 @@ void R_InitOpenGL() {
     }
     r_gammaInShader.ClearModified();
     if (!r_gammaInShader.GetBool()) {
-        common->Printf("Will apply r_gamma and r_brightness in hardware (possibly on all screens; r_gammaInShader 0)\n");
+        common->Printf(
+            "Will apply r_gamma and r_brightness in hardware (possibly on all screens; r_gammaInShader 0)\n");
         R_ApplyGammaSettings();
     } else {
         common->Printf("Will apply r_gamma and r_brightness in shaders (r_gammaInShader 1)\n");
@@ -502,8 +502,8 @@ static void R_GfxInfo_f(const vxCmdArgs&) {
     common->Printf("GL_MAX_TEXTURE_UNITS_ARB: %d\n", glConfig.maxTextureUnits);
     common->Printf("GL_MAX_TEXTURE_COORDS_ARB: %d\n", glConfig.maxTextureCoords);
     common->Printf("GL_MAX_TEXTURE_IMAGE_UNITS_ARB: %d\n", glConfig.maxTextureImageUnits);
-    common->Printf("\nPIXELFORMAT: color(%d-bits) Z(%d-bit) stencil(%d-bits)\n", glConfig.colorBits,
-                   glConfig.depthBits, glConfig.stencilBits);
+    common->Printf("\nPIXELFORMAT: color(%d-bits) Z(%d-bit) stencil(%d-bits)\n", glConfig.colorBits, glConfig.depthBits,
+                   glConfig.stencilBits);
     common->Printf("MODE: %d, %d x %d %s hz:", r_mode.GetInteger(), glConfig.vidWidth, glConfig.vidHeight,
                    r_fullscreen.GetBool() ? "fullscreen" : "windowed");
     if (glConfig.displayFrequency) {

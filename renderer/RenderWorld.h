@@ -6,12 +6,7 @@
 #include "core/math/Matrix.h"
 
 // Shader parameters that entities hand their materials.
-enum {
-    SHADERPARM_RED = 0,
-    SHADERPARM_GREEN = 1,
-    SHADERPARM_BLUE = 2,
-    SHADERPARM_ALPHA = 3
-};
+enum { SHADERPARM_RED = 0, SHADERPARM_GREEN = 1, SHADERPARM_BLUE = 2, SHADERPARM_ALPHA = 3 };
 const int MAX_ENTITY_SHADER_PARMS = 4;
 
 struct renderEntity_t {

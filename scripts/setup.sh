@@ -12,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev rapidjson-dev nlohmann-json3-dev liblua5.4-dev
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   libvorbis-dev libsndfile1-dev libsquish-dev
 )
 

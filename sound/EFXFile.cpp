@@ -41,8 +41,7 @@ const efxFloatProperty PLAIN_FLOATS[] = {
     {"echo time", AL_EAXREVERB_ECHO_TIME, "alEffectf(AL_EAXREVERB_ECHO_TIME, %.3f) failed: 0x%x"},
     {"echo depth", AL_EAXREVERB_ECHO_DEPTH, "alEffectf(AL_EAXREVERB_ECHO_DEPTH, %.3f) failed: 0x%x"},
     {"modulation time", AL_EAXREVERB_MODULATION_TIME, "alEffectf(AL_EAXREVERB_MODULATION_TIME, %.3f) failed: 0x%x"},
-    {"modulation depth", AL_EAXREVERB_MODULATION_DEPTH,
-     "alEffectf(AL_EAXREVERB_MODULATION_DEPTH, %.3f) failed: 0x%x"},
+    {"modulation depth", AL_EAXREVERB_MODULATION_DEPTH, "alEffectf(AL_EAXREVERB_MODULATION_DEPTH, %.3f) failed: 0x%x"},
     {"hf reference", AL_EAXREVERB_HFREFERENCE, "alEffectf(AL_EAXREVERB_HFREFERENCE, %.3f) failed: 0x%x"},
     {"lf reference", AL_EAXREVERB_LFREFERENCE, "alEffectf(AL_EAXREVERB_LFREFERENCE, %.3f) failed: 0x%x"},
     {"room rolloff factor", AL_EAXREVERB_ROOM_ROLLOFF_FACTOR,
@@ -261,7 +260,8 @@ bool vxEFXFile::ReadProperty(vxLexer& src, const vxToken& keyword, unsigned int 
         soundSystemLocal.alEffecti(effect, AL_EAXREVERB_DECAY_HFLIMIT, limit);
         ALenum err = alGetError();
         if (err != AL_NO_ERROR) {
-            common->Warning("alEffecti(AL_EAXREVERB_DECAY_HFLIMIT, %d) failed: 0x%x", limit, static_cast<unsigned>(err));
+            common->Warning("alEffecti(AL_EAXREVERB_DECAY_HFLIMIT, %d) failed: 0x%x", limit,
+                            static_cast<unsigned>(err));
         }
         return true;
     }

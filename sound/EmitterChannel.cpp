@@ -8,8 +8,14 @@
 #include "sound/SoundSystemLocal.h"
 
 vxEmitterChannel::vxEmitterChannel()
-    : active(false), ended(false), pendingStart(false), lastVolume(0.0f), source(0), streamBuffers{},
-      oldStreamBuffers{}, decoder(nullptr) {}
+    : active(false),
+      ended(false),
+      pendingStart(false),
+      lastVolume(0.0f),
+      source(0),
+      streamBuffers{},
+      oldStreamBuffers{},
+      decoder(nullptr) {}
 
 void vxEmitterChannel::EndChannel() {
     active = false;

@@ -23,23 +23,37 @@ static int FoldError(int code) {
     switch (code) {
         case MPG123_OK:
         case MPG123_DONE:
-        case MPG123_NEW_FORMAT:
-            return MP3_ERROR_NONE;
-        case MPG123_BAD_OUTFORMAT: case MPG123_BAD_CHANNEL: case MPG123_BAD_RATE:
-        case MPG123_BAD_PARAM: case MPG123_BAD_BUFFER: case MPG123_BAD_HANDLE:
-        case MPG123_BAD_RVA: case MPG123_BAD_TYPES: case MPG123_BAD_BAND:
-        case MPG123_ERR_NULL: case MPG123_BAD_WHENCE: case MPG123_BAD_PARS:
-        case MPG123_BAD_INDEX_PAR: case MPG123_NULL_BUFFER: case MPG123_NULL_POINTER:
-        case MPG123_BAD_KEY: case MPG123_BAD_VALUE:
-            return MP3_ERROR_PARAM;
-        case MPG123_ERR_16TO8TABLE: case MPG123_OUT_OF_MEM: case MPG123_NO_BUFFERS:
-            return MP3_ERROR_MEMORY;
-        case MPG123_ERR_READER: case MPG123_NO_SEEK_FROM_END: case MPG123_BAD_FILE:
-        case MPG123_NO_SEEK: case MPG123_NO_READER: case MPG123_NO_RELSEEK:
-        case MPG123_LSEEK_FAILED: case MPG123_BAD_CUSTOM_IO: case MPG123_LFS_OVERFLOW:
-            return MP3_ERROR_IOERROR;
-        default:
-            return MP3_ERROR_DECODE;
+        case MPG123_NEW_FORMAT: return MP3_ERROR_NONE;
+        case MPG123_BAD_OUTFORMAT:
+        case MPG123_BAD_CHANNEL:
+        case MPG123_BAD_RATE:
+        case MPG123_BAD_PARAM:
+        case MPG123_BAD_BUFFER:
+        case MPG123_BAD_HANDLE:
+        case MPG123_BAD_RVA:
+        case MPG123_BAD_TYPES:
+        case MPG123_BAD_BAND:
+        case MPG123_ERR_NULL:
+        case MPG123_BAD_WHENCE:
+        case MPG123_BAD_PARS:
+        case MPG123_BAD_INDEX_PAR:
+        case MPG123_NULL_BUFFER:
+        case MPG123_NULL_POINTER:
+        case MPG123_BAD_KEY:
+        case MPG123_BAD_VALUE: return MP3_ERROR_PARAM;
+        case MPG123_ERR_16TO8TABLE:
+        case MPG123_OUT_OF_MEM:
+        case MPG123_NO_BUFFERS: return MP3_ERROR_MEMORY;
+        case MPG123_ERR_READER:
+        case MPG123_NO_SEEK_FROM_END:
+        case MPG123_BAD_FILE:
+        case MPG123_NO_SEEK:
+        case MPG123_NO_READER:
+        case MPG123_NO_RELSEEK:
+        case MPG123_LSEEK_FAILED:
+        case MPG123_BAD_CUSTOM_IO:
+        case MPG123_LFS_OVERFLOW: return MP3_ERROR_IOERROR;
+        default: return MP3_ERROR_DECODE;
     }
 }
 

@@ -8,11 +8,11 @@
 #include "core/lib/BlockPool.h"
 #include "core/simd/Simd.h"
 #include "framework/Common.h"
+#include "framework/Threads.h"
 #include "sound/Mp3Stream.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/StbVorbis.h"
-#include "framework/Threads.h"
 
 static const int DECODE_PIECE = 8192;
 // Below this much room in the decoder memory no new stream is opened.
@@ -60,13 +60,9 @@ void vxSampleDecoder::Shutdown() {
     sampleDecoderAllocator.Shutdown();
 }
 
-int vxSampleDecoder::GetNumUsedBlocks() {
-    return decoderMemoryAllocator.GetNumUsedBlocks();
-}
+int vxSampleDecoder::GetNumUsedBlocks() { return decoderMemoryAllocator.GetNumUsedBlocks(); }
 
-int vxSampleDecoder::GetUsedBlockMemory() {
-    return decoderMemoryAllocator.GetUsedBlockMemory();
-}
+int vxSampleDecoder::GetUsedBlockMemory() { return decoderMemoryAllocator.GetUsedBlockMemory(); }
 
 vxSampleDecoder* vxSampleDecoderAlloc() {
     vxSampleDecoderLocal* decoder = sampleDecoderAllocator.Alloc();
@@ -287,8 +283,9 @@ int vxSampleDecoderLocal::DecodeMP3(vxSoundSample* sample, int offset, int count
         const int error = mp3State->Read(piece, request, got);
         if (got == 0) {
             if (error != MP3_ERROR_NONE) {
-                common->Warning("vxSampleDecoderLocal::DecodeMP3() mp3dec_ex_read() %d (%d) samples\n  for %s failed: %s\n",
-                                request, remaining, sample->name.c_str(), Mp3ErrorName(error));
+                common->Warning(
+                    "vxSampleDecoderLocal::DecodeMP3() mp3dec_ex_read() %d (%d) samples\n  for %s failed: %s\n",
+                    request, remaining, sample->name.c_str(), Mp3ErrorName(error));
                 failed = true;
                 return 0;
             }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/Common.h"
 #include "framework/CVarSystem.h"
+#include "framework/Common.h"
 #include "framework/MemoryReport.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
@@ -23,13 +23,20 @@ static const int DEFAULT_VALUES = 16384;
 // ---- samples ----
 
 vxSoundSample::vxSoundSample()
-    : timestamp(0), format{}, decodedValues(0), dataBytes(0), nonCacheData(nullptr), amplitudeTable(nullptr),
-      alBuffer(0), inHardwareBuffer(false), isDefault(false), loadOnDemand(false), purged(false),
+    : timestamp(0),
+      format{},
+      decodedValues(0),
+      dataBytes(0),
+      nonCacheData(nullptr),
+      amplitudeTable(nullptr),
+      alBuffer(0),
+      inHardwareBuffer(false),
+      isDefault(false),
+      loadOnDemand(false),
+      purged(false),
       referencedThisLevel(false) {}
 
-vxSoundSample::~vxSoundSample() {
-    Purge();
-}
+vxSoundSample::~vxSoundSample() { Purge(); }
 
 int vxSoundSample::LengthIn44kSamples() const {
     if (format.nSamplesPerSec == 11025) {
@@ -173,13 +180,13 @@ void vxSoundSample::Load() {
         MakeDefault();
         return;
     }
-    const bool rateOk = fileFormat.nSamplesPerSec == 44100 || fileFormat.nSamplesPerSec == 22050 ||
-                        fileFormat.nSamplesPerSec == 11025;
+    const bool rateOk =
+        fileFormat.nSamplesPerSec == 44100 || fileFormat.nSamplesPerSec == 22050 || fileFormat.nSamplesPerSec == 11025;
     if ((fileFormat.nChannels != 1 && fileFormat.nChannels != 2) || fileFormat.wBitsPerSample != 16 || !rateOk) {
-        common->Warning("sound file '%s': unsupported format: %d channels, %d bits, %d Hz (mono or stereo, 16 bits, "
-                        "11025, 22050 or 44100 Hz)",
-                        name.c_str(), fileFormat.nChannels, fileFormat.wBitsPerSample,
-                        static_cast<int>(fileFormat.nSamplesPerSec));
+        common->Warning(
+            "sound file '%s': unsupported format: %d channels, %d bits, %d Hz (mono or stereo, 16 bits, "
+            "11025, 22050 or 44100 Hz)",
+            name.c_str(), fileFormat.nChannels, fileFormat.wBitsPerSample, static_cast<int>(fileFormat.nSamplesPerSec));
         file.Close();
         MakeDefault();
         return;

@@ -21,11 +21,11 @@ public:
     vxSoundSample();
     ~vxSoundSample();
 
-    vxStr name;  // slashes only, lower case
+    vxStr name;     // slashes only, lower case
     int timestamp;  // -1 when no file was found
     vxWaveFormat format;
     int decodedValues;  // 16-bit values of the decoded sound, all channels
-    int dataBytes;  // of the data as loaded: PCM, or the whole compressed file
+    int dataBytes;      // of the data as loaded: PCM, or the whole compressed file
     byte* nonCacheData;
     short* amplitudeTable;  // minimum and maximum per block of values
     unsigned int alBuffer;

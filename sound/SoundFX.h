@@ -15,7 +15,7 @@ public:
     bool initialized;
     int channel;
     int maxLength;
-    float* buffer;  // members' state, freed with the filter
+    float* buffer;        // members' state, freed with the filter
     float continuity[4];  // the caller's previous two inputs and outputs between blocks
     float parameter;
 

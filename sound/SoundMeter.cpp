@@ -13,8 +13,8 @@ namespace {
 
 const int METER_WIDTH = 256;
 const int METER_HEIGHT = 128;
-const uint32_t WAVE_COLOURS[7] = {0xff007f00, 0xff007f7f, 0xff00007f, 0xff00ff00, 0xff00ffff, 0xff0000ff,
-                                  0xff00ffff};  // the last is for the peaks of six speakers
+const uint32_t WAVE_COLOURS[7] = {0xff007f00, 0xff007f7f, 0xff00007f, 0xff00ff00,
+                                  0xff00ffff, 0xff0000ff, 0xff00ffff};  // the last is for the peaks of six speakers
 
 }  // namespace
 

@@ -20,9 +20,7 @@ const int SOUND_SHADER_LEXER_FLAGS = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CON
 const int MAX_IMPLICIT_TEXT = 2048;
 const char* const NO_DESCRIPTION = "<no description>";
 
-bool IsKeyword(const vxToken& token, const char* keyword) {
-    return vxStr::CompareNoCase(token.c_str(), keyword) == 0;
-}
+bool IsKeyword(const vxToken& token, const char* keyword) { return vxStr::CompareNoCase(token.c_str(), keyword) == 0; }
 
 bool HasSampleExtension(const char* name) {
     return vxStr::FindText(name, ".wav", false) >= 0 || vxStr::FindText(name, ".ogg", false) >= 0 ||
@@ -70,8 +68,16 @@ vxStr LocalisedName(const vxStr& name) {
 }  // namespace
 
 vxSoundShader::vxSoundShader()
-    : parms(), onDemand(false), speakerMask(0), altSound(nullptr), description(NO_DESCRIPTION), leadinVolume(0.0f),
-      leadins(), numLeadins(0), entries(), numEntries(0) {}
+    : parms(),
+      onDemand(false),
+      speakerMask(0),
+      altSound(nullptr),
+      description(NO_DESCRIPTION),
+      leadinVolume(0.0f),
+      leadins(),
+      numLeadins(0),
+      entries(),
+      numEntries(0) {}
 
 vxSoundShader::~vxSoundShader() {}
 
@@ -138,11 +144,11 @@ bool vxSoundShader::ParseShader(vxLexer& src) {
     static const flagKeyword speakers[] = {{"mask_center", SPEAKER_CENTER},     {"mask_left", SPEAKER_LEFT},
                                            {"mask_right", SPEAKER_RIGHT},       {"mask_backright", SPEAKER_BACKRIGHT},
                                            {"mask_backleft", SPEAKER_BACKLEFT}, {"mask_lfe", SPEAKER_LFE}};
-    static const flagKeyword flags[] = {{"no_dups", SSF_NO_DUPS},     {"no_flicker", SSF_NO_FLICKER},
-                                        {"looping", SSF_LOOPING},     {"no_occlusion", SSF_NO_OCCLUSION},
+    static const flagKeyword flags[] = {{"no_dups", SSF_NO_DUPS},       {"no_flicker", SSF_NO_FLICKER},
+                                        {"looping", SSF_LOOPING},       {"no_occlusion", SSF_NO_OCCLUSION},
                                         {"private", SSF_PRIVATE_SOUND}, {"antiPrivate", SSF_ANTI_PRIVATE_SOUND},
-                                        {"playonce", SSF_PLAY_ONCE},  {"global", SSF_GLOBAL},
-                                        {"unclamped", SSF_UNCLAMPED}, {"omnidirectional", SSF_OMNIDIRECTIONAL}};
+                                        {"playonce", SSF_PLAY_ONCE},    {"global", SSF_GLOBAL},
+                                        {"unclamped", SSF_UNCLAMPED},   {"omnidirectional", SSF_OMNIDIRECTIONAL}};
 
     vxToken token;
     for (;;) {

@@ -12,7 +12,7 @@ struct soundDecoderInfo_t {
     vxStr format;
     int numChannels = 0;
     int numSamplesPerSecond = 0;
-    int num44kHzSamples = 0;     // length in 44.1 kHz samples
+    int num44kHzSamples = 0;  // length in 44.1 kHz samples
     int numBytes = 0;
     bool looping = false;
     float lastVolume = 0.0f;

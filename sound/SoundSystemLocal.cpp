@@ -11,10 +11,10 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/MemoryReport.h"
+#include "framework/System.h"
 #include "sound/EmitterChannel.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
-#include "framework/System.h"
 
 static const int SOUND_VAR = CVF_SOUND;
 static const int RING_SAMPLES = MIXBUFFER_SAMPLES * ROOM_SLICES_IN_BUFFER;
@@ -54,8 +54,7 @@ vxCVar s_numberOfSpeakers("s_numberOfSpeakers", "2", SOUND_VAR | CVF_ARCHIVE, "n
 vxCVar s_force22kHz("s_force22kHz", "0", SOUND_VAR | CVF_BOOL, "");
 vxCVar s_clipVolumes("s_clipVolumes", "1", SOUND_VAR | CVF_BOOL, "");
 vxCVar s_realTimeDecoding("s_realTimeDecoding", "1", SOUND_VAR | CVF_BOOL | CVF_INIT, "");
-vxCVar s_slowAttenuate("s_slowAttenuate", "1", SOUND_VAR | CVF_BOOL,
-                       "slowmo sounds attenuate over shorted distance");
+vxCVar s_slowAttenuate("s_slowAttenuate", "1", SOUND_VAR | CVF_BOOL, "slowmo sounds attenuate over shorted distance");
 vxCVar s_enviroSuitCutoffFreq("s_enviroSuitCutoffFreq", "2000", SOUND_VAR | CVF_FLOAT, "");
 vxCVar s_enviroSuitCutoffQ("s_enviroSuitCutoffQ", "2", SOUND_VAR | CVF_FLOAT, "");
 vxCVar s_reverbTime("s_reverbTime", "1000", SOUND_VAR | CVF_FLOAT, "");
@@ -85,9 +84,7 @@ int64_t vxMillisecondClock::Extend(uint32_t reading) {
     return total;
 }
 
-static ALCdevice* OpenSystemDevice(const ALCchar* name) {
-    return alcOpenDevice(name);
-}
+static ALCdevice* OpenSystemDevice(const ALCchar* name) { return alcOpenDevice(name); }
 
 // Names separated by zero bytes and ended by an empty one; null without the enumeration.
 static const ALCchar* ListSystemDevices() {
@@ -100,22 +97,53 @@ static const ALCchar* ListSystemDevices() {
 static const vxSoundDeviceSeam systemDevices = {OpenSystemDevice, ListSystemDevices, nullptr};
 
 vxSoundSystemLocal::vxSoundSystemLocal()
-    : sampleCache(nullptr), reverbsLoaded(false), playingWorld(nullptr), lastWritePos(0), ringWraps(0), soundTime(0),
-      nextWriteBlock(-1), mixAccumulator{}, finalMixBuffer(mixAccumulator), hardwareRunning(false),
-      muted(false), shuttingDown(false), stats{1, 0, 0, 0}, gainTable{}, device(nullptr), context(nullptr),
-      sourceCount(0), generatedSources(0), sources{}, meterTops{}, meterTopTimes{}, meterImage(nullptr), alDeferUpdates(nullptr), alProcessUpdates(nullptr), alGenEffects(nullptr),
-      alDeleteEffects(nullptr), alIsEffect(nullptr), alEffecti(nullptr), alEffectf(nullptr),
-      alEffectfv(nullptr), alGenFilters(nullptr), alDeleteFilters(nullptr), alIsFilter(nullptr),
-      alFilteri(nullptr), alFilterf(nullptr), alGenAuxiliaryEffectSlots(nullptr),
-      alDeleteAuxiliaryEffectSlots(nullptr), alIsAuxiliaryEffectSlot(nullptr), alAuxiliaryEffectSloti(nullptr),
-      alAuxiliaryEffectSlotf(nullptr), deviceSeam(&systemDevices), clock(Sys_Milliseconds),
+    : sampleCache(nullptr),
+      reverbsLoaded(false),
+      playingWorld(nullptr),
+      lastWritePos(0),
+      ringWraps(0),
+      soundTime(0),
+      nextWriteBlock(-1),
+      mixAccumulator{},
+      finalMixBuffer(mixAccumulator),
+      hardwareRunning(false),
+      muted(false),
+      shuttingDown(false),
+      stats{1, 0, 0, 0},
+      gainTable{},
+      device(nullptr),
+      context(nullptr),
+      sourceCount(0),
+      generatedSources(0),
+      sources{},
+      meterTops{},
+      meterTopTimes{},
+      meterImage(nullptr),
+      alDeferUpdates(nullptr),
+      alProcessUpdates(nullptr),
+      alGenEffects(nullptr),
+      alDeleteEffects(nullptr),
+      alIsEffect(nullptr),
+      alEffecti(nullptr),
+      alEffectf(nullptr),
+      alEffectfv(nullptr),
+      alGenFilters(nullptr),
+      alDeleteFilters(nullptr),
+      alIsFilter(nullptr),
+      alFilteri(nullptr),
+      alFilterf(nullptr),
+      alGenAuxiliaryEffectSlots(nullptr),
+      alDeleteAuxiliaryEffectSlots(nullptr),
+      alIsAuxiliaryEffectSlot(nullptr),
+      alAuxiliaryEffectSloti(nullptr),
+      alAuxiliaryEffectSlotf(nullptr),
+      deviceSeam(&systemDevices),
+      clock(Sys_Milliseconds),
       commandsAdded(false) {}
 
 vxSoundSystemLocal::~vxSoundSystemLocal() {}
 
-void vxSoundSystemLocal::SetDeviceSeam(const vxSoundDeviceSeam* seam) {
-    deviceSeam = seam ? seam : &systemDevices;
-}
+void vxSoundSystemLocal::SetDeviceSeam(const vxSoundDeviceSeam* seam) { deviceSeam = seam ? seam : &systemDevices; }
 
 // ---- console commands ----
 
@@ -199,8 +227,7 @@ void vxSoundSystemLocal::AddCommands() {
     cmdSystem->AddCommand("listSounds", ListSounds_f, CMDF_SOUND, "lists all sounds");
     cmdSystem->AddCommand("listSoundDecoders", ListSoundDecoders_f, CMDF_SOUND, "list active sound decoders");
     cmdSystem->AddCommand("reloadSounds", ReloadSounds_f, CMDF_SOUND | CMDF_CHEAT, "reloads all sounds");
-    cmdSystem->AddCommand("testSound", TestSound_f, CMDF_SOUND | CMDF_CHEAT, "tests a sound",
-                          ArgCompletion_SoundName);
+    cmdSystem->AddCommand("testSound", TestSound_f, CMDF_SOUND | CMDF_CHEAT, "tests a sound", ArgCompletion_SoundName);
     cmdSystem->AddCommand("s_restart", SoundReinit_f, CMDF_SOUND, "restarts the sound system");
     commandsAdded = true;
 }
@@ -211,7 +238,6 @@ template <class fn>
 static void LookUp(fn& entry, const char* name) {
     entry = reinterpret_cast<fn>(alGetProcAddress(name));
 }
-
 
 void vxSoundSystemLocal::Init() {
     hardwareRunning = muted = shuttingDown = false;
@@ -242,9 +268,7 @@ void vxSoundSystemLocal::Init() {
     common->Printf("--------------------------------------\n");
 }
 
-ALCdevice* vxSoundSystemLocal::OpenNamedDevice(const char* name) {
-    return deviceSeam->openDevice(name);
-}
+ALCdevice* vxSoundSystemLocal::OpenNamedDevice(const char* name) { return deviceSeam->openDevice(name); }
 
 void vxSoundSystemLocal::OpenDevice() {
     common->Printf("Setup OpenAL device and context\n");
@@ -424,9 +448,7 @@ void vxSoundSystemLocal::Shutdown() {
 
 // ---- the sound clock and mixing ----
 
-int vxSoundSystemLocal::Speakers() const {
-    return s_numberOfSpeakers.GetInteger();
-}
+int vxSoundSystemLocal::Speakers() const { return s_numberOfSpeakers.GetInteger(); }
 
 // Holds back the source changes of a block so that they apply together.
 void vxSoundSystemLocal::BeginBlock() {

@@ -5,12 +5,12 @@
 
 #include "core/lib/Heap.h"
 #include "framework/Common.h"
+#include "framework/Threads.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "sound/Mp3Stream.h"
 #include "sound/SoundSystemLocal.h"
 #include "sound/StbVorbis.h"
-#include "framework/Threads.h"
 
 static const uint32_t ID_RIFF = 0x46464952;  // "RIFF" as a little-endian word
 static const uint32_t ID_WAVE = 0x45564157;
@@ -20,7 +20,8 @@ static const uint32_t ID_DATA = 0x61746164;
 // MP3 values are read in pieces of one frame's worth.
 static const int MP3_READ_PIECE = 2304;
 
-vxWaveFile::vxWaveFile() : file(nullptr), oggHandle(nullptr), oggData(nullptr), oggArena(nullptr), mp3State(nullptr), mp3Data(nullptr) {
+vxWaveFile::vxWaveFile()
+    : file(nullptr), oggHandle(nullptr), oggData(nullptr), oggArena(nullptr), mp3State(nullptr), mp3Data(nullptr) {
     Clear();
 }
 
@@ -38,9 +39,7 @@ int vxWaveFile::Fail(const char* reason) {
     return -1;
 }
 
-static bool FileExists(const vxStr& name) {
-    return fileSystem->ReadFile(name.c_str(), nullptr, nullptr) >= 0;
-}
+static bool FileExists(const vxStr& name) { return fileSystem->ReadFile(name.c_str(), nullptr, nullptr) >= 0; }
 
 int vxWaveFile::Open(const char* name, vxWaveFormat* formatOut) {
     Close();
@@ -87,9 +86,7 @@ int vxWaveFile::OpenRIFF(const char* name, vxWaveFormat* formatOut) {
     return 0;
 }
 
-static uint32_t Little32(const byte* b) {
-    return ReadLittleUInt32(b);
-}
+static uint32_t Little32(const byte* b) { return ReadLittleUInt32(b); }
 
 bool vxWaveFile::ReadFormatChunk() {
     memset(&format, 0, sizeof(format));

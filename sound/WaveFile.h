@@ -12,11 +12,7 @@ class vxFile;
 class vxMp3Stream;
 struct stb_vorbis;
 
-enum {
-    WAVE_FORMAT_TAG_PCM = 1,
-    WAVE_FORMAT_TAG_OGG = 2,
-    WAVE_FORMAT_TAG_MP3 = 3
-};
+enum { WAVE_FORMAT_TAG_PCM = 1, WAVE_FORMAT_TAG_OGG = 2, WAVE_FORMAT_TAG_MP3 = 3 };
 
 // The fields of a "fmt " chunk.
 struct vxWaveFormat {

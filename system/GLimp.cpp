@@ -11,7 +11,6 @@
 
 bool multithreadActive = false;
 
-
 static vxCVar sys_videoRam("sys_videoRam", "0", CVF_INTEGER | CVF_SYSTEM | CVF_ARCHIVE,
                            "Texture memory on the video card (in megabytes) - 0: autodetect", 0, 512);
 static vxCVar r_fullscreenDesktop("r_fullscreenDesktop", "0", CVF_BOOL | CVF_RENDERER | CVF_ARCHIVE,
@@ -62,8 +61,8 @@ static int ChooseDisplay() {
         }
         common->Printf(" %d: %dx%d at (%d, %d) to (%d, %d)\n", i, bounds.w, bounds.h, bounds.x, bounds.y,
                        bounds.x + bounds.w, bounds.y + bounds.h);
-        bool holdsMouse = mouseX >= bounds.x && mouseX < bounds.x + bounds.w && mouseY >= bounds.y &&
-                          mouseY < bounds.y + bounds.h;
+        bool holdsMouse =
+            mouseX >= bounds.x && mouseX < bounds.x + bounds.w && mouseY >= bounds.y && mouseY < bounds.y + bounds.h;
         if (chosen < 0 && holdsMouse) {
             chosen = i;
         }

@@ -31,9 +31,9 @@ struct sysKeyboardLayout {
 
 // Row 0 ("auto") gets its console key from the detection.
 sysKeyboardLayout keyboardLayouts[] = {
-    {"auto", 0, 0},         {"english", '`', '~'}, {"french", '<', '>'},
-    {"german", '^', 176},   {"italian", '\\', '|'}, {"spanish", 186, 170},
-    {"turkish", '"', 233},  {"norwegian", '|', 167}, {"brazilian", '\'', '"'},
+    {"auto", 0, 0},        {"english", '`', '~'},   {"french", '<', '>'},
+    {"german", '^', 176},  {"italian", '\\', '|'},  {"spanish", 186, 170},
+    {"turkish", '"', 233}, {"norwegian", '|', 167}, {"brazilian", '\'', '"'},
 };
 const int NUM_LAYOUTS = sizeof(keyboardLayouts) / sizeof(keyboardLayouts[0]);
 
@@ -62,13 +62,32 @@ struct scancodeKey {
 };
 
 const scancodeKey scancodeKeys[] = {
-    {"SC_A", SDL_SCANCODE_A}, {"SC_B", SDL_SCANCODE_B}, {"SC_C", SDL_SCANCODE_C}, {"SC_D", SDL_SCANCODE_D},
-    {"SC_E", SDL_SCANCODE_E}, {"SC_F", SDL_SCANCODE_F}, {"SC_G", SDL_SCANCODE_G}, {"SC_H", SDL_SCANCODE_H},
-    {"SC_I", SDL_SCANCODE_I}, {"SC_J", SDL_SCANCODE_J}, {"SC_K", SDL_SCANCODE_K}, {"SC_L", SDL_SCANCODE_L},
-    {"SC_M", SDL_SCANCODE_M}, {"SC_N", SDL_SCANCODE_N}, {"SC_O", SDL_SCANCODE_O}, {"SC_P", SDL_SCANCODE_P},
-    {"SC_Q", SDL_SCANCODE_Q}, {"SC_R", SDL_SCANCODE_R}, {"SC_S", SDL_SCANCODE_S}, {"SC_T", SDL_SCANCODE_T},
-    {"SC_U", SDL_SCANCODE_U}, {"SC_V", SDL_SCANCODE_V}, {"SC_W", SDL_SCANCODE_W}, {"SC_X", SDL_SCANCODE_X},
-    {"SC_Y", SDL_SCANCODE_Y}, {"SC_Z", SDL_SCANCODE_Z},
+    {"SC_A", SDL_SCANCODE_A},
+    {"SC_B", SDL_SCANCODE_B},
+    {"SC_C", SDL_SCANCODE_C},
+    {"SC_D", SDL_SCANCODE_D},
+    {"SC_E", SDL_SCANCODE_E},
+    {"SC_F", SDL_SCANCODE_F},
+    {"SC_G", SDL_SCANCODE_G},
+    {"SC_H", SDL_SCANCODE_H},
+    {"SC_I", SDL_SCANCODE_I},
+    {"SC_J", SDL_SCANCODE_J},
+    {"SC_K", SDL_SCANCODE_K},
+    {"SC_L", SDL_SCANCODE_L},
+    {"SC_M", SDL_SCANCODE_M},
+    {"SC_N", SDL_SCANCODE_N},
+    {"SC_O", SDL_SCANCODE_O},
+    {"SC_P", SDL_SCANCODE_P},
+    {"SC_Q", SDL_SCANCODE_Q},
+    {"SC_R", SDL_SCANCODE_R},
+    {"SC_S", SDL_SCANCODE_S},
+    {"SC_T", SDL_SCANCODE_T},
+    {"SC_U", SDL_SCANCODE_U},
+    {"SC_V", SDL_SCANCODE_V},
+    {"SC_W", SDL_SCANCODE_W},
+    {"SC_X", SDL_SCANCODE_X},
+    {"SC_Y", SDL_SCANCODE_Y},
+    {"SC_Z", SDL_SCANCODE_Z},
     {"SC_MINUS", SDL_SCANCODE_MINUS},
     {"SC_EQUALS", SDL_SCANCODE_EQUALS},
     {"SC_LEFTBRACKET", SDL_SCANCODE_LEFTBRACKET},
@@ -106,35 +125,64 @@ struct symbolKey {
 
 // Key symbols above the ASCII range and their key numbers.
 const symbolKey symbolKeys[] = {
-    {SDLK_CAPSLOCK, K_CAPSLOCK},     {SDLK_F1, K_F1},
-    {SDLK_F2, K_F2},                 {SDLK_F3, K_F3},
-    {SDLK_F4, K_F4},                 {SDLK_F5, K_F5},
-    {SDLK_F6, K_F6},                 {SDLK_F7, K_F7},
-    {SDLK_F8, K_F8},                 {SDLK_F9, K_F9},
-    {SDLK_F10, K_F10},               {SDLK_F11, K_F11},
-    {SDLK_F12, K_F12},               {SDLK_PRINTSCREEN, K_PRINTSCREEN},
-    {SDLK_SCROLLLOCK, K_SCROLL},     {SDLK_PAUSE, K_PAUSE},
-    {SDLK_INSERT, K_INS},            {SDLK_HOME, K_HOME},
-    {SDLK_PAGEUP, K_PGUP},           {SDLK_END, K_END},
-    {SDLK_PAGEDOWN, K_PGDN},         {SDLK_RIGHT, K_RIGHTARROW},
-    {SDLK_LEFT, K_LEFTARROW},        {SDLK_DOWN, K_DOWNARROW},
-    {SDLK_UP, K_UPARROW},            {SDLK_NUMLOCKCLEAR, K_KP_NUMLOCK},
-    {SDLK_KP_DIVIDE, K_KP_SLASH},    {SDLK_KP_MULTIPLY, K_KP_STAR},
-    {SDLK_KP_MINUS, K_KP_MINUS},     {SDLK_KP_PLUS, K_KP_PLUS},
-    {SDLK_KP_ENTER, K_KP_ENTER},     {SDLK_KP_1, K_KP_END},
-    {SDLK_KP_2, K_KP_DOWNARROW},     {SDLK_KP_3, K_KP_PGDN},
-    {SDLK_KP_4, K_KP_LEFTARROW},     {SDLK_KP_5, K_KP_5},
-    {SDLK_KP_6, K_KP_RIGHTARROW},    {SDLK_KP_7, K_KP_HOME},
-    {SDLK_KP_8, K_KP_UPARROW},       {SDLK_KP_9, K_KP_PGUP},
-    {SDLK_KP_0, K_KP_INS},           {SDLK_KP_PERIOD, K_KP_DEL},
-    {SDLK_KP_EQUALS, K_KP_EQUALS},   {SDLK_APPLICATION, K_COMMAND},
-    {SDLK_POWER, K_POWER},           {SDLK_F13, K_F13},
-    {SDLK_F14, K_F14},               {SDLK_F15, K_F15},
-    {SDLK_MENU, K_MENU},             {SDLK_LCTRL, K_CTRL},
-    {SDLK_RCTRL, K_CTRL},            {SDLK_LSHIFT, K_SHIFT},
-    {SDLK_RSHIFT, K_SHIFT},          {SDLK_LALT, K_ALT},
-    {SDLK_RALT, K_ALT},              {SDLK_LGUI, K_LWIN},
-    {SDLK_RGUI, K_RWIN},             {SDLK_MODE, K_RIGHTALT},
+    {SDLK_CAPSLOCK, K_CAPSLOCK},
+    {SDLK_F1, K_F1},
+    {SDLK_F2, K_F2},
+    {SDLK_F3, K_F3},
+    {SDLK_F4, K_F4},
+    {SDLK_F5, K_F5},
+    {SDLK_F6, K_F6},
+    {SDLK_F7, K_F7},
+    {SDLK_F8, K_F8},
+    {SDLK_F9, K_F9},
+    {SDLK_F10, K_F10},
+    {SDLK_F11, K_F11},
+    {SDLK_F12, K_F12},
+    {SDLK_PRINTSCREEN, K_PRINTSCREEN},
+    {SDLK_SCROLLLOCK, K_SCROLL},
+    {SDLK_PAUSE, K_PAUSE},
+    {SDLK_INSERT, K_INS},
+    {SDLK_HOME, K_HOME},
+    {SDLK_PAGEUP, K_PGUP},
+    {SDLK_END, K_END},
+    {SDLK_PAGEDOWN, K_PGDN},
+    {SDLK_RIGHT, K_RIGHTARROW},
+    {SDLK_LEFT, K_LEFTARROW},
+    {SDLK_DOWN, K_DOWNARROW},
+    {SDLK_UP, K_UPARROW},
+    {SDLK_NUMLOCKCLEAR, K_KP_NUMLOCK},
+    {SDLK_KP_DIVIDE, K_KP_SLASH},
+    {SDLK_KP_MULTIPLY, K_KP_STAR},
+    {SDLK_KP_MINUS, K_KP_MINUS},
+    {SDLK_KP_PLUS, K_KP_PLUS},
+    {SDLK_KP_ENTER, K_KP_ENTER},
+    {SDLK_KP_1, K_KP_END},
+    {SDLK_KP_2, K_KP_DOWNARROW},
+    {SDLK_KP_3, K_KP_PGDN},
+    {SDLK_KP_4, K_KP_LEFTARROW},
+    {SDLK_KP_5, K_KP_5},
+    {SDLK_KP_6, K_KP_RIGHTARROW},
+    {SDLK_KP_7, K_KP_HOME},
+    {SDLK_KP_8, K_KP_UPARROW},
+    {SDLK_KP_9, K_KP_PGUP},
+    {SDLK_KP_0, K_KP_INS},
+    {SDLK_KP_PERIOD, K_KP_DEL},
+    {SDLK_KP_EQUALS, K_KP_EQUALS},
+    {SDLK_APPLICATION, K_COMMAND},
+    {SDLK_POWER, K_POWER},
+    {SDLK_F13, K_F13},
+    {SDLK_F14, K_F14},
+    {SDLK_F15, K_F15},
+    {SDLK_MENU, K_MENU},
+    {SDLK_LCTRL, K_CTRL},
+    {SDLK_RCTRL, K_CTRL},
+    {SDLK_LSHIFT, K_SHIFT},
+    {SDLK_RSHIFT, K_SHIFT},
+    {SDLK_LALT, K_ALT},
+    {SDLK_RALT, K_ALT},
+    {SDLK_LGUI, K_LWIN},
+    {SDLK_RGUI, K_RWIN},
+    {SDLK_MODE, K_RIGHTALT},
 };
 
 // The key left of 1, below Escape.
@@ -333,9 +381,7 @@ void StoreWindowPosition(int x, int y) {
 
 void WindowEvent(const SDL_WindowEvent& window) {
     switch (window.event) {
-        case SDL_WINDOWEVENT_MOVED:
-            StoreWindowPosition(window.data1, window.data2);
-            break;
+        case SDL_WINDOWEVENT_MOVED: StoreWindowPosition(window.data1, window.data2); break;
         case SDL_WINDOWEVENT_CLOSE: {
             SDL_Window* sdlWindow = SDL_GetWindowFromID(window.windowID);
             if (sdlWindow) {
@@ -352,11 +398,8 @@ void WindowEvent(const SDL_WindowEvent& window) {
             windowHasFocus = true;
             SessionSetPlayingSoundWorld();
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            windowHasFocus = false;
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: windowHasFocus = false; break;
+        default: break;
     }
 }
 
@@ -427,37 +470,23 @@ bool TranslateEvent(const SDL_Event& sdlEvent, sysEvent_t& event, bool& endPass)
             PushConsoleText("quit");
             endPass = true;
             return false;
-        case SDL_USEREVENT:
-            event = UserEvent(sdlEvent.user, handled);
-            return handled;
-        case SDL_WINDOWEVENT:
-            WindowEvent(sdlEvent.window);
-            return false;
+        case SDL_USEREVENT: event = UserEvent(sdlEvent.user, handled); return handled;
+        case SDL_WINDOWEVENT: WindowEvent(sdlEvent.window); return false;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return KeyEvent(sdlEvent.key, event, endPass);
-        case SDL_TEXTINPUT:
-            return TextInputEvent(sdlEvent.text, event);
+        case SDL_KEYUP: return KeyEvent(sdlEvent.key, event, endPass);
+        case SDL_TEXTINPUT: return TextInputEvent(sdlEvent.text, event);
         case SDL_MOUSEMOTION:
             AppendPoll(mousePolls, sysMousePoll{MOUSE_ACTION_DX, sdlEvent.motion.xrel});
             AppendPoll(mousePolls, sysMousePoll{MOUSE_ACTION_DY, sdlEvent.motion.yrel});
             event = MakeEvent(SYSEV_MOUSE, sdlEvent.motion.xrel, sdlEvent.motion.yrel);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            return MouseButtonEvent(sdlEvent.button, event);
-        case SDL_MOUSEWHEEL:
-            event = MouseWheelEvent(sdlEvent.wheel);
-            return true;
-        case SDL_JOYAXISMOTION:
-            event = JoystickAxisEvent(sdlEvent.jaxis);
-            return true;
+        case SDL_MOUSEBUTTONUP: return MouseButtonEvent(sdlEvent.button, event);
+        case SDL_MOUSEWHEEL: event = MouseWheelEvent(sdlEvent.wheel); return true;
+        case SDL_JOYAXISMOTION: event = JoystickAxisEvent(sdlEvent.jaxis); return true;
         case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            event = JoystickButtonEvent(sdlEvent.jbutton);
-            return true;
-        default:
-            return false;
+        case SDL_JOYBUTTONUP: event = JoystickButtonEvent(sdlEvent.jbutton); return true;
+        default: return false;
     }
 }
 
@@ -500,9 +529,10 @@ void DetectConsoleKey() {
             currentLayout = i;
             const int rowKey = keyboardLayouts[i].consoleKey;
             if (symbol != 0 && symbol != rowKey) {
-                common->Warning("in_kbd is set to \"%s\", but the actual keycode of the 'console key' is %c (%d), "
-                                "not %c (%d), so this might not work that well..\n",
-                                layout, static_cast<int>(symbol), static_cast<int>(symbol), rowKey, rowKey);
+                common->Warning(
+                    "in_kbd is set to \"%s\", but the actual keycode of the 'console key' is %c (%d), "
+                    "not %c (%d), so this might not work that well..\n",
+                    layout, static_cast<int>(symbol), static_cast<int>(symbol), rowKey, rowKey);
             }
             return;
         }
@@ -547,8 +577,9 @@ void Sys_SetInput() {
     if (inputConverter == NO_CONVERTER) {
         inputConverter = SDL_iconv_open("ISO-8859-1", "UTF-8");
         if (inputConverter == NO_CONVERTER) {
-            common->Warning("Sys_SetInput(): iconv_open( \"ISO-8859-1\", \"UTF-8\" ) failed! Can't translate "
-                            "non-ascii input!\n");
+            common->Warning(
+                "Sys_SetInput(): iconv_open( \"ISO-8859-1\", \"UTF-8\" ) failed! Can't translate "
+                "non-ascii input!\n");
         }
     }
 
@@ -560,9 +591,10 @@ void Sys_SetInput() {
 
     const char* grabKeyboard = SDL_getenv("SDL_GRAB_KEYBOARD");
     if (grabKeyboard) {
-        common->Printf("The SDL_GRAB_KEYBOARD environment variable is set, setting the in_grabKeyboard CVar to the "
-                       "same value (%s)\n",
-                       grabKeyboard);
+        common->Printf(
+            "The SDL_GRAB_KEYBOARD environment variable is set, setting the in_grabKeyboard CVar to the "
+            "same value (%s)\n",
+            grabKeyboard);
         in_grabKeyboard.SetString(grabKeyboard);
     } else {
         in_grabKeyboard.SetModified();
@@ -641,11 +673,13 @@ void Sys_GrabInput() {
     if (in_grabKeyboard.IsModified()) {
         SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, in_grabKeyboard.GetString());
         if (in_grabKeyboard.GetInteger() != 0) {
-            common->Printf("in_grabKeyboard: Will grab the keyboard if mouse is grabbed, so global "
-                           "keyboard-shortcuts (like Alt-Tab or the Windows key) will *not* work\n");
+            common->Printf(
+                "in_grabKeyboard: Will grab the keyboard if mouse is grabbed, so global "
+                "keyboard-shortcuts (like Alt-Tab or the Windows key) will *not* work\n");
         } else {
-            common->Printf("in_grabKeyboard: Will *not* grab the keyboard if mouse is grabbed, so global "
-                           "keyboard-shortcuts (like Alt-Tab) will still work\n");
+            common->Printf(
+                "in_grabKeyboard: Will *not* grab the keyboard if mouse is grabbed, so global "
+                "keyboard-shortcuts (like Alt-Tab) will still work\n");
         }
         in_grabKeyboard.ClearModified();
     }
@@ -775,9 +809,10 @@ bool Sys_Utf8ToLatin1(const char* utf8, char latin1[32]) {
             result = done && outLeft < LATIN1_SIZE;
         } else if (status == SDL_ICONV_E2BIG) {
             latin1[LATIN1_SIZE - 1] = '\0';
-            common->DeveloperPrintf("Cutting off UTF-8 to ISO-8859-1 conversion to '%s' because destination is too "
-                                    "small for '%s'\n",
-                                    latin1, utf8);
+            common->DeveloperPrintf(
+                "Cutting off UTF-8 to ISO-8859-1 conversion to '%s' because destination is too "
+                "small for '%s'\n",
+                latin1, utf8);
             result = true;
             done = true;
         } else if (status == SDL_ICONV_EINVAL || status == SDL_ICONV_ERROR) {

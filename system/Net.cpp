@@ -59,8 +59,8 @@ static void FormatNetAdr(const vxNetAdr& adr) {
             vxStr::snPrintf(addressText, sizeof(addressText), "localhost");
         }
     } else if (adr.type == NA_IP) {
-        vxStr::snPrintf(addressText, sizeof(addressText), "%i.%i.%i.%i:%i", adr.ip[0], adr.ip[1], adr.ip[2],
-                        adr.ip[3], adr.port);
+        vxStr::snPrintf(addressText, sizeof(addressText), "%i.%i.%i.%i:%i", adr.ip[0], adr.ip[1], adr.ip[2], adr.ip[3],
+                        adr.port);
     }
 }
 
@@ -282,12 +282,9 @@ bool vxPort::GetPacket(vxNetAdr& from, void* data, int& size, int maxSize) {
     for (int drops = 0; drops < MAX_DROPS_PER_CALL; drops++) {
         int error = 0;
         switch (ReceiveDatagram(netSocket, from, data, size, maxSize, error)) {
-            case RECEIVE_OK:
-                return true;
-            case RECEIVE_DROPPED:
-                continue;  // the next one may fit
-            case RECEIVE_NOTHING:
-                return false;
+            case RECEIVE_OK: return true;
+            case RECEIVE_DROPPED: continue;  // the next one may fit
+            case RECEIVE_NOTHING: return false;
             case RECEIVE_FAILED:
                 common->DeveloperPrintf("vxPort::GetPacket recvfrom(): %s\n", strerror(error));
                 return false;
@@ -321,13 +318,10 @@ bool vxPort::GetPacketBlocking(vxNetAdr& from, void* data, int& size, int maxSiz
     }
     int error = 0;
     switch (ReceiveDatagram(netSocket, from, data, size, maxSize, error)) {
-        case RECEIVE_OK:
-            return true;
-        case RECEIVE_DROPPED:
-            return false;
+        case RECEIVE_OK: return true;
+        case RECEIVE_DROPPED: return false;
         case RECEIVE_NOTHING:
-        case RECEIVE_FAILED:
-            break;
+        case RECEIVE_FAILED: break;
     }
     common->DeveloperPrintf("vxPort::GetPacketBlocking: %s\n", strerror(error));
     return false;

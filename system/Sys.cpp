@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -20,8 +20,8 @@
 #include "framework/Sys.h"
 #include "framework/System.h"
 
-static const char* languageNames[] = {"english", "spanish", "italian", "german",   "french",
-                                      "russian", "polish",  "korean",  "japanese", "chinese", nullptr};
+static const char* languageNames[] = {"english", "spanish", "italian",  "german",  "french", "russian",
+                                      "polish",  "korean",  "japanese", "chinese", nullptr};
 
 static void ArgCompletion_Language(const vxCmdArgs& args, void (*callback)(const char* s)) {
     for (int i = 0; languageNames[i]; i++) {
@@ -121,10 +121,15 @@ public:
     void* GetLibraryProc(uintptr_t, const char*) override { return nullptr; }
     void UnloadLibrary(uintptr_t) override {}
     void LibraryFileName(const char* baseName, char* buffer, int bufferSize) override {
-        if (bufferSize > 0) snprintf(buffer, static_cast<size_t>(bufferSize), "%s.so", baseName);
+        if (bufferSize > 0)
+            snprintf(buffer, static_cast<size_t>(bufferSize), "%s.so", baseName);
     }
-    sysEvent_t GenerateMouseButtonEvent(int button, bool down) override { return MakeEvent(SYSEV_KEY, button + 186, down); }
-    sysEvent_t GenerateMouseMoveEvent(int deltaX, int deltaY) override { return MakeEvent(SYSEV_MOUSE, deltaX, deltaY); }
+    sysEvent_t GenerateMouseButtonEvent(int button, bool down) override {
+        return MakeEvent(SYSEV_KEY, button + 186, down);
+    }
+    sysEvent_t GenerateMouseMoveEvent(int deltaX, int deltaY) override {
+        return MakeEvent(SYSEV_MOUSE, deltaX, deltaY);
+    }
     sysEvent_t GenerateValuePairEvent(int value, int value2) override {
         return MakeEvent(SYSEV_JOYSTICK_AXIS, value, value2);
     }
@@ -181,7 +186,8 @@ static bool IsOpenableAddress(const char* url) {
     }
     for (const char* c = url; *c; c++) {
         const unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 32 || byte == 127) return false;
+        if (byte < 32 || byte == 127)
+            return false;
     }
     return strlen(url) < 1024;
 }

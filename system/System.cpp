@@ -35,11 +35,16 @@ void Sys_Sleep(int msec) { SDL_Delay(static_cast<Uint32>(msec)); }
 
 int Sys_GetProcessorId() {
     int id = PROCESSOR_GENERIC;
-    if (SDL_HasMMX()) id |= PROCESSOR_MMX;
-    if (SDL_Has3DNow()) id |= PROCESSOR_3DNOW;
-    if (SDL_HasSSE()) id |= PROCESSOR_SSE;
-    if (SDL_HasSSE2()) id |= PROCESSOR_SSE2;
-    if (SDL_HasAltiVec() || vectorUnitAvailable) id |= PROCESSOR_ALTIVEC;
+    if (SDL_HasMMX())
+        id |= PROCESSOR_MMX;
+    if (SDL_Has3DNow())
+        id |= PROCESSOR_3DNOW;
+    if (SDL_HasSSE())
+        id |= PROCESSOR_SSE;
+    if (SDL_HasSSE2())
+        id |= PROCESSOR_SSE2;
+    if (SDL_HasAltiVec() || vectorUnitAvailable)
+        id |= PROCESSOR_ALTIVEC;
     return id;
 }
 
@@ -62,15 +67,31 @@ struct vxProcessorInfo {
     char versionText[64] = "0";
 };
 
-const char* const familyNames[] = {"unknown\n",         "PowerPC 60x\n",  "G3 PowerPC 7x0\n", "G4 PowerPC 74xx\n",
-                                   "PowerPC 4xx\n",     "Semi PowerPC\n", "E300 PowerPC\n",   "E5500 PowerPC\n"};
+const char* const familyNames[] = {"unknown\n",     "PowerPC 60x\n",  "G3 PowerPC 7x0\n", "G4 PowerPC 74xx\n",
+                                   "PowerPC 4xx\n", "Semi PowerPC\n", "E300 PowerPC\n",   "E5500 PowerPC\n"};
 
-const char* const modelNames[] = {"unknown\n",    "PPC 603 E\n",  "PPC 604 E\n",   "PPC 750 CXE\n",
-                                  "PPC 750 FX\n", "PPC GX\n",     "PPC 7410\n",    "PPC 74xx (Vger type)\n",
-                                  "PPC 74xx (Apollo type)\n",     "PPC 405 LP\n",  "PPC 405 EP\n",
-                                  "PPC 405 GP\n", "PPC 405 GPR\n", "PPC 440 EP\n", "PPC 440 GP\n",
-                                  "PPC 440 GX\n", "PPC 440 SX\n", "PPC 440 CP\n",  "PPC PA6T\n",
-                                  "PPC 460 EX\n", "PPC 5121 E\n", "PPC P50XX\n"};
+const char* const modelNames[] = {"unknown\n",
+                                  "PPC 603 E\n",
+                                  "PPC 604 E\n",
+                                  "PPC 750 CXE\n",
+                                  "PPC 750 FX\n",
+                                  "PPC GX\n",
+                                  "PPC 7410\n",
+                                  "PPC 74xx (Vger type)\n",
+                                  "PPC 74xx (Apollo type)\n",
+                                  "PPC 405 LP\n",
+                                  "PPC 405 EP\n",
+                                  "PPC 405 GP\n",
+                                  "PPC 405 GPR\n",
+                                  "PPC 440 EP\n",
+                                  "PPC 440 GP\n",
+                                  "PPC 440 GX\n",
+                                  "PPC 440 SX\n",
+                                  "PPC 440 CP\n",
+                                  "PPC PA6T\n",
+                                  "PPC 460 EX\n",
+                                  "PPC 5121 E\n",
+                                  "PPC P50XX\n"};
 
 // PowerPC hosts name the core in the "cpu" line; the first matching prefix wins, so longer
 // names come before their shorter relatives.
@@ -80,11 +101,11 @@ struct vxCoreName {
     int model;
 };
 const vxCoreName coreNames[] = {
-    {"603e", 1, 1},   {"604e", 1, 2},   {"60", 1, 0},     {"750CXe", 2, 3}, {"750FX", 2, 4},  {"750GX", 2, 5},
-    {"740", 2, 0},    {"750", 2, 0},    {"7410", 3, 6},   {"7441", 3, 7},   {"7450", 3, 7},   {"7451", 3, 7},
-    {"7445", 3, 8},   {"7447", 3, 8},   {"7448", 3, 8},   {"7455", 3, 8},   {"7457", 3, 8},   {"74", 3, 0},
+    {"603e", 1, 1},   {"604e", 1, 2},   {"60", 1, 0},      {"750CXe", 2, 3}, {"750FX", 2, 4},  {"750GX", 2, 5},
+    {"740", 2, 0},    {"750", 2, 0},    {"7410", 3, 6},    {"7441", 3, 7},   {"7450", 3, 7},   {"7451", 3, 7},
+    {"7445", 3, 8},   {"7447", 3, 8},   {"7448", 3, 8},    {"7455", 3, 8},   {"7457", 3, 8},   {"74", 3, 0},
     {"405LP", 4, 9},  {"405EP", 4, 10}, {"405GPr", 4, 12}, {"405GP", 4, 11}, {"440EP", 4, 13}, {"440GP", 4, 14},
-    {"440GX", 4, 15}, {"440SP", 4, 16}, {"440CP", 4, 17}, {"460EX", 4, 19}, {"4", 4, 0},      {"PA6T", 5, 18},
+    {"440GX", 4, 15}, {"440SP", 4, 16}, {"440CP", 4, 17},  {"460EX", 4, 19}, {"4", 4, 0},      {"PA6T", 5, 18},
     {"e300", 6, 0},   {"e5500", 7, 21},
 };
 
@@ -95,10 +116,13 @@ const char* CpuInfoValue(const char* line, const char* label) {
         return nullptr;
     }
     const char* rest = line + length;
-    while (*rest == ' ' || *rest == '\t') rest++;
-    if (*rest != ':') return nullptr;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    if (*rest != ':')
+        return nullptr;
     rest++;
-    while (*rest == ' ' || *rest == '\t') rest++;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
     return rest;
 }
 
@@ -115,7 +139,8 @@ void ReadPowerPCCore(const char* value, vxProcessorInfo& info) {
             break;
         }
     }
-    if (strstr(value, "altivec")) info.altiVec = true;
+    if (strstr(value, "altivec"))
+        info.altiVec = true;
 }
 
 void QueryProcessor(vxProcessorInfo& info) {
@@ -132,16 +157,19 @@ void QueryProcessor(vxProcessorInfo& info) {
                 CopyValue(info.modelText, value, sizeof(info.modelText));
                 ReadPowerPCCore(value, info);
                 haveModel = true;
-            } else if (info.speed == 0 && ((value = CpuInfoValue(line, "cpu MHz")) || (value = CpuInfoValue(line, "clock")))) {
+            } else if (info.speed == 0 &&
+                       ((value = CpuInfoValue(line, "cpu MHz")) || (value = CpuInfoValue(line, "clock")))) {
                 info.speed = atoll(value);
-            } else if (!haveVersion && ((value = CpuInfoValue(line, "stepping")) || (value = CpuInfoValue(line, "revision")))) {
+            } else if (!haveVersion &&
+                       ((value = CpuInfoValue(line, "stepping")) || (value = CpuInfoValue(line, "revision")))) {
                 CopyValue(info.versionText, value, sizeof(info.versionText));
                 haveVersion = true;
             }
         }
         fclose(f);
     }
-    if (SDL_HasAltiVec()) info.altiVec = true;
+    if (SDL_HasAltiVec())
+        info.altiVec = true;
     const int cacheQueries[3] = {_SC_LEVEL1_DCACHE_SIZE, _SC_LEVEL2_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE};
     for (int i = 0; i < 3; i++) {
         const long size = sysconf(cacheQueries[i]);
@@ -175,7 +203,8 @@ const char* Sys_GetCPUString() {
     static const char* const cacheLabels[3] = {"L1CacheSize:\xA0%ld kBytes\n", "L2CacheSize:\xA0%ld kBytes\n",
                                                "L3CacheSize:\xA0%ld kBytes\n"};
     for (int i = 0; i < 3; i++) {
-        if (info.cacheSize[i] != 0) printf(cacheLabels[i], info.cacheSize[i] / 1024);
+        if (info.cacheSize[i] != 0)
+            printf(cacheLabels[i], info.cacheSize[i] / 1024);
     }
     printf("CPU:\xA0%s V%s\n", info.modelText, info.versionText);
     return info.modelText;
@@ -240,8 +269,7 @@ static bool BasePath(vxStr& path) {
 bool Sys_GetPath(int kind, vxStr& path) {
     path = "";
     switch (kind) {
-        case PATH_BASE:
-            return BasePath(path);
+        case PATH_BASE: return BasePath(path);
         case PATH_CONFIG:
         case PATH_SAVE: {
             // An empty setting counts as none: it would put the folder at the root.
@@ -254,10 +282,8 @@ bool Sys_GetPath(int kind, vxStr& path) {
             }
             return true;
         }
-        case PATH_EXE:
-            return ProgramFolder(path);
-        default:
-            return false;
+        case PATH_EXE: return ProgramFolder(path);
+        default: return false;
     }
 }
 
@@ -265,9 +291,12 @@ bool Sys_GetPath(int kind, vxStr& path) {
 
 int Sys_GetPathType(const char* path) {
     struct stat st;
-    if (stat(path, &st) != 0) return PATHTYPE_NONE;
-    if (S_ISDIR(st.st_mode)) return PATHTYPE_FOLDER;
-    if (S_ISREG(st.st_mode)) return PATHTYPE_FILE;
+    if (stat(path, &st) != 0)
+        return PATHTYPE_NONE;
+    if (S_ISDIR(st.st_mode))
+        return PATHTYPE_FOLDER;
+    if (S_ISREG(st.st_mode))
+        return PATHTYPE_FILE;
     return PATHTYPE_OTHER;
 }
 
@@ -314,7 +343,8 @@ int Sys_ListFiles(const char* folder, const char* extension, vxList<vxStr>& list
     }
     DIR* dir = opendir(folder);
     if (!dir) {
-        if (debug) common->Printf("Sys_ListFiles: opendir %s failed\n", folder);
+        if (debug)
+            common->Printf("Sys_ListFiles: opendir %s failed\n", folder);
         return -1;
     }
     while (const dirent* entry = readdir(dir)) {
@@ -332,7 +362,8 @@ int Sys_ListFiles(const char* folder, const char* extension, vxList<vxStr>& list
         }
     }
     closedir(dir);
-    if (debug) common->Printf("Sys_ListFiles: %d entries in %s\n", list.Num(), folder);
+    if (debug)
+        common->Printf("Sys_ListFiles: %d entries in %s\n", list.Num(), folder);
     return list.Num();
 }
 

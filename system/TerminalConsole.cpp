@@ -48,7 +48,8 @@ static void WriteOut(const char* bytes, size_t count) {
     while (count > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, count);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
         bytes += written;
@@ -186,7 +187,8 @@ static bool TakePendingLine() {
         char* end = static_cast<char*>(memchr(pendingInput, '\n', static_cast<size_t>(pendingLength)));
         if (!end) {
             if (pendingLength == MAX_EDIT_LINE) {
-                if (!discardingLine) Sys_Printf("read overflow\n");
+                if (!discardingLine)
+                    Sys_Printf("read overflow\n");
                 discardingLine = true;
                 pendingLength = 0;
             }
@@ -201,7 +203,8 @@ static bool TakePendingLine() {
         discardingLine = false;
         pendingLength -= lineLength + 1;
         memmove(pendingInput, end + 1, static_cast<size_t>(pendingLength));
-        if (keep) return true;
+        if (keep)
+            return true;
     }
 }
 
@@ -213,9 +216,11 @@ static const char* ReadWholeLine() {
     if (poll(&input, 1, 0) <= 0 || !(input.revents & (POLLIN | POLLHUP))) {
         return nullptr;
     }
-    const ssize_t got = read(STDIN_FILENO, pendingInput + pendingLength, static_cast<size_t>(MAX_EDIT_LINE - pendingLength));
+    const ssize_t got =
+        read(STDIN_FILENO, pendingInput + pendingLength, static_cast<size_t>(MAX_EDIT_LINE - pendingLength));
     if (got < 0) {
-        if (errno != EAGAIN && errno != EINTR) Sys_Printf("read failed: %s\n", strerror(errno));
+        if (errno != EAGAIN && errno != EINTR)
+            Sys_Printf("read failed: %s\n", strerror(errno));
         return nullptr;
     }
     if (got == 0) {
@@ -311,10 +316,14 @@ static vxInputStep EscapeSequence() {
     }
     if (first == 'O') {
         const int second = ReadInputByte();
-        if (second == 'H') terminalLine.SetCursor(0);
-        else if (second == 'F') terminalLine.SetCursor(static_cast<int>(strlen(terminalLine.GetBuffer())));
-        else if (second < 0) return DropSequence("'27' '79' ", -2);
-        else return DropSequence("'27' '79' ", second);
+        if (second == 'H')
+            terminalLine.SetCursor(0);
+        else if (second == 'F')
+            terminalLine.SetCursor(static_cast<int>(strlen(terminalLine.GetBuffer())));
+        else if (second < 0)
+            return DropSequence("'27' '79' ", -2);
+        else
+            return DropSequence("'27' '79' ", second);
         return vxInputStep::Next;
     }
     if (first != '[') {
@@ -323,7 +332,10 @@ static vxInputStep EscapeSequence() {
     const int second = ReadInputByte();
     switch (second) {
         case -1: return DropSequence("'27' '91' ", -2);
-        case '1': case '2': case '3': case '4': return TildeSequence(second);
+        case '1':
+        case '2':
+        case '3':
+        case '4': return TildeSequence(second);
         case 'C': terminalLine.KeyDownEvent(K_RIGHTARROW); return vxInputStep::Next;
         case 'D': terminalLine.KeyDownEvent(K_LEFTARROW); return vxInputStep::Next;
         case 'A': HistoryStep(true); return vxInputStep::EndCall;

@@ -20,7 +20,8 @@ static void BM_LittleRevBytes_bswap(benchmark::State& state) {
     std::vector<int> data(state.range(0), 0x01020304);
     for (auto _ : state) {
         if (IsBigEndian()) {
-            for (int& v : data) v = static_cast<int>(__builtin_bswap32(static_cast<unsigned>(v)));
+            for (int& v : data)
+                v = static_cast<int>(__builtin_bswap32(static_cast<unsigned>(v)));
         }
         benchmark::DoNotOptimize(data.data());
     }

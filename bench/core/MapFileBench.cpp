@@ -18,21 +18,24 @@ namespace {
 void AppendSide(std::string& text, int i, int s) {
     static const char* const normals[6] = {"1 0 0", "-1 0 0", "0 1 0", "0 -1 0", "0 0 1", "0 0 -1"};
     char line[256];
-    std::snprintf(line, sizeof(line),
-                  "  ( %s %d.125 ) ( ( 0.0078125 0 %d.5 ) ( 0 0.0078125 -%d.25 ) ) \"textures/base_wall/panel_%d\" 0 0 0\n",
-                  normals[s], -(i % 4096) - 16 * s, i % 97, s + 1, i % 61);
+    std::snprintf(
+        line, sizeof(line),
+        "  ( %s %d.125 ) ( ( 0.0078125 0 %d.5 ) ( 0 0.0078125 -%d.25 ) ) \"textures/base_wall/panel_%d\" 0 0 0\n",
+        normals[s], -(i % 4096) - 16 * s, i % 97, s + 1, i % 61);
     text += line;
 }
 
 void AppendPatch(std::string& text, int n, int i) {
     char line[128];
-    std::snprintf(line, sizeof(line), "// primitive %d\n{\n patchDef2\n {\n  \"textures/common/pipe_%d\"\n  ( 3 3 0 0 0 )\n  (\n", n,
+    std::snprintf(line, sizeof(line),
+                  "// primitive %d\n{\n patchDef2\n {\n  \"textures/common/pipe_%d\"\n  ( 3 3 0 0 0 )\n  (\n", n,
                   i % 13);
     text += line;
     for (int c = 0; c < 3; c++) {
         text += "   ( ";
         for (int r = 0; r < 3; r++) {
-            std::snprintf(line, sizeof(line), " ( %d.5 %d -%d.75 %g %g )", i % 1000 + 8 * c, 16 * r, i % 300, c * 0.5, r * 0.5);
+            std::snprintf(line, sizeof(line), " ( %d.5 %d -%d.75 %g %g )", i % 1000 + 8 * c, 16 * r, i % 300, c * 0.5,
+                          r * 0.5);
             text += line;
         }
         text += " )\n";
@@ -80,7 +83,8 @@ class MemoryFileSystem : public vxFileSystemDouble {
 public:
     const std::string* text = nullptr;
     int ReadFile(const char*, void** buffer, int* timestamp) override {
-        if (timestamp) *timestamp = 1;
+        if (timestamp)
+            *timestamp = 1;
         if (buffer) {
             char* data = static_cast<char*>(std::malloc(text->size() + 1));
             std::memcpy(data, text->data(), text->size() + 1);

@@ -276,8 +276,10 @@ VX_BENCH_O3 static void MinMaxDrawVertLoop(vxVec3& min, vxVec3& max, const vxDra
     for (int i = 0; i < n; i++) {
         const vxVec3& p = verts[i].position;
         for (int k = 0; k < 3; k++) {
-            if (p[k] < min[k]) min[k] = p[k];
-            if (p[k] > max[k]) max[k] = p[k];
+            if (p[k] < min[k])
+                min[k] = p[k];
+            if (p[k] > max[k])
+                max[k] = p[k];
         }
     }
 }

@@ -12,24 +12,12 @@ enum benchShape_t { SHAPE_BOX, SHAPE_OCTAHEDRON, SHAPE_DODECAHEDRON, SHAPE_CYLIN
 
 void Setup(vxTraceModel& trm, int shape) {
     switch (shape) {
-        case SHAPE_BOX:
-            trm.SetupBox(shapeBounds);
-            break;
-        case SHAPE_OCTAHEDRON:
-            trm.SetupOctahedron(shapeBounds);
-            break;
-        case SHAPE_DODECAHEDRON:
-            trm.SetupDodecahedron(shapeBounds);
-            break;
-        case SHAPE_CYLINDER:
-            trm.SetupCylinder(shapeBounds, 10);
-            break;
-        case SHAPE_CONE:
-            trm.SetupCone(shapeBounds, 15);
-            break;
-        default:
-            trm.SetupBone(70.0f, 24.0f);
-            break;
+        case SHAPE_BOX: trm.SetupBox(shapeBounds); break;
+        case SHAPE_OCTAHEDRON: trm.SetupOctahedron(shapeBounds); break;
+        case SHAPE_DODECAHEDRON: trm.SetupDodecahedron(shapeBounds); break;
+        case SHAPE_CYLINDER: trm.SetupCylinder(shapeBounds, 10); break;
+        case SHAPE_CONE: trm.SetupCone(shapeBounds, 15); break;
+        default: trm.SetupBone(70.0f, 24.0f); break;
     }
 }
 

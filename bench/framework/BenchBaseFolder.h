@@ -20,7 +20,8 @@
 
 inline void WriteBenchText(const std::string& name, const char* text) {
     FILE* f = fopen(name.c_str(), "wb");
-    if (!f) abort();
+    if (!f)
+        abort();
     fputs(text, f);
     fclose(f);
 }
@@ -28,7 +29,8 @@ inline void WriteBenchText(const std::string& name, const char* text) {
 // A new temporary folder holding base/default.cfg; answers its path.
 inline std::string MakeBaseFolder(const char* name) {
     const std::string root = vxTempFolder::Create(name);
-    if (root.empty()) abort();
+    if (root.empty())
+        abort();
     mkdir((root + "/base").c_str(), 0777);
     WriteBenchText(root + "/base/default.cfg", "// defaults\n");
     return root;
@@ -66,7 +68,8 @@ inline bool StartFileSystemAt(const std::string& root) {
 }
 
 inline void RemoveBaseFolder(const std::string& root) {
-    if (!vxTempFolder::RemoveTree(root)) perror("remove");
+    if (!vxTempFolder::RemoveTree(root))
+        perror("remove");
 }
 
 #endif

@@ -22,8 +22,8 @@ struct CVarNames {
     std::vector<std::string> lookups;
     explicit CVarNames(int count) {
         const char* prefixes[] = {"com_", "r_", "s_", "g_", "net_", "ui_", "si_", "pm_", "fs_", "image_"};
-        const char* words[] = {"shadowQuality", "maxFps", "showTris", "volume", "allowCheats",
-                               "playerName", "gravity", "basePath", "useCompression", "skipBump"};
+        const char* words[] = {"shadowQuality", "maxFps",  "showTris", "volume",         "allowCheats",
+                               "playerName",    "gravity", "basePath", "useCompression", "skipBump"};
         for (int i = 0; i < count; i++) {
             std::string name = std::string(prefixes[i % 10]) + words[(i / 10) % 10] + std::to_string(i);
             names.push_back(name);

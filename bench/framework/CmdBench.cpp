@@ -14,24 +14,16 @@ void Count_f(const vxCmdArgs& args) { handled += args.Argc() > 0; }
 
 std::string MakeConfig(size_t size) {
     const char* keys[] = {"w", "a", "s", "d", "SPACE", "MOUSE1", "MOUSE2", "TAB", "F1", "ESCAPE"};
-    const char* binds[] = {"_forward", "_moveleft", "_back", "_moveright", "_moveup",
-                           "_attack", "_zoom", "_impulse19", "vote yes; say yes", "togglemenu"};
+    const char* binds[] = {"_forward", "_moveleft", "_back",      "_moveright",        "_moveup",
+                           "_attack",  "_zoom",     "_impulse19", "vote yes; say yes", "togglemenu"};
     std::string text = "// generated configuration\n";
     for (int i = 0; text.size() < size; i++) {
         const std::string n = std::to_string(i);
         switch (i % 4) {
-            case 0:
-                text += "seta r_shadowQuality" + n + " \"" + std::to_string(i % 7) + "\"\n";
-                break;
-            case 1:
-                text += "seta ui_playerName" + n + " \"player " + n + "\"\n";
-                break;
-            case 2:
-                text += "bind \"" + std::string(keys[i % 10]) + "\" \"" + binds[(i / 4) % 10] + "\"\n";
-                break;
-            default:
-                text += "seta com_maxFps" + n + " 60 // frame limit\r\n";
-                break;
+            case 0: text += "seta r_shadowQuality" + n + " \"" + std::to_string(i % 7) + "\"\n"; break;
+            case 1: text += "seta ui_playerName" + n + " \"player " + n + "\"\n"; break;
+            case 2: text += "bind \"" + std::string(keys[i % 10]) + "\" \"" + binds[(i / 4) % 10] + "\"\n"; break;
+            default: text += "seta com_maxFps" + n + " 60 // frame limit\r\n"; break;
         }
     }
     return text;

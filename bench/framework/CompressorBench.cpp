@@ -73,7 +73,6 @@ public:
     size_t at = 0;
 };
 
-
 typedef vxCompressor* (*compressorAlloc_t)();
 const compressorAlloc_t CODERS[] = {vxCompressor::AllocLZW, vxCompressor::AllocLZSS, vxCompressor::AllocHuffman,
                                     vxCompressor::AllocArithmetic};

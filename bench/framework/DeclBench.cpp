@@ -58,7 +58,8 @@ struct DeclBenchData {
     }
     ~DeclBenchData() {
         declManagerLocal.Shutdown();
-        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        if (startedFileSystem)
+            fileSystemLocal.Shutdown(false);
         RemoveBaseFolder(root);
     }
 };
@@ -98,13 +99,15 @@ void BM_DeclDecompress_ours(benchmark::State& state) {
     const std::string& text = Data().text;
     const int length = static_cast<int>(text.size());
     std::vector<byte> compressed(static_cast<size_t>(DeclCompressionBound(length)));
-    compressed.resize(static_cast<size_t>(CompressDeclText(text.data(), length, compressed.data(), static_cast<int>(compressed.size()))));
+    compressed.resize(static_cast<size_t>(
+        CompressDeclText(text.data(), length, compressed.data(), static_cast<int>(compressed.size()))));
     std::vector<char> out(text.size() + 1);
     for (auto _ : state) {
         DecompressDeclText(out.data(), length, compressed.data(), static_cast<int>(compressed.size()));
         benchmark::DoNotOptimize(out.data());
     }
-    if (std::string(out.data(), text.size()) != text) state.SkipWithError("decoded text differs");
+    if (std::string(out.data(), text.size()) != text)
+        state.SkipWithError("decoded text differs");
     state.counters["ratio%"] = 100.0 * static_cast<double>(compressed.size()) / static_cast<double>(text.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -117,7 +120,8 @@ void BM_DeclDecompress_zlib(benchmark::State& state) {
     std::vector<Bytef> out(text.size());
     for (auto _ : state) {
         uLongf outSize = out.size();
-        if (uncompress(out.data(), &outSize, compressed.data(), size) != Z_OK) state.SkipWithError("uncompress failed");
+        if (uncompress(out.data(), &outSize, compressed.data(), size) != Z_OK)
+            state.SkipWithError("uncompress failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["ratio%"] = 100.0 * static_cast<double>(size) / static_cast<double>(text.size());

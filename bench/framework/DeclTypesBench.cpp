@@ -70,7 +70,8 @@ struct DeclTypesBenchData {
     }
     ~DeclTypesBenchData() {
         declManagerLocal.Shutdown();
-        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        if (startedFileSystem)
+            fileSystemLocal.Shutdown(false);
         RemoveBaseFolder(root);
     }
 };

@@ -19,11 +19,14 @@ struct DownloadServer {
     DownloadServer() {
         root = MakeBaseFolder("/tmp/vx_bench_dl_XXXXXX");
         std::string data(DOWNLOAD_BYTES, '\0');
-        for (int i = 0; i < DOWNLOAD_BYTES; i++) data[i] = static_cast<char>(i * 7 + (i >> 9));
+        for (int i = 0; i < DOWNLOAD_BYTES; i++)
+            data[i] = static_cast<char>(i * 7 + (i >> 9));
         FILE* f = fopen((root + "/payload.bin").c_str(), "wb");
-        if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) abort();
+        if (!f || fwrite(data.data(), 1, data.size(), f) != data.size())
+            abort();
         fclose(f);
-        if (!server.Start({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"}, root, " port ")) abort();
+        if (!server.Start({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"}, root, " port "))
+            abort();
         url = "http://127.0.0.1:" + std::to_string(server.port) + "/payload.bin";
     }
     ~DownloadServer() {
@@ -58,7 +61,8 @@ void BM_Download_ours(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(state.iterations() * DOWNLOAD_BYTES);
-    if (started) fileSystemLocal.Shutdown(false);
+    if (started)
+        fileSystemLocal.Shutdown(false);
 }
 
 void BM_Download_curl(benchmark::State& state) {

@@ -30,17 +30,21 @@ struct BigFile {
         root = MakeBaseFolder("vx_fsbench");
         path = root + "/base/big.bin";
         std::vector<char> chunk(1 << 20);
-        for (size_t i = 0; i < chunk.size(); i++) chunk[i] = static_cast<char>(i * 31);
+        for (size_t i = 0; i < chunk.size(); i++)
+            chunk[i] = static_cast<char>(i * 31);
         FILE* f = fopen(path.c_str(), "wb");
-        if (!f) abort();
+        if (!f)
+            abort();
         for (int written = 0; written < FILE_SIZE; written += static_cast<int>(chunk.size())) {
-            if (fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) abort();
+            if (fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size())
+                abort();
         }
         fclose(f);
         startedFileSystem = StartFileSystemAt(root);
     }
     ~BigFile() {
-        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        if (startedFileSystem)
+            fileSystemLocal.Shutdown(false);
         RemoveBaseFolder(root);
     }
 };
@@ -55,9 +59,11 @@ void BM_ReadFile_ours(benchmark::State& state) {
     for (auto _ : state) {
         void* buffer = nullptr;
         const int length = fileSystemLocal.ReadFile("big.bin", &buffer);
-        if (length != FILE_SIZE) state.SkipWithError("ReadFile failed");
+        if (length != FILE_SIZE)
+            state.SkipWithError("ReadFile failed");
         benchmark::DoNotOptimize(buffer);
-        if (buffer) fileSystemLocal.FreeFile(buffer);
+        if (buffer)
+            fileSystemLocal.FreeFile(buffer);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILE_SIZE);
 }
@@ -73,12 +79,14 @@ void BM_ReadFile_read(benchmark::State& state) {
         size_t done = 0;
         while (done < length) {
             const ssize_t got = read(fd, buffer + done, length - done);
-            if (got <= 0) break;
+            if (got <= 0)
+                break;
             done += static_cast<size_t>(got);
         }
         buffer[done] = '\0';
         close(fd);
-        if (done != static_cast<size_t>(FILE_SIZE)) state.SkipWithError("read failed");
+        if (done != static_cast<size_t>(FILE_SIZE))
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(buffer);
         free(buffer);
     }
@@ -89,9 +97,7 @@ void BM_ReadFile_read(benchmark::State& state) {
 // steadier figure for the ratio of a pair.
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(BM_ReadFile_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ReadFile_read)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ReadFile_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ReadFile_read)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 }  // namespace

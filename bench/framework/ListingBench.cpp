@@ -18,7 +18,8 @@ namespace {
 const int LIST_ENTRIES = 200000;
 
 void PutLittle(std::string& bytes, uint64_t value, int size) {
-    for (int i = 0; i < size; i++) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    for (int i = 0; i < size; i++)
+        bytes.push_back(static_cast<char>(value >> (8 * i)));
 }
 
 // minizip's writer stores at most 65,535 entries in the end record and writes no zip64 records
@@ -26,17 +27,21 @@ void PutLittle(std::string& bytes, uint64_t value, int size) {
 // write them.
 void AddZip64EndRecords(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f) abort();
+    if (!f)
+        abort();
     std::string bytes;
     char buffer[1 << 16];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        bytes.append(buffer, got);
     fclose(f);
     const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos) abort();
+    if (end == std::string::npos)
+        abort();
     auto little32 = [&](size_t at) {
         uint32_t v = 0;
-        for (int i = 3; i >= 0; i--) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        for (int i = 3; i >= 0; i--)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
         return v;
     };
     const uint64_t directorySize = little32(end + 12);
@@ -58,7 +63,8 @@ void AddZip64EndRecords(const std::string& path) {
     PutLittle(records, 1, 4);
     bytes.insert(end, records);
     f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) abort();
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
+        abort();
 }
 
 struct ListingArchive {
@@ -68,7 +74,8 @@ struct ListingArchive {
     ListingArchive() {
         root = MakeBaseFolder("/tmp/vx_listbench_XXXXXX");
         zipFile zf = zipOpen64((root + "/base/pak_list.pk4").c_str(), APPEND_STATUS_CREATE);
-        if (!zf) abort();
+        if (!zf)
+            abort();
         for (int i = 0; i < LIST_ENTRIES; i++) {
             char name[64];
             snprintf(name, sizeof(name), "list/entry%06d.dat", i);
@@ -78,18 +85,21 @@ struct ListingArchive {
                 abort();
             }
         }
-        if (zipClose(zf, nullptr) != ZIP_OK) abort();
+        if (zipClose(zf, nullptr) != ZIP_OK)
+            abort();
         AddZip64EndRecords(root + "/base/pak_list.pk4");
         startedFileSystem = StartFileSystemAt(root);
     }
     ~ListingArchive() {
-        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        if (startedFileSystem)
+            fileSystemLocal.Shutdown(false);
         RemoveBaseFolder(root);
     }
 
     // Other benchmarks point the one file system elsewhere; bring it back here.
     void Use() {
-        if (std::string(fs_basepath.GetString()) != root) StartFileSystemAt(root);
+        if (std::string(fs_basepath.GetString()) != root)
+            StartFileSystemAt(root);
     }
 };
 

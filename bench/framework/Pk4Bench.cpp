@@ -52,15 +52,17 @@ std::string LookupName(int pak, int i) {
 
 // Text-like bytes: words drawn from a small vocabulary, so deflate works as it does on game text.
 std::vector<char> MakeText(size_t size, unsigned seed) {
-    static const char* const words[] = {"entity", "origin", "model", "angle", "light", "target", "sound",
-                                        "func_door", "speed", "0", "128", "-64", "{", "}", "\"", "\n"};
+    static const char* const words[] = {"entity", "origin", "model", "angle", "light", "target", "sound", "func_door",
+                                        "speed",  "0",      "128",   "-64",   "{",     "}",      "\"",    "\n"};
     std::vector<char> text;
     text.reserve(size);
     while (text.size() < size) {
         seed = seed * 1664525u + 1013904223u;
         const char* word = words[(seed >> 24) & 15];
-        for (const char* c = word; *c && text.size() < size; c++) text.push_back(*c);
-        if (text.size() < size) text.push_back(' ');
+        for (const char* c = word; *c && text.size() < size; c++)
+            text.push_back(*c);
+        if (text.size() < size)
+            text.push_back(' ');
     }
     return text;
 }
@@ -73,19 +75,23 @@ void WriteEntry(zipFile zf, const std::string& name, const char* data, size_t le
     const size_t CHUNK = 1 << 20;
     for (size_t done = 0; done < length; done += CHUNK) {
         const size_t part = length - done < CHUNK ? length - done : CHUNK;
-        if (zipWriteInFileInZip(zf, data + done, static_cast<unsigned>(part)) != ZIP_OK) abort();
+        if (zipWriteInFileInZip(zf, data + done, static_cast<unsigned>(part)) != ZIP_OK)
+            abort();
     }
-    if (zipCloseFileInZip(zf) != ZIP_OK) abort();
+    if (zipCloseFileInZip(zf) != ZIP_OK)
+        abort();
 }
 
 zipFile CreatePk4(const std::string& path) {
     zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) abort();
+    if (!zf)
+        abort();
     return zf;
 }
 
 void ClosePk4(zipFile zf) {
-    if (zipClose(zf, nullptr) != ZIP_OK) abort();
+    if (zipClose(zf, nullptr) != ZIP_OK)
+        abort();
 }
 
 // The archives, the raw deflate bytes of the big entry, and the name lists, built once.
@@ -111,7 +117,8 @@ struct Pk4Archives {
         startedFileSystem = StartFileSystemAt(root);
     }
     ~Pk4Archives() {
-        if (startedFileSystem) fileSystemLocal.Shutdown(false);
+        if (startedFileSystem)
+            fileSystemLocal.Shutdown(false);
         RemoveBaseFolder(root);
     }
 
@@ -165,7 +172,8 @@ struct Pk4Archives {
     // costs seconds per pass; the peer seeks by recorded offset, as the pack's index does.
     void IndexSmall() {
         unzFile z = unzOpen64(smallPath.c_str());
-        if (!z || unzGoToFirstFile(z) != UNZ_OK) abort();
+        if (!z || unzGoToFirstFile(z) != UNZ_OK)
+            abort();
         for (const std::string& name : smallNames) {
             char stored[64];
             if (unzGetCurrentFileInfo64(z, nullptr, stored, sizeof(stored), nullptr, 0, nullptr, 0) != UNZ_OK ||
@@ -197,9 +205,11 @@ void BM_Pk4DeflatedEntry_ours(benchmark::State& state) {
     for (auto _ : state) {
         void* buffer = nullptr;
         const int length = fileSystemLocal.ReadFile("big.txt", &buffer);
-        if (length != BIG_SIZE) state.SkipWithError("ReadFile failed");
+        if (length != BIG_SIZE)
+            state.SkipWithError("ReadFile failed");
         benchmark::DoNotOptimize(buffer);
-        if (buffer) fileSystemLocal.FreeFile(buffer);
+        if (buffer)
+            fileSystemLocal.FreeFile(buffer);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * BIG_SIZE);
 }
@@ -215,7 +225,8 @@ void BM_Pk4DeflatedEntry_zlib(benchmark::State& state) {
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = BIG_SIZE;
         int status = Z_OK;
-        while (status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+        while (status == Z_OK)
+            status = inflate(&stream, Z_NO_FLUSH);
         inflateEnd(&stream);
         buffer[stream.total_out] = '\0';
         if (status != Z_STREAM_END || stream.total_out != static_cast<uLong>(BIG_SIZE)) {
@@ -232,9 +243,11 @@ void BM_Pk4SmallEntries_ours(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& name : names) {
             void* buffer = nullptr;
-            if (fileSystemLocal.ReadFile(name.c_str(), &buffer) <= 0) state.SkipWithError("ReadFile failed");
+            if (fileSystemLocal.ReadFile(name.c_str(), &buffer) <= 0)
+                state.SkipWithError("ReadFile failed");
             benchmark::DoNotOptimize(buffer);
-            if (buffer) fileSystemLocal.FreeFile(buffer);
+            if (buffer)
+                fileSystemLocal.FreeFile(buffer);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SMALL_COUNT);
@@ -261,9 +274,11 @@ void BM_Pk4SmallEntries_minizip(benchmark::State& state) {
     Pk4Archives& archives = TheArchives();
     for (auto _ : state) {
         unzFile z = unzOpen64(archives.smallPath.c_str());
-        if (!z) state.SkipWithError("unzOpen failed");
+        if (!z)
+            state.SkipWithError("unzOpen failed");
         for (const ZPOS64_T offset : archives.smallOffsets) {
-            if (!ReadWithMinizip(z, offset)) state.SkipWithError("minizip read failed");
+            if (!ReadWithMinizip(z, offset))
+                state.SkipWithError("minizip read failed");
         }
         unzClose(z);
     }
@@ -275,7 +290,8 @@ void BM_FileIsInPAK_ours(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         const bool found = fileSystemLocal.FileIsInPAK(names[next].c_str());
-        if (!found) state.SkipWithError("lookup missed");
+        if (!found)
+            state.SkipWithError("lookup missed");
         benchmark::DoNotOptimize(found);
         next = (next + 1) % names.size();
     }
@@ -286,14 +302,10 @@ void BM_FileIsInPAK_ours(benchmark::State& state) {
 // steadier figure for the ratio of a pair.
 double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-BENCHMARK(BM_Pk4DeflatedEntry_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_Pk4DeflatedEntry_zlib)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_Pk4SmallEntries_ours)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_Pk4SmallEntries_minizip)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4DeflatedEntry_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4DeflatedEntry_zlib)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4SmallEntries_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Pk4SmallEntries_minizip)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_FileIsInPAK_ours)->ComputeStatistics("min", Fastest);
 
 }  // namespace

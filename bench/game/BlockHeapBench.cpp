@@ -49,14 +49,16 @@ void Run(benchmark::State& state, Alloc alloc, Free release) {
 void BM_BlockHeap_ours(benchmark::State& state) {
     vxEventArgumentHeap heap;
     heap.Init();
-    Run(state, [&](int size) { return static_cast<void*>(heap.Alloc(size)); },
+    Run(
+        state, [&](int size) { return static_cast<void*>(heap.Alloc(size)); },
         [&](void* p) { heap.Free(static_cast<unsigned char*>(p)); });
     heap.Shutdown();
 }
 BENCHMARK(BM_BlockHeap_ours);
 
 void BM_BlockHeap_glibc(benchmark::State& state) {
-    Run(state, [](int size) { return malloc(static_cast<size_t>(size)); }, [](void* p) { free(p); });
+    Run(
+        state, [](int size) { return malloc(static_cast<size_t>(size)); }, [](void* p) { free(p); });
 }
 BENCHMARK(BM_BlockHeap_glibc);
 

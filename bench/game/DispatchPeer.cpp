@@ -15,6 +15,4 @@ public:
 
 }  // namespace
 
-vxBenchPeer* NewBenchPeer() {
-    return new vxBenchPeerImpl;
-}
+vxBenchPeer* NewBenchPeer() { return new vxBenchPeerImpl; }

@@ -48,11 +48,11 @@ public:
 };
 
 CLASS_DECLARATION(vxClass, vxBenchTarget)
-    EVENT(EV_BenchTick, vxBenchTarget::Event_Tick)
-    EVENT(EV_BenchArgs0, vxBenchTarget::Event_Args0)
-    EVENT(EV_BenchArgs1, vxBenchTarget::Event_Args1)
-    EVENT(EV_BenchArgs3, vxBenchTarget::Event_Args3)
-    EVENT(EV_BenchArgs8, vxBenchTarget::Event_Args8)
+EVENT(EV_BenchTick, vxBenchTarget::Event_Tick)
+EVENT(EV_BenchArgs0, vxBenchTarget::Event_Args0)
+EVENT(EV_BenchArgs1, vxBenchTarget::Event_Args1)
+EVENT(EV_BenchArgs3, vxBenchTarget::Event_Args3)
+EVENT(EV_BenchArgs8, vxBenchTarget::Event_Args8)
 END_CLASS
 
 vxQuietGame quietGame;
@@ -96,7 +96,7 @@ struct PeerEvent {
     long sequence;
     std::function<void()> handler;
     bool operator<(const PeerEvent& o) const {
-        return time != o.time ? time > o.time : sequence > o.sequence;   // earliest on top
+        return time != o.time ? time > o.time : sequence > o.sequence;  // earliest on top
     }
 };
 
@@ -129,14 +129,10 @@ BENCHMARK(BM_EventQueue_stdpq)->Arg(16)->Arg(256)->Arg(4096);
 
 const vxEventDef* DispatchEvent(int args) {
     switch (args) {
-        case 0:
-            return &EV_BenchArgs0;
-        case 1:
-            return &EV_BenchArgs1;
-        case 3:
-            return &EV_BenchArgs3;
-        default:
-            return &EV_BenchArgs8;
+        case 0: return &EV_BenchArgs0;
+        case 1: return &EV_BenchArgs1;
+        case 3: return &EV_BenchArgs3;
+        default: return &EV_BenchArgs8;
     }
 }
 
@@ -169,18 +165,10 @@ void BM_Dispatch_virtual(benchmark::State& state) {
         benchmark::DoNotOptimize(peer);
         benchmark::DoNotOptimize(a);
         switch (args) {
-            case 0:
-                peer->Args0();
-                break;
-            case 1:
-                peer->Args1(a);
-                break;
-            case 3:
-                peer->Args3(a, b, c);
-                break;
-            default:
-                peer->Args8(a, b, c, b, a, b, c, b);
-                break;
+            case 0: peer->Args0(); break;
+            case 1: peer->Args1(a); break;
+            case 3: peer->Args3(a, b, c); break;
+            default: peer->Args8(a, b, c, b, a, b, c, b); break;
         }
     }
     delete peer;

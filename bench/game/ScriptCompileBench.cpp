@@ -39,9 +39,12 @@ public:
 class vxScriptBenchFiles : public vxFileSystemDouble {
 public:
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp) *timestamp = 0;
-        if (buffer) *buffer = nullptr;
-        if (strcmp(relativePath, "script/vorn_defs.script") != 0) return -1;
+        if (timestamp)
+            *timestamp = 0;
+        if (buffer)
+            *buffer = nullptr;
+        if (strcmp(relativePath, "script/vorn_defs.script") != 0)
+            return -1;
         static const char defs[] = "scriptEvent void remove();\n";
         if (buffer) {
             char* block = new char[sizeof(defs)];
@@ -83,8 +86,8 @@ std::string LuaText() {
 
 void SetLines(benchmark::State& state, const std::string& text) {
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 void BM_Compile_ours(benchmark::State& state) {

@@ -246,8 +246,8 @@ void LoadStb(benchmark::State& state, const char* name) {
         int width = 0;
         int height = 0;
         int components = 0;
-        unsigned char* pic = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
-                                                   &components, 4);
+        unsigned char* pic =
+            stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &components, 4);
         if (!pic || width != EDGE) {
             state.SkipWithError("stb_image failed");
             return;

@@ -23,8 +23,7 @@ void BM_GuiStretchPic_ours(benchmark::State& state) {
     for (auto _ : state) {
         list.Clear();
         for (int i = 0; i < PICS; i++) {
-            list.DrawStretchPic(static_cast<float>(i % 600), static_cast<float>(i % 400), 16, 16, 0, 0, 1, 1,
-                                material);
+            list.DrawStretchPic(static_cast<float>(i % 600), static_cast<float>(i % 400), 16, 16, 0, 0, 1, 1, material);
         }
         benchmark::DoNotOptimize(list.Verts().Num());
     }

@@ -98,9 +98,7 @@ void DecodeOurs(benchmark::State& state, const std::string& bytes, int tag) {
     delete sample;
 }
 
-void BM_DecodeOGG_ours(benchmark::State& state) {
-    DecodeOurs(state, oggBytes, WAVE_FORMAT_TAG_OGG);
-}
+void BM_DecodeOGG_ours(benchmark::State& state) { DecodeOurs(state, oggBytes, WAVE_FORMAT_TAG_OGG); }
 BENCHMARK(BM_DecodeOGG_ours);
 
 void BM_DecodeOGG_stbvorbis(benchmark::State& state) {
@@ -150,9 +148,7 @@ void BM_DecodeOGG_vorbisfile(benchmark::State& state) {
 BENCHMARK(BM_DecodeOGG_vorbisfile);
 #endif
 
-void BM_DecodeMP3_ours(benchmark::State& state) {
-    DecodeOurs(state, mp3Bytes, WAVE_FORMAT_TAG_MP3);
-}
+void BM_DecodeMP3_ours(benchmark::State& state) { DecodeOurs(state, mp3Bytes, WAVE_FORMAT_TAG_MP3); }
 BENCHMARK(BM_DecodeMP3_ours);
 
 void BM_DecodeMP3_mpg123(benchmark::State& state) {
@@ -193,9 +189,7 @@ struct virtualFile {
     const std::string* bytes;
     sf_count_t at;
 };
-sf_count_t VirtualLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<virtualFile*>(user)->bytes->size());
-}
+sf_count_t VirtualLength(void* user) { return static_cast<sf_count_t>(static_cast<virtualFile*>(user)->bytes->size()); }
 sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user) {
     virtualFile* f = static_cast<virtualFile*>(user);
     const sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? VirtualLength(user) : 0;
@@ -209,9 +203,7 @@ sf_count_t VirtualRead(void* out, sf_count_t count, void* user) {
     f->at += n;
     return n;
 }
-sf_count_t VirtualTell(void* user) {
-    return static_cast<virtualFile*>(user)->at;
-}
+sf_count_t VirtualTell(void* user) { return static_cast<virtualFile*>(user)->at; }
 
 void BM_WavLoad_sndfile(benchmark::State& state) {
     Start();
@@ -253,7 +245,8 @@ void BM_BlockHeap_ours(benchmark::State& state) {
     static vxBlockHeap<byte, 1 << 20, 1024> heap;
     heap.Init();
     std::vector<byte*> live(1000);
-    for (int i = 0; i < 1000; i++) live[static_cast<size_t>(i)] = heap.Alloc(steps.sizes[static_cast<size_t>(i)]);
+    for (int i = 0; i < 1000; i++)
+        live[static_cast<size_t>(i)] = heap.Alloc(steps.sizes[static_cast<size_t>(i)]);
     size_t step = 0;
     for (auto _ : state) {
         const size_t k = step++ & 65535;
@@ -269,7 +262,8 @@ BENCHMARK(BM_BlockHeap_ours);
 void BM_BlockHeap_glibc(benchmark::State& state) {
     const heapSteps& steps = Steps();
     std::vector<void*> live(1000);
-    for (int i = 0; i < 1000; i++) live[static_cast<size_t>(i)] = malloc(static_cast<size_t>(steps.sizes[static_cast<size_t>(i)]));
+    for (int i = 0; i < 1000; i++)
+        live[static_cast<size_t>(i)] = malloc(static_cast<size_t>(steps.sizes[static_cast<size_t>(i)]));
     size_t step = 0;
     for (auto _ : state) {
         const size_t k = step++ & 65535;
@@ -278,7 +272,8 @@ void BM_BlockHeap_glibc(benchmark::State& state) {
         slot = malloc(static_cast<size_t>(steps.sizes[k]));
         benchmark::DoNotOptimize(slot);
     }
-    for (void* p : live) free(p);
+    for (void* p : live)
+        free(p);
 }
 BENCHMARK(BM_BlockHeap_glibc);
 

@@ -120,8 +120,8 @@ void vxBounds::FromTransformedBounds(const vxBounds& bounds, const vxVec3& origi
     const vxVec3 extents = bounds[1] - center;
     vxVec3 rotatedExtents;
     for (int i = 0; i < 3; i++) {
-        rotatedExtents[i] = std::fabs(extents.x * axis[0][i]) + std::fabs(extents.y * axis[1][i]) +
-                            std::fabs(extents.z * axis[2][i]);
+        rotatedExtents[i] =
+            std::fabs(extents.x * axis[0][i]) + std::fabs(extents.y * axis[1][i]) + std::fabs(extents.z * axis[2][i]);
     }
     const vxVec3 placedCenter = origin + center * axis;
     corners[0] = placedCenter - rotatedExtents;

@@ -28,7 +28,9 @@ public:
     vxBounds& operator+=(const vxVec3& t);
     vxBounds& operator+=(const vxBounds& a);
 
-    bool Compare(const vxBounds& a) const { return corners[0].Compare(a.corners[0]) && corners[1].Compare(a.corners[1]); }
+    bool Compare(const vxBounds& a) const {
+        return corners[0].Compare(a.corners[0]) && corners[1].Compare(a.corners[1]);
+    }
     bool operator==(const vxBounds& a) const { return Compare(a); }
     bool operator!=(const vxBounds& a) const { return !Compare(a); }
 

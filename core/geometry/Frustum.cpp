@@ -495,8 +495,8 @@ void SignToCyclic(vxVec3 points[8]) {
 // What a box test leaves once the box lies across the frustum's planes: the box's own faces,
 // then the edges of each against the other. g is f in the space where the box is the bounds;
 // c, e and localAxis give the box in f's local space.
-bool BoxAndFrustumMeet(const vxFrustum& f, const vxFrustum& g, const vxBounds& bounds, const vxVec3& c,
-                       const vxVec3& e, const vxMat3& localAxis) {
+bool BoxAndFrustumMeet(const vxFrustum& f, const vxFrustum& g, const vxBounds& bounds, const vxVec3& c, const vxVec3& e,
+                       const vxMat3& localAxis) {
     vxVec3 points[8], rays[4];
     g.ToSignOrderedPointsAndRays(points, rays);
     if (f.CullLocalFrustumByBounds(bounds, g, points, rays)) {
@@ -688,11 +688,16 @@ bool MeasureBox(const vxBox& box, const vxVec3& P, const vxMat3& axis, vxVec3 po
         if (i == 0) {
             continue;
         }
-        if (q.x < points[ex.minX].x) ex.minX = i;
-        if (q.y * points[ex.minY].x < points[ex.minY].y * q.x) ex.minY = i;
-        if (q.y * points[ex.maxY].x > points[ex.maxY].y * q.x) ex.maxY = i;
-        if (q.z * points[ex.minZ].x < points[ex.minZ].z * q.x) ex.minZ = i;
-        if (q.z * points[ex.maxZ].x > points[ex.maxZ].z * q.x) ex.maxZ = i;
+        if (q.x < points[ex.minX].x)
+            ex.minX = i;
+        if (q.y * points[ex.minY].x < points[ex.minY].y * q.x)
+            ex.minY = i;
+        if (q.y * points[ex.maxY].x > points[ex.maxY].y * q.x)
+            ex.maxY = i;
+        if (q.z * points[ex.minZ].x < points[ex.minZ].z * q.x)
+            ex.minZ = i;
+        if (q.z * points[ex.maxZ].x > points[ex.maxZ].z * q.x)
+            ex.maxZ = i;
     }
     return true;
 }
@@ -741,10 +746,10 @@ bool vxFrustum::FromBoxProjection(const vxBox& box, const vxVec3& projectionOrig
     origin = projectionOrigin;
     nearDist = points[ex.minX].x;
     farDist = dFar;
-    const float slopeY = std::fmax(std::fabs(points[ex.minY].y / points[ex.minY].x),
-                                   std::fabs(points[ex.maxY].y / points[ex.maxY].x));
-    const float slopeZ = std::fmax(std::fabs(points[ex.minZ].z / points[ex.minZ].x),
-                                   std::fabs(points[ex.maxZ].z / points[ex.maxZ].x));
+    const float slopeY =
+        std::fmax(std::fabs(points[ex.minY].y / points[ex.minY].x), std::fabs(points[ex.maxY].y / points[ex.maxY].x));
+    const float slopeZ =
+        std::fmax(std::fabs(points[ex.minZ].z / points[ex.minZ].x), std::fabs(points[ex.maxZ].z / points[ex.maxZ].x));
     leftDist = dFar * slopeY;
     upDist = dFar * slopeZ;
     invFarDist = SafeInverse(dFar);
@@ -782,7 +787,8 @@ bool vxFrustum::FromSphereProjection(const vxSphere& sphere, const vxVec3& proje
 
 namespace {
 
-float BoxDepth(const vxVec3& center, const vxVec3& extents, const vxMat3& b, const vxVec3& origin, const vxVec3& forward) {
+float BoxDepth(const vxVec3& center, const vxVec3& extents, const vxMat3& b, const vxVec3& origin,
+               const vxVec3& forward) {
     return (center - origin) * forward + std::fabs(extents.x * (b[0] * forward)) +
            std::fabs(extents.y * (b[1] * forward)) + std::fabs(extents.z * (b[2] * forward));
 }

@@ -36,7 +36,8 @@ struct CornerRay {
     int bits;
     float y, z;
 };
-const CornerRay cornerRays[4] = {{2 | 8, -1.0f, -1.0f}, {2 | 4, -1.0f, 1.0f}, {1 | 8, 1.0f, -1.0f}, {1 | 4, 1.0f, 1.0f}};
+const CornerRay cornerRays[4] = {
+    {2 | 8, -1.0f, -1.0f}, {2 | 4, -1.0f, 1.0f}, {1 | 8, 1.0f, -1.0f}, {1 | 4, 1.0f, 1.0f}};
 
 // Far corners (drawing order) on the left, right, top and bottom sides.
 const int sideFarCorners[4][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}};
@@ -141,8 +142,10 @@ void vxFrustum::AddLocalLineComputeCull(const vxVec3& s, const vxVec3& e, int& s
                                         vxBounds& B) const {
     int sc = 0, ec = 0;
     for (int side = 0; side < 4; side++) {
-        if (Neg(SideValue(s, side, farDist, leftDist, upDist))) sc |= 1 << side;
-        if (Neg(SideValue(e, side, farDist, leftDist, upDist))) ec |= 1 << side;
+        if (Neg(SideValue(s, side, farDist, leftDist, upDist)))
+            sc |= 1 << side;
+        if (Neg(SideValue(e, side, farDist, leftDist, upDist)))
+            ec |= 1 << side;
         AddCrossing(s, e, side, B);
     }
     if (sc == 0 && s.x > 0.0f) {
@@ -162,8 +165,7 @@ void vxFrustum::AddLocalLineComputeCull(const vxVec3& s, const vxVec3& e, int& s
     endCull = ec;
 }
 
-void vxFrustum::AddLocalLineKnownCull(const vxVec3& s, const vxVec3& e, int startCull, int endCull,
-                                      vxBounds& B) const {
+void vxFrustum::AddLocalLineKnownCull(const vxVec3& s, const vxVec3& e, int startCull, int endCull, vxBounds& B) const {
     const int diff = startCull ^ endCull;
     for (int side = 0; side < 4; side++) {
         if (diff & (1 << side)) {
@@ -179,8 +181,8 @@ bool vxFrustum::ProjectionBoundsOfBox(const vxBox& box, vxBounds& B) const {
     const vxVec3 o = IntoSpace(origin - c, b);
     if (std::fabs(o.x) <= e.x && std::fabs(o.y) <= e.y && std::fabs(o.z) <= e.z) {
         const float dc = (c - origin) * axis[0];
-        const float h = std::fabs(e.x * (b[0] * axis[0])) + std::fabs(e.y * (b[1] * axis[0])) +
-                        std::fabs(e.z * (b[2] * axis[0]));
+        const float h =
+            std::fabs(e.x * (b[0] * axis[0])) + std::fabs(e.y * (b[1] * axis[0])) + std::fabs(e.z * (b[2] * axis[0]));
         B[0].Set(dc - h, -1.0f, -1.0f);
         B[1].Set(dc + h, 1.0f, 1.0f);
         return true;
@@ -363,8 +365,10 @@ bool vxFrustum::ClipEdgeToSides(const vxVec3 L[8], const vxVec3 P[8], int i, int
     for (int side = 0; side < 4; side++) {
         const float vs = SideValue(s, side, farDist, leftDist, upDist);
         const float ve = SideValue(e, side, farDist, leftDist, upDist);
-        if (Neg(vs)) sc |= 1 << side;
-        if (Neg(ve)) ec |= 1 << side;
+        if (Neg(vs))
+            sc |= 1 << side;
+        if (Neg(ve))
+            ec |= 1 << side;
         if (vs == 0.0f || Neg(vs) == Neg(ve)) {
             continue;
         }
@@ -463,8 +467,8 @@ bool vxFrustum::ClippedProjectionBoundsOfFrustum(const vxFrustum& frustum, const
     const vxMat3& b = box.GetAxis();
     if (!frustum.CullPoint(origin)) {
         const float center = c * axis[0];
-        const float h = std::fabs(e.x * (b[0] * axis[0])) + std::fabs(e.y * (b[1] * axis[0])) +
-                        std::fabs(e.z * (b[2] * axis[0]));
+        const float h =
+            std::fabs(e.x * (b[0] * axis[0])) + std::fabs(e.y * (b[1] * axis[0])) + std::fabs(e.z * (b[2] * axis[0]));
         vxVec3 points[8], rays[4];
         frustum.ToSignOrderedPointsAndRays(points, rays);
         float min, max;

@@ -17,9 +17,8 @@ struct vxHullEdge {
 };
 
 const vxHullEdge vxHullEdges[12] = {
-    {0, 4, false}, {1, 5, false}, {2, 6, false}, {3, 7, false},
-    {0, 1, true},  {1, 2, true},  {2, 3, true},  {3, 0, true},
-    {4, 5, false}, {5, 6, false}, {6, 7, false}, {7, 4, false},
+    {0, 4, false}, {1, 5, false}, {2, 6, false}, {3, 7, false}, {0, 1, true},  {1, 2, true},
+    {2, 3, true},  {3, 0, true},  {4, 5, false}, {5, 6, false}, {6, 7, false}, {7, 4, false},
 };
 
 // A winding's points taken into a frustum's local space, with room for a cull code per point:

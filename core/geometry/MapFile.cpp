@@ -57,7 +57,9 @@ bool AllFinite(const float* values, int count) {
 
 // "( n0 n1 ... )". The lexer reads 1.#INF, 1.#QNAN and overflowing literals as numbers; they
 // would poison planes and points downstream, so a row holding one counts as unreadable.
-bool ReadRow(vxLexer& src, int count, float* values) { return src.Parse1DMatrix(count, values) && AllFinite(values, count); }
+bool ReadRow(vxLexer& src, int count, float* values) {
+    return src.Parse1DMatrix(count, values) && AllFinite(values, count);
+}
 
 bool ReadPoint(vxLexer& src, const vxVec3& origin, vxVec3& point) {
     float v[3];
@@ -408,7 +410,8 @@ vxMapPatch* vxMapPatch::Parse(vxLexer& src, const vxVec3& origin, bool subdivide
 }
 
 unsigned int vxMapPatch::GetGeometryCRC() const {
-    unsigned int crc = static_cast<unsigned int>(horizontalSubdivisions) ^ static_cast<unsigned int>(verticalSubdivisions);
+    unsigned int crc =
+        static_cast<unsigned int>(horizontalSubdivisions) ^ static_cast<unsigned int>(verticalSubdivisions);
     for (int i = 0; i < width; i++) {
         for (int j = 0; j < height; j++) {
             const vxVec3& p = vertices[j * width + i].position;

@@ -64,8 +64,8 @@ bool PairsAreWritable(const vxDict& dict, const char* owner, int number) {
     for (int i = 0; i < dict.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = dict.GetKeyVal(i);
         if (!IsWritableText(kv->GetKey().c_str()) || !IsWritableText(kv->GetValue().c_str())) {
-            vxLib::Warning("%s %d: the pair \"%s\" holds a double quote or a line break and cannot be written\n",
-                                   owner, number, kv->GetKey().c_str());
+            vxLib::Warning("%s %d: the pair \"%s\" holds a double quote or a line break and cannot be written\n", owner,
+                           number, kv->GetKey().c_str());
             return false;
         }
     }
@@ -77,7 +77,7 @@ bool MaterialIsWritable(const vxStr& material, int primitiveNum) {
         return true;
     }
     vxLib::Warning("primitive %d: the material \"%s\" holds a double quote or a line break and cannot be written\n",
-                           primitiveNum, material.c_str());
+                   primitiveNum, material.c_str());
     return false;
 }
 
@@ -94,7 +94,8 @@ bool BrushIsWritable(const vxMapBrush& brush, int primitiveNum) {
 }
 
 bool PatchIsWritable(const vxMapPatch& patch, int primitiveNum) {
-    return PairsAreWritable(patch.epairs, "primitive", primitiveNum) && MaterialIsWritable(patch.material, primitiveNum);
+    return PairsAreWritable(patch.epairs, "primitive", primitiveNum) &&
+           MaterialIsWritable(patch.material, primitiveNum);
 }
 
 // A host stream behind the vxLibFile interface that remembers a short write.
@@ -226,8 +227,10 @@ bool vxMapEntity::Write(vxLibFile* fp, int entityNum) const {
     }
     for (int i = 0; i < primitives.Num(); i++) {
         const vxMapPrimitive* primitive = primitives[i];
-        if ((primitive->GetType() == vxMapPrimitive::TYPE_BRUSH && !BrushIsWritable(*static_cast<const vxMapBrush*>(primitive), i)) ||
-            (primitive->GetType() == vxMapPrimitive::TYPE_PATCH && !PatchIsWritable(*static_cast<const vxMapPatch*>(primitive), i))) {
+        if ((primitive->GetType() == vxMapPrimitive::TYPE_BRUSH &&
+             !BrushIsWritable(*static_cast<const vxMapBrush*>(primitive), i)) ||
+            (primitive->GetType() == vxMapPrimitive::TYPE_PATCH &&
+             !PatchIsWritable(*static_cast<const vxMapPatch*>(primitive), i))) {
             return false;
         }
     }
@@ -272,7 +275,8 @@ bool vxMapFile::Write(const char* fileName, const char* extension, bool fromBase
         return false;
     }
     // The host path the file system's own open-for-writing would take.
-    const vxStr osPath = fromBasePath ? vxStr(vxLib::fileSystem->RelativePathToOSPath(path.c_str(), "fs_devpath")) : path;
+    const vxStr osPath =
+        fromBasePath ? vxStr(vxLib::fileSystem->RelativePathToOSPath(path.c_str(), "fs_devpath")) : path;
     vxStr tempPath = osPath;
     tempPath += ".tmp";
     vxLib::fileSystem->CreateOSPath(tempPath.c_str());

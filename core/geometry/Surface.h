@@ -50,9 +50,9 @@ private:
 class vxSurface {
 public:
     vxList<vxDrawVert> vertices;
-    vxList<int> indexes;             // three per triangle
-    vxList<vxSurfaceEdge> edges;     // entry 0 is the dummy
-    vxList<int> edgeIndexes;         // per entry of indexes: +e runs edge e lower to higher, -e back
+    vxList<int> indexes;          // three per triangle
+    vxList<vxSurfaceEdge> edges;  // entry 0 is the dummy
+    vxList<int> edgeIndexes;      // per entry of indexes: +e runs edge e lower to higher, -e back
 
     vxSurface() = default;
 

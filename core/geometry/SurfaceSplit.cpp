@@ -31,12 +31,15 @@ static const vxCutCase splitCases[7] = {
     {0, {0, {}}, {0, {}}},
     {CORNER_A, {1, {{SPLIT_AB, CORNER_C, CORNER_A}}}, {1, {{CORNER_C, SPLIT_AB, CORNER_B}}}},
     {CORNER_B, {1, {{SPLIT_BC, CORNER_A, CORNER_B}}}, {1, {{CORNER_A, SPLIT_BC, CORNER_C}}}},
-    {CORNER_B, {1, {{SPLIT_BC, SPLIT_AB, CORNER_B}}},
+    {CORNER_B,
+     {1, {{SPLIT_BC, SPLIT_AB, CORNER_B}}},
      {2, {{SPLIT_AB, SPLIT_BC, CORNER_A}, {SPLIT_BC, CORNER_C, CORNER_A}}}},
     {CORNER_C, {1, {{SPLIT_CA, CORNER_B, CORNER_C}}}, {1, {{CORNER_B, SPLIT_CA, CORNER_A}}}},
-    {CORNER_A, {1, {{SPLIT_AB, SPLIT_CA, CORNER_A}}},
+    {CORNER_A,
+     {1, {{SPLIT_AB, SPLIT_CA, CORNER_A}}},
      {2, {{SPLIT_CA, SPLIT_AB, CORNER_B}, {CORNER_B, CORNER_C, SPLIT_CA}}}},
-    {CORNER_C, {1, {{SPLIT_CA, SPLIT_BC, CORNER_C}}},
+    {CORNER_C,
+     {1, {{SPLIT_CA, SPLIT_BC, CORNER_C}}},
      {2, {{SPLIT_BC, SPLIT_CA, CORNER_B}, {CORNER_A, CORNER_B, SPLIT_CA}}}},
 };
 
@@ -46,12 +49,15 @@ static const vxCutCase clipCases[7] = {
     {0, {0, {}}, {0, {}}},
     {CORNER_A, {1, {{CORNER_A, SPLIT_AB, CORNER_C}}}, {1, {{SPLIT_AB, CORNER_B, CORNER_C}}}},
     {CORNER_B, {1, {{CORNER_B, SPLIT_BC, CORNER_A}}}, {1, {{SPLIT_BC, CORNER_C, CORNER_A}}}},
-    {CORNER_B, {1, {{CORNER_B, SPLIT_BC, SPLIT_AB}}},
+    {CORNER_B,
+     {1, {{CORNER_B, SPLIT_BC, SPLIT_AB}}},
      {2, {{CORNER_A, SPLIT_AB, SPLIT_BC}, {SPLIT_BC, CORNER_C, CORNER_A}}}},
     {CORNER_C, {1, {{CORNER_C, SPLIT_CA, CORNER_B}}}, {1, {{SPLIT_CA, CORNER_A, CORNER_B}}}},
-    {CORNER_A, {1, {{CORNER_A, SPLIT_AB, SPLIT_CA}}},
+    {CORNER_A,
+     {1, {{CORNER_A, SPLIT_AB, SPLIT_CA}}},
      {2, {{SPLIT_AB, CORNER_B, SPLIT_CA}, {CORNER_B, CORNER_C, SPLIT_CA}}}},
-    {CORNER_C, {1, {{CORNER_C, SPLIT_CA, SPLIT_BC}}},
+    {CORNER_C,
+     {1, {{CORNER_C, SPLIT_CA, SPLIT_BC}}},
      {2, {{SPLIT_CA, CORNER_B, SPLIT_BC}, {CORNER_A, CORNER_B, SPLIT_CA}}}},
 };
 
@@ -225,10 +231,14 @@ int vxSurface::Split(const vxPlane& plane, float epsilon, vxSurface** front, vxS
         const int a = indexes[i];
         const int b = indexes[i + 1];
         const int c = indexes[i + 2];
-        const int corners[6] = {a, b, c, edgeSplitVertex[std::abs(edgeIndexes[i])],
+        const int corners[6] = {a,
+                                b,
+                                c,
+                                edgeSplitVertex[std::abs(edgeIndexes[i])],
                                 edgeSplitVertex[std::abs(edgeIndexes[i + 1])],
                                 edgeSplitVertex[std::abs(edgeIndexes[i + 2])]};
-        const int cutCase = (corners[SPLIT_AB] >= 0) | ((corners[SPLIT_BC] >= 0) << 1) | ((corners[SPLIT_CA] >= 0) << 2);
+        const int cutCase =
+            (corners[SPLIT_AB] >= 0) | ((corners[SPLIT_BC] >= 0) << 1) | ((corners[SPLIT_CA] >= 0) << 2);
         if (cutCase == 0) {
             int s;
             if (sides[a] & sides[b] & sides[c] & SIDE_ON) {
@@ -301,10 +311,14 @@ bool vxSurface::ClipInPlace(const vxPlane& plane, float epsilon, bool keepOn) {
         const int a = indexes[i];
         const int b = indexes[i + 1];
         const int c = indexes[i + 2];
-        const int corners[6] = {a, b, c, edgeSplitVertex[std::abs(edgeIndexes[i])],
+        const int corners[6] = {a,
+                                b,
+                                c,
+                                edgeSplitVertex[std::abs(edgeIndexes[i])],
                                 edgeSplitVertex[std::abs(edgeIndexes[i + 1])],
                                 edgeSplitVertex[std::abs(edgeIndexes[i + 2])]};
-        const int cutCase = (corners[SPLIT_AB] >= 0) | ((corners[SPLIT_BC] >= 0) << 1) | ((corners[SPLIT_CA] >= 0) << 2);
+        const int cutCase =
+            (corners[SPLIT_AB] >= 0) | ((corners[SPLIT_BC] >= 0) << 1) | ((corners[SPLIT_CA] >= 0) << 2);
         if (cutCase == 0) {
             if ((sides[a] | sides[b] | sides[c]) & SIDE_BACK) {
                 continue;

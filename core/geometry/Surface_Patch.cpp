@@ -120,8 +120,8 @@ void vxSurface_Patch::RemoveStraightColumnsAndRows() {
     for (int i = 1; i < width - 1;) {
         float maxDistSqr = 0.0f;
         for (int j = 0; j < height; j++) {
-            const float distSqr = DistanceSqrFromLine(Expanded(i, j).position, Expanded(i - 1, j).position,
-                                                      Expanded(i + 1, j).position);
+            const float distSqr =
+                DistanceSqrFromLine(Expanded(i, j).position, Expanded(i - 1, j).position, Expanded(i + 1, j).position);
             if (distSqr > maxDistSqr) {
                 maxDistSqr = distSqr;
             }
@@ -140,8 +140,8 @@ void vxSurface_Patch::RemoveStraightColumnsAndRows() {
     for (int i = 1; i < height - 1;) {
         float maxDistSqr = 0.0f;
         for (int j = 0; j < width; j++) {
-            const float distSqr = DistanceSqrFromLine(Expanded(j, i).position, Expanded(j, i - 1).position,
-                                                      Expanded(j, i + 1).position);
+            const float distSqr =
+                DistanceSqrFromLine(Expanded(j, i).position, Expanded(j, i - 1).position, Expanded(j, i + 1).position);
             if (distSqr > maxDistSqr) {
                 maxDistSqr = distSqr;
             }
@@ -306,7 +306,8 @@ void vxSurface_Patch::EvaluatePatchPoint(const vxDrawVert ctrl[3][3], float u, f
     for (int k = 0; k < 8; k++) {
         float rows[3];
         for (int l = 0; l < 3; l++) {
-            rows[l] = QuadraticBezier(PatchFloat(ctrl[0][l], k), PatchFloat(ctrl[1][l], k), PatchFloat(ctrl[2][l], k), u);
+            rows[l] =
+                QuadraticBezier(PatchFloat(ctrl[0][l], k), PatchFloat(ctrl[1][l], k), PatchFloat(ctrl[2][l], k), u);
         }
         PatchFloat(out, k) = QuadraticBezier(rows[0], rows[1], rows[2], v);
     }
@@ -357,8 +358,8 @@ void vxSurface_Patch::SubdivideExplicit(int horzSubdivisions, int vertSubdivisio
                     ctrl[k][l] = Collapsed(i + k, j + l);
                 }
             }
-            EvaluatePatchGrid(ctrl, (i / 2) * horzSubdivisions, (j / 2) * vertSubdivisions, outWidth,
-                              horzSubdivisions, vertSubdivisions, &grid[0]);
+            EvaluatePatchGrid(ctrl, (i / 2) * horzSubdivisions, (j / 2) * vertSubdivisions, outWidth, horzSubdivisions,
+                              vertSubdivisions, &grid[0]);
         }
     }
 
@@ -380,8 +381,8 @@ void vxSurface_Patch::SubdivideExplicit(int horzSubdivisions, int vertSubdivisio
 
 // Whether three points of a block bend more than the error limit or have a segment longer than
 // the length limit.
-static bool SegmentNeedsWork(const vxVec3& prev, const vxVec3& mid, const vxVec3& next, float errorSqr,
-                             float lengthSqr, bool lengthLimit) {
+static bool SegmentNeedsWork(const vxVec3& prev, const vxVec3& mid, const vxVec3& next, float errorSqr, float lengthSqr,
+                             bool lengthLimit) {
     if (lengthLimit && ((mid - prev).LengthSqr() > lengthSqr || (next - mid).LengthSqr() > lengthSqr)) {
         return true;
     }

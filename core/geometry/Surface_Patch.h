@@ -40,8 +40,8 @@ public:
     void BuildTriangles();
     // ctrl[k][l] is the point of column k and row l of the block.
     static void EvaluatePatchPoint(const vxDrawVert ctrl[3][3], float u, float v, vxDrawVert& out);
-    static void EvaluatePatchGrid(const vxDrawVert ctrl[3][3], int baseCol, int baseRow, int gridWidth,
-                                  int horzSub, int vertSub, vxDrawVert* out);
+    static void EvaluatePatchGrid(const vxDrawVert ctrl[3][3], int baseCol, int baseRow, int gridWidth, int horzSub,
+                                  int vertSub, vxDrawVert* out);
 
 private:
     vxDrawVert& Expanded(int column, int row) { return vertices[row * maxWidth + column]; }

@@ -68,9 +68,8 @@ void vxSurface_SweptSpline::AlignFrame(const vxMat3& previous, const vxVec3& dir
     const float xx = x * x2, xy = x * y2, xz = x * z2;
     const float yy = y * y2, yz = y * z2, zz = z * z2;
     const float wx = c * x2, wy = c * y2, wz = c * z2;
-    const vxMat3 a(1.0f - (yy + zz), xy - wz, xz + wy,
-                   xy + wz, 1.0f - (xx + zz), yz - wx,
-                   xz - wy, yz + wx, 1.0f - (xx + yy));
+    const vxMat3 a(1.0f - (yy + zz), xy - wz, xz + wy, xy + wz, 1.0f - (xx + zz), yz - wx, xz - wy, yz + wx,
+                   1.0f - (xx + yy));
 
     vxMat3 m;
     for (int r = 0; r < 3; r++) {

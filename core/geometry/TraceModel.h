@@ -98,8 +98,7 @@ public:
     int GetOrderedSilhouetteEdges(const int edgeIsSilEdge[MAX_TRACE_MODEL_EDGES + 1],
                                   int silEdges[MAX_TRACE_MODEL_EDGES]) const;
     int GetProjectionSilhouetteEdges(const vxVec3& projectionOrigin, int silEdges[MAX_TRACE_MODEL_EDGES]) const;
-    int GetParallelProjectionSilhouetteEdges(const vxVec3& projectionDir,
-                                             int silEdges[MAX_TRACE_MODEL_EDGES]) const;
+    int GetParallelProjectionSilhouetteEdges(const vxVec3& projectionDir, int silEdges[MAX_TRACE_MODEL_EDGES]) const;
 
     void GetMassProperties(float density, float& mass, vxVec3& centerOfMass, vxMat3& inertiaTensor) const;
 

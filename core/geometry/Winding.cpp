@@ -226,8 +226,8 @@ bool vxWinding::ClipInPlace(const vxPlane& plane, float epsilon, bool keepOn) {
     vxCutScratch scratch(numPoints);
     vxVec5* newPoints = nullptr;
     int newCount = 0;
-    const vxClipOutcome outcome = ClipWinding(*this, points, numPoints, plane, epsilon, keepOn, newPoints, newCount,
-                                              scratch);
+    const vxClipOutcome outcome =
+        ClipWinding(*this, points, numPoints, plane, epsilon, keepOn, newPoints, newCount, scratch);
     if (outcome == vxClipOutcome::Emptied) {
         numPoints = 0;
         return false;

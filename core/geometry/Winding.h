@@ -114,7 +114,9 @@ public:
     ~vxFixedWinding() override;
 
     vxFixedWinding& operator=(const vxWinding& winding);
-    vxFixedWinding& operator=(const vxFixedWinding& winding) { return operator=(static_cast<const vxWinding&>(winding)); }
+    vxFixedWinding& operator=(const vxFixedWinding& winding) {
+        return operator=(static_cast<const vxWinding&>(winding));
+    }
 
     void Clear() override;
 

@@ -397,8 +397,7 @@ void vxWinding::AddPointToConvexHull(const vxVec3& point, const vxVec3& normal, 
             numPoints = 3;
             return;
         }
-        default:
-            break;
+        default: break;
     }
 
     vxHullScratch scratch(numPoints + 1);

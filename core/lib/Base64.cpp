@@ -62,7 +62,8 @@ void vxBase64::Encode(const byte* from, int size) {
     char* out = data;
     int i = 0;
     for (; i + 3 <= size; i += 3) {
-        const uint32_t w = (static_cast<uint32_t>(from[i]) << 16) | (static_cast<uint32_t>(from[i + 1]) << 8) | from[i + 2];
+        const uint32_t w =
+            (static_cast<uint32_t>(from[i]) << 16) | (static_cast<uint32_t>(from[i + 1]) << 8) | from[i + 2];
         *out++ = base64Alphabet[(w >> 18) & 63];
         *out++ = base64Alphabet[(w >> 12) & 63];
         *out++ = base64Alphabet[(w >> 6) & 63];
@@ -97,9 +98,10 @@ int vxBase64::Decode(byte* to) const {
     for (;;) {
         // Whole groups of four plain characters, the common case, go at once. The checks stop
         // at the first special character, so nothing past the terminator is read.
-        while (have == 0 && table[in[0]] < BASE64_SKIP && table[in[1]] < BASE64_SKIP &&
-               table[in[2]] < BASE64_SKIP && table[in[3]] < BASE64_SKIP) {
-            const uint32_t group = (static_cast<uint32_t>(table[in[0]]) << 18) | (static_cast<uint32_t>(table[in[1]]) << 12) |
+        while (have == 0 && table[in[0]] < BASE64_SKIP && table[in[1]] < BASE64_SKIP && table[in[2]] < BASE64_SKIP &&
+               table[in[3]] < BASE64_SKIP) {
+            const uint32_t group = (static_cast<uint32_t>(table[in[0]]) << 18) |
+                                   (static_cast<uint32_t>(table[in[1]]) << 12) |
                                    (static_cast<uint32_t>(table[in[2]]) << 6) | table[in[3]];
             out[0] = static_cast<byte>(group >> 16);
             out[1] = static_cast<byte>(group >> 8);

@@ -9,7 +9,8 @@
 
 static const int DELTA_STRING_SIZE = 1024;
 
-vxBitMsgDelta::vxBitMsgDelta() : base(nullptr), newBase(nullptr), writeDelta(nullptr), readDelta(nullptr), changed(false) {}
+vxBitMsgDelta::vxBitMsgDelta()
+    : base(nullptr), newBase(nullptr), writeDelta(nullptr), readDelta(nullptr), changed(false) {}
 
 void vxBitMsgDelta::InitWriting(const vxBitMsg* baseMsg, vxBitMsg* newBaseMsg, vxBitMsg* delta) {
     base = baseMsg;

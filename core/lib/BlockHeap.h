@@ -267,8 +267,8 @@ void vxBlockHeap<type, baseBlockSize, minBlockSize>::LinkNext(block_t* b) {
 }
 
 template <class type, int baseBlockSize, int minBlockSize>
-typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::NewBaseBlock(
-    int bytes) {
+typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t*
+vxBlockHeap<type, baseBlockSize, minBlockSize>::NewBaseBlock(int bytes) {
     baseLink_t* base = static_cast<baseLink_t*>(Mem_Alloc16(bytes + static_cast<int>(sizeof(baseLink_t))));
     base->next = nullptr;
     base->bytes = bytes;
@@ -289,8 +289,8 @@ typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<ty
 
 // The block found keeps its leaf for now (leaf): the rest of a split usually takes it over.
 template <class type, int baseBlockSize, int minBlockSize>
-typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::FindFreeBlock(
-    int bytes, node_t*& leaf) {
+typename vxBlockHeap<type, baseBlockSize, minBlockSize>::block_t*
+vxBlockHeap<type, baseBlockSize, minBlockSize>::FindFreeBlock(int bytes, node_t*& leaf) {
     assert(root && "Init not called");
     leaf = TreeFind(bytes);
     if (leaf) {
@@ -380,7 +380,8 @@ bool vxBlockHeap<type, baseBlockSize, minBlockSize>::RekeyLeaf(node_t* leaf, int
 template <class type, int baseBlockSize, int minBlockSize>
 void vxBlockHeap<type, baseBlockSize, minBlockSize>::Absorb(block_t* block, block_t* following) {
     SetSize(block, Size(block) + Size(following) + HEADER_SIZE);
-    block->prevOffset = (block->prevOffset & ~static_cast<uint32_t>(LAST_IN_BASE)) | (following->prevOffset & LAST_IN_BASE);
+    block->prevOffset =
+        (block->prevOffset & ~static_cast<uint32_t>(LAST_IN_BASE)) | (following->prevOffset & LAST_IN_BASE);
     LinkNext(block);
 }
 
@@ -400,7 +401,8 @@ void vxBlockHeap<type, baseBlockSize, minBlockSize>::FileInTree(block_t* block) 
 }
 
 template <class type, int baseBlockSize, int minBlockSize>
-typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::NewNode() {
+typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t*
+vxBlockHeap<type, baseBlockSize, minBlockSize>::NewNode() {
     node_t* n = nodePool.Alloc();
     n->key = 0;
     n->object = nullptr;
@@ -413,8 +415,8 @@ typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t* vxBlockHeap<typ
 // The leftmost leaf whose key is at least key: the smallest fitting block, and among equal
 // sizes the one filed last.
 template <class type, int baseBlockSize, int minBlockSize>
-typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::TreeFind(
-    int key) const {
+typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t*
+vxBlockHeap<type, baseBlockSize, minBlockSize>::TreeFind(int key) const {
     node_t* node = root;
     while (!node->object) {
         node_t* child = node->firstChild;
@@ -431,8 +433,8 @@ typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t* vxBlockHeap<typ
 
 // Splits full nodes on the way down, so the leaf level always has room.
 template <class type, int baseBlockSize, int minBlockSize>
-typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t* vxBlockHeap<type, baseBlockSize, minBlockSize>::TreeInsert(
-    int key, block_t* object) {
+typename vxBlockHeap<type, baseBlockSize, minBlockSize>::node_t*
+vxBlockHeap<type, baseBlockSize, minBlockSize>::TreeInsert(int key, block_t* object) {
     if (root->numChildren >= 4) {
         node_t* oldRoot = root;
         root = NewNode();

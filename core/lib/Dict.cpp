@@ -382,8 +382,8 @@ bool vxDict::GetMatrix(const char* key, const char* defaultString, vxMat3& out) 
     bool found;
     const char* text = ValueOrDefault(key, defaultString ? defaultString : "1 0 0 0 1 0 0 0 1", found);
     out.Identity();
-    sscanf(text, "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y, &out[0].z, &out[1].x, &out[1].y,
-           &out[1].z, &out[2].x, &out[2].y, &out[2].z);
+    sscanf(text, "%f %f %f %f %f %f %f %f %f", &out[0].x, &out[0].y, &out[0].z, &out[1].x, &out[1].y, &out[1].z,
+           &out[2].x, &out[2].y, &out[2].z);
     return found;
 }
 
@@ -444,8 +444,7 @@ void vxDict::WriteToFileHandle(vxLibFile* f) const {
 static void ReadStoredText(vxLibFile* f, char* text, int pair, int count) {
     for (int i = 0; i < MAX_STORED_TEXT; i++) {
         if (f->Read(&text[i], 1) != 1) {
-            vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended in pair %d of %d", f->GetName(),
-                                 pair + 1, count);
+            vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended in pair %d of %d", f->GetName(), pair + 1, count);
         }
         if (text[i] == '\0') {
             return;
@@ -460,8 +459,7 @@ void vxDict::ReadFromFileHandle(vxLibFile* f) {
     Clear();
     byte countBytes[4];
     if (f->Read(countBytes, 4) != 4) {
-        vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended before the pair count",
-                             f->GetName());
+        vxLib::Error("vxDict::ReadFromFileHandle: file '%s' ended before the pair count", f->GetName());
     }
     const int count = static_cast<int>(ReadLittleUInt32(countBytes));
     char key[MAX_STORED_TEXT];
@@ -487,8 +485,7 @@ void vxDict::Shutdown() {
 
 void vxDict::ShowMemoryUsage(const vxCmdArgs&) {
     vxLib::Printf("%5zd KB in %d keys\n", static_cast<ssize_t>(keyPool.Size() >> 10), keyPool.Num());
-    vxLib::Printf("%5zd KB in %d values\n", static_cast<ssize_t>(valuePool.Size() >> 10),
-                          valuePool.Num());
+    vxLib::Printf("%5zd KB in %d values\n", static_cast<ssize_t>(valuePool.Size() >> 10), valuePool.Num());
 }
 
 static int ComparePoolStrings(const void* a, const void* b) {

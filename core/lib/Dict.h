@@ -60,9 +60,7 @@ public:
     void Delete(const char* key);
 
     int GetNumKeyVals() const { return pairs.Num(); }
-    const vxKeyValue* GetKeyVal(int index) const {
-        return index >= 0 && index < pairs.Num() ? &pairs[index] : nullptr;
-    }
+    const vxKeyValue* GetKeyVal(int index) const { return index >= 0 && index < pairs.Num() ? &pairs[index] : nullptr; }
     // The pointer stays valid until the dictionary changes.
     const vxKeyValue* FindKey(const char* key) const;
     int FindKeyIndex(const char* key) const;

@@ -24,9 +24,7 @@ vxHeap* mem_heapObject = nullptr;
 
 vxHeap::vxHeap() : liveAllocCount(0), defragBlock(nullptr) {}
 
-vxHeap::~vxHeap() {
-    free(defragBlock);
-}
+vxHeap::~vxHeap() { free(defragBlock); }
 
 static void ClearStats(allocStats_t& stats) {
     stats.count = 0;
@@ -200,9 +198,7 @@ void Mem_GetFrameStats(allocStats_t& allocs, allocStats_t& frees) {
     frees = mem_frameFreeStats;
 }
 
-void Mem_GetStats(allocStats_t& stats) {
-    stats = mem_allocTotals;
-}
+void Mem_GetStats(allocStats_t& stats) { stats = mem_allocTotals; }
 
 void Mem_Dump_f(const vxCmdArgs&) {
     allocStats_t stats;

@@ -280,22 +280,12 @@ bool vxLangDict::LoadFromBuffer(const char* buffer, int length, const char* name
 static void AppendEscaped(vxStr& line, const char* text) {
     for (const char* c = text; *c; c++) {
         switch (*c) {
-            case '\t':
-                line += "\\t";
-                break;
+            case '\t': line += "\\t"; break;
             case '\n':
-            case '\r':
-                line += "\\n";
-                break;
-            case '"':
-                line += "\\\"";
-                break;
-            case '\\':
-                line += "\\\\";
-                break;
-            default:
-                line.Append(*c);
-                break;
+            case '\r': line += "\\n"; break;
+            case '"': line += "\\\""; break;
+            case '\\': line += "\\\\"; break;
+            default: line.Append(*c); break;
         }
     }
 }

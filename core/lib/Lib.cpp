@@ -34,9 +34,7 @@ static int SwapInt32(int value) {
     return static_cast<int>((v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24));
 }
 
-static void InitByteOrder() {
-    bigInt32Convert = HostIsBigEndian() ? IdentityInt32 : SwapInt32;
-}
+static void InitByteOrder() { bigInt32Convert = HostIsBigEndian() ? IdentityInt32 : SwapInt32; }
 
 // The library's start, in its fixed order: later steps allocate through the earlier ones.
 void vxLib::Init() {
@@ -131,13 +129,9 @@ short LittleInt16(int value) {
     return static_cast<short>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
 }
 
-int LittleInt32(int value) {
-    return static_cast<int>(ReadLittleUInt32(&value));
-}
+int LittleInt32(int value) { return static_cast<int>(ReadLittleUInt32(&value)); }
 
-unsigned int LittleUInt32(unsigned int value) {
-    return ReadLittleUInt32(&value);
-}
+unsigned int LittleUInt32(unsigned int value) { return ReadLittleUInt32(&value); }
 
 float LittleFloat32(float value) {
     uint32_t bits = ReadLittleUInt32(&value);

@@ -79,8 +79,8 @@ inline uint16_t ReadLittleUInt16(const void* p) {
 }
 inline uint32_t ReadLittleUInt32(const void* p) {
     const byte* b = static_cast<const byte*>(p);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
 }
 inline void WriteLittleUInt16(void* p, uint16_t v) {
     byte* b = static_cast<byte*>(p);

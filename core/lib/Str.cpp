@@ -20,7 +20,6 @@ const int TEMP_TEXT_SIZE = 16384;
 const int TEMP_TEXT_COUNT = 4;  // must stay a power of two for the index mask
 const int FORMAT_BUFFER_SIZE = 32000;
 
-
 // Case-insensitive match as the searches and filters define it: upper-case forms equal.
 inline bool CharsMatch(byte a, byte b, bool caseSensitive) {
     return caseSensitive ? a == b : ToUpperAscii(a) == ToUpperAscii(b);
@@ -596,8 +595,7 @@ const char* vxStr::Right(int count, vxStr& result) const {
 // ---- character classes ----
 
 bool vxStr::IsPlainRelativePath(const char* path) {
-    return path && path[0] != '\0' && path[0] != '/' && path[0] != '\\' && !strchr(path, ':') &&
-           !strstr(path, "..");
+    return path && path[0] != '\0' && path[0] != '/' && path[0] != '\\' && !strchr(path, ':') && !strstr(path, "..");
 }
 
 bool vxStr::IsNumeric(const char* text) {

@@ -27,11 +27,11 @@ public:
 
     // What IsValidUTF8 saw.
     enum {
-        UTF8_PURE_ASCII = 0,     // only bytes below 128
-        UTF8_ENCODED_BOM = 1,    // multi-byte characters, text begins with EF BB BF
-        UTF8_ENCODED_NO_BOM = 2, // multi-byte characters, no byte-order mark
+        UTF8_PURE_ASCII = 0,      // only bytes below 128
+        UTF8_ENCODED_BOM = 1,     // multi-byte characters, text begins with EF BB BF
+        UTF8_ENCODED_NO_BOM = 2,  // multi-byte characters, no byte-order mark
         UTF8_INVALID = 3,
-        UTF8_INVALID_BOM = 4     // not UTF-8 although the text begins with the mark
+        UTF8_INVALID_BOM = 4  // not UTF-8 although the text begins with the mark
     };
     // Rows of the unit names of FormatWithUnit.
     enum { MEASURE_SIZE = 0, MEASURE_BANDWIDTH = 1 };
@@ -138,9 +138,7 @@ public:
 
     // Colour escapes: '^' and any following byte but 0 and space; the byte AND 15 picks the
     // colour table entry.
-    static bool IsColorEscape(const char* text) {
-        return text[0] == '^' && text[1] != '\0' && text[1] != ' ';
-    }
+    static bool IsColorEscape(const char* text) { return text[0] == '^' && text[1] != '\0' && text[1] != ' '; }
     static const vxVec4* ColorForIndex(int index);
     static int LengthWithoutColors(const char* text);
     static char* RemoveColors(char* text);

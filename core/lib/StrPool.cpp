@@ -7,9 +7,7 @@ vxStrPool::vxStrPool() : caseSensitive(true), strings(16) {}
 // the pool can still let go of it.
 vxStrPool::~vxStrPool() { Clear(); }
 
-int vxStrPool::HashOf(const char* text) const {
-    return caseSensitive ? vxStr::Hash(text) : vxStr::HashNoCase(text);
-}
+int vxStrPool::HashOf(const char* text) const { return caseSensitive ? vxStr::Hash(text) : vxStr::HashNoCase(text); }
 
 bool vxStrPool::SameText(const char* a, const char* b) const {
     return (caseSensitive ? vxStr::Compare(a, b) : vxStr::CompareNoCase(a, b)) == 0;

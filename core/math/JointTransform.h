@@ -33,9 +33,7 @@ public:
         mat[7] = translation.y;
         mat[11] = translation.z;
     }
-    vxMat3 ToMat3() const {
-        return vxMat3(mat[0], mat[4], mat[8], mat[1], mat[5], mat[9], mat[2], mat[6], mat[10]);
-    }
+    vxMat3 ToMat3() const { return vxMat3(mat[0], mat[4], mat[8], mat[1], mat[5], mat[9], mat[2], mat[6], mat[10]); }
     vxVec3 ToVec3() const { return vxVec3(mat[3], mat[7], mat[11]); }
 
     const float* ToFloatPtr() const { return mat; }

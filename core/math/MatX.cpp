@@ -338,9 +338,7 @@ void vxMatX::TransposeMultiply(vxMatX& dst, const vxMatX& a) const {
     simdProcessor->MatX_TransMultiplyMatX(dst, *this, a);
 }
 
-const char* vxMatX::ToString(int precision) const {
-    return vxStr::FloatArrayToString(data, rows * columns, precision);
-}
+const char* vxMatX::ToString(int precision) const { return vxStr::FloatArrayToString(data, rows * columns, precision); }
 
 // Editing
 
@@ -654,18 +652,12 @@ static bool InvertBySize(vxMatX& m, bool fast) {
             }
             block[0] = 1.0f / block[0];
             return true;
-        case 2:
-            return InvertFixed<vxMat2>(block, 4, fast);
-        case 3:
-            return InvertFixed<vxMat3>(block, 9, fast);
-        case 4:
-            return InvertFixed<vxMat4>(block, 16, fast);
-        case 5:
-            return InvertFixed<vxMat5>(block, 25, fast);
-        case 6:
-            return InvertFixed<vxMat6>(block, 36, fast);
-        default:
-            return m.InverseSelf_LU();
+        case 2: return InvertFixed<vxMat2>(block, 4, fast);
+        case 3: return InvertFixed<vxMat3>(block, 9, fast);
+        case 4: return InvertFixed<vxMat4>(block, 16, fast);
+        case 5: return InvertFixed<vxMat5>(block, 25, fast);
+        case 6: return InvertFixed<vxMat6>(block, 36, fast);
+        default: return m.InverseSelf_LU();
     }
 }
 

@@ -294,9 +294,8 @@ bool vxMatX::TriDiagonal_Solve(vxVecX& x, const vxVecX& b) const {
 // half made.
 bool vxMatX::TriDiagonal_Inverse(vxMatX& inv) const {
     bool solved = true;
-    InverseByUnitColumns(rows, columns, inv, [&](vxVecX& x, const vxVecX& b) {
-        solved = solved && TriDiagonal_Solve(x, b);
-    });
+    InverseByUnitColumns(rows, columns, inv,
+                         [&](vxVecX& x, const vxVecX& b) { solved = solved && TriDiagonal_Solve(x, b); });
     if (!solved) {
         inv.Zero();
     }

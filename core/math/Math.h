@@ -238,8 +238,7 @@ inline void vxMath::FastSinCos(float a, float& s, float& c) {
     float cosSign;
     a = FoldHalfTurn(a, cosSign);
     const float t = a * a;
-    s = a * (((((-2.39e-08f * t + 2.7526e-06f) * t - 1.98409e-04f) * t + 8.3333315e-03f) * t - 0.16666667f) * t +
-             1.0f);
+    s = a * (((((-2.39e-08f * t + 2.7526e-06f) * t - 1.98409e-04f) * t + 8.3333315e-03f) * t - 0.16666667f) * t + 1.0f);
     c = cosSign *
         (((((-2.605e-07f * t + 2.47609e-05f) * t - 1.3888397e-03f) * t + 4.1666642e-02f) * t - 0.5f) * t + 1.0f);
 }
@@ -277,9 +276,7 @@ inline float vxMath::Tan16(float a) {
     return reciprocal ? 1.0f / t : t;
 }
 
-inline float vxMath::ArcPoly(float a) {
-    return 1.5707288f + a * (-0.2121144f + a * (0.0742610f + a * -0.0187293f));
-}
+inline float vxMath::ArcPoly(float a) { return 1.5707288f + a * (-0.2121144f + a * (0.0742610f + a * -0.0187293f)); }
 
 inline float vxMath::ASin16(float a) {
     if (Bits(a) & 0x80000000u) {

@@ -17,8 +17,8 @@ constexpr vxMat3 mat3Zero(0, 0, 0, 0, 0, 0, 0, 0, 0);
 constexpr vxMat3 mat3Identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
 constexpr vxMat4 mat4Zero(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 constexpr vxMat4 mat4Identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-constexpr vxMat5 mat5Zero(vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0),
-                          vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0));
+constexpr vxMat5 mat5Zero(vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0), vxVec5(0, 0, 0, 0, 0),
+                          vxVec5(0, 0, 0, 0, 0));
 constexpr vxMat5 mat5Identity(vxVec5(1, 0, 0, 0, 0), vxVec5(0, 1, 0, 0, 0), vxVec5(0, 0, 1, 0, 0),
                               vxVec5(0, 0, 0, 1, 0), vxVec5(0, 0, 0, 0, 1));
 constexpr vxMat6 mat6Zero(vxVec6(0, 0, 0, 0, 0, 0), vxVec6(0, 0, 0, 0, 0, 0), vxVec6(0, 0, 0, 0, 0, 0),
@@ -26,7 +26,9 @@ constexpr vxMat6 mat6Zero(vxVec6(0, 0, 0, 0, 0, 0), vxVec6(0, 0, 0, 0, 0, 0), vx
 constexpr vxMat6 mat6Identity(vxVec6(1, 0, 0, 0, 0, 0), vxVec6(0, 1, 0, 0, 0, 0), vxVec6(0, 0, 1, 0, 0, 0),
                               vxVec6(0, 0, 0, 1, 0, 0), vxVec6(0, 0, 0, 0, 1, 0), vxVec6(0, 0, 0, 0, 0, 1));
 
-static bool IsSingular(float determinant) { return std::fabs(static_cast<double>(determinant)) < VX_MATRIX_INVERSE_EPSILON; }
+static bool IsSingular(float determinant) {
+    return std::fabs(static_cast<double>(determinant)) < VX_MATRIX_INVERSE_EPSILON;
+}
 
 // The product rounded back to single precision: cofactor times the double reciprocal.
 static float Scaled(float cofactor, double invDet) { return static_cast<float>(cofactor * invDet); }
@@ -345,8 +347,8 @@ vxMat3 vxMat3::RotateInertia(const vxMat3& rotation) const { return rotation.Tra
 vxMat3& vxMat3::RotateInertiaSelf(const vxMat3& rotation) { return *this = RotateInertia(rotation); }
 
 vxMat4 vxMat3::ToMat4() const {
-    return vxMat4(mat[0].x, mat[1].x, mat[2].x, 0.0f, mat[0].y, mat[1].y, mat[2].y, 0.0f, mat[0].z, mat[1].z,
-                  mat[2].z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    return vxMat4(mat[0].x, mat[1].x, mat[2].x, 0.0f, mat[0].y, mat[1].y, mat[2].y, 0.0f, mat[0].z, mat[1].z, mat[2].z,
+                  0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 // Pitch from row 0's z; when the forward axis is within 2^-10 of vertical, yaw and roll turn
@@ -488,8 +490,8 @@ bool vxMat4::InverseSelf() {
     const float minor23 = Expand3(m[3][0], m[3][1], m[3][2], t.p12, t.p02, t.p01);
 
     // Element (r, c) is the cofactor of (c, r) over the determinant.
-    const float adjugate[16] = {minor00,  -minor10, minor20,  -t.d123, -minor01, minor11,  -minor21, t.d023,
-                                minor02,  -minor12, minor22,  -t.d013, -minor03, minor13,  -minor23, t.d012};
+    const float adjugate[16] = {minor00, -minor10, minor20, -t.d123, -minor01, minor11, -minor21, t.d023,
+                                minor02, -minor12, minor22, -t.d013, -minor03, minor13, -minor23, t.d012};
     float* out = ToFloatPtr();
     for (int i = 0; i < 16; i++) {
         out[i] = Scaled(adjugate[i], invDet);

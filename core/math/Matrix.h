@@ -134,8 +134,8 @@ class vxMat4 {
 public:
     vxMat4() = default;
     constexpr vxMat4(const vxVec4& x, const vxVec4& y, const vxVec4& z, const vxVec4& w) : mat{x, y, z, w} {}
-    constexpr vxMat4(float xx, float xy, float xz, float xw, float yx, float yy, float yz, float yw, float zx,
-                     float zy, float zz, float zw, float wx, float wy, float wz, float ww)
+    constexpr vxMat4(float xx, float xy, float xz, float xw, float yx, float yy, float yz, float yw, float zx, float zy,
+                     float zz, float zw, float wx, float wy, float wz, float ww)
         : mat{vxVec4(xx, xy, xz, xw), vxVec4(yx, yy, yz, yw), vxVec4(zx, zy, zz, zw), vxVec4(wx, wy, wz, ww)} {}
 
     const vxVec4& operator[](int index) const { return mat[index]; }
@@ -341,9 +341,7 @@ inline vxVec2 operator*(const vxVec2& v, const vxMat2& m) {
 // vxMat3
 
 // Row i of the product is row i of this matrix taken as a row vector times a.
-inline vxMat3 vxMat3::operator*(const vxMat3& a) const {
-    return vxMat3(mat[0] * a, mat[1] * a, mat[2] * a);
-}
+inline vxMat3 vxMat3::operator*(const vxMat3& a) const { return vxMat3(mat[0] * a, mat[1] * a, mat[2] * a); }
 inline vxMat3& vxMat3::operator+=(const vxMat3& a) {
     mat[0] += a.mat[0];
     mat[1] += a.mat[1];
@@ -388,11 +386,10 @@ inline bool vxMat3::InverseSelf() {
     const float adj5 = m[0][2] * m[1][0] - m[0][0] * m[1][2];
     const float adj7 = m[0][1] * m[2][0] - m[0][0] * m[2][1];
     const float adj8 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-    *this = vxMat3(static_cast<float>(minor0 * invDet), static_cast<float>(adj1 * invDet),
-                   static_cast<float>(adj2 * invDet), static_cast<float>(-minor1 * invDet),
-                   static_cast<float>(adj4 * invDet), static_cast<float>(adj5 * invDet),
-                   static_cast<float>(minor2 * invDet), static_cast<float>(adj7 * invDet),
-                   static_cast<float>(adj8 * invDet));
+    *this = vxMat3(
+        static_cast<float>(minor0 * invDet), static_cast<float>(adj1 * invDet), static_cast<float>(adj2 * invDet),
+        static_cast<float>(-minor1 * invDet), static_cast<float>(adj4 * invDet), static_cast<float>(adj5 * invDet),
+        static_cast<float>(minor2 * invDet), static_cast<float>(adj7 * invDet), static_cast<float>(adj8 * invDet));
     return true;
 }
 inline vxMat3 vxMat3::Inverse() const {
@@ -427,8 +424,7 @@ inline vxMat4 vxMat4::operator*(const vxMat4& a) const {
                   a0 * mat[3].x + a1 * mat[3].y + a2 * mat[3].z + a3 * mat[3].w);
 }
 inline bool vxMat4::Compare(const vxMat4& a) const {
-    return mat[0].Compare(a.mat[0]) && mat[1].Compare(a.mat[1]) && mat[2].Compare(a.mat[2]) &&
-           mat[3].Compare(a.mat[3]);
+    return mat[0].Compare(a.mat[0]) && mat[1].Compare(a.mat[1]) && mat[2].Compare(a.mat[2]) && mat[3].Compare(a.mat[3]);
 }
 inline bool vxMat4::Compare(const vxMat4& a, float epsilon) const {
     return mat[0].Compare(a.mat[0], epsilon) && mat[1].Compare(a.mat[1], epsilon) &&
@@ -447,9 +443,7 @@ inline vxMat4 vxMat4::InverseFast() const {
     inverse.InverseFastSelf();
     return inverse;
 }
-inline vxVec4 operator*(const vxVec4& v, const vxMat4& m) {
-    return m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w;
-}
+inline vxVec4 operator*(const vxVec4& v, const vxMat4& m) { return m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w; }
 
 // vxMat5, vxMat6: element loops over the row-major floats.
 

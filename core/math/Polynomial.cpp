@@ -215,9 +215,7 @@ int vxPolynomial::FindRealRoots(float* roots) const {
     }
 
     switch (degree) {
-        case 1:
-            roots[0] = -c[0];
-            return 1;
+        case 1: roots[0] = -c[0]; return 1;
         case 2: {
             const float b = c[1];
             const float ds = b * b - 4.0f * c[0];
@@ -233,10 +231,8 @@ int vxPolynomial::FindRealRoots(float* roots) const {
             roots[1] = (s - b) * 0.5f;
             return 2;
         }
-        case 3:
-            return CubicRoots(c[2], c[1], c[0], roots);
-        default:
-            return QuarticRoots(c[3], c[2], c[1], c[0], roots);
+        case 3: return CubicRoots(c[2], c[1], c[0], roots);
+        default: return QuarticRoots(c[3], c[2], c[1], c[0], roots);
     }
 }
 

@@ -9,9 +9,9 @@
 // ---- vxQuat ----
 
 vxMat3 vxQuat::ToMat3() const {
-    return vxMat3(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y),
-                  2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x),
-                  2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y));
+    return vxMat3(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), 2.0f * (x * y + w * z),
+                  1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x), 2.0f * (x * z - w * y), 2.0f * (y * z + w * x),
+                  1.0f - 2.0f * (x * x + y * y));
 }
 
 vxMat4 vxQuat::ToMat4() const { return ToMat3().ToMat4(); }

@@ -12,8 +12,8 @@ constexpr vxVec3 zeroVec3(0.0f, 0.0f, 0.0f);
 constexpr vxVec4 zeroVec4(0.0f, 0.0f, 0.0f, 0.0f);
 constexpr vxVec5 zeroVec5(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 constexpr vxVec6 zeroVec6(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-constexpr vxVec6 infinityVec6(vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity,
-                              vxMath::Infinity, vxMath::Infinity);
+constexpr vxVec6 infinityVec6(vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity,
+                              vxMath::Infinity);
 
 // a for l <= 0 or NaN, b for l >= 1, else one fused multiply-add per component. out may be a or b.
 static void LerpFloats(float* out, const float* a, const float* b, float l, int count) {

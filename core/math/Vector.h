@@ -94,9 +94,7 @@ public:
     bool operator==(const vxVec3& a) const { return Compare(a); }
     bool operator!=(const vxVec3& a) const { return !Compare(a); }
 
-    vxVec3 Cross(const vxVec3& a) const {
-        return vxVec3(y * a.z - z * a.y, z * a.x - x * a.z, x * a.y - y * a.x);
-    }
+    vxVec3 Cross(const vxVec3& a) const { return vxVec3(y * a.z - z * a.y, z * a.x - x * a.z, x * a.y - y * a.x); }
     float LengthSqr() const { return x * x + y * y + z * z; }
     float Length() const;
     float Normalize();  // returns the length before

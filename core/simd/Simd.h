@@ -114,8 +114,7 @@ public:
     virtual void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) = 0;  // m1^T * m2
     // Solve with the unit lower triangle of L (diagonal taken as 1, upper part never read).
     // Rows below skip are taken as solved: read, never written. x and b may be the same array.
-    virtual void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n,
-                                           int skip = 0) = 0;
+    virtual void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) = 0;
     virtual void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) = 0;
     // L * D * L^T of the leading n x n block in place: D on the diagonal, L below it, the upper
     // triangle untouched; invDiag receives 1 / D. False at the first pivot that is exactly zero.
@@ -123,8 +122,8 @@ public:
 
     // Skeletons. Parents have smaller numbers than their children.
     // Slerps and lerps joints[index[i]] towards blendJoints[index[i]].
-    virtual void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp,
-                             const int* index, const int numJoints) = 0;
+    virtual void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp, const int* index,
+                             const int numJoints) = 0;
     virtual void ConvertJointQuatsToJointMats(vxJointMat* jointMats, const vxJointQuat* jointQuats,
                                               const int numJoints) = 0;
     virtual void ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const vxJointMat* jointMats,
@@ -145,8 +144,7 @@ public:
     virtual void TracePointCull(byte* cullBits, byte& totalOr, const float radius, const vxPlane* planes,
                                 const vxDrawVert* verts, const int numVerts) = 0;
     // Bit p when on or in front of plane p of six.
-    virtual void DecalPointCull(byte* cullBits, const vxPlane* planes, const vxDrawVert* verts,
-                                const int numVerts) = 0;
+    virtual void DecalPointCull(byte* cullBits, const vxPlane* planes, const vxDrawVert* verts, const int numVerts) = 0;
     // Texture coordinates from two planes, and a bit for each side of [0, 1] x [0, 1] left.
     virtual void OverlayPointCull(byte* cullBits, vxVec2* texCoords, const vxPlane* planes, const vxDrawVert* verts,
                                   const int numVerts) = 0;
@@ -157,8 +155,7 @@ public:
     // tangents; vertices no triangle names keep theirs.
     virtual void DeriveTangents(vxPlane* planes, vxDrawVert* verts, const int numVerts, const int* indexes,
                                 const int numIndexes) = 0;
-    virtual void DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantTri_t* dominantTris,
-                                          const int numVerts) = 0;
+    virtual void DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantTri_t* dominantTris, const int numVerts) = 0;
     // Unit normal; each tangent made orthogonal to it and unit.
     virtual void NormalizeTangents(vxDrawVert* verts, const int numVerts) = 0;
     // Per vertex named by an index, in its tangent space; other entries are not written.

@@ -106,9 +106,7 @@ void vxSIMD_Generic::MulSub(float* dst, const float* src0, const float* src1, co
 // form equals the plain expression written out per element.
 static inline float Dot3(const vxVec3& a, const vxVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-static inline float PlaneDistance(const vxPlane& p, const vxVec3& v) {
-    return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
-}
+static inline float PlaneDistance(const vxPlane& p, const vxVec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 
 void vxSIMD_Generic::Dot(float* dst, const vxVec3& constant, const vxVec3* src, const int count) {
     for (int i = 0; i < count; i++) {
@@ -191,29 +189,14 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
     }
     // The tail, from the highest index down.
     switch (count - i) {
-        case 7:
-            s0 += Product(src1, src2, i + 6);
-            [[fallthrough]];
-        case 6:
-            s1 += Product(src1, src2, i + 5);
-            [[fallthrough]];
-        case 5:
-            s2 += Product(src1, src2, i + 4);
-            [[fallthrough]];
-        case 4:
-            s3 += Product(src1, src2, i + 3);
-            [[fallthrough]];
-        case 3:
-            s0 += Product(src1, src2, i + 2);
-            [[fallthrough]];
-        case 2:
-            s1 += Product(src1, src2, i + 1);
-            [[fallthrough]];
-        case 1:
-            s2 += Product(src1, src2, i + 0);
-            [[fallthrough]];
-        default:
-            break;
+        case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
+        case 6: s1 += Product(src1, src2, i + 5); [[fallthrough]];
+        case 5: s2 += Product(src1, src2, i + 4); [[fallthrough]];
+        case 4: s3 += Product(src1, src2, i + 3); [[fallthrough]];
+        case 3: s0 += Product(src1, src2, i + 2); [[fallthrough]];
+        case 2: s1 += Product(src1, src2, i + 1); [[fallthrough]];
+        case 1: s2 += Product(src1, src2, i + 0); [[fallthrough]];
+        default: break;
     }
     dot = static_cast<float>(((s0 + s1) + s2) + s3);
 }
@@ -341,8 +324,7 @@ void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, con
     bounds.Store(min, max);
 }
 
-void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes,
-                            const int count) {
+void vxSIMD_Generic::MinMax(vxVec3& min, vxVec3& max, const vxDrawVert* src, const int* indexes, const int count) {
     Bounds3 bounds;
     for (int i = 0; i < count; i++) {
         bounds.Add(src[indexes[i]].position);
@@ -574,32 +556,32 @@ static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, cons
 
 void vxSIMD_Generic::MatX_MultiplyVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
     const int numColumns = mat.GetNumColumns();
-    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
-                 vec.ToFloatPtr(), numColumns);
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1, vec.ToFloatPtr(),
+                 numColumns);
 }
 
 void vxSIMD_Generic::MatX_MultiplyAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
     const int numColumns = mat.GetNumColumns();
-    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
-                 vec.ToFloatPtr(), numColumns);
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1, vec.ToFloatPtr(),
+                 numColumns);
 }
 
 void vxSIMD_Generic::MatX_MultiplySubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
     const int numColumns = mat.GetNumColumns();
-    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Sub, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1,
-                 vec.ToFloatPtr(), numColumns);
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Sub, mat.ToFloatPtr(), mat.GetNumRows(), numColumns, 1, vec.ToFloatPtr(),
+                 numColumns);
 }
 
 void vxSIMD_Generic::MatX_TransposeMulVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
     const int numColumns = mat.GetNumColumns();
-    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), numColumns, 1, numColumns,
-                 vec.ToFloatPtr(), mat.GetNumRows());
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Set, mat.ToFloatPtr(), numColumns, 1, numColumns, vec.ToFloatPtr(),
+                 mat.GetNumRows());
 }
 
 void vxSIMD_Generic::MatX_TransposeMulAddVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
     const int numColumns = mat.GetNumColumns();
-    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), numColumns, 1, numColumns,
-                 vec.ToFloatPtr(), mat.GetNumRows());
+    MatXDotsInto(dst.ToFloatPtr(), Accumulate::Add, mat.ToFloatPtr(), numColumns, 1, numColumns, vec.ToFloatPtr(),
+                 mat.GetNumRows());
 }
 
 void vxSIMD_Generic::MatX_TransposeMulSubVecX(vxVecX& dst, const vxMatX& mat, const vxVecX& vec) {
@@ -772,8 +754,7 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
-void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n,
-                                               int skip) {
+void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip) {
     if (skip >= n) {
         return;
     }
@@ -929,14 +910,10 @@ bool vxSIMD_Generic::MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) 
 // where a value comes from.
 static int RepeatsFor44kHz(const int kHz) {
     switch (kHz) {
-        case 11025:
-            return 4;
-        case 22050:
-            return 2;
-        case 44100:
-            return 1;
-        default:
-            return 0;
+        case 11025: return 4;
+        case 22050: return 2;
+        case 44100: return 1;
+        default: return 0;
     }
 }
 
@@ -989,9 +966,7 @@ void vxSIMD_Generic::UpSampleOGGTo44kHz(float* dest, const float* const* ogg, co
 }
 
 // The ramp is fixed to one block; a shorter count mixes only the frames it was given.
-static int MixFrames(const int numSamples) {
-    return numSamples < MIX_BLOCK_FRAMES ? numSamples : MIX_BLOCK_FRAMES;
-}
+static int MixFrames(const int numSamples) { return numSamples < MIX_BLOCK_FRAMES ? numSamples : MIX_BLOCK_FRAMES; }
 
 static void StartRamp(float* v, float* inc, const float* lastV, const float* currentV, const int speakers) {
     for (int k = 0; k < speakers; k++) {

@@ -82,8 +82,7 @@ public:
                                       const int numJoints) override;
     void ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const vxJointMat* jointMats,
                                       const int numJoints) override;
-    void TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
-                         const int lastJoint) override;
+    void TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint, const int lastJoint) override;
     void UntransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
                            const int lastJoint) override;
     void TransformVerts(vxDrawVert* verts, const int numVerts, const vxJointMat* joints, const vxVec4* weights,

@@ -55,15 +55,14 @@ void vxSIMD_Generic::DecalPointCull(byte* cullBits, const vxPlane* planes, const
     }
 }
 
-void vxSIMD_Generic::OverlayPointCull(byte* cullBits, vxVec2* texCoords, const vxPlane* planes,
-                                      const vxDrawVert* verts, const int numVerts) {
+void vxSIMD_Generic::OverlayPointCull(byte* cullBits, vxVec2* texCoords, const vxPlane* planes, const vxDrawVert* verts,
+                                      const int numVerts) {
     for (int i = 0; i < numVerts; i++) {
         const vxVec3& p = verts[i].position;
         const float s = planes[0].Distance(p);
         const float t = planes[1].Distance(p);
         texCoords[i].Set(s, t);
-        cullBits[i] = static_cast<byte>(SignBit(s) | SignBit(t) << 1 | SignBit(1.0f - s) << 2 |
-                                        SignBit(1.0f - t) << 3);
+        cullBits[i] = static_cast<byte>(SignBit(s) | SignBit(t) << 1 | SignBit(1.0f - s) << 2 | SignBit(1.0f - t) << 3);
     }
 }
 
@@ -77,12 +76,12 @@ static vxPlane TrianglePlane(const vxVec3& a, const vxVec3& b, const vxVec3& c) 
 }
 
 // Whole triangles only: a partial one at the end is not read.
-void vxSIMD_Generic::DeriveTriPlanes(vxPlane* planes, const vxDrawVert* verts, const int numVerts,
-                                     const int* indexes, const int numIndexes) {
+void vxSIMD_Generic::DeriveTriPlanes(vxPlane* planes, const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                     const int numIndexes) {
     (void)numVerts;
     for (int i = 0; i + 3 <= numIndexes; i += 3) {
-        *planes++ = TrianglePlane(verts[indexes[i]].position, verts[indexes[i + 1]].position,
-                                  verts[indexes[i + 2]].position);
+        *planes++ =
+            TrianglePlane(verts[indexes[i]].position, verts[indexes[i + 1]].position, verts[indexes[i + 2]].position);
     }
 }
 
@@ -158,10 +157,10 @@ void vxSIMD_Generic::DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantT
         const float e0t = b.texCoord.y - a.texCoord.y;
         const float e1t = c.texCoord.y - a.texCoord.y;
 
-        const vxVec3 n = Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y),
-                                ns[2]);
-        const vxVec3 t0 = Scaled(vxVec3(e0.x * e1t - e1.x * e0t, e0.y * e1t - e1.y * e0t, e0.z * e1t - e1.z * e0t),
-                                 ns[0]);
+        const vxVec3 n =
+            Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y), ns[2]);
+        const vxVec3 t0 =
+            Scaled(vxVec3(e0.x * e1t - e1.x * e0t, e0.y * e1t - e1.y * e0t, e0.z * e1t - e1.z * e0t), ns[0]);
         const vxVec3 t1 =
             Scaled(vxVec3(t0.y * n.z - t0.z * n.y, t0.z * n.x - t0.x * n.z, t0.x * n.y - t0.y * n.x), ns[1]);
 
@@ -222,9 +221,9 @@ void vxSIMD_Generic::CreateTextureSpaceLightVectors(vxVec3* lightVectors, const 
     }
 }
 
-void vxSIMD_Generic::CreateSpecularTextureCoords(vxVec4* texCoords, const vxVec3& lightOrigin,
-                                                 const vxVec3& viewOrigin, const vxDrawVert* verts,
-                                                 const int numVerts, const int* indexes, const int numIndexes) {
+void vxSIMD_Generic::CreateSpecularTextureCoords(vxVec4* texCoords, const vxVec3& lightOrigin, const vxVec3& viewOrigin,
+                                                 const vxDrawVert* verts, const int numVerts, const int* indexes,
+                                                 const int numIndexes) {
     if (numVerts <= 0) {
         return;
     }
@@ -259,8 +258,7 @@ int vxSIMD_Generic::CreateShadowCache(vxVec4* vertexCache, int* vertRemap, const
 }
 
 // The vertex program does the projection, so both entries hold the position.
-int vxSIMD_Generic::CreateVertexProgramShadowCache(vxVec4* vertexCache, const vxDrawVert* verts,
-                                                   const int numVerts) {
+int vxSIMD_Generic::CreateVertexProgramShadowCache(vxVec4* vertexCache, const vxDrawVert* verts, const int numVerts) {
     if (numVerts <= 0) {
         return 0;
     }

@@ -46,8 +46,7 @@ void vxSIMD::PrintReferenceLine(const char* operation, int dataCount, int bestCo
     PrintTimingLine(FormatTempString("generic->%s", operation), dataCount, bestCount, 0);
 }
 
-void vxSIMD::PrintUnderTestLine(const char* operation, int dataCount, int bestCount, int referenceBest,
-                                bool agree) {
+void vxSIMD::PrintUnderTestLine(const char* operation, int dataCount, int bestCount, int referenceBest, bool agree) {
     PrintTimingLine(FormatTempString("   simd->%s %s", operation, agree ? "ok" : "^1X"), dataCount, bestCount,
                     referenceBest);
 }

@@ -51,11 +51,11 @@ public:
         state = state * 69069u + 1u;
         return static_cast<int>(state & 0x7fff);
     }
-    float Unit() { return static_cast<float>(Draw()) / 32768.0f; }     // [0, 1)
-    float Signed() { return 2.0f * (Unit() - 0.5f); }                  // [-1, 1)
-    float TestFloat() { return (Unit() - 0.5f) * 20.0f; }              // [-10, 10)
-    float Angle() { return (Unit() - 0.5f) * 360.0f; }                 // degrees
-    float Small() { return (Unit() - 0.5f) * 4.0f; }                   // [-2, 2)
+    float Unit() { return static_cast<float>(Draw()) / 32768.0f; }  // [0, 1)
+    float Signed() { return 2.0f * (Unit() - 0.5f); }               // [-1, 1)
+    float TestFloat() { return (Unit() - 0.5f) * 20.0f; }           // [-10, 10)
+    float Angle() { return (Unit() - 0.5f) * 360.0f; }              // degrees
+    float Small() { return (Unit() - 0.5f) * 4.0f; }                // [-2, 2)
     int Bounded(int n) { return Draw() % n; }
 
 private:

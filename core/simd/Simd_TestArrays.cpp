@@ -80,8 +80,8 @@ void ExactFloatArrayComparison(float* ref, float* sut, const char* text, Run run
 }
 
 // The constant form and then the array form of one arithmetic operation.
-void TestArithmetic(ConstantArrayOp constantOp, const char* constantText, float constantTolerance,
-                    ArrayArrayOp arrayOp, const char* arrayText, float arrayTolerance, bool keepDivisorsAway) {
+void TestArithmetic(ConstantArrayOp constantOp, const char* constantText, float constantTolerance, ArrayArrayOp arrayOp,
+                    const char* arrayText, float arrayTolerance, bool keepDivisorsAway) {
     std::unique_ptr<TwoSources> d(new TwoSources());
     vxSIMDTestRandom random(TEST_SEED);
     for (int i = 0; i < N; i++) {
@@ -275,12 +275,11 @@ void vxSIMD::Test_MinMax() {
         "MinMax( vxVec3[] )", N, [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->a, N); },
         sameBounds3);
     TimedComparison(
-        "MinMax( vxDrawVert[] )", N,
-        [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, N); }, sameBounds3);
+        "MinMax( vxDrawVert[] )", N, [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, N); },
+        sameBounds3);
     TimedComparison(
         "MinMax( vxDrawVert[], indexes[] )", N,
-        [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, d->indexes, N); },
-        sameBounds3);
+        [&](vxSIMDProcessor* simd, int k) { simd->MinMax(min3[k], max3[k], d->verts, d->indexes, N); }, sameBounds3);
 }
 
 void vxSIMD::Test_Clamp() {

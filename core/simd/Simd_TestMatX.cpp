@@ -140,9 +140,7 @@ void TestTriangularSolve(SolveRun solve, const char* name) {
 
 }  // namespace
 
-void vxSIMD::Test_MatX_MultiplyVecX() {
-    TestMultiplyVec(&vxSIMDProcessor::MatX_MultiplyVecX, "MatX_MultiplyVecX");
-}
+void vxSIMD::Test_MatX_MultiplyVecX() { TestMultiplyVec(&vxSIMDProcessor::MatX_MultiplyVecX, "MatX_MultiplyVecX"); }
 
 void vxSIMD::Test_MatX_MultiplyAddVecX() {
     TestMultiplyVec(&vxSIMDProcessor::MatX_MultiplyAddVecX, "MatX_MultiplyAddVecX");
@@ -191,19 +189,15 @@ void vxSIMD::Test_MatX_TransMultiplyMatX() {
 }
 
 void vxSIMD::Test_MatX_LowerTriangularSolve() {
-    TestTriangularSolve(
-        [](vxSIMDProcessor* simd, const vxMatX& L, vxVecX& x, const vxVecX& b, int n) {
-            simd->MatX_LowerTriangularSolve(L, x.ToFloatPtr(), b.ToFloatPtr(), n, 0);
-        },
-        "MatX_LowerTriangularSolve");
+    TestTriangularSolve([](vxSIMDProcessor* simd, const vxMatX& L, vxVecX& x, const vxVecX& b,
+                           int n) { simd->MatX_LowerTriangularSolve(L, x.ToFloatPtr(), b.ToFloatPtr(), n, 0); },
+                        "MatX_LowerTriangularSolve");
 }
 
 void vxSIMD::Test_MatX_LowerTriangularSolveT() {
-    TestTriangularSolve(
-        [](vxSIMDProcessor* simd, const vxMatX& L, vxVecX& x, const vxVecX& b, int n) {
-            simd->MatX_LowerTriangularSolveT(L, x.ToFloatPtr(), b.ToFloatPtr(), n);
-        },
-        "MatX_LowerTriangularSolveT");
+    TestTriangularSolve([](vxSIMDProcessor* simd, const vxMatX& L, vxVecX& x, const vxVecX& b,
+                           int n) { simd->MatX_LowerTriangularSolveT(L, x.ToFloatPtr(), b.ToFloatPtr(), n); },
+                        "MatX_LowerTriangularSolveT");
 }
 
 // Each run factors a fresh copy of the 64 x 64 matrix M^T M over its leading n x n block.
@@ -231,8 +225,7 @@ void vxSIMD::Test_MatX_LDLTFactor() {
             d2.Zero(64);
             testUnderTest->MatX_LDLTFactor(L2, d2, n);
         });
-        const bool agree = AgreeArrays(L1.ToFloatPtr(), L2.ToFloatPtr(), 64 * 64, 0.1f) &&
-                           AgreeVecX(d1, d2, 64, 0.1f);
+        const bool agree = AgreeArrays(L1.ToFloatPtr(), L2.ToFloatPtr(), 64 * 64, 0.1f) && AgreeVecX(d1, d2, 64, 0.1f);
         PrintUnderTestLine(text, 1, best, refBest, agree);
     }
 }

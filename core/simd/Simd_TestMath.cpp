@@ -72,14 +72,10 @@ float RowInput(MathInput input, vxSIMDTestRandom& random) {
     const float u = random.Unit();
     const float x = 2.0f * (u - 0.5f);
     switch (input) {
-        case MathInput::Unit:
-            return u;
-        case MathInput::SqrtRange:
-            return 10.0f + 100.0f * u;
-        case MathInput::LogRange:
-            return std::fabs(x) + 1.0f;
-        case MathInput::Signed:
-            break;
+        case MathInput::Unit: return u;
+        case MathInput::SqrtRange: return 10.0f + 100.0f * u;
+        case MathInput::LogRange: return std::fabs(x) + 1.0f;
+        case MathInput::Signed: break;
     }
     return x;
 }

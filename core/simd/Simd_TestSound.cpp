@@ -84,8 +84,7 @@ void vxSIMD::Test_UpSample() {
             const int refBest =
                 TimedRuns([&] { testReference->UpSampleOGGTo44kHz(d->ref, ogg, count, rate, channels); });
             PrintReferenceLine(text, count, refBest);
-            const int best =
-                TimedRuns([&] { testUnderTest->UpSampleOGGTo44kHz(d->sut, ogg, count, rate, channels); });
+            const int best = TimedRuns([&] { testUnderTest->UpSampleOGGTo44kHz(d->sut, ogg, count, rate, channels); });
             PrintUnderTestLine(text, count, best, refBest, AgreeArrays(d->ref, d->sut, channels * MIX_FRAMES, 1.0f));
         }
     }

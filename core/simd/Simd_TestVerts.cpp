@@ -143,8 +143,7 @@ void vxSIMD::Test_OverlayPointCull() {
     std::unique_ptr<CullData> d = MakeCullData();
     const vxPlane planes[2] = {vxPlane(0.3f, 0.2f, 0.9f, -5.3f), vxPlane(0.9f, 0.2f, 0.3f, -4.3f)};
     const char* text = "OverlayPointCull()";
-    const int refBest =
-        TimedRuns([&] { testReference->OverlayPointCull(d->ref, d->refCoords, planes, d->verts, N); });
+    const int refBest = TimedRuns([&] { testReference->OverlayPointCull(d->ref, d->refCoords, planes, d->verts, N); });
     PrintReferenceLine(text, N, refBest);
     const int best = TimedRuns([&] { testUnderTest->OverlayPointCull(d->sut, d->sutCoords, planes, d->verts, N); });
     bool agree = true;
@@ -191,15 +190,15 @@ void vxSIMD::Test_DeriveTangents() {
         if (!AgreeVec3(refNormal, sutNormal, 0.1f)) {
             // The line feed comes after the index: the verdict line follows this message.
             vxLib::Printf("DeriveTangents: broken at normal %i\n -- expecting %s got %s", i, refNormal.ToString(2),
-                        sutNormal.ToString(2));
+                          sutNormal.ToString(2));
             agree = false;
         } else if (!AgreeVec3(refTangent0, sutTangent0, 0.1f)) {
             vxLib::Printf("DeriveTangents: broken at tangent0 %i -- expecting %s got %s\n", i, refTangent0.ToString(2),
-                        sutTangent0.ToString(2));
+                          sutTangent0.ToString(2));
             agree = false;
         } else if (!AgreeVec3(refTangent1, sutTangent1, 0.1f)) {
             vxLib::Printf("DeriveTangents: broken at tangent1 %i -- expecting %s got %s\n", i, refTangent1.ToString(2),
-                        sutTangent1.ToString(2));
+                          sutTangent1.ToString(2));
             agree = false;
         } else {
             agree = AgreePlane(d->refPlanes[i], d->sutPlanes[i], 0.1f);

@@ -12,21 +12,10 @@ class vxLexer;
 class vxJSONObject;
 
 // Value types.
-enum {
-    JSON_NULL = 0,
-    JSON_STRING = 1,
-    JSON_BOOL = 2,
-    JSON_NUMBER = 3,
-    JSON_OBJECT = 4,
-    JSON_ARRAY = 5
-};
+enum { JSON_NULL = 0, JSON_STRING = 1, JSON_BOOL = 2, JSON_NUMBER = 3, JSON_OBJECT = 4, JSON_ARRAY = 5 };
 
 // Number forms: they choose how the writer prints a number.
-enum {
-    JSON_NUMBER_INTEGER = 1,
-    JSON_NUMBER_FRACTION = 2,
-    JSON_NUMBER_EXPONENT = 4
-};
+enum { JSON_NUMBER_INTEGER = 1, JSON_NUMBER_FRACTION = 2, JSON_NUMBER_EXPONENT = 4 };
 
 struct vxJSONNumber {
     int form;

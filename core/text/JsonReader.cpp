@@ -19,11 +19,11 @@
 namespace {
 
 struct jsonToken {
-    int type = 0;                // TOKEN_*; 0 at the end of the input
-    bool integer = false;        // a number without fraction or exponent
-    bool ownExponent = false;    // a number carrying its own exponent, after "e" or "E"
-    bool spaced = false;         // white space or a comment came before it
-    const char* text = "";       // terminated for strings; other kinds may point into the input
+    int type = 0;              // TOKEN_*; 0 at the end of the input
+    bool integer = false;      // a number without fraction or exponent
+    bool ownExponent = false;  // a number carrying its own exponent, after "e" or "E"
+    bool spaced = false;       // white space or a comment came before it
+    const char* text = "";     // terminated for strings; other kinds may point into the input
     int length = 0;
 };
 
@@ -130,14 +130,10 @@ public:
 
     bool Read(jsonToken& t) override;
     void Unread() override { pushed = true; }
-    void Error(const char* message) override {
-        vxLib::Error("file %s, line %d: %s", name, line, message);
-    }
+    void Error(const char* message) override { vxLib::Error("file %s, line %d: %s", name, line, message); }
     bool KeepsText() const override { return true; }
     // Also how the shared white-space scanner reports a nested comment.
-    void Warning(const char* message) {
-        vxLib::Warning("file %s, line %d: %s", name, line, message);
-    }
+    void Warning(const char* message) { vxLib::Warning("file %s, line %d: %s", name, line, message); }
 
 private:
     int ByteAt(const char* p) const { return vxTextScan::ByteAt(p, end); }

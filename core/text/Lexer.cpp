@@ -12,25 +12,59 @@
 
 namespace {
 
-const vxPunctuation defaultPunctuations[] = {
-    {">>=", P_SHIFT_RIGHT_ASSIGN}, {"<<=", P_SHIFT_LEFT_ASSIGN}, {"...", P_ELLIPSIS},
-    {"##", P_TOKEN_PASTE},         {"&&", P_LOGIC_AND},          {"||", P_LOGIC_OR},
-    {">=", P_GREATER_EQUAL},       {"<=", P_LESS_EQUAL},         {"==", P_EQUAL},
-    {"!=", P_NOT_EQUAL},           {"*=", P_MUL_ASSIGN},         {"/=", P_DIV_ASSIGN},
-    {"%=", P_MOD_ASSIGN},          {"+=", P_ADD_ASSIGN},         {"-=", P_SUB_ASSIGN},
-    {"++", P_INCREMENT},           {"--", P_DECREMENT},          {"&=", P_AND_ASSIGN},
-    {"|=", P_OR_ASSIGN},           {"^=", P_XOR_ASSIGN},         {">>", P_SHIFT_RIGHT},
-    {"<<", P_SHIFT_LEFT},          {"->", P_ARROW},              {"::", P_SCOPE},
-    {".*", P_MEMBER_POINTER},      {"*", P_MUL},                 {"/", P_DIV},
-    {"%", P_MOD},                  {"+", P_ADD},                 {"-", P_SUB},
-    {"=", P_ASSIGN},               {"&", P_BIT_AND},             {"|", P_BIT_OR},
-    {"^", P_BIT_XOR},              {"~", P_BIT_NOT},             {"!", P_LOGIC_NOT},
-    {">", P_GREATER},              {"<", P_LESS},                {".", P_DOT},
-    {",", P_COMMA},                {";", P_SEMICOLON},           {":", P_COLON},
-    {"?", P_QUESTION},             {"(", P_PAREN_OPEN},          {")", P_PAREN_CLOSE},
-    {"{", P_BRACE_OPEN},           {"}", P_BRACE_CLOSE},         {"[", P_BRACKET_OPEN},
-    {"]", P_BRACKET_CLOSE},        {"\\", P_BACKSLASH},          {"#", P_HASH},
-    {"$", P_DOLLAR},               {nullptr, 0}};
+const vxPunctuation defaultPunctuations[] = {{">>=", P_SHIFT_RIGHT_ASSIGN},
+                                             {"<<=", P_SHIFT_LEFT_ASSIGN},
+                                             {"...", P_ELLIPSIS},
+                                             {"##", P_TOKEN_PASTE},
+                                             {"&&", P_LOGIC_AND},
+                                             {"||", P_LOGIC_OR},
+                                             {">=", P_GREATER_EQUAL},
+                                             {"<=", P_LESS_EQUAL},
+                                             {"==", P_EQUAL},
+                                             {"!=", P_NOT_EQUAL},
+                                             {"*=", P_MUL_ASSIGN},
+                                             {"/=", P_DIV_ASSIGN},
+                                             {"%=", P_MOD_ASSIGN},
+                                             {"+=", P_ADD_ASSIGN},
+                                             {"-=", P_SUB_ASSIGN},
+                                             {"++", P_INCREMENT},
+                                             {"--", P_DECREMENT},
+                                             {"&=", P_AND_ASSIGN},
+                                             {"|=", P_OR_ASSIGN},
+                                             {"^=", P_XOR_ASSIGN},
+                                             {">>", P_SHIFT_RIGHT},
+                                             {"<<", P_SHIFT_LEFT},
+                                             {"->", P_ARROW},
+                                             {"::", P_SCOPE},
+                                             {".*", P_MEMBER_POINTER},
+                                             {"*", P_MUL},
+                                             {"/", P_DIV},
+                                             {"%", P_MOD},
+                                             {"+", P_ADD},
+                                             {"-", P_SUB},
+                                             {"=", P_ASSIGN},
+                                             {"&", P_BIT_AND},
+                                             {"|", P_BIT_OR},
+                                             {"^", P_BIT_XOR},
+                                             {"~", P_BIT_NOT},
+                                             {"!", P_LOGIC_NOT},
+                                             {">", P_GREATER},
+                                             {"<", P_LESS},
+                                             {".", P_DOT},
+                                             {",", P_COMMA},
+                                             {";", P_SEMICOLON},
+                                             {":", P_COLON},
+                                             {"?", P_QUESTION},
+                                             {"(", P_PAREN_OPEN},
+                                             {")", P_PAREN_CLOSE},
+                                             {"{", P_BRACE_OPEN},
+                                             {"}", P_BRACE_CLOSE},
+                                             {"[", P_BRACKET_OPEN},
+                                             {"]", P_BRACKET_CLOSE},
+                                             {"\\", P_BACKSLASH},
+                                             {"#", P_HASH},
+                                             {"$", P_DOLLAR},
+                                             {nullptr, 0}};
 
 const int DEFAULT_PUNCTUATION_ROWS = sizeof(defaultPunctuations) / sizeof(defaultPunctuations[0]);
 
@@ -572,8 +606,11 @@ const char* vxLexer::ReadSpecialFloat(vxToken* result, const char* p) {
     static const struct {
         const char* name;
         int bits;
-    } forms[] = {{"INF", NUMBER_INFINITE}, {"IND", NUMBER_INDEFINITE}, {"NAN", NUMBER_NAN},
-                 {"QNAN", NUMBER_NAN},     {"SNAN", NUMBER_NAN}};
+    } forms[] = {{"INF", NUMBER_INFINITE},
+                 {"IND", NUMBER_INDEFINITE},
+                 {"NAN", NUMBER_NAN},
+                 {"QNAN", NUMBER_NAN},
+                 {"SNAN", NUMBER_NAN}};
     int take = 3;
     for (const auto& form : forms) {
         int n = 0;
@@ -686,8 +723,6 @@ int vxLexer::GetLastWhiteSpace(vxStr& whiteSpace) const {
     return whiteSpace.Length();
 }
 
-int vxLexer::GetLastWhiteSpaceStart() const {
-    return whiteSpaceStart ? static_cast<int>(whiteSpaceStart - buffer) : 0;
-}
+int vxLexer::GetLastWhiteSpaceStart() const { return whiteSpaceStart ? static_cast<int>(whiteSpaceStart - buffer) : 0; }
 
 int vxLexer::GetLastWhiteSpaceEnd() const { return whiteSpaceEnd ? static_cast<int>(whiteSpaceEnd - buffer) : 0; }

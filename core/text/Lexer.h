@@ -10,21 +10,21 @@
 
 // Lexer flags.
 enum {
-    LEXER_NO_ERRORS = 0x1,                       // Error only records that it happened
-    LEXER_NO_WARNINGS = 0x2,                     // Warning prints nothing
-    LEXER_NO_FATAL_ERRORS = 0x4,                 // Error becomes a warning and reading goes on
-    LEXER_NO_STRING_CONCAT = 0x8,                // adjacent quoted strings stay apart
-    LEXER_NO_STRING_ESCAPES = 0x10,              // a backslash in quotes is an ordinary byte
-    LEXER_NO_DOLLAR_PRECOMPILE = 0x20,           // the parser's "$" evaluations are off
-    LEXER_NO_BASE_INCLUDES = 0x40,               // the parser skips includes in angle brackets
-    LEXER_ALLOW_PATH_NAMES = 0x80,               // names may hold and begin with path characters
-    LEXER_ALLOW_NUMBER_NAMES = 0x100,            // 123abc is one name
-    LEXER_ALLOW_IP_ADDRESSES = 0x200,            // 1.2.3.4 and 1.2.3.4:80 are numbers
-    LEXER_ALLOW_FLOAT_EXCEPTIONS = 0x400,        // 1.#INF and its kin are no error
-    LEXER_ALLOW_MULTI_CHAR_LITERALS = 0x800,     // no warning for 'ab'
-    LEXER_ALLOW_BACKSLASH_STRING_CONCAT = 0x1000,// with NO_STRING_CONCAT: "a" \ "b" is joined
-    LEXER_ONLY_STRINGS = 0x2000,                 // every unquoted token is a name, "-" included
-    LEXER_JSON_ESCAPES = 0x4000                  // set by the JSON reader: "\/", and "\uXXXX" as UTF-8
+    LEXER_NO_ERRORS = 0x1,                         // Error only records that it happened
+    LEXER_NO_WARNINGS = 0x2,                       // Warning prints nothing
+    LEXER_NO_FATAL_ERRORS = 0x4,                   // Error becomes a warning and reading goes on
+    LEXER_NO_STRING_CONCAT = 0x8,                  // adjacent quoted strings stay apart
+    LEXER_NO_STRING_ESCAPES = 0x10,                // a backslash in quotes is an ordinary byte
+    LEXER_NO_DOLLAR_PRECOMPILE = 0x20,             // the parser's "$" evaluations are off
+    LEXER_NO_BASE_INCLUDES = 0x40,                 // the parser skips includes in angle brackets
+    LEXER_ALLOW_PATH_NAMES = 0x80,                 // names may hold and begin with path characters
+    LEXER_ALLOW_NUMBER_NAMES = 0x100,              // 123abc is one name
+    LEXER_ALLOW_IP_ADDRESSES = 0x200,              // 1.2.3.4 and 1.2.3.4:80 are numbers
+    LEXER_ALLOW_FLOAT_EXCEPTIONS = 0x400,          // 1.#INF and its kin are no error
+    LEXER_ALLOW_MULTI_CHAR_LITERALS = 0x800,       // no warning for 'ab'
+    LEXER_ALLOW_BACKSLASH_STRING_CONCAT = 0x1000,  // with NO_STRING_CONCAT: "a" \ "b" is joined
+    LEXER_ONLY_STRINGS = 0x2000,                   // every unquoted token is a name, "-" included
+    LEXER_JSON_ESCAPES = 0x4000                    // set by the JSON reader: "\/", and "\uXXXX" as UTF-8
 };
 
 // Identifiers of the default punctuation table; the preprocessing parser relies on them.

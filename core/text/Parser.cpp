@@ -354,7 +354,8 @@ bool vxParser::ReadExpandedToken(vxToken* token) {
         if (token->type == TOKEN_STRING) {
             return true;
         }
-        if (token->type == TOKEN_PUNCTUATION && *token == "$" && !(scriptStack->GetFlags() & LEXER_NO_DOLLAR_PRECOMPILE)) {
+        if (token->type == TOKEN_PUNCTUATION && *token == "$" &&
+            !(scriptStack->GetFlags() & LEXER_NO_DOLLAR_PRECOMPILE)) {
             if (ProcessDollarDirective()) {
                 continue;
             }

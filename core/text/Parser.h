@@ -23,8 +23,8 @@ enum { INDENT_IF = 1, INDENT_ELSE = 2, INDENT_ELIF = 4, INDENT_IFDEF = 8, INDENT
 // One define: a block from the heap holding the record and, right behind it, the name.
 struct parserDefine_t {
     char* name;
-    int flags;             // DEFINE_FIXED
-    int builtin;           // BUILTIN_*, 0 for an ordinary define
+    int flags;    // DEFINE_FIXED
+    int builtin;  // BUILTIN_*, 0 for an ordinary define
     int numParms;
     vxToken* parms;        // parameter names, in order
     vxToken* tokens;       // the body, in order
@@ -34,10 +34,10 @@ struct parserDefine_t {
 
 // One open conditional block.
 struct parserConditional_t {
-    int kind;                  // INDENT_*
-    int skip;                  // 1 while the block's tokens are dropped
-    const vxLexer* source;     // the source it was opened in; null once that source is gone
-    parserConditional_t* next; // the block below
+    int kind;                   // INDENT_*
+    int skip;                   // 1 while the block's tokens are dropped
+    const vxLexer* source;      // the source it was opened in; null once that source is gone
+    parserConditional_t* next;  // the block below
 };
 
 // Operands and operators of one evaluation, kept in two small arrays as linked lists.
@@ -64,14 +64,14 @@ public:
     static const int MAX_EVAL_VALUES = 64;
     static const int MAX_EVAL_OPERATORS = 64;
     // Bounds on what a text can nest, so no text can exhaust the stack or loop for ever.
-    static const int MAX_INCLUDE_DEPTH = 64;         // sources on the stack
-    static const int MAX_CONDITIONAL_DEPTH = 256;    // open conditional blocks
-    static const int MAX_EXPANSION_DEPTH = 256;      // defines expanded from defines
-    static const int MAX_ARGUMENT_NESTING = 64;      // define uses inside define arguments
-    static const int MAX_DIRECTIVE_NESTING = 16;     // directives inside a directive's tokens
-    static const int MAX_EXPANSION_TOKENS = 1 << 16; // tokens made without reading the text
-    static const int MAX_EXPANSION_BYTES = 1 << 24;  // their texts together
-    static const int MAX_EXPRESSION_TOKENS = 4096;   // tokens collected for one evaluation
+    static const int MAX_INCLUDE_DEPTH = 64;          // sources on the stack
+    static const int MAX_CONDITIONAL_DEPTH = 256;     // open conditional blocks
+    static const int MAX_EXPANSION_DEPTH = 256;       // defines expanded from defines
+    static const int MAX_ARGUMENT_NESTING = 64;       // define uses inside define arguments
+    static const int MAX_DIRECTIVE_NESTING = 16;      // directives inside a directive's tokens
+    static const int MAX_EXPANSION_TOKENS = 1 << 16;  // tokens made without reading the text
+    static const int MAX_EXPANSION_BYTES = 1 << 24;   // their texts together
+    static const int MAX_EXPRESSION_TOKENS = 4096;    // tokens collected for one evaluation
 
     // A list of tokens that frees what it holds when it goes out of scope, so an error that
     // unwinds through the parser leaves nothing behind.

@@ -504,8 +504,7 @@ bool vxParser::ReadDefineArguments(const parserDefine_t* define, vxToken** args,
     }
 }
 
-bool vxParser::ExpandBuiltinDefine(const vxToken* use, const parserDefine_t* define, vxToken** first,
-                                   vxToken** last) {
+bool vxParser::ExpandBuiltinDefine(const vxToken* use, const parserDefine_t* define, vxToken** first, vxToken** last) {
     *first = *last = nullptr;
     if (define->builtin == BUILTIN_STDC) {
         Warning("__STDC__ not supported\n");
@@ -537,8 +536,8 @@ bool vxParser::ExpandBuiltinDefine(const vxToken* use, const parserDefine_t* def
             memset(&local, 0, sizeof(local));
         }
         char formatted[1024];
-        if (strftime(formatted, sizeof(formatted), define->builtin == BUILTIN_DATE ? "%b %d %Y" : "%H:%M:%S",
-                     &local) == 0) {
+        if (strftime(formatted, sizeof(formatted), define->builtin == BUILTIN_DATE ? "%b %d %Y" : "%H:%M:%S", &local) ==
+            0) {
             formatted[0] = '\0';
         }
         vxStr::snprintfRaw(text, sizeof(text), "\"%s\"", formatted);

@@ -7,9 +7,8 @@
 namespace {
 
 // Priorities of the identifiers 5 ("&&") to 43 ("?") of the default punctuation table.
-const signed char operatorPriorities[39] = {
-    7,  6,  12, 12, 11, 11, 0,  0,  0,  0,  0, 0, 0, 0, 0, 0,  13, 13, 0, 0,
-    0,  15, 15, 15, 14, 14, 0,  10, 8,  9,  16, 16, 12, 12, 0, 0, 0,  5,  5};
+const signed char operatorPriorities[39] = {7, 6,  12, 12, 11, 11, 0, 0,  0, 0, 0,  0,  0,  0,  0, 0, 13, 13, 0, 0,
+                                            0, 15, 15, 15, 14, 14, 0, 10, 8, 9, 16, 16, 12, 12, 0, 0, 0,  5,  5};
 
 bool IsIntegerOnly(int op) {
     return op == P_BIT_NOT || op == P_MOD || op == P_SHIFT_RIGHT || op == P_SHIFT_LEFT || op == P_BIT_AND ||
@@ -18,14 +17,27 @@ bool IsIntegerOnly(int op) {
 
 bool IsBinaryOperator(int op) {
     switch (op) {
-        case P_MUL: case P_DIV: case P_MOD: case P_ADD: case P_SUB:
-        case P_LOGIC_AND: case P_LOGIC_OR: case P_GREATER_EQUAL: case P_LESS_EQUAL:
-        case P_EQUAL: case P_NOT_EQUAL: case P_GREATER: case P_LESS:
-        case P_SHIFT_RIGHT: case P_SHIFT_LEFT: case P_BIT_AND: case P_BIT_OR: case P_BIT_XOR:
-        case P_COLON: case P_QUESTION:
-            return true;
-        default:
-            return false;
+        case P_MUL:
+        case P_DIV:
+        case P_MOD:
+        case P_ADD:
+        case P_SUB:
+        case P_LOGIC_AND:
+        case P_LOGIC_OR:
+        case P_GREATER_EQUAL:
+        case P_LESS_EQUAL:
+        case P_EQUAL:
+        case P_NOT_EQUAL:
+        case P_GREATER:
+        case P_LESS:
+        case P_SHIFT_RIGHT:
+        case P_SHIFT_LEFT:
+        case P_BIT_AND:
+        case P_BIT_OR:
+        case P_BIT_XOR:
+        case P_COLON:
+        case P_QUESTION: return true;
+        default: return false;
     }
 }
 

@@ -7,8 +7,8 @@
 
 // Token types.
 enum {
-    TOKEN_STRING = 1,      // double quotes
-    TOKEN_LITERAL = 2,     // single quotes
+    TOKEN_STRING = 1,   // double quotes
+    TOKEN_LITERAL = 2,  // single quotes
     TOKEN_NUMBER = 3,
     TOKEN_NAME = 4,
     TOKEN_PUNCTUATION = 5
@@ -27,9 +27,9 @@ enum {
     NUMBER_SINGLE = 0x100,
     NUMBER_DOUBLE = 0x200,
     NUMBER_EXTENDED = 0x400,
-    NUMBER_INFINITE = 0x800,    // 1.#INF
-    NUMBER_INDEFINITE = 0x1000, // 1.#IND
-    NUMBER_NAN = 0x2000,        // 1.#NAN, 1.#QNAN, 1.#SNAN
+    NUMBER_INFINITE = 0x800,     // 1.#INF
+    NUMBER_INDEFINITE = 0x1000,  // 1.#IND
+    NUMBER_NAN = 0x2000,         // 1.#NAN, 1.#QNAN, 1.#SNAN
     NUMBER_IP_ADDRESS = 0x4000,
     NUMBER_IP_PORT = 0x8000,
     NUMBER_VALUES_VALID = 0x10000

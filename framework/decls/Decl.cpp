@@ -236,8 +236,8 @@ bool vxDeclLocal::ReplaceSourceFileText() {
         }
         const int read = file->Read(buffer, oldFileLength);
         fileSystem->CloseFile(file);
-        if (read != oldFileLength ||
-            static_cast<int>(MD5_BlockChecksum(buffer, static_cast<unsigned int>(oldFileLength))) != sourceFile->checksum) {
+        if (read != oldFileLength || static_cast<int>(MD5_BlockChecksum(
+                                         buffer, static_cast<unsigned int>(oldFileLength))) != sourceFile->checksum) {
             Mem_Free(buffer);
             common->Warning("The file %s has been modified outside of the engine.", GetFileName());
             return false;

@@ -92,9 +92,7 @@ void vxDeclManagerLocal::WritePrecacheCommands(vxFile* f) {
 // Generated declarations
 
 // The name becomes a path under the save folder: it must stay below the generated folder.
-static bool IsSafeGeneratedName(const char* name) {
-    return vxStr::IsPlainRelativePath(name);
-}
+static bool IsSafeGeneratedName(const char* name) { return vxStr::IsPlainRelativePath(name); }
 
 const vxDecl* vxDeclManagerLocal::GenerateDeclaration(declType_t type, const char* name, const vxDict& dict,
                                                       bool overwrite) {
@@ -223,15 +221,9 @@ void vxDeclManagerLocal::PrintType(const vxCmdArgs& args, declType_t type) {
     }
     common->Printf("----------\n");
     switch (decl->state) {
-        case DEFAULTED:
-            common->Printf("<DEFAULTED>\n");
-            break;
-        case PARSED:
-            common->Printf("Parsed.\n");
-            break;
-        default:
-            common->Printf("Unparsed.\n");
-            break;
+        case DEFAULTED: common->Printf("<DEFAULTED>\n"); break;
+        case PARSED: common->Printf("Parsed.\n"); break;
+        default: common->Printf("Unparsed.\n"); break;
     }
     if (decl->referencedThisLevel) {
         common->Printf("Currently referenced this level.\n");

@@ -11,9 +11,8 @@
 
 namespace {
 
-const char* const ACTION_NAMES[] = {"FX_LIGHT",       "FX_PARTICLE",     "FX_DECAL",  "FX_MODEL", "FX_SOUND",
-                                    "FX_SHAKE",       "FX_ATTACHLIGHT", "FX_ATTACHENTITY", "FX_LAUNCH",
-                                    "FX_SHOCKWAVE"};
+const char* const ACTION_NAMES[] = {"FX_LIGHT", "FX_PARTICLE",    "FX_DECAL",        "FX_MODEL",  "FX_SOUND",
+                                    "FX_SHAKE", "FX_ATTACHLIGHT", "FX_ATTACHENTITY", "FX_LAUNCH", "FX_SHOCKWAVE"};
 
 bool Is(const vxToken& token, const char* keyword) { return vxStr::CompareNoCase(token.c_str(), keyword) == 0; }
 
@@ -61,9 +60,7 @@ vxFXAction::vxFXAction()
     axis.Identity();
 }
 
-const char* vxDeclFX::DefaultDefinition() const {
-    return "{\n\t{\n\t\tduration\t5\n\t\tmodel\t\t_default\n\t}\n}";
-}
+const char* vxDeclFX::DefaultDefinition() const { return "{\n\t{\n\t\tduration\t5\n\t\tmodel\t\t_default\n\t}\n}"; }
 
 // The joint goes with the data, so a reloaded text without "bindto" binds to nothing.
 void vxDeclFX::FreeData() {

@@ -103,7 +103,8 @@ void vxDeclFile::SplitDeclarations(vxLexer& src, const char* bytes) {
         src.SkipBracedSection();
         const int size = src.GetFileOffset() - start;
 
-        vxDeclLocal* decl = declManagerLocal.FindTypeWithoutParsing(static_cast<declType_t>(type), writtenName.c_str(), false);
+        vxDeclLocal* decl =
+            declManagerLocal.FindTypeWithoutParsing(static_cast<declType_t>(type), writtenName.c_str(), false);
         bool parseNow = false;
         if (decl) {
             if (decl->sourceFile != this || decl->seenInLastLoad) {

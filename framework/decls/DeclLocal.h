@@ -155,8 +155,7 @@ public:
     const vxMaterial* MaterialByIndex(int index, bool forceParse = true) override;
     const vxDeclSkin* SkinByIndex(int index, bool forceParse = true) override;
     const vxDecl* SoundByIndex(int index, bool forceParse = true) override;
-    const vxDecl* GenerateDeclaration(declType_t type, const char* name, const vxDict& dict,
-                                      bool overwrite) override;
+    const vxDecl* GenerateDeclaration(declType_t type, const char* name, const vxDict& dict, bool overwrite) override;
     bool SetEntityDefKey(const char* name, const char* key, const char* value) override;
 
     vxDeclLocal* FindTypeWithoutParsing(declType_t type, const char* name, bool makeDefault = true);

@@ -36,11 +36,7 @@ enum declType_t {
     DECL_MAX_TYPES = 32  // also "no type"
 };
 
-enum vxDeclState {
-    UNPARSED = 0,
-    DEFAULTED = 1,
-    PARSED = 2
-};
+enum vxDeclState { UNPARSED = 0, DEFAULTED = 1, PARSED = 2 };
 
 class vxDeclBase {
 public:

@@ -46,7 +46,7 @@ struct vxParticleGen {
     vxMat3 axis;
     float age;
     vxRandomGenerator birthSeed;  // the seed at the particle's birth
-    float frameBlend;                  // written by the texture coordinates
+    float frameBlend;             // written by the texture coordinates
 };
 
 struct particleNameTable_t {

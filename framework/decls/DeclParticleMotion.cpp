@@ -90,9 +90,7 @@ void vxParticleStage::ParticleOrigin(vxParticleGen* g, vxVec3& origin) const {
                 origin.Set(x * p[0], y * p[1], z * p[2]);
                 break;
             }
-            default:
-                origin.Zero();
-                break;
+            default: origin.Zero(); break;
         }
         origin += offset;
 
@@ -147,12 +145,8 @@ void vxParticleStage::ParticleOrigin(vxParticleGen* g, vxVec3& origin) const {
                 origin.ProjectOntoSphere(c[0]);
                 break;
             }
-            case PPATH_DRIP:
-                origin.Set(0.0f, 0.0f, -g->age * c[0]);
-                break;
-            default:
-                origin.Zero();
-                common->Error("vxParticleStage::ParticleOrigin: bad customPathType");
+            case PPATH_DRIP: origin.Set(0.0f, 0.0f, -g->age * c[0]); break;
+            default: origin.Zero(); common->Error("vxParticleStage::ParticleOrigin: bad customPathType");
         }
         origin += offset;
     }
@@ -173,8 +167,8 @@ void vxParticleStage::ParticleTexCoordinates(vxParticleGen* g, vxDrawVert* verts
     float s1 = 1.0f;
     if (animationFrames > 1) {
         const float width = 1.0f / static_cast<float>(animationFrames);
-        const float position = animationRate != 0.0f ? animationRate * g->age
-                                                     : static_cast<float>(animationFrames) * g->lifeFraction;
+        const float position =
+            animationRate != 0.0f ? animationRate * g->age : static_cast<float>(animationFrames) * g->lifeFraction;
         const float frame = static_cast<float>(vxMath::FloatToIntSat(position));
         g->frameBlend = position - frame;
         s0 = width * frame;

@@ -18,7 +18,8 @@ const particleNameTable_t& Row(int first, int kind, int kinds) {
     return particleNameTable[first + (kind >= 0 && kind < kinds ? kind : 0)];
 }
 
-void WriteKind(vxFile* f, const char* line, const particleNameTable_t& row, const float* values, const char* valueFormat) {
+void WriteKind(vxFile* f, const char* line, const particleNameTable_t& row, const float* values,
+               const char* valueFormat) {
     f->WriteFloatString(line, row.name);
     for (int i = 0; i < row.count; i++) {
         f->WriteFloatString(valueFormat, values[i]);
@@ -69,7 +70,8 @@ void vxDeclParticle::WriteStage(vxFile* f, const vxParticleStage* stage) {
     WriteKind(f, "\t\torientation\t\t\t%s ", Row(ORIENTATION_ROW, stage->orientation, 5), stage->orientationValues,
               "%.3f ");
     if (stage->customPath != PPATH_STANDARD) {
-        WriteKind(f, "\t\tcustomPath %s ", Row(CUSTOM_PATH_ROW, stage->customPath, 5), stage->customPathValues, "%.3f ");
+        WriteKind(f, "\t\tcustomPath %s ", Row(CUSTOM_PATH_ROW, stage->customPath, 5), stage->customPathValues,
+                  "%.3f ");
     }
     if (stage->entityColor) {
         f->WriteFloatString("\t\tentityColor\t\t\t1\n");

@@ -46,9 +46,7 @@ void vxCompressor_None::Flush() {
     }
 }
 
-int vxCompressor_None::Seek(int, int) {
-    vxLib::Error("cannot seek on vxCompressor");
-}
+int vxCompressor_None::Seek(int, int) { vxLib::Error("cannot seek on vxCompressor"); }
 
 int vxCompressor_None::Write(const void* inData, int inLength) {
     if (!compress || inLength <= 0 || writeFailed || !file) {

@@ -73,17 +73,23 @@ void vxCompressor_Huffman::SwapListPositions(int a, int b) {
         nodes[b].next = a;
         nodes[a].prev = b;
         nodes[a].next = nextB;
-        if (prevA != -1) nodes[prevA].next = b;
-        if (nextB != -1) nodes[nextB].prev = a;
+        if (prevA != -1)
+            nodes[prevA].next = b;
+        if (nextB != -1)
+            nodes[nextB].prev = a;
     } else {
         nodes[a].prev = prevB;
         nodes[a].next = nextB;
         nodes[b].prev = prevA;
         nodes[b].next = nextA;
-        if (prevA != -1) nodes[prevA].next = b;
-        if (nextA != -1) nodes[nextA].prev = b;
-        if (prevB != -1) nodes[prevB].next = a;
-        if (nextB != -1) nodes[nextB].prev = a;
+        if (prevA != -1)
+            nodes[prevA].next = b;
+        if (nextA != -1)
+            nodes[nextA].prev = b;
+        if (prevB != -1)
+            nodes[prevB].next = a;
+        if (nextB != -1)
+            nodes[nextB].prev = a;
     }
     if (listHead == a) {
         listHead = b;

@@ -39,14 +39,10 @@ vxDemoFile::~vxDemoFile() { Close(); }
 
 vxCompressor* vxDemoFile::AllocCompressor(int scheme) {
     switch (scheme) {
-        case 0:
-            return vxCompressor::AllocNone();
-        case 2:
-            return vxCompressor::AllocLZSS();
-        case 3:
-            return vxCompressor::AllocHuffman();
-        default:
-            return vxCompressor::AllocLZW();
+        case 0: return vxCompressor::AllocNone();
+        case 2: return vxCompressor::AllocLZSS();
+        case 3: return vxCompressor::AllocHuffman();
+        default: return vxCompressor::AllocLZW();
     }
 }
 

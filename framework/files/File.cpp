@@ -119,18 +119,12 @@ void PutConversion(vxFloatStringOutput& out, const char* conversion, int length,
             break;
         }
         case 'd':
-        case 'i':
-            out.Advance(snprintf(dest, room, conversion, va_arg(args, int)));
-            break;
+        case 'i': out.Advance(snprintf(dest, room, conversion, va_arg(args, int))); break;
         case 'u':
         case 'o':
         case 'x':
-        case 'X':
-            out.Advance(snprintf(dest, room, conversion, va_arg(args, unsigned int)));
-            break;
-        case 'c':
-            out.Advance(snprintf(dest, room, conversion, va_arg(args, int) & 0xff));
-            break;
+        case 'X': out.Advance(snprintf(dest, room, conversion, va_arg(args, unsigned int))); break;
+        case 'c': out.Advance(snprintf(dest, room, conversion, va_arg(args, int) & 0xff)); break;
         case 's': {
             const char* text = va_arg(args, const char*);
             out.Advance(snprintf(dest, room, conversion, text != nullptr ? text : "(null)"));
@@ -140,8 +134,7 @@ void PutConversion(vxFloatStringOutput& out, const char* conversion, int length,
             // "%%" writes one percent sign, as printf does.
             out.Put('%');
             break;
-        default:
-            vxLib::Error("FS_WriteFloatString: invalid format %s", conversion);
+        default: vxLib::Error("FS_WriteFloatString: invalid format %s", conversion);
     }
 }
 
@@ -172,21 +165,11 @@ int FS_WriteFloatString(char* buffer, int bufferSize, const char* fmt, va_list a
             fmt++;
         } else if (*fmt == '\\') {
             switch (fmt[1]) {
-                case 't':
-                    out.Put('\t');
-                    break;
-                case 'v':
-                    out.Put('\v');
-                    break;
-                case 'n':
-                    out.Put('\n');
-                    break;
-                case '\\':
-                    out.Put('\\');
-                    break;
-                default:
-                    va_end(args);
-                    vxLib::Error("FS_WriteFloatString: unknown escape character '%c'", fmt[1]);
+                case 't': out.Put('\t'); break;
+                case 'v': out.Put('\v'); break;
+                case 'n': out.Put('\n'); break;
+                case '\\': out.Put('\\'); break;
+                default: va_end(args); vxLib::Error("FS_WriteFloatString: unknown escape character '%c'", fmt[1]);
             }
             fmt += 2;
         } else {

@@ -29,17 +29,10 @@ class vxMat3;
 
 // Seek origins. SEEK_FROM_END counts backwards from the end for memory and archive files;
 // a host file hands the offset to the C library unchanged (so it takes -N for N bytes back).
-enum {
-    SEEK_FROM_CURRENT = 0,
-    SEEK_FROM_END = 1,
-    SEEK_FROM_START = 2
-};
+enum { SEEK_FROM_CURRENT = 0, SEEK_FROM_END = 1, SEEK_FROM_START = 2 };
 
 // Open mode bits; the file system may add its own above these.
-enum {
-    FILE_MODE_READ = 1,
-    FILE_MODE_WRITE = 2
-};
+enum { FILE_MODE_READ = 1, FILE_MODE_WRITE = 2 };
 
 // printf into buffer with the floating-point rule of WriteFloatString: a bare %f, %e, %E, %g
 // or %G prints "%1.10f" without trailing zeros and point. A backslash in the format followed
@@ -166,12 +159,12 @@ protected:
 
     vxStr name;
     int mode;
-    int maxSize;      // 0 for an owned buffer that grows, else the caller buffer's capacity
+    int maxSize;  // 0 for an owned buffer that grows, else the caller buffer's capacity
     int fileSize;
-    int allocated;    // 0 for caller data being read
+    int allocated;  // 0 for caller data being read
     int granularity;
     char* filePtr;
-    int curPos;       // offset from filePtr
+    int curPos;  // offset from filePtr
 };
 
 // A file view of a bit message: a writable message is written, a read-only one is read.
@@ -288,20 +281,20 @@ private:
     vxStr fullPath;
     uint64_t zipFilePos;
     int fileSize;
-    void* z;                 // the zip reader's handle (unzFile), lent by pool
-    vxZipReaderPool* pool;   // where z goes back to, and the archive's host descriptor
-    bool ownPool;            // the pool was made for this file alone
-    void* inflater;          // z_stream of a deflated entry; null for a stored one
-    byte* input;             // stored bytes waiting for the inflater
+    void* z;                // the zip reader's handle (unzFile), lent by pool
+    vxZipReaderPool* pool;  // where z goes back to, and the archive's host descriptor
+    bool ownPool;           // the pool was made for this file alone
+    void* inflater;         // z_stream of a deflated entry; null for a stored one
+    byte* input;            // stored bytes waiting for the inflater
     int inputSize;
-    uint64_t storedStart;    // host offset of the entry's stored bytes
+    uint64_t storedStart;  // host offset of the entry's stored bytes
     uint64_t storedSize;
     uint64_t storedRead;
     bool entryOpen;
-    uint32_t entryCrc;       // as the central directory records it
-    uint32_t readCrc;        // of the bytes delivered since the entry was opened
+    uint32_t entryCrc;  // as the central directory records it
+    uint32_t readCrc;   // of the bytes delivered since the entry was opened
     int readPos;
-    bool damaged;            // reported once; later reads fail at once
+    bool damaged;  // reported once; later reads fail at once
 };
 
 #endif

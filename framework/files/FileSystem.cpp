@@ -77,8 +77,8 @@ void vxFileSystemLocal::CheckInitialized() const {
 }
 
 void vxFileSystemLocal::Init() {
-    static const char* const startupNames[] = {"fs_basepath", "fs_configpath", "fs_savepath", "fs_cdpath",
-                                               "fs_devpath",  "fs_game",       "fs_game_base", "fs_copyfiles",
+    static const char* const startupNames[] = {"fs_basepath", "fs_configpath",  "fs_savepath",  "fs_cdpath",
+                                               "fs_devpath",  "fs_game",        "fs_game_base", "fs_copyfiles",
                                                "fs_restrict", "fs_searchAddons"};
     for (const char* name : startupNames) {
         common->StartupVariable(name, false);
@@ -182,10 +182,14 @@ int vxFileSystemLocal::CompareNamesNoCase(const vxStr* a, const vxStr* b) {
     for (const char *s1 = a->c_str(), *s2 = b->c_str();; s1++, s2++) {
         int c1 = static_cast<unsigned char>(*s1);
         int c2 = static_cast<unsigned char>(*s2);
-        if (c1 >= 'A' && c1 <= 'Z') c1 += 'a' - 'A';
-        if (c2 >= 'A' && c2 <= 'Z') c2 += 'a' - 'A';
-        if (c1 != c2) return c1 < c2 ? -1 : 1;
-        if (!c1) return 0;
+        if (c1 >= 'A' && c1 <= 'Z')
+            c1 += 'a' - 'A';
+        if (c2 >= 'A' && c2 <= 'Z')
+            c2 += 'a' - 'A';
+        if (c1 != c2)
+            return c1 < c2 ? -1 : 1;
+        if (!c1)
+            return 0;
     }
 }
 
@@ -356,8 +360,8 @@ void vxFileSystemLocal::SortAddonPaks() {
             continue;
         }
         if (search->pack->addon_search) {
-            common->Printf("Addon pk4 %s with checksum 0x%x is on the search list\n",
-                           search->pack->pakFilename.c_str(), search->pack->checksum);
+            common->Printf("Addon pk4 %s with checksum 0x%x is on the search list\n", search->pack->pakFilename.c_str(),
+                           search->pack->checksum);
             link = &search->next;
             continue;
         }
@@ -369,4 +373,3 @@ void vxFileSystemLocal::SortAddonPaks() {
     }
     addonChecksums.Clear();
 }
-

@@ -1,6 +1,6 @@
 // The file system's interface, reached through the global pointer fileSystem (and, for the
-// operations of vxLibFileSystem, the core library's copy vxLib::fileSystem): the search list of game folders and pk4 archives, opening,
-// reading and writing files, listings, path conversion, pure lists, addons and the background
+// operations of vxLibFileSystem, the core library's copy vxLib::fileSystem): the search list of game folders and pk4
+// archives, opening, reading and writing files, listings, path conversion, pure lists, addons and the background
 // request thread. The implementation (vxFileSystemLocal) is private to framework/files/.
 #ifndef VX_FRAMEWORK_FILES_FILESYSTEM_H
 #define VX_FRAMEWORK_FILES_FILESYSTEM_H
@@ -20,43 +20,19 @@ const int MAX_PURE_PAKS = 128;
 const int MAX_OSPATH = 1024;
 
 // Search flags of OpenFileRead.
-enum {
-    FS_SEARCH_FOLDERS = 1,
-    FS_SEARCH_ARCHIVES = 2,
-    FS_NO_REFERENCE = 4,
-    FS_BINARY_ONLY = 8,
-    FS_SEARCH_ADDONS = 16
-};
+enum { FS_SEARCH_FOLDERS = 1, FS_SEARCH_ARCHIVES = 2, FS_NO_REFERENCE = 4, FS_BINARY_ONLY = 8, FS_SEARCH_ADDONS = 16 };
 
 // Results of FindFile.
-enum findFile_t {
-    FIND_NONE = 0,
-    FIND_FOUND = 1,
-    FIND_IN_ADDON = 2
-};
+enum findFile_t { FIND_NONE = 0, FIND_FOUND = 1, FIND_IN_ADDON = 2 };
 
 // Replies of SetPureServerChecksums.
-enum fsPureReply_t {
-    PURE_REPLY_OK = 0,
-    PURE_REPLY_RESTART = 1,
-    PURE_REPLY_MISSING = 2
-};
+enum fsPureReply_t { PURE_REPLY_OK = 0, PURE_REPLY_RESTART = 1, PURE_REPLY_MISSING = 2 };
 
 // Modes of OpenFileByMode.
-enum fsMode_t {
-    FS_READ = 0,
-    FS_WRITE = 1,
-    FS_APPEND = 2
-};
+enum fsMode_t { FS_READ = 0, FS_WRITE = 1, FS_APPEND = 2 };
 
 // Download states of a background request.
-enum {
-    DL_WAIT = 0,
-    DL_INPROGRESS = 1,
-    DL_DONE = 2,
-    DL_ABORTING = 3,
-    DL_FAILED = 4
-};
+enum { DL_WAIT = 0, DL_INPROGRESS = 1, DL_DONE = 2, DL_ABORTING = 3, DL_FAILED = 4 };
 
 // One background request (a block read of an open file, or a URL download), owned by the
 // requester; it must stay valid until completed is set. The thread writes completed last

@@ -37,8 +37,10 @@ struct vxTransfer {
 bool HostWriteFailed(FILE* host) { return host && ferror(host); }
 
 int SaturatedInt(curl_off_t value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < 0) return 0;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < 0)
+        return 0;
     return static_cast<int>(value);
 }
 
@@ -93,7 +95,8 @@ CURLcode SetOptions(CURL* curl, vxTransfer& transfer, char* errorBuffer) {
     vxBackgroundDownload* request = transfer.request;
     CURLcode code = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
-        if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
+        if (code == CURLE_OK)
+            code = curl_easy_setopt(curl, option, value);
     };
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_URL, request->url.c_str());

@@ -24,8 +24,7 @@ const int REMOVE_FOLDERS = 4;
 // Writes the block beside the destination, then renames it over the destination.
 bool WriteCopy(const char* data, int length, const char* toOSPath) {
     switch (vxFileSystemLocal::ReplaceHostFile(toOSPath, data, length, false)) {
-        case vxFileSystemLocal::REPLACE_DONE:
-            return true;
+        case vxFileSystemLocal::REPLACE_DONE: return true;
         case vxFileSystemLocal::REPLACE_CANNOT_CREATE:
             common->Printf("could not create destination file\n");
             return false;

@@ -128,7 +128,8 @@ void vxFileSystemLocal::AddPackEntries(const vxPack* pak, const char* relativePa
         if (length <= pathLength) {
             continue;
         }
-        if (folderLength && (vxStr::CompareNoCaseN(name, relativePath, folderLength) != 0 || name[folderLength] != '/')) {
+        if (folderLength &&
+            (vxStr::CompareNoCaseN(name, relativePath, folderLength) != 0 || name[folderLength] != '/')) {
             continue;
         }
         // Only names directly inside the folder; a last '/' marks the archive's folder entry.
@@ -182,8 +183,8 @@ int vxFileSystemLocal::GetFileList(const char* relativePath, const vxList<vxStr>
     return list.Num();
 }
 
-int vxFileSystemLocal::GetFileListTree(const char* relativePath, const vxList<vxStr>& extensions,
-                                       vxList<vxStr>& list, vxHashIndex& hashIndex, const char* gamedir) {
+int vxFileSystemLocal::GetFileListTree(const char* relativePath, const vxList<vxStr>& extensions, vxList<vxStr>& list,
+                                       vxHashIndex& hashIndex, const char* gamedir) {
     vxList<vxStr> folders(128);
     vxHashIndex folderHash(1024, 128);
     vxList<vxStr> folderExtension;
@@ -320,8 +321,8 @@ void PrintFileList(vxFileList* fileList) {
 }
 
 void TouchOneFile(const char* relativePath) {
-    vxFile* f = fileSystemLocal.OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true,
-                                             nullptr);
+    vxFile* f =
+        fileSystemLocal.OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
     if (f) {
         fileSystemLocal.CloseFile(f);
     }
@@ -365,7 +366,8 @@ void vxFileSystemLocal::TouchFileList_f(const vxCmdArgs& args) {
     void* buffer = nullptr;
     const int length = fileSystemLocal.ReadFile(args.Argv(1), &buffer);
     if (length <= 0 || !buffer) {
-        if (buffer) fileSystemLocal.FreeFile(buffer);
+        if (buffer)
+            fileSystemLocal.FreeFile(buffer);
         return;
     }
     {

@@ -39,19 +39,10 @@ const int FILE_HASH_SIZE = 1024;
 const int MAX_CACHED_DIRS = 6;
 
 // Pure status of an archive.
-enum {
-    PURE_STATE_UNKNOWN = 0,
-    PURE_STATE_NEUTRAL = 1,
-    PURE_STATE_ALWAYS = 2,
-    PURE_STATE_NEVER = 3
-};
+enum { PURE_STATE_UNKNOWN = 0, PURE_STATE_NEUTRAL = 1, PURE_STATE_ALWAYS = 2, PURE_STATE_NEVER = 3 };
 
 // Game-code state of an archive: whether it holds a "binary.conf".
-enum {
-    BINARY_UNKNOWN = 0,
-    BINARY_YES = 1,
-    BINARY_NO = 2
-};
+enum { BINARY_UNKNOWN = 0, BINARY_YES = 1, BINARY_NO = 2 };
 
 // One file inside an archive: its lower-cased name with '/' separators, its position in the
 // central directory (to reopen it without a name search) and its HashKeyFileName, which
@@ -89,7 +80,7 @@ struct vxAddonInfo {
 // One loaded pk4, owned by the vxSearchPath that holds it.
 class vxPack {
 public:
-    vxStr pakFilename;  // host path the archive was opened from
+    vxStr pakFilename;       // host path the archive was opened from
     void* handle = nullptr;  // the zip reader's handle (unzFile), open for the pack's life
     int checksum = 0;
     int numfiles = 0;
@@ -110,8 +101,8 @@ public:
 
 // One game folder under one base folder, owned by its vxSearchPath.
 struct vxGameDirectory {
-    vxStr path;    // host base folder, taken from a path variable
-    vxStr gamedir; // "base", "korvath", ...
+    vxStr path;     // host base folder, taken from a path variable
+    vxStr gamedir;  // "base", "korvath", ...
 };
 
 // One link of the search list: exactly one of pack and dir is set.
@@ -177,8 +168,7 @@ public:
     vxFile* OpenFileReadDefault(const char* relativePath, bool allowCopyFiles = true,
                                 const char* gamedir = nullptr) override;
     vxFile* OpenFileWrite(const char* relativePath, const char* basePath = "fs_savepath") override;
-    vxFile* OpenFileAppend(const char* relativePath, bool sync = false,
-                           const char* basePath = "fs_basepath") override;
+    vxFile* OpenFileAppend(const char* relativePath, bool sync = false, const char* basePath = "fs_basepath") override;
     vxFile* OpenFileByMode(const char* relativePath, fsMode_t mode) override;
     vxFile* OpenExplicitFileRead(const char* OSPath) override;
     vxFile* OpenExplicitFileWrite(const char* OSPath) override;
@@ -357,8 +347,8 @@ private:
     static bool RefuseUnsafePath(const char* operation, const char* relativePath);
     static int DirectFileLength(FILE* o);
     static bool FileAllowedFromDir(const char* path);
-    vxFile_Permanent* MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode,
-                                        bool sync, int length) const;
+    vxFile_Permanent* MakePermanentFile(FILE* handle, const char* name, const char* fullPath, int mode, bool sync,
+                                        int length) const;
     void CopyOpenedFile(const vxGameDirectory* dir, const char* relativePath, const vxStr& openedPath);
 
     // Writing (FileSystemWrite.cpp).

@@ -129,7 +129,8 @@ FILE* vxFileSystemLocal::OpenOSFileWithoutCase(const char* fileName, const char*
         }
         FILE* fp = fopen(candidate.c_str(), mode);
         if (!fp) {
-            common->Warning("vxFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s", candidate.c_str());
+            common->Warning("vxFileSystemLocal::OpenFileRead: fs_caseSensitiveOS 1 could not open %s",
+                            candidate.c_str());
             // A warning may reach a log file whose opening empties the directory cache.
             names = CachedOSFiles(folder.c_str(), "");
             continue;
@@ -200,8 +201,9 @@ void vxFileSystemLocal::NoteLoadFromFolder(const char* relativePath) {
         return;
     }
     if (restartChecksums.Num()) {
-        common->FatalError("'%s' loaded from directory: Failed to restart with pure mode restrictions for server connect",
-                           relativePath);
+        common->FatalError(
+            "'%s' loaded from directory: Failed to restart with pure mode restrictions for server connect",
+            relativePath);
     }
     common->DeveloperPrintf("filesystem: switching to pure mode will require a restart. '%s' loaded from directory.\n",
                             relativePath);
@@ -343,7 +345,8 @@ void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* r
     const bool fromSave = dir->path == fs_savepath.GetString();
     switch (fs_copyfiles.GetInteger()) {
         case 1:
-            if (fromCD) CopyFile(openedPath.c_str(), mirror.c_str());
+            if (fromCD)
+                CopyFile(openedPath.c_str(), mirror.c_str());
             break;
         case 2:
             if (fromCD) {
@@ -353,19 +356,23 @@ void vxFileSystemLocal::CopyOpenedFile(const vxGameDirectory* dir, const char* r
                 FILE* cdFile = OpenOSFile(cdPath.c_str(), "r");
                 FILE* mirrorFile = cdFile ? OpenOSFile(mirror.c_str(), "r") : nullptr;
                 const bool newer = mirrorFile && Sys_FileTimeStamp(cdFile) > Sys_FileTimeStamp(mirrorFile);
-                if (cdFile) fclose(cdFile);
-                if (mirrorFile) fclose(mirrorFile);
-                if (newer) CopyFile(cdPath.c_str(), mirror.c_str());
+                if (cdFile)
+                    fclose(cdFile);
+                if (mirrorFile)
+                    fclose(mirrorFile);
+                if (newer)
+                    CopyFile(cdPath.c_str(), mirror.c_str());
             }
             break;
         case 3:
-            if (fromCD || fromBase) CopyFile(openedPath.c_str(), mirror.c_str());
+            if (fromCD || fromBase)
+                CopyFile(openedPath.c_str(), mirror.c_str());
             break;
         case 4:
-            if (fromCD && !fromBase) CopyFile(openedPath.c_str(), mirror.c_str());
+            if (fromCD && !fromBase)
+                CopyFile(openedPath.c_str(), mirror.c_str());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -459,12 +466,9 @@ vxFile* vxFileSystemLocal::OpenExplicitFileRead(const char* OSPath) {
 
 vxFile* vxFileSystemLocal::OpenFileByMode(const char* relativePath, fsMode_t mode) {
     switch (mode) {
-        case FS_READ:
-            return OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
-        case FS_WRITE:
-            return OpenFileWrite(relativePath, "fs_savepath");
-        case FS_APPEND:
-            return OpenFileAppend(relativePath, true, "fs_basepath");
+        case FS_READ: return OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
+        case FS_WRITE: return OpenFileWrite(relativePath, "fs_savepath");
+        case FS_APPEND: return OpenFileAppend(relativePath, true, "fs_basepath");
     }
     common->FatalError("vxFileSystemLocal::OpenFileByMode: bad mode");
     return nullptr;

@@ -159,12 +159,14 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     unzFile z = unzOpen64(hostPath.c_str());
     unz_global_info64 global;
     if (!z || unzGetGlobalInfo64(z, &global) != UNZ_OK) {
-        if (z) unzClose(z);
+        if (z)
+            unzClose(z);
         common->Warning("LoadZipFile: %s is not a readable pk4 archive", hostPath.c_str());
         return nullptr;
     }
-    const uint64_t mostEntries =
-        length > ZIP_END_RECORD_SIZE ? static_cast<uint64_t>(length - ZIP_END_RECORD_SIZE) / ZIP_CENTRAL_RECORD_SIZE : 0;
+    const uint64_t mostEntries = length > ZIP_END_RECORD_SIZE
+                                     ? static_cast<uint64_t>(length - ZIP_END_RECORD_SIZE) / ZIP_CENTRAL_RECORD_SIZE
+                                     : 0;
     if (global.number_entry > mostEntries) {
         unzClose(z);
         common->Warning("LoadZipFile: %s claims %llu entries in %d bytes, skipped", hostPath.c_str(),
@@ -201,10 +203,9 @@ vxPack* vxFileSystemLocal::LoadZipFile(const char* path) {
     // MD4_BlockChecksum folds each digest word most significant byte first on every host; the
     // archive checksum folds them least significant first, which is the same value reversed.
     const byte none = 0;
-    const uint32_t folded =
-        MD4_BlockChecksum(crcs.Num() ? &crcs[0] : &none, static_cast<unsigned int>(crcs.Num()));
-    pak->checksum = static_cast<int>((folded >> 24) | ((folded >> 8) & 0xff00u) | ((folded << 8) & 0xff0000u) |
-                                     (folded << 24));
+    const uint32_t folded = MD4_BlockChecksum(crcs.Num() ? &crcs[0] : &none, static_cast<unsigned int>(crcs.Num()));
+    pak->checksum =
+        static_cast<int>((folded >> 24) | ((folded >> 8) & 0xff00u) | ((folded << 8) & 0xff0000u) | (folded << 24));
     return pak;
 }
 
@@ -389,7 +390,8 @@ static bool BaseFolderHolds(const char* base, const char* path, const char** rel
     while (length > 0 && (base[length - 1] == '/' || base[length - 1] == '\\')) {
         length--;
     }
-    if (length == 0 || vxStr::CompareNoCaseN(path, base, length) != 0 || (path[length] != '/' && path[length] != '\\')) {
+    if (length == 0 || vxStr::CompareNoCaseN(path, base, length) != 0 ||
+        (path[length] != '/' && path[length] != '\\')) {
         return false;
     }
     *relative = path + length + 1;
@@ -416,7 +418,8 @@ int vxFileSystemLocal::ValidateDownloadPak(int checksum, char path[MAX_OSPATH]) 
             return pak->length;
         }
     }
-    common->Warning("vxFileSystem::ValidateDownloadPak: failed to extract relative path for %s", pak->pakFilename.c_str());
+    common->Warning("vxFileSystem::ValidateDownloadPak: failed to extract relative path for %s",
+                    pak->pakFilename.c_str());
     return 0;
 }
 
@@ -431,7 +434,8 @@ static void RemoveFirst(vxList<vxStr>& names, const char* name) {
 
 static bool ListsName(const vxList<vxStr>& names, const vxStr& name) {
     for (int i = 0; i < names.Num(); i++) {
-        if (names[i] == name) return true;
+        if (names[i] == name)
+            return true;
     }
     return false;
 }

@@ -74,12 +74,17 @@ void vxFileSystemLocal::ReplaceSeparators(vxStr& path, char sep) {
     }
 }
 
-bool vxFileSystemLocal::IsSafeRelativePath(const char* relativePath) { return vxStr::IsPlainRelativePath(relativePath); }
+bool vxFileSystemLocal::IsSafeRelativePath(const char* relativePath) {
+    return vxStr::IsPlainRelativePath(relativePath);
+}
 
 const char* vxFileSystemLocal::BuildOSPath(const char* base, const char* game, const char* relativePath) {
-    if (!base) base = "";
-    if (!game) game = "";
-    if (!relativePath) relativePath = "";
+    if (!base)
+        base = "";
+    if (!game)
+        game = "";
+    if (!relativePath)
+        relativePath = "";
 
     const bool caseSensitive = fs_caseSensitiveOS.GetBool();
     if (caseSensitive || cvarSystem->GetCVarBool("developer")) {

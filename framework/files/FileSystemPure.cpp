@@ -35,8 +35,7 @@ bool ExcludeFullName(const vxPureExclusion& excl, int len, const char* name) {
 }
 
 bool ExcludeFolderAndExtension(const vxPureExclusion& excl, int len, const char* name) {
-    return len > excl.nameLen && len >= excl.extLen &&
-           vxStr::CompareNoCase(name + len - excl.extLen, excl.ext) == 0 &&
+    return len > excl.nameLen && len >= excl.extLen && vxStr::CompareNoCase(name + len - excl.extLen, excl.ext) == 0 &&
            vxStr::ComparePathN(name, excl.name, excl.nameLen) == 0;
 }
 
@@ -104,7 +103,8 @@ const char* PackChecksumsText(const vxList<vxPack*>& paks, vxStr& text) {
 
 int IndexOf(const vxList<int>& list, int value) {
     for (int i = 0; i < list.Num(); i++) {
-        if (list[i] == value) return i;
+        if (list[i] == value)
+            return i;
     }
     return -1;
 }
@@ -198,15 +198,16 @@ fsPureReply_t vxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[
                 missingChecksums[missing++] = checksum;
                 missingChecksums[missing] = 0;
             }
-            if (debug) common->Printf("checksum not found - 0x%x\n", checksum);
+            if (debug)
+                common->Printf("checksum not found - 0x%x\n", checksum);
             success = false;
             continue;
         }
         if (pak->addon && !pak->addon_search) {
             success = false;
             if (debug) {
-                common->Printf("pak %s checksumed 0x%x is on addon list. Restart required.\n",
-                               pak->pakFilename.c_str(), pak->checksum);
+                common->Printf("pak %s checksumed 0x%x is on addon list. Restart required.\n", pak->pakFilename.c_str(),
+                               pak->checksum);
             }
         }
         if (pak->isNew) {
@@ -218,7 +219,8 @@ fsPureReply_t vxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[
         }
         if (canPrepend) {
             if (debug) {
-                common->Printf("prepend pak %s checksumed 0x%x at index %d\n", pak->pakFilename.c_str(), pak->checksum, j);
+                common->Printf("prepend pak %s checksumed 0x%x at index %d\n", pak->pakFilename.c_str(), pak->checksum,
+                               j);
             }
             serverPaks.Insert(pak, j);
             j++;
@@ -228,11 +230,13 @@ fsPureReply_t vxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[
         if (debug) {
             int found = -1;
             for (int k = 0; k < serverPaks.Num() && found < 0; k++) {
-                if (serverPaks[k] == pak) found = k;
+                if (serverPaks[k] == pak)
+                    found = k;
             }
             if (found >= 0) {
-                common->Printf("pak %s checksumed 0x%x is in the pure list at wrong index. Current index is %d, found at %d\n",
-                               pak->pakFilename.c_str(), pak->checksum, j, found);
+                common->Printf(
+                    "pak %s checksumed 0x%x is in the pure list at wrong index. Current index is %d, found at %d\n",
+                    pak->pakFilename.c_str(), pak->checksum, j, found);
             } else {
                 common->Printf("pak %s checksumed 0x%x can't be added to pure list because of search order\n",
                                pak->pakFilename.c_str(), pak->checksum);
@@ -253,7 +257,8 @@ fsPureReply_t vxFileSystemLocal::SetPureServerChecksums(const int pureChecksums[
         return PURE_REPLY_RESTART;
     }
     if (loadedFileFromDir) {
-        if (debug) common->Printf("SetPureServerChecksums: there are files loaded from dir\n");
+        if (debug)
+            common->Printf("SetPureServerChecksums: there are files loaded from dir\n");
         return PURE_REPLY_RESTART;
     }
     return PURE_REPLY_OK;

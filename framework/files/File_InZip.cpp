@@ -118,8 +118,8 @@ bool vxFile_InZip::OpenEntry(uint64_t entryPosition, const char* fileName, const
         inflater = stream;
         // A small entry takes an input buffer of its own size.
         const ZPOS64_T stored = info.compressed_size;
-        inputSize = stored < static_cast<ZPOS64_T>(INPUT_BUFFER_SIZE) ? static_cast<int>(stored) + 1
-                                                                       : INPUT_BUFFER_SIZE;
+        inputSize =
+            stored < static_cast<ZPOS64_T>(INPUT_BUFFER_SIZE) ? static_cast<int>(stored) + 1 : INPUT_BUFFER_SIZE;
         input = new byte[inputSize];
     }
     // The reader already stands on the entry: open it without a second directory read.
@@ -139,11 +139,11 @@ bool vxFile_InZip::SizesFitArchive(uint64_t compressed, uint64_t uncompressed) c
     const bool fits = compressed <= archiveSize && uncompressed <= archiveSize * MAX_DEFLATE_RATIO &&
                       uncompressed <= static_cast<uint64_t>(INT_MAX);
     if (!fits) {
-        common->Warning("vxFile_InZip: %s: entry '%s' claims %llu bytes from %llu stored in an archive of %llu bytes, "
-                        "refused",
-                        pool != nullptr ? pool->ArchivePath() : "", name.c_str(),
-                        static_cast<unsigned long long>(uncompressed), static_cast<unsigned long long>(compressed),
-                        static_cast<unsigned long long>(archiveSize));
+        common->Warning(
+            "vxFile_InZip: %s: entry '%s' claims %llu bytes from %llu stored in an archive of %llu bytes, "
+            "refused",
+            pool != nullptr ? pool->ArchivePath() : "", name.c_str(), static_cast<unsigned long long>(uncompressed),
+            static_cast<unsigned long long>(compressed), static_cast<unsigned long long>(archiveSize));
     }
     return fits;
 }
@@ -179,8 +179,8 @@ int vxFile_InZip::ReadStored(byte* buffer, int len) {
     const size_t want = left < static_cast<uint64_t>(len) ? static_cast<size_t>(left) : static_cast<size_t>(len);
     size_t done = 0;
     while (done < want) {
-        const ssize_t got = pread(pool->Descriptor(), buffer + done, want - done,
-                                  static_cast<off_t>(storedStart + storedRead + done));
+        const ssize_t got =
+            pread(pool->Descriptor(), buffer + done, want - done, static_cast<off_t>(storedStart + storedRead + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -224,8 +224,7 @@ int vxFile_InZip::InflateEntry(byte* buffer, int len) {
         // The CRC runs over each step's output while it is still in the cache.
         Bytef* const stepStart = stream->next_out;
         const int status = inflate(stream, flush);
-        readCrc = static_cast<uint32_t>(
-            crc32(readCrc, stepStart, static_cast<uInt>(stream->next_out - stepStart)));
+        readCrc = static_cast<uint32_t>(crc32(readCrc, stepStart, static_cast<uInt>(stream->next_out - stepStart)));
         if (status == Z_STREAM_END) {
             break;
         }
@@ -319,11 +318,8 @@ int vxFile_InZip::Skip(int count) {
 int vxFile_InZip::Seek(int offset, int origin) {
     int64_t target = offset;
     switch (origin) {
-        case SEEK_FROM_END:
-            target = static_cast<int64_t>(fileSize) - offset;
-            break;
-        case SEEK_FROM_START:
-            break;
+        case SEEK_FROM_END: target = static_cast<int64_t>(fileSize) - offset; break;
+        case SEEK_FROM_START: break;
         case SEEK_FROM_CURRENT:
             if (offset >= 0) {
                 return Skip(offset);
@@ -334,9 +330,7 @@ int vxFile_InZip::Seek(int offset, int origin) {
                 return -1;
             }
             break;
-        default:
-            common->FatalError("vxFile_InZip::Seek: bad origin for %s\n", name.c_str());
-            return -1;
+        default: common->FatalError("vxFile_InZip::Seek: bad origin for %s\n", name.c_str()); return -1;
     }
     if (!ReopenEntry()) {
         return -1;

@@ -132,18 +132,10 @@ int vxFile_Memory::Write(const void* buffer, int len) {
 int vxFile_Memory::Seek(int offset, int origin) {
     int64_t position;
     switch (origin) {
-        case SEEK_FROM_CURRENT:
-            position = static_cast<int64_t>(curPos) + offset;
-            break;
-        case SEEK_FROM_END:
-            position = static_cast<int64_t>(fileSize) - offset;
-            break;
-        case SEEK_FROM_START:
-            position = offset;
-            break;
-        default:
-            vxLib::FatalError("vxFile_Memory::Seek: bad origin for %s\n", name.c_str());
-            return -1;
+        case SEEK_FROM_CURRENT: position = static_cast<int64_t>(curPos) + offset; break;
+        case SEEK_FROM_END: position = static_cast<int64_t>(fileSize) - offset; break;
+        case SEEK_FROM_START: position = offset; break;
+        default: vxLib::FatalError("vxFile_Memory::Seek: bad origin for %s\n", name.c_str()); return -1;
     }
     if (position < 0) {
         curPos = 0;

@@ -9,8 +9,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 
-vxFile_Permanent::vxFile_Permanent()
-    : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
+vxFile_Permanent::vxFile_Permanent() : name("invalid"), mode(0), fileSize(0), o(nullptr), handleSync(false) {}
 
 // What is still buffered reaches the host at close: a full disk shows there.
 vxFile_Permanent::~vxFile_Permanent() {
@@ -122,18 +121,10 @@ void vxFile_Permanent::Flush() {
 int vxFile_Permanent::Seek(int offset, int origin) {
     int whence;
     switch (origin) {
-        case SEEK_FROM_CURRENT:
-            whence = SEEK_CUR;
-            break;
-        case SEEK_FROM_END:
-            whence = SEEK_END;
-            break;
-        case SEEK_FROM_START:
-            whence = SEEK_SET;
-            break;
-        default:
-            common->FatalError("vxFile_Permanent::Seek: bad origin for %s\n", name.c_str());
-            return -1;
+        case SEEK_FROM_CURRENT: whence = SEEK_CUR; break;
+        case SEEK_FROM_END: whence = SEEK_END; break;
+        case SEEK_FROM_START: whence = SEEK_SET; break;
+        default: common->FatalError("vxFile_Permanent::Seek: bad origin for %s\n", name.c_str()); return -1;
     }
     if (o == nullptr) {
         return -1;

@@ -110,20 +110,15 @@ long ZCALLBACK StreamSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int ori
     (void)opaque;
     ZipStream* s = static_cast<ZipStream*>(stream);
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET:
-            s->position = offset;
-            return 0;
-        case ZLIB_FILEFUNC_SEEK_CUR:
-            s->position += offset;
-            return 0;
+        case ZLIB_FILEFUNC_SEEK_SET: s->position = offset; return 0;
+        case ZLIB_FILEFUNC_SEEK_CUR: s->position += offset; return 0;
         case ZLIB_FILEFUNC_SEEK_END:
             if (offset > s->size) {
                 return -1;
             }
             s->position = s->size - offset;
             return 0;
-        default:
-            return -1;
+        default: return -1;
     }
 }
 

@@ -13,8 +13,8 @@ const vxEventDef EV_ImmediateRemove("<immediateremove>", nullptr);
 
 static vxHierarchy<vxClassRecord> classHierarchy;
 static vxClassRecord* typelist;
-static vxClassRecord** typesByName;   // name order
-static vxClassRecord** typesByNum;    // type-number order
+static vxClassRecord** typesByName;  // name order
+static vxClassRecord** typesByNum;   // type-number order
 static int numTypes;
 static bool classesInitialized;
 static int eventCallbackMemory;
@@ -36,9 +36,19 @@ static void* ClearedAllocOrDie(int size) {
 vxClassRecord::vxClassRecord(const char* classname_, const char* superclass_, const vxEventCallback* eventCallbacks_,
                              vxClass* (*CreateInstance_)(), classSpawnFunc_t Spawn_, classSaveFunc_t Save_,
                              classRestoreFunc_t Restore_)
-    : classname(classname_), superclass(superclass_), CreateInstance(CreateInstance_), Spawn(Spawn_), Save(Save_),
-      Restore(Restore_), eventCallbacks(eventCallbacks_), eventMap(nullptr), super(FindByName(superclass_)),
-      next(nullptr), freeEventMap(false), typeNum(0), lastChild(0) {
+    : classname(classname_),
+      superclass(superclass_),
+      CreateInstance(CreateInstance_),
+      Spawn(Spawn_),
+      Save(Save_),
+      Restore(Restore_),
+      eventCallbacks(eventCallbacks_),
+      eventMap(nullptr),
+      super(FindByName(superclass_)),
+      next(nullptr),
+      freeEventMap(false),
+      typeNum(0),
+      lastChild(0) {
     // Records come in any order of files: adopt the ones built before their super class.
     for (vxClassRecord* type = typelist; type; type = type->next) {
         if (!type->super && strcmp(type->superclass, classname) == 0 && strcmp(type->classname, "vxClass") != 0) {
@@ -236,22 +246,16 @@ static struct vxClassArraysAtExit {
     }
 } classArraysAtExit;
 
-bool vxClass::IsInitialized() {
-    return classesInitialized;
-}
+bool vxClass::IsInitialized() { return classesInitialized; }
 
-int vxClass::GetNumTypes() {
-    return numTypes;
-}
+int vxClass::GetNumTypes() { return numTypes; }
 
 vxClass* vxClass::CreateByName(const char* name) {
     const vxClassRecord* type = vxClassRecord::FindByName(name);
     return type ? type->CreateInstance() : nullptr;
 }
 
-vxClass* vxClass::CreateAbstract() {
-    return InstanciateAbstract("vxClass");
-}
+vxClass* vxClass::CreateAbstract() { return InstanciateAbstract("vxClass"); }
 
 vxClass* vxClass::InstanciateAbstract(const char* classname) {
     gameLocal->RaiseError("Cannot instanciate abstract class %s.", classname);
@@ -282,13 +286,9 @@ void vxClass::TrackedDelete(void* ptr) {
     Mem_Free16(block);
 }
 
-int vxClass::GetTrackedBytes() {
-    return trackedBytes;
-}
+int vxClass::GetTrackedBytes() { return trackedBytes; }
 
-int vxClass::GetTrackedObjects() {
-    return trackedObjects;
-}
+int vxClass::GetTrackedObjects() { return trackedObjects; }
 
 void vxClass::GameMemoryCommand(const vxCmdArgs&) {
     gameLocal->Print("Class memory status: %i bytes allocated in %i objects\n", trackedBytes, trackedObjects);
@@ -304,26 +304,17 @@ void vxClass::ListClassesCommand(const vxCmdArgs&) {
     gameLocal->Print("...%d classes", numTypes);
 }
 
-vxClassRecord vxClass::Type("vxClass", "NULL", vxClass::eventCallbacks, vxClass::CreateAbstract,
-                            &vxClass::Spawn, &vxClass::Save, &vxClass::Restore);
+vxClassRecord vxClass::Type("vxClass", "NULL", vxClass::eventCallbacks, vxClass::CreateAbstract, &vxClass::Spawn,
+                            &vxClass::Save, &vxClass::Restore);
 
-vxClassRecord* vxClass::GetType() const {
-    return &vxClass::Type;
-}
+vxClassRecord* vxClass::GetType() const { return &vxClass::Type; }
 
 const vxEventCallback vxClass::eventCallbacks[] = {
-    EVENT(EV_Remove, vxClass::Event_Remove)
-    EVENT(EV_ImmediateRemove, vxClass::Event_ImmediateRemove)
-END_CLASS
+    EVENT(EV_Remove, vxClass::Event_Remove) EVENT(EV_ImmediateRemove, vxClass::Event_ImmediateRemove) END_CLASS
 
-vxClass::~vxClass() {
-    vxEvent::CancelEvents(this);
+        vxClass::~vxClass(){vxEvent::CancelEvents(this);
 }
 
-void vxClass::Event_ImmediateRemove() {
-    delete this;
-}
+void vxClass::Event_ImmediateRemove() { delete this; }
 
-void vxClass::Event_Remove() {
-    PostEventAfterMs(&EV_ImmediateRemove, 0);
-}
+void vxClass::Event_Remove() { PostEventAfterMs(&EV_ImmediateRemove, 0); }

@@ -21,7 +21,7 @@ typedef void (*vxEventThunk)(vxClass* object, const vxEventWord* args);
 
 struct vxEventHandler {
     vxEventThunk call;
-    unsigned int signature;   // the signature the handler's parameters make, as vxEventDef's
+    unsigned int signature;  // the signature the handler's parameters make, as vxEventDef's
 };
 
 struct vxEventCallback {
@@ -126,59 +126,57 @@ public:
     vxClassRecord* next;
     bool freeEventMap;
     int typeNum;
-    int lastChild;   // descendant count while numbering, then typeNum plus it
+    int lastChild;  // descendant count while numbering, then typeNum plus it
     vxHierarchy<vxClassRecord> node;
 
 private:
     void BuildEventMap();
 
-    static int eventMapSize;   // entries of every event map, the definition count at start-up
+    static int eventMapSize;  // entries of every event map, the definition count at start-up
     friend class vxClass;
 };
 
 // The declaration pattern of a class: in the class body,
-#define CLASS_PROTOTYPE(nameofclass)          \
-public:                                       \
-    static vxClassRecord Type;                \
-    static vxClass* CreateInstance();         \
-    vxClassRecord* GetType() const override;  \
+#define CLASS_PROTOTYPE(nameofclass)         \
+public:                                      \
+    static vxClassRecord Type;               \
+    static vxClass* CreateInstance();        \
+    vxClassRecord* GetType() const override; \
     static const vxEventCallback eventCallbacks[]
 
 // and in its source file, followed by EVENT lines and END_CLASS.
-#define CLASS_DECLARATION(nameofsuperclass, nameofclass)                                                        \
-    vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,               \
-                                    nameofclass::CreateInstance,                                                \
-                                    static_cast<classSpawnFunc_t>(&nameofclass::Spawn),                         \
-                                    static_cast<classSaveFunc_t>(&nameofclass::Save),                           \
-                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                    \
-    vxClass* nameofclass::CreateInstance() {                                                                    \
-        nameofclass* instance = new nameofclass;                                                                \
-        instance->OnCreated();                                                                                  \
-        return instance;                                                                                        \
-    }                                                                                                           \
-    vxClassRecord* nameofclass::GetType() const { return &nameofclass::Type; }                                  \
+#define CLASS_DECLARATION(nameofsuperclass, nameofclass)                                                             \
+    vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,                    \
+                                    nameofclass::CreateInstance, static_cast<classSpawnFunc_t>(&nameofclass::Spawn), \
+                                    static_cast<classSaveFunc_t>(&nameofclass::Save),                                \
+                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                         \
+    vxClass* nameofclass::CreateInstance() {                                                                         \
+        nameofclass* instance = new nameofclass;                                                                     \
+        instance->OnCreated();                                                                                       \
+        return instance;                                                                                             \
+    }                                                                                                                \
+    vxClassRecord* nameofclass::GetType() const { return &nameofclass::Type; }                                       \
     const vxEventCallback nameofclass::eventCallbacks[] = {
-
 // An abstract class: creating it by name is a game error.
 #define ABSTRACT_PROTOTYPE(nameofclass) CLASS_PROTOTYPE(nameofclass)
-#define ABSTRACT_DECLARATION(nameofsuperclass, nameofclass)                                                     \
-    vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,               \
-                                    nameofclass::CreateInstance,                                                \
-                                    static_cast<classSpawnFunc_t>(&nameofclass::Spawn),                         \
-                                    static_cast<classSaveFunc_t>(&nameofclass::Save),                           \
-                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                    \
+#define ABSTRACT_DECLARATION(nameofsuperclass, nameofclass)                                                          \
+    vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,                    \
+                                    nameofclass::CreateInstance, static_cast<classSpawnFunc_t>(&nameofclass::Spawn), \
+                                    static_cast<classSaveFunc_t>(&nameofclass::Save),                                \
+                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                         \
     vxClass* nameofclass::CreateInstance() { return vxClass::InstanciateAbstract(#nameofclass); }                    \
-    vxClassRecord* nameofclass::GetType() const { return &nameofclass::Type; }                                  \
+    vxClassRecord* nameofclass::GetType() const { return &nameofclass::Type; }                                       \
     const vxEventCallback nameofclass::eventCallbacks[] = {
-
 #define EVENT(event, function) {&(event), vxEventHandlerFor<&function>()},
-#define END_CLASS                  \
-    {nullptr, {nullptr, 0}}        \
-    }                              \
+#define END_CLASS               \
+    {                           \
+        nullptr, { nullptr, 0 } \
+    }                           \
+    }                           \
     ;
 
 extern const vxEventDef EV_Remove;
-extern const vxEventDef EV_Activate;   // the entities' event, traced by the dispatcher
+extern const vxEventDef EV_Activate;  // the entities' event, traced by the dispatcher
 extern const vxEventDef EV_ImmediateRemove;
 
 class vxClass {

@@ -52,13 +52,9 @@ void vxClass::WarnInvalidSignature(const vxEventDef* ev) {
 }
 
 // Truncated toward zero; out-of-range and NaN products saturate (NaN gives 0).
-static int SecondsToMs(float sec) {
-    return vxMath::FloatToIntSat(sec * vxMath::SecToMs);
-}
+static int SecondsToMs(float sec) { return vxMath::FloatToIntSat(sec * vxMath::SecToMs); }
 
-bool vxClass::PostEventAfterMs(const vxEventDef* ev, int ms) {
-    return PostEventArgs(ev, ms, 0, nullptr);
-}
+bool vxClass::PostEventAfterMs(const vxEventDef* ev, int ms) { return PostEventArgs(ev, ms, 0, nullptr); }
 
 bool vxClass::PostEventAfterMs1(const vxEventDef* ev, int ms, const vxEventArg& a1) {
     const vxEventArg* args[] = {&a1};
@@ -70,32 +66,41 @@ bool vxClass::PostEventAfterMs2(const vxEventDef* ev, int ms, const vxEventArg& 
     return PostEventArgs(ev, ms, 2, args);
 }
 
-bool vxClass::PostEventAfterMs3(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
+bool vxClass::PostEventAfterMs3(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3) {
     const vxEventArg* args[] = {&a1, &a2, &a3};
     return PostEventArgs(ev, ms, 3, args);
 }
 
-bool vxClass::PostEventAfterMs4(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4) {
+bool vxClass::PostEventAfterMs4(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3, const vxEventArg& a4) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4};
     return PostEventArgs(ev, ms, 4, args);
 }
 
-bool vxClass::PostEventAfterMs5(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5) {
+bool vxClass::PostEventAfterMs5(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5};
     return PostEventArgs(ev, ms, 5, args);
 }
 
-bool vxClass::PostEventAfterMs6(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6) {
+bool vxClass::PostEventAfterMs6(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5,
+                                const vxEventArg& a6) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6};
     return PostEventArgs(ev, ms, 6, args);
 }
 
-bool vxClass::PostEventAfterMs7(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7) {
+bool vxClass::PostEventAfterMs7(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6,
+                                const vxEventArg& a7) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7};
     return PostEventArgs(ev, ms, 7, args);
 }
 
-bool vxClass::PostEventAfterMs8(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7, const vxEventArg& a8) {
+bool vxClass::PostEventAfterMs8(const vxEventDef* ev, int ms, const vxEventArg& a1, const vxEventArg& a2,
+                                const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6,
+                                const vxEventArg& a7, const vxEventArg& a8) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8};
     return PostEventArgs(ev, ms, 8, args);
 }
@@ -114,39 +119,46 @@ bool vxClass::PostEventAfterSec2(const vxEventDef* ev, float sec, const vxEventA
     return PostEventArgs(ev, SecondsToMs(sec), 2, args);
 }
 
-bool vxClass::PostEventAfterSec3(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3) {
+bool vxClass::PostEventAfterSec3(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3) {
     const vxEventArg* args[] = {&a1, &a2, &a3};
     return PostEventArgs(ev, SecondsToMs(sec), 3, args);
 }
 
-bool vxClass::PostEventAfterSec4(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4) {
+bool vxClass::PostEventAfterSec4(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3, const vxEventArg& a4) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4};
     return PostEventArgs(ev, SecondsToMs(sec), 4, args);
 }
 
-bool vxClass::PostEventAfterSec5(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5) {
+bool vxClass::PostEventAfterSec5(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5};
     return PostEventArgs(ev, SecondsToMs(sec), 5, args);
 }
 
-bool vxClass::PostEventAfterSec6(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6) {
+bool vxClass::PostEventAfterSec6(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5,
+                                 const vxEventArg& a6) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6};
     return PostEventArgs(ev, SecondsToMs(sec), 6, args);
 }
 
-bool vxClass::PostEventAfterSec7(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7) {
+bool vxClass::PostEventAfterSec7(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6,
+                                 const vxEventArg& a7) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7};
     return PostEventArgs(ev, SecondsToMs(sec), 7, args);
 }
 
-bool vxClass::PostEventAfterSec8(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7, const vxEventArg& a8) {
+bool vxClass::PostEventAfterSec8(const vxEventDef* ev, float sec, const vxEventArg& a1, const vxEventArg& a2,
+                                 const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6,
+                                 const vxEventArg& a7, const vxEventArg& a8) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8};
     return PostEventArgs(ev, SecondsToMs(sec), 8, args);
 }
 
-bool vxClass::ProcessEventNow(const vxEventDef* ev) {
-    return ProcessEventVarArgs(ev, 0, nullptr);
-}
+bool vxClass::ProcessEventNow(const vxEventDef* ev) { return ProcessEventVarArgs(ev, 0, nullptr); }
 
 bool vxClass::ProcessEventNow1(const vxEventDef* ev, const vxEventArg& a1) {
     const vxEventArg* args[] = {&a1};
@@ -163,27 +175,33 @@ bool vxClass::ProcessEventNow3(const vxEventDef* ev, const vxEventArg& a1, const
     return ProcessEventVarArgs(ev, 3, args);
 }
 
-bool vxClass::ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4) {
+bool vxClass::ProcessEventNow4(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
+                               const vxEventArg& a4) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4};
     return ProcessEventVarArgs(ev, 4, args);
 }
 
-bool vxClass::ProcessEventNow5(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5) {
+bool vxClass::ProcessEventNow5(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
+                               const vxEventArg& a4, const vxEventArg& a5) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5};
     return ProcessEventVarArgs(ev, 5, args);
 }
 
-bool vxClass::ProcessEventNow6(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6) {
+bool vxClass::ProcessEventNow6(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
+                               const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6};
     return ProcessEventVarArgs(ev, 6, args);
 }
 
-bool vxClass::ProcessEventNow7(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7) {
+bool vxClass::ProcessEventNow7(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
+                               const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7};
     return ProcessEventVarArgs(ev, 7, args);
 }
 
-bool vxClass::ProcessEventNow8(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3, const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7, const vxEventArg& a8) {
+bool vxClass::ProcessEventNow8(const vxEventDef* ev, const vxEventArg& a1, const vxEventArg& a2, const vxEventArg& a3,
+                               const vxEventArg& a4, const vxEventArg& a5, const vxEventArg& a6, const vxEventArg& a7,
+                               const vxEventArg& a8) {
     const vxEventArg* args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8};
     return ProcessEventVarArgs(ev, 8, args);
 }

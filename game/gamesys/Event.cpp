@@ -192,8 +192,7 @@ void vxEvent::StoreArgs(int numargs, const vxEventArg* const* args) {
                     }
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -282,13 +281,11 @@ void vxEvent::ServiceEvents() {
                     uint32_t bits;
                     memcpy(&bits, slot, 4);
                     args[i] = format[i] == D_EVENT_FLOAT ? static_cast<vxEventWord>(bits)
-                                                        : static_cast<vxEventWord>(static_cast<int32_t>(bits));
+                                                         : static_cast<vxEventWord>(static_cast<int32_t>(bits));
                     break;
                 }
                 case D_EVENT_VECTOR:
-                case D_EVENT_STRING:
-                    args[i] = reinterpret_cast<vxEventWord>(slot);
-                    break;
+                case D_EVENT_STRING: args[i] = reinterpret_cast<vxEventWord>(slot); break;
                 case D_EVENT_ENTITY:
                 case D_EVENT_ENTITY_NULL: {
                     uint32_t handle;
@@ -359,18 +356,10 @@ void vxEvent::Shutdown() {
     initialized = false;
 }
 
-int vxEvent::NumQueued() {
-    return EventQueue.Num();
-}
+int vxEvent::NumQueued() { return EventQueue.Num(); }
 
-int vxEvent::NumFree() {
-    return FreeEvents.Num();
-}
+int vxEvent::NumFree() { return FreeEvents.Num(); }
 
-const vxEvent* vxEvent::FirstQueued() {
-    return EventQueue.Next();
-}
+const vxEvent* vxEvent::FirstQueued() { return EventQueue.Next(); }
 
-const vxEvent* vxEvent::NextQueued() const {
-    return eventNode.Next();
-}
+const vxEvent* vxEvent::NextQueued() const { return eventNode.Next(); }

@@ -19,8 +19,8 @@ class vxVec3;
 struct vxTraceResult;
 
 const int D_EVENT_MAXARGS = 8;
-const int MAX_EVENTS = 4096;            // definitions, and also queued events
-const int MAX_EVENTSPERFRAME = 4096;    // run by one ServiceEvents before it calls a loop a loop
+const int MAX_EVENTS = 4096;          // definitions, and also queued events
+const int MAX_EVENTSPERFRAME = 4096;  // run by one ServiceEvents before it calls a loop a loop
 
 // Argument format letters.
 const char D_EVENT_VOID = 0;
@@ -29,7 +29,7 @@ const char D_EVENT_FLOAT = 'f';
 const char D_EVENT_VECTOR = 'v';
 const char D_EVENT_STRING = 's';
 const char D_EVENT_ENTITY = 'e';
-const char D_EVENT_ENTITY_NULL = 'E';   // an entity that may be missing
+const char D_EVENT_ENTITY_NULL = 'E';  // an entity that may be missing
 const char D_EVENT_TRACE = 't';
 
 // Bytes of each letter's slot in an argument block. A trace slot holds a flag byte, the trace
@@ -67,7 +67,7 @@ public:
 
     // The stored definition error, or null: static construction has no console to report to.
     static const char* DefinitionError();
-    static int SlotSize(char letter);   // 0 for a letter outside the set
+    static int SlotSize(char letter);  // 0 for a letter outside the set
 
 private:
     static void SetDefinitionError(const char* fmt, ...);

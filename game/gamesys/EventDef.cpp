@@ -15,16 +15,11 @@ int vxEventDef::SlotSize(char letter) {
         case D_EVENT_INTEGER:
         case D_EVENT_FLOAT:
         case D_EVENT_ENTITY:
-        case D_EVENT_ENTITY_NULL:
-            return EVENT_SLOT_WORD;
-        case D_EVENT_VECTOR:
-            return EVENT_SLOT_VECTOR;
-        case D_EVENT_STRING:
-            return EVENT_SLOT_STRING;
-        case D_EVENT_TRACE:
-            return EVENT_SLOT_TRACE;
-        default:
-            return 0;
+        case D_EVENT_ENTITY_NULL: return EVENT_SLOT_WORD;
+        case D_EVENT_VECTOR: return EVENT_SLOT_VECTOR;
+        case D_EVENT_STRING: return EVENT_SLOT_STRING;
+        case D_EVENT_TRACE: return EVENT_SLOT_TRACE;
+        default: return 0;
     }
 }
 
@@ -36,13 +31,17 @@ void vxEventDef::SetDefinitionError(const char* fmt, ...) {
     eventError = true;
 }
 
-const char* vxEventDef::DefinitionError() {
-    return eventError ? eventErrorMsg : nullptr;
-}
+const char* vxEventDef::DefinitionError() { return eventError ? eventErrorMsg : nullptr; }
 
 vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeLetter)
-    : name(command), formatspec(format ? format : ""), signature(1u << 8), returnType(returnTypeLetter),
-      numArgs(0), argSize(0), argOffset(), eventnum(numEventDefs) {
+    : name(command),
+      formatspec(format ? format : ""),
+      signature(1u << 8),
+      returnType(returnTypeLetter),
+      numArgs(0),
+      argSize(0),
+      argOffset(),
+      eventnum(numEventDefs) {
     numArgs = static_cast<int>(strlen(formatspec));
     if (numArgs > D_EVENT_MAXARGS) {
         SetDefinitionError("vxEventDef::vxEventDef : Too many args for '%s' event.", name);
@@ -90,13 +89,9 @@ vxEventDef::vxEventDef(const char* command, const char* format, char returnTypeL
     eventDefList[numEventDefs++] = this;
 }
 
-int vxEventDef::NumEventCommands() {
-    return numEventDefs;
-}
+int vxEventDef::NumEventCommands() { return numEventDefs; }
 
-const vxEventDef* vxEventDef::GetEventCommand(int number) {
-    return eventDefList[number];
-}
+const vxEventDef* vxEventDef::GetEventCommand(int number) { return eventDefList[number]; }
 
 const vxEventDef* vxEventDef::FindEvent(const char* name) {
     for (int i = 0; i < numEventDefs; i++) {

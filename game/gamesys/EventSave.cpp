@@ -84,9 +84,7 @@ void vxEvent::Save(vxSaveGame* savefile) {
                     savefile->WriteVec3(value);
                     break;
                 }
-                case D_EVENT_STRING:
-                    savefile->WriteString(reinterpret_cast<const char*>(slot));
-                    break;
+                case D_EVENT_STRING: savefile->WriteString(reinterpret_cast<const char*>(slot)); break;
                 case D_EVENT_TRACE:
                     savefile->WriteBool(slot[0] != 0);
                     if (slot[0]) {
@@ -96,8 +94,7 @@ void vxEvent::Save(vxSaveGame* savefile) {
                         }
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -148,8 +145,7 @@ static void ReadArgs(vxRestoreGame* savefile, const vxEventDef* evdef, unsigned 
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

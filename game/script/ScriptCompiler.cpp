@@ -15,9 +15,8 @@ bool vxScriptCompiler::validPunctuation[256];
 const vxClassRecord* vxScriptCompiler::sysCallClass = nullptr;
 
 static const char* const punctuationList[] = {
-    "+=", "-=", "*=", "/=", "%=", "&=", "|=", "++", "--", "&&", "||", "<=", ">=", "==", "!=", "::", ";", ",",
-    "~",  "!",  "*",  "/",  "%",  "(",  ")",  "-",  "+",  "=",  "[",  "]",  ".",  "<",  ">",  "&",  "|",  ":",
-    nullptr};
+    "+=", "-=", "*=", "/=", "%=", "&=", "|=", "++", "--", "&&", "||", "<=", ">=", "==", "!=", "::", ";", ",",    "~",
+    "!",  "*",  "/",  "%",  "(",  ")",  "-",  "+",  "=",  "[",  "]",  ".",  "<",  ">",  "&",  "|",  ":", nullptr};
 
 vxScriptCompiler::NestingLevel::NestingLevel(vxScriptCompiler& c) : compiler(c) {
     if (++compiler.nestingDepth > MAX_NESTING) {
@@ -110,7 +109,8 @@ void vxScriptCompiler::CompileFile(const char* text, const char* filename, bool 
         if (consoleMode) {
             vxStr::Format(message, "Error: %s\n", err.error);
         } else {
-            const char* name = fileNumber >= 0 && fileNumber < program->NumFilenames() ? program->GetFilename(fileNumber) : "";
+            const char* name =
+                fileNumber >= 0 && fileNumber < program->NumFilenames() ? program->GetFilename(fileNumber) : "";
             vxStr::Format(message, "Error: file %s, line %d: %s\n", name, lineNumber, err.error);
         }
         parserPointer->FreeSource(true);
@@ -127,12 +127,10 @@ void vxScriptCompiler::EndInsideBraces() const {
     switch (scope ? scope->Kind() : KIND_VOID) {
         case KIND_FUNCTION:
             Error("Unexpected end of file inside function '%s'.  Missing closing braces.", scope->Name());
-        case KIND_OBJECT:
-            Error("Unexpected end of file inside object '%s'.  Missing closing braces.", scope->Name());
+        case KIND_OBJECT: Error("Unexpected end of file inside object '%s'.  Missing closing braces.", scope->Name());
         case KIND_NAMESPACE:
             Error("Unexpected end of file inside namespace '%s'.  Missing closing braces.", scope->Name());
-        default:
-            Error("Unexpected end of file inside braced section");
+        default: Error("Unexpected end of file inside braced section");
     }
 }
 
@@ -185,18 +183,13 @@ void vxScriptCompiler::AdvanceToken() {
     }
 
     switch (token.type) {
-        case TOKEN_STRING:
-            immediateType = &typeString;
-            break;
-        case TOKEN_LITERAL:
-            ReadVectorLiteral();
-            break;
+        case TOKEN_STRING: immediateType = &typeString; break;
+        case TOKEN_LITERAL: ReadVectorLiteral(); break;
         case TOKEN_NUMBER:
             immediateType = &typeFloat;
             immediate.floatValue = TokenFloatToSingle(token.GetFloatValue());
             break;
-        case TOKEN_NAME:
-            break;
+        case TOKEN_NAME: break;
         case TOKEN_PUNCTUATION:
             if (token == "$") {
                 immediateType = &typeEntity;
@@ -211,8 +204,7 @@ void vxScriptCompiler::AdvanceToken() {
                 Error("Unknown punctuation '%s'", token.c_str());
             }
             break;
-        default:
-            Error("Unknown token '%s'", token.c_str());
+        default: Error("Unknown token '%s'", token.c_str());
     }
 }
 
@@ -259,8 +251,8 @@ vxTypeDef* vxScriptCompiler::TypeFromToken() const {
     static const struct {
         const char* name;
         vxTypeDef* type;
-    } builtins[] = {{"float", &typeFloat},   {"vector", &typeVector},       {"entity", &typeEntity},
-                    {"string", &typeString}, {"void", &typeVoid},           {"object", &typeObject},
+    } builtins[] = {{"float", &typeFloat},     {"vector", &typeVector},       {"entity", &typeEntity},
+                    {"string", &typeString},   {"void", &typeVoid},           {"object", &typeObject},
                     {"boolean", &typeBoolean}, {"namespace", &typeNamespace}, {"scriptEvent", &typeScriptEvent}};
     for (const auto& builtin : builtins) {
         if (token == builtin.name) {
@@ -440,7 +432,8 @@ void vxScriptCompiler::EmitCallOf(const vxScriptFunction* func, vxScriptVarDef* 
 }
 
 // The nearest ancestor's "%s::<name>" below typeObject, or null.
-static const vxScriptFunction* FindAncestorFunction(const vxScriptProgram* program, const vxTypeDef* objtype, const char* name) {
+static const vxScriptFunction* FindAncestorFunction(const vxScriptProgram* program, const vxTypeDef* objtype,
+                                                    const char* name) {
     for (const vxTypeDef* super = objtype->SuperClass(); super && super != &typeObject; super = super->SuperClass()) {
         vxStr qualified;
         vxStr::Format(qualified, "%s::%s", super->Name(), name);
@@ -550,18 +543,30 @@ void vxScriptCompiler::ParseVariableDefinition(vxTypeDef* type, const char* name
         vxScriptVarDef* value = ParseExpressionLevel(7);
         const vxTypeDef* from = value->type;
         int op = -1;
-        if (type == &typeFloat && from == &typeFloat) op = OP_STORE_F;
-        else if (type == &typeVector && from == &typeVector) op = OP_STORE_V;
-        else if (type == &typeString && from == &typeString) op = OP_STORE_S;
-        else if (type == &typeEntity && (from == &typeEntity || (from && from->Inherits(&typeObject)))) op = OP_STORE_ENT;
-        else if (type->Inherits(&typeObject) && from == &typeEntity) op = OP_STORE_OBJENT;
-        else if (type->Inherits(&typeObject) && from && from->Inherits(type)) op = OP_STORE_OBJ;
-        else if (type == &typeBoolean && from == &typeBoolean) op = OP_STORE_BOOL;
-        else if (type == &typeBoolean && from == &typeFloat) op = OP_STORE_FTOBOOL;
-        else if (type == &typeString && from == &typeFloat) op = OP_STORE_FTOS;
-        else if (type == &typeString && from == &typeBoolean) op = OP_STORE_BTOS;
-        else if (type == &typeString && from == &typeVector) op = OP_STORE_VTOS;
-        else if (type == &typeFloat && from == &typeBoolean) op = OP_STORE_BOOLTOF;
+        if (type == &typeFloat && from == &typeFloat)
+            op = OP_STORE_F;
+        else if (type == &typeVector && from == &typeVector)
+            op = OP_STORE_V;
+        else if (type == &typeString && from == &typeString)
+            op = OP_STORE_S;
+        else if (type == &typeEntity && (from == &typeEntity || (from && from->Inherits(&typeObject))))
+            op = OP_STORE_ENT;
+        else if (type->Inherits(&typeObject) && from == &typeEntity)
+            op = OP_STORE_OBJENT;
+        else if (type->Inherits(&typeObject) && from && from->Inherits(type))
+            op = OP_STORE_OBJ;
+        else if (type == &typeBoolean && from == &typeBoolean)
+            op = OP_STORE_BOOL;
+        else if (type == &typeBoolean && from == &typeFloat)
+            op = OP_STORE_FTOBOOL;
+        else if (type == &typeString && from == &typeFloat)
+            op = OP_STORE_FTOS;
+        else if (type == &typeString && from == &typeBoolean)
+            op = OP_STORE_BTOS;
+        else if (type == &typeString && from == &typeVector)
+            op = OP_STORE_VTOS;
+        else if (type == &typeFloat && from == &typeBoolean)
+            op = OP_STORE_BOOLTOF;
         if (op < 0) {
             Error("bad initialization for '%s'", name);
         }
@@ -603,17 +608,12 @@ void vxScriptCompiler::ParseVariableDefinition(vxTypeDef* type, const char* name
 vxTypeDef* vxScriptCompiler::TypeForEventLetter(char letter) const {
     switch (letter) {
         case 'd':
-        case 'f':
-            return &typeFloat;
+        case 'f': return &typeFloat;
         case 'e':
-        case 'E':
-            return &typeEntity;
-        case 's':
-            return &typeString;
-        case 'v':
-            return &typeVector;
-        default:
-            return nullptr;
+        case 'E': return &typeEntity;
+        case 's': return &typeString;
+        case 'v': return &typeVector;
+        default: return nullptr;
     }
 }
 
@@ -644,8 +644,8 @@ void vxScriptCompiler::ParseEventDefinition(vxTypeDef* returnType, const char* n
         vxStr parmName;
         ParseName(parmName);
         if (declared != argType) {
-            Error("The type of parm %d ('%s') does not match the internal type '%s' in definition of '%s' event.", i + 1,
-                  declared->Name(), argType->Name(), name);
+            Error("The type of parm %d ('%s') does not match the internal type '%s' in definition of '%s' event.",
+                  i + 1, declared->Name(), argType->Name(), name);
         }
         newType.AddFunctionParm(argType, "");
         if (i < numArgs - 1) {

@@ -18,18 +18,14 @@ static bool IsConstant(const vxScriptVarDef* def) { return !def || def->state ==
 // whose value is not an address.
 static int ValueWord(const vxScriptVarDef* def) {
     switch (def->Kind()) {
-        case KIND_FUNCTION:
-            return def->value.functionPtr != nullptr;
+        case KIND_FUNCTION: return def->value.functionPtr != nullptr;
         case KIND_VIRTUALFUNCTION:
         case KIND_JUMP:
-        case KIND_ARGSIZE:
-            return static_cast<int>(def->value.intValue);
+        case KIND_ARGSIZE: return static_cast<int>(def->value.intValue);
         case KIND_VOID:
         case KIND_SCRIPTEVENT:
-        case KIND_NAMESPACE:
-            return 0;
-        default:
-            return *def->value.intPtr;
+        case KIND_NAMESPACE: return 0;
+        default: return *def->value.intPtr;
     }
 }
 
@@ -105,7 +101,8 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
         case 8: SetVector(F(a) * V(b, 0), F(a) * V(b, 1), F(a) * V(b, 2)); break;
         case 9: SetVector(V(a, 0) * F(b), V(a, 1) * F(b), V(a, 2) * F(b)); break;
         case 10:
-            if (F(b) == 0.0f) Error("Divide by zero");
+            if (F(b) == 0.0f)
+                Error("Divide by zero");
             r = F(a) / F(b);
             break;
         case 11: r = static_cast<float>(TruncatedModulo(*this, F(a), F(b))); break;
@@ -125,7 +122,8 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
         case 38: r = F(a) > F(b); break;
         case 75: r = F(b) * F(a); break;
         case 77:
-            if (F(a) == 0.0f) Error("Divide by zero");
+            if (F(a) == 0.0f)
+                Error("Divide by zero");
             r = F(b) / F(a);
             break;
         case 79: r = static_cast<float>(TruncatedModulo(*this, F(b), F(a))); break;
@@ -146,8 +144,7 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
         case 115: r = F(a) != 0.0f || F(b) != 0.0f; break;
         case 119: r = static_cast<float>(I(F(a)) & I(F(b))); break;
         case 120: r = static_cast<float>(I(F(a)) | I(F(b))); break;
-        default:
-            return nullptr;
+        default: return nullptr;
     }
     for (vxScriptVarDef* operand : {a, b}) {
         if (!operand) {
@@ -162,17 +159,20 @@ vxScriptVarDef* vxScriptCompiler::FoldConstantOperation(int op, vxScriptVarDef* 
 
 // ---- immediates ----
 
-vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const vxScriptValue& value, const char* text) const {
+vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const vxScriptValue& value,
+                                                  const char* text) const {
     for (vxScriptVarDef* def = program->GetDefList("<IMMEDIATE>"); def; def = def->next) {
         if (def->type != type) {
             continue;
         }
         switch (type->Kind()) {
             case KIND_STRING:
-                if (strcmp(def->value.stringPtr, text) == 0) return def;
+                if (strcmp(def->value.stringPtr, text) == 0)
+                    return def;
                 break;
             case KIND_FLOAT:
-                if (*def->value.floatPtr == value.floatValue) return def;
+                if (*def->value.floatPtr == value.floatValue)
+                    return def;
                 break;
             case KIND_VECTOR:
                 if (def->value.floatPtr[0] == value.vector[0] && def->value.floatPtr[1] == value.vector[1] &&
@@ -182,15 +182,16 @@ vxScriptVarDef* vxScriptCompiler::LookupImmediate(const vxTypeDef* type, const v
                 break;
             case KIND_ENTITY:
             case KIND_FIELD:
-                if (*def->value.intPtr == value.intValue) return def;
+                if (*def->value.intPtr == value.intValue)
+                    return def;
                 break;
             case KIND_VIRTUALFUNCTION:
             case KIND_JUMP:
             case KIND_ARGSIZE:
-                if (def->value.intValue == value.intValue) return def;
+                if (def->value.intValue == value.intValue)
+                    return def;
                 break;
-            default:
-                Error("weird immediate type");
+            default: Error("weird immediate type");
         }
     }
     return nullptr;
@@ -240,8 +241,9 @@ struct vxOperatorRows {
         memset(count, 0, sizeof(count));
         for (int op = 0; vxScriptOpcodes[op].name; op++) {
             const int p = vxScriptOpcodes[op].priority;
-            if (p < 1 || p > 7 || (op > 0 && strcmp(vxScriptOpcodes[op - 1].name, vxScriptOpcodes[op].name) == 0 &&
-                                   vxScriptOpcodes[op - 1].priority == p)) {
+            if (p < 1 || p > 7 ||
+                (op > 0 && strcmp(vxScriptOpcodes[op - 1].name, vxScriptOpcodes[op].name) == 0 &&
+                 vxScriptOpcodes[op - 1].priority == p)) {
                 continue;
             }
             bool known = false;
@@ -361,13 +363,20 @@ vxScriptVarDef* vxScriptCompiler::ParseExpressionLevel(int priority) {
             if (ka == KIND_POINTER) {
                 const int target = typePointer.linkedType ? typePointer.linkedType->Kind() : -1;
                 if (target != kb) {
-                    if (op == OP_STOREP_F && target == KIND_BOOLEAN) op = OP_STOREP_FTOBOOL;
-                    else if (op == OP_STOREP_F && target == KIND_STRING) op = OP_STOREP_FTOS;
-                    else if (op == OP_STOREP_BOOL && target == KIND_FLOAT) op = OP_STOREP_BOOLTOF;
-                    else if (op == OP_STOREP_BOOL && target == KIND_STRING) op = OP_STOREP_BTOS;
-                    else if (op == OP_STOREP_V && target == KIND_STRING) op = OP_STOREP_VTOS;
-                    else if (op == OP_STOREP_ENT && target == KIND_OBJECT) op = OP_STOREP_OBJENT;
-                    else Error("type mismatch for '%s'", name);
+                    if (op == OP_STOREP_F && target == KIND_BOOLEAN)
+                        op = OP_STOREP_FTOBOOL;
+                    else if (op == OP_STOREP_F && target == KIND_STRING)
+                        op = OP_STOREP_FTOS;
+                    else if (op == OP_STOREP_BOOL && target == KIND_FLOAT)
+                        op = OP_STOREP_BOOLTOF;
+                    else if (op == OP_STOREP_BOOL && target == KIND_STRING)
+                        op = OP_STOREP_BTOS;
+                    else if (op == OP_STOREP_V && target == KIND_STRING)
+                        op = OP_STOREP_VTOS;
+                    else if (op == OP_STOREP_ENT && target == KIND_OBJECT)
+                        op = OP_STOREP_OBJENT;
+                    else
+                        Error("type mismatch for '%s'", name);
                 }
             }
             if (vxScriptOpcodes[op].rightAssociative) {
@@ -569,7 +578,8 @@ bool vxScriptCompiler::EmitArgumentPush(vxScriptVarDef* argument, const vxTypeDe
     const int parmKind = parmType->Kind();
     const int argKind = KindOf(argument);
     for (int op = OP_PUSH_F; op <= OP_PUSH_BTOS; op++) {
-        if (vxScriptOpcodes[op].type_a->type->Kind() == parmKind && vxScriptOpcodes[op].type_b->type->Kind() == argKind) {
+        if (vxScriptOpcodes[op].type_a->type->Kind() == parmKind &&
+            vxScriptOpcodes[op].type_b->type->Kind() == argKind) {
             EmitSingleOperand(op, argument);
             return true;
         }

@@ -20,7 +20,8 @@ void vxScriptVarDef::PrintInfo(vxFile* file, int instructionPointer) const {
             const int target = instructionPointer + static_cast<int>(value.intValue);
             const bool valid = target >= 0 && target < program->NumStatements();
             const vxScriptStatement* statement = valid ? &program->GetStatement(target) : nullptr;
-            const char* name = statement && statement->file < program->NumFilenames() ? program->GetFilename(statement->file) : "";
+            const char* name =
+                statement && statement->file < program->NumFilenames() ? program->GetFilename(statement->file) : "";
             file->Printf("address %d [%s(%d)]", target, name, statement ? statement->line : 0);
             return;
         }
@@ -31,14 +32,9 @@ void vxScriptVarDef::PrintInfo(vxFile* file, int instructionPointer) const {
                 file->Printf("function %s", GlobalName());
             }
             return;
-        case KIND_FIELD:
-            file->Printf("field %d", static_cast<int>(value.intValue));
-            return;
-        case KIND_ARGSIZE:
-            file->Printf("args %d", static_cast<int>(value.intValue));
-            return;
-        default:
-            break;
+        case KIND_FIELD: file->Printf("field %d", static_cast<int>(value.intValue)); return;
+        case KIND_ARGSIZE: file->Printf("args %d", static_cast<int>(value.intValue)); return;
+        default: break;
     }
     file->Printf("%s ", type ? type->Name() : "void");
     if (state == DEF_CONSTANT) {
@@ -61,20 +57,12 @@ void vxScriptVarDef::PrintInfo(vxFile* file, int instructionPointer) const {
                 file->Printf("'%s'", v.ToString());
                 break;
             }
-            case KIND_FLOAT:
-                file->Printf("%f", *value.floatPtr);
-                break;
-            case KIND_VIRTUALFUNCTION:
-                file->Printf("vtable[ %d ]", static_cast<int>(value.intValue));
-                break;
+            case KIND_FLOAT: file->Printf("%f", *value.floatPtr); break;
+            case KIND_VIRTUALFUNCTION: file->Printf("vtable[ %d ]", static_cast<int>(value.intValue)); break;
             case KIND_VOID:
             case KIND_SCRIPTEVENT:
-            case KIND_NAMESPACE:
-                file->Printf("%d", 0);
-                break;
-            default:
-                file->Printf("%d", *value.intPtr);
-                break;
+            case KIND_NAMESPACE: file->Printf("%d", 0); break;
+            default: file->Printf("%d", *value.intPtr); break;
         }
     } else if (state == DEF_STACK) {
         file->Printf("stack[%d]", static_cast<int>(value.intValue));

@@ -259,7 +259,8 @@ void vxScriptProgram::RebuildTypeNameHash() {
     }
 }
 
-vxTypeDef* vxScriptProgram::AllocType(int kind, vxScriptVarDef* def, const char* name, int size, vxTypeDef* linkedType) {
+vxTypeDef* vxScriptProgram::AllocType(int kind, vxScriptVarDef* def, const char* name, int size,
+                                      vxTypeDef* linkedType) {
     return AddType(new vxTypeDef(kind, def, name, size, linkedType));
 }
 
@@ -347,8 +348,8 @@ vxScriptVarDef* vxScriptProgram::AllocDef(vxTypeDef* type, const char* name, vxS
     vxScriptVarDef* def = AllocVarDef(type, name, scope);
     const bool inObject = scope->type->Inherits(&typeObject);
     const bool inFunction = scope->Kind() == KIND_FUNCTION;
-    const bool vector = type->Kind() == KIND_VECTOR ||
-                        (type->Kind() == KIND_FIELD && type->FieldType()->Kind() == KIND_VECTOR);
+    const bool vector =
+        type->Kind() == KIND_VECTOR || (type->Kind() == KIND_FIELD && type->FieldType()->Kind() == KIND_VECTOR);
     if (!vector) {
         if (inObject) {
             def->value.intValue = scope->type->Size();
@@ -582,6 +583,4 @@ void vxScriptProgram::SetEntity(const char* name, const vxEntity* ent) {
 
 void vxScriptProgram::ReturnVector(const float v[3]) { memcpy(returnDef->value.floatPtr, v, 3 * sizeof(float)); }
 
-void vxScriptProgram::ReturnEntity(const vxEntity* ent) {
-    *returnDef->value.intPtr = ent ? ent->entityNumber + 1 : 0;
-}
+void vxScriptProgram::ReturnEntity(const vxEntity* ent) { *returnDef->value.intPtr = ent ? ent->entityNumber + 1 : 0; }

@@ -43,8 +43,8 @@ public:
 
     vxScriptVarDef* AllocVarDef(vxTypeDef* type, const char* name, vxScriptVarDef* scope);
     vxScriptVarDef* AllocDef(vxTypeDef* type, const char* name, vxScriptVarDef* scope, bool constant);
-    vxScriptVarDef* FindFreeResultDef(vxTypeDef* type, const char* name, vxScriptVarDef* scope,
-                                      const vxScriptVarDef* a, const vxScriptVarDef* b);
+    vxScriptVarDef* FindFreeResultDef(vxTypeDef* type, const char* name, vxScriptVarDef* scope, const vxScriptVarDef* a,
+                                      const vxScriptVarDef* b);
     vxScriptVarDef* GetDefList(const char* name) const;
     vxScriptVarDef* GetDef(const vxTypeDef* type, const char* name, const vxScriptVarDef* scope) const;
     void FreeDef(vxScriptVarDef* def, const vxScriptVarDef* scope);
@@ -84,7 +84,7 @@ public:
 
     static int NameHashKey(const char* name);
 
-    unsigned char* globals;   // MAX_GLOBALS bytes
+    unsigned char* globals;  // MAX_GLOBALS bytes
     vxScriptVarDef* sysDef;
     vxScriptVarDef* returnDef;
     vxScriptVarDef* returnStringDef;
@@ -105,7 +105,7 @@ private:
     int globalsUsed;
     unsigned char* globalDefaults;  // MAX_GLOBALS bytes
     int numGlobalDefaults;
-    vxScriptFunction* functions;    // MAX_FUNCS records that never move
+    vxScriptFunction* functions;  // MAX_FUNCS records that never move
     int numFunctions;
     vxScriptStatement* statements;  // MAX_STATEMENTS
     int numStatements;

@@ -60,8 +60,14 @@ vxTypeDef::vxTypeDef(int k, vxScriptVarDef* d, const char* n, int s, vxTypeDef* 
 }
 
 vxTypeDef::vxTypeDef(const vxTypeDef& other)
-    : kind(other.kind), name(other.name), size(other.size), linkedType(other.linkedType),
-      paramTypes(other.paramTypes), paramNames(other.paramNames), functions(other.functions), def(other.def) {}
+    : kind(other.kind),
+      name(other.name),
+      size(other.size),
+      linkedType(other.linkedType),
+      paramTypes(other.paramTypes),
+      paramNames(other.paramNames),
+      functions(other.functions),
+      def(other.def) {}
 
 vxTypeDef& vxTypeDef::operator=(const vxTypeDef& other) {
     kind = other.kind;
@@ -273,32 +279,19 @@ void vxScriptVarDef::SetFunction(const vxScriptFunction* func) {
 void vxScriptVarDef::SetValue(const vxScriptValue& v, bool constant) {
     state = constant ? DEF_CONSTANT : DEF_VARIABLE;
     switch (Kind()) {
-        case KIND_STRING:
-            vxStr::Copynz(value.stringPtr, v.stringPtr ? v.stringPtr : "", MAX_STRING_LEN);
-            break;
-        case KIND_FLOAT:
-            *value.floatPtr = v.floatValue;
-            break;
-        case KIND_VECTOR:
-            memcpy(value.floatPtr, v.vector, sizeof(v.vector));
-            break;
+        case KIND_STRING: vxStr::Copynz(value.stringPtr, v.stringPtr ? v.stringPtr : "", MAX_STRING_LEN); break;
+        case KIND_FLOAT: *value.floatPtr = v.floatValue; break;
+        case KIND_VECTOR: memcpy(value.floatPtr, v.vector, sizeof(v.vector)); break;
         case KIND_ENTITY:
         case KIND_FIELD:
         case KIND_POINTER:
         case KIND_OBJECT:
-        case KIND_BOOLEAN:
-            *value.intPtr = v.intValue;
-            break;
-        case KIND_FUNCTION:
-            value.functionPtr = v.functionPtr;
-            break;
+        case KIND_BOOLEAN: *value.intPtr = v.intValue; break;
+        case KIND_FUNCTION: value.functionPtr = v.functionPtr; break;
         case KIND_VIRTUALFUNCTION:
         case KIND_JUMP:
-        case KIND_ARGSIZE:
-            value.intValue = v.intValue;
-            break;
-        default:
-            vxThrowCompileError("weird type on '%s'", Name());
+        case KIND_ARGSIZE: value.intValue = v.intValue; break;
+        default: vxThrowCompileError("weird type on '%s'", Name());
     }
 }
 
@@ -378,8 +371,8 @@ bool vxScriptObject::SetType(const char* typeName) {
             return false;
         }
         if (!newType->Inherits(&typeObject)) {
-            gameLocal->PrintWarning("vxScriptObject::SetType: Can't create object of type '%s'.  Must be an object type.",
-                                    newType->Name());
+            gameLocal->PrintWarning(
+                "vxScriptObject::SetType: Can't create object of type '%s'.  Must be an object type.", newType->Name());
             return false;
         }
         type = newType;
@@ -439,7 +432,8 @@ void vxScriptObject::Restore(vxRestoreGame* savefile) {
     int size = 0;
     savefile->ReadInt(size);
     if (size != type->Size()) {
-        savefile->Error("vxScriptObject::Restore: size of object '%s' doesn't match size in save game.", typeName.c_str());
+        savefile->Error("vxScriptObject::Restore: size of object '%s' doesn't match size in save game.",
+                        typeName.c_str());
     }
     savefile->Read(data, size);
 }

@@ -37,7 +37,6 @@ vxRenderModelManagerStandin modelManagerStandin;
 vxRenderModelManager* renderModelManager = &modelManagerStandin;
 
 void ArgCompletion_ModelName(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    cmdSystem->ArgCompletion_FolderExtension(args, callback, "models/", 0, ".ase", ".lwo", ".obj", ".dae",
-                                             ".psk", ".iqm", ".smd", ".gltf", ".glb", ".md5mesh", ".md5meshs",
-                                             nullptr);
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "models/", 0, ".ase", ".lwo", ".obj", ".dae", ".psk",
+                                             ".iqm", ".smd", ".gltf", ".glb", ".md5mesh", ".md5meshs", nullptr);
 }

@@ -3,8 +3,8 @@
 // of spinning.
 #include "framework/Common.h"
 #include "framework/Console.h"
-#include "renderer/RenderSystem.h"
 #include "framework/Threads.h"
+#include "renderer/RenderSystem.h"
 #include "session/Session.h"
 
 class vxSessionStandin : public vxSession {

@@ -46,10 +46,11 @@ vxRecordingCmdSystem recordingCmdSystem;
 bool testMultiplayer;
 bool IsTestMultiplayer() { return testMultiplayer; }
 
-const char* const LIST_HELP = "listCvar [search string]          = list cvar values\n"
-                              "listCvar -help [search string]    = list cvar descriptions\n"
-                              "listCvar -type [search string]    = list cvar types\n"
-                              "listCvar -flags [search string]   = list cvar flags\n";
+const char* const LIST_HELP =
+    "listCvar [search string]          = list cvar values\n"
+    "listCvar -help [search string]    = list cvar descriptions\n"
+    "listCvar -type [search string]    = list cvar types\n"
+    "listCvar -flags [search string]   = list cvar flags\n";
 
 std::string Padded(const char* name) {
     char text[256];
@@ -325,11 +326,10 @@ TEST_F(CVarCommandsTest, ListDescriptionsWrapToTheColumn) {
     vxCVar lines("td_lines", "0", 0, "short line\nsecond line");
     vxCVar word("td_word", "0", 0, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
     const std::string indent = "\n" + std::string(33, ' ');
-    const std::string expected =
-        Padded("td_lines") + "^7short line" + indent + "second line\n" + Padded("td_word") + "^7" +
-        std::string(44, 'x') + indent + std::string(6, 'x') + "\n" + Padded("td_wrapped") +
-        "^7sets the number of samples per pixel, for" + indent + "example 4 or 8, used when the window opens\n" +
-        "\n3 cvars listed\n\n" + LIST_HELP;
+    const std::string expected = Padded("td_lines") + "^7short line" + indent + "second line\n" + Padded("td_word") +
+                                 "^7" + std::string(44, 'x') + indent + std::string(6, 'x') + "\n" +
+                                 Padded("td_wrapped") + "^7sets the number of samples per pixel, for" + indent +
+                                 "example 4 or 8, used when the window opens\n" + "\n3 cvars listed\n\n" + LIST_HELP;
     EXPECT_EQ(Listing("listCvars -help td_"), expected);
 
     vxCmdArgs slashForm;
@@ -351,11 +351,10 @@ TEST_F(CVarCommandsTest, ListTypes) {
     vxCVar e("tt_e", "0", CVF_FLOAT, "");
     vxCVar f("tt_f", "GL_NEAREST", 0, "", allowed);
     vxCVar g("tt_g", "text", 0, "");
-    const std::string expected = Padded("tt_a") + "^5bool\n" + Padded("tt_b") + "^2int ^7[-2, 10]\n" +
-                                 Padded("tt_c") + "^2int\n" + Padded("tt_d") + "^1float ^7[0.5, 2.25]\n" +
-                                 Padded("tt_e") + "^1float\n" + Padded("tt_f") +
-                                 "^7string ^7[^7GL_NEAREST^7, GL_LINEAR^7]\n" + Padded("tt_g") + "^7string\n" +
-                                 "\n7 cvars listed\n\n" + LIST_HELP;
+    const std::string expected = Padded("tt_a") + "^5bool\n" + Padded("tt_b") + "^2int ^7[-2, 10]\n" + Padded("tt_c") +
+                                 "^2int\n" + Padded("tt_d") + "^1float ^7[0.5, 2.25]\n" + Padded("tt_e") + "^1float\n" +
+                                 Padded("tt_f") + "^7string ^7[^7GL_NEAREST^7, GL_LINEAR^7]\n" + Padded("tt_g") +
+                                 "^7string\n" + "\n7 cvars listed\n\n" + LIST_HELP;
     EXPECT_EQ(Listing("listCvars -type tt_"), expected);
     EXPECT_EQ(Listing("listCvars -RANGE tt_"), expected);
 }

@@ -83,8 +83,8 @@ TEST_F(CVarSystemTest, FloatTextFormDropsTrailingZerosAndDot) {
     const struct {
         float value;
         const char* text;
-    } cases[] = {{0.5f, "0.5"}, {3.0f, "3"}, {0.0f, "0"}, {0.25f, "0.25"}, {-1.5f, "-1.5"}, {100.0f, "100"},
-                 {1e-7f, "0"}};
+    } cases[] = {{0.5f, "0.5"},   {3.0f, "3"},     {0.0f, "0"}, {0.25f, "0.25"},
+                 {-1.5f, "-1.5"}, {100.0f, "100"}, {1e-7f, "0"}};
     for (const auto& c : cases) {
         cvarSystem->SetCVarFloat("t_float_text", c.value);
         EXPECT_STREQ(cvarSystem->GetCVarString("t_float_text"), c.text) << c.value;
@@ -119,8 +119,7 @@ TEST_F(CVarSystemTest, ValidationByType) {
         {"float exponent rebuilt", CVF_FLOAT, 0.5f, 3, nullptr, "1e0", "1", 1, 1.0f},
         {"float empty", CVF_FLOAT, 1, -1, nullptr, "", "", 0, 0.0f},
         {"float nan held in range", CVF_FLOAT, 0.5f, 3, nullptr, "nan", "0.5", 0, 0.5f},
-        {"float huge saturates integer", CVF_FLOAT, 1, -1, nullptr, "1e20", "100000002004087734272", 2147483647,
-         1e20f},
+        {"float huge saturates integer", CVF_FLOAT, 1, -1, nullptr, "1e20", "100000002004087734272", 2147483647, 1e20f},
         {"bool word", CVF_BOOL, 1, -1, nullptr, "yes", "0", 0, 0.0f},
         {"bool two", CVF_BOOL, 1, -1, nullptr, "2", "1", 1, 1.0f},
         {"bool minus one", CVF_BOOL, 1, -1, nullptr, "-1", "1", 1, 1.0f},
@@ -455,8 +454,7 @@ TEST_F(CVarSystemTest, WriteFlaggedVariablesWritesOneLinePerVariable) {
     archived.SetString("two words");
     vxRecordingFile file;
     cvarSystem->WriteFlaggedVariables(CVF_ARCHIVE | CVF_SOUND, "seta", &file);
-    EXPECT_NE(file.text.find("seta t_write_archived \"two words\"\r\nseta t_write_plain \"1\"\r\n"),
-              std::string::npos);
+    EXPECT_NE(file.text.find("seta t_write_archived \"two words\"\r\nseta t_write_plain \"1\"\r\n"), std::string::npos);
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 

@@ -43,7 +43,7 @@ public:
     std::vector<std::string> reads;
     int openBuffers = 0;
     std::map<std::string, std::vector<std::string>> listings;  // "path|extension" -> names
-    std::map<std::string, std::string> madeFiles;               // files a test builds, by name
+    std::map<std::string, std::string> madeFiles;              // files a test builds, by name
     int listCalls = 0;
 
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
@@ -180,11 +180,11 @@ TEST_F(CmdSystemTest, SplitsLinesAtLineBreaksAndSemicolonsOutsideQuotes) {
         {"rec a\rrec b\n", {"a", "b"}},
         {"rec a\r\nrec b", {"a", "b"}},
         {"\n\n;;rec a;;\r\n", {"a"}},
-        {"rec a // comment;rec b\n", {"a", "b"}},            // ';' in a comment still ends the line
-        {"rec a // \"quote;rec b\nrec c\n", {"a", "c"}},     // a quote in a comment counts
-        {"rec \"a\nrec b\n", {"", "b"}},                     // a line feed ends even an open quote
+        {"rec a // comment;rec b\n", {"a", "b"}},         // ';' in a comment still ends the line
+        {"rec a // \"quote;rec b\nrec c\n", {"a", "c"}},  // a quote in a comment counts
+        {"rec \"a\nrec b\n", {"", "b"}},                  // a line feed ends even an open quote
         {"rec a b   c\t d\n", {"a b c d"}},
-        {"rec one", {"one"}},                                // the last line needs no end
+        {"rec one", {"one"}},  // the last line needs no end
     };
     for (const Case& c : cases) {
         ran.clear();
@@ -351,9 +351,8 @@ TEST_F(CmdSystemTest, WaitDelaysTheRestOfTheBuffer) {
         int callsBeforeRun;  // calls after the one that ran the wait
     };
     const Case cases[] = {
-        {"wait 3;rec go\n", 3}, {"wait;rec go\n", 1},     {"wait 1;rec go\n", 1},
-        {"wait 0;rec go\n", 0}, {"wait -5;rec go\n", 0},  {"wait abc;rec go\n", 0},
-        {"wait 1 2;rec go\n", 1},
+        {"wait 3;rec go\n", 3},  {"wait;rec go\n", 1},     {"wait 1;rec go\n", 1},   {"wait 0;rec go\n", 0},
+        {"wait -5;rec go\n", 0}, {"wait abc;rec go\n", 0}, {"wait 1 2;rec go\n", 1},
     };
     for (const Case& c : cases) {
         ran.clear();
@@ -617,8 +616,8 @@ TEST_F(CmdSystemTest, FileThatExecsItselfIsCut) {
         testCommon.Reset();
         RunText(c.text);
         EXPECT_EQ(ran, c.ran) << c.text;
-        const std::string cut =
-            std::string("exec ") + c.file + ": the file runs itself again, probably a command loop: the rest of it was dropped\n";
+        const std::string cut = std::string("exec ") + c.file +
+                                ": the file runs itself again, probably a command loop: the rest of it was dropped\n";
         EXPECT_NE(testCommon.printed.find(cut), std::string::npos) << testCommon.printed;
         EXPECT_EQ(testCommon.printed.find("overflow"), std::string::npos) << testCommon.printed;
     }
@@ -723,8 +722,9 @@ TEST_F(CmdSystemTest, ListsAreSortedFilteredAndCounted) {
         {"listCmds E X\n", "  exec                  executes a config file\n1 commands\n"},
         {"listCmds pl*\n", "  plain                 \n1 commands\n"},
         {"listCmds list?ys*\n", "  listSystemCmds        lists system commands\n1 commands\n"},
-        {"listGameCmds [a-r]\n", "  Alpha                 first game command\n  rec                   records its "
-                                 "arguments\n2 commands\n"},
+        {"listGameCmds [a-r]\n",
+         "  Alpha                 first game command\n  rec                   records its "
+         "arguments\n2 commands\n"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();

@@ -13,7 +13,8 @@ namespace {
 std::string Lines(const vxCommonLocal& c) {
     std::string text;
     for (int i = 0; i < c.GetCommandLineLineCount(); i++) {
-        if (i) text += " | ";
+        if (i)
+            text += " | ";
         text += c.GetCommandLineLine(i).Args(0, -1);
     }
     return text;

@@ -90,8 +90,8 @@ public:
     }
     void DrawBigString(int x, int y, const char* string, const vxVec4& color, bool forceColor,
                        const vxMaterial* material) override {
-        Add("big %d %d \"%s\" %g %g %g %g %d %s", x, y, string, color.x, color.y, color.z, color.w,
-            forceColor ? 1 : 0, MaterialName(material).c_str());
+        Add("big %d %d \"%s\" %g %g %g %g %d %s", x, y, string, color.x, color.y, color.z, color.w, forceColor ? 1 : 0,
+            MaterialName(material).c_str());
     }
     void PrintMemInfo(memoryReport_t*) override {}
     void BeginFrame(int, int) override {}
@@ -407,7 +407,8 @@ TEST_F(ConsoleDrawTest, FrameRateOverlay) {
         int durations[4];
         int fps;
     };
-    const Case cases[] = {{{16, 16, 16, 16}, 63}, {{0, 0, 0, 0}, 4000}, {{100, 100, 100, 100}, 10}, {{1, 2, 3, 4}, 400}};
+    const Case cases[] = {
+        {{16, 16, 16, 16}, 63}, {{0, 0, 0, 0}, 4000}, {{100, 100, 100, 100}, 10}, {{1, 2, 3, 4}, 400}};
     for (const Case& c : cases) {
         EXPECT_EQ(vxConsoleLocal::FrameRateFromDurations(c.durations), c.fps);
     }

@@ -202,7 +202,7 @@ TEST_F(ConsoleTest, WrapsWordsAndTabs) {
         const char* name;
         std::string before;  // printed first, to reach a column
         std::string text;
-        int line;            // where the text's first character lands
+        int line;  // where the text's first character lands
         int x;
         int endLine;
         int endColumn;
@@ -298,8 +298,8 @@ TEST_F(ConsoleTest, DumpMatchesTheGoldenFile) {
     for (int i = 0; i < 3; i++) {
         sentence += "The quick brown fox jumps over the lazy dog. ";
     }
-    const std::string texts[] = {"\n\n", "first line\n", "^1red ^0back\tx\n", sentence + "\n",
-                                 std::string(80, 'x') + "\n", "last"};
+    const std::string texts[] = {
+        "\n\n", "first line\n", "^1red ^0back\tx\n", sentence + "\n", std::string(80, 'x') + "\n", "last"};
     for (const std::string& text : texts) {
         con->Print(text.c_str());
     }

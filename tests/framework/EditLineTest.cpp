@@ -74,10 +74,8 @@ protected:
     void SetUp() override {
         vxKeyTable::Init();
         vxKeyTable::SetOverwriteMode(false);
-        commands.commands = {{"com_cmd", {}},
-                             {"exec", {"exec default.cfg", "exec demo.cfg"}},
-                             {"echo", {}},
-                             {"bind", {}}};
+        commands.commands = {
+            {"com_cmd", {}}, {"exec", {"exec default.cfg", "exec demo.cfg"}}, {"echo", {}}, {"bind", {}}};
         variables.variables = {{"com_speeds", "0"}, {"com_showFPS", "1"}};
         testCommon.Reset();
     }
@@ -130,11 +128,15 @@ TEST_F(EditLineTest, EditingKeysChangeTextAndCursor) {
         {"control codes ignored", "abc", 1, {{CH, 7}, {CH, 31}}, "abc", 1, false},
         {"ctrl-a and ctrl-e codes", "abc", 1, {{CH, 1}, {CH, 'x'}, {CH, 5}, {CH, 'y'}}, "xabcy", 5, false},
         {"ctrl-c code empties", "abc", 2, {{CH, 3}}, "", 0, false},
-        {"left and right stop at the ends", "ab", 0, {{KEY, K_LEFTARROW}, {KEY, K_RIGHTARROW},
-                                                       {KEY, K_RIGHTARROW}, {KEY, K_RIGHTARROW}}, "ab", 2, false},
-        {"ctrl-left to word start", "set  r_mode", 8, {{CTRL, K_LEFTARROW}}, "set  r_mode", 5, false},
-        {"ctrl-left twice to 0", "set  r_mode", 8, {{CTRL, K_LEFTARROW}, {CTRL, K_LEFTARROW}}, "set  r_mode", 0,
+        {"left and right stop at the ends",
+         "ab",
+         0,
+         {{KEY, K_LEFTARROW}, {KEY, K_RIGHTARROW}, {KEY, K_RIGHTARROW}, {KEY, K_RIGHTARROW}},
+         "ab",
+         2,
          false},
+        {"ctrl-left to word start", "set  r_mode", 8, {{CTRL, K_LEFTARROW}}, "set  r_mode", 5, false},
+        {"ctrl-left twice to 0", "set  r_mode", 8, {{CTRL, K_LEFTARROW}, {CTRL, K_LEFTARROW}}, "set  r_mode", 0, false},
         {"ctrl-right to next word", "set  r_mode", 1, {{CTRL, K_RIGHTARROW}}, "set  r_mode", 5, false},
         {"ctrl-right to end", "set  r_mode", 5, {{CTRL, K_RIGHTARROW}}, "set  r_mode", 11, false},
         {"home and end", "abc", 1, {{KEY, K_HOME}, {CH, 'x'}, {KEY, K_END}, {CH, 'y'}}, "xabcy", 5, false},
@@ -155,8 +157,7 @@ TEST_F(EditLineTest, EditingKeysChangeTextAndCursor) {
         {"ctrl-z empties without copying", "abc", 1, {{CTRL, 'z'}}, "", 0, false},
         {"ctrl with an upper-case key", "abc", 1, {{CTRL, 'Z'}}, "", 0, false},
         {"ctrl-q does nothing", "abc", 1, {{CTRL, 'q'}}, "abc", 1, false},
-        {"overwrite mode", "abc", 0, {{KEY, K_INS}, {CH, 'x'}, {CH, 'y'}, {KEY, K_INS}, {CH, 'z'}}, "xyzc", 3,
-         false},
+        {"overwrite mode", "abc", 0, {{KEY, K_INS}, {CH, 'x'}, {CH, 'y'}, {KEY, K_INS}, {CH, 'z'}}, "xyzc", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

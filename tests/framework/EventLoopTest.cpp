@@ -409,8 +409,13 @@ TEST_F(EventLoopTest, ConfigurationFilesRoundTripThroughTheDataJournal) {
               "Writing missing.cfg to journal file.\nWriting last.cfg to journal file.\n");
     StopJournal();
     // A file that could not be read is a record of length -1 with no bytes.
-    EXPECT_EQ(files.stored["journaldata.dat"],
-              std::string("\x08\x00\x00\x00" "bind x y" "\x00\x00\x00\x00" "\xff\xff\xff\xff" "\x01\x00\x00\x00" "z", 25));
+    EXPECT_EQ(files.stored["journaldata.dat"], std::string("\x08\x00\x00\x00"
+                                                           "bind x y"
+                                                           "\x00\x00\x00\x00"
+                                                           "\xff\xff\xff\xff"
+                                                           "\x01\x00\x00\x00"
+                                                           "z",
+                                                           25));
 
     ASSERT_TRUE(StartJournal(2));
     testCommon.Reset();
@@ -441,8 +446,12 @@ TEST_F(EventLoopTest, BrokenDataJournalRecordsAreFatal) {
         const char* what;
         std::string data;
     } cases[] = {
-        {"cut data", std::string("\x0a\x00\x00\x00" "abc", 7)},
-        {"length beyond the file", std::string("\xff\xff\xff\x7f" "abc", 7)},
+        {"cut data", std::string("\x0a\x00\x00\x00"
+                                 "abc",
+                                 7)},
+        {"length beyond the file", std::string("\xff\xff\xff\x7f"
+                                               "abc",
+                                               7)},
     };
     for (const auto& c : cases) {
         files.stored["journal.dat"] = "";
@@ -460,7 +469,9 @@ TEST_F(EventLoopTest, BrokenDataJournalRecordsAreFatal) {
         StopJournal();
     }
     // A short length word is not an error, nor is any negative length: both read as missing.
-    for (const std::string& data : {std::string("\x01\x00", 2), std::string("\xfe\xff\xff\xff" "abc", 7)}) {
+    for (const std::string& data : {std::string("\x01\x00", 2), std::string("\xfe\xff\xff\xff"
+                                                                            "abc",
+                                                                            7)}) {
         files.stored["journaldata.dat"] = data;
         ASSERT_TRUE(StartJournal(2));
         void* buffer = nullptr;

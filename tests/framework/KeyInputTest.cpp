@@ -111,13 +111,14 @@ TEST_F(KeyInputTest, StringToKeyNumReadsCharactersHexAndNames) {
         const char* text;
         int key;
     } cases[] = {
-        {nullptr, -1},   {"", -1},          {"a", 97},         {"A", 65},        {"\xe9", 233},
-        {";", 59},       {"0x41", 65},      {"0xff", 255},     {"0x4", -1},      {"0xFF", 0},
-        {"0xg1", 1},     {"0X41", -1},      {"tab", 9},        {"TaB", 9},       {"ENTER", 13},
-        {"mouse1", 187}, {"MWHEELUP", 196}, {"joy27", 223},    {"JOY28", 225},   {"aux1", 230},
-        {"aux2", 233},   {"AUX16", 251},    {"kp_slash", 177}, {"kp_minus", 179}, {"rightalt", 253},
-        {"alt", 140},    {"semicolon", 59}, {"apostrophe", 39}, {"printscreen", 252}, {"f13", -1},
-        {"nosuchkey", -1},
+        {nullptr, -1},        {"", -1},       {"a", 97},         {"A", 65},
+        {"\xe9", 233},        {";", 59},      {"0x41", 65},      {"0xff", 255},
+        {"0x4", -1},          {"0xFF", 0},    {"0xg1", 1},       {"0X41", -1},
+        {"tab", 9},           {"TaB", 9},     {"ENTER", 13},     {"mouse1", 187},
+        {"MWHEELUP", 196},    {"joy27", 223}, {"JOY28", 225},    {"aux1", 230},
+        {"aux2", 233},        {"AUX16", 251}, {"kp_slash", 177}, {"kp_minus", 179},
+        {"rightalt", 253},    {"alt", 140},   {"semicolon", 59}, {"apostrophe", 39},
+        {"printscreen", 252}, {"f13", -1},    {"nosuchkey", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxKeyTable::StringToKeyNum(c.text), c.key) << (c.text ? c.text : "(null)");
@@ -129,11 +130,28 @@ TEST_F(KeyInputTest, KeyNumToStringGivesCharactersNamesOrHex) {
         int key;
         const char* name;
     } cases[] = {
-        {-1, "<KEY NOT FOUND>"}, {256, "<OUT OF RANGE>"}, {34, "0x22"},   {39, "APOSTROPHE"}, {59, "SEMICOLON"},
-        {33, "!"},               {126, "~"},              {97, "a"},      {65, "A"},          {92, "\\"},
-        {32, "SPACE"},           {0, "0x00"},             {127, "BACKSPACE"}, {131, "0x83"},  {140, "ALT"},
-        {200, "JOY4"},           {161, "0xa1"},           {224, "0xe0"},  {231, "0xe7"},      {252, "PRINTSCREEN"},
-        {253, "RIGHTALT"},       {255, "0xff"},
+        {-1, "<KEY NOT FOUND>"},
+        {256, "<OUT OF RANGE>"},
+        {34, "0x22"},
+        {39, "APOSTROPHE"},
+        {59, "SEMICOLON"},
+        {33, "!"},
+        {126, "~"},
+        {97, "a"},
+        {65, "A"},
+        {92, "\\"},
+        {32, "SPACE"},
+        {0, "0x00"},
+        {127, "BACKSPACE"},
+        {131, "0x83"},
+        {140, "ALT"},
+        {200, "JOY4"},
+        {161, "0xa1"},
+        {224, "0xe0"},
+        {231, "0xe7"},
+        {252, "PRINTSCREEN"},
+        {253, "RIGHTALT"},
+        {255, "0xff"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(vxKeyTable::KeyNumToString(c.key), c.name) << c.key;

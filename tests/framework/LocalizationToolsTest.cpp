@@ -109,9 +109,17 @@ TEST_F(LocalizationToolsTest, GuiParmFilter) {
         const char* value;
         bool localizable;
     } cases[] = {
-        {"Open the door", true}, {"1", false},     {"-2.5", false},        {"", false},
-        {"-", false},            {".", false},     {"a::b", false},        {"guis/x.gui", false},
-        {"#str_01234", false},   {"Skip me", false}, {"skip me", true},
+        {"Open the door", true},
+        {"1", false},
+        {"-2.5", false},
+        {"", false},
+        {"-", false},
+        {".", false},
+        {"a::b", false},
+        {"guis/x.gui", false},
+        {"#str_01234", false},
+        {"Skip me", false},
+        {"skip me", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsLocalizableGuiParm(c.value, exclude), c.localizable) << c.value;
@@ -154,7 +162,8 @@ TEST_F(LocalizationToolsTest, MalformedMapStopsBeforeWriting) {
 }
 
 TEST_F(LocalizationToolsTest, AllMapsTestListings) {
-    Put("basepath/korvath/maps/game/sub/inner.map", "Version 2\n{\n\"classname\" \"worldspawn\"\n\"gui_parm7\" \"Inner words\"\n}\n");
+    Put("basepath/korvath/maps/game/sub/inner.map",
+        "Version 2\n{\n\"classname\" \"worldspawn\"\n\"gui_parm7\" \"Inner words\"\n}\n");
     Run(LocalizeGuiParmsTest_f, "localizeGuiParmsTest");
     const std::string localized = Get("save/korvath/gui_parm_localize.csv");
     const std::string ignored = Get("save/korvath/gui_parm_nolocalize.csv");

@@ -34,10 +34,10 @@ vxUsercmd NextCmd() {
 int Action(const char* name) { return usercmdGen->CommandStringUsercmdData(name); }
 
 const char* const defaults[][2] = {
-    {"in_alwaysRun", "0"},  {"in_anglespeedkey", "2.5"}, {"in_yawspeed", "140"}, {"in_pitchspeed", "140"},
-    {"m_smooth", "1"},      {"m_strafeSmooth", "1"},     {"sensitivity", "7.5"}, {"m_showMouseRate", "0"},
-    {"m_strafeScale", "6.25"}, {"m_yaw", "0.022"},       {"m_pitch", "0.022"},   {"com_sensitivityJOY", "50"},
-    {"in_freeLook", "1"},   {"in_toggleCrouch", "0"},    {"in_toggleRun", "0"},  {"in_toggleZoom", "0"},
+    {"in_alwaysRun", "0"},     {"in_anglespeedkey", "2.5"}, {"in_yawspeed", "140"}, {"in_pitchspeed", "140"},
+    {"m_smooth", "1"},         {"m_strafeSmooth", "1"},     {"sensitivity", "7.5"}, {"m_showMouseRate", "0"},
+    {"m_strafeScale", "6.25"}, {"m_yaw", "0.022"},          {"m_pitch", "0.022"},   {"com_sensitivityJOY", "50"},
+    {"in_freeLook", "1"},      {"in_toggleCrouch", "0"},    {"in_toggleRun", "0"},  {"in_toggleZoom", "0"},
 };
 
 class UsercmdGenTest : public testing::Test {
@@ -145,7 +145,7 @@ TEST(UsercmdTest, EqualityIgnoresFrameTimeDuplicatesAndSequence) {
         const char* field;
         void (*change)(vxUsercmd&);
     } changes[] = {
-        {"buttons", [](vxUsercmd& c) { c.buttons = 0; }},    {"forwardMove", [](vxUsercmd& c) { c.forwardMove = 1; }},
+        {"buttons", [](vxUsercmd& c) { c.buttons = 0; }},     {"forwardMove", [](vxUsercmd& c) { c.forwardMove = 1; }},
         {"rightMove", [](vxUsercmd& c) { c.rightMove = 1; }}, {"upMove", [](vxUsercmd& c) { c.upMove = 1; }},
         {"angles", [](vxUsercmd& c) { c.angles[2] = 0; }},    {"mouseX", [](vxUsercmd& c) { c.mouseX = 1; }},
         {"mouseY", [](vxUsercmd& c) { c.mouseY = 1; }},       {"impulse", [](vxUsercmd& c) { c.impulse = 1; }},
@@ -166,11 +166,11 @@ TEST_F(UsercmdGenTest, ButtonTableNamesAndActions) {
         const char* name;
         int action;
     } cases[] = {
-        {"_moveUp", 1},    {"_MOVEDOWN", 2},  {"_left", 3},       {"_right", 4},       {"_forward", 5},
-        {"_back", 6},      {"_lookUp", 7},    {"_lookDown", 8},   {"_strafe", 9},      {"_moveLeft", 10},
-        {"_moveRight", 11}, {"_button0", 12}, {"_button7", 19},   {"_attack", 20},     {"_speed", 21},
-        {"_zoom", 22},     {"_showScores", 23}, {"_mlook", 24},   {"_impulse0", 25},   {"_impulse19", 44},
-        {"_impulse63", 88}, {"_impulse64", 0}, {"forward", 0},    {"", 0},             {"_forward ", 0},
+        {"_moveUp", 1},     {"_MOVEDOWN", 2},    {"_left", 3},     {"_right", 4},     {"_forward", 5},
+        {"_back", 6},       {"_lookUp", 7},      {"_lookDown", 8}, {"_strafe", 9},    {"_moveLeft", 10},
+        {"_moveRight", 11}, {"_button0", 12},    {"_button7", 19}, {"_attack", 20},   {"_speed", 21},
+        {"_zoom", 22},      {"_showScores", 23}, {"_mlook", 24},   {"_impulse0", 25}, {"_impulse19", 44},
+        {"_impulse63", 88}, {"_impulse64", 0},   {"forward", 0},   {"", 0},           {"_forward ", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Action(c.name), c.action) << c.name;

@@ -46,9 +46,7 @@ const vxMaterial* vxGameLocalDouble::Material(const std::string& name) {
     return reinterpret_cast<const vxMaterial*>(&materialNames.back());
 }
 
-const vxMaterial* vxGameLocalDouble::FindMaterial(const char* name) {
-    return Material(name);
-}
+const vxMaterial* vxGameLocalDouble::FindMaterial(const char* name) { return Material(name); }
 
 const char* vxGameLocalDouble::MaterialName(const vxMaterial* material) {
     return reinterpret_cast<const std::string*>(material)->c_str();

@@ -18,7 +18,9 @@ protected:
     std::vector<char> buffer = std::vector<char>(4096);
     vxFile_Memory out{"save", buffer.data(), 4096};
 
-    std::vector<unsigned char> Written() { return std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell()); }
+    std::vector<unsigned char> Written() {
+        return std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell());
+    }
 };
 
 TEST_F(SaveGameTest, WritesLittleEndianValuesAndTheObjectTable) {
@@ -39,9 +41,9 @@ TEST_F(SaveGameTest, WritesLittleEndianValuesAndTheObjectTable) {
         savefile.WriteVec3(vxVec3(0, 0, -1));
     }
     const std::vector<unsigned char> expected = {
-        2, 0, 0, 0, 7, 0, 0, 0, 'v', 'x', 'T', 'e', 's', 't', 'A', 7, 0, 0, 0, 'v', 'x', 'T', 'e', 's', 't', 'C',
-        2, 0, 0, 0, 0, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, 0, 0, 0x80, 0x3f, 1, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xbf};
+        2,    0,    0,   0,   7,   0,   0, 0, 'v', 'x', 'T', 'e', 's', 't', 'A',  7,    0,    0,    0,   'v',
+        'x',  'T',  'e', 's', 't', 'C', 2, 0, 0,   0,   0,   0,   0,   0,   0xfe, 0xff, 0xff, 0xff, 0,   0,
+        0x80, 0x3f, 1,   0,   0,   0,   0, 0, 0,   0,   0,   0,   0,   0,   0,    0,    0,    0x80, 0xbf};
     EXPECT_EQ(Written(), expected);
 
     vxFile_Memory in("save", static_cast<const char*>(buffer.data()), out.Tell());
@@ -69,7 +71,7 @@ TEST_F(SaveGameTest, WritesLittleEndianValuesAndTheObjectTable) {
     EXPECT_STREQ(s.c_str(), "");
     EXPECT_EQ(v.z, -1.0f);
     EXPECT_EQ(ErrorOf([&] { restore.ReadInt(i); }), "vxRestoreGame: the save game ends early");
-    EXPECT_EQ(restore.NumObjects(), 0);   // the error destroyed what the load made
+    EXPECT_EQ(restore.NumObjects(), 0);  // the error destroyed what the load made
 }
 
 TEST_F(SaveGameTest, RefusesUnknownClassesAndBadIndices) {

@@ -10,7 +10,7 @@
 #include "framework/decls/DeclManager.h"
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
-vxCVarSystem* cvarSystem = nullptr;   // declarations wait in their list
+vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
 // The script tests install their own file system; the compile timing needs no clock.
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"

@@ -35,12 +35,9 @@ TEST_F(GuiSurfaceListTest, RectanglesAreClippedToTheVirtualScreen) {
         float x1, y1, x2, y2, s1, t1, s2, t2;
         bool drawn;
     } cases[] = {
-        {-10, 0, 20, 10, 0, 0, 10, 10, 0.5f, 0, 1, 1, true},
-        {630, 0, 20, 10, 630, 0, 640, 10, 0, 0, 0.5f, 1, true},
-        {0, 470, 10, 20, 0, 470, 10, 480, 0, 0, 1, 0.5f, true},
-        {0, -5, 10, 10, 0, 0, 10, 5, 0, 0.5f, 1, 1, true},
-        {650, 0, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, false},
-        {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, false},
+        {-10, 0, 20, 10, 0, 0, 10, 10, 0.5f, 0, 1, 1, true},    {630, 0, 20, 10, 630, 0, 640, 10, 0, 0, 0.5f, 1, true},
+        {0, 470, 10, 20, 0, 470, 10, 480, 0, 0, 1, 0.5f, true}, {0, -5, 10, 10, 0, 0, 10, 5, 0, 0.5f, 1, 1, true},
+        {650, 0, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, false},        {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, false},
     };
     for (const clipCase_t& c : cases) {
         list.Clear();
@@ -112,7 +109,8 @@ TEST_F(GuiSurfaceListTest, CallerTrianglesAreClippedOrDropped) {
         EXPECT_GE(list.Verts()[i].position.x, 0.0f);
     }
     // Entirely outside, or indexing past the vertices: nothing.
-    for (vxDrawVert& each : v) each.position.x = -100;
+    for (vxDrawVert& each : v)
+        each.position.x = -100;
     list.Clear();
     list.DrawStretchPicVerts(v, tri, 3, 3, matA, true, 0, 0, 640, 480);
     EXPECT_EQ(list.Indexes().Num(), 0);

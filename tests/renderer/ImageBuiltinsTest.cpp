@@ -19,7 +19,8 @@ protected:
     }
 
     vxTexel At(const vxImage* image, int x, int y, int face = 0) {
-        const byte* faceStart = image->pixels + static_cast<size_t>(face) * image->storedWidth * image->storedHeight * 4;
+        const byte* faceStart =
+            image->pixels + static_cast<size_t>(face) * image->storedWidth * image->storedHeight * 4;
         return TexelAt(faceStart, image->storedWidth, x, y);
     }
     const vxImage* Named(const char* name) { return manager->GetImage(name); }

@@ -61,17 +61,27 @@ TEST(ImageDxtTest, ColourBlocksInBothModes) {
         vxBytes blocks;
         vxTexel columns[4];
     } cases[] = {
-        {"four colours", DecompressImageDXT1, BLUE_OVER_BLACK,
+        {"four colours",
+         DecompressImageDXT1,
+         BLUE_OVER_BLACK,
          {{0, 0, 255, 255}, {0, 0, 0, 255}, {0, 0, 170, 255}, {0, 0, 85, 255}}},
-        {"three colours", DecompressImageDXT1, BLACK_UNDER_BLUE,
+        {"three colours",
+         DecompressImageDXT1,
+         BLACK_UNDER_BLUE,
          {{0, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 127, 255}, {0, 0, 0, 0}}},
         // DXT5 always interpolates four colours and keeps the alpha block's alpha.
-        {"dxt5 forces four", DecompressImageDXT5, Concat(FlatAlpha(200), BLACK_UNDER_BLUE),
+        {"dxt5 forces four",
+         DecompressImageDXT5,
+         Concat(FlatAlpha(200), BLACK_UNDER_BLUE),
          {{0, 0, 0, 200}, {0, 0, 255, 200}, {0, 0, 85, 200}, {0, 0, 170, 200}}},
-        {"dxt5 exact keeps three", DecompressImageDXT5Exact, Concat(FlatAlpha(200), BLACK_UNDER_BLUE),
+        {"dxt5 exact keeps three",
+         DecompressImageDXT5Exact,
+         Concat(FlatAlpha(200), BLACK_UNDER_BLUE),
          {{0, 0, 0, 200}, {0, 0, 255, 200}, {0, 0, 127, 200}, {0, 0, 0, 200}}},
         // Endpoints stored most significant byte first: F8 00 is red, 07 E0 green.
-        {"byte order", DecompressImageDXT1, {0xF8, 0x00, 0x07, 0xE0, 0xE4, 0xE4, 0xE4, 0xE4},
+        {"byte order",
+         DecompressImageDXT1,
+         {0xF8, 0x00, 0x07, 0xE0, 0xE4, 0xE4, 0xE4, 0xE4},
          {{255, 0, 0, 255}, {0, 255, 0, 255}, {170, 85, 0, 255}, {85, 170, 0, 255}}},
     };
     for (const auto& c : cases) {
@@ -89,7 +99,8 @@ TEST(ImageDxtTest, AlphaBlocksInBothModes) {
         {90, 90, {90, 90, 90, 90, 90, 90, 0, 255}},
     };
     for (const auto& c : cases) {
-        const std::vector<byte> out = Decode(DecompressImageDXT5, Concat(AlphaBlock(c.a0, c.a1), BLUE_OVER_BLACK), 4, 4);
+        const std::vector<byte> out =
+            Decode(DecompressImageDXT5, Concat(AlphaBlock(c.a0, c.a1), BLUE_OVER_BLACK), 4, 4);
         for (int i = 0; i < 16; i++) {
             EXPECT_EQ(out[i * 4 + 3], c.values[i % 8]) << c.a0 << "," << c.a1 << " pixel " << i;
         }
@@ -120,9 +131,7 @@ TEST(ImageDxtTest, BlocksRunByRowsAndEdgesAreCut) {
     for (int b = 0; b < 6; b++) {
         blocks = Concat(blocks, SolidBlock((b + 1) << 11));
     }
-    const struct {
-        int width, height;
-    } sizes[] = {{12, 8}, {9, 5}, {11, 6}, {1, 1}, {4, 7}};
+    const struct { int width, height; } sizes[] = {{12, 8}, {9, 5}, {11, 6}, {1, 1}, {4, 7}};
     for (const auto& s : sizes) {
         const int blocksWide = (s.width + 3) / 4;
         const std::vector<byte> out = Decode(DecompressImageDXT1, blocks, s.width, s.height);

@@ -35,9 +35,8 @@ inline vxBytes WritePNG(int width, int height, int colorType, int bitDepth, cons
         return {};
     }
     png_set_write_fn(png, &out, AppendPNGData, FlushPNG);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
@@ -58,7 +57,8 @@ inline vxBytes WritePNG(int width, int height, int colorType, int bitDepth, cons
 
 // A gentle gradient that survives JPG compression nearly unchanged.
 inline vxTexel SmoothTexel(int x, int y) {
-    return {static_cast<uint8_t>(20 + x * 8), static_cast<uint8_t>(30 + y * 12), static_cast<uint8_t>(128 + x - y), 255};
+    return {static_cast<uint8_t>(20 + x * 8), static_cast<uint8_t>(30 + y * 12), static_cast<uint8_t>(128 + x - y),
+            255};
 }
 
 // An RGB JPG of SmoothTexel at the given quality, written by libjpeg.

@@ -181,7 +181,8 @@ TEST_F(ImageFilesTest, BadTGAWarnsAndGivesNothing) {
     vxBytes incomplete = PlainTGA(4, 4, 24, false);
     incomplete.pop_back();
     const badFileCase_t cases[] = {
-        {"a.tga", TGAHeader(1, 2, 2, 8, 0, 1), "LoadTGA( a.tga ): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported\n"},
+        {"a.tga", TGAHeader(1, 2, 2, 8, 0, 1),
+         "LoadTGA( a.tga ): Only type 2 (RGB), 3 (gray), and 10 (RGB) TGA images supported\n"},
         {"b.tga", TGAHeader(2, 2, 2, 24, 0, 1), "LoadTGA( b.tga ): colormaps not supported\n"},
         {"c.tga", TGAHeader(2, 2, 2, 16, 0), "LoadTGA( c.tga ): Only 32 or 24 bit images supported (no colormaps)\n"},
         {"d.tga", TGAHeader(3, 2, 2, 16, 0), "LoadTGA( d.tga ): illegal pixel_size '16'\n"},
@@ -332,7 +333,7 @@ void AddCubeFaces(vxMemoryFileSystem& files, const char* base, const char* const
 TEST_F(ImageFilesTest, CubeFacesNativeAndCamera) {
     static const char* const native[6] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
     static const char* const camera[6] = {"_forward.tga", "_back.tga", "_left.tga",
-                                         "_right.tga",   "_up.tga",   "_down.tga"};
+                                          "_right.tga",   "_up.tga",   "_down.tga"};
     AddCubeFaces(files, "env/sky", native);
     AddCubeFaces(files, "env/cam", camera);
 

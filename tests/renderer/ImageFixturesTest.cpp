@@ -7,15 +7,15 @@ namespace {
 
 // The script's pattern(x, y).
 vxTexel ScriptPattern(int x, int y) {
-    return {static_cast<uint8_t>(10 + x * 29), static_cast<uint8_t>(15 + y * 37), static_cast<uint8_t>(200 - 7 * x - 3 * y),
-            static_cast<uint8_t>(255 - x * 3 - y * 5)};
+    return {static_cast<uint8_t>(10 + x * 29), static_cast<uint8_t>(15 + y * 37),
+            static_cast<uint8_t>(200 - 7 * x - 3 * y), static_cast<uint8_t>(255 - x * 3 - y * 5)};
 }
 
 vxTexel ScriptStripes(int x, int y) { return (x / 3 + y) % 3 == 0 ? vxTexel{255, 0, 0, 255} : ScriptPattern(x % 2, y); }
 
-const char* const goodFixtures[] = {"plain24.tga", "gray8.tga",     "rle32_top.tga", "rle24.tga",
-                                    "pal8.bmp",    "rgb24.bmp",     "topdown32.bmp", "runs.pcx",
-                                    "rgba.png",    "palette.png",   "grey.jpg"};
+const char* const goodFixtures[] = {"plain24.tga", "gray8.tga",   "rle32_top.tga", "rle24.tga",
+                                    "pal8.bmp",    "rgb24.bmp",   "topdown32.bmp", "runs.pcx",
+                                    "rgba.png",    "palette.png", "grey.jpg"};
 
 class ImageFixturesTest : public ImageTest {
 protected:
@@ -33,21 +33,41 @@ TEST_F(ImageFixturesTest, GoodFilesDecodeToTheirPictures) {
         int width, height;
         vxTexel (*expected)(int x, int y);
     } cases[] = {
-        {"plain24.tga", 7, 5, [](int x, int y) { vxTexel t = ScriptPattern(x, y); t.a = 255; return t; }},
-        {"gray8.tga", 6, 4, [](int x, int) { uint8_t r = ScriptPattern(x, 0).r; return vxTexel{r, r, r, 255}; }},
+        {"plain24.tga", 7, 5,
+         [](int x, int y) {
+             vxTexel t = ScriptPattern(x, y);
+             t.a = 255;
+             return t;
+         }},
+        {"gray8.tga", 6, 4,
+         [](int x, int) {
+             uint8_t r = ScriptPattern(x, 0).r;
+             return vxTexel{r, r, r, 255};
+         }},
         {"rle32_top.tga", 9, 6, ScriptStripes},
-        {"rle24.tga", 9, 6, [](int x, int y) { vxTexel t = ScriptStripes(x, y); t.a = 255; return t; }},
+        {"rle24.tga", 9, 6,
+         [](int x, int y) {
+             vxTexel t = ScriptStripes(x, y);
+             t.a = 255;
+             return t;
+         }},
         {"pal8.bmp", 5, 3,
          [](int x, int y) {
              const int i = x * 16 + y;
              return vxTexel{static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i), 255};
          }},
-        {"rgb24.bmp", 5, 3, [](int x, int y) { vxTexel t = ScriptPattern(x, y); t.a = 255; return t; }},
+        {"rgb24.bmp", 5, 3,
+         [](int x, int y) {
+             vxTexel t = ScriptPattern(x, y);
+             t.a = 255;
+             return t;
+         }},
         {"topdown32.bmp", 4, 3, ScriptPattern},
         {"runs.pcx", 10, 4,
          [](int x, int y) {
              const int i = (x / 3 + y * 5) & 255;
-             return vxTexel{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i ^ 0x55), 255};
+             return vxTexel{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i ^ 0x55),
+                            255};
          }},
         {"rgba.png", 6, 4, ScriptPattern},
         {"palette.png", 4, 2,

@@ -53,8 +53,8 @@ TEST(ImageProcessTest, ResampleAveragesFourTexels) {
         }
     }
     byte* half = R_ResampleImage(block.data(), 4, 2, 2, 1);
-    EXPECT_EQ(half[0], 1);       // (0 + 1 + 2 + 3) >> 2
-    EXPECT_EQ(half[4], 25);      // (10 + 20 + 30 + 41) >> 2
+    EXPECT_EQ(half[0], 1);   // (0 + 1 + 2 + 3) >> 2
+    EXPECT_EQ(half[4], 25);  // (10 + 20 + 30 + 41) >> 2
     R_StaticFree(half);
 
     // Doubling picks the nearest quarter positions: each source texel four times.

@@ -77,7 +77,8 @@ private:
     class vxTimedMemoryFile : public vxFile_Memory {
     public:
         vxTimedMemoryFile(const char* name, const entry_t& entry)
-            : vxFile_Memory(name, reinterpret_cast<const char*>(entry.data.data()), static_cast<int>(entry.data.size())),
+            : vxFile_Memory(name, reinterpret_cast<const char*>(entry.data.data()),
+                            static_cast<int>(entry.data.size())),
               time(entry.timestamp) {}
         int Timestamp() override { return time; }
 
@@ -185,10 +186,10 @@ inline vxBytes MakeBMP(int width, int height, int bits, bool topDown) {
         for (int x = 0; x < width; x++) {
             const vxTexel t = PatternTexel(x, y);
             switch (bits) {
-            case 8: b.push_back(static_cast<uint8_t>(x * 16 + y)); break;
-            case 16: Put16(b, ((t.r >> 3) << 10) | ((t.g >> 3) << 5) | (t.b >> 3)); break;
-            case 24: b.insert(b.end(), {t.b, t.g, t.r}); break;
-            default: b.insert(b.end(), {t.b, t.g, t.r, t.a}); break;
+                case 8: b.push_back(static_cast<uint8_t>(x * 16 + y)); break;
+                case 16: Put16(b, ((t.r >> 3) << 10) | ((t.g >> 3) << 5) | (t.b >> 3)); break;
+                case 24: b.insert(b.end(), {t.b, t.g, t.r}); break;
+                default: b.insert(b.end(), {t.b, t.g, t.r, t.a}); break;
             }
         }
         while (b.size() - rowStart < static_cast<size_t>(stride)) {

@@ -35,7 +35,8 @@ TEST_F(ImageWriteTest, TGABytes) {
     const byte pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
     for (bool flip : {false, true}) {
         R_WriteTGA("shot.tga", pixels, 2, 1, flip);
-        const vxBytes expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, static_cast<uint8_t>(flip ? 0 : 0x20),
+        const vxBytes expected = {0, 0, 2,   0,   0,   0, 0, 0,  0,
+                                  0, 0, 0,   2,   0,   1, 0, 32, static_cast<uint8_t>(flip ? 0 : 0x20),
                                   0, 0, 255, 255, 255, 0, 0, 128};
         EXPECT_EQ(Written("shot.tga"), expected) << "flip " << flip;
         EXPECT_EQ(writable.basePaths["shot.tga"], "fs_savepath");
@@ -69,7 +70,8 @@ TEST_F(ImageWriteTest, IndexedTGABytes) {
         R_WriteIndexedTGA("normals.tga", indices, palette, 4, 4, flip);
         const vxBytes& file = Written("normals.tga");
         ASSERT_EQ(file.size(), 802u);
-        const vxBytes header = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 4, 0, 4, 0, 8, static_cast<uint8_t>(flip ? 0 : 0x20)};
+        const vxBytes header = {0, 1, 1, 0, 0, 0, 1, 24, 0,
+                                0, 0, 0, 4, 0, 4, 0, 8,  static_cast<uint8_t>(flip ? 0 : 0x20)};
         EXPECT_EQ(vxBytes(file.begin(), file.begin() + 18), header);
         for (int i = 0; i < 256; i++) {
             ASSERT_EQ(file[18 + i * 3 + 0], i ^ 0x55) << i;  // blue, green, red
@@ -111,7 +113,8 @@ TEST_F(ImageWriteTest, PNGReadsBackWithTheRowOrderOfTheFlag) {
                 for (int x = 0; x < w; x++) {
                     const byte* want = &pixels[(static_cast<size_t>(memoryRow) * w + x) * bytesPerPixel];
                     const vxTexel expected = {want[0], want[1], want[2], bytesPerPixel == 4 ? want[3] : byte(255)};
-                    ASSERT_EQ(TexelAt(pic, w, x, y), expected) << bytesPerPixel << " flip " << flip << " " << x << "," << y;
+                    ASSERT_EQ(TexelAt(pic, w, x, y), expected)
+                        << bytesPerPixel << " flip " << flip << " " << x << "," << y;
                 }
             }
         }

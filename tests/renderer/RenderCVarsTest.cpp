@@ -20,11 +20,16 @@ struct setCase_t {
 
 TEST(RenderCVarsTest, SetValuesAreHeldToTypeRangeAndList) {
     const setCase_t cases[] = {
-        {"r_renderer", "ARB2", "arb2"},         {"r_renderer", "nonsense", "best"},
-        {"r_useLightScissors", "2", "1"},       {"r_shadowMapImageSize", "4096", "2048"},
-        {"r_shadowMapImageSize", "64", "128"},  {"r_znear", "0", "0.001"},
-        {"r_brightness", "0.1", "0.5"},         {"r_useInteractionScissors", "-5", "-2"},
-        {"r_showTrace", "7", "7"},              {"r_shadowMapSamples", "0", "1"},
+        {"r_renderer", "ARB2", "arb2"},
+        {"r_renderer", "nonsense", "best"},
+        {"r_useLightScissors", "2", "1"},
+        {"r_shadowMapImageSize", "4096", "2048"},
+        {"r_shadowMapImageSize", "64", "128"},
+        {"r_znear", "0", "0.001"},
+        {"r_brightness", "0.1", "0.5"},
+        {"r_useInteractionScissors", "-5", "-2"},
+        {"r_showTrace", "7", "7"},
+        {"r_shadowMapSamples", "0", "1"},
     };
     for (const setCase_t& c : cases) {
         const std::string old = cvarSystem->GetCVarString(c.name);
@@ -62,8 +67,8 @@ TEST(RenderCVarsTest, CompletionsProposeTheRangeOrTheList) {
     args.TokenizeString("r_renderer", false);
     completions.clear();
     r_renderer.GetValueCompletion()(args, Collect);
-    EXPECT_EQ(completions, (std::vector<std::string>{"r_renderer best", "r_renderer arb", "r_renderer arb2",
-                                                     "r_renderer glsl"}));
+    EXPECT_EQ(completions,
+              (std::vector<std::string>{"r_renderer best", "r_renderer arb", "r_renderer arb2", "r_renderer glsl"}));
     args.TokenizeString("r_showTrace", false);
     completions.clear();
     r_showTrace.GetValueCompletion()(args, Collect);
@@ -89,7 +94,8 @@ TEST(VidModesTest, SortedListsAndModeSizes) {
         int mode;
         bool known;
         int width, height;
-    } cases[] = {{-1, true, 720, 486}, {0, true, 320, 240}, {37, true, 2560, 1440}, {38, false, 5, 6}, {-2, false, 5, 6}};
+    } cases[] = {
+        {-1, true, 720, 486}, {0, true, 320, 240}, {37, true, 2560, 1440}, {38, false, 5, 6}, {-2, false, 5, 6}};
     for (const modeCase_t& c : cases) {
         int w = 5, h = 6;
         EXPECT_EQ(R_GetModeInfo(w, h, c.mode), c.known) << c.mode;

@@ -33,9 +33,11 @@ std::vector<std::string> Lines(const std::string& text, const char* prefix) {
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(at, end - at);
-        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
         at = end + 1;
     }
     return found;
@@ -132,15 +134,18 @@ TEST_F(RenderSystemTest, ExtensionLinesInOrderAndFlagsFromTheContext) {
     const std::vector<std::string> missing = Lines(startLog, "X..");
     std::vector<std::string> names;
     for (const std::string& l : Lines(startLog, "")) {
-        if (l.rfind("...using ", 0) == 0) names.push_back(l.substr(9));
-        if (l.rfind("X..", 0) == 0) names.push_back(l.substr(3, l.find(' ') - 3));
+        if (l.rfind("...using ", 0) == 0)
+            names.push_back(l.substr(9));
+        if (l.rfind("X..", 0) == 0)
+            names.push_back(l.substr(3, l.find(' ') - 3));
     }
-    const std::vector<std::string> expected = {"GL_ARB_multitexture", "GL_ARB_texture_env_combine",
-        "GL_ARB_texture_cube_map", "GL_ARB_texture_env_dot3", "GL_ARB_texture_env_add",
-        "GL_ARB_texture_non_power_of_two", "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc",
-        "GL_EXT_texture_filter_anisotropic", "GL_1.4_texture_lod_bias", "GL_EXT_shared_texture_palette",
-        "GL_EXT_texture3D", "GL_EXT_stencil_wrap", "GL_EXT_stencil_two_side", "GL_ARB_vertex_buffer_object",
-        "GL_ARB_vertex_program", "GL_ARB_fragment_program", "GL_ARB_shading_language_100",
+    const std::vector<std::string> expected = {
+        "GL_ARB_multitexture",        "GL_ARB_texture_env_combine",      "GL_ARB_texture_cube_map",
+        "GL_ARB_texture_env_dot3",    "GL_ARB_texture_env_add",          "GL_ARB_texture_non_power_of_two",
+        "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc", "GL_EXT_texture_filter_anisotropic",
+        "GL_1.4_texture_lod_bias",    "GL_EXT_shared_texture_palette",   "GL_EXT_texture3D",
+        "GL_EXT_stencil_wrap",        "GL_EXT_stencil_two_side",         "GL_ARB_vertex_buffer_object",
+        "GL_ARB_vertex_program",      "GL_ARB_fragment_program",         "GL_ARB_shading_language_100",
         "EXT_depth_bounds_test"};
     EXPECT_EQ(names, expected) << startLog;
     EXPECT_NE(startLog.find("... got GL2.0+ glStencilOpSeparate()\n"), std::string::npos);
@@ -217,8 +222,8 @@ TEST_F(RenderSystemTest, ColouredRectanglesReadBackBeforeTheSwap) {
             rows.push_back(row);
         }
         const vxBytes png = vxEncoders::WritePNG(320, 240, PNG_COLOR_TYPE_RGB, 8, rows);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                   static_cast<std::streamsize>(png.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 }
 
@@ -241,16 +246,22 @@ TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
 TEST_F(RenderSystemTest, GfxInfoAndListModes) {
     cmdSystem->BufferCommandText(EXEC_NOW, "gfxInfo");
     const std::string& out = testCommon.printed;
-    const char* lines[] = {"\nGL_VENDOR: ", "GL_RENDERER: llvmpipe", "GL_MAX_TEXTURE_SIZE: ",
+    const char* lines[] = {"\nGL_VENDOR: ",
+                           "GL_RENDERER: llvmpipe",
+                           "GL_MAX_TEXTURE_SIZE: ",
                            "\nPIXELFORMAT: color(24-bits) Z(24-bit) stencil(8-bits)\n",
-                           "MODE: 3, 640 x 480 windowed hz:N/A\n", "ARB path ENABLED (ACTIVE)\n",
-                           "ARB2 path DISABLED\n", "glFinish not forced\n", "Using two sided stencil\n",
+                           "MODE: 3, 640 x 480 windowed hz:N/A\n",
+                           "ARB path ENABLED (ACTIVE)\n",
+                           "ARB2 path DISABLED\n",
+                           "glFinish not forced\n",
+                           "Using two sided stencil\n",
                            "Forcing swapInterval 0\n"};
     size_t at = 0;
     for (const char* line : lines) {
         const size_t found = out.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << "\n" << out;
-        if (found != std::string::npos) at = found;
+        if (found != std::string::npos)
+            at = found;
     }
     testCommon.Reset();
     cmdSystem->BufferCommandText(EXEC_NOW, "listModes");

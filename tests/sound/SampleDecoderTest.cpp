@@ -82,7 +82,8 @@ void ExpectWindowsMatch(vxSoundSample* sample, const std::vector<float>& all, co
     const int total = static_cast<int>(all.size());
     const int step = 8;  // a whole frame at every rate and channel count
     // OGG fails a decoder that reads past the end, so every window lies inside the sample.
-    const int windows[][2] = {{0, 1000}, {1000, 3000}, {total / 2, total / 3}, {400, total - 400}, {16, 8}, {total - 800, 800}};
+    const int windows[][2] = {{0, 1000},          {1000, 3000}, {total / 2, total / 3},
+                              {400, total - 400}, {16, 8},      {total - 800, 800}};
     vxSampleDecoder* decoder = vxSampleDecoderAlloc();
     int next = 0;
     for (const auto& w : windows) {
@@ -92,7 +93,8 @@ void ExpectWindowsMatch(vxSoundSample* sample, const std::vector<float>& all, co
         decoder->Decode(sample, offset, count, window.data());
         for (int i = 0; i < count; i++) {
             ASSERT_NEAR(window[static_cast<size_t>(i)], all[static_cast<size_t>(offset + i)],
-                        offset == next ? 0.0f : seekTolerance) << what << " window " << offset << "+" << i;
+                        offset == next ? 0.0f : seekTolerance)
+                << what << " window " << offset << "+" << i;
         }
         next = offset + count;
     }
@@ -120,7 +122,8 @@ TEST_F(SampleDecoderTest, WindowsEqualSlicesOfTheWholeDecode) {
             }
             // PCM of a ramp.
             std::vector<short> ramp(static_cast<size_t>(rate / 4 * channels));
-            for (size_t i = 0; i < ramp.size(); i++) ramp[i] = static_cast<short>(i * 7);
+            for (size_t i = 0; i < ramp.size(); i++)
+                ramp[i] = static_cast<short>(i * 7);
             std::string bytes(reinterpret_cast<const char*>(ramp.data()), ramp.size() * 2);
             vxSoundSample* pcm = Sample(1, rate, channels, bytes, static_cast<int>(ramp.size()));
             ExpectWindowsMatch(pcm, DecodeAll(pcm), base.c_str());
@@ -131,7 +134,8 @@ TEST_F(SampleDecoderTest, WindowsEqualSlicesOfTheWholeDecode) {
 
 TEST_F(SampleDecoderTest, RateShiftReadsHalfAsManySourceValues) {
     std::vector<short> ramp(200);
-    for (size_t i = 0; i < ramp.size(); i++) ramp[i] = static_cast<short>(i);
+    for (size_t i = 0; i < ramp.size(); i++)
+        ramp[i] = static_cast<short>(i);
     vxSoundSample* pcm = Sample(1, 22050, 1, std::string(reinterpret_cast<const char*>(ramp.data()), 400), 200);
     vxSampleDecoder* decoder = vxSampleDecoderAlloc();
     float out[100];

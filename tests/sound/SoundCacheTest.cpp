@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/CmdSystem.h"
 #include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
 #include "framework/MemoryReport.h"
 #include "framework/files/FileSystem.h"
 #include "sound/SoundCache.h"
@@ -19,12 +19,8 @@
 
 namespace {
 
-ALCdevice* OpenLoopback(const ALCchar*) {
-    return vxLoopback().openDevice(nullptr);
-}
-const ALCchar* NoDevices() {
-    return nullptr;
-}
+ALCdevice* OpenLoopback(const ALCchar*) { return vxLoopback().openDevice(nullptr); }
+const ALCchar* NoDevices() { return nullptr; }
 const vxSoundDeviceSeam loopbackSeam = {OpenLoopback, NoDevices, vxLoopback::Attributes()};
 
 class SoundCacheTest : public testing::Test {
@@ -48,7 +44,8 @@ protected:
 
     static std::string Wav(int values, int rate = 44100, int channels = 1, int bits = 16) {
         std::vector<short> v(static_cast<size_t>(values));
-        for (int i = 0; i < values; i++) v[static_cast<size_t>(i)] = static_cast<short>(i * 3);
+        for (int i = 0; i < values; i++)
+            v[static_cast<size_t>(i)] = static_cast<short>(i * 3);
         WavSpec spec;
         spec.rate = rate;
         spec.channels = channels;
@@ -224,7 +221,8 @@ TEST_F(SoundCacheTest, ListSoundsAndTheMemoryReport) {
               "       0 kB total system memory used\n");
     testCommon.Reset();
     cmdSystem->BufferCommandText(EXEC_NOW, "listSounds nothing");
-    EXPECT_EQ(testCommon.printed, "       0 total sounds\n       0 total samples loaded\n       0 kB total system memory used\n");
+    EXPECT_EQ(testCommon.printed,
+              "       0 total sounds\n       0 total samples loaded\n       0 kB total system memory used\n");
 
     memoryReport_t report;
     report.mapName = "maps/test";

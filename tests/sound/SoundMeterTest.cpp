@@ -32,8 +32,10 @@ protected:
         soundSystemLocal.Shutdown();
         soundSystemLocal.SetDeviceSeam(nullptr);
         s_numberOfSpeakers.SetInteger(2);
-        for (int& t : soundSystemLocal.meterTops) t = 0;
-        for (int& t : soundSystemLocal.meterTopTimes) t = 0;
+        for (int& t : soundSystemLocal.meterTops)
+            t = 0;
+        for (int& t : soundSystemLocal.meterTopTimes)
+            t = 0;
     }
     void Start(int speakers) {
         s_numberOfSpeakers.SetInteger(speakers);
@@ -54,7 +56,8 @@ protected:
     // The rows of column x that hold colour.
     static int Rows(const cinData_t& frame, int x, uint32_t colour) {
         int n = 0;
-        for (int row = 0; row < 128; row++) n += Pixel(frame, x, row) == colour;
+        for (int row = 0; row < 128; row++)
+            n += Pixel(frame, x, row) == colour;
         return n;
     }
 };
@@ -87,7 +90,8 @@ TEST_F(SoundMeterTest, FullScaleBarsWithTwoAndSixSpeakers) {
             EXPECT_EQ(Pixel(frame, x0 + c.width, 127), 0u) << j;
         }
         soundSystemLocal.Shutdown();
-        for (int& t : soundSystemLocal.meterTops) t = 0;
+        for (int& t : soundSystemLocal.meterTops)
+            t = 0;
     }
 }
 
@@ -117,7 +121,7 @@ TEST_F(SoundMeterTest, PeaksHoldThenFall) {
 TEST_F(SoundMeterTest, WaveformDrawsEachSpeakerAndThePeaks) {
     Start(2);
     for (int i = 0; i < MIXBUFFER_SAMPLES; i++) {
-        soundSystemLocal.finalMixBuffer[i * 2] = 16384.0f;   // 32 frames of 0.5: sum 16, meter 63
+        soundSystemLocal.finalMixBuffer[i * 2] = 16384.0f;  // 32 frames of 0.5: sum 16, meter 63
         soundSystemLocal.finalMixBuffer[i * 2 + 1] = 0.0f;
     }
     cinData_t frame = soundSystemLocal.ImageForTime(0, true);

@@ -62,7 +62,8 @@ protected:
     }
     static std::string Files(int n) {
         std::string s;
-        for (int i = 0; i < n; i++) s += " s" + std::to_string(i) + ".wav";
+        for (int i = 0; i < n; i++)
+            s += " s" + std::to_string(i) + ".wav";
         return s;
     }
 
@@ -156,8 +157,9 @@ TEST_F(SoundShaderTest, SampleLimits) {
 TEST_F(SoundShaderTest, LeadinsComeFirstAndMissingFilesAreKeptAsTheDefaultTone) {
     files.Put("sound/door.wav", MakeWav(WavSpec(), std::string(64, '\0')));
     vxSoundShader shader;
-    ASSERT_TRUE(ParseBody(shader, "{ description \"A door\" leadinVolume -6 leadin sound\\Open.wav sound/door.wav "
-                                  "sound/missing.wav altSound other }"));
+    ASSERT_TRUE(ParseBody(shader,
+                          "{ description \"A door\" leadinVolume -6 leadin sound\\Open.wav sound/door.wav "
+                          "sound/missing.wav altSound other }"));
     EXPECT_STREQ(shader.GetDescription(), "A door");
     EXPECT_EQ(shader.leadinVolume, -6.0f);
     ASSERT_EQ(shader.GetNumSounds(), 3);
@@ -181,10 +183,8 @@ TEST_F(SoundShaderTest, VoiceFilesOfOtherLanguages) {
         const char* language;
         const char* found;
     } cases[] = {
-        {"english", "sound/vo/intro.wav"},
-        {"french", "sound/vo/french/intro.ogg"},
-        {"german", "sound/vo/german/intro.wav"},
-        {"spanish", "sound/vo/intro.wav"},
+        {"english", "sound/vo/intro.wav"},       {"french", "sound/vo/french/intro.ogg"},
+        {"german", "sound/vo/german/intro.wav"}, {"spanish", "sound/vo/intro.wav"},
         {"italian", "sound/vo/intro.wav"},
     };
     for (const auto& c : cases) {

@@ -20,9 +20,7 @@
 namespace {
 
 unsigned int fakeNow = 0;
-unsigned int FakeClock() {
-    return fakeNow;
-}
+unsigned int FakeClock() { return fakeNow; }
 
 vxLoopback& Loopback() {
     static vxLoopback loopback;
@@ -34,9 +32,7 @@ ALCdevice* OpenLoopback(const ALCchar* name) {
     opened.push_back(name ? name : "(default)");
     return Loopback().openDevice(nullptr);
 }
-const ALCchar* ListDevices() {
-    return "Loopback Speakers\0Other Device\0";
-}
+const ALCchar* ListDevices() { return "Loopback Speakers\0Other Device\0"; }
 const vxSoundDeviceSeam loopbackSeam = {OpenLoopback, ListDevices, vxLoopback::Attributes()};
 
 class SoundSystemTest : public testing::Test {
@@ -105,8 +101,9 @@ TEST_F(SoundSystemTest, DeviceNamesAreMatchedWithoutCaseOrFallBackToTheDefault) 
     EXPECT_EQ(opened, std::vector<std::string>{"(default)"});
     soundSystemLocal.Shutdown();
 
-    EXPECT_NE(testCommon.printed.find("OpenAL: found device 'Loopback Speakers'\nOpenAL: found device 'Other Device'\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testCommon.printed.find("OpenAL: found device 'Loopback Speakers'\nOpenAL: found device 'Other Device'\n"),
+        std::string::npos);
     const char* list = "Other Device";
     const std::string shouted = "OTHER device";
     s_device.SetString(shouted.c_str());
@@ -140,9 +137,14 @@ TEST_F(SoundSystemTest, DecibelsToGainAtItsEdges) {
     struct Case {
         float dB, gain;
     };
-    const Case cases[] = {{0.0f, 1.0f},        {-60.0f, 0.0f},      {-75.0f, 0.0f},
-                          {6.0f, 2.0f},        {60.0f, 1024.0f},    {-6.0f, 0.5f},
-                          {-59.95f, s.gainTable[0]}, {12.0f, 4.0f}};
+    const Case cases[] = {{0.0f, 1.0f},
+                          {-60.0f, 0.0f},
+                          {-75.0f, 0.0f},
+                          {6.0f, 2.0f},
+                          {60.0f, 1024.0f},
+                          {-6.0f, 0.5f},
+                          {-59.95f, s.gainTable[0]},
+                          {12.0f, 4.0f}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(s.DecibelsToGain(c.dB), c.gain) << c.dB;
     }
@@ -241,7 +243,7 @@ TEST_F(SoundSystemTest, TheRingMixesOneBlockPerBlockOfWallClock) {
     EXPECT_EQ(s.nextWriteBlock, 6);
     EXPECT_EQ(s.soundTime, 6 * 8192);
     const int missed = s.stats.missedWindow;  // the first block came late from time 0
-    fakeNow = 1100;  // still block 5
+    fakeNow = 1100;                           // still block 5
     EXPECT_EQ(s.AsyncUpdate(1100), 0);
     EXPECT_EQ(s.stats.runs, runs + 1);
     fakeNow = 1115;  // sample 49,171: block 6
@@ -299,7 +301,8 @@ TEST_F(SoundSystemTest, BlockUpdatesApplyTogether) {
     Start();
     ASSERT_NE(soundSystemLocal.alDeferUpdates, nullptr);
     std::vector<short> tone(4410);
-    for (size_t i = 0; i < tone.size(); i++) tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 1000 * i / 44100.0));
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 1000 * i / 44100.0));
     ALuint buffer = 0, source = soundSystemLocal.sources[0].handle;
     alGenBuffers(1, &buffer);
     alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), static_cast<ALsizei>(tone.size() * 2), 44100);
@@ -313,7 +316,8 @@ TEST_F(SoundSystemTest, BlockUpdatesApplyTogether) {
         Loopback().Render(device, 1024);
         const std::vector<float> out = Loopback().Render(device, 1024);
         float peak = 0;
-        for (float v : out) peak = std::max(peak, std::fabs(v));
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
         return peak > 100.0f;
     };
     EXPECT_FALSE(loud());
@@ -336,7 +340,8 @@ TEST_F(SoundSystemTest, BlockUpdatesApplyTogether) {
 // A sample from the cache on an acquired source: silence before it plays, its tone after.
 TEST_F(SoundSystemTest, ASamplePlayedOnAnAcquiredSourceIsHeard) {
     std::vector<short> tone(22050);
-    for (size_t i = 0; i < tone.size(); i++) tone[i] = static_cast<short>(12000 * std::sin(2 * M_PI * 1000 * i / 22050.0));
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = static_cast<short>(12000 * std::sin(2 * M_PI * 1000 * i / 22050.0));
     WavSpec spec;
     spec.rate = 22050;
     files.Put("sound/beep.wav", MakeWav(spec, LittleValues(tone)));

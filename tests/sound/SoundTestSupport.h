@@ -33,12 +33,15 @@ public:
     }
     int ReadFile(const char* name, void** buffer, int* timestamp) override {
         auto it = files.find(name);
-        if (buffer) *buffer = nullptr;
+        if (buffer)
+            *buffer = nullptr;
         if (it == files.end()) {
-            if (timestamp) *timestamp = -1;
+            if (timestamp)
+                *timestamp = -1;
             return -1;
         }
-        if (timestamp) *timestamp = times[name];
+        if (timestamp)
+            *timestamp = times[name];
         if (buffer) {
             char* copy = new char[it->second.size() + 1];
             memcpy(copy, it->second.data(), it->second.size());
@@ -50,8 +53,10 @@ public:
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
     vxFile* OpenFileRead(const char* name, int, vxPack**, bool, const char*) override {
         auto it = files.find(name);
-        if (it == files.end()) return nullptr;
-        return new vxFile_Memory(name, static_cast<const char*>(it->second.data()), static_cast<int>(it->second.size()));
+        if (it == files.end())
+            return nullptr;
+        return new vxFile_Memory(name, static_cast<const char*>(it->second.data()),
+                                 static_cast<int>(it->second.size()));
     }
     vxFile* OpenFileWrite(const char* name, const char*) override {
         writing = name;
@@ -113,7 +118,8 @@ inline std::string MakeWav(const WavSpec& spec, const std::string& data, const s
 // 16-bit little-endian values.
 inline std::string LittleValues(const std::vector<short>& values) {
     std::string s;
-    for (short v : values) PutLE16(s, static_cast<uint16_t>(v));
+    for (short v : values)
+        PutLE16(s, static_cast<uint16_t>(v));
     return s;
 }
 
@@ -146,12 +152,13 @@ struct vxLoopback {
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
     vxLoopback() {
-        openDevice = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        openDevice =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     }
     static const ALCint* Attributes() {
-        static const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                            ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
+        static const ALCint attributes[] = {
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
         return attributes;
     }
     // Interleaved left/right floats of frames rendered now.

@@ -11,8 +11,8 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

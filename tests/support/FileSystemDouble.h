@@ -39,8 +39,10 @@ public:
     void ClearPureChecksums() override {}
     int GetOSMask() override { return -1; }
     int ReadFile(const char*, void** buffer, int* timestamp) override {
-        if (buffer) *buffer = nullptr;
-        if (timestamp) *timestamp = -1;
+        if (buffer)
+            *buffer = nullptr;
+        if (timestamp)
+            *timestamp = -1;
         return -1;
     }
     void FreeFile(void*) override {}
@@ -69,7 +71,8 @@ public:
     int GetNumMaps() override { return 0; }
     const vxDict* GetMapDecl(int) override { return nullptr; }
     void FindMapScreenshot(const char*, char* buf, int len) override {
-        if (len > 0) buf[0] = '\0';
+        if (len > 0)
+            buf[0] = '\0';
     }
     bool FilenameCompare(const char* s1, const char* s2) const override { return vxStr::CompareNoCase(s1, s2) != 0; }
     void RemoveDirTree(const char*) override {}

@@ -80,9 +80,12 @@ void Sys_Quit() { Sys_Exit(0); }
 
 int Sys_GetPathType(const char* path) {
     struct stat st;
-    if (stat(path, &st) != 0) return PATHTYPE_NONE;
-    if (S_ISDIR(st.st_mode)) return PATHTYPE_FOLDER;
-    if (S_ISREG(st.st_mode)) return PATHTYPE_FILE;
+    if (stat(path, &st) != 0)
+        return PATHTYPE_NONE;
+    if (S_ISDIR(st.st_mode))
+        return PATHTYPE_FOLDER;
+    if (S_ISREG(st.st_mode))
+        return PATHTYPE_FILE;
     return PATHTYPE_OTHER;
 }
 

@@ -4,8 +4,8 @@
 #define VX_TESTS_SUPPORT_TEMPFOLDER_H
 
 #include <ftw.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>

@@ -44,13 +44,9 @@ protected:
         mkdir((folder + "/config/korvath").c_str(), 0777);
         WriteFile("config/korvath/vorn3.cfg", "echo MARK_user\n");
     }
-    void TearDown() override {
-        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
-    }
+    void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
 
-    void WriteFile(const std::string& name, const std::string& text) {
-        std::ofstream(folder + "/" + name) << text;
-    }
+    void WriteFile(const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; }
     std::string ReadFile(const std::string& name) const {
         std::ifstream in(folder + "/" + name);
         std::stringstream text;
@@ -65,22 +61,25 @@ protected:
     // Runs the engine in the temporary folder, with its paths there, and ends it when it
     // runs past the time limit.
     RunResult Run(std::vector<std::string> args, const char* videoDriver = nullptr) {
-        std::vector<std::string> all = {VX_ENGINE_PATH, "+set", "fs_configpath", folder + "/config", "+set",
-                                        "fs_savepath", folder + "/save"};
+        std::vector<std::string> all = {VX_ENGINE_PATH, "+set",        "fs_configpath", folder + "/config",
+                                        "+set",         "fs_savepath", folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
         const std::string outputPath = folder + "/output.txt";
         const pid_t pid = fork();
         if (pid == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(99);
+            if (chdir(folder.c_str()) != 0)
+                _exit(99);
             const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             dup2(fd, 1);
             dup2(fd, 2);
             // Standard input is a command source: the child must not read the test runner's.
             const int nullInput = open("/dev/null", O_RDONLY);
             dup2(nullInput, 0);
-            if (videoDriver) setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            if (videoDriver)
+                setenv("SDL_VIDEODRIVER", videoDriver, 1);
             std::vector<char*> argv;
-            for (std::string& arg : all) argv.push_back(&arg[0]);
+            for (std::string& arg : all)
+                argv.push_back(&arg[0]);
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(98);
@@ -111,7 +110,8 @@ protected:
         size_t at = 0;
         while ((at = output.find("MARK_", at)) != std::string::npos) {
             const size_t end = output.find_first_of("\n ", at);
-            if (!marks.empty()) marks += " ";
+            if (!marks.empty())
+                marks += " ";
             marks += output.substr(at + 5, end - at - 5);
             at = end;
         }
@@ -232,7 +232,8 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
         std::string present = c.present;
         for (size_t at = 0, end; at < present.size(); at = end + 1) {
             end = present.find('\n', at);
-            if (end == std::string::npos) end = present.size();
+            if (end == std::string::npos)
+                end = present.size();
             EXPECT_NE(written.find(present.substr(at, end - at)), std::string::npos) << c.spec << "\n" << written;
         }
         EXPECT_EQ(written.find(c.absent), std::string::npos) << c.spec << "\n" << written;
@@ -375,15 +376,14 @@ TEST_F(EngineStartTest, LanguageFilesAreChosenBySysLang) {
         const RunResult run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const std::string& name : c.loaded) {
-            EXPECT_NE(run.output.find("strings read from strings/" + name + "\n"), std::string::npos)
-                << name << "\n" << run.output;
+            EXPECT_NE(run.output.find("strings read from strings/" + name + "\n"), std::string::npos) << name << "\n"
+                                                                                                      << run.output;
         }
         for (const std::string& name : c.skipped) {
-            EXPECT_EQ(run.output.find("strings read from strings/" + name), std::string::npos)
-                << name << "\n" << run.output;
+            EXPECT_EQ(run.output.find("strings read from strings/" + name), std::string::npos) << name << "\n"
+                                                                                               << run.output;
         }
-        EXPECT_NE(run.output.find(std::string("\"sys_lang\" is:\"") + c.after + "\""), std::string::npos)
-            << run.output;
+        EXPECT_NE(run.output.find(std::string("\"sys_lang\" is:\"") + c.after + "\""), std::string::npos) << run.output;
     }
 }
 

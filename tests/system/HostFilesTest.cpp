@@ -17,8 +17,8 @@
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ protected:
 
     static std::vector<std::string> Sorted(const vxList<vxStr>& list) {
         std::vector<std::string> names;
-        for (int i = 0; i < list.Num(); i++) names.push_back(list[i].c_str());
+        for (int i = 0; i < list.Num(); i++)
+            names.push_back(list[i].c_str());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -90,9 +91,11 @@ TEST_F(HostFilesTest, FolderWalkReachesTheBottom) {
         pending.pop_back();
         vxList<vxStr> list;
         Sys_ListFiles(current.c_str(), "/", list);
-        for (int i = 0; i < list.Num(); i++) pending.push_back(current + "/" + list[i].c_str());
+        for (int i = 0; i < list.Num(); i++)
+            pending.push_back(current + "/" + list[i].c_str());
         Sys_ListFiles(current.c_str(), ".cfg", list);
-        for (int i = 0; i < list.Num(); i++) found.push_back(list[i].c_str());
+        for (int i = 0; i < list.Num(); i++)
+            found.push_back(list[i].c_str());
     }
     EXPECT_TRUE(pending.empty());
     EXPECT_EQ(found, std::vector<std::string>{"deep.cfg"});

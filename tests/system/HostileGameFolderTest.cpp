@@ -41,9 +41,7 @@ public:
         Put("outside/victim.txt", "keep");
         Put("outside/autoexec.cfg", "echo MARK_outside\n");
     }
-    void TearDown() override {
-        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
-    }
+    void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
 
     void Put(const std::string& name, const std::string& text) {
         const std::string path = folder + "/" + name;
@@ -62,16 +60,20 @@ public:
     // Every file below the folder with its content (links by their target).
     void Snapshot(const std::string& path, std::map<std::string, std::string>& files) const {
         DIR* dir = opendir((folder + "/" + path).c_str());
-        if (!dir) return;
+        if (!dir)
+            return;
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == "..")
+                continue;
             const std::string relative = path.empty() ? name : path + "/" + name;
             struct stat info;
-            if (lstat((folder + "/" + relative).c_str(), &info) != 0) continue;
+            if (lstat((folder + "/" + relative).c_str(), &info) != 0)
+                continue;
             if (S_ISLNK(info.st_mode)) {
                 char target[4096] = {};
-                files[relative] = "-> " + std::string(target, readlink((folder + "/" + relative).c_str(), target, 4095));
+                files[relative] =
+                    "-> " + std::string(target, readlink((folder + "/" + relative).c_str(), target, 4095));
             } else if (S_ISDIR(info.st_mode)) {
                 Snapshot(relative, files);
             } else {
@@ -89,14 +91,17 @@ public:
     // The engine in the folder, its output through a pipe (a file-size limit stands for a
     // full disk and must not cut the output), ended when it runs past a minute.
     Run Start(const std::vector<std::string>& args, rlim_t fileSizeLimit) {
-        std::vector<std::string> all = {VX_ENGINE_PATH,  "+set", "fs_basepath", ".", "+set", "fs_configpath",
-                                        folder + "/config", "+set", "fs_savepath", folder + "/save"};
+        std::vector<std::string> all = {VX_ENGINE_PATH, "+set",          "fs_basepath",      ".",
+                                        "+set",         "fs_configpath", folder + "/config", "+set",
+                                        "fs_savepath",  folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
         int pipeFds[2];
-        if (pipe(pipeFds) != 0) return Run();
+        if (pipe(pipeFds) != 0)
+            return Run();
         const pid_t pid = fork();
         if (pid == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(99);
+            if (chdir(folder.c_str()) != 0)
+                _exit(99);
             dup2(pipeFds[1], 1);
             dup2(pipeFds[1], 2);
             close(pipeFds[0]);
@@ -108,7 +113,8 @@ public:
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             std::vector<char*> argv;
-            for (std::string& arg : all) argv.push_back(&arg[0]);
+            for (std::string& arg : all)
+                argv.push_back(&arg[0]);
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(98);
@@ -120,7 +126,8 @@ public:
         char buffer[65536];
         for (int waited = 0; waited < 60000; waited += 5) {
             ssize_t got;
-            while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0) run.output.append(buffer, static_cast<size_t>(got));
+            while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+                run.output.append(buffer, static_cast<size_t>(got));
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 break;
@@ -132,7 +139,8 @@ public:
             waitpid(pid, &status, 0);
         }
         ssize_t got;
-        while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0) run.output.append(buffer, static_cast<size_t>(got));
+        while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+            run.output.append(buffer, static_cast<size_t>(got));
         close(pipeFds[0]);
         return run;
     }
@@ -142,7 +150,8 @@ public:
         WritePk4(folder + "/scratch.pk4", {{entry, "echo MARK_lie\n"}});
         std::string bytes = Get("scratch.pk4");
         unlink((folder + "/scratch.pk4").c_str());
-        for (size_t sizes : {bytes.find(std::string("PK\x03\x04", 4)) + 18, bytes.find(std::string("PK\x01\x02", 4)) + 20}) {
+        for (size_t sizes :
+             {bytes.find(std::string("PK\x03\x04", 4)) + 18, bytes.find(std::string("PK\x01\x02", 4)) + 20}) {
             for (int i = 0; i < 4; i++) {
                 bytes[sizes + i] = static_cast<char>(compressed >> (8 * i));
                 bytes[sizes + 4 + i] = static_cast<char>(uncompressed >> (8 * i));
@@ -175,49 +184,87 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
              const std::string whole = t->Get("base/pak001.pk4");
              t->Put("base/pak001.pk4", whole.substr(0, whole.size() / 2));
          },
-         {"+quit"}, {"pak001.pk4", "MARK_autoexec"}, {}, {}, 0},
-        {"corrupt archive", [](HostileGameFolderTest* t) { t->Put("base/pak002.pk4", std::string(300, '\x7f')); },
-         {"+quit"}, {"pak002.pk4", "MARK_autoexec"}, {}, {}, 0},
+         {"+quit"},
+         {"pak001.pk4", "MARK_autoexec"},
+         {},
+         {},
+         0},
+        {"corrupt archive",
+         [](HostileGameFolderTest* t) { t->Put("base/pak002.pk4", std::string(300, '\x7f')); },
+         {"+quit"},
+         {"pak002.pk4", "MARK_autoexec"},
+         {},
+         {},
+         0},
         {"lying archive",
          [](HostileGameFolderTest* t) { t->Put("base/pak003.pk4", t->LyingArchive("lie.cfg", 6, 0x7fffffffu)); },
          {"+exec", "lie.cfg", "+echo", "MARK_after", "+quit"},
-         {"entry 'lie.cfg' claims 2147483647 bytes", "couldn't exec lie.cfg", "MARK_after"}, {"MARK_lie"}, {}, 0},
+         {"entry 'lie.cfg' claims 2147483647 bytes", "couldn't exec lie.cfg", "MARK_after"},
+         {"MARK_lie"},
+         {},
+         0},
         {"unsafe names in an archive",
          [](HostileGameFolderTest* t) {
              WritePk4(t->folder + "/base/pak004.pk4", {{"../../outside/autoexec.cfg", "echo MARK_escaped\n"},
-                                                      {"/etc/evil.cfg", "echo MARK_escaped\n"}});
+                                                       {"/etc/evil.cfg", "echo MARK_escaped\n"}});
          },
          {"+exec", "../../outside/autoexec.cfg", "+exec", "etc/evil.cfg", "+quit"},
          {"skipped the unsafe entry '../../outside/autoexec.cfg'", "skipped the unsafe entry '/etc/evil.cfg'"},
-         {"MARK_escaped", "MARK_outside"}, {}, 0},
-        {"self-executing configuration", [](HostileGameFolderTest* t) { t->Put("base/loop.cfg", "exec loop.cfg\n"); },
-         {"+exec", "loop.cfg", "+echo", "MARK_after", "+quit"}, {"loop.cfg", "MARK_after"}, {}, {}, 0},
+         {"MARK_escaped", "MARK_outside"},
+         {},
+         0},
+        {"self-executing configuration",
+         [](HostileGameFolderTest* t) { t->Put("base/loop.cfg", "exec loop.cfg\n"); },
+         {"+exec", "loop.cfg", "+echo", "MARK_after", "+quit"},
+         {"loop.cfg", "MARK_after"},
+         {},
+         {},
+         0},
         {"enormous configuration",
          [](HostileGameFolderTest* t) {
              std::string text;
-             for (int i = 0; i < 100000; i++) text += "set huge_value " + std::to_string(i) + "\n";
+             for (int i = 0; i < 100000; i++)
+                 text += "set huge_value " + std::to_string(i) + "\n";
              t->Put("base/huge.cfg", text + "echo MARK_end_of_huge\n");
          },
          // More than the command buffer holds: refused with a message, and the run goes on.
-         {"+exec", "huge.cfg", "+echo", "MARK_after", "+quit"}, {"huge.cfg", "overflow", "MARK_after"}, {}, {}, 0},
+         {"+exec", "huge.cfg", "+echo", "MARK_after", "+quit"},
+         {"huge.cfg", "overflow", "MARK_after"},
+         {},
+         {},
+         0},
         {"save folder that cannot be written",
          [](HostileGameFolderTest* t) { t->Put("save", "a file where the save folder should be"); },
          {"+set", "com_journal", "1", "+set", "com_journal", "1", "+conDump", "dump", "+echo", "MARK_after", "+quit"},
          {"Couldn't open journal files", "couldn't write dump.txt", "MARK_after"},
-         {"Error writing to journal file", "Dumped console text"}, {}, 0},
+         {"Error writing to journal file", "Dumped console text"},
+         {},
+         0},
         {"full disk",
          [](HostileGameFolderTest*) {},
-         {"+bind", "F5", "echo_hi", "+wait", "3", "+quit"}, {"MARK_user", "could not write", "vorn3.cfg"}, {},
-         {history}, 256},
-        {"game folder outside the game folders", [](HostileGameFolderTest*) {},
-         {"+set", "fs_game", "../outside", "+quit"}, {"fs_game '../outside' is not a plain folder name", "MARK_autoexec"},
-         {"MARK_outside"}, {history}, 0},
+         {"+bind", "F5", "echo_hi", "+wait", "3", "+quit"},
+         {"MARK_user", "could not write", "vorn3.cfg"},
+         {},
+         {history},
+         256},
+        {"game folder outside the game folders",
+         [](HostileGameFolderTest*) {},
+         {"+set", "fs_game", "../outside", "+quit"},
+         {"fs_game '../outside' is not a plain folder name", "MARK_autoexec"},
+         {"MARK_outside"},
+         {history},
+         0},
         {"dump through a link out of the save folder",
          [](HostileGameFolderTest* t) {
              t->Put("save/korvath/keep.txt", "keep");
-             ASSERT_EQ(symlink((t->folder + "/outside/victim.txt").c_str(), (t->folder + "/save/korvath/dump.txt").c_str()), 0);
+             ASSERT_EQ(
+                 symlink((t->folder + "/outside/victim.txt").c_str(), (t->folder + "/save/korvath/dump.txt").c_str()),
+                 0);
          },
-         {"+conDump", "dump", "+quit"}, {"symbolic link", "couldn't write dump.txt"}, {"Dumped console text"}, {history},
+         {"+conDump", "dump", "+quit"},
+         {"symbolic link", "couldn't write dump.txt"},
+         {"Dumped console text"},
+         {history},
          0},
     };
     for (const Case& c : cases) {
@@ -233,7 +280,8 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
         for (const std::string& text : c.expected) {
             const size_t found = run.output.find(text, at);
             EXPECT_NE(found, std::string::npos) << "'" << text << "' missing\n" << run.output;
-            if (found != std::string::npos) at = found;
+            if (found != std::string::npos)
+                at = found;
         }
         for (const std::string& text : c.forbidden) {
             EXPECT_EQ(run.output.find(text), std::string::npos) << "'" << text << "'\n" << run.output;
@@ -242,7 +290,8 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
         Snapshot("", after);
         for (const auto& file : before) {
             bool meant = false;
-            for (const std::string& name : c.mayChange) meant = meant || name == file.first;
+            for (const std::string& name : c.mayChange)
+                meant = meant || name == file.first;
             if (!meant) {
                 EXPECT_EQ(after[file.first], file.second) << file.first << " changed\n" << run.output;
             }

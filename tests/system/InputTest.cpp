@@ -186,7 +186,9 @@ TEST_F(InputTest, SdlEventsBecomeEngineEventsAndPollEntries) {
          },
          {"KEY 49 1", "KEY 57 1", "KEY 48 1"},
          {"k49+", "k57+", "k48+"}},
-        {"console key is 126 whatever its symbol", [] { PushKey(true, SDL_SCANCODE_GRAVE, '^'); }, {"KEY 126 1"},
+        {"console key is 126 whatever its symbol",
+         [] { PushKey(true, SDL_SCANCODE_GRAVE, '^'); },
+         {"KEY 126 1"},
          {"k126+"}},
         {"backspace press then its character; release only the key",
          [] {
@@ -219,10 +221,9 @@ TEST_F(InputTest, SdlEventsBecomeEngineEventsAndPollEntries) {
              PushKey(true, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
              PushKey(true, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION);
          },
-         {"KEY 144 1", "KEY 149 1", "KEY 160 1", "KEY 174 1", "KEY 175 1", "KEY 142 1", "KEY 140 1",
-          "KEY 253 1", "KEY 131 1", "KEY 164 1", "KEY 252 1", "KEY 128 1"},
-         {"k144+", "k149+", "k160+", "k174+", "k175+", "k142+", "k140+", "k253+", "k131+", "k164+", "k252+",
-          "k128+"}},
+         {"KEY 144 1", "KEY 149 1", "KEY 160 1", "KEY 174 1", "KEY 175 1", "KEY 142 1", "KEY 140 1", "KEY 253 1",
+          "KEY 131 1", "KEY 164 1", "KEY 252 1", "KEY 128 1"},
+         {"k144+", "k149+", "k160+", "k174+", "k175+", "k142+", "k140+", "k253+", "k131+", "k164+", "k252+", "k128+"}},
         {"keys without a usable symbol fall back to the scancode table",
          [] {
              PushKey(true, SDL_SCANCODE_A, 0);
@@ -274,7 +275,9 @@ TEST_F(InputTest, SdlEventsBecomeEngineEventsAndPollEntries) {
          },
          {"KEY 197 1", "KEY 212 0", "KEY 0 1"},
          {"k197+", "k212-", "k0+"}},
-        {"quit comes back as console text on the next call", [] { PushSimple(SDL_QUIT); }, {"NONE", "CONSOLE quit/5"},
+        {"quit comes back as console text on the next call",
+         [] { PushSimple(SDL_QUIT); },
+         {"NONE", "CONSOLE quit/5"},
          {}},
         {"an unknown user event is dropped", [] { PushUser(3); }, {}, {}},
         {"window focus and other window events make no event",
@@ -469,11 +472,13 @@ TEST_F(InputTest, Utf8ToLatin1) {
         {"\xc3\xa9t\xc3\xa9", true, "\xe9t\xe9"},
         {"\xc2\xb0", true, "\xb0"},
         {"", true, ""},
-        {"a\xff" "b", true, "ab"},             // an invalid byte is skipped
-        {"\xe2\x82\xac", true, ""},            // the euro sign has no Latin-1 form
-        {"x\xc3", true, "x"},                  // cut sequence before the terminator
-        {a31, true, a31},                      // 31 characters and the terminator fit
-        {a40, true, a31},                      // cut to 31 and terminated
+        {"a\xff"
+         "b",
+         true, "ab"},                // an invalid byte is skipped
+        {"\xe2\x82\xac", true, ""},  // the euro sign has no Latin-1 form
+        {"x\xc3", true, "x"},        // cut sequence before the terminator
+        {a31, true, a31},            // 31 characters and the terminator fit
+        {a40, true, a31},            // cut to 31 and terminated
         {a31 + "\xc3\xa9", true, a31},
     };
     for (const auto& c : cases) {
@@ -508,9 +513,9 @@ TEST_F(InputTest, ConsoleKeyPerLayout) {
         int shifted;
         bool warns;
     } cases[] = {
-        {"auto", '`', '~', false},    {"", '`', '~', false},        {"english", '`', '~', false},
-        {"ENGLISH", '`', '~', false}, {"french", '<', '>', true},   {"german", '^', 176, true},
-        {"italian", '\\', '|', true}, {"spanish", 186, 170, true},  {"turkish", '"', 233, true},
+        {"auto", '`', '~', false},     {"", '`', '~', false},          {"english", '`', '~', false},
+        {"ENGLISH", '`', '~', false},  {"french", '<', '>', true},     {"german", '^', 176, true},
+        {"italian", '\\', '|', true},  {"spanish", 186, 170, true},    {"turkish", '"', 233, true},
         {"norwegian", '|', 167, true}, {"brazilian", '\'', '"', true},
     };
     for (const auto& c : cases) {
@@ -557,9 +562,15 @@ TEST_F(InputTest, ScancodeKeyNames) {
     const struct {
         int key;
         const char* name;
-    } cases[] = {{256, "SC_A"},           {281, "SC_Z"},           {282, "SC_MINUS"},
-                 {290, "SC_GRAVE"},       {294, "SC_NONUSBACKSLASH"}, {295, "SC_INTERNATIONAL1"},
-                 {303, "SC_INTERNATIONAL9"}, {304, "SC_THOUSANDSSEPARATOR"}, {307, "SC_CURRENCYSUBUNIT"}};
+    } cases[] = {{256, "SC_A"},
+                 {281, "SC_Z"},
+                 {282, "SC_MINUS"},
+                 {290, "SC_GRAVE"},
+                 {294, "SC_NONUSBACKSLASH"},
+                 {295, "SC_INTERNATIONAL1"},
+                 {303, "SC_INTERNATIONAL9"},
+                 {304, "SC_THOUSANDSSEPARATOR"},
+                 {307, "SC_CURRENCYSUBUNIT"}};
     for (const auto& c : cases) {
         EXPECT_STREQ(Sys_ScancodeKeyName(c.key), c.name) << c.key;
         EXPECT_EQ(Sys_ScancodeKeyNumForName(c.name), c.key) << c.name;

@@ -70,13 +70,19 @@ TEST(NetAdrTest, RefusesMalformedTextsAndLeavesTheRecord) {
         const char* text;
         bool lookup;
     } cases[] = {
-        {"", false},           {"", true},
-        {"1.2.3", false},      {"256.1.1.1", false},
+        {"", false},
+        {"", true},
+        {"1.2.3", false},
+        {"256.1.1.1", false},
         {"1.2.3.4.5", false},
-        {"1.2.3.4:65536", false}, {"1.2.3.4:99999999999", false},
-        {"1.2.3.4:-1", false}, {"1.2.3.4:+80", false},
-        {"1.2.3.4:80x", false}, {"0x7f.0.0.1", false},
-        {"host:70000", false}, {"host:70000", true},
+        {"1.2.3.4:65536", false},
+        {"1.2.3.4:99999999999", false},
+        {"1.2.3.4:-1", false},
+        {"1.2.3.4:+80", false},
+        {"1.2.3.4:80x", false},
+        {"0x7f.0.0.1", false},
+        {"host:70000", false},
+        {"host:70000", true},
         {"localhost:port", true},
     };
     for (const auto& test : cases) {
@@ -191,8 +197,7 @@ TEST_F(NetPortTest, LocalhostInAnyCaseBindsEveryInterface) {
         vxPort port;
         ASSERT_TRUE(port.InitForPort(-1));
         EXPECT_EQ(port.boundAddress.type, NA_IP);
-        EXPECT_EQ(Sys_NetAdrToString(port.boundAddress),
-                  "0.0.0.0:" + std::to_string(port.boundAddress.port));
+        EXPECT_EQ(Sys_NetAdrToString(port.boundAddress), "0.0.0.0:" + std::to_string(port.boundAddress.port));
     }
 }
 
@@ -356,8 +361,8 @@ TEST_F(NetTCPTest, ConnectsSendsAndReceives) {
     vxTCP tcp;
     std::string host = "127.0.0.1:" + std::to_string(port);
     ASSERT_TRUE(tcp.Init(host.c_str(), 1));
-    EXPECT_TRUE(Contains(testCommon.printed,
-                         ("\"" + host + "\" resolved to 127.0.0.1:" + std::to_string(port) + "\n").c_str()))
+    EXPECT_TRUE(
+        Contains(testCommon.printed, ("\"" + host + "\" resolved to 127.0.0.1:" + std::to_string(port) + "\n").c_str()))
         << testCommon.printed;
     EXPECT_TRUE(Contains(testCommon.printed, "Opened TCP connection\n"));
     EXPECT_EQ(tcp.address.type, NA_IP);  // a TCP peer is never typed loopback

@@ -18,8 +18,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/Sys.h"
 #include "framework/System.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ void WriteHelper(const std::string& path, const std::string& record) {
 std::string WaitForText(const std::string& path, int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 10) {
         const std::string text = ReadText(path);
-        if (!text.empty()) return text;
+        if (!text.empty())
+            return text;
         usleep(10000);
     }
     return "";
@@ -59,8 +60,14 @@ protected:
 };
 
 TEST_F(OpenURLTest, RefusesEverythingButWebAddresses) {
-    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "/bin/sh",
-                             "-e http://example.com/", "http:/example.com", "http://example.com/\nrm -rf x", ""};
+    const char* refused[] = {"file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "ftp://example.com/",
+                             "/bin/sh",
+                             "-e http://example.com/",
+                             "http:/example.com",
+                             "http://example.com/\nrm -rf x",
+                             ""};
     for (const char* url : refused) {
         testCommon.Reset();
         sys->OpenURL(url, false);
@@ -138,7 +145,8 @@ TEST_F(OpenURLTest, DISABLED_HelperBesideTheExecutable) {
     // With quit the helper waits for the exit path, and later addresses are ignored.
     int quits = 0;
     static int* quitCounter = &quits;
-    cmdSystem->AddCommand("quit", [](const vxCmdArgs&) { (*quitCounter)++; }, 0, "");
+    cmdSystem->AddCommand(
+        "quit", [](const vxCmdArgs&) { (*quitCounter)++; }, 0, "");
     sys->OpenURL("https://example.com/later", true);
     EXPECT_STREQ(Sys_GetExitSpawn() + strlen(Sys_GetExitSpawn()) - strlen("/openurl.sh"), "/openurl.sh");
     testCommon.Reset();

@@ -64,7 +64,8 @@ protected:
 
     static int Count(const std::string& text, const std::string& part) {
         int count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
         return count;
     }
 

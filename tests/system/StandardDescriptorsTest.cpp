@@ -21,7 +21,8 @@ std::string DescriptorTarget(pid_t pid, int fd) {
     char link[256], target[1024];
     snprintf(link, sizeof(link), "/proc/%d/fd/%d", static_cast<int>(pid), fd);
     const ssize_t length = readlink(link, target, sizeof(target) - 1);
-    if (length <= 0) return "";
+    if (length <= 0)
+        return "";
     target[length] = '\0';
     return target;
 }
@@ -34,11 +35,13 @@ TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
     std::ofstream(folder + "/base/default.cfg") << "\n";
     // The renderer stops without its default material.
     mkdir((folder + "/base/materials").c_str(), 0777);
-    std::ofstream(folder + "/base/materials/default.mtr") << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
+    std::ofstream(folder + "/base/materials/default.mtr")
+        << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(99);
+        if (chdir(folder.c_str()) != 0)
+            _exit(99);
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         dup2(out, 1);
         close(out);
@@ -57,7 +60,8 @@ TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
         std::stringstream text;
         text << in.rdbuf();
         output = text.str();
-        if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            break;
     }
     EXPECT_NE(output.find("MARK_up"), std::string::npos) << output;
     EXPECT_EQ(DescriptorTarget(pid, 0), "/dev/null");

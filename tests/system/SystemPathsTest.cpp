@@ -11,8 +11,8 @@
 
 #include "core/lib/Str.h"
 #include "framework/System.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -22,13 +22,18 @@ public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         const char* old = getenv(name);
         hadValue = old != nullptr;
-        if (old) oldValue = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (old)
+            oldValue = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (hadValue) setenv(name, oldValue.c_str(), 1);
-        else unsetenv(name);
+        if (hadValue)
+            setenv(name, oldValue.c_str(), 1);
+        else
+            unsetenv(name);
     }
 
 private:
@@ -40,7 +45,8 @@ private:
 std::string ExecutableFolder() {
     char link[1024];
     const ssize_t length = readlink("/proc/self/exe", link, sizeof(link) - 1);
-    if (length <= 0) return "";
+    if (length <= 0)
+        return "";
     link[length] = '\0';
     return dirname(link);
 }

@@ -22,8 +22,8 @@
 #include "framework/CmdSystem.h"
 #include "framework/Sys.h"
 #include "framework/System.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -49,12 +49,9 @@ TEST(SystemServicesTest, TimeStampTextByLanguage) {
         const char* text;
     };
     const Case cases[] = {
-        {"english", 13, 5, "03/02/2024\t01:05pm"},
-        {"ENGLISH", 13, 5, "03/02/2024\t01:05pm"},
-        {"english", 0, 30, "03/02/2024\t12:30am"},
-        {"english", 12, 0, "03/02/2024\t12:00pm"},
-        {"english", 9, 7, "03/02/2024\t09:07am"},
-        {"german", 13, 5, "02/03/2024\t13:05"},
+        {"english", 13, 5, "03/02/2024\t01:05pm"}, {"ENGLISH", 13, 5, "03/02/2024\t01:05pm"},
+        {"english", 0, 30, "03/02/2024\t12:30am"}, {"english", 12, 0, "03/02/2024\t12:00pm"},
+        {"english", 9, 7, "03/02/2024\t09:07am"},  {"german", 13, 5, "02/03/2024\t13:05"},
         {"french", 0, 30, "02/03/2024\t00:30"},
     };
     for (const Case& c : cases) {
@@ -62,8 +59,10 @@ TEST(SystemServicesTest, TimeStampTextByLanguage) {
         EXPECT_STREQ(Sys_TimeStampToText(UtcTime(2024, 3, 2, c.hour, c.minute)), c.text) << c.language << c.hour;
     }
     cvarSystem->SetCVarString("sys_lang", "english");
-    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
-    else unsetenv("TZ");
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -124,7 +123,8 @@ std::string CaptureStandardOutput(const std::function<void()>& run) {
     fflush(stdout);
     char pattern[] = "/tmp/vx_stdout_XXXXXX";
     const int capture = mkstemp(pattern);
-    if (capture < 0) return "";
+    if (capture < 0)
+        return "";
     const int saved = dup(1);
     dup2(capture, 1);
     run();
@@ -205,7 +205,8 @@ TEST(SystemServicesTest, SpawnProcessPassesOneArgumentWithoutAShell) {
         std::stringstream text;
         text << in.rdbuf();
         recorded = text.str();
-        if (recorded.empty()) usleep(10000);
+        if (recorded.empty())
+            usleep(10000);
     }
     EXPECT_EQ(recorded, "1\n" + argument + "\n");
     EXPECT_NE(access((folder + "/pwned").c_str(), F_OK), 0);

@@ -5,10 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,8 +32,10 @@ void NoCommand(const vxCmdArgs&) {}
 // message a moment afterwards, so it lands while the next line is being typed, and "fail later"
 // a fatal error the same way; "quit" leaves through the engine's exit path.
 [[noreturn]] void TerminalChild(bool tty, const char* term) {
-    if (term) setenv("TERM", term, 1);
-    else unsetenv("TERM");
+    if (term)
+        setenv("TERM", term, 1);
+    else
+        unsetenv("TERM");
     cmdSystem->AddCommand("vxtermtest_alpha", NoCommand, 0, "");
     cvarSystem->SetCVarBool("in_tty", tty);
     Sys_InitTerminalConsole();
@@ -43,9 +45,12 @@ void NoCommand(const vxCmdArgs&) {}
     while (Sys_Milliseconds() < giveUp) {
         if (const char* line = Sys_ReadTerminalLine()) {
             Sys_Printf("<%s>\n", line);
-            if (strcmp(line, "quit") == 0) Sys_Exit(0);
-            if (strcmp(line, "later") == 0) messageAt = Sys_Milliseconds() + 300;
-            if (strcmp(line, "fail later") == 0) failAt = Sys_Milliseconds() + 300;
+            if (strcmp(line, "quit") == 0)
+                Sys_Exit(0);
+            if (strcmp(line, "later") == 0)
+                messageAt = Sys_Milliseconds() + 300;
+            if (strcmp(line, "fail later") == 0)
+                failAt = Sys_Milliseconds() + 300;
         }
         if (messageAt && Sys_Milliseconds() >= messageAt) {
             Sys_Printf("MESSAGE\n");
@@ -61,7 +66,8 @@ void NoCommand(const vxCmdArgs&) {}
 
 // The built engine in a temporary game folder, run on the given standard input and output.
 [[noreturn]] void EngineChild(const std::string& folder, const char* inTty) {
-    if (chdir(folder.c_str()) != 0) _exit(99);
+    if (chdir(folder.c_str()) != 0)
+        _exit(99);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     setenv("TERM", "xterm", 1);
     const std::string config = folder + "/config", save = folder + "/save";
@@ -79,9 +85,12 @@ protected:
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
-        if (input >= 0) close(input);
-        if (output >= 0 && output != input) close(output);
-        if (slave >= 0) close(slave);
+        if (input >= 0)
+            close(input);
+        if (output >= 0 && output != input)
+            close(output);
+        if (slave >= 0)
+            close(slave);
         TearDownFolder();
         folder.clear();
     }
@@ -100,7 +109,8 @@ protected:
         std::ofstream(folder + "/base/default.cfg") << "\n";
         // The renderer stops without its default material.
         mkdir((folder + "/base/materials").c_str(), 0777);
-        std::ofstream(folder + "/base/materials/default.mtr") << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
+        std::ofstream(folder + "/base/materials/default.mtr")
+            << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
     }
 
     void StartOnTerminal(const char* term = "xterm", bool engine = false) {
@@ -116,7 +126,8 @@ protected:
             dup2(slave, 1);
             dup2(slave, 2);
             close(master);
-            if (engine) EngineChild(folder, "1");
+            if (engine)
+                EngineChild(folder, "1");
             TerminalChild(true, term);
         }
         input = output = master;
@@ -133,7 +144,8 @@ protected:
             dup2(fromChild[1], 1);
             close(toChild[1]);
             close(fromChild[0]);
-            if (engine) EngineChild(folder, tty ? "1" : "0");
+            if (engine)
+                EngineChild(folder, tty ? "1" : "0");
             TerminalChild(tty, "xterm");
         }
         close(toChild[0]);
@@ -153,7 +165,8 @@ protected:
             if (poll(&ready, 1, 50) > 0) {
                 char buffer[4096];
                 const ssize_t got = read(output, buffer, sizeof(buffer));
-                if (got <= 0) break;
+                if (got <= 0)
+                    break;
                 printed.append(buffer, static_cast<size_t>(got));
             } else {
                 waited += 50;
@@ -195,12 +208,12 @@ TEST_F(TerminalConsoleTest, EditingKeysShapeTheEnteredLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"abc\x01x\n", "<xabc>"},                 // Ctrl-A, then typing at the start
-        {"abc\x7f\x08\n", "<a>"},                 // delete and Ctrl-H
-        {"abcd\x1b[D\x1b[DZ\n", "<abZcd>"},       // left arrow twice
-        {"abc\x1b[D\x1b[3~\n", "<ab>"},           // delete under the cursor
-        {"abc\x1bOHy\x1bOFz\n", "<yabcz>"},       // home and end
-        {"abc\x1b[1~u\x1b[4~\x05v\n", "<uabcv>"}, // home and end, tilde forms, Ctrl-E
+        {"abc\x01x\n", "<xabc>"},                  // Ctrl-A, then typing at the start
+        {"abc\x7f\x08\n", "<a>"},                  // delete and Ctrl-H
+        {"abcd\x1b[D\x1b[DZ\n", "<abZcd>"},        // left arrow twice
+        {"abc\x1b[D\x1b[3~\n", "<ab>"},            // delete under the cursor
+        {"abc\x1bOHy\x1bOFz\n", "<yabcz>"},        // home and end
+        {"abc\x1b[1~u\x1b[4~\x05v\n", "<uabcv>"},  // home and end, tilde forms, Ctrl-E
     };
     for (const Case& c : cases) {
         Type(c.typed);
@@ -229,13 +242,15 @@ TEST_F(TerminalConsoleTest, HistoryKeepsTheLast64Lines) {
     StartOnTerminal();
     ASSERT_TRUE(WaitFor("terminal support enabled")) << printed;
     std::string lines;
-    for (int i = 1; i <= 65; i++) lines += "L" + std::to_string(i) + "\n";
+    for (int i = 1; i <= 65; i++)
+        lines += "L" + std::to_string(i) + "\n";
     Type(lines);
     ASSERT_TRUE(WaitFor("<L65>")) << printed;
     // The 65th line replaced the oldest: one step back is L65, 64 steps back L2, and one
     // more wraps to the typed line.
     std::string steps;
-    for (int i = 0; i < 64; i++) steps += up;
+    for (int i = 0; i < 64; i++)
+        steps += up;
     Type(steps + "\n");
     EXPECT_TRUE(WaitFor("<L2>")) << printed;
     Type("typed" + steps + up + "\n");

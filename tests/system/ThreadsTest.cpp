@@ -60,7 +60,8 @@ TEST(ThreadsTest, WaiterSleepsUntilItsOwnEventIsTriggered) {
     Settle();
     EXPECT_EQ(waiter.woken, 0);
     Sys_TriggerEvent(EVENT_B);
-    while (waiter.woken < 1) SDL_Delay(1);
+    while (waiter.woken < 1)
+        SDL_Delay(1);
     Settle();
     EXPECT_EQ(waiter.woken, 1) << "one trigger, one wake-up";
     Sys_TriggerEvent(EVENT_B);

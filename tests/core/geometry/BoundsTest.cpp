@@ -115,14 +115,13 @@ TEST(BoundsTest, RayIntersection) {
         float scale;
     };
     const Case cases[] = {
-        {vxVec3(0, 0, 0), vxVec3(1, 0, 0), true, 0.0f},        // inside
-        {vxVec3(-5, 0, 0), vxVec3(1, 0, 0), true, 4.0f},
-        {vxVec3(-5, 0, 0), vxVec3(2, 0, 0), true, 2.0f},
-        {vxVec3(-10, 0, 0), vxVec3(-1, 0, 0), true, -9.0f},    // bounds behind the start
-        {vxVec3(-5, 0, 0), vxVec3(0, 1, 0), false, 0.0f},      // outside on x with no x motion
-        {vxVec3(-5, 5, 0), vxVec3(1, 0, 0), false, 4.0f},      // misses above
-        {vxVec3(-5, -5, 0), vxVec3(1, 1, 0), true, 4.0f},      // enters through the edge
-        {vxVec3(-5, -3, 0), vxVec3(1, 1, 0), true, 4.0f},      // x has the larger parameter
+        {vxVec3(0, 0, 0), vxVec3(1, 0, 0), true, 0.0f},  // inside
+        {vxVec3(-5, 0, 0), vxVec3(1, 0, 0), true, 4.0f},    {vxVec3(-5, 0, 0), vxVec3(2, 0, 0), true, 2.0f},
+        {vxVec3(-10, 0, 0), vxVec3(-1, 0, 0), true, -9.0f},  // bounds behind the start
+        {vxVec3(-5, 0, 0), vxVec3(0, 1, 0), false, 0.0f},    // outside on x with no x motion
+        {vxVec3(-5, 5, 0), vxVec3(1, 0, 0), false, 4.0f},    // misses above
+        {vxVec3(-5, -5, 0), vxVec3(1, 1, 0), true, 4.0f},    // enters through the edge
+        {vxVec3(-5, -3, 0), vxVec3(1, 1, 0), true, 4.0f},    // x has the larger parameter
     };
     for (const Case& c : cases) {
         float scale = 123.0f;
@@ -223,9 +222,9 @@ TEST(BoundsTest, RotationBoundsHoldSampledPath) {
     vxVec3 tilted(1, 2, 3);
     tilted.Normalize();
     const Case cases[] = {
-        {zeroVec3, vxVec3(0, 0, 1), 45.0f},     {vxVec3(100, -50, 20), vxVec3(0, 0, 1), 170.0f},
-        {vxVec3(5, 5, 5), tilted, -120.0f},     {vxVec3(1000, 0, 0), vxVec3(0, 1, 0), 180.0f},
-        {vxVec3(-300, 40, 7), tilted, 270.0f},  {vxVec3(64, 64, 0), vxVec3(1, 0, 0), -360.0f},
+        {zeroVec3, vxVec3(0, 0, 1), 45.0f},      {vxVec3(100, -50, 20), vxVec3(0, 0, 1), 170.0f},
+        {vxVec3(5, 5, 5), tilted, -120.0f},      {vxVec3(1000, 0, 0), vxVec3(0, 1, 0), 180.0f},
+        {vxVec3(-300, 40, 7), tilted, 270.0f},   {vxVec3(64, 64, 0), vxVec3(1, 0, 0), -360.0f},
         {vxVec3(2000, 2000, 0), tilted, 720.0f},
     };
     const vxVec3 point(130, -20, 45);

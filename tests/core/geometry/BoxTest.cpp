@@ -57,8 +57,8 @@ TEST(BoxTest, AddPoint) {
 
 // Every sequence of added points, including ones exactly opposite a box axis, keeps all points.
 TEST(BoxTest, AddPointSequencesHoldEveryPoint) {
-    const std::vector<vxVec3> opposite = {vxVec3(0, 0, 0), vxVec3(2, 0, 0), vxVec3(-3, 0, 0), vxVec3(-3, 0, 4),
-                                          vxVec3(-3, -5, 4), vxVec3(1, 1, -6)};
+    const std::vector<vxVec3> opposite = {vxVec3(0, 0, 0),  vxVec3(2, 0, 0),   vxVec3(-3, 0, 0),
+                                          vxVec3(-3, 0, 4), vxVec3(-3, -5, 4), vxVec3(1, 1, -6)};
     vxBox box;
     box.Clear();
     for (size_t i = 0; i < opposite.size(); i++) {
@@ -140,7 +140,7 @@ TEST(BoxTest, IntersectsBox) {
         bool hits;
     };
     const Case cases[] = {
-        {vxBox(vxVec3(2, 0, 0), vxVec3(1, 1, 1), mat3Identity), true},     // faces touch
+        {vxBox(vxVec3(2, 0, 0), vxVec3(1, 1, 1), mat3Identity), true},  // faces touch
         {vxBox(vxVec3(2.5f, 0, 0), vxVec3(1, 1, 1), mat3Identity), false},
         {vxBox(vxVec3(2.3f, 0, 0), vxVec3(1, 1, 1), vxAngles(0, 45, 0).ToMat3()), true},  // edge reaches in
         {vxBox(vxVec3(2.5f, 0, 0), vxVec3(1, 1, 1), vxAngles(0, 45, 0).ToMat3()), false},
@@ -155,7 +155,7 @@ TEST(BoxTest, IntersectsBox) {
 
 TEST(BoxTest, LineAndRayIntersection) {
     const vxBox rotated(vxVec3(10, 0, 0), vxVec3(1, 1, 1), vxAngles(0, 45, 0).ToMat3());
-    EXPECT_TRUE(rotated.LineIntersection(vxVec3(10 - 1.4f, 0, 0), vxVec3(0, 0, 0)));   // reaches the tip
+    EXPECT_TRUE(rotated.LineIntersection(vxVec3(10 - 1.4f, 0, 0), vxVec3(0, 0, 0)));  // reaches the tip
     EXPECT_FALSE(rotated.LineIntersection(vxVec3(10 - 1.5f, 0, 0), vxVec3(0, 0, 0)));
     EXPECT_TRUE(rotated.LineIntersection(vxVec3(10, -5, 0.5f), vxVec3(10, 5, 0.5f)));
     EXPECT_FALSE(rotated.LineIntersection(vxVec3(8, -5, 0), vxVec3(8, 5, 0)));
@@ -218,11 +218,11 @@ TEST(BoxTest, Silhouettes) {
         std::vector<int> corners;
     };
     const Case cases[] = {
-        {vxVec3(0, 0, -10), {0, 1, 2, 3}},             // below the -z face
-        {vxVec3(-10, -10, 10), {3, 7, 6, 5, 1, 0}},    // beyond -x, -y and +z
-        {vxVec3(10, 0, 0), {5, 6, 2, 1}},              // +x
-        {vxVec3(10, 10, 10), {5, 4, 7, 3, 2, 1}},      // +x +y +z
-        {vxVec3(0, 0, 0), {}},                          // inside: no face turns towards it
+        {vxVec3(0, 0, -10), {0, 1, 2, 3}},           // below the -z face
+        {vxVec3(-10, -10, 10), {3, 7, 6, 5, 1, 0}},  // beyond -x, -y and +z
+        {vxVec3(10, 0, 0), {5, 6, 2, 1}},            // +x
+        {vxVec3(10, 10, 10), {5, 4, 7, 3, 2, 1}},    // +x +y +z
+        {vxVec3(0, 0, 0), {}},                       // inside: no face turns towards it
     };
     vxVec3 points[8];
     unitBox.ToPoints(points);

@@ -121,8 +121,8 @@ TEST(BSpline, UniformMatchesNonUniform) {
                 if (even) {
                     ExpectNear(uniform.GetCurrentFirstDerivative(t), nonUniform.GetCurrentFirstDerivative(t), 1e-5f,
                                "first", t);
-                    ExpectNear(uniform.GetCurrentSecondDerivative(t), nonUniform.GetCurrentSecondDerivative(t),
-                               1e-7f, "second", t);
+                    ExpectNear(uniform.GetCurrentSecondDerivative(t), nonUniform.GetCurrentSecondDerivative(t), 1e-7f,
+                               "second", t);
                 }
             }
         }
@@ -237,8 +237,8 @@ TEST(BSpline, ClosedCurvesWrap) {
         curve->SetCloseTime(50.0f);
         const float period = 450.0f;
         ExpectNear(curve->GetCurrentValue(period), curve->GetCurrentValue(0.0f), 1e-3f, "value", period);
-        ExpectNear(curve->GetCurrentFirstDerivative(period), curve->GetCurrentFirstDerivative(0.0f), 1e-4f,
-                   "first", period);
+        ExpectNear(curve->GetCurrentFirstDerivative(period), curve->GetCurrentFirstDerivative(0.0f), 1e-4f, "first",
+                   period);
         // The closing segment joins the last knot's interval without a jump.
         ExpectNear(curve->GetCurrentValue(400.001f), curve->GetCurrentValue(400.0f), 1e-2f, "join", 400.0f);
     }

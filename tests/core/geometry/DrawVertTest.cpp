@@ -87,7 +87,7 @@ TEST(DrawVertInterpolate, ColoursTruncateTowardZero) {
         byte expected;
     };
     const Case cases[] = {
-        {10, 20, 0.5f, 15}, {20, 10, 0.5f, 15}, {0, 1, 0.5f, 0},     {1, 0, 0.5f, 0},
+        {10, 20, 0.5f, 15},  {20, 10, 0.5f, 15},  {0, 1, 0.5f, 0},     {1, 0, 0.5f, 0},
         {0, 255, 0.5f, 127}, {255, 0, 0.5f, 127}, {0, 255, 1.0f, 255}, {7, 200, 0.0f, 7},
     };
     for (const Case& c : cases) {

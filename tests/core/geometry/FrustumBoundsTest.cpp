@@ -164,7 +164,8 @@ TEST(FrustumBounds, ClipHelpers) {
         EXPECT_EQ(codes[i], 2);
     }
     f.ClipCornerRaysToBox(vxBox(vxVec3(0, 0, 0), vxVec3(0.5f, 0.5f, 0.5f), mat3Identity), fractions, codes);
-    for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(fractions[i], 2.0f / 100.0f);
+    for (int i = 0; i < 4; i++)
+        EXPECT_FLOAT_EQ(fractions[i], 2.0f / 100.0f);
     // A box whose faces a ray runs parallel to: no division by zero.
     const vxFrustum flat = MakeFrustum(zeroVec3, mat3Identity, 1, 100, 0, 0);
     flat.ClipCornerRaysToBox(vxBox(vxVec3(0, 0, 0), vxVec3(50, 50, 50), mat3Identity), fractions, codes);
@@ -239,7 +240,8 @@ TEST(FrustumBounds, BoxesContainAndAreTightAgainstSamples) {
                 if (len2 > edge * edge * 1.0001f) {
                     continue;  // a diagonal, not an edge
                 }
-                for (int t = 0; t <= 2000; t++) check(corners[i] + d * (t / 2000.0f));
+                for (int t = 0; t <= 2000; t++)
+                    check(corners[i] + d * (t / 2000.0f));
             }
         }
         const bool apexInside = std::fabs((f.GetOrigin() - c) * box.GetAxis()[0]) <= e.x &&
@@ -320,4 +322,3 @@ TEST(FrustumBounds, ClippedWithOriginInside) {
     EXPECT_EQ(b[0].x, -9.0f);
     EXPECT_EQ(b[1].x, 90.0f);
 }
-

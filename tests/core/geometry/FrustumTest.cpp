@@ -51,15 +51,17 @@ TEST(FrustumVolume, CornerOrdersAndRays) {
     f.ToSignOrderedPoints(sign);
     f.ToSignOrderedPointsAndRays(signR, rays);
     const vxVec3 o(1, 2, 3);
-    const vxVec3 expectedDraw[8] = {{1, 1, 0.5f},   {1, -1, 0.5f},   {1, -1, -0.5f},  {1, 1, -0.5f},
+    const vxVec3 expectedDraw[8] = {{1, 1, 0.5f},   {1, -1, 0.5f},   {1, -1, -0.5f},   {1, 1, -0.5f},
                                     {100, 100, 50}, {100, -100, 50}, {100, -100, -50}, {100, 100, -50}};
-    for (int i = 0; i < 8; i++) ExpectVec(draw[i], o + expectedDraw[i]);
+    for (int i = 0; i < 8; i++)
+        ExpectVec(draw[i], o + expectedDraw[i]);
     const int signToDraw[8] = {2, 1, 3, 0, 6, 5, 7, 4};
     for (int i = 0; i < 8; i++) {
         ExpectVec(sign[i], draw[signToDraw[i]]);
         ExpectVec(signR[i], draw[signToDraw[i]]);
     }
-    for (int i = 0; i < 4; i++) ExpectVec(rays[i], draw[signToDraw[4 + i]] - o);
+    for (int i = 0; i < 4; i++)
+        ExpectVec(rays[i], draw[signToDraw[4 + i]] - o);
     const float fractions[4] = {0.5f, 1.0f, 2.0f, 0.0f};
     vxVec3 at[8];
     f.ToPointsAtFractions(fractions, at);
@@ -83,7 +85,8 @@ TEST(FrustumVolume, PlanesBoundTheCornersAndPointOutward) {
     f.ToPoints(corners);
     for (const vxPlane& p : planes) {
         EXPECT_NEAR(p.Normal().Length(), 1.0f, 1e-5f);
-        for (const vxVec3& c : corners) EXPECT_LE(p.Distance(c), 1e-3f);
+        for (const vxVec3& c : corners)
+            EXPECT_LE(p.Distance(c), 1e-3f);
         EXPECT_LT(p.Distance(vxVec3(50, 0, 0)), 0.0f);
     }
     // A side plane that is axis aligned snaps to an exact unit normal.
@@ -121,9 +124,9 @@ TEST(FrustumCull, PointsOnPlanesAreKept) {
         vxVec3 p;
         bool culled;
     } cases[] = {
-        {{1, 0, 0}, false},      {{100, 0, 0}, false},     {{50, 50, 0}, false},     {{50, -50, 25}, false},
-        {{0.99f, 0, 0}, true},   {{100.01f, 0, 0}, true},  {{50, 50.01f, 0}, true},  {{50, 0, -25.01f}, true},
-        {{-10, 0, 0}, true},     {{10, 0, 0}, false},
+        {{1, 0, 0}, false},    {{100, 0, 0}, false},    {{50, 50, 0}, false},    {{50, -50, 25}, false},
+        {{0.99f, 0, 0}, true}, {{100.01f, 0, 0}, true}, {{50, 50.01f, 0}, true}, {{50, 0, -25.01f}, true},
+        {{-10, 0, 0}, true},   {{10, 0, 0}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.CullPoint(c.p), c.culled) << c.p.x << " " << c.p.y << " " << c.p.z;
@@ -138,15 +141,15 @@ TEST(FrustumCull, BoxesBoundsAndSpheres) {
         vxBounds b;
         bool culled;
     } cases[] = {
-        {vxBounds(vxVec3(10, -1, -1), vxVec3(12, 1, 1)), false},     // inside
-        {vxBounds(vxVec3(0, -1, -1), vxVec3(2, 1, 1)), false},       // straddles the near plane
-        {vxBounds(vxVec3(-5, -1, -1), vxVec3(5, 1, 1)), false},      // partly behind the apex
-        {vxBounds(vxVec3(-5, -1, -1), vxVec3(-3, 1, 1)), true},      // behind the apex
-        {vxBounds(vxVec3(101, -1, -1), vxVec3(110, 1, 1)), true},    // beyond the far plane
-        {vxBounds(vxVec3(10, 20, -1), vxVec3(12, 30, 1)), true},     // beyond the left plane
-        {vxBounds(vxVec3(10, -30, -1), vxVec3(12, -20, 1)), true},   // beyond the right plane
-        {vxBounds(vxVec3(10, -1, 7), vxVec3(12, 1, 9)), true},       // beyond the top plane
-        {vxBounds(vxVec3(10, 5, -1), vxVec3(12, 15, 1)), false},     // straddles the left plane
+        {vxBounds(vxVec3(10, -1, -1), vxVec3(12, 1, 1)), false},    // inside
+        {vxBounds(vxVec3(0, -1, -1), vxVec3(2, 1, 1)), false},      // straddles the near plane
+        {vxBounds(vxVec3(-5, -1, -1), vxVec3(5, 1, 1)), false},     // partly behind the apex
+        {vxBounds(vxVec3(-5, -1, -1), vxVec3(-3, 1, 1)), true},     // behind the apex
+        {vxBounds(vxVec3(101, -1, -1), vxVec3(110, 1, 1)), true},   // beyond the far plane
+        {vxBounds(vxVec3(10, 20, -1), vxVec3(12, 30, 1)), true},    // beyond the left plane
+        {vxBounds(vxVec3(10, -30, -1), vxVec3(12, -20, 1)), true},  // beyond the right plane
+        {vxBounds(vxVec3(10, -1, 7), vxVec3(12, 1, 9)), true},      // beyond the top plane
+        {vxBounds(vxVec3(10, 5, -1), vxVec3(12, 15, 1)), false},    // straddles the left plane
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.CullBounds(c.b), c.culled) << c.b[0].x << " " << c.b[0].y;
@@ -181,7 +184,8 @@ TEST(FrustumCull, CulledBoxesHoldNoInsidePoint) {
             worldAxis[k] = turn[0] * r.x + turn[1] * r.y + turn[2] * r.z;
         }
         const vxVec3& c = local.GetCenter();
-        const vxBox box(vxVec3(3, -2, 5) + turn[0] * c.x + turn[1] * c.y + turn[2] * c.z, local.GetExtents(), worldAxis);
+        const vxBox box(vxVec3(3, -2, 5) + turn[0] * c.x + turn[1] * c.y + turn[2] * c.z, local.GetExtents(),
+                        worldAxis);
         bool anyInside = false;
         ForBoxSamples(box, [&](const vxVec3& p) { anyInside |= f.ContainsPoint(p); });
         const bool isCulled = f.CullBox(box);
@@ -230,11 +234,11 @@ TEST(FrustumCull, FrustumsAndWindings) {
 
 TEST(FrustumIntersect, LinesAndRays) {
     const vxFrustum f = MakeFrustum();
-    EXPECT_TRUE(f.LineIntersection(vxVec3(10, 0, 0), vxVec3(20, 1, 1)));         // wholly inside
-    EXPECT_TRUE(f.LineIntersection(vxVec3(-10, 0, 0), vxVec3(200, 0, 0)));       // through both caps
-    EXPECT_TRUE(f.LineIntersection(vxVec3(50, -200, 0), vxVec3(50, 200, 0)));    // across the sides
-    EXPECT_FALSE(f.LineIntersection(vxVec3(110, -200, 0), vxVec3(110, 200, 0))); // beyond the far rectangle
-    EXPECT_FALSE(f.LineIntersection(vxVec3(50, 60, 0), vxVec3(60, 70, 0)));      // beside the left plane
+    EXPECT_TRUE(f.LineIntersection(vxVec3(10, 0, 0), vxVec3(20, 1, 1)));          // wholly inside
+    EXPECT_TRUE(f.LineIntersection(vxVec3(-10, 0, 0), vxVec3(200, 0, 0)));        // through both caps
+    EXPECT_TRUE(f.LineIntersection(vxVec3(50, -200, 0), vxVec3(50, 200, 0)));     // across the sides
+    EXPECT_FALSE(f.LineIntersection(vxVec3(110, -200, 0), vxVec3(110, 200, 0)));  // beyond the far rectangle
+    EXPECT_FALSE(f.LineIntersection(vxVec3(50, 60, 0), vxVec3(60, 70, 0)));       // beside the left plane
     // Starting on the near plane: no near crossing, still inside.
     EXPECT_TRUE(f.LocalLineIntersection(vxVec3(1, 0, 0), vxVec3(0, 0, 0)) ||
                 f.LocalLineIntersection(vxVec3(1.5f, 0, 0), vxVec3(0, 0, 0)));
@@ -278,7 +282,8 @@ TEST(FrustumIntersect, FrustumsBoundsBoxesWindings) {
     wall.AddPoint(vxVec3(10, -500, 500));
     EXPECT_TRUE(f.IntersectsWinding(wall));
     vxWinding behind(4);
-    for (int i = 0; i < 4; i++) behind.AddPoint(vxVec3(-10, wall[i].y, wall[i].z));
+    for (int i = 0; i < 4; i++)
+        behind.AddPoint(vxVec3(-10, wall[i].y, wall[i].z));
     EXPECT_FALSE(f.IntersectsWinding(behind));
 }
 
@@ -303,7 +308,8 @@ TEST(FrustumIntersect, Spheres) {
         const vxVec3 c(rng.Next(-20, 130), rng.Next(-130, 130), rng.Next(-130, 130));
         const float r = rng.Next(1, 20);
         bool reaches = false;
-        for (const vxVec3& s : samples) reaches |= (s - c).LengthSqr() <= r * r;
+        for (const vxVec3& s : samples)
+            reaches |= (s - c).LengthSqr() <= r * r;
         if (reaches) {
             EXPECT_TRUE(f.IntersectsSphere(vxSphere(c, r))) << n;
         }

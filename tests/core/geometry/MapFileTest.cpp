@@ -23,10 +23,13 @@ public:
 
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
         auto it = files.find(path);
-        if (buffer) *buffer = nullptr;
-        if (timestamp) *timestamp = times.count(path) ? times[path] : 0;
+        if (buffer)
+            *buffer = nullptr;
+        if (timestamp)
+            *timestamp = times.count(path) ? times[path] : 0;
         if (it == files.end()) {
-            if (timestamp) *timestamp = -1;
+            if (timestamp)
+                *timestamp = -1;
             return -1;
         }
         if (buffer) {
@@ -149,8 +152,9 @@ TEST_F(MapFileTest, ReadsEveryPrimitiveForm) {
 
 TEST_F(MapFileTest, VersionLineAndKeys) {
     vxMapFile map;
-    ASSERT_EQ(ParseText(map, "Version 2\n{\n\"classname\" \"worldspawn\"\n\"empty\"\n\"next\" \"v\"  \n"
-                             "{\nbrushDef3\n{\n( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/x\" 0 0 0\n}\n}\n}\n"),
+    ASSERT_EQ(ParseText(map,
+                        "Version 2\n{\n\"classname\" \"worldspawn\"\n\"empty\"\n\"next\" \"v\"  \n"
+                        "{\nbrushDef3\n{\n( 0 0 1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/x\" 0 0 0\n}\n}\n}\n"),
               "");
     EXPECT_EQ(map.GetFileVersion(), 2.0f);
     EXPECT_STREQ(Brush(map, 0, 0)->GetSide(0)->GetMaterial(), "textures/x");
@@ -164,8 +168,8 @@ TEST_F(MapFileTest, VersionLineAndKeys) {
 TEST_F(MapFileTest, OriginAppliesOnlyAfterItsKey) {
     vxMapFile map;
     const char* side = "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) m 0 0 0 1 1\n";
-    std::string text = std::string("{\n\"classname\" \"worldspawn\"\n}\n{\n{\n") + side + "}\n\"origin\" \"0 0 16\"\n{\n" +
-                       side + "}\n}\n";
+    std::string text = std::string("{\n\"classname\" \"worldspawn\"\n}\n{\n{\n") + side +
+                       "}\n\"origin\" \"0 0 16\"\n{\n" + side + "}\n}\n";
     ASSERT_EQ(ParseText(map, text), "");
     ExpectPlane(Brush(map, 1, 0)->GetSide(0)->plane, 0, 0, 1, 0);
     ExpectPlane(Brush(map, 1, 1)->GetSide(0)->plane, 0, 0, 1, 16);
@@ -176,10 +180,10 @@ TEST_F(MapFileTest, ThreePointPlaneSnap) {
         const char* points;
         float a, b, c, d;
     } cases[] = {
-        {"( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )", 0, 0, -1, 0},       // collinear
-        {"( 5 5 5 ) ( 5 5 5 ) ( 5 5 5 )", 0, 0, -1, 0},       // one point
-        {"( 0 0 8 ) ( 0 64 8 ) ( 64 0 8 )", 0, 0, 1, -8},     // axial up
-        {"( 32 0 0 ) ( 32 0 64 ) ( 32 64 0 )", 1, 0, 0, -32}, // axial x
+        {"( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )", 0, 0, -1, 0},        // collinear
+        {"( 5 5 5 ) ( 5 5 5 ) ( 5 5 5 )", 0, 0, -1, 0},        // one point
+        {"( 0 0 8 ) ( 0 64 8 ) ( 64 0 8 )", 0, 0, 1, -8},      // axial up
+        {"( 32 0 0 ) ( 32 0 64 ) ( 32 64 0 )", 1, 0, 0, -32},  // axial x
     };
     for (const Case& c : cases) {
         vxMapFile map;
@@ -216,15 +220,18 @@ TEST(MapBrushSideTest, TextureVectors) {
 
 TEST_F(MapFileTest, GeometryChecksum) {
     vxMapFile map;
-    ASSERT_EQ(ParseText(map, "Version 2\n{\n{\nbrushDef3\n{\n( 0 0 1 -16 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"ab\" 0 0 0\n}\n}\n}\n"), "");
+    ASSERT_EQ(
+        ParseText(map, "Version 2\n{\n{\nbrushDef3\n{\n( 0 0 1 -16 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"ab\" 0 0 0\n}\n}\n}\n"),
+        "");
     // 1.0f is 0x3f800000, -16.0f is 0xc1800000; "ab" is 'a' ^ ('b' << 1).
     const unsigned int expected = 0x3f800000u ^ 0xc1800000u ^ (0x61u ^ (0x62u << 1));
     EXPECT_EQ(map.GetGeometryCRC(), expected);
 
     // Key/value pairs and the load-time edits do not change it.
     vxMapFile other;
-    ASSERT_EQ(ParseText(other, "Version 2\n{\n\"k\" \"v\"\n\"overrideMaterial\" \"zz\"\n{\nbrushDef3\n{\n"
-                               "\"bk\" \"bv\"\n( 0 0 1 -16 ) ( ( 3 0 0 ) ( 0 1 0 ) ) \"ab\" 0 0 0\n}\n}\n}\n"),
+    ASSERT_EQ(ParseText(other,
+                        "Version 2\n{\n\"k\" \"v\"\n\"overrideMaterial\" \"zz\"\n{\nbrushDef3\n{\n"
+                        "\"bk\" \"bv\"\n( 0 0 1 -16 ) ( ( 3 0 0 ) ( 0 1 0 ) ) \"ab\" 0 0 0\n}\n}\n}\n"),
               "");
     EXPECT_EQ(other.GetGeometryCRC(), expected);
     EXPECT_STREQ(Brush(other, 0, 0)->GetSide(0)->GetMaterial(), "zz");
@@ -238,14 +245,15 @@ TEST_F(MapFileTest, GeometryChecksum) {
 
 TEST_F(MapFileTest, WorldDirectives) {
     vxMapFile map;
-    ASSERT_EQ(ParseText(map, "{\n\"classname\" \"worldspawn\"\n\"removeEntities1\" \"light\"\n\"forceEntityNames\" \"1\"\n"
-                             "\"moveFuncGroups\" \"1\"\n}\n"
-                             "{\n\"classname\" \"LIGHT\"\n}\n"
-                             "{\n\"classname\" \"func_group\"\n{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) m 0 0 0 1 1\n}\n}\n"
-                             "{\n\"classname\" \"light\"\n}\n"
-                             "{\n\"name\" \"Door_1\"\n}\n"
-                             "{\n\"classname\" \"func_static\"\n}\n"
-                             "{\n}\n"),
+    ASSERT_EQ(ParseText(map,
+                        "{\n\"classname\" \"worldspawn\"\n\"removeEntities1\" \"light\"\n\"forceEntityNames\" \"1\"\n"
+                        "\"moveFuncGroups\" \"1\"\n}\n"
+                        "{\n\"classname\" \"LIGHT\"\n}\n"
+                        "{\n\"classname\" \"func_group\"\n{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) m 0 0 0 1 1\n}\n}\n"
+                        "{\n\"classname\" \"light\"\n}\n"
+                        "{\n\"name\" \"Door_1\"\n}\n"
+                        "{\n\"classname\" \"func_static\"\n}\n"
+                        "{\n}\n"),
               "");
     ASSERT_EQ(map.GetNumEntities(), 5);
     EXPECT_STREQ(map.GetEntity(1)->epairs.GetString("name"), "func_group1");
@@ -264,8 +272,9 @@ TEST_F(MapFileTest, WorldDirectives) {
 
     // A removal naming the world's own class must not leave the edits on a deleted entity.
     vxMapFile self;
-    ASSERT_EQ(ParseText(self, "{\n\"classname\" \"worldspawn\"\n\"removeEntities\" \"worldspawn\"\n"
-                              "\"forceEntityNames\" \"1\"\n}\n{\n}\n{\n}\n"),
+    ASSERT_EQ(ParseText(self,
+                        "{\n\"classname\" \"worldspawn\"\n\"removeEntities\" \"worldspawn\"\n"
+                        "\"forceEntityNames\" \"1\"\n}\n{\n}\n{\n}\n"),
               "");
     ASSERT_EQ(self.GetNumEntities(), 2);
     EXPECT_STREQ(self.GetEntity(1)->epairs.GetString("name"), "forcedName1");

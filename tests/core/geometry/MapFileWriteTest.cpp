@@ -15,8 +15,8 @@
 
 #include "core/geometry/MapFile.h"
 #include "tests/support/FileSystemDouble.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -53,8 +53,10 @@ public:
         fs::create_directories(fs::path(path).parent_path(), ignored);
     }
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        if (buffer) *buffer = nullptr;
-        if (timestamp) *timestamp = 0;
+        if (buffer)
+            *buffer = nullptr;
+        if (timestamp)
+            *timestamp = 0;
         std::ifstream in(HostPath(path), std::ios::binary);
         if (!in) {
             return -1;
@@ -103,7 +105,8 @@ protected:
     bool Exists(const std::string& path) const { return fs::exists(files.root + "/" + path); }
     bool Warned(const std::string& text) const {
         for (const std::string& w : testCommon.warnings) {
-            if (w.find(text) != std::string::npos) return true;
+            if (w.find(text) != std::string::npos)
+                return true;
         }
         return false;
     }
@@ -256,9 +259,13 @@ TEST_F(MapFileWriteTest, PathsThatLeaveTheirFolderAreRefused) {
         std::string path;
         bool gamePath;
     } cases[] = {
-        {"../escape", true},       {"maps/../../escape", true}, {"/tmp/escape", true},
-        {"C:/escape", true},       {"\\escape", true},
-        {outside, false},          {files.root + "/a/../../b", false},
+        {"../escape", true},
+        {"maps/../../escape", true},
+        {"/tmp/escape", true},
+        {"C:/escape", true},
+        {"\\escape", true},
+        {outside, false},
+        {files.root + "/a/../../b", false},
     };
     for (const Case& c : cases) {
         testCommon.Reset();

@@ -16,7 +16,7 @@ TEST(SphereTest, PlaneDistanceAndSide) {
         int side;
     };
     const Case cases[] = {
-        {2.5f, PLANESIDE_FRONT}, {2.25f, PLANESIDE_CROSS},  // exactly radius + epsilon
+        {2.5f, PLANESIDE_FRONT},   {2.25f, PLANESIDE_CROSS},  // exactly radius + epsilon
         {-2.25f, PLANESIDE_CROSS}, {-2.5f, PLANESIDE_BACK},  {0.0f, PLANESIDE_CROSS},
     };
     for (const Case& c : cases) {
@@ -34,12 +34,12 @@ TEST(SphereTest, LineIntersection) {
         bool hits;
     };
     const Case cases[] = {
-        {vxVec3(-5, 1, 1), vxVec3(5, 1, 1), true},     // through the centre
-        {vxVec3(-5, 2, 1), vxVec3(5, 2, 1), false},    // tangent
-        {vxVec3(1, 1, 1.5f), vxVec3(9, 9, 9), true},   // starts inside
-        {vxVec3(9, 9, 9), vxVec3(1.5f, 1, 1), true},   // ends inside
-        {vxVec3(3, 1, 1), vxVec3(9, 1, 1), false},     // points away
-        {vxVec3(-5, 1, 1), vxVec3(-1, 1, 1), false},   // stops short
+        {vxVec3(-5, 1, 1), vxVec3(5, 1, 1), true},    // through the centre
+        {vxVec3(-5, 2, 1), vxVec3(5, 2, 1), false},   // tangent
+        {vxVec3(1, 1, 1.5f), vxVec3(9, 9, 9), true},  // starts inside
+        {vxVec3(9, 9, 9), vxVec3(1.5f, 1, 1), true},  // ends inside
+        {vxVec3(3, 1, 1), vxVec3(9, 1, 1), false},    // points away
+        {vxVec3(-5, 1, 1), vxVec3(-1, 1, 1), false},  // stops short
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.LineIntersection(c.start, c.end), c.hits) << c.start.ToString() << " " << c.end.ToString();

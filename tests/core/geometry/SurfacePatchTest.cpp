@@ -326,7 +326,8 @@ TEST(SurfacePatchSubdivideExplicit, GridSizesAndPoints) {
     };
     const Case cases[] = {{3, 3, 4, 4, 5, 5}, {5, 3, 4, 4, 9, 5}, {3, 5, 2, 3, 3, 7}, {3, 3, 0, -2, 2, 2}};
     for (const Case& c : cases) {
-        vxSurface_Patch patch = MakePatch(c.width, c.height, [](int i, int j) { return vxVec3(i * 10.0f, j * 10.0f, i == 1 ? 10.0f : 0.0f); });
+        vxSurface_Patch patch = MakePatch(
+            c.width, c.height, [](int i, int j) { return vxVec3(i * 10.0f, j * 10.0f, i == 1 ? 10.0f : 0.0f); });
         vxDrawVert ctrl[3][3];
         for (int k = 0; k < 3; k++) {
             for (int l = 0; l < 3; l++) {

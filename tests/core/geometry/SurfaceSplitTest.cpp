@@ -64,9 +64,8 @@ std::vector<Segment> OnPlaneSegments(const vxSurface& s, const vxList<int>& offs
 void ExpectHalvesMeet(const std::vector<Segment>& front, std::vector<Segment> back) {
     EXPECT_EQ(front.size(), back.size());
     for (const Segment& f : front) {
-        auto match = std::find_if(back.begin(), back.end(), [&](const Segment& b) {
-            return b.p.Compare(f.q, 1e-5f) && b.q.Compare(f.p, 1e-5f);
-        });
+        auto match = std::find_if(back.begin(), back.end(),
+                                  [&](const Segment& b) { return b.p.Compare(f.q, 1e-5f) && b.q.Compare(f.p, 1e-5f); });
         ASSERT_NE(match, back.end()) << f.p.ToString() << " - " << f.q.ToString();
         back.erase(match);
     }
@@ -281,9 +280,9 @@ TEST(SurfaceClip, KeepsWhatSplitGivesTheFront) {
 
 TEST(SurfaceClip, OnPlaneTrianglesAndWholeSurfaces) {
     // A triangle in the plane (facing +z), one in front and one behind.
-    const std::vector<vxVec3> points = {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 1),
-                                        vxVec3(0, 1, 2), vxVec3(1, 0, 2), vxVec3(0, 0, -1), vxVec3(0, 1, -2),
-                                        vxVec3(1, 0, -2)};
+    const std::vector<vxVec3> points = {vxVec3(0, 0, 0),  vxVec3(0, 1, 0),  vxVec3(1, 0, 0),
+                                        vxVec3(0, 0, 1),  vxVec3(0, 1, 2),  vxVec3(1, 0, 2),
+                                        vxVec3(0, 0, -1), vxVec3(0, 1, -2), vxVec3(1, 0, -2)};
     struct Case {
         std::vector<int> indexes;
         bool keepOn;

@@ -83,11 +83,26 @@ TEST(SurfaceEdges, StripNumbering) {
 TEST(SurfaceEdges, CubeNumbering) {
     const vxSurface s = MakeSurface(CubePoints(), CubeIndexes());
     ExpectEdges(s,
-                {{0, 0, 0, 0},    {4, 6, 0, 21},   {6, 7, 0, 27},   {4, 7, 3, 0},    {5, 7, 12, 3},
-                 {4, 5, 30, 3},   {0, 1, 6, 33},   {1, 3, 6, 15},   {0, 3, 9, 6},    {2, 3, 24, 9},
-                 {0, 2, 18, 9},   {1, 5, 12, 33},  {1, 7, 15, 12},  {3, 7, 24, 15},  {2, 6, 18, 27},
-                 {0, 6, 21, 18},  {0, 4, 30, 21},  {2, 7, 27, 24},  {0, 5, 33, 30}},
-                {1, 2, -3, 3, -4, -5, 6, 7, -8, 8, -9, -10, 11, 4, -12, 12, -13, -7,
+                {{0, 0, 0, 0},
+                 {4, 6, 0, 21},
+                 {6, 7, 0, 27},
+                 {4, 7, 3, 0},
+                 {5, 7, 12, 3},
+                 {4, 5, 30, 3},
+                 {0, 1, 6, 33},
+                 {1, 3, 6, 15},
+                 {0, 3, 9, 6},
+                 {2, 3, 24, 9},
+                 {0, 2, 18, 9},
+                 {1, 5, 12, 33},
+                 {1, 7, 15, 12},
+                 {3, 7, 24, 15},
+                 {2, 6, 18, 27},
+                 {0, 6, 21, 18},
+                 {0, 4, 30, 21},
+                 {2, 7, 27, 24},
+                 {0, 5, 33, 30}},
+                {1,  2,  -3,  3,  -4, -5,  6, 7,  -8,  8,  -9, -10, 11, 4, -12, 12, -13, -7,
                  10, 14, -15, 15, -1, -16, 9, 13, -17, 17, -2, -14, 16, 5, -18, 18, -11, -6});
     EXPECT_TRUE(s.IsClosed());
     EXPECT_TRUE(s.IsConnected());
@@ -141,9 +156,9 @@ TEST(SurfaceTopology, TetrahedronAndItsDefects) {
     EXPECT_FALSE(opened.IsPolytope(0.01f));
     EXPECT_TRUE(opened.IsConnected());
 
-    const vxSurface apart = MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 0, 0), vxVec3(5, 0, 0),
-                                         vxVec3(5, 1, 0), vxVec3(6, 0, 0)},
-                                        {0, 1, 2, 3, 4, 5});
+    const vxSurface apart = MakeSurface(
+        {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 0, 0), vxVec3(5, 0, 0), vxVec3(5, 1, 0), vxVec3(6, 0, 0)},
+        {0, 1, 2, 3, 4, 5});
     EXPECT_FALSE(apart.IsConnected());
     EXPECT_FALSE(vxSurface().IsConnected());
 }
@@ -174,10 +189,8 @@ TEST(SurfacePlane, DistanceAndSide) {
         int side;
     };
     const Case cases[] = {
-        {{3, 2, 5}, 2, PLANESIDE_FRONT},
-        {{-3, -2, -5}, -2, PLANESIDE_BACK},
-        {{-1, 2, 5}, 0, PLANESIDE_CROSS},
-        {{0.05f, -0.05f, 0}, 0, PLANESIDE_ON},
+        {{3, 2, 5}, 2, PLANESIDE_FRONT},         {{-3, -2, -5}, -2, PLANESIDE_BACK},
+        {{-1, 2, 5}, 0, PLANESIDE_CROSS},        {{0.05f, -0.05f, 0}, 0, PLANESIDE_ON},
         {{0.05f, 2, 3}, 0.05f, PLANESIDE_FRONT},
     };
     for (const Case& c : cases) {
@@ -219,9 +232,9 @@ TEST(SurfaceRay, BackFaceCullingAndNearestCrossing) {
     EXPECT_EQ(scale, 1e30f);
 
     // Two layers, one facing each way: the smallest |scale| wins, even behind the start.
-    vxSurface layers = MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 10),
-                                    vxVec3(1, 0, 10), vxVec3(0, 1, 10)},
-                                   {0, 1, 2, 3, 4, 5});
+    vxSurface layers = MakeSurface(
+        {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 10), vxVec3(1, 0, 10), vxVec3(0, 1, 10)},
+        {0, 1, 2, 3, 4, 5});
     EXPECT_TRUE(layers.RayIntersection(vxVec3(0.2f, 0.2f, 3), vxVec3(0, 0, -1), scale, false));
     EXPECT_FLOAT_EQ(scale, 3.0f);
     EXPECT_TRUE(layers.RayIntersection(vxVec3(0.2f, 0.2f, 8), vxVec3(0, 0, -1), scale, false));
@@ -243,10 +256,9 @@ TEST(SurfaceRay, CubeFromOutsideAndDegenerateFaces) {
     // A crossed degenerate triangle is no hit, and does not hide the triangles after it.
     const vxSurface sliver = MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0)}, {0, 1, 2});
     EXPECT_FALSE(sliver.RayIntersection(vxVec3(0, 0, 5), vxVec3(0, 0, -1), scale, false));
-    const vxSurface sliverThenFace =
-        MakeSurface({vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(-1, -1, -2), vxVec3(-1, 2, -2),
-                     vxVec3(2, -1, -2)},
-                    {0, 1, 2, 3, 4, 5});
+    const vxSurface sliverThenFace = MakeSurface(
+        {vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0), vxVec3(-1, -1, -2), vxVec3(-1, 2, -2), vxVec3(2, -1, -2)},
+        {0, 1, 2, 3, 4, 5});
     EXPECT_TRUE(sliverThenFace.RayIntersection(vxVec3(0, 0, 5), vxVec3(0, 0, -1), scale, false));
     EXPECT_FLOAT_EQ(scale, 7.0f);
     // Edges but no vertices read: a surface without triangles finds nothing.

@@ -9,7 +9,6 @@
 #include "core/geometry/Surface_SweptSpline.h"
 #include "tests/support/TestCommon.h"
 
-
 namespace {
 
 // A straight path along z: Catmull-Rom through evenly spaced collinear values is a line.

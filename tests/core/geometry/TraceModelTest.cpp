@@ -135,8 +135,7 @@ std::vector<NamedShape> ClosedShapes() {
     trm.SetupBone(0.1f, 4.0f);
     add("flat bone", trm);
 
-    const vxVec3 pentagon[5] = {vxVec3(0, 0, 1), vxVec3(2, 0, 1), vxVec3(3, 1, 1), vxVec3(1, 3, 1),
-                                vxVec3(-1, 1, 1)};
+    const vxVec3 pentagon[5] = {vxVec3(0, 0, 1), vxVec3(2, 0, 1), vxVec3(3, 1, 1), vxVec3(1, 3, 1), vxVec3(-1, 1, 1)};
     vxTraceModel polygon;
     polygon.SetupPolygon(pentagon, 5);
     polygon.VolumeFromPolygon(trm, 0.5f);
@@ -229,7 +228,7 @@ TEST_F(TraceModelShapes, OctahedronAndDodecahedronFillTheirBounds) {
     const vxBounds b = MakeBounds(2, 4, 6, 4, 8, 12);
     vxTraceModel oct;
     oct.SetupOctahedron(b);
-    const vxVec3 faceCentres[6] = {vxVec3(4, 6, 9), vxVec3(2, 6, 9), vxVec3(3, 8, 9),
+    const vxVec3 faceCentres[6] = {vxVec3(4, 6, 9), vxVec3(2, 6, 9),  vxVec3(3, 8, 9),
                                    vxVec3(3, 4, 9), vxVec3(3, 6, 12), vxVec3(3, 6, 6)};
     for (int i = 0; i < 6; i++) {
         EXPECT_TRUE(oct.vertices[i] == faceCentres[i]) << i << " " << oct.vertices[i].ToString();
@@ -270,8 +269,14 @@ TEST_F(TraceModelShapes, CylinderSideLimits) {
     const char* sides = "WARNING: vxTraceModel::SetupCylinder: too many sides\n";
     const std::string both = std::string(vertices) + sides;
     const Case cases[] = {
-        {-5, 3, ""}, {2, 3, ""}, {3, 3, ""}, {10, 10, ""}, {11, 10, sides}, {16, 10, sides},
-        {17, 10, both.c_str()}, {100, 10, both.c_str()},
+        {-5, 3, ""},
+        {2, 3, ""},
+        {3, 3, ""},
+        {10, 10, ""},
+        {11, 10, sides},
+        {16, 10, sides},
+        {17, 10, both.c_str()},
+        {100, 10, both.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
@@ -674,12 +679,36 @@ TEST_F(TraceModelCompare, ClosedShapes) {
 // for it (a cache would hand out the wrong model).
 TEST_F(TraceModelCompare, ShrunkModelsDiffer) {
     vxTraceModel (*const makers[])() = {
-        [] { vxTraceModel t; t.SetupBox(MakeBounds(-1, -2, -3, 1, 2, 3)); return t; },
-        [] { vxTraceModel t; t.SetupOctahedron(4.0f); return t; },
-        [] { vxTraceModel t; t.SetupDodecahedron(4.0f); return t; },
-        [] { vxTraceModel t; t.SetupCylinder(4.0f, 2.0f, 8); return t; },
-        [] { vxTraceModel t; t.SetupCone(4.0f, 2.0f, 8); return t; },
-        [] { vxTraceModel t; t.SetupBone(4.0f, 2.0f); return t; },
+        [] {
+            vxTraceModel t;
+            t.SetupBox(MakeBounds(-1, -2, -3, 1, 2, 3));
+            return t;
+        },
+        [] {
+            vxTraceModel t;
+            t.SetupOctahedron(4.0f);
+            return t;
+        },
+        [] {
+            vxTraceModel t;
+            t.SetupDodecahedron(4.0f);
+            return t;
+        },
+        [] {
+            vxTraceModel t;
+            t.SetupCylinder(4.0f, 2.0f, 8);
+            return t;
+        },
+        [] {
+            vxTraceModel t;
+            t.SetupCone(4.0f, 2.0f, 8);
+            return t;
+        },
+        [] {
+            vxTraceModel t;
+            t.SetupBone(4.0f, 2.0f);
+            return t;
+        },
         [] {
             const vxVec3 square[4] = {vxVec3(0, 0, 0), vxVec3(2, 0, 0), vxVec3(2, 2, 0), vxVec3(0, 2, 0)};
             vxTraceModel t;

@@ -520,8 +520,8 @@ TEST_F(WindingHullTest, PlaneDistanceAndSide) {
         {vxPlane(1, 0, 0, 3), 3.0f, PLANESIDE_FRONT},    // nearest point at x = 0
         {vxPlane(1, 0, 0, -13), -3.0f, PLANESIDE_BACK},  // nearest point at x = 10
         {vxPlane(0, 0, 1, 0), 0.0f, PLANESIDE_ON},
-        {vxPlane(1, 0, 0, 0.05f), 0.05f, PLANESIDE_FRONT},   // the near edge is on, the far one in front
-        {vxPlane(-1, 0, 0, 0.05f), 0.0f, PLANESIDE_BACK},    // the near edge is on, the far one behind
+        {vxPlane(1, 0, 0, 0.05f), 0.05f, PLANESIDE_FRONT},  // the near edge is on, the far one in front
+        {vxPlane(-1, 0, 0, 0.05f), 0.0f, PLANESIDE_BACK},   // the near edge is on, the far one behind
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(w.PlaneDistance(c.plane), c.distance) << c.plane.ToString();
@@ -621,14 +621,14 @@ TEST_F(WindingHullTest, Print) {
 }
 
 TEST_F(WindingHullTest, RemoveEqualAndColinearPoints) {
-    vxWinding w = MakeWinding(
-        {vxVec3(0, 0, 0), vxVec3(0, 0.05f, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(10, 0, 0), vxVec3(0.01f, 0, 0)});
+    vxWinding w = MakeWinding({vxVec3(0, 0, 0), vxVec3(0, 0.05f, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0),
+                               vxVec3(10, 0, 0), vxVec3(0.01f, 0, 0)});
     w.RemoveEqualPoints(0.1f);
     // Point 0 repeats the last point; then the new point 0 repeats it too.
     ExpectCycle(w, {vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(10, 0, 0), vxVec3(0.01f, 0, 0)}, "equal");
 
-    vxWinding c = MakeWinding({vxVec3(0, 0, 0), vxVec3(0, 5, 0), vxVec3(0, 10, 0), vxVec3(5, 10, 0),
-                               vxVec3(10, 10, 0), vxVec3(10, 0, 0)});
+    vxWinding c = MakeWinding(
+        {vxVec3(0, 0, 0), vxVec3(0, 5, 0), vxVec3(0, 10, 0), vxVec3(5, 10, 0), vxVec3(10, 10, 0), vxVec3(10, 0, 0)});
     c.RemoveColinearPoints(up, 0.1f);
     ExpectCycle(c, square, "colinear");
     vxWinding triangle = MakeWinding({vxVec3(0, 0, 0), vxVec3(0, 5, 0), vxVec3(0, 10, 0)});
@@ -645,14 +645,14 @@ TEST_F(WindingHullTest, AddPointToConvexHull) {
         {vxVec3(0, 0, 0), {vxVec3(0, 0, 0)}},
         {vxVec3(0.05f, 0, 0), {vxVec3(0, 0, 0)}},  // equal within epsilon
         {vxVec3(10, 0, 0), {vxVec3(0, 0, 0), vxVec3(10, 0, 0)}},
-        {vxVec3(5, 0, 0), {vxVec3(0, 0, 0), vxVec3(10, 0, 0)}},  // on the line
+        {vxVec3(5, 0, 0), {vxVec3(0, 0, 0), vxVec3(10, 0, 0)}},                     // on the line
         {vxVec3(0, 10, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 0, 0)}},  // clockwise order
         {vxVec3(3, 3, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 0, 0)}},   // inside
         {vxVec3(10, 10, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(10, 0, 0)}},
-        {vxVec3(20, 5, 0),
-         {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(20, 5, 0), vxVec3(10, 0, 0)}},
+        {vxVec3(20, 5, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(20, 5, 0), vxVec3(10, 0, 0)}},
         {vxVec3(30, 5, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(30, 5, 0), vxVec3(10, 0, 0)}},
-        {vxVec3(15, -20, 0), {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(30, 5, 0), vxVec3(15, -20, 0)}},
+        {vxVec3(15, -20, 0),
+         {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(10, 10, 0), vxVec3(30, 5, 0), vxVec3(15, -20, 0)}},
     };
     vxWinding w;
     for (size_t i = 0; i < steps.size(); i++) {
@@ -670,12 +670,14 @@ TEST_F(WindingHullTest, AddToConvexHull) {
     };
     const std::vector<Case> cases = {
         {"inside", {vxVec3(2, 2, 0), vxVec3(2, 8, 0), vxVec3(8, 2, 0)}, square},
-        {"one corner out", {vxVec3(5, 5, 0), vxVec3(5, 15, 0), vxVec3(8, 5, 0)},
+        {"one corner out",
+         {vxVec3(5, 5, 0), vxVec3(5, 15, 0), vxVec3(8, 5, 0)},
          {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(5, 15, 0), vxVec3(10, 10, 0), vxVec3(10, 0, 0)}},
         {"overlapping square",
          {vxVec3(5, 5, 0), vxVec3(5, 15, 0), vxVec3(15, 15, 0), vxVec3(15, 5, 0)},
          {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(5, 15, 0), vxVec3(15, 15, 0), vxVec3(15, 5, 0), vxVec3(10, 0, 0)}},
-        {"enclosing", {vxVec3(-5, -5, 0), vxVec3(-5, 15, 0), vxVec3(15, 15, 0), vxVec3(15, -5, 0)},
+        {"enclosing",
+         {vxVec3(-5, -5, 0), vxVec3(-5, 15, 0), vxVec3(15, 15, 0), vxVec3(15, -5, 0)},
          {vxVec3(-5, -5, 0), vxVec3(-5, 15, 0), vxVec3(15, 15, 0), vxVec3(15, -5, 0)}},
     };
     for (const Case& c : cases) {
@@ -713,12 +715,20 @@ TEST_F(WindingHullTest, TryMerge) {
     };
     const std::vector<Case> cases = {
         {"squares", &a, b, false, {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(2, 1, 0), vxVec3(2, 0, 0)}},
-        {"squares kept", &a, b, true,
+        {"squares kept",
+         &a,
+         b,
+         true,
          {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 1, 0), vxVec3(2, 1, 0), vxVec3(2, 0, 0), vxVec3(1, 0, 0)}},
-        {"within tolerance", &a,
-         MakeWinding({vxVec3(1.05f, 0, 0), vxVec3(1.05f, 1, 0), vxVec3(2, 1, 0), vxVec3(2, 0, 0)}), false,
+        {"within tolerance",
+         &a,
+         MakeWinding({vxVec3(1.05f, 0, 0), vxVec3(1.05f, 1, 0), vxVec3(2, 1, 0), vxVec3(2, 0, 0)}),
+         false,
          {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(2, 1, 0), vxVec3(2, 0, 0)}},
-        {"triangle keeps the corner", &a, MakeWinding({vxVec3(1, 0, 0), vxVec3(1, 1, 0), vxVec3(2, 0.5f, 0)}), false,
+        {"triangle keeps the corner",
+         &a,
+         MakeWinding({vxVec3(1, 0, 0), vxVec3(1, 1, 0), vxVec3(2, 0.5f, 0)}),
+         false,
          {vxVec3(0, 0, 0), vxVec3(0, 1, 0), vxVec3(1, 1, 0), vxVec3(2, 0.5f, 0), vxVec3(1, 0, 0)}},
         {"concave", &a, MakeWinding({vxVec3(1, 0, 0), vxVec3(1, 1, 0), vxVec3(2, 2, 0), vxVec3(2, 0, 0)}), false, {}},
         {"same direction edge", &a, MakeWinding({vxVec3(1, 1, 0), vxVec3(1, 0, 0), vxVec3(2, 0, 0)}), false, {}},

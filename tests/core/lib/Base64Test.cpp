@@ -24,9 +24,16 @@ struct Vector {
 
 // RFC 4648, section 10, and the three-letter example.
 const Vector rfcVectors[] = {
-    {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"Man", "TWFu"},
-    {"Ma", "TWE="},    {"M", "TQ=="},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
+    {"Man", "TWFu"},
+    {"Ma", "TWE="},
+    {"M", "TQ=="},
 };
 
 std::string DecodeToString(const vxBase64& b64, int* count = nullptr) {
@@ -64,7 +71,7 @@ TEST(Base64, DecodingSkipsBlanksAndStopsAtPadding) {
     EXPECT_EQ(DecodeToString(vxBase64("TW\nF\r\nu")), "Man");
     EXPECT_EQ(DecodeToString(vxBase64("Zm9vY mFy\n\tZm9v")), "foobarfoo");
     EXPECT_EQ(DecodeToString(vxBase64("TWE=TWFu")), "Ma");  // nothing after the first "="
-    EXPECT_EQ(DecodeToString(vxBase64("TWFuT")), "Man");     // a lone last character gives no byte
+    EXPECT_EQ(DecodeToString(vxBase64("TWFuT")), "Man");    // a lone last character gives no byte
     // Characters outside the alphabet count as 'A' (0).
     EXPECT_EQ(DecodeToString(vxBase64("T*Fu")), DecodeToString(vxBase64("TAFu")));
     EXPECT_EQ(DecodeToString(vxBase64("")), "");

@@ -158,8 +158,8 @@ TEST_F(BitMsgDelta, StringsDataCountersAndDictionaries) {
         first.WriteDeltaLongCounter(0, 1000);
         first.WriteDict(dict);
     }
-    EXPECT_EQ(base.Written(), Bytes({'s', 'a', 'm', 'e', 0, 'o', 'l', 'd', 0, 1, 2, 3, 0xE8, 0x03, 0, 0, 'a', 0, '1', 0,
-                                     'b', 0, '2', 0, 0, 0}));
+    EXPECT_EQ(base.Written(), Bytes({'s',  'a', 'm', 'e', 0, 'o', 'l', 'd', 0, 1,   2, 3, 0xE8,
+                                     0x03, 0,   0,   'a', 0, '1', 0,   'b', 0, '2', 0, 0, 0}));
     delta.msg.BeginWriting();
 
     vxDict changedDict;

@@ -54,7 +54,13 @@ struct GoldenCase {
 TEST_F(BitMsg, EachFieldKindStoresItsExactBytes) {
     const vxNetAdr adr = {NA_IP, {192, 168, 1, 5}, 0x1234};
     const std::vector<GoldenCase> cases = {
-        {"3 bits of 5, 6 bits of 63", [](vxBitMsg& m) { m.WriteBits(5, 3); m.WriteBits(63, 6); }, {0xFD, 0x01}, 1},
+        {"3 bits of 5, 6 bits of 63",
+         [](vxBitMsg& m) {
+             m.WriteBits(5, 3);
+             m.WriteBits(63, 6);
+         },
+         {0xFD, 0x01},
+         1},
         {"-1 in -16 bits", [](vxBitMsg& m) { m.WriteBits(-1, -16); }, {0xFF, 0xFF}, 0},
         {"bit", [](vxBitMsg& m) { m.WriteBool(true); }, {0x01}, 1},
         {"signed char", [](vxBitMsg& m) { m.WriteChar(-128); }, {0x80}, 0},
@@ -62,31 +68,63 @@ TEST_F(BitMsg, EachFieldKindStoresItsExactBytes) {
         {"short, least significant byte first", [](vxBitMsg& m) { m.WriteShort(-2); }, {0xFE, 0xFF}, 0},
         {"unsigned short", [](vxBitMsg& m) { m.WriteUShort(0xABCD); }, {0xCD, 0xAB}, 0},
         {"long", [](vxBitMsg& m) { m.WriteLong(0x12345678); }, {0x78, 0x56, 0x34, 0x12}, 0},
-        {"long across bytes", [](vxBitMsg& m) { m.WriteBits(1, 1); m.WriteLong(INT_MIN); }, {0x01, 0x00, 0x00, 0x00, 0x01}, 1},
+        {"long across bytes",
+         [](vxBitMsg& m) {
+             m.WriteBits(1, 1);
+             m.WriteLong(INT_MIN);
+         },
+         {0x01, 0x00, 0x00, 0x00, 0x01},
+         1},
         {"float as its bits", [](vxBitMsg& m) { m.WriteFloat(1.0f); }, {0x00, 0x00, 0x80, 0x3F}, 0},
         {"negative float", [](vxBitMsg& m) { m.WriteFloat(-2.5f); }, {0x00, 0x00, 0x20, 0xC0}, 0},
-        {"string after one bit starts at the next byte", [](vxBitMsg& m) { m.WriteBits(1, 1); m.WriteString("ab"); },
-         {0x01, 0x61, 0x62, 0x00}, 0},
+        {"string after one bit starts at the next byte",
+         [](vxBitMsg& m) {
+             m.WriteBits(1, 1);
+             m.WriteString("ab");
+         },
+         {0x01, 0x61, 0x62, 0x00},
+         0},
         {"string cut to its maximum", [](vxBitMsg& m) { m.WriteString("abc", 2); }, {0x61, 0x00}, 0},
         {"string shorter than its maximum", [](vxBitMsg& m) { m.WriteString("abc", 4); }, {0x61, 0x62, 0x63, 0x00}, 0},
         {"string with maximum 0 stays terminated", [](vxBitMsg& m) { m.WriteString("abc", 0); }, {0x00}, 0},
         {"7-bit string", [](vxBitMsg& m) { m.WriteString("\xE9t\x80", -1, true); }, {0x2E, 0x74, 0x2E, 0x00}, 0},
         {"8-bit string", [](vxBitMsg& m) { m.WriteString("\xE9t", -1, false); }, {0xE9, 0x74, 0x00}, 0},
         {"no string", [](vxBitMsg& m) { m.WriteString(nullptr); }, {0x00}, 0},
-        {"data after four bits", [](vxBitMsg& m) { m.WriteBits(15, 4); m.WriteData("\x01\x02", 2); }, {0x0F, 0x01, 0x02}, 0},
-        {"bits after data", [](vxBitMsg& m) { m.WriteData("\x07", 1); m.WriteBits(3, 2); }, {0x07, 0x03}, 2},
+        {"data after four bits",
+         [](vxBitMsg& m) {
+             m.WriteBits(15, 4);
+             m.WriteData("\x01\x02", 2);
+         },
+         {0x0F, 0x01, 0x02},
+         0},
+        {"bits after data",
+         [](vxBitMsg& m) {
+             m.WriteData("\x07", 1);
+             m.WriteBits(3, 2);
+         },
+         {0x07, 0x03},
+         2},
         {"address: four bytes at a boundary, then the port",
-         [&adr](vxBitMsg& m) { m.WriteBits(1, 4); m.WriteNetAddress(adr); }, {0x01, 192, 168, 1, 5, 0x34, 0x12}, 0},
+         [&adr](vxBitMsg& m) {
+             m.WriteBits(1, 4);
+             m.WriteNetAddress(adr);
+         },
+         {0x01, 192, 168, 1, 5, 0x34, 0x12},
+         0},
         {"delta, equal", [](vxBitMsg& m) { m.WriteDelta(5, 5, 8); }, {0x00}, 1},
         {"delta, changed", [](vxBitMsg& m) { m.WriteDelta(5, 7, 8); }, {0x0F, 0x00}, 1},
-        {"long counter 96 to 104: length 4, then 4 bits of 8", [](vxBitMsg& m) { m.WriteDeltaLongCounter(96, 104); },
-         {0x04, 0x01}, 1},
+        {"long counter 96 to 104: length 4, then 4 bits of 8",
+         [](vxBitMsg& m) { m.WriteDeltaLongCounter(96, 104); },
+         {0x04, 0x01},
+         1},
         {"long counter 6 to 7: length 1 and one bit 1", [](vxBitMsg& m) { m.WriteDeltaLongCounter(6, 7); }, {0x21}, 6},
         {"long counter unchanged", [](vxBitMsg& m) { m.WriteDeltaLongCounter(77, 77); }, {0x00}, 5},
         {"byte counter looks only at 8 bits", [](vxBitMsg& m) { m.WriteDeltaByteCounter(0x100, 0x201); }, {0x09}, 4},
         {"short counter", [](vxBitMsg& m) { m.WriteDeltaShortCounter(0x1000, 0x1003); }, {0x32}, 6},
         {"byte counter top-bit change: escape, old low 7 bits, whole value",
-         [](vxBitMsg& m) { m.WriteDeltaByteCounter(0x05, 0x85); }, {0x2F, 0x14, 0x02}, 2},
+         [](vxBitMsg& m) { m.WriteDeltaByteCounter(0x05, 0x85); },
+         {0x2F, 0x14, 0x02},
+         2},
         {"direction (0, 0, 1) in 24 bits", [](vxBitMsg& m) { m.WriteDir(vxVec3(0, 0, 1), 24); }, {0x7F, 0x00, 0x00}, 0},
     };
     for (const GoldenCase& c : cases) {
@@ -183,9 +221,9 @@ TEST_F(BitMsg, RangeChecksWarnAndKeepTheLowBits) {
         bool warns;
     };
     const Case cases[] = {
-        {255, 8, false}, {256, 8, true},  {-1, 8, true},       {63, -7, false},         {64, -7, true},
-        {-64, -7, false}, {-65, -7, true}, {INT_MAX, 31, false}, {-1, 31, true},         {-1, 32, false},
-        {INT_MIN, 32, false}, {1, 1, false}, {2, 1, true},       {INT_MIN, -31, true},    {-(1 << 30), -31, false},
+        {255, 8, false},      {256, 8, true},  {-1, 8, true},        {63, -7, false},      {64, -7, true},
+        {-64, -7, false},     {-65, -7, true}, {INT_MAX, 31, false}, {-1, 31, true},       {-1, 32, false},
+        {INT_MIN, 32, false}, {1, 1, false},   {2, 1, true},         {INT_MIN, -31, true}, {-(1 << 30), -31, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " in " << c.numBits);
@@ -208,14 +246,17 @@ TEST_F(BitMsg, StringsReadBackWithTheirRules) {
     msg.WriteString("50%");
     msg.WriteString("0123456789");
     msg.WriteByte(0x42);
-    msg.WriteData("ab\xFF" "cd", 5);
+    msg.WriteData(
+        "ab\xFF"
+        "cd",
+        5);
     char text[64];
     EXPECT_EQ(msg.ReadString(text, sizeof(text)), 3);
     EXPECT_STREQ(text, "50.");
     char small[4];
     EXPECT_EQ(msg.ReadString(small, sizeof(small)), 3);
     EXPECT_STREQ(small, "012");
-    EXPECT_EQ(msg.ReadByte(), 0x42);  // the position is after the terminator
+    EXPECT_EQ(msg.ReadByte(), 0x42);                   // the position is after the terminator
     EXPECT_EQ(msg.ReadString(text, sizeof(text)), 2);  // 255 ends a string too
     EXPECT_STREQ(text, "ab");
     EXPECT_EQ(msg.ReadString(text, sizeof(text)), 2);  // the end of the data ends it
@@ -331,7 +372,12 @@ TEST_F(BitMsg, OverflowFailuresAndTheirMessages) {
         const char* failure;
     };
     const std::vector<Case> cases = {
-        {"bits without permission", false, [](vxBitMsg& m) { m.WriteLong(1); m.WriteLong(1); m.WriteBits(1, 1); },
+        {"bits without permission", false,
+         [](vxBitMsg& m) {
+             m.WriteLong(1);
+             m.WriteLong(1);
+             m.WriteBits(1, 1);
+         },
          "fatal: vxBitMsg: overflow without allowOverflow set"},
         {"data without permission", false, [](vxBitMsg& m) { m.WriteData("123456789", 9); },
          "fatal: vxBitMsg: overflow without allowOverflow set"},
@@ -339,7 +385,11 @@ TEST_F(BitMsg, OverflowFailuresAndTheirMessages) {
          "fatal: vxBitMsg: 72 bits is > full message size"},
         {"a length whose bit count wraps 32 bits", true, [](vxBitMsg& m) { m.GetByteSpace(0x20000001); },
          "fatal: vxBitMsg: 4294967304 bits is > full message size"},
-        {"the largest length", true, [](vxBitMsg& m) { m.WriteString("a"); m.GetByteSpace(INT_MAX); },
+        {"the largest length", true,
+         [](vxBitMsg& m) {
+             m.WriteString("a");
+             m.GetByteSpace(INT_MAX);
+         },
          "fatal: vxBitMsg: 17179869176 bits is > full message size"},
         {"a wrapping length without permission", false, [](vxBitMsg& m) { m.GetByteSpace(0x20000001); },
          "fatal: vxBitMsg: overflow without allowOverflow set"},
@@ -381,13 +431,27 @@ TEST_F(BitMsg, BadCountsLengthsAndBuffersAreRejected) {
         {"address into a read-only message", [&] { readOnly.WriteNetAddress(vxNetAdr()); },
          "fatal: vxBitMsg::GetByteSpace: cannot write to message"},
         {"reading without a buffer", [&] { empty.ReadBits(1); }, "fatal: vxBitMsg::ReadBits: cannot read from message"},
-        {"string without a buffer", [&] { char s[4]; empty.ReadString(s, 4); },
+        {"string without a buffer",
+         [&] {
+             char s[4];
+             empty.ReadString(s, 4);
+         },
          "fatal: vxBitMsg::ReadBits: cannot read from message"},
         {"negative data length", [&] { msg.WriteData("x", -1); }, "error: vxBitMsg::GetByteSpace: bad length -1"},
         {"negative byte space", [&] { msg.GetByteSpace(INT_MIN); },
          "error: vxBitMsg::GetByteSpace: bad length -2147483648"},
-        {"negative read length", [&] { byte b[4]; msg.ReadData(b, -4); }, "error: vxBitMsg::ReadData: bad length -4"},
-        {"negative buffer size", [&] { vxBitMsg m; m.Init(buffer, -1); }, "error: vxBitMsg::Init: bad length -1"},
+        {"negative read length",
+         [&] {
+             byte b[4];
+             msg.ReadData(b, -4);
+         },
+         "error: vxBitMsg::ReadData: bad length -4"},
+        {"negative buffer size",
+         [&] {
+             vxBitMsg m;
+             m.Init(buffer, -1);
+         },
+         "error: vxBitMsg::Init: bad length -1"},
     };
     msg.WriteByte(9);
     for (const Case& c : cases) {
@@ -419,10 +483,10 @@ TEST_F(BitMsg, DeltaCountersReadBackIncludingTopBitChanges) {
         int newValue;
     };
     const Case cases[] = {
-        {32, 96, 104},          {32, 6, 7},      {32, 0, INT_MAX},     {32, 0, INT_MIN},
-        {32, -1, 0},            {32, INT_MIN, 0}, {32, 0x40000000, 0}, {16, 0x12345, 0x12346},
-        {16, 0, 0x8000},        {16, 0xFFFF, 0}, {8, 0x1FF, 0x100},    {8, 0x05, 0x85},
-        {8, 0x85, 0x05},        {8, 0, 0x7F},    {8, 0x40, 0},         {16, 0x4000, 0x3FFF},
+        {32, 96, 104},   {32, 6, 7},       {32, 0, INT_MAX},    {32, 0, INT_MIN},
+        {32, -1, 0},     {32, INT_MIN, 0}, {32, 0x40000000, 0}, {16, 0x12345, 0x12346},
+        {16, 0, 0x8000}, {16, 0xFFFF, 0},  {8, 0x1FF, 0x100},   {8, 0x05, 0x85},
+        {8, 0x85, 0x05}, {8, 0, 0x7F},     {8, 0x40, 0},        {16, 0x4000, 0x3FFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << ": " << c.oldValue << " to " << c.newValue);
@@ -526,7 +590,12 @@ TEST_F(BitMsgDict, ChangedPairsThenDeletedKeys) {
     base.Set("a", "1");
     base.Set("c", "3");
     EXPECT_TRUE(msg.WriteDeltaDict(dict, &base));
-    EXPECT_EQ(Written(), Text(std::string("b\0" "2\0" "\0" "c\0" "\0", 8)));
+    EXPECT_EQ(Written(), Text(std::string("b\0"
+                                          "2\0"
+                                          "\0"
+                                          "c\0"
+                                          "\0",
+                                          8)));
 
     vxDict read;
     read.Set("stale", "x");
@@ -543,7 +612,11 @@ TEST_F(BitMsgDict, AChangeOfLetterCaseIsAChange) {
     vxDict base;
     base.Set("NAME", "player");
     EXPECT_TRUE(msg.WriteDeltaDict(dict, &base));
-    EXPECT_EQ(Written(), Text(std::string("name\0" "Player\0" "\0" "\0", 14)));
+    EXPECT_EQ(Written(), Text(std::string("name\0"
+                                          "Player\0"
+                                          "\0"
+                                          "\0",
+                                          14)));
     vxDict read;
     EXPECT_TRUE(msg.ReadDeltaDict(read, &base));
     EXPECT_STREQ(read.GetString("name"), "Player");
@@ -554,7 +627,13 @@ TEST_F(BitMsgDict, WithoutABaseEveryPairTravels) {
     dict.Set("si_name", "50% off");
     dict.Set("k", "\xE9");
     EXPECT_TRUE(msg.WriteDeltaDict(dict, nullptr));
-    EXPECT_EQ(Written(), Text(std::string("si_name\0" "50% off\0" "k\0" ".\0" "\0" "\0", 22)));
+    EXPECT_EQ(Written(), Text(std::string("si_name\0"
+                                          "50% off\0"
+                                          "k\0"
+                                          ".\0"
+                                          "\0"
+                                          "\0",
+                                          22)));
     vxDict read;
     EXPECT_TRUE(msg.ReadDeltaDict(read, nullptr));
     EXPECT_STREQ(read.GetString("si_name"), "50. off");  // '%' arrives as '.'

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "core/lib/BlockHeap.h"
@@ -30,14 +30,14 @@ struct HeapCounts {
 };
 
 std::ostream& operator<<(std::ostream& os, const HeapCounts& c) {
-    return os << "base " << c.numBase << "/" << c.baseMemory << " used " << c.numUsed << "/" << c.usedMemory
-              << " free " << c.numFree << "/" << c.freeMemory;
+    return os << "base " << c.numBase << "/" << c.baseMemory << " used " << c.numUsed << "/" << c.usedMemory << " free "
+              << c.numFree << "/" << c.freeMemory;
 }
 
 template <class heap_t>
 HeapCounts CountsOf(const heap_t& heap) {
-    return {heap.GetNumBaseBlocks(), heap.GetBaseBlockMemory(), heap.GetNumUsedBlocks(),
-            heap.GetUsedBlockMemory(), heap.GetNumFreeBlocks(), heap.GetFreeBlockMemory()};
+    return {heap.GetNumBaseBlocks(),   heap.GetBaseBlockMemory(), heap.GetNumUsedBlocks(),
+            heap.GetUsedBlockMemory(), heap.GetNumFreeBlocks(),   heap.GetFreeBlockMemory()};
 }
 
 TEST(BlockHeapTest, EmptyAndNegativeRequestsGiveNullButCount) {
@@ -92,7 +92,8 @@ TEST(BlockHeapTest, SplitThresholdIsHeaderPlusMinimumBlock) {
         int freeSize, request;
         bool split;
     };
-    const Sized sound[] = {{16 + 1024, 16, false}, {16 + 1040, 16, true}, {160 + 1040, 160, true}, {160 + 1024, 160, false}};
+    const Sized sound[] = {
+        {16 + 1024, 16, false}, {16 + 1040, 16, true}, {160 + 1040, 160, true}, {160 + 1024, 160, false}};
     for (const Sized& c : sound) {
         soundHeap_t heap;
         heap.Init();
@@ -384,8 +385,8 @@ void RunAgainstModel(int baseSize, int minSize, unsigned seed, int steps, int ma
             model.Free(l.base, l.offset);
             live.erase(live.begin() + static_cast<long>(pick));
         } else {
-            const int size = random() % 8 == 0 ? 1 + static_cast<int>(random() % largest)
-                                                : 1 + static_cast<int>(random() % 600);
+            const int size =
+                random() % 8 == 0 ? 1 + static_cast<int>(random() % largest) : 1 + static_cast<int>(random() % 600);
             HeapModel::Place place;
             const bool modelGot = model.Alloc(size, place);
             byte* ptr = heap.Alloc(size);

@@ -72,7 +72,7 @@ TEST_F(CmdArgsTest, TokenizeLines) {
         {"-", false, {"-"}},
         {"connect 192.168.0.42:27666", false, {"connect", "192.168.0.42:27666"}},
         {"map textures/base/wall.tga c:\\dir\\f", false, {"map", "textures/base/wall.tga", "c:\\dir\\f"}},
-        {"say \"a\" \"b\"", false, {"say", "a", "b"}},       // quoted strings are not joined
+        {"say \"a\" \"b\"", false, {"say", "a", "b"}},     // quoted strings are not joined
         {"echo \"c:\\new\"", false, {"echo", "c:\\new"}},  // nor escaped
         {"bind x \"+attack; say hi\"", false, {"bind", "x", "+attack; say hi"}},
         {"echo ok @ lost", false, {"echo", "ok"}},  // a bad token ends the line quietly

@@ -46,9 +46,9 @@ TEST(Color, NamedColoursHoldTheirValues) {
 
 TEST(Color, EscapeTableHasSixteenEntries) {
     const vxVec4 expected[COLOR_TABLE_SIZE] = {
-        {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {0, 1, 1, 1},
+        {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1},          {1, 1, 0, 1}, {0, 0, 1, 1}, {0, 1, 1, 1},
         {1, 0, 1, 1}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
-        {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
+        {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},          {0, 0, 0, 1},
     };
     for (int i = 0; i < COLOR_TABLE_SIZE; i++) {
         EXPECT_TRUE(colorEscapeTable[i].Compare(expected[i])) << i << ": " << colorEscapeTable[i].ToString();

@@ -144,9 +144,8 @@ TEST_F(Dict, EmptyKeysAreIgnoredAndLookupsWarn) {
     EXPECT_EQ(dict.FindKey(""), nullptr);
     EXPECT_EQ(dict.FindKey(nullptr), nullptr);
     EXPECT_EQ(dict.FindKeyIndex(""), -1);
-    EXPECT_EQ(testCommon.warnings,
-              (std::vector<std::string>{"vxDict::FindKey: empty key", "vxDict::FindKey: empty key",
-                                        "vxDict::FindKeyIndex: empty key"}));
+    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"vxDict::FindKey: empty key", "vxDict::FindKey: empty key",
+                                                             "vxDict::FindKeyIndex: empty key"}));
 }
 
 TEST_F(Dict, ReleasingTheLastHolderRemovesThePooledString) {
@@ -401,17 +400,15 @@ TEST_F(Dict, PrintAndTheConsoleReports) {
     testCommon.Reset();
     vxDict::ListValues(noArgs);
     EXPECT_LT(testCommon.printed.find("first\n"), testCommon.printed.find("last\n"));
-    EXPECT_NE(testCommon.printed.find(FormatTempString("%5d values\n", vxDict::valuePool.Num())),
-              std::string::npos);
+    EXPECT_NE(testCommon.printed.find(FormatTempString("%5d values\n", vxDict::valuePool.Num())), std::string::npos);
 
     testCommon.Reset();
     vxDict::ShowMemoryUsage(noArgs);
-    EXPECT_EQ(
-        testCommon.printed,
-        std::string(FormatTempString("%5d KB in %d keys\n", static_cast<int>(vxDict::keyPool.Size() >> 10),
-                                     vxDict::keyPool.Num())) +
-            FormatTempString("%5d KB in %d values\n", static_cast<int>(vxDict::valuePool.Size() >> 10),
-                             vxDict::valuePool.Num()));
+    EXPECT_EQ(testCommon.printed,
+              std::string(FormatTempString("%5d KB in %d keys\n", static_cast<int>(vxDict::keyPool.Size() >> 10),
+                                           vxDict::keyPool.Num())) +
+                  FormatTempString("%5d KB in %d values\n", static_cast<int>(vxDict::valuePool.Size() >> 10),
+                                   vxDict::valuePool.Num()));
 }
 
 // Library stop clears the pools under live dictionaries; what they do afterwards is harmless
@@ -516,8 +513,8 @@ TEST_F(Dict, TruncatedStoredFormIsAnError) {
         int pairsKept;
     };
     const Case cases[] = {
-        {"short count", Bytes({1, 0}),
-         "vxDict::ReadFromFileHandle: file 'save/test.sav' ended before the pair count", 0},
+        {"short count", Bytes({1, 0}), "vxDict::ReadFromFileHandle: file 'save/test.sav' ended before the pair count",
+         0},
         {"empty file", "", "vxDict::ReadFromFileHandle: file 'save/test.sav' ended before the pair count", 0},
         {"cut in a key", Bytes({3, 0, 0, 0, 'a', 0, '1', 0, 'b', 'c'}),
          "vxDict::ReadFromFileHandle: file 'save/test.sav' ended in pair 2 of 3", 1},
@@ -546,8 +543,7 @@ struct ParseResult {
     std::vector<std::string> keys;
 };
 
-ParseResult ParseText(vxDict& dict, const char* text,
-                      int flags = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT) {
+ParseResult ParseText(vxDict& dict, const char* text, int flags = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT) {
     vxParser src(text, static_cast<int>(strlen(text)), "maps/test.def", flags);
     ParseResult result;
     result.ok = dict.Parse(src);
@@ -568,8 +564,7 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part) {
 
 TEST_F(Dict, ParseReadsABracedList) {
     vxDict dict;
-    ParseResult r =
-        ParseText(dict, "{\n \"classname\" \"light\"\n \"origin\" \"1 2 3\"\n \"}\" \"brace key\"\n}");
+    ParseResult r = ParseText(dict, "{\n \"classname\" \"light\"\n \"origin\" \"1 2 3\"\n \"}\" \"brace key\"\n}");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.keys, (std::vector<std::string>{"classname", "origin", "}"}));
     EXPECT_STREQ(dict.GetString("}"), "brace key");
@@ -578,7 +573,8 @@ TEST_F(Dict, ParseReadsABracedList) {
 
 TEST_F(Dict, ParseExpandsDefines) {
     vxDict dict;
-    ParseResult r = ParseText(dict, "#define KIND \"light\"\n{ \"classname\" KIND\n#if 0\n\"skipped\" \"1\"\n#endif\n}");
+    ParseResult r =
+        ParseText(dict, "#define KIND \"light\"\n{ \"classname\" KIND\n#if 0\n\"skipped\" \"1\"\n#endif\n}");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.keys, (std::vector<std::string>{"classname"}));
     EXPECT_STREQ(dict.GetString("classname"), "light");
@@ -591,8 +587,7 @@ TEST_F(Dict, ParseOfADuplicateKeepsTheLaterValueAndAnswersFalse) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.keys, (std::vector<std::string>{"a"}));
     EXPECT_STREQ(dict.GetString("a"), "2");
-    EXPECT_EQ(testCommon.warnings,
-              std::vector<std::string>{"file maps/test.def, line 2: 'A' already defined"});
+    EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"file maps/test.def, line 2: 'A' already defined"});
 }
 
 // Broken texts stop the reading with a message naming the file and line; nothing loops.
@@ -631,7 +626,6 @@ TEST_F(Dict, ParseTakesAnUnquotedKeyAfterReportingIt) {
     ParseResult r = ParseText(dict, "{ name \"value\" \"\" \"dropped\" }");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.keys, (std::vector<std::string>{"name"}));
-    EXPECT_TRUE(Contains(testCommon.warnings,
-                         "file maps/test.def, line 1: Expected quoted string, but found 'name'"));
+    EXPECT_TRUE(Contains(testCommon.warnings, "file maps/test.def, line 1: Expected quoted string, but found 'name'"));
     EXPECT_TRUE(Contains(testCommon.warnings, "vxDict::FindKey: empty key"));
 }

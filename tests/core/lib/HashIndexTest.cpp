@@ -110,12 +110,11 @@ TEST(HashIndex, ResizeIndexRoundsUpToTheGranularity) {
     struct Case {
         int granularity;
         int request;
-        int expected;           // recorded before the first allocation
-        int expectedOneMore;    // one entry more once allocated
+        int expected;         // recorded before the first allocation
+        int expectedOneMore;  // one entry more once allocated
     };
-    const Case cases[] = {{1024, 1, 1024, 2048},   {1024, 1024, 1024, 2048},
-                          {1024, 1025, 2048, 3072}, {16, 17, 32, 48},
-                          {16, 32, 32, 48},         {0, 37, 37, 38}};
+    const Case cases[] = {{1024, 1, 1024, 2048}, {1024, 1024, 1024, 2048}, {1024, 1025, 2048, 3072},
+                          {16, 17, 32, 48},      {16, 32, 32, 48},         {0, 37, 37, 38}};
     for (const Case& c : cases) {
         vxHashIndex index(16, 0);
         index.SetGranularity(c.granularity);

@@ -152,8 +152,7 @@ TEST_F(LangDict, AddStringHandsOutIdentifiersAndSkipsExcludedTexts) {
     EXPECT_STREQ(dict.AddString("Open the door"), "#str_00000000");
     EXPECT_EQ(dict.GetNumKeyVals(), 2);
 
-    for (const char* excluded :
-         {"a", "", "12 + 3 = 15!", "$menuName", "gui::x", "GUI::Options", "#str_00000005"}) {
+    for (const char* excluded : {"a", "", "12 + 3 = 15!", "$menuName", "gui::x", "GUI::Options", "#str_00000005"}) {
         EXPECT_EQ(dict.AddString(excluded), excluded) << excluded;
         EXPECT_TRUE(dict.ExcludeString(excluded)) << excluded;
     }
@@ -186,11 +185,10 @@ TEST_F(LangDict, NextIdStartsAtTheBaseAndFollowsTheLargest) {
 TEST_F(LangDict, LoadReadsTheTableThroughTheLexer) {
     vxLangDict dict;
     ASSERT_TRUE(dict.Load("lang/english.lang"));
-    EXPECT_EQ(Entries(dict),
-              (std::vector<std::pair<std::string, std::string>>{{"#str_00000001", "Start"},
-                                                                {"#str_00000002", "Say \"hi\"\tnow"},
-                                                                {"#str_00000003", "Two\nlines \\ back"},
-                                                                {"#str_00000010", "Ten"}}));
+    EXPECT_EQ(Entries(dict), (std::vector<std::pair<std::string, std::string>>{{"#str_00000001", "Start"},
+                                                                               {"#str_00000002", "Say \"hi\"\tnow"},
+                                                                               {"#str_00000003", "Two\nlines \\ back"},
+                                                                               {"#str_00000010", "Ten"}}));
     EXPECT_EQ(testCommon.printed, "4 strings read from lang/english.lang\n");
     EXPECT_TRUE(testCommon.warnings.empty());
 
@@ -200,8 +198,7 @@ TEST_F(LangDict, LoadReadsTheTableThroughTheLexer) {
     EXPECT_STREQ(dict.GetString("#str_00000001"), "One");
     EXPECT_STREQ(dict.GetString("#str_00000002"), "Two \"quoted\"");
     EXPECT_STREQ(dict.GetString("#str_00000010"), "Ten");
-    EXPECT_EQ(testCommon.printed,
-              "4 strings read from lang/english.lang\n6 strings read from lang/crlf.lang\n");
+    EXPECT_EQ(testCommon.printed, "4 strings read from lang/english.lang\n6 strings read from lang/crlf.lang\n");
 
     ASSERT_TRUE(dict.Load("lang/crlf.lang"));
     EXPECT_EQ(dict.GetNumKeyVals(), 2);
@@ -231,8 +228,7 @@ TEST_F(LangDict, MalformedTablesNameTheFileAndLine) {
     EXPECT_TRUE(dict.Load("lang/unterminated.lang"));
     EXPECT_STREQ(dict.GetString("#str_00000001"), "One");
     ASSERT_FALSE(testCommon.warnings.empty());
-    EXPECT_NE(testCommon.warnings[0].find("lang/unterminated.lang"), std::string::npos)
-        << testCommon.warnings[0];
+    EXPECT_NE(testCommon.warnings[0].find("lang/unterminated.lang"), std::string::npos) << testCommon.warnings[0];
     EXPECT_NE(testCommon.warnings[0].find("line 3"), std::string::npos) << testCommon.warnings[0];
 
     testCommon.Reset();
@@ -282,11 +278,10 @@ TEST_F(LangDict, SavedTablesReadBackThroughBothReaders) {
     dict.AddKeyVal("#str_00000004", "\xc3\xa9t\xc3\xa9");
     dict.Save("strings/round.lang");
 
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"#str_00000001", "He said \"go\" \\ left"},
-        {"#str_00000002", "tab\there"},
-        {"#str_00000003", "line one\n\nline two"},
-        {"#str_00000004", "\xc3\xa9t\xc3\xa9"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"#str_00000001", "He said \"go\" \\ left"},
+                                                                       {"#str_00000002", "tab\there"},
+                                                                       {"#str_00000003", "line one\n\nline two"},
+                                                                       {"#str_00000004", "\xc3\xa9t\xc3\xa9"}};
     vxLangDict lexed;
     ASSERT_TRUE(lexed.Load("strings/round.lang"));
     EXPECT_EQ(Entries(lexed), expected);
@@ -331,8 +326,7 @@ TEST_F(LangDict, LoadFromBufferScansPairsByLine) {
         testCommon.Reset();
         EXPECT_TRUE(dict.LoadFromBuffer(c.text, static_cast<int>(strlen(c.text)), "buffer")) << c.text;
         EXPECT_EQ(Entries(dict), c.entries) << c.text;
-        EXPECT_EQ(testCommon.printed,
-                  FormatTempString("%i strings read\n", static_cast<int>(c.entries.size())));
+        EXPECT_EQ(testCommon.printed, FormatTempString("%i strings read\n", static_cast<int>(c.entries.size())));
     }
 
     vxLangDict dict;
@@ -354,14 +348,13 @@ TEST_F(LangDict, LoadFromBufferReportsBrokenPairsWithTheirLine) {
     const Case cases[] = {
         {"\"#str_1", "tbl.lang File ended while reading key at line 0", 0},
         {"\"#str_1\" \"a\"\n\n\"#str_2\"", "tbl.lang File ended while reading value at line 2", 1},
-        {"\"#str_1\" \"a\"\n\"#str_2\" \"open\n\"#str_3\" \"c\"\n",
-         "tbl.lang File ended while reading value at line 1", 1},
+        {"\"#str_1\" \"a\"\n\"#str_2\" \"open\n\"#str_3\" \"c\"\n", "tbl.lang File ended while reading value at line 1",
+         1},
     };
     for (const Case& c : cases) {
         vxLangDict dict;
         testCommon.Reset();
-        EXPECT_THROW(dict.LoadFromBuffer(c.text, static_cast<int>(strlen(c.text)), "tbl.lang"), vxTestError)
-            << c.text;
+        EXPECT_THROW(dict.LoadFromBuffer(c.text, static_cast<int>(strlen(c.text)), "tbl.lang"), vxTestError) << c.text;
         ASSERT_FALSE(testCommon.errors.empty());
         EXPECT_EQ(testCommon.errors.back(), c.error);
         EXPECT_EQ(static_cast<size_t>(dict.GetNumKeyVals()), c.entriesKept) << c.text;

@@ -133,7 +133,8 @@ TEST(SixBitGroups, SplitAndJoinRoundTrip) {
     for (int v = 0; v < (1 << 24); v += 4099) {
         byte groups[4];
         SplitSixBitGroups(groups, v);
-        for (byte g : groups) ASSERT_LT(g, 64);
+        for (byte g : groups)
+            ASSERT_LT(g, 64);
         ASSERT_EQ(JoinSixBitGroups(groups), v);
     }
     byte groups[4];

@@ -28,9 +28,7 @@ vxList<int> ListOf(std::initializer_list<int> values, int granularity = 16) {
     return list;
 }
 
-int CompareInts(const int* a, const int* b) {
-    return *a - *b;
-}
+int CompareInts(const int* a, const int* b) { return *a - *b; }
 
 // Counts live elements, to show the storage holds constructed objects and frees them all.
 struct Tracked {
@@ -53,9 +51,8 @@ TEST(ListGrowth, AppendGrowsToTheNextMultipleOfTheGranularity) {
         int expectedGranularity;
     };
     const Case cases[] = {
-        {16, 1, 16, 16},  {16, 16, 16, 16}, {16, 17, 32, 16}, {16, 33, 48, 16},
-        {5, 1, 5, 5},     {5, 6, 10, 5},    {1, 3, 3, 1},     {0, 1, 16, 16},
-        {0, 17, 32, 16},  {-4, 1, 16, 16},
+        {16, 1, 16, 16}, {16, 16, 16, 16}, {16, 17, 32, 16}, {16, 33, 48, 16}, {5, 1, 5, 5},
+        {5, 6, 10, 5},   {1, 3, 3, 1},     {0, 1, 16, 16},   {0, 17, 32, 16},  {-4, 1, 16, 16},
     };
     for (const Case& c : cases) {
         vxList<int> list(c.granularity);
@@ -250,9 +247,7 @@ TEST(ListSort, InconsistentComparisonStaysInsideTheList) {
 
 namespace {
 
-int CompareStrings(const vxStr* a, const vxStr* b) {
-    return vxStr::Compare(a->c_str(), b->c_str());
-}
+int CompareStrings(const vxStr* a, const vxStr* b) { return vxStr::Compare(a->c_str(), b->c_str()); }
 
 bool TextIsInside(const vxStr& s, const void* begin, const void* end) {
     return s.c_str() >= static_cast<const char*>(begin) && s.c_str() < static_cast<const char*>(end);
@@ -270,8 +265,10 @@ bool TextIsItsOwn(const vxList<vxStr>& list, int i) {
 }  // namespace
 
 TEST(ListOfStrings, SortMovesStringsWhoseTextLiesInsideThem) {
-    const char* texts[] = {"pear", "a string long enough for the heap", "apple", "",
-                           "zebra", "another text that does not fit inline", "fig", "Fig",
+    const char* texts[] = {"pear",  "a string long enough for the heap",
+                           "apple", "",
+                           "zebra", "another text that does not fit inline",
+                           "fig",   "Fig",
                            "apple", "mango"};
     vxList<vxStr> list;
     for (int round = 0; round < 5; round++) {
@@ -356,8 +353,7 @@ std::vector<int> WalkBack(const vxLinkList<Item>& head) {
 }
 
 bool IsAlone(const vxLinkList<Item>& node) {
-    return node.ListHead() == &node && node.Num() == 0 && node.Next() == nullptr &&
-           node.Prev() == nullptr;
+    return node.ListHead() == &node && node.Num() == 0 && node.Next() == nullptr && node.Prev() == nullptr;
 }
 
 }  // namespace
@@ -432,21 +428,24 @@ TEST(LinkList, DestroyingAMemberUnlinksIt) {
 
 TEST(ListInsertSetNum, InsertKeepsOrderAndClampsTheIndex) {
     vxList<int> list;
-    for (int v : {1, 2, 4}) list.Append(v);
+    for (int v : {1, 2, 4})
+        list.Append(v);
     EXPECT_EQ(list.Insert(3, 2), 2);
     EXPECT_EQ(list.Insert(0, -5), 0);
     EXPECT_EQ(list.Insert(5, 99), 5);
     ASSERT_EQ(list.Num(), 6);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(list[i], i);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(list[i], i);
 }
 
 TEST(ListInsertSetNum, OwnElementSurvivesTheGrowth) {
     vxList<vxStr> list(1);
     list.Append(vxStr("a long string that lives on the heap, not inline"));
-    list.Append(list[0]);       // grows while reading its own first element
-    list.Insert(list[1], 0);    // and again through Insert
+    list.Append(list[0]);     // grows while reading its own first element
+    list.Insert(list[1], 0);  // and again through Insert
     ASSERT_EQ(list.Num(), 3);
-    for (int i = 0; i < 3; i++) EXPECT_STREQ(list[i].c_str(), "a long string that lives on the heap, not inline");
+    for (int i = 0; i < 3; i++)
+        EXPECT_STREQ(list[i].c_str(), "a long string that lives on the heap, not inline");
 }
 
 TEST(ListInsertSetNum, SetNumGrowsByGranularityWithFreshSlots) {

@@ -184,15 +184,10 @@ TEST(StrPath, MediaNamesAndExtensionChecks) {
         const char* extension;
         bool result;
     } cases[] = {
-        {"pic.TGA", ".tga", true},
-        {"PIC.tga", ".TgA", true},
-        {"pic.tga", "xtga", true},  // the extension's first character is never compared
-        {"pic.tgb", ".tga", false},
-        {"pictga", ".tga", true},
-        {"tga", ".tga", false},
-        {"a", ".tga", false},
-        {"", ".tga", false},
-        {"pic", "", false},
+        // The extension's first character is never compared.
+        {"pic.TGA", ".tga", true},  {"PIC.tga", ".TgA", true}, {"pic.tga", "xtga", true},
+        {"pic.tgb", ".tga", false}, {"pictga", ".tga", true},  {"tga", ".tga", false},
+        {"a", ".tga", false},       {"", ".tga", false},       {"pic", "", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr::EndsWithNoCase(c.name, c.extension), c.result) << c.name << " " << c.extension;
@@ -206,7 +201,7 @@ TEST(StrColor, EscapesAreCaretAndAnyByteButEndAndBlank) {
         const char* text;
         bool escape;
     } cases[] = {
-        {"^1", true}, {"^a", true}, {"^^", true}, {"^\x80", true}, {"^\t", true},
+        {"^1", true},  {"^a", true}, {"^^", true},  {"^\x80", true}, {"^\t", true},
         {"^ ", false}, {"^", false}, {"1^", false}, {"", false},
     };
     for (const auto& c : cases) {
@@ -220,16 +215,8 @@ TEST(StrColor, LengthAndRemovalSkipEscapes) {
         int length;
         const char* removed;
     } cases[] = {
-        {"^1red^7", 3, "red"},
-        {"^", 1, "^"},
-        {"^ x", 3, "^ x"},
-        {"^1^2x", 1, "x"},
-        {"a^", 2, "a^"},
-        {"^^", 0, ""},
-        {"^^^", 1, "^"},
-        {"^^1x", 2, "1x"},
-        {"x^5y^ z", 5, "xy^ z"},
-        {"", 0, ""},
+        {"^1red^7", 3, "red"}, {"^", 1, "^"},   {"^ x", 3, "^ x"}, {"^1^2x", 1, "x"},       {"a^", 2, "a^"},
+        {"^^", 0, ""},         {"^^^", 1, "^"}, {"^^1x", 2, "1x"}, {"x^5y^ z", 5, "xy^ z"}, {"", 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr::LengthWithoutColors(c.text), c.length) << c.text;
@@ -251,10 +238,10 @@ TEST(StrColor, ColorForIndexMasksToSixteenEntries) {
         int index;
         const vxVec4* color;
     } cases[] = {
-        {0, &colorBlack},  {1, &colorRed},   {2, &colorGreen},     {3, &colorYellow}, {4, &colorBlue},
-        {5, &colorCyan},   {6, &colorMagenta}, {7, &colorWhite},   {8, &colorMediumGrey},
-        {9, &colorBlack},  {10, &colorBlack}, {15, &colorBlack},   {21, &colorCyan},  {'5', &colorCyan},
-        {'7', &colorWhite}, {'1', &colorRed}, {'^', &colorBlack},  {-1, &colorBlack}, {INT_MIN, &colorBlack},
+        {0, &colorBlack},  {1, &colorRed},     {2, &colorGreen},  {3, &colorYellow},      {4, &colorBlue},
+        {5, &colorCyan},   {6, &colorMagenta}, {7, &colorWhite},  {8, &colorMediumGrey},  {9, &colorBlack},
+        {10, &colorBlack}, {15, &colorBlack},  {21, &colorCyan},  {'5', &colorCyan},      {'7', &colorWhite},
+        {'1', &colorRed},  {'^', &colorBlack}, {-1, &colorBlack}, {INT_MIN, &colorBlack},
     };
     for (const auto& c : cases) {
         const vxVec4* color = vxStr::ColorForIndex(c.index);
@@ -308,17 +295,10 @@ TEST(StrNumber, FormatsThousandsRightAligned) {
         int number;
         const char* text;
     } cases[] = {
-        {0, "          0"},
-        {999, "        999"},
-        {1000, "      1,000"},
-        {1001, "      1,001"},
-        {12345, "     12,345"},
-        {1234567, "  1,234,567"},
-        {1000000, "  1,000,000"},
-        {1000000001, "1,000,000,001"},
-        {2147483647, "2,147,483,647"},
-        {-5, "         -5"},
-        {-1234567, "   -1234567"},  // negative numbers get no separators
+        {0, "          0"},       {999, "        999"},          {1000, "      1,000"},
+        {1001, "      1,001"},    {12345, "     12,345"},        {1234567, "  1,234,567"},
+        {1000000, "  1,000,000"}, {1000000001, "1,000,000,001"}, {2147483647, "2,147,483,647"},
+        {-5, "         -5"},      {-1234567, "   -1234567"},  // negative numbers get no separators
         {INT_MIN, "-2147483648"},
     };
     for (const auto& c : cases) {

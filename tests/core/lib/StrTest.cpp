@@ -105,7 +105,8 @@ TEST(StrStorage, ConstructsFromNumbersAndBooleans) {
     const struct {
         float value;
         const char* text;
-    } floats[] = {{0.5f, "0.5"}, {100.0f, "100"}, {0.0f, "0"}, {-1.25f, "-1.25"}, {1e30f, "1000000015047466219876688855040"}};
+    } floats[] = {
+        {0.5f, "0.5"}, {100.0f, "100"}, {0.0f, "0"}, {-1.25f, "-1.25"}, {1e30f, "1000000015047466219876688855040"}};
     for (const auto& f : floats) {
         EXPECT_STREQ(vxStr(f.value).c_str(), f.text) << f.text;
     }
@@ -197,8 +198,8 @@ TEST(StrHash, GoldenValues) {
         {"", 0, 0},
         {"abc", 35282, 35282},
         {"ABC", 23762, 35282},
-        {"\xff", 30345, 30345},                   // bytes are unsigned
-        {"\xc0\xe0", 49728, 49728},               // only A-Z fold
+        {"\xff", 30345, 30345},      // bytes are unsigned
+        {"\xc0\xe0", 49728, 49728},  // only A-Z fold
         {"textures/base_wall/lfwall13f3", 373556, 373556},
         {"Models/Player.MD5mesh", 251776, 268160},
     };
@@ -215,8 +216,8 @@ TEST(StrHash, FileNameHashIgnoresCaseSeparatorsAndExtension) {
     const struct {
         const char* name;
         int bucket;
-    } cases[] = {{"abc", 466},         {"ABC", 466},        {"a\\b", 369},       {"a/b", 369},
-                 {"maps/game1.map", 1016}, {"MAPS\\game1", 1016}, {"maps/game1", 1016}, {"", 0}};
+    } cases[] = {{"abc", 466},          {"ABC", 466},         {"a\\b", 369}, {"a/b", 369}, {"maps/game1.map", 1016},
+                 {"MAPS\\game1", 1016}, {"maps/game1", 1016}, {"", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr(c.name).FileNameHash(), c.bucket) << c.name;
     }
@@ -231,6 +232,7 @@ TEST(StrCompare, ResultsAreExactlyMinusOneZeroOrOne) {
         int compare;
         int noCase;
     } cases[] = {
+        // clang-format off
         {"a", "ab", -1, -1},
         {"ab", "a", 1, 1},
         {"abc", "abc", 0, 0},
@@ -239,12 +241,13 @@ TEST(StrCompare, ResultsAreExactlyMinusOneZeroOrOne) {
         {"ABC", "abd", -1, -1},
         {"ABC", "abc", -1, 0},
         {"_", "a", -1, -1},
-        {"_", "A", 1, -1},       // '_' sorts before the folded letters
+        {"_", "A", 1, -1},          // '_' sorts before the folded letters
         {"[", "A", 1, -1},
-        {"\x80", "a", 1, 1},     // unsigned bytes
-        {"\xc0", "\xe0", -1, -1},  // no folding beyond A-Z
+        {"\x80", "a", 1, 1},        // unsigned bytes
+        {"\xc0", "\xe0", -1, -1},   // no folding beyond A-Z
         {"", "", 0, 0},
         {"", "a", -1, -1},
+        // clang-format on
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr::Compare(c.a, c.b), c.compare) << c.a << " " << c.b;
@@ -271,9 +274,9 @@ TEST(StrCompare, NoColorSkipsEscapes) {
         const char* b;
         int result;
     } cases[] = {
-        {"^1Red", "red", 0},     {"r^2e^3d", "RED", 0}, {"^^1x", "1x", 0},  // "^^" is an escape
-        {"a^", "a", 1},          {"^ a", "^ a", 0},     {"^ a", "a", -1},  // '^' before a space is a character
-        {"^1a", "^2b", -1},      {"abc^7", "abd", -1},
+        {"^1Red", "red", 0}, {"r^2e^3d", "RED", 0}, {"^^1x", "1x", 0},  // "^^" is an escape
+        {"a^", "a", 1},      {"^ a", "^ a", 0},     {"^ a", "a", -1},   // '^' before a space is a character
+        {"^1a", "^2b", -1},  {"abc^7", "abd", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr::CompareNoColor(c.a, c.b), c.result) << c.a << " " << c.b;
@@ -348,12 +351,12 @@ TEST(StrFilter, Wildcards) {
         {"[abc", "abc", true, false},  // matches but never closes
         {"[", "a", true, false},
         {"[]x", "x", true, false},     // empty set
-        {"[x!-]]]", "]", true, true},   // range up to ']'
+        {"[x!-]]]", "]", true, true},  // range up to ']'
         {"", "anything", true, true},
         {"abc", "abcdef", true, true},
         {"*", "", true, true},
         {"a*", "a", true, true},
-        {"*[[b", "a[b", true, true},   // "[[" inside a literal run
+        {"*[[b", "a[b", true, true},  // "[[" inside a literal run
         {"*b*d", "abcd", true, true},
         {"*b*d", "abc", true, false},
         {"x[\xe0-\xff]", "x\xf0", true, true},  // byte values compare unsigned
@@ -486,7 +489,7 @@ TEST(StrClass, NumericUpperLower) {
     const struct {
         const char* text;
         bool numeric;
-    } cases[] = {{"", true},    {"-", true},     {".", true},   {"1.5", true}, {"-12", true},
+    } cases[] = {{"", true},       {"-", true},   {".", true},   {"1.5", true},  {"-12", true},
                  {"1.5.2", false}, {"+1", false}, {"1 ", false}, {"1e5", false}, {"--1", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(vxStr::IsNumeric(c.text), c.numeric) << c.text;

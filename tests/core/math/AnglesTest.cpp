@@ -14,8 +14,8 @@
 namespace {
 
 const vxAngles someAngles[] = {
-    vxAngles(30, 40, 50),   vxAngles(-60, 170, -120), vxAngles(10, -100, 0), vxAngles(0, 0, 75),
-    vxAngles(89, 45, -30),  vxAngles(-45, -179, 179), vxAngles(5, 0, 0),     vxAngles(0, 270, 0),
+    vxAngles(30, 40, 50),  vxAngles(-60, 170, -120), vxAngles(10, -100, 0), vxAngles(0, 0, 75),
+    vxAngles(89, 45, -30), vxAngles(-45, -179, 179), vxAngles(5, 0, 0),     vxAngles(0, 270, 0),
 };
 
 std::string Text(const vxAngles& a) { return a.ToString(4); }
@@ -59,7 +59,7 @@ TEST(AnglesVectors, ZeroAnglesAndFrameConventions) {
     EXPECT_TRUE(vxAngles(90, 0, 0).ToForward().Compare(vxVec3(0, 0, -1), 1e-7f));  // pitch 90 looks down
     vxVec3 rolledRight;
     vxAngles(0, 0, 90).ToVectors(nullptr, &rolledRight, nullptr);  // null outputs are skipped
-    EXPECT_TRUE(rolledRight.Compare(vxVec3(0, 0, -1), 1e-7f));       // rolling right lowers the right side
+    EXPECT_TRUE(rolledRight.Compare(vxVec3(0, 0, -1), 1e-7f));     // rolling right lowers the right side
 }
 
 // Rows forward, left (-right) and up; the 4x4 form holds the transpose.

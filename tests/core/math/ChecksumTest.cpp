@@ -93,12 +93,11 @@ const DigestCase digestCases[] = {
     {"", "31d6cfe0d16ae931b73c59d7e0c089c0", 0xB740F6C6, "d41d8cd98f00b204e9800998ecf8427e", 0x3B75655E},
     {"a", "bde52cb31de33e46245e05fbdbd6fb24", 0x5F8EEC2A, "0cc175b9c0f1b6a831c399e269772661", 0x927C8494},
     {"abc", "a448017aaf21d8525fc10ae87aa6729d", 0x2E0EA15D, "900150983cd24fb0d6963f7d28e17f72", 0x275FA452},
-    {"message digest", "d9130a8164549fe818874806e1c7014b", 0x4407DC24, "f96b697d7cb7938d525a2f31aaf161d0",
-     0x11B4777D},
-    {"abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9", 0x6CD26737,
-     "c3fcd3d76192e4007dfb496cca67e13b", 0x809FF215},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "043f8582f241db351ce627e153e7f0e4",
-     0xB97F89B2, "d174ab98d277d9f5a5611c2c9f419d9f", 0xDEF32339},
+    {"message digest", "d9130a8164549fe818874806e1c7014b", 0x4407DC24, "f96b697d7cb7938d525a2f31aaf161d0", 0x11B4777D},
+    {"abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9", 0x6CD26737, "c3fcd3d76192e4007dfb496cca67e13b",
+     0x809FF215},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "043f8582f241db351ce627e153e7f0e4", 0xB97F89B2,
+     "d174ab98d277d9f5a5611c2c9f419d9f", 0xDEF32339},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
      "e33b4ddc9c38f2199c3e7b164fcc0536", 0xACF1C1E5, "57edf4a22be3c955ac49da2e2107b67a", 0xA35140F1},
     {std::string(55, 'a'), "c889c81dd86c4d2e025778944ea02881", 0x5C12D526, "ef1772b6dff9a122358552954ad0df65",
@@ -363,8 +362,8 @@ TEST(ChecksumPeers, MD4MatchesOpenSSL) {
         MD4(p, length, expected);
         unsigned int fold = 0;
         for (int i = 0; i < 16; i += 4) {
-            fold ^= (static_cast<unsigned int>(expected[i]) << 24) | (expected[i + 1] << 16) |
-                    (expected[i + 2] << 8) | expected[i + 3];
+            fold ^= (static_cast<unsigned int>(expected[i]) << 24) | (expected[i + 1] << 16) | (expected[i + 2] << 8) |
+                    expected[i + 3];
         }
         const unsigned int length32 = static_cast<unsigned int>(length);
         EXPECT_EQ(MD4Of(p, length32), Hex(expected, 16)) << "length " << length;

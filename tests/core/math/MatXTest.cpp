@@ -105,8 +105,8 @@ TEST(MatX, ChangeSizeKeepsTheOverlap) {
             for (int i = 0; i < c.r1; i++) {
                 for (int j = 0; j < c.c1; j++) {
                     const float expected = (i < c.r0 && j < c.c0) ? static_cast<float>(i * c.c0 + j) : 0.0f;
-                    EXPECT_EQ(expected, m[i][j]) << c.r0 << "x" << c.c0 << " -> " << c.r1 << "x" << c.c1
-                                                 << " borrowed " << borrowed << " at " << i << "," << j;
+                    EXPECT_EQ(expected, m[i][j]) << c.r0 << "x" << c.c0 << " -> " << c.r1 << "x" << c.c1 << " borrowed "
+                                                 << borrowed << " at " << i << "," << j;
                 }
             }
             const int count = c.r1 * c.c1;
@@ -409,16 +409,11 @@ static bool InvertAs(float* block, bool fast) {
 
 static bool FixedInverse(int n, float* block, bool fast) {
     switch (n) {
-        case 2:
-            return InvertAs<vxMat2>(block, fast);
-        case 3:
-            return InvertAs<vxMat3>(block, fast);
-        case 4:
-            return InvertAs<vxMat4>(block, fast);
-        case 5:
-            return InvertAs<vxMat5>(block, fast);
-        default:
-            return InvertAs<vxMat6>(block, fast);
+        case 2: return InvertAs<vxMat2>(block, fast);
+        case 3: return InvertAs<vxMat3>(block, fast);
+        case 4: return InvertAs<vxMat4>(block, fast);
+        case 5: return InvertAs<vxMat5>(block, fast);
+        default: return InvertAs<vxMat6>(block, fast);
     }
 }
 

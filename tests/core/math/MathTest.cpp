@@ -46,13 +46,20 @@ TEST(MathConstants, StoredBits) {
         float value;
         uint32_t bits;
     } constants[] = {
-        {"FloatEpsilon", vxMath::FloatEpsilon, 0x34000000}, {"Infinity", vxMath::Infinity, 0x7149F2CA},
-        {"MsToSec", vxMath::MsToSec, 0x3A83126F},           {"SecToMs", vxMath::SecToMs, 0x447A0000},
-        {"RadToDeg", vxMath::RadToDeg, 0x42652EE0},         {"DegToRad", vxMath::DegToRad, 0x3C8EFA35},
-        {"SqrtThird", vxMath::SqrtThird, 0x3F13CD3A},       {"SqrtHalf", vxMath::SqrtHalf, 0x3F3504F3},
-        {"Sqrt3", vxMath::Sqrt3, 0x3FDDB3D7},               {"Sqrt2", vxMath::Sqrt2, 0x3FB504F3},
-        {"E", vxMath::E, 0x402DF854},                       {"QuarterPi", vxMath::QuarterPi, 0x3F490FDB},
-        {"HalfPi", vxMath::HalfPi, 0x3FC90FDB},             {"TwoPi", vxMath::TwoPi, 0x40C90FDB},
+        {"FloatEpsilon", vxMath::FloatEpsilon, 0x34000000},
+        {"Infinity", vxMath::Infinity, 0x7149F2CA},
+        {"MsToSec", vxMath::MsToSec, 0x3A83126F},
+        {"SecToMs", vxMath::SecToMs, 0x447A0000},
+        {"RadToDeg", vxMath::RadToDeg, 0x42652EE0},
+        {"DegToRad", vxMath::DegToRad, 0x3C8EFA35},
+        {"SqrtThird", vxMath::SqrtThird, 0x3F13CD3A},
+        {"SqrtHalf", vxMath::SqrtHalf, 0x3F3504F3},
+        {"Sqrt3", vxMath::Sqrt3, 0x3FDDB3D7},
+        {"Sqrt2", vxMath::Sqrt2, 0x3FB504F3},
+        {"E", vxMath::E, 0x402DF854},
+        {"QuarterPi", vxMath::QuarterPi, 0x3F490FDB},
+        {"HalfPi", vxMath::HalfPi, 0x3FC90FDB},
+        {"TwoPi", vxMath::TwoPi, 0x40C90FDB},
         {"Pi", vxMath::Pi, 0x40490FDB},
     };
     for (const auto& c : constants) {
@@ -159,9 +166,9 @@ TEST_F(MathApprox, TangentKnownValues) {
     EXPECT_EQ(vxMath::Tan16(0.0f), 0.0f);
     EXPECT_NEAR(vxMath::Tan16(vxMath::QuarterPi), 1.0f, 1e-6f);
     EXPECT_NEAR(vxMath::Tan16(-vxMath::QuarterPi), -1.0f, 1e-6f);
-    EXPECT_NEAR(vxMath::Tan16(1.2f), std::tan(1.2f), 2e-6);   // reciprocal branch below pi/2
-    EXPECT_NEAR(vxMath::Tan16(2.0f), std::tan(2.0f), 2e-6);   // reciprocal branch above pi/2
-    EXPECT_NEAR(vxMath::Tan16(3.0f), std::tan(3.0f), 1e-6);   // direct branch shifted by pi
+    EXPECT_NEAR(vxMath::Tan16(1.2f), std::tan(1.2f), 2e-6);  // reciprocal branch below pi/2
+    EXPECT_NEAR(vxMath::Tan16(2.0f), std::tan(2.0f), 2e-6);  // reciprocal branch above pi/2
+    EXPECT_NEAR(vxMath::Tan16(3.0f), std::tan(3.0f), 1e-6);  // direct branch shifted by pi
 }
 
 TEST_F(MathApprox, ArcSineAndArcCosineClampAndUseTheSignBit) {
@@ -290,9 +297,8 @@ TEST(MathConvert, FloatToIntSaturates) {
         float in;
         int out;
     } cases[] = {
-        {1.9f, 1},         {-1.9f, -1},        {0.0f, 0},         {2147483520.0f, 2147483520},
-        {3e9f, INT_MAX},   {-3e9f, INT_MIN},   {kInf, INT_MAX},   {-kInf, INT_MIN},
-        {kNaN, 0},         {-2147483648.0f, INT_MIN},
+        {1.9f, 1},       {-1.9f, -1},      {0.0f, 0}, {2147483520.0f, 2147483520}, {3e9f, INT_MAX}, {-3e9f, INT_MIN},
+        {kInf, INT_MAX}, {-kInf, INT_MIN}, {kNaN, 0}, {-2147483648.0f, INT_MIN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxMath::FloatToIntSat(c.in), c.out) << c.in;
@@ -306,14 +312,14 @@ TEST(MathPacking, StoredPatternsOfFiveAndTen) {
         float out;
     } cases[] = {
         {1.0f, 0x0000, 1.0f},
-        {0.0f, 0x7801, 6.1094761e-05f},   // no zero: the smallest positive value
+        {0.0f, 0x7801, 6.1094761e-05f},  // no zero: the smallest positive value
         {-0.0f, 0x7801, 6.1094761e-05f},
         {1e6f, 0x3FFF, 65504.0f},
         {-1e6f, 0xBFFF, -65504.0f},
         {1.75f, 0x0300, 1.75f},
-        {0.1f, 0x5266, 0.099975586f},     // mantissa truncated
-        {-3.5f, 0x8700, -3.5f},           // sign, exponent 1, fraction .75
-        {0.375f, 0x4A00, 0.375f},         // negative exponent 2 as sign and magnitude
+        {0.1f, 0x5266, 0.099975586f},  // mantissa truncated
+        {-3.5f, 0x8700, -3.5f},        // sign, exponent 1, fraction .75
+        {0.375f, 0x4A00, 0.375f},      // negative exponent 2 as sign and magnitude
         {kInf, 0x3FFF, 65504.0f},
         {-1e-9f, 0xF801, -6.1094761e-05f},
     };

@@ -123,8 +123,8 @@ TEST(MatrixLayout, RowMajorPlainFloats) {
 }
 
 TEST(MatrixLayout, ZeroAndIdentityConstants) {
-    const float* zeros[] = {mat2Zero.ToFloatPtr(), mat3Zero.ToFloatPtr(), mat4Zero.ToFloatPtr(),
-                            mat5Zero.ToFloatPtr(), mat6Zero.ToFloatPtr()};
+    const float* zeros[] = {mat2Zero.ToFloatPtr(), mat3Zero.ToFloatPtr(), mat4Zero.ToFloatPtr(), mat5Zero.ToFloatPtr(),
+                            mat6Zero.ToFloatPtr()};
     const float* identities[] = {mat2Identity.ToFloatPtr(), mat3Identity.ToFloatPtr(), mat4Identity.ToFloatPtr(),
                                  mat5Identity.ToFloatPtr(), mat6Identity.ToFloatPtr()};
     for (int n = 2; n <= 6; n++) {
@@ -401,8 +401,8 @@ TEST(MatrixInverse, FastInverseFailsOnASingularSchurComplement) {
     vxMat6 m6 = mat6Identity;
     for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) {
-            m6[r][3 + c] = static_cast<float>(r + c);  // B
-            m6[3 + r][c] = r == c ? 2.0f : 0.0f;       // C = 2I
+            m6[r][3 + c] = static_cast<float>(r + c);             // B
+            m6[3 + r][c] = r == c ? 2.0f : 0.0f;                  // C = 2I
             m6[3 + r][3 + c] = 2.0f * static_cast<float>(r + c);  // D = C * B
         }
     }

@@ -52,14 +52,10 @@ enum Kind { EULER, MIDPOINT, RK4, ADAPTIVE };
 
 vxODE* Make(Kind kind, int dimension, deriveFunction_t derive, Recorder* recorder) {
     switch (kind) {
-        case EULER:
-            return new vxODE_Euler(dimension, derive, recorder);
-        case MIDPOINT:
-            return new vxODE_Midpoint(dimension, derive, recorder);
-        case RK4:
-            return new vxODE_RK4(dimension, derive, recorder);
-        default:
-            return new vxODE_RK4Adaptive(dimension, derive, recorder);
+        case EULER: return new vxODE_Euler(dimension, derive, recorder);
+        case MIDPOINT: return new vxODE_Midpoint(dimension, derive, recorder);
+        case RK4: return new vxODE_RK4(dimension, derive, recorder);
+        default: return new vxODE_RK4Adaptive(dimension, derive, recorder);
     }
 }
 

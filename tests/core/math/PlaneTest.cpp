@@ -30,9 +30,9 @@ TEST_F(PlaneBasics, Types) {
         int type;
     };
     const Case cases[] = {
-        {vxVec3(1, 0, 0), 0},       {vxVec3(0, 1, 0), 1},        {vxVec3(0, 0, 1), 2},
-        {vxVec3(-1, 0, 0), 3},      {vxVec3(0, -1, 0), 4},       {vxVec3(0, 0, -1), 5},
-        {vxVec3(0, 0, 0), 5},       {vxVec3(0, 0.6f, 0.8f), 6},  {vxVec3(0.6f, 0, -0.8f), 7},
+        {vxVec3(1, 0, 0), 0},       {vxVec3(0, 1, 0), 1},          {vxVec3(0, 0, 1), 2},
+        {vxVec3(-1, 0, 0), 3},      {vxVec3(0, -1, 0), 4},         {vxVec3(0, 0, -1), 5},
+        {vxVec3(0, 0, 0), 5},       {vxVec3(0, 0.6f, 0.8f), 6},    {vxVec3(0.6f, 0, -0.8f), 7},
         {vxVec3(0.6f, 0.8f, 0), 8}, {vxVec3(0.5f, 0.5f, 0.7f), 9}, {vxVec3(-0.0f, 0, 1), 2},
         {vxVec3(2, 0, 0), 0},       {vxVec3(0, 1e-30f, 0), 1},
     };

@@ -286,9 +286,9 @@ TEST_F(ComplexOps, PrincipalSquareRoot) {
         vxComplex root;
     };
     const Case cases[] = {
-        {vxComplex(0.0f, 0.0f), vxComplex(0.0f, 0.0f)},  {vxComplex(4.0f, 0.0f), vxComplex(2.0f, 0.0f)},
-        {vxComplex(-4.0f, 0.0f), vxComplex(0.0f, 2.0f)}, {vxComplex(3.0f, 4.0f), vxComplex(2.0f, 1.0f)},
-        {vxComplex(3.0f, -4.0f), vxComplex(2.0f, -1.0f)}, {vxComplex(-3.0f, 4.0f), vxComplex(1.0f, 2.0f)},
+        {vxComplex(0.0f, 0.0f), vxComplex(0.0f, 0.0f)},    {vxComplex(4.0f, 0.0f), vxComplex(2.0f, 0.0f)},
+        {vxComplex(-4.0f, 0.0f), vxComplex(0.0f, 2.0f)},   {vxComplex(3.0f, 4.0f), vxComplex(2.0f, 1.0f)},
+        {vxComplex(3.0f, -4.0f), vxComplex(2.0f, -1.0f)},  {vxComplex(-3.0f, 4.0f), vxComplex(1.0f, 2.0f)},
         {vxComplex(-3.0f, -4.0f), vxComplex(1.0f, -2.0f)}, {vxComplex(0.0f, 2.0f), vxComplex(1.0f, 1.0f)},
     };
     for (const Case& c : cases) {

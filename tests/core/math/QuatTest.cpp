@@ -18,9 +18,9 @@ namespace {
 
 // Pitch in [-90, 90], yaw and roll in (-180, 180]: the ranges matrix-to-angles gives back.
 const vxAngles roundTripAngles[] = {
-    vxAngles(0, 0, 0),      vxAngles(30, 40, 50),    vxAngles(-60, 170, -120), vxAngles(10, -100, 5),
-    vxAngles(0, 0, 175),    vxAngles(-89, 45, -30),  vxAngles(45, -179, 179),  vxAngles(5, 0, 0),
-    vxAngles(0, 180, 0),    vxAngles(80, 120, 150),  vxAngles(-20, -90, 90),   vxAngles(0, 90, 180),
+    vxAngles(0, 0, 0),   vxAngles(30, 40, 50),   vxAngles(-60, 170, -120), vxAngles(10, -100, 5),
+    vxAngles(0, 0, 175), vxAngles(-89, 45, -30), vxAngles(45, -179, 179),  vxAngles(5, 0, 0),
+    vxAngles(0, 180, 0), vxAngles(80, 120, 150), vxAngles(-20, -90, 90),   vxAngles(0, 90, 180),
 };
 
 std::string Text(const vxAngles& a) { return a.ToString(4); }
@@ -116,8 +116,8 @@ TEST(MatToQuat, TheFourBranches) {
 
 // General rotations in each branch convert back to the same matrix.
 TEST(MatToQuat, BranchesRebuildTheMatrix) {
-    const vxAngles angles[] = {vxAngles(10, 20, 30), vxAngles(0, 10, 170), vxAngles(170, 0, 10),
-                               vxAngles(0, 170, 10), vxAngles(60, 150, -100)};
+    const vxAngles angles[] = {vxAngles(10, 20, 30), vxAngles(0, 10, 170), vxAngles(170, 0, 10), vxAngles(0, 170, 10),
+                               vxAngles(60, 150, -100)};
     bool seen[4] = {};
     for (const vxAngles& a : angles) {
         const vxMat3 m = a.ToMat3();

@@ -11,7 +11,7 @@ TEST(RotationNormalize, NoShortcutAndInclusiveEnds) {
     const struct {
         float in, to360, to180;
     } cases[] = {
-        {-90, 270, -90}, {720, 0, 0},     {270, 270, -90}, {180, 180, 180},
+        {-90, 270, -90}, {720, 0, 0},      {270, 270, -90}, {180, 180, 180},
         {360, 0, 0},     {-180, 180, 180}, {45, 45, 45},    {-450, 270, -90},
     };
     for (const auto& c : cases) {

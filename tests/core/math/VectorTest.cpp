@@ -118,8 +118,8 @@ TEST_F(VectorAngles, YawTurnsFromForwardTowardsLeft) {
         vxVec3 v;
         float yaw;
     } cases[] = {
-        {vxVec3(1, 0, 0), 0},      {vxVec3(0, 1, 0), 90},  {vxVec3(1, 1, 0), 45}, {vxVec3(0, -1, 0), 270},
-        {vxVec3(-1, 0, 0), 180},   {vxVec3(0, 0, 5), 0},   {vxVec3(0, 0, 0), 0},
+        {vxVec3(1, 0, 0), 0},    {vxVec3(0, 1, 0), 90}, {vxVec3(1, 1, 0), 45}, {vxVec3(0, -1, 0), 270},
+        {vxVec3(-1, 0, 0), 180}, {vxVec3(0, 0, 5), 0},  {vxVec3(0, 0, 0), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.ToYaw(), c.yaw) << c.v.x << " " << c.v.y << " " << c.v.z;
@@ -131,8 +131,8 @@ TEST_F(VectorAngles, PitchIsPositiveUpwardsInItsOwnRange) {
         vxVec3 v;
         float pitch;
     } cases[] = {
-        {vxVec3(1, 0, 1), 45},   {vxVec3(1, 0, -1), 315}, {vxVec3(0, 0, 1), 90},
-        {vxVec3(0, 0, 0), 270},  {vxVec3(0, 0, -3), 270}, {vxVec3(0, -2, 0), 0},
+        {vxVec3(1, 0, 1), 45},  {vxVec3(1, 0, -1), 315}, {vxVec3(0, 0, 1), 90},
+        {vxVec3(0, 0, 0), 270}, {vxVec3(0, 0, -3), 270}, {vxVec3(0, -2, 0), 0},
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(c.v.ToPitch(), c.pitch) << c.v.x << " " << c.v.y << " " << c.v.z;
@@ -164,10 +164,14 @@ TEST(VectorSnap, ExactAxesOnly) {
     const struct {
         vxVec3 in, out;
     } cases[] = {
-        {vxVec3(0, 0, 0), vxVec3(0, 0, -1)},        {vxVec3(0, 0, 0.5f), vxVec3(0, 0, 1)},
-        {vxVec3(0, -0.3f, 0), vxVec3(0, -1, 0)},    {vxVec3(0.2f, 0, 0), vxVec3(1, 0, 0)},
-        {vxVec3(-1, 0.1f, 0.2f), vxVec3(-1, 0, 0)}, {vxVec3(0.1f, 1, -1), vxVec3(0, 1, 0)},
-        {vxVec3(0.6f, 0.8f, 0), vxVec3(0.6f, 0.8f, 0)}, {vxVec3(0.3f, 0.3f, 0.9f), vxVec3(0.3f, 0.3f, 0.9f)},
+        {vxVec3(0, 0, 0), vxVec3(0, 0, -1)},
+        {vxVec3(0, 0, 0.5f), vxVec3(0, 0, 1)},
+        {vxVec3(0, -0.3f, 0), vxVec3(0, -1, 0)},
+        {vxVec3(0.2f, 0, 0), vxVec3(1, 0, 0)},
+        {vxVec3(-1, 0.1f, 0.2f), vxVec3(-1, 0, 0)},
+        {vxVec3(0.1f, 1, -1), vxVec3(0, 1, 0)},
+        {vxVec3(0.6f, 0.8f, 0), vxVec3(0.6f, 0.8f, 0)},
+        {vxVec3(0.3f, 0.3f, 0.9f), vxVec3(0.3f, 0.3f, 0.9f)},
     };
     for (const auto& c : cases) {
         vxVec3 v = c.in;

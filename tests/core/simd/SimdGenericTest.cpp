@@ -67,7 +67,8 @@ TEST_F(SimdGeneric, ElementWiseArithmeticInPlaceAndExactCounts) {
     EXPECT_EQ(dst[2], 24.0f);
     simd.Div(dst, b, a, 5);
     EXPECT_EQ(dst[1], 2.0f);
-    for (float& v : dst) v = 1;
+    for (float& v : dst)
+        v = 1;
     simd.MulAdd(dst, a, b, 5);
     EXPECT_EQ(dst[4], 161.0f);
     simd.MulSub(dst, a, b, 5);
@@ -131,9 +132,11 @@ static int SumIndexOf(vxSIMDProcessor& simd, int n, int e) {
     std::vector<float> p(n, 0.0f);
     p[e] = 1;
     p[0] = H, p[1] = 0, p[2] = -H, p[3] = 0;
-    if (DotOf(simd, p) == 1) return 3;
+    if (DotOf(simd, p) == 1)
+        return 3;
     p[0] = H, p[1] = -H, p[2] = 0, p[3] = 0;
-    if (DotOf(simd, p) == 1) return 2;
+    if (DotOf(simd, p) == 1)
+        return 2;
     p[0] = 1, p[1] = D, p[2] = -D, p[3] = 0;
     const float c = DotOf(simd, p);
     return c == 2 ? 0 : c == 0 ? 1 : -1;
@@ -179,14 +182,22 @@ TEST_F(SimdGeneric, ComparisonsWithNaNAndSignedZero) {
         byte expected[6];
     };
     const Case cases[] = {
-        {"GT", [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGT(d, x, 0.0f, n); },
-         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGT(d, 2, x, 0.0f, n); }, {0, 0, 0, 1, 0, 0}},
-        {"GE", [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGE(d, x, 0.0f, n); },
-         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGE(d, 2, x, 0.0f, n); }, {1, 1, 1, 1, 0, 0}},
-        {"LT", [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLT(d, x, 0.0f, n); },
-         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLT(d, 2, x, 0.0f, n); }, {0, 0, 0, 0, 1, 1}},
-        {"LE", [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLE(d, x, 0.0f, n); },
-         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLE(d, 2, x, 0.0f, n); }, {1, 1, 1, 0, 1, 1}},
+        {"GT",
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGT(d, x, 0.0f, n); },
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGT(d, 2, x, 0.0f, n); },
+         {0, 0, 0, 1, 0, 0}},
+        {"GE",
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGE(d, x, 0.0f, n); },
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpGE(d, 2, x, 0.0f, n); },
+         {1, 1, 1, 1, 0, 0}},
+        {"LT",
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLT(d, x, 0.0f, n); },
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLT(d, 2, x, 0.0f, n); },
+         {0, 0, 0, 0, 1, 1}},
+        {"LE",
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLE(d, x, 0.0f, n); },
+         [](vxSIMDProcessor& s, byte* d, const float* x, int n) { s.CmpLE(d, 2, x, 0.0f, n); },
+         {1, 1, 1, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         byte dst[7];
@@ -264,10 +275,12 @@ TEST_F(SimdGeneric, MemoryOperations) {
     byte buf[8];
     simd.Memset(buf, -1, 7);
     simd.Memset(buf + 7, 0x12, 1);
-    for (int i = 0; i < 7; i++) EXPECT_EQ(buf[i], 0xff);
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(buf[i], 0xff);
     EXPECT_EQ(buf[7], 0x12);
     simd.Memset(buf, 256, 4);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(buf[i], 0);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(buf[i], 0);
     EXPECT_EQ(buf[4], 0xff);
     simd.Memset(nullptr, 0, 0);
     simd.Memset(buf, 0, -4);
@@ -283,7 +296,8 @@ TEST_F(SimdGeneric, MemoryOperations) {
 TEST_F(SimdGeneric, BlockOperationsTouchExactlyCountElements) {
     float dst[6] = {1, 2, 3, 4, 5, 6};
     simd.Zero16(dst, 5);
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(SameBits(dst[i], 0.0f));
+    for (int i = 0; i < 5; i++)
+        EXPECT_TRUE(SameBits(dst[i], 0.0f));
     EXPECT_EQ(dst[5], 6.0f);
 
     const float src[6] = {7, 8, 9, 10, 11, 12};
@@ -306,11 +320,13 @@ TEST_F(SimdGeneric, UpSamplingTo44kHz) {
     const short mono[2] = {1, -2};
     simd.UpSamplePCMTo44kHz(dest, mono, 2, 22050, 1);
     const float monoExpected[4] = {1, 1, -2, -2};
-    for (int i = 0; i < 4; i++) EXPECT_EQ(dest[i], monoExpected[i]) << i;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(dest[i], monoExpected[i]) << i;
 
     const short stereo[2] = {3, 4};
     simd.UpSamplePCMTo44kHz(dest, stereo, 2, 11025, 2);
-    for (int i = 0; i < 8; i++) EXPECT_EQ(dest[i], (i % 2) ? 4.0f : 3.0f) << i;
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(dest[i], (i % 2) ? 4.0f : 3.0f) << i;
 
     const short pcm44[3] = {5, -6, 7};
     simd.UpSamplePCMTo44kHz(dest, pcm44, 3, 44100, 1);
@@ -326,12 +342,15 @@ TEST_F(SimdGeneric, UpSamplingTo44kHz) {
     const float* oggStereo[2] = {left, right};
     simd.UpSampleOGGTo44kHz(dest, oggStereo, 4, 22050, 2);
     const float stereoExpected[8] = {8192, -8192, 8192, -8192, -32768, 32768, -32768, 32768};
-    for (int i = 0; i < 8; i++) EXPECT_EQ(dest[i], stereoExpected[i]) << i;
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(dest[i], stereoExpected[i]) << i;
 
-    for (float& v : dest) v = 99;
+    for (float& v : dest)
+        v = 99;
     simd.UpSampleOGGTo44kHz(dest, oggMono, 1, 48000, 1);
     simd.UpSamplePCMTo44kHz(dest, mono, 2, 48000, 1);
-    for (float v : dest) EXPECT_EQ(v, 99.0f);
+    for (float v : dest)
+        EXPECT_EQ(v, 99.0f);
 }
 
 TEST_F(SimdGeneric, MixingRampsVolumesAcrossTheBlock) {
@@ -359,11 +378,13 @@ TEST_F(SimdGeneric, MixingRampsVolumesAcrossTheBlock) {
     EXPECT_EQ(mix[6 * 4096 + 5], 1.0f);
 
     // Stereo into six speakers: left feeds 0, 2, 3, 4; right feeds 1 and 5.
-    for (int f = 0; f < frames; f++) samples[2 * f + 1] = -4.0f;
+    for (int f = 0; f < frames; f++)
+        samples[2 * f + 1] = -4.0f;
     std::fill(mix.begin(), mix.end(), 0.0f);
     simd.MixSoundSixSpeakerStereo(mix.data(), samples.data(), frames, on, on);
     const float frameExpected[6] = {2, -4, 2, 2, 2, -4};
-    for (int k = 0; k < 6; k++) EXPECT_EQ(mix[6 * 100 + k], frameExpected[k]) << k;
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(mix[6 * 100 + k], frameExpected[k]) << k;
 }
 
 // A short block mixes only the frames it was handed, never past the caller's buffers.
@@ -383,7 +404,8 @@ TEST_F(SimdGeneric, MixedSoundSaturatesAndTruncates) {
     short out[8];
     simd.MixedSoundToSamples(out, mix, 8);
     const short expected[8] = {32767, -32768, 2, -1, 32767, -32768, -32767, 0};
-    for (int i = 0; i < 8; i++) EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(out[i], expected[i]) << i;
 }
 
 using SimdSelection = SimdRestartTest;

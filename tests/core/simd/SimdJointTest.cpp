@@ -41,8 +41,8 @@ static std::vector<vxJointQuat> SampleJoints() {
     return {
         MakeJoint(vxQuat(0, 0, 0, 1), 1, 2, 3),
         MakeJoint(AxisAngle(1, 2, 3, 0.7f), -4, 0.5f, 9),
-        MakeJoint(AxisAngle(1, 0, 0, 3.0f), 0, 0, 0),     // x dominates
-        MakeJoint(AxisAngle(0.1f, 1, 0.2f, 2.9f), 1, 1, 1),  // y dominates
+        MakeJoint(AxisAngle(1, 0, 0, 3.0f), 0, 0, 0),          // x dominates
+        MakeJoint(AxisAngle(0.1f, 1, 0.2f, 2.9f), 1, 1, 1),    // y dominates
         MakeJoint(AxisAngle(0.2f, -0.1f, 1, 3.1f), 2, -2, 0),  // z dominates
         MakeJoint(AxisAngle(-1, 1, 1, -1.3f), 0.25f, 8, -8),
     };
@@ -225,7 +225,7 @@ TEST_F(SimdJoint, TransformVertsSumsTheWeightsOfEachVertex) {
 
     // Vertex 0: one weight of 1 on joint 1. Vertex 1: three weights on joints 2, 5, 0.
     // Vertex 2: two weights on joint 4 (a joint may repeat).
-    const vxVec3 offsets[6] = {vxVec3(1, 2, 3),     vxVec3(-1, 0.5f, 2), vxVec3(4, 4, -4),
+    const vxVec3 offsets[6] = {vxVec3(1, 2, 3),    vxVec3(-1, 0.5f, 2), vxVec3(4, 4, -4),
                                vxVec3(0.1f, 0, 9), vxVec3(3, -3, 1),    vxVec3(-2, 7, 0.5f)};
     const float w[6] = {1.0f, 0.5f, 0.3f, 0.2f, 0.75f, 0.25f};
     const int jointOf[6] = {1, 2, 5, 0, 4, 4};

@@ -29,9 +29,12 @@ std::vector<float> Salted(int n, float scale) {
     std::vector<float> v(n);
     for (int i = 0; i < n; i++) {
         v[i] = scale * static_cast<float>((i * 37) % 101 - 50) / 8.0f;
-        if (i % 97 == 3) v[i] = NaN;
-        if (i % 89 == 4) v[i] = -0.0f;
-        if (i % 83 == 2) v[i] = 0.0f;
+        if (i % 97 == 3)
+            v[i] = NaN;
+        if (i % 89 == 4)
+            v[i] = -0.0f;
+        if (i % 83 == 2)
+            v[i] = 0.0f;
     }
     return v;
 }
@@ -103,7 +106,8 @@ TEST(SimdLengths, ByteAndComparisonOperationsStopAtTheCount) {
     vxSIMD_Generic simd;
     const std::vector<float> a = Salted(MAX_LENGTH, 1.0f);
     std::vector<byte> src(MAX_LENGTH);
-    for (int i = 0; i < MAX_LENGTH; i++) src[i] = static_cast<byte>(i * 7 + 1);
+    for (int i = 0; i < MAX_LENGTH; i++)
+        src[i] = static_cast<byte>(i * 7 + 1);
     for (int n : LENGTHS) {
         std::vector<byte> dst(MAX_LENGTH + 1, 0xAA);
         simd.Memcpy(dst.data(), src.data(), n);
@@ -112,18 +116,21 @@ TEST(SimdLengths, ByteAndComparisonOperationsStopAtTheCount) {
 
         dst.assign(MAX_LENGTH + 1, 0xAA);
         simd.Memset(dst.data(), 0x1234, n);
-        for (int i = 0; i < n; i++) ASSERT_EQ(dst[i], 0x34) << n;
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(dst[i], 0x34) << n;
         EXPECT_EQ(dst[n], 0xAA) << n;
 
         // GE is the negation of LT, so a NaN passes it; -0 equals +0.
         dst.assign(MAX_LENGTH + 1, 0xAA);
         simd.CmpGE(dst.data(), a.data(), 0.0f, n);
-        for (int i = 0; i < n; i++) ASSERT_EQ(dst[i], a[i] < 0.0f ? 0 : 1) << n << " at " << i;
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(dst[i], a[i] < 0.0f ? 0 : 1) << n << " at " << i;
         EXPECT_EQ(dst[n], 0xAA) << n;
 
         dst.assign(MAX_LENGTH + 1, 0x01);
         simd.CmpLT(dst.data(), 3, a.data(), 0.0f, n);
-        for (int i = 0; i < n; i++) ASSERT_EQ(dst[i], a[i] < 0.0f ? 0x09 : 0x01) << n << " at " << i;
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(dst[i], a[i] < 0.0f ? 0x09 : 0x01) << n << " at " << i;
         EXPECT_EQ(dst[n], 0x01) << n;
     }
 }

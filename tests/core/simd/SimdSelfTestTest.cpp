@@ -85,50 +85,60 @@ public:
 
     void Add(float* dst, const float constant, const float* src, const int count) override {
         vxSIMD_Generic::Add(dst, constant, src, count);
-        if (fault == Fault::AddConstantOffByHalf) dst[100] += 0.5f;
+        if (fault == Fault::AddConstantOffByHalf)
+            dst[100] += 0.5f;
     }
     void Add(float* dst, const float* src0, const float* src1, const int count) override {
         vxSIMD_Generic::Add(dst, src0, src1, count);
-        if (fault == Fault::AddArraysNaN) dst[7] = NaN;
+        if (fault == Fault::AddArraysNaN)
+            dst[7] = NaN;
     }
     void Clamp(float* dst, const float* src, const float min, const float max, const int count) override {
         vxSIMD_Generic::Clamp(dst, src, min, max, count);
-        if (fault == Fault::ClampNaN) dst[3] = NaN;
+        if (fault == Fault::ClampNaN)
+            dst[3] = NaN;
     }
     void MinMax(float& min, float& max, const float* src, const int count) override {
         vxSIMD_Generic::MinMax(min, max, src, count);
-        if (fault == Fault::MinMaxNaN) min = NaN;
+        if (fault == Fault::MinMaxNaN)
+            min = NaN;
     }
     void MulAdd(float* dst, const float constant, const float* src, const int count) override {
         vxSIMD_Generic::MulAdd(dst, constant, src, fault == Fault::MulAddPastCount ? count + 1 : count);
     }
     void Memcpy(void* dst, const void* src, const int count) override {
         vxSIMD_Generic::Memcpy(dst, src, count);
-        if (fault == Fault::MemcpyFlipsAByte) static_cast<byte*>(dst)[40] ^= 1;
+        if (fault == Fault::MemcpyFlipsAByte)
+            static_cast<byte*>(dst)[40] ^= 1;
     }
     void Memset(void* dst, const int val, const int count) override {
         vxSIMD_Generic::Memset(dst, fault == Fault::MemsetWrongByte && val == -1 ? 0xfe : val, count);
     }
     bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) override {
         const bool ok = vxSIMD_Generic::MatX_LDLTFactor(mat, invDiag, n);
-        if (fault == Fault::LDLTFirstInverse) invDiag[0] += 1.0f;
+        if (fault == Fault::LDLTFirstInverse)
+            invDiag[0] += 1.0f;
         return ok;
     }
     void ConvertJointMatsToJointQuats(vxJointQuat* jointQuats, const vxJointMat* jointMats,
                                       const int numJoints) override {
         vxSIMD_Generic::ConvertJointMatsToJointQuats(jointQuats, jointMats, numJoints);
-        if (fault == Fault::JointQuatTranslation) jointQuats[5].t.y += 1.0f;
-        if (fault == Fault::JointQuatRotation) jointQuats[9].q.w += 1.0f;
+        if (fault == Fault::JointQuatTranslation)
+            jointQuats[5].t.y += 1.0f;
+        if (fault == Fault::JointQuatRotation)
+            jointQuats[9].q.w += 1.0f;
     }
     void TransformJoints(vxJointMat* jointMats, const int* parents, const int firstJoint,
                          const int lastJoint) override {
         vxSIMD_Generic::TransformJoints(jointMats, parents, firstJoint, lastJoint);
-        if (fault == Fault::TransformRootJoint) jointMats[0].ToFloatPtr()[3] += 1.0f;
+        if (fault == Fault::TransformRootJoint)
+            jointMats[0].ToFloatPtr()[3] += 1.0f;
     }
     void DeriveTangents(vxPlane* planes, vxDrawVert* verts, const int numVerts, const int* indexes,
                         const int numIndexes) override {
         vxSIMD_Generic::DeriveTangents(planes, verts, numVerts, indexes, numIndexes);
-        if (fault == Fault::FlippedNormal) verts[3].normal = -verts[3].normal;
+        if (fault == Fault::FlippedNormal)
+            verts[3].normal = -verts[3].normal;
     }
     int CreateShadowCache(vxVec4* vertexCache, int* vertRemap, const vxVec3& lightOrigin, const vxDrawVert* verts,
                           const int numVerts) override {
@@ -178,16 +188,16 @@ protected:
 // Grouped so that each group stays within the test timeout of the emulated build.
 TEST_F(SimdSelfTest, ArrayRoutinesAgreeWithGeneric) {
     ExpectAllAgree({vxSIMD::Test_Add, vxSIMD::Test_Sub, vxSIMD::Test_Mul, vxSIMD::Test_Div, vxSIMD::Test_MulAdd,
-                    vxSIMD::Test_MulSub, vxSIMD::Test_Dot, vxSIMD::Test_Cmp, vxSIMD::Test_MinMax,
-                    vxSIMD::Test_Clamp, vxSIMD::Test_Memcpy, vxSIMD::Test_Memset, vxSIMD::Test_Negate16},
+                    vxSIMD::Test_MulSub, vxSIMD::Test_Dot, vxSIMD::Test_Cmp, vxSIMD::Test_MinMax, vxSIMD::Test_Clamp,
+                    vxSIMD::Test_Memcpy, vxSIMD::Test_Memset, vxSIMD::Test_Negate16},
                    184);
 }
 
 TEST_F(SimdSelfTest, MatrixProductRoutinesAgreeWithGeneric) {
-    ExpectAllAgree({vxSIMD::Test_MatX_MultiplyVecX, vxSIMD::Test_MatX_MultiplyAddVecX,
-                    vxSIMD::Test_MatX_TransposeMulVecX, vxSIMD::Test_MatX_TransposeMulAddVecX,
-                    vxSIMD::Test_MatX_MultiplyMatX, vxSIMD::Test_MatX_TransMultiplyMatX},
-                   92);
+    ExpectAllAgree(
+        {vxSIMD::Test_MatX_MultiplyVecX, vxSIMD::Test_MatX_MultiplyAddVecX, vxSIMD::Test_MatX_TransposeMulVecX,
+         vxSIMD::Test_MatX_TransposeMulAddVecX, vxSIMD::Test_MatX_MultiplyMatX, vxSIMD::Test_MatX_TransMultiplyMatX},
+        92);
 }
 
 TEST_F(SimdSelfTest, TriangularSolveRoutinesAgreeWithGeneric) {
@@ -199,13 +209,13 @@ TEST_F(SimdSelfTest, VX_SLOW_UNDER_EMULATION(LDLTRoutineAgreesWithGeneric)) {
 }
 
 TEST_F(SimdSelfTest, JointAndVertexRoutinesAgreeWithGeneric) {
-    ExpectAllAgree({vxSIMD::Test_BlendJoints, vxSIMD::Test_ConvertJointQuatsToJointMats,
-                    vxSIMD::Test_ConvertJointMatsToJointQuats, vxSIMD::Test_TransformJoints,
-                    vxSIMD::Test_UntransformJoints, vxSIMD::Test_TransformVerts, vxSIMD::Test_TracePointCull,
-                    vxSIMD::Test_DecalPointCull, vxSIMD::Test_OverlayPointCull, vxSIMD::Test_DeriveTriPlanes,
-                    vxSIMD::Test_DeriveTangents, vxSIMD::Test_DeriveUnsmoothedTangents,
-                    vxSIMD::Test_NormalizeTangents, vxSIMD::Test_CreateShadowCache},
-                   15);
+    ExpectAllAgree(
+        {vxSIMD::Test_BlendJoints, vxSIMD::Test_ConvertJointQuatsToJointMats, vxSIMD::Test_ConvertJointMatsToJointQuats,
+         vxSIMD::Test_TransformJoints, vxSIMD::Test_UntransformJoints, vxSIMD::Test_TransformVerts,
+         vxSIMD::Test_TracePointCull, vxSIMD::Test_DecalPointCull, vxSIMD::Test_OverlayPointCull,
+         vxSIMD::Test_DeriveTriPlanes, vxSIMD::Test_DeriveTangents, vxSIMD::Test_DeriveUnsmoothedTangents,
+         vxSIMD::Test_NormalizeTangents, vxSIMD::Test_CreateShadowCache},
+        15);
 }
 
 TEST_F(SimdSelfTest, SoundRoutinesAgreeWithGeneric) {
@@ -250,27 +260,48 @@ protected:
 // One wrong operation: its own line, and only its line, turns red.
 TEST_F(SimdSelfTestFaults, AWrongArrayOrGeometryOperationIsCaughtWhereItIsWrong) {
     const FaultCase cases[] = {
-        {Fault::AddConstantOffByHalf, vxSIMD::Test_Add,
-         {"   simd->Add( float + float[] ) ^1X", "   simd->Add( float[] + float[] ) ok"}, "", 1},
+        {Fault::AddConstantOffByHalf,
+         vxSIMD::Test_Add,
+         {"   simd->Add( float + float[] ) ^1X", "   simd->Add( float[] + float[] ) ok"},
+         "",
+         1},
         // A NaN difference is not within any tolerance.
-        {Fault::AddArraysNaN, vxSIMD::Test_Add,
-         {"   simd->Add( float + float[] ) ok", "   simd->Add( float[] + float[] ) ^1X"}, "", 1},
+        {Fault::AddArraysNaN,
+         vxSIMD::Test_Add,
+         {"   simd->Add( float + float[] ) ok", "   simd->Add( float[] + float[] ) ^1X"},
+         "",
+         1},
         // The whole destination is compared, so writing one element too many fails at length 0.
         {Fault::MulAddPastCount, vxSIMD::Test_MulAdd, {"   simd->MulAdd( float * float[ 0] ) ^1X"}, " ok", 50},
-        {Fault::MemcpyFlipsAByte, vxSIMD::Test_Memcpy,
-         {"====================================\n   simd->Memcpy() ^1X\n"}, "Memcpy() ok", 1},
+        {Fault::MemcpyFlipsAByte,
+         vxSIMD::Test_Memcpy,
+         {"====================================\n   simd->Memcpy() ^1X\n"},
+         "Memcpy() ok",
+         1},
         {Fault::MemsetWrongByte, vxSIMD::Test_Memset, {"   simd->Memset() ^1X\n"}, "Memset() ok", 1},
-        {Fault::JointQuatTranslation, vxSIMD::Test_ConvertJointMatsToJointQuats,
-         {"ConvertJointMatsToJointQuats: broken t 5\n   simd->ConvertJointMatsToJointQuats() ^1X"}, "broken q", 1},
-        {Fault::JointQuatRotation, vxSIMD::Test_ConvertJointMatsToJointQuats,
-         {"ConvertJointMatsToJointQuats: broken q 9\n   simd->ConvertJointMatsToJointQuats() ^1X"}, "broken t", 1},
+        {Fault::JointQuatTranslation,
+         vxSIMD::Test_ConvertJointMatsToJointQuats,
+         {"ConvertJointMatsToJointQuats: broken t 5\n   simd->ConvertJointMatsToJointQuats() ^1X"},
+         "broken q",
+         1},
+        {Fault::JointQuatRotation,
+         vxSIMD::Test_ConvertJointMatsToJointQuats,
+         {"ConvertJointMatsToJointQuats: broken q 9\n   simd->ConvertJointMatsToJointQuats() ^1X"},
+         "broken t",
+         1},
         // The root of the chain is not transformed and not compared.
         {Fault::TransformRootJoint, vxSIMD::Test_TransformJoints, {"   simd->TransformJoints() ok"}, "^1X", 0},
         // The message's line feed comes after the index; the verdict line follows its end.
-        {Fault::FlippedNormal, vxSIMD::Test_DeriveTangents,
-         {"DeriveTangents: broken at normal 3\n -- expecting -", "   simd->DeriveTangents() ^1X"}, "tangent0", 1},
-        {Fault::ShadowCountShort, vxSIMD::Test_CreateShadowCache,
-         {"   simd->CreateShadowCache() ^1X", "   simd->CreateVertexProgramShadowCache() ok"}, "", 1},
+        {Fault::FlippedNormal,
+         vxSIMD::Test_DeriveTangents,
+         {"DeriveTangents: broken at normal 3\n -- expecting -", "   simd->DeriveTangents() ^1X"},
+         "tangent0",
+         1},
+        {Fault::ShadowCountShort,
+         vxSIMD::Test_CreateShadowCache,
+         {"   simd->CreateShadowCache() ^1X", "   simd->CreateVertexProgramShadowCache() ok"},
+         "",
+         1},
     };
     for (const FaultCase& c : cases) {
         ExpectCaught(c);
@@ -326,13 +357,10 @@ TEST(SimdSelfTestCompare, ToleranceAndNaNRules) {
     };
     const Case cases[] = {
         {0.0f, 1e-4f, 1e-4f, true, false},  // at the tolerance: only the strict form fails
-        {0.0f, 5e-5f, 1e-4f, true, true},
-        {1.0f, 1.5f, 0.25f, false, false},
+        {0.0f, 5e-5f, 1e-4f, true, true},  {1.0f, 1.5f, 0.25f, false, false},
         {NaN, 1.0f, 10.0f, false, false},  // a NaN difference never passes
-        {1.0f, NaN, 10.0f, false, false},
-        {NaN, NaN, 0.0f, true, true},
-        {INF, INF, 0.0f, true, true},
-        {INF, -INF, 10.0f, false, false},
+        {1.0f, NaN, 10.0f, false, false},  {NaN, NaN, 0.0f, true, true},
+        {INF, INF, 0.0f, true, true},      {INF, -INF, 10.0f, false, false},
         {-0.0f, 0.0f, 0.0f, true, true},
     };
     for (const Case& c : cases) {

@@ -298,8 +298,7 @@ TEST_F(SimdVerts, OverlayCullGivesCoordinatesAndOutsideBits) {
 }
 
 TEST_F(SimdVerts, TrianglePlanesAreUnitAndPassThroughTheCorners) {
-    const vxDrawVert verts[5] = {VertAt(0, 0, 0), VertAt(0, 4, 0), VertAt(4, 0, 0), VertAt(1, 2, 3),
-                                 VertAt(-2, 5, 1)};
+    const vxDrawVert verts[5] = {VertAt(0, 0, 0), VertAt(0, 4, 0), VertAt(4, 0, 0), VertAt(1, 2, 3), VertAt(-2, 5, 1)};
     const int indexes[9] = {0, 1, 2, 3, 4, 1, 3, 3, 3};
     vxPlane planes[4];
     planes[3] = vxPlane(SENTINEL, SENTINEL, SENTINEL, SENTINEL);
@@ -331,8 +330,8 @@ TEST_F(SimdVerts, TrianglePlanesAreUnitAndPassThroughTheCorners) {
 
 TEST_F(SimdVerts, DeriveTangentsSumsSharedVerticesAndFlipsMirroredTriangles) {
     // Two triangles in z = 0 sharing vertices 0 and 1; the second has its texture mirrored in s.
-    vxDrawVert verts[5] = {VertAt(0, 0, 0, 0, 0), VertAt(0, 1, 0, 0, 1), VertAt(1, 0, 0, 1, 0),
-                           VertAt(-1, 0, 0, 1, 0), VertAt(9, 9, 9)};
+    vxDrawVert verts[5] = {VertAt(0, 0, 0, 0, 0), VertAt(0, 1, 0, 0, 1), VertAt(1, 0, 0, 1, 0), VertAt(-1, 0, 0, 1, 0),
+                           VertAt(9, 9, 9)};
     verts[4].normal.Set(7, 7, 7);
     const int indexes[6] = {0, 1, 2, 0, 3, 1};
     vxPlane planes[2];
@@ -424,7 +423,8 @@ TEST_F(SimdVerts, LightAndSpecularVectorsOnlyForNamedVertices) {
     for (int i : {0, 2}) {
         const vxVec3 L = light - verts[i].position;
         EXPECT_TRUE(lv[i] == vxVec3(L.y, L.z, L.x)) << i;
-        const vxVec3 h = L * (1.0f / L.Length()) + (view - verts[i].position) * (1.0f / (view - verts[i].position).Length());
+        const vxVec3 h =
+            L * (1.0f / L.Length()) + (view - verts[i].position) * (1.0f / (view - verts[i].position).Length());
         EXPECT_NEAR(tc[i].x, h.y, RSQRT_EPSILON) << i;
         EXPECT_NEAR(tc[i].y, h.z, RSQRT_EPSILON) << i;
         EXPECT_NEAR(tc[i].z, h.x, RSQRT_EPSILON) << i;

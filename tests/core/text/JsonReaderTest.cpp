@@ -375,8 +375,8 @@ TEST_F(JsonReaderTest, JsonEscapesDecodeToUtf8) {
     vxLexer plain("\"\\/\\u0041\"", 11, "t", LEXER_NO_FATAL_ERRORS);
     vxToken token;
     ASSERT_TRUE(plain.ReadToken(&token));
-    EXPECT_EQ(testCommon.warnings, (std::vector<std::string>{"file t, line 1: unknown escape char",
-                                                             "file t, line 1: unknown escape char"}));
+    EXPECT_EQ(testCommon.warnings,
+              (std::vector<std::string>{"file t, line 1: unknown escape char", "file t, line 1: unknown escape char"}));
     testCommon.Reset();
     // A bad "\u" through a lexer is reported as the text reader reports it.
     EXPECT_EQ(ReadWithLexer("[\"\\u12\"]").warnings,

@@ -62,8 +62,9 @@ TEST(JsonValueTest, IndexingCountsFromTheEndAndMissesReadAsNull) {
 }
 
 TEST(JsonValueTest, QueriesByType) {
-    Tree tree("{\"s\":\"abc\", \"e\":\"\", \"z\":\"0\", \"t\":true, \"f\":false, \"n\":null, \"i\":7, "
-              "\"x\":2.5, \"o\":{}, \"a\":[]}");
+    Tree tree(
+        "{\"s\":\"abc\", \"e\":\"\", \"z\":\"0\", \"t\":true, \"f\":false, \"n\":null, \"i\":7, "
+        "\"x\":2.5, \"o\":{}, \"a\":[]}");
     const vxJSONValue& r = tree.root;
     EXPECT_EQ(r.Size(), 10);
     EXPECT_EQ(r.Member("s").Size(), 3);
@@ -79,8 +80,8 @@ TEST(JsonValueTest, QueriesByType) {
     const struct {
         const char* key;
         bool truth;
-    } truths[] = {{"s", true}, {"e", false}, {"z", true},  {"t", true}, {"f", false},
-                  {"n", false}, {"i", true}, {"x", true}, {"o", true}, {"a", true}};
+    } truths[] = {{"s", true},  {"e", false}, {"z", true}, {"t", true}, {"f", false},
+                  {"n", false}, {"i", true},  {"x", true}, {"o", true}, {"a", true}};
     for (const auto& t : truths) {
         EXPECT_EQ(r.Member(t.key).IsTrue(), t.truth) << t.key;
     }
@@ -254,14 +255,9 @@ TEST(JsonPathTest, FindsKeysAndIndexes) {
         char separator;
         const char* value;
     } cases[] = {
-        {"a.b[2].c", '.', "\"deep\""},
-        {"a/b[2]/c", '/', "\"deep\""},
-        {"a[b][2][c]", '.', "\"deep\""},
-        {"m[1][0]", '.', "6"},
-        {"[m][0]", '.', "[5]"},
-        {"a.b[1]", '.', "1"},
-        {"[x.y]", '.', "1"},
-        {"a.b.2", '/', nullptr},  // "a.b.2" is one key with the separator '/'
+        {"a.b[2].c", '.', "\"deep\""}, {"a/b[2]/c", '/', "\"deep\""}, {"a[b][2][c]", '.', "\"deep\""},
+        {"m[1][0]", '.', "6"},         {"[m][0]", '.', "[5]"},        {"a.b[1]", '.', "1"},
+        {"[x.y]", '.', "1"},           {"a.b.2", '/', nullptr},  // "a.b.2" is one key with the separator '/'
     };
     for (const auto& c : cases) {
         const PathResult r = Find(root, c.path, c.separator);

@@ -162,10 +162,10 @@ TEST(JsonWriterTest, ThreeOutputsGiveTheSameBytes) {
     // One piece per bracket, comma, line feed, quote, indent unit, key, contents and scalar.
     std::vector<std::string> pieces;
     vxJSONWriter::Write(RecordPiece, &pieces, v, 0);
-    const std::vector<std::string> expected = {"{",  "\n",   "  ",  "\"", "key", "\":", "[",  "\n", "  ", "  ", "\"",
-                                               "text", "\"", ",",  "\n", "  ",  "  ",  "1.5E+02", ",", "\n", "  ",
-                                               "  ", "{",  "}",   "\n", "  ",  "]",   ",",  "\n", "  ", "\"", "e",
-                                               "\":", "\"", "\"",  "\n", "}"};
+    const std::vector<std::string> expected = {"{",  "\n",   "  ",  "\"", "key", "\":", "[",  "\n",      "  ", "  ",
+                                               "\"", "text", "\"",  ",",  "\n",  "  ",  "  ", "1.5E+02", ",",  "\n",
+                                               "  ", "  ",   "{",   "}",  "\n",  "  ",  "]",  ",",       "\n", "  ",
+                                               "\"", "e",    "\":", "\"", "\"",  "\n",  "}"};
     EXPECT_EQ(pieces, expected);
     v.Clear();
 }

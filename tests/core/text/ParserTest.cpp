@@ -39,11 +39,9 @@ TEST_F(ParserTest, GoldenStreamThroughIncludes) {
     vxParser parser("parser/main.txt");
     ASSERT_TRUE(parser.IsLoaded());
     std::vector<int> lines;
-    EXPECT_EQ(Stream(parser, &lines),
-              "start ( ( 3 ) * ( 3 ) ) \"names\" body deep ( ( 2 ) * ( 2 ) ) after end 1");
+    EXPECT_EQ(Stream(parser, &lines), "start ( ( 3 ) * ( 3 ) ) \"names\" body deep ( ( 2 ) * ( 2 ) ) after end 1");
     // Body tokens carry the line of the use, argument tokens their own line.
-    const std::vector<int> expected = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 2,
-                                       1, 1, 1, 2, 1, 1, 4, 5, 5};
+    const std::vector<int> expected = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 4, 5, 5};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(testCommon.warnings.empty());
     // Reading past the end keeps returning false; the source stays loaded.

@@ -69,7 +69,8 @@ TEST_F(DeclCommandsTest, ListsShowCurrentEverAndAll) {
     const std::string decls = Run("listDecls");
     EXPECT_EQ(decls.rfind("   0k    0 table\n   2k    4 material\n   0k    0 skin\n", 0), 0u) << decls;
     EXPECT_NE(decls.find("   0k    0 testDecl\n4 total decls is 1 decl files\n0KB in text, 2KB in structures\n"),
-              std::string::npos) << decls;
+              std::string::npos)
+        << decls;
 }
 
 TEST_F(DeclCommandsTest, PrintShowsTextStateAndReferences) {
@@ -104,7 +105,8 @@ TEST_F(DeclCommandsTest, TouchParsesAndMarks) {
         char data[256];
         vxFile_Memory file("precache", data, sizeof(data));
         declManagerLocal.WritePrecacheCommands(&file);  // level1 was used only in the last level
-        EXPECT_EQ(std::string(data, static_cast<size_t>(file.Length())), "touch material start\r\ntouch material missing\r\n");
+        EXPECT_EQ(std::string(data, static_cast<size_t>(file.Length())),
+                  "touch material start\r\ntouch material missing\r\n");
     }
     EXPECT_EQ(Run("touch material"),
               "usage: touch <type> <name>\n"
@@ -155,7 +157,8 @@ TEST_F(DeclCommandsTest, ReloadAndCompletions) {
 
     completions.clear();
     cmdSystem->ArgCompletion("listMaterials ", Collect);
-    EXPECT_EQ(completions, (std::vector<std::string>{"listMaterials current", "listMaterials all", "listMaterials ever"}));
+    EXPECT_EQ(completions,
+              (std::vector<std::string>{"listMaterials current", "listMaterials all", "listMaterials ever"}));
     completions.clear();
     cmdSystem->ArgCompletion("printMaterial ", Collect);
     EXPECT_EQ(completions, (std::vector<std::string>{"printMaterial a", "printMaterial b"}));

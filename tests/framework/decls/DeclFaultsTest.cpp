@@ -27,11 +27,12 @@ TEST_F(DeclFaultsTest, EveryTypeReportsItsFault) {
         const char* lastWarning;
         vxDeclState state;
     } cases[] = {
-        {"entitydef.def", "def/fault.def", DECL_ENTITYDEF, "file def/fault.def, line 5: Expected quoted string, but found '5'",
-         DEFAULTED},
+        {"entitydef.def", "def/fault.def", DECL_ENTITYDEF,
+         "file def/fault.def, line 5: Expected quoted string, but found '5'", DEFAULTED},
         {"table.mtr", "materials/fault.mtr", DECL_TABLE, "file materials/fault.mtr, line 4: expected comma or brace",
          DEFAULTED},
-        {"skin.skin", "skins/fault.skin", DECL_SKIN, "file skins/fault.skin, line 5: Unexpected end of file", DEFAULTED},
+        {"skin.skin", "skins/fault.skin", DECL_SKIN, "file skins/fault.skin, line 5: Unexpected end of file",
+         DEFAULTED},
         {"particle.prt", "particles/fault.prt", DECL_PARTICLE, "file particles/fault.prt, line 7: bad token smoke",
          DEFAULTED},
         {"fx.fx", "fx/fault.fx", DECL_FX, "file fx/fault.fx, line 7: FX decl 'broken' had a parse error", PARSED},

@@ -15,7 +15,7 @@ class DeclFileTest : public DeclFixture {};
 
 struct splitCase_t {
     const char* text;
-    bool defaultType;  // in the folder with a default type, or one without
+    bool defaultType;      // in the folder with a default type, or one without
     const char* warnings;  // each warning's message, one per line
     const char* declared;  // the names made, space-separated
 };
@@ -50,7 +50,8 @@ TEST_F(DeclFileTest, BrokenDeclarationsWarnAndAreSkipped) {
         EXPECT_EQ(messages, c.warnings);
         std::string declared;
         for (int i = 0; i < declManagerLocal.GetNumDecls(DECL_TEST); i++) {
-            declared += (declared.empty() ? "" : " ") + std::string(declManagerLocal.DeclByIndex(DECL_TEST, i, false)->GetName());
+            declared += (declared.empty() ? "" : " ") +
+                        std::string(declManagerLocal.DeclByIndex(DECL_TEST, i, false)->GetName());
         }
         EXPECT_EQ(declared, c.declared);
         StopDecls();
@@ -95,7 +96,8 @@ TEST_F(DeclFileTest, FileReadFirstWinsADuplicate) {
     const vxDeclLocal* wall = Record(DECL_TEST, "wall");
     EXPECT_EQ(Text(wall), "wall { first }");
     ASSERT_EQ(testCommon.warnings.size(), 1u);
-    EXPECT_EQ(testCommon.warnings[0], "file testdecls/b.tst, line 3: testDecl 'wall' previously defined at testdecls/a.tst:1");
+    EXPECT_EQ(testCommon.warnings[0],
+              "file testdecls/b.tst, line 3: testDecl 'wall' previously defined at testdecls/a.tst:1");
 }
 
 void SetTime(const std::string& path, time_t when) {

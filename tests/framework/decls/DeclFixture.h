@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/math/MD5.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclHuffman.h"
-#include "core/math/MD5.h"
 #include "framework/decls/DeclLocal.h"
 #include "renderer/Material.h"
 #include "tests/framework/files/FileSystemFixture.h"

@@ -21,14 +21,16 @@ protected:
 
     std::vector<byte> Compress(const std::string& text) {
         std::vector<byte> out(static_cast<size_t>(DeclCompressionBound(static_cast<int>(text.size()))) + 1);
-        const int size = CompressDeclText(text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()));
+        const int size =
+            CompressDeclText(text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()));
         out.resize(static_cast<size_t>(size));
         return out;
     }
     std::string Decompress(const std::vector<byte>& compressed, int length, int* read = nullptr) {
         std::string text(static_cast<size_t>(length) + 1, 'x');
         const int used = DecompressDeclText(&text[0], length, compressed.data(), static_cast<int>(compressed.size()));
-        if (read) *read = used;
+        if (read)
+            *read = used;
         EXPECT_EQ(text[static_cast<size_t>(length)], '\0');
         text.resize(static_cast<size_t>(length));
         return text;
@@ -81,7 +83,8 @@ TEST_F(DeclHuffmanTest, StoredBitsAreThoseOfABitMessage) {
             msg.WriteBits(static_cast<int>(code.bits[w]), 32);
         }
         if (code.numBits % 32) {
-            msg.WriteBits(static_cast<int>(code.bits[code.numBits / 32] & ((1u << (code.numBits % 32)) - 1)), code.numBits % 32);
+            msg.WriteBits(static_cast<int>(code.bits[code.numBits / 32] & ((1u << (code.numBits % 32)) - 1)),
+                          code.numBits % 32);
         }
     }
     expected.resize(static_cast<size_t>(msg.GetSize()));

@@ -123,8 +123,7 @@ TEST_F(DeclParticleTest, StageDefaultsAndParameterForms) {
 
 // Each text breaks one rule: the lexer's warning with its line, then what the parser keeps.
 TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
-    PutGame("particles/bad.prt",
-            "particle cut { { size 2 to");
+    PutGame("particles/bad.prt", "particle cut { { size 2 to");
     PutGame("particles/p.prt",
             "particle helix { { customPath helix 1 2 3 4 5 6 7 8 9\n } }\n"
             "particle baddist { { distribution ring 1 2 3\n } }\n"
@@ -140,12 +139,14 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
         {"helix", "file particles/p.prt, line 1: too many parms on line\n"},
         {"baddist", "file particles/p.prt, line 3: bad distribution type: ring\n\n"},
         {"word", "file particles/p.prt, line 5: bad token smoke\n"},
-        {"unknown", "file particles/p.prt, line 6: unknown token wobble\n\n"
-                    "file particles/p.prt, line 6: bad token 3\n"},
-        {"counts", "file particles/p.prt, line 7: particle count -5 clamped to 0\n"
-                   "file particles/p.prt, line 7: particle count 900000000 clamped to 16384\n"
-                   "file particles/p.prt, line 7: aimed trail count 1e+09 clamped to 256\n"
-                   "file particles/p.prt, line 8: particle cycle time 0 ms raised to 1 ms\n"},
+        {"unknown",
+         "file particles/p.prt, line 6: unknown token wobble\n\n"
+         "file particles/p.prt, line 6: bad token 3\n"},
+        {"counts",
+         "file particles/p.prt, line 7: particle count -5 clamped to 0\n"
+         "file particles/p.prt, line 7: particle count 900000000 clamped to 16384\n"
+         "file particles/p.prt, line 7: aimed trail count 1e+09 clamped to 256\n"
+         "file particles/p.prt, line 8: particle cycle time 0 ms raised to 1 ms\n"},
     };
     for (const Case& c : cases) {
         testCommon.Reset();
@@ -171,15 +172,16 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
 }
 
 TEST_F(DeclParticleTest, PositionsForFixedSeeds) {
-    PutGame("particles/p.prt",
-            "particle still { { randomDistribution 0 offset 1 2 3 speed 0 gravity 0 } }\n"
-            "particle rect { { speed 0 gravity 0 } }\n"
-            "particle sphere { { randomDistribution 0 speed 0 gravity 0 distribution sphere 2 3 4\n } }\n"
-            "particle up { { speed 10 gravity 0 time 1 distribution rect 0 0 0\n direction cone 0\n } }\n"
-            "particle wide { { speed 10 gravity 0 time 1 distribution rect 0 0 0\n direction cone 180\n } }\n"
-            "particle out { { randomDistribution 0 speed 10 gravity 0 distribution rect 4 0 0\n direction outward 0\n } }\n"
-            "particle fall { { speed 0 gravity 1 time 2 distribution rect 0 0 0\n } }\n"
-            "particle worldfall { { speed 0 gravity world 1 time 2 distribution rect 0 0 0\n } }\n");
+    PutGame(
+        "particles/p.prt",
+        "particle still { { randomDistribution 0 offset 1 2 3 speed 0 gravity 0 } }\n"
+        "particle rect { { speed 0 gravity 0 } }\n"
+        "particle sphere { { randomDistribution 0 speed 0 gravity 0 distribution sphere 2 3 4\n } }\n"
+        "particle up { { speed 10 gravity 0 time 1 distribution rect 0 0 0\n direction cone 0\n } }\n"
+        "particle wide { { speed 10 gravity 0 time 1 distribution rect 0 0 0\n direction cone 180\n } }\n"
+        "particle out { { randomDistribution 0 speed 10 gravity 0 distribution rect 4 0 0\n direction outward 0\n } }\n"
+        "particle fall { { speed 0 gravity 1 time 2 distribution rect 0 0 0\n } }\n"
+        "particle worldfall { { speed 0 gravity world 1 time 2 distribution rect 0 0 0\n } }\n");
     StartTypes();
     for (int seed : {0, 7, 12345}) {
         ExpectVec(Origin(Stage("still"), 0.5f, seed), 9.0f, 10.0f, 11.0f);
@@ -221,7 +223,7 @@ TEST_F(DeclParticleTest, FadesAndInvisibleParticles) {
         int index;
         int red;
     } cases[] = {
-        {"fades", 0.0f, 0, 255}, {"fades", 0.5f, 0, 255}, {"fades", 0.875f, 0, 127},
+        {"fades", 0.0f, 0, 255},   {"fades", 0.5f, 0, 255},  {"fades", 0.875f, 0, 127},
         {"byindex", 0.5f, 5, 255}, {"byindex", 0.5f, 9, 51}, {"byindex", 0.5f, 7, 153},
     };
     for (const Case& c : cases) {

@@ -28,9 +28,8 @@ TEST_F(DeclSkinTest, FirstMatchWinsAndUndrawnMaterialsStay) {
         const char* material;
         const char* drawnAs;
     } cases[] = {
-        {"star", "a", "c"},          {"star", "nostage", "nostage"}, {"star", "guionly", "c"},
-        {"pairfirst", "a", "b"},     {"pairfirst", "d", "c"},        {"starfirst", "a", "c"},
-        {"models", "a", "a"},
+        {"star", "a", "c"},      {"star", "nostage", "nostage"}, {"star", "guionly", "c"}, {"pairfirst", "a", "b"},
+        {"pairfirst", "d", "c"}, {"starfirst", "a", "c"},        {"models", "a", "a"},
     };
     for (const Case& c : cases) {
         const vxDeclSkin* skin = declManagerLocal.FindSkin(c.skin, false);

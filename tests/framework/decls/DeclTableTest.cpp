@@ -32,13 +32,11 @@ TEST_F(DeclTableTest, LookupsWrapClampAndSnap) {
         float index;
         float expected;
     } cases[] = {
-        {"deflt", 0.0f, 1.0f},      {"deflt", 0.7f, 1.0f},     {"empty", 0.5f, 1.0f},
-        {"periodic", 0.0f, 0.0f},   {"periodic", 0.25f, 0.5f}, {"periodic", 0.5f, 1.0f},
-        {"periodic", 0.75f, 0.5f},  {"periodic", 1.0f, 0.0f},  {"periodic", -0.25f, 0.5f},
-        {"periodic", -3.25f, 0.5f}, {"clamped", -1.0f, 0.0f},  {"clamped", 0.5f, 0.5f},
-        {"clamped", 2.0f, 1.0f},    {"snapped", 0.3f, 1.0f},   {"snapped", 0.99f, 3.0f},
-        {"snapped", 1.0f, 0.0f},    {"clampsnap", 0.49f, 0.0f}, {"clampsnap", 0.5f, 10.0f},
-        {"ramp", 0.5f, 6.0f},       {"ramp", 5.0f / 6.0f, 4.0f},
+        {"deflt", 0.0f, 1.0f},      {"deflt", 0.7f, 1.0f},      {"empty", 0.5f, 1.0f},     {"periodic", 0.0f, 0.0f},
+        {"periodic", 0.25f, 0.5f},  {"periodic", 0.5f, 1.0f},   {"periodic", 0.75f, 0.5f}, {"periodic", 1.0f, 0.0f},
+        {"periodic", -0.25f, 0.5f}, {"periodic", -3.25f, 0.5f}, {"clamped", -1.0f, 0.0f},  {"clamped", 0.5f, 0.5f},
+        {"clamped", 2.0f, 1.0f},    {"snapped", 0.3f, 1.0f},    {"snapped", 0.99f, 3.0f},  {"snapped", 1.0f, 0.0f},
+        {"clampsnap", 0.49f, 0.0f}, {"clampsnap", 0.5f, 10.0f}, {"ramp", 0.5f, 6.0f},      {"ramp", 5.0f / 6.0f, 4.0f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(Table(c.table)->TableLookup(c.index), c.expected) << c.table << " at " << c.index;

@@ -125,7 +125,8 @@ TEST_F(DeclTest, GeneratedTextsAreParsedAndDropped) {
     PutGame("gen/t.gen", "bad { }");
     StartDecls();
     vxGeneratingDecl::generated = 0;
-    declManagerLocal.RegisterDeclType("gen", static_cast<declType_t>(21), [] { return static_cast<vxDecl*>(new vxGeneratingDecl); });
+    declManagerLocal.RegisterDeclType("gen", static_cast<declType_t>(21),
+                                      [] { return static_cast<vxDecl*>(new vxGeneratingDecl); });
     declManagerLocal.RegisterDeclFolder("gen", ".gen", static_cast<declType_t>(21));
     const vxDecl* x = declManagerLocal.FindType(static_cast<declType_t>(21), "x");
     EXPECT_EQ(vxGeneratingDecl::generated, 1);
@@ -141,7 +142,8 @@ TEST_F(DeclTest, GeneratedTextsAreParsedAndDropped) {
     EXPECT_EQ(vxTestDecl::parsed.back(), "{ }");
     EXPECT_EQ(vxGeneratingDecl::generated, 1);  // it had a text of its own
 
-    declManagerLocal.RegisterDeclType("loop", static_cast<declType_t>(22), [] { return static_cast<vxDecl*>(new vxLoopingDecl); });
+    declManagerLocal.RegisterDeclType("loop", static_cast<declType_t>(22),
+                                      [] { return static_cast<vxDecl*>(new vxLoopingDecl); });
     try {
         declManagerLocal.FindType(static_cast<declType_t>(22), "x");
         FAIL() << "a default definition that never parses must end the program";
@@ -153,7 +155,9 @@ TEST_F(DeclTest, GeneratedTextsAreParsedAndDropped) {
 }
 
 TEST_F(DeclTest, BrokenMaterialWarnsWithItsLineAndDefaults) {
-    PutGame("materials/m.mtr", "good\n{\n\tdiffusemap textures/good\n\tguisurf entity2\n}\n\nbroken\n{\n\t{\n\t\tmap textures/x\n\t{\n}\n");
+    PutGame(
+        "materials/m.mtr",
+        "good\n{\n\tdiffusemap textures/good\n\tguisurf entity2\n}\n\nbroken\n{\n\t{\n\t\tmap textures/x\n\t{\n}\n");
     StartDecls();
     const vxMaterial* good = declManagerLocal.FindMaterial("good");
     EXPECT_EQ(good->GetState(), PARSED);
@@ -200,12 +204,14 @@ TEST_F(DeclTest, ChecksumHashesLittleEndianPairsOfFileTexts) {
     StartDecls();
     declManagerLocal.FindType(DECL_TEST, "implicit");  // no file: left out
     std::vector<int> values;
-    for (const auto& [type, name] : {std::pair<declType_t, const char*>{DECL_MATERIAL, "m"}, {DECL_TEST, "a"}, {DECL_TEST, "b"}}) {
+    for (const auto& [type, name] :
+         {std::pair<declType_t, const char*>{DECL_MATERIAL, "m"}, {DECL_TEST, "a"}, {DECL_TEST, "b"}}) {
         values.push_back(static_cast<int>(values.size() / 2));
         values.push_back(Record(type, name)->GetChecksum());
     }
     LittleRevBytes(values.data(), sizeof(int), static_cast<int>(values.size()));
-    const int expected = static_cast<int>(MD5_BlockChecksum(values.data(), static_cast<unsigned int>(values.size() * sizeof(int))));
+    const int expected =
+        static_cast<int>(MD5_BlockChecksum(values.data(), static_cast<unsigned int>(values.size() * sizeof(int))));
     EXPECT_EQ(declManagerLocal.GetChecksum(), expected);
     EXPECT_EQ(Record(DECL_TEST, "a")->GetChecksum(), static_cast<int>(MD5_BlockChecksum("a { 1 }", 7)));
 

@@ -68,8 +68,10 @@ public:
     }
     const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
         asked.push_back(type);
-        if (type != DECL_MAPDEF || index < 0 || index >= 3 || (broken && index == 1)) return nullptr;
-        if (plainFirst && index == 0) return &plain;
+        if (type != DECL_MAPDEF || index < 0 || index >= 3 || (broken && index == 1))
+            return nullptr;
+        if (plainFirst && index == 0)
+            return &plain;
         return &maps[index];
     }
     std::vector<NamedRecord> records;
@@ -92,7 +94,8 @@ protected:
         for (const vxSearchPath* list : lists) {
             for (const vxSearchPath* s = list; s; s = s->next) {
                 const std::string path = s->pack ? s->pack->pakFilename.c_str() : "";
-                if (s->pack && path.substr(path.rfind('/') + 1) == fileName) return s->pack->checksum;
+                if (s->pack && path.substr(path.rfind('/') + 1) == fileName)
+                    return s->pack->checksum;
             }
         }
         return 0;
@@ -100,18 +103,22 @@ protected:
     vxPack* PackOn(const vxSearchPath* list, const std::string& fileName) const {
         for (const vxSearchPath* s = list; s; s = s->next) {
             const std::string path = s->pack ? s->pack->pakFilename.c_str() : "";
-            if (s->pack && path.substr(path.rfind('/') + 1) == fileName) return s->pack;
+            if (s->pack && path.substr(path.rfind('/') + 1) == fileName)
+                return s->pack;
         }
         return nullptr;
     }
     size_t Count(const std::string& text) const {
         size_t n = 0;
-        for (size_t at = testCommon.printed.find(text); at != std::string::npos; at = testCommon.printed.find(text, at + 1)) n++;
+        for (size_t at = testCommon.printed.find(text); at != std::string::npos;
+             at = testCommon.printed.find(text, at + 1))
+            n++;
         return n;
     }
     bool Warned(const std::string& text) const {
         for (const std::string& w : testCommon.warnings) {
-            if (w.find(text) != std::string::npos) return true;
+            if (w.find(text) != std::string::npos)
+                return true;
         }
         return false;
     }
@@ -131,7 +138,10 @@ TEST_F(AddonTest, AddonConfGrammar) {
         {"addonDef { }", true, {}, {}, ""},
         {"junk before\naddonDef { \"ABCD\" \"0xabcd\" }", true, {0xABCD, 0xABCD}, {}, ""},
         {"addonDef { } mapDef maps/a { \"name\" \"A\" } mapDef \"maps/b\" { }", true, {}, {"maps/a A", "maps/b "}, ""},
-        {"addonDef { } mapDef maps/a { \"name\" \"A\" \"name\" \"B\" }", true, {}, {"maps/a B"},
+        {"addonDef { } mapDef maps/a { \"name\" \"A\" \"name\" \"B\" }",
+         true,
+         {},
+         {"maps/a B"},
          "file <addon.conf>, line 1: 'name' already defined"},
         {"addonDef { } mapDef maps/cut { \"name\" \"A\"", true, {}, {"maps/cut A"}, ""},
         {"nothing here", false, {}, {}, "ParseAddonDef: no addonDef"},
@@ -149,17 +159,21 @@ TEST_F(AddonTest, AddonConfGrammar) {
         vxAddonInfo* info = vxFileSystemLocal::ParseAddonDef(c.text, static_cast<int>(strlen(c.text)));
         ASSERT_EQ(info != nullptr, c.parsed) << c.text;
         if (c.warning[0]) {
-            EXPECT_TRUE(Warned(c.warning)) << c.text << ": " << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
+            EXPECT_TRUE(Warned(c.warning))
+                << c.text << ": " << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
         } else {
             EXPECT_TRUE(testCommon.warnings.empty()) << c.text << ": " << testCommon.warnings[0];
         }
-        if (!info) continue;
+        if (!info)
+            continue;
         std::vector<int> depends;
-        for (int i = 0; i < info->depends.Num(); i++) depends.push_back(info->depends[i]);
+        for (int i = 0; i < info->depends.Num(); i++)
+            depends.push_back(info->depends[i]);
         EXPECT_EQ(depends, c.depends) << c.text;
         std::vector<std::string> maps;
         for (int i = 0; i < info->mapDecls.Num(); i++) {
-            maps.push_back(std::string(info->mapDecls[i]->GetString("path")) + " " + info->mapDecls[i]->GetString("name"));
+            maps.push_back(std::string(info->mapDecls[i]->GetString("path")) + " " +
+                           info->mapDecls[i]->GetString("name"));
         }
         EXPECT_EQ(maps, c.maps) << c.text;
         delete info;
@@ -196,7 +210,8 @@ TEST_F(AddonTest, ARestartTakesAnAddonAndItsDependencies) {
     EXPECT_NE(PackOn(fileSystemLocal.GetSearchPaths(), "top.pk4"), nullptr);
     EXPECT_NE(PackOn(fileSystemLocal.GetSearchPaths(), "dep.pk4"), nullptr);
     EXPECT_EQ(PackOn(fileSystemLocal.GetAddonPaths(), "dep.pk4"), nullptr);
-    EXPECT_NE(testCommon.printed.find("restarting filesystem with 1 addon pak file(s) to include\n"), std::string::npos);
+    EXPECT_NE(testCommon.printed.find("restarting filesystem with 1 addon pak file(s) to include\n"),
+              std::string::npos);
     EXPECT_EQ(Count(" depends on pak "), 1u);
     EXPECT_EQ(Count(" depends on unknown pak 0x77\n"), 1u);
     EXPECT_EQ(ReadText("maps/top.map"), "top");
@@ -221,7 +236,8 @@ TEST_F(AddonTest, DependencyCyclesMarkEachPackOnce) {
 }
 
 TEST_F(AddonTest, MapsCountDeclaredMapsThenAddonMaps) {
-    Pk4("basepath/korvath/maps.pk4", {{"addon.conf", "addonDef { } mapDef maps/x { \"name\" \"X\" } mapDef maps/y { }"}});
+    Pk4("basepath/korvath/maps.pk4",
+        {{"addon.conf", "addonDef { } mapDef maps/x { \"name\" \"X\" } mapDef maps/y { }"}});
     StartWithDefaults();
     EXPECT_EQ(fileSystemLocal.GetNumMaps(), 5);
     EXPECT_EQ(decls.asked.front(), DECL_MAPDEF);

@@ -61,7 +61,9 @@ protected:
     void StartHttp() {
         ASSERT_TRUE(http.Start({"python3", VX_TEST_DATA "/files/download_server.py"}, root + "/www", "port "));
     }
-    std::string HttpUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(http.port) + path; }
+    std::string HttpUrl(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(http.port) + path;
+    }
 
     // Queues a download into a new file under the save folder (or into nothing).
     void Download(vxBackgroundDownload& request, const std::string& url, vxFile* into) {
@@ -248,9 +250,9 @@ TEST_F(BackgroundDownloadTest, HttpsVerifiesTheServersCertificate) {
                              "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 "
                              "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 > /dev/null 2>&1";
     ASSERT_EQ(system(make.c_str()), 0);
-    ASSERT_TRUE(https.Start({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
-                             "key.pem", "-WWW"},
-                            www, "127.0.0.1:"));
+    ASSERT_TRUE(
+        https.Start({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key", "key.pem", "-WWW"},
+                    www, "127.0.0.1:"));
     const std::string url = "https://127.0.0.1:" + std::to_string(https.port) + "/small.bin";
 
     vxBackgroundDownload untrusted;

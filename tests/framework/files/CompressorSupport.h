@@ -61,8 +61,7 @@ inline std::vector<int> Splits(int total, unsigned seed) {
 }
 
 // The compressed bytes of data written in the given pieces, then FinishCompress.
-inline bytes_t Compress(compressorAlloc_t alloc, int wordLength, const bytes_t& data,
-                        const std::vector<int>& pieces) {
+inline bytes_t Compress(compressorAlloc_t alloc, int wordLength, const bytes_t& data, const std::vector<int>& pieces) {
     MemoryOut file("packed");
     std::unique_ptr<vxCompressor> c(alloc());
     c->Init(&file, true, wordLength);
@@ -149,7 +148,8 @@ public:
     int Write(const void* buffer, int len) override {
         const int take = len < room ? len : room;
         room -= take;
-        data.insert(data.end(), static_cast<const unsigned char*>(buffer), static_cast<const unsigned char*>(buffer) + take);
+        data.insert(data.end(), static_cast<const unsigned char*>(buffer),
+                    static_cast<const unsigned char*>(buffer) + take);
         return take;
     }
     int room;

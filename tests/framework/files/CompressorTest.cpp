@@ -67,11 +67,10 @@ TEST_F(CompressorTest, CompareBitsCountsEqualLeadingBits) {
     struct {
         int bit1, bit2, max, equal;
     } cases[] = {
-        {0, 0, 88, 74},  // byte-aligned: nine bytes, then two equal bits
-        {0, 0, 40, 40},  // capped by the maximum
-        {0, 0, 73, 73},
-        {3, 3, 80, 71},  // same offset, not byte-aligned
-        {0, 8, 16, 0},   // 0x61 against 0x62: bit 0 differs
+        {0, 0, 88, 74},                  // byte-aligned: nine bytes, then two equal bits
+        {0, 0, 40, 40},                  // capped by the maximum
+        {0, 0, 73, 73}, {3, 3, 80, 71},  // same offset, not byte-aligned
+        {0, 8, 16, 0},                   // 0x61 against 0x62: bit 0 differs
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxCompressor_BitStream::CompareBits(a.data(), c.bit1, b.data(), c.bit2, c.max), c.equal)
@@ -136,8 +135,7 @@ TEST_F(CompressorTest, ZeroBasedThreeBitWordsAsTheMessageChannelUsesThem) {
             b = random() % 3 == 0 ? static_cast<unsigned char>(random()) : 0;
         }
         const bytes_t packed = Compress(vxCompressor::AllocRunLength_ZeroBased, 3, data);
-        EXPECT_EQ(Decompress(vxCompressor::AllocRunLength_ZeroBased, 3, packed, {static_cast<int>(data.size())}),
-                  data);
+        EXPECT_EQ(Decompress(vxCompressor::AllocRunLength_ZeroBased, 3, packed, {static_cast<int>(data.size())}), data);
     }
 }
 
@@ -416,9 +414,9 @@ TEST_F(CompressorTest, ArithmeticBytesFirstSeenLateInAModel) {
             data.push_back(static_cast<unsigned char>(i * 37 + tail));
         }
         data.insert(data.end(), 100, 'b');
-        const bytes_t back = Decompress(vxCompressor::AllocArithmetic, 8,
-                                        Compress(vxCompressor::AllocArithmetic, 8, data),
-                                        {static_cast<int>(data.size())});
+        const bytes_t back =
+            Decompress(vxCompressor::AllocArithmetic, 8, Compress(vxCompressor::AllocArithmetic, 8, data),
+                       {static_cast<int>(data.size())});
         EXPECT_TRUE(back == data) << tail;
     }
 }

@@ -20,8 +20,8 @@
 #include "framework/files/FileSystem.h"
 #include "framework/files/ZipReaderPool.h"
 #include "tests/framework/files/ErrorOfSupport.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -135,14 +135,12 @@ protected:
         ASSERT_FALSE(folder.empty());
         archive = folder + "/pak000.pk4";
     }
-    void TearDown() override {
-        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
-    }
+    void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
 
     void WriteGoodArchive() {
-        WriteArchive(archive, {{"small.txt", "stored text", 0},
-                               {"maps/big.bin", big, Z_DEFLATED},
-                               {"empty.txt", "", Z_DEFLATED}});
+        WriteArchive(
+            archive,
+            {{"small.txt", "stored text", 0}, {"maps/big.bin", big, Z_DEFLATED}, {"empty.txt", "", Z_DEFLATED}});
     }
 
     // Opens an entry the way the file system does: a reader of its own, then the entry.
@@ -329,8 +327,8 @@ TEST_F(FileInZipTest, FlippedCompressedBytesAreDetected) {
     const Located where = Locate(archive, "maps/big.bin");
     const std::string good = archive + ".good";
     ASSERT_EQ(rename(archive.c_str(), good.c_str()), 0);
-    const uint64_t offsets[] = {0, 1, where.compressedSize / 3, where.compressedSize / 2, where.compressedSize - 2,
-                                where.compressedSize - 1};
+    const uint64_t offsets[] = {
+        0, 1, where.compressedSize / 3, where.compressedSize / 2, where.compressedSize - 2, where.compressedSize - 1};
     int detected = 0;
     for (uint64_t offset : offsets) {
         const std::string copy = "cp '" + good + "' '" + archive + "'";

@@ -109,12 +109,18 @@ TEST_F(FileMemoryTest, SeekClampsAndReports) {
         int position;
     };
     const Case cases[] = {
-        {0, 60, SEEK_FROM_START, -1, 50},  {0, 20, SEEK_FROM_START, 0, 20},
-        {0, -5, SEEK_FROM_START, -1, 0},   {0, 10, SEEK_FROM_END, 0, 40},
-        {0, 0, SEEK_FROM_END, 0, 50},      {0, -1, SEEK_FROM_END, -1, 50},
-        {0, 51, SEEK_FROM_END, -1, 0},     {40, 5, SEEK_FROM_CURRENT, 0, 45},
-        {40, -40, SEEK_FROM_CURRENT, 0, 0}, {40, -41, SEEK_FROM_CURRENT, -1, 0},
-        {40, 11, SEEK_FROM_CURRENT, -1, 50}, {40, 2147483647, SEEK_FROM_CURRENT, -1, 50},
+        {0, 60, SEEK_FROM_START, -1, 50},
+        {0, 20, SEEK_FROM_START, 0, 20},
+        {0, -5, SEEK_FROM_START, -1, 0},
+        {0, 10, SEEK_FROM_END, 0, 40},
+        {0, 0, SEEK_FROM_END, 0, 50},
+        {0, -1, SEEK_FROM_END, -1, 50},
+        {0, 51, SEEK_FROM_END, -1, 0},
+        {40, 5, SEEK_FROM_CURRENT, 0, 45},
+        {40, -40, SEEK_FROM_CURRENT, 0, 0},
+        {40, -41, SEEK_FROM_CURRENT, -1, 0},
+        {40, 11, SEEK_FROM_CURRENT, -1, 50},
+        {40, 2147483647, SEEK_FROM_CURRENT, -1, 50},
         {10, -2147483647 - 1, SEEK_FROM_END, -1, 50},
     };
     const std::string fifty(50, 'f');

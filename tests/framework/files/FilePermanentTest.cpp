@@ -34,9 +34,7 @@ protected:
         folder = vxTempFolder::Create("vx_file");
         ASSERT_FALSE(folder.empty());
     }
-    void TearDown() override {
-        EXPECT_TRUE(vxTempFolder::RemoveTree(folder));
-    }
+    void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
     std::string Path(const char* name) const { return folder + "/" + name; }
     std::string Contents(const char* name) const {
         std::string text;
@@ -76,8 +74,7 @@ TEST_F(PermanentFileTest, DefaultsBeforeTheFileSystemFillsIt) {
 TEST_F(PermanentFileTest, WritesTypedDataAndReadsItBack) {
     {
         vxFile_Permanent f;
-        f.Attach(fopen(Path("out.bin").c_str(), "wb"), "out.bin", Path("out.bin").c_str(), FILE_MODE_WRITE, 0,
-                 false);
+        f.Attach(fopen(Path("out.bin").c_str(), "wb"), "out.bin", Path("out.bin").c_str(), FILE_MODE_WRITE, 0, false);
         EXPECT_STREQ(f.GetName(), "out.bin");
         EXPECT_EQ(f.GetFullPath(), Path("out.bin"));
         EXPECT_EQ(f.WriteInt(1), 4);
@@ -146,8 +143,8 @@ TEST_F(PermanentFileTest, SyncAndForceFlushReachTheHostAtOnce) {
     EXPECT_EQ(Contents("sync.txt"), "abc");
 
     vxFile_Permanent forced;
-    forced.Attach(fopen(Path("force.txt").c_str(), "wb"), "force.txt", Path("force.txt").c_str(), FILE_MODE_WRITE,
-                  0, false);
+    forced.Attach(fopen(Path("force.txt").c_str(), "wb"), "force.txt", Path("force.txt").c_str(), FILE_MODE_WRITE, 0,
+                  false);
     forced.Write("x", 1);
     forced.ForceFlush();
     EXPECT_EQ(Contents("force.txt"), "x");
@@ -155,8 +152,8 @@ TEST_F(PermanentFileTest, SyncAndForceFlushReachTheHostAtOnce) {
     EXPECT_EQ(Contents("force.txt"), "xy");
 
     vxFile_Permanent buffered;
-    buffered.Attach(fopen(Path("flush.txt").c_str(), "wb"), "flush.txt", Path("flush.txt").c_str(),
-                    FILE_MODE_WRITE, 0, false);
+    buffered.Attach(fopen(Path("flush.txt").c_str(), "wb"), "flush.txt", Path("flush.txt").c_str(), FILE_MODE_WRITE, 0,
+                    false);
     buffered.Write("q", 1);
     buffered.Flush();
     EXPECT_EQ(Contents("flush.txt"), "q");

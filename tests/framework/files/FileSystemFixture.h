@@ -20,8 +20,8 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/files/FileSystemLocal.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 class FileSystemFixture : public testing::Test {
 protected:

@@ -13,7 +13,8 @@ protected:
     // Whether OpenFileRead finds the path, and the name the file object was given.
     bool Opens(const char* relativePath, std::string* name = nullptr) {
         vxFile* f = fileSystemLocal.OpenFileRead(relativePath);
-        if (f && name) *name = f->GetName();
+        if (f && name)
+            *name = f->GetName();
         fileSystemLocal.CloseFile(f);
         return f != nullptr;
     }
@@ -26,9 +27,12 @@ TEST_F(FileSystemPathTest, FilenameCompareFoldsCaseAndSeparators) {
         bool differ;
     };
     const Case cases[] = {
-        {"Textures\\A.TGA", "textures/a.tga", false}, {"abc", "abcd", true},
-        {"Maps\\E1.map", "maps/e1.map", false},       {"maps:e1.map", "maps/e1.map", false},
-        {"maps/e1.map", "maps/e2.map", true},         {"", "", false},
+        {"Textures\\A.TGA", "textures/a.tga", false},
+        {"abc", "abcd", true},
+        {"Maps\\E1.map", "maps/e1.map", false},
+        {"maps:e1.map", "maps/e1.map", false},
+        {"maps/e1.map", "maps/e2.map", true},
+        {"", "", false},
         {"\xC0", "\xE0", true},  // only ASCII letters fold
     };
     for (const Case& c : cases) {

@@ -18,7 +18,8 @@ protected:
         for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
             if (s->dir) {
                 std::string path = s->dir->path.c_str();
-                if (path.compare(0, root.size(), root) == 0) path = path.substr(root.size() + 1);
+                if (path.compare(0, root.size(), root) == 0)
+                    path = path.substr(root.size() + 1);
                 order.push_back(path + "/" + s->dir->gamedir.c_str());
             }
         }
@@ -43,8 +44,7 @@ TEST_F(FileSystemTest, TheFirstFolderInSearchOrderWins) {
         int winner;
     };
     const Case cases[] = {
-        {{5}, 5},          {{4, 5}, 4},       {{3, 4, 5}, 3}, {{2, 3}, 2},
-        {{1, 5}, 1},       {{0, 1, 2, 3, 4, 5}, 0},           {{2, 4}, 2},
+        {{5}, 5}, {{4, 5}, 4}, {{3, 4, 5}, 3}, {{2, 3}, 2}, {{1, 5}, 1}, {{0, 1, 2, 3, 4, 5}, 0}, {{2, 4}, 2},
     };
     StartWithDefaults();
     for (size_t c = 0; c < sizeof(cases) / sizeof(cases[0]); c++) {

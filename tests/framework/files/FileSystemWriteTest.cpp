@@ -48,17 +48,29 @@ TEST_F(FileSystemWriteTest, EveryWriteAndRemovalRefusesEscapingPaths) {
     Put("victim.txt", "keep");
     Put("save/victim.txt", "keep");
     Put("save/korvath/inside.txt", "keep");
-    const char* const unsafe[] = {"../victim.txt",  "../../victim.txt", "a/../../victim.txt",
-                                  "a..b.txt",       "/tmp/vx_abs.txt",  "\\victim.txt",
-                                  "c:victim.txt",   "a/b:c.txt",        ""};
+    const char* const unsafe[] = {"../victim.txt", "../../victim.txt", "a/../../victim.txt",
+                                  "a..b.txt",      "/tmp/vx_abs.txt",  "\\victim.txt",
+                                  "c:victim.txt",  "a/b:c.txt",        ""};
     const std::vector<std::pair<std::string, std::function<bool(const char*)>>> operations = {
         {"OpenFileWrite", [](const char* p) { return fileSystemLocal.OpenFileWrite(p) == nullptr; }},
         {"OpenFileAppend", [](const char* p) { return fileSystemLocal.OpenFileAppend(p) == nullptr; }},
         {"OpenFileByMode", [](const char* p) { return fileSystemLocal.OpenFileByMode(p, FS_WRITE) == nullptr; }},
         {"WriteFile", [](const char* p) { return fileSystemLocal.WriteFile(p, "x", 1) == -1; }},
-        {"RemoveFile", [](const char* p) { fileSystemLocal.RemoveFile(p); return true; }},
-        {"RemoveDir", [](const char* p) { fileSystemLocal.RemoveDir(p); return true; }},
-        {"RemoveDirTree", [](const char* p) { fileSystemLocal.RemoveDirTree(p); return true; }},
+        {"RemoveFile",
+         [](const char* p) {
+             fileSystemLocal.RemoveFile(p);
+             return true;
+         }},
+        {"RemoveDir",
+         [](const char* p) {
+             fileSystemLocal.RemoveDir(p);
+             return true;
+         }},
+        {"RemoveDirTree",
+         [](const char* p) {
+             fileSystemLocal.RemoveDirTree(p);
+             return true;
+         }},
     };
     for (const auto& op : operations) {
         for (const char* path : unsafe) {
@@ -246,7 +258,8 @@ TEST_F(FileSystemWriteTest, WritesDoNotFollowLinksOutOfTheirFolder) {
     const char* const paths[] = {"dump.txt", "dumps/victim.txt", "dumps/new/made.txt"};
     const std::vector<std::pair<std::string, std::function<bool(const char*)>>> operations = {
         {"OpenFileWrite", [](const char* p) { return fileSystemLocal.OpenFileWrite(p) == nullptr; }},
-        {"OpenFileAppend", [](const char* p) { return fileSystemLocal.OpenFileAppend(p, false, "fs_savepath") == nullptr; }},
+        {"OpenFileAppend",
+         [](const char* p) { return fileSystemLocal.OpenFileAppend(p, false, "fs_savepath") == nullptr; }},
         {"WriteFile", [](const char* p) { return fileSystemLocal.WriteFile(p, "x", 1) == -1; }},
     };
     for (const auto& op : operations) {

@@ -14,8 +14,8 @@
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
 #include "tests/framework/files/ErrorOfSupport.h"
-#include "tests/support/TestCommon.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(FileTest, TypedWritesStoreLittleEndianBytes) {
          Bytes({0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x40})},
         {"vec6", [](vxFile& f) { return f.WriteVec6(vxVec6(1, 1, 1, 1, 1, 0.5f)); }, 24,
          Bytes({0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F,  //
-                0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F})},
+                0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0,    0x3F})},
     };
     for (const Case& c : cases) {
         ByteFile f;

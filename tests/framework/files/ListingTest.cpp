@@ -19,7 +19,8 @@ protected:
 
     static std::vector<std::string> Names(vxFileList* list) {
         std::vector<std::string> names;
-        for (int i = 0; i < list->GetNumFiles(); i++) names.push_back(list->GetFile(i));
+        for (int i = 0; i < list->GetNumFiles(); i++)
+            names.push_back(list->GetFile(i));
         fileSystemLocal.FreeFileList(list);
         return names;
     }
@@ -44,8 +45,7 @@ TEST_F(ListingTest, FilesInFoldersAndPacksAreListedOnceInFirstFoundOrder) {
     Put("basepath/korvath/maps/shared.map", "folder");
     StartWithDefaults();
 
-    EXPECT_EQ(Names(fileSystemLocal.ListFiles("maps", ".map")),
-              (Names_t{"shared.map", "both.map", "p0.map"}));
+    EXPECT_EQ(Names(fileSystemLocal.ListFiles("maps", ".map")), (Names_t{"shared.map", "both.map", "p0.map"}));
     EXPECT_EQ(List("maps", ".txt|.map"), (Names_t{"both.map", "p0.map", "p1.txt", "shared.map"}));
     EXPECT_EQ(List("maps", ".MAP", true), (Names_t{"maps/both.map", "maps/p0.map", "maps/shared.map"}));
     EXPECT_EQ(List("maps", ".txt|"), (Names_t{"both.map", "p0.map", "p1.txt", "shared.map"}));
@@ -72,7 +72,8 @@ TEST_F(ListingTest, PackFolderEntriesAndDepth) {
 }
 
 TEST_F(ListingTest, TreeListsDeepestFirstAndSkipsDotFolders) {
-    Pk4("basepath/base/pak000.pk4", {{"gfx/a/", ""}, {"gfx/a/b/", ""}, {"gfx/a/b/deep.tga", "x"}, {"gfx/top.tga", "x"}});
+    Pk4("basepath/base/pak000.pk4",
+        {{"gfx/a/", ""}, {"gfx/a/b/", ""}, {"gfx/a/b/deep.tga", "x"}, {"gfx/top.tga", "x"}});
     Put("basepath/base/gfx/a/mid.tga", "x");
     Put("basepath/base/gfx/.svn/hidden.tga", "x");
     Put("basepath/base/gfx/a/note.txt", "x");
@@ -166,7 +167,8 @@ TEST_F(ListingTest, TouchFileMarksTheServingPackReferenced) {
     StartWithOneFolder();
     const vxPack* packs[2] = {};
     for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
-        if (s->pack) packs[packs[0] ? 1 : 0] = s->pack;
+        if (s->pack)
+            packs[packs[0] ? 1 : 0] = s->pack;
     }
     ASSERT_TRUE(packs[0] && packs[1]);
     vxCmdArgs args;

@@ -19,7 +19,8 @@ protected:
         const vxSearchPath* list = addons ? fileSystemLocal.GetAddonPaths() : fileSystemLocal.GetSearchPaths();
         for (const vxSearchPath* s = list; s; s = s->next) {
             const std::string path = s->pack ? s->pack->pakFilename.c_str() : "";
-            if (s->pack && path.substr(path.rfind('/') + 1) == fileName) return s->pack->checksum;
+            if (s->pack && path.substr(path.rfind('/') + 1) == fileName)
+                return s->pack->checksum;
         }
         return 0;
     }
@@ -95,7 +96,8 @@ TEST_F(ModListTest, DownloadablePacksAndTheirRelativePaths) {
     const int mine = ChecksumOf("mypak.pk4");
     const std::string base = fs_basepath.GetString();
     std::string upper = base;
-    for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : upper)
+        ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
     fs_basepath.SetString("");
     fs_savepath.SetString("");
     fs_cdpath.SetString((upper + "/").c_str());
@@ -118,10 +120,10 @@ TEST_F(ModListTest, ADownloadedPackMustBeAPackInsideAGameFolder) {
     Pk4("save/korvath/.x.pk4", {{"a.txt", "1"}});
     Pk4("save/korvath/x.zip", {{"a.txt", "1"}});
     StartWithDefaults();
-    const char* refused[] = {"x.pk4",          "../save/korvath/dl.pk4", "korvath/../korvath/dl.pk4",
+    const char* refused[] = {"x.pk4",           "../save/korvath/dl.pk4", "korvath/../korvath/dl.pk4",
                              "/korvath/dl.pk4", "korvath/sub/x.pk4",      "korvath/.x.pk4",
                              ".korvath/dl.pk4", "korvath/x.zip",          "korvath\\dl.pk4",
-                             "c:/dl.pk4",      "korvath/dl:x.pk4",        ""};
+                             "c:/dl.pk4",       "korvath/dl:x.pk4",       ""};
     for (const char* name : refused) {
         testCommon.Reset();
         EXPECT_EQ(fileSystemLocal.AddZipFile(name), 0) << name;

@@ -39,7 +39,8 @@ protected:
         for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
             if (s->pack) {
                 const std::string path = s->pack->pakFilename.c_str();
-                if (path.substr(path.rfind('/') + 1) == fileName) return s->pack;
+                if (path.substr(path.rfind('/') + 1) == fileName)
+                    return s->pack;
             }
         }
         return nullptr;
@@ -47,7 +48,8 @@ protected:
 
     bool WarnedAbout(const std::string& text) const {
         for (const std::string& w : testCommon.warnings) {
-            if (w.find(text) != std::string::npos) return true;
+            if (w.find(text) != std::string::npos)
+                return true;
         }
         return false;
     }
@@ -62,9 +64,11 @@ uint32_t Crc(const std::string& data) {
 int ReferenceChecksum(const std::vector<std::string>& contents) {
     std::vector<unsigned char> bytes;
     for (const std::string& c : contents) {
-        if (c.empty()) continue;
+        if (c.empty())
+            continue;
         const uint32_t crc = Crc(c);
-        for (int i = 0; i < 4; i++) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
     }
     MD4Context context;
     MD4_Init(&context);
@@ -80,8 +84,8 @@ int ReferenceChecksum(const std::vector<std::string>& contents) {
 }
 
 TEST_F(Pk4Test, SearchOrderPutsFoldersBeforeTheirPacksAndLaterPakNamesFirst) {
-    Pk4("basepath/base/pak000.pk4", {{"a.txt", "base pak000"}, {"b.txt", "base pak000"}, {"c.txt", "base pak000"},
-                                     {"d.txt", "base pak000"}});
+    Pk4("basepath/base/pak000.pk4",
+        {{"a.txt", "base pak000"}, {"b.txt", "base pak000"}, {"c.txt", "base pak000"}, {"d.txt", "base pak000"}});
     Pk4("basepath/base/pak001.pk4", {{"a.txt", "base pak001"}, {"b.txt", "base pak001"}});
     Pk4("basepath/base/Zz.pk4", {{"a.txt", "base Zz"}});
     Pk4("basepath/korvath/pak000.pk4", {{"e.txt", "korvath pak000"}});
@@ -139,7 +143,8 @@ TEST_F(Pk4Test, NamesAreStoredLowerCaseAndFoundWithoutCaseOrBackslashes) {
     EXPECT_STREQ(pak->buildBuffer[1].name.c_str(), "maps/a.b.c");
     EXPECT_STREQ(pak->buildBuffer[3].name.c_str(), "\xE9t\xE9.txt");
 
-    EXPECT_EQ(vxFileSystemLocal::HashFileName("Textures/Wall.TGA"), vxFileSystemLocal::HashFileName("textures/wall.tga"));
+    EXPECT_EQ(vxFileSystemLocal::HashFileName("Textures/Wall.TGA"),
+              vxFileSystemLocal::HashFileName("textures/wall.tga"));
     EXPECT_EQ(vxFileSystemLocal::HashFileName("maps/a.b.c"), vxFileSystemLocal::HashFileName("maps/a.zzz"));
     EXPECT_EQ(vxFileSystemLocal::HashFileName("maps\\a"), vxFileSystemLocal::HashFileName("maps/a"));
     EXPECT_EQ(vxFileSystemLocal::HashFileName(""), 0);
@@ -233,10 +238,9 @@ TEST_F(HostilePk4Test, DamagedArchivesAreSkippedWithAWarningNamingThem) {
     StartWithDefaults();
 
     // A damaged record ends the indexing: the entries read before it stay.
-    EXPECT_EQ(PackOrder(),
-              (std::vector<std::string>{"pak_zz.pk4", "pak_name.pk4", "pak_more.pk4", "pak_broken.pk4"}));
-    for (const char* name : {"pak_empty.pk4", "pak_text.pk4", "pak_truncated.pk4", "pak_nocentral.pk4",
-                             "pak_huge.pk4", "pak_more.pk4", "pak_broken.pk4", "pak_name.pk4"}) {
+    EXPECT_EQ(PackOrder(), (std::vector<std::string>{"pak_zz.pk4", "pak_name.pk4", "pak_more.pk4", "pak_broken.pk4"}));
+    for (const char* name : {"pak_empty.pk4", "pak_text.pk4", "pak_truncated.pk4", "pak_nocentral.pk4", "pak_huge.pk4",
+                             "pak_more.pk4", "pak_broken.pk4", "pak_name.pk4"}) {
         EXPECT_TRUE(WarnedAbout(name)) << name;
     }
     EXPECT_TRUE(WarnedAbout("pak_more.pk4 is damaged after 3 of 4 entries"));
@@ -272,8 +276,8 @@ TEST_F(HostilePk4Test, EntriesClaimingSizesTheArchiveCannotHoldAreRefused) {
         uint32_t compressed;
         uint32_t uncompressed;
     } cases[] = {
-        {"pakhuge.pk4", 6, 0x7fffffffu},      // far more than deflate makes of the archive
-        {"pakstored.pk4", 0x10000000u, 4},    // stored bytes beyond the archive's end
+        {"pakhuge.pk4", 6, 0x7fffffffu},    // far more than deflate makes of the archive
+        {"pakstored.pk4", 0x10000000u, 4},  // stored bytes beyond the archive's end
         {"pakmax.pk4", 0xffffffffu, 0xffffffffu},
     };
     StartWithDefaults();
@@ -333,7 +337,8 @@ TEST_F(HostilePk4Test, EveryDamagedDirectoryByteIsSurvived) {
             loaded++;
             for (int i = 0; i < pak->numfiles; i++) {
                 const std::string entry = pak->buildBuffer[i].name.c_str();
-                if (!entry.empty()) ReadText(entry.c_str());
+                if (!entry.empty())
+                    ReadText(entry.c_str());
             }
         }
     }
@@ -352,7 +357,8 @@ TEST_F(Pk4Test, AddZipFileAppendsADownloadBehindEverything) {
     const int checksum = fileSystemLocal.AddZipFile("korvath/dl.pk4");
     EXPECT_EQ(checksum, ReferenceChecksum({"download", "new"}));
     const vxSearchPath* last = fileSystemLocal.GetSearchPaths();
-    while (last->next) last = last->next;
+    while (last->next)
+        last = last->next;
     ASSERT_NE(last->pack, nullptr);
     EXPECT_TRUE(last->pack->isNew);
     EXPECT_EQ(ReadText("a.txt"), "folder");
@@ -469,7 +475,8 @@ TEST_F(Pk4Test, LookupsInLargePacksKeepCaseFoldingAndSearchOrder) {
     for (int i = 0; i < 3000; i++) {
         const std::string name = "models/m" + std::to_string(i) + ".md5mesh";
         low.push_back({name, "low " + std::to_string(i)});
-        if (i % 2 == 0) high.push_back({name, "high " + std::to_string(i)});
+        if (i % 2 == 0)
+            high.push_back({name, "high " + std::to_string(i)});
     }
     low.push_back({"Maps/Same.Stem.A", "stem a"});
     low.push_back({"maps/same.stem.b", "stem b"});
@@ -487,12 +494,12 @@ TEST_F(Pk4Test, LookupsInLargePacksKeepCaseFoldingAndSearchOrder) {
         const char* text;
         bool inPak;
     } lookups[] = {
-        {"models/m10.md5mesh", "high 10", true},      // the later pak first
-        {"models/m11.md5mesh", "low 11", true},       // only in the earlier pak
-        {"MODELS\\M2999.MD5MESH", "low 2999", true},  // case and backslashes folded
+        {"models/m10.md5mesh", "high 10", true},       // the later pak first
+        {"models/m11.md5mesh", "low 11", true},        // only in the earlier pak
+        {"MODELS\\M2999.MD5MESH", "low 2999", true},   // case and backslashes folded
         {"/models/m2998.md5mesh", "high 2998", true},  // one leading separator skipped
-        {"models/m7.md5mesh", "folder 7", true},      // the folder before its packs
-        {"maps/same.stem.a", "stem a", true},         // same bucket, told apart by name
+        {"models/m7.md5mesh", "folder 7", true},       // the folder before its packs
+        {"maps/same.stem.a", "stem a", true},          // same bucket, told apart by name
         {"MAPS/SAME.STEM.B", "stem b", true},
         {"maps/same.stem", "<missing>", false},
         {"dup.txt", "second dup", true},  // equal names: the later directory entry wins

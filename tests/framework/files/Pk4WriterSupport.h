@@ -18,9 +18,9 @@ inline void WritePk4(const std::string& path, const Pk4Entries& entries) {
     ASSERT_NE(zf, nullptr) << path;
     for (const auto& entry : entries) {
         zip_fileinfo info = {};
-        ASSERT_EQ(zipOpenNewFileInZip64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        6, 0),
-                  ZIP_OK);
+        ASSERT_EQ(
+            zipOpenNewFileInZip64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0),
+            ZIP_OK);
         if (!entry.second.empty()) {
             ASSERT_EQ(zipWriteInFileInZip(zf, entry.second.data(), static_cast<unsigned>(entry.second.size())), ZIP_OK);
         }

@@ -22,7 +22,8 @@ protected:
         for (const vxSearchPath* s = fileSystemLocal.GetSearchPaths(); s; s = s->next) {
             if (s->pack) {
                 const std::string path = s->pack->pakFilename.c_str();
-                if (path.substr(path.rfind('/') + 1) == fileName) return s->pack;
+                if (path.substr(path.rfind('/') + 1) == fileName)
+                    return s->pack;
             }
         }
         return nullptr;
@@ -71,7 +72,8 @@ TEST_F(PureTest, PackStatusFollowsTheExclusionTableBeforeTheName) {
         {"vomaps.pk4", {{"sound/vo/a.ogg", "x"}, {"default.cfg", "x"}, {"maps/x.map", "x"}}, PURE_STATE_NEUTRAL},
         {"pak006.pk4", {{"sound/VO/a.ogg", "x"}, {"maps/x.map", "x"}}, PURE_STATE_ALWAYS},
         {"PAK007.pk4", {{"maps/x.map", "x"}}, PURE_STATE_ALWAYS},
-        {"fonts.pk4", {{"fonts/", ""}, {"fonts/big.tga", "x"}, {"fonts/big.dat", "x"}, {"x.lang", "x"}},
+        {"fonts.pk4",
+         {{"fonts/", ""}, {"fonts/big.tga", "x"}, {"fonts/big.dat", "x"}, {"x.lang", "x"}},
          PURE_STATE_NEVER},
         {"textures.pk4", {{"textures/bigchars.tga", "x"}, {"textures/other.tga", "x"}}, PURE_STATE_NEUTRAL},
         {"voice.pk4", {{"sound/VO/a.mp3", "x"}}, PURE_STATE_NEUTRAL},
@@ -101,7 +103,11 @@ TEST_F(PureTest, ServerListsGetTheirReplies) {
         {"equal lists", {b, a}, false, PURE_REPLY_OK, {}, {"pak001.pk4", "pak000.pk4"}},
         {"one more in front", {c, b, a}, false, PURE_REPLY_OK, {}, {"zz.pk4", "pak001.pk4", "pak000.pk4"}},
         {"one more after a match", {b, c, a}, false, PURE_REPLY_RESTART, {}, {"pak001.pk4", "pak000.pk4"}},
-        {"missing wins over restart", {b, unknown, c, a}, false, PURE_REPLY_MISSING, {unknown},
+        {"missing wins over restart",
+         {b, unknown, c, a},
+         false,
+         PURE_REPLY_MISSING,
+         {unknown},
          {"pak001.pk4", "pak000.pk4"}},
         {"one left over", {b}, false, PURE_REPLY_RESTART, {}, {"pak001.pk4", "pak000.pk4"}},
         {"empty list leaves pure mode", {}, false, PURE_REPLY_OK, {}, {}},
@@ -114,12 +120,14 @@ TEST_F(PureTest, ServerListsGetTheirReplies) {
             EXPECT_EQ(ReadText("maps/loose.map"), "loose");
         }
         int server[MAX_PURE_PAKS] = {};
-        for (size_t i = 0; i < k.server.size(); i++) server[i] = k.server[i];
+        for (size_t i = 0; i < k.server.size(); i++)
+            server[i] = k.server[i];
         int missing[MAX_PURE_PAKS];
         missing[0] = -1;
         EXPECT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), k.reply) << k.what;
         std::vector<int> got;
-        for (int i = 0; missing[i]; i++) got.push_back(missing[i]);
+        for (int i = 0; missing[i]; i++)
+            got.push_back(missing[i]);
         EXPECT_EQ(got, k.missing) << k.what;
         EXPECT_EQ(PureOrder(), k.pure) << k.what;
         int back[MAX_PURE_PAKS];
@@ -132,7 +140,8 @@ TEST_F(PureTest, ServerListsGetTheirReplies) {
 TEST_F(PureTest, AnUnterminatedServerListStaysInsideItsArray) {
     StartWithThreePacks();
     int server[MAX_PURE_PAKS];
-    for (int i = 0; i < MAX_PURE_PAKS; i++) server[i] = 0x100 + i;
+    for (int i = 0; i < MAX_PURE_PAKS; i++)
+        server[i] = 0x100 + i;
     int missing[MAX_PURE_PAKS];
     EXPECT_EQ(fileSystemLocal.SetPureServerChecksums(server, missing), PURE_REPLY_MISSING);
     EXPECT_EQ(missing[MAX_PURE_PAKS - 2], 0x100 + MAX_PURE_PAKS - 2);
@@ -224,7 +233,8 @@ TEST_F(PureTest, BinaryConfNamesTheGamePaksOfEachSystem) {
         EXPECT_EQ(system(("rm -rf '" + root + "/basepath'").c_str()), 0);
         for (const auto& p : k.packs) {
             Pk4Entries entries = {{"maps/m.map", p.first}};
-            if (p.second) entries.push_back({"binary.conf", p.second});
+            if (p.second)
+                entries.push_back({"binary.conf", p.second});
             Pk4(std::string("basepath/base/") + p.first, entries);
         }
         StartWithDefaults();
@@ -232,7 +242,8 @@ TEST_F(PureTest, BinaryConfNamesTheGamePaksOfEachSystem) {
         // The game code is built into the program, so it never matches a pak.
         EXPECT_FALSE(fileSystemLocal.ReadGamePakChecksums());
         EXPECT_EQ(fileSystemLocal.GetOSMask(), k.mask) << k.packs[0].second;
-        const std::string warning = (k.mask > 0 && (k.mask & 4)) ? "The current game code doesn't match pak files" : "No game code pak reference found for the local OS";
+        const std::string warning = (k.mask > 0 && (k.mask & 4)) ? "The current game code doesn't match pak files"
+                                                                 : "No game code pak reference found for the local OS";
         ASSERT_EQ(testCommon.warnings.size(), 1u);
         EXPECT_NE(testCommon.warnings[0].find(warning), std::string::npos) << testCommon.warnings[0];
         EXPECT_EQ(Pack("a.pk4")->binary, k.packs[0].second ? BINARY_YES : BINARY_NO);
@@ -240,11 +251,15 @@ TEST_F(PureTest, BinaryConfNamesTheGamePaksOfEachSystem) {
     // The first pack in search order names a system: b.pk4 is searched before a.pk4.
     testCommon.Reset();
     fileSystemLocal.Path_f(vxCmdArgs());
-    EXPECT_NE(testCommon.printed.find("OS 3 - pak 0x" + [this] {
-        char hex[16];
-        snprintf(hex, sizeof(hex), "%x", Pack("b.pk4")->checksum);
-        return std::string(hex);
-    }() + "\n"), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("OS 3 - pak 0x" +
+                                      [this] {
+                                          char hex[16];
+                                          snprintf(hex, sizeof(hex), "%x", Pack("b.pk4")->checksum);
+                                          return std::string(hex);
+                                      }() +
+                                      "\n"),
+              std::string::npos)
+        << testCommon.printed;
 }
 
 // A file that cannot be read whole.

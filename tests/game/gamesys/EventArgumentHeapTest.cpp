@@ -40,7 +40,7 @@ TEST_F(EventArgumentHeapTest, RoundsSplitsAndTakesBaseBlocksByTheEdgeTable) {
     unsigned char* large = heap.Alloc(20000);
     EXPECT_EQ(heap.GetNumBaseBlocks(), 2);
     EXPECT_EQ(heap.GetBaseBlockMemory(), 16384 + 20016);
-    EXPECT_EQ(heap.GetUsedBlockMemory(), 16 + 20000);   // not split
+    EXPECT_EQ(heap.GetUsedBlockMemory(), 16 + 20000);  // not split
     heap.Free(large);
     heap.Free(small);
     EXPECT_EQ(heap.GetNumUsedBlocks(), 0);
@@ -50,14 +50,14 @@ TEST_F(EventArgumentHeapTest, RoundsSplitsAndTakesBaseBlocksByTheEdgeTable) {
 TEST_F(EventArgumentHeapTest, SplitsOnlyWhenTheExcessReaches272) {
     struct Case {
         int freeSize;
-        int remaining;   // free bytes after Alloc(16) took it
+        int remaining;  // free bytes after Alloc(16) took it
     };
     for (Case c : {Case{288, 256}, Case{272, 0}}) {
         SCOPED_TRACE(c.freeSize);
         heap.Shutdown();
         heap.Init();
         unsigned char* first = heap.Alloc(c.freeSize);
-        unsigned char* rest = heap.Alloc(heap.GetFreeBlockMemory());   // the rest of the base block
+        unsigned char* rest = heap.Alloc(heap.GetFreeBlockMemory());  // the rest of the base block
         ASSERT_EQ(heap.GetFreeBlockMemory(), 0);
         heap.Free(first);
         ASSERT_EQ(heap.GetFreeBlockMemory(), c.freeSize);
@@ -138,7 +138,7 @@ TEST_F(EventArgumentHeapTest, LiveBlocksNeverOverlapAndEverythingIsAccountedFor)
         }
     }
     heap.Shutdown();
-    EXPECT_EQ(heap.GetNumBaseBlocks(), 0);   // blocks still in use went too
+    EXPECT_EQ(heap.GetNumBaseBlocks(), 0);  // blocks still in use went too
     EXPECT_EQ(heap.GetBaseBlockMemory(), 0);
     heap.Init();
 }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
-#include <string>
 
 #include "game/gamesys/Event.h"
 #include "tests/game/GameTestSupport.h"

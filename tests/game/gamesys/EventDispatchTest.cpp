@@ -95,12 +95,8 @@ vxClassRecord vxSignatureTest::Type("vxSignatureTest", "vxClass", signatureEvent
                                     static_cast<classSpawnFunc_t>(&vxSignatureTest::Spawn),
                                     static_cast<classSaveFunc_t>(&vxSignatureTest::Save),
                                     static_cast<classRestoreFunc_t>(&vxSignatureTest::Restore));
-vxClass* vxSignatureTest::CreateInstance() {
-    return new vxSignatureTest;
-}
-vxClassRecord* vxSignatureTest::GetType() const {
-    return &vxSignatureTest::Type;
-}
+vxClass* vxSignatureTest::CreateInstance() { return new vxSignatureTest; }
+vxClassRecord* vxSignatureTest::GetType() const { return &vxSignatureTest::Type; }
 
 namespace {
 
@@ -150,11 +146,11 @@ TEST_F(EventDispatchTest, EverySignatureReachesItsHandlerWithItsValues) {
 TEST_F(EventDispatchTest, DelaysInSecondsAreTruncatedWholeMilliseconds) {
     struct Case {
         float seconds;
-        int due;   // at game time 1000
+        int due;  // at game time 1000
     };
     const Case cases[] = {
-        {0.25f, 1250}, {0.0019f, 1001}, {-0.0019f, 999}, {-0.5f, 500}, {1.0001f, 2000},
-        {NAN, 1000},   {1e30f, INT_MAX}, {-1e30f, INT_MIN + 1000},
+        {0.25f, 1250},   {0.0019f, 1001}, {-0.0019f, 999},  {-0.5f, 500},
+        {1.0001f, 2000}, {NAN, 1000},     {1e30f, INT_MAX}, {-1e30f, INT_MIN + 1000},
     };
     vxSignatureTest obj;
     game.time = 1000;
@@ -216,7 +212,7 @@ public:
 };
 
 CLASS_DECLARATION(vxEntity, vxTriggerTest)
-    EVENT(EV_Activate, vxTriggerTest::Event_Activate)
+EVENT(EV_Activate, vxTriggerTest::Event_Activate)
 END_CLASS
 
 TEST_F(EventDispatchTest, TriggerDebuggingNamesTheActivator) {

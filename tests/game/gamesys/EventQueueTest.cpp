@@ -46,7 +46,7 @@ ArgsSeen argsSeen;
 class vxQueueTest : public vxClass {
 public:
     CLASS_PROTOTYPE(vxQueueTest);
-    int reposts = 0;   // how many more times Event_Repost posts itself
+    int reposts = 0;  // how many more times Event_Repost posts itself
 
     void Event_Mark(int value) { runs.push_back({this, &EV_QueueMark, value, gameLocal->time}); }
     void Event_Mark2(int value) { runs.push_back({this, &EV_QueueMark2, value, gameLocal->time}); }
@@ -75,11 +75,11 @@ public:
 };
 
 CLASS_DECLARATION(vxClass, vxQueueTest)
-    EVENT(EV_QueueMark, vxQueueTest::Event_Mark)
-    EVENT(EV_QueueMark2, vxQueueTest::Event_Mark2)
-    EVENT(EV_QueueRepost, vxQueueTest::Event_Repost)
-    EVENT(EV_QueueArgs, vxQueueTest::Event_Args)
-    EVENT(EV_QueueRestart, vxQueueTest::Event_Restart)
+EVENT(EV_QueueMark, vxQueueTest::Event_Mark)
+EVENT(EV_QueueMark2, vxQueueTest::Event_Mark2)
+EVENT(EV_QueueRepost, vxQueueTest::Event_Repost)
+EVENT(EV_QueueArgs, vxQueueTest::Event_Args)
+EVENT(EV_QueueRestart, vxQueueTest::Event_Restart)
 END_CLASS
 
 class EventQueueTest : public GameSystemTest {
@@ -117,11 +117,10 @@ TEST_F(EventQueueTest, RunsEventsInTheOrderOfAModel) {
         } else if (choice < 8) {
             const vxEventDef* ev = random() % 2 ? &EV_QueueMark : nullptr;
             obj.CancelEvents(ev);
-            model.erase(std::remove_if(model.begin(), model.end(),
-                                       [&](const Pending& p) {
-                                           return p.run.object == &obj && (!ev || p.run.event == ev);
-                                       }),
-                        model.end());
+            model.erase(
+                std::remove_if(model.begin(), model.end(),
+                               [&](const Pending& p) { return p.run.object == &obj && (!ev || p.run.event == ev); }),
+                model.end());
         } else {
             Frame();
             while (!model.empty() && model.front().time <= game.time) {
@@ -149,12 +148,12 @@ TEST_F(EventQueueTest, TiesRunInPostingOrderAndDelayZeroRepostsRunInTheSameFrame
     a.PostEventAfterMs1(&EV_QueueMark, -16, 5);
     Frame();
     ASSERT_EQ(runs.size(), 5u);
-    EXPECT_EQ(runs[0].value, 5);    // due in the past: first
-    EXPECT_EQ(runs[1].value, 10);   // due exactly now
-    EXPECT_EQ(runs[2].value, 20);   // posted later for the same time
-    EXPECT_EQ(runs[3].value, 11);   // re-posted for now: after those already due
+    EXPECT_EQ(runs[0].value, 5);   // due in the past: first
+    EXPECT_EQ(runs[1].value, 10);  // due exactly now
+    EXPECT_EQ(runs[2].value, 20);  // posted later for the same time
+    EXPECT_EQ(runs[3].value, 11);  // re-posted for now: after those already due
     EXPECT_EQ(runs[4].value, 12);
-    EXPECT_EQ(vxEvent::NumQueued(), 1);   // the one due 1 ms later waits
+    EXPECT_EQ(vxEvent::NumQueued(), 1);  // the one due 1 ms later waits
     Frame();
     EXPECT_EQ(runs.back().value, 30);
 }
@@ -198,7 +197,7 @@ TEST_F(EventQueueTest, TheFourThousandNinetySeventhEventOfAFrameIsAnOverflow) {
     looping.PostEventAfterMs1(&EV_QueueRepost, 0, 0);
     EXPECT_EQ(ErrorOf([this] { Frame(); }), "Event overflow.  Possible infinite loop in script.");
     EXPECT_EQ(runs.size(), 4097u);
-    EXPECT_EQ(vxEvent::NumQueued(), 1);   // the next re-post stays queued
+    EXPECT_EQ(vxEvent::NumQueued(), 1);  // the next re-post stays queued
 }
 
 TEST_F(EventQueueTest, APostBeyondThePoolIsAnErrorAndBadArgumentsLoseNoEvent) {
@@ -227,7 +226,7 @@ TEST_F(EventQueueTest, UnhandledEventsAndAStoppedSystemQueueNothing) {
     EXPECT_EQ(vxEvent::NumQueued(), 0);
     vxEvent::Shutdown();
     EXPECT_FALSE(obj.PostEventAfterMs1(&EV_QueueMark, 0, 1));
-    EXPECT_TRUE(obj.ProcessEventNow1(&EV_QueueMark, 7));   // immediate calls need no queue
+    EXPECT_TRUE(obj.ProcessEventNow1(&EV_QueueMark, 7));  // immediate calls need no queue
     EXPECT_EQ(runs.size(), 1u);
     vxEvent::Init();
 }
@@ -253,8 +252,8 @@ TEST_F(EventQueueTest, ArgumentsArriveAsValuesAndLiveEntities) {
     E.type = D_EVENT_ENTITY_NULL;
     ASSERT_TRUE(obj.PostEventAfterMs5(&EV_QueueArgs, 0, e, E, s, t, vec));
     game.RemoveEntity(6);
-    game.Spawn(6, 2, "newcomer");   // same slot, new spawn count
-    tr.fraction = 0.75f;             // the event holds its own copy
+    game.Spawn(6, 2, "newcomer");  // same slot, new spawn count
+    tr.fraction = 0.75f;           // the event holds its own copy
     Frame();
     EXPECT_EQ(argsSeen.e, nullptr);
     EXPECT_EQ(argsSeen.E, kept);
@@ -268,7 +267,7 @@ TEST_F(EventQueueTest, ArgumentsArriveAsValuesAndLiveEntities) {
     EXPECT_EQ(argsSeen.trace.c.contents, 17);
     EXPECT_EQ(argsSeen.trace.c.entityNum, 6);
     EXPECT_EQ(argsSeen.trace.c.id, 9);
-    EXPECT_EQ(argsSeen.trace.c.material, stone);   // found again by its name
+    EXPECT_EQ(argsSeen.trace.c.material, stone);  // found again by its name
     EXPECT_EQ(argsSeen.v[2], 6.0f);
 
     // None given: handle 0 and no trace.
@@ -290,7 +289,7 @@ TEST_F(EventQueueTest, RemovedObjectsGoWhenTheQueueReachesTheirRemoval) {
     obj->PostEventAfterMs1(&EV_QueueMark, 0, 2);
     Frame();
     EXPECT_EQ(vxClass::GetTrackedObjects(), objects);
-    ASSERT_EQ(runs.size(), 2u);   // its later events ran before the removal came due
+    ASSERT_EQ(runs.size(), 2u);  // its later events ran before the removal came due
     EXPECT_EQ(vxEvent::NumQueued(), 0);
 
     vxQueueTest* now = new vxQueueTest;

@@ -43,8 +43,8 @@ public:
 };
 
 CLASS_DECLARATION(vxClass, vxSaveTest)
-    EVENT(EV_SaveAll, vxSaveTest::Event_All)
-    EVENT(EV_SaveNone, vxSaveTest::Event_None)
+EVENT(EV_SaveAll, vxSaveTest::Event_All)
+EVENT(EV_SaveNone, vxSaveTest::Event_None)
 END_CLASS
 
 std::vector<unsigned char> ReadHex(const char* path) {
@@ -89,8 +89,9 @@ protected:
         vxEventArg E(target);
         E.type = D_EVENT_ENTITY_NULL;
         vxEventArg none(0);
-        const vxEventArg* all[] = {new vxEventArg(-2), new vxEventArg(1.5f), new vxEventArg(v), new vxEventArg("hi"),
-                                   new vxEventArg(target), &E, new vxEventArg(&tr)};
+        const vxEventArg* all[] = {new vxEventArg(-2),   new vxEventArg(1.5f),   new vxEventArg(v),
+                                   new vxEventArg("hi"), new vxEventArg(target), &E,
+                                   new vxEventArg(&tr)};
         ASSERT_TRUE(obj.PostEventArgs(&EV_SaveAll, 5, 7, all));
         ASSERT_TRUE(obj.PostEventAfterMs(&EV_SaveNone, 10));
         const vxEventArg* missing[] = {all[0], all[1], all[2], new vxEventArg(""), &none, &E, &none};
@@ -209,7 +210,8 @@ TEST_F(EventSaveTest, DamagedOrShortDataEndsTheLoadWithAnError) {
     const Case cases[] = {
         {patched(name + 4, {'X'}), "vxEvent::Restore: unknown event 'XaveAll'"},
         {patched(classname + 4, {'X'}), "vxEvent::Restore: unknown class 'XxSaveTest' on event 'saveAll'"},
-        {patched(argsize, {0x10}), "vxEvent::Restore: arg size (393) doesn't match saved arg size(272) on event 'saveAll'"},
+        {patched(argsize, {0x10}),
+         "vxEvent::Restore: arg size (393) doesn't match saved arg size(272) on event 'saveAll'"},
         {patched(object, {2}), "vxRestoreGame::ReadObject: invalid object index"},
         {patched(object, {0xff, 0xff, 0xff, 0xff}), "vxRestoreGame::ReadObject: invalid object index"},
         {patched(name, {0xff, 0xff, 0xff, 0xff}), "vxRestoreGame::ReadString: invalid length"},
@@ -230,7 +232,7 @@ TEST_F(EventSaveTest, AnEventWithoutItsObjectIsDroppedWithAWarning) {
     int start;
     std::vector<unsigned char> bytes = Save(obj, &start);
     vxEvent::ClearEventList();
-    const size_t object = start + 8 + 4 + 7 + 4 + 10;   // the first event's object index
+    const size_t object = start + 8 + 4 + 7 + 4 + 10;  // the first event's object index
     std::fill(bytes.begin() + object, bytes.begin() + object + 4, 0);
     ASSERT_EQ(Restore(bytes), "");
     EXPECT_EQ(vxEvent::NumQueued(), 2);

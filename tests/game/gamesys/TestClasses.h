@@ -7,9 +7,9 @@
 
 #include "game/gamesys/Class.h"
 
-extern const vxEventDef EV_TestPing;    // "d": handled by A, C overrides
-extern const vxEventDef EV_TestName;    // "s": handled by A
-extern const vxEventDef EV_TestOther;   // no arguments: handled by X only
+extern const vxEventDef EV_TestPing;   // "d": handled by A, C overrides
+extern const vxEventDef EV_TestName;   // "s": handled by A
+extern const vxEventDef EV_TestOther;  // no arguments: handled by X only
 
 // What the handlers and spawn functions of the tree did, in order.
 extern std::string testClassLog;

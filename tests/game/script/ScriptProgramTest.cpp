@@ -127,7 +127,8 @@ TEST_F(ScriptProgramTest, LimitsAreExactAndCountsStayAtThem) {
     while (program->NumFunctions() < MAX_FUNCS) {
         program->AllocFunction(def);
     }
-    EXPECT_EQ(CompileError([&] { program->AllocFunction(def); }), "Exceeded maximum allowed number of functions (3072)");
+    EXPECT_EQ(CompileError([&] { program->AllocFunction(def); }),
+              "Exceeded maximum allowed number of functions (3072)");
     EXPECT_EQ(program->NumFunctions(), MAX_FUNCS);
 
     program->ReserveMem(MAX_GLOBALS - program->GlobalsUsed());
@@ -215,8 +216,13 @@ TEST_F(ScriptProgramTest, FoldedModuloIsDefinedForEveryOperand) {
         const char* expression;
         float value;
     } cases[] = {
-        {"7 % 2", 1.0f}, {"-7 % 2", -1.0f}, {"-2147483648 % -1", 0.0f}, {"10000000000.0 % 3", 1.0f},
-        {"7.9 % 2.9", 1.0f}, {"~0", -1.0f}, {"int(-10000000000.0)", static_cast<float>(INT_MIN)},
+        {"7 % 2", 1.0f},
+        {"-7 % 2", -1.0f},
+        {"-2147483648 % -1", 0.0f},
+        {"10000000000.0 % 3", 1.0f},
+        {"7.9 % 2.9", 1.0f},
+        {"~0", -1.0f},
+        {"int(-10000000000.0)", static_cast<float>(INT_MIN)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Compile(std::string("float x;\nvoid f() { x = ") + c.expression + "; }\n"), "") << c.expression;
@@ -259,8 +265,9 @@ TEST_F(ScriptProgramTest, ListingLeavesOutEventsAndListsEmptyFunctions) {
     program->Startup(nullptr);
     ASSERT_TRUE(program->CompileText("test.script", "void f() { }\n", false));
     // The file's formatted writes end lines with CR LF.
-    EXPECT_EQ(Listing(), "\r\nfunction f() 0 stack used, 0 parms, 0 locals {\r\n"
-                         "         test.script(1):\t     1:          RETURN\t\r\n}\r\n");
+    EXPECT_EQ(Listing(),
+              "\r\nfunction f() 0 stack used, 0 parms, 0 locals {\r\n"
+              "         test.script(1):\t     1:          RETURN\t\r\n}\r\n");
     vxScriptVarDef* def = program->AllocDef(&typeFunction, "declared", &defNamespace, true);
     program->AllocFunction(def);
     EXPECT_NE(Listing().find("\r\nfunction declared() 0 stack used, 0 parms, 0 locals {\r\n}\r\n"), std::string::npos);
@@ -269,9 +276,9 @@ TEST_F(ScriptProgramTest, ListingLeavesOutEventsAndListsEmptyFunctions) {
 TEST_F(ScriptProgramTest, CompileStatsFollowEveryFileCompile) {
     game.printed.clear();
     ASSERT_EQ(Compile("void f() { ; }\n"), "");
-    for (const char* line : {"----- Compile stats -----\n", "Memory usage:\n", "     Strings: 2, ", "  Statements: 2, 40 bytes\n",
-                             "   Functions: 3, ", "   Variables: ", "    Mem used: ", " Static data: ", "   Allocated: ",
-                             "Compiled '"}) {
+    for (const char* line :
+         {"----- Compile stats -----\n", "Memory usage:\n", "     Strings: 2, ", "  Statements: 2, 40 bytes\n",
+          "   Functions: 3, ", "   Variables: ", "    Mem used: ", " Static data: ", "   Allocated: ", "Compiled '"}) {
         EXPECT_NE(game.printed.find(line), std::string::npos) << line;
     }
     game.printed.clear();

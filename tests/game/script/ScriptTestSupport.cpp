@@ -65,9 +65,7 @@ vxFile* vxScriptFiles::OpenFileByMode(const char* relativePath, fsMode_t mode) {
 }
 
 ScriptTest::ScriptTest()
-    : filesInstalled(fileSystem, &files),
-      libFilesInstalled(vxLib::fileSystem, &files),
-      program(new vxScriptProgram) {
+    : filesInstalled(fileSystem, &files), libFilesInstalled(vxLib::fileSystem, &files), program(new vxScriptProgram) {
     files.files["script/vorn_defs.script"] = ShippedDefinitions();
     game.program = program.get();
 }
@@ -77,9 +75,13 @@ ScriptTest::~ScriptTest() {
     game.program = nullptr;
 }
 
-std::string ScriptTest::ShippedDefinitions() { return ReadWhole(std::string(VX_TEST_DATA) + "/../../base/script/vorn_defs.script"); }
+std::string ScriptTest::ShippedDefinitions() {
+    return ReadWhole(std::string(VX_TEST_DATA) + "/../../base/script/vorn_defs.script");
+}
 
-std::string ScriptTest::DataFile(const std::string& name) { return ReadWhole(std::string(VX_TEST_DATA) + "/script/" + name); }
+std::string ScriptTest::DataFile(const std::string& name) {
+    return ReadWhole(std::string(VX_TEST_DATA) + "/script/" + name);
+}
 
 std::string ScriptTest::Compile(const std::string& text) {
     program->Startup(nullptr);

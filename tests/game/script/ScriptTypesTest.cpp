@@ -59,7 +59,7 @@ TEST_F(ScriptTypesTest, OverridesKeepTheirFunctionNumbers) {
     ASSERT_EQ(base->NumFunctions(), 2);
     ASSERT_EQ(derived->NumFunctions(), 3);
     EXPECT_STREQ(derived->GetFunction(0)->Name(), "derived::speak");
-    EXPECT_STREQ(derived->GetFunction(1)->Name(), "base::think");     // other parameters: not replaced
+    EXPECT_STREQ(derived->GetFunction(1)->Name(), "base::think");  // other parameters: not replaced
     EXPECT_STREQ(derived->GetFunction(2)->Name(), "derived::think");
     EXPECT_EQ(derived->GetFunctionNumber(program->FindFunction("derived::speak")), 0);
     EXPECT_EQ(base->GetFunctionNumber(program->FindFunction("derived::speak")), -1);
@@ -85,7 +85,8 @@ TEST_F(ScriptTypesTest, SetTypeKeepsZeroesOrDropsTheBlock) {
     EXPECT_EQ(object.data, nullptr);
     EXPECT_EQ(game.warnings.back(), "vxScriptObject::SetType: Unknown type 'nothing'");
     EXPECT_FALSE(object.SetType("big field"));  // a type, but no object type
-    EXPECT_EQ(game.warnings.back(), "vxScriptObject::SetType: Can't create object of type 'big field'.  Must be an object type.");
+    EXPECT_EQ(game.warnings.back(),
+              "vxScriptObject::SetType: Can't create object of type 'big field'.  Must be an object type.");
 }
 
 TEST_F(ScriptTypesTest, ScriptObjectsSaveAndRestore) {
@@ -164,10 +165,14 @@ TEST_F(ScriptTypesTest, ValuesAndTypeGuards) {
         const char* message;
         void (*call)(const vxTypeDef*);
     } guards[] = {
-        {&typeFloat, "vxTypeDef::SuperClass : tried to get superclass of a non-object type", [](const vxTypeDef* t) { t->SuperClass(); }},
-        {&typeFloat, "vxTypeDef::ReturnType: tried to get return type on non-function type", [](const vxTypeDef* t) { t->ReturnType(); }},
-        {&typeFloat, "vxTypeDef::FieldType: tried to get field type on non-field type", [](const vxTypeDef* t) { t->FieldType(); }},
-        {&typeFloat, "vxTypeDef::PointerType: tried to get pointer type on non-pointer", [](const vxTypeDef* t) { t->PointerType(); }},
+        {&typeFloat, "vxTypeDef::SuperClass : tried to get superclass of a non-object type",
+         [](const vxTypeDef* t) { t->SuperClass(); }},
+        {&typeFloat, "vxTypeDef::ReturnType: tried to get return type on non-function type",
+         [](const vxTypeDef* t) { t->ReturnType(); }},
+        {&typeFloat, "vxTypeDef::FieldType: tried to get field type on non-field type",
+         [](const vxTypeDef* t) { t->FieldType(); }},
+        {&typeFloat, "vxTypeDef::PointerType: tried to get pointer type on non-pointer",
+         [](const vxTypeDef* t) { t->PointerType(); }},
     };
     for (const auto& g : guards) {
         try {

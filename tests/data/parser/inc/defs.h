@@ -1,5 +1,7 @@
 #ifndef GUARD
 #define GUARD 1
-#define SQUARE(x) ((x)*(x))
-#define NAME "name" "s"
+#define SQUARE(x) ((x) * (x))
+#define NAME \
+    "name"   \
+    "s"
 #endif
