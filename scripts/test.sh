@@ -8,6 +8,7 @@ scripts/check-layers.sh
 scripts/check-format.sh
 mkdir -p build
 jobs=$(nproc)
+root=$(pwd)
 
 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: native"
@@ -34,7 +35,7 @@ tsan_tests=(
   StrTempText.RingsArePerThread
 )
 echo "test: the threaded tests under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
 
 # Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
 # corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in

@@ -12,6 +12,7 @@
 #include "framework/Common.h"
 #include "framework/MemoryReport.h"
 #include "framework/System.h"
+#include "framework/Threads.h"
 #include "sound/EmitterChannel.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
@@ -240,6 +241,9 @@ static void LookUp(fn& entry, const char* name) {
 }
 
 void vxSoundSystemLocal::Init() {
+    // "reloadEngine" starts the sound system again while the asynchronous tic runs, and the tic
+    // reads this state under critical section 0.
+    Sys_EnterCriticalSection(0);
     hardwareRunning = muted = shuttingDown = false;
     nextWriteBlock = -1;
     playingWorld = nullptr;
@@ -250,6 +254,7 @@ void vxSoundSystemLocal::Init() {
     wallClock.Reset();
     writeClock.Reset();
     idleClock.Reset();
+    Sys_LeaveCriticalSection(0);
 
     gainTable[0] = std::pow(2.0f, -10.0f);
     for (int k = 1; k < SOUND_DECIBEL_TABLE; k++) {
