@@ -23,7 +23,8 @@ void vxRenderSystemLocal::RenderViewToViewport(int x, int y, int width, int heig
     const float hRatio = static_cast<float>(crop.height) * 0.0020833334f;
     const float top = static_cast<float>(crop.y + crop.height);
     viewport.x1 = static_cast<int16_t>(static_cast<float>(crop.x) + static_cast<float>(x) * wRatio);
-    viewport.x2 = static_cast<int16_t>(static_cast<float>(crop.x - 1) + RoundToward(static_cast<float>(x + width) * wRatio));
+    viewport.x2 =
+        static_cast<int16_t>(static_cast<float>(crop.x - 1) + RoundToward(static_cast<float>(x + width) * wRatio));
     viewport.y1 = static_cast<int16_t>(top - RoundToward(static_cast<float>(y + height) * hRatio));
     viewport.y2 = static_cast<int16_t>(top - 1.0f - RoundToward(static_cast<float>(y) * hRatio));
 }

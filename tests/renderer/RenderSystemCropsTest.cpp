@@ -74,7 +74,7 @@ TEST_F(RenderCropsTest, CropSizesFollowTheWindow) {
         bool powerOfTwo, force;
         int pixelsWide, pixelsHigh;
     } cases[] = {
-        {640, 480, false, false, 1024, 768}, {320, 240, false, false, 512, 384}, {320, 240, true, false, 512, 256},
+        {640, 480, false, false, 1024, 768}, {320, 240, false, false, 512, 384},   {320, 240, true, false, 512, 256},
         {300, 200, true, true, 256, 128},    {2048, 2048, false, true, 1024, 512}, {1, 1, false, false, 2, 2},
         {100, 100, false, true, 100, 100},   {700000, 3, true, true, 1024, 2},
     };

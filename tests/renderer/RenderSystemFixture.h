@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "framework/Threads.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/support/TestCommon.h"
-
 
 // Stands for a material: the 2D path only compares and carries material pointers.
 const vxMaterial* const whiteMaterial = reinterpret_cast<const vxMaterial*>(&glConfig);
@@ -38,7 +38,13 @@ inline std::vector<std::string> Lines(const std::string& text, const char* prefi
 
 class RenderSystemTest : public testing::Test {
 protected:
+    // Once for all the suites built on this fixture: SDL keeps what it loads until the end.
     static void SetUpTestSuite() {
+        static bool started = false;
+        if (started) {
+            return;
+        }
+        started = true;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             noDriver = std::string("SDL offscreen video did not start: ") + SDL_GetError();
@@ -54,6 +60,8 @@ protected:
         if (!noDriver.empty()) {
             GTEST_SKIP() << noDriver;
         }
+        // Start-up sorts the mode list; the mode tests want to see it as they left it.
+        memcpy(savedModes, sortedModes, sizeof(savedModes));
         cvarSystem->SetCVarString("r_mode", "3");
         cvarSystem->SetCVarString("r_multiSamples", "0");
         tr.guiModel = new vxGuiSurfaceList;
@@ -66,6 +74,7 @@ protected:
         tr.InitOpenGL();
         ASSERT_TRUE(glConfig.isInitialized) << testCommon.printed;
         startLog = testCommon.printed;
+        startWarnings = testCommon.warnings;
         testCommon.Reset();
     }
     void TearDown() override {
@@ -77,6 +86,7 @@ protected:
         delete tr.guiModel;
         delete tr.demoGuiModel;
         tr.guiModel = tr.demoGuiModel = nullptr;
+        memcpy(sortedModes, savedModes, sizeof(savedModes));
     }
 
     // Draws the test picture: a black frame, a red rectangle on the left half, a blue one at the
@@ -107,6 +117,8 @@ protected:
     }
 
     std::string startLog;
+    sortedMode_t savedModes[NUM_VIDEO_MODES];
+    std::vector<std::string> startWarnings;
     static std::string noDriver;
 };
 
