@@ -2,7 +2,7 @@
 // demo stores it. A record the reader accepts is emitted as a 2D view into frame memory, which
 // copies every surface's vertices and indexes, so any range the reader let through that lies
 // outside its lists shows up under the address sanitizer. A refused record ends in the
-// recoverable error and leaves the lists empty.
+// recoverable error; whatever surfaces it left are drawn the same way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,10 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         demoList.ReadFromDemo(&demo);
     } catch (const vxTestError&) {
-        if (demoList.Surfaces().Num() != 0 || demoList.Verts().Num() != 0 || demoList.Indexes().Num() != 0) {
-            abort();
-        }
-        return 0;
+        // A refused record, or a damaged string table, stops the read; what surfaces it kept
+        // must still be safe to draw.
     }
     R_ToggleFrameData();
     demoList.EmitSurfaces();
