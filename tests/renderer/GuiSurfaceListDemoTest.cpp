@@ -167,6 +167,30 @@ TEST_F(GuiModelDemoTest, RecordStoresLittleEndianFieldsAndReadsBackEqual) {
     EXPECT_EQ(materials.asked, (std::vector<std::string>{"guis/a", "guis/b"}));
 }
 
+TEST_F(GuiModelDemoTest, WriteDemoPicsPutsTheFramesListAfterItsCommand) {
+    list.DrawStretchPic(0, 0, 8, 8, 0, 0, 1, 1, &recordB.material);
+    vxDemoFile demo;
+    ASSERT_TRUE(demo.OpenForWriting("gui.demo"));
+    tr.guiModel = &list;
+    tr.WriteDemoPics();  // no demo being recorded: nothing
+    tr.writeDemo = &demo;
+    tr.WriteDemoPics();
+    tr.writeDemo = nullptr;
+    tr.guiModel = nullptr;
+    demo.Close();
+    const unsigned char head[12] = {1, 0, 0, 0, DC_GUI_MODEL, 0, 0, 0, 4, 0, 0, 0};
+    ASSERT_GE(Body().size(), sizeof(head));
+    EXPECT_EQ(memcmp(Body().data(), head, sizeof(head)), 0);
+    ASSERT_TRUE(demo.OpenForReading("gui.demo"));
+    int marker = 0, command = 0;
+    demo.ReadInt(marker);
+    demo.ReadInt(command);
+    read.ReadFromDemo(&demo);
+    ASSERT_EQ(read.Surfaces().Num(), 1);
+    EXPECT_EQ(read.Surfaces()[0].material, &recordB.material);
+    EXPECT_EQ(read.Surfaces()[0].numIndexes, 6);
+}
+
 // One surface over four vertices and six indexes, with the fields a case damages.
 struct recordCase_t {
     const char* name;
