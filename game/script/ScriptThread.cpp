@@ -2,6 +2,7 @@
 // waiting and resuming, ending, return values, listing and the thread's save record.
 #include "game/script/ScriptThread.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,10 +26,8 @@ static bool DebugScript() { return g_debugScript.GetBool(); }
 void vxThread::InitThread() {
     allThreads.SetGranularity(16);
     for (;;) {
-        lastThreadNumber++;
-        if (lastThreadNumber == 0) {
-            lastThreadNumber = 1;
-        }
+        // From the largest number back to 1: numbers are never 0 or negative.
+        lastThreadNumber = lastThreadNumber >= INT_MAX || lastThreadNumber < 0 ? 1 : lastThreadNumber + 1;
         if (!GetThread(lastThreadNumber)) {
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "core/lib/Str.h"
 #include "core/math/Vector.h"
+#include "game/SysCvar.h"
 #include "game/gamesys/Event.h"
 
 namespace {
@@ -102,6 +103,7 @@ void vxScriptTestEntity::UpdateGuis() { signals.push_back("guis"); }
 ScriptRunTest::ScriptRunTest() { vxThread::Restart(); }
 
 ScriptRunTest::~ScriptRunTest() {
+    SetDebugScript(false);
     vxThread::Restart();
     vxEvent::ClearEventList();
 }
@@ -154,3 +156,17 @@ vxScriptTestEntity* ScriptRunTest::AddEntity(int number, const char* name) {
     game.spawnIds[number] = 1;
     return ent;
 }
+
+namespace {
+// A console variable with a fixed value that g_debugScript can be pointed at.
+class vxFixedCVar : public vxCVar {
+public:
+    explicit vxFixedCVar(int value) {
+        integerValue = value;
+        internalVar = this;
+    }
+};
+vxFixedCVar debugScriptOn(1);
+}  // namespace
+
+void ScriptRunTest::SetDebugScript(bool on) { g_debugScript.SetInternalVar(on ? &debugScriptOn : &g_debugScript); }

@@ -51,6 +51,8 @@ protected:
     // Advances the clock by frames of 16 ms, servicing the event queue in each; the first
     // error raised, "" when none.
     std::string Frames(int count);
+    // Switches the thread messages of "g_debugScript" on or off.
+    static void SetDebugScript(bool on);
     // Puts a recording entity into a slot, named.
     vxScriptTestEntity* AddEntity(int number, const char* name);
 
