@@ -109,7 +109,7 @@ TEST_F(FrameBufferTest, ListFramebuffersFollowsTheContextsFlag) {
 
 TEST_F(FrameBufferTest, FullVidRestartBuildsAFreshSetAndRegistersTheCommandOnce) {
     cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
-    EXPECT_EQ(testCommon.printed.find("listFramebuffers already defined"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find("already defined"), std::string::npos) << testCommon.printed;
     ASSERT_EQ(frameBuffers.Num(), 5);
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(shadowMapFrameBuffers[i], frameBuffers[i]);
