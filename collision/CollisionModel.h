@@ -47,7 +47,7 @@ typedef int vxCollisionModelHandle;
 
 constexpr int CM_MAX_MODELS = 2048;
 constexpr vxCollisionModelHandle CM_TRACE_MODEL_HANDLE = CM_MAX_MODELS;
-constexpr float CM_CLIP_EPSILON = 0.25f;       // moving shapes stop this far in front of surfaces
+constexpr float CM_CLIP_EPSILON = 0.25f;      // moving shapes stop this far in front of surfaces
 constexpr float CM_MAX_TRACE_DIST = 4096.0f;  // longer box moves are refused
 
 class vxCollisionModelManager {
@@ -74,13 +74,13 @@ public:
                              const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model,
                              const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
     virtual void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation& rotation,
-                          const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask,
-                          vxCollisionModelHandle model, const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
+                          const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model,
+                          const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
     virtual int Contents(const vxVec3& start, const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask,
                          vxCollisionModelHandle model, const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
-    virtual int Contacts(vxContactInfo* contacts, int maxContacts, const vxVec3& start, const vxVec6& dir,
-                         float depth, const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask,
-                         vxCollisionModelHandle model, const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
+    virtual int Contacts(vxContactInfo* contacts, int maxContacts, const vxVec3& start, const vxVec6& dir, float depth,
+                         const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model,
+                         const vxVec3& modelOrigin, const vxMat3& modelAxis) = 0;
 
     virtual void DebugOutput(const vxVec3& origin) = 0;
     virtual void DrawModel(vxCollisionModelHandle model, const vxVec3& modelOrigin, const vxMat3& modelAxis,

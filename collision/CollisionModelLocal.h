@@ -242,8 +242,7 @@ public:
                    const vxVec3& viewOrigin, float radius) override;
     void ModelInfo(vxCollisionModelHandle model) override;
     void ListModels() override;
-    bool WriteCollisionModelForMapEntity(const vxMapEntity* mapEnt, const char* filename,
-                                         bool testTraceModel) override;
+    bool WriteCollisionModelForMapEntity(const vxMapEntity* mapEnt, const char* filename, bool testTraceModel) override;
 
     // For tests and tools: the model behind a handle (the slot included), or null.
     vxCollisionModel* ModelForHandle(vxCollisionModelHandle handle) const;
@@ -326,8 +325,8 @@ private:
     void MergeTreePolygons(vxCollisionModel* model, vxCollisionNode* node);
     bool MergePolygonWithTreePolygons(vxCollisionModel* model, vxCollisionNode* node, vxCollisionPolygon* p);
     vxCollisionPolygon* TryMergePolygons(vxCollisionModel* model, vxCollisionPolygon* p1, vxCollisionPolygon* p2);
-    void ReplacePolygons(vxCollisionModel* model, vxCollisionNode* node, vxCollisionPolygon* p1,
-                         vxCollisionPolygon* p2, vxCollisionPolygon* newp);
+    void ReplacePolygons(vxCollisionModel* model, vxCollisionNode* node, vxCollisionPolygon* p1, vxCollisionPolygon* p2,
+                         vxCollisionPolygon* newp);
     void FindInternalEdges(vxCollisionModel* model, vxCollisionNode* node);
     void FindInternalPolygonEdges(vxCollisionModel* model, vxCollisionNode* node, vxCollisionPolygon* p);
     void FindInternalEdgesOnPolygon(vxCollisionModel* model, vxCollisionPolygon* p1, vxCollisionPolygon* p2);
@@ -356,9 +355,9 @@ private:
     static float TranslationPlaneFraction(const vxPlane& plane, const vxVec3& start, const vxVec3& end);
 
     // Contents and contacts.
-    int TestTrmAtPosition(vxTraceResult* results, const vxVec3& start, const vxTraceModel* trm,
-                          const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model,
-                          const vxVec3& modelOrigin, const vxMat3& modelAxis);
+    int TestTrmAtPosition(vxTraceResult* results, const vxVec3& start, const vxTraceModel* trm, const vxMat3& trmAxis,
+                          int contentMask, vxCollisionModelHandle model, const vxVec3& modelOrigin,
+                          const vxMat3& modelAxis);
     int PointContents(const vxVec3& start, vxCollisionModelHandle model, const vxVec3& modelOrigin,
                       const vxMat3& modelAxis);
     int PointContentsAtLeaf(const vxVec3& p, const vxCollisionModel* model) const;

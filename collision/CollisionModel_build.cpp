@@ -8,6 +8,7 @@
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Surface_Patch.h"
 #include "core/lib/Heap.h"
+#include "core/lib/List.h"
 #include "core/math/Math.h"
 #include "framework/Common.h"
 
@@ -106,6 +107,33 @@ void BrushFace(vxFixedWinding& w, const vxPlane* planes, int numPlanes, int i) {
             break;
         }
     }
+}
+
+// A brush needs four finite planes to close a volume; a patch needs a cell of 2 x 2 points.
+bool PrimitiveIsUsable(const vxMapPrimitive* prim) {
+    if (prim->GetType() == vxMapPrimitive::TYPE_PATCH) {
+        const vxMapPatch* patch = static_cast<const vxMapPatch*>(prim);
+        return patch->width >= 2 && patch->height >= 2;
+    }
+    if (prim->GetType() != vxMapPrimitive::TYPE_BRUSH) {
+        return false;
+    }
+    const vxMapBrush* brush = static_cast<const vxMapBrush*>(prim);
+    if (brush->GetNumSides() < 4) {
+        return false;
+    }
+    for (int i = 0; i < brush->GetNumSides(); i++) {
+        const vxPlane& plane = brush->GetSide(i)->GetPlane();
+        for (int j = 0; j < 4; j++) {
+            if (!std::isfinite(plane[j])) {
+                return false;
+            }
+        }
+        if (plane.Normal().LengthSqr() == 0.0f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -294,9 +322,8 @@ void vxCollisionModelManagerLocal::AddCollisionPolygon(vxCollisionModel* model, 
     LinkPolygonIntoTree(model, model->root, nullptr, p);
 }
 
-void vxCollisionModelManagerLocal::PolygonFromWinding(vxCollisionModel* model, vxFixedWinding* w,
-                                                      const vxPlane& plane, const vxMaterial* material,
-                                                      int primitiveNum) {
+void vxCollisionModelManagerLocal::PolygonFromWinding(vxCollisionModel* model, vxFixedWinding* w, const vxPlane& plane,
+                                                      const vxMaterial* material, int primitiveNum) {
     const int contents = MaterialContents(material);
     if (numModels == 0 && ProcBSPRemovesWinding(w, plane, contents)) {
         model->numRemovedPolygons++;
@@ -363,8 +390,7 @@ bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane&
     return false;
 }
 
-bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane,
-                                                         int contents) {
+bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane, int contents) {
     if (!procNodes || !(contents & CM_CONTENTS_SOLID)) {
         return false;
     }
@@ -462,8 +488,7 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
     list->numWindings = cm_outList->numWindings;
 }
 
-void vxCollisionModelManagerLocal::ChopWindingsWithNodeBrushes(vxCollisionWindingList* list,
-                                                               vxCollisionNode* node) {
+void vxCollisionModelManagerLocal::ChopWindingsWithNodeBrushes(vxCollisionWindingList* list, vxCollisionNode* node) {
     while (node) {
         for (vxCollisionBrushRef* ref = node->brushes; ref; ref = ref->next) {
             vxCollisionBrush* b = ref->b;
@@ -500,8 +525,7 @@ void vxCollisionModelManagerLocal::ChopWindingsWithNodeBrushes(vxCollisionWindin
 }
 
 vxFixedWinding* vxCollisionModelManagerLocal::UncoveredWinding(vxCollisionModel* model, vxFixedWinding* w,
-                                                               const vxPlane& plane, int contents,
-                                                               int primitiveNum) {
+                                                               const vxPlane& plane, int contents, int primitiveNum) {
     vxCollisionWindingList* list = cm_windingList;
     w->GetBounds(list->bounds);
     const vxVec3 halfSize = (list->bounds[1] - list->bounds[0]) * 0.5f;
@@ -569,7 +593,7 @@ void vxCollisionModelManagerLocal::BrushToCollisionBrush(vxCollisionModel* model
             bounds.AddPoint(vxVec3(w[j].x, w[j].y, w[j].z));
         }
     }
-    if (!contents) {
+    if (!contents || bounds.IsCleared()) {
         Mem_Free(planes);
         return;
     }
@@ -649,8 +673,7 @@ void vxCollisionModelManagerLocal::PolygonsFromPatchMesh(vxCollisionModel* model
     }
 }
 
-void vxCollisionModelManagerLocal::PatchToPolygons(vxCollisionModel* model, const vxMapPatch* patch,
-                                                   int primitiveNum) {
+void vxCollisionModelManagerLocal::PatchToPolygons(vxCollisionModel* model, const vxMapPatch* patch, int primitiveNum) {
     const vxMaterial* material = collisionMaterials->FindMaterial(patch->GetMaterial(), true);
     if (!(MaterialContents(material) & ~IGNORED_CONTENTS)) {
         return;
@@ -719,8 +742,8 @@ void vxCollisionModelManagerLocal::LinkBrushIntoTree(vxCollisionModel* model, vx
     }
 }
 
-bool vxCollisionModelManagerLocal::FindSplitter(const vxCollisionNode* node, const vxBounds& bounds,
-                                                int* planeType, float* planeDist) const {
+bool vxCollisionModelManagerLocal::FindSplitter(const vxCollisionNode* node, const vxBounds& bounds, int* planeType,
+                                                float* planeDist) const {
     float size[3];
     int axes[3] = {0, 1, 2};
     for (int i = 0; i < 3; i++) {
@@ -1273,8 +1296,8 @@ vxCollisionModel* vxCollisionModelManagerLocal::ModelFromMapEntity(const vxMapEn
     model->maxVertices = static_cast<int>(maxVertices < capLimit ? maxVertices : capLimit);
     model->maxEdges = static_cast<int>(maxEdges < capLimit ? maxEdges : capLimit);
     model->numVertices = model->numEdges = 0;
-    model->vertices = static_cast<vxCollisionVertex*>(
-        Mem_ClearedAlloc((model->maxVertices > 0 ? model->maxVertices : 1) * static_cast<int>(sizeof(vxCollisionVertex))));
+    model->vertices = static_cast<vxCollisionVertex*>(Mem_ClearedAlloc(
+        (model->maxVertices > 0 ? model->maxVertices : 1) * static_cast<int>(sizeof(vxCollisionVertex))));
     model->edges = static_cast<vxCollisionEdge*>(
         Mem_ClearedAlloc((model->maxEdges > 0 ? model->maxEdges : 1) * static_cast<int>(sizeof(vxCollisionEdge))));
     cm_vertexHash->ResizeIndex(model->maxVertices);
@@ -1283,9 +1306,20 @@ vxCollisionModel* vxCollisionModelManagerLocal::ModelFromMapEntity(const vxMapEn
     model->name = name;
     model->isConvex = false;
 
+    // Primitives that cannot enclose or span anything are reported and left out.
+    vxList<bool> usable;
+    usable.SetNum(mapEnt->GetNumPrimitives());
+    for (int i = 0; i < mapEnt->GetNumPrimitives(); i++) {
+        usable[i] = PrimitiveIsUsable(mapEnt->GetPrimitive(i));
+        if (!usable[i]) {
+            common->Warning("vxCollisionModelManagerLocal::ModelFromMapEntity: model %s primitive %d is degenerate",
+                            name, i);
+        }
+    }
+
     for (int i = 0; i < mapEnt->GetNumPrimitives(); i++) {
         const vxMapPrimitive* prim = mapEnt->GetPrimitive(i);
-        if (prim->GetType() == vxMapPrimitive::TYPE_BRUSH) {
+        if (usable[i] && prim->GetType() == vxMapPrimitive::TYPE_BRUSH) {
             BrushToCollisionBrush(model, static_cast<const vxMapBrush*>(prim), i);
         }
     }
@@ -1311,6 +1345,9 @@ vxCollisionModel* vxCollisionModelManagerLocal::ModelFromMapEntity(const vxMapEn
 
     for (int i = 0; i < mapEnt->GetNumPrimitives(); i++) {
         const vxMapPrimitive* prim = mapEnt->GetPrimitive(i);
+        if (!usable[i]) {
+            continue;
+        }
         if (prim->GetType() == vxMapPrimitive::TYPE_PATCH) {
             PatchToPolygons(model, static_cast<const vxMapPatch*>(prim), i);
         } else if (prim->GetType() == vxMapPrimitive::TYPE_BRUSH) {

@@ -51,10 +51,27 @@ void CM_LineFromRay(vxPluecker& pl, const vxVec3& p, const vxVec3& d) {
 }
 
 vxCollisionModelManagerLocal::vxCollisionModelManagerLocal()
-    : mapFileTime(0), loaded(false), visitCounter(0), maxModels(0), numModels(0), models(nullptr),
-      tracePolygonRefs{}, traceBrushRef(nullptr), traceMaterial(nullptr), numProcNodes(0), procNodes(nullptr),
-      collectContacts(false), contacts(nullptr), maxContacts(0), numContacts(0), cm_vertexHash(nullptr),
-      cm_edgeHash(nullptr), cm_windingList(nullptr), cm_outList(nullptr), cm_tmpList(nullptr), traceWork(nullptr) {}
+    : mapFileTime(0),
+      loaded(false),
+      visitCounter(0),
+      maxModels(0),
+      numModels(0),
+      models(nullptr),
+      tracePolygonRefs{},
+      traceBrushRef(nullptr),
+      traceMaterial(nullptr),
+      numProcNodes(0),
+      procNodes(nullptr),
+      collectContacts(false),
+      contacts(nullptr),
+      maxContacts(0),
+      numContacts(0),
+      cm_vertexHash(nullptr),
+      cm_edgeHash(nullptr),
+      cm_windingList(nullptr),
+      cm_outList(nullptr),
+      cm_tmpList(nullptr),
+      traceWork(nullptr) {}
 
 vxCollisionModelManagerLocal::~vxCollisionModelManagerLocal() {
     FreeBuildTables();
@@ -186,7 +203,8 @@ void vxCollisionModelManagerLocal::LinkBrushRefToNode(vxCollisionModel* model, v
 }
 
 vxCollisionPolygon* vxCollisionModelManagerLocal::NewPolygon(vxCollisionModel* model, int numEdges) {
-    const int bytes = static_cast<int>(offsetof(vxCollisionPolygon, edges) + (numEdges > 0 ? numEdges : 1) * sizeof(int));
+    const int bytes =
+        static_cast<int>(offsetof(vxCollisionPolygon, edges) + (numEdges > 0 ? numEdges : 1) * sizeof(int));
     vxCollisionPolygon* p = static_cast<vxCollisionPolygon*>(Mem_ClearedAlloc(bytes));
     p->numEdges = numEdges;
     p->id = model->nextPolygonId++;
@@ -261,8 +279,7 @@ void vxCollisionModelManagerLocal::UnlinkBrushEverywhere(vxCollisionNode* node, 
     }
 }
 
-void vxCollisionModelManagerLocal::ReleaseTree(vxCollisionModel* model, vxCollisionNode* root,
-                                               vxCollisionNode* node) {
+void vxCollisionModelManagerLocal::ReleaseTree(vxCollisionModel* model, vxCollisionNode* root, vxCollisionNode* node) {
     while (node->polygons) {
         vxCollisionPolygonRef* ref = node->polygons;
         node->polygons = ref->next;
@@ -480,8 +497,8 @@ void vxCollisionModelManagerLocal::CompactArrays(vxCollisionModel* model) {
     Mem_Free(remap);
 
     if (model->vertices) {
-        vxCollisionVertex* v = static_cast<vxCollisionVertex*>(
-            Mem_ClearedAlloc((model->numVertices > 0 ? model->numVertices : 1) * static_cast<int>(sizeof(vxCollisionVertex))));
+        vxCollisionVertex* v = static_cast<vxCollisionVertex*>(Mem_ClearedAlloc(
+            (model->numVertices > 0 ? model->numVertices : 1) * static_cast<int>(sizeof(vxCollisionVertex))));
         memcpy(v, model->vertices, model->numVertices * sizeof(vxCollisionVertex));
         Mem_Free(model->vertices);
         model->vertices = v;
@@ -588,6 +605,8 @@ void vxCollisionModelManagerLocal::LoadMap(const vxMapFile* mapFile) {
     maxModels = CM_MAX_MODELS;
     numModels = 0;
     models = new vxCollisionModel*[CM_MAX_MODELS + 1]();
+    // Loaded from here on, so that a build abandoned by an error is still freed by FreeMap.
+    loaded = true;
     AllocBuildTables();
     PrepareTraceModelSlot();
     BuildModels(mapFile);

@@ -93,7 +93,8 @@ void vxCollisionModelManagerLocal::ParseProcNodes(vxLexer* src) {
     if (!src->ExpectTokenString("}")) {
         return;
     }
-    procNodes = static_cast<vxCollisionProcNode*>(Mem_ClearedAlloc(count * static_cast<int>(sizeof(vxCollisionProcNode))));
+    procNodes =
+        static_cast<vxCollisionProcNode*>(Mem_ClearedAlloc(count * static_cast<int>(sizeof(vxCollisionProcNode))));
     for (int i = 0; i < count; i++) {
         procNodes[i] = nodes[i];
     }

@@ -399,8 +399,7 @@ int vxCollisionModelManagerLocal::TranslateThroughPolygon(vxTraceWork* tw, vxCol
                 const vxVec3 endp = v->pos - tw->dir;
                 for (int p = 0; p < tw->numPolys; p++) {
                     if (tw->polys[p].used) {
-                        TranslateVertexThroughTrmPolygon(tw, &tw->polys[p], poly, v, endp,
-                                                         tw->vertexPathCache[j + k]);
+                        TranslateVertexThroughTrmPolygon(tw, &tw->polys[p], poly, v, endp, tw->vertexPathCache[j + k]);
                     }
                 }
             }

@@ -37,7 +37,7 @@ const vxMaterial* vxTestMaterials::FindMaterial(const char* name, bool makeDefau
 
 int vxCollisionTestFiles::ReadFile(const char* relativePath, void** buffer, int* timestamp) {
     if (timestamp) {
-        *timestamp = 0;
+        *timestamp = this->timestamp;
     }
     if (buffer) {
         *buffer = nullptr;
@@ -110,6 +110,9 @@ vxTraceModel BoxTrm(const vxVec3& mins, const vxVec3& maxs) {
     return trm;
 }
 
-vxCollisionTest::vxCollisionTest() { testCommon.Reset(); }
+vxCollisionTest::vxCollisionTest() {
+    testCommon.Reset();
+    testFiles.timestamp = 0;
+}
 
 vxCollisionTest::~vxCollisionTest() { collisionModelManager->FreeMap(); }

@@ -40,6 +40,7 @@ private:
 class vxCollisionTestFiles : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> files;
+    int timestamp = 0;  // what every read reports
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override;
     void FreeFile(void* buffer) override;
 };

@@ -14,10 +14,11 @@ namespace {
 class TranslationTest : public ::testing::Test, public vxCollisionTest {
 protected:
     void SetUp() override {
-        map = ParseMapText("floor", MapText({Entity("\"classname\" \"worldspawn\"",
-                                                    BoxBrush(vxVec3(-4096, -4096, -16), vxVec3(4096, 4096, 0))),
-                                             Entity("\"classname\" \"func_static\" \"name\" \"crate\"",
-                                                    BoxBrush(vxVec3(-16, -16, -16), vxVec3(16, 16, 16)))}));
+        map = ParseMapText(
+            "floor",
+            MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-4096, -4096, -16), vxVec3(4096, 4096, 0))),
+                     Entity("\"classname\" \"func_static\" \"name\" \"crate\"",
+                            BoxBrush(vxVec3(-16, -16, -16), vxVec3(16, 16, 16)))}));
         ASSERT_TRUE(map);
         collisionModelManager->LoadMap(map.get());
         box = BoxTrm(vxVec3(-8, -8, 0), vxVec3(8, 8, 16));
@@ -111,8 +112,7 @@ TEST_F(TranslationTest, PlacedModelGivesWorldSpaceContacts) {
 
 TEST_F(TranslationTest, BoxHitsTheCrateEdgeFirst) {
     // Moving diagonally down onto the crate's top edge: an edge meets an edge or a vertex a face.
-    const vxTraceResult tr =
-        Trace(vxVec3(-40, 0, 40), vxVec3(0, 0, 0), &box, 1, vxVec3(0, 0, 0), mat3Identity);
+    const vxTraceResult tr = Trace(vxVec3(-40, 0, 40), vxVec3(0, 0, 0), &box, 1, vxVec3(0, 0, 0), mat3Identity);
     ASSERT_LT(tr.fraction, 1.0f);
     EXPECT_GT(tr.fraction, 0.0f);
     // The box never ends inside the crate.
