@@ -6,6 +6,7 @@
 #include "framework/Common.h"
 #include "framework/GLimp.h"
 #include "framework/System.h"
+#include "renderer/Image.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderGL.h"
@@ -65,6 +66,7 @@ static void RB_ReadCapture() {
 
 void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     const unsigned int start = Sys_Milliseconds();
+    R_CompleteBackgroundImageLoad(imageManager);
     for (; cmds; cmds = cmds->next) {
         switch (cmds->commandId) {
             case RC_NOP: break;

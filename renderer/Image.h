@@ -62,6 +62,10 @@ public:
     int StorageSize() const;
     // Whether a reduced image should stand in while the precompressed file is read.
     bool ShouldBePartialCached();
+    // Makes the texture from the bytes of the image's precompressed file.
+    void UploadPrecompressed(const byte* data, int length);
+    // Hands the read of the precompressed file to the file system's background thread.
+    void StartBackgroundImageLoad();
     bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
 
     // Disables texturing on the back end's current texture unit.
@@ -143,6 +147,12 @@ public:
     // Ends the collection; with removeDuplicates the list drops images stored twice.
     virtual void FinishBuild(bool removeDuplicates) = 0;
 
+    // Texture work handed to the render thread, which holds the GL context: loads and purges
+    // are queued while it runs and carried out, purges first, at the start of its frame.
+    virtual void QueueLoad(vxImage* image, bool checkPrecompressed, bool fromBackEnd) = 0;
+    virtual void QueuePurge(vxImage* image) = 0;
+    virtual void LoadQueuedImages() = 0;
+
     // The built-in images, read directly by the renderer.
     vxImage* defaultImage = nullptr;
     vxImage* flatNormalMap = nullptr;
@@ -169,5 +179,11 @@ public:
 };
 
 extern vxImageManager* imageManager;
+
+// The relative name of an image's precompressed file: "dds/<name>.dds".
+vxStr GetDDSName(const char* imageName);
+
+// Uploads the images whose background reads completed; once per run of the back end.
+void R_CompleteBackgroundImageLoad(vxImageManager* manager);
 
 #endif

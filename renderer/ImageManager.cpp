@@ -83,7 +83,8 @@ vxImageManagerLocal::vxImageManagerLocal()
       backgroundLoads(nullptr),
       activeBackgroundLoads(0),
       loadQueue(16),
-      purgeQueue(16) {
+      purgeQueue(16),
+      lastPrintedBackgroundLoads(0) {
     memset(normalToPaletteIndex, 0, sizeof(normalToPaletteIndex));
     memset(normalPalette, 0, sizeof(normalPalette));
     memset(hashTable, 0, sizeof(hashTable));
