@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "framework/Threads.h"
 #include "framework/files/File.h"
 #include "renderer/ImageLocal.h"
@@ -183,4 +184,21 @@ void R_CompleteBackgroundImageLoad(vxImageManager* manager) {
         common->Printf("background Loads: %i\n", local.activeBackgroundLoads);
     }
     local.backgroundLoads = remaining;
+}
+
+void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager) {
+    // The file system's thread writes into the buffers until it completes a read, so the
+    // records stay until then; reads of local files end on their own.
+    for (vxImage* image = manager.backgroundLoads; image; image = image->nextBackgroundLoad) {
+        vxBackgroundDownload& request = image->backgroundRequest;
+        while (!request.completed.load(std::memory_order_acquire)) {
+            Sys_Sleep(1);
+        }
+        fileSystem->CloseFile(request.f);
+        request.f = nullptr;
+        R_StaticFree(request.buffer);
+        request.buffer = nullptr;
+    }
+    manager.backgroundLoads = nullptr;
+    manager.activeBackgroundLoads = 0;
 }

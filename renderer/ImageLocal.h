@@ -66,8 +66,10 @@ public:
     void ChangeTextureFilter() override;
     void CheckCvars() override;
     int SumOfUsedImages() override;
-    void StartBuild() override {}
-    void FinishBuild(bool) override {}
+    void StartBuild() override;
+    void FinishBuild(bool removeDuplicates) override;
+    void PrintMemInfo(memoryReport_t* report) override;
+    void AddDDSCommand(const char* command) override;
     void QueueLoad(vxImage* image, bool checkPrecompressed, bool fromBackEnd) override;
     void QueuePurge(vxImage* image) override;
     void LoadQueuedImages() override;
@@ -105,6 +107,9 @@ extern vxImageManagerLocal imageManagerLocal;
 // Background reads in flight at most, and the largest precompressed file that is refused.
 const int MAX_BACKGROUND_IMAGE_LOADS = 8;
 const int MIN_PRECOMPRESSED_FILE_BYTES = 124;
+
+// Waits for the reads in flight and releases their files and buffers; before images go.
+void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager);
 
 // Puts an image that has a partial image at the front of the least-recently-used list.
 void R_TouchPartialCachedImage(vxImage* image);

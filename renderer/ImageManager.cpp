@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/lib/Str.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
@@ -263,6 +264,10 @@ void vxImageManagerLocal::Init() {
     lruHead.lruPrev = &lruHead;
     lruHead.lruNext = &lruHead;
     ChangeTextureFilter();
+    cmdSystem->AddCommand("reloadImages", ReloadImages_f, CMDF_RENDERER, "reloads images");
+    cmdSystem->AddCommand("listImages", ListImages_f, CMDF_RENDERER, "lists images");
+    cmdSystem->AddCommand("combineCubeImages", CombineCubeImages_f, CMDF_RENDERER,
+                          "combines six images for roq compression");
     CreateBuiltinImages();
     CreateShadowImages();
     SetNormalPalette();
@@ -294,6 +299,11 @@ void vxImageManagerLocal::CreateBuiltinImages() {
 }
 
 void vxImageManagerLocal::Shutdown() {
+    cmdSystem->RemoveCommand("reloadImages");
+    cmdSystem->RemoveCommand("listImages");
+    cmdSystem->RemoveCommand("combineCubeImages");
+    R_FinishBackgroundImageLoads(*this);
+    lruHead.lruPrev = lruHead.lruNext = &lruHead;
     loadQueue.Clear();
     purgeQueue.Clear();
     for (int i = 0; i < images.Num(); i++) {

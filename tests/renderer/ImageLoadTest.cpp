@@ -65,16 +65,17 @@ protected:
     }
     void TearDown() override {
         backEnd.renderThreadRunning = false;
+        // Shutdown waits for reads in flight, which only the test completes here.
+        for (vxBackgroundDownload* request : files2.requests) {
+            request->completed = true;
+        }
+        imageManagerLocal.Shutdown();
+        EXPECT_EQ(files2.openFiles, 0);
         for (vxImage* image : made) {
             delete image->partialImage;
-            R_StaticFree(image->backgroundRequest.buffer);
             delete image;
         }
-        imageManagerLocal.backgroundLoads = nullptr;
-        imageManagerLocal.activeBackgroundLoads = 0;
         imageManagerLocal.lastPrintedBackgroundLoads = 0;
-        imageManagerLocal.lruHead.lruNext = imageManagerLocal.lruHead.lruPrev = &imageManagerLocal.lruHead;
-        imageManagerLocal.Shutdown();
         ImageTest::TearDown();
     }
     // An image standing in with a 1x1 partial image for the file dds/<name>.dds.
