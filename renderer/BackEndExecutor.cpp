@@ -8,6 +8,7 @@
 #include "framework/System.h"
 #include "renderer/Image.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderGL.h"
 
@@ -72,6 +73,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
             case RC_NOP: break;
             case RC_DRAW_VIEW: {
                 const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
+                backEnd.viewDef = view;
                 if (view->is2D) {
                     RB_Draw2DView(view);
                 }
@@ -95,5 +97,6 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     if (backEndCapture) {
         RB_ReadCapture();
     }
+    backEnd.viewDef = nullptr;  // the views belong to the frame just drawn
     backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
 }
