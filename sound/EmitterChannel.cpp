@@ -17,8 +17,8 @@ float vxVolumeFade::VolumeAt(int t) const {
         return endVolume;
     }
     if (t > startTime) {
-        return startVolume + (endVolume - startVolume) * static_cast<float>(t - startTime) /
-                                 static_cast<float>(endTime - startTime);
+        return startVolume +
+               (endVolume - startVolume) * static_cast<float>(t - startTime) / static_cast<float>(endTime - startTime);
     }
     return startVolume;
 }

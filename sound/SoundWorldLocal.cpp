@@ -325,17 +325,18 @@ void vxSoundWorldLocal::UpdateEmitters(int now) {
             renderWorld->DebugArrow(vxVec4(1.0f, 0.0f, 0.0f, 1.0f), emitter->origin, emitter->heardOrigin, 4, 0);
         }
         const vxVec4 red(1.0f, 0.0f, 0.0f, 1.0f);
-        renderWorld->DrawText(FormatTempString("%i", emitter->index), emitter->origin - vxVec3(0.0f, 0.0f, 8.0f),
-                              0.1f, red, listenAxis, 1, 0, false);
+        renderWorld->DrawText(FormatTempString("%i", emitter->index), emitter->origin - vxVec3(0.0f, 0.0f, 8.0f), 0.1f,
+                              red, listenAxis, 1, 0, false);
         vxVec3 textPos = emitter->origin;
         for (const vxEmitterChannel& chan : emitter->channels) {
             if (!chan.active) {
                 continue;
             }
-            const char* text = FormatTempString(
-                "%s (%i/%i %i/%i)%s", chan.shader ? chan.shader->GetName() : "", static_cast<int>(emitter->heardDistance),
-                static_cast<int>(emitter->directDistance), static_cast<int>(chan.parms.minDistance),
-                static_cast<int>(chan.parms.maxDistance), chan.sample && chan.sample->isDefault ? "(DEFAULTED)" : "");
+            const char* text =
+                FormatTempString("%s (%i/%i %i/%i)%s", chan.shader ? chan.shader->GetName() : "",
+                                 static_cast<int>(emitter->heardDistance), static_cast<int>(emitter->directDistance),
+                                 static_cast<int>(chan.parms.minDistance), static_cast<int>(chan.parms.maxDistance),
+                                 chan.sample && chan.sample->isDefault ? "(DEFAULTED)" : "");
             renderWorld->DrawText(text, textPos, 0.1f, red, listenAxis, 1, 0, false);
             textPos.z += 8.0f;
         }
@@ -402,7 +403,8 @@ void vxSoundWorldLocal::TraceThroughPortals(int depth, const int* chain, int are
         if (!portal.w || portal.w->GetNumPoints() < 3) {
             continue;
         }
-        const float extra = (portal.blockingBits & (PS_BLOCK_VIEW | PS_BLOCK_AIR)) ? s_doorDistanceAdd.GetFloat() : 0.0f;
+        const float extra =
+            (portal.blockingBits & (PS_BLOCK_VIEW | PS_BLOCK_AIR)) ? s_doorDistanceAdd.GetFloat() : 0.0f;
         const int other = portal.areas[0] == area ? portal.areas[1] : portal.areas[0];
         bool visited = false;
         for (int i = 0; i < depth; i++) {
@@ -436,8 +438,8 @@ void vxSoundWorldLocal::FadeSoundClasses(int soundClass, float to, float over) {
     if (fade.endVolume == to && fade.endTime - fade.startTime == length) {
         return;
     }
-    const int start = (Capturing() ? captureTime : static_cast<int>(soundSystemLocal.CurrentSampleTime())) +
-                      MIXBUFFER_SAMPLES;
+    const int start =
+        (Capturing() ? captureTime : static_cast<int>(soundSystemLocal.CurrentSampleTime())) + MIXBUFFER_SAMPLES;
     fade.startVolume = fade.VolumeAt(start);
     fade.startTime = start;
     fade.endTime = start + length;
@@ -600,15 +602,15 @@ float vxSoundWorldLocal::MeasureAmplitude(vxSoundEmitterLocal* emitter, int now,
 
 // ---- mixing ----
 
-void vxSoundWorldLocal::SpeakerGains(int speakers, const vxVec3& pos, const vxVec3& listenerPos,
-                                     const vxMat3& axis, float spatialize, float g[6]) {
+void vxSoundWorldLocal::SpeakerGains(int speakers, const vxVec3& pos, const vxVec3& listenerPos, const vxMat3& axis,
+                                     float spatialize, float g[6]) {
     const vxVec3 v = pos - listenerPos;
     vxVec3 o(v * axis[0], v * axis[1], v * axis[2]);
     o.Normalize();
     if (speakers == 6) {
-        static const vxVec3 dirs[6] = {vxVec3(0.707f, 0.707f, 0.0f),   vxVec3(0.707f, -0.707f, 0.0f),
-                                       vxVec3(0.707f, 0.0f, 0.0f),     vxVec3(0.0f, 0.0f, 0.0f),
-                                       vxVec3(-0.707f, 0.707f, 0.0f),  vxVec3(-0.707f, -0.707f, 0.0f)};
+        static const vxVec3 dirs[6] = {vxVec3(0.707f, 0.707f, 0.0f),  vxVec3(0.707f, -0.707f, 0.0f),
+                                       vxVec3(0.707f, 0.0f, 0.0f),    vxVec3(0.0f, 0.0f, 0.0f),
+                                       vxVec3(-0.707f, 0.707f, 0.0f), vxVec3(-0.707f, -0.707f, 0.0f)};
         const float bias = s_dotbias6.GetFloat();
         const float floor = s_minVolume6.GetFloat();
         for (int i = 0; i < 6; i++) {
@@ -744,8 +746,8 @@ void vxSoundWorldLocal::FeedChannel(vxSoundEmitterLocal* emitter, vxEmitterChann
     s.stats.activeSounds++;
 }
 
-void vxSoundWorldLocal::FeedSource(vxSoundEmitterLocal*, vxEmitterChannel& chan, float volume, bool global,
-                                   bool omni, const vxVec3& pos, float minDist, float maxDist) {
+void vxSoundWorldLocal::FeedSource(vxSoundEmitterLocal*, vxEmitterChannel& chan, float volume, bool global, bool omni,
+                                   const vxVec3& pos, float minDist, float maxDist) {
     vxSoundSystemLocal& s = soundSystemLocal;
     const vxSoundShader* shader = chan.shader;
     const bool looping = (chan.parms.soundShaderFlags & SSF_LOOPING) != 0;

@@ -363,8 +363,7 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
             emitter->releaseState = Alive;
             return;
         }
-        default:
-            break;
+        default: break;
     }
     // Every field is read before the emitter is looked up, so a command on no emitter still
     // leaves the stream at the next record.
@@ -374,9 +373,7 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
     vxVec3 origin;
     const vxSoundShader* shader = nullptr;
     switch (command) {
-        case DemoFreeEmitter:
-            immediate = in.Int();
-            break;
+        case DemoFreeEmitter: immediate = in.Int(); break;
         case DemoUpdateEmitter:
             origin = in.Vec3();
             channel = in.Int();  // the listener key
@@ -394,16 +391,13 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
             channel = in.Int();
             ReadFromSaveGameSoundShaderParams(demo, &parms);
             break;
-        case DemoStopSound:
-            channel = in.Int();
-            break;
+        case DemoStopSound: channel = in.Int(); break;
         case DemoFadeSound:
             channel = in.Int();
             a = in.Float();
             b = in.Float();
             break;
-        default:
-            return;
+        default: return;
     }
     vxSoundEmitter* emitter = EmitterForIndex(index);
     if (!emitter) {
@@ -411,34 +405,21 @@ void vxSoundWorldLocal::ProcessDemoCommand(vxDemoFile* demo) {
         return;
     }
     switch (command) {
-        case DemoFreeEmitter:
-            emitter->Free(immediate != 0);
-            break;
-        case DemoUpdateEmitter:
-            emitter->UpdateEmitter(origin, channel, &parms);
-            break;
-        case DemoStartSound:
-            emitter->StartSound(shader, channel, a, flags, true);
-            break;
-        case DemoModifySound:
-            emitter->ModifySound(channel, &parms);
-            break;
-        case DemoStopSound:
-            emitter->StopSound(channel);
-            break;
-        case DemoFadeSound:
-            emitter->FadeSound(channel, a, b);
-            break;
-        default:
-            break;
+        case DemoFreeEmitter: emitter->Free(immediate != 0); break;
+        case DemoUpdateEmitter: emitter->UpdateEmitter(origin, channel, &parms); break;
+        case DemoStartSound: emitter->StartSound(shader, channel, a, flags, true); break;
+        case DemoModifySound: emitter->ModifySound(channel, &parms); break;
+        case DemoStopSound: emitter->StopSound(channel); break;
+        case DemoFadeSound: emitter->FadeSound(channel, a, b); break;
+        default: break;
     }
 }
 
 // ---- capture ----
 
-static const char* const CAPTURE_51[SOUND_MAX_CAPTURE_FILES] = {
-    "channel_51_left.raw",     "channel_51_right.raw",    "channel_51_center.raw",
-    "channel_51_lfe.raw",      "channel_51_backleft.raw", "channel_51_backright.raw"};
+static const char* const CAPTURE_51[SOUND_MAX_CAPTURE_FILES] = {"channel_51_left.raw",     "channel_51_right.raw",
+                                                                "channel_51_center.raw",   "channel_51_lfe.raw",
+                                                                "channel_51_backleft.raw", "channel_51_backright.raw"};
 static const char* const CAPTURE_STEREO[2] = {"channel_left.raw", "channel_right.raw"};
 
 static int CaptureSpeakers() { return s_numberOfSpeakers.GetInteger() == 6 ? 6 : 2; }

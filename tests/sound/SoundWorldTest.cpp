@@ -43,7 +43,7 @@ TEST_F(SoundWorldTest, DistanceFalloffBetweenMinimumAndMaximum) {
         float units;
         float gain;  // of the source, 0.333 at 0 dB unattenuated
     } cases[] = {
-        {20.0f, 0.333f},                    // inside minDistance: unattenuated
+        {20.0f, 0.333f},                     // inside minDistance: unattenuated
         {39.37008f * 5.5f, 0.333f * 0.25f},  // half way: (1 - 0.5)^2
         {39.37008f * 10.0f, 0.0f},           // at maxDistance: silent
         {39.37008f * 50.0f, 0.0f},           // beyond
