@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <exception>
 
 #include "core/geometry/Bounds.h"
 #include "core/geometry/Winding.h"
@@ -148,15 +149,19 @@ vxSoundWorldLocal::~vxSoundWorldLocal() {
     if (soundSystemLocal.GetPlayingSoundWorld() == this) {
         soundSystemLocal.SetPlayingSoundWorld(nullptr);
     }
-    AVIClose();
+    // A destructor cannot pass the engine's error on: a capture that fails to close warns.
+    try {
+        AVIClose();
+    } catch (const std::exception& e) {
+        common->Warning("%s", e.what());
+    }
     {
         // The timer thread's mix must not meet an emitter halfway through deletion.
-        Sys_EnterCriticalSection(0);
+        vxSoundLock lock;
         for (int i = 0; i < emitters.Num(); i++) {
             delete emitters[i];
             emitters[i] = nullptr;
         }
-        Sys_LeaveCriticalSection(0);
     }
     vxSoundSystemLocal& s = soundSystemLocal;
     if (vxSoundSystemLocal::useReverb && s.alIsAuxiliaryEffectSlot) {
@@ -225,13 +230,12 @@ vxSoundEmitter* vxSoundWorldLocal::EmitterForIndex(int index) {
 }
 
 void vxSoundWorldLocal::ClearAllSoundEmitters() {
-    Sys_EnterCriticalSection(0);
+    vxSoundLock lock;
     AVIClose();
     for (int i = 0; i < emitters.Num(); i++) {
         emitters[i]->ResetEmitter();
     }
     localEmitter = nullptr;
-    Sys_LeaveCriticalSection(0);
 }
 
 void vxSoundWorldLocal::StopAllSounds() {

@@ -451,7 +451,11 @@ void vxSoundWorldLocal::WriteCaptureBlock() {
     static short pcm[MIXBUFFER_SAMPLES];
     const int speakers = CaptureSpeakers();
     memset(buffer, 0, sizeof(float) * MIXBUFFER_SAMPLES * static_cast<size_t>(speakers));
-    MixBlock(captureTime, speakers, buffer);
+    {
+        // The mix's scratch buffers are shared with the timer thread's mix of other worlds.
+        vxSoundLock lock;
+        MixBlock(captureTime, speakers, buffer);
+    }
     for (int i = 0; i < speakers; i++) {
         for (int j = 0; j < MIXBUFFER_SAMPLES; j++) {
             const float v = buffer[j * speakers + i];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/CmdSystem.h"
 #include "sound/EFXFile.h"
 #include "sound/SampleDecoder.h"
 #include "tests/sound/SoundWorldTestSupport.h"
@@ -380,10 +381,17 @@ TEST_F(SoundWorldTest, DecoderInfoAndListingNeedAPlayingWorld) {
     EXPECT_TRUE(info.looping);
     EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(first, info), -1);
 
+    testCommon.Reset();
+    cmdSystem->BufferCommandText(EXEC_NOW, "listSoundDecoders");
+    EXPECT_NE(testCommon.printed.find("  0 decoding "), std::string::npos) << testCommon.printed;
+    EXPECT_NE(testCommon.printed.find("1 active decoders\n"), std::string::npos);
+
     soundSystemLocal.SetPlayingSoundWorld(nullptr);
     testCommon.Reset();
     EXPECT_EQ(soundSystemLocal.GetSoundDecoderInfo(-1, info), -1);
-    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    cmdSystem->BufferCommandText(EXEC_NOW, "listSoundDecoders");
+    EXPECT_EQ(testCommon.warnings.size(), 2u);
+    EXPECT_NE(testCommon.printed.find("0 decoders\n"), std::string::npos);
 }
 
 }  // namespace
