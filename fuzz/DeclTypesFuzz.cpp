@@ -1,7 +1,8 @@
 // libFuzzer target for one family of typed declarations: the input is one file of the
 // family's folder (FUZZ_FOLDER, FUZZ_EXTENSION, default type FUZZ_TYPE), split at start-up;
 // then every declaration of every type is parsed, listed and printed. Particles are also
-// written back as text and have particles emitted from every stage. Errors that end an
+// written back as text and have particles emitted from every stage; articulated figures have
+// their vectors resolved and are written back as text and parsed again. Errors that end an
 // operation are the engine's error path and are caught; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclParticle.h"
 #include "framework/files/FileSystem.h"
@@ -90,6 +92,24 @@ void EmitFromEveryStage(const vxDeclParticle* particle) {
     }
 }
 
+// Joints named with a leading "a" exist, at a point taken from the name's length.
+bool FuzzJoint(void*, const void*, const char* name, vxVec3& origin, vxMat3& axis) {
+    axis.Identity();
+    origin.Set(static_cast<float>(strlen(name)), 1.0f, -1.0f);
+    return name[0] == 'a';
+}
+
+void ResolveWriteAndReparse(vxDeclAF* af) {
+    af->ResolveVectors(FuzzJoint, nullptr, nullptr);
+    af->ResolveVectors(FuzzJoint, nullptr, nullptr);
+    if (af->RebuildText()) {
+        std::vector<char> text(static_cast<size_t>(af->GetTextLength()) + 1);
+        af->GetText(text.data());
+        af->FreeData();
+        af->Parse(text.data(), af->GetTextLength());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -128,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     vxDeclParticle* particle = const_cast<vxDeclParticle*>(static_cast<const vxDeclParticle*>(decl));
                     EmitFromEveryStage(particle);
                     particle->RegenerateText();
+                } else if (type == DECL_AF) {
+                    ResolveWriteAndReparse(const_cast<vxDeclAF*>(static_cast<const vxDeclAF*>(decl)));
                 }
             }
             vxCmdArgs all;
