@@ -4,64 +4,17 @@
 // written back as text and have particles emitted from every stage; articulated figures have
 // their vectors resolved and are written back as text and parsed again. Errors that end an
 // operation are the engine's error path and are caught; anything else is a finding.
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/geometry/DrawVert.h"
-#include "core/lib/CmdArgs.h"
-#include "core/lib/Heap.h"
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
 #include "framework/decls/DeclAF.h"
-#include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclParticle.h"
-#include "framework/files/FileSystem.h"
+#include "fuzz/DeclFuzzSupport.h"
 #include "renderer/RenderWorld.h"
-#include "tests/support/FileSystemDouble.h"
-#include "tests/support/TestCommon.h"
 
 namespace {
 
-const char* const FILE_NAME = FUZZ_FOLDER "/fuzz" FUZZ_EXTENSION;
-
-class vxFuzzFileSystem : public vxFileSystemDouble {
-public:
-    const uint8_t* input = nullptr;
-    size_t inputSize = 0;
-
-    vxFileList* ListFiles(const char* relativePath, const char* extension, bool, bool, const char*) override {
-        vxFileList* list = new vxFileList;
-        list->basePath = relativePath;
-        if (strcmp(relativePath, FUZZ_FOLDER) == 0 && strcmp(extension, FUZZ_EXTENSION) == 0) {
-            list->list.Append("fuzz" FUZZ_EXTENSION);
-        }
-        return list;
-    }
-    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp)
-            *timestamp = 1;
-        if (strcmp(relativePath, FILE_NAME) != 0) {
-            if (buffer)
-                *buffer = nullptr;
-            if (timestamp)
-                *timestamp = -1;
-            return -1;
-        }
-        if (buffer) {
-            char* copy = static_cast<char*>(Mem_Alloc(static_cast<int>(inputSize) + 1));
-            memcpy(copy, input, inputSize);
-            copy[inputSize] = '\0';
-            *buffer = copy;
-        }
-        return static_cast<int>(inputSize);
-    }
-    void FreeFile(void* buffer) override { Mem_Free(buffer); }
-};
-
-vxFuzzFileSystem fuzzFileSystem;
+vxDeclFuzzFile fuzzFileSystem(FUZZ_FOLDER, FUZZ_EXTENSION);
 
 vxDecl* AllocPlain() { return new vxDecl; }
 
@@ -113,14 +66,7 @@ void ResolveWriteAndReparse(vxDeclAF* af) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
-    fileSystem = &fuzzFileSystem;
-    vxLib::fileSystem = &fuzzFileSystem;
+    StartFuzzEngineCore(&fuzzFileSystem);
     return 0;
 }
 
@@ -139,11 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const declType_t declType = static_cast<declType_t>(type);
             for (int i = 0; i < declManager->GetNumDecls(declType); i++) {
                 const vxDecl* decl = declManager->DeclByIndex(declType, i, true);
-                vxCmdArgs args;
-                vxStr line = "print ";
-                line += decl->GetName();
-                args.TokenizeString(line.c_str(), false);
-                declManager->PrintType(args, declType);
+                FuzzPrintDecl(declType, decl);
                 if (type == DECL_PARTICLE) {
                     vxDeclParticle* particle = const_cast<vxDeclParticle*>(static_cast<const vxDeclParticle*>(decl));
                     EmitFromEveryStage(particle);
@@ -152,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     ResolveWriteAndReparse(const_cast<vxDeclAF*>(static_cast<const vxDeclAF*>(decl)));
                 }
             }
-            vxCmdArgs all;
-            all.TokenizeString("list all", false);
-            declManager->ListType(all, declType);
+            FuzzListAll(declType);
         }
     } catch (const vxTestError&) {
     }
