@@ -42,8 +42,17 @@ bool vxRegister::KindFitsVariable(int kind, const vxWinVar* var) {
     }
 }
 
-void vxRegister::SetToRegs(float* registers) const {
-    if (!enabled || !var || var->GetDict() || !var->GetEval()) {
+namespace {
+
+__attribute__((noinline, cold)) void BadRegType(const char* message) { common->FatalError("%s", message); }
+
+// The copies run for every register around every evaluation; kept inline in the list loops.
+inline void CopyToRegs(const vxRegister& reg, float* registers) {
+    const vxWinVar* var = reg.var;
+    const int kind = reg.kind;
+    const int componentCount = reg.componentCount;
+    const uint16_t* registerIndex = reg.registerIndex;
+    if (!reg.enabled || !var || var->GetDict() || !var->GetEval()) {
         return;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -74,15 +83,19 @@ void vxRegister::SetToRegs(float* registers) const {
             v[1] = value.y;
             break;
         }
-        default: common->FatalError("vxRegister::SetToRegs: bad reg type");
+        default: BadRegType("vxRegister::SetToRegs: bad reg type");
     }
     for (int i = 0; i < componentCount && i < 4; i++) {
         registers[registerIndex[i]] = v[i];
     }
 }
 
-void vxRegister::GetFromRegs(const float* registers) const {
-    if (!enabled || !var || var->GetDict() || !var->GetEval()) {
+inline void CopyFromRegs(const vxRegister& reg, const float* registers) {
+    vxWinVar* var = reg.var;
+    const int kind = reg.kind;
+    const int componentCount = reg.componentCount;
+    const uint16_t* registerIndex = reg.registerIndex;
+    if (!reg.enabled || !var || var->GetDict() || !var->GetEval()) {
         return;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -101,9 +114,15 @@ void vxRegister::GetFromRegs(const float* registers) const {
         case RK_BOOL: static_cast<vxWinBool*>(var)->SetValue(v[0] != 0.0f); break;
         case RK_INT: static_cast<vxWinInt*>(var)->SetValue(vxMath::FloatToIntSat(v[0])); break;
         case RK_VEC2: static_cast<vxWinVec2*>(var)->SetValue(vxVec2(v[0], v[1])); break;
-        default: common->FatalError("vxRegister::GetFromRegs: bad reg type");
+        default: BadRegType("vxRegister::GetFromRegs: bad reg type");
     }
 }
+
+}  // namespace
+
+void vxRegister::SetToRegs(float* registers) const { CopyToRegs(*this, registers); }
+
+void vxRegister::GetFromRegs(const float* registers) const { CopyFromRegs(*this, registers); }
 
 void vxRegister::WriteToSaveGame(vxFile* file) const {
     file->Write(&enabled, sizeof(enabled));
@@ -298,13 +317,13 @@ void vxRegisterList::Reset() {
 
 void vxRegisterList::SetToRegs(float* registers) const {
     for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->SetToRegs(registers);
+        CopyToRegs(*regs[i], registers);
     }
 }
 
 void vxRegisterList::GetFromRegs(const float* registers) const {
     for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->GetFromRegs(registers);
+        CopyFromRegs(*regs[i], registers);
     }
 }
 
