@@ -8,7 +8,6 @@
 #include "core/math/Math.h"
 #include "core/text/Parser.h"
 #include "framework/Common.h"
-#include "framework/files/DemoFile.h"
 #include "framework/files/File.h"
 #include "ui/WinVar.h"
 #include "ui/Window.h"
@@ -149,8 +148,10 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
         return false;
     }
     // The kind must be one this register can drive, and every slot must lie in the file.
+    // A string register never runs: one saved as enabled would end the program at the next
+    // evaluation.
     if (readKind < 0 || readKind >= RK_NUM_KINDS || readCount != REGISTER_COMPONENTS[readKind] ||
-        !KindFitsVariable(readKind, var)) {
+        !KindFitsVariable(readKind, var) || (readKind == RK_STRING && readEnabled)) {
         return false;
     }
     for (int i = 0; i < 4; i++) {
@@ -181,28 +182,6 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
     memcpy(registerIndex, readIndex, sizeof(registerIndex));
     name = readName;
     return true;
-}
-
-void vxRegister::WriteToDemoFile(vxDemoFile* file) const {
-    file->WriteBool(enabled);
-    file->WriteShort(kind);
-    file->WriteInt(componentCount);
-    for (int i = 0; i < 4; i++) {
-        file->WriteUnsignedShort(registerIndex[i]);
-    }
-    file->WriteHashString(name.c_str());
-}
-
-void vxRegister::ReadFromDemoFile(vxDemoFile* file) {
-    short readKind = -1;
-    file->ReadBool(enabled);
-    file->ReadShort(readKind);
-    kind = readKind;
-    file->ReadInt(componentCount);
-    for (int i = 0; i < 4; i++) {
-        file->ReadUnsignedShort(registerIndex[i]);
-    }
-    name = file->ReadHashString();
 }
 
 // ---- list ----
@@ -348,26 +327,4 @@ bool vxRegisterList::ReadFromSaveGame(vxFile* file, const char* guiName) {
         }
     }
     return true;
-}
-
-void vxRegisterList::WriteToDemoFile(vxDemoFile* file) const {
-    file->WriteInt(regs.Num());
-    for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->WriteToDemoFile(file);
-    }
-}
-
-void vxRegisterList::ReadFromDemoFile(vxDemoFile* file) {
-    Reset();
-    int num = 0;
-    file->ReadInt(num);
-    if (num < 0 || num > vxWindow::MAX_EXPRESSION_REGISTERS) {
-        common->Warning("vxRegisterList::ReadFromDemoFile: bad register count %d", num);
-        return;
-    }
-    for (int i = 0; i < num; i++) {
-        vxRegister* reg = new vxRegister();
-        reg->ReadFromDemoFile(file);
-        regs.Append(reg);
-    }
 }

@@ -132,11 +132,12 @@ int vxWinVar::Size() const { return RECORD_SIZE + (name ? static_cast<int>(strle
 void vxWinVar::WriteToSaveGame(vxFile* file) const { file->Write(&eval, sizeof(eval)); }
 
 bool vxWinVar::ReadFromSaveGame(vxFile* file) {
-    bool value;
-    if (!ReadRaw(file, &value, sizeof(value))) {
+    // A byte, not a bool: any value but 0 reads as true.
+    byte value;
+    if (!ReadRaw(file, &value, 1)) {
         return false;
     }
-    eval = value;
+    eval = value != 0;
     return true;
 }
 

@@ -216,6 +216,14 @@ TEST_F(RegExpTest, DamagedRecordsAreRefusedNamingTheGui) {
         EXPECT_EQ(win.GetRegisterList()[0]->kind, RK_FLOAT) << c.what;
         EXPECT_EQ(win.GetRegisterList()[0]->name, "textscale") << c.what;
     }
+    // A string register saved as running would end the program at the next evaluation.
+    vxWindow texts(&gui);
+    Add(&texts, "text", RK_STRING, "\"a\"", &texts.text);
+    std::vector<char> text = SaveList(texts.GetRegisterList());
+    text[4] = 1;
+    EXPECT_FALSE(RestoreList(texts.GetRegisterList(), text));
+    EXPECT_FALSE(texts.GetRegisterList()[0]->enabled);
+
     std::vector<char> cut(good.begin(), good.end() - 3);
     EXPECT_FALSE(RestoreList(win.GetRegisterList(), cut));
 }
