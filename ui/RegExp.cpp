@@ -159,7 +159,7 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
             return false;
         }
     }
-    if (len < 0 || len > file->Length() - file->Tell()) {
+    if (len < 0 || !SaveGameLengthFits(file, len)) {
         return false;
     }
     vxStr readName;
