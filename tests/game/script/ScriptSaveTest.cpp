@@ -3,6 +3,8 @@
 // records are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -13,44 +15,13 @@
 
 namespace {
 
-const char* const kMainScript =
-    "float counter;\n"
-    "string log = \"start\";\n";
-
-// Compiled after start-up, as a map script is: the save names it and a restore compiles it.
-const char* const kMapScript =
-    "void worker(float id, vector step, string tag) {\n"
-    "    float i;\n"
-    "    vector at;\n"
-    "    for (i = 0; i < 5; i++) {\n"
-    "        counter += id;\n"
-    "        at += step;\n"
-    "        log = tag + i;\n"
-    "        sys.println(tag + \" i\" + i + \" c\" + counter + \" at \" + at + \" t\" + sys.getTime());\n"
-    "        sys.wait(0.016 * id);\n"
-    "    }\n"
-    "}\n"
-    "void startWorkers() {\n"
-    "    thread worker(1, '1 0 0', \"a\");\n"
-    "    thread worker(2, '0 2 0', \"b\");\n"
-    "    sys.waitFrame();\n"
-    "    sys.println(\"started\");\n"
-    "}\n"
-    "void main() {\n"
-    "    sys.println(\"main at \" + sys.getTime());\n"
-    "    thread startWorkers();\n"
-    "    sys.waitFrame();\n"
-    "    sys.waitForThread(3);\n"
-    "    sys.println(\"main done \" + counter + \" \" + log);\n"
-    "}\n";
-
 class ScriptSaveTest : public ScriptRunTest {
 protected:
     std::vector<char> buffer = std::vector<char>(1 << 20);
 
     void StartGame() {
-        files.files["script/vorn_main.script"] = kMainScript;
-        files.files["script/map.script"] = kMapScript;
+        files.files["script/vorn_main.script"] = DataFile("save_main.script");
+        files.files["script/map.script"] = DataFile("save_map.script");
         program->Startup("script/vorn_main.script");
         program->CompileFile("script/map.script");
         game.printed.clear();
@@ -130,6 +101,11 @@ TEST_F(ScriptSaveTest, ARestoredGameContinuesLikeAnUninterruptedOne) {
         StartGame();
         ASSERT_EQ(Frames(frame), "");
         const int length = SaveGame();
+        // Regenerating the fuzz seeds: point VX_SCRIPT_SAVE_OUT at a folder outside the tree.
+        if (const char* out = getenv("VX_SCRIPT_SAVE_OUT")) {
+            std::ofstream(std::string(out) + "/frame" + std::to_string(frame) + ".save", std::ios::binary)
+                .write(buffer.data(), length);
+        }
         const std::string before = game.printed;
         bool matched = false;
         ASSERT_EQ(LoadGame(length, &matched), "") << frame;
@@ -141,7 +117,7 @@ TEST_F(ScriptSaveTest, ARestoredGameContinuesLikeAnUninterruptedOne) {
 }
 
 TEST_F(ScriptSaveTest, AStartupSaveWritesNoFilesNoPairsAndTheChecksum) {
-    files.files["script/vorn_main.script"] = kMainScript;
+    files.files["script/vorn_main.script"] = DataFile("save_main.script");
     program->Startup("script/vorn_main.script");
     vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
     {
@@ -181,7 +157,7 @@ TEST_F(ScriptSaveTest, OldSavesAreCheckedWithTheOldChecksum) {
 TEST_F(ScriptSaveTest, AChangedScriptFailsTheChecksum) {
     StartGame();
     const int length = SaveGame();
-    files.files["script/vorn_main.script"] = std::string(kMainScript) + "void extra() { }\n";
+    files.files["script/vorn_main.script"] = DataFile("save_main.script") + "void extra() { }\n";
     bool matched = true;
     const std::string error = LoadGame(length, &matched);
     EXPECT_TRUE(!matched || !error.empty()) << error;
@@ -270,7 +246,7 @@ TEST_F(ScriptSaveTest, InterpreterRestoresRefuseWhatASaveNeverHolds) {
 }
 
 TEST_F(ScriptSaveTest, ProgramRestoresRefuseOutOfRangeGlobals) {
-    files.files["script/vorn_main.script"] = kMainScript;
+    files.files["script/vorn_main.script"] = DataFile("save_main.script");
     program->Startup("script/vorn_main.script");
     const int defaults = program->GlobalsUsed();
     struct Case {
