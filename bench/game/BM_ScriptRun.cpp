@@ -65,7 +65,7 @@ public:
 const char* const kScript =
     "float fib(float n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
     "float result;\n"
-    "void runFib() { result = fib(25); }\n"
+    "void runFib() { result = fib(27); }\n"
     // Four statements a pass; two runs of 500,000 passes, each inside the run budget.
     "void runFloatLoop() { float i; float x; float half;\n"
     "  while (i < 500000) { i++; x += i; } sys.waitFrame();\n"
@@ -143,7 +143,7 @@ BENCHMARK(BM_Fib_ours)->Unit(benchmark::kMillisecond);
 void BM_Fib_lua(benchmark::State& state) {
     RunLua(state,
            NewLua("function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-                  "function runFib() result = fib(25.0) end"),
+                  "function runFib() result = fib(27.0) end"),
            "runFib");
 }
 BENCHMARK(BM_Fib_lua)->Unit(benchmark::kMillisecond);
