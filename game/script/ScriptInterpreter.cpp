@@ -586,9 +586,6 @@ void vxInterpreter::ObjectCall(const vxScriptStatement& st) {
 
 void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
     vxScriptProgram* program = gameLocal->program;
-    if (nestedRuns >= MAX_NESTED_RUNS) {
-        Error("thread starts nested too deep");
-    }
     int popSize;
     if (!object) {
         const vxScriptFunction* func = st.a->value.functionPtr;
@@ -1143,6 +1140,9 @@ bool vxInterpreter::Execute() {
     const vxScriptProgram* program = gameLocal->program;
     if (!program) {
         return true;
+    }
+    if (nestedRuns >= MAX_NESTED_RUNS) {
+        Error("thread starts nested too deep");
     }
     struct NestedRun {
         NestedRun() { nestedRuns++; }

@@ -221,8 +221,11 @@ TEST_F(ScriptInterpreterTest, AMissingEntityArgumentEndsTheThreadAndForgetsTheRe
     ASSERT_EQ(game.warnings.size(), 1u);
     EXPECT_NE(game.warnings[0].find("Entity not found for event 'testEntity'. Terminating thread."),
               std::string::npos);
-    // The thread is queued for removal; its saved state names no receiver.
     EXPECT_TRUE(mainThread->IsDying());
+    // The receiver is forgotten: a handler's multi-frame start now names the wrong entity.
+    EXPECT_NE(ErrorOf([&] { mainThread->GetInterpreter().BeginMultiFrameEvent(ent, &EV_Thread_Execute); })
+                  .find("BeginMultiFrameEvent called with wrong entity"),
+              std::string::npos);
 }
 
 TEST_F(ScriptInterpreterTest, AMultiFrameEventRepeatsWithTheSameArgumentsUntilItEnds) {
@@ -280,7 +283,7 @@ TEST_F(ScriptInterpreterTest, ObjectFieldsAndCallsCheckTheirObject) {
     EXPECT_EQ(game.printed, "00 0 0");
 }
 
-TEST_F(ScriptInterpreterTest, AStoredFieldReferenceIsCheckedWhenTheEntityIsGone) {
+TEST_F(ScriptInterpreterTest, FieldHandlesPackTheEntityAndTheOffset) {
     EXPECT_EQ(vxInterpreter::MakeFieldHandle(0, 4), 0);
     EXPECT_EQ(vxInterpreter::MakeFieldHandle(4097, 4), 0);
     const int handle = vxInterpreter::MakeFieldHandle(4096, 12);
