@@ -163,8 +163,7 @@ void BM_StringConcat_ours(benchmark::State& state) { RunToEnd(state, "runConcat"
 BENCHMARK(BM_StringConcat_ours)->Unit(benchmark::kMicrosecond);
 
 void BM_StringConcat_lua(benchmark::State& state) {
-    RunLua(state,
-           NewLua("function runConcat() local s for i = 0, 999 do s = \"abc\" .. i s = s .. \"def\" end end"),
+    RunLua(state, NewLua("function runConcat() local s for i = 0, 999 do s = \"abc\" .. i s = s .. \"def\" end end"),
            "runConcat");
 }
 BENCHMARK(BM_StringConcat_lua)->Unit(benchmark::kMicrosecond);

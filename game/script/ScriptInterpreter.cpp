@@ -793,8 +793,7 @@ __attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const
             break;
         }
         case 40: {  // INDIRECT_V
-            const unsigned char* field =
-                ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 12);
+            const unsigned char* field = ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 12);
             if (field) {
                 memcpy(Operand(st.c), field, 12);
             } else {

@@ -126,8 +126,10 @@ TEST_F(ScriptSaveTest, AStartupSaveWritesNoFilesNoPairsAndTheChecksum) {
     }
     ASSERT_EQ(out.Tell(), 16);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-    auto le = [&](int at) { return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                                    static_cast<unsigned int>(bytes[at + 3]) << 24); };
+    auto le = [&](int at) {
+        return static_cast<int>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<unsigned int>(bytes[at + 3]) << 24);
+    };
     EXPECT_EQ(le(0), 0);
     EXPECT_EQ(le(4), -1);
     EXPECT_EQ(le(8), program->GlobalsUsed());
