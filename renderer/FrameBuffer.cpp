@@ -116,7 +116,11 @@ void R_InitFramebuffers() {
         Framebuffer* fb = new Framebuffer(name.c_str(), shadowMapSizes[i], shadowMapSizes[i]);
         shadowMapFrameBuffers[i] = fb;
         fb->Bind();
-        fb->AddColorBuffer(GL_RGBA, 0);
+        // The configuration allows no colour attachments, so the shadow maps are depth-only
+        // and the pass attaches its own images; asking anyway would only warn at every start.
+        if (glConfig.maxColorAttachments > 0) {
+            fb->AddColorBuffer(GL_RGBA, 0);
+        }
         fb->AddDepthBuffer(GL_DEPTH_COMPONENT24);
     }
     Framebuffer::BindNull();

@@ -442,7 +442,11 @@ vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() { return nullptr; }
 void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
 bool vxRenderSystemLocal::RegisterFont(const char*, fontInfoEx_t&) { return false; }
 void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3& ndc) { ndc.Zero(); }
-void vxRenderSystemLocal::WriteDemoPics() {}
+void vxRenderSystemLocal::WriteDemoPics() {
+    if (R_WriteDemoCommand(DC_GUI_MODEL, "write DC_GUI_MODEL\n")) {
+        guiModel->WriteToDemo(writeDemo);
+    }
+}
 void vxRenderSystemLocal::DrawDemoPics() {
     if (glConfig.isInitialized) {
         demoGuiModel->EmitSurfaces();

@@ -397,6 +397,9 @@ void R_InitOpenGL() {
     // The program paths come with the back end; until then only the fixed-function path runs.
     glConfig.allowARB2Path = false;
     glConfig.allowGLSLPath = false;
+    // A full "vid_restart" comes through here again: replace, do not redefine.
+    cmdSystem->RemoveCommand("reloadARBprograms");
+    cmdSystem->RemoveCommand("reloadGLSLprograms");
     cmdSystem->AddCommand("reloadARBprograms", NotYet, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();

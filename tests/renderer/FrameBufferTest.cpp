@@ -1,5 +1,5 @@
 // The shadow-map frame buffers on SDL's offscreen driver: five complete ones after start-up,
-// binding without repeated GL calls, the refused colour attachment, "listFramebuffers" and a
+// binding without repeated GL calls, depth-only start-up, the refused colour attachment, "listFramebuffers" and a
 // full "vid_restart" that builds a fresh set.
 #include <gtest/gtest.h>
 
@@ -55,13 +55,10 @@ TEST_F(FrameBufferTest, StartUpBuildsFiveCompleteShadowMapFrameBuffers) {
     }
     Framebuffer::BindNull();
     EXPECT_EQ(qgl.GetError(), 0u);
-    // The maximum colour attachments stays 0, so every colour buffer was refused.
-    int refused = 0;
+    // No colour attachments are allowed, so start-up asks for none and warns of none.
     for (const std::string& w : startWarnings) {
-        refused += w.rfind("Framebuffer::AddColorBuffer( _shadowMap_", 0) == 0 &&
-                   w.find(" ): bad index = 0") != std::string::npos;
+        EXPECT_EQ(w.find("Framebuffer::AddColorBuffer"), std::string::npos) << w;
     }
-    EXPECT_EQ(refused, 5);
 }
 
 TEST_F(FrameBufferTest, BindingTheCurrentFrameBufferCallsNoGL) {
@@ -112,7 +109,7 @@ TEST_F(FrameBufferTest, ListFramebuffersFollowsTheContextsFlag) {
 
 TEST_F(FrameBufferTest, FullVidRestartBuildsAFreshSetAndRegistersTheCommandOnce) {
     cmdSystem->BufferCommandText(EXEC_NOW, "vid_restart");
-    EXPECT_EQ(testCommon.printed.find("listFramebuffers already defined"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(testCommon.printed.find("already defined"), std::string::npos) << testCommon.printed;
     ASSERT_EQ(frameBuffers.Num(), 5);
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(shadowMapFrameBuffers[i], frameBuffers[i]);

@@ -91,6 +91,21 @@ TEST_F(RenderCropsTest, CropSizesFollowTheWindow) {
     }
 }
 
+TEST_F(RenderCropsTest, ScreenFractionPushesACropEveryFrame) {
+    cvarSystem->SetCVarString("r_screenFraction", "50");
+    for (int frame = 0; frame < 2; frame++) {
+        tr.BeginFrame(1024, 768);
+        EXPECT_EQ(tr.currentRenderCrop, 1);
+        EXPECT_EQ(Top().width, 512);
+        EXPECT_EQ(Top().height, 384);
+        tr.EndFrame(nullptr, nullptr);
+    }
+    cvarSystem->SetCVarString("r_screenFraction", "100");
+    tr.BeginFrame(1024, 768);
+    EXPECT_EQ(tr.currentRenderCrop, 0);
+    tr.EndFrame(nullptr, nullptr);
+}
+
 TEST_F(RenderCropsTest, ViewportsMapTheVirtualScreenIntoTheCrop) {
     struct viewportCase_t {
         int cropWidth, cropHeight;
