@@ -586,9 +586,6 @@ void vxInterpreter::ObjectCall(const vxScriptStatement& st) {
 
 void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
     vxScriptProgram* program = gameLocal->program;
-    if (nestedRuns >= MAX_NESTED_RUNS) {
-        Error("thread starts nested too deep");
-    }
     int popSize;
     if (!object) {
         const vxScriptFunction* func = st.a->value.functionPtr;
@@ -616,49 +613,10 @@ void vxInterpreter::ThreadStart(const vxScriptStatement& st, bool object) {
 
 // ---- the statement loop ----
 
-bool vxInterpreter::Execute() {
-    if (threadDying || !currentFunction) {
-        return true;
-    }
-    const vxScriptProgram* program = gameLocal->program;
-    if (!program) {
-        return true;
-    }
-    struct NestedRun {
-        NestedRun() { nestedRuns++; }
-        ~NestedRun() { nestedRuns--; }
-    } nested;
-
-    doneProcessing = false;
-    if (multiFrameEvent) {
-        instructionPointer--;
-    }
-    const int numStatements = program->NumStatements();
-    int budget = MAX_RUN_STATEMENTS;
-    for (;;) {
-        instructionPointer++;
-        if (--budget <= 0) {
-            Error("runaway loop error");
-        }
-        if (instructionPointer < 0 || instructionPointer >= numStatements) {
-            Error("statement %d outside the program", instructionPointer);
-        }
-        const vxScriptStatement& st = program->GetStatement(instructionPointer);
-        if (st.op > MAX_RUN_OPCODE) {
-            Error("Bad opcode %i", st.op);
-        }
-        ExecuteStatement(st);
-        if (doneProcessing || threadDying) {
-            return threadDying;
-        }
-    }
-}
-
-void vxInterpreter::ExecuteStatement(const vxScriptStatement& st) {
-    vxScriptProgram* program = gameLocal->program;
+// Inlined into the statement loop: one switch, no call per statement.
+__attribute__((always_inline)) inline void vxInterpreter::ExecuteStatement(const vxScriptStatement& st) {
     unsigned char* a;
     unsigned char* b;
-    unsigned char* c;
     float va[3];
     float vb[3];
     float vc[3];
@@ -1172,6 +1130,45 @@ void vxInterpreter::ExecuteStatement(const vxScriptStatement& st) {
             break;
         default: Error("Bad opcode %i", st.op);
     }
-    (void)program;
-    (void)c;
+}
+
+bool vxInterpreter::Execute() {
+    if (threadDying || !currentFunction) {
+        return true;
+    }
+    const vxScriptProgram* program = gameLocal->program;
+    if (!program) {
+        return true;
+    }
+    if (nestedRuns >= MAX_NESTED_RUNS) {
+        Error("thread starts nested too deep");
+    }
+    struct NestedRun {
+        NestedRun() { nestedRuns++; }
+        ~NestedRun() { nestedRuns--; }
+    } nested;
+
+    doneProcessing = false;
+    if (multiFrameEvent) {
+        instructionPointer--;
+    }
+    const int numStatements = program->NumStatements();
+    int budget = MAX_RUN_STATEMENTS;
+    for (;;) {
+        instructionPointer++;
+        if (--budget <= 0) {
+            Error("runaway loop error");
+        }
+        if (instructionPointer < 0 || instructionPointer >= numStatements) {
+            Error("statement %d outside the program", instructionPointer);
+        }
+        const vxScriptStatement& st = program->GetStatement(instructionPointer);
+        if (st.op > MAX_RUN_OPCODE) {
+            Error("Bad opcode %i", st.op);
+        }
+        ExecuteStatement(st);
+        if (doneProcessing || threadDying) {
+            return threadDying;
+        }
+    }
 }

@@ -88,7 +88,7 @@ private:
     static const vxScriptObject* ValidObject(int objectRef);
     void ObjectCall(const vxScriptStatement& st);
     void ThreadStart(const vxScriptStatement& st, bool object);
-    void ExecuteStatement(const vxScriptStatement& st);
+    inline void ExecuteStatement(const vxScriptStatement& st);
 
     vxScriptFrame callStack[MAX_STACK_DEPTH];
     int callStackDepth;

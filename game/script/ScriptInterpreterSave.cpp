@@ -29,6 +29,11 @@ static const vxScriptFunction* RestoreFunction(vxRestoreGame* savefile, const ch
     return gameLocal->program->GetFunction(index);
 }
 
+// The position before a function's first statement counts: a run steps forward first.
+static bool InsideFunction(const vxScriptFunction* func, int statement) {
+    return statement >= func->firstStatement - 1 && statement < func->firstStatement + func->numStatements;
+}
+
 void vxInterpreter::Save(vxSaveGame* savefile) const {
     savefile->WriteInt(callStackDepth);
     for (int i = 0; i < callStackDepth; i++) {
@@ -123,6 +128,22 @@ void vxInterpreter::Restore(vxRestoreGame* savefile) {
     savefile->ReadBool(debugOutput);
     if (currentFunction && callStackDepth == 0) {
         savefile->Error("vxInterpreter::Restore: a current function without a call frame");
+    }
+    // Every frame resumes inside its own function, over a frame that lies on the stack, so
+    // that no operand of a restored run reaches past the locals stack.
+    if (currentFunction && !InsideFunction(currentFunction, instructionPointer)) {
+        savefile->Error("vxInterpreter::Restore: statement %d is not in function '%s'", instructionPointer,
+                        currentFunction->Name());
+    }
+    for (int i = 0; i < callStackDepth; i++) {
+        const vxScriptFunction* func = callStack[i].function;
+        if (!func) {
+            continue;
+        }
+        if (!InsideFunction(func, callStack[i].returnStatement - 1) ||
+            callStack[i].stackBase + func->stackUsed > localStackUsed) {
+            savefile->Error("vxInterpreter::Restore: call frame %d does not fit function '%s'", i, func->Name());
+        }
     }
 }
 

@@ -225,6 +225,11 @@ TEST_F(ScriptInterpreterTest, AMissingEntityArgumentEndsTheThreadAndForgetsTheRe
     EXPECT_NE(game.warnings[0].find("Entity not found for event 'testEntity'. Terminating thread."), std::string::npos);
     // The thread is queued for removal; its saved state names no receiver.
     EXPECT_TRUE(mainThread->IsDying());
+    // The receiver is forgotten: a handler's multi-frame start now names the wrong entity.
+    EXPECT_NE(ErrorOf([&] {
+                  mainThread->GetInterpreter().BeginMultiFrameEvent(ent, &EV_Thread_Execute);
+              }).find("BeginMultiFrameEvent called with wrong entity"),
+              std::string::npos);
 }
 
 TEST_F(ScriptInterpreterTest, AMultiFrameEventRepeatsWithTheSameArgumentsUntilItEnds) {
@@ -283,7 +288,7 @@ TEST_F(ScriptInterpreterTest, ObjectFieldsAndCallsCheckTheirObject) {
     EXPECT_EQ(game.printed, "00 0 0");
 }
 
-TEST_F(ScriptInterpreterTest, AStoredFieldReferenceIsCheckedWhenTheEntityIsGone) {
+TEST_F(ScriptInterpreterTest, FieldHandlesPackTheEntityAndTheOffset) {
     EXPECT_EQ(vxInterpreter::MakeFieldHandle(0, 4), 0);
     EXPECT_EQ(vxInterpreter::MakeFieldHandle(4097, 4), 0);
     const int handle = vxInterpreter::MakeFieldHandle(4096, 12);
@@ -342,6 +347,39 @@ TEST_F(ScriptInterpreterTest, VariableTextReadsLocalsAndGlobals) {
     EXPECT_TRUE(thread->GetInterpreter().GetVariableText("s", text, -1));
     EXPECT_STREQ(text.c_str(), "\"hi\"");
     EXPECT_FALSE(thread->GetInterpreter().GetVariableText("nothing", text, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// An object thread runs at once on a valid object and yields its number; on a reference whose
+// entity is gone it is skipped with 0, as an object call is with the zero vector and "".
+TEST_F(ScriptInterpreterTest, ObjectThreadsAndCallsOnRemovedEntities) {
+    vxScriptTestEntity* ent = AddEntity(5, "obj");
+    ASSERT_EQ(Compile("object thing { float count; void run(float x); vector where(); string label(); };\n"
+                      "void thing::run(float x) { count = x; sys.print(\"ran\" + x); }\n"
+                      "vector thing::where() { return '1 2 3'; }\n"
+                      "string thing::label() { return \"L\"; }\n"
+                      "void use(thing t) { float n = thread t.run(5); sys.print(\" n\" + n + \" \" + t.count);\n"
+                      "vector v = '9 9 9'; v = t.where(); string s = \"x\"; s = t.label();\n"
+                      "sys.print(\" \" + v + \" [\" + s + \"]\"); }\n"),
+              "");
+    ASSERT_TRUE(ent->scriptObject.SetType("thing"));
+    const vxScriptFunction* use = program->FindFunction("use");
+    game.printed.clear();
+    vxThread* thread = new vxThread;
+    thread->CallFunction(ent, use, true);
+    ASSERT_EQ(ErrorOf([&] { thread->Start(); }), "");
+    EXPECT_EQ(game.printed, "ran5 n2 5 1 2 3 [L]");
+
+    game.RemoveEntity(5);
+    game.printed.clear();
+    vxThread* again = new vxThread;
+    vxEntity* stand = game.Spawn(5, 2, "standin");  // the slot is reused by an entity without an object
+    again->CallFunction(stand, use, true);
+    ASSERT_EQ(ErrorOf([&] { again->Start(); }), "");
+    EXPECT_EQ(game.printed, " n0 0 0 0 0 []");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // movers, traces, the console and the worlds, each against the recording doubles.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/math/Angles.h"
 #include "core/math/Random.h"
 #include "tests/game/script/ScriptRunSupport.h"
@@ -202,6 +205,20 @@ TEST_F(ScriptThreadEventsTest, ErrorsWarningsAndPrintsUseTheScriptsText) {
     vxThread::Restart();  // the next thread is number 1
     EXPECT_EQ(Printed("sys.terminate(1); sys.print(\"never\");"), "");
     EXPECT_TRUE(mainThread->IsDying());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/vorn_main.script", std::ios::binary);
+    files.files["script/vorn_main.script"] =
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(ErrorOf([&] { program->Startup("script/vorn_main.script"); }), "");
+    const vxScriptFunction* wait = program->FindFunction("waitFrames");
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(program->FindFunction("fadeFromBlack"), nullptr);
 }
 
 }  // namespace
