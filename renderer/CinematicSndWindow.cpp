@@ -10,4 +10,6 @@ bool vxSndWindow::InitFromFile(const char* name, bool) {
     return true;
 }
 
-vxCinematicFrame vxSndWindow::ImageForTime(int milliseconds) { return soundSystem->ImageForTime(milliseconds, showWaveform); }
+vxCinematicFrame vxSndWindow::ImageForTime(int milliseconds) {
+    return soundSystem->ImageForTime(milliseconds, showWaveform);
+}

@@ -28,8 +28,9 @@ public:
         bytes.insert(bytes.end(), data.begin(), data.end());
     }
     void Info(int width, int height) {
-        Chunk(0x1001, 0, {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
-                          static_cast<uint8_t>(height >> 8), 8, 0, 4, 0});
+        Chunk(0x1001, 0,
+              {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
+               static_cast<uint8_t>(height >> 8), 8, 0, 4, 0});
     }
     // 2x2 entries of six bytes (four luminances, u, v) and 4x4 entries of four 2x2 indices.
     void Codebook(int argument, const std::vector<std::vector<uint8_t>>& cells2,

@@ -29,7 +29,7 @@ public:
     }
     vxFile* OpenFileReadDefault(const char* name, bool copy, const char* dir) override {
         vxFile* f = std::string(name) == "dds/short.dds" ? new vxShortFile
-                                                           : vxMemoryFileSystem::OpenFileReadDefault(name, copy, dir);
+                                                         : vxMemoryFileSystem::OpenFileReadDefault(name, copy, dir);
         openFiles += f != nullptr;
         return f;
     }
