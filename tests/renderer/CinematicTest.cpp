@@ -367,6 +367,9 @@ TEST_F(CinematicTest, DamagedStreamsEndWithoutAPicture) {
     vxRoqWriter tooManyCells;
     tooManyCells.Info(1024, 1024);
     tooManyCells.End();
+    // The first chunk's header comes with the file header and is checked like the others.
+    vxRoqBytes hugeFirst = CountingStream(1);
+    hugeFirst[10] = hugeFirst[11] = hugeFirst[12] = 0xFF;
     vxRoqWriter unknown;
     unknown.Info(16, 16);
     unknown.Chunk(0x7777, 0, vxRoqBytes(20, 0));
@@ -382,6 +385,7 @@ TEST_F(CinematicTest, DamagedStreamsEndWithoutAPicture) {
         {"size not a multiple of 8", oddSize.bytes, true},
         {"chunk above 65536 bytes", huge.bytes, false},
         {"cell lists too long", tooManyCells.bytes, true},
+        {"first chunk above 65536 bytes", hugeFirst, true},
         {"unknown chunk type", unknown.bytes, false},
     };
     for (const auto& c : cases) {
@@ -391,7 +395,7 @@ TEST_F(CinematicTest, DamagedStreamsEndWithoutAPicture) {
             cin->ResetTime(0);
             for (int t = 0; t < 3000; t += 500) {
                 const vxCinematicFrame f = cin->ImageForTime(t);
-                EXPECT_TRUE(f.image == nullptr || c.stream == shortCodebook.bytes) << c.what;
+                EXPECT_EQ(f.image, nullptr) << c.what;
             }
             if (c.warns) {
                 EXPECT_TRUE(Warned("video/test.roq")) << c.what;
