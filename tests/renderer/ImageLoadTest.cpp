@@ -231,7 +231,13 @@ TEST_F(ImageLoadTest, FailedReadUploadsNothing) {
 
 // Reads of host files go through the file system's own background thread.
 TEST_F(ImageLoadTest, ReadsThroughTheBackgroundThread) {
-    Sys_InitThreads();
+    // The thread layer may already be up (another suite of this process started it): a thread
+    // that is not the main one is only told apart once it is.
+    bool threadsUp = false;
+    std::thread([&threadsUp] { threadsUp = !Sys_IsMainThread(); }).join();
+    if (!threadsUp) {
+        Sys_InitThreads();
+    }
     files2.hostPath = testing::TempDir() + "vx_image_load_disk.dds";
     const vxBytes dds = DDSFile(32, 16, 200);
     FILE* out = fopen(files2.hostPath.c_str(), "wb");
@@ -267,7 +273,9 @@ TEST_F(ImageLoadTest, ReadsThroughTheBackgroundThread) {
     EXPECT_EQ(whole->storedWidth, 32);
     EXPECT_EQ(whole->storedHeight, 16);
     fileSystemLocal.Shutdown(false);
-    Sys_ShutdownThreads();
+    if (!threadsUp) {
+        Sys_ShutdownThreads();
+    }
     remove(files2.hostPath.c_str());
 }
 
