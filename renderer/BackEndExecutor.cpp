@@ -8,8 +8,8 @@
 #include "framework/System.h"
 #include "renderer/Image.h"
 #include "renderer/RenderCVars.h"
-#include "renderer/RenderCommon.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 
 int backEndMsec = 0;

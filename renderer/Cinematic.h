@@ -18,10 +18,10 @@ struct vxCinematicFrame {
 typedef vxCinematicFrame cinData_t;
 
 enum cinStatus_t {
-    FMV_IDLE = 0,     // nothing to show
-    FMV_PLAY = 1,     // playing
-    FMV_EOF = 2,      // the end of the file was reached
-    FMV_LOOPED = 5    // the stream was just restarted from its beginning
+    FMV_IDLE = 0,   // nothing to show
+    FMV_PLAY = 1,   // playing
+    FMV_EOF = 2,    // the end of the file was reached
+    FMV_LOOPED = 5  // the stream was just restarted from its beginning
 };
 
 class vxCinematic {

@@ -200,6 +200,10 @@ extern vxImageManager* imageManager;
 // The relative name of an image's precompressed file: "dds/<name>.dds".
 vxStr GetDDSName(const char* imageName);
 
+// Writes the image's precompressed file once there is texture compression; with
+// image_useOfflineCompression the offline compressor's command is collected instead.
+void R_WritePrecompressedImage(vxImage* image);
+
 // Re-creates every image after the GL context was made again.
 void R_ReloadAllImages();
 

@@ -394,8 +394,8 @@ void ExtractBimage_f(const vxCmdArgs& args) {
 
     for (int i = 0; i < image.images.Num(); i++) {
         const bimageImage_t& r = image.images[i];
-        common->Printf("bimage layer %d: level=%d, size=%d x %d x %d size=%d\n", i, r.level, r.width, r.height,
-                       r.destZ, r.dataSize);
+        common->Printf("bimage layer %d: level=%d, size=%d x %d x %d size=%d\n", i, r.level, r.width, r.height, r.destZ,
+                       r.dataSize);
         vxStr outName = outDir;
         if (outName.Length()) {
             outName.AppendPath(baseName.c_str());

@@ -290,10 +290,17 @@ void vxImageManager::ListImages_f(const vxCmdArgs& args) {
         const char* word;
         listOption_t option;
     } words[] = {
-        {"uncompressed", LIST_UNCOMPRESSED}, {"sorted", LIST_SORTED},     {"partial", LIST_PARTIAL},
-        {"unloaded", LIST_UNLOADED},         {"cached", LIST_CACHED},     {"uncached", LIST_UNCACHED},
-        {"tagged", LIST_TAGGED},             {"duplicated", LIST_DUPLICATED}, {"touched", LIST_TOUCHED},
-        {"classify", LIST_CLASSIFY},         {"oversized", LIST_OVERSIZED},
+        {"uncompressed", LIST_UNCOMPRESSED},
+        {"sorted", LIST_SORTED},
+        {"partial", LIST_PARTIAL},
+        {"unloaded", LIST_UNLOADED},
+        {"cached", LIST_CACHED},
+        {"uncached", LIST_UNCACHED},
+        {"tagged", LIST_TAGGED},
+        {"duplicated", LIST_DUPLICATED},
+        {"touched", LIST_TOUCHED},
+        {"classify", LIST_CLASSIFY},
+        {"oversized", LIST_OVERSIZED},
     };
     listOption_t option = LIST_ALL;
     bool known = args.Argc() == 1;

@@ -379,8 +379,7 @@ void UnpackScaledNormals(const byte* block, int a, int s, float normals[32]) {
     for (int i = 0; i < DXT_BLOCK_PIXELS; i++) {
         const byte* p = block + i * 4;
         normals[2 * i] = UnitFromByte(p[0]);
-        normals[2 * i + 1] =
-            static_cast<float>((p[1] - 128) / ((s >> 3) + 1) + (a - 4)) * (2.0f / 255.0f) - 1.0f;
+        normals[2 * i + 1] = static_cast<float>((p[1] - 128) / ((s >> 3) + 1) + (a - 4)) * (2.0f / 255.0f) - 1.0f;
     }
 }
 

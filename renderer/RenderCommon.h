@@ -30,7 +30,7 @@ struct backEndState_t {
     int currentTextureUnit = 0;
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
     int frameCount = 0;
-    bool renderThreadRunning = false;  // no render thread yet: texture work is done at once
+    bool renderThreadRunning = false;    // no render thread yet: texture work is done at once
     const viewDef_t* viewDef = nullptr;  // the view being drawn, or none
 
     // Forgets the bound texture numbers, as after a texture is made or deleted.

@@ -32,6 +32,7 @@ tsan_tests=(
   RenderHandOff
   InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled
   BackgroundDownloadTest
+  ImageLoadTest.ReadsThroughTheBackgroundThread
   StrTempText.RingsArePerThread
 )
 echo "test: the threaded tests under ThreadSanitizer"

@@ -191,7 +191,8 @@ TEST_F(ImageCommandsTest, ReloadFollowsTimeStamps) {
 vxBytes Face(int fileNumber, int frame, int size = 2) {
     vxBytes b = TGAHeader(2, size, size, 32, 0x20);
     for (int i = 0; i < size * size; i++) {
-        b.insert(b.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(i == 0 ? 10 * fileNumber + frame : 0), 255});
+        b.insert(b.end(),
+                 {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(i == 0 ? 10 * fileNumber + frame : 0), 255});
     }
     return b;
 }
@@ -286,6 +287,23 @@ TEST_F(ImageCommandsTest, BuildBatchFiles) {
     recording.files.erase("makedds.bat");
     imageManager->FinishBuild(true);
     EXPECT_EQ(Text(recording.Written("makedds2.bat")), "");
+}
+
+TEST_F(ImageCommandsTest, OfflineCompressionCommands) {
+    vxImage* image = Add("textures/wall", 4, 4);
+    image->internalFormat = 0x83F3;  // DXT5
+    image_useOfflineCompression.SetBool(false);
+    R_WritePrecompressedImage(image);
+    EXPECT_EQ(imageManagerLocal.buildCommands.Num(), 0);
+    image_useOfflineCompression.SetBool(true);
+    R_WritePrecompressedImage(image);
+    image->internalFormat = 4;  // not block-compressed: nothing to hand over
+    R_WritePrecompressedImage(image);
+    image_useOfflineCompression.SetBool(false);
+    ASSERT_EQ(imageManagerLocal.buildCommands.Num(), 1);
+    EXPECT_STREQ(imageManagerLocal.buildCommands[0].c_str(),
+                 "z:/vr3xp/compressonator/thecompressonator -convert \"dds/textures/wall.tga\" "
+                 "\"dds/textures/wall.dds\" DXT5 -mipmaps\n");
 }
 
 }  // namespace

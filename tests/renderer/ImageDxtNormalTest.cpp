@@ -99,8 +99,7 @@ TEST(ImageDxtNormalTest, DerivedZMaps) {
     // Two alpha blocks: x = y = 191 gives z = sqrt(1 - 2 * 0.498^2).
     const float xy = 191.0f * 2.0f / 255.0f - 1.0f;
     const int z = ByteOf(std::sqrt(1.0f - 2.0f * xy * xy));
-    ExpectNormal(Decode(DecompressNormalMapTwoAlpha, Concat(FlatAlpha(191), FlatAlpha(191))), 191, 191, z,
-                 "two alpha");
+    ExpectNormal(Decode(DecompressNormalMapTwoAlpha, Concat(FlatAlpha(191), FlatAlpha(191))), 191, 191, z, "two alpha");
     // x and y with a length above 1 get z = 0.
     ExpectNormal(Decode(DecompressNormalMapTwoAlpha, Concat(FlatAlpha(0), FlatAlpha(0))), 0, 0, 127, "long");
 
@@ -189,7 +188,7 @@ TEST(ImageDxtNormalTest, ImageExtractorsCutEdgesAndFillPlanes) {
     for (size_t i = 12; i < indexPlane.size(); i++) {
         EXPECT_EQ(indexPlane[i], 0xCD) << i;
     }
-    EXPECT_EQ(ep0[2], 255);  // block 0's colour 0 is blue
+    EXPECT_EQ(ep0[2], 255);      // block 0's colour 0 is blue
     EXPECT_EQ(ep1[4 + 2], 255);  // block 1's colour 1 is blue
     EXPECT_EQ(ep0[8], 0xCD);
 

@@ -3,6 +3,11 @@
 // file system's own background-read entry.
 #include "tests/renderer/ImageTestSupport.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "framework/Threads.h"
 #include "framework/files/FileSystemLocal.h"
 
 namespace {
@@ -27,9 +32,23 @@ public:
             fileSystemLocal.BackgroundDownload(request);
         }
     }
+    // dds/disk.dds is a host file that claims hostLength bytes.
+    std::string hostPath;
+    int hostLength = 0;
+
     vxFile* OpenFileReadDefault(const char* name, bool copy, const char* dir) override {
+        if (std::string(name) == "dds/disk.dds") {
+            FILE* handle = fopen(hostPath.c_str(), "rb");
+            if (!handle) {
+                return nullptr;
+            }
+            vxFile_Permanent* f = new vxFile_Permanent;
+            f->Attach(handle, name, hostPath.c_str(), FILE_MODE_READ, hostLength, false);
+            openFiles++;
+            return f;
+        }
         vxFile* f = std::string(name) == "dds/short.dds" ? new vxShortFile
-                                                           : vxMemoryFileSystem::OpenFileReadDefault(name, copy, dir);
+                                                         : vxMemoryFileSystem::OpenFileReadDefault(name, copy, dir);
         openFiles += f != nullptr;
         return f;
     }
@@ -208,6 +227,56 @@ TEST_F(ImageLoadTest, FailedReadUploadsNothing) {
     EXPECT_EQ(files2.requests.size(), 1u);
     EXPECT_EQ(backEnd.textureUnits[backEnd.currentTextureUnit].boundTexture,
               static_cast<int>(image->partialImage->glTexture));
+}
+
+// Reads of host files go through the file system's own background thread.
+TEST_F(ImageLoadTest, ReadsThroughTheBackgroundThread) {
+    // The thread layer may already be up (another suite of this process started it): a thread
+    // that is not the main one is only told apart once it is.
+    bool threadsUp = false;
+    std::thread([&threadsUp] { threadsUp = !Sys_IsMainThread(); }).join();
+    if (!threadsUp) {
+        Sys_InitThreads();
+    }
+    files2.hostPath = testing::TempDir() + "vx_image_load_disk.dds";
+    const vxBytes dds = DDSFile(32, 16, 200);
+    FILE* out = fopen(files2.hostPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(dds.data(), 1, dds.size(), out);
+    fclose(out);
+    files2.useRealFileSystem = true;
+    fileSystemLocal.StartBackgroundDownloadThread();
+    auto waitFor = [](const vxImage* image) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!image->backgroundRequest.completed.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return image->backgroundRequest.completed.load();
+    };
+    // The file holds fewer bytes than its length claims: the read fails, nothing is uploaded.
+    files2.hostLength = 500;
+    vxImage* failing = PartialCached("disk");
+    failing->Bind();
+    ASSERT_TRUE(waitFor(failing));
+    EXPECT_EQ(failing->backgroundRequest.status.load(), DL_FAILED);
+    R_CompleteBackgroundImageLoad(imageManager);
+    EXPECT_FALSE(failing->HasTexture());
+    EXPECT_EQ(imageManagerLocal.activeBackgroundLoads, 0);
+    EXPECT_EQ(files2.openFiles, 0);
+    // The whole file arrives and becomes the texture.
+    files2.hostLength = 200;
+    vxImage* whole = PartialCached("disk");
+    whole->Bind();
+    ASSERT_TRUE(waitFor(whole));
+    R_CompleteBackgroundImageLoad(imageManager);
+    EXPECT_TRUE(whole->HasTexture());
+    EXPECT_EQ(whole->storedWidth, 32);
+    EXPECT_EQ(whole->storedHeight, 16);
+    fileSystemLocal.Shutdown(false);
+    if (!threadsUp) {
+        Sys_ShutdownThreads();
+    }
+    remove(files2.hostPath.c_str());
 }
 
 TEST_F(ImageLoadTest, CacheBudgetPurgesLeastRecentlyUsed) {
