@@ -27,7 +27,8 @@ constexpr int MAX_BRUSH_CHOP_PLANES = 64;
 constexpr int VERTEX_HASH_SIZE = 4096;
 constexpr int EDGE_HASH_SIZE = 16384;
 constexpr int BUILD_NODE_BLOCK = 256;
-constexpr int MAX_TREE_DEPTH = 1024;  // a degenerate tree cannot recurse the stack away
+constexpr int MAX_TREE_DEPTH = 1024;       // a degenerate tree cannot recurse the stack away
+constexpr float WORLD_EXTENT = 131072.0f;  // the geometry library's world limit
 constexpr int IGNORED_CONTENTS = CM_CONTENTS_AREAPORTAL | CM_CONTENTS_NOCARVE;
 
 int RefBlockSize(int count) { return count < 8 ? 8 : 256; }
@@ -109,11 +110,22 @@ void BrushFace(vxFixedWinding& w, const vxPlane* planes, int numPlanes, int i) {
     }
 }
 
-// A brush needs four finite planes to close a volume; a patch needs a cell of 2 x 2 points.
+// A brush needs four finite planes to close a volume; a patch needs a cell of 2 x 2 points
+// inside the world (one far outside would be cut into a million polygons that are all too big).
 bool PrimitiveIsUsable(const vxMapPrimitive* prim) {
     if (prim->GetType() == vxMapPrimitive::TYPE_PATCH) {
         const vxMapPatch* patch = static_cast<const vxMapPatch*>(prim);
-        return patch->width >= 2 && patch->height >= 2;
+        if (patch->width < 2 || patch->height < 2) {
+            return false;
+        }
+        for (int i = 0; i < patch->vertices.Num(); i++) {
+            for (int j = 0; j < 3; j++) {
+                if (!(std::fabs(patch->vertices[i].position[j]) < WORLD_EXTENT)) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
     if (prim->GetType() != vxMapPrimitive::TYPE_BRUSH) {
         return false;

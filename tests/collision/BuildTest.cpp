@@ -215,22 +215,32 @@ TEST_F(BuildTest, DegeneratePrimitivesAreReportedAndTheRestBuilt) {
     huge.replace(huge.find("( 1 0 0 -48"), 11, "( 1 0 0 -1e30");
     const std::string tinyPatch =
         "{\n patchDef2\n {\n  \"textures/solid\"\n  ( 1 1 0 0 0 )\n  (\n   ( ( 0 0 0 0 0 ) )\n  )\n }\n}\n";
+    // A control point far outside the world would subdivide into a million polygons.
+    const std::string farPatch =
+        "{\n patchDef2\n {\n  \"textures/solid\"\n  ( 3 3 0 0 0 )\n  (\n"
+        "   ( ( 0 0 0 0 0 ) ( 0 8 0 0 0 ) ( 0 16 0 0 0 ) )\n"
+        "   ( ( 8 0 0 0 0 ) ( 8 8 1e31 0 0 ) ( 8 16 0 0 0 ) )\n"
+        "   ( ( 16 0 0 0 0 ) ( 16 8 0 0 0 ) ( 16 16 0 0 0 ) )\n  )\n }\n}\n";
     const vxCollisionModel* world = LoadText(
-        "degenerate",
-        MapText({Entity("\"classname\" \"worldspawn\"", good + threeSides + noSides + zeroNormal + huge + tinyPatch)}));
+        "degenerate", MapText({Entity("\"classname\" \"worldspawn\"",
+                                      good + threeSides + noSides + zeroNormal + huge + tinyPatch + farPatch)}));
     ASSERT_TRUE(world);
     EXPECT_EQ(world->numBrushes, 2);  // the good box and the huge one
-    int degenerate = 0;
-    for (const std::string& w : testCommon.warnings) {
-        degenerate += w.find("is degenerate") != std::string::npos;
+    // Primitives 1, 2, 3, 5 and 6 are left out by name; the huge brush 4 builds, its faces too big.
+    for (int prim : {1, 2, 3, 5, 6}) {
+        const std::string message = "vxCollisionModelManagerLocal::ModelFromMapEntity: model worldMap primitive " +
+                                    std::to_string(prim) + " is degenerate";
+        EXPECT_NE(std::find(testCommon.warnings.begin(), testCommon.warnings.end(), message), testCommon.warnings.end())
+            << message;
     }
-    EXPECT_GE(degenerate, 4);
-    EXPECT_NE(testCommon.warnings.end(),
-              std::find_if(testCommon.warnings.begin(), testCommon.warnings.end(), [](const std::string& w) {
-                  return w ==
-                         "vxCollisionModelManagerLocal::ModelFromMapEntity: model worldMap primitive 1 is "
-                         "degenerate";
-              }));
+    EXPECT_NE(std::find_if(testCommon.warnings.begin(), testCommon.warnings.end(),
+                           [](const std::string& w) {
+                               return w.rfind(
+                                          "vxCollisionModelManagerLocal::PolygonFromWinding: model worldMap "
+                                          "primitive 4 is degenerate",
+                                          0) == 0;
+                           }),
+              testCommon.warnings.end());
     ExpectModelInvariants(world);
     EXPECT_EQ(collisionModelManager->Contents(vxVec3(4, 4, 4), nullptr, mat3Identity, -1, 0, zeroVec3, mat3Identity),
               1);
