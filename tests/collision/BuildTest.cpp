@@ -269,3 +269,42 @@ TEST_F(BuildTest, TooManyFragmentsWarnAndKeepTheFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Half of a 70-sided prism: the flat side on x = 0, facing -x for the right half.
+std::string HalfPrism(float side) {
+    std::string text = "{\n brushDef3\n {\n";
+    char line[200];
+    auto plane = [&](float a, float b, float c, float d) {
+        snprintf(line, sizeof(line), "  ( %.9g %.9g %.9g %.9g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/solid\" 0 0 0\n", a,
+                 b, c, d);
+        text += line;
+    };
+    plane(0, 0, 1, -16);
+    plane(0, 0, -1, 0);
+    plane(-side, 0, 0, 0);
+    for (int k = 0; k < 35; k++) {
+        const double a = (-90.0 + (k + 0.5) * 180.0 / 35.0) * 3.14159265358979 / 180.0;
+        plane(side * static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0, -64);
+    }
+    return text + " }\n}\n";
+}
+
+TEST_F(BuildTest, MergesBeyond64EdgesAreRefused) {
+    const vxCollisionModel* world =
+        LoadText("halves", MapText({Entity("\"classname\" \"worldspawn\"", HalfPrism(1) + HalfPrism(-1))}));
+    ASSERT_TRUE(world);
+    ExpectModelInvariants(world);
+    EXPECT_EQ(world->numMergedPolygons, 0);
+    std::vector<const vxCollisionPolygon*> polygons;
+    CollectPolygons(world->root, polygons);
+    int big = 0;
+    for (const vxCollisionPolygon* p : polygons) {
+        big += p->numEdges >= 36;
+    }
+    EXPECT_EQ(big, 4);  // both tops and both bottoms stay apart
+    EXPECT_EQ(world->numRemovedPolygons, 2);
+}
+
+}  // namespace
