@@ -97,6 +97,11 @@ TEST_F(TranslationTest, PlacedModelGivesWorldSpaceContacts) {
     EXPECT_NEAR(tr.endpos.z, 116.25f, 1e-3f);
     EXPECT_NEAR(tr.c.normal.z, 1.0f, 1e-5f);
     EXPECT_NEAR(tr.c.dist, 116.0f, 1e-3f);
+    // A vertex contact names its polygon by a number the model can be asked about.
+    ASSERT_EQ(tr.c.type, ContactTraceVertex);
+    vxFixedWinding w;
+    ASSERT_TRUE(collisionModelManager->GetModelPolygon(crate, tr.c.modelFeature, w));
+    EXPECT_EQ(w.GetNumPoints(), 4);
     // A vertex contact's point is where the vertex stops, the clip distance in front of the plane.
     EXPECT_NEAR(tr.c.normal * tr.c.point - tr.c.dist, 0.25f, 1e-3f);
     EXPECT_NEAR(tr.c.point.x, 300.0f, 8.01f);
