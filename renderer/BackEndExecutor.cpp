@@ -57,10 +57,14 @@ static void RB_Draw2DView(const viewDef_t* view) {
     qgl.Disable(GL_BLEND);
 }
 
-static void RB_ReadCapture() {
-    backEndCapture_t* c = backEndCapture;
+// Rows come back tightly packed, also for RGB rows whose length is not a multiple of 4.
+void RB_ReadCapture(const backEndCapture_t* c) {
+    GLint alignment = 4;
+    qgl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl.ReadBuffer(GL_BACK);
     qgl.ReadPixels(c->x, c->y, c->width, c->height, c->rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, c->buffer);
-    backEndCapture = nullptr;
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 
 void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
@@ -80,7 +84,8 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
             case RC_SWAP_BUFFERS:
                 // The back buffer is undefined after the swap: a read-back happens before it.
                 if (backEndCapture) {
-                    RB_ReadCapture();
+                    RB_ReadCapture(backEndCapture);
+                    backEndCapture = nullptr;
                 }
                 if (r_finish.GetBool()) {
                     qgl.Finish();
@@ -91,7 +96,8 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
         }
     }
     if (backEndCapture) {
-        RB_ReadCapture();
+        RB_ReadCapture(backEndCapture);
+        backEndCapture = nullptr;
     }
     backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
 }

@@ -18,9 +18,12 @@ void R_BackEndThreadStep() {
     backEndCapture_t* capture = handOff.capture.load();
     Sys_TriggerEvent(8);
     const bool holdsAnything = cmds->commandId != RC_NOP || cmds->next != nullptr;
+    backEndCapture = capture;
     if (holdsAnything && !r_skipBackEnd.GetBool()) {
-        backEndCapture = capture;
         RB_ExecuteBackEndCommands(cmds);
+    }
+    if (backEndCapture) {
+        RB_ReadCapture(backEndCapture);
         backEndCapture = nullptr;
     }
     handOff.capture.store(nullptr);
