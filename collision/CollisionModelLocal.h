@@ -314,7 +314,7 @@ private:
     void ChopWindingWithBrush(vxCollisionWindingList* list, const vxCollisionBrush* b);
     bool ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane, int contents);
     bool ProcBSPWalk(vxFixedWinding* w, const vxPlane& plane, int nodeNum, const vxVec3& origin, float radius,
-                     int depth);
+                     int* budget);
     vxCollisionNode* BuildAxialTree(vxCollisionModel* model, vxCollisionNode* node);
     void BuildAxialTreeNode(vxCollisionModel* model, vxCollisionNode* node, const vxBounds& bounds, int depth);
     bool FindSplitter(const vxCollisionNode* node, const vxBounds& bounds, int* planeType, float* planeDist) const;
@@ -389,6 +389,7 @@ private:
     vxCollisionWindingList* cm_windingList;
     vxCollisionWindingList* cm_outList;
     vxCollisionWindingList* cm_tmpList;
+    vxFixedWinding cm_scratchWinding;  // the back part of a split when the temporary list is full
 
     // The one trace-work record of translations; big, so not on the stack.
     vxTraceWork* traceWork;

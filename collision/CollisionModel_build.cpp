@@ -360,12 +360,12 @@ void vxCollisionModelManagerLocal::PolygonFromWinding(vxCollisionModel* model, v
 
 // ---- the map BSP ----
 
+// A tree sends every piece of the winding through each node once at most, so more steps than
+// nodes mean the child numbers loop; the face is then kept.
 bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane& plane, int nodeNum,
-                                               const vxVec3& origin, float radius, int depth) {
-    int steps = depth;
-    while (nodeNum > 0 || (nodeNum == 0 && steps == depth)) {
-        // Child numbers were checked when read, but they can still form a loop.
-        if (++steps > numProcNodes) {
+                                               const vxVec3& origin, float radius, int* budget) {
+    for (;;) {
+        if (--*budget < 0) {
             return false;
         }
         const vxCollisionProcNode& node = procNodes[nodeNum];
@@ -388,7 +388,7 @@ bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane&
                 if (node.children[0] < 0 || node.children[1] < 0) {
                     return false;
                 }
-                if (node.children[1] > 0 && !ProcBSPWalk(&back, plane, node.children[1], origin, radius, steps)) {
+                if (node.children[1] > 0 && !ProcBSPWalk(&back, plane, node.children[1], origin, radius, budget)) {
                     return false;
                 }
                 child = node.children[0];
@@ -399,7 +399,6 @@ bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane&
         }
         nodeNum = child;
     }
-    return false;
 }
 
 bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane, int contents) {
@@ -411,7 +410,8 @@ bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w
     copy.GetBounds(bounds);
     const vxVec3 origin = (bounds[0] + bounds[1]) * 0.5f;
     const float radius = (bounds[1] - bounds[0]).Length() * 0.5f + CHOP_EPSILON;
-    return ProcBSPWalk(&copy, plane, 0, origin, radius, 0);
+    int budget = numProcNodes;
+    return ProcBSPWalk(&copy, plane, 0, origin, radius, &budget);
 }
 
 // ---- cutting by brushes ----
@@ -449,7 +449,11 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
                 const int p = (start + i) % b->numPlanes;
                 int side = sides[p];
                 if (side == PLANESIDE_CROSS) {
-                    side = front.Split(&cm_tmpList->w[cm_tmpList->numWindings], -b->planes[p], CHOP_EPSILON);
+                    // A full list still learns the side; only a crossing needs the room.
+                    vxFixedWinding* back = cm_tmpList->numWindings < CM_MAX_WINDING_LIST
+                                               ? &cm_tmpList->w[cm_tmpList->numWindings]
+                                               : &cm_scratchWinding;
+                    side = front.Split(back, -b->planes[p], CHOP_EPSILON);
                 }
                 if (side == PLANESIDE_ON) {
                     if (list->primitiveIndex >= 0 && list->normal * b->planes[p].Normal() > 0.0f) {
@@ -464,7 +468,7 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
                     chopped = false;
                     break;
                 } else if (side == PLANESIDE_CROSS) {
-                    if (cm_tmpList->numWindings >= CM_MAX_WINDING_LIST - 1) {
+                    if (cm_tmpList->numWindings >= CM_MAX_WINDING_LIST) {
                         tooMany();
                         return;
                     }
