@@ -99,8 +99,6 @@ vxCollisionModelHandle vxCollisionModelManagerLocal::SetupTrmModel(const vxTrace
         e.isInternal = 0;
         e.sideBitsValid = 0;
     }
-    // Edge numbers run 1 to numEdges: the count includes the dummy.
-    model->numEdges = trm.numEdges + 1;
     model->numPolygons = trm.numPolygons;
     for (int i = 0; i < trm.numPolygons; i++) {
         vxCollisionPolygon* p = tracePolygonRefs[i]->p;
