@@ -6,7 +6,9 @@
 #include "framework/Common.h"
 #include "framework/GLimp.h"
 #include "framework/System.h"
+#include "renderer/Image.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderGL.h"
 
@@ -69,11 +71,13 @@ void RB_ReadCapture(const backEndCapture_t* c) {
 
 void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     const unsigned int start = Sys_Milliseconds();
+    R_CompleteBackgroundImageLoad(imageManager);
     for (; cmds; cmds = cmds->next) {
         switch (cmds->commandId) {
             case RC_NOP: break;
             case RC_DRAW_VIEW: {
                 const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
+                backEnd.viewDef = view;
                 if (view->is2D) {
                     RB_Draw2DView(view);
                 }
@@ -99,5 +103,6 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
         RB_ReadCapture(backEndCapture);
         backEndCapture = nullptr;
     }
+    backEnd.viewDef = nullptr;  // the views belong to the frame just drawn
     backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
 }

@@ -14,6 +14,8 @@ void R_BackEndThreadStep() {
         return;
     }
     imageManager->CheckCvars();
+    // Texture work the main thread queued runs before the front end is released.
+    imageManager->LoadQueuedImages();
     const renderCommand_t* cmds = frame->commandHead;
     backEndCapture_t* capture = handOff.capture.load();
     Sys_TriggerEvent(8);
