@@ -2,6 +2,7 @@
 // axial tree, polygons cut by the brushes and the map BSP, sharing vertices and edges, merged,
 // with internal edges marked; and the freeing of everything a map load made.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
@@ -72,18 +73,15 @@ bool SnapDegenerate(vxPlane& plane, float distEpsilon) {
     return true;
 }
 
-// Normalises the normal, snapping a nearly axial one; the length before.
+// Normalises the normal, snapping a nearly axial one (the distance term stays); the length before.
 float NormalizePlane(vxPlane& plane) {
     vxVec3 n = plane.Normal();
     const float length = n.Normalize();
     plane.SetNormal(n);
-    const vxVec3 before = plane.Normal();
     vxPlane snapped = plane;
-    // The normal alone is snapped: the distance term stays.
     if (SnapDegenerate(snapped, 0.0f)) {
         plane.SetNormal(snapped.Normal());
     }
-    (void)before;
     return length;
 }
 

@@ -4,6 +4,7 @@
 // edges, with side tests by Pluecker coordinates cached per query on the model's records.
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"

@@ -1,5 +1,6 @@
 // The trace-model slot (a collision model refilled from any trace model without allocating), the
 // way back from a small closed model to a trace model, and models made from render models.
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
