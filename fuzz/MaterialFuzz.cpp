@@ -20,6 +20,7 @@ namespace {
 vxMaterialDeclsDouble* decls = nullptr;
 vxImageManagerDouble* images = nullptr;
 
+#ifndef VX_FUZZ_IMAGE_PROGRAM
 int FuzzMaterial(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     vxTestMaterial material(text);
@@ -41,6 +42,7 @@ int FuzzMaterial(const uint8_t* data, size_t size) {
     return 0;
 }
 
+#else
 int FuzzImageProgram(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     vxStr canonical;
@@ -52,6 +54,7 @@ int FuzzImageProgram(const uint8_t* data, size_t size) {
     testCommon.Reset();
     return 0;
 }
+#endif
 
 }  // namespace
 

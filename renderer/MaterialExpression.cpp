@@ -111,10 +111,12 @@ expressionOp_t* vxMaterialParser::GetExpressionOp() {
 }
 
 int vxMaterialParser::EmitOp(int a, int b, expressionOpType_t opType) {
+    // Only the two folding types read a and b as registers: a table op's a names a table.
     auto isConstant = [this](int r, float value) {
         return !pd.registerIsTemporary[r] && pd.shaderRegisters[r] == value;
     };
-    const bool bothConstant = !pd.registerIsTemporary[a] && !pd.registerIsTemporary[b];
+    const bool bothConstant = (opType == OP_TYPE_ADD || opType == OP_TYPE_MULTIPLY) && !pd.registerIsTemporary[a] &&
+                              !pd.registerIsTemporary[b];
     if (opType == OP_TYPE_ADD) {
         if (isConstant(a, 0.0f)) {
             return b;
