@@ -1,65 +1,20 @@
 // libFuzzer target for one family of typed declarations: the input is one file of the
 // family's folder (FUZZ_FOLDER, FUZZ_EXTENSION, default type FUZZ_TYPE), split at start-up;
 // then every declaration of every type is parsed, listed and printed. Particles are also
-// written back as text and have particles emitted from every stage. Errors that end an
+// written back as text and have particles emitted from every stage; articulated figures have
+// their vectors resolved and are written back as text and parsed again. Errors that end an
 // operation are the engine's error path and are caught; anything else is a finding.
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "core/geometry/DrawVert.h"
-#include "core/lib/CmdArgs.h"
-#include "core/lib/Heap.h"
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/decls/DeclManager.h"
+#include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclParticle.h"
-#include "framework/files/FileSystem.h"
+#include "fuzz/DeclFuzzSupport.h"
 #include "renderer/RenderWorld.h"
-#include "tests/support/FileSystemDouble.h"
-#include "tests/support/TestCommon.h"
 
 namespace {
 
-const char* const FILE_NAME = FUZZ_FOLDER "/fuzz" FUZZ_EXTENSION;
-
-class vxFuzzFileSystem : public vxFileSystemDouble {
-public:
-    const uint8_t* input = nullptr;
-    size_t inputSize = 0;
-
-    vxFileList* ListFiles(const char* relativePath, const char* extension, bool, bool, const char*) override {
-        vxFileList* list = new vxFileList;
-        list->basePath = relativePath;
-        if (strcmp(relativePath, FUZZ_FOLDER) == 0 && strcmp(extension, FUZZ_EXTENSION) == 0) {
-            list->list.Append("fuzz" FUZZ_EXTENSION);
-        }
-        return list;
-    }
-    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
-        if (timestamp)
-            *timestamp = 1;
-        if (strcmp(relativePath, FILE_NAME) != 0) {
-            if (buffer)
-                *buffer = nullptr;
-            if (timestamp)
-                *timestamp = -1;
-            return -1;
-        }
-        if (buffer) {
-            char* copy = static_cast<char*>(Mem_Alloc(static_cast<int>(inputSize) + 1));
-            memcpy(copy, input, inputSize);
-            copy[inputSize] = '\0';
-            *buffer = copy;
-        }
-        return static_cast<int>(inputSize);
-    }
-    void FreeFile(void* buffer) override { Mem_Free(buffer); }
-};
-
-vxFuzzFileSystem fuzzFileSystem;
+vxDeclFuzzFile fuzzFileSystem(FUZZ_FOLDER, FUZZ_EXTENSION);
 
 vxDecl* AllocPlain() { return new vxDecl; }
 
@@ -90,17 +45,28 @@ void EmitFromEveryStage(const vxDeclParticle* particle) {
     }
 }
 
+// Joints named with a leading "a" exist, at a point taken from the name's length.
+bool FuzzJoint(void*, const void*, const char* name, vxVec3& origin, vxMat3& axis) {
+    axis.Identity();
+    origin.Set(static_cast<float>(strlen(name)), 1.0f, -1.0f);
+    return name[0] == 'a';
+}
+
+void ResolveWriteAndReparse(vxDeclAF* af) {
+    af->ResolveVectors(FuzzJoint, nullptr, nullptr);
+    af->ResolveVectors(FuzzJoint, nullptr, nullptr);
+    if (af->RebuildText()) {
+        std::vector<char> text(static_cast<size_t>(af->GetTextLength()) + 1);
+        af->GetText(text.data());
+        af->FreeData();
+        af->Parse(text.data(), af->GetTextLength());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
-    fileSystem = &fuzzFileSystem;
-    vxLib::fileSystem = &fuzzFileSystem;
+    StartFuzzEngineCore(&fuzzFileSystem);
     return 0;
 }
 
@@ -119,20 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const declType_t declType = static_cast<declType_t>(type);
             for (int i = 0; i < declManager->GetNumDecls(declType); i++) {
                 const vxDecl* decl = declManager->DeclByIndex(declType, i, true);
-                vxCmdArgs args;
-                vxStr line = "print ";
-                line += decl->GetName();
-                args.TokenizeString(line.c_str(), false);
-                declManager->PrintType(args, declType);
+                FuzzPrintDecl(declType, decl);
                 if (type == DECL_PARTICLE) {
                     vxDeclParticle* particle = const_cast<vxDeclParticle*>(static_cast<const vxDeclParticle*>(decl));
                     EmitFromEveryStage(particle);
                     particle->RegenerateText();
+                } else if (type == DECL_AF) {
+                    ResolveWriteAndReparse(const_cast<vxDeclAF*>(static_cast<const vxDeclAF*>(decl)));
                 }
             }
-            vxCmdArgs all;
-            all.TokenizeString("list all", false);
-            declManager->ListType(all, declType);
+            FuzzListAll(declType);
         }
     } catch (const vxTestError&) {
     }

@@ -10,7 +10,8 @@ set(VX_DECLTYPES_FUZZ_FAMILIES
   "decl_defs def .def DECL_ENTITYDEF"
   "decl_particles particles .prt DECL_PARTICLE"
   "decl_fx fx .fx DECL_FX"
-  "decl_pdas newpdas .pda DECL_PDA")
+  "decl_pdas newpdas .pda DECL_PDA"
+  "decl_afs af .af DECL_AF")
 foreach(family ${VX_DECLTYPES_FUZZ_FAMILIES})
   separate_arguments(parts UNIX_COMMAND "${family}")
   list(GET parts 0 name)

@@ -7,6 +7,7 @@
 #include "core/math/MD5.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclFX.h"
 #include "framework/decls/DeclHuffman.h"
@@ -31,7 +32,6 @@ template <class T>
 vxDecl* Alloc() {
     return new T;
 }
-vxDecl* AllocPlainDecl() { return new vxDecl; }
 
 }  // namespace
 
@@ -48,8 +48,6 @@ void vxDeclManagerLocal::Init() {
     common->Printf("----- Initializing Decls -----\n");
     BuildDeclHuffmanTree();
 
-    // The types still marked plain come with their subsystems; until then their declarations
-    // only skip their braced text.
     RegisterDeclType("table", DECL_TABLE, Alloc<vxDeclTable>);
     RegisterDeclType("material", DECL_MATERIAL, Alloc<vxMaterial>);
     RegisterDeclType("skin", DECL_SKIN, Alloc<vxDeclSkin>);
@@ -58,7 +56,7 @@ void vxDeclManagerLocal::Init() {
     RegisterDeclType("mapDef", DECL_MAPDEF, Alloc<vxDeclEntityDef>);
     RegisterDeclType("fx", DECL_FX, Alloc<vxDeclFX>);
     RegisterDeclType("particle", DECL_PARTICLE, Alloc<vxDeclParticle>);
-    RegisterDeclType("articulatedFigure", DECL_AF, AllocPlainDecl);
+    RegisterDeclType("articulatedFigure", DECL_AF, Alloc<vxDeclAF>);
     RegisterDeclType("pda", DECL_PDA, Alloc<vxDeclPDA>);
     RegisterDeclType("email", DECL_EMAIL, Alloc<vxDeclEmail>);
     RegisterDeclType("video", DECL_VIDEO, Alloc<vxDeclVideo>);

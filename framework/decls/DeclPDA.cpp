@@ -23,6 +23,35 @@ void ReadValue(vxLexer& src, vxStr& value) {
     value = token;
 }
 
+// A keyword of an item declaration and the field its value goes to; some values name media
+// that are looked up as they are read.
+enum fieldLookup_t { LOOKUP_NONE, LOOKUP_MATERIAL, LOOKUP_SOUND };
+
+struct vxItemField {
+    const char* keyword;
+    vxStr* value;
+    fieldLookup_t lookup;
+};
+
+// Reads the value of the field the keyword names; false when the keyword is no field's.
+template <int numFields>
+bool ReadField(vxLexer& src, const vxToken& keyword, const vxItemField (&fields)[numFields]) {
+    for (int i = 0; i < numFields; i++) {
+        const vxItemField& field = fields[i];
+        if (!Is(keyword, field.keyword)) {
+            continue;
+        }
+        ReadValue(src, *field.value);
+        if (field.lookup == LOOKUP_MATERIAL) {
+            declManager->FindMaterial(field.value->c_str(), true);
+        } else if (field.lookup == LOOKUP_SOUND) {
+            declManager->FindSoundShader(field.value->c_str(), true);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool Finish(vxLexer& src, const char* kind, const char* name) {
     if (src.HadError()) {
         src.Warning("%s decl '%s' had a parse error", kind, name);
@@ -161,17 +190,17 @@ bool vxDeclEmail::Parse(const char* text_, int textLength) {
     vxLexer src;
     StartLexer(src, *this, text_, textLength);
     text = "";
+    const vxItemField fields[] = {{"subject", &subject, LOOKUP_NONE},
+                                  {"to", &to, LOOKUP_NONE},
+                                  {"from", &from, LOOKUP_NONE},
+                                  {"date", &date, LOOKUP_NONE},
+                                  {"image", &image, LOOKUP_NONE}};
     vxToken token;
     while (src.ReadToken(&token) && token != "}") {
-        if (Is(token, "subject")) {
-            ReadValue(src, subject);
-        } else if (Is(token, "to")) {
-            ReadValue(src, to);
-        } else if (Is(token, "from")) {
-            ReadValue(src, from);
-        } else if (Is(token, "date")) {
-            ReadValue(src, date);
-        } else if (Is(token, "text")) {
+        if (ReadField(src, token, fields)) {
+            continue;
+        }
+        if (Is(token, "text")) {
             if (!src.ReadToken(&token) || token != "{") {
                 src.Warning("Email decl '%s' had a parse error", GetName());
                 return false;
@@ -179,8 +208,6 @@ bool vxDeclEmail::Parse(const char* text_, int textLength) {
             while (src.ReadToken(&token) && token != "}") {
                 text += token.c_str();
             }
-        } else if (Is(token, "image")) {
-            ReadValue(src, image);
         }
     }
     return Finish(src, "Email", GetName());
@@ -197,21 +224,14 @@ const char* vxDeclVideo::DefaultDefinition() const { return "{\n\t{\n\t\tname\t5
 bool vxDeclVideo::Parse(const char* text, int textLength) {
     vxLexer src;
     StartLexer(src, *this, text, textLength);
+    const vxItemField fields[] = {{"name", &displayName, LOOKUP_NONE},
+                                  {"preview", &preview, LOOKUP_NONE},
+                                  {"video", &video, LOOKUP_MATERIAL},
+                                  {"info", &info, LOOKUP_NONE},
+                                  {"audio", &audio, LOOKUP_SOUND}};
     vxToken token;
     while (src.ReadToken(&token) && token != "}") {
-        if (Is(token, "name")) {
-            ReadValue(src, displayName);
-        } else if (Is(token, "preview")) {
-            ReadValue(src, preview);
-        } else if (Is(token, "video")) {
-            ReadValue(src, video);
-            declManager->FindMaterial(video.c_str(), true);
-        } else if (Is(token, "info")) {
-            ReadValue(src, info);
-        } else if (Is(token, "audio")) {
-            ReadValue(src, audio);
-            declManager->FindSoundShader(audio.c_str(), true);
-        }
+        ReadField(src, token, fields);
     }
     return Finish(src, "Video", GetName());
 }
@@ -227,18 +247,13 @@ const char* vxDeclAudio::DefaultDefinition() const { return "{\n\t{\n\t\tname\t5
 bool vxDeclAudio::Parse(const char* text, int textLength) {
     vxLexer src;
     StartLexer(src, *this, text, textLength);
+    const vxItemField fields[] = {{"name", &displayName, LOOKUP_NONE},
+                                  {"audio", &audio, LOOKUP_SOUND},
+                                  {"info", &info, LOOKUP_NONE},
+                                  {"preview", &preview, LOOKUP_NONE}};
     vxToken token;
     while (src.ReadToken(&token) && token != "}") {
-        if (Is(token, "name")) {
-            ReadValue(src, displayName);
-        } else if (Is(token, "audio")) {
-            ReadValue(src, audio);
-            declManager->FindSoundShader(audio.c_str(), true);
-        } else if (Is(token, "info")) {
-            ReadValue(src, info);
-        } else if (Is(token, "preview")) {
-            ReadValue(src, preview);
-        }
+        ReadField(src, token, fields);
     }
     return Finish(src, "Audio", GetName());
 }

@@ -274,3 +274,31 @@ int vxCompressor_BitStream::Read(void* outData, int outLength) {
     }
     return i;
 }
+
+int vxCompressor_BitStream::ReadDecodedBlocks(void* outData, int outLength, const byte* block, const int& blockSize,
+                                              int& blockIndex) {
+    if (compress || outLength <= 0) {
+        return 0;
+    }
+    byte* out = static_cast<byte*>(outData);
+    if (blockSize == 0) {
+        DecompressBlock();
+    }
+    int delivered = 0;
+    while (delivered < outLength) {
+        if (blockSize == 0) {
+            return delivered;
+        }
+        const int want = outLength - delivered;
+        const int left = blockSize - blockIndex;
+        if (want < left) {
+            memcpy(out + delivered, block + blockIndex, want);
+            blockIndex += want;
+            return outLength;
+        }
+        memcpy(out + delivered, block + blockIndex, left);
+        delivered += left;
+        DecompressBlock();
+    }
+    return delivered;
+}

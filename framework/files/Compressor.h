@@ -102,6 +102,12 @@ protected:
     int WriteBitPosition() const { return writeBit == 0 ? writeByte * 8 : (writeByte - 1) * 8 + writeBit; }
     // Fills the block buffer from the wrapped file.
     void RefillBlock();
+    // For the coders that decode a whole block at a time: copies the decoded bytes of block
+    // out, calling DecompressBlock for the next block whenever one is used up, until the
+    // output is full or a block decodes to nothing.
+    int ReadDecodedBlocks(void* outData, int outLength, const byte* block, const int& blockSize, int& blockIndex);
+    // Decodes the next block into the coder's own block buffer.
+    virtual void DecompressBlock() {}
 
     byte buffer[BLOCK_SIZE];
     int wordLength = 0;
@@ -295,7 +301,7 @@ public:
 
 protected:
     virtual void CompressBlock();
-    virtual void DecompressBlock();
+    void DecompressBlock() override;
 
     void ResetHash();
     bool FindMatch(int startWord, int startValue, int& wordOffset, int& numWords);
@@ -357,7 +363,7 @@ private:
     int AddToDictionary(int w, int k);
     bool GrowCodeWidth();
     int OutputChain(int code);
-    void DecompressBlock();
+    void DecompressBlock() override;
 
     dictEntry_t dictionary[LZW_DICT_SIZE];
     int lengths[LZW_DICT_SIZE];  // of each code's text, for the decoder

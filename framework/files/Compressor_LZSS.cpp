@@ -55,30 +55,7 @@ bool vxCompressor_LZSS::FinishCompress() {
 }
 
 int vxCompressor_LZSS::Read(void* outData, int outLength) {
-    if (compress || outLength <= 0) {
-        return 0;
-    }
-    byte* out = static_cast<byte*>(outData);
-    if (blockSize == 0) {
-        DecompressBlock();
-    }
-    int delivered = 0;
-    while (delivered < outLength) {
-        if (blockSize == 0) {
-            return delivered;
-        }
-        const int want = outLength - delivered;
-        const int left = blockSize - blockIndex;
-        if (want < left) {
-            memcpy(out + delivered, block + blockIndex, want);
-            blockIndex += want;
-            return outLength;
-        }
-        memcpy(out + delivered, block + blockIndex, left);
-        delivered += left;
-        DecompressBlock();
-    }
-    return delivered;
+    return ReadDecodedBlocks(outData, outLength, block, blockSize, blockIndex);
 }
 
 // Chains are only followed from the table, and each entry is set when its word is added, so

@@ -38,6 +38,7 @@ TEST_F(DeclFaultsTest, EveryTypeReportsItsFault) {
         {"fx.fx", "fx/fault.fx", DECL_FX, "file fx/fault.fx, line 7: FX decl 'broken' had a parse error", PARSED},
         {"email.pda", "newpdas/fault.pda", DECL_EMAIL,
          "file newpdas/fault.pda, line 5: Email decl 'broken' had a parse error", PARSED},
+        {"af.af", "af/fault.af", DECL_AF, "file af/fault.af, line 5: expected ',' but found ')'", PARSED},
     };
     for (const Case& c : cases) {
         const std::string text = Fixture(c.fixture);
