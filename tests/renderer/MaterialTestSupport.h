@@ -161,6 +161,11 @@ public:
     int SumOfUsedImages() override { return 0; }
     void StartBuild() override {}
     void FinishBuild(bool) override {}
+    void QueueLoad(vxImage*, bool, bool) override {}
+    void QueuePurge(vxImage*) override {}
+    void LoadQueuedImages() override {}
+    void PrintMemInfo(memoryReport_t*) override {}
+    void AddDDSCommand(const char*) override {}
 
     // The last request for a name, or null.
     const request_t* Request(const std::string& name) const {
