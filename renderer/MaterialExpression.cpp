@@ -259,8 +259,31 @@ void R_EvaluateExpression(const vxMaterial* material, float* registers, const fl
     const expressionOp_t* op = material->ops;
     const expressionOp_t* const end = op + material->numOps;
     float* __restrict r = registers;
+    // Chains of ops read the op before them: that result comes from a register instead of
+    // waiting for its store to reach memory.
+    int lastC = -1;
+    float last = 0.0f;
     for (; op < end; op++) {
         const int a = op->a, b = op->b, c = op->c;
+        const expressionOpType_t type = op->opType;
+        if (type == OP_TYPE_ADD || type == OP_TYPE_SUBTRACT || type == OP_TYPE_MULTIPLY) {
+            float va, vb;
+            if (a == lastC) {
+                va = last;
+            } else {
+                va = r[a];
+            }
+            if (b == lastC) {
+                vb = last;
+            } else {
+                vb = r[b];
+            }
+            last = type == OP_TYPE_ADD ? va + vb : type == OP_TYPE_SUBTRACT ? va - vb : va * vb;
+            lastC = c;
+            r[c] = last;
+            continue;
+        }
+        lastC = -1;
         switch (op->opType) {
             case OP_TYPE_ADD: r[c] = r[a] + r[b]; break;
             case OP_TYPE_SUBTRACT: r[c] = r[a] - r[b]; break;
