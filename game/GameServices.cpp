@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collision/CollisionModel.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
-#include "collision/CollisionModel.h"
 #include "game/Entity.h"
 
 vxGameLocal::vxGameLocal()

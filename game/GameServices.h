@@ -67,8 +67,9 @@ public:
     virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
     virtual vxEntity* LocalPlayer() const;
     virtual void SetCamera(vxEntity* cam);
-    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker, vxEntity* ignoreDamage,
-                                   vxEntity* ignorePush, const char* damageDefName, float dmgPower = 1.0f);
+    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
+                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
+                                   float dmgPower = 1.0f);
     virtual void StopMusic();
 
     // What the script library asks of the game's worlds and players. The game forwards each to

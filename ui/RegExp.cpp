@@ -8,7 +8,6 @@
 #include "core/math/Math.h"
 #include "core/text/Parser.h"
 #include "framework/Common.h"
-#include "framework/files/DemoFile.h"
 #include "framework/files/File.h"
 #include "ui/WinVar.h"
 #include "ui/Window.h"
@@ -42,8 +41,17 @@ bool vxRegister::KindFitsVariable(int kind, const vxWinVar* var) {
     }
 }
 
-void vxRegister::SetToRegs(float* registers) const {
-    if (!enabled || !var || var->GetDict() || !var->GetEval()) {
+namespace {
+
+__attribute__((noinline, cold)) void BadRegType(const char* message) { common->FatalError("%s", message); }
+
+// The copies run for every register around every evaluation; kept inline in the list loops.
+inline void CopyToRegs(const vxRegister& reg, float* registers) {
+    const vxWinVar* var = reg.var;
+    const int kind = reg.kind;
+    const int componentCount = reg.componentCount;
+    const uint16_t* registerIndex = reg.registerIndex;
+    if (!reg.enabled || !var || var->GetDict() || !var->GetEval()) {
         return;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -74,15 +82,19 @@ void vxRegister::SetToRegs(float* registers) const {
             v[1] = value.y;
             break;
         }
-        default: common->FatalError("vxRegister::SetToRegs: bad reg type");
+        default: BadRegType("vxRegister::SetToRegs: bad reg type");
     }
     for (int i = 0; i < componentCount && i < 4; i++) {
         registers[registerIndex[i]] = v[i];
     }
 }
 
-void vxRegister::GetFromRegs(const float* registers) const {
-    if (!enabled || !var || var->GetDict() || !var->GetEval()) {
+inline void CopyFromRegs(const vxRegister& reg, const float* registers) {
+    vxWinVar* var = reg.var;
+    const int kind = reg.kind;
+    const int componentCount = reg.componentCount;
+    const uint16_t* registerIndex = reg.registerIndex;
+    if (!reg.enabled || !var || var->GetDict() || !var->GetEval()) {
         return;
     }
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -101,9 +113,15 @@ void vxRegister::GetFromRegs(const float* registers) const {
         case RK_BOOL: static_cast<vxWinBool*>(var)->SetValue(v[0] != 0.0f); break;
         case RK_INT: static_cast<vxWinInt*>(var)->SetValue(vxMath::FloatToIntSat(v[0])); break;
         case RK_VEC2: static_cast<vxWinVec2*>(var)->SetValue(vxVec2(v[0], v[1])); break;
-        default: common->FatalError("vxRegister::GetFromRegs: bad reg type");
+        default: BadRegType("vxRegister::GetFromRegs: bad reg type");
     }
 }
+
+}  // namespace
+
+void vxRegister::SetToRegs(float* registers) const { CopyToRegs(*this, registers); }
+
+void vxRegister::GetFromRegs(const float* registers) const { CopyFromRegs(*this, registers); }
 
 void vxRegister::WriteToSaveGame(vxFile* file) const {
     file->Write(&enabled, sizeof(enabled));
@@ -130,8 +148,10 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
         return false;
     }
     // The kind must be one this register can drive, and every slot must lie in the file.
+    // A string register never runs: one saved as enabled would end the program at the next
+    // evaluation.
     if (readKind < 0 || readKind >= RK_NUM_KINDS || readCount != REGISTER_COMPONENTS[readKind] ||
-        !KindFitsVariable(readKind, var)) {
+        !KindFitsVariable(readKind, var) || (readKind == RK_STRING && readEnabled)) {
         return false;
     }
     for (int i = 0; i < 4; i++) {
@@ -139,7 +159,7 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
             return false;
         }
     }
-    if (len < 0 || len > file->Length() - file->Tell()) {
+    if (len < 0 || !SaveGameLengthFits(file, len)) {
         return false;
     }
     vxStr readName;
@@ -162,28 +182,6 @@ bool vxRegister::ReadFromSaveGame(vxFile* file) {
     memcpy(registerIndex, readIndex, sizeof(registerIndex));
     name = readName;
     return true;
-}
-
-void vxRegister::WriteToDemoFile(vxDemoFile* file) const {
-    file->WriteBool(enabled);
-    file->WriteShort(kind);
-    file->WriteInt(componentCount);
-    for (int i = 0; i < 4; i++) {
-        file->WriteUnsignedShort(registerIndex[i]);
-    }
-    file->WriteHashString(name.c_str());
-}
-
-void vxRegister::ReadFromDemoFile(vxDemoFile* file) {
-    short readKind = -1;
-    file->ReadBool(enabled);
-    file->ReadShort(readKind);
-    kind = readKind;
-    file->ReadInt(componentCount);
-    for (int i = 0; i < 4; i++) {
-        file->ReadUnsignedShort(registerIndex[i]);
-    }
-    name = file->ReadHashString();
 }
 
 // ---- list ----
@@ -298,13 +296,13 @@ void vxRegisterList::Reset() {
 
 void vxRegisterList::SetToRegs(float* registers) const {
     for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->SetToRegs(registers);
+        CopyToRegs(*regs[i], registers);
     }
 }
 
 void vxRegisterList::GetFromRegs(const float* registers) const {
     for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->GetFromRegs(registers);
+        CopyFromRegs(*regs[i], registers);
     }
 }
 
@@ -329,26 +327,4 @@ bool vxRegisterList::ReadFromSaveGame(vxFile* file, const char* guiName) {
         }
     }
     return true;
-}
-
-void vxRegisterList::WriteToDemoFile(vxDemoFile* file) const {
-    file->WriteInt(regs.Num());
-    for (int i = 0; i < regs.Num(); i++) {
-        regs[i]->WriteToDemoFile(file);
-    }
-}
-
-void vxRegisterList::ReadFromDemoFile(vxDemoFile* file) {
-    Reset();
-    int num = 0;
-    file->ReadInt(num);
-    if (num < 0 || num > vxWindow::MAX_EXPRESSION_REGISTERS) {
-        common->Warning("vxRegisterList::ReadFromDemoFile: bad register count %d", num);
-        return;
-    }
-    for (int i = 0; i < num; i++) {
-        vxRegister* reg = new vxRegister();
-        reg->ReadFromDemoFile(file);
-        regs.Append(reg);
-    }
 }

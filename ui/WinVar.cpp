@@ -44,6 +44,17 @@ bool ReadRaw(vxFile* file, void* data, int size) { return file->Read(data, size)
 
 }  // namespace
 
+bool SaveGameLengthFits(vxFile* file, int len) {
+    // A length past the end of the stream is a damaged record, not a text to allocate; a
+    // stream that cannot tell its length gets a bound no save-game text comes near.
+    const int unknownLengthLimit = 1 << 24;
+    int total = file->Length();
+    if (total > 0) {
+        return len <= total - file->Tell();
+    }
+    return len <= unknownLengthLimit;
+}
+
 void WriteSaveGameText(vxFile* file, const vxStr& text) {
     int len = text.Length();
     file->Write(&len, sizeof(len));
@@ -61,9 +72,7 @@ bool ReadSaveGameText(vxFile* file, vxStr& text) {
         text.Assign("");
         return true;
     }
-    // A length past the end of the stream is a damaged record, not a text to allocate.
-    int left = file->Length() - file->Tell();
-    if (len > left) {
+    if (!SaveGameLengthFits(file, len)) {
         return false;
     }
     char* read = new char[len + 1];
@@ -132,11 +141,12 @@ int vxWinVar::Size() const { return RECORD_SIZE + (name ? static_cast<int>(strle
 void vxWinVar::WriteToSaveGame(vxFile* file) const { file->Write(&eval, sizeof(eval)); }
 
 bool vxWinVar::ReadFromSaveGame(vxFile* file) {
-    bool value;
-    if (!ReadRaw(file, &value, sizeof(value))) {
+    // A byte, not a bool: any value but 0 reads as true.
+    byte value;
+    if (!ReadRaw(file, &value, 1)) {
         return false;
     }
-    eval = value;
+    eval = value != 0;
     return true;
 }
 

@@ -249,6 +249,8 @@ private:
 // Text save records shared by the text kinds and the windows: a 4-byte host-order length, then
 // the characters. A length of 0 or less restores an empty text.
 void WriteSaveGameText(vxFile* file, const vxStr& text);
+// Whether a record length read from the stream can be honoured.
+bool SaveGameLengthFits(vxFile* file, int len);
 bool ReadSaveGameText(vxFile* file, vxStr& text);
 
 #endif

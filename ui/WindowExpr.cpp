@@ -242,40 +242,22 @@ int vxWindow::ParseExpressionTerm(vxParser* src, vxWinVar* var, int component) {
     }
 }
 
-float vxWindow::EvaluateOp(const vxWindowExpressionOp& op, const float* registers) const {
-    const float* R = registers;
+// The rarer operations, kept out of the evaluation loop.
+float vxWindow::EvaluateOp(const vxWindowExpressionOp& op, const float* R) const {
     switch (op.opType) {
-        case EXPR_ADD: return R[op.a] + R[op.b];
-        case EXPR_SUBTRACT: return R[op.a] - R[op.b];
-        case EXPR_MULTIPLY: return R[op.a] * R[op.b];
         case EXPR_DIVIDE:
-            if (R[op.b] == 0.0f) {
-                common->Warning("Divide by zero in window '%s' in %s", name.c_str(), GetGuiSourceFile());
-                return R[op.a];
-            }
-            return R[op.a] / R[op.b];
-        case EXPR_MODULO: return Modulo(R[op.a], R[op.b]);
+            common->Warning("Divide by zero in window '%s' in %s", name.c_str(), GetGuiSourceFile());
+            return R[op.a];
         case EXPR_TABLE: {
             const vxDecl* decl =
                 declManager ? declManager->DeclByIndex(DECL_TABLE, static_cast<int>(op.a), true) : nullptr;
             return decl ? static_cast<const vxDeclTable*>(decl)->TableLookup(R[op.b]) : 0.0f;
         }
-        case EXPR_GREATER: return R[op.a] > R[op.b] ? 1.0f : 0.0f;
-        case EXPR_GREATER_EQUAL: return R[op.a] >= R[op.b] ? 1.0f : 0.0f;
-        case EXPR_LESS: return R[op.a] < R[op.b] ? 1.0f : 0.0f;
-        case EXPR_LESS_EQUAL: return R[op.a] <= R[op.b] ? 1.0f : 0.0f;
-        case EXPR_EQUAL: return R[op.a] == R[op.b] ? 1.0f : 0.0f;
-        case EXPR_NOT_EQUAL: return R[op.a] != R[op.b] ? 1.0f : 0.0f;
-        case EXPR_AND:
-            if (R[op.a] == 0.0f) {
-                return R[op.a];
-            }
-            if (R[op.b] == 0.0f) {
-                return R[op.b];
-            }
-            return 1.0f;
-        case EXPR_OR: return (R[op.a] != 0.0f || R[op.b] != 0.0f) ? 1.0f : 0.0f;
         case EXPR_VECTOR_VAR: {
+            // A name still waiting for late resolution is skipped: its result stays as it was.
+            if (op.b == -2) {
+                return R[op.c];
+            }
             const vxWinVar* v = op.Var();
             if (!v) {
                 return 0.0f;
@@ -290,11 +272,6 @@ float vxWindow::EvaluateOp(const vxWindowExpressionOp& op, const float* register
             return v->x();
         }
         case EXPR_STRING_VAR: return op.Var() ? static_cast<float>(atof(op.Var()->c_str())) : 0.0f;
-        case EXPR_FLOAT_VAR:
-        case EXPR_BOOL_VAR: return op.Var() ? op.Var()->x() : 0.0f;
-        case EXPR_INT_VAR:
-            return op.Var() ? static_cast<float>(static_cast<int>(*static_cast<const vxWinInt*>(op.Var()))) : 0.0f;
-        case EXPR_CONDITIONAL: return R[op.a] != 0.0f ? R[op.b] : R[op.d];
         default: break;
     }
     common->FatalError("R_EvaluateExpression: bad opcode");
@@ -306,13 +283,40 @@ void vxWindow::EvaluateRegisters(float* registers) {
     if (n > 1) {
         memcpy(registers + 1, &expressionRegisters[1], (n - 1) * sizeof(float));
     }
-    registers[0] = gui ? static_cast<float>(gui->GetTime()) : 0.0f;
-    for (int i = 0; i < ops.Num(); i++) {
-        const vxWindowExpressionOp& op = ops[i];
-        if (op.b == -2) {
-            continue;
+    float* R = registers;
+    R[0] = gui ? static_cast<float>(gui->GetTime()) : 0.0f;
+    const vxWindowExpressionOp* op = ops.Num() ? &ops[0] : nullptr;
+    const vxWindowExpressionOp* last = op + ops.Num();
+    for (; op < last; op++) {
+        const int a = static_cast<int>(op->a);
+        const int b = op->b;
+        float r;
+        // The variable operations below were emitted for a variable of exactly that class.
+        switch (op->opType) {
+            case EXPR_ADD: r = R[a] + R[b]; break;
+            case EXPR_SUBTRACT: r = R[a] - R[b]; break;
+            case EXPR_MULTIPLY: r = R[a] * R[b]; break;
+            case EXPR_DIVIDE: r = R[b] != 0.0f ? R[a] / R[b] : EvaluateOp(*op, R); break;
+            case EXPR_MODULO: r = Modulo(R[a], R[b]); break;
+            case EXPR_GREATER: r = R[a] > R[b] ? 1.0f : 0.0f; break;
+            case EXPR_GREATER_EQUAL: r = R[a] >= R[b] ? 1.0f : 0.0f; break;
+            case EXPR_LESS: r = R[a] < R[b] ? 1.0f : 0.0f; break;
+            case EXPR_LESS_EQUAL: r = R[a] <= R[b] ? 1.0f : 0.0f; break;
+            case EXPR_EQUAL: r = R[a] == R[b] ? 1.0f : 0.0f; break;
+            case EXPR_NOT_EQUAL: r = R[a] != R[b] ? 1.0f : 0.0f; break;
+            case EXPR_AND: r = R[a] == 0.0f ? R[a] : (R[b] == 0.0f ? R[b] : 1.0f); break;
+            case EXPR_OR: r = (R[a] != 0.0f || R[b] != 0.0f) ? 1.0f : 0.0f; break;
+            case EXPR_FLOAT_VAR:
+                r = op->a ? static_cast<float>(*static_cast<const vxWinFloat*>(op->Var())) : 0.0f;
+                break;
+            case EXPR_INT_VAR:
+                r = op->a ? static_cast<float>(static_cast<int>(*static_cast<const vxWinInt*>(op->Var()))) : 0.0f;
+                break;
+            case EXPR_BOOL_VAR: r = op->a && *static_cast<const vxWinBool*>(op->Var()) ? 1.0f : 0.0f; break;
+            case EXPR_CONDITIONAL: r = R[a] != 0.0f ? R[b] : R[op->d]; break;
+            default: r = EvaluateOp(*op, R); break;
         }
-        registers[op.c] = EvaluateOp(op, registers);
+        R[op->c] = r;
     }
 }
 

@@ -835,8 +835,7 @@ void vxInterpreter::ExecuteStatement(const vxScriptStatement& st) {
             break;
         }
         case 40: {  // INDIRECT_V
-            const unsigned char* field =
-                ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 12);
+            const unsigned char* field = ObjectField(GetInt(Operand(st.a)), static_cast<int>(st.b->value.intValue), 12);
             if (field) {
                 memcpy(Operand(st.c), field, 12);
             } else {

@@ -78,10 +78,10 @@ private:
     void PushString(const char* text);
     unsigned char* Operand(const vxScriptVarDef* def) {
         return def->state == vxScriptVarDef::DEF_STACK ? localStack + localStackBase + def->value.intValue
-                                                        : def->value.bytes;
+                                                       : def->value.bytes;
     }
-    void FillEventArgs(const vxScriptFunction* func, const vxEventDef* evdef, int start, int argsize,
-                       vxEventWord* data, bool& entityMissing);
+    void FillEventArgs(const vxScriptFunction* func, const vxEventDef* evdef, int start, int argsize, vxEventWord* data,
+                       bool& entityMissing);
     void DropEvent(const vxEventDef* evdef, int argsize);
     unsigned char* FieldAddress(int handle, int size) const;
     static unsigned char* ObjectField(int objectRef, int offset, int size);

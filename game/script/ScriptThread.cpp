@@ -329,9 +329,8 @@ void vxThread::PrintReport() const {
         gameLocal->Print("Processing\n");
     } else {
         gameLocal->Print("Paused since %d (%d ms)\n      Reason: ", lastRunTime, time - lastRunTime);
-        const vxEntity* waited = waitedEntityNum >= 0 && waitedEntityNum < MAX_GENTITIES
-                                     ? gameLocal->entities[waitedEntityNum]
-                                     : nullptr;
+        const vxEntity* waited =
+            waitedEntityNum >= 0 && waitedEntityNum < MAX_GENTITIES ? gameLocal->entities[waitedEntityNum] : nullptr;
         if (waitedThread) {
             gameLocal->Print("Waiting for thread #%3i '%s'\n", waitedThread->threadNumber,
                              waitedThread->threadName.c_str());

@@ -488,8 +488,8 @@ void vxThread::Event_StrToFloat(const char* text) { ReturnFloat(static_cast<floa
 
 void vxThread::Event_Trace(vxVec3* start, vxVec3* end, vxVec3* mins, vxVec3* maxs, int contentsMask,
                            vxEntity* passEntity) {
-    const bool point = mins->x == 0.0f && mins->y == 0.0f && mins->z == 0.0f && maxs->x == 0.0f && maxs->y == 0.0f &&
-                       maxs->z == 0.0f;
+    const bool point =
+        mins->x == 0.0f && mins->y == 0.0f && mins->z == 0.0f && maxs->x == 0.0f && maxs->y == 0.0f && maxs->z == 0.0f;
     if (point) {
         gameLocal->ClipTranslation(scriptTraceResult, *start, *end, mat3Identity, contentsMask, passEntity);
     } else {
@@ -573,8 +573,7 @@ void vxThread::Event_DebugBounds(vxVec3* color, vxVec3* mins, vxVec3* maxs, floa
     gameLocal->DebugBounds(Colour(*color, 0.0f), *mins, *maxs, zeroVec3, Milliseconds(lifetime));
 }
 
-void vxThread::Event_DrawText(const char* text, vxVec3* origin, float scale, vxVec3* color, int align,
-                              float lifetime) {
+void vxThread::Event_DrawText(const char* text, vxVec3* origin, float scale, vxVec3* color, int align, float lifetime) {
     vxAngles view;
     if (!gameLocal->LocalPlayer() || !gameLocal->PlayerViewAngles(view)) {
         return;

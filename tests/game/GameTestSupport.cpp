@@ -92,7 +92,9 @@ bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, 
     return false;
 }
 
-void vxGameLocalDouble::SetCamera(vxEntity* cam) { worldCalls.push_back(cam ? "camera " + std::string(cam->Name()) : "camera none"); }
+void vxGameLocalDouble::SetCamera(vxEntity* cam) {
+    worldCalls.push_back(cam ? "camera " + std::string(cam->Name()) : "camera none");
+}
 
 static std::string VecText(const vxVec3& v) { return v.ToString(2); }
 

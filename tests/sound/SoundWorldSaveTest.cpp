@@ -279,6 +279,26 @@ TEST_F(SoundWorldSaveTest, OldSaveGamesLoadWithoutSlowMotion) {
     delete old;
 }
 
+TEST_F(SoundWorldSaveTest, ACaptureWhoseFilesCannotAllOpenDoesNotStart) {
+    for (const char* refused : {"left", "right"}) {
+        files.refuse = refused;
+        testCommon.Reset();
+        world->AVIOpen("capture/", "take");
+        EXPECT_FALSE(world->Capturing()) << refused;
+        EXPECT_FALSE(soundSystemLocal.muted);
+        EXPECT_TRUE(files.open.empty()) << "the file that opened is closed again";
+        EXPECT_EQ(testCommon.warnings.size(), 1u);
+    }
+    // The join reports a WAVE file it cannot write, with the raw files closed and sound back.
+    files.refuse = "";
+    world->AVIOpen("capture/", "take");
+    ASSERT_TRUE(world->Capturing());
+    files.refuse = ".wav";
+    EXPECT_THROW(world->AVIClose(), vxTestError);
+    EXPECT_FALSE(world->Capturing());
+    EXPECT_FALSE(soundSystemLocal.muted);
+}
+
 TEST_F(SoundWorldSaveTest, ATwoSpeakerCaptureIsJoinedIntoAWaveFileWithTheTone) {
     s_decompressionLimit.SetInteger(0);
     files.Put("sound/hum.ogg", FixtureBytes("sine_44100_1ch.ogg"));

@@ -367,6 +367,39 @@ TEST_F(SoundWorldTest, EmittersAreRecycledAndFreedWhenSilent) {
     s_constantAmplitude.SetFloat(-1.0f);
 }
 
+TEST_F(SoundWorldTest, AmplitudeIsMeasuredOncePerSoundTime) {
+    vxSoundShader* s = Shader("flicker", {Tone("sound/tone.wav", 44100)}, 1.0f, 30.0f, SSF_LOOPING | SSF_NO_FLICKER);
+    Listen();
+    vxSoundEmitterLocal* e = Emitter(vxVec3(10, 0, 0));
+    EXPECT_EQ(e->CurrentAmplitude(), 0.0f);
+    e->StartSound(s, 0);
+    soundSystemLocal.soundTime += 8;
+    // Without flicker the values swing over the whole range: atan(65534 / 32767) / (pi / 4).
+    const float full = std::atan(2.0f) / (3.14159265f / 4.0f);
+    EXPECT_NEAR(e->CurrentAmplitude(), full, 1e-5f);
+    e->channels[0].parms.soundShaderFlags &= ~SSF_NO_FLICKER;
+    EXPECT_NEAR(e->CurrentAmplitude(), full, 1e-5f) << "cached for this sound time";
+}
+
+TEST_F(SoundWorldTest, TestSoundPlaysOnTheLocalEmitter) {
+    vxSoundShader* s = Shader("tone", {Tone("sound/tone.wav", 44100)});
+    Listen();
+    cmdSystem->BufferCommandText(EXEC_NOW, "testSound tone");
+    ASSERT_NE(world->localEmitter, nullptr);
+    const vxEmitterChannel& c = world->localEmitter->channels[0];
+    EXPECT_TRUE(c.active);
+    EXPECT_EQ(c.shader, s);
+    EXPECT_EQ(c.channelNumber, 1);
+    EXPECT_TRUE(c.parms.soundShaderFlags & SSF_GLOBAL);
+    // Another local sound on any channel stops the first.
+    soundSystemLocal.soundTime += 8;
+    world->PlayLocalShader("tone");
+    EXPECT_TRUE(world->localEmitter->channels[0].active);
+    EXPECT_FALSE(world->localEmitter->channels[1].active);
+    world->PlayLocalShader("");
+    EXPECT_FALSE(world->localEmitter->channels[0].active);
+}
+
 TEST_F(SoundWorldTest, DecoderInfoAndListingNeedAPlayingWorld) {
     vxSoundShader* s = Shader("tone", {Tone("sound/tone.wav", 44100)}, 1.0f, 30.0f, SSF_LOOPING);
     Listen();

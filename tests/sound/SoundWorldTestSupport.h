@@ -32,8 +32,11 @@ class vxKeepingFileSystem : public vxMemoryFileSystem {
 public:
     std::map<vxFile*, std::string> open;
     std::vector<std::string> removed;
+    std::string refuse;  // names containing this cannot be written
 
     vxFile* OpenFileWrite(const char* name, const char*) override {
+        if (!refuse.empty() && std::string(name).find(refuse) != std::string::npos)
+            return nullptr;
         vxFile_Memory* f = new vxFile_Memory(name);
         open[f] = name;
         return f;

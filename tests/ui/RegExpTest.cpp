@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/LangDict.h"
 #include "framework/files/File.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -103,6 +104,24 @@ TEST_F(RegExpTest, StringRegistersAreOffAndMissingTokensLeaveTheValue) {
     EXPECT_FALSE(win.GetRegisterList()[0]->enabled);
     Add(&win, "text", RK_STRING, "", &win.text);
     EXPECT_STREQ(win.text.c_str(), "Hello");
+}
+
+// The recording common object with a language dictionary.
+class vxLangCommon : public vxTestCommon {
+public:
+    vxLangDict dict;
+    vxLangDict* GetLanguageDict() override { return &dict; }
+};
+
+TEST_F(RegExpTest, NewTextRegisterLocalisesOnlyTheFirstTime) {
+    vxLangCommon lang;
+    lang.dict.AddKeyVal("#str_04200", "Start the game");
+    vxScopedGlobal<vxCommon> commonGuard(common, &lang);
+    vxWindow win(&gui);
+    Add(&win, "text", RK_STRING, "\"#str_04200\"", &win.text);
+    EXPECT_STREQ(win.text.c_str(), "Start the game");
+    Add(&win, "text", RK_STRING, "\"#str_04200\"", &win.text);
+    EXPECT_STREQ(win.text.c_str(), "#str_04200");
 }
 
 TEST_F(RegExpTest, BadKindEndsTheProgram) {
@@ -216,6 +235,14 @@ TEST_F(RegExpTest, DamagedRecordsAreRefusedNamingTheGui) {
         EXPECT_EQ(win.GetRegisterList()[0]->kind, RK_FLOAT) << c.what;
         EXPECT_EQ(win.GetRegisterList()[0]->name, "textscale") << c.what;
     }
+    // A string register saved as running would end the program at the next evaluation.
+    vxWindow texts(&gui);
+    Add(&texts, "text", RK_STRING, "\"a\"", &texts.text);
+    std::vector<char> text = SaveList(texts.GetRegisterList());
+    text[4] = 1;
+    EXPECT_FALSE(RestoreList(texts.GetRegisterList(), text));
+    EXPECT_FALSE(texts.GetRegisterList()[0]->enabled);
+
     std::vector<char> cut(good.begin(), good.end() - 3);
     EXPECT_FALSE(RestoreList(win.GetRegisterList(), cut));
 }

@@ -1,5 +1,6 @@
 // Window variables: binding through "gui::", the indirect key, the text forms of each kind,
 // and the raw save records.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,30 @@ TEST_F(WinVarTest, TextRecordsRestoreEmptyAndRefuseDamage) {
     v.Set("1 2 3 4");
     EXPECT_FALSE(Restore(v, Bytes().Add<char>(1).Add(9.0f).data));
     EXPECT_EQ(v.Value(), vxVec4(1.0f, 2.0f, 3.0f, 4.0f));
+}
+
+// A stream that cannot tell its length, as some file kinds cannot.
+class vxStreamOnly : public vxFile {
+public:
+    explicit vxStreamOnly(const std::vector<char>& b) : bytes(b) {}
+    int Read(void* buffer, int len) override {
+        int n = std::min(len, static_cast<int>(bytes.size()) - pos);
+        memcpy(buffer, bytes.data() + pos, n);
+        pos += n;
+        return n;
+    }
+    std::vector<char> bytes;
+    int pos = 0;
+};
+
+TEST_F(WinVarTest, TextsRestoreFromAStreamWithoutALength) {
+    vxWinStr s;
+    vxStreamOnly good(Bytes().Add<char>(1).Add<int>(3).Text("abc").data);
+    ASSERT_TRUE(s.ReadFromSaveGame(&good));
+    EXPECT_STREQ(s.c_str(), "abc");
+    vxStreamOnly huge(Bytes().Add<char>(1).Add<int>(1 << 30).Text("abc").data);
+    EXPECT_FALSE(s.ReadFromSaveGame(&huge));
+    EXPECT_STREQ(s.c_str(), "abc");
 }
 
 TEST_F(WinVarTest, ListBindsEachMemberToTheKeyItsValueNames) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/math/Math.h"
+#include "framework/decls/DeclTable.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -29,6 +30,67 @@ TEST_F(WindowExprTest, ArithmeticGroupsFromTheRight) {
         EXPECT_EQ(Eval(c.text), c.value) << c.text;
     }
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
+}
+
+// A table declaration as the declaration manager would hand it out: only its index is asked.
+class vxTableRecord : public vxDeclBase {
+public:
+    const char* GetName() const override { return "ramp"; }
+    int GetType() const override { return DECL_TABLE; }
+    vxDeclState GetState() const override { return PARSED; }
+    bool IsImplicit() const override { return false; }
+    bool IsValid() const override { return true; }
+    void Invalidate() override {}
+    void Reload() override {}
+    void EnsureNotPurged() override {}
+    int Index() const override { return 3; }
+    int GetLineNum() const override { return 1; }
+    const char* GetFileName() const override { return "materials/tables.mtr"; }
+    void GetText(char* text) const override { text[0] = '\0'; }
+    int GetTextLength() const override { return 0; }
+    void SetText(const char*) override {}
+    bool ReplaceSourceFileText() override { return false; }
+    bool SourceFileChanged() const override { return false; }
+    void MakeDefault() override {}
+    bool EverReferenced() const override { return true; }
+    bool SetDefaultText() override { return false; }
+    const char* DefaultDefinition() const override { return ""; }
+    bool Parse(const char*, int) override { return true; }
+    void FreeData() override {}
+    size_t Size() const override { return 0; }
+    void List() const override {}
+    void Print() const override {}
+};
+
+class vxTableDecls : public vxMaterialDeclManager {
+public:
+    vxTableDecls() {
+        table.record = &record;
+        table.snap = true;
+        for (float v : {5.0f, 7.0f, 9.0f, 5.0f}) {
+            table.values.Append(v);
+        }
+    }
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        return type == DECL_TABLE && vxStr::CompareNoCase(name, "ramp") == 0 ? &table : nullptr;
+    }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        return type == DECL_TABLE && index == 3 ? &table : nullptr;
+    }
+    vxTableRecord record;
+    vxDeclTable table;
+};
+
+TEST_F(WindowExprTest, TablesAreLookedUpByIndexAtEvaluation) {
+    vxTableDecls tables;
+    vxScopedGlobal<vxDeclManager> guard(declManager, &tables);
+    vxWindow win(&gui);
+    int reg = Parse(&win, "ramp[0.34] * 10 + ramp[time]");
+    ASSERT_GE(win.NumOps(), 1);
+    EXPECT_EQ(win.GetOp(0).opType, EXPR_TABLE);
+    EXPECT_EQ(win.GetOp(0).a, 3);
+    gui.SetTime(0);
+    EXPECT_EQ(win.UpdateRegisters(reg, true), 75.0f);
 }
 
 TEST_F(WindowExprTest, DivideByZeroGivesTheDividendAndWarns) {

@@ -62,7 +62,8 @@ TEST_F(ScriptInterpreterTest, OperationsComputeTheirTableResults) {
         {"float a = 1; a++; a++; a--; sys.print(\"\" + a);", "2"},
         {"float a = 2; a *= 3; a += 1; a -= 2; sys.print(\"\" + a);", "5"},
         {"vector v = '1 2 3'; v *= 2; v += '1 1 1'; v -= '0 0 1'; sys.print(\"\" + v);", "3 5 6"},
-        {"string s = \"ab\"; string t = \"ab\"; string e; sys.print(\"\" + (s == t) + (s != t) + (!s) + (!e));", "1001"},
+        {"string s = \"ab\"; string t = \"ab\"; string e; sys.print(\"\" + (s == t) + (s != t) + (!s) + (!e));",
+         "1001"},
         {"string s = \"a\"; float f = 3; sys.print(s + f);", "a3"},
         {"string s = \"a\"; float f = 2.5; sys.print(s + f);", "a2.500000"},
         {"float f = 2.5; sys.print(f + \"b\");", "2.500000b"},
@@ -90,7 +91,8 @@ TEST_F(ScriptInterpreterTest, DivisionByZeroWarnsWithTheThreadFileAndLine) {
 
 TEST_F(ScriptInterpreterTest, StringsAreCutTo127Characters) {
     const std::string hundred(100, 'x');
-    const std::string text = Printed("string s = \"" + hundred + "\"; s = s + s; sys.print(s); sys.print(\"|\");"
+    const std::string text = Printed("string s = \"" + hundred +
+                                     "\"; s = s + s; sys.print(s); sys.print(\"|\");"
                                      "s = s + 12345; sys.print(s);");
     EXPECT_EQ(text, std::string(127, 'x') + "|" + std::string(127, 'x'));
 }
@@ -128,8 +130,10 @@ TEST_F(ScriptInterpreterTest, RandomExpressionsMatchAReferenceEvaluator) {
             expr = gen(4, v);
         }
         expected.push_back(v);
-        body += "r = " + expr + "; if (r == " + "expected" + std::to_string(i) + ") { sys.print(\"y\"); } else { "
-                "sys.print(\"n" + std::to_string(i) + " \" + r); }\n";
+        body += "r = " + expr + "; if (r == " + "expected" + std::to_string(i) +
+                ") { sys.print(\"y\"); } else { "
+                "sys.print(\"n" +
+                std::to_string(i) + " \" + r); }\n";
     }
     std::string globals;
     for (int n = 0; n < 19; n++) {
@@ -178,22 +182,21 @@ TEST_F(ScriptInterpreterTest, PushesStopAtTheEndOfTheLocalsStack) {
     EXPECT_EQ(Run(FrameOfSize(3071, "float", "1")), "");  // 12284 bytes in use
     EXPECT_NE(Run(FrameOfSize(3071, "vector", "'1 2 3'")).find("Push: locals stack overflow\n"), std::string::npos);
     EXPECT_EQ(Run(FrameOfSize(3040, "string", "\"s\"")), "");  // 12160
-    EXPECT_NE(Run(FrameOfSize(3041, "string", "\"s\"")).find("PushString: locals stack overflow\n"),
-              std::string::npos);
+    EXPECT_NE(Run(FrameOfSize(3041, "string", "\"s\"")).find("PushString: locals stack overflow\n"), std::string::npos);
 }
 
 TEST_F(ScriptInterpreterTest, EntityEventsReceiveTypedArguments) {
     vxScriptTestEntity* ent = AddEntity(5, "box");
     AddEntity(7, "other");
     game.printed.clear();
-    ASSERT_EQ(Run("void main() { entity e = sys.getEntity(\"box\"); entity o = sys.getEntity(\"other\");\n"
-                  "sys.print(\"\" + e.testAdd(2, 3.5) + \",\" + e.testEntity(o) + \",\" + e.testEcho(\"hi\"));\n"
-                  "sys.print(\",\" + e.testDouble('1 2 3') + \",\" + e.testInt(-2.7) + \",\" + e.testEntityOrNull(o));\n"
-                  "entity none; sys.print(\",\" + e.testEntityOrNull(none)); }"),
-              "");
+    ASSERT_EQ(
+        Run("void main() { entity e = sys.getEntity(\"box\"); entity o = sys.getEntity(\"other\");\n"
+            "sys.print(\"\" + e.testAdd(2, 3.5) + \",\" + e.testEntity(o) + \",\" + e.testEcho(\"hi\"));\n"
+            "sys.print(\",\" + e.testDouble('1 2 3') + \",\" + e.testInt(-2.7) + \",\" + e.testEntityOrNull(o));\n"
+            "entity none; sys.print(\",\" + e.testEntityOrNull(none)); }"),
+        "");
     EXPECT_EQ(game.printed, "5.500000,7,hi!,2 4 6,-2,7,-1");
-    EXPECT_EQ(ent->calls,
-              (std::vector<std::string>{"add", "entity other", "echo hi", "int -2", "entity", "null"}));
+    EXPECT_EQ(ent->calls, (std::vector<std::string>{"add", "entity other", "echo hi", "int -2", "entity", "null"}));
 }
 
 // A call on a reference that names no entity, or on one that does not answer, is dropped
@@ -219,8 +222,7 @@ TEST_F(ScriptInterpreterTest, AMissingEntityArgumentEndsTheThreadAndForgetsTheRe
     EXPECT_EQ(game.printed, "");
     EXPECT_TRUE(ent->calls.empty());
     ASSERT_EQ(game.warnings.size(), 1u);
-    EXPECT_NE(game.warnings[0].find("Entity not found for event 'testEntity'. Terminating thread."),
-              std::string::npos);
+    EXPECT_NE(game.warnings[0].find("Entity not found for event 'testEntity'. Terminating thread."), std::string::npos);
     // The thread is queued for removal; its saved state names no receiver.
     EXPECT_TRUE(mainThread->IsDying());
 }
@@ -245,9 +247,10 @@ TEST_F(ScriptInterpreterTest, AMultiFrameEventRepeatsWithTheSameArgumentsUntilIt
 TEST_F(ScriptInterpreterTest, AHandlerMayEnterAScriptFunctionOnTheCallingThread) {
     AddEntity(5, "caller");
     game.printed.clear();
-    ASSERT_EQ(Run("void back() { sys.print(\"back\"); }\n"
-                  "void main() { entity e = sys.getEntity(\"caller\"); e.testCallBack(\"back\"); sys.print(\"main\"); }"),
-              "");
+    ASSERT_EQ(
+        Run("void back() { sys.print(\"back\"); }\n"
+            "void main() { entity e = sys.getEntity(\"caller\"); e.testCallBack(\"back\"); sys.print(\"main\"); }"),
+        "");
     EXPECT_EQ(game.printed, "backmain");
 }
 

@@ -26,14 +26,14 @@ struct SliceCase {
 
 TEST_F(ScriptThreadEventsTest, StringSlicesFollowTheTable) {
     const SliceCase cases[] = {
-        {"sys.strLeft(\"abc\", 5)", "abc"},     {"sys.strLeft(\"abc\", -1)", ""},
-        {"sys.strLeft(\"abcdef\", 2)", "ab"},   {"sys.strRight(\"abcdef\", 2)", "ef"},
-        {"sys.strRight(\"ab\", 3)", "ab"},      {"sys.strRight(\"ab\", -2)", ""},
-        {"sys.strSkip(\"abcdef\", 2)", "cdef"}, {"sys.strSkip(\"abc\", 4)", ""},
-        {"sys.strSkip(\"abc\", -1)", "abc"},    {"sys.strMid(\"abcdef\", -3, 2)", "ab"},
-        {"sys.strMid(\"abcdef\", 4, 10)", "ef"}, {"sys.strMid(\"abcdef\", 9, 2)", ""},
-        {"sys.strMid(\"abcdef\", 1, -1)", ""},  {"sys.strMid(\"abcdef\", 2, 2147483647)", "cdef"},
-        {"\"\" + sys.strLength(\"abcd\")", "4"}, {"\"\" + sys.strToFloat(\"2.5x\")", "2.500000"},
+        {"sys.strLeft(\"abc\", 5)", "abc"},       {"sys.strLeft(\"abc\", -1)", ""},
+        {"sys.strLeft(\"abcdef\", 2)", "ab"},     {"sys.strRight(\"abcdef\", 2)", "ef"},
+        {"sys.strRight(\"ab\", 3)", "ab"},        {"sys.strRight(\"ab\", -2)", ""},
+        {"sys.strSkip(\"abcdef\", 2)", "cdef"},   {"sys.strSkip(\"abc\", 4)", ""},
+        {"sys.strSkip(\"abc\", -1)", "abc"},      {"sys.strMid(\"abcdef\", -3, 2)", "ab"},
+        {"sys.strMid(\"abcdef\", 4, 10)", "ef"},  {"sys.strMid(\"abcdef\", 9, 2)", ""},
+        {"sys.strMid(\"abcdef\", 1, -1)", ""},    {"sys.strMid(\"abcdef\", 2, 2147483647)", "cdef"},
+        {"\"\" + sys.strLength(\"abcd\")", "4"},  {"\"\" + sys.strToFloat(\"2.5x\")", "2.500000"},
         {"\"\" + sys.strToFloat(\"none\")", "0"},
     };
     for (const SliceCase& c : cases) {
@@ -49,13 +49,13 @@ TEST_F(ScriptThreadEventsTest, NumbersTimeAndRoots) {
     const int n2 = reference.RandomInt();
     game.realClientTime = 2500;
     game.isClient = true;
-    const std::string printed =
-        Printed("sys.print(sys.random(10) + \" \" + sys.random(32768) + \" \" + sys.getTime() + \" \" +"
-                "sys.getFrameTime() + \" \" + sys.getTicsPerSecond() + \" \" + sys.isClient() + sys.isMultiplayer());"
-                "sys.print(\" \" + sys.sqrt(0) + \" \" + sys.sqrt(16) + \" \" + sys.vecLength('3 4 0') + \" \" +"
-                "sys.vecNormalize('0 0 0') + \" \" + sys.vecNormalize('0 0 2') + \" \" + sys.DotProduct('1 2 3', '4 5 6'));"
-                "sys.print(\" \" + sys.CrossProduct('1 0 0', '0 1 0') + \" \" + sys.sin(90) + \" \" + sys.cos(0) + \" \" +"
-                "sys.angToForward('0 90 0') + \" \" + sys.VecToAngles('0 1 0'));");
+    const std::string printed = Printed(
+        "sys.print(sys.random(10) + \" \" + sys.random(32768) + \" \" + sys.getTime() + \" \" +"
+        "sys.getFrameTime() + \" \" + sys.getTicsPerSecond() + \" \" + sys.isClient() + sys.isMultiplayer());"
+        "sys.print(\" \" + sys.sqrt(0) + \" \" + sys.sqrt(16) + \" \" + sys.vecLength('3 4 0') + \" \" +"
+        "sys.vecNormalize('0 0 0') + \" \" + sys.vecNormalize('0 0 2') + \" \" + sys.DotProduct('1 2 3', '4 5 6'));"
+        "sys.print(\" \" + sys.CrossProduct('1 0 0', '0 1 0') + \" \" + sys.sin(90) + \" \" + sys.cos(0) + \" \" +"
+        "sys.angToForward('0 90 0') + \" \" + sys.VecToAngles('0 1 0'));");
     char first[64];
     snprintf(first, sizeof(first), "%f", static_cast<float>(n1) * (10.0f * (1.0f / 32768.0f)));
     std::string expectedFirst = first;
@@ -162,7 +162,8 @@ TEST_F(ScriptThreadEventsTest, SpawnArgumentsAndPersistentArguments) {
                       "sys.print(sys.SpawnString(\"name\", \"d\") + sys.SpawnString(\"x\", \"d\") + \" \" +"
                       "sys.SpawnFloat(\"speed\", 1) + \" \" + sys.SpawnFloat(\"none\", 2.5) + \" \" +"
                       "sys.SpawnVector(\"none\", '1 2 3'));\n"
-                      "entity e = sys.spawn(\"func_door\"); sys.print(\" \" + (!e) + \" \" + sys.SpawnString(\"name\", \"gone\"));\n"
+                      "entity e = sys.spawn(\"func_door\"); sys.print(\" \" + (!e) + \" \" + sys.SpawnString(\"name\", "
+                      "\"gone\"));\n"
                       "sys.setPersistantArg(\"k\", \"1.5\"); sys.print(\" \" + sys.getPersistantFloat(\"k\") +"
                       "sys.getPersistantString(\"k\") + sys.getPersistantVector(\"q\"));\n"
                       "sys.clearPersistantArgs(); sys.print(\"[\" + sys.getPersistantString(\"k\") + \"]\");"),
@@ -175,10 +176,12 @@ TEST_F(ScriptThreadEventsTest, ConsoleScreenAndDebugDrawing) {
     vxEntity* player = game.Spawn(1, 1, "player");
     vxAngles view(0, 90, 0);
     game.playerView = &view;
-    EXPECT_EQ(Printed("sys.setcvar(\"g_test\", \"5\"); sys.print(sys.getcvar(\"g_test\") + \"[\" + sys.getcvar(\"no\") + \"]\");\n"
-                      "sys.say(\"he said \\\"hi\\\"\"); sys.music(\"theme\"); sys.fadeIn('1 0 0', 0.5);\n"
-                      "sys.debugLine('1 1 1', '0 0 0', '1 0 0', 0.25); sys.drawText(\"t\", '1 2 3', 1, '1 1 1', 2, 1);"),
-              "5[]");
+    EXPECT_EQ(
+        Printed("sys.setcvar(\"g_test\", \"5\"); sys.print(sys.getcvar(\"g_test\") + \"[\" + sys.getcvar(\"no\") + "
+                "\"]\");\n"
+                "sys.say(\"he said \\\"hi\\\"\"); sys.music(\"theme\"); sys.fadeIn('1 0 0', 0.5);\n"
+                "sys.debugLine('1 1 1', '0 0 0', '1 0 0', 0.25); sys.drawText(\"t\", '1 2 3', 1, '1 1 1', 2, 1);"),
+        "5[]");
     game.localPlayer = player;
     EXPECT_EQ(Printed("sys.fadeTo('0 1 0', 0.5, 2); sys.drawText(\"t\", '1 2 3', 1, '1 1 1', 2, 1);"
                       "sys.print(\"\" + sys.influenceActive());"),

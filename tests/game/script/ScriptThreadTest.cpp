@@ -180,11 +180,13 @@ TEST_F(ScriptThreadTest, ListThreadsPrintsEveryThreadAndTheCount) {
 }
 
 TEST_F(ScriptThreadTest, MultiFrameEventsNeedARunningThread) {
-    EXPECT_NE(ErrorOf([] { vxThread::BeginMultiFrameEvent(nullptr, &EV_Thread_Execute); })
-                  .find("vxThread::BeginMultiFrameEvent called without a current thread"),
+    EXPECT_NE(ErrorOf([] {
+                  vxThread::BeginMultiFrameEvent(nullptr, &EV_Thread_Execute);
+              }).find("vxThread::BeginMultiFrameEvent called without a current thread"),
               std::string::npos);
-    EXPECT_NE(ErrorOf([] { vxThread::EndMultiFrameEvent(nullptr, &EV_Thread_Execute); })
-                  .find("vxThread::EndMultiFrameEvent called without a current thread"),
+    EXPECT_NE(ErrorOf([] {
+                  vxThread::EndMultiFrameEvent(nullptr, &EV_Thread_Execute);
+              }).find("vxThread::EndMultiFrameEvent called without a current thread"),
               std::string::npos);
 }
 
