@@ -20,6 +20,13 @@
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
 vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
+// The script records entities carry link these; no script is compiled here.
+#include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/files/FileSystem.h"
+vxCmdSystem* cmdSystem = nullptr;
+vxFileSystem* fileSystem = nullptr;
+unsigned int Sys_Milliseconds() { return 0; }
 
 namespace {
 

@@ -5,4 +5,7 @@ set(VX_GAME_EVENT_FUZZ_SOURCES
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)
 list(TRANSFORM VX_GAME_EVENT_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+# Entities carry a script object: the script records come along.
+file(GLOB VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp)
+list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

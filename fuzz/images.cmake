@@ -5,6 +5,9 @@ pkg_check_modules(FUZZ_STB REQUIRED IMPORTED_TARGET stb)
 set(VX_IMAGE_FUZZ_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/ImageFuzz.cpp
   ${PROJECT_SOURCE_DIR}/renderer/ImageFiles.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageBimage.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageDxt.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/ImageWrite.cpp
   ${PROJECT_SOURCE_DIR}/renderer/ImageFilesPNG.cpp
   ${PROJECT_SOURCE_DIR}/renderer/ImageFilesJPG.cpp
   ${PROJECT_SOURCE_DIR}/renderer/ImageProcess.cpp

@@ -4,8 +4,15 @@
 #include "game/GameServices.h"
 
 const vxEventDef EV_Activate("activate", "e");
+const vxEventDef EV_SetShaderParm("setShaderParm", "df");
+const vxEventDef EV_CacheSoundShader("cacheSoundShader", "s");
 
 CLASS_DECLARATION(vxClass, vxEntity)
 END_CLASS
 
 vxEntity::vxEntity() : entityNumber(ENTITYNUM_NONE) {}
+
+void vxEntity::AttachSignalHandler(int, vxThread*, const vxScriptFunction*) {}
+void vxEntity::RemoveSignalHandler(int, vxThread*) {}
+void vxEntity::FireSignal(int) {}
+void vxEntity::UpdateGuis() {}

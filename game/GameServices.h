@@ -5,11 +5,19 @@
 #ifndef VX_GAME_GAMESERVICES_H
 #define VX_GAME_GAMESERVICES_H
 
+#include "core/lib/Dict.h"
 #include "core/lib/Lib.h"
+#include "core/math/Random.h"
+#include "core/math/Vector.h"
 
+class vxAngles;
 class vxEntity;
+class vxMat3;
 class vxMaterial;
 class vxScriptProgram;
+struct vxTraceResult;
+
+const int MAX_GLOBAL_SHADER_PARMS = 12;
 
 const int GENTITYNUM_BITS = 12;
 const int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
@@ -36,6 +44,11 @@ public:
     int spawnIds[MAX_GENTITIES];        // spawn count of each slot; 1 and up with each map
     // The one compiled script program; the game object owns it, tests install their own.
     vxScriptProgram* program;
+    int realClientTime;  // the game time, advanced further by a client's prediction frames
+    bool isMultiplayer;
+    vxDict persistentLevelInfo;  // kept across map changes
+    float globalShaderParms[MAX_GLOBAL_SHADER_PARMS];
+    vxRandomGenerator random;
 
     gameState_t GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
@@ -48,6 +61,42 @@ public:
     void DeveloperPrint(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
     // Ends the running game operation through the engine's error. Never returns.
     [[noreturn]] virtual void RaiseError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+
+    virtual vxEntity* FindEntityByName(const char* name) const;
+    // Sets ent to null, then spawns from the dictionary's "classname"; false when that fails.
+    virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
+    virtual vxEntity* LocalPlayer() const;
+    virtual void SetCamera(vxEntity* cam);
+    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
+                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
+                                   float dmgPower = 1.0f);
+    virtual void StopMusic();
+
+    // What the script library asks of the game's worlds and players. The game forwards each to
+    // its clip world, game render world, game sound world or local player; without them (a
+    // dedicated server, the tests) they do nothing.
+    virtual void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
+                                 int contentMask, const vxEntity* passEntity);
+    virtual void ClipTraceBounds(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxVec3& mins,
+                                 const vxVec3& maxs, int contentMask, const vxEntity* passEntity);
+    virtual void PlayLocalShader(const char* shaderName, int channel);
+    virtual void CacheSoundShader(const char* shaderName);
+    // The local player's influence level (0 = none) and view angles; false without a player.
+    virtual int PlayerInfluenceLevel() const;
+    virtual bool PlayerViewAngles(vxAngles& angles) const;
+    virtual void PlayerFade(const vxVec4& color, int time);
+    virtual void DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, int lifetime, bool depthTest);
+    virtual void DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size, int lifetime);
+    virtual void DebugCircle(const vxVec4& color, const vxVec3& origin, const vxVec3& dir, float radius, int numSteps,
+                             int lifetime, bool depthTest);
+    virtual void DebugBounds(const vxVec4& color, const vxVec3& mins, const vxVec3& maxs, const vxVec3& org,
+                             int lifetime);
+    virtual void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color,
+                          const vxMat3& viewAxis, int align, int lifetime, bool depthTest);
+    // Says a text in the console's execute-now mode.
+    virtual void ExecuteCommandText(const char* text);
+    virtual void SetCVarString(const char* name, const char* value);
+    virtual const char* GetCVarString(const char* name) const;
 
     // The material of a name, a default one when none has it (a stored trace's contact).
     virtual const vxMaterial* FindMaterial(const char* name);

@@ -6,5 +6,6 @@
 
 extern vxCVar g_debugTriggers;
 extern vxCVar g_disasm;
+extern vxCVar g_debugScript;
 
 #endif

@@ -6,7 +6,9 @@
 #include "framework/Common.h"
 #include "framework/GLimp.h"
 #include "framework/System.h"
+#include "renderer/Image.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderGL.h"
 
@@ -57,19 +59,25 @@ static void RB_Draw2DView(const viewDef_t* view) {
     qgl.Disable(GL_BLEND);
 }
 
-static void RB_ReadCapture() {
-    backEndCapture_t* c = backEndCapture;
+// Rows come back tightly packed, also for RGB rows whose length is not a multiple of 4.
+void RB_ReadCapture(const backEndCapture_t* c) {
+    GLint alignment = 4;
+    qgl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl.ReadBuffer(GL_BACK);
     qgl.ReadPixels(c->x, c->y, c->width, c->height, c->rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, c->buffer);
-    backEndCapture = nullptr;
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 
 void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     const unsigned int start = Sys_Milliseconds();
+    R_CompleteBackgroundImageLoad(imageManager);
     for (; cmds; cmds = cmds->next) {
         switch (cmds->commandId) {
             case RC_NOP: break;
             case RC_DRAW_VIEW: {
                 const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
+                backEnd.viewDef = view;
                 if (view->is2D) {
                     RB_Draw2DView(view);
                 }
@@ -80,7 +88,8 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
             case RC_SWAP_BUFFERS:
                 // The back buffer is undefined after the swap: a read-back happens before it.
                 if (backEndCapture) {
-                    RB_ReadCapture();
+                    RB_ReadCapture(backEndCapture);
+                    backEndCapture = nullptr;
                 }
                 if (r_finish.GetBool()) {
                     qgl.Finish();
@@ -91,7 +100,9 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
         }
     }
     if (backEndCapture) {
-        RB_ReadCapture();
+        RB_ReadCapture(backEndCapture);
+        backEndCapture = nullptr;
     }
+    backEnd.viewDef = nullptr;  // the views belong to the frame just drawn
     backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
 }

@@ -5,7 +5,11 @@
 
 #include "core/geometry/Winding.h"
 #include "core/math/Plane.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/DemoFile.h"
 #include "renderer/FrameData.h"
+#include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
 
 static vxDrawVert Make2DVert(float x, float y, float s, float t) {
@@ -254,4 +258,140 @@ void vxGuiSurfaceList::EmitSurfaces() {
         view->drawSurfs[view->numDrawSurfs++] = ds;
     }
     R_AddDrawViewCommand(view);
+}
+
+static const int DEMO_VERT_BYTES = 60;
+
+void vxGuiSurfaceList::WriteToDemo(vxDemoFile* f) const {
+    f->WriteInt(verts.Num());
+    for (int i = 0; i < verts.Num(); i++) {
+        const vxDrawVert& v = verts[i];
+        f->WriteVec3(v.position);
+        f->WriteVec2(v.texCoord);
+        f->WriteVec3(v.normal);
+        f->WriteVec3(v.tangents[0]);
+        f->WriteVec3(v.tangents[1]);
+        for (byte c : v.color) {
+            f->WriteUnsignedChar(c);
+        }
+    }
+    f->WriteInt(indexes.Num());
+    for (int i = 0; i < indexes.Num(); i++) {
+        f->WriteInt(indexes[i]);
+    }
+    f->WriteInt(surfaces.Num());
+    for (int i = 0; i < surfaces.Num(); i++) {
+        const guiSurface_t& s = surfaces[i];
+        f->WriteInt(0);  // the material's identity: readers go by the name
+        for (float c : s.color) {
+            f->WriteFloat(c);
+        }
+        f->WriteInt(s.firstVert);
+        f->WriteInt(s.numVerts);
+        f->WriteInt(s.firstIndex);
+        f->WriteInt(s.numIndexes);
+        f->WriteHashString(s.material ? s.material->GetName() : "");
+    }
+}
+
+void vxGuiSurfaceList::RejectDemoRecord(const char* what, int value) {
+    surfaces.SetNum(0);
+    indexes.SetNum(0);
+    verts.SetNum(0);
+    surf = nullptr;
+    common->Error("DC_GUI_MODEL: %s %i", what, value);
+}
+
+// Storage grows with the data actually read, in steps of this many elements, so a count
+// larger than the record claims no more memory than the bytes that follow it.
+static const int DEMO_READ_STEP = 4096;
+
+static int ReadStep(int have, int count) { return count - have < DEMO_READ_STEP ? count : have + DEMO_READ_STEP; }
+
+void vxGuiSurfaceList::ReadFromDemo(vxDemoFile* f) {
+    // Only whole, checked surfaces are ever in the list, whatever stops the read.
+    surfaces.SetNum(0);
+    surf = nullptr;
+
+    int count = 0;
+    f->ReadInt(count);
+    if (count < 0) {
+        RejectDemoRecord("bad vertex count", count);
+    }
+    verts.SetNum(0);
+    for (int i = 0; i < count; i++) {
+        if (i == verts.NumAllocated()) {
+            verts.Resize(ReadStep(i, count));
+        }
+        vxDrawVert v;
+        int got = f->ReadVec3(v.position);
+        got += f->ReadVec2(v.texCoord);
+        got += f->ReadVec3(v.normal);
+        got += f->ReadVec3(v.tangents[0]);
+        got += f->ReadVec3(v.tangents[1]);
+        for (byte& c : v.color) {
+            got += f->ReadUnsignedChar(c);
+        }
+        if (got != DEMO_VERT_BYTES) {
+            RejectDemoRecord("the record ends in vertex", i);
+        }
+        verts.Append(v);
+    }
+
+    count = 0;
+    f->ReadInt(count);
+    if (count < 0) {
+        RejectDemoRecord("bad index count", count);
+    }
+    indexes.SetNum(0);
+    for (int i = 0; i < count; i++) {
+        if (i == indexes.NumAllocated()) {
+            indexes.Resize(ReadStep(i, count));
+        }
+        int index = 0;
+        if (f->ReadInt(index) != 4) {
+            RejectDemoRecord("the record ends in index", i);
+        }
+        indexes.Append(index);
+    }
+
+    count = 0;
+    f->ReadInt(count);
+    if (count < 0) {
+        RejectDemoRecord("bad surface count", count);
+    }
+    for (int i = 0; i < count; i++) {
+        if (i == surfaces.NumAllocated()) {
+            surfaces.Resize(ReadStep(i, count));
+        }
+        guiSurface_t s;
+        int identity = 0;
+        int got = f->ReadInt(identity);
+        for (float& c : s.color) {
+            got += f->ReadFloat(c);
+        }
+        got += f->ReadInt(s.firstVert);
+        got += f->ReadInt(s.numVerts);
+        got += f->ReadInt(s.firstIndex);
+        got += f->ReadInt(s.numIndexes);
+        if (got != 36) {
+            RejectDemoRecord("the record ends in surface", i);
+        }
+        // 64-bit sums: a first vertex near the int limit must not wrap into range.
+        if (s.firstVert < 0 || s.numVerts < 0 || static_cast<int64_t>(s.firstVert) + s.numVerts > verts.Num() ||
+            s.firstIndex < 0 || s.numIndexes < 0 || static_cast<int64_t>(s.firstIndex) + s.numIndexes > indexes.Num()) {
+            RejectDemoRecord("vertices or indexes outside the record in surface", i);
+        }
+        for (int j = 0; j < s.numIndexes; j++) {
+            const int index = indexes[s.firstIndex + j];
+            if (index < 0 || index >= s.numVerts) {
+                RejectDemoRecord("index outside its surface's vertices in surface", i);
+            }
+        }
+        s.material = declManager->FindMaterial(f->ReadHashString());
+        surfaces.Append(s);
+    }
+    if (surfaces.Num() > 0) {
+        surf = &surfaces[surfaces.Num() - 1];
+    }
 }

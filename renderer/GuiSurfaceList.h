@@ -33,11 +33,19 @@ public:
     // Queues the list as one 2D view of the virtual screen; nothing when nothing was drawn.
     void EmitSurfaces();
 
+    // The body of the DC_GUI_MODEL render-demo record: vertices, indexes, surfaces.
+    void WriteToDemo(vxDemoFile* f) const;
+    // Replaces the lists by a record's. A record whose counts, surface ranges or indexes do not
+    // fit its own data, or that ends early, empties the lists and raises a recoverable error.
+    void ReadFromDemo(vxDemoFile* f);
+
     const vxList<guiSurface_t>& Surfaces() const { return surfaces; }
     const vxList<vxDrawVert>& Verts() const { return verts; }
     const vxList<int>& Indexes() const { return indexes; }
 
 private:
+    // Empties the lists and raises the error; never returns.
+    void RejectDemoRecord(const char* what, int value);
     void UseMaterial(const vxMaterial* material);
     void DrawClippedVerts(const vxDrawVert* verts, const int* indexes, int vertCount, int indexCount,
                           const vxMaterial* material, bool clip, float minX, float minY, float maxX, float maxY);

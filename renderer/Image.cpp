@@ -104,8 +104,12 @@ static void DefaultInPlaceOfFile(vxImage* image) {
     image->depth = depth;
 }
 
-void vxImage::LoadTexture(bool, bool, bool) {
-    // No render thread yet, so nothing is queued.
+void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueWhenThreaded) {
+    // GL work belongs to the render thread while it runs.
+    if (backEnd.renderThreadRunning && (queueWhenThreaded || fromBackEnd)) {
+        imageManager->QueueLoad(this, checkPrecompressed, fromBackEnd);
+        return;
+    }
     if (generator) {
         generator(this);
         return;
@@ -140,6 +144,19 @@ void vxImage::LoadTexture(bool, bool, bool) {
 }
 
 void vxImage::Bind() {
+    if (partialImage) {
+        R_TouchPartialCachedImage(this);
+        if (!HasTexture()) {
+            // The reduced image stands in until the full file has been read.
+            if (!backgroundLoadStarted) {
+                StartBackgroundImageLoad();
+            }
+            lastBindFrame = backEnd.frameCount;
+            bindCounter++;
+            partialImage->Bind();
+            return;
+        }
+    }
     if (!HasTexture()) {
         LoadTexture(true, false, true);
     }
@@ -150,7 +167,11 @@ void vxImage::Bind() {
     unit.boundTexture = static_cast<int>(glTexture);
 }
 
-void vxImage::Purge(bool) {
+void vxImage::Purge(bool deferred) {
+    if (deferred && backEnd.renderThreadRunning) {
+        imageManager->QueuePurge(this);
+        return;
+    }
     if (HasTexture()) {
         DeleteTexture(this);
     }
@@ -166,9 +187,34 @@ int vxImage::StorageSize() const {
 }
 
 bool vxImage::ShouldBePartialCached() {
-    // Partial images stand in while a precompressed file is read, which needs texture
-    // compression; no GL context offers it yet.
-    return false;
+    if (!glConfig.textureCompressionAvailable || !image_useCache.GetBool() || !allowDownSize ||
+        image_cacheMinK.GetInteger() <= 0 || fileSystem->PerformingCopyFiles()) {
+        return false;
+    }
+    int fileTime = -1;
+    const int length = fileSystem->ReadFile(GetDDSName(name.c_str()).c_str(), nullptr, &fileTime);
+    if (length < 0) {
+        return false;
+    }
+    timestamp = fileTime;
+    return length > image_cacheMinK.GetInteger() * 1024;
+}
+
+void vxImage::UploadPrecompressed(const byte* data, int length) {
+    // Until textures go to the GPU, the upload keeps the size the file's header names
+    // (height at byte 12, width at 16, little-endian) and no texels.
+    int width = 1;
+    int height = 1;
+    if (length >= 20 && memcmp(data, "DDS ", 4) == 0) {
+        const int w = static_cast<int>(ReadLittleUInt32(data + 16));
+        const int h = static_cast<int>(ReadLittleUInt32(data + 12));
+        if (w >= 1 && h >= 1 && w <= 16384 && h <= 16384) {
+            width = w;
+            height = h;
+        }
+    }
+    StartTexture(this, TEXTURE_2D, filter, allowDownSize, repeat, depth, width, height);
+    precompressed = true;
 }
 
 void vxImage::UnbindCurrentUnit() { backEnd.textureUnits[backEnd.currentTextureUnit].textureType = TEXTURE_NONE; }

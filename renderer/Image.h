@@ -44,7 +44,9 @@ enum vxCubeFiles {
 const unsigned int TEXTURE_NOT_LOADED = 0xFFFFFFFFu;
 
 class vxImage;
+class vxCmdArgs;
 typedef void (*imageGenerator_t)(vxImage* image);
+struct memoryReport_t;
 
 class vxImage {
 public:
@@ -62,6 +64,15 @@ public:
     int StorageSize() const;
     // Whether a reduced image should stand in while the precompressed file is read.
     bool ShouldBePartialCached();
+    // Re-creates the image: generated ones always, file images when forced or when their
+    // sources are newer than the texture.
+    void Reload(bool checkPrecompressed, bool force);
+    // The image's line of the image list.
+    void Print() const;
+    // Makes the texture from the bytes of the image's precompressed file.
+    void UploadPrecompressed(const byte* data, int length);
+    // Hands the read of the precompressed file to the file system's background thread.
+    void StartBackgroundImageLoad();
     bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
 
     // Disables texturing on the back end's current texture unit.
@@ -143,6 +154,22 @@ public:
     // Ends the collection; with removeDuplicates the list drops images stored twice.
     virtual void FinishBuild(bool removeDuplicates) = 0;
 
+    // Texture work handed to the render thread, which holds the GL context: loads and purges
+    // are queued while it runs and carried out, purges first, at the start of its frame.
+    virtual void QueueLoad(vxImage* image, bool checkPrecompressed, bool fromBackEnd) = 0;
+    virtual void QueuePurge(vxImage* image) = 0;
+    virtual void LoadQueuedImages() = 0;
+
+    // Writes "<filebase>_images.txt": every image by size, and stores the total.
+    virtual void PrintMemInfo(memoryReport_t* report) = 0;
+    // Collects an offline-compression command between "startBuild" and "finishBuild".
+    virtual void AddDDSCommand(const char* command) = 0;
+
+    // The console commands of the manager.
+    static void ReloadImages_f(const vxCmdArgs& args);
+    static void ListImages_f(const vxCmdArgs& args);
+    static void CombineCubeImages_f(const vxCmdArgs& args);
+
     // The built-in images, read directly by the renderer.
     vxImage* defaultImage = nullptr;
     vxImage* flatNormalMap = nullptr;
@@ -169,5 +196,14 @@ public:
 };
 
 extern vxImageManager* imageManager;
+
+// The relative name of an image's precompressed file: "dds/<name>.dds".
+vxStr GetDDSName(const char* imageName);
+
+// Re-creates every image after the GL context was made again.
+void R_ReloadAllImages();
+
+// Uploads the images whose background reads completed; once per run of the back end.
+void R_CompleteBackgroundImageLoad(vxImageManager* manager);
 
 #endif

@@ -7,6 +7,7 @@
 #include "core/lib/Str.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/ImageBimage.h"
 #include "renderer/ImageFilesLocal.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/ImageProcess.h"
@@ -453,8 +454,7 @@ void R_LoadImageFile(const char* cname, byte** pic, int* width, int* height, int
 
     if (ext == "tga") {
         LoadTGA(name.c_str(), pic, width, height, timestamp);
-        // A missing TGA falls back to the other kinds; the binary image cache joins the
-        // chain once it exists.
+        // A missing TGA falls back to the other kinds, the binary image cache last.
         if (GaveNothing(pic, timestamp)) {
             name.SetFileExtension(".jpg");
             LoadJPG(name.c_str(), pic, width, height, timestamp);
@@ -463,6 +463,11 @@ void R_LoadImageFile(const char* cname, byte** pic, int* width, int* height, int
             name.SetFileExtension(".png");
             LoadPNG(name.c_str(), pic, width, height, timestamp);
         }
+        if (GaveNothing(pic, timestamp)) {
+            LoadBimage(name.c_str(), pic, width, height, timestamp);
+        }
+    } else if (ext == "bimage") {
+        LoadBimage(name.c_str(), pic, width, height, timestamp);
     } else if (ext == "pcx") {
         LoadPCX32(name.c_str(), pic, width, height, timestamp);
     } else if (ext == "bmp") {

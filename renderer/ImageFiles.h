@@ -1,5 +1,5 @@
 // Reading image files into RGBA pixel blocks: TGA, PCX, BMP, PNG and JPG by the name's
-// extension (a missing TGA falls back to JPG, then PNG), power-of-two rounding, and the six
+// extension (a missing TGA falls back to JPG, then PNG, then the binary image cache), power-of-two rounding, and the six
 // faces of cube maps. Blocks come from R_StaticAlloc and are freed by the caller with
 // R_StaticFree; rows run from the top of the picture, four bytes a texel, no padding.
 #ifndef VX_RENDERER_IMAGEFILES_H

@@ -66,8 +66,13 @@ public:
     void ChangeTextureFilter() override;
     void CheckCvars() override;
     int SumOfUsedImages() override;
-    void StartBuild() override {}
-    void FinishBuild(bool) override {}
+    void StartBuild() override;
+    void FinishBuild(bool removeDuplicates) override;
+    void PrintMemInfo(memoryReport_t* report) override;
+    void AddDDSCommand(const char* command) override;
+    void QueueLoad(vxImage* image, bool checkPrecompressed, bool fromBackEnd) override;
+    void QueuePurge(vxImage* image) override;
+    void LoadQueuedImages() override;
 
     // Builds the 16 normal levels, the byte-to-level table and the shared normal palette.
     void SetNormalPalette();
@@ -87,6 +92,7 @@ public:
     int activeBackgroundLoads;
     vxList<vxImageLoadRequest> loadQueue;
     vxList<vxImage*> purgeQueue;
+    int lastPrintedBackgroundLoads;
 
 private:
     // The record of an already normalised name that was made by a generator or with these
@@ -97,6 +103,16 @@ private:
 };
 
 extern vxImageManagerLocal imageManagerLocal;
+
+// Background reads in flight at most, and the largest precompressed file that is refused.
+const int MAX_BACKGROUND_IMAGE_LOADS = 8;
+const int MIN_PRECOMPRESSED_FILE_BYTES = 124;
+
+// Waits for the reads in flight and releases their files and buffers; before images go.
+void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager);
+
+// Puts an image that has a partial image at the front of the least-recently-used list.
+void R_TouchPartialCachedImage(vxImage* image);
 
 // The requested name as records hold it: every ".tga" removed, backslashes as slashes.
 void R_NormalizeImageName(const char* name, vxStr& out);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/lib/Str.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
@@ -83,7 +84,8 @@ vxImageManagerLocal::vxImageManagerLocal()
       backgroundLoads(nullptr),
       activeBackgroundLoads(0),
       loadQueue(16),
-      purgeQueue(16) {
+      purgeQueue(16),
+      lastPrintedBackgroundLoads(0) {
     memset(normalToPaletteIndex, 0, sizeof(normalToPaletteIndex));
     memset(normalPalette, 0, sizeof(normalPalette));
     memset(hashTable, 0, sizeof(hashTable));
@@ -262,6 +264,10 @@ void vxImageManagerLocal::Init() {
     lruHead.lruPrev = &lruHead;
     lruHead.lruNext = &lruHead;
     ChangeTextureFilter();
+    cmdSystem->AddCommand("reloadImages", ReloadImages_f, CMDF_RENDERER, "reloads images");
+    cmdSystem->AddCommand("listImages", ListImages_f, CMDF_RENDERER, "lists images");
+    cmdSystem->AddCommand("combineCubeImages", CombineCubeImages_f, CMDF_RENDERER,
+                          "combines six images for roq compression");
     CreateBuiltinImages();
     CreateShadowImages();
     SetNormalPalette();
@@ -293,6 +299,11 @@ void vxImageManagerLocal::CreateBuiltinImages() {
 }
 
 void vxImageManagerLocal::Shutdown() {
+    cmdSystem->RemoveCommand("reloadImages");
+    cmdSystem->RemoveCommand("listImages");
+    cmdSystem->RemoveCommand("combineCubeImages");
+    R_FinishBackgroundImageLoads(*this);
+    lruHead.lruPrev = lruHead.lruNext = &lruHead;
     loadQueue.Clear();
     purgeQueue.Clear();
     for (int i = 0; i < images.Num(); i++) {

@@ -1,211 +1,215 @@
-// The material declaration's base reading: stages with their images and image options, the
-// one-line stage forms, and the GUI surface.
+// The material record's life cycle (construction, the defaults every parse starts from, freeing
+// what a parse made) and the services the renderer, the GUI and the tools ask of a parsed
+// material. Parsing itself is in MaterialParse.cpp and its neighbours.
 #include "renderer/Material.h"
 
-#include "core/text/Lexer.h"
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
-#include "framework/files/FileSystem.h"
+#include "renderer/RenderCommon.h"
 
-namespace {
+vxMaterial::vxMaterial() {
+    surfaceArea = 0.0f;
+    deformDecl = nullptr;
+    for (int& r : texGenRegisters) {
+        r = 0;
+    }
+    ops = nullptr;
+    expressionRegisters = nullptr;
+    constantRegisters = nullptr;
+    stages = nullptr;
+    CommonInit();
+}
 
-// Declaration files' lexer flags (see the declaration manager).
-const int MATERIAL_LEXER_FLAGS = 6300;
+vxMaterial::~vxMaterial() { FreeData(); }
 
-// The image files a material of the same name may stand for.
-const char* const IMAGE_EXTENSIONS[] = {".tga", ".jpg", ".png"};
+void vxMaterial::CommonInit() {
+    desc = "<none>";
+    renderBump.MakeEmpty();
+    lightFalloffImage = nullptr;
+    entityGui = 0;
+    gui = nullptr;
+    guiName.MakeEmpty();
+    noFog = false;
+    spectrum = 0;
+    polygonOffset = 0.0f;
+    contentFlags = CONTENTS_SOLID;
+    surfaceFlags = 0;
+    materialFlags = 0;
+    decalInfo.stayTime = 10000;
+    decalInfo.fadeTime = 4000;
+    for (int i = 0; i < 4; i++) {
+        decalInfo.start[i] = 1.0f;
+        decalInfo.end[i] = 0.0f;
+    }
+    sort = SORT_UNSET;
+    deform = DEFORM_NONE;
+    for (int& r : deformRegisters) {
+        r = 0;
+    }
+    coverage = COVERAGE_UNSET;
+    cullType = CULL_FRONT_SIDED;
+    shouldCreateBackSides = false;
+    fogLight = false;
+    blendLight = false;
+    ambientLight = false;
+    unsmoothedTangents = false;
+    hasSubview = false;
+    allowOverlays = true;
+    numOps = 0;
+    numRegisters = 0;
+    numStages = 0;
+    numAmbientStages = 0;
+    parseData = nullptr;
+    editorImage = nullptr;
+    editorAlpha = 1.0f;
+    suppressInSubview = false;
+    portalSky = false;
+    refCount = 0;
+}
 
-}  // namespace
-
-// A name no file declares but an image file has becomes a one-stage material of that image.
+// A name no file declares draws the image of the same name, blended, coloured by parm0-3.
 bool vxMaterial::SetDefaultText() {
-    const char* name = GetName();
-    bool imageExists = false;
-    for (const char* extension : IMAGE_EXTENSIONS) {
-        vxStr fileName = name;
-        fileName += extension;
-        if (fileSystem->ReadFile(fileName.c_str(), nullptr, nullptr) >= 0) {
-            imageExists = true;
-            break;
-        }
-    }
-    if (!imageExists) {
-        return false;
-    }
-    vxStr text;
-    vxStr::Format(text, "material %s\n{\n\t{\n\t\tblend\tblend\n\t\tmap\t\"%s\"\n\t}\n}\n", name, name);
-    SetText(text.c_str());
+    char text[2048];
+    vxStr::snPrintf(text, sizeof(text),
+                    "material %s // IMPLICITLY GENERATED\n{\n{\nblend blend\ncolored\nmap \"%s\"\nclamp\n}\n}\n",
+                    GetName(), GetName());
+    SetText(text);
     return true;
 }
 
-const char* vxMaterial::DefaultDefinition() const { return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t_default\n\t}\n}"; }
+const char* vxMaterial::DefaultDefinition() const { return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}"; }
 
 void vxMaterial::FreeData() {
-    stages.Clear();
-    entityGui = 0;
-    guiName.MakeEmpty();
+    for (int i = 0; stages && i < numStages; i++) {
+        // A mega-texture named by the program block is not ours to delete.
+        delete stages[i].programStage;
+        stages[i].programStage = nullptr;
+        stages[i].texture.cinematic = nullptr;
+    }
+    delete[] stages;
+    stages = nullptr;
+    R_StaticFree(expressionRegisters);
+    expressionRegisters = nullptr;
+    R_StaticFree(constantRegisters);
+    constantRegisters = nullptr;
+    R_StaticFree(ops);
+    ops = nullptr;
 }
 
-size_t vxMaterial::Size() const {
-    return sizeof(vxMaterial) + static_cast<size_t>(stages.NumAllocated()) * sizeof(materialStage_t);
+size_t vxMaterial::Size() const { return sizeof(vxMaterial); }
+
+const char* vxMaterial::ImageName() const {
+    if (numStages == 0 || !stages || !stages[0].texture.image) {
+        return "_scratch";
+    }
+    return stages[0].texture.image->name.c_str();
 }
 
-void vxMaterial::Print() const {
-    for (int i = 0; i < stages.Num(); i++) {
-        common->Printf("stage %i: %s\n", i + 1,
-                       stages[i].imageName.Length() ? stages[i].imageName.c_str() : "<no image>");
+vxImage* vxMaterial::GetEditorImage() const {
+    if (editorImage) {
+        return editorImage;
     }
-    if (entityGui) {
-        common->Printf("entity gui %i\n", entityGui);
-    } else if (HasGui()) {
-        common->Printf("gui %s\n", guiName.c_str());
-    }
-}
-
-bool vxMaterial::Parse(const char* text, int textLength) {
-    vxLexer src;
-    src.LoadMemory(text, textLength, GetFileName(), GetLineNum());
-    src.SetFlags(MATERIAL_LEXER_FLAGS);
-    // The stored text begins with the type keyword and the name.
-    if (!src.SkipUntilString("{")) {
-        src.Warning("material '%s' has no body", GetName());
-        MakeDefault();
-        return false;
-    }
-    vxToken token;
-    for (;;) {
-        if (!src.ReadToken(&token)) {
-            src.Warning("unexpected end of file in material '%s'", GetName());
-            MakeDefault();
-            return false;
-        }
-        bool ok = true;
-        if (token == "}") {
-            return true;
-        } else if (token == "{") {
-            ok = ParseStage(src);
-        } else if (vxStr::CompareNoCase(token.c_str(), "diffusemap") == 0) {
-            ok = ParseShorthandStage(src, DEPTH_DIFFUSE);
-        } else if (vxStr::CompareNoCase(token.c_str(), "bumpmap") == 0) {
-            ok = ParseShorthandStage(src, DEPTH_BUMP);
-        } else if (vxStr::CompareNoCase(token.c_str(), "specularmap") == 0) {
-            ok = ParseShorthandStage(src, DEPTH_SPECULAR);
-        } else if (vxStr::CompareNoCase(token.c_str(), "guisurf") == 0) {
-            if (!src.ReadTokenOnLine(&token)) {
-                src.Warning("guisurf without a GUI in material '%s'", GetName());
-                ok = false;
-            } else if (vxStr::CompareNoCase(token.c_str(), "entity") == 0) {
-                entityGui = 1;
-            } else if (vxStr::CompareNoCase(token.c_str(), "entity2") == 0) {
-                entityGui = 2;
-            } else if (vxStr::CompareNoCase(token.c_str(), "entity3") == 0) {
-                entityGui = 3;
-            } else {
-                guiName = token;
+    if (editorImageName.Length()) {
+        editorImage =
+            imageManager->ImageFromFile(editorImageName.c_str(), FILTER_DEFAULT, true, REPEAT_WRAP, DEPTH_DEFAULT);
+    } else if (numStages && stages) {
+        // Parse asks before the stages are in place; then the default image stands in.
+        for (int i = 0; i < numStages && !editorImage; i++) {
+            if (stages[i].lighting == LIGHTING_DIFFUSE) {
+                editorImage = stages[i].texture.image;
             }
         }
-        // Keywords of the drawing state are read when the renderer's stages exist.
-        if (!ok) {
-            MakeDefault();
-            return false;
+        if (!editorImage) {
+            editorImage = stages[0].texture.image;
+        }
+    }
+    if (!editorImage) {
+        editorImage = imageManager->defaultImage;
+    }
+    return editorImage;
+}
+
+void vxMaterial::AddReference() {
+    refCount++;
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.image) {
+            stages[i].texture.image->referenceCount++;
         }
     }
 }
 
-// An image program: a name, or a name with a parenthesised argument list (which may nest).
-bool vxMaterial::ParseImageProgram(vxLexer& src, vxStr& program) {
-    vxToken token;
-    if (!src.ReadTokenOnLine(&token)) {
-        src.Warning("missing image name in material '%s'", GetName());
-        return false;
-    }
-    program = token;
-    if (!src.PeekTokenString("(")) {
-        return true;
-    }
-    int depth = 0;
-    do {
-        if (!src.ReadToken(&token)) {
-            src.Warning("unexpected end of file in an image program of material '%s'", GetName());
-            return false;
+texgenMode_t vxMaterial::Texgen() const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.texgen != TEXGEN_EXPLICIT) {
+            return stages[i].texture.texgen;
         }
-        if (token == "(") {
-            depth++;
-        } else if (token == ")") {
-            depth--;
-        } else if (token == "{" || token == "}") {
-            src.Warning("unclosed image program in material '%s'", GetName());
-            return false;
-        }
-        program += token.c_str();
-    } while (depth > 0);
-    return true;
+    }
+    return TEXGEN_EXPLICIT;
 }
 
-void vxMaterial::LoadStageImage(materialStage_t& stage) {
-    if (stage.imageName.Length()) {
-        stage.image = imageManager->ImageFromFile(stage.imageName.c_str(), stage.filter, stage.allowDownSize,
-                                                  stage.repeat, stage.depth);
+int vxMaterial::GetImageWidth() const {
+    for (int i = 0; i < numStages; i++) {
+        const vxImage* image = stages[i].texture.image;
+        if (image && image->storedWidth > 0) {
+            return image->storedWidth;
+        }
     }
+    return 1;
 }
 
-bool vxMaterial::ParseShorthandStage(vxLexer& src, vxTextureDepth depth) {
-    materialStage_t stage;
-    stage.depth = depth;
-    if (!ParseImageProgram(src, stage.imageName)) {
-        return false;
+int vxMaterial::GetImageHeight() const {
+    for (int i = 0; i < numStages; i++) {
+        const vxImage* image = stages[i].texture.image;
+        if (image && image->storedHeight > 0) {
+            return image->storedHeight;
+        }
     }
-    LoadStageImage(stage);
-    stages.Append(stage);
-    return true;
+    return 1;
 }
 
-bool vxMaterial::ParseStage(vxLexer& src) {
-    materialStage_t stage;
-    vxToken token;
-    for (;;) {
-        if (!src.ReadToken(&token)) {
-            src.Warning("unexpected end of file in a stage of material '%s'", GetName());
-            return false;
+// Stage videos come with the cinematic decoder; until then no stage has one, so these have
+// nothing to drive.
+int vxMaterial::CinematicLength() const { return 0; }
+void vxMaterial::UpdateCinematic(int) const {}
+void vxMaterial::CloseCinematic() const {}
+void vxMaterial::ResetCinematicTime(int) const {}
+
+const float* vxMaterial::ConstantRegisters() const {
+    return r_useConstantMaterials.GetBool() ? constantRegisters : nullptr;
+}
+
+const materialStage_t* vxMaterial::GetBumpStage() const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].lighting == LIGHTING_BUMP) {
+            return &stages[i];
         }
-        if (token == "}") {
-            break;
-        }
-        if (token == "{") {
-            src.Warning("'{' inside a stage of material '%s'", GetName());
-            return false;
-        }
-        const char* word = token.c_str();
-        if (vxStr::CompareNoCase(word, "map") == 0) {
-            if (!ParseImageProgram(src, stage.imageName)) {
-                return false;
-            }
-        } else if (vxStr::CompareNoCase(word, "blend") == 0) {
-            if (src.ReadTokenOnLine(&token)) {
-                if (vxStr::CompareNoCase(token.c_str(), "diffusemap") == 0) {
-                    stage.depth = DEPTH_DIFFUSE;
-                } else if (vxStr::CompareNoCase(token.c_str(), "bumpmap") == 0) {
-                    stage.depth = DEPTH_BUMP;
-                } else if (vxStr::CompareNoCase(token.c_str(), "specularmap") == 0) {
-                    stage.depth = DEPTH_SPECULAR;
+    }
+    return nullptr;
+}
+
+void vxMaterial::ReloadImages(bool) const {
+    for (int i = 0; i < numStages; i++) {
+        const programStage_t* program = stages[i].programStage;
+        if (program) {
+            for (int j = 0; j < program->numFragmentProgramImages; j++) {
+                if (program->fragmentProgramImages[j]) {
+                    program->fragmentProgramImages[j]->Purge(false);
                 }
             }
-        } else if (vxStr::CompareNoCase(word, "clamp") == 0) {
-            stage.repeat = REPEAT_CLAMP;
-        } else if (vxStr::CompareNoCase(word, "zeroclamp") == 0) {
-            stage.repeat = REPEAT_CLAMP_TO_ZERO;
-        } else if (vxStr::CompareNoCase(word, "alphazeroclamp") == 0) {
-            stage.repeat = REPEAT_CLAMP_TO_ZERO_ALPHA;
-        } else if (vxStr::CompareNoCase(word, "nearest") == 0) {
-            stage.filter = FILTER_NEAREST;
-        } else if (vxStr::CompareNoCase(word, "linear") == 0) {
-            stage.filter = FILTER_LINEAR;
-        } else if (vxStr::CompareNoCase(word, "nopicmip") == 0) {
-            stage.allowDownSize = false;
-        } else if (vxStr::CompareNoCase(word, "highquality") == 0) {
-            stage.depth = DEPTH_HIGH_QUALITY;
+        } else if (stages[i].texture.image) {
+            // Purged textures are made again from their source when next bound.
+            stages[i].texture.image->Purge(false);
         }
     }
-    LoadStageImage(stage);
-    stages.Append(stage);
-    return true;
 }
+
+void vxMaterial::SetStageImagesValue(int value) const {
+    for (int i = 0; i < numStages; i++) {
+        if (stages[i].texture.image) {
+            stages[i].texture.image->tag = value;
+        }
+    }
+}
+
+// GUIs are loaded by the GUI system once it can; the name is what the material keeps.
+void vxMaterial::SetGui(const char* name) { guiName = name; }

@@ -79,5 +79,7 @@ struct backEndCapture_t {
     bool rgb;
 };
 extern backEndCapture_t* backEndCapture;
+// Reads the capture's rectangle from the back buffer now.
+void RB_ReadCapture(const backEndCapture_t* capture);
 
 #endif

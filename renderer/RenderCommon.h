@@ -10,6 +10,7 @@
 #include "renderer/RenderCVars.h"
 
 class vxCVar;
+struct viewDef_t;
 
 // True while the plain ARB back end (no per-pixel lighting) is in use.
 extern bool simpleLightingMode;
@@ -30,6 +31,7 @@ struct backEndState_t {
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
     int frameCount = 0;
     bool renderThreadRunning = false;  // no render thread yet: texture work is done at once
+    const viewDef_t* viewDef = nullptr;  // the view being drawn, or none
 
     // Forgets the bound texture numbers, as after a texture is made or deleted.
     void ResetBindings();

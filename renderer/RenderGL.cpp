@@ -1,6 +1,7 @@
 // The renderer's GL entry-point table.
 #include "renderer/RenderGL.h"
 
+#include "core/lib/Str.h"
 #include "framework/GLimp.h"
 
 vxGLFunctions qgl;
@@ -33,6 +34,43 @@ bool R_LoadCoreGLFunctions() {
     ok &= Fetch(qgl.Color4f, "glColor4f");
     ok &= Fetch(qgl.Vertex2f, "glVertex2f");
     ok &= Fetch(qgl.ReadPixels, "glReadPixels");
+    ok &= Fetch(qgl.ReadBuffer, "glReadBuffer");
+    ok &= Fetch(qgl.PixelStorei, "glPixelStorei");
     ok &= Fetch(qgl.Finish, "glFinish");
+    return ok;
+}
+
+template <class T>
+static bool FetchEither(T& pointer, const char* name) {
+    if (Fetch(pointer, name)) {
+        return true;
+    }
+    vxStr ext = name;
+    ext += "EXT";
+    return Fetch(pointer, ext.c_str());
+}
+
+bool R_LoadFramebufferFunctions() {
+    bool ok = true;
+    ok &= FetchEither(qgl.GenFramebuffers, "glGenFramebuffers");
+    ok &= FetchEither(qgl.BindFramebuffer, "glBindFramebuffer");
+    ok &= FetchEither(qgl.CheckFramebufferStatus, "glCheckFramebufferStatus");
+    ok &= FetchEither(qgl.FramebufferTexture2D, "glFramebufferTexture2D");
+    ok &= FetchEither(qgl.FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+    ok &= FetchEither(qgl.GenRenderbuffers, "glGenRenderbuffers");
+    ok &= FetchEither(qgl.BindRenderbuffer, "glBindRenderbuffer");
+    ok &= FetchEither(qgl.RenderbufferStorage, "glRenderbufferStorage");
+    ok &= FetchEither(qgl.GetRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+    if (!ok) {
+        qgl.GenFramebuffers = nullptr;
+        qgl.BindFramebuffer = nullptr;
+        qgl.CheckFramebufferStatus = nullptr;
+        qgl.FramebufferTexture2D = nullptr;
+        qgl.FramebufferRenderbuffer = nullptr;
+        qgl.GenRenderbuffers = nullptr;
+        qgl.BindRenderbuffer = nullptr;
+        qgl.RenderbufferStorage = nullptr;
+        qgl.GetRenderbufferParameteriv = nullptr;
+    }
     return ok;
 }

@@ -31,7 +31,20 @@ struct vxGLFunctions {
     void(APIENTRY* Color4f)(GLfloat, GLfloat, GLfloat, GLfloat);
     void(APIENTRY* Vertex2f)(GLfloat, GLfloat);
     void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void(APIENTRY* ReadBuffer)(GLenum);
+    void(APIENTRY* PixelStorei)(GLenum, GLint);
     void(APIENTRY* Finish)();
+
+    // Frame-buffer objects: all null unless every one of them was found.
+    void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*);
+    void(APIENTRY* BindFramebuffer)(GLenum, GLuint);
+    GLenum(APIENTRY* CheckFramebufferStatus)(GLenum);
+    void(APIENTRY* FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
+    void(APIENTRY* FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+    void(APIENTRY* GenRenderbuffers)(GLsizei, GLuint*);
+    void(APIENTRY* BindRenderbuffer)(GLenum, GLuint);
+    void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+    void(APIENTRY* GetRenderbufferParameteriv)(GLenum, GLenum, GLint*);
 
     // Extension entry points: null when the extension is missing.
     void* activeTextureARB;
@@ -50,5 +63,8 @@ extern vxGLFunctions qgl;
 
 // Fetches the core entry points; false when one is missing.
 bool R_LoadCoreGLFunctions();
+// Fetches the frame-buffer-object entry points under their core names, or else with the EXT
+// suffix; false, leaving them all null, when one is missing.
+bool R_LoadFramebufferFunctions();
 
 #endif

@@ -11,6 +11,7 @@
 #include "framework/GLimp.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "framework/files/DemoFile.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
@@ -49,6 +50,7 @@ void vxRenderSystemLocal::ResetState() {
     guiRecursionLevel = 0;
     guiModel = nullptr;
     demoGuiModel = nullptr;
+    writeDemo = nullptr;
 }
 
 void R_AddDrawViewCommand(viewDef_t* view) {
@@ -64,7 +66,7 @@ void R_AddDrawViewCommand(viewDef_t* view) {
     }
 }
 
-static void* R_AllocRenderCommand(int bytes) {
+void* R_AllocRenderCommand(int bytes) {
     auto* cmd = static_cast<renderCommand_t*>(R_FrameAlloc(bytes));
     cmd->next = nullptr;
     currentFrameData->commandTail->next = cmd;
@@ -158,7 +160,7 @@ void vxRenderSystemLocal::EndFrameCommon() {
     guiModel->Clear();
 }
 
-static bool CommandListHoldsAnything() {
+bool R_CommandListHoldsAnything() {
     const renderCommand_t* head = currentFrameData->commandHead;
     return head->commandId != RC_NOP || head->next != nullptr;
 }
@@ -168,21 +170,41 @@ static void QueueSwap() {
     cmd->commandId = RC_SWAP_BUFFERS;
 }
 
-static void WriteEndFrameDemoRecord() {
-    // Render demos are recorded by the session, which has not landed: nothing to write yet.
+bool R_WriteDemoCommand(int command, const char* showLine) {
+    vxDemoFile* demo = tr.writeDemo;
+    if (!demo) {
+        return false;
+    }
+    demo->WriteInt(1);
+    demo->WriteInt(command);
+    if (showLine && r_showDemo.GetBool()) {
+        common->Printf("%s", showLine);
+    }
+    return true;
+}
+
+static void WriteEndFrameDemoRecord() { R_WriteDemoCommand(DC_END_FRAME, "write DC_END_FRAME\n"); }
+
+void vxRenderSystemLocal::EmitGuiModel() {
+    guiModel->EmitSurfaces();
+    guiModel->Clear();
 }
 
 // Runs the frame here, without the render thread; a capture is read before the swap.
 static void ExecuteFrameHere(backEndCapture_t* capture) {
-    if (CommandListHoldsAnything()) {
+    backEndCapture = capture;
+    if (R_CommandListHoldsAnything()) {
         if (!r_skipBackEnd.GetBool()) {
-            backEndCapture = capture;
             RB_ExecuteBackEndCommands(currentFrameData->commandHead);
-            backEndCapture = nullptr;
         }
         R_ResetRenderCommands();
     }
     R_ToggleFrameDataUnlessSet();
+    // Also read when nothing was drawn (r_skipBackEnd): the buffer is the caller's frame.
+    if (backEndCapture) {
+        RB_ReadCapture(backEndCapture);
+        backEndCapture = nullptr;
+    }
 }
 
 void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
@@ -415,22 +437,16 @@ void vxRenderSystemLocal::GetGLSettings(int& width, int& height) {
     height = glConfig.vidHeight;
 }
 
-void vxRenderSystemLocal::RenderViewToViewport(int x, int y, int width, int height, vxScreenRect& viewport) const {
-    const renderCrop_t& crop = renderCrops[currentRenderCrop];
-    const float wRatio = static_cast<float>(crop.width) / 640.0f;
-    const float hRatio = static_cast<float>(crop.height) / 480.0f;
-    viewport.x1 = static_cast<int16_t>(crop.x + x * wRatio);
-    viewport.x2 = static_cast<int16_t>(crop.x + static_cast<int>((x + width) * wRatio + 0.5f) - 1);
-    viewport.y1 = static_cast<int16_t>((crop.y + crop.height) - static_cast<int>((y + height) * hRatio + 0.5f));
-    viewport.y2 = static_cast<int16_t>((crop.y + crop.height) - static_cast<int>(y * hRatio + 0.5f) - 1);
-}
-
 // Parts that come with the render world, the model manager, fonts, crops and screenshots.
 vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() { return nullptr; }
 void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
 bool vxRenderSystemLocal::RegisterFont(const char*, fontInfoEx_t&) { return false; }
 void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3& ndc) { ndc.Zero(); }
-void vxRenderSystemLocal::WriteDemoPics() {}
+void vxRenderSystemLocal::WriteDemoPics() {
+    if (R_WriteDemoCommand(DC_GUI_MODEL, "write DC_GUI_MODEL\n")) {
+        guiModel->WriteToDemo(writeDemo);
+    }
+}
 void vxRenderSystemLocal::DrawDemoPics() {
     if (glConfig.isInitialized) {
         demoGuiModel->EmitSurfaces();
@@ -439,10 +455,6 @@ void vxRenderSystemLocal::DrawDemoPics() {
 void vxRenderSystemLocal::TakeScreenshot(int, int, const char*, int, renderView_t*) {
     common->Printf("screenshots are not available yet\n");
 }
-void vxRenderSystemLocal::CropRenderSize(int, int, bool, bool) {}
-void vxRenderSystemLocal::CaptureRenderToImage(const char*) {}
-void vxRenderSystemLocal::CaptureRenderToFile(const char*, bool) {}
-void vxRenderSystemLocal::UnCrop() {}
 bool vxRenderSystemLocal::UploadImage(const char* imageName, const unsigned char*, int, int) {
     (void)imageName;
     return false;  // textures are not uploaded yet

@@ -13,6 +13,7 @@
 #include "framework/Input.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
@@ -279,9 +280,9 @@ static void CheckExtensions() {
         qgl.depthBoundsEXT = Entry("glDepthBoundsEXT");
         glConfig.depthBoundsTestAvailable = qgl.depthBoundsEXT != nullptr;
     }
-    // Frame-buffer objects are core from GL 3.0.
+    // Frame-buffer objects are core from GL 3.0; not a line of the report.
     glConfig.framebufferObjectAvailable =
-        version >= 3.0f || strstr(extensionText.c_str(), "GL_EXT_framebuffer_object") != nullptr;
+        (version >= 3.0f || strstr(extensionText.c_str(), "_framebuffer_object")) && R_LoadFramebufferFunctions();
 }
 
 void R_ApplyGammaSettings() {
@@ -396,8 +397,12 @@ void R_InitOpenGL() {
     // The program paths come with the back end; until then only the fixed-function path runs.
     glConfig.allowARB2Path = false;
     glConfig.allowGLSLPath = false;
+    // A full "vid_restart" comes through here again: replace, do not redefine.
+    cmdSystem->RemoveCommand("reloadARBprograms");
+    cmdSystem->RemoveCommand("reloadGLSLprograms");
     cmdSystem->AddCommand("reloadARBprograms", NotYet, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
+    R_InitFramebuffers();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
@@ -432,6 +437,7 @@ void vxRenderSystemLocal::InitOpenGL() {
 
 void vxRenderSystemLocal::ShutdownOpenGL() {
     R_ShutdownFrameData();
+    R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
         Sys_ShutdownInput();
         GLimp_Shutdown();

@@ -16,6 +16,18 @@ struct renderCrop_t {
     int x, y, width, height;
 };
 
+// Render-demo commands written by the render system; each follows the render-stream marker 1.
+enum demoCommand_t {
+    DC_CROP_RENDER = 7,
+    DC_UNCROP = 8,
+    DC_CAPTURE_RENDER = 9,
+    DC_END_FRAME = 10,
+    DC_DEFINE_MODEL = 11,
+    DC_GUI_MODEL = 14
+};
+
+class vxDemoFile;
+
 enum backEndName_t { BE_ARB = 0, BE_ARB2 = 1, BE_GLSL = 2, BE_BEST = 3 };
 
 // Front-end statistics, in the order the frame report reads them.
@@ -98,10 +110,14 @@ public:
     vxGuiSurfaceList* demoGuiModel;
     int savedGLWidth;
     int savedGLHeight;
+    // The render demo being recorded, set by the session; null while none is.
+    vxDemoFile* writeDemo;
 
 private:
     void HandOverFrame(backEndCapture_t* capture);
     void EndFrameCommon();
+    // Queues what was drawn in 2D so far into the current crop and starts the list again.
+    void EmitGuiModel();
 };
 
 extern vxRenderSystemLocal tr;
@@ -117,6 +133,12 @@ extern backEndHandOff_t handOff;
 extern bool useScissorRemembered;
 
 void R_AddDrawViewCommand(viewDef_t* view);
+void* R_AllocRenderCommand(int bytes);
+// Whether the current command list holds more than its empty first command.
+bool R_CommandListHoldsAnything();
+// Writes the render-stream marker and the command into the demo being recorded, printing the
+// line while r_showDemo is set; false, writing nothing, when no demo is recorded.
+bool R_WriteDemoCommand(int command, const char* showLine);
 void R_ReportFrameCounters();
 void R_CheckRendererCvars();
 void R_InitOpenGL();

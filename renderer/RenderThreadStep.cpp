@@ -14,13 +14,18 @@ void R_BackEndThreadStep() {
         return;
     }
     imageManager->CheckCvars();
+    // Texture work the main thread queued runs before the front end is released.
+    imageManager->LoadQueuedImages();
     const renderCommand_t* cmds = frame->commandHead;
     backEndCapture_t* capture = handOff.capture.load();
     Sys_TriggerEvent(8);
     const bool holdsAnything = cmds->commandId != RC_NOP || cmds->next != nullptr;
+    backEndCapture = capture;
     if (holdsAnything && !r_skipBackEnd.GetBool()) {
-        backEndCapture = capture;
         RB_ExecuteBackEndCommands(cmds);
+    }
+    if (backEndCapture) {
+        RB_ReadCapture(backEndCapture);
         backEndCapture = nullptr;
     }
     handOff.capture.store(nullptr);

@@ -6,6 +6,9 @@
 
 class vxUserInterface;
 
+// The save game version this engine writes.
+const int SAVEGAME_VERSION = 17;
+
 class vxSession {
 public:
     virtual ~vxSession() {}
@@ -28,6 +31,10 @@ public:
     virtual vxUserInterface* GetActiveMenu() = 0;
     // Makes the session's sound world the one that plays, after the window regained focus.
     virtual void SetPlayingSoundWorld() = 0;
+    // Milliseconds of game time the next frame skips, for work that stalled this one.
+    virtual void AddSkipTime(int milliseconds) { (void)milliseconds; }
+    // The version of the save game being loaded; only a session that loads save games knows it.
+    virtual int GetSaveGameVersion() { return SAVEGAME_VERSION; }
 };
 
 extern vxSession* session;

@@ -5,6 +5,7 @@
 
 #include "core/lib/Str.h"
 #include "renderer/Cinematic.h"
+#include "sound/SoundWorld.h"
 
 // One active sound decoder, as the console's decoder overlay shows it.
 struct soundDecoderInfo_t {
@@ -21,12 +22,7 @@ struct soundDecoderInfo_t {
 };
 
 struct memoryReport_t;
-
-class vxSoundWorld {
-public:
-    virtual ~vxSoundWorld() {}
-    virtual void StopAllSounds() = 0;
-};
+class vxRenderWorld;
 
 class vxSoundSystem {
 public:
@@ -46,6 +42,8 @@ public:
     virtual cinData_t ImageForTime(int milliseconds, bool waveform) = 0;
     // The index of the next active decoder after index (start with -1), -1 when none is left.
     virtual int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) = 0;
+    // A new world on a render world (null for one without areas), owned by the caller.
+    virtual vxSoundWorld* AllocSoundWorld(vxRenderWorld* renderWorld) = 0;
     virtual void SetPlayingSoundWorld(vxSoundWorld* soundWorld) = 0;
     // Null when no world plays.
     virtual vxSoundWorld* GetPlayingSoundWorld() = 0;

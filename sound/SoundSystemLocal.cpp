@@ -16,6 +16,8 @@
 #include "sound/EmitterChannel.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
+#include "sound/SoundEmitterLocal.h"
+#include "sound/SoundWorldLocal.h"
 
 static const int SOUND_VAR = CVF_SOUND;
 static const int RING_SAMPLES = MIXBUFFER_SAMPLES * ROOM_SLICES_IN_BUFFER;
@@ -70,6 +72,9 @@ vxCVar s_alReverbGain("s_alReverbGain", "0.5", SOUND_VAR | CVF_FLOAT | CVF_ARCHI
 
 int vxSoundSystemLocal::efxAvailable = -1;
 bool vxSoundSystemLocal::useReverb = false;
+
+vxSoundLock::vxSoundLock() { Sys_EnterCriticalSection(0); }
+vxSoundLock::~vxSoundLock() { Sys_LeaveCriticalSection(0); }
 
 vxSoundSystemLocal soundSystemLocal;
 vxSoundSystem* soundSystem = &soundSystemLocal;
@@ -182,11 +187,60 @@ static void ListSounds_f(const vxCmdArgs& args) {
     common->Printf("%8d kB total system memory used\n", totalMemory >> 10);
 }
 
+// The sound world that plays, with its emitters; warns and gives null when none plays.
+static vxSoundWorldLocal* PlayingWorldOrWarn(const char* what) {
+    vxSoundWorldLocal* world = static_cast<vxSoundWorldLocal*>(soundSystemLocal.GetPlayingSoundWorld());
+    if (!world) {
+        common->Warning("%s: no sound world is playing", what);
+    }
+    return world;
+}
+
+// Percentage of a channel's sample played so far.
+static int PercentPlayed(const vxEmitterChannel& chan) {
+    const int localTime = static_cast<int>(soundSystemLocal.CurrentSampleTime()) - chan.startTime;
+    const int length = chan.sample->LengthIn44kSamples() * chan.sample->format.nChannels;
+    if (length <= 0) {
+        return 100;
+    }
+    if (localTime <= length) {
+        return static_cast<int>(static_cast<int64_t>(localTime) * 100 / length);
+    }
+    if (chan.parms.soundShaderFlags & SSF_LOOPING) {
+        return static_cast<int>(static_cast<int64_t>(localTime % length) * 100 / length);
+    }
+    return 100;
+}
+
 static void ListSoundDecoders_f(const vxCmdArgs&) {
-    // The playing world's channels are listed once the sound world exists.
-    common->Printf("%d decoders\n", 0);
-    common->Printf("%d waiting decoders\n", 0);
-    common->Printf("%d active decoders\n", 0);
+    vxSoundWorldLocal* world = PlayingWorldOrWarn("listSoundDecoders");
+    int waiting = 0, active = 0;
+    if (world) {
+        for (int pass = 0; pass < 2; pass++) {
+            for (int e = 0; e < world->emitters.Num(); e++) {
+                const vxSoundEmitterLocal* emitter = world->emitters[e];
+                if (!emitter) {
+                    continue;
+                }
+                for (const vxEmitterChannel& chan : emitter->channels) {
+                    if (!chan.decoder || !chan.sample) {
+                        continue;
+                    }
+                    const bool decoding = chan.decoder->GetSample() != nullptr;
+                    if (pass == 0 && !decoding) {
+                        common->Printf("%3d waiting %s: %s\n", waiting++, FormatName(chan.sample),
+                                       chan.sample->name.c_str());
+                    } else if (pass == 1 && decoding) {
+                        common->Printf("%3d decoding %3d%% %s: %s\n", active++, PercentPlayed(chan),
+                                       FormatName(chan.sample), chan.sample->name.c_str());
+                    }
+                }
+            }
+        }
+    }
+    common->Printf("%d decoders\n", waiting + active);
+    common->Printf("%d waiting decoders\n", waiting);
+    common->Printf("%d active decoders\n", active);
     common->Printf("%d kB decoder memory in %d blocks\n", vxSampleDecoder::GetUsedBlockMemory() >> 10,
                    vxSampleDecoder::GetNumUsedBlocks());
 }
@@ -207,7 +261,9 @@ static void TestSound_f(const vxCmdArgs& args) {
         common->Printf("Usage: testSound <file>\n");
         return;
     }
-    // Played through the playing world's local shader once the sound world exists.
+    if (vxSoundWorld* world = soundSystemLocal.GetPlayingSoundWorld()) {
+        world->PlayLocalShader(args.Argv(1), -1);
+    }
 }
 
 static void ArgCompletion_SoundName(const vxCmdArgs& args, void (*callback)(const char* s)) {
@@ -472,8 +528,19 @@ void vxSoundSystemLocal::EndBlock() {
     }
 }
 
-void vxSoundSystemLocal::MixPlayingWorld(int64_t, int, float*) {
-    // The playing world mixes its channels here once sound worlds exist.
+void vxSoundSystemLocal::MixPlayingWorld(int64_t time, int speakers, float* buffer) {
+    vxSoundWorldLocal* world = static_cast<vxSoundWorldLocal*>(playingWorld);
+    // A capturing world is mixed by its own capture, block by block.
+    if (muted || !world || world->Capturing()) {
+        return;
+    }
+    world->MixBlock(static_cast<int>(time), speakers, buffer);
+}
+
+vxSoundWorld* vxSoundSystemLocal::AllocSoundWorld(vxRenderWorld* renderWorld) {
+    vxSoundWorldLocal* world = new vxSoundWorldLocal;
+    world->Setup(renderWorld);
+    return world;
 }
 
 int vxSoundSystemLocal::AsyncUpdate(int inTime) {
@@ -664,7 +731,43 @@ void vxSoundSystemLocal::PrintMemInfo(memoryReport_t* report) {
     }
 }
 
-int vxSoundSystemLocal::GetSoundDecoderInfo(int, soundDecoderInfo_t&) {
-    // Decoders belong to the playing world's channels; without sound worlds there are none.
+int vxSoundSystemLocal::GetSoundDecoderInfo(int index, soundDecoderInfo_t& info) {
+    vxSoundWorldLocal* world = PlayingWorldOrWarn("GetSoundDecoderInfo");
+    if (!world) {
+        return -1;
+    }
+    int e = 0, c = 0;
+    if (index >= 0) {
+        e = index >> 3;
+        c = (index & 7) + 1;
+        if (c == SOUND_MAX_CHANNELS) {
+            e++;
+            c = 0;
+        }
+    }
+    for (; e < world->emitters.Num(); e++, c = 0) {
+        const vxSoundEmitterLocal* emitter = world->emitters[e];
+        if (!emitter) {
+            continue;
+        }
+        for (; c < SOUND_MAX_CHANNELS; c++) {
+            const vxEmitterChannel& chan = emitter->channels[c];
+            const vxSoundSample* sample = chan.decoder ? chan.decoder->GetSample() : nullptr;
+            if (!sample) {
+                continue;
+            }
+            info.name = sample->name;
+            info.format = FormatName(sample);
+            info.numChannels = sample->format.nChannels;
+            info.numSamplesPerSecond = static_cast<int>(sample->format.nSamplesPerSec);
+            info.num44kHzSamples = sample->LengthIn44kSamples();
+            info.numBytes = sample->dataBytes;
+            info.looping = (chan.parms.soundShaderFlags & SSF_LOOPING) != 0;
+            info.lastVolume = chan.lastVolume;
+            info.start44kHzTime = chan.startTime;
+            info.current44kHzTime = static_cast<int>(CurrentSampleTime());
+            return e * SOUND_MAX_CHANNELS + c;
+        }
+    }
     return -1;
 }

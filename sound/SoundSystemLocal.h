@@ -34,6 +34,35 @@ extern vxCVar s_force22kHz;
 extern vxCVar s_realTimeDecoding;
 extern vxCVar s_useEAXReverb;
 extern vxCVar s_decompressionLimit;
+extern vxCVar s_showStartSound;
+extern vxCVar s_skipSlowtimeFX;
+extern vxCVar s_constantAmplitude;
+extern vxCVar s_drawSounds;
+extern vxCVar s_showLevelMeter;
+extern vxCVar s_useOcclusion;
+extern vxCVar s_playDefaultSound;
+extern vxCVar s_slowAttenuate;
+extern vxCVar s_volume;
+extern vxCVar s_quadraticFalloff;
+extern vxCVar s_doorDistanceAdd;
+extern vxCVar s_singleEmitter;
+extern vxCVar s_alReverbGain;
+extern vxCVar s_globalFraction;
+extern vxCVar s_subFraction;
+extern vxCVar s_clipVolumes;
+extern vxCVar s_dotbias2;
+extern vxCVar s_dotbias6;
+extern vxCVar s_minVolume2;
+extern vxCVar s_minVolume6;
+extern vxCVar s_spatializationDecay;
+
+// Critical section 0 for a scope, released when an Error unwinds it; the sections are recursive.
+struct vxSoundLock {
+    vxSoundLock();
+    ~vxSoundLock();
+    vxSoundLock(const vxSoundLock&) = delete;
+    vxSoundLock& operator=(const vxSoundLock&) = delete;
+};
 
 struct vxOpenALSource {
     ALuint handle;
@@ -78,6 +107,7 @@ public:
     void SetMute(bool mute) override { muted = mute; }
     cinData_t ImageForTime(int milliseconds, bool waveform) override;
     int GetSoundDecoderInfo(int index, soundDecoderInfo_t& decoderInfo) override;
+    vxSoundWorld* AllocSoundWorld(vxRenderWorld* renderWorld) override;
     void SetPlayingSoundWorld(vxSoundWorld* world) override { playingWorld = world; }
     vxSoundWorld* GetPlayingSoundWorld() override { return playingWorld; }
     void BeginLevelLoad() override;

@@ -98,14 +98,16 @@ void Sys_WaitForEvent(int index) {
     Sys_LeaveCriticalSection(EVENT_SECTION);
 }
 
+// Signals after leaving the section, so the woken thread does not block at once on the
+// mutex its waker still holds; a wake-up with no waiter left is harmless.
 void Sys_TriggerEvent(int index) {
     Sys_EnterCriticalSection(EVENT_SECTION);
     signaled[index] = true;
-    if (waiting[index] && SDL_CondSignal(triggerEvents[index]) != 0) {
-        Sys_LeaveCriticalSection(EVENT_SECTION);
+    const bool wake = waiting[index];
+    Sys_LeaveCriticalSection(EVENT_SECTION);
+    if (wake && SDL_CondSignal(triggerEvents[index]) != 0) {
         common->Error("ERROR: SDL_CondSignal failed\n");
     }
-    Sys_LeaveCriticalSection(EVENT_SECTION);
 }
 
 namespace {

@@ -1,4 +1,6 @@
-// Sound benchmarks, each beside its peer: decoding a whole OGG and MP3 sample (against raw
+// Sound benchmarks, each beside its peer: one mixed block of a sound world of 96 channels
+// (against OpenAL rendering that block), the software mixer (against a plain gain-ramp loop),
+// decoding a whole OGG and MP3 sample (against raw
 // stb_vorbis, libvorbisfile and raw libmpg123), loading a WAV file (against libsndfile) and
 // the block heap (against glibc's malloc) over a working set of 16 B to 64 KiB blocks.
 #include <benchmark/benchmark.h>
@@ -15,15 +17,21 @@
 
 #include "core/lib/BlockHeap.h"
 #include "core/lib/Lib.h"
+#include "core/math/Matrix.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
+#include "sound/SoundEmitterLocal.h"
+#include "sound/SoundShader.h"
 #include "sound/SoundSystemLocal.h"
+#include "sound/SoundWorldLocal.h"
 #include "sound/StbVorbis.h"
 #include "sound/WaveFile.h"
+#include "tests/sound/ShaderRecord.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/support/TestCommon.h"
 
@@ -276,5 +284,143 @@ void BM_BlockHeap_glibc(benchmark::State& state) {
         free(p);
 }
 BENCHMARK(BM_BlockHeap_glibc);
+
+// ---- a sound world's mix ----
+
+ALCdevice* OpenBenchLoopback(const ALCchar*) { return vxLoopback().openDevice(nullptr); }
+const ALCchar* NoBenchDevices() { return nullptr; }
+
+// 96 looping channels around the listener: half whole-buffer WAV tones, half OGG streams.
+struct vxMixBench {
+    vxSoundWorldLocal* world = nullptr;
+    vxSoundShader wavShader, oggShader;
+    vxShaderRecord* records[2] = {nullptr, nullptr};
+    std::vector<float> buffer = std::vector<float>(MIXBUFFER_SAMPLES * 2);
+    vxLoopback loopback;
+    std::vector<short> rendered = std::vector<short>(MIXBUFFER_SAMPLES * 2);
+
+    vxMixBench() {
+        Start();
+        static const vxSoundDeviceSeam seam = {OpenBenchLoopback, NoBenchDevices, vxLoopback::Attributes()};
+        soundSystemLocal.SetDeviceSeam(&seam);
+        soundSystemLocal.Init();
+        soundSystemLocal.InitHW();
+        std::vector<short> tone(44100);
+        for (size_t i = 0; i < tone.size(); i++)
+            tone[i] = static_cast<short>(12000 * std::sin(i * 0.0627));
+        benchFiles.Put("sound/mixtone.wav", MakeWav(WavSpec(), LittleValues(tone)));
+        benchFiles.Put("sound/mixhum.ogg", FixtureBytes("sine_44100_1ch.ogg"));
+        vxSoundCache* cache = soundSystemLocal.sampleCache;
+        s_decompressionLimit.SetInteger(0);
+        vxSoundSample* ogg = cache->FindSound("sound/mixhum.ogg", false);
+        s_decompressionLimit.SetInteger(6);
+        vxSoundSample* wav = cache->FindSound("sound/mixtone.wav", false);
+        records[0] = new vxShaderRecord(&wavShader, "mixtone");
+        records[1] = new vxShaderRecord(&oggShader, "mixhum");
+        for (vxSoundShader* shader : {&wavShader, &oggShader}) {
+            shader->parms = vxSoundShaderParms{1.0f, 40.0f, 0.0f, 0.0f, SSF_LOOPING, 0};
+            shader->numEntries = 1;
+        }
+        wavShader.entries[0] = wav;
+        oggShader.entries[0] = ogg;
+        world = static_cast<vxSoundWorldLocal*>(soundSystemLocal.AllocSoundWorld(nullptr));
+        soundSystemLocal.SetPlayingSoundWorld(world);
+        vxMat3 axis;
+        axis.Identity();
+        soundSystemLocal.soundTime = MIXBUFFER_SAMPLES * 10;
+        world->PlaceListener(vxVec3(0, 0, 0), axis, 1, 16, vxStr("bench"));
+        vxSoundShaderParms none{};
+        for (int i = 0; i < 96; i++) {
+            vxSoundEmitter* e = world->AllocSoundEmitter();
+            const float angle = static_cast<float>(i) * 0.37f;
+            e->UpdateEmitter(vxVec3(200.0f * std::cos(angle), 200.0f * std::sin(angle), 0.0f), 2, &none);
+            e->StartSound(i % 2 ? &oggShader : &wavShader, 1, static_cast<float>(i) / 96.0f);
+        }
+        world->PlaceListener(vxVec3(0, 0, 0), axis, 1, 32, vxStr("bench"));
+        // Past the first block, whose source starts are not the steady work.
+        for (int i = 0; i < 3; i++) {
+            Mix();
+            Render();
+        }
+    }
+    void Mix() {
+        soundSystemLocal.soundTime += MIXBUFFER_SAMPLES;
+        soundSystemLocal.BeginBlock();
+        world->MixBlock(static_cast<int>(soundSystemLocal.soundTime), 2, buffer.data());
+        soundSystemLocal.EndBlock();
+    }
+    void Render() { loopback.renderSamples(soundSystemLocal.device, rendered.data(), MIXBUFFER_SAMPLES); }
+};
+
+vxMixBench& MixBench() {
+    static vxMixBench bench;
+    return bench;
+}
+
+// Our block: listener, sources, gains and the streamed buffers decoded and queued.
+void BM_MixBlock_ours(benchmark::State& state) {
+    vxMixBench& bench = MixBench();
+    for (auto _ : state) {
+        bench.Mix();
+        state.PauseTiming();
+        bench.Render();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MixBlock_ours)->Unit(benchmark::kMicrosecond);
+
+// OpenAL's own mixing of the same block of the same 96 sources.
+void BM_MixBlock_openal(benchmark::State& state) {
+    vxMixBench& bench = MixBench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.Mix();
+        state.ResumeTiming();
+        bench.Render();
+        benchmark::DoNotOptimize(bench.rendered.data());
+    }
+}
+BENCHMARK(BM_MixBlock_openal)->Unit(benchmark::kMicrosecond);
+
+struct vxSoftwareMixData {
+    std::vector<float> samples = std::vector<float>(MIXBUFFER_SAMPLES);
+    std::vector<float> mix = std::vector<float>(MIXBUFFER_SAMPLES * 2);
+    float last[2] = {0.2f, 0.9f};
+    float current[2] = {0.8f, 0.1f};
+    vxSoftwareMixData() {
+        for (int i = 0; i < MIXBUFFER_SAMPLES; i++)
+            samples[static_cast<size_t>(i)] = static_cast<float>(12000 * std::sin(i * 0.0627));
+    }
+};
+
+// One mono block into two speakers with the gains ramped across it.
+void BM_SoftwareMix_ours(benchmark::State& state) {
+    Start();
+    vxSoftwareMixData d;
+    for (auto _ : state) {
+        simdProcessor->MixSoundTwoSpeakerMono(d.mix.data(), d.samples.data(), MIXBUFFER_SAMPLES, d.last, d.current);
+        benchmark::DoNotOptimize(d.mix.data());
+    }
+}
+BENCHMARK(BM_SoftwareMix_ours);
+
+void BM_SoftwareMix_loop(benchmark::State& state) {
+    vxSoftwareMixData d;
+    for (auto _ : state) {
+        float v0 = d.last[0], v1 = d.last[1];
+        const float step0 = (d.current[0] - d.last[0]) / MIXBUFFER_SAMPLES;
+        const float step1 = (d.current[1] - d.last[1]) / MIXBUFFER_SAMPLES;
+        float* out = d.mix.data();
+        const float* in = d.samples.data();
+        for (int i = 0; i < MIXBUFFER_SAMPLES; i++) {
+            out[2 * i] += in[i] * v0;
+            out[2 * i + 1] += in[i] * v1;
+            v0 += step0;
+            v1 += step1;
+        }
+        benchmark::DoNotOptimize(d.mix.data());
+    }
+}
+BENCHMARK(BM_SoftwareMix_loop);
 
 }  // namespace

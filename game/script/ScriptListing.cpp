@@ -9,6 +9,7 @@
 #include "game/GameServices.h"
 #include "game/script/ScriptCompiler.h"
 #include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
 
 void vxScriptVarDef::PrintInfo(vxFile* file, int instructionPointer) const {
     if (state == DEF_CONSTANT) {
@@ -186,4 +187,5 @@ void vxScriptProgram::CompileStats() {
     gameLocal->Print("    Mem used: %d bytes\n", memused + numStatements * 20 + numFunctions * 80 + MAX_GLOBALS);
     gameLocal->Print(" Static data: %zd bytes\n", staticData);
     gameLocal->Print("   Allocated: %d bytes\n", memused + functionBytes + static_cast<int>(staticData));
+    gameLocal->Print(" Thread size: %zd bytes\n", sizeof(vxThread));
 }

@@ -78,6 +78,10 @@ public:
     int GlobalsUsed() const { return globalsUsed; }
 
     unsigned int CalculateChecksum(bool oldChecksum) const;
+    // The program's save record: files compiled after start-up, changed global bytes, the
+    // globals added since, and the statement checksum. Restore is false on a checksum mismatch.
+    void Save(vxSaveGame* savefile) const;
+    bool Restore(vxRestoreGame* savefile);
     void Disassemble() const;
     void DisassembleStatement(vxFile* file, int instructionPointer) const;
     void CompileStats();

@@ -154,6 +154,7 @@ public:
     int AsyncUpdateWrite(int) override { return 0; }
     void SetMute(bool) override {}
     cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
+    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
     void SetPlayingSoundWorld(vxSoundWorld*) override {}
     vxSoundWorld* GetPlayingSoundWorld() override { return nullptr; }
     void BeginLevelLoad() override {}

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/math/Angles.h"
 #include "game/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -80,4 +81,70 @@ GameSystemTest::~GameSystemTest() {
     }
     vxEvent::Shutdown();
     vxClass::ShutdownClasses();
+}
+
+bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) {
+    if (ent) {
+        *ent = nullptr;
+    }
+    worldCalls.push_back(std::string("spawn ") + args.GetString("classname") + " with " +
+                         std::to_string(args.GetNumKeyVals()) + " keys");
+    return false;
+}
+
+void vxGameLocalDouble::SetCamera(vxEntity* cam) {
+    worldCalls.push_back(cam ? "camera " + std::string(cam->Name()) : "camera none");
+}
+
+static std::string VecText(const vxVec3& v) { return v.ToString(2); }
+
+void vxGameLocalDouble::ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3&,
+                                        int contentMask, const vxEntity* passEntity) {
+    worldCalls.push_back("point " + VecText(start) + " to " + VecText(end) + " mask " + std::to_string(contentMask) +
+                         " pass " + (passEntity ? passEntity->Name() : "none"));
+    results = nextTrace;
+}
+
+void vxGameLocalDouble::ClipTraceBounds(vxTraceResult& results, const vxVec3& start, const vxVec3& end,
+                                        const vxVec3& mins, const vxVec3& maxs, int contentMask,
+                                        const vxEntity* passEntity) {
+    worldCalls.push_back("box " + VecText(mins) + " / " + VecText(maxs) + " from " + VecText(start) + " to " +
+                         VecText(end) + " mask " + std::to_string(contentMask) + " pass " +
+                         (passEntity ? passEntity->Name() : "none"));
+    results = nextTrace;
+}
+
+void vxGameLocalDouble::PlayLocalShader(const char* shaderName, int channel) {
+    worldCalls.push_back(std::string("music ") + shaderName + " " + std::to_string(channel));
+}
+
+bool vxGameLocalDouble::PlayerViewAngles(vxAngles& angles) const {
+    if (!playerView) {
+        return false;
+    }
+    angles = *playerView;
+    return true;
+}
+
+void vxGameLocalDouble::PlayerFade(const vxVec4& color, int time) {
+    worldCalls.push_back("fade " + std::string(color.ToString(2)) + " " + std::to_string(time));
+}
+
+void vxGameLocalDouble::DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, int lifetime,
+                                  bool depthTest) {
+    worldCalls.push_back("line " + std::string(color.ToString(2)) + " " + VecText(start) + " " + VecText(end) + " " +
+                         std::to_string(lifetime) + (depthTest ? " depth" : ""));
+}
+
+void vxGameLocalDouble::DrawText(const char* text, const vxVec3& origin, float, const vxVec4&, const vxMat3& viewAxis,
+                                 int align, int lifetime, bool) {
+    worldCalls.push_back(std::string("text ") + text + " at " + VecText(origin) + " axis " + VecText(viewAxis[0]) +
+                         " align " + std::to_string(align) + " " + std::to_string(lifetime));
+}
+
+void vxGameLocalDouble::ExecuteCommandText(const char* text) { worldCalls.push_back(std::string("exec ") + text); }
+
+const char* vxGameLocalDouble::GetCVarString(const char* name) const {
+    auto found = cvars.find(name);
+    return found == cvars.end() ? "" : found->second.c_str();
 }

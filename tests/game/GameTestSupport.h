@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "collision/CollisionModel.h"
 #include "game/GameServices.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -27,6 +29,32 @@ public:
     [[noreturn]] void RaiseError(const char* fmt, ...) override;
     const vxMaterial* FindMaterial(const char* name) override;
     const char* MaterialName(const vxMaterial* material) override;
+
+    // The script library's calls on the game's worlds, one line each, and what they answer.
+    std::vector<std::string> worldCalls;
+    vxTraceResult nextTrace{};
+    vxEntity* localPlayer = nullptr;
+    vxAngles* playerView = nullptr;
+    int influence = 0;
+    std::map<std::string, std::string> cvars;
+
+    vxEntity* LocalPlayer() const override { return localPlayer; }
+    bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) override;
+    void SetCamera(vxEntity* cam) override;
+    void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
+                         int contentMask, const vxEntity* passEntity) override;
+    void ClipTraceBounds(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxVec3& mins,
+                         const vxVec3& maxs, int contentMask, const vxEntity* passEntity) override;
+    void PlayLocalShader(const char* shaderName, int channel) override;
+    int PlayerInfluenceLevel() const override { return influence; }
+    bool PlayerViewAngles(vxAngles& angles) const override;
+    void PlayerFade(const vxVec4& color, int time) override;
+    void DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, int lifetime, bool depthTest) override;
+    void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
+                  int align, int lifetime, bool depthTest) override;
+    void ExecuteCommandText(const char* text) override;
+    void SetCVarString(const char* name, const char* value) override { cvars[name] = value; }
+    const char* GetCVarString(const char* name) const override;
 
     // A material the double knows by name; the same name gives the same material.
     const vxMaterial* Material(const std::string& name);

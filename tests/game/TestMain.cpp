@@ -11,6 +11,8 @@
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
 vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
+#include "framework/CmdSystem.h"
+vxCmdSystem* cmdSystem = nullptr;
 // The script tests install their own file system; the compile timing needs no clock.
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"

@@ -62,7 +62,8 @@ TEST_F(ImageFilesTest, MissingFileGivesNothing) {
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     EXPECT_EQ(timestamp, -1);
-    EXPECT_EQ(files.reads, (std::vector<std::string>{"textures/none.tga", "textures/none.jpg", "textures/none.png"}));
+    EXPECT_EQ(files.reads, (std::vector<std::string>{"textures/none.tga", "textures/none.jpg", "textures/none.png",
+                                                     "generated/images/textures/none#__0400.bimage"}));
 }
 
 TEST_F(ImageFilesTest, PowerOfTwoRounding) {

@@ -87,6 +87,49 @@ private:
     };
 };
 
+// Keeps files written through OpenFileWrite or WriteFile where the readers find them, with
+// the base path each was written under.
+class vxRecordingFileSystem : public vxMemoryFileSystem {
+public:
+    std::map<std::string, std::string> basePaths;
+    bool refuseWrites = false;
+
+    int WriteFile(const char* name, const void* buffer, int size, const char* basePath) override {
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        Add(name, vxBytes(bytes, bytes + size));
+        basePaths[name] = basePath;
+        return size;
+    }
+    vxFile* OpenFileWrite(const char* name, const char* basePath) override {
+        if (refuseWrites) {
+            return nullptr;
+        }
+        basePaths[name] = basePath;
+        return new vxWrittenFile(name);
+    }
+    void CloseFile(vxFile* f) override {
+        if (vxWrittenFile* w = dynamic_cast<vxWrittenFile*>(f)) {
+            Add(w->GetName(), w->Bytes());
+        }
+        delete f;
+    }
+    const vxBytes& Written(const std::string& name) const {
+        static const vxBytes none;
+        auto it = files.find(name);
+        return it == files.end() ? none : it->second.data;
+    }
+
+private:
+    class vxWrittenFile : public vxFile_Memory {
+    public:
+        explicit vxWrittenFile(const char* name) : vxFile_Memory(name) {}
+        vxBytes Bytes() const {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(filePtr);
+            return p ? vxBytes(p, p + fileSize) : vxBytes();
+        }
+    };
+};
+
 // One RGBA texel.
 struct vxTexel {
     uint8_t r, g, b, a;

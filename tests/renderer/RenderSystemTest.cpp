@@ -21,103 +21,10 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/renderer/ImageEncoders.h"
+#include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
-
-// Stands for a material: the 2D path only compares and carries material pointers.
-const vxMaterial* const whiteMaterial = reinterpret_cast<const vxMaterial*>(&glConfig);
-
-std::vector<std::string> Lines(const std::string& text, const char* prefix) {
-    std::vector<std::string> found;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-        at = end + 1;
-    }
-    return found;
-}
-
-class RenderSystemTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            noDriver = std::string("SDL offscreen video did not start: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_LoadLibrary(nullptr);
-        sdlVideoAvailable = true;
-        Sys_InitThreads();
-        R_RegisterRenderCommands();
-    }
-
-    void SetUp() override {
-        if (!noDriver.empty()) {
-            GTEST_SKIP() << noDriver;
-        }
-        cvarSystem->SetCVarString("r_mode", "3");
-        cvarSystem->SetCVarString("r_multiSamples", "0");
-        tr.guiModel = new vxGuiSurfaceList;
-        tr.guiModel->Init();
-        tr.demoGuiModel = new vxGuiSurfaceList;
-        tr.demoGuiModel->Init();
-        tr.defaultMaterial = whiteMaterial;
-        tr.guiModel->Clear();
-        testCommon.Reset();
-        tr.InitOpenGL();
-        ASSERT_TRUE(glConfig.isInitialized) << testCommon.printed;
-        startLog = testCommon.printed;
-        testCommon.Reset();
-    }
-    void TearDown() override {
-        if (multithreadActive) {
-            Sys_StopRenderThread();
-            multithreadActive = false;
-        }
-        tr.ShutdownOpenGL();
-        delete tr.guiModel;
-        delete tr.demoGuiModel;
-        tr.guiModel = tr.demoGuiModel = nullptr;
-    }
-
-    // Draws the test picture: a black frame, a red rectangle on the left half, a blue one at the
-    // bottom right, half-transparent green over the middle; reads it back before the swap.
-    std::vector<unsigned char> DrawPicture() {
-        tr.BeginFrame(640, 480);
-        tr.SetColor4(1, 0, 0, 1);
-        tr.DrawStretchPic(0, 0, 320, 480, 0, 0, 1, 1, whiteMaterial);
-        tr.SetColor4(0, 0, 1, 1);
-        tr.DrawStretchPic(400, 300, 240, 180, 0, 0, 1, 1, whiteMaterial);
-        tr.SetColor4(0, 1, 0, 0.5f);
-        tr.DrawStretchPic(160, 200, 320, 80, 0, 0, 1, 1, whiteMaterial);
-        std::vector<unsigned char> pixels(640 * 480 * 4);
-        tr.FinishFrame(pixels.data(), nullptr, nullptr);
-        glConfig.vidWidth = 640;
-        glConfig.vidHeight = 480;
-        return pixels;
-    }
-
-    // Pixel (x, y) in virtual-screen terms: y from the top.
-    static const unsigned char* At(const std::vector<unsigned char>& pixels, int x, int y) {
-        return &pixels[((479 - y) * 640 + x) * 4];
-    }
-    static void ExpectColour(const unsigned char* p, int r, int g, int b, const char* where) {
-        EXPECT_NEAR(p[0], r, 2) << where;
-        EXPECT_NEAR(p[1], g, 2) << where;
-        EXPECT_NEAR(p[2], b, 2) << where;
-    }
-
-    std::string startLog;
-    static std::string noDriver;
-};
-
-std::string RenderSystemTest::noDriver;
 
 TEST(RenderSystemDownTest, BeginFrameBeforeGLChangesNothing) {
     ASSERT_FALSE(glConfig.isInitialized);

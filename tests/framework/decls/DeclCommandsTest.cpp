@@ -48,14 +48,14 @@ TEST_F(DeclCommandsTest, ListsShowCurrentEverAndAll) {
     EXPECT_EQ(Run("listMaterials"),
               "--------------------\n"
               "*    0: start\n"
-              "*D   3: missing\n"
+              "*    3: missing\n"
               "--------------------\n"
               "2 of 4 material\n");
     EXPECT_EQ(Run("listMaterials ever"),
               "--------------------\n"
               "*    0: start\n"
               "     2: never\n"
-              "*D   3: missing\n"
+              "*    3: missing\n"
               "--------------------\n"
               "3 of 4 material\n");
     EXPECT_EQ(Run("listMaterials ALL"),
@@ -63,12 +63,12 @@ TEST_F(DeclCommandsTest, ListsShowCurrentEverAndAll) {
               "*    0: start\n"
               ".    1: level1\n"
               "     2: never\n"
-              "*D   3: missing\n"
+              "*    3: missing\n"
               "--------------------\n"
               "4 of 4 material\n");
     const std::string decls = Run("listDecls");
-    EXPECT_EQ(decls.rfind("   0k    0 table\n   2k    4 material\n   0k    0 skin\n", 0), 0u) << decls;
-    EXPECT_NE(decls.find("   0k    0 testDecl\n4 total decls is 1 decl files\n0KB in text, 2KB in structures\n"),
+    EXPECT_EQ(decls.rfind("   0k    0 table\n   1k    4 material\n   0k    0 skin\n", 0), 0u) << decls;
+    EXPECT_NE(decls.find("   0k    0 testDecl\n4 total decls is 1 decl files\n0KB in text, 1KB in structures\n"),
               std::string::npos)
         << decls;
 }
@@ -85,7 +85,7 @@ TEST_F(DeclCommandsTest, PrintShowsTextStateAndReferences) {
               "----------\n"
               "Unparsed.\n"
               "Referenced in a previous level.\n"
-              "stage 1: _default\n");  // purged: default data until used again
+              "register 21: 1.000000\n\n");  // purged: default data until used again
     EXPECT_EQ(Record(DECL_MATERIAL, "level1")->GetState(), UNPARSED);
     EXPECT_EQ(Run("printMaterial missing"),
               "material missing:\n"
@@ -93,9 +93,9 @@ TEST_F(DeclCommandsTest, PrintShowsTextStateAndReferences) {
               "----------\n"
               "NO SOURCE\n"
               "----------\n"
-              "<DEFAULTED>\n"
+              "Parsed.\n"
               "Currently referenced this level.\n"
-              "stage 1: _default\n");
+              "register 21: 1.000000\n\n");  // the implicit text: the image of its own name
     EXPECT_NE(Run("printMaterial never").find("Parsed.\nNever referenced.\n"), std::string::npos);
 }
 
@@ -136,8 +136,8 @@ TEST_F(DeclCommandsTest, DeclShowPrintsParsesIndentedAndReferences) {
     declManagerLocal.FindMaterial("a");
     declManagerLocal.FindMaterial("nothing");
     declManagerLocal.FindMaterial("a");
-    // The missing material defaults, and so does the image its default text names.
-    EXPECT_EQ(testCommon.printed, "parsing material a\nparsing material nothing\n    DEFAULTED\n    DEFAULTED\n");
+    // The missing material gets the implicit text naming the image of its own name.
+    EXPECT_EQ(testCommon.printed, "parsing material a\nparsing material nothing\n    16x16 nothing\n");
 
     decl_show.SetInteger(2);
     testCommon.Reset();

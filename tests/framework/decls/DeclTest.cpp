@@ -161,16 +161,17 @@ TEST_F(DeclTest, BrokenMaterialWarnsWithItsLineAndDefaults) {
     StartDecls();
     const vxMaterial* good = declManagerLocal.FindMaterial("good");
     EXPECT_EQ(good->GetState(), PARSED);
-    EXPECT_EQ(good->GetNumStages(), 1);
+    EXPECT_EQ(good->GetNumStages(), 2);  // with the implicit "_flat" bump stage first
     EXPECT_EQ(good->GetEntityGui(), 2);
-    EXPECT_STREQ(good->GetStage(0)->imageName.c_str(), "textures/good");
-    EXPECT_EQ(good->GetStage(0)->depth, DEPTH_DIFFUSE);
+    EXPECT_STREQ(good->GetStage(1)->imageName.c_str(), "textures/good");
+    EXPECT_EQ(good->GetStage(1)->depth, DEPTH_DIFFUSE);
 
     testCommon.Reset();
     const vxMaterial* broken = declManagerLocal.FindMaterial("broken");
     EXPECT_EQ(broken->GetState(), DEFAULTED);
-    ASSERT_EQ(testCommon.warnings.size(), 1u);
-    EXPECT_EQ(testCommon.warnings[0], "file materials/m.mtr, line 11: '{' inside a stage of material 'broken'");
+    ASSERT_EQ(testCommon.warnings.size(), 2u);
+    EXPECT_EQ(testCommon.warnings[0], "unknown token '{' in material 'broken' at 'materials/m.mtr'");
+    EXPECT_EQ(testCommon.warnings[1].rfind("material 'broken' defaulted (materials/m.mtr, line 11)", 0), 0u);
     EXPECT_EQ(broken->GetNumStages(), 1);  // the default definition's stage
     EXPECT_STREQ(broken->GetStage(0)->imageName.c_str(), "_default");
 }

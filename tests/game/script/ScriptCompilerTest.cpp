@@ -100,7 +100,7 @@ const ErrorCase errorCases[] = {
     {"void f() {\n $door.activate($x, 1);\n}", 2, "too many parameters"},
     {"void f() {\n thread $door.activate($x);\n}", 2, "Cannot call built-in functions as a thread"},
     {"void g() { ; }\nvoid f() {\n $door.g();\n}", 3, "Function 'g' not found in scope ''"},
-    {"void f() {\n sys.remove();\n}", 2, "\"remove\" is not callable as a 'sys' function"},
+    {"void f() {\n entity e; sys.activate(e);\n}", 2, "\"activate\" is not callable as a 'sys' function"},
     {"void g() { ; }\nvoid f() {\n sys.g();\n}", 3, "\"g\" cannot be called with object notation"},
     {"void f() {\n thread remove();\n}", 2, "Built-in functions cannot be called as threads"},
     {"void f() {\n remove();\n}", 2, "Built-in functions cannot be called without an object"},

@@ -1,0 +1,108 @@
+// vxInterpreter, the virtual machine inside every script thread: a call stack of 64 frames,
+// a 12288-byte locals stack, the statement loop over the program's statements, and the calls
+// of engine events on entities and on the thread itself.
+#ifndef VX_GAME_SCRIPT_SCRIPTINTERPRETER_H
+#define VX_GAME_SCRIPT_SCRIPTINTERPRETER_H
+
+#include "core/lib/Lib.h"
+#include "game/gamesys/Event.h"
+#include "game/script/ScriptTypes.h"
+
+class vxEntity;
+class vxThread;
+class vxScriptProgram;
+
+const int MAX_STACK_DEPTH = 64;
+const int LOCALSTACK_SIZE = 12288;
+// The statement budget of one run: the guard against a loop that never waits.
+const int MAX_RUN_STATEMENTS = 5000000;
+
+struct vxScriptFrame {
+    int returnStatement;
+    const vxScriptFunction* function;
+    int stackBase;
+};
+
+class vxInterpreter {
+public:
+    vxInterpreter();
+
+    void SetThread(vxThread* owner) { thread = owner; }
+    vxThread* GetThread() const { return thread; }
+    const vxScriptFunction* CurrentFunction() const { return currentFunction; }
+    int CallStackDepth() const { return callStackDepth; }
+    bool MultiFrameEventInProgress() const { return multiFrameEvent != nullptr; }
+    int CurrentLine() const;
+    const char* CurrentFile() const;
+
+    void EnterFunction(const vxScriptFunction* func, bool clearStack);
+    void EnterObjectFunction(vxEntity* self, const vxScriptFunction* func, bool clearStack);
+    void ThreadCall(vxInterpreter* source, const vxScriptFunction* func, int args);
+    void LeaveFunction(const vxScriptVarDef* returnDef);
+
+    void CallEvent(const vxScriptFunction* func, int argsize);
+    void CallSysEvent(const vxScriptFunction* func, int argsize);
+    bool BeginMultiFrameEvent(vxEntity* ent, const vxEventDef* event);
+    void EndMultiFrameEvent(vxEntity* ent, const vxEventDef* event);
+
+    // Runs statements until the thread waits or ends; true when its code has ended.
+    bool Execute();
+
+    [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    void Warning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    void StackTrace() const;
+    void ShowInfo() const;
+    bool GetVariableText(const char* name, vxStr& text, int level) const;
+
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+
+    // The entity a script reference names (entity number + 1), or null.
+    static vxEntity* EntityFromReference(int ref);
+    // The text a value converts to for every string operation, cut to 127 characters.
+    static void FloatToText(float f, char out[MAX_STRING_LEN]);
+    static void VectorToText(const float* v, char out[MAX_STRING_LEN]);
+    // A field reference: a 32-bit handle of the entity and the field's offset, so that a
+    // stored reference can be checked again before it is written through.
+    static int MakeFieldHandle(int entityRef, int offset);
+
+    bool doneProcessing;
+    bool threadDying;
+    bool terminateOnExit;
+    bool debugOutput;
+
+private:
+    void Clear();
+    void PopParms(int numParms);
+    void PushBytes(const void* bytes, int size);
+    void PushString(const char* text);
+    unsigned char* Operand(const vxScriptVarDef* def) {
+        return def->state == vxScriptVarDef::DEF_STACK ? localStack + localStackBase + def->value.intValue
+                                                       : def->value.bytes;
+    }
+    void FillEventArgs(const vxScriptFunction* func, const vxEventDef* evdef, int start, int argsize, vxEventWord* data,
+                       bool& entityMissing);
+    void DropEvent(const vxEventDef* evdef, int argsize);
+    unsigned char* FieldAddress(int handle, int size) const;
+    static unsigned char* ObjectField(int objectRef, int offset, int size);
+    static const vxScriptObject* ValidObject(int objectRef);
+    void ObjectCall(const vxScriptStatement& st);
+    void ThreadStart(const vxScriptStatement& st, bool object);
+    inline void ExecuteStatement(const vxScriptStatement& st);
+
+    vxScriptFrame callStack[MAX_STACK_DEPTH];
+    int callStackDepth;
+    int maxCallStackDepth;
+    alignas(16) unsigned char localStack[LOCALSTACK_SIZE];
+    int localStackUsed;
+    int localStackBase;
+    int maxLocalStackUsed;
+    const vxScriptFunction* currentFunction;
+    int instructionPointer;
+    int pendingPop;
+    const vxEventDef* multiFrameEvent;
+    vxEntity* eventEntity;
+    vxThread* thread;
+};
+
+#endif

@@ -1,0 +1,20 @@
+// Runs the collision tests under the recording common object, with the test material table and
+// files served from memory or tests/data/collision.
+#include <gtest/gtest.h>
+
+#include "core/lib/Lib.h"
+#include "tests/collision/CollisionTestSupport.h"
+#include "tests/support/TestCommon.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    common = &testCommon;
+    vxLib::common = &testCommon;
+    vxLib::fileSystem = &testFiles;
+    vxLib::Init();
+    collisionMaterials = &testMaterials;
+    const int result = RUN_ALL_TESTS();
+    collisionModelManager->FreeMap();
+    vxLib::ShutDown();
+    return result;
+}

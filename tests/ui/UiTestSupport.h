@@ -1,0 +1,112 @@
+// Shared pieces of the window-layer tests: a GUI with a desktop, expression parsing from a
+// text, a recording drawing context and a declaration manager that hands out materials.
+#ifndef VX_TESTS_UI_UITESTSUPPORT_H
+#define VX_TESTS_UI_UITESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/text/Parser.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+#include "ui/DeviceContext.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
+
+// The flags the GUI loader gives its parsers: errors are warnings, so bad input is reported
+// and parsing goes on.
+const int GUI_PARSER_FLAGS = 0x180C;
+
+// Records the calls the window layer makes; draws nothing.
+class vxRecordingDrawContext : public vxGuiDrawContext {
+public:
+    std::vector<std::pair<float, float>> sizes;
+    std::vector<int> fonts;
+
+    void Init() override {}
+    void Shutdown() override {}
+    void SetSize(float width, float height) override { sizes.emplace_back(width, height); }
+    void SetMenuScaleFix(bool) override {}
+    void AdjustCoords(float*, float*, float*, float*) override {}
+    int FindFont(const char*) override { return 0; }
+    void SetFont(int fontNum) override { fonts.push_back(fontNum); }
+    int MaxCharHeight(float scale) override { return static_cast<int>(scale * 100.0f); }
+    int MaxCharWidth(float scale) override { return static_cast<int>(scale * 50.0f); }
+    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
+    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
+    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, void*, int) override {
+        return 0;
+    }
+    void DrawCursor(float*, float*, float) override {}
+    void SetCursor(int) override {}
+    void PushClipRect(const vxRectangle&) override {}
+    void PopClipRect() override {}
+    void EnableClipping(bool) override {}
+    void GetTransformInfo(vxVec3&, vxMat3&) override {}
+    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
+};
+
+// Materials are only compared here, never drawn: each name gets its own stand-in address.
+class vxMaterialDeclManager : public vxDeclManagerDouble {
+public:
+    std::map<std::string, int> materials;
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        return reinterpret_cast<const vxMaterial*>(&materials[name]);
+    }
+};
+
+class vxGuiTest : public testing::Test {
+protected:
+    vxGuiTest() {
+        gui.SetSourceFile("guis/test.gui");
+        desktop = new vxWindow(&gui);
+        desktop->SetName("Desktop");
+        desktop->SetFlags(WIN_DESKTOP);
+        gui.SetDesktop(desktop);
+        testCommon.Reset();
+    }
+
+    // A full child window of a parent, in the draw list and the child list.
+    vxWindow* AddChild(vxWindow* parent, const char* name) {
+        vxWindow* child = new vxWindow(parent->GetDrawContext(), &gui);
+        child->SetName(name);
+        parent->InsertChild(child, nullptr);
+        return child;
+    }
+
+    // Parses one expression of the window and returns its register.
+    int Parse(vxWindow* win, const char* text) {
+        vxParser src(text, static_cast<int>(strlen(text)), "guis/test.gui", GUI_PARSER_FLAGS);
+        return win->ParseExpression(&src);
+    }
+
+    // Parses and evaluates one expression at a GUI time.
+    float Eval(const char* text, int time = 0) {
+        vxWindow win(&gui);
+        int reg = Parse(&win, text);
+        gui.SetTime(time);
+        return win.UpdateRegisters(reg, true);
+    }
+
+    bool WarnedWith(const char* part) const {
+        for (const std::string& w : testCommon.warnings) {
+            if (w.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    vxMaterialDeclManager decls;
+    vxScopedGlobal<vxDeclManager> declsGuard{declManager, &decls};
+    vxUserInterfaceLocal gui;
+    vxWindow* desktop;  // owned by gui
+};
+
+#endif

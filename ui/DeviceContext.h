@@ -1,0 +1,52 @@
+// vxGuiDrawContext: what the window layer draws through; one context is shared by every window
+// of a GUI's tree. The implementation comes with the GUI drawing layer.
+#ifndef VX_UI_DEVICECONTEXT_H
+#define VX_UI_DEVICECONTEXT_H
+
+class vxMat3;
+class vxMaterial;
+class vxRectangle;
+class vxVec3;
+class vxVec4;
+
+class vxGuiDrawContext {
+public:
+    virtual ~vxGuiDrawContext() {}
+
+    // Loads the cursor and scroll-bar materials and the fonts, and sets the default colours.
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+
+    // Virtual size 640 x 480, scales 640 / width and 480 / height (both 0 when either is 0).
+    virtual void SetSize(float width, float height) = 0;
+    virtual void SetMenuScaleFix(bool enable) = 0;
+    virtual void AdjustCoords(float* x, float* y, float* w, float* h) = 0;
+
+    // The font number of a name, registered on first use.
+    virtual int FindFont(const char* name) = 0;
+    // A number outside the font list selects font 0.
+    virtual void SetFont(int fontNum) = 0;
+    virtual int MaxCharHeight(float scale) = 0;
+    virtual int MaxCharWidth(float scale) = 0;
+
+    virtual void DrawFilledRect(float x, float y, float w, float h, const vxVec4& color) = 0;
+    virtual void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) = 0;
+    virtual void DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
+                              float scalex, float scaley) = 0;
+    virtual int DrawText(const char* text, float textScale, int textAlign, const vxVec4& color,
+                         const vxRectangle& rectDraw, bool wrap, int cursor, bool calcOnly, void* breaks,
+                         int limit) = 0;
+    // Clamps the cursor to the virtual screen, writing the clamped values back, and draws it.
+    virtual void DrawCursor(float* x, float* y, float size) = 0;
+    // 0 the arrow, 1 the hand; other values select 0.
+    virtual void SetCursor(int cursor) = 0;
+
+    virtual void PushClipRect(const vxRectangle& r) = 0;
+    virtual void PopClipRect() = 0;
+    virtual void EnableClipping(bool enable) = 0;
+
+    virtual void GetTransformInfo(vxVec3& origin, vxMat3& mat) = 0;
+    virtual void SetTransformInfo(const vxVec3& origin, const vxMat3& mat) = 0;
+};
+
+#endif

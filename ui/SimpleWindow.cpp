@@ -1,0 +1,132 @@
+// vxSimpleWindow: made from a parsed window, found by name and counted in the memory report.
+#include "ui/SimpleWindow.h"
+
+#include "framework/decls/DeclManager.h"
+#include "ui/Window.h"
+
+namespace {
+
+// A copy keeps the binding, a fresh copy of the name and the value; eval starts true.
+template <class T>
+void CopyVar(T& to, const T& from) {
+    to.SetGuiInfo(from.GetDict(), from.GetRawName());
+    to.SetValue(from.Value());
+}
+
+void CopyText(vxWinStr& to, const vxWinStr& from) {
+    to.SetGuiInfo(nullptr, from.GetRawName());
+    to.Set(from.c_str());
+    to.SetGuiInfo(from.GetDict(), from.GetRawName());
+}
+
+}  // namespace
+
+vxSimpleWindow::vxSimpleWindow(vxWindow* win) {
+    name = win->GetName();
+    gui = win->GetGui();
+    dc = win->GetDrawContext();
+    flags = win->GetFlags();
+    drawRect = win->drawRect;
+    clientRect = win->clientRect;
+    textRect = win->textRect;
+    origin = win->origin;
+    fontNum = win->fontNum;
+    matScalex = win->matScalex;
+    matScaley = win->matScaley;
+    borderSize = win->borderSize;
+    textAlign = win->textAlign;
+    textAlignx = win->textAlignx;
+    textAligny = win->textAligny;
+    textShadow = win->textShadow;
+    CopyText(text, win->text);
+    visible.SetGuiInfo(win->visible.GetDict(), win->visible.GetRawName());
+    visible.SetValue(win->visible);
+    CopyVar(rect, win->rect);
+    CopyVar(backColor, win->backColor);
+    CopyVar(matColor, win->matColor);
+    CopyVar(foreColor, win->foreColor);
+    CopyVar(borderColor, win->borderColor);
+    textScale.SetGuiInfo(win->textScale.GetDict(), win->textScale.GetRawName());
+    textScale.SetValue(win->textScale);
+    rotate.SetGuiInfo(win->rotate.GetDict(), win->rotate.GetRawName());
+    rotate.SetValue(win->rotate);
+    shear = win->shear;
+    backGroundName.SetGuiInfo(win->backGroundName.GetDict(), win->backGroundName.GetRawName());
+    if (backGroundName.GetDict()) {
+        backGroundName.Update();
+    } else {
+        backGroundName.SetGuiInfo(nullptr, win->backGroundName.GetRawName());
+        backGroundName.Set(win->backGroundName.MaterialName().c_str());
+    }
+    hideCursor.SetGuiInfo(win->hideCursor.GetDict(), win->hideCursor.GetRawName());
+    hideCursor.SetValue(win->hideCursor);
+    parent = win->GetParent();
+    background = win->background;
+    if (backGroundName.MaterialName().Length() > 0 && declManager) {
+        background = declManager->FindMaterial(backGroundName.MaterialName().c_str(), true);
+    }
+    backGroundName.SetMaterialPtr(&background);
+    if (parent) {
+        vxWinVar* const bound[] = {&text,        &visible,   &rect,   &backColor, &matColor,      &foreColor,
+                                   &borderColor, &textScale, &rotate, &shear,     &backGroundName};
+        for (vxWinVar* var : bound) {
+            if (var->GetDict()) {
+                parent->AddBoundVariable(var);
+            }
+        }
+    }
+}
+
+vxWinVar* vxSimpleWindow::GetWinVarByName(const char* varName) {
+    struct Named {
+        const char* name;
+        vxWinVar* var;
+    };
+    const Named vars[] = {{"background", &backGroundName},
+                          {"visible", &visible},
+                          {"rect", &rect},
+                          {"backColor", &backColor},
+                          {"matColor", &matColor},
+                          {"foreColor", &foreColor},
+                          {"borderColor", &borderColor},
+                          {"textScale", &textScale},
+                          {"rotate", &rotate},
+                          {"shear", &shear},
+                          {"text", &text}};
+    for (const Named& n : vars) {
+        if (vxStr::CompareNoCase(varName, n.name) == 0) {
+            return n.var;
+        }
+    }
+    return nullptr;
+}
+
+int vxSimpleWindow::GetBuiltinVariableCode(const vxWinVar* var, vxWindowDrawEntry* owner) {
+    int code = -1;
+    if (var == &rect) {
+        code = 200;
+    } else if (var == &backColor) {
+        code = 232;
+    } else if (var == &matColor) {
+        code = 264;
+    } else if (var == &foreColor) {
+        code = 296;
+    } else if (var == &borderColor) {
+        code = 328;
+    } else if (var == &textScale) {
+        code = 360;
+    } else if (var == &rotate) {
+        code = 380;
+    }
+    if (code != -1 && owner) {
+        owner->win = nullptr;
+        owner->simp = this;
+    }
+    return code;
+}
+
+int vxSimpleWindow::Size() const {
+    const int recordSize = 512;
+    int nameSize = 32 + (name.Allocated() > vxStr::BASE_BUFFER_SIZE ? name.Allocated() : 0);
+    return recordSize + nameSize + text.Size() + backGroundName.Size();
+}

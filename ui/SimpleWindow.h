@@ -1,0 +1,63 @@
+// vxSimpleWindow: the compact copy of a child window that needs no behaviour of its own. This
+// is the part the window tree uses (its name, variables, lookup, codes and size); drawing,
+// state changes and its save record come with the simple-window layer.
+#ifndef VX_UI_SIMPLEWINDOW_H
+#define VX_UI_SIMPLEWINDOW_H
+
+#include <cstdint>
+
+#include "core/lib/Str.h"
+#include "ui/Rectangle.h"
+#include "ui/WinVar.h"
+
+class vxGuiDrawContext;
+class vxMaterial;
+class vxUserInterfaceLocal;
+class vxWindow;
+struct vxWindowDrawEntry;
+
+class vxSimpleWindow {
+public:
+    // Copies what drawing needs from a parsed window; bound variables join the parent's refresh.
+    explicit vxSimpleWindow(vxWindow* win);
+    virtual ~vxSimpleWindow() {}
+    vxSimpleWindow(const vxSimpleWindow&) = delete;
+    vxSimpleWindow& operator=(const vxSimpleWindow&) = delete;
+
+    vxWinVar* GetWinVarByName(const char* varName);
+    int GetBuiltinVariableCode(const vxWinVar* var, vxWindowDrawEntry* owner);
+    int Size() const;
+
+    vxStr name;
+    vxUserInterfaceLocal* gui = nullptr;
+    vxGuiDrawContext* dc = nullptr;
+    uint32_t flags = 0;
+    vxRectangle drawRect;
+    vxRectangle clientRect;
+    vxRectangle textRect;
+    vxVec2 origin = vxVec2(0.0f, 0.0f);
+    int fontNum = 0;
+    float matScalex = 1.0f;
+    float matScaley = 1.0f;
+    float borderSize = 0.0f;
+    int textAlign = 0;
+    float textAlignx = 0.0f;
+    float textAligny = 0.0f;
+    int textShadow = 0;
+    vxWinStr text;
+    vxWinBool visible;
+    vxWinRectangle rect;
+    vxWinVec4 backColor;
+    vxWinVec4 matColor;
+    vxWinVec4 foreColor;
+    vxWinVec4 borderColor;
+    vxWinFloat textScale;
+    vxWinFloat rotate;
+    vxWinVec2 shear;
+    vxWinBackground backGroundName;
+    const vxMaterial* background = nullptr;
+    vxWindow* parent = nullptr;
+    vxWinBool hideCursor;
+};
+
+#endif
