@@ -2,6 +2,7 @@
 // axial tree, polygons cut by the brushes and the map BSP, sharing vertices and edges, merged,
 // with internal edges marked; and the freeing of everything a map load made.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,9 +196,13 @@ bool vxCollisionModelManagerLocal::FindOrAddVertex(vxCollisionModel* model, cons
     for (int i = 0; i < 3; i++) {
         const float r = std::floor(v[i] + 0.5f);
         snapped[i] = std::fabs(v[i] - r) < INTEGRAL_EPSILON ? r : v[i];
-        cell[i] = (vxMath::FloatToIntSat(snapped[i] - cm_modelBounds[0][i] + 0.5f) + 2) >> 2;
+        // Widened: a far-off vertex saturates to INT_MAX, and only the hash bits are kept.
+        cell[i] = static_cast<int>(
+            (static_cast<int64_t>(vxMath::FloatToIntSat(snapped[i] - cm_modelBounds[0][i] + 0.5f)) + 2) >> 2);
     }
-    const int key = ((cell[1] * 64) + cell[0] + cell[2]) & (VERTEX_HASH_SIZE - 1);
+    const int key = static_cast<int>(
+        (static_cast<unsigned>(cell[1]) * 64u + static_cast<unsigned>(cell[0]) + static_cast<unsigned>(cell[2])) &
+        (VERTEX_HASH_SIZE - 1));
     for (int n = cm_vertexHash->First(key); n >= 0; n = cm_vertexHash->Next(n)) {
         const vxVec3& p = model->vertices[n].pos;
         if (std::fabs(p.z - snapped.z) < VERTEX_EPSILON && std::fabs(p.x - snapped.x) < VERTEX_EPSILON &&
