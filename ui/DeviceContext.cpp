@@ -23,8 +23,8 @@ static const char* const cursorNames[vxGuiDrawContextLocal::CURSOR_COUNT] = {
 };
 
 static const char* const scrollBarNames[vxGuiDrawContextLocal::SCROLLBAR_COUNT] = {
-    "ui/assets/scrollbarh.tga",       "ui/assets/scrollbarv.tga",     "ui/assets/scrollbar_thumb.tga",
-    "ui/assets/scrollbar_right.tga",  "ui/assets/scrollbar_left.tga", "ui/assets/scrollbar_up.tga",
+    "ui/assets/scrollbarh.tga",      "ui/assets/scrollbarv.tga",     "ui/assets/scrollbar_thumb.tga",
+    "ui/assets/scrollbar_right.tga", "ui/assets/scrollbar_left.tga", "ui/assets/scrollbar_up.tga",
     "ui/assets/scrollbar_down.tga",
 };
 
@@ -98,8 +98,8 @@ void vxGuiDrawContextLocal::SetMenuAspectFix(bool enable) {
         menuFixOffset.Zero();
         return;
     }
-    float aspect = static_cast<float>(renderSystem->GetScreenWidth()) /
-                   static_cast<float>(renderSystem->GetScreenHeight());
+    float aspect =
+        static_cast<float>(renderSystem->GetScreenWidth()) / static_cast<float>(renderSystem->GetScreenHeight());
     if (aspect > 1.4f) {
         menuFixScale.Set(1.3333334f / aspect, 1.0f);
         menuFixOffset.Set((1.0f - menuFixScale.x) * 320.0f, 0.0f);
@@ -204,8 +204,8 @@ bool vxGuiDrawContextLocal::TransformIsIdentity() const {
 }
 
 // Builds the quad; answers whether the transform moved it (the render system must then clip).
-static bool BuildQuad(vxDrawVert verts[4], float x, float y, float w, float h, float s0, float t0, float s1,
-                      float t1, bool identity, const vxMat3& mat, const vxVec3& origin) {
+static bool BuildQuad(vxDrawVert verts[4], float x, float y, float w, float h, float s0, float t0, float s1, float t1,
+                      bool identity, const vxMat3& mat, const vxVec3& origin) {
     const float px[4] = {x, x + w, x + w, x};
     const float py[4] = {y, y, y + h, y + h};
     const float ps[4] = {s0, s1, s1, s0};
@@ -228,11 +228,11 @@ static bool BuildQuad(vxDrawVert verts[4], float x, float y, float w, float h, f
 
 static const int quadIndexes[6] = {3, 0, 2, 2, 0, 1};
 
-void vxGuiDrawContextLocal::DrawStretchPic(float x, float y, float w, float h, float s0, float t0, float s1,
-                                           float t1, const vxMaterial* mat) {
+void vxGuiDrawContextLocal::DrawStretchPic(float x, float y, float w, float h, float s0, float t0, float s1, float t1,
+                                           const vxMaterial* mat) {
     vxDrawVert verts[4];
-    const bool clip = BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, TransformIsIdentity(), transformMatrix,
-                                transformOrigin);
+    const bool clip =
+        BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, TransformIsIdentity(), transformMatrix, transformOrigin);
     renderSystem->DrawStretchPicVerts(verts, quadIndexes, 4, 6, mat, clip, 0.0f, 0.0f, 640.0f, 480.0f);
 }
 
@@ -282,8 +282,8 @@ static void MaterialTexCoords(float& w, float& h, float& scaleX, float& scaleY, 
     }
 }
 
-void vxGuiDrawContextLocal::DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat,
-                                         const vxVec4& color, float scaleX, float scaleY) {
+void vxGuiDrawContextLocal::DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
+                                         float scaleX, float scaleY) {
     renderSystem->SetColor(color);
     float s0, t0, s1, t1;
     MaterialTexCoords(w, h, scaleX, scaleY, s0, t0, s1, t1);

@@ -12,6 +12,12 @@
 #include "ui/DeviceContext.h"
 #include "ui/Rectangle.h"
 
+class vxCVar;
+extern vxCVar gui_smallFontLimit;
+extern vxCVar gui_mediumFontLimit;
+extern vxCVar bren_gui_wideCharLang;
+extern vxCVar bren_gui_useVR3KPLFont;
+
 // The sort value every GUI material is drawn with.
 const float GUI_MATERIAL_SORT = -2.0f;
 
@@ -57,8 +63,7 @@ public:
                              float scaleX, float scaleY, float angle);
     void DrawFilledRect(float x, float y, float w, float h, const vxVec4& color) override;
     void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) override;
-    void DrawMaterialRect(float x, float y, float w, float h, float size, const vxMaterial* mat,
-                          const vxVec4& color);
+    void DrawMaterialRect(float x, float y, float w, float h, float size, const vxMaterial* mat, const vxVec4& color);
 
     void SetCursor(int kind) override;
     int GetCursor() const { return cursorKind; }

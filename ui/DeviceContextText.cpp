@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/CVarSystem.h"
 #include "core/math/Math.h"
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "renderer/RenderSystem.h"
 #include "ui/DeviceContextLocal.h"
 
-static vxCVar gui_smallFontLimit("gui_smallFontLimit", "0.30", CVF_GUI | CVF_ARCHIVE, "");
-static vxCVar gui_mediumFontLimit("gui_mediumFontLimit", "0.60", CVF_GUI | CVF_ARCHIVE, "");
-static vxCVar bren_gui_wideCharLang("bren_gui_wideCharLang", "0", CVF_BOOL | CVF_GUI | CVF_ARCHIVE,
-                                    "enable wide-character language support");
-static vxCVar bren_gui_useVR3KPLFont(
-    "bren_gui_useVR3KPLFont", "", CVF_GUI | CVF_ARCHIVE | CVF_NOCHEAT,
+vxCVar gui_smallFontLimit("gui_smallFontLimit", "0.30", CVF_GUI | CVF_ARCHIVE, "");
+vxCVar gui_mediumFontLimit("gui_mediumFontLimit", "0.60", CVF_GUI | CVF_ARCHIVE, "");
+vxCVar bren_gui_wideCharLang("bren_gui_wideCharLang", "0", CVF_BOOL | CVF_GUI | CVF_ARCHIVE,
+                             "enable wide-character language support");
+vxCVar bren_gui_useVR3KPLFont(
+    "bren_gui_useVR3KPLFont", "", CVF_GUI | CVF_ARCHIVE | CVF_INIT,
     "using VORN3-KPL new fonts instead of old fonts.\n"
     "    0 or empty: disabled\n"
     "    1: map the old fonts to new fonts automatically:\n"
@@ -217,8 +217,8 @@ void vxGuiDrawContextLocal::DrawTextCursor(float x, float y, float scale) {
     SetFontByScale(scale);
     const float useScale = UseScale(scale);
     const vxGlyph& g = Glyph(overwriteMode ? '_' : '|');
-    DrawGlyph(x, y - useScale * g.top, static_cast<float>(g.imageWidth), static_cast<float>(g.imageHeight),
-              useScale, g.s, g.t, g.s2, g.t2, g.glyph);
+    DrawGlyph(x, y - useScale * g.top, static_cast<float>(g.imageWidth), static_cast<float>(g.imageHeight), useScale,
+              g.s, g.t, g.s2, g.t2, g.glyph);
 }
 
 int vxGuiDrawContextLocal::DrawTextRun(float x, float y, float scale, const vxVec4& color, const char* text,
@@ -269,8 +269,8 @@ int vxGuiDrawContextLocal::DrawTextRun(float x, float y, float scale, const vxVe
 }
 
 int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, const vxVec4& color,
-                                    const vxRectangle& rect, bool wrap, int cursor, bool calcOnly,
-                                    vxList<int>* breaks, int limit) {
+                                    const vxRectangle& rect, bool wrap, int cursor, bool calcOnly, vxList<int>* breaks,
+                                    int limit) {
     const float charSkip = static_cast<float>(MaxCharWidth(scale) + 1);
     const float lineSkip = static_cast<float>(MaxCharHeight(scale));
     SetFontByScale(scale);
@@ -341,8 +341,8 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
                 newLinePtr = p + 1;
             }
             buff[len++] = c;
-            const bool escape = (c == '^' && (static_cast<byte>(p[1]) & 0xdf) != 0) ||
-                                (p > text && IsColorEscape(p - 1));
+            const bool escape =
+                (c == '^' && (static_cast<byte>(p[1]) & 0xdf) != 0) || (p > text && IsColorEscape(p - 1));
             if (!escape) {
                 textWidth += useScale * Glyph(static_cast<byte>(c)).xSkip;
             }

@@ -101,9 +101,9 @@ TEST_F(vxDrawContextTest, MirroringAndTiling) {
     struct {
         float w, h, sx, sy, s0, s1, t0, t1;
     } cases[] = {
-        {-30, 40, 1, 1, 1, 0, 0, 1},   // negative width mirrors
-        {30, 40, -1, 1, 1, 0, 0, 1},   // negative x scale mirrors too
-        {30, -40, 1, 2, 0, 1, 2, 0},   // negative height flips, scale 2 tiles
+        {-30, 40, 1, 1, 1, 0, 0, 1},  // negative width mirrors
+        {30, 40, -1, 1, 1, 0, 0, 1},  // negative x scale mirrors too
+        {30, -40, 1, 2, 0, 1, 2, 0},  // negative height flips, scale 2 tiles
         {30, 40, 3, 1, 0, 3, 0, 1},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 // A draw context over the recording render system, with a declaration manager that hands out
-// real (empty) materials by name and a console-variable system that answers sys_lang.
+// real (empty) materials by name under the real console-variable system.
 #ifndef VX_TESTS_UI_DRAWCONTEXTFIXTURE_H
 #define VX_TESTS_UI_DRAWCONTEXTFIXTURE_H
 
@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/CVarSystem.h"
 #include "renderer/Material.h"
-#include "tests/support/CVarSystemDouble.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -30,19 +30,16 @@ public:
     const vxMaterial* Get(const char* name) { return FindMaterial(name, true); }
 };
 
-class vxLangCVars : public vxCVarSystemDouble {
-public:
-    std::string lang = "english";
-    const char* GetCVarString(const char* name) const override {
-        return std::string(name) == "sys_lang" ? lang.c_str() : "";
-    }
-};
-
-
 class vxDrawContextTest : public testing::Test {
 protected:
-    vxDrawContextTest() { testCommon.Reset(); }
-    ~vxDrawContextTest() override { dc.Shutdown(); }
+    vxDrawContextTest() {
+        testCommon.Reset();
+        cvarSystem->SetCVarString("sys_lang", "english");
+    }
+    ~vxDrawContextTest() override {
+        dc.Shutdown();
+        cvarSystem->SetCVarString("bren_gui_useVR3KPLFont", "");
+    }
 
     // Init with a fixed-width default font when advance > 0, without any font otherwise.
     void Start(int advance = 10, int height = 20) {
@@ -58,10 +55,8 @@ protected:
 
     vxRecordingRenderSystem rs;
     vxNamedMaterialDecls decls;
-    vxLangCVars cvars;
     vxScopedGlobal<vxRenderSystem> rsGuard{renderSystem, &rs};
     vxScopedGlobal<vxDeclManager> declsGuard{declManager, &decls};
-    vxScopedGlobal<vxCVarSystem> cvarsGuard{cvarSystem, &cvars};
     vxGuiDrawContextLocal dc;
 };
 

@@ -129,9 +129,7 @@ struct vxFixedFont {
         font.maxWidthSmall = font.maxWidthMedium = font.maxWidthLarge = advance;
         font.maxHeightSmall = font.maxHeightMedium = font.maxHeightLarge = height;
     }
-    static int CharOf(const vxMaterial* m) {
-        return static_cast<int>(reinterpret_cast<const char*>(m) - materials);
-    }
+    static int CharOf(const vxMaterial* m) { return static_cast<int>(reinterpret_cast<const char*>(m) - materials); }
 };
 
 #endif
