@@ -69,6 +69,7 @@ void vxGuiDrawContextLocal::Init() {
         scrollBarMaterials[i] = FindGuiMaterial(scrollBarNames[i]);
     }
     transformMatrix.Identity();
+    transformIsIdentity = true;
     clipEnabled = true;
     overwriteMode = true;
     cursorKind = CURSOR_ARROW;
@@ -232,14 +233,14 @@ void vxGuiDrawContextLocal::DrawStretchPic(float x, float y, float w, float h, f
                                            const vxMaterial* mat) {
     vxDrawVert verts[4];
     const bool clip =
-        BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, TransformIsIdentity(), transformMatrix, transformOrigin);
+        BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, transformIsIdentity, transformMatrix, transformOrigin);
     renderSystem->DrawStretchPicVerts(verts, quadIndexes, 4, 6, mat, clip, 0.0f, 0.0f, 640.0f, 480.0f);
 }
 
 void vxGuiDrawContextLocal::DrawStretchPicRotated(float x, float y, float w, float h, float s0, float t0, float s1,
                                                   float t1, const vxMaterial* mat, float angle) {
     vxDrawVert verts[4];
-    BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, TransformIsIdentity(), transformMatrix, transformOrigin);
+    BuildQuad(verts, x, y, w, h, s0, t0, s1, t1, transformIsIdentity, transformMatrix, transformOrigin);
     const float cx = x + w * 0.5f;
     const float cy = y + h * 0.5f;
     const float c = std::cos(angle);
@@ -385,6 +386,7 @@ const vxMaterial* vxGuiDrawContextLocal::GetScrollBarMaterial(int index) const {
 void vxGuiDrawContextLocal::SetTransformInfo(const vxVec3& origin, const vxMat3& mat) {
     transformOrigin = origin;
     transformMatrix = mat;
+    transformIsIdentity = TransformIsIdentity();
 }
 
 void vxGuiDrawContextLocal::GetTransformInfo(vxVec3& origin, vxMat3& mat) {

@@ -132,6 +132,8 @@ private:
     bool clipEnabled = true;
     bool overwriteMode = true;
     vxMat3 transformMatrix;
+    // The 1e-6 identity test, made when the matrix is set rather than for every quad.
+    bool transformIsIdentity = true;
     vxVec3 transformOrigin;
     bool initialized = false;
     vxVec2 menuFixScale;

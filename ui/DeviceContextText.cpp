@@ -271,7 +271,7 @@ int vxGuiDrawContextLocal::DrawTextRun(float x, float y, float scale, const vxVe
 int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, const vxVec4& color,
                                     const vxRectangle& rect, bool wrap, int cursor, bool calcOnly, vxList<int>* breaks,
                                     int limit) {
-    const float charSkip = static_cast<float>(MaxCharWidth(scale) + 1);
+    const float charSkip = static_cast<float>(MaxCharWidth(scale)) + 1.0f;  // in float: the width may saturate
     const float lineSkip = static_cast<float>(MaxCharHeight(scale));
     SetFontByScale(scale);
     const float useScale = UseScale(scale);
@@ -350,7 +350,7 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
         }
         buff[len] = '\0';
 
-        const float lineWidth = static_cast<float>(static_cast<int>(newLineWidth));
+        const float lineWidth = static_cast<float>(vxMath::FloatToIntSat(newLineWidth));
         float x = rect.x;
         if (align == DT_RIGHT) {
             x = rect.x + rect.w - lineWidth;

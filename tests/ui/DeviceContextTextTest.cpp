@@ -48,7 +48,9 @@ TEST_F(vxDrawTextTest, LanguageFoldingAndFontNames) {
     struct {
         const char* lang;
         const char* file;
-    } cases[] = {{"german", "fonts/english"}, {"German", "fonts/German"}, {"italian", "fonts/english"},
+    } cases[] = {{"german", "fonts/english"},
+                 {"German", "fonts/German"},
+                 {"italian", "fonts/english"},
                  {"russian", "fonts/russian"}};
     for (const auto& c : cases) {
         rs.fontRequests.clear();
@@ -80,8 +82,10 @@ TEST_F(vxDrawTextTest, NewFontMappingAndFallback) {
     struct {
         const char* font;
         const char* newFile;
-    } cases[] = {{"fonts/bank", "newfonts/BankGothic_Md_BT"}, {"fonts/xyz", "newfonts/Chainlink_Semi_Bold"},
-                 {"fonts/Arial", "newfonts/Arial_Narrow"}, {"fonts/micro", "newfonts/microgrammadbolext"}};
+    } cases[] = {{"fonts/bank", "newfonts/BankGothic_Md_BT"},
+                 {"fonts/xyz", "newfonts/Chainlink_Semi_Bold"},
+                 {"fonts/Arial", "newfonts/Arial_Narrow"},
+                 {"fonts/micro", "newfonts/microgrammadbolext"}};
     for (const auto& c : cases) {
         rs.fontRequests.clear();
         testCommon.Reset();
@@ -130,7 +134,7 @@ TEST_F(vxDrawTextTest, TextWidthSumsAndSkipsEscapes) {
         float scale;
         int width;
     } cases[] = {
-        {"abc", 0, 1.0f, 30},   {"^1abc", 0, 1.0f, 30}, {"^ ab", 0, 1.0f, 40}, {"ab^", 0, 1.0f, 30},
+        {"abc", 0, 1.0f, 30},    {"^1abc", 0, 1.0f, 30}, {"^ ab", 0, 1.0f, 40}, {"ab^", 0, 1.0f, 30},
         {"abcdef", 2, 1.0f, 20}, {"^1abc", 3, 1.0f, 10}, {"abc", 0, 0.55f, 16},
     };
     for (const auto& c : cases) {
@@ -275,10 +279,30 @@ TEST_F(vxDrawTextTest, LongLinesAreCutAtTheLineBuffer) {
     EXPECT_EQ(5, breaks.Num());
     // Degenerate scales and rectangles draw or cut, never crash.
     const float nan = std::nanf("");
-    for (float scale : {nan, -1.0f, 0.0f}) {
+    for (float scale : {nan, -1.0f, 0.0f, 1e30f}) {
         dc.DrawText("abc def", scale, 1, white, vxRectangle(0, 0, 0, 0), true, 2, false, &breaks, 0);
         dc.DrawText("abc def", scale, 2, white, vxRectangle(nan, nan, nan, nan), true, 2, true, &breaks, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(vxDrawTextTest, WideFontFlagSetOnceWithItsMessage) {
+    StartFixed();
+    rs.fontSource = [](const char*, fontInfoEx_t& f) {
+        vxFixedFont::Fill(f, 10, 20);
+        f.fontInfoMedium.indexCount = 1;  // tables are not read by registration
+        return true;
+    };
+    testCommon.Reset();
+    ASSERT_GE(dc.FindFont("fonts/wide"), 0);
+    EXPECT_TRUE(vxGuiDrawContextLocal::IsWideCharFontLoaded());
+    EXPECT_NE(std::string::npos, testCommon.printed.find("Wide character font found.\n"));
+    testCommon.Reset();
+    ASSERT_GE(dc.FindFont("fonts/wide2"), 0);
+    EXPECT_EQ(std::string::npos, testCommon.printed.find("Wide character font found."));
 }
 
 }  // namespace
