@@ -1,13 +1,18 @@
 // vxGuiDrawContext: what the window layer draws through; one context is shared by every window
-// of a GUI's tree. The implementation comes with the GUI drawing layer.
+// of a GUI's tree. vxGuiDrawContextLocal (ui/DeviceContextLocal.h) is the implementation.
 #ifndef VX_UI_DEVICECONTEXT_H
 #define VX_UI_DEVICECONTEXT_H
+
+#include "core/lib/List.h"
 
 class vxMat3;
 class vxMaterial;
 class vxRectangle;
 class vxVec3;
 class vxVec4;
+
+// Text alignment codes of DrawText.
+enum { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2 };
 
 class vxGuiDrawContext {
 public:
@@ -19,10 +24,12 @@ public:
 
     // Virtual size 640 x 480, scales 640 / width and 480 / height (both 0 when either is 0).
     virtual void SetSize(float width, float height) = 0;
+    // The 4:3 menu correction; the window layer's name for SetMenuAspectFix.
     virtual void SetMenuScaleFix(bool enable) = 0;
+    // Virtual to GUI coordinates in place; the window layer's name for ScaleToScreen.
     virtual void AdjustCoords(float* x, float* y, float* w, float* h) = 0;
 
-    // The font number of a name, registered on first use.
+    // The font number of a name, registered on first use; -1 when it cannot be registered.
     virtual int FindFont(const char* name) = 0;
     // A number outside the font list selects font 0.
     virtual void SetFont(int fontNum) = 0;
@@ -34,7 +41,7 @@ public:
     virtual void DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
                               float scalex, float scaley) = 0;
     virtual int DrawText(const char* text, float textScale, int textAlign, const vxVec4& color,
-                         const vxRectangle& rectDraw, bool wrap, int cursor, bool calcOnly, void* breaks,
+                         const vxRectangle& rectDraw, bool wrap, int cursor, bool calcOnly, vxList<int>* breaks,
                          int limit) = 0;
     // Clamps the cursor to the virtual screen, writing the clamped values back, and draws it.
     virtual void DrawCursor(float* x, float* y, float size) = 0;

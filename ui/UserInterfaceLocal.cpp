@@ -13,3 +13,15 @@ void vxUserInterfaceLocal::SetDesktop(vxWindow* win) {
         desktop = win;
     }
 }
+
+void vxUserInterfaceLocal::SetStateInt(const char* key, int value) {
+    char text[16];
+    vxStr::snPrintf(text, sizeof(text), "%i", value);
+    state.Set(key, text);
+}
+
+void vxUserInterfaceLocal::StateChanged(int, bool redraw) {
+    if (desktop) {
+        desktop->StateChanged(redraw);
+    }
+}

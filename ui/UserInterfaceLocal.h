@@ -18,6 +18,10 @@ public:
     vxUserInterfaceLocal& operator=(const vxUserInterfaceLocal&) = delete;
 
     vxDict* GetStateDict() { return &state; }
+    const vxDict& State() const override { return state; }
+    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
+    void SetStateInt(const char* key, int value) override;
+    void StateChanged(int time, bool redraw = false) override;
     const char* GetSourceFile() const { return source.c_str(); }
     void SetSourceFile(const char* path) { source = path; }
     int GetTime() const { return time; }
