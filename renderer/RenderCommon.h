@@ -26,6 +26,9 @@ struct backEndState_t {
     struct textureUnit_t {
         int textureType = 0;    // a vxTextureType
         int boundTexture = -1;  // -1 after texture creations and deletions
+        int current2DMap = -1;  // per target: a bind is issued only on a change
+        int current3DMap = -1;
+        int currentCubeMap = -1;
     };
     int currentTextureUnit = 0;
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
