@@ -4,6 +4,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "renderer/Cinematic.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
@@ -85,6 +86,18 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     // GL work belongs to the render thread while it runs.
     if (backEnd.renderThreadRunning && (queueWhenThreaded || fromBackEnd)) {
         imageManager->QueueLoad(this, checkPrecompressed, fromBackEnd);
+        return;
+    }
+    if (backEnd.renderThreadRunning && cinematic) {
+        // The render thread shows the video's frame for the time the back end asked for.
+        const vxCinematicFrame frame = cinematic->ImageForTime(cinematicTime);
+        if (frame.image) {
+            UploadScratch(frame.image, frame.imageWidth, frame.imageHeight);
+        } else if (!HasTexture() && glConfig.isInitialized) {
+            GLuint texture = 0;
+            qgl.GenTextures(1, &texture);
+            glTexture = texture;
+        }
         return;
     }
     if (generator) {

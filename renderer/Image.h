@@ -75,6 +75,11 @@ public:
     // Hands the read of the precompressed file to the file system's background thread.
     void StartBackgroundImageLoad();
     bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
+    // Uploads RGBA pixels without mips: a cube map when rows are six times the columns.
+    void UploadScratch(const byte* data, int cols, int rows);
+    // Copies a rectangle of the back buffer into a power-of-two texture, repeating its edges.
+    void CopyFramebuffer(int x, int y, int width, int height, bool useOversizedBuffer);
+    void CopyDepthbuffer(int x, int y, int width, int height);
     // Applies filter and repeat to the 2D texture bound on the current unit.
     void SetFilterAndRepeat() const;
     // Shrinks a size by the downsize settings and the GL maximum; no side goes below 1.

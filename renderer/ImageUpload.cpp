@@ -15,9 +15,9 @@
 #include "renderer/RenderSystemLocal.h"
 
 const byte mipBlendColors[16][4] = {
-    {0, 0, 0, 0},       {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128},
-    {0, 0, 255, 128},   {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128},
-    {0, 0, 255, 128},   {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128},
+    {0, 0, 0, 0},     {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128},
+    {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128},
+    {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128},
 };
 
 namespace {
@@ -98,8 +98,7 @@ void UploadLevel(vxImage* image, int level, int width, int height, const byte* d
     if (image->internalFormat == GL_COLOR_INDEX8_EXT) {
         image->UploadPalettedNormalMap(width, height, data, level);
     } else {
-        qgl.TexImage2D(GL_TEXTURE_2D, level, image->internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       data);
+        qgl.TexImage2D(GL_TEXTURE_2D, level, image->internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
 }
 
@@ -158,8 +157,7 @@ int R_BitsForInternalFormat(int internalFormat) {
     return 0;
 }
 
-int R_ChooseInternalFormatForFaces(const byte* const* pics, int count, int width, int height,
-                                   vxTextureDepth depth) {
+int R_ChooseInternalFormatForFaces(const byte* const* pics, int count, int width, int height, vxTextureDepth depth) {
     int andAlpha = 255;
     int orAlpha = 0;
     bool channelsDiffer = false;
@@ -316,8 +314,8 @@ void vxImage::UploadPalettedNormalMap(int width, int height, const byte* rgba, i
     }
     (void)mipLevel;
     if (glConfig.sharedTexturePaletteAvailable) {
-        qgl.TexImage2D(GL_TEXTURE_2D, mipLevel, GL_COLOR_INDEX8_EXT, width, height, 0, GL_COLOR_INDEX,
-                       GL_UNSIGNED_BYTE, indices);
+        qgl.TexImage2D(GL_TEXTURE_2D, mipLevel, GL_COLOR_INDEX8_EXT, width, height, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE,
+                       indices);
     }
     R_StaticFree(indices);
 }

@@ -33,6 +33,7 @@ struct backEndState_t {
     int currentTextureUnit = 0;
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
     int frameCount = 0;
+    int c_copyFrameBuffer = 0;           // frame-buffer copies into images
     bool renderThreadRunning = false;    // no render thread yet: texture work is done at once
     const viewDef_t* viewDef = nullptr;  // the view being drawn, or none
 

@@ -113,8 +113,8 @@ TEST_F(ImageUploadTest, TexelsOfEachLevel) {
     GLint wrap = 0, minFilter = 0;
     qgl.GetIntegerv(GL_TEXTURE_BINDING_2D, &wrap);
     EXPECT_EQ(static_cast<GLuint>(wrap), image.glTexture);
-    auto getTexParameteriv = reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(
-        SDL_GL_GetProcAddress("glGetTexParameteriv"));
+    auto getTexParameteriv =
+        reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
     getTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_NEAREST);
     R_DeleteImageTexture(&image);
@@ -137,8 +137,8 @@ TEST_F(ImageUploadTest, ColorMipLevelsAndZeroClampBorder) {
     cvarSystem->SetCVarString("image_colorMipLevels", "0");
     R_CreateImage(&image, pic.data(), 8, 8, FILTER_NEAREST, false, REPEAT_CLAMP_TO_ZERO, DEPTH_HIGH_QUALITY);
     qgl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
-    EXPECT_EQ(readBack[0], 0);                      // corner painted black
-    EXPECT_EQ(readBack[(3 * 8 + 3) * 4], 255);      // inside untouched
+    EXPECT_EQ(readBack[0], 0);                  // corner painted black
+    EXPECT_EQ(readBack[(3 * 8 + 3) * 4], 255);  // inside untouched
     qgl.GetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
     EXPECT_EQ(readBack[0], 0);  // the border is kept on the smaller levels
     R_DeleteImageTexture(&image);
