@@ -1,8 +1,8 @@
-// The engine's reader of the material properties that decide what collides. Materials do not
-// carry their content and surface flags yet: until they do, every material found is solid on one
-// side, which is what a map's walls, floors and patches need.
+// The engine's reader of the material properties that decide what collides; tests swap in
+// their own table.
 #include "collision/CollisionModel.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/Material.h"
 
 namespace {
 
@@ -11,9 +11,15 @@ public:
     const vxMaterial* FindMaterial(const char* name, bool makeDefault) override {
         return declManager ? declManager->FindMaterial(name, makeDefault) : nullptr;
     }
-    int GetContentFlags(const vxMaterial* material) const override { return material ? 1 : 0; }
-    int GetSurfaceFlags(const vxMaterial*) const override { return 0; }
-    bool IsTwoSided(const vxMaterial*) const override { return false; }
+    int GetContentFlags(const vxMaterial* material) const override {
+        return material ? material->GetContentFlags() : 0;
+    }
+    int GetSurfaceFlags(const vxMaterial* material) const override {
+        return material ? material->GetSurfaceFlags() : 0;
+    }
+    bool IsTwoSided(const vxMaterial* material) const override {
+        return material && material->GetCullType() == CULL_TWO_SIDED;
+    }
 };
 
 vxCollisionMaterialsLocal collisionMaterialsLocal;

@@ -2,6 +2,7 @@
 #ifndef VX_COLLISION_COLLISIONMODELLOCAL_H
 #define VX_COLLISION_COLLISIONMODELLOCAL_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "collision/CollisionModel.h"
@@ -313,7 +314,7 @@ private:
     void ChopWindingWithBrush(vxCollisionWindingList* list, const vxCollisionBrush* b);
     bool ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane, int contents);
     bool ProcBSPWalk(vxFixedWinding* w, const vxPlane& plane, int nodeNum, const vxVec3& origin, float radius,
-                     int depth);
+                     int* budget);
     vxCollisionNode* BuildAxialTree(vxCollisionModel* model, vxCollisionNode* node);
     void BuildAxialTreeNode(vxCollisionModel* model, vxCollisionNode* node, const vxBounds& bounds, int depth);
     bool FindSplitter(const vxCollisionNode* node, const vxBounds& bounds, int* planeType, float* planeDist) const;
@@ -388,6 +389,7 @@ private:
     vxCollisionWindingList* cm_windingList;
     vxCollisionWindingList* cm_outList;
     vxCollisionWindingList* cm_tmpList;
+    vxFixedWinding cm_scratchWinding;  // the back part of a split when the temporary list is full
 
     // The one trace-work record of translations; big, so not on the stack.
     vxTraceWork* traceWork;
@@ -412,6 +414,21 @@ inline int CM_SideBit(float product) {
     uint32_t bits;
     __builtin_memcpy(&bits, &product, 4);
     return static_cast<int>(bits >> 31);
+}
+// The geometry library's bounds-to-plane distance, inline for the trace loop: the centre's
+// distance d less the half extent's reach r along the normal, 0 when the plane cuts the bounds.
+inline float CM_BoundsPlaneDistance(const vxBounds& b, const vxPlane& plane) {
+    const vxVec3 c = (b[0] + b[1]) * 0.5f;
+    const float d = plane.Distance(c);
+    const float r =
+        std::fabs((b[1].x - c.x) * plane.a) + std::fabs((b[1].y - c.y) * plane.b) + std::fabs((b[1].z - c.z) * plane.c);
+    if (d - r > 0.0f) {
+        return d - r;
+    }
+    if (d + r < 0.0f) {
+        return d + r;
+    }
+    return 0.0f;
 }
 inline int CM_PolygonStartVertex(const vxCollisionModel* model, int edgeNum) {
     const vxCollisionEdge& e = model->edges[edgeNum < 0 ? -edgeNum : edgeNum];

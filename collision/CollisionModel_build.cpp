@@ -2,6 +2,8 @@
 // axial tree, polygons cut by the brushes and the map BSP, sharing vertices and edges, merged,
 // with internal edges marked; and the freeing of everything a map load made.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
@@ -27,7 +29,8 @@ constexpr int MAX_BRUSH_CHOP_PLANES = 64;
 constexpr int VERTEX_HASH_SIZE = 4096;
 constexpr int EDGE_HASH_SIZE = 16384;
 constexpr int BUILD_NODE_BLOCK = 256;
-constexpr int MAX_TREE_DEPTH = 1024;  // a degenerate tree cannot recurse the stack away
+constexpr int MAX_TREE_DEPTH = 1024;       // a degenerate tree cannot recurse the stack away
+constexpr float WORLD_EXTENT = 131072.0f;  // the geometry library's world limit
 constexpr int IGNORED_CONTENTS = CM_CONTENTS_AREAPORTAL | CM_CONTENTS_NOCARVE;
 
 int RefBlockSize(int count) { return count < 8 ? 8 : 256; }
@@ -71,18 +74,15 @@ bool SnapDegenerate(vxPlane& plane, float distEpsilon) {
     return true;
 }
 
-// Normalises the normal, snapping a nearly axial one; the length before.
+// Normalises the normal, snapping a nearly axial one (the distance term stays); the length before.
 float NormalizePlane(vxPlane& plane) {
     vxVec3 n = plane.Normal();
     const float length = n.Normalize();
     plane.SetNormal(n);
-    const vxVec3 before = plane.Normal();
     vxPlane snapped = plane;
-    // The normal alone is snapped: the distance term stays.
     if (SnapDegenerate(snapped, 0.0f)) {
         plane.SetNormal(snapped.Normal());
     }
-    (void)before;
     return length;
 }
 
@@ -109,11 +109,22 @@ void BrushFace(vxFixedWinding& w, const vxPlane* planes, int numPlanes, int i) {
     }
 }
 
-// A brush needs four finite planes to close a volume; a patch needs a cell of 2 x 2 points.
+// A brush needs four finite planes to close a volume; a patch needs a cell of 2 x 2 points
+// inside the world (one far outside would be cut into a million polygons that are all too big).
 bool PrimitiveIsUsable(const vxMapPrimitive* prim) {
     if (prim->GetType() == vxMapPrimitive::TYPE_PATCH) {
         const vxMapPatch* patch = static_cast<const vxMapPatch*>(prim);
-        return patch->width >= 2 && patch->height >= 2;
+        if (patch->width < 2 || patch->height < 2) {
+            return false;
+        }
+        for (int i = 0; i < patch->vertices.Num(); i++) {
+            for (int j = 0; j < 3; j++) {
+                if (!(std::fabs(patch->vertices[i].position[j]) < WORLD_EXTENT)) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
     if (prim->GetType() != vxMapPrimitive::TYPE_BRUSH) {
         return false;
@@ -185,9 +196,13 @@ bool vxCollisionModelManagerLocal::FindOrAddVertex(vxCollisionModel* model, cons
     for (int i = 0; i < 3; i++) {
         const float r = std::floor(v[i] + 0.5f);
         snapped[i] = std::fabs(v[i] - r) < INTEGRAL_EPSILON ? r : v[i];
-        cell[i] = (vxMath::FloatToIntSat(snapped[i] - cm_modelBounds[0][i] + 0.5f) + 2) >> 2;
+        // Widened: a far-off vertex saturates to INT_MAX, and only the hash bits are kept.
+        cell[i] = static_cast<int>(
+            (static_cast<int64_t>(vxMath::FloatToIntSat(snapped[i] - cm_modelBounds[0][i] + 0.5f)) + 2) >> 2);
     }
-    const int key = ((cell[1] * 64) + cell[0] + cell[2]) & (VERTEX_HASH_SIZE - 1);
+    const int key = static_cast<int>(
+        (static_cast<unsigned>(cell[1]) * 64u + static_cast<unsigned>(cell[0]) + static_cast<unsigned>(cell[2])) &
+        (VERTEX_HASH_SIZE - 1));
     for (int n = cm_vertexHash->First(key); n >= 0; n = cm_vertexHash->Next(n)) {
         const vxVec3& p = model->vertices[n].pos;
         if (std::fabs(p.z - snapped.z) < VERTEX_EPSILON && std::fabs(p.x - snapped.x) < VERTEX_EPSILON &&
@@ -348,12 +363,12 @@ void vxCollisionModelManagerLocal::PolygonFromWinding(vxCollisionModel* model, v
 
 // ---- the map BSP ----
 
+// A tree sends every piece of the winding through each node once at most, so more steps than
+// nodes mean the child numbers loop; the face is then kept.
 bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane& plane, int nodeNum,
-                                               const vxVec3& origin, float radius, int depth) {
-    int steps = depth;
-    while (nodeNum > 0 || (nodeNum == 0 && steps == depth)) {
-        // Child numbers were checked when read, but they can still form a loop.
-        if (++steps > numProcNodes) {
+                                               const vxVec3& origin, float radius, int* budget) {
+    for (;;) {
+        if (--*budget < 0) {
             return false;
         }
         const vxCollisionProcNode& node = procNodes[nodeNum];
@@ -376,7 +391,7 @@ bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane&
                 if (node.children[0] < 0 || node.children[1] < 0) {
                     return false;
                 }
-                if (node.children[1] > 0 && !ProcBSPWalk(&back, plane, node.children[1], origin, radius, steps)) {
+                if (node.children[1] > 0 && !ProcBSPWalk(&back, plane, node.children[1], origin, radius, budget)) {
                     return false;
                 }
                 child = node.children[0];
@@ -387,7 +402,6 @@ bool vxCollisionModelManagerLocal::ProcBSPWalk(vxFixedWinding* w, const vxPlane&
         }
         nodeNum = child;
     }
-    return false;
 }
 
 bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w, const vxPlane& plane, int contents) {
@@ -399,7 +413,8 @@ bool vxCollisionModelManagerLocal::ProcBSPRemovesWinding(const vxFixedWinding* w
     copy.GetBounds(bounds);
     const vxVec3 origin = (bounds[0] + bounds[1]) * 0.5f;
     const float radius = (bounds[1] - bounds[0]).Length() * 0.5f + CHOP_EPSILON;
-    return ProcBSPWalk(&copy, plane, 0, origin, radius, 0);
+    int budget = numProcNodes;
+    return ProcBSPWalk(&copy, plane, 0, origin, radius, &budget);
 }
 
 // ---- cutting by brushes ----
@@ -437,7 +452,11 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
                 const int p = (start + i) % b->numPlanes;
                 int side = sides[p];
                 if (side == PLANESIDE_CROSS) {
-                    side = front.Split(&cm_tmpList->w[cm_tmpList->numWindings], -b->planes[p], CHOP_EPSILON);
+                    // A full list still learns the side; only a crossing needs the room.
+                    vxFixedWinding* back = cm_tmpList->numWindings < CM_MAX_WINDING_LIST
+                                               ? &cm_tmpList->w[cm_tmpList->numWindings]
+                                               : &cm_scratchWinding;
+                    side = front.Split(back, -b->planes[p], CHOP_EPSILON);
                 }
                 if (side == PLANESIDE_ON) {
                     if (list->primitiveIndex >= 0 && list->normal * b->planes[p].Normal() > 0.0f) {
@@ -452,7 +471,7 @@ void vxCollisionModelManagerLocal::ChopWindingWithBrush(vxCollisionWindingList* 
                     chopped = false;
                     break;
                 } else if (side == PLANESIDE_CROSS) {
-                    if (cm_tmpList->numWindings >= CM_MAX_WINDING_LIST - 1) {
+                    if (cm_tmpList->numWindings >= CM_MAX_WINDING_LIST) {
                         tooMany();
                         return;
                     }

@@ -1,5 +1,7 @@
 // What a trace model or a point overlaps at one position (the contents query, and the test that
 // translations and turns without movement use), and the contact list of a short move.
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"

@@ -15,8 +15,6 @@ vxCollisionModelManager* collisionModelManager = &collisionModelManagerLocal;
 
 namespace {
 
-constexpr int ROOT_NODE_BLOCK = 8;
-
 int RefBlockSize(int count) { return count < 8 ? 8 : 256; }
 
 }  // namespace

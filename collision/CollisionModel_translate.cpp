@@ -4,6 +4,7 @@
 // edges, with side tests by Pluecker coordinates cached per query on the model's records.
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
@@ -320,8 +321,8 @@ int vxCollisionModelManagerLocal::TranslateThroughPolygon(vxTraceWork* tw, vxCol
     if (poly->plane.Normal() * tw->dir > 0.0f) {
         return 0;
     }
-    if (std::fabs(poly->bounds.PlaneDistance(tw->sweepPlane1)) > tw->sweepPlaneMargin1 ||
-        std::fabs(poly->bounds.PlaneDistance(tw->sweepPlane2)) > tw->sweepPlaneMargin2) {
+    if (std::fabs(CM_BoundsPlaneDistance(poly->bounds, tw->sweepPlane1)) > tw->sweepPlaneMargin1 ||
+        std::fabs(CM_BoundsPlaneDistance(poly->bounds, tw->sweepPlane2)) > tw->sweepPlaneMargin2) {
         return 0;
     }
     if (poly->numEdges > CM_MAX_POLYGON_EDGES) {

@@ -1,5 +1,6 @@
 // The trace-model slot (a collision model refilled from any trace model without allocating), the
 // way back from a small closed model to a trace model, and models made from render models.
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
@@ -99,8 +100,6 @@ vxCollisionModelHandle vxCollisionModelManagerLocal::SetupTrmModel(const vxTrace
         e.isInternal = 0;
         e.sideBitsValid = 0;
     }
-    // Edge numbers run 1 to numEdges: the count includes the dummy.
-    model->numEdges = trm.numEdges + 1;
     model->numPolygons = trm.numPolygons;
     for (int i = 0; i < trm.numPolygons; i++) {
         vxCollisionPolygon* p = tracePolygonRefs[i]->p;

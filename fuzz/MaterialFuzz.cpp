@@ -20,7 +20,8 @@ namespace {
 vxMaterialDeclsDouble* decls = nullptr;
 vxImageManagerDouble* images = nullptr;
 
-int FuzzMaterial(const uint8_t* data, size_t size) {
+#ifndef VX_FUZZ_IMAGE_PROGRAM
+void ParseOne(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     vxTestMaterial material(text);
     const vxMaterial* m = material.material.get();
@@ -35,12 +36,20 @@ int FuzzMaterial(const uint8_t* data, size_t size) {
             __builtin_trap();  // a stage register outside the material's array
         }
     }
-    // Images made for this input are not needed again.
+}
+
+int FuzzMaterial(const uint8_t* data, size_t size) {
+    ParseOne(data, size);
+    // The images made for this input go with its material; the two built-in ones stay.
+    for (size_t i = 2; i < images->images.size(); i++) {
+        delete images->images[i];
+    }
+    images->images.resize(2);
     images->requests.clear();
     testCommon.Reset();
     return 0;
 }
-
+#else
 int FuzzImageProgram(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     vxStr canonical;
@@ -52,6 +61,7 @@ int FuzzImageProgram(const uint8_t* data, size_t size) {
     testCommon.Reset();
     return 0;
 }
+#endif
 
 }  // namespace
 

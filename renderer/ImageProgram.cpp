@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/text/Lexer.h"
+#include "renderer/MaterialLocal.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ struct programText_t {
 // Operations whose only operand is a program.
 const char* const ONE_OPERAND_OPS[] = {"smoothnormals", "invertAlpha", "invertColor", "makeIntensity", "makeAlpha"};
 
-bool IsWord(const vxToken& token, const char* word) { return vxStr::CompareNoCase(token.c_str(), word) == 0; }
+template <int N>
+inline bool IsWord(const vxToken& token, const char (&word)[N]) {
+    return MaterialWordIs(token, word);
+}
 
 // Reads the expected punctuation and appends it; a missing or different token is a warning
 // and reading goes on (a different token is left for the next read).
@@ -48,7 +52,7 @@ bool R_ExpectProgramToken(vxLexer& src, programText_t& text, const char* expecte
         src.Warning("couldn't find expected '%s'", expected);
         return false;
     }
-    if (token != expected) {
+    if (!MaterialTokenIs(token, expected[0])) {
         src.Warning("expected '%s' but found '%s'", expected, token.c_str());
         src.unreadToken(&token);
         return false;
@@ -92,7 +96,7 @@ imageProgramResult_t ReadProgram(vxLexer& src, programText_t& text, int depth) {
         cube = true;
     } else {
         for (const char* op : ONE_OPERAND_OPS) {
-            if (IsWord(token, op)) {
+            if (MaterialWordIsText(token, op)) {
                 operands = 1;
             }
         }

@@ -187,18 +187,17 @@ const materialStage_t* vxMaterial::GetBumpStage() const {
     return nullptr;
 }
 
-void vxMaterial::ReloadImages(bool) const {
+void vxMaterial::ReloadImages(bool force) const {
     for (int i = 0; i < numStages; i++) {
         const programStage_t* program = stages[i].programStage;
         if (program) {
             for (int j = 0; j < program->numFragmentProgramImages; j++) {
                 if (program->fragmentProgramImages[j]) {
-                    program->fragmentProgramImages[j]->Purge(false);
+                    program->fragmentProgramImages[j]->Reload(false, force);
                 }
             }
         } else if (stages[i].texture.image) {
-            // Purged textures are made again from their source when next bound.
-            stages[i].texture.image->Purge(false);
+            stages[i].texture.image->Reload(false, force);
         }
     }
 }

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool Is(const vxToken& token, const char* word) { return vxStr::CompareNoCase(token.c_str(), word) == 0; }
+template <int N>
+inline bool Is(const vxToken& token, const char (&word)[N]) {
+    return MaterialWordIs(token, word);
+}
 
 }  // namespace
 

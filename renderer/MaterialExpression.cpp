@@ -12,7 +12,7 @@
 namespace {
 
 struct operator_t {
-    const char* text;
+    const char text[3];
     expressionOpType_t opType;
     int priority;
 };
@@ -32,19 +32,18 @@ const char* const OP_NAMES[] = {"OP_TYPE_ADD", "OP_TYPE_SUBTRACT", "OP_TYPE_MULT
                                 "OP_TYPE_AND", "OP_TYPE_OR",       "OP_TYPE_SOUND"};
 
 // "parm0" to "parm11" give 0 to 11, "global0" to "global7" 0 to 7; -1 otherwise.
-int NumberedWord(const char* word, const char* prefix, int count) {
+int NumberedWord(const vxStr& word, const char* prefix, int count) {
     const int prefixLength = static_cast<int>(strlen(prefix));
-    if (vxStr::CompareNoCaseN(word, prefix, prefixLength) != 0) {
+    const int digits = word.Length() - prefixLength;
+    if (digits < 1 || digits > 2 || vxStr::CompareNoCaseN(word.c_str(), prefix, prefixLength) != 0) {
         return -1;
     }
-    for (int i = 0; i < count; i++) {
-        char name[16];
-        vxStr::snPrintf(name, sizeof(name), "%s%i", prefix, i);
-        if (vxStr::CompareNoCase(word, name) == 0) {
-            return i;
-        }
+    const char* d = word.c_str() + prefixLength;
+    if (d[0] < '0' || d[0] > '9' || (digits == 2 && (d[0] == '0' || d[1] < '0' || d[1] > '9'))) {
+        return -1;
     }
-    return -1;
+    const int n = digits == 1 ? d[0] - '0' : (d[0] - '0') * 10 + (d[1] - '0');
+    return n < count ? n : -1;
 }
 
 float TokenValue(vxToken& token) {
@@ -112,10 +111,12 @@ expressionOp_t* vxMaterialParser::GetExpressionOp() {
 }
 
 int vxMaterialParser::EmitOp(int a, int b, expressionOpType_t opType) {
+    // Only the two folding types read a and b as registers: a table op's a names a table.
     auto isConstant = [this](int r, float value) {
         return !pd.registerIsTemporary[r] && pd.shaderRegisters[r] == value;
     };
-    const bool bothConstant = !pd.registerIsTemporary[a] && !pd.registerIsTemporary[b];
+    const bool bothConstant = (opType == OP_TYPE_ADD || opType == OP_TYPE_MULTIPLY) && !pd.registerIsTemporary[a] &&
+                              !pd.registerIsTemporary[b];
     if (opType == OP_TYPE_ADD) {
         if (isConstant(a, 0.0f)) {
             return b;
@@ -163,48 +164,47 @@ int vxMaterialParser::ParseTerm(vxLexer& src) {
         Fail(src, "unexpected end of text in an expression");
         return 0;
     }
-    const char* word = token.c_str();
-    if (token == "(") {
+    if (MaterialTokenIs(token, '(')) {
         const int a = ParseExpression(src);
         MatchToken(src, ")");
         return a;
     }
-    if (vxStr::CompareNoCase(word, "time") == 0) {
+    if (MaterialWordIs(token, "time")) {
         pd.registersAreConstant = false;
         return 0;
     }
-    int n = NumberedWord(word, "parm", NUM_ENTITY_PARM_REGISTERS);
+    int n = NumberedWord(token, "parm", NUM_ENTITY_PARM_REGISTERS);
     if (n >= 0) {
         pd.registersAreConstant = false;
         return 1 + n;
     }
-    n = NumberedWord(word, "global", NUM_GLOBAL_PARM_REGISTERS);
+    n = NumberedWord(token, "global", NUM_GLOBAL_PARM_REGISTERS);
     if (n >= 0) {
         pd.registersAreConstant = false;
         return 1 + NUM_ENTITY_PARM_REGISTERS + n;
     }
-    if (vxStr::CompareNoCase(word, "fragmentPrograms") == 0) {
+    if (MaterialWordIs(token, "fragmentPrograms")) {
         return GetExpressionConstant(glConfig.ARBFragmentProgramAvailable ? 1.0f : 0.0f);
     }
-    if (vxStr::CompareNoCase(word, "sound") == 0) {
+    if (MaterialWordIs(token, "sound")) {
         pd.registersAreConstant = false;
         return EmitOp(0, 0, OP_TYPE_SOUND);
     }
-    if (token == "-") {
+    if (MaterialTokenIs(token, '-')) {
         vxToken number;
-        if (src.ReadToken(&number) && (number.type == TOKEN_NUMBER || number == ".")) {
+        if (src.ReadToken(&number) && (number.type == TOKEN_NUMBER || MaterialTokenIs(number, '.'))) {
             return GetExpressionConstant(-TokenValue(number));
         }
         src.Warning("Bad negative number '%s'", number.c_str());
         Fail(src, "bad negative number");
         return 0;
     }
-    if (token.type == TOKEN_NUMBER || token == ".") {
+    if (token.type == TOKEN_NUMBER || MaterialTokenIs(token, '.')) {
         return GetExpressionConstant(TokenValue(token));
     }
-    const vxDecl* table = declManager->FindType(DECL_TABLE, word, false);
+    const vxDecl* table = declManager->FindType(DECL_TABLE, token.c_str(), false);
     if (!table) {
-        src.Warning("Bad term '%s'", word);
+        src.Warning("Bad term '%s'", token.c_str());
         Fail(src, "bad term");
         return 0;
     }
@@ -231,7 +231,7 @@ int vxMaterialParser::ParseExpressionPriority(vxLexer& src, int priority) {
         return a;
     }
     for (const operator_t& op : OPERATORS) {
-        if (op.priority == priority && token == op.text) {
+        if (op.priority == priority && MaterialWordIs(token, op.text, op.text[1] ? 2 : 1)) {
             return ParseEmitOp(src, a, op.opType, priority);
         }
     }
@@ -255,36 +255,58 @@ void R_EvaluateExpression(const vxMaterial* material, float* registers, const fl
     for (int i = 0; i < NUM_GLOBAL_PARM_REGISTERS; i++) {
         registers[1 + NUM_ENTITY_PARM_REGISTERS + i] = viewParms ? viewParms[i] : 0.0f;
     }
+    // Each case reads its own operands: a table op's a names the table, not a register.
     const expressionOp_t* op = material->ops;
-    for (int i = 0; i < material->numOps; i++, op++) {
-        // A table op's a names the table, not a register.
-        const float a = op->opType == OP_TYPE_TABLE ? 0.0f : registers[op->a];
-        const float b = registers[op->b];
-        float c = 0.0f;
+    const expressionOp_t* const end = op + material->numOps;
+    float* __restrict r = registers;
+    // Chains of ops read the op before them: that result comes from a register instead of
+    // waiting for its store to reach memory.
+    int lastC = -1;
+    float last = 0.0f;
+    for (; op < end; op++) {
+        const int a = op->a, b = op->b, c = op->c;
+        const expressionOpType_t type = op->opType;
+        if (type == OP_TYPE_ADD || type == OP_TYPE_SUBTRACT || type == OP_TYPE_MULTIPLY) {
+            float va, vb;
+            if (a == lastC) {
+                va = last;
+            } else {
+                va = r[a];
+            }
+            if (b == lastC) {
+                vb = last;
+            } else {
+                vb = r[b];
+            }
+            last = type == OP_TYPE_ADD ? va + vb : type == OP_TYPE_SUBTRACT ? va - vb : va * vb;
+            lastC = c;
+            r[c] = last;
+            continue;
+        }
+        lastC = -1;
         switch (op->opType) {
-            case OP_TYPE_ADD: c = a + b; break;
-            case OP_TYPE_SUBTRACT: c = a - b; break;
-            case OP_TYPE_MULTIPLY: c = a * b; break;
-            case OP_TYPE_DIVIDE: c = a / b; break;
-            case OP_TYPE_MOD: c = ModuloOp(a, b); break;
+            case OP_TYPE_ADD: r[c] = r[a] + r[b]; break;
+            case OP_TYPE_SUBTRACT: r[c] = r[a] - r[b]; break;
+            case OP_TYPE_MULTIPLY: r[c] = r[a] * r[b]; break;
+            case OP_TYPE_DIVIDE: r[c] = r[a] / r[b]; break;
+            case OP_TYPE_MOD: r[c] = ModuloOp(r[a], r[b]); break;
             case OP_TYPE_TABLE: {
                 const vxDeclTable* table =
-                    static_cast<const vxDeclTable*>(declManager->DeclByIndex(DECL_TABLE, op->a, true));
-                c = table ? table->TableLookup(b) : 0.0f;
+                    static_cast<const vxDeclTable*>(declManager->DeclByIndex(DECL_TABLE, a, true));
+                r[c] = table ? table->TableLookup(r[b]) : 0.0f;
                 break;
             }
-            case OP_TYPE_GT: c = a > b ? 1.0f : 0.0f; break;
-            case OP_TYPE_GE: c = a < b ? 0.0f : 1.0f; break;
-            case OP_TYPE_LT: c = a < b ? 1.0f : 0.0f; break;
-            case OP_TYPE_LE: c = a > b ? 0.0f : 1.0f; break;
-            case OP_TYPE_EQ: c = a == b ? 1.0f : 0.0f; break;
-            case OP_TYPE_NE: c = a == b ? 0.0f : 1.0f; break;
-            case OP_TYPE_AND: c = (a != 0.0f && b != 0.0f) ? 1.0f : 0.0f; break;
-            case OP_TYPE_OR: c = (a != 0.0f || b != 0.0f) ? 1.0f : 0.0f; break;
-            case OP_TYPE_SOUND: c = soundAmplitude ? *soundAmplitude : 0.0f; break;
+            case OP_TYPE_GT: r[c] = r[a] > r[b] ? 1.0f : 0.0f; break;
+            case OP_TYPE_GE: r[c] = r[a] < r[b] ? 0.0f : 1.0f; break;
+            case OP_TYPE_LT: r[c] = r[a] < r[b] ? 1.0f : 0.0f; break;
+            case OP_TYPE_LE: r[c] = r[a] > r[b] ? 0.0f : 1.0f; break;
+            case OP_TYPE_EQ: r[c] = r[a] == r[b] ? 1.0f : 0.0f; break;
+            case OP_TYPE_NE: r[c] = r[a] == r[b] ? 0.0f : 1.0f; break;
+            case OP_TYPE_AND: r[c] = (r[a] != 0.0f && r[b] != 0.0f) ? 1.0f : 0.0f; break;
+            case OP_TYPE_OR: r[c] = (r[a] != 0.0f || r[b] != 0.0f) ? 1.0f : 0.0f; break;
+            case OP_TYPE_SOUND: r[c] = soundAmplitude ? *soundAmplitude : 0.0f; break;
             default: common->FatalError("R_EvaluateExpression: bad opcode");
         }
-        registers[op->c] = c;
     }
 }
 

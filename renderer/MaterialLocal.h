@@ -4,6 +4,8 @@
 #ifndef VX_RENDERER_MATERIALLOCAL_H
 #define VX_RENDERER_MATERIALLOCAL_H
 
+#include <cstring>
+
 #include "core/text/Lexer.h"
 #include "renderer/Material.h"
 
@@ -13,6 +15,40 @@ const int MATERIAL_LEXER_FLAGS = 0x189c;
 // Lexer flags of the texts the parser builds itself (shorthand and implicit stages).
 const int MATERIAL_STAGE_TEXT_FLAGS =
     LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT | LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES;
+
+// Keyword tests without regard to case (ASCII). Every token of a body meets a long list of
+// keywords, so the length is compared first and is known at compile time for literals.
+inline bool MaterialWordIs(const vxStr& token, const char* word, int length) {
+    if (token.Length() != length) {
+        return false;
+    }
+    const char* text = token.c_str();
+    for (int i = 0; i < length; i++) {
+        const unsigned char a = static_cast<unsigned char>(text[i]);
+        const unsigned char b = static_cast<unsigned char>(word[i]);
+        if (a != b) {
+            const unsigned char lower = a | 0x20;
+            if (lower != (b | 0x20) || lower < 'a' || lower > 'z') {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <int N>
+inline bool MaterialWordIs(const vxStr& token, const char (&word)[N]) {
+    return MaterialWordIs(token, word, N - 1);
+}
+
+// An exact one-character token such as a brace or a comma.
+inline bool MaterialTokenIs(const vxStr& token, char c) { return token.Length() == 1 && token.c_str()[0] == c; }
+
+// For words held in tables.
+inline bool MaterialWordIsText(const vxStr& token, const char* word) {
+    return ((token.c_str()[0] | 0x20) == (word[0] | 0x20)) &&
+           MaterialWordIs(token, word, static_cast<int>(strlen(word)));
+}
 
 struct materialParseData_t {
     bool registerIsTemporary[MAX_EXPRESSION_REGISTERS];
@@ -44,7 +80,7 @@ struct vxMaterialParser {
     void ParseSort(vxLexer& src);
     void ParseDecalInfo(vxLexer& src);
     bool MatchToken(vxLexer& src, const char* match);
-    void ParseStageText(const char* format, const char* image, const char* sourceName, vxTextureRepeat repeat);
+    void ParseStageText(const char* kind, const char* image, vxTextureRepeat repeat);
     void AddImplicitStages(vxTextureRepeat repeat);
     void SortInteractionStages();
     void FinishBody();

@@ -81,10 +81,10 @@ const sortName_t SORT_NAMES[] = {
     {"portalSky", SORT_PORTAL_SKY},
 };
 
-const char* const IMPLICIT_BUMP_STAGE = "blend bumpmap\nmap _flat\n}\n";
-const char* const IMPLICIT_DIFFUSE_STAGE = "blend diffusemap\nmap _white\n}\n";
-
-bool Is(const vxToken& token, const char* word) { return vxStr::CompareNoCase(token.c_str(), word) == 0; }
+template <int N>
+inline bool Is(const vxToken& token, const char (&word)[N]) {
+    return MaterialWordIs(token, word);
+}
 
 // Parse blocks by nesting depth: a material's parse can reach another material's (through a
 // particle deform), and a fresh 140 KiB block per parse would dominate parsing small files.
@@ -171,7 +171,7 @@ float vxMaterialParser::ReadOptionalNumberOnLine(vxLexer& src, float noneValue) 
         return noneValue;
     }
     float sign = 1.0f;
-    if (token == "-") {
+    if (MaterialTokenIs(token, '-')) {
         sign = -1.0f;
         if (!src.ReadTokenOnLine(&token)) {
             return 0.0f;
@@ -185,7 +185,7 @@ float vxMaterialParser::ReadOptionalNumberOnLine(vxLexer& src, float noneValue) 
 
 bool vxMaterialParser::CheckSurfaceParm(const vxToken& token) {
     for (const surfaceParm_t& parm : SURFACE_PARMS) {
-        if (!Is(token, parm.name)) {
+        if (!MaterialWordIsText(token, parm.name)) {
             continue;
         }
         if (parm.isType) {
@@ -210,7 +210,7 @@ void vxMaterialParser::ParseSort(vxLexer& src) {
         return;
     }
     for (const sortName_t& sort : SORT_NAMES) {
-        if (Is(token, sort.name)) {
+        if (MaterialWordIsText(token, sort.name)) {
             mat.sort = sort.value;
             return;
         }
@@ -226,13 +226,17 @@ void vxMaterialParser::ParseDecalInfo(vxLexer& src) {
     }
 }
 
-// Parses a stage body the parser wrote itself (shorthands and implicit stages).
-void vxMaterialParser::ParseStageText(const char* format, const char* image, const char* sourceName,
-                                      vxTextureRepeat repeat) {
-    char buffer[1024];
-    vxStr::snPrintf(buffer, sizeof(buffer), format, image);
+// Parses a stage body the parser writes itself: "blend <kind>", "map <image>" and the closing
+// brace (shorthands and implicit stages). The image is quoted, so a file name with blanks stays
+// one token; a program's canonical text reads back to itself either way.
+void vxMaterialParser::ParseStageText(const char* kind, const char* image, vxTextureRepeat repeat) {
+    vxStr text = "blend ";
+    text += kind;
+    text += "\nmap \"";
+    text += image;
+    text += "\"\n}\n";
     vxLexer src;
-    src.LoadMemory(buffer, static_cast<int>(strlen(buffer)), sourceName, 1);
+    src.LoadMemory(text.c_str(), text.Length(), kind, 1);
     src.SetFlags(MATERIAL_STAGE_TEXT_FLAGS);
     ParseStage(src, repeat);
 }
@@ -250,10 +254,10 @@ void vxMaterialParser::AddImplicitStages(vxTextureRepeat repeat) {
         return;
     }
     if (!hasBump) {
-        ParseStageText("%s", IMPLICIT_BUMP_STAGE, "bumpmap", repeat);
+        ParseStageText("bumpmap", "_flat", repeat);
     }
     if (!hasDiffuse && !hasSpecular && !hasReflection) {
-        ParseStageText("%s", IMPLICIT_DIFFUSE_STAGE, "diffusemap", repeat);
+        ParseStageText("diffusemap", "_white", repeat);
     }
 }
 
@@ -322,7 +326,7 @@ void vxMaterialParser::ParseMaterial(vxLexer& src) {
             Fail(src, "unexpected end of text, '}' missing");
             return;
         }
-        if (token == "}") {
+        if (MaterialTokenIs(token, '}')) {
             FinishBody();
             return;
         }
@@ -415,11 +419,7 @@ void vxMaterialParser::ParseMaterial(vxLexer& src) {
                 const char* kind = Is(token, "diffusemap")    ? "diffusemap"
                                    : Is(token, "specularmap") ? "specularmap"
                                                               : "bumpmap";
-                vxStr format;
-                // Quoted, so a file name with blanks stays one token; a program's canonical
-                // text reads back to itself either way.
-                vxStr::Format(format, "blend %s\nmap \"%%s\"\n}\n", kind);
-                ParseStageText(format.c_str(), image.c_str(), kind, repeat);
+                ParseStageText(kind, image.c_str(), repeat);
             }
         } else if (Is(token, "DECAL_MACRO")) {
             mat.materialFlags |= MATERIAL_POLYGONOFFSET | MATERIAL_NOSHADOWS;
@@ -430,7 +430,7 @@ void vxMaterialParser::ParseMaterial(vxLexer& src) {
         } else if (Is(token, "hackFlatLights")) {
             // A global effect, not part of the material: it lasts until a back end is chosen.
             simpleLightingMode = true;
-        } else if (token == "{") {
+        } else if (MaterialTokenIs(token, '{')) {
             ParseStage(src, repeat);
         } else {
             common->Warning("unknown general material parameter '%s' in '%s' at '%s'", token.c_str(), mat.GetName(),

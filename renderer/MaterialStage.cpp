@@ -12,7 +12,10 @@
 
 namespace {
 
-bool Is(const vxToken& token, const char* word) { return vxStr::CompareNoCase(token.c_str(), word) == 0; }
+template <int N>
+inline bool Is(const vxToken& token, const char (&word)[N]) {
+    return MaterialWordIs(token, word);
+}
 
 struct blendName_t {
     const char* name;
@@ -112,7 +115,7 @@ void vxMaterialParser::ClearStage(materialStage_t& stage) {
 
 int vxMaterialParser::NameToSrcBlendMode(vxLexer& src, const vxStr& name) {
     for (const blendName_t& blend : SRC_BLEND_NAMES) {
-        if (vxStr::CompareNoCase(name.c_str(), blend.name) == 0) {
+        if (MaterialWordIsText(name, blend.name)) {
             return blend.bits;
         }
     }
@@ -124,7 +127,7 @@ int vxMaterialParser::NameToSrcBlendMode(vxLexer& src, const vxStr& name) {
 
 int vxMaterialParser::NameToDstBlendMode(vxLexer& src, const vxStr& name) {
     for (const blendName_t& blend : DST_BLEND_NAMES) {
-        if (vxStr::CompareNoCase(name.c_str(), blend.name) == 0) {
+        if (MaterialWordIsText(name, blend.name)) {
             return blend.bits;
         }
     }
@@ -177,18 +180,18 @@ void vxMaterialParser::ParseVertexParm(vxLexer& src, programStage_t& program) {
     int* parm = program.vertexParms[index];
     vxToken token;
     parm[0] = ParseExpression(src);
-    if (!src.ReadTokenOnLine(&token) || token != ",") {
+    if (!src.ReadTokenOnLine(&token) || !MaterialTokenIs(token, ',')) {
         parm[1] = parm[2] = parm[3] = parm[0];
         return;
     }
     parm[1] = ParseExpression(src);
-    if (!src.ReadTokenOnLine(&token) || token != ",") {
+    if (!src.ReadTokenOnLine(&token) || !MaterialTokenIs(token, ',')) {
         parm[2] = GetExpressionConstant(0.0f);
         parm[3] = GetExpressionConstant(1.0f);
         return;
     }
     parm[2] = ParseExpression(src);
-    if (!src.ReadTokenOnLine(&token) || token != ",") {
+    if (!src.ReadTokenOnLine(&token) || !MaterialTokenIs(token, ',')) {
         parm[3] = GetExpressionConstant(1.0f);
         return;
     }
@@ -265,7 +268,7 @@ void vxMaterialParser::ParseStage(vxLexer& src, vxTextureRepeat defaultRepeat) {
             Fail(src, "unexpected end of text inside a stage");
             return;
         }
-        if (token == "}") {
+        if (MaterialTokenIs(token, '}')) {
             break;
         }
         int m[2][3];

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine, its tests and its cross build need (libvorbis and
 # libsndfile only as the sound benchmarks' peers, libsquish as the DXT decoders', muParser as
-# the GUI expressions').
+# the GUI expressions', Bullet as the collision traces').
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -14,7 +14,7 @@ packages=(
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
   clang clang-format libclang-rt-14-dev
-  libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev
+  libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev
 )
 
 missing=()

@@ -50,7 +50,7 @@ struct DeclBenchData {
 
     DeclBenchData() {
         text = MaterialText();
-        root = MakeBaseFolder("/tmp/vx_declbench_XXXXXX");
+        root = MakeBaseFolder("vx_declbench");
         mkdir((root + "/base/materials").c_str(), 0777);
         WriteBenchText(root + "/base/materials/bench.mtr", text.c_str());
         startedFileSystem = StartFileSystemAt(root);

@@ -56,7 +56,7 @@ struct DeclTypesBenchData {
 
     DeclTypesBenchData() {
         Generate(defText, jsonText);
-        root = MakeBaseFolder("/tmp/vx_decltypesbench_XXXXXX");
+        root = MakeBaseFolder("vx_decltypesbench");
         mkdir((root + "/base/def").c_str(), 0777);
         WriteBenchText(root + "/base/def/bench.def", defText.c_str());
         startedFileSystem = StartFileSystemAt(root);

@@ -17,7 +17,7 @@ const int DOWNLOAD_BYTES = 5 * 1024 * 1024;
 
 struct DownloadServer {
     DownloadServer() {
-        root = MakeBaseFolder("/tmp/vx_bench_dl_XXXXXX");
+        root = MakeBaseFolder("vx_bench_dl");
         std::string data(DOWNLOAD_BYTES, '\0');
         for (int i = 0; i < DOWNLOAD_BYTES; i++)
             data[i] = static_cast<char>(i * 7 + (i >> 9));

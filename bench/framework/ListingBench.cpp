@@ -72,7 +72,7 @@ struct ListingArchive {
     bool startedFileSystem = false;
 
     ListingArchive() {
-        root = MakeBaseFolder("/tmp/vx_listbench_XXXXXX");
+        root = MakeBaseFolder("vx_listbench");
         zipFile zf = zipOpen64((root + "/base/pak_list.pk4").c_str(), APPEND_STATUS_CREATE);
         if (!zf)
             abort();

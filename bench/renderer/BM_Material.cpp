@@ -61,8 +61,11 @@ std::string OneMaterial(int i) {
 
 const std::vector<std::string>& MaterialTexts() {
     static std::vector<std::string> texts;
+    if (!texts.empty()) {
+        return texts;
+    }
     size_t total = 0;
-    for (int i = 0; texts.empty() || total < 20u * 1024 * 1024; i++) {
+    for (int i = 0; total < 20u * 1024 * 1024; i++) {
         texts.push_back(OneMaterial(i));
         total += texts.back().size();
     }

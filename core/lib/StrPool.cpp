@@ -1,7 +1,7 @@
 // The shared string pools: allocation, reference counting and the clearing at library stop.
 #include "core/lib/StrPool.h"
 
-vxStrPool::vxStrPool() : caseSensitive(true), strings(16) {}
+vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) {}
 
 // At process exit any string still held is orphaned like in Clear, so holders destroyed after
 // the pool can still let go of it.
@@ -13,13 +13,19 @@ bool vxStrPool::SameText(const char* a, const char* b) const {
     return (caseSensitive ? vxStr::Compare(a, b) : vxStr::CompareNoCase(a, b)) == 0;
 }
 
-int vxStrPool::FindIndex(const vxPoolStr* poolStr, int key) const {
-    for (int i = hash.First(key); i != -1; i = hash.Next(i)) {
-        if (strings[i] == poolStr) {
-            return i;
+void vxStrPool::Compact() const {
+    int kept = 0;
+    for (int i = 0; i < strings.Num(); i++) {
+        if (strings[i]) {
+            strings[i]->poolIndex = kept;
+            strings[kept++] = strings[i];
         }
     }
-    return -1;
+    strings.SetNum(kept);
+    hash.Clear();
+    for (int i = 0; i < kept; i++) {
+        hash.Add(HashOf(strings[i]->c_str()), i);
+    }
 }
 
 const vxPoolStr* vxStrPool::AllocString(const char* text) {
@@ -33,7 +39,9 @@ const vxPoolStr* vxStrPool::AllocString(const char* text) {
     vxPoolStr* poolStr = new vxPoolStr(text);
     poolStr->pool = this;
     poolStr->userCount = 1;
-    hash.Add(key, strings.Append(poolStr));
+    poolStr->poolIndex = strings.Append(poolStr);
+    hash.Add(key, poolStr->poolIndex);
+    numStrings++;
     return poolStr;
 }
 
@@ -54,12 +62,13 @@ void vxStrPool::FreeString(const vxPoolStr* constStr) {
     if (--poolStr->userCount > 0) {
         return;
     }
-    const int key = HashOf(poolStr->c_str());
-    const int index = FindIndex(poolStr, key);
+    const int index = poolStr->poolIndex;
+    hash.Remove(HashOf(poolStr->c_str()), index);
+    strings[index] = nullptr;
+    numStrings--;
     delete poolStr;
-    if (index != -1) {
-        strings.RemoveIndex(index);
-        hash.RemoveIndex(key, index);
+    if (strings.Num() - numStrings > numStrings) {
+        Compact();
     }
 }
 
@@ -76,6 +85,9 @@ const vxPoolStr* vxStrPool::CopyString(const vxPoolStr* poolStr) {
 void vxStrPool::Clear() {
     for (int i = 0; i < strings.Num(); i++) {
         vxPoolStr* poolStr = strings[i];
+        if (poolStr == nullptr) {
+            continue;
+        }
         if (poolStr->userCount > 0) {
             poolStr->pool = nullptr;
         } else {
@@ -84,6 +96,7 @@ void vxStrPool::Clear() {
     }
     strings.Clear();
     hash.Free();
+    numStrings = 0;
 }
 
 size_t vxStrPool::Size() const {
@@ -91,7 +104,9 @@ size_t vxStrPool::Size() const {
     total += static_cast<size_t>(strings.NumAllocated()) * sizeof(vxPoolStr*);
     total += static_cast<size_t>(hash.GetHashSize() + hash.GetIndexSize()) * sizeof(int);
     for (int i = 0; i < strings.Num(); i++) {
-        total += sizeof(vxPoolStr) + strings[i]->HeapSize();
+        if (strings[i]) {
+            total += sizeof(vxPoolStr) + strings[i]->HeapSize();
+        }
     }
     return total;
 }

@@ -24,13 +24,14 @@ public:
     size_t HeapSize() const { return Allocated() > BASE_BUFFER_SIZE ? static_cast<size_t>(Allocated()) : 0; }
 
 private:
-    explicit vxPoolStr(const char* text) : vxStr(text), pool(nullptr), userCount(0) {}
+    explicit vxPoolStr(const char* text) : vxStr(text), pool(nullptr), userCount(0), poolIndex(-1) {}
     ~vxPoolStr() {}
     vxPoolStr(const vxPoolStr&) = delete;
     vxPoolStr& operator=(const vxPoolStr&) = delete;
 
     vxStrPool* pool;
     int userCount;
+    int poolIndex;  // slot in the pool's list, so that freeing finds it at once
 };
 
 class vxStrPool {
@@ -42,8 +43,14 @@ public:
     void SetCaseSensitive(bool newCaseSensitive) { caseSensitive = newCaseSensitive; }
     bool IsCaseSensitive() const { return caseSensitive; }
 
-    int Num() const { return strings.Num(); }
-    const vxPoolStr* operator[](int index) const { return strings[index]; }
+    int Num() const { return numStrings; }
+    // In the order the strings were pooled.
+    const vxPoolStr* operator[](int index) const {
+        if (strings.Num() != numStrings) {
+            Compact();
+        }
+        return strings[index];
+    }
 
     // The pooled string equal to the text with one more holder, made when absent. In a
     // case-insensitive pool it keeps the spelling it was first pooled with.
@@ -64,11 +71,16 @@ private:
 
     int HashOf(const char* text) const;
     bool SameText(const char* a, const char* b) const;
-    int FindIndex(const vxPoolStr* poolStr, int key) const;
+    // Closes the gaps freed strings left, keeping the order, and hashes the rest again.
+    void Compact() const;
 
     bool caseSensitive;
-    vxList<vxPoolStr*> strings;
-    vxHashIndex hash;
+    // A freed string leaves a null slot: removing it from the middle would renumber every
+    // later string and the hash with them. The gaps are closed once they outnumber the strings
+    // (and before an index is read), so freeing costs the same at any pool size.
+    mutable vxList<vxPoolStr*> strings;
+    mutable vxHashIndex hash;
+    int numStrings;
 };
 
 #endif

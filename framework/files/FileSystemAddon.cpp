@@ -163,8 +163,14 @@ const vxDict* vxFileSystemLocal::GetMapDecl(int index) {
         if (!decl) {
             common->Error("vxFileSystemLocal::GetMapDecl %d: not found\n", index);
         }
-        // The manager makes every "mapDef" an entity definition.
-        mapDict = static_cast<const vxDeclEntityDef*>(decl)->keyValues;
+        // A "mapDef" is an entity definition; until the manager makes it one it is a plain
+        // declaration, and the map has only its path.
+        const vxDeclEntityDef* def = dynamic_cast<const vxDeclEntityDef*>(decl);
+        if (def) {
+            mapDict = def->keyValues;
+        } else {
+            mapDict.Clear();
+        }
         mapDict.Set("path", decl->GetName());
         return &mapDict;
     }

@@ -2,6 +2,7 @@
 // game's declaration types and folders, as the game will, so their files are read and listed.
 #include "system/standins/GameStandin.h"
 
+#include "core/lib/Dict.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 
@@ -14,6 +15,9 @@ const int NO_PRECACHE_TOOLS = EDITOR_RADIANT | 0x800;
 
 }  // namespace
 
+// Large steps: the list grows by one at each definition parsed.
+vxGameStandin::vxGameStandin() : precachedNames(4096) {}
+
 void vxGameStandin::InitGame() {
     declManager->RegisterDeclType("model", DECL_MODELDEF, AllocPlainDecl);
     declManager->RegisterDeclType("export", DECL_MODELEXPORT, AllocPlainDecl);
@@ -25,7 +29,7 @@ void vxGameStandin::InitGame() {
 }
 
 void vxGameStandin::ShutdownGame() {
-    precachedDicts.Clear();
+    precachedNames.Clear();
     precachedNone = 0;
 }
 
@@ -37,7 +41,7 @@ void vxGameStandin::PrecacheDictMedia(const vxDict* dict) {
         precachedNone++;
         return;
     }
-    precachedDicts.Append(*dict);
+    precachedNames.Append(dict->GetString("classname"));
 }
 
 vxGameStandin gameStandin;

@@ -215,22 +215,32 @@ TEST_F(BuildTest, DegeneratePrimitivesAreReportedAndTheRestBuilt) {
     huge.replace(huge.find("( 1 0 0 -48"), 11, "( 1 0 0 -1e30");
     const std::string tinyPatch =
         "{\n patchDef2\n {\n  \"textures/solid\"\n  ( 1 1 0 0 0 )\n  (\n   ( ( 0 0 0 0 0 ) )\n  )\n }\n}\n";
+    // A control point far outside the world would subdivide into a million polygons.
+    const std::string farPatch =
+        "{\n patchDef2\n {\n  \"textures/solid\"\n  ( 3 3 0 0 0 )\n  (\n"
+        "   ( ( 0 0 0 0 0 ) ( 0 8 0 0 0 ) ( 0 16 0 0 0 ) )\n"
+        "   ( ( 8 0 0 0 0 ) ( 8 8 1e31 0 0 ) ( 8 16 0 0 0 ) )\n"
+        "   ( ( 16 0 0 0 0 ) ( 16 8 0 0 0 ) ( 16 16 0 0 0 ) )\n  )\n }\n}\n";
     const vxCollisionModel* world = LoadText(
-        "degenerate",
-        MapText({Entity("\"classname\" \"worldspawn\"", good + threeSides + noSides + zeroNormal + huge + tinyPatch)}));
+        "degenerate", MapText({Entity("\"classname\" \"worldspawn\"",
+                                      good + threeSides + noSides + zeroNormal + huge + tinyPatch + farPatch)}));
     ASSERT_TRUE(world);
     EXPECT_EQ(world->numBrushes, 2);  // the good box and the huge one
-    int degenerate = 0;
-    for (const std::string& w : testCommon.warnings) {
-        degenerate += w.find("is degenerate") != std::string::npos;
+    // Primitives 1, 2, 3, 5 and 6 are left out by name; the huge brush 4 builds, its faces too big.
+    for (int prim : {1, 2, 3, 5, 6}) {
+        const std::string message = "vxCollisionModelManagerLocal::ModelFromMapEntity: model worldMap primitive " +
+                                    std::to_string(prim) + " is degenerate";
+        EXPECT_NE(std::find(testCommon.warnings.begin(), testCommon.warnings.end(), message), testCommon.warnings.end())
+            << message;
     }
-    EXPECT_GE(degenerate, 4);
-    EXPECT_NE(testCommon.warnings.end(),
-              std::find_if(testCommon.warnings.begin(), testCommon.warnings.end(), [](const std::string& w) {
-                  return w ==
-                         "vxCollisionModelManagerLocal::ModelFromMapEntity: model worldMap primitive 1 is "
-                         "degenerate";
-              }));
+    EXPECT_NE(std::find_if(testCommon.warnings.begin(), testCommon.warnings.end(),
+                           [](const std::string& w) {
+                               return w.rfind(
+                                          "vxCollisionModelManagerLocal::PolygonFromWinding: model worldMap "
+                                          "primitive 4 is degenerate",
+                                          0) == 0;
+                           }),
+              testCommon.warnings.end());
     ExpectModelInvariants(world);
     EXPECT_EQ(collisionModelManager->Contents(vxVec3(4, 4, 4), nullptr, mat3Identity, -1, 0, zeroVec3, mat3Identity),
               1);
@@ -256,6 +266,45 @@ TEST_F(BuildTest, TooManyFragmentsWarnAndKeepTheFace) {
     collisionModelManager->Translation(&tr, vxVec3(60, 60, 10), vxVec3(60, 60, -10), nullptr, mat3Identity, 1, 0,
                                        zeroVec3, mat3Identity);
     EXPECT_NEAR(tr.endpos.z, 0.25f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Half of a 70-sided prism: the flat side on x = 0, facing -x for the right half.
+std::string HalfPrism(float side) {
+    std::string text = "{\n brushDef3\n {\n";
+    char line[200];
+    auto plane = [&](float a, float b, float c, float d) {
+        snprintf(line, sizeof(line), "  ( %.9g %.9g %.9g %.9g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/solid\" 0 0 0\n", a,
+                 b, c, d);
+        text += line;
+    };
+    plane(0, 0, 1, -16);
+    plane(0, 0, -1, 0);
+    plane(-side, 0, 0, 0);
+    for (int k = 0; k < 35; k++) {
+        const double a = (-90.0 + (k + 0.5) * 180.0 / 35.0) * 3.14159265358979 / 180.0;
+        plane(side * static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0, -64);
+    }
+    return text + " }\n}\n";
+}
+
+TEST_F(BuildTest, MergesBeyond64EdgesAreRefused) {
+    const vxCollisionModel* world =
+        LoadText("halves", MapText({Entity("\"classname\" \"worldspawn\"", HalfPrism(1) + HalfPrism(-1))}));
+    ASSERT_TRUE(world);
+    ExpectModelInvariants(world);
+    EXPECT_EQ(world->numMergedPolygons, 0);
+    std::vector<const vxCollisionPolygon*> polygons;
+    CollectPolygons(world->root, polygons);
+    int big = 0;
+    for (const vxCollisionPolygon* p : polygons) {
+        big += p->numEdges >= 36;
+    }
+    EXPECT_EQ(big, 4);  // both tops and both bottoms stay apart
+    EXPECT_EQ(world->numRemovedPolygons, 2);
 }
 
 }  // namespace

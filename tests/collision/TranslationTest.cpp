@@ -97,6 +97,11 @@ TEST_F(TranslationTest, PlacedModelGivesWorldSpaceContacts) {
     EXPECT_NEAR(tr.endpos.z, 116.25f, 1e-3f);
     EXPECT_NEAR(tr.c.normal.z, 1.0f, 1e-5f);
     EXPECT_NEAR(tr.c.dist, 116.0f, 1e-3f);
+    // A vertex contact names its polygon by a number the model can be asked about.
+    ASSERT_EQ(tr.c.type, ContactTraceVertex);
+    vxFixedWinding w;
+    ASSERT_TRUE(collisionModelManager->GetModelPolygon(crate, tr.c.modelFeature, w));
+    EXPECT_EQ(w.GetNumPoints(), 4);
     // A vertex contact's point is where the vertex stops, the clip distance in front of the plane.
     EXPECT_NEAR(tr.c.normal * tr.c.point - tr.c.dist, 0.25f, 1e-3f);
     EXPECT_NEAR(tr.c.point.x, 300.0f, 8.01f);
@@ -117,6 +122,32 @@ TEST_F(TranslationTest, BoxHitsTheCrateEdgeFirst) {
     EXPECT_GT(tr.fraction, 0.0f);
     // The box never ends inside the crate.
     EXPECT_EQ(collisionModelManager->Contents(tr.endpos, &box, mat3Identity, -1, 1, zeroVec3, mat3Identity), 0);
+}
+
+TEST_F(TranslationTest, AThinSlantedBoxMeetsTheCrateEdgeWithItsEdge) {
+    // A long thin box turned about x so that its leading face is a slanted strip whose long edges
+    // cross the crate's edges at x = 16 while no corner of either lies over the other's face.
+    const vxTraceModel strip = BoxTrm(vxVec3(-4, -31.6f, -1), vxVec3(4, 31.6f, 1));
+    vxMat3 axis;
+    axis[0] = vxVec3(1, 0, 0);
+    axis[1] = vxVec3(0, 20, -60);
+    axis[1].Normalize();
+    axis[2] = axis[0].Cross(axis[1]);
+    vxTraceResult tr;
+    collisionModelManager->Translation(&tr, vxVec3(60, 20, 0), vxVec3(0, 20, 0), &strip, axis, CM_CONTENTS_SOLID, 1,
+                                       zeroVec3, mat3Identity);
+    ASSERT_LT(tr.fraction, 1.0f);
+    EXPECT_EQ(tr.c.type, ContactEdgeEdge);
+    EXPECT_NEAR(tr.c.normal.x, 1.0f, 1e-5f);
+    // The edge is pushed out by the clip distance along its normal, which has 0.25 along x.
+    EXPECT_NEAR(tr.endpos.x, 20.25f, 1e-3f);
+    vxVec3 a, b;
+    ASSERT_TRUE(collisionModelManager->GetModelEdge(1, tr.c.modelFeature, a, b));
+    EXPECT_EQ(a.x, 16.0f);
+    EXPECT_EQ(b.x, 16.0f);
+    EXPECT_NEAR((b - a) * tr.c.normal, 0.0f, 1e-4f);
+    EXPECT_NEAR(tr.c.normal * tr.c.point, tr.c.dist, 1e-3f);
+    EXPECT_EQ(tr.endAxis, axis);
 }
 
 TEST_F(TranslationTest, BadHandlesAreRefusedWithTheirMessages) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/lib/StrPool.h"
 
@@ -84,6 +85,48 @@ TEST(StrPool, FreeingKeepsOrderAndLookupsOfTheRest) {
         pool.FreeString(held[i]);
     }
     EXPECT_EQ(pool.Num(), 0);
+}
+
+// Most strings freed, in an order that leaves gaps everywhere, then new ones pooled: the
+// survivors keep their places and are found, freed and pooled again like any other.
+TEST(StrPool, HeavyFreeingKeepsTheSurvivorsInOrder) {
+    vxStrPool pool;
+    const int count = 100;
+    const vxPoolStr* held[count];
+    for (int i = 0; i < count; i++) {
+        held[i] = pool.AllocString(("s" + std::to_string(i)).c_str());
+    }
+    std::vector<int> survivors;
+    for (int i = 0; i < count; i++) {
+        if (i % 10 == 7) {
+            survivors.push_back(i);
+        } else {
+            pool.FreeString(held[i]);
+        }
+    }
+    const vxPoolStr* late = pool.AllocString("late");
+    ASSERT_EQ(pool.Num(), static_cast<int>(survivors.size()) + 1);
+    for (size_t i = 0; i < survivors.size(); i++) {
+        EXPECT_EQ(pool[static_cast<int>(i)], held[survivors[i]]) << i;
+        EXPECT_EQ(pool.AllocString(held[survivors[i]]->c_str()), held[survivors[i]]);
+        EXPECT_EQ(held[survivors[i]]->GetUserCount(), 2);
+    }
+    EXPECT_EQ(pool[pool.Num() - 1], late);
+    // Freed texts are pooled anew.
+    const vxPoolStr* again = pool.AllocString("s3");
+    EXPECT_EQ(again->GetUserCount(), 1);
+    EXPECT_EQ(pool[pool.Num() - 1], again);
+    pool.FreeString(again);
+    pool.FreeString(late);
+    for (int i : survivors) {
+        pool.FreeString(held[i]);
+        pool.FreeString(held[i]);
+    }
+    EXPECT_EQ(pool.Num(), 0);
+    const vxPoolStr* fresh = pool.AllocString("s7");
+    EXPECT_EQ(fresh->GetUserCount(), 1);
+    EXPECT_EQ(pool.Num(), 1);
+    pool.FreeString(fresh);
 }
 
 TEST(StrPool, CopyStringTakesAReferenceOrPoolsTheText) {

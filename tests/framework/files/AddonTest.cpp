@@ -60,6 +60,7 @@ public:
             maps[i].record = &records[i];
             maps[i].keyValues.Set("name", ("Declared " + std::to_string(i)).c_str());
         }
+        plain.record = &records[0];
     }
     int GetNumDecls(declType_t type) override {
         asked.push_back(type);
@@ -69,12 +70,16 @@ public:
         asked.push_back(type);
         if (type != DECL_MAPDEF || index < 0 || index >= 3 || (broken && index == 1))
             return nullptr;
+        if (plainFirst && index == 0)
+            return &plain;
         return &maps[index];
     }
     std::vector<NamedRecord> records;
     vxDeclEntityDef maps[3];
+    vxDecl plain;  // a declaration that is no entity definition
     std::vector<declType_t> asked;
     bool broken = false;
+    bool plainFirst = false;
 };
 
 class AddonTest : public FileSystemFixture {
@@ -248,6 +253,12 @@ TEST_F(AddonTest, MapsCountDeclaredMapsThenAddonMaps) {
     EXPECT_STREQ(fileSystemLocal.GetMapDecl(4)->GetString("path"), "maps/y");
     EXPECT_EQ(fileSystemLocal.GetMapDecl(4)->FindKey("name"), nullptr) << "each answer replaces the last";
     EXPECT_EQ(fileSystemLocal.GetMapDecl(5), nullptr);
+
+    decls.plainFirst = true;
+    const vxDict* plain = fileSystemLocal.GetMapDecl(0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->GetString("path"), "maps/declared0");
+    EXPECT_EQ(plain->GetNumKeyVals(), 1);
 
     decls.broken = true;
     try {

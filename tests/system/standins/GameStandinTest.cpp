@@ -1,7 +1,8 @@
-// The game stand-in's media precache: it keeps what the engine hands it, and nothing under the
-// tools that load no media.
+// The game stand-in's media precache: it records what the engine hands it, and nothing under
+// the tools that load no media.
 #include <gtest/gtest.h>
 
+#include "core/lib/Dict.h"
 #include "framework/Common.h"
 #include "system/standins/GameStandin.h"
 
@@ -21,33 +22,33 @@ protected:
     int savedFlags = 0;
 };
 
-TEST_F(GameStandinTest, PrecacheKeepsTheDictionariesUnlessATool) {
+TEST_F(GameStandinTest, PrecacheRecordsTheDictionariesUnlessATool) {
     ASSERT_EQ(game, &gameStandin);
     vxDict dict;
     dict.Set("classname", "demo_light");
-    dict.Set("model", "models/lamp");
     game->PrecacheDictMedia(&dict);
     dict.Set("classname", "changed after the call");
+    game->PrecacheDictMedia(&dict);
     game->PrecacheDictMedia(nullptr);
-    ASSERT_EQ(gameStandin.precachedDicts.Num(), 1);
-    EXPECT_STREQ(gameStandin.precachedDicts[0].GetString("classname"), "demo_light");
-    EXPECT_STREQ(gameStandin.precachedDicts[0].GetString("model"), "models/lamp");
+    ASSERT_EQ(gameStandin.precachedNames.Num(), 2);
+    EXPECT_EQ(gameStandin.precachedNames[0], "demo_light");
+    EXPECT_EQ(gameStandin.precachedNames[1], "changed after the call");
     EXPECT_EQ(gameStandin.precachedNone, 1);
 
     for (int tool : {static_cast<int>(EDITOR_RADIANT), 0x800}) {
         editorFlags = tool;
         game->PrecacheDictMedia(&dict);
         game->PrecacheDictMedia(nullptr);
-        EXPECT_EQ(gameStandin.precachedDicts.Num(), 1) << tool;
+        EXPECT_EQ(gameStandin.precachedNames.Num(), 2) << tool;
         EXPECT_EQ(gameStandin.precachedNone, 1) << tool;
     }
     // Other tools precache as the game does.
     editorFlags = 0x4;
     game->PrecacheDictMedia(&dict);
-    EXPECT_EQ(gameStandin.precachedDicts.Num(), 2);
+    EXPECT_EQ(gameStandin.precachedNames.Num(), 3);
 
     gameStandin.ShutdownGame();
-    EXPECT_EQ(gameStandin.precachedDicts.Num(), 0);
+    EXPECT_EQ(gameStandin.precachedNames.Num(), 0);
 }
 
 }  // namespace

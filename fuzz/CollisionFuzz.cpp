@@ -1,0 +1,126 @@
+// libFuzzer targets of the collision model. proc_fuzz: the input is a compiled map's ".proc"
+// text, whose BSP nodes are read. cmbuild_fuzz: the input is a map source text; every entity is
+// built into a collision model, which a point and a box are then traced through. Engine errors
+// (a malformed map) are caught; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "collision/CollisionModelLocal.h"
+#include "core/geometry/MapFile.h"
+#include "core/lib/Lib.h"
+#include "framework/Sys.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/TestCommon.h"
+
+vxCommon* common = &testCommon;
+vxSys* sys = nullptr;
+
+namespace {
+
+// Every material collides as solid, except names holding "clip" (contents 2) and "nodraw" (none),
+// so that content filtering is reached too.
+struct vxFuzzMaterial {
+    int contents;
+};
+vxFuzzMaterial fuzzMaterials[3] = {{1}, {2}, {0}};
+
+class vxFuzzMaterials : public vxCollisionMaterials {
+public:
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        const int kind = strstr(name, "nodraw") ? 2 : (strstr(name, "clip") ? 1 : 0);
+        return reinterpret_cast<const vxMaterial*>(&fuzzMaterials[kind]);
+    }
+    int GetContentFlags(const vxMaterial* m) const override {
+        return reinterpret_cast<const vxFuzzMaterial*>(m)->contents;
+    }
+    int GetSurfaceFlags(const vxMaterial*) const override { return 0; }
+    bool IsTwoSided(const vxMaterial* m) const override {
+        return reinterpret_cast<const vxFuzzMaterial*>(m) == &fuzzMaterials[1];
+    }
+};
+
+class vxFuzzFiles : public vxFileSystemDouble {
+public:
+    std::string name;
+    std::string text;
+
+    int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
+        if (timestamp) {
+            *timestamp = 0;
+        }
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        if (name != relativePath) {
+            return -1;
+        }
+        if (buffer) {
+            char* block = new char[text.size() + 1];
+            memcpy(block, text.data(), text.size());
+            block[text.size()] = '\0';
+            *buffer = block;
+        }
+        return static_cast<int>(text.size());
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+
+vxFuzzMaterials materials;
+vxFuzzFiles files;
+
+}  // namespace
+
+vxCollisionMaterials* collisionMaterials = &materials;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vxLib::common = &testCommon;
+    vxLib::fileSystem = &files;
+    vxLib::Init();
+    return 0;
+}
+
+#ifdef VX_FUZZ_PROC
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    files.name = "maps/fuzz.proc";
+    files.text.assign(reinterpret_cast<const char*>(data), size);
+    try {
+        collisionModelManagerLocal.LoadProcBSP("maps/fuzz.map");
+    } catch (const vxTestError&) {
+    }
+    collisionModelManagerLocal.FreeProcNodes();
+    testCommon.Reset();
+    return 0;
+}
+#else
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    files.name = "maps/fuzz.map";
+    files.text.assign(reinterpret_cast<const char*>(data), size);
+    vxMapFile map;
+    try {
+        if (map.Parse("maps/fuzz.map", true)) {
+            collisionModelManager->LoadMap(&map);
+            vxTraceModel box;
+            box.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+            for (int i = 0; i < collisionModelManagerLocal.NumModels(); i++) {
+                vxBounds bounds;
+                collisionModelManager->GetModelBounds(i, bounds);
+                const vxVec3 top(bounds.GetCenter().x, bounds.GetCenter().y, bounds[1].z + 16.0f);
+                const vxVec3 bottom(top.x, top.y, bounds[0].z - 16.0f);
+                vxTraceResult tr;
+                collisionModelManager->Translation(&tr, top, bottom, nullptr, mat3Identity, -1, i, vxVec3(0, 0, 0),
+                                                   mat3Identity);
+                collisionModelManager->Translation(&tr, top, bottom, &box, mat3Identity, -1, i, vxVec3(0, 0, 0),
+                                                   mat3Identity);
+                collisionModelManager->Contents(bounds.GetCenter(), &box, mat3Identity, -1, i, vxVec3(0, 0, 0),
+                                                mat3Identity);
+            }
+        }
+    } catch (const vxTestError&) {
+    }
+    collisionModelManager->FreeMap();
+    testCommon.Reset();
+    return 0;
+}
+#endif
