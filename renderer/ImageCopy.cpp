@@ -51,8 +51,8 @@ void vxImage::UploadScratch(const byte* data, int cols, int rows) {
         for (int face = 0; face < 6; face++) {
             const byte* pixels = data + faceBytes * face;
             if (sameSize) {
-                qgl.TexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, cols, cols, GL_RGBA,
-                                  GL_UNSIGNED_BYTE, pixels);
+                qgl.TexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, cols, cols, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  pixels);
             } else {
                 qgl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB8, cols, cols, 0, GL_RGBA,
                                GL_UNSIGNED_BYTE, pixels);
