@@ -1,5 +1,6 @@
 // A small executor of the command list until the back end lands: it clears, draws the 2D
-// surfaces as flat coloured triangles, copies nothing and swaps.
+// surfaces as coloured triangles textured with their material's first stage image, copies
+// nothing and swaps.
 #include <cstdlib>
 
 #include "core/geometry/DrawVert.h"
@@ -7,6 +8,7 @@
 #include "framework/GLimp.h"
 #include "framework/System.h"
 #include "renderer/Image.h"
+#include "renderer/Material.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderCommon.h"
@@ -43,19 +45,30 @@ static void RB_Draw2DView(const viewDef_t* view) {
     qgl.LoadMatrixf(identity);
     qgl.Disable(GL_DEPTH_TEST);
     qgl.Disable(GL_CULL_FACE);
-    qgl.Disable(GL_TEXTURE_2D);
     qgl.Enable(GL_BLEND);
     qgl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int i = 0; i < view->numDrawSurfs; i++) {
         const drawSurf_t* surf = view->drawSurfs[i];
+        const vxMaterial* material = surf->material;
+        vxImage* image = nullptr;
+        if (material && material->GetNumStages() > 0) {
+            image = material->GetStage(0)->texture.image;
+        }
+        if (image) {
+            image->Bind();
+        } else {
+            vxImage::UnbindCurrentUnit();
+        }
         qgl.Color4f(surf->shaderParms[0], surf->shaderParms[1], surf->shaderParms[2], surf->shaderParms[3]);
         qgl.Begin(GL_TRIANGLES);
         for (int j = 0; j < surf->numIndexes; j++) {
             const vxDrawVert& v = surf->verts[surf->indexes[j]];
+            qgl.TexCoord2f(v.texCoord.x, v.texCoord.y);
             qgl.Vertex2f(v.position.x, v.position.y);
         }
         qgl.End();
     }
+    vxImage::UnbindCurrentUnit();
     qgl.Disable(GL_BLEND);
 }
 

@@ -1,51 +1,29 @@
-// The image record's texture operations and texture creation. There is no GL upload yet: a
-// made texture is the image's kept copy of its pixels under a counted texture number, so the
-// manager's passes and the tests see which images have textures and what they hold.
+// The image record's texture operations: loading on demand, binding through the back end's
+// per-unit record, purging. Creation and upload are in ImageUpload.cpp.
 #include <cstring>
 
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "renderer/Cinematic.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
 
+#include <GL/gl.h>
+
+#include "renderer/RenderGL.h"
+
 namespace {
 
-// Stands for glGenTextures until textures are uploaded.
-unsigned int nextTextureNumber = 1;
+// Stands for glGenTextures for the recorded precompressed uploads.
+unsigned int nextPrecompressedNumber = 0x40000000u;
 
-bool IsPowerOf2(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-void DeleteTexture(vxImage* image) {
-    R_StaticFree(image->pixels);
-    image->pixels = nullptr;
-    image->glTexture = TEXTURE_NOT_LOADED;
-    backEnd.ResetBindings();
-}
-
-// Texture state common to every creator.
-void StartTexture(vxImage* image, vxTextureType type, vxTextureFilter filter, bool allowDownSize,
-                  vxTextureRepeat repeat, vxTextureDepth depth, int width, int height) {
-    DeleteTexture(image);
-    image->type = type;
-    image->filter = filter;
-    image->allowDownSize = allowDownSize;
-    image->repeat = repeat;
-    image->depth = depth;
-    image->storedWidth = width;
-    image->storedHeight = height;
-    image->storedDepth = 1;
-    image->glTexture = nextTextureNumber++;
-    backEnd.ResetBindings();
-}
-
-void PaintBorderTexels(byte* data, int width, int height, const byte color[4]) {
-    for (int x = 0; x < width; x++) {
-        memcpy(data + x * 4, color, 4);
-        memcpy(data + (static_cast<size_t>(height - 1) * width + x) * 4, color, 4);
-    }
-    for (int y = 0; y < height; y++) {
-        memcpy(data + static_cast<size_t>(y) * width * 4, color, 4);
-        memcpy(data + (static_cast<size_t>(y) * width + width - 1) * 4, color, 4);
+GLenum TargetOf(int type) {
+    switch (type) {
+        case TEXTURE_2D: return GL_TEXTURE_2D;
+        case TEXTURE_3D: return GL_TEXTURE_3D;
+        case TEXTURE_CUBE: return GL_TEXTURE_CUBE_MAP;
+        default: return 0;
     }
 }
 
@@ -110,6 +88,18 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         imageManager->QueueLoad(this, checkPrecompressed, fromBackEnd);
         return;
     }
+    if (backEnd.renderThreadRunning && cinematic) {
+        // The render thread shows the video's frame for the time the back end asked for.
+        const vxCinematicFrame frame = cinematic->ImageForTime(cinematicTime);
+        if (frame.image) {
+            UploadScratch(frame.image, frame.imageWidth, frame.imageHeight);
+        } else if (!HasTexture() && glConfig.isInitialized) {
+            GLuint texture = 0;
+            qgl.GenTextures(1, &texture);
+            glTexture = texture;
+        }
+        return;
+    }
     if (generator) {
         generator(this);
         return;
@@ -143,7 +133,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     R_StaticFree(pic);
 }
 
-void vxImage::Bind() {
+bool vxImage::Bind(bool* loaded) {
     if (partialImage) {
         R_TouchPartialCachedImage(this);
         if (!HasTexture()) {
@@ -154,17 +144,57 @@ void vxImage::Bind() {
             lastBindFrame = backEnd.frameCount;
             bindCounter++;
             partialImage->Bind();
-            return;
+            return false;
         }
-    }
-    if (!HasTexture()) {
-        LoadTexture(true, false, true);
+    } else if (!HasTexture()) {
+        LoadTexture(true, true, false);
+        if (backEnd.renderThreadRunning && !HasTexture()) {
+            // The render thread makes it at its next drain; black shows until then.
+            vxImage* black = imageManager->blackImage;
+            if (black && black != this) {
+                black->Bind();
+            }
+            if (loaded) {
+                *loaded = false;
+            }
+            return false;
+        }
     }
     lastBindFrame = backEnd.frameCount;
     bindCounter++;
     backEndState_t::textureUnit_t& unit = backEnd.textureUnits[backEnd.currentTextureUnit];
-    unit.textureType = type;
+    const bool gl = glConfig.isInitialized && !pixels;
+    if (unit.textureType != type && backEnd.currentTextureUnit < glConfig.maxTextureUnits) {
+        if (gl) {
+            if (const GLenum old = TargetOf(unit.textureType)) {
+                qgl.Disable(old);
+            }
+            if (const GLenum target = TargetOf(type)) {
+                qgl.Enable(target);
+            }
+        }
+        unit.textureType = type;
+    }
+    int* recorded = nullptr;
+    switch (type) {
+        case TEXTURE_2D: recorded = &unit.current2DMap; break;
+        case TEXTURE_3D: recorded = &unit.current3DMap; break;
+        case TEXTURE_CUBE: recorded = &unit.currentCubeMap; break;
+        default: break;
+    }
+    if (recorded && *recorded != static_cast<int>(glTexture)) {
+        *recorded = static_cast<int>(glTexture);
+        if (gl) {
+            qgl.BindTexture(TargetOf(type), glTexture);
+        }
+    }
     unit.boundTexture = static_cast<int>(glTexture);
+    if (gl && qgl.PrioritizeTextures && cvarSystem->GetCVarBool("com_purgeAll")) {
+        const GLuint texture = glTexture;
+        const GLclampf priority = 1.0f;
+        qgl.PrioritizeTextures(1, &texture, &priority);
+    }
+    return true;
 }
 
 void vxImage::Purge(bool deferred) {
@@ -172,18 +202,8 @@ void vxImage::Purge(bool deferred) {
         imageManager->QueuePurge(this);
         return;
     }
-    if (HasTexture()) {
-        DeleteTexture(this);
-    }
+    R_DeleteImageTexture(this);
     queuedForPurge = false;
-}
-
-int vxImage::StorageSize() const {
-    if (!HasTexture()) {
-        return 0;
-    }
-    const int faces = type == TEXTURE_CUBE ? 6 : 1;
-    return storedWidth * storedHeight * storedDepth * 4 * faces;
 }
 
 bool vxImage::ShouldBePartialCached() {
@@ -213,50 +233,22 @@ void vxImage::UploadPrecompressed(const byte* data, int length) {
             height = h;
         }
     }
-    StartTexture(this, TEXTURE_2D, filter, allowDownSize, repeat, depth, width, height);
+    R_DeleteImageTexture(this);
+    type = TEXTURE_2D;
+    storedWidth = width;
+    storedHeight = height;
+    storedDepth = 1;
+    internalFormat = 0;
+    glTexture = nextPrecompressedNumber++;
     precompressed = true;
 }
 
-void vxImage::UnbindCurrentUnit() { backEnd.textureUnits[backEnd.currentTextureUnit].textureType = TEXTURE_NONE; }
-
-void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter, bool allowDownSize,
-                   vxTextureRepeat repeat, vxTextureDepth depth) {
-    if (!IsPowerOf2(width) || !IsPowerOf2(height)) {
-        common->Error("R_CreateImage: not a power of 2 image");
+void vxImage::UnbindCurrentUnit() {
+    backEndState_t::textureUnit_t& unit = backEnd.textureUnits[backEnd.currentTextureUnit];
+    if (glConfig.isInitialized) {
+        if (const GLenum target = TargetOf(unit.textureType)) {
+            qgl.Disable(target);
+        }
     }
-    StartTexture(image, TEXTURE_2D, filter, allowDownSize, repeat, depth, width, height);
-    const size_t bytes = static_cast<size_t>(width) * height * 4;
-    image->pixels = static_cast<byte*>(R_StaticAlloc(static_cast<int>(bytes)));
-    memcpy(image->pixels, pic, bytes);
-    if (repeat == REPEAT_CLAMP_TO_ZERO) {
-        static const byte zero[4] = {0, 0, 0, 255};
-        PaintBorderTexels(image->pixels, width, height, zero);
-    } else if (repeat == REPEAT_CLAMP_TO_ZERO_ALPHA) {
-        static const byte zeroAlpha[4] = {255, 255, 255, 0};
-        PaintBorderTexels(image->pixels, width, height, zeroAlpha);
-    }
-}
-
-void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter, bool allowDownSize,
-                       vxTextureDepth depth) {
-    StartTexture(image, TEXTURE_CUBE, filter, allowDownSize, REPEAT_CLAMP, depth, size, size);
-    const size_t faceBytes = static_cast<size_t>(size) * size * 4;
-    image->pixels = static_cast<byte*>(R_StaticAlloc(static_cast<int>(faceBytes * 6)));
-    for (int i = 0; i < 6; i++) {
-        memcpy(image->pixels + faceBytes * i, pic[i], faceBytes);
-    }
-}
-
-void R_CreateShadowMapImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,
-                            vxTextureRepeat repeat) {
-    StartTexture(image, TEXTURE_2D, filter, allowDownSize, repeat, DEPTH_HIGH_QUALITY, width, height);
-}
-
-void R_CreateDepthImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,
-                        vxTextureRepeat repeat) {
-    StartTexture(image, TEXTURE_2D, filter, allowDownSize, repeat, DEPTH_HIGH_QUALITY, width, height);
-}
-
-void GenerateShadowMapDepthCubeImage(vxImage* image, int size, vxTextureFilter filter, bool allowDownSize) {
-    StartTexture(image, TEXTURE_CUBE, filter, allowDownSize, REPEAT_CLAMP, DEPTH_HIGH_QUALITY, size, size);
+    unit.textureType = TEXTURE_NONE;
 }

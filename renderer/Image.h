@@ -56,8 +56,9 @@ public:
     // Makes the texture: runs the generator, or reads the cube faces or the image program's
     // pixels; a missing or unreadable file gives the default pattern and sets defaulted.
     void LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueWhenThreaded);
-    // Binds the image on the current texture unit, making its texture first when needed.
-    void Bind();
+    // Binds the image on the current texture unit, making its texture first when needed; false
+    // (and *loaded false) when something stood in for it.
+    bool Bind(bool* loaded = nullptr);
     // Deletes the texture.
     void Purge(bool deferred);
     // Bytes of the texture as made, 0 when there is none.
@@ -74,6 +75,17 @@ public:
     // Hands the read of the precompressed file to the file system's background thread.
     void StartBackgroundImageLoad();
     bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
+    // Uploads RGBA pixels without mips: a cube map when rows are six times the columns.
+    void UploadScratch(const byte* data, int cols, int rows);
+    // Copies a rectangle of the back buffer into a power-of-two texture, repeating its edges.
+    void CopyFramebuffer(int x, int y, int width, int height, bool useOversizedBuffer);
+    void CopyDepthbuffer(int x, int y, int width, int height);
+    // Applies filter and repeat to the 2D texture bound on the current unit.
+    void SetFilterAndRepeat() const;
+    // Shrinks a size by the downsize settings and the GL maximum; no side goes below 1.
+    void ReduceUploadSize(int& width, int& height) const;
+    // Uploads one level of a normal map as 8-bit palette indices.
+    void UploadPalettedNormalMap(int width, int height, const byte* rgba, int mipLevel);
 
     // Disables texturing on the back end's current texture unit.
     static void UnbindCurrentUnit();

@@ -129,6 +129,21 @@ void R_CreateDepthImage(vxImage* image, int width, int height, vxTextureFilter f
                         vxTextureRepeat repeat);
 void GenerateShadowMapDepthCubeImage(vxImage* image, int size, vxTextureFilter filter, bool allowDownSize);
 
+// Bits per texel of a GL internal format; an unknown one is an error and gives 0.
+int R_BitsForInternalFormat(int internalFormat);
+// The GL internal format for images of one size and use, from their alpha and colours.
+int R_ChooseInternalFormatForFaces(const byte* const* pics, int count, int width, int height, vxTextureDepth depth);
+int R_ChooseInternalFormat(const byte* pic, int width, int height, vxTextureDepth depth);
+// Smallest power of two at least n; 1 for n up to 1.
+int R_RoundUpToPowerOfTwo(int n);
+// 1 plus the halvings until both sides are 1.
+int R_CountMipLevels(int width, int height);
+// The tint of a level for image_colorMipLevels.
+extern const byte mipBlendColors[16][4];
+
+// Deletes the image's texture and forgets every unit's bindings.
+void R_DeleteImageTexture(vxImage* image);
+
 // The generators of the built-in images.
 void R_DefaultImage(vxImage* image);
 void R_WhiteImage(vxImage* image);

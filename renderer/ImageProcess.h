@@ -18,4 +18,14 @@ void R_TransposeSquare(byte* data, int size);
 // every texel the average of four source texels. The input stays the caller's.
 byte* R_ResampleImage(const byte* in, int inWidth, int inHeight, int outWidth, int outHeight);
 
+// The next mip level (R_StaticAlloc): each side halves, a side of 1 staying 1 only when the other
+// still shrinks. Texels are box averages of 2 x 2 sources (2 along a single row or column); an odd
+// side's last result texel also takes in the leftover source column or row. With border, the
+// result keeps the first source texel on its outer rows and columns. A 1 x 1 image is fatal.
+byte* R_MipMap(const byte* in, int width, int height, bool preserveBorder);
+// Paints the first and last texel of every row and the whole first and last row.
+void R_PaintBorderTexels(byte* data, int width, int height, const byte color[4]);
+// Blends red, green and blue towards the colour by its alpha: c = (c * (255 - a) + t * a) >> 9.
+void R_TintTexels(byte* data, int texelCount, const byte color[4]);
+
 #endif

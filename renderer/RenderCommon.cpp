@@ -15,6 +15,9 @@ static int staticAllocCount = 0;
 void backEndState_t::ResetBindings() {
     for (int i = 0; i < MAX_TEXTURE_UNITS; i++) {
         textureUnits[i].boundTexture = -1;
+        textureUnits[i].current2DMap = -1;
+        textureUnits[i].current3DMap = -1;
+        textureUnits[i].currentCubeMap = -1;
     }
 }
 

@@ -26,10 +26,14 @@ struct backEndState_t {
     struct textureUnit_t {
         int textureType = 0;    // a vxTextureType
         int boundTexture = -1;  // -1 after texture creations and deletions
+        int current2DMap = -1;  // per target: a bind is issued only on a change
+        int current3DMap = -1;
+        int currentCubeMap = -1;
     };
     int currentTextureUnit = 0;
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
     int frameCount = 0;
+    int c_copyFrameBuffer = 0;           // frame-buffer copies into images
     bool renderThreadRunning = false;    // no render thread yet: texture work is done at once
     const viewDef_t* viewDef = nullptr;  // the view being drawn, or none
 

@@ -37,6 +37,19 @@ bool R_LoadCoreGLFunctions() {
     ok &= Fetch(qgl.ReadBuffer, "glReadBuffer");
     ok &= Fetch(qgl.PixelStorei, "glPixelStorei");
     ok &= Fetch(qgl.Finish, "glFinish");
+    ok &= Fetch(qgl.GenTextures, "glGenTextures");
+    ok &= Fetch(qgl.DeleteTextures, "glDeleteTextures");
+    ok &= Fetch(qgl.BindTexture, "glBindTexture");
+    ok &= Fetch(qgl.TexImage2D, "glTexImage2D");
+    ok &= Fetch(qgl.TexSubImage2D, "glTexSubImage2D");
+    ok &= Fetch(qgl.TexParameteri, "glTexParameteri");
+    ok &= Fetch(qgl.TexParameterf, "glTexParameterf");
+    ok &= Fetch(qgl.GetTexImage, "glGetTexImage");
+    ok &= Fetch(qgl.GetTexLevelParameteriv, "glGetTexLevelParameteriv");
+    ok &= Fetch(qgl.CopyTexImage2D, "glCopyTexImage2D");
+    ok &= Fetch(qgl.CopyTexSubImage2D, "glCopyTexSubImage2D");
+    Fetch(qgl.PrioritizeTextures, "glPrioritizeTextures");
+    ok &= Fetch(qgl.TexCoord2f, "glTexCoord2f");
     return ok;
 }
 

@@ -35,6 +35,21 @@ struct vxGLFunctions {
     void(APIENTRY* PixelStorei)(GLenum, GLint);
     void(APIENTRY* Finish)();
 
+    // Textures.
+    void(APIENTRY* GenTextures)(GLsizei, GLuint*);
+    void(APIENTRY* DeleteTextures)(GLsizei, const GLuint*);
+    void(APIENTRY* BindTexture)(GLenum, GLuint);
+    void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    void(APIENTRY* TexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+    void(APIENTRY* TexParameteri)(GLenum, GLenum, GLint);
+    void(APIENTRY* TexParameterf)(GLenum, GLenum, GLfloat);
+    void(APIENTRY* GetTexImage)(GLenum, GLint, GLenum, GLenum, void*);
+    void(APIENTRY* GetTexLevelParameteriv)(GLenum, GLint, GLenum, GLint*);
+    void(APIENTRY* CopyTexImage2D)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint);
+    void(APIENTRY* CopyTexSubImage2D)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* PrioritizeTextures)(GLsizei, const GLuint*, const GLclampf*);  // may be null
+    void(APIENTRY* TexCoord2f)(GLfloat, GLfloat);
+
     // Frame-buffer objects: all null unless every one of them was found.
     void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*);
     void(APIENTRY* BindFramebuffer)(GLenum, GLuint);

@@ -15,11 +15,16 @@
 #include "framework/CmdSystem.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/support/TestCommon.h"
 
-// Stands for a material: the 2D path only compares and carries material pointers.
-const vxMaterial* const whiteMaterial = reinterpret_cast<const vxMaterial*>(&glConfig);
+// A material without stages: surfaces drawn with it are flat coloured.
+inline const vxMaterial* StagelessMaterial() {
+    static vxMaterial material;
+    return &material;
+}
+inline const vxMaterial* const whiteMaterial = StagelessMaterial();
 
 inline std::vector<std::string> Lines(const std::string& text, const char* prefix) {
     std::vector<std::string> found;
