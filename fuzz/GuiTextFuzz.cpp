@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.dc.PushClipRect(vxRectangle(0, 0, 640, 480));
         state.dc.PushClipRect(rect);
     }
-    state.dc.DrawText(text.c_str(), scale, flags & 3, color, rect, (flags & 4) != 0, cursor, (flags & 32) != 0,
-                      &breaks, limit);
+    state.dc.DrawText(text.c_str(), scale, flags & 3, color, rect, (flags & 4) != 0, cursor, (flags & 32) != 0, &breaks,
+                      limit);
     state.dc.TextWidth(text.c_str(), scale, limit);
     state.dc.TextHeight(text.c_str(), scale, limit);
     if (flags & 16) {

@@ -55,8 +55,8 @@ void BM_MipChain_stbir(benchmark::State& state) {
             const int nw = w > 1 ? w / 2 : 1;
             const int nh = h > 1 ? h / 2 : 1;
             unsigned char* out = toB ? b.data() : a.data();
-            stbir_resize_uint8_generic(in, w, h, 0, out, nw, nh, 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
-                                       STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+            stbir_resize_uint8_generic(in, w, h, 0, out, nw, nh, 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                       STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
             in = out;
             toB = !toB;
             w = nw;
@@ -81,8 +81,8 @@ void BM_Resample_stbir(benchmark::State& state) {
     const std::vector<unsigned char> source = Noise(1000, 600);
     std::vector<unsigned char> out(1024 * 512 * 4);
     for (auto _ : state) {
-        stbir_resize_uint8_generic(source.data(), 1000, 600, 0, out.data(), 1024, 512, 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
-                                   STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+        stbir_resize_uint8_generic(source.data(), 1000, 600, 0, out.data(), 1024, 512, 0, 4, STBIR_ALPHA_CHANNEL_NONE,
+                                   0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
         benchmark::DoNotOptimize(out[0]);
     }
 }
