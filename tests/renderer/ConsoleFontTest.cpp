@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "core/lib/Color.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
-#include "tests/renderer/ImageEncoders.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/ScopedGlobal.h"
@@ -219,9 +217,9 @@ TEST_F(ConsoleFontDrawTest, ConsoleTextLeavesInkWhereTheCharactersAre) {
     // "Hello" in line 3 has ink; the blank line and the gap in line 5 have none.
     EXPECT_GT(Bright(pixels, 8, 48, 48, 64), 40);
     EXPECT_EQ(Bright(pixels, 8, 64, 632, 80), 0);
-    EXPECT_GT(Bright(pixels, 8, 80, 32, 96), 20);                    // "BIG"
-    EXPECT_EQ(Bright(pixels, 8 + 3 * 8, 80, 8 + 5 * 8, 96), 0);     // the two spaces
-    EXPECT_EQ(Bright(pixels, 8 + 28 * 8, 48, 632, 64), 0);           // past the line's end
+    EXPECT_GT(Bright(pixels, 8, 80, 32, 96), 20);                // "BIG"
+    EXPECT_EQ(Bright(pixels, 8 + 3 * 8, 80, 8 + 5 * 8, 96), 0);  // the two spaces
+    EXPECT_EQ(Bright(pixels, 8 + 28 * 8, 48, 632, 64), 0);       // past the line's end
     // Big cells are 16 wide: "BIG" reaches past the 24 pixels the small one covers.
     EXPECT_GT(Bright(pixels, 8, 160, 56, 176), Bright(pixels, 8, 80, 32, 96));
     EXPECT_GT(Bright(pixels, 36, 160, 56, 176), 20);
@@ -235,21 +233,6 @@ TEST_F(ConsoleFontDrawTest, ConsoleTextLeavesInkWhereTheCharactersAre) {
     EXPECT_GT(backPixel[0] + backPixel[1] + backPixel[2], 20);
     ExpectColour(At(pixels, 600, 400), 0, 0, 0, "below the console");
 
-    if (const char* path = getenv("VX_SCREENSHOT")) {
-        // The README's picture: the top half of the frame.
-        std::vector<vxBytes> rows;
-        for (int y = 0; y < 240; y++) {
-            vxBytes row;
-            for (int x = 0; x < 640; x++) {
-                const unsigned char* p = At(pixels, x, y);
-                row.insert(row.end(), p, p + 3);
-            }
-            rows.push_back(row);
-        }
-        const vxBytes png = vxEncoders::WritePNG(640, 240, PNG_COLOR_TYPE_RGB, 8, rows);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
     R_DeleteImageTexture(font);
     R_DeleteImageTexture(picture);
 }

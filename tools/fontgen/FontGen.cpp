@@ -20,7 +20,8 @@ const int SIZE = CELL * GRID;
 const int BACKGROUND_SIZE = 128;
 
 // An uncompressed TGA, rows from the top; 4 bytes per pixel carry 8 alpha bits.
-bool WriteTGA(const std::string& path, int width, int height, int bytesPerPixel, const std::vector<unsigned char>& bgr) {
+bool WriteTGA(const std::string& path, int width, int height, int bytesPerPixel,
+              const std::vector<unsigned char>& bgr) {
     unsigned char header[18] = {};
     header[2] = 2;
     header[12] = static_cast<unsigned char>(width & 255);
@@ -34,8 +35,8 @@ bool WriteTGA(const std::string& path, int width, int height, int bytesPerPixel,
         fprintf(stderr, "fontgen: cannot write %s\n", path.c_str());
         return false;
     }
-    const bool ok = fwrite(header, 1, sizeof(header), f) == sizeof(header) &&
-                    fwrite(bgr.data(), 1, bgr.size(), f) == bgr.size();
+    const bool ok =
+        fwrite(header, 1, sizeof(header), f) == sizeof(header) && fwrite(bgr.data(), 1, bgr.size(), f) == bgr.size();
     return fclose(f) == 0 && ok;
 }
 
