@@ -20,6 +20,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
+#include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
 #include "sound/SoundSystem.h"
 
@@ -60,7 +61,7 @@ void R_RegisterRenderCommands() {
         {"reloadGuis", NotYet, false, "reloads guis", nullptr},
         {"listGuis", NotYet, false, "lists guis", nullptr},
         {"touchGui", NotYet, false, "touches a gui", nullptr},
-        {"screenshot", NotYet, false, "takes a screenshot", nullptr},
+        {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", NotYet, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", NotYet, true, "makes an ambient map", nullptr},
         {"benchmark", NotYet, false, "benchmark", nullptr},

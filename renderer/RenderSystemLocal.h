@@ -110,6 +110,8 @@ public:
     vxGuiSurfaceList* demoGuiModel;
     int savedGLWidth;
     int savedGLHeight;
+    // The read-back of a screenshot tile that the next EndFrame makes; null otherwise.
+    backEndCapture_t* screenshotCapture = nullptr;
     // The render demo being recorded, set by the session; null while none is.
     vxDemoFile* writeDemo;
 

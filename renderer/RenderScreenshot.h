@@ -1,0 +1,25 @@
+// Screenshots: the tiled read-back, the automatic numbered names and the "screenshot" command.
+#ifndef VX_RENDERER_RENDERSCREENSHOT_H
+#define VX_RENDERER_RENDERSCREENSHOT_H
+
+#include "core/lib/Lib.h"
+
+class vxCmdArgs;
+class vxStr;
+struct renderView_t;
+
+// Larger sides overflow the pixel buffer sizes; more blends wrap the 16-bit sums.
+const int MAX_SCREENSHOT_SIZE = 16384;
+const int MAX_SCREENSHOT_BLENDS = 256;
+
+// Fills width x height x 3 bytes with the RGB pixels of a render of that size, bottom row first.
+void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref);
+// The first numbered name "<base>NNNNN.tga" after the counter whose file does not exist yet.
+void R_ScreenshotFileName(int& counter, const char* base, vxStr& fileName);
+bool R_ScreenshotSizeIsValid(int width, int height);
+int R_ClampScreenshotBlends(int blends);
+// The counter of the "screenshot" command's automatic names.
+int& R_ScreenshotCounter();
+void R_Screenshot_f(const vxCmdArgs& args);
+
+#endif
