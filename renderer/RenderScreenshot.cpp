@@ -188,3 +188,41 @@ void R_Screenshot_f(const vxCmdArgs& args) {
     tr.TakeScreenshot(width, height, fileName.c_str(), blends, nullptr);
     common->Printf("Wrote %s\n", fileName.c_str());
 }
+
+static const char* const cubeSuffixes[6] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
+
+void R_Envshot_f(const vxCmdArgs& args) {
+    if (args.Argc() < 2 || args.Argc() > 4) {
+        common->Printf("USAGE: envshot <basename> [size] [blends]\n");
+        return;
+    }
+    const char* baseName = args.Argv(1);
+    const int size = args.Argc() > 2 ? atoi(args.Argv(2)) : 256;
+    // The blends are summed in 16 bits: more than 256 would wrap.
+    const int blends = args.Argc() > 3 ? R_ClampScreenshotBlends(atoi(args.Argv(3))) : 1;
+    if (!tr.primaryView) {
+        common->Printf("No primary view.\n");
+        return;
+    }
+    // Rows forward, left, up of the six views.
+    static const float axes[6][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+    };
+    renderView_t ref = tr.primaryRenderView;
+    ref.x = ref.y = 0;
+    ref.width = glConfig.vidWidth;
+    ref.height = glConfig.vidHeight;
+    ref.fovX = ref.fovY = 90.0f;
+    vxStr fileName;
+    for (int i = 0; i < 6; i++) {
+        for (int row = 0; row < 3; row++) {
+            ref.viewaxis[row].Set(axes[i][row][0], axes[i][row][1], axes[i][row][2]);
+        }
+        fileName = "env/";
+        fileName += baseName;
+        fileName += cubeSuffixes[i];
+        tr.TakeScreenshot(size, size, fileName.c_str(), blends, &ref);
+    }
+    common->Printf("Wrote %s, etc\n", fileName.c_str());
+}

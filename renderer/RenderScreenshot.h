@@ -21,5 +21,6 @@ int R_ClampScreenshotBlends(int blends);
 // The counter of the "screenshot" command's automatic names.
 int& R_ScreenshotCounter();
 void R_Screenshot_f(const vxCmdArgs& args);
+void R_Envshot_f(const vxCmdArgs& args);
 
 #endif

@@ -62,7 +62,7 @@ void R_RegisterRenderCommands() {
         {"listGuis", NotYet, false, "lists guis", nullptr},
         {"touchGui", NotYet, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
-        {"envshot", NotYet, false, "takes an environment shot", nullptr},
+        {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", NotYet, true, "makes an ambient map", nullptr},
         {"benchmark", NotYet, false, "benchmark", nullptr},
         {"gfxInfo", R_GfxInfo_f, false, "show graphics info", nullptr},

@@ -235,3 +235,55 @@ TEST_F(ScreenshotTest, BlendCountsAreClampedAndAveraged) {
 }
 
 }  // namespace
+
+namespace {
+
+class EnvshotTest : public ScreenshotTest {
+protected:
+    void RunEnvshot(const char* line) {
+        vxCmdArgs args;
+        args.TokenizeString(line, false);
+        R_Envshot_f(args);
+    }
+    viewDef_t view = {};
+};
+
+TEST_F(EnvshotTest, WritesSixNamedViewsWithClampedBlends) {
+    tr.primaryView = &view;
+    const int framesBefore = tr.frameCount;
+    RunEnvshot("envshot box 4 1000");
+    tr.primaryView = nullptr;
+    const char* names[] = {"env/box_px.tga", "env/box_nx.tga", "env/box_py.tga",
+                           "env/box_ny.tga", "env/box_pz.tga", "env/box_nz.tga"};
+    ASSERT_EQ(files.files.size(), 6u);
+    for (const char* name : names) {
+        const std::string& tga = files.files[name];
+        ASSERT_EQ(tga.size(), 18u + 4 * 4 * 3) << name;
+        EXPECT_EQ(tga[12], 4) << name;
+        EXPECT_EQ(tga[14], 4) << name;
+    }
+    // One frame per view and blend, the blends held at 256.
+    EXPECT_EQ(tr.frameCount - framesBefore, 6 * 256);
+    EXPECT_EQ(testCommon.printed, "Wrote env/box_nz.tga, etc\n");
+    EXPECT_EQ(picture.updates, 0);
+}
+
+TEST_F(EnvshotTest, DefaultSizeAndTheRefusals) {
+    tr.primaryView = &view;
+    RunEnvshot("envshot room");
+    EXPECT_EQ(files.files["env/room_pz.tga"].size(), 18u + 256 * 256 * 3);
+    files.files.clear();
+    const char* usage[] = {"envshot", "envshot a 1 2 3"};
+    for (const char* line : usage) {
+        testCommon.Reset();
+        RunEnvshot(line);
+        EXPECT_EQ(testCommon.printed, "USAGE: envshot <basename> [size] [blends]\n") << line;
+    }
+    tr.primaryView = nullptr;
+    testCommon.Reset();
+    RunEnvshot("envshot box");
+    EXPECT_EQ(testCommon.printed, "No primary view.\n");
+    EXPECT_TRUE(files.files.empty());
+}
+
+}  // namespace
