@@ -1,17 +1,21 @@
 // Screenshots: renders of any size read back in window-sized tiles, averaged over jittered
 // renders when asked, written as uncompressed 24-bit TGA files; their automatic numbered names
 // and the "screenshot" command.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/ImageFiles.h"
+#include "renderer/ImageWrite.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderCommon.h"
@@ -82,8 +86,7 @@ int R_ClampScreenshotBlends(int blends) {
     return blends > MAX_SCREENSHOT_BLENDS ? MAX_SCREENSHOT_BLENDS : blends;
 }
 
-void vxRenderSystemLocal::TakeScreenshot(int width, int height, const char* fileName, int blends,
-                                         renderView_t* ref) {
+void vxRenderSystemLocal::TakeScreenshot(int width, int height, const char* fileName, int blends, renderView_t* ref) {
     // Past these sizes the buffer sizes overflow; past 256 blends the 16-bit sums wrap.
     if (!R_ScreenshotSizeIsValid(width, height)) {
         common->Warning("screenshot size %i x %i is outside 1 to %i", width, height, MAX_SCREENSHOT_SIZE);
@@ -206,7 +209,7 @@ void R_Envshot_f(const vxCmdArgs& args) {
     }
     // Rows forward, left, up of the six views.
     static const float axes[6][3][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
         {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
     };
     renderView_t ref = tr.primaryRenderView;
@@ -225,4 +228,164 @@ void R_Envshot_f(const vxCmdArgs& args) {
         tr.TakeScreenshot(size, size, fileName.c_str(), blends, &ref);
     }
     common->Printf("Wrote %s, etc\n", fileName.c_str());
+}
+
+// Row 0 of each face is its centre direction; rows 1 and 2 span its columns and rows.
+static float cubeAxis[6][3][3];
+
+static float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+static void Normalize(float v[3]) {
+    const float length = sqrtf(Dot(v, v));
+    if (length > 0.0f) {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+}
+
+void R_SampleCubeFaces(const float dir[3], int size, byte* const faces[6], byte result[4]) {
+    const float ax = fabsf(dir[0]), ay = fabsf(dir[1]), az = fabsf(dir[2]);
+    int face;
+    if (dir[0] >= ay && dir[0] >= az) {
+        face = 0;
+    } else if (-dir[0] >= ay && -dir[0] >= az) {
+        face = 1;
+    } else if (dir[1] >= ax && dir[1] >= az) {
+        face = 2;
+    } else if (-dir[1] >= ax && -dir[1] >= az) {
+        face = 3;
+    } else if (dir[2] >= ay && dir[2] >= 0.0f) {
+        face = 4;
+    } else {
+        face = 5;
+    }
+    const float a = Dot(dir, cubeAxis[face][0]);
+    const float half = static_cast<float>(size) * 0.5f;
+    int column = vxMath::FloatToIntSat((1.0f - Dot(dir, cubeAxis[face][1]) / a) * half);
+    int row = vxMath::FloatToIntSat((1.0f - Dot(dir, cubeAxis[face][2]) / a) * half);
+    if (column < 0) {
+        column = 0;
+    } else if (column > size - 1) {
+        column = size - 1;
+    }
+    if (row > size - 1) {
+        row = size - 1;
+    } else if (row < 0) {
+        row = 0;
+    }
+    memcpy(result, faces[face] + (static_cast<size_t>(row) * size + column) * 4, 4);
+}
+
+void R_FillCubeAxes() {
+    static const float axes[6][3][3] = {
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+        {{0, -1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    memcpy(cubeAxis, axes, sizeof(cubeAxis));
+}
+
+static void R_UpdateScreen() {
+    if (session) {
+        session->UpdateScreen();
+    }
+}
+
+// One output face: the average colour of 1000 random directions within the cone around each
+// pixel's direction.
+static void R_SampleFace(int face, int size, float limit, byte* const faces[6], int faceSize, byte* out) {
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            float d[3];
+            const float s = 1.0f - 2.0f * static_cast<float>(x) / static_cast<float>(size - 1);
+            const float t = 1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(size - 1);
+            for (int k = 0; k < 3; k++) {
+                d[k] = cubeAxis[face][0][k] + s * cubeAxis[face][1][k] + t * cubeAxis[face][2][k];
+            }
+            Normalize(d);
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            for (int sample = 0; sample < 1000; sample++) {
+                float v[3];
+                do {
+                    do {
+                        for (float& c : v) {
+                            c = 2.0f * static_cast<float>(rand() & 0x7FFF) / 32767.0f - 1.0f;
+                        }
+                    } while (Dot(v, v) > 1.0f);
+                    Normalize(v);
+                } while (Dot(v, d) <= limit);
+                byte texel[4];
+                R_SampleCubeFaces(v, faceSize, faces, texel);
+                sum[0] += texel[0];
+                sum[1] += texel[1];
+                sum[2] += texel[2];
+            }
+            byte* p = out + (static_cast<size_t>(y) * size + x) * 4;
+            for (int k = 0; k < 3; k++) {
+                p[k] = static_cast<byte>(vxMath::FloatToIntSat(sum[k] * 0.001f));
+            }
+            p[3] = 255;
+        }
+    }
+}
+
+static void FreeFaces(byte* faces[6]) {
+    for (int i = 0; i < 6; i++) {
+        if (faces[i]) {
+            R_StaticFree(faces[i]);
+            faces[i] = nullptr;
+        }
+    }
+}
+
+void R_MakeAmbientMap_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2 && args.Argc() != 3) {
+        common->Printf("USAGE: ambientshot <basename> [size]\n");
+        return;
+    }
+    const char* baseName = args.Argv(1);
+    const int size = args.Argc() == 3 ? atoi(args.Argv(2)) : 32;
+    // The pixel directions divide by size - 1.
+    if (size < 2 || size > MAX_IMAGE_EDGE) {
+        common->Warning("makeAmbientMap: size %i is outside 2 to %i", size, MAX_IMAGE_EDGE);
+        return;
+    }
+    R_FillCubeAxes();
+    byte* faces[6] = {};
+    int faceSize = 0;
+    char name[1024];
+    for (int i = 0; i < 6; i++) {
+        vxStr::snprintfRaw(name, sizeof(name), "env/%s%s", baseName, cubeSuffixes[i]);
+        common->Printf("loading %s\n", name);
+        R_UpdateScreen();
+        int width = 0, height = 0;
+        R_LoadImageFile(name, &faces[i], &width, &height, nullptr, false);
+        if (!faces[i]) {
+            common->Printf("failed.\n");
+            FreeFaces(faces);
+            return;
+        }
+        // Sampling takes one size for every face.
+        if (width != height || (i > 0 && width != faceSize)) {
+            common->Warning("makeAmbientMap: %s is %i x %i; the six faces must be square and of one size", name, width,
+                            height);
+            FreeFaces(faces);
+            return;
+        }
+        faceSize = width;
+    }
+    auto* out = static_cast<byte*>(R_StaticAlloc(size * size * 4));
+    for (int pass = 0; pass < 2; pass++) {
+        const float limit = pass == 0 ? 0.25f : 0.95f;
+        for (int f = 0; f < 6; f++) {
+            R_SampleFace(f, size, limit, faces, faceSize, out);
+            vxStr::snprintfRaw(name, sizeof(name), pass == 0 ? "env/%s_amb%s" : "env/%s_spec%s", baseName,
+                               cubeSuffixes[f]);
+            common->Printf("writing %s\n", name);
+            R_UpdateScreen();
+            R_WriteTGA(name, out, size, size);
+        }
+    }
+    R_StaticFree(out);
+    FreeFaces(faces);
 }

@@ -22,5 +22,11 @@ int R_ClampScreenshotBlends(int blends);
 int& R_ScreenshotCounter();
 void R_Screenshot_f(const vxCmdArgs& args);
 void R_Envshot_f(const vxCmdArgs& args);
+void R_MakeAmbientMap_f(const vxCmdArgs& args);
+// The RGBA texel of the six square faces (size x size each) that the direction points at,
+// through the cube axes of the last "makeAmbientMap".
+void R_SampleCubeFaces(const float dir[3], int size, byte* const faces[6], byte result[4]);
+// Fills the cube axes that R_SampleCubeFaces reads.
+void R_FillCubeAxes();
 
 #endif

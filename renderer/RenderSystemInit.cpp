@@ -63,7 +63,7 @@ void R_RegisterRenderCommands() {
         {"touchGui", NotYet, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
-        {"makeAmbientMap", NotYet, true, "makes an ambient map", nullptr},
+        {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
         {"benchmark", NotYet, false, "benchmark", nullptr},
         {"gfxInfo", R_GfxInfo_f, false, "show graphics info", nullptr},
         {"modulateLights", NotYet, true, "modifies shader parms on all lights", nullptr},

@@ -28,13 +28,26 @@ public:
         basePaths[name] = basePath;
         return size;
     }
-    int ReadFile(const char* name, void** buffer, int*) override {
+    int ReadFile(const char* name, void** buffer, int* timestamp) override {
         if (buffer) {
             *buffer = nullptr;
         }
+        if (timestamp) {
+            *timestamp = 0;
+        }
         auto it = files.find(name);
-        return it == files.end() ? -1 : static_cast<int>(it->second.size());
+        if (it == files.end()) {
+            return -1;
+        }
+        if (buffer) {
+            char* copy = new char[it->second.size() + 1];
+            memcpy(copy, it->second.data(), it->second.size());
+            copy[it->second.size()] = '\0';
+            *buffer = copy;
+        }
+        return static_cast<int>(it->second.size());
     }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
 };
 
 // A session whose screen update draws the fixture's picture over the whole virtual screen.
@@ -153,12 +166,18 @@ TEST_F(ScreenshotTest, LargeShotIsDrawnInWindowSizedTiles) {
         int x, y, b, g, r;
         const char* where;
     } probes[] = {
-        {0, 0, 0, 0, 255, "bottom left"},        {1999, 0, 0, 0, 255, "red edge"},
-        {2001, 0, 0, 0, 0, "right of red"},      {3999, 0, 255, 0, 0, "bottom right, last column"},
-        {2501, 1124, 255, 0, 0, "top of blue"},  {2501, 1126, 0, 0, 0, "above blue"},
-        {3999, 2999, 0, 0, 0, "top right"},      {0, 2999, 0, 0, 255, "top left, last row"},
-        {1500, 1500, 0, 128, 128, "green over red"}, {2500, 1500, 0, 128, 0, "green over black"},
-        {1500, 1249, 0, 0, 255, "below green"},  {1500, 1751, 0, 0, 255, "above green"},
+        {0, 0, 0, 0, 255, "bottom left"},
+        {1999, 0, 0, 0, 255, "red edge"},
+        {2001, 0, 0, 0, 0, "right of red"},
+        {3999, 0, 255, 0, 0, "bottom right, last column"},
+        {2501, 1124, 255, 0, 0, "top of blue"},
+        {2501, 1126, 0, 0, 0, "above blue"},
+        {3999, 2999, 0, 0, 0, "top right"},
+        {0, 2999, 0, 0, 255, "top left, last row"},
+        {1500, 1500, 0, 128, 128, "green over red"},
+        {2500, 1500, 0, 128, 0, "green over black"},
+        {1500, 1249, 0, 0, 255, "below green"},
+        {1500, 1751, 0, 0, 255, "above green"},
     };
     for (const probe_t& p : probes) {
         ExpectBGR(Texel(tga, p.x, p.y), p.b, p.g, p.r, p.where);
@@ -197,9 +216,9 @@ TEST_F(ScreenshotTest, AutomaticNamesCountUpAndSkipExistingFiles) {
 
 TEST_F(ScreenshotTest, SizesOutsideTheRangeAndWrongCountsPrintTheUsage) {
     const char* refused[] = {
-        "screenshot 0 480",         "screenshot 640 0",      "screenshot -5 10",         "screenshot 16385 8",
-        "screenshot 8 16385",       "screenshot 100000 100000", "screenshot abc 480",   "screenshot 3000000000 2",
-        "screenshot 8 0 4",         "screenshot 1 2 3 4",
+        "screenshot 0 480",   "screenshot 640 0",         "screenshot -5 10",   "screenshot 16385 8",
+        "screenshot 8 16385", "screenshot 100000 100000", "screenshot abc 480", "screenshot 3000000000 2",
+        "screenshot 8 0 4",   "screenshot 1 2 3 4",
     };
     const std::string usage =
         "usage: screenshot\n       screenshot <filename>\n       screenshot <width> <height>\n       screenshot "
@@ -284,6 +303,130 @@ TEST_F(EnvshotTest, DefaultSizeAndTheRefusals) {
     RunEnvshot("envshot box");
     EXPECT_EQ(testCommon.printed, "No primary view.\n");
     EXPECT_TRUE(files.files.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A 32-bit TGA, top row first, every texel the same colour.
+std::string FlatTGA(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = static_cast<char>(width);
+    tga[14] = static_cast<char>(height);
+    tga[16] = 32;
+    tga[17] = 0x28;
+    for (int i = 0; i < width * height; i++) {
+        tga += static_cast<char>(b);
+        tga += static_cast<char>(g);
+        tga += static_cast<char>(r);
+        tga += static_cast<char>(255);
+    }
+    return tga;
+}
+
+TEST(CubeSamplingTest, DirectionsPickTheirFaceAndClampedTexel) {
+    R_FillCubeAxes();
+    // Texel (face, row, column) of four 4 x 4 faces holds its own coordinates.
+    std::vector<byte> storage(6 * 4 * 4 * 4);
+    byte* faces[6];
+    for (int f = 0; f < 6; f++) {
+        faces[f] = &storage[static_cast<size_t>(f) * 64];
+        for (int row = 0; row < 4; row++) {
+            for (int column = 0; column < 4; column++) {
+                byte* t = faces[f] + (row * 4 + column) * 4;
+                t[0] = static_cast<byte>(f);
+                t[1] = static_cast<byte>(row);
+                t[2] = static_cast<byte>(column);
+                t[3] = 255;
+            }
+        }
+    }
+    struct sampleCase_t {
+        float dir[3];
+        int face, row, column;
+    } cases[] = {
+        {{1, 0, 0}, 0, 2, 2},      {{0, 0, -1}, 5, 2, 2},      {{-1, 0, 0}, 1, 2, 2}, {{0, 1, 0}, 2, 2, 2},
+        {{0, -1, 0}, 3, 2, 2},     {{0, 0, 1}, 4, 2, 2},       {{1, -1, 0}, 0, 3, 2}, {{1, 0.999f, 0}, 0, 0, 2},
+        {{1, 0, 0.999f}, 0, 2, 0}, {{1, 0, -0.999f}, 0, 2, 3},
+    };
+    for (const sampleCase_t& c : cases) {
+        byte texel[4];
+        R_SampleCubeFaces(c.dir, 4, faces, texel);
+        EXPECT_EQ(texel[0], c.face) << c.dir[0] << " " << c.dir[1] << " " << c.dir[2];
+        EXPECT_EQ(texel[1], c.row) << c.dir[0] << " " << c.dir[1] << " " << c.dir[2];
+        EXPECT_EQ(texel[2], c.column) << c.dir[0] << " " << c.dir[1] << " " << c.dir[2];
+    }
+}
+
+class AmbientMapTest : public testing::Test {
+protected:
+    void Run(const char* line) {
+        vxCmdArgs args;
+        args.TokenizeString(line, false);
+        testCommon.Reset();
+        R_MakeAmbientMap_f(args);
+    }
+    void AddFaces(int size) {
+        const char* suffixes[] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
+        for (const char* suffix : suffixes) {
+            files.files[std::string("env/box") + suffix] = FlatTGA(size, size, 200, 100, 50);
+        }
+    }
+    size_t Written() const { return files.files.size() - 6; }
+
+    ShotFiles files;
+    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
+    vxScopedGlobal<vxSession> noSession{session, nullptr};
+};
+
+TEST_F(AmbientMapTest, WritesAmbientThenSpecularFacesOfTheAverageColour) {
+    AddFaces(4);
+    Run("makeAmbientMap box 2");
+    const char* suffixes[] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
+    std::string expected;
+    for (const char* suffix : suffixes) {
+        expected += std::string("loading env/box") + suffix + "\n";
+    }
+    for (const char* kind : {"_amb", "_spec"}) {
+        for (const char* suffix : suffixes) {
+            const std::string name = std::string("env/box") + kind + suffix;
+            expected += "writing " + name + "\n";
+            ASSERT_EQ(files.files.count(name), 1u) << name;
+            const std::string& tga = files.files[name];
+            ASSERT_EQ(tga.size(), 18u + 2 * 2 * 4) << name;
+            // A cube of one colour samples to that colour (less the truncation).
+            const auto* p = reinterpret_cast<const unsigned char*>(tga.data()) + 18;
+            EXPECT_NEAR(p[0], 50, 1) << name;
+            EXPECT_NEAR(p[1], 100, 1) << name;
+            EXPECT_NEAR(p[2], 200, 1) << name;
+            EXPECT_EQ(p[3], 255) << name;
+        }
+    }
+    EXPECT_EQ(testCommon.printed, expected);
+}
+
+TEST_F(AmbientMapTest, RefusesMissingOrMismatchedFacesAndTooSmallSizes) {
+    Run("makeAmbientMap box");
+    EXPECT_EQ(testCommon.printed, "loading env/box_px.tga\nfailed.\n");
+    AddFaces(4);
+    files.files["env/box_nz.tga"] = FlatTGA(2, 2, 1, 2, 3);
+    Run("makeAmbientMap box 2");
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    files.files["env/box_nz.tga"] = FlatTGA(4, 2, 1, 2, 3);
+    Run("makeAmbientMap box 2");
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    AddFaces(4);
+    for (const char* line : {"makeAmbientMap box 1", "makeAmbientMap box 0", "makeAmbientMap box -3"}) {
+        Run(line);
+        EXPECT_EQ(testCommon.warnings.size(), 1u) << line;
+    }
+    EXPECT_EQ(Written(), 0u);
+    for (const char* line : {"makeAmbientMap", "makeAmbientMap a 2 3"}) {
+        Run(line);
+        EXPECT_EQ(testCommon.printed, "USAGE: ambientshot <basename> [size]\n") << line;
+    }
 }
 
 }  // namespace
