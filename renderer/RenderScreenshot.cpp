@@ -48,6 +48,8 @@ void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref) {
     const int w0 = glConfig.vidWidth;
     const int h0 = glConfig.vidHeight;
     auto* tile = static_cast<byte*>(R_StaticAlloc((w0 + 3) * h0 * 3));
+    // A frame that draws nothing reads nothing: its tile stays black.
+    memset(tile, 0, static_cast<size_t>(w0 + 3) * h0 * 3);
     tr.tiledViewport[0] = width;
     tr.tiledViewport[1] = height;
     r_useScissor.SetBool(false);
@@ -90,6 +92,11 @@ void vxRenderSystemLocal::TakeScreenshot(int width, int height, const char* file
     // Past these sizes the buffer sizes overflow; past 256 blends the 16-bit sums wrap.
     if (!R_ScreenshotSizeIsValid(width, height)) {
         common->Warning("screenshot size %i x %i is outside 1 to %i", width, height, MAX_SCREENSHOT_SIZE);
+        return;
+    }
+    // Without a window there are no tiles to step over.
+    if (!glConfig.isInitialized || glConfig.vidWidth < 1 || glConfig.vidHeight < 1) {
+        common->Warning("no screenshot without a running renderer");
         return;
     }
     if (blends > MAX_SCREENSHOT_BLENDS) {

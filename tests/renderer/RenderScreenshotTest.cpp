@@ -233,6 +233,19 @@ TEST_F(ScreenshotTest, SizesOutsideTheRangeAndWrongCountsPrintTheUsage) {
     EXPECT_EQ(R_ScreenshotCounter(), 0);
 }
 
+TEST_F(ScreenshotTest, WithoutARunningRendererNothingIsWritten) {
+    glConfig.isInitialized = false;
+    Run("screenshot 64 64");
+    glConfig.isInitialized = true;
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(picture.updates, 0);
+    EXPECT_EQ(files.files.size(), 0u);
+    testCommon.Reset();
+    tr.TakeScreenshot(16385, 4, "big.tga", 1, nullptr);
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(files.files.size(), 0u);
+}
+
 TEST_F(ScreenshotTest, BlendCountsAreClampedAndAveraged) {
     struct blendCase_t {
         const char* blends;
