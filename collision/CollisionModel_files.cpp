@@ -31,10 +31,11 @@ struct vxContentsName {
 };
 
 const vxContentsName contentsNames[] = {
-    {"none", -1},         {"solid", 0x1},          {"opaque", 0x2},       {"water", 0x4},
-    {"playerclip", 0x8},  {"monsterclip", 0x10},   {"moveableclip", 0x20}, {"ikclip", 0x40},
-    {"blood", 0x80},      {"body", 0x100},         {"corpse", 0x400},     {"trigger", 0x1000},
-    {"aas_solid", 0x2000}, {"aas_obstacle", 0x4000}, {"flashlight_trigger", 0x8000}};
+    {"none", -1},           {"solid", 0x1},           {"opaque", 0x2},
+    {"water", 0x4},         {"playerclip", 0x8},      {"monsterclip", 0x10},
+    {"moveableclip", 0x20}, {"ikclip", 0x40},         {"blood", 0x80},
+    {"body", 0x100},        {"corpse", 0x400},        {"trigger", 0x1000},
+    {"aas_solid", 0x2000},  {"aas_obstacle", 0x4000}, {"flashlight_trigger", 0x8000}};
 constexpr int NUM_CONTENTS_NAMES = static_cast<int>(sizeof(contentsNames) / sizeof(contentsNames[0]));
 
 // Appends the writer's formats (%d, %u, %s and %f): a %f prints ten decimals and then loses
@@ -264,8 +265,7 @@ bool vxCollisionModelManagerLocal::WriteCollisionModelsToFile(const char* name, 
     for (int i = firstModel; i < lastModel; i++) {
         WriteCollisionModel(text, models[i]);
     }
-    return WriteCollisionText(fileName.c_str(), text,
-                              "vxCollisionModelManagerLocal::WriteCollisionModelsToFile");
+    return WriteCollisionText(fileName.c_str(), text, "vxCollisionModelManagerLocal::WriteCollisionModelsToFile");
 }
 
 bool vxCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const vxMapEntity* mapEnt, const char* filename,

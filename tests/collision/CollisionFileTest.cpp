@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "core/geometry/TraceModel.h"
@@ -116,6 +118,23 @@ TEST_F(CollisionFileTest, WrittenFileReadsBackToTheSameModels) {
     EXPECT_EQ(SortedLines(testFiles.written["maps/again.cm"]), SortedLines(first));
 }
 
+// The whole text of a one-brush map, line for line.
+TEST_F(CollisionFileTest, GoldenFileOfABox) {
+    auto map = ParseMapText(
+        "golden", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-128, 0, 0), vxVec3(0.25f, 8, 8)))}));
+    collisionModelManager->LoadMap(map.get());
+    char crc[32];
+    snprintf(crc, sizeof(crc), "%u", map->GetGeometryCRC());
+    std::string text = testFiles.written["maps/golden.cm"];
+    const size_t at = text.find(crc);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, strlen(crc), "CRC");
+    std::ifstream in(std::string(VX_TEST_DATA) + "/collision/cm/golden.txt", std::ios::binary);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(text, golden.str());
+}
+
 TEST_F(CollisionFileTest, ContentsNames) {
     EXPECT_EQ(CM_StringFromContents(0x9), "solid,playerclip");
     EXPECT_EQ(CM_StringFromContents(0x200), "");
@@ -134,8 +153,8 @@ TEST_F(CollisionFileTest, HandWrittenModelFile) {
     testCommon.Reset();
     collisionModelManager->LoadMap(ParseMapText("holder", "Version 2\n").get());
     collisionModelManager->FreeMap();
-    auto map = ParseMapText("holder2", MapText({Entity("\"classname\" \"worldspawn\"",
-                                                       BoxBrush(vxVec3(0, 0, 0), vxVec3(8, 8, 8)))}));
+    auto map = ParseMapText(
+        "holder2", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(0, 0, 0), vxVec3(8, 8, 8)))}));
     collisionModelManager->LoadMap(map.get());
     testCommon.Reset();
     const int before = collisionModelManagerLocal.NumModels();
@@ -203,28 +222,29 @@ TEST_F(CollisionFileTest, DamagedFilesAreRefused) {
     struct vxCase {
         const char* file;
         const char* message;  // the start of the first warning
+        const char* reason;   // and what it says
     };
     const vxCase cases[] = {
-        {"notcm", "cm/notcm.cm is not an CM file."},
-        {"version", "cm/version.cm has version 2.00 instead of 1.00"},
-        {"nocrc", "cm/nocrc.cm has no map file CRC"},
-        {"truncated_vertices", "file cm/truncated_vertices.cm, line "},
-        {"truncated_edges", "file cm/truncated_edges.cm, line "},
-        {"truncated_nodes", "file cm/truncated_nodes.cm, line "},
-        {"truncated_polygons", "file cm/truncated_polygons.cm, line "},
-        {"truncated_brushes", "file cm/truncated_brushes.cm, line "},
-        {"count_beyond_text", "file cm/count_beyond_text.cm, line "},
-        {"vertex_index", "file cm/vertex_index.cm, line "},
-        {"edge_index", "file cm/edge_index.cm, line "},
-        {"edge_zero", "file cm/edge_zero.cm, line "},
-        {"too_many_edges", "file cm/too_many_edges.cm, line "},
-        {"polygons_first", "file cm/polygons_first.cm, line "},
-        {"nan", "file cm/nan.cm, line "},
-        {"bad_axis", "file cm/bad_axis.cm, line "},
-        {"bad_keyword", "file cm/bad_keyword.cm, line "},
+        {"notcm", "cm/notcm.cm is not an CM file.", ""},
+        {"version", "cm/version.cm has version 2.00 instead of 1.00", ""},
+        {"nocrc", "cm/nocrc.cm has no map file CRC", ""},
+        {"truncated_vertices", "file cm/truncated_vertices.cm, line ", "bad vertex count 3"},
+        {"truncated_edges", "file cm/truncated_edges.cm, line ", "expected '('"},
+        {"truncated_nodes", "file cm/truncated_nodes.cm, line ", "expected '('"},
+        {"truncated_polygons", "file cm/truncated_polygons.cm, line ", "expected '('"},
+        {"truncated_brushes", "file cm/truncated_brushes.cm, line ", "expected '('"},
+        {"count_beyond_text", "file cm/count_beyond_text.cm, line ", "bad vertex count 3000000"},
+        {"vertex_index", "file cm/vertex_index.cm, line ", "edge 2 vertex 7 out of range"},
+        {"edge_index", "file cm/edge_index.cm, line ", "polygon edge -4 out of range"},
+        {"edge_zero", "file cm/edge_zero.cm, line ", "polygon edge 0 out of range"},
+        {"too_many_edges", "file cm/too_many_edges.cm, line ", "polygon with 65 edges"},
+        {"polygons_first", "file cm/polygons_first.cm, line ", "polygons before nodes"},
+        {"nan", "file cm/nan.cm, line ", "expected float value"},
+        {"bad_axis", "file cm/bad_axis.cm, line ", "bad node axis 3"},
+        {"bad_keyword", "file cm/bad_keyword.cm, line ", "bad token \"brushez\""},
     };
-    auto map = ParseMapText("holder3", MapText({Entity("\"classname\" \"worldspawn\"",
-                                                       BoxBrush(vxVec3(0, 0, 0), vxVec3(8, 8, 8)))}));
+    auto map = ParseMapText(
+        "holder3", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(0, 0, 0), vxVec3(8, 8, 8)))}));
     collisionModelManager->LoadMap(map.get());
     const int before = collisionModelManagerLocal.NumModels();
     for (const vxCase& c : cases) {
@@ -234,7 +254,21 @@ TEST_F(CollisionFileTest, DamagedFilesAreRefused) {
         EXPECT_EQ(collisionModelManagerLocal.NumModels(), before) << c.file;
         ASSERT_FALSE(testCommon.warnings.empty()) << c.file;
         EXPECT_EQ(testCommon.warnings[0].rfind(c.message, 0), 0u) << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.reason), std::string::npos) << testCommon.warnings[0];
     }
+    // A chain of nodes deeper than any built tree is refused before it can recurse the stack away.
+    std::string deep = "CM \"1.00\" 0 collisionModel \"deep\" { nodes {";
+    for (int i = 0; i < 5000; i++) {
+        deep += " ( 0 1 )";
+    }
+    deep += " } }";
+    testCommon.Reset();
+    EXPECT_FALSE(
+        collisionModelManagerLocal.LoadCollisionModelText("deep.cm", deep.c_str(), static_cast<int>(deep.size()), 0));
+    ASSERT_FALSE(testCommon.warnings.empty());
+    EXPECT_NE(testCommon.warnings[0].find("node tree deeper than 1024"), std::string::npos) << testCommon.warnings[0];
+    EXPECT_EQ(collisionModelManagerLocal.NumModels(), before);
+
     // The good file the damaged ones were cut from reads.
     testCommon.Reset();
     EXPECT_TRUE(collisionModelManagerLocal.LoadCollisionModelFile("cm/good.cm", 0));
