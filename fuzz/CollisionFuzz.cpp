@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+#ifndef VX_FUZZ_PROC
 namespace {
 
 // A point and a box dropped through the middle of every model, and the contents there.
@@ -107,6 +108,7 @@ void TraceModels() {
 }
 
 }  // namespace
+#endif
 
 #if defined(VX_FUZZ_CM)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
