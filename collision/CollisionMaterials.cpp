@@ -20,6 +20,9 @@ public:
     bool IsTwoSided(const vxMaterial* material) const override {
         return material && material->GetCullType() == CULL_TWO_SIDED;
     }
+    const char* GetMaterialName(const vxMaterial* material) const override {
+        return material ? material->GetName() : "";
+    }
 };
 
 vxCollisionMaterialsLocal collisionMaterialsLocal;

@@ -103,6 +103,8 @@ public:
     virtual int GetSurfaceFlags(const vxMaterial* material) const = 0;
     // Two-sided cull, or back sides asked for: such faces collide from both sides.
     virtual bool IsTwoSided(const vxMaterial* material) const = 0;
+    // The name collision files store the material by.
+    virtual const char* GetMaterialName(const vxMaterial* material) const = 0;
 };
 
 extern vxCollisionMaterials* collisionMaterials;

@@ -10,6 +10,7 @@
 #include "core/geometry/TraceModel.h"
 #include "core/geometry/Winding.h"
 #include "core/lib/HashIndex.h"
+#include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Plane.h"
 #include "core/math/Pluecker.h"
@@ -278,6 +279,14 @@ public:
     void ParseProcNodes(vxLexer* src);
     void FreeProcNodes();
 
+    // Collision files.
+    bool LoadCollisionModelFile(const char* name, unsigned int mapFileCRC);
+    // The reader on a file's text; fileName names it in messages.
+    bool LoadCollisionModelText(const char* fileName, const char* text, int length, unsigned int mapFileCRC);
+    // False, with a warning, when the file could not be written whole; no partial file is left.
+    bool WriteCollisionModelsToFile(const char* name, int firstModel, int lastModel, unsigned int mapFileCRC);
+    void WriteCollisionModel(vxStr& out, vxCollisionModel* model);
+
     // Building.
     void AllocBuildTables();
     void FreeBuildTables();
@@ -292,8 +301,17 @@ private:
     void UnlinkBrushEverywhere(vxCollisionNode* node, const vxCollisionBrush* b);
     bool ValidHandle(vxCollisionModelHandle handle) const;
     const vxCollisionPolygon* FindPolygonById(const vxCollisionNode* node, int id) const;
-    bool LoadCollisionModelFile(const char* name, unsigned int mapFileCRC);
-    void WriteCollisionModelsToFile(const char* name, int firstModel, int lastModel, unsigned int mapFileCRC);
+
+    // Collision files.
+    bool ParseCollisionModel(vxLexer* src);
+    bool ParseVertices(vxLexer* src, vxCollisionModel* model);
+    bool ParseEdges(vxLexer* src, vxCollisionModel* model);
+    bool ParseNodes(vxLexer* src, vxCollisionModel* model);
+    bool ParsePolygons(vxLexer* src, vxCollisionModel* model);
+    bool ParseBrushes(vxLexer* src, vxCollisionModel* model);
+    void CollectPolygons(vxCollisionNode* node, vxList<vxCollisionPolygon*>& out);
+    void CollectBrushes(vxCollisionNode* node, vxList<vxCollisionBrush*>& out);
+    bool WriteCollisionText(const char* fileName, const vxStr& text, const char* who);
 
     // Building.
     void ResetBuildHashes(const vxBounds& bounds);
@@ -396,6 +414,13 @@ private:
 };
 
 extern vxCollisionModelManagerLocal collisionModelManagerLocal;
+
+// The contents names of collision files, "none" (all bits) first.
+int CM_NumContentsNames();
+const char* CM_ContentsName(int index);
+int CM_ContentsFlag(int index);
+vxStr CM_StringFromContents(int contents);
+int CM_ContentsFromString(const char* text);
 
 // Shared helpers.
 bool CM_IsRotated(const vxMat3& axis);

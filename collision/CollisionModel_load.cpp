@@ -647,15 +647,6 @@ void vxCollisionModelManagerLocal::BuildModels(const vxMapFile* mapFile) {
     common->Printf("%u msec to load collision data.\n", endTime - startTime);
 }
 
-// Collision files are not read or written yet: every map is built from its primitives.
-bool vxCollisionModelManagerLocal::LoadCollisionModelFile(const char*, unsigned int) { return false; }
-
-void vxCollisionModelManagerLocal::WriteCollisionModelsToFile(const char*, int, int, unsigned int) {}
-
-bool vxCollisionModelManagerLocal::WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) {
-    return false;
-}
-
 void vxCollisionModelManagerLocal::FreeMap() {
     if (!loaded) {
         ResetState();

@@ -1,5 +1,6 @@
 // libFuzzer targets of the collision model. proc_fuzz: the input is a compiled map's ".proc"
-// text, whose BSP nodes are read. cmbuild_fuzz: the input is a map source text; every entity is
+// text, whose BSP nodes are read. cm_fuzz: the input is a collision file, read into the table
+// and traced through. cmbuild_fuzz: the input is a map source text; every entity is
 // built into a collision model, which a point and a box are then traced through. Engine errors
 // (a malformed map) are caught; anything else is a finding.
 #include <cstddef>
@@ -39,6 +40,10 @@ public:
     bool IsTwoSided(const vxMaterial* m) const override {
         return reinterpret_cast<const vxFuzzMaterial*>(m) == &fuzzMaterials[1];
     }
+    const char* GetMaterialName(const vxMaterial* m) const override {
+        static const char* const names[3] = {"solid", "clip", "nodraw"};
+        return names[reinterpret_cast<const vxFuzzMaterial*>(m) - fuzzMaterials];
+    }
 };
 
 class vxFuzzFiles : public vxFileSystemDouble {
@@ -73,6 +78,7 @@ vxFuzzFiles files;
 }  // namespace
 
 vxCollisionMaterials* collisionMaterials = &materials;
+vxFileSystem* fileSystem = &files;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vxLib::common = &testCommon;
@@ -81,7 +87,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-#ifdef VX_FUZZ_PROC
+#ifndef VX_FUZZ_PROC
+namespace {
+
+// A point and a box dropped through the middle of every model, and the contents there.
+void TraceModels() {
+    vxTraceModel box;
+    box.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    for (int i = 0; i < collisionModelManagerLocal.NumModels(); i++) {
+        vxBounds bounds;
+        collisionModelManager->GetModelBounds(i, bounds);
+        const vxVec3 top(bounds.GetCenter().x, bounds.GetCenter().y, bounds[1].z + 16.0f);
+        const vxVec3 bottom(top.x, top.y, bounds[0].z - 16.0f);
+        vxTraceResult tr;
+        collisionModelManager->Translation(&tr, top, bottom, nullptr, mat3Identity, -1, i, vxVec3(0, 0, 0),
+                                           mat3Identity);
+        collisionModelManager->Translation(&tr, top, bottom, &box, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
+        collisionModelManager->Contents(bounds.GetCenter(), &box, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
+    }
+}
+
+}  // namespace
+#endif
+
+#if defined(VX_FUZZ_CM)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    files.name = "maps/empty.map";
+    files.text = "Version 2\n";
+    vxMapFile map;
+    try {
+        if (map.Parse("maps/empty.map", true)) {
+            collisionModelManager->LoadMap(&map);
+            if (collisionModelManagerLocal.LoadCollisionModelText("maps/fuzz.cm", reinterpret_cast<const char*>(data),
+                                                                  static_cast<int>(size), 0)) {
+                TraceModels();
+            }
+        }
+    } catch (const vxTestError&) {
+    }
+    collisionModelManager->FreeMap();
+    testCommon.Reset();
+    return 0;
+}
+#elif defined(VX_FUZZ_PROC)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.name = "maps/fuzz.proc";
     files.text.assign(reinterpret_cast<const char*>(data), size);
@@ -101,21 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         if (map.Parse("maps/fuzz.map", true)) {
             collisionModelManager->LoadMap(&map);
-            vxTraceModel box;
-            box.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
-            for (int i = 0; i < collisionModelManagerLocal.NumModels(); i++) {
-                vxBounds bounds;
-                collisionModelManager->GetModelBounds(i, bounds);
-                const vxVec3 top(bounds.GetCenter().x, bounds.GetCenter().y, bounds[1].z + 16.0f);
-                const vxVec3 bottom(top.x, top.y, bounds[0].z - 16.0f);
-                vxTraceResult tr;
-                collisionModelManager->Translation(&tr, top, bottom, nullptr, mat3Identity, -1, i, vxVec3(0, 0, 0),
-                                                   mat3Identity);
-                collisionModelManager->Translation(&tr, top, bottom, &box, mat3Identity, -1, i, vxVec3(0, 0, 0),
-                                                   mat3Identity);
-                collisionModelManager->Contents(bounds.GetCenter(), &box, mat3Identity, -1, i, vxVec3(0, 0, 0),
-                                                mat3Identity);
-            }
+            TraceModels();
         }
     } catch (const vxTestError&) {
     }

@@ -39,6 +39,7 @@ public:
     int GetContentFlags(const vxMaterial*) const override { return 1; }
     int GetSurfaceFlags(const vxMaterial*) const override { return 0; }
     bool IsTwoSided(const vxMaterial*) const override { return false; }
+    const char* GetMaterialName(const vxMaterial*) const override { return "textures/solid"; }
 } benchMaterials;
 
 class vxBenchFiles : public vxFileSystemDouble {

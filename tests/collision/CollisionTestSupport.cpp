@@ -44,7 +44,10 @@ int vxCollisionTestFiles::ReadFile(const char* relativePath, void** buffer, int*
     }
     std::string text;
     auto it = files.find(relativePath);
-    if (it != files.end()) {
+    auto out = written.find(relativePath);
+    if (readWritten && out != written.end()) {
+        text = out->second;
+    } else if (it != files.end()) {
         text = it->second;
     } else {
         std::ifstream in(std::string(VX_TEST_DATA) + "/collision/" + relativePath, std::ios::binary);
@@ -62,6 +65,14 @@ int vxCollisionTestFiles::ReadFile(const char* relativePath, void** buffer, int*
         *buffer = block;
     }
     return static_cast<int>(text.size());
+}
+
+int vxCollisionTestFiles::WriteFile(const char* relativePath, const void* buffer, int size, const char*) {
+    if (failWrites) {
+        return -1;
+    }
+    written[relativePath].assign(static_cast<const char*>(buffer), size);
+    return size;
 }
 
 void vxCollisionTestFiles::FreeFile(void* buffer) { delete[] static_cast<char*>(buffer); }

@@ -29,6 +29,7 @@ public:
     int GetContentFlags(const vxMaterial* material) const override { return Record(material)->contents; }
     int GetSurfaceFlags(const vxMaterial* material) const override { return Record(material)->surfaceFlags; }
     bool IsTwoSided(const vxMaterial* material) const override { return Record(material)->twoSided; }
+    const char* GetMaterialName(const vxMaterial* material) const override { return Record(material)->name.c_str(); }
     const vxMaterial* Add(const std::string& name, int contents, bool twoSided = false);
 
 private:
@@ -41,6 +42,11 @@ class vxCollisionTestFiles : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> files;
     int timestamp = 0;  // what every read reports
+    // Writes land here; they are read back only when a test asks, so other tests keep building.
+    std::map<std::string, std::string> written;
+    bool readWritten = false;
+    bool failWrites = false;
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) override;
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override;
     void FreeFile(void* buffer) override;
 };

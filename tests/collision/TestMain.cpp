@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"
+#include "framework/files/FileSystem.h"
 #include "tests/collision/CollisionTestSupport.h"
 #include "tests/support/TestCommon.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     common = &testCommon;
     vxLib::common = &testCommon;
     vxLib::fileSystem = &testFiles;
+    fileSystem = &testFiles;
     vxLib::Init();
     collisionMaterials = &testMaterials;
     const int result = RUN_ALL_TESTS();
