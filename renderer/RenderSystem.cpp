@@ -438,7 +438,7 @@ void vxRenderSystemLocal::GetGLSettings(int& width, int& height) {
     height = glConfig.vidHeight;
 }
 
-// Parts that come with the render world, the model manager, fonts, crops and screenshots.
+// Calls that come with the render world, the model manager and fonts.
 vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() { return nullptr; }
 void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
 bool vxRenderSystemLocal::RegisterFont(const char*, fontInfoEx_t&) { return false; }
