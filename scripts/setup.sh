@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine, its tests and its cross build need (libvorbis and
 # libsndfile only as the sound benchmarks' peers, libsquish as the DXT decoders', muParser as
-# the GUI expressions', Bullet as the collision traces').
+# the GUI expressions', Bullet as the collision traces'; DejaVu Sans Mono for tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -11,6 +11,7 @@ packages=(
   libopenal-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libminizip-dev
   libpng-dev libjpeg62-turbo-dev libstb-dev libfreetype-dev libmpg123-dev libpugixml-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev rapidjson-dev nlohmann-json3-dev liblua5.4-dev
+  fonts-dejavu-core
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
   clang clang-format libclang-rt-14-dev

@@ -151,10 +151,11 @@ void Sys_CreateThread(xthread_t function, void* parameter, sysThreadInfo& info, 
 void Sys_DestroyThread(sysThreadInfo& info) {
     // Joined outside the lock: the ending thread may still take section 0 on its way out.
     SDL_WaitThread(info.threadHandle, nullptr);
+    // Cleared under the lock: other threads read the registered records in Sys_GetThreadName.
+    Sys_EnterCriticalSection(0);
     info.name = nullptr;
     info.threadHandle = nullptr;
     info.threadId = 0;
-    Sys_EnterCriticalSection(0);
     for (int i = 0; i < threadCount; i++) {
         if (threadTable[i] == &info) {
             for (int j = i + 1; j < threadCount; j++) {
