@@ -19,5 +19,7 @@ foreach(kind tga bmp pcx png jpg)
   target_compile_definitions(image_${kind}_fuzz PRIVATE VX_IMAGE_FUZZ_EXTENSION="${kind}")
 endforeach()
 # The DDS reader, with the rest of the renderer linked.
-vx_add_fuzz(image_dds SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageDDSFuzz.cpp LIBS vx_renderer)
+# The reader is built into the target so that coverage guides the fuzzer through it.
+vx_add_fuzz(image_dds SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageDDSFuzz.cpp ${PROJECT_SOURCE_DIR}/renderer/ImageDDS.cpp
+  LIBS vx_renderer)
 vx_link_engine(image_dds_fuzz vx_system)

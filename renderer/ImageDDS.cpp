@@ -363,11 +363,11 @@ void AddOfflineCommand(const vxImage* image, const vxStr& ddsName) {
     const vxStr ddsPath = fileSystem->RelativePathToOSPath(ddsName.c_str(), "fs_basepath");
     vxStr sourcePath = ddsPath;
     sourcePath.SetFileExtension("tga");
-    const char* options = image->depth == DEPTH_BUMP                       ? "RXGB +red 0.0 +green 0.5 +blue 0.5"
-                          : format == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT     ? "DXT3"
-                          : format == GL_COMPRESSED_RGBA_S3TC_DXT5_EXT     ? "DXT5"
-                          : format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT     ? "DXT1 -alpha_threshold"
-                                                                            : "DXT1";
+    const char* options = image->depth == DEPTH_BUMP                   ? "RXGB +red 0.0 +green 0.5 +blue 0.5"
+                          : format == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT ? "DXT3"
+                          : format == GL_COMPRESSED_RGBA_S3TC_DXT5_EXT ? "DXT5"
+                          : format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? "DXT1 -alpha_threshold"
+                                                                       : "DXT1";
     vxStr command;
     vxStr::Format(command, "z:/vr3xp/compressonator/thecompressonator -convert \"%s\" \"%s\" %s -mipmaps\n",
                   sourcePath.c_str(), ddsPath.c_str(), options);

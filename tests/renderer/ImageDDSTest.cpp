@@ -94,8 +94,8 @@ TEST(ImageDDSParseTest, BrokenFixturesAreRefusedWithOneWarning) {
         const char* file;
         const char* warning;
     } cases[] = {
-        {"len123.dds", "shorter than a header"},  {"len124.dds", "shorter than a header"},
-        {"len128.dds", "levels need 184 bytes"},  {"badfourcc.dds", "Invalid compressed internal format"},
+        {"len123.dds", "shorter than a header"},   {"len124.dds", "shorter than a header"},
+        {"len128.dds", "levels need 184 bytes"},   {"badfourcc.dds", "Invalid compressed internal format"},
         {"cutlevel.dds", "levels need 184 bytes"}, {"levels15.dds", "bad level count 15"},
         {"headersize.dds", "header size 100"},
     };
@@ -153,7 +153,7 @@ protected:
         qgl.GetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB, &size);
         vxBytes bytes(static_cast<size_t>(size > 0 ? size : 0));
         reinterpret_cast<void(APIENTRY*)(GLenum, GLint, void*)>(qgl.getCompressedTexImageARB)(GL_TEXTURE_2D, level,
-                                                                                             bytes.data());
+                                                                                              bytes.data());
         return bytes;
     }
     static GLint LevelWidth(int level) {
