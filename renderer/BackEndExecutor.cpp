@@ -13,6 +13,7 @@
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
+#include "renderer/RenderSystemLocal.h"
 
 int backEndMsec = 0;
 backEndCapture_t* backEndCapture = nullptr;
@@ -37,7 +38,8 @@ static void RB_SetBuffer(const setBufferCommand_t* cmd) {
 
 static void RB_Draw2DView(const viewDef_t* view) {
     const vxScreenRect& vp = view->viewport;
-    qgl.Viewport(vp.x1, vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1);
+    // The offset moves the tile of a screenshot larger than the window into the window.
+    qgl.Viewport(tr.viewportOffset[0] + vp.x1, tr.viewportOffset[1] + vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1);
     qgl.MatrixMode(GL_PROJECTION);
     qgl.LoadMatrixf(view->projectionMatrix);
     qgl.MatrixMode(GL_MODELVIEW);

@@ -135,6 +135,11 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
 }
 
 bool vxImage::Bind(bool* loaded) {
+    if (pixels && glConfig.isInitialized) {
+        // Made before the context existed (the console's font at start-up): only a copy in
+        // memory, so it is made again from its source, this time in GL.
+        Purge(false);
+    }
     if (partialImage) {
         R_TouchPartialCachedImage(this);
         if (!HasTexture()) {

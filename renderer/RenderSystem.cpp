@@ -222,10 +222,11 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
     R_CheckRendererCvars();
     GL_CheckErrors();
     QueueSwap();
+    // A screenshot tile is read before the swap, while the back buffer still holds it.
     if (!multithreadActive) {
-        ExecuteFrameHere(nullptr);
+        ExecuteFrameHere(screenshotCapture);
     } else {
-        HandOverFrame(nullptr);
+        HandOverFrame(screenshotCapture);
     }
     WriteEndFrameDemoRecord();
     glConfig.vidWidth = savedGLWidth;
@@ -451,9 +452,6 @@ void vxRenderSystemLocal::DrawDemoPics() {
     if (glConfig.isInitialized) {
         demoGuiModel->EmitSurfaces();
     }
-}
-void vxRenderSystemLocal::TakeScreenshot(int, int, const char*, int, renderView_t*) {
-    common->Printf("screenshots are not available yet\n");
 }
 bool vxRenderSystemLocal::UploadImage(const char* imageName, const unsigned char*, int, int) {
     (void)imageName;

@@ -20,6 +20,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
+#include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
 #include "sound/SoundSystem.h"
 
@@ -60,9 +61,9 @@ void R_RegisterRenderCommands() {
         {"reloadGuis", NotYet, false, "reloads guis", nullptr},
         {"listGuis", NotYet, false, "lists guis", nullptr},
         {"touchGui", NotYet, false, "touches a gui", nullptr},
-        {"screenshot", NotYet, false, "takes a screenshot", nullptr},
-        {"envshot", NotYet, false, "takes an environment shot", nullptr},
-        {"makeAmbientMap", NotYet, true, "makes an ambient map", nullptr},
+        {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
+        {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
+        {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
         {"benchmark", NotYet, false, "benchmark", nullptr},
         {"gfxInfo", R_GfxInfo_f, false, "show graphics info", nullptr},
         {"modulateLights", NotYet, true, "modifies shader parms on all lights", nullptr},

@@ -9,6 +9,7 @@
 #include "renderer/GuiSurfaceList.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
 
 const int MAX_RENDER_CROPS = 8;
 
@@ -110,6 +111,12 @@ public:
     vxGuiSurfaceList* demoGuiModel;
     int savedGLWidth;
     int savedGLHeight;
+    // The view of the last render of the primary world, null before one, and a copy of its
+    // render view.
+    viewDef_t* primaryView = nullptr;
+    renderView_t primaryRenderView = {};
+    // The read-back of a screenshot tile that the next EndFrame makes; null otherwise.
+    backEndCapture_t* screenshotCapture = nullptr;
     // The render demo being recorded, set by the session; null while none is.
     vxDemoFile* writeDemo;
 

@@ -19,7 +19,9 @@ struct renderEntity_t {
 };
 
 struct renderView_t {
-    vxMat3 viewaxis;  // rows: forward, left, up
+    vxMat3 viewaxis;          // rows: forward, left, up
+    int x, y, width, height;  // a rectangle of the 640 x 480 virtual screen
+    float fovX, fovY;         // degrees
 };
 
 // Blocking bits of a portal.

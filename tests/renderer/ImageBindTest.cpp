@@ -75,6 +75,30 @@ TEST_F(ImageBindTest, ExecutorBindsTheFirstStageImageOnce) {
     R_DeleteImageTexture(image);
 }
 
+TEST_F(ImageBindTest, AnImageMadeBeforeTheContextIsMadeAgainInGLAtItsFirstBind) {
+    vxScopedGlobal<vxImageManager> installImages{imageManager, &images};
+    vxImage* early = images.Make("textures/early");
+    early->generator = GreenImage;
+    glConfig.isInitialized = false;
+    early->LoadTexture(true, false, false);
+    glConfig.isInitialized = true;
+    ASSERT_NE(early->pixels, nullptr) << "without a context only a copy is kept";
+
+    generated = 0;
+    EXPECT_TRUE(early->Bind());
+    EXPECT_EQ(generated, 1);
+    EXPECT_EQ(early->pixels, nullptr);
+    GLint bound = 0, width = 0;
+    qgl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), early->glTexture);
+    qgl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 2);
+    byte texel[16] = {};
+    qgl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(texel[1], 255);
+    EXPECT_EQ(texel[0], 0);
+}
+
 TEST_F(ImageBindTest, ThreadedBindShowsBlackUntilTheRenderThreadLoads) {
     vxScopedGlobal<vxImageManager> installImages{imageManager, &images};
     const byte blackTexel[4] = {0, 0, 0, 255};
