@@ -194,7 +194,7 @@ bool R_ParseDDS(const byte* data, int length, const char* name, vxDDSInfo& info)
     const uint32_t pixelFlags = ReadLittleUInt32(data + 80);
     const uint32_t fourCC = ReadLittleUInt32(data + 84);
     if (!(pixelFlags & DDPF_FOURCC)) {
-        common->Warning("Invalid uncompressed internal format (%s)", name);
+        common->Warning("Invalid uncompressed internal format\n");
         return false;
     }
     if (fourCC == FourCC("DXT1")) {
@@ -205,7 +205,7 @@ bool R_ParseDDS(const byte* data, int length, const char* name, vxDDSInfo& info)
     } else if (fourCC == FourCC("DXT5") || fourCC == FourCC("RXGB")) {
         info.internalFormat = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     } else {
-        common->Warning("Invalid compressed internal format (%s)", name);
+        common->Warning("Invalid compressed internal format\n");
         return false;
     }
     if (width < 1 || height < 1 || width > MAX_DDS_SIDE || height > MAX_DDS_SIDE) {
