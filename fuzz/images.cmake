@@ -18,3 +18,8 @@ foreach(kind tga bmp pcx png jpg)
   target_include_directories(image_${kind}_fuzz SYSTEM PRIVATE ${FUZZ_STB_INCLUDE_DIRS})
   target_compile_definitions(image_${kind}_fuzz PRIVATE VX_IMAGE_FUZZ_EXTENSION="${kind}")
 endforeach()
+# The DDS reader, with the rest of the renderer linked.
+# The reader is built into the target so that coverage guides the fuzzer through it.
+vx_add_fuzz(image_dds SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageDDSFuzz.cpp ${PROJECT_SOURCE_DIR}/renderer/ImageDDS.cpp
+  LIBS vx_renderer)
+vx_link_engine(image_dds_fuzz vx_system)

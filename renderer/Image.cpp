@@ -15,9 +15,6 @@
 
 namespace {
 
-// Stands for glGenTextures for the recorded precompressed uploads.
-unsigned int nextPrecompressedNumber = 0x40000000u;
-
 GLenum TargetOf(int type) {
     switch (type) {
         case TEXTURE_2D: return GL_TEXTURE_2D;
@@ -119,6 +116,9 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         }
         return;
     }
+    if (checkPrecompressed && R_TryPrecompressedImage(this)) {
+        return;
+    }
     byte* pic = nullptr;
     int width = 0;
     int height = 0;
@@ -131,6 +131,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     depth = programDepth;
     R_CreateImage(this, pic, width, height, filter, allowDownSize, repeat, depth);
     R_StaticFree(pic);
+    R_WritePrecompressedImage(this);
 }
 
 bool vxImage::Bind(bool* loaded) {
@@ -209,43 +210,6 @@ void vxImage::Purge(bool deferred) {
     }
     R_DeleteImageTexture(this);
     queuedForPurge = false;
-}
-
-bool vxImage::ShouldBePartialCached() {
-    if (!glConfig.textureCompressionAvailable || !image_useCache.GetBool() || !allowDownSize ||
-        image_cacheMinK.GetInteger() <= 0 || fileSystem->PerformingCopyFiles()) {
-        return false;
-    }
-    int fileTime = -1;
-    const int length = fileSystem->ReadFile(GetDDSName(name.c_str()).c_str(), nullptr, &fileTime);
-    if (length < 0) {
-        return false;
-    }
-    timestamp = fileTime;
-    return length > image_cacheMinK.GetInteger() * 1024;
-}
-
-void vxImage::UploadPrecompressed(const byte* data, int length) {
-    // Until textures go to the GPU, the upload keeps the size the file's header names
-    // (height at byte 12, width at 16, little-endian) and no texels.
-    int width = 1;
-    int height = 1;
-    if (length >= 20 && memcmp(data, "DDS ", 4) == 0) {
-        const int w = static_cast<int>(ReadLittleUInt32(data + 16));
-        const int h = static_cast<int>(ReadLittleUInt32(data + 12));
-        if (w >= 1 && h >= 1 && w <= 16384 && h <= 16384) {
-            width = w;
-            height = h;
-        }
-    }
-    R_DeleteImageTexture(this);
-    type = TEXTURE_2D;
-    storedWidth = width;
-    storedHeight = height;
-    storedDepth = 1;
-    internalFormat = 0;
-    glTexture = nextPrecompressedNumber++;
-    precompressed = true;
 }
 
 void vxImage::UnbindCurrentUnit() {

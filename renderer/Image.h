@@ -70,8 +70,9 @@ public:
     void Reload(bool checkPrecompressed, bool force);
     // The image's line of the image list.
     void Print() const;
-    // Makes the texture from the bytes of the image's precompressed file.
-    void UploadPrecompressed(const byte* data, int length);
+    // Makes the texture from the bytes of the image's precompressed file; false, with a warning,
+    // when the file is not one this engine reads, and the image is left as it was.
+    bool UploadPrecompressed(const byte* data, int length);
     // Hands the read of the precompressed file to the file system's background thread.
     void StartBackgroundImageLoad();
     bool HasTexture() const { return glTexture != TEXTURE_NOT_LOADED; }
@@ -209,10 +210,11 @@ public:
 
 extern vxImageManager* imageManager;
 
-// The relative name of an image's precompressed file: "dds/<name>.dds".
+// The relative name of an image's precompressed file: "dds/<name>.dds" with separators and
+// punctuation mapped; empty, with a warning, when it would not fit 255 characters.
 vxStr GetDDSName(const char* imageName);
 
-// Writes the image's precompressed file once there is texture compression; with
+// Writes the made texture's levels as the image's precompressed file; with
 // image_useOfflineCompression the offline compressor's command is collected instead.
 void R_WritePrecompressedImage(vxImage* image);
 

@@ -1,8 +1,6 @@
 // Texture work that cannot run where it is asked for: the load and purge queues that the
 // render thread carries out, and the background reads of precompressed files for images that
 // show a partial image meanwhile, whose full textures are held to image_cacheMegs by an LRU list.
-#include <cctype>
-
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
@@ -44,17 +42,6 @@ void TrimCache(vxImage* incoming) {
 }
 
 }  // namespace
-
-vxStr GetDDSName(const char* imageName) {
-    vxStr name = "dds/";
-    for (const char* c = imageName; *c; c++) {
-        const unsigned char ch = static_cast<unsigned char>(*c);
-        const bool fit = isalnum(ch) || ch == '/' || ch == '_' || ch == '-' || ch == '.';
-        name.Append(fit ? static_cast<char>(ch) : '_');
-    }
-    name += ".dds";
-    return name;
-}
 
 void R_TouchPartialCachedImage(vxImage* image) {
     vxImage& head = imageManagerLocal.lruHead;
@@ -201,26 +188,4 @@ void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager) {
     }
     manager.backgroundLoads = nullptr;
     manager.activeBackgroundLoads = 0;
-}
-
-void R_WritePrecompressedImage(vxImage* image) {
-    // Only block-compressed textures have a precompressed form; none is made before textures
-    // go to the GPU, so until then only the offline command can be recorded.
-    const int format = image->internalFormat;
-    if (format < 0x83F0 || format > 0x83F3 || !image_useOfflineCompression.GetBool()) {
-        return;
-    }
-    const vxStr ddsName = GetDDSName(image->name.c_str());
-    const vxStr ddsPath = fileSystem->RelativePathToOSPath(ddsName.c_str(), "fs_basepath");
-    vxStr sourcePath = ddsPath;
-    sourcePath.SetFileExtension("tga");
-    const char* options = image->depth == DEPTH_BUMP ? "RXGB +red 0.0 +green 0.5 +blue 0.5"
-                          : format == 0x83F2         ? "DXT3"
-                          : format == 0x83F3         ? "DXT5"
-                          : format == 0x83F1         ? "DXT1 -alpha_threshold"
-                                                     : "DXT1";
-    vxStr command;
-    vxStr::Format(command, "z:/vr3xp/compressonator/thecompressonator -convert \"%s\" \"%s\" %s -mipmaps\n",
-                  sourcePath.c_str(), ddsPath.c_str(), options);
-    imageManager->AddDDSCommand(command.c_str());
 }

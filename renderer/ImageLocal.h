@@ -108,6 +108,29 @@ extern vxImageManagerLocal imageManagerLocal;
 const int MAX_BACKGROUND_IMAGE_LOADS = 8;
 const int MIN_PRECOMPRESSED_FILE_BYTES = 124;
 
+// Precompressed (DDS) files: a 128-byte header, then every level from the largest down.
+const int DDS_HEADER_BYTES = 128;
+const int MAX_TEXTURE_LEVELS = 14;
+const int MAX_DDS_NAME = 256;
+
+// What a checked DDS header describes.
+struct vxDDSInfo {
+    int internalFormat = 0;
+    int width = 0;
+    int height = 0;
+    int levels = 0;
+};
+
+// Checks a whole DDS file: header, a known block format, sane sizes and level count, every level
+// inside the file. False with one warning naming the image otherwise.
+bool R_ParseDDS(const byte* data, int length, const char* name, vxDDSInfo& info);
+// Bytes of one level of a format the files hold; 0 for a format that is not written.
+int R_DDSLevelBytes(int internalFormat, int width, int height);
+// The header written for a texture of that format, level-0 size and level count.
+void R_MakeDDSHeader(int internalFormat, int width, int height, int levels, byte header[DDS_HEADER_BYTES]);
+// Makes the image from its DDS file when the settings allow and the file is sound.
+bool R_TryPrecompressedImage(vxImage* image);
+
 // Waits for the reads in flight and releases their files and buffers; before images go.
 void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager);
 

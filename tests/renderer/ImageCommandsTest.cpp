@@ -292,14 +292,20 @@ TEST_F(ImageCommandsTest, BuildBatchFiles) {
 TEST_F(ImageCommandsTest, OfflineCompressionCommands) {
     vxImage* image = Add("textures/wall", 4, 4);
     image->internalFormat = 0x83F3;  // DXT5
+    image_writePrecompressedTextures.SetBool(true);
+    image_usePrecompressedTextures.SetBool(true);
+    const bool wasInitialized = glConfig.isInitialized;
+    glConfig.isInitialized = true;  // the offline path reads nothing back from GL
     image_useOfflineCompression.SetBool(false);
     R_WritePrecompressedImage(image);
     EXPECT_EQ(imageManagerLocal.buildCommands.Num(), 0);
     image_useOfflineCompression.SetBool(true);
     R_WritePrecompressedImage(image);
+    glConfig.isInitialized = wasInitialized;
     image->internalFormat = 4;  // not block-compressed: nothing to hand over
     R_WritePrecompressedImage(image);
     image_useOfflineCompression.SetBool(false);
+    image_writePrecompressedTextures.SetBool(false);
     ASSERT_EQ(imageManagerLocal.buildCommands.Num(), 1);
     EXPECT_STREQ(imageManagerLocal.buildCommands[0].c_str(),
                  "z:/vr3xp/compressonator/thecompressonator -convert \"dds/textures/wall.tga\" "

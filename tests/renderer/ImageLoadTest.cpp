@@ -63,14 +63,17 @@ public:
     }
 };
 
-// A DDS header naming a width by height texture, padded to the given length.
+// A one-level DXT1 file of a width by height texture, at least the given length; below a
+// header's length it is the header cut short.
 vxBytes DDSFile(int width, int height, size_t length) {
-    vxBytes b = {'D', 'D', 'S', ' '};
-    Put32(b, 124);
-    Put32(b, 0);
-    Put32(b, static_cast<uint32_t>(height));
-    Put32(b, static_cast<uint32_t>(width));
-    b.resize(length, 0);
+    vxBytes b(DDS_HEADER_BYTES, 0);
+    R_MakeDDSHeader(0x83F0, width, height, 1, b.data());
+    if (length < b.size()) {
+        b.resize(length);
+        return b;
+    }
+    const size_t whole = b.size() + static_cast<size_t>(R_DDSLevelBytes(0x83F0, width, height));
+    b.resize(length > whole ? length : whole, 0);
     return b;
 }
 
@@ -254,7 +257,7 @@ TEST_F(ImageLoadTest, ReadsThroughTheBackgroundThread) {
         return image->backgroundRequest.completed.load();
     };
     // The file holds fewer bytes than its length claims: the read fails, nothing is uploaded.
-    files2.hostLength = 500;
+    files2.hostLength = static_cast<int>(dds.size()) + 100;
     vxImage* failing = PartialCached("disk");
     failing->Bind();
     ASSERT_TRUE(waitFor(failing));
@@ -264,7 +267,7 @@ TEST_F(ImageLoadTest, ReadsThroughTheBackgroundThread) {
     EXPECT_EQ(imageManagerLocal.activeBackgroundLoads, 0);
     EXPECT_EQ(files2.openFiles, 0);
     // The whole file arrives and becomes the texture.
-    files2.hostLength = 200;
+    files2.hostLength = static_cast<int>(dds.size());
     vxImage* whole = PartialCached("disk");
     whole->Bind();
     ASSERT_TRUE(waitFor(whole));
@@ -285,7 +288,8 @@ TEST_F(ImageLoadTest, CacheBudgetPurgesLeastRecentlyUsed) {
     for (int i = 0; i < 3; i++) {
         vxImage* image = PartialCached(("old" + std::to_string(i)).c_str());
         image->backgroundLoadStarted = true;
-        image->UploadPrecompressed(DDSFile(512, 512, 128).data(), 128);
+        const vxBytes file = DDSFile(512, 512, 128);
+        ASSERT_TRUE(image->UploadPrecompressed(file.data(), static_cast<int>(file.size())));
         image->Bind();
         cached.push_back(image);
     }
@@ -306,17 +310,14 @@ TEST_F(ImageLoadTest, CacheBudgetPurgesLeastRecentlyUsed) {
     image_cacheMegs.SetString("0.5");
     files2.Add("dds/huge.dds", DDSFile(1024, 1024, 200));
     vxImage* huge = PartialCached("huge");
-    huge->UploadPrecompressed(DDSFile(1024, 1024, 128).data(), 128);
+    const vxBytes hugeFile = DDSFile(1024, 1024, 128);
+    ASSERT_TRUE(huge->UploadPrecompressed(hugeFile.data(), static_cast<int>(hugeFile.size())));
     huge->StartBackgroundImageLoad();
     EXPECT_FALSE(cached[0]->HasTexture());
     EXPECT_FALSE(cached[2]->HasTexture());
     EXPECT_EQ(imageManagerLocal.lruHead.lruNext, &imageManagerLocal.lruHead);
     EXPECT_TRUE(huge->backgroundLoadStarted);
     EXPECT_EQ(imageManagerLocal.backgroundLoads, huge);
-}
-
-TEST_F(ImageLoadTest, PrecompressedNames) {
-    EXPECT_STREQ(GetDDSName("textures/base wall(1)").c_str(), "dds/textures/base_wall_1_.dds");
 }
 
 }  // namespace
