@@ -13,6 +13,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/files/File.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Cinematic.h"
 #include "renderer/ImageBimage.h"
 #include "renderer/RenderCommon.h"
@@ -35,15 +36,8 @@ public:
 vxFuzzFileSystem files;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     vxCinematic::InitCinematic();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystemLocal.h"
@@ -32,15 +33,8 @@ const int MAX_WINDOW = 20000;
 vxMemoryFileSystem files;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     soundCacheAllocator.Init();
     vxSampleDecoder::Init();
     return true;

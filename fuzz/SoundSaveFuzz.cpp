@@ -14,6 +14,7 @@
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
 #include "framework/files/FileSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundSystemLocal.h"
@@ -67,15 +68,8 @@ const ALCchar* NoDevices() { return nullptr; }
 const vxSoundDeviceSeam loopbackSeam = {OpenLoopback, NoDevices, vxLoopback::Attributes()};
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     declManager = &decls;
     cvarSystem->SetCVarString("com_compressDemos", "0");
     soundSystemLocal.SetDeviceSeam(&loopbackSeam);

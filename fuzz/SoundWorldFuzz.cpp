@@ -12,6 +12,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "sound/EFXFile.h"
 #include "sound/SoundShader.h"
 #include "sound/SoundSystemLocal.h"
@@ -30,15 +31,8 @@ const ALCchar* NoDevices() { return nullptr; }
 const vxSoundDeviceSeam loopbackSeam = {OpenLoopback, NoDevices, vxLoopback::Attributes()};
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::Init();
-    vxLib::cvarSystem = cvarSystem;
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     declManager = &decls;
     cvarSystem->SetCVarString("sys_lang", "french");
     if (VX_FUZZ_KIND == 2) {
