@@ -251,7 +251,8 @@ void vxInterpreter::Warning(const char* fmt, ...) {
     }
 }
 
-void vxInterpreter::StackTrace() const {
+// The running function, then its callers from the innermost out; callers' lines are indented.
+void vxInterpreter::PrintCallStack(const char* callerIndent) const {
     if (callStackDepth == 0) {
         gameLocal->Print("<NO STACK>\n");
         return;
@@ -264,34 +265,20 @@ void vxInterpreter::StackTrace() const {
     for (int i = callStackDepth - 1; i >= 0; i--) {
         const vxScriptFunction* func = callStack[i].function;
         if (func) {
-            gameLocal->Print("%12s : %s\n", FunctionFile(func), func->Name());
+            gameLocal->Print("%s%12s : %s\n", callerIndent, FunctionFile(func), func->Name());
         } else {
-            gameLocal->Print("<NO FUNCTION>\n");
+            gameLocal->Print("%s<NO FUNCTION>\n", callerIndent);
         }
     }
 }
+
+void vxInterpreter::StackTrace() const { PrintCallStack(""); }
 
 void vxInterpreter::ShowInfo() const {
     gameLocal->Print(" Stack depth: %d bytes, %d max\n", localStackUsed, maxLocalStackUsed);
     gameLocal->Print("  Call depth: %d, %d max\n", callStackDepth, maxCallStackDepth);
     gameLocal->Print("  Call Stack: ");
-    if (callStackDepth == 0) {
-        gameLocal->Print("<NO STACK>\n");
-        return;
-    }
-    if (currentFunction) {
-        gameLocal->Print("%12s : %s\n", FunctionFile(currentFunction), currentFunction->Name());
-    } else {
-        gameLocal->Print("<NO FUNCTION>\n");
-    }
-    for (int i = callStackDepth - 1; i >= 0; i--) {
-        const vxScriptFunction* func = callStack[i].function;
-        if (func) {
-            gameLocal->Print("              %12s : %s\n", FunctionFile(func), func->Name());
-        } else {
-            gameLocal->Print("              <NO FUNCTION>\n");
-        }
-    }
+    PrintCallStack("              ");
 }
 
 // ---- calls ----

@@ -72,6 +72,7 @@ public:
     bool debugOutput;
 
 private:
+    void PrintCallStack(const char* callerIndent) const;
     void Clear();
     void PopParms(int numParms);
     void PushBytes(const void* bytes, int size);
