@@ -348,6 +348,19 @@ vxDeclAFConstraint* vxDeclAF::BeginConstraint(vxLexer& src, int kind) {
 namespace {
 
 // "body1" and "body2" take the next token even when it is not a quoted string.
+// The axis and angles of a "conelimit" (one angle) or "pyramidlimit" (three); false on bad
+// syntax. The caller sets the limit's kind once the whole limit has been read.
+bool ReadJointLimit(vxLexer& src, bool pyramid, vxDeclAFConstraint* c) {
+    if (!c->limitAxis.Parse(src) || !src.ExpectTokenString(",")) {
+        return false;
+    }
+    if (pyramid) {
+        return ReadFloatList(src, c->limitAngles, 3);
+    }
+    c->limitAngles[0] = src.ParseFloat();
+    return true;
+}
+
 bool ReadBodyName(vxLexer& src, const vxToken& keyword, vxDeclAFConstraint* c) {
     if (!Is(keyword, "body1") && !Is(keyword, "body2")) {
         return false;
@@ -391,21 +404,12 @@ bool vxDeclAF::ParseBallAndSocketJoint(vxLexer& src) {
             if (!c->anchor.Parse(src)) {
                 return false;
             }
-        } else if (Is(token, "conelimit")) {
-            if (!c->limitAxis.Parse(src) || !src.ExpectTokenString(",")) {
+        } else if (Is(token, "conelimit") || Is(token, "pyramidlimit")) {
+            const bool pyramid = Is(token, "pyramidlimit");
+            if (!ReadJointLimit(src, pyramid, c) || !src.ExpectTokenString(",") || !c->shafts[0].Parse(src)) {
                 return false;
             }
-            c->limitAngles[0] = src.ParseFloat();
-            if (!src.ExpectTokenString(",") || !c->shafts[0].Parse(src)) {
-                return false;
-            }
-            c->limit = DECLAF_LIMIT_CONE;
-        } else if (Is(token, "pyramidlimit")) {
-            if (!c->limitAxis.Parse(src) || !src.ExpectTokenString(",") || !ReadFloatList(src, c->limitAngles, 3) ||
-                !src.ExpectTokenString(",") || !c->shafts[0].Parse(src)) {
-                return false;
-            }
-            c->limit = DECLAF_LIMIT_PYRAMID;
+            c->limit = pyramid ? DECLAF_LIMIT_PYRAMID : DECLAF_LIMIT_CONE;
         } else if (Is(token, "friction")) {
             c->friction = src.ParseFloat();
         } else {
@@ -437,17 +441,12 @@ bool vxDeclAF::ParseUniversalJoint(vxLexer& src) {
             if (!c->shafts[0].Parse(src) || !src.ExpectTokenString(",") || !c->shafts[1].Parse(src)) {
                 return false;
             }
-        } else if (Is(token, "conelimit")) {
-            if (!c->limitAxis.Parse(src) || !src.ExpectTokenString(",")) {
+        } else if (Is(token, "conelimit") || Is(token, "pyramidlimit")) {
+            const bool pyramid = Is(token, "pyramidlimit");
+            if (!ReadJointLimit(src, pyramid, c)) {
                 return false;
             }
-            c->limitAngles[0] = src.ParseFloat();
-            c->limit = DECLAF_LIMIT_CONE;
-        } else if (Is(token, "pyramidlimit")) {
-            if (!c->limitAxis.Parse(src) || !src.ExpectTokenString(",") || !ReadFloatList(src, c->limitAngles, 3)) {
-                return false;
-            }
-            c->limit = DECLAF_LIMIT_PYRAMID;
+            c->limit = pyramid ? DECLAF_LIMIT_PYRAMID : DECLAF_LIMIT_CONE;
         } else if (Is(token, "friction")) {
             c->friction = src.ParseFloat();
         } else {
