@@ -22,7 +22,7 @@ vxTestMaterials::vxTestMaterials() {
 }
 
 const vxMaterial* vxTestMaterials::Add(const std::string& name, int contents, bool twoSided) {
-    table.push_back(std::unique_ptr<vxTestMaterial>(new vxTestMaterial{name, contents, 0, twoSided}));
+    table.push_back(std::unique_ptr<vxCollisionTestMaterial>(new vxCollisionTestMaterial{name, contents, 0, twoSided}));
     return reinterpret_cast<const vxMaterial*>(table.back().get());
 }
 

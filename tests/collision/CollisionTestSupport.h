@@ -15,7 +15,7 @@
 #include "tests/support/FileSystemDouble.h"
 
 // Materials are records of this table; the collision code only compares their addresses.
-struct vxTestMaterial {
+struct vxCollisionTestMaterial {
     std::string name;
     int contents;
     int surfaceFlags;
@@ -33,8 +33,10 @@ public:
     const vxMaterial* Add(const std::string& name, int contents, bool twoSided = false);
 
 private:
-    static const vxTestMaterial* Record(const vxMaterial* m) { return reinterpret_cast<const vxTestMaterial*>(m); }
-    std::vector<std::unique_ptr<vxTestMaterial>> table;
+    static const vxCollisionTestMaterial* Record(const vxMaterial* m) {
+        return reinterpret_cast<const vxCollisionTestMaterial*>(m);
+    }
+    std::vector<std::unique_ptr<vxCollisionTestMaterial>> table;
 };
 
 // Reads "name" from memory when a test put it there, else from tests/data/collision/.
@@ -52,6 +54,8 @@ public:
 };
 
 extern vxTestMaterials testMaterials;
+// The engine's own reader of material flags, which the other tests replace with the table.
+extern vxCollisionMaterials* engineCollisionMaterials;
 extern vxCollisionTestFiles testFiles;
 
 // A map text parsed as "maps/<name>.map" with the time stamp given.

@@ -7,6 +7,8 @@
 #include "tests/collision/CollisionTestSupport.h"
 #include "tests/support/TestCommon.h"
 
+vxCollisionMaterials* engineCollisionMaterials = nullptr;
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     common = &testCommon;
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     vxLib::fileSystem = &testFiles;
     fileSystem = &testFiles;
     vxLib::Init();
+    engineCollisionMaterials = collisionMaterials;
     collisionMaterials = &testMaterials;
     const int result = RUN_ALL_TESTS();
     collisionModelManager->FreeMap();
