@@ -10,6 +10,7 @@
 #include "framework/Common.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/ImageProcess.h"
+#include "renderer/ImageWrite.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
@@ -70,6 +71,20 @@ void PaintClampBorder(byte* data, int width, int height, vxTextureRepeat repeat)
     } else if (repeat == REPEAT_CLAMP_TO_ZERO_ALPHA) {
         R_PaintBorderTexels(data, width, height, zeroAlpha);
     }
+}
+
+// The name of a debugging dump: the precompressed file name with everything from its last "."
+// replaced by the suffix; empty when there is no ".".
+vxStr DumpFileName(const vxStr& imageName, const char* suffix) {
+    const vxStr ddsName = GetDDSName(imageName.c_str());
+    const int dot = ddsName.Last('.');
+    vxStr dump;
+    if (dot < 0) {
+        return dump;
+    }
+    ddsName.Left(dot, dump);
+    dump += suffix;
+    return dump;
 }
 
 GLuint GenTexture() {
@@ -312,7 +327,19 @@ void vxImage::UploadPalettedNormalMap(int width, int height, const byte* rgba, i
             indices[static_cast<size_t>(y) * rowBytes + x] = static_cast<byte>(index);
         }
     }
-    (void)mipLevel;
+    if (mipLevel == 0 && image_writeNormalTGAPalletized.GetBool()) {
+        const vxStr dump = DumpFileName(name, "_pal.tga");
+        if (dump.Length() > 0) {
+            // The file holds the texels alone, without the rows' padding.
+            byte* packed = static_cast<byte*>(R_StaticAlloc(width * height));
+            for (int y = 0; y < height; y++) {
+                memcpy(packed + static_cast<size_t>(y) * width, indices + static_cast<size_t>(y) * rowBytes,
+                       static_cast<size_t>(width));
+            }
+            R_WriteIndexedTGA(dump.c_str(), packed, imageManagerLocal.normalPalette, width, height);
+            R_StaticFree(packed);
+        }
+    }
     if (glConfig.sharedTexturePaletteAvailable) {
         qgl.TexImage2D(GL_TEXTURE_2D, mipLevel, GL_COLOR_INDEX8_EXT, width, height, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE,
                        indices);
@@ -354,6 +381,14 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     image->storedHeight = height;
     PaintClampBorder(level, width, height, repeat);
 
+    const bool dumpTGA = depth == DEPTH_BUMP ? image_writeNormalTGA.GetBool() : image_writeTGA.GetBool();
+    if (!image->generator && dumpTGA) {
+        const vxStr dump = DumpFileName(image->name, ".tga");
+        if (dump.Length() > 0) {
+            R_WriteTGA(dump.c_str(), level, width, height);
+        }
+    }
+
     if (depth == DEPTH_BUMP && !simpleLightingMode && image_useNormalCompression.GetInteger() != 1) {
         // The normal's X moves to alpha, where compressed formats keep it best.
         for (int i = 0; i < width * height; i++) {
@@ -379,6 +414,74 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     }
     R_StaticFree(level);
     image->SetFilterAndRepeat();
+    GL_CheckErrors();
+}
+
+void R_Create3DImage(vxImage* image, const byte* pic, int width, int height, int slices, vxTextureFilter filter,
+                     bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth) {
+    const bool gl = StartTexture(image, TEXTURE_3D, filter, allowDownSize, repeat, depth);
+    if (!IsPowerOf2(width) || !IsPowerOf2(height) || !IsPowerOf2(slices)) {
+        common->Error("R_Create3DImage: not a power of 2 image");
+    }
+    const size_t bytes = static_cast<size_t>(width) * height * slices * 4;
+    if (!gl) {
+        KeepOffline(image, pic, width, height, slices);
+        memcpy(image->pixels, pic, bytes);
+        image->storedDepth = slices;
+        return;
+    }
+    typedef void(APIENTRY * texImage3D_t)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                          const void*);
+    const auto texImage3D = reinterpret_cast<texImage3D_t>(qgl.texImage3D);
+    if (!texImage3D) {
+        return;  // no 3D textures on this GL
+    }
+    image->glTexture = GenTexture();
+    image->internalFormat = R_ChooseInternalFormat(pic, width, height * slices, depth);
+    image->storedWidth = width;
+    image->storedHeight = height;
+    image->storedDepth = slices;
+    image->Bind();
+
+    // Every clamp mode keeps the first texel on the outer faces of the smaller levels.
+    const bool border = repeat != REPEAT_WRAP;
+    byte* level = static_cast<byte*>(R_StaticAlloc(static_cast<int>(bytes)));
+    memcpy(level, pic, bytes);
+    texImage3D(GL_TEXTURE_3D, 0, image->internalFormat, width, height, slices, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    int mipLevel = 0;
+    while (width > 1 || height > 1 || slices > 1) {
+        byte* next = R_MipMap3D(level, width, height, slices, border);
+        R_StaticFree(level);
+        level = next;
+        width = width > 1 ? width >> 1 : 1;
+        height = height > 1 ? height >> 1 : 1;
+        slices = slices > 1 ? slices >> 1 : 1;
+        mipLevel++;
+        texImage3D(GL_TEXTURE_3D, mipLevel, image->internalFormat, width, height, slices, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level);
+    }
+    R_StaticFree(level);
+
+    SetMinMag(GL_TEXTURE_3D, filter);
+    switch (repeat) {
+        case REPEAT_WRAP:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
+            break;
+        case REPEAT_CLAMP:
+        case REPEAT_CLAMP_TO_ZERO:
+        case REPEAT_CLAMP_TO_ZERO_ALPHA:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            break;
+        case REPEAT_CLAMP_TO_BORDER:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+            break;
+        default: common->FatalError("R_CreateImage: bad texture repeat");
+    }
     GL_CheckErrors();
 }
 
