@@ -87,6 +87,31 @@ vxStr DumpFileName(const vxStr& imageName, const char* suffix) {
     return dump;
 }
 
+// What the format choice needs to know of the texels.
+struct texelScan_t {
+    unsigned andAlpha = 255;
+    unsigned orAlpha = 0;
+    unsigned colorDiff = 0;    // some texel's red, green and blue differ
+    unsigned channelDiff = 0;  // some texel's four channels are not all equal
+
+    // No further texel can change the choice.
+    bool Settled() const { return colorDiff && andAlpha != 255 && orAlpha != 0; }
+};
+
+// Without branches per texel, a row at a time until the answers are settled.
+void ScanTexels(const byte* p, int width, int height, texelScan_t& scan) {
+    for (int y = 0; y < height && !scan.Settled(); y++) {
+        for (int x = 0; x < width; x++, p += 4) {
+            const unsigned a = p[3];
+            scan.andAlpha &= a;
+            scan.orAlpha |= a;
+            const unsigned c = (p[0] ^ p[1]) | (p[1] ^ p[2]);
+            scan.colorDiff |= c;
+            scan.channelDiff |= c | (p[2] ^ a);
+        }
+    }
+}
+
 GLuint GenTexture() {
     GLuint texture = 0;
     qgl.GenTextures(1, &texture);
@@ -173,25 +198,13 @@ int R_BitsForInternalFormat(int internalFormat) {
 }
 
 int R_ChooseInternalFormatForFaces(const byte* const* pics, int count, int width, int height, vxTextureDepth depth) {
-    int andAlpha = 255;
-    int orAlpha = 0;
-    bool channelsDiffer = false;
-    bool colorDiffers = false;
-    const size_t texels = static_cast<size_t>(width) * height;
-    for (int i = 0; i < count; i++) {
-        const byte* p = pics[i];
-        for (size_t t = 0; t < texels; t++, p += 4) {
-            andAlpha &= p[3];
-            orAlpha |= p[3];
-            if (p[0] != p[1] || p[1] != p[2]) {
-                colorDiffers = true;
-                channelsDiffer = true;
-            } else if (p[2] != p[3]) {
-                channelsDiffer = true;
-            }
-        }
+    texelScan_t scan;
+    for (int i = 0; i < count && !scan.Settled(); i++) {
+        ScanTexels(pics[i], width, height, scan);
     }
-    const bool needAlpha = andAlpha != 255 && orAlpha != 0;
+    const bool colorDiffers = scan.colorDiff != 0;
+    const bool channelsDiffer = scan.channelDiff != 0;
+    const bool needAlpha = scan.andAlpha != 255 && scan.orAlpha != 0;
     const bool canCompress = glConfig.textureCompressionAvailable;
     const bool highQuality = depth == DEPTH_HIGH_QUALITY;
     const bool compression = image_useCompression.GetBool();
@@ -367,19 +380,30 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     image->glTexture = GenTexture();
     image->internalFormat = R_ChooseInternalFormat(pic, width, height, depth);
 
+    // Level 0 is read from the caller's pixels unless it is reduced or rewritten first.
     const bool border = repeat == REPEAT_CLAMP_TO_ZERO;
-    byte* level = static_cast<byte*>(R_StaticAlloc(width * height * 4));
-    memcpy(level, pic, static_cast<size_t>(width) * height * 4);
+    const bool moveNormalX = depth == DEPTH_BUMP && !simpleLightingMode && image_useNormalCompression.GetInteger() != 1;
+    const bool rewrite = repeat == REPEAT_CLAMP_TO_ZERO || repeat == REPEAT_CLAMP_TO_ZERO_ALPHA || moveNormalX;
+    const byte* level = pic;
+    byte* owned = nullptr;
     while (width > scaledWidth || height > scaledHeight) {
         byte* next = R_MipMap(level, width, height, border);
-        R_StaticFree(level);
+        R_StaticFree(owned);
+        owned = next;
         level = next;
         width = width > 1 ? width >> 1 : 1;
         height = height > 1 ? height >> 1 : 1;
     }
+    if (rewrite && !owned) {
+        owned = static_cast<byte*>(R_StaticAlloc(width * height * 4));
+        memcpy(owned, pic, static_cast<size_t>(width) * height * 4);
+        level = owned;
+    }
     image->storedWidth = width;
     image->storedHeight = height;
-    PaintClampBorder(level, width, height, repeat);
+    if (owned) {
+        PaintClampBorder(owned, width, height, repeat);
+    }
 
     const bool dumpTGA = depth == DEPTH_BUMP ? image_writeNormalTGA.GetBool() : image_writeTGA.GetBool();
     if (!image->generator && dumpTGA) {
@@ -389,11 +413,11 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
         }
     }
 
-    if (depth == DEPTH_BUMP && !simpleLightingMode && image_useNormalCompression.GetInteger() != 1) {
+    if (moveNormalX) {
         // The normal's X moves to alpha, where compressed formats keep it best.
         for (int i = 0; i < width * height; i++) {
-            level[i * 4 + 3] = level[i * 4 + 0];
-            level[i * 4 + 0] = 0;
+            owned[i * 4 + 3] = owned[i * 4 + 0];
+            owned[i * 4 + 0] = 0;
         }
     }
 
@@ -402,17 +426,18 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     int mipLevel = 0;
     while (width > 1 || height > 1) {
         byte* next = R_MipMap(level, width, height, border);
-        R_StaticFree(level);
+        R_StaticFree(owned);
+        owned = next;
         level = next;
         width = width > 1 ? width >> 1 : 1;
         height = height > 1 ? height >> 1 : 1;
         mipLevel++;
         if (depth == DEPTH_DIFFUSE && image_colorMipLevels.GetBool()) {
-            R_TintTexels(level, width * height, mipBlendColors[mipLevel & 15]);
+            R_TintTexels(owned, width * height, mipBlendColors[mipLevel & 15]);
         }
         UploadLevel(image, mipLevel, width, height, level);
     }
-    R_StaticFree(level);
+    R_StaticFree(owned);
     image->SetFilterAndRepeat();
     GL_CheckErrors();
 }

@@ -142,6 +142,7 @@ TEST_F(ImageUploadTest, ColorMipLevelsAndZeroClampBorder) {
     EXPECT_EQ(readBack[(3 * 8 + 3) * 4], 255);  // inside untouched
     qgl.GetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
     EXPECT_EQ(readBack[0], 0);  // the border is kept on the smaller levels
+    EXPECT_EQ(pic[0], 255);     // painted on a copy: the caller's pixels stay as they were
     R_DeleteImageTexture(&image);
 }
 
@@ -358,6 +359,16 @@ TEST(ImageFormatTest, ChoiceByAlphaAndCompression) {
     glConfig.textureCompressionAvailable = false;
     EXPECT_EQ(R_ChooseInternalFormat(zeroAlpha, 1, 1, DEPTH_BUMP), GL_RGBA8);
     EXPECT_EQ(R_ChooseInternalFormat(halfAlpha, 2, 1, DEPTH_DIFFUSE), GL_RGBA4);
+    // Grey texels with their own alpha, and the texel that decides found in a later row.
+    const byte greyAlpha[8] = {9, 9, 9, 0, 9, 9, 9, 255};
+    const byte lateColour[16] = {5, 5, 5, 255, 5, 5, 5, 255, 5, 5, 5, 0, 5, 6, 5, 255};
+    const byte lateGrey[16] = {5, 5, 5, 255, 5, 5, 5, 255, 5, 5, 5, 0, 6, 6, 6, 255};
+    EXPECT_EQ(R_ChooseInternalFormat(greyAlpha, 2, 1, DEPTH_DEFAULT), GL_LUMINANCE8_ALPHA8);
+    EXPECT_EQ(R_ChooseInternalFormat(greyHalf, 2, 1, DEPTH_DEFAULT), GL_INTENSITY8);
+    EXPECT_EQ(R_ChooseInternalFormat(lateColour, 2, 2, DEPTH_DEFAULT), GL_RGBA4);
+    EXPECT_EQ(R_ChooseInternalFormat(lateGrey, 2, 2, DEPTH_DEFAULT), GL_LUMINANCE8_ALPHA8);
+    const byte* faces[2] = {greyHalf, halfAlpha};
+    EXPECT_EQ(R_ChooseInternalFormatForFaces(faces, 2, 2, 1, DEPTH_DEFAULT), GL_RGBA4);
     glConfig.sharedTexturePaletteAvailable = savedPalette;
     glConfig.textureCompressionAvailable = savedCompression;
     cvarSystem->SetCVarString("image_useCompression", "1");
