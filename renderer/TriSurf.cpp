@@ -323,7 +323,9 @@ void R_AllocStaticTriSurfPlanes(triSurf_t* tri, int numIndexes) {
     tri->facePlanes = planeArrays.Alloc(numIndexes / 3);
 }
 
-void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) { tri->verts = vertexArrays.Resize(tri->verts, numVerts); }
+void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) {
+    tri->verts = vertexArrays.Resize(tri->verts, numVerts);
+}
 
 void R_ResizeStaticTriSurfIndexes(triSurf_t* tri, int numIndexes) {
     tri->indexes = indexArrays.Resize(tri->indexes, numIndexes);
