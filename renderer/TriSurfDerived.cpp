@@ -556,22 +556,30 @@ struct deformWork_t {
     deformWork_t() { memset(static_cast<void*>(&tri), 0, sizeof(tri)); }
     ~deformWork_t() {
         // Each only when set: a free of nothing would still count as a free call.
-        if (tri.verts)
+        if (tri.verts) {
             vertexArrays.Free(tri.verts);
-        if (tri.indexes)
+        }
+        if (tri.indexes) {
             indexArrays.Free(tri.indexes);
-        if (tri.silIndexes)
+        }
+        if (tri.silIndexes) {
             silIndexArrays.Free(tri.silIndexes);
-        if (tri.silEdges)
+        }
+        if (tri.silEdges) {
             silEdgeArrays.Free(tri.silEdges);
-        if (tri.dominantTris)
+        }
+        if (tri.dominantTris) {
             dominantTriArrays.Free(tri.dominantTris);
-        if (tri.mirrorVerts)
+        }
+        if (tri.mirrorVerts) {
             mirrorVertArrays.Free(tri.mirrorVerts);
-        if (tri.dupVerts)
+        }
+        if (tri.dupVerts) {
             dupVertArrays.Free(tri.dupVerts);
-        if (tri.facePlanes)
+        }
+        if (tri.facePlanes) {
             planeArrays.Free(tri.facePlanes);
+        }
     }
 };
 }  // namespace
@@ -627,18 +635,24 @@ void R_FreeDeformInfo(deformInfo_t* info) {
     if (!info) {
         return;
     }
-    if (info->indexes)
+    if (info->indexes) {
         indexArrays.Free(info->indexes);
-    if (info->silIndexes)
+    }
+    if (info->silIndexes) {
         silIndexArrays.Free(info->silIndexes);
-    if (info->silEdges)
+    }
+    if (info->silEdges) {
         silEdgeArrays.Free(info->silEdges);
-    if (info->dominantTris)
+    }
+    if (info->dominantTris) {
         dominantTriArrays.Free(info->dominantTris);
-    if (info->mirrorVerts)
+    }
+    if (info->mirrorVerts) {
         mirrorVertArrays.Free(info->mirrorVerts);
-    if (info->dupVerts)
+    }
+    if (info->dupVerts) {
         dupVertArrays.Free(info->dupVerts);
+    }
     R_StaticFree(info);
 }
 
