@@ -1,23 +1,42 @@
-// The render models' services: the model manager behind `renderModelManager`, which finds
-// models by name, and the model-name completion of the engine core's commands.
+// The model manager behind `renderModelManager`: the renderer's cache of render models by
+// name, with the built-in models, level-load purging and reloading of changed files; and the
+// model-name completion of the commands that take a model file.
 #ifndef VX_RENDERER_MODELMANAGER_H
 #define VX_RENDERER_MODELMANAGER_H
 
-class vxCmdArgs;
+#include "renderer/Model.h"
 
-class vxRenderModel {
-public:
-    virtual ~vxRenderModel() {}
-    virtual const char* Name() const = 0;
-    // True for the model made in place of a missing file.
-    virtual bool IsDefaultModel() const = 0;
-};
+class vxCmdArgs;
+class vxFile;
+struct memoryReport_t;
 
 class vxRenderModelManager {
 public:
+    // Releases the manager's own storage; the models are deleted by Shutdown.
     virtual ~vxRenderModelManager() {}
-    // Loaded on first use; a missing file gives a default model, never null.
+
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual void BeginLevelLoad() = 0;
+    virtual void EndLevelLoad() = 0;
+    // A new empty static model that belongs to the caller until AddModel or FreeModel.
+    virtual vxRenderModel* AllocModel() = 0;
+    virtual void FreeModel(vxRenderModel* model) = 0;
+    // Loaded on first use; a missing file gives a default model. Null only for a null or
+    // empty name.
     virtual vxRenderModel* FindModel(const char* modelName) = 0;
+    // Null when the model is not cached and cannot be loaded.
+    virtual vxRenderModel* CheckModel(const char* modelName) = 0;
+    virtual vxRenderModel* DefaultModel() = 0;
+    virtual void AddModel(vxRenderModel* model) = 0;
+    // Takes the model out of the cache without deleting it.
+    virtual void RemoveModel(vxRenderModel* model) = 0;
+    // Without forceAll only models whose files are newer than their load.
+    virtual void ReloadModels(bool forceAll = false) = 0;
+    // "touchModel" lines for the level's precache file.
+    virtual void WritePrecacheCommands(vxFile* f) = 0;
+    virtual void FreeModelVertexCaches() = 0;
+    virtual void PrintMemInfo(memoryReport_t* mi) = 0;
 };
 
 extern vxRenderModelManager* renderModelManager;

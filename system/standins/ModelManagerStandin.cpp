@@ -1,33 +1,27 @@
-// Stands in for the render models until they land: every name finds one default model and is
-// remembered, so the declarations that load models with them can be checked; and the
-// model-name completion of the bump map commands, which moves to the model manager with them.
-#include "core/lib/List.h"
-#include "core/lib/Str.h"
+// Stands in for the model manager until the static model lands: no model is made, so every
+// lookup gives null; and the model-name completion, which moves to the model manager with it.
 #include "framework/CmdSystem.h"
 #include "renderer/ModelManager.h"
 
 namespace {
 
-class vxDefaultModelStandin : public vxRenderModel {
-public:
-    const char* Name() const override { return "_default"; }
-    bool IsDefaultModel() const override { return true; }
-};
-
 class vxRenderModelManagerStandin : public vxRenderModelManager {
 public:
-    vxRenderModel* FindModel(const char* modelName) override {
-        const char* name = modelName ? modelName : "";
-        for (int i = 0; i < names.Num(); i++) {
-            if (names[i] == name) {
-                return &defaultModel;
-            }
-        }
-        names.Append(name);
-        return &defaultModel;
-    }
-    vxList<vxStr> names;
-    vxDefaultModelStandin defaultModel;
+    void Init() override {}
+    void Shutdown() override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    vxRenderModel* AllocModel() override { return nullptr; }
+    void FreeModel(vxRenderModel*) override {}
+    vxRenderModel* FindModel(const char*) override { return nullptr; }
+    vxRenderModel* CheckModel(const char*) override { return nullptr; }
+    vxRenderModel* DefaultModel() override { return nullptr; }
+    void AddModel(vxRenderModel*) override {}
+    void RemoveModel(vxRenderModel*) override {}
+    void ReloadModels(bool) override {}
+    void WritePrecacheCommands(vxFile*) override {}
+    void FreeModelVertexCaches() override {}
+    void PrintMemInfo(memoryReport_t*) override {}
 };
 
 vxRenderModelManagerStandin modelManagerStandin;
