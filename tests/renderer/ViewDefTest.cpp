@@ -271,3 +271,22 @@ TEST_F(ViewDefTest, ShowScreenRectPicksOneOfEightColoursAndSkipsEmptyRects) {
     EXPECT_TRUE(world.colors[1].Compare(colorPurple));
     tr.viewDef = nullptr;
 }
+
+TEST_F(ViewDefTest, NormalizedDeviceCoordinatesGoThroughTheCurrentOrMainView) {
+    vxVec3 ndc(9, 9, 9);
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 0, 0), ndc);
+    EXPECT_TRUE(ndc.Compare(vxVec3(0, 0, 0)));  // no view yet
+
+    Build(vxVec3(0, 0, 0), vxAngles(0, 0, 0), 90.0f, 90.0f);
+    tr.primaryView = &view;
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 0, 0), ndc);
+    EXPECT_NEAR(0.0f, ndc.x, 1e-6f);
+    EXPECT_NEAR(0.0f, ndc.y, 1e-6f);
+    // Left of the view is -x on the screen, up is +y.
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 50, 50), ndc);
+    EXPECT_NEAR(-0.5f, ndc.x, 1e-5f);
+    EXPECT_NEAR(0.5f, ndc.y, 1e-5f);
+    EXPECT_GT(ndc.z, 0.5f);
+    EXPECT_LT(ndc.z, 1.0f);
+    tr.primaryView = nullptr;
+}
