@@ -7,6 +7,7 @@
 #include "renderer/Cinematic.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/ImageLocal.h"
+#include "renderer/ImageProgram.h"
 #include "renderer/RenderCommon.h"
 
 #include <GL/gl.h>
