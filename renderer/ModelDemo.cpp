@@ -7,6 +7,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/Material.h"
 #include "renderer/ModelLocal.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 
@@ -84,6 +85,9 @@ bool IndexesInRange(const std::vector<int32_t>& indexes, int numVerts) {
 
 void vxRenderModelStatic::WriteToDemoFile(vxDemoFile* f) {
     archivedFrame = tr.frameCount;
+    if (r_showDemo.GetBool()) {
+        common->Printf("write DC_DEFINE_MODEL\n");
+    }
     f->WriteInt(DC_DEFINE_MODEL);
     f->WriteHashString(Name());
     f->WriteInt(surfaces.Num());

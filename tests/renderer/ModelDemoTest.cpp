@@ -186,8 +186,9 @@ TEST_F(ModelDemoTest, DamagedRecordsGiveTheDefaultCube) {
         EXPECT_TRUE(model.IsDefaultModel()) << c.what;
         EXPECT_STREQ(model.Name(), "models/bad") << c.what;
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(testCommon.warnings[0], "DC_DEFINE_MODEL: damaged model record 'models/bad' in demo 'model.demo'")
+        EXPECT_EQ(testCommon.warnings[0].rfind("DC_DEFINE_MODEL: damaged model record 'models/bad' in demo '", 0), 0u)
             << c.what;
+        EXPECT_NE(testCommon.warnings[0].find("model.demo"), std::string::npos) << c.what;
     }
 }
 

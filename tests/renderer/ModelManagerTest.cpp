@@ -263,14 +263,16 @@ TEST_F(ModelManagerTest, MemoryReportLargestFirstLoadedOnly) {
     }
     EXPECT_EQ(report.modelBytes, total);
     EXPECT_EQ(text.find("purged.foo"), std::string::npos);
-    const size_t large = text.find(" models/large.flt\n");
-    const size_t small = text.find(" models/small.flt\n");
-    const size_t cube = text.find(" _DEFAULT\n");
+    const size_t large = text.find(" models/large.flt\r\n");
+    const size_t small = text.find(" models/small.flt\r\n");
+    const size_t cube = text.find(" _DEFAULT\r\n");
     ASSERT_NE(large, std::string::npos);
     ASSERT_NE(small, std::string::npos);
     EXPECT_LT(large, small);
     EXPECT_NE(cube, std::string::npos);
-    const std::string totalLine = "\nTotal model bytes allocated: " + std::string(vxStr::FormatNumber(total).c_str()) + "\n";
+    // The file's text lines end in CR LF.
+    const std::string totalLine =
+        "\r\nTotal model bytes allocated: " + std::string(vxStr::FormatNumber(total).c_str()) + "\r\n";
     EXPECT_EQ(text.substr(text.size() - totalLine.size()), totalLine);
     // One line per loaded model and the total line.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 2);
@@ -283,7 +285,7 @@ TEST_F(ModelManagerTest, PrecacheLinesNameReloadableModels) {
     vxModelFilesDouble::Out* out = static_cast<vxModelFilesDouble::Out*>(files.OpenFileWrite("precache", ""));
     manager.WritePrecacheCommands(out);
     delete out;
-    EXPECT_EQ(files.written["precache"], "touchModel models/hill.flt\n");
+    EXPECT_EQ(files.written["precache"], "touchModel models/hill.flt\r\n");
     EXPECT_EQ(testCommon.printed, "touchModel models/hill.flt\n");
 }
 

@@ -98,7 +98,8 @@ public:
         if (it == written.end()) {
             return nullptr;
         }
-        return new vxFile_Memory(name, it->second.data(), static_cast<int>(it->second.size()));
+        const char* data = it->second.data();
+        return new vxFile_Memory(name, data, static_cast<int>(it->second.size()));
     }
 };
 
