@@ -94,6 +94,9 @@ bool vxRenderModelStatic::LoadHeightFieldModel(const char* fileName) {
     // The time stamp lets a reload tell whether the file changed.
     const int size = fileSystem->ReadFile(fileName, &buffer, &timestamp);
     if (size < 1 || !buffer) {
+        if (buffer) {
+            fileSystem->FreeFile(buffer);
+        }
         return false;
     }
     const int numSamples = size / 4;

@@ -225,3 +225,35 @@ TEST_F(ModelImportTest, ALaterLoadClearsDefaultedAndPartial) {
 }
 
 }  // namespace
+
+namespace {
+
+// The welding grids: a vector within the distance of an earlier representative takes its
+// index, also across a cell border; a vector farther away becomes a representative itself.
+TEST(ModelWeldGridTest, FindOrAddWeldsWithinTheDistance) {
+    const vxVec3 positions[] = {
+        vxVec3(0.999f, 0.5f, 0.5f),  vxVec3(1.004f, 0.5f, 0.5f),  vxVec3(1.02f, 0.5f, 0.5f),
+        vxVec3(0.999f, 0.5f, 0.51f), vxVec3(31.9f, 31.9f, 31.9f), vxVec3(31.905f, 31.895f, 31.9f),
+    };
+    const int expected[] = {0, 0, 2, 0, 4, 4};
+    vxNearVectorGrid3 grid;
+    grid.Init(vxVec3(0, 0, 0), vxVec3(32, 32, 32));
+    EXPECT_EQ(grid.hash.GetHashSize(), 32768);
+    for (int j = 0; j < 6; j++) {
+        EXPECT_EQ(grid.FindOrAdd(positions, j, 0.01f), expected[j]) << j;
+    }
+
+    const vxVec2 texCoords[] = {vxVec2(0.5f, 0.5f), vxVec2(0.5005f, 0.5f), vxVec2(0.502f, 0.5f), vxVec2(0.5f, 0.4995f)};
+    const int expected2[] = {0, 0, 2, 0};
+    vxNearVectorGrid2 grid2;
+    grid2.Init(vxVec2(0, 0), vxVec2(1, 1));
+    EXPECT_EQ(grid2.hash.GetHashSize(), 1024);
+    for (int j = 0; j < 4; j++) {
+        EXPECT_EQ(grid2.FindOrAdd(texCoords, j, 0.001f), expected2[j]) << j;
+    }
+    // A new Init forgets the representatives.
+    grid2.Init(vxVec2(0, 0), vxVec2(1, 1));
+    EXPECT_EQ(grid2.FindOrAdd(texCoords, 1, 0.001f), 1);
+}
+
+}  // namespace
