@@ -13,8 +13,7 @@
 vxCVar r_mergeModelSurfaces("r_mergeModelSurfaces", "1", CVF_BOOL | CVF_RENDERER,
                             "combine model surfaces with the same material");
 vxCVar r_slopVertex("r_slopVertex", "0.01", CVF_FLOAT | CVF_RENDERER, "merge xyz coordinates this far apart");
-vxCVar r_slopTexCoord("r_slopTexCoord", "0.001", CVF_FLOAT | CVF_RENDERER,
-                      "merge texture coordinates this far apart");
+vxCVar r_slopTexCoord("r_slopTexCoord", "0.001", CVF_FLOAT | CVF_RENDERER, "merge texture coordinates this far apart");
 vxCVar r_slopNormal("r_slopNormal", "0.02", CVF_FLOAT | CVF_RENDERER, "merge normals that dot less than this");
 
 namespace {
@@ -32,9 +31,9 @@ struct modelImportFormat_t {
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", nullptr},  {"lwo", nullptr}, {"flt", ImportHeightField}, {"ma", nullptr},
-    {"md5meshs", nullptr}, {"obj", nullptr}, {"dae", nullptr},  {"psk", nullptr},
-    {"iqm", nullptr},  {"smd", nullptr}, {"gltf", nullptr},  {"glb", nullptr},
+    {"ase", nullptr},      {"lwo", nullptr}, {"flt", ImportHeightField}, {"ma", nullptr},
+    {"md5meshs", nullptr}, {"obj", nullptr}, {"dae", nullptr},           {"psk", nullptr},
+    {"iqm", nullptr},      {"smd", nullptr}, {"gltf", nullptr},          {"glb", nullptr},
 };
 
 // Each vertex normal negated and each triangle wound the other way.
@@ -142,9 +141,9 @@ void vxRenderModelStatic::FinishSurfaces() {
         const triSurf_t* tri = surfaces[i].geometry;
         float area = 0.0f;
         for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
-            area += vxWinding::TriangleArea(tri->verts[tri->indexes[j]].position,
-                                            tri->verts[tri->indexes[j + 1]].position,
-                                            tri->verts[tri->indexes[j + 2]].position);
+            area +=
+                vxWinding::TriangleArea(tri->verts[tri->indexes[j]].position, tri->verts[tri->indexes[j + 1]].position,
+                                        tri->verts[tri->indexes[j + 2]].position);
         }
         const_cast<vxMaterial*>(surfaces[i].material)->surfaceArea += area;
     }

@@ -191,8 +191,8 @@ vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool c
         return model;
     }
 
-    static const char* const staticExtensions[] = {"ase", "lwo", "flt", "ma", "md5meshs", "obj", "dae",
-                                                   "psk", "iqm", "smd", "gltf", "glb"};
+    static const char* const staticExtensions[] = {"ase", "lwo", "flt", "ma",  "md5meshs", "obj",
+                                                   "dae", "psk", "iqm", "smd", "gltf",     "glb"};
     // The MD5, MD3, particle and liquid classes are not part of this build: their files load
     // as static models, which do not know them and give the default box.
     static const char* const dynamicExtensions[] = {"md5mesh", "md3", "prt", "liquid"};
@@ -358,8 +358,7 @@ void vxRenderModelManagerLocal::EndLevelLoad() {
     common->Printf("%5i models purged from previous level, ", purgeCount);
     common->Printf("%5i models kept.\n", keepCount);
     if (loadCount) {
-        common->Printf("%5i new models loaded in %5.1f seconds\n", loadCount,
-                       static_cast<float>(end - start) * 0.001f);
+        common->Printf("%5i new models loaded in %5.1f seconds\n", loadCount, static_cast<float>(end - start) * 0.001f);
     }
 }
 

@@ -62,9 +62,8 @@ void BM_Weld_meshopt(benchmark::State& state) {
     const std::vector<vxVec3> corners = GridCorners(static_cast<int>(state.range(0)));
     std::vector<unsigned int> remap(corners.size());
     for (auto _ : state) {
-        const size_t unique =
-            meshopt_generateVertexRemap(remap.data(), nullptr, corners.size(), corners.data(), corners.size(),
-                                        sizeof(vxVec3));
+        const size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, corners.size(), corners.data(),
+                                                          corners.size(), sizeof(vxVec3));
         benchmark::DoNotOptimize(unique);
         benchmark::DoNotOptimize(remap.data());
     }

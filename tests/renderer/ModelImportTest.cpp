@@ -24,11 +24,11 @@ TEST_F(ModelImportTest, ExtensionTable) {
         bool reloadable;
         bool unknown;
     } cases[] = {
-        {"models/a.ase", true, false},     {"models/a.ASE", true, false},  {"models/a.Lwo", true, false},
-        {"models/a.ma", true, false},      {"models/a.md5meshs", true, false}, {"models/a.obj", true, false},
-        {"models/a.dae", true, false},     {"models/a.psk", true, false},  {"models/a.iqm", true, false},
-        {"models/a.smd", true, false},     {"models/a.gltf", true, false}, {"models/a.GLB", true, false},
-        {"models/a.flt", true, false},     {"models/a.md5mesh", false, true}, {"models/a.md3", false, true},
+        {"models/a.ase", true, false},       {"models/a.ASE", true, false},      {"models/a.Lwo", true, false},
+        {"models/a.ma", true, false},        {"models/a.md5meshs", true, false}, {"models/a.obj", true, false},
+        {"models/a.dae", true, false},       {"models/a.psk", true, false},      {"models/a.iqm", true, false},
+        {"models/a.smd", true, false},       {"models/a.gltf", true, false},     {"models/a.GLB", true, false},
+        {"models/a.flt", true, false},       {"models/a.md5mesh", false, true},  {"models/a.md3", false, true},
         {"models/noextension", false, true}, {"models/a.", false, true},
     };
     for (const auto& c : cases) {
@@ -40,16 +40,17 @@ TEST_F(ModelImportTest, ExtensionTable) {
         EXPECT_TRUE(model.IsLoaded()) << c.name;
         EXPECT_EQ(model.NumSurfaces(), 1) << c.name;
         EXPECT_TRUE(HasWarning(std::string("Couldn't load model: '") + c.name + "'")) << c.name;
-        EXPECT_EQ(HasWarning(std::string("vxRenderModelStatic::InitFromFile: unknown type for model: '") + c.name + "'"),
-                  c.unknown)
+        EXPECT_EQ(
+            HasWarning(std::string("vxRenderModelStatic::InitFromFile: unknown type for model: '") + c.name + "'"),
+            c.unknown)
             << c.name;
     }
 }
 
 // A 4 x 4 field whose centre 2 x 2 rises above the ground.
 TEST_F(ModelImportTest, HeightFieldTrimsToTheRaisedSamples) {
-    files.Put("maps/hills.flt", HeightFieldBytes({0, 0, 0, 0,  //
-                                                  0, 3, 4, 0,  //
+    files.Put("maps/hills.flt", HeightFieldBytes({0, 0, 0, 0,         //
+                                                  0, 3, 4, 0,         //
                                                   1, 5, 6, -9999.0f,  //
                                                   0, 0, 1, 0}));
     vxRenderModelStatic model;

@@ -68,8 +68,8 @@ TEST_F(ModelManagerTest, InitMakesTheBuiltInModelsAndCommands) {
         const char* name;
         int flags;
         bool completes;
-    } expected[] = {{"listModels", 4, false}, {"printModel", 4, true}, {"reloadModels", 5, false},
-                    {"touchModel", 4, true}};
+    } expected[] = {
+        {"listModels", 4, false}, {"printModel", 4, true}, {"reloadModels", 5, false}, {"touchModel", 4, true}};
     for (const auto& e : expected) {
         ASSERT_EQ(commands.commands.count(e.name), 1u) << e.name;
         EXPECT_EQ(commands.commands[e.name].flags, e.flags) << e.name;
@@ -192,9 +192,8 @@ TEST_F(ModelManagerTest, ReloadByTimeStamp) {
         testCommon.Reset();
         manager.ReloadModels(c.forceAll);
         EXPECT_EQ(NumVerts(hill) != before, c.reloaded) << c.fileTime << " " << c.forceAll;
-        EXPECT_EQ(testCommon.printed.rfind(c.forceAll ? "Reloading all model files...\n"
-                                                      : "Checking for changed model files...\n",
-                                           0),
+        EXPECT_EQ(testCommon.printed.rfind(
+                      c.forceAll ? "Reloading all model files...\n" : "Checking for changed model files...\n", 0),
                   0u);
     }
     // The "_DEFAULT" model is never reloaded, not even with forceAll.

@@ -24,8 +24,8 @@ TEST_F(ModelStaticTest, StaticWorldModelNames) {
     const struct {
         const char* name;
         bool world;
-    } cases[] = {{"_area12", true}, {"_area", true}, {"_AREA12", false}, {"area12", false}, {"_are", false},
-                 {"models/_area1", false}};
+    } cases[] = {{"_area12", true}, {"_area", true}, {"_AREA12", false},
+                 {"area12", false}, {"_are", false}, {"models/_area1", false}};
     for (const auto& c : cases) {
         vxRenderModelStatic model;
         model.InitEmpty(c.name);

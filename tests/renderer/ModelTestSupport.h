@@ -34,7 +34,8 @@ public:
         auto& record = byName[name];
         if (!record) {
             vxMaterial* material = new vxMaterial;
-            record.reset(new vxDeclRecordDouble(material, name.c_str(), DECL_MATERIAL, static_cast<int>(byName.size())));
+            record.reset(
+                new vxDeclRecordDouble(material, name.c_str(), DECL_MATERIAL, static_cast<int>(byName.size())));
         }
         return static_cast<vxMaterial*>(record->typed);
     }
@@ -108,9 +109,7 @@ public:
 class vxModelTest : public testing::Test {
 protected:
     vxModelTest()
-        : commonScope(common, &testCommon),
-          declScope(declManager, &materials),
-          filesScope(fileSystem, &files) {}
+        : commonScope(common, &testCommon), declScope(declManager, &materials), filesScope(fileSystem, &files) {}
     void SetUp() override {
         testCommon.Reset();
         R_InitTriSurfData();
