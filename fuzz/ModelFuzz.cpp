@@ -1,7 +1,7 @@
-// libFuzzer targets for the static model's readers of outside bytes. VX_MODEL_FUZZ_DEMO: the
-// input is a DC_DEFINE_MODEL record body as a demo stores it. VX_MODEL_FUZZ_HEIGHTFIELD: the
-// input is a whole ".flt" file. Either way the model must end up consistent: every index
-// inside its surface's vertices, or the default cube.
+// libFuzzer targets for the static model's readers of outside bytes. With VX_MODEL_FUZZ_DEMO
+// the input is a DC_DEFINE_MODEL record body as a demo stores it, otherwise a whole ".flt"
+// file. Either way the model must end up consistent: every index inside its surface's
+// vertices, or the default cube.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +23,18 @@ namespace {
 class OneFile : public vxFileSystemDouble {
 public:
     std::string data;
+    // What an empty uncompressed demo holds: its header, which every input is read behind.
+    std::string header;
+    class HeaderOut : public vxFile_Memory {
+    public:
+        explicit HeaderOut(std::string& to) : vxFile_Memory("header.demo"), to(to) {}
+        ~HeaderOut() override { to.assign(filePtr ? filePtr : "", static_cast<size_t>(fileSize)); }
+        std::string& to;
+    };
+    vxFile* OpenFileWrite(const char*, const char*) override { return new HeaderOut(header); }
     vxFile* OpenFileReadDefault(const char*, bool, const char*) override {
-        return new vxFile_Memory("fuzz.demo", data.data(), static_cast<int>(data.size()));
+        const char* bytes = data.data();
+        return new vxFile_Memory("fuzz.demo", bytes, static_cast<int>(data.size()));
     }
     int ReadFile(const char*, void** buffer, int* timestamp) override {
         if (timestamp) {
@@ -58,11 +68,21 @@ bool Start() {
     vxLib::cvarSystem = cvarSystem;
     vxLib::Init();
     vxCVar::RegisterStaticVars();
+    cvarSystem->Init();
     fileSystem = &files;
     declManager = &materials;
     fuzzMaterial = new vxMaterial;
     tr.defaultMaterial = fuzzMaterial;
     R_InitTriSurfData();
+    cvarSystem->SetCVarString("com_compressDemos", "0");
+    vxDemoFile empty;
+    if (!empty.OpenForWriting("header.demo")) {
+        abort();
+    }
+    empty.Close();
+    if (files.header.size() != vxDemoFile::HEADER_SIZE + 4) {
+        abort();
+    }
     return true;
 }
 
@@ -86,16 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = Start();
     (void)started;
     testCommon.Reset();
-    files.data.assign(reinterpret_cast<const char*>(data), size);
     vxRenderModelStatic model;
     try {
 #ifdef VX_MODEL_FUZZ_DEMO
+        files.data = files.header;
+        files.data.append(reinterpret_cast<const char*>(data), size);
         vxDemoFile demo;
         if (!demo.OpenForReading("fuzz.demo")) {
             abort();
         }
         model.ReadFromDemoFile(&demo);
 #else
+        files.data.assign(reinterpret_cast<const char*>(data), size);
         model.InitFromFile("maps/fuzz.flt");
 #endif
     } catch (const vxTestError&) {
