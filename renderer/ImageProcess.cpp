@@ -151,7 +151,8 @@ void MipMapLine(const byte* in, int count, byte* out) {
     }
 }
 
-// The common case: both sides even.
+// The common case: both sides even. The four bytes of a texel are summed two lanes at a time
+// in 32-bit words (each lane's sum of four fits its 16 bits), the same result as per byte.
 void MipMapEven(const byte* in, int width, int height, byte* out) {
     const int outWidth = width / 2;
     const int outHeight = height / 2;
@@ -160,12 +161,20 @@ void MipMapEven(const byte* in, int width, int height, byte* out) {
         const byte* row0 = in + rowBytes * 2 * y;
         const byte* row1 = row0 + rowBytes;
         byte* o = out + static_cast<size_t>(y) * outWidth * 4;
-        for (int x = 0; x < outWidth * 4; x += 4) {
-            const int s = x * 2;
-            o[x + 0] = static_cast<byte>((row0[s + 0] + row0[s + 4] + row1[s + 0] + row1[s + 4]) >> 2);
-            o[x + 1] = static_cast<byte>((row0[s + 1] + row0[s + 5] + row1[s + 1] + row1[s + 5]) >> 2);
-            o[x + 2] = static_cast<byte>((row0[s + 2] + row0[s + 6] + row1[s + 2] + row1[s + 6]) >> 2);
-            o[x + 3] = static_cast<byte>((row0[s + 3] + row0[s + 7] + row1[s + 3] + row1[s + 7]) >> 2);
+        for (int x = 0; x < outWidth; x++, row0 += 8, row1 += 8, o += 4) {
+            uint32_t t[4];
+            memcpy(&t[0], row0, 4);
+            memcpy(&t[1], row0 + 4, 4);
+            memcpy(&t[2], row1, 4);
+            memcpy(&t[3], row1 + 4, 4);
+            uint32_t even = 0;
+            uint32_t odd = 0;
+            for (uint32_t v : t) {
+                even += v & 0x00FF00FFu;
+                odd += (v >> 8) & 0x00FF00FFu;
+            }
+            const uint32_t result = ((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8);
+            memcpy(o, &result, 4);
         }
     }
 }

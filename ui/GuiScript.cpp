@@ -304,8 +304,9 @@ void vxGuiScript::FixupSet(vxWindow* win) {
                 parms[i].var->Update();
                 text = parms[i].var->c_str();
             }
-            // Sounds a command plays are loaded now rather than in the middle of a menu.
-            vxParser src(text.c_str(), text.Length(), "command", 0x1808);
+            // Sounds a command plays are loaded now rather than in the middle of a menu. A
+            // malformed command text is reported and scanned on; it must not end the GUI load.
+            vxParser src(text.c_str(), text.Length(), "command", 0x1808 | LEXER_NO_FATAL_ERRORS);
             vxToken token;
             while (src.ReadToken(&token)) {
                 if (vxStr::CompareNoCase(token.c_str(), "play") == 0) {
