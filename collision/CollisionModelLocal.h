@@ -14,6 +14,7 @@
 #include "core/lib/Str.h"
 #include "core/math/Plane.h"
 #include "core/math/Pluecker.h"
+#include "core/math/Rotation.h"
 
 class vxLexer;
 class vxMapBrush;
@@ -157,7 +158,10 @@ struct vxTraceVertex {
     int used;
     vxVec3 p;
     vxVec3 endp;
+    int planeSide;  // rotations: behind the model polygon being tested
     vxPluecker pl;
+    vxVec3 rotationOrigin;  // rotations: the centre of its circle
+    vxBounds rotationBounds;
 };
 
 struct vxTraceEdge {
@@ -167,7 +171,9 @@ struct vxTraceEdge {
     int vertexNum[2];
     vxPluecker pl;
     vxVec3 cross;
-    int bitNum;
+    vxBounds rotationBounds;
+    vxPluecker plFrame;  // rotations: the line about the origin in frame coordinates
+    int bitNum;          // translations: its side-cache bit; rotations: the cached side of the axis
 };
 
 struct vxTracePolygon {
@@ -176,6 +182,7 @@ struct vxTracePolygon {
     float dist;  // normal . x + dist = 0
     int numEdges;
     int edges[MAX_TRACE_MODEL_POLYGON_EDGES];
+    vxBounds rotationBounds;
 };
 
 struct vxTraceWork {
@@ -201,6 +208,14 @@ struct vxTraceWork {
     bool trmConvex;
     bool collectContacts;
     bool stopTrace;
+    bool axisThroughTrm;
+    vxVec3 origin;  // rotations: the axis point nearest the start
+    vxVec3 axis;
+    vxMat3 frame;  // columns: two perpendiculars of the axis, then the axis
+    float angle;   // of this part, degrees
+    float maxTan;  // tangent of the half angle that can still be turned
+    float radius;
+    vxRotation modelVertexRotation;  // by -angle: model vertices against the trace model
     vxContactInfo* contacts;
     int maxContacts;
     int numContacts;
@@ -210,6 +225,7 @@ struct vxTraceWork {
     float sweepPlaneMargin2;
     vxPluecker edgeLineCache[CM_MAX_POLYGON_EDGES];
     vxPluecker vertexPathCache[CM_MAX_POLYGON_EDGES + 1];
+    vxVec3 rotationOriginCache[CM_MAX_POLYGON_EDGES + 1];
 };
 
 class vxCollisionModelManagerLocal : public vxCollisionModelManager {
@@ -373,6 +389,41 @@ private:
     void AddContact(vxTraceWork* tw);
     static float TranslationPlaneFraction(const vxPlane& plane, const vxVec3& start, const vxVec3& end);
 
+    // Rotation.
+    void Rotation180(vxTraceResult* results, const vxVec3& rotationOrigin, const vxVec3& rotationAxis,
+                     float startAngle, float endAngle, const vxVec3& start, const vxTraceModel* trm,
+                     const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle handle, const vxVec3& modelOrigin,
+                     const vxMat3& modelAxis);
+    void SetupRotationTrm(vxTraceWork* tw, const vxTraceModel* trm, const vxMat3& trmAxis, bool modelRotated,
+                          const vxMat3& modelAxis, const vxVec3& start, float startAngle, float endAngle);
+    void TracePointArc(vxTraceWork* tw, float startAngle, float endAngle);
+    int RotateThroughPolygon(vxTraceWork* tw, vxCollisionPolygon* poly);
+    void RotateTrmVertexThroughPolygon(vxTraceWork* tw, vxCollisionPolygon* poly, vxTraceVertex* v, int vertexNum);
+    void RotateModelVertexThroughTrmPolygon(vxTraceWork* tw, vxTracePolygon* trmpoly, vxCollisionPolygon* poly,
+                                            vxCollisionVertex* v, const vxVec3& rotationOrigin);
+    void RotateTrmEdgeThroughPolygon(vxTraceWork* tw, vxCollisionPolygon* poly, vxTraceEdge* trmEdge, int edgeNum);
+    bool RotatePointThroughPlane(const vxTraceWork* tw, const vxVec3& start, const vxVec3& end, const vxPlane& plane,
+                                 const vxVec3& rotationOrigin, float angle, float& tanHalfAngle,
+                                 vxVec3& collisionPoint, vxVec3& motionDir) const;
+    // Turning about a unit axis through origin by the angle whose half-angle tangent is t.
+    static vxVec3 RotatePointByTan(const vxVec3& point, const vxVec3& origin, const vxVec3& axis, float t);
+    static void RotateEdgeByTan(vxVec3& start, vxVec3& end, const vxVec3& origin, const vxVec3& axis, float t);
+    // Bounds of the arc of a point turning from start to end about the circle centre, grown by 1.
+    static vxBounds RotationBounds(const vxVec3& centre, const vxVec3& axis, const vxVec3& start, const vxVec3& end);
+    // First half-angle tangent at or above minTan (below the result's start, maxTan) at which a
+    // turning point meets the plane; false when it never does.
+    static bool RotationPlaneTan(const vxTraceWork* tw, const vxVec3& point, const vxVec3& centre,
+                                 const vxPlane& plane, float angle, float minTan, float& result);
+    static bool RotationPlaneExtremeTan(const vxTraceWork* tw, const vxVec3& point, const vxVec3& centre,
+                                        const vxPlane& plane, float angle, float& result, float& direction);
+    // next, when given, receives the crossing after the result (or maxTan).
+    static bool RotationEdgeTan(const vxTraceWork* tw, const vxPluecker& plFrame, const vxVec3& vStart,
+                                const vxVec3& vEnd, float minTan, float& result, float* next = nullptr);
+    static bool RotationEdgeExtremeTan(const vxTraceWork* tw, const vxPluecker& plFrame, const vxVec3& vStart,
+                                       const vxVec3& vEnd, float& result, float& direction);
+    bool EdgeCollisionPoint(const vxTraceWork* tw, const vxVec3& start, const vxVec3& end, const vxVec3& vStart,
+                            const vxVec3& vEnd, float tanHalfAngle, vxVec3& point, vxVec3& normal) const;
+
     // Contents and contacts.
     int TestTrmAtPosition(vxTraceResult* results, const vxVec3& start, const vxTraceModel* trm, const vxMat3& trmAxis,
                           int contentMask, vxCollisionModelHandle model, const vxVec3& modelOrigin,
@@ -411,6 +462,8 @@ private:
 
     // The one trace-work record of translations; big, so not on the stack.
     vxTraceWork* traceWork;
+    // Rotations keep a record of their own.
+    vxTraceWork* rotationWork;
 };
 
 extern vxCollisionModelManagerLocal collisionModelManagerLocal;
@@ -434,6 +487,7 @@ inline vxVec3 CM_FromModelSpace(const vxVec3& v, const vxMat3& axis) {
 }
 void CM_LineFromPoints(vxPluecker& pl, const vxVec3& a, const vxVec3& b);
 void CM_LineFromRay(vxPluecker& pl, const vxVec3& p, const vxVec3& d);
+
 inline int CM_SideBit(float product) {
     // The sign bit itself: -0.0 counts as negative.
     uint32_t bits;

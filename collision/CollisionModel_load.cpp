@@ -69,11 +69,13 @@ vxCollisionModelManagerLocal::vxCollisionModelManagerLocal()
       cm_windingList(nullptr),
       cm_outList(nullptr),
       cm_tmpList(nullptr),
-      traceWork(nullptr) {}
+      traceWork(nullptr),
+      rotationWork(nullptr) {}
 
 vxCollisionModelManagerLocal::~vxCollisionModelManagerLocal() {
     FreeBuildTables();
     delete traceWork;
+    delete rotationWork;
     mapName.FreeData();
 }
 

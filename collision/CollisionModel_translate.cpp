@@ -433,6 +433,15 @@ int vxCollisionModelManagerLocal::TestNodeReferences(vxTraceWork* tw, vxCollisio
         }
         return 0;
     }
+    if (tw->rotation) {
+        for (vxCollisionPolygonRef* ref = node->polygons; ref; ref = ref->next) {
+            if (ref->p && RotateThroughPolygon(tw, ref->p)) {
+                tw->stopTrace = true;  // touching at the start, or in front of a convex model
+                return 1;
+            }
+        }
+        return 0;
+    }
     for (vxCollisionPolygonRef* ref = node->polygons; ref; ref = ref->next) {
         if (ref->p && TranslateThroughPolygon(tw, ref->p)) {
             return 1;
@@ -712,28 +721,4 @@ void vxCollisionModelManagerLocal::Translation(vxTraceResult* results, const vxV
         }
         toWorld(results->c);
     }
-}
-
-// Turning traces are not built yet: a turn is refused at its start, so nothing turns into a
-// wall; a turn by no angle is the position test.
-void vxCollisionModelManagerLocal::Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation& rotation,
-                                            const vxTraceModel* trm, const vxMat3& trmAxis, int contentMask,
-                                            vxCollisionModelHandle handle, const vxVec3& modelOrigin,
-                                            const vxMat3& modelAxis) {
-    memset(results, 0, sizeof(*results));
-    if (handle < 0 || handle > CM_MAX_MODELS || handle > maxModels) {
-        common->Printf("vxCollisionModelManagerLocal::Rotation: invalid model handle\n");
-        return;
-    }
-    if (!models || !models[handle]) {
-        common->Printf("vxCollisionModelManagerLocal::Rotation: invalid model\n");
-        return;
-    }
-    if (rotation.GetAngle() == 0.0f) {
-        TestTrmAtPosition(results, start, trm, trmAxis, contentMask, handle, modelOrigin, modelAxis);
-        return;
-    }
-    results->fraction = 0.0f;
-    results->endpos = start;
-    results->endAxis = trmAxis;
 }

@@ -22,7 +22,7 @@ void EmitFromEveryStage(const vxDeclParticle* particle) {
     renderEntity_t entity = {};
     entity.axis.Identity();
     renderView_t view = {};
-    view.viewaxis.Identity();
+    view.viewAxis.Identity();
     std::vector<vxDrawVert> verts;
     for (int i = 0; i < particle->stages.Num(); i++) {
         const vxParticleStage* stage = particle->stages[i];

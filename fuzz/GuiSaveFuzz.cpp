@@ -9,23 +9,12 @@
 #include <vector>
 
 #include "core/lib/Lib.h"
+#include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
-#include "framework/decls/DeclTable.h"
 #include "framework/files/File.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
-
-vxCommon* common = &testCommon;
-vxDeclManager* declManager = nullptr;
-int editorFlags = 0;
-
-// No tables in this harness; the evaluator only names the class and its lookup.
-const char* vxDeclTable::DefaultDefinition() const { return "{ { 0 } }"; }
-bool vxDeclTable::Parse(const char*, int) { return false; }
-void vxDeclTable::FreeData() {}
-size_t vxDeclTable::Size() const { return sizeof(vxDeclTable); }
-float vxDeclTable::TableLookup(float) const { return 0.0f; }
 
 namespace {
 
@@ -76,8 +65,11 @@ void ReadVariables(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    common = &testCommon;
     vxLib::common = &testCommon;
     vxLib::Init();
+    // No materials in this harness: background names stay names.
+    declManager = nullptr;
     return 0;
 }
 

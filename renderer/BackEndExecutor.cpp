@@ -1,6 +1,6 @@
 // A small executor of the command list until the back end lands: it clears, draws the 2D
 // surfaces as coloured triangles textured with their material's first stage image, copies
-// nothing and swaps.
+// renders into images and swaps.
 #include <cstdlib>
 
 #include "core/geometry/DrawVert.h"
@@ -74,6 +74,13 @@ static void RB_Draw2DView(const viewDef_t* view) {
     qgl.Disable(GL_BLEND);
 }
 
+// A capture of the current render crop into an image, for materials that show it.
+static void RB_CopyRender(const copyRenderCommand_t* cmd) {
+    if (cmd->image) {
+        cmd->image->CopyFramebuffer(cmd->x, cmd->y, cmd->imageWidth, cmd->imageHeight, false);
+    }
+}
+
 // Rows come back tightly packed, also for RGB rows whose length is not a multiple of 4.
 void RB_ReadCapture(const backEndCapture_t* c) {
     GLint alignment = 4;
@@ -99,7 +106,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
                 break;
             }
             case RC_SET_BUFFER: RB_SetBuffer(reinterpret_cast<const setBufferCommand_t*>(cmds)); break;
-            case RC_COPY_RENDER: break;
+            case RC_COPY_RENDER: RB_CopyRender(reinterpret_cast<const copyRenderCommand_t*>(cmds)); break;
             case RC_SWAP_BUFFERS:
                 // The back buffer is undefined after the swap: a read-back happens before it.
                 if (backEndCapture) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/lib/Heap.h"
+
 class vxMaterial;
 
 struct vxGlyph {
@@ -52,5 +54,61 @@ struct fontInfoEx_t {
     char name[64];
 };
 typedef fontInfoEx_t vxFontSet;
+typedef vxGlyph glyphInfo_t;
+typedef vxFontSize fontInfo_t;
+
+const int FONT_MISSING_DRAWN = '?';
+const int FONT_MISSING_MEASURED = '*';
+
+// The glyph of a code point: bytes directly, others through the wide table; null when the
+// font has none for it. Every table entry is checked, so a bad table never reads outside.
+inline const glyphInfo_t* FontGlyphFind(const fontInfo_t& font, uint32_t code) {
+    if (code < 256) {
+        return &font.glyphs[code];
+    }
+    if (font.indexTable && code < static_cast<uint32_t>(font.indexCount)) {
+        const int number = font.indexTable[code];
+        if (font.extraGlyphs && number >= 0 && number < font.extraGlyphCount) {
+            return &font.extraGlyphs[number];
+        }
+    }
+    return nullptr;
+}
+
+// A missing glyph is drawn as '?'.
+inline const glyphInfo_t& FontGlyphLookup(const fontInfo_t& font, uint32_t code) {
+    const glyphInfo_t* glyph = FontGlyphFind(font, code);
+    return glyph ? *glyph : font.glyphs[FONT_MISSING_DRAWN];
+}
+
+// A missing glyph is measured as '*'.
+inline float FontGlyphAdvance(const fontInfo_t& font, uint32_t code, float scale) {
+    const glyphInfo_t* glyph = FontGlyphFind(font, code);
+    return (glyph ? glyph->xSkip : font.glyphs[FONT_MISSING_MEASURED].xSkip) * (scale * font.glyphScale);
+}
+
+inline float FontGlyphHeight(const fontInfo_t& font, uint32_t code, float scale) {
+    const glyphInfo_t* glyph = FontGlyphFind(font, code);
+    return (glyph ? glyph->height : font.glyphs[FONT_MISSING_MEASURED].height) * (scale * font.glyphScale);
+}
+
+// Releases the wide tables of the three sizes; the 256 basic glyphs stay usable.
+inline void FreeWideFontTables(fontInfoEx_t* font) {
+    if (!font) {
+        return;
+    }
+    vxFontSize* sizes[3] = {&font->fontInfoSmall, &font->fontInfoMedium, &font->fontInfoLarge};
+    for (vxFontSize* size : sizes) {
+        Mem_Free(size->indexTable);
+        Mem_Free(size->extraGlyphs);
+        size->indexTable = nullptr;
+        size->extraGlyphs = nullptr;
+        size->indexCount = 0;
+        size->extraGlyphCount = 0;
+    }
+}
+
+// Called by the renderer's shutdown; fonts belong to their callers, so there is nothing to do.
+void R_ShutdownFonts();
 
 #endif

@@ -8,6 +8,7 @@
 #include "framework/System.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/TriSurf.h"
 
 frameData_t* frameDataSets[2] = {nullptr, nullptr};
 frameData_t* currentFrameData = nullptr;
@@ -38,6 +39,7 @@ void R_ShutdownFrameData() {
         if (!set) {
             continue;
         }
+        R_FreeDeferredTriSurfs(set);
         for (frameBlock_t* block = set->blockChain; block;) {
             frameBlock_t* next = block->next;
             Mem_Free(block);
@@ -88,9 +90,8 @@ void R_ToggleFrameData() {
         currentFrameData = frameDataSets[frameDataToggleCount & 1];
     }
     frameData_t* set = currentFrameData;
-    // No triangle surfaces are deferred yet: the chain stays empty.
-    set->firstDeferredTriSurf = nullptr;
-    set->lastDeferredTriSurf = nullptr;
+    // The back end is done with this set's frame, so its surfaces can go.
+    R_FreeDeferredTriSurfs(set);
     R_FrameDataUsedBytes();
     set->currentBlock = set->blockChain;
     for (frameBlock_t* block = set->blockChain; block; block = block->next) {

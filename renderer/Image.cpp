@@ -7,6 +7,7 @@
 #include "renderer/Cinematic.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/ImageLocal.h"
+#include "renderer/ImageProgram.h"
 #include "renderer/RenderCommon.h"
 
 #include <GL/gl.h>
@@ -103,6 +104,14 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     }
     imageHash = name.FileNameHash();
     defaulted = false;
+    if (isPartial) {
+        // A stand-in comes from the precompressed file only: reading the source is what the
+        // full image it stands in for is spared.
+        if (!R_TryPrecompressedImage(this)) {
+            DefaultInPlaceOfFile(this);
+        }
+        return;
+    }
     if (cubeFiles != CUBE_FILES_NONE) {
         byte* faces[6];
         int size = 0;
@@ -116,7 +125,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         }
         return;
     }
-    if (checkPrecompressed && R_TryPrecompressedImage(this)) {
+    if (checkPrecompressed && image_usePrecompressedTextures.GetBool() && R_TryPrecompressedImage(this)) {
         return;
     }
     byte* pic = nullptr;

@@ -298,8 +298,7 @@ bool vxImage::UploadPrecompressed(const byte* data, int length) {
 }
 
 bool R_TryPrecompressedImage(vxImage* image) {
-    if (!glConfig.isInitialized || !glConfig.textureCompressionAvailable || !image_usePrecompressedTextures.GetBool() ||
-        fileSystem->PerformingCopyFiles()) {
+    if (!glConfig.isInitialized || !glConfig.textureCompressionAvailable || fileSystem->PerformingCopyFiles()) {
         return false;
     }
     if (image->depth == DEPTH_BUMP && image_useNormalCompression.GetInteger() != 2) {

@@ -509,11 +509,6 @@ void R_LoadImageFile(const char* cname, byte** pic, int* width, int* height, int
     }
 }
 
-void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp, vxTextureDepth*) {
-    const bool neverRoundDown = vxStr::CompareNoCaseN(text, "newfonts/", 9) == 0;
-    R_LoadImageFile(text, pic, width, height, timestamp, true, neverRoundDown);
-}
-
 bool R_LoadCubeFaces(const char* baseName, vxCubeFiles layout, byte* pics[6], int* outSize, int* timestamp) {
     static const char* const nativeSuffixes[6] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
     static const char* const cameraSuffixes[6] = {"_forward.tga", "_back.tga", "_left.tga",
@@ -537,7 +532,9 @@ bool R_LoadCubeFaces(const char* baseName, vxCubeFiles layout, byte* pics[6], in
         int faceTime = -1;
         int w = 0;
         int h = 0;
-        R_LoadImageProgram(faceName, pics ? &pics[face] : nullptr, pics ? &w : nullptr, pics ? &h : nullptr, &faceTime);
+        const bool neverRoundDown = vxStr::CompareNoCaseN(faceName, "newfonts/", 9) == 0;
+        R_LoadImageFile(faceName, pics ? &pics[face] : nullptr, pics ? &w : nullptr, pics ? &h : nullptr, &faceTime,
+                        true, neverRoundDown);
         if (faceTime == -1 || (pics && !pics[face])) {
             break;
         }

@@ -21,9 +21,4 @@ void R_LoadImageFile(const char* name, byte** pic, int* width, int* height, int*
 // one square size. On failure every face is freed and the time stamp is 0.
 bool R_LoadCubeFaces(const char* baseName, vxCubeFiles layout, byte* pics[6], int* size, int* timestamp);
 
-// The pixels of an image program. Programs are plain file names for now: the file is read
-// with power-of-two rounding; depth is left as it is.
-void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp,
-                        vxTextureDepth* depth = nullptr);
-
 #endif

@@ -128,7 +128,7 @@ bool R_ParseDDS(const byte* data, int length, const char* name, vxDDSInfo& info)
 int R_DDSLevelBytes(int internalFormat, int width, int height);
 // The header written for a texture of that format, level-0 size and level count.
 void R_MakeDDSHeader(int internalFormat, int width, int height, int levels, byte header[DDS_HEADER_BYTES]);
-// Makes the image from its DDS file when the settings allow and the file is sound.
+// Makes the image from its DDS file when the GL, the image's use and the file allow it.
 bool R_TryPrecompressedImage(vxImage* image);
 
 // Waits for the reads in flight and releases their files and buffers; before images go.
@@ -144,6 +144,10 @@ void R_NormalizeImageName(const char* name, vxStr& out);
 // counted texture number, so sizes and texels can be looked at.
 void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTextureFilter filter, bool allowDownSize,
                    vxTextureRepeat repeat, vxTextureDepth depth);
+// A 3D texture of slices width x height images one after another, with every mip level; the
+// sides must be powers of two and are not reduced.
+void R_Create3DImage(vxImage* image, const byte* pic, int width, int height, int slices, vxTextureFilter filter,
+                     bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth);
 void R_CreateCubeImage(vxImage* image, const byte* const pic[6], int size, vxTextureFilter filter, bool allowDownSize,
                        vxTextureDepth depth);
 void R_CreateShadowMapImage(vxImage* image, int width, int height, vxTextureFilter filter, bool allowDownSize,

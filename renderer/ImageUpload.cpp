@@ -10,6 +10,7 @@
 #include "framework/Common.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/ImageProcess.h"
+#include "renderer/ImageWrite.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
@@ -69,6 +70,45 @@ void PaintClampBorder(byte* data, int width, int height, vxTextureRepeat repeat)
         R_PaintBorderTexels(data, width, height, zero);
     } else if (repeat == REPEAT_CLAMP_TO_ZERO_ALPHA) {
         R_PaintBorderTexels(data, width, height, zeroAlpha);
+    }
+}
+
+// The name of a debugging dump: the precompressed file name with everything from its last "."
+// replaced by the suffix; empty when there is no ".".
+vxStr DumpFileName(const vxStr& imageName, const char* suffix) {
+    const vxStr ddsName = GetDDSName(imageName.c_str());
+    const int dot = ddsName.Last('.');
+    vxStr dump;
+    if (dot < 0) {
+        return dump;
+    }
+    ddsName.Left(dot, dump);
+    dump += suffix;
+    return dump;
+}
+
+// What the format choice needs to know of the texels.
+struct texelScan_t {
+    unsigned andAlpha = 255;
+    unsigned orAlpha = 0;
+    unsigned colorDiff = 0;    // some texel's red, green and blue differ
+    unsigned channelDiff = 0;  // some texel's four channels are not all equal
+
+    // No further texel can change the choice.
+    bool Settled() const { return colorDiff && andAlpha != 255 && orAlpha != 0; }
+};
+
+// Without branches per texel, a row at a time until the answers are settled.
+void ScanTexels(const byte* p, int width, int height, texelScan_t& scan) {
+    for (int y = 0; y < height && !scan.Settled(); y++) {
+        for (int x = 0; x < width; x++, p += 4) {
+            const unsigned a = p[3];
+            scan.andAlpha &= a;
+            scan.orAlpha |= a;
+            const unsigned c = (p[0] ^ p[1]) | (p[1] ^ p[2]);
+            scan.colorDiff |= c;
+            scan.channelDiff |= c | (p[2] ^ a);
+        }
     }
 }
 
@@ -158,25 +198,13 @@ int R_BitsForInternalFormat(int internalFormat) {
 }
 
 int R_ChooseInternalFormatForFaces(const byte* const* pics, int count, int width, int height, vxTextureDepth depth) {
-    int andAlpha = 255;
-    int orAlpha = 0;
-    bool channelsDiffer = false;
-    bool colorDiffers = false;
-    const size_t texels = static_cast<size_t>(width) * height;
-    for (int i = 0; i < count; i++) {
-        const byte* p = pics[i];
-        for (size_t t = 0; t < texels; t++, p += 4) {
-            andAlpha &= p[3];
-            orAlpha |= p[3];
-            if (p[0] != p[1] || p[1] != p[2]) {
-                colorDiffers = true;
-                channelsDiffer = true;
-            } else if (p[2] != p[3]) {
-                channelsDiffer = true;
-            }
-        }
+    texelScan_t scan;
+    for (int i = 0; i < count && !scan.Settled(); i++) {
+        ScanTexels(pics[i], width, height, scan);
     }
-    const bool needAlpha = andAlpha != 255 && orAlpha != 0;
+    const bool colorDiffers = scan.colorDiff != 0;
+    const bool channelsDiffer = scan.channelDiff != 0;
+    const bool needAlpha = scan.andAlpha != 255 && scan.orAlpha != 0;
     const bool canCompress = glConfig.textureCompressionAvailable;
     const bool highQuality = depth == DEPTH_HIGH_QUALITY;
     const bool compression = image_useCompression.GetBool();
@@ -312,7 +340,19 @@ void vxImage::UploadPalettedNormalMap(int width, int height, const byte* rgba, i
             indices[static_cast<size_t>(y) * rowBytes + x] = static_cast<byte>(index);
         }
     }
-    (void)mipLevel;
+    if (mipLevel == 0 && image_writeNormalTGAPalletized.GetBool()) {
+        const vxStr dump = DumpFileName(name, "_pal.tga");
+        if (dump.Length() > 0) {
+            // The file holds the texels alone, without the rows' padding.
+            byte* packed = static_cast<byte*>(R_StaticAlloc(width * height));
+            for (int y = 0; y < height; y++) {
+                memcpy(packed + static_cast<size_t>(y) * width, indices + static_cast<size_t>(y) * rowBytes,
+                       static_cast<size_t>(width));
+            }
+            R_WriteIndexedTGA(dump.c_str(), packed, imageManagerLocal.normalPalette, width, height);
+            R_StaticFree(packed);
+        }
+    }
     if (glConfig.sharedTexturePaletteAvailable) {
         qgl.TexImage2D(GL_TEXTURE_2D, mipLevel, GL_COLOR_INDEX8_EXT, width, height, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE,
                        indices);
@@ -340,25 +380,44 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     image->glTexture = GenTexture();
     image->internalFormat = R_ChooseInternalFormat(pic, width, height, depth);
 
+    // Level 0 is read from the caller's pixels unless it is reduced or rewritten first.
     const bool border = repeat == REPEAT_CLAMP_TO_ZERO;
-    byte* level = static_cast<byte*>(R_StaticAlloc(width * height * 4));
-    memcpy(level, pic, static_cast<size_t>(width) * height * 4);
+    const bool moveNormalX = depth == DEPTH_BUMP && !simpleLightingMode && image_useNormalCompression.GetInteger() != 1;
+    const bool rewrite = repeat == REPEAT_CLAMP_TO_ZERO || repeat == REPEAT_CLAMP_TO_ZERO_ALPHA || moveNormalX;
+    const byte* level = pic;
+    byte* owned = nullptr;
     while (width > scaledWidth || height > scaledHeight) {
         byte* next = R_MipMap(level, width, height, border);
-        R_StaticFree(level);
+        R_StaticFree(owned);
+        owned = next;
         level = next;
         width = width > 1 ? width >> 1 : 1;
         height = height > 1 ? height >> 1 : 1;
     }
+    if (rewrite && !owned) {
+        owned = static_cast<byte*>(R_StaticAlloc(width * height * 4));
+        memcpy(owned, pic, static_cast<size_t>(width) * height * 4);
+        level = owned;
+    }
     image->storedWidth = width;
     image->storedHeight = height;
-    PaintClampBorder(level, width, height, repeat);
+    if (owned) {
+        PaintClampBorder(owned, width, height, repeat);
+    }
 
-    if (depth == DEPTH_BUMP && !simpleLightingMode && image_useNormalCompression.GetInteger() != 1) {
+    const bool dumpTGA = depth == DEPTH_BUMP ? image_writeNormalTGA.GetBool() : image_writeTGA.GetBool();
+    if (!image->generator && dumpTGA) {
+        const vxStr dump = DumpFileName(image->name, ".tga");
+        if (dump.Length() > 0) {
+            R_WriteTGA(dump.c_str(), level, width, height);
+        }
+    }
+
+    if (moveNormalX) {
         // The normal's X moves to alpha, where compressed formats keep it best.
         for (int i = 0; i < width * height; i++) {
-            level[i * 4 + 3] = level[i * 4 + 0];
-            level[i * 4 + 0] = 0;
+            owned[i * 4 + 3] = owned[i * 4 + 0];
+            owned[i * 4 + 0] = 0;
         }
     }
 
@@ -367,18 +426,87 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     int mipLevel = 0;
     while (width > 1 || height > 1) {
         byte* next = R_MipMap(level, width, height, border);
-        R_StaticFree(level);
+        R_StaticFree(owned);
+        owned = next;
         level = next;
         width = width > 1 ? width >> 1 : 1;
         height = height > 1 ? height >> 1 : 1;
         mipLevel++;
         if (depth == DEPTH_DIFFUSE && image_colorMipLevels.GetBool()) {
-            R_TintTexels(level, width * height, mipBlendColors[mipLevel & 15]);
+            R_TintTexels(owned, width * height, mipBlendColors[mipLevel & 15]);
         }
         UploadLevel(image, mipLevel, width, height, level);
     }
-    R_StaticFree(level);
+    R_StaticFree(owned);
     image->SetFilterAndRepeat();
+    GL_CheckErrors();
+}
+
+void R_Create3DImage(vxImage* image, const byte* pic, int width, int height, int slices, vxTextureFilter filter,
+                     bool allowDownSize, vxTextureRepeat repeat, vxTextureDepth depth) {
+    const bool gl = StartTexture(image, TEXTURE_3D, filter, allowDownSize, repeat, depth);
+    if (!IsPowerOf2(width) || !IsPowerOf2(height) || !IsPowerOf2(slices)) {
+        common->Error("R_Create3DImage: not a power of 2 image");
+    }
+    const size_t bytes = static_cast<size_t>(width) * height * slices * 4;
+    if (!gl) {
+        KeepOffline(image, pic, width, height, slices);
+        memcpy(image->pixels, pic, bytes);
+        image->storedDepth = slices;
+        return;
+    }
+    typedef void(APIENTRY * texImage3D_t)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                          const void*);
+    const auto texImage3D = reinterpret_cast<texImage3D_t>(qgl.texImage3D);
+    if (!texImage3D) {
+        return;  // no 3D textures on this GL
+    }
+    image->glTexture = GenTexture();
+    image->internalFormat = R_ChooseInternalFormat(pic, width, height * slices, depth);
+    image->storedWidth = width;
+    image->storedHeight = height;
+    image->storedDepth = slices;
+    image->Bind();
+
+    // Every clamp mode keeps the first texel on the outer faces of the smaller levels.
+    const bool border = repeat != REPEAT_WRAP;
+    byte* level = static_cast<byte*>(R_StaticAlloc(static_cast<int>(bytes)));
+    memcpy(level, pic, bytes);
+    texImage3D(GL_TEXTURE_3D, 0, image->internalFormat, width, height, slices, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    int mipLevel = 0;
+    while (width > 1 || height > 1 || slices > 1) {
+        byte* next = R_MipMap3D(level, width, height, slices, border);
+        R_StaticFree(level);
+        level = next;
+        width = width > 1 ? width >> 1 : 1;
+        height = height > 1 ? height >> 1 : 1;
+        slices = slices > 1 ? slices >> 1 : 1;
+        mipLevel++;
+        texImage3D(GL_TEXTURE_3D, mipLevel, image->internalFormat, width, height, slices, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level);
+    }
+    R_StaticFree(level);
+
+    SetMinMag(GL_TEXTURE_3D, filter);
+    switch (repeat) {
+        case REPEAT_WRAP:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
+            break;
+        case REPEAT_CLAMP:
+        case REPEAT_CLAMP_TO_ZERO:
+        case REPEAT_CLAMP_TO_ZERO_ALPHA:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+            break;
+        case REPEAT_CLAMP_TO_BORDER:
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            qgl.TexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+            break;
+        default: common->FatalError("R_CreateImage: bad texture repeat");
+    }
     GL_CheckErrors();
 }
 

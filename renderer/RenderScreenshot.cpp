@@ -223,11 +223,11 @@ void R_Envshot_f(const vxCmdArgs& args) {
     ref.x = ref.y = 0;
     ref.width = glConfig.vidWidth;
     ref.height = glConfig.vidHeight;
-    ref.fovX = ref.fovY = 90.0f;
+    ref.fov_x = ref.fov_y = 90.0f;
     vxStr fileName;
     for (int i = 0; i < 6; i++) {
         for (int row = 0; row < 3; row++) {
-            ref.viewaxis[row].Set(axes[i][row][0], axes[i][row][1], axes[i][row][2]);
+            ref.viewAxis[row].Set(axes[i][row][0], axes[i][row][1], axes[i][row][2]);
         }
         fileName = "env/";
         fileName += baseName;

@@ -438,10 +438,9 @@ void vxRenderSystemLocal::GetGLSettings(int& width, int& height) {
     height = glConfig.vidHeight;
 }
 
-// Calls that come with the render world, the model manager and fonts.
+// Calls that come with the render world and the model manager; fonts register in Font.cpp.
 vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() { return nullptr; }
 void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
-bool vxRenderSystemLocal::RegisterFont(const char*, fontInfoEx_t&) { return false; }
 void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3& ndc) { ndc.Zero(); }
 void vxRenderSystemLocal::WriteDemoPics() {
     if (R_WriteDemoCommand(DC_GUI_MODEL, "write DC_GUI_MODEL\n")) {

@@ -22,6 +22,7 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/TriSurfLocal.h"
 #include "sound/SoundSystem.h"
 
 glconfig_t glConfig;
@@ -73,7 +74,7 @@ void R_RegisterRenderCommands() {
         {"reportImageDuplication", NotYet, false, "checks all referenced images for duplications", nullptr},
         {"regenerateWorld", NotYet, false, "regenerates all interactions", nullptr},
         {"showInteractionMemory", NotYet, false, "shows memory used by interactions", nullptr},
-        {"showTriSurfMemory", NotYet, false, "shows memory used by triangle surfaces", nullptr},
+        {"showTriSurfMemory", R_ShowTriSurfMemory_f, false, "shows memory used by triangle surfaces", nullptr},
         {"vid_restart", R_VidRestart_f, false, "restarts renderSystem", nullptr},
         {"listRenderEntityDefs", NotYet, false, "lists the entity defs", nullptr},
         {"listRenderLightDefs", NotYet, false, "lists the light defs", nullptr},
@@ -106,6 +107,7 @@ void vxRenderSystemLocal::Init() {
     memcpy(::ambientLightVector, ambientLightVector, sizeof(ambientLightVector));
     backEnd = backEndState_t();
     R_RegisterRenderCommands();
+    R_InitTriSurfData();
     guiModel = new vxGuiSurfaceList;
     guiModel->Init();
     guiModel->Clear();
@@ -136,6 +138,7 @@ void vxRenderSystemLocal::Shutdown() {
     }
     imageManager->Shutdown();
     R_ShutdownFrameData();
+    R_ShutdownTriSurfData();
     delete guiModel;
     delete demoGuiModel;
     ResetState();

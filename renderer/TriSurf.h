@@ -10,6 +10,7 @@
 #include "core/geometry/DrawVert.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
+#include "core/simd/Simd.h"
 
 struct vertCache_t;
 struct frameData_t;
@@ -26,14 +27,7 @@ struct silEdge_t {
     int32_t vert2;
 };
 
-// A vertex's dominant triangle: the two other corners in winding order after the vertex.
-struct dominantTri_t {
-    int32_t vert2;
-    int32_t vert3;
-    float tangentScale;
-    float bitangentScale;
-    float normalScale;
-};
+// dominantTri_t (a vertex's dominant triangle) is the SIMD processor's record.
 
 struct triSurf_t {
     vxBounds bounds;

@@ -403,12 +403,12 @@ void vxSoundWorldLocal::TraceThroughPortals(int depth, const int* chain, int are
     nextChain[depth] = area;
     const int numPortals = renderWorld->NumPortalsInArea(area);
     for (int p = 0; p < numPortals; p++) {
-        const exitPortal_t portal = renderWorld->GetPortal(area, p);
-        if (!portal.w || portal.w->GetNumPoints() < 3) {
+        const portalInfo_t portal = renderWorld->GetPortal(area, p);
+        if (!portal.winding || portal.winding->GetNumPoints() < 3) {
             continue;
         }
         const float extra =
-            (portal.blockingBits & (PS_BLOCK_VIEW | PS_BLOCK_AIR)) ? s_doorDistanceAdd.GetFloat() : 0.0f;
+            (portal.blockingMask & (PS_BLOCK_VIEW | PS_BLOCK_AIR)) ? s_doorDistanceAdd.GetFloat() : 0.0f;
         const int other = portal.areas[0] == area ? portal.areas[1] : portal.areas[0];
         bool visited = false;
         for (int i = 0; i < depth; i++) {
@@ -420,7 +420,7 @@ void vxSoundWorldLocal::TraceThroughPortals(int depth, const int* chain, int are
         if (visited) {
             continue;
         }
-        const vxVec3 point = PointOnPortal(*portal.w, soundPoint, listenOrigin);
+        const vxVec3 point = PointOnPortal(*portal.winding, soundPoint, listenOrigin);
         TraceThroughPortals(depth + 1, nextChain, other, distance + (point - soundPoint).Length() + extra, point,
                             emitter);
     }

@@ -1,7 +1,10 @@
 // vxSimpleWindow: made from a parsed window, found by name and counted in the memory report.
 #include "ui/SimpleWindow.h"
 
+#include "core/math/Matrix.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/Material.h"
+#include "ui/DeviceContext.h"
 #include "ui/Window.h"
 
 namespace {
@@ -129,4 +132,80 @@ int vxSimpleWindow::Size() const {
     const int recordSize = 512;
     int nameSize = 32 + (name.Allocated() > vxStr::BASE_BUFFER_SIZE ? name.Allocated() : 0);
     return recordSize + nameSize + text.Size() + backGroundName.Size();
+}
+
+void vxSimpleWindow::Redraw(float x, float y) {
+    if (!visible || !dc) {
+        return;
+    }
+    const vxRectangle& r = rect.Value();
+    drawRect = r;
+    if (flags & WIN_INVERTRECT) {
+        drawRect.x = r.x - r.w;
+        drawRect.y = r.y - r.h;
+    }
+    clientRect = drawRect;
+    if (r.w > 0.0f && r.h > 0.0f) {
+        if ((flags & WIN_BORDER) && borderSize != 0.0f) {
+            clientRect.Set(drawRect.x + borderSize, drawRect.y + borderSize, r.w - borderSize, r.h - borderSize);
+        }
+        textRect.Set(clientRect.x + textAlignx + 2.0f, clientRect.y + textAligny + 2.0f, clientRect.w - 2.0f,
+                     clientRect.h - 2.0f);
+    }
+    origin.Set(r.x + r.w / 2.0f, r.y + r.h / 2.0f);
+    dc->SetFont(fontNum);
+
+    drawRect.x += x;
+    drawRect.y += y;
+    clientRect.x += x;
+    clientRect.y += y;
+    textRect.x += x;
+    textRect.y += y;
+
+    vxWindow::SetTransform(dc, vxVec3(origin.x + x, origin.y + y, 0.0f), rotate, shear.Value());
+    const bool noClip = (flags & WIN_NOCLIP) != 0;
+    if (noClip) {
+        dc->EnableClipping(false);
+    }
+    if (backColor.Value().w > 0.0f) {
+        dc->DrawFilledRect(drawRect.x, drawRect.y, drawRect.w, drawRect.h, backColor.Value());
+    }
+    if (background && matColor.Value().w > 0.0f) {
+        float scalex = matScalex;
+        float scaley = matScaley;
+        if (flags & WIN_NATURALMAT) {
+            scalex = drawRect.w / static_cast<float>(background->GetImageWidth());
+            scaley = drawRect.h / static_cast<float>(background->GetImageHeight());
+        }
+        dc->DrawMaterial(drawRect.x, drawRect.y, drawRect.w, drawRect.h, background, matColor.Value(), scalex, scaley);
+    }
+    if ((flags & WIN_BORDER) && borderSize != 0.0f) {
+        dc->DrawRect(drawRect.x, drawRect.y, drawRect.w, drawRect.h, borderSize, borderColor.Value());
+    }
+    const bool wrap = !(flags & WIN_NOWRAP);
+    if (textShadow != 0 && text.Length()) {
+        vxStr shadowText = text.Value();
+        shadowText.RemoveColors();
+        vxRectangle shadowRect = textRect;
+        shadowRect.x += static_cast<float>(textShadow);
+        shadowRect.y += static_cast<float>(textShadow);
+        dc->DrawText(shadowText.c_str(), textScale, textAlign, vxVec4(0.0f, 0.0f, 0.0f, 1.0f), shadowRect, wrap, -1,
+                     false, nullptr, 0);
+    }
+    if (text.Length()) {
+        dc->DrawText(text.c_str(), textScale, textAlign, foreColor.Value(), textRect, wrap, -1, false, nullptr, 0);
+    }
+
+    // Later siblings in a rotated parent draw unrotated: the reset is to the identity, not the
+    // parent's transform.
+    dc->SetTransformInfo(vxVec3(0.0f, 0.0f, 0.0f), mat3Identity);
+    if (noClip) {
+        dc->EnableClipping(true);
+    }
+    drawRect.x -= x;
+    drawRect.y -= y;
+    clientRect.x -= x;
+    clientRect.y -= y;
+    textRect.x -= x;
+    textRect.y -= y;
 }

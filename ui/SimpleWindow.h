@@ -1,6 +1,5 @@
-// vxSimpleWindow: the compact copy of a child window that needs no behaviour of its own. This
-// is the part the window tree uses (its name, variables, lookup, codes and size); drawing,
-// state changes and its save record come with the simple-window layer.
+// vxSimpleWindow: the compact copy of a child window that needs no behaviour of its own: its
+// name, variables, lookup, save-game codes, size and drawing. Its save record comes later.
 #ifndef VX_UI_SIMPLEWINDOW_H
 #define VX_UI_SIMPLEWINDOW_H
 
@@ -24,6 +23,8 @@ public:
     vxSimpleWindow(const vxSimpleWindow&) = delete;
     vxSimpleWindow& operator=(const vxSimpleWindow&) = delete;
 
+    // Draws at an offset; leaves the context's transform at the identity.
+    void Redraw(float x, float y);
     vxWinVar* GetWinVarByName(const char* varName);
     int GetBuiltinVariableCode(const vxWinVar* var, vxWindowDrawEntry* owner);
     int Size() const;

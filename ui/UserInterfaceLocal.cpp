@@ -1,6 +1,7 @@
 // vxUserInterfaceLocal: the GUI owns its desktop and with it the whole window tree.
 #include "ui/UserInterfaceLocal.h"
 
+#include "ui/DeviceContext.h"
 #include "ui/Window.h"
 
 vxUserInterfaceLocal::vxUserInterfaceLocal() {}
@@ -24,4 +25,13 @@ void vxUserInterfaceLocal::StateChanged(int, bool redraw) {
     if (desktop) {
         desktop->StateChanged(redraw);
     }
+}
+
+void vxUserInterfaceLocal::DrawCursor() {
+    vxGuiDrawContext* dc = desktop ? desktop->GetDrawContext() : nullptr;
+    if (!dc) {
+        return;
+    }
+    const bool small = !desktop || (desktop->GetFlags() & WIN_MENUGUI);
+    dc->DrawCursor(&cursorX, &cursorY, small ? 32.0f : 64.0f);
 }

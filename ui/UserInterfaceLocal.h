@@ -30,6 +30,15 @@ public:
     // Takes ownership of the root window.
     void SetDesktop(vxWindow* win);
     vxStr& GetPendingCmd() { return pendingCmd; }
+    bool IsActive() const { return active; }
+    float CursorX() const { return cursorX; }
+    float CursorY() const { return cursorY; }
+    void SetCursor(float x, float y) {
+        cursorX = x;
+        cursorY = y;
+    }
+    // Draws the mouse cursor through the desktop's drawing context, clamped to the screen.
+    void DrawCursor();
     vxStr& GetReturnCmd() { return returnCmd; }
 
 private:

@@ -452,14 +452,10 @@ int vxWindow::TreeSize(vxWindow* win) {
 }
 
 // ---- operations of the layers built on this one ----
-// Parsing, drawing, input, the timeline and the window save game replace these base forms;
-// until they land the base window parses nothing, draws nothing and ignores input.
-
-bool vxWindow::Parse(vxParser*, bool) { return false; }
+// Input, the timeline and the window save game replace these base forms;
+// until they land the base window ignores input.
 
 const char* vxWindow::HandleEvent(const sysEvent_t*, bool*) { return ""; }
-
-void vxWindow::Redraw(float, float) {}
 
 void vxWindow::RecurseA(int value, bool) {
     for (int i = 0; i < children.Num(); i++) {
@@ -477,13 +473,9 @@ void vxWindow::Activate(bool, vxStr&) {}
 
 void vxWindow::Trigger() {}
 
-void vxWindow::Draw(int, float, float) {}
-
 void vxWindow::MouseExit() {}
 
 void vxWindow::MouseEnter() {}
-
-void vxWindow::DrawBackground(const vxRectangle&) {}
 
 const char* vxWindow::HandleMouseMove(float, float) { return ""; }
 
@@ -494,5 +486,3 @@ void vxWindow::WriteToSaveGame(vxFile*) {}
 void vxWindow::ReadFromSaveGame(vxFile*) {}
 
 void vxWindow::RunNamedEvent(const char*) {}
-
-bool vxWindow::ParseWindowKey(const char*, vxParser*) { return false; }

@@ -19,6 +19,7 @@ class vxGuiDrawContext;
 class vxGuiScriptList;
 class vxMaterial;
 class vxParser;
+class vxToken;
 class vxSimpleWindow;
 class vxUserInterfaceLocal;
 class vxWindow;
@@ -128,8 +129,16 @@ struct vxWindowExpressionOp {
     char* PendingName() const { return reinterpret_cast<char*>(a); }
 };
 
+class vxWindow;
+class vxDict;
+
+// Makes a window of one kind for a kind keyword of a definition body.
+typedef vxWindow* (*vxWindowKindConstructor)(vxGuiDrawContext* dc, vxUserInterfaceLocal* gui);
+
 class vxWindow {
 public:
+    // How deep windows, and script blocks inside one event, may nest in a definition.
+    static constexpr int MAX_PARSE_DEPTH = 64;
     static constexpr int MAX_EXPRESSION_OPS = 4096;
     static constexpr int MAX_EXPRESSION_REGISTERS = 4096;
     // How deep "(", "[" and "?" may nest in one expression.
@@ -178,6 +187,41 @@ public:
     virtual void RunNamedEvent(const char* eventName);
     virtual bool ParseWindowKey(const char* key, vxParser* src);
 
+    // ---- definition parsing ----
+    // Fills the constructor slot of a kind keyword ("editDef", ...); false for a keyword that
+    // names no kind. A keyword without a constructor reads its body into a plain window.
+    static bool SetKindConstructor(const char* keyword, vxWindowKindConstructor make);
+    bool ParseString(vxParser* src, vxStr& out);
+    void ParseVec4(vxParser* src, vxVec4& out);
+    bool ParseVariableKey(const char* key, vxParser* src);
+    bool ParseEventScriptKey(const char* key, vxParser* src);
+    bool ParseScript(vxParser* src, vxGuiScriptList& list, int* timeParm = nullptr, bool elseBlock = false);
+    void PrepareForParse(const char* newName);
+    void ResolveScriptParameters();
+    bool InitFromDict(const vxDict* dict);
+    void FinishSetup();
+
+    // ---- layout and drawing ----
+    void LayoutRects(float xOffset, float yOffset);
+    void LayoutTree(float x, float y);
+    void ApplyTransform(float x, float y);
+    void DrawFrame(const vxRectangle& r);
+    void DrawDebugInfo();
+    void SetRectAndLayout(float x, float y, float w, float h);
+    // Rotation and shear about a pivot into the context, only when they change anything.
+    static void SetTransform(vxGuiDrawContext* dc, const vxVec3& pivot, float angle, const vxVec2& shearXY);
+    // The per-frame work of the window and its subtree.
+    bool RunFrame(int time);
+
+    // ---- what the script commands call ----
+    // Gives w the desktop's focus; returns the previous holder (null when w cannot focus).
+    vxWindow* SetFocusChild(vxWindow* w);
+    void ResetTime(int t);
+    void ResetCinematics();
+    bool RunScriptList(vxGuiScriptList* list);
+    bool RunScript(unsigned int slot);
+    void AddTransition(vxWinVar* target, const vxVec4& from, const vxVec4& to, int time, float accel, float decel);
+
     // ---- construction and clean-up ----
     void ResetDefaults();
     // Frees what the definition built; running transitions and the register file stay.
@@ -201,6 +245,9 @@ public:
     void AddBoundVariable(vxWinVar* var);
     void RefreshBoundVariables();
     void AppendCommand(const char* cmd);
+    // Appends without a separator.
+    void AppendCommandText(const char* text) { commandText += text; }
+    void ClearCommandText() { commandText = ""; }
     const vxStr& GetCommandText() const { return commandText; }
     void SelectFont();
     float FontLineHeight();
@@ -225,6 +272,7 @@ public:
     void RemoveChild(vxWindow* child);
     int DrawEntryCount() const { return drawList.Num(); }
     vxWindow* DrawEntryWindow(int index) const { return drawList[index].win; }
+    vxSimpleWindow* DrawEntrySimple(int index) const { return drawList[index].simp; }
     int DrawEntryIndex(const vxWindow* child) const;
     // Appends a draw entry holding a simple window, which the list then owns.
     void AppendSimpleChild(vxSimpleWindow* simp);
@@ -265,6 +313,12 @@ public:
     void AddTransition(const vxTransitionData& t) { transitions.Append(t); }
     int NumTransitions() const { return transitions.Num(); }
     int NumDefinedVariables() const { return definedVariables.Num(); }
+    vxWinVar* GetDefinedVariable(int index) const { return definedVariables[index]; }
+    int NumTimeEvents() const { return timeEvents.Num(); }
+    const vxWindowTimeEvent* GetTimeEvent(int index) const { return timeEvents[index]; }
+    int NumNamedEvents() const { return namedEvents.Num(); }
+    const vxWindowNamedEvent* GetNamedEvent(int index) const { return namedEvents[index]; }
+    const vxTransitionData& GetTransition(int index) const { return transitions[index]; }
     int NumBoundVariables() const { return boundVariables.Num(); }
 
     // The process-wide evaluation state: the shared register file, the temporary flags and the
@@ -323,6 +377,14 @@ protected:
     vxWindowDrawEntry* OwnerEntryInParent();
     float EvaluateOp(const vxWindowExpressionOp& op, const float* registers) const;
     void FreePendingNames();
+    // The end of a body: registers evaluated once, setup finished, the kind's post-parse.
+    void FinishParse();
+    void ParseChildWindow(vxParser* src, bool animation, bool rebuild);
+    void ParseKindChild(vxParser* src, const char* keyword, bool rebuild);
+    // Appends a parsed plain child, or the simple window made from it.
+    void AdoptParsedChild(vxWindow* child);
+    void DefineVariable(vxParser* src, bool vec4);
+    bool ParseScriptStatement(vxParser* src, vxGuiScriptList& list, const vxToken& first, bool* endBlock);
 
     vxStr commandText;
     int childIndex = 0;

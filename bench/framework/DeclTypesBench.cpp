@@ -123,7 +123,7 @@ void EmitParticles(benchmark::State& state, const vxParticleStage& stage) {
     renderEntity_t entity = {};
     entity.axis.Identity();
     renderView_t view = {};
-    view.viewaxis.Identity();
+    view.viewAxis.Identity();
     std::vector<vxDrawVert> verts(static_cast<size_t>(stage.QuadsPerParticle()) * 4);
     vxParticleGen g = {};
     g.entity = &entity;

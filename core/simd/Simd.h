@@ -19,11 +19,13 @@ class vxCmdArgs;
 
 // The triangle surfaces' dominant-triangle record, one per vertex: the other two corners of the
 // triangle that decides the vertex's unsmoothed tangent frame, and the factors for
-// tangents[0], tangents[1] and the normal, in this order.
+// tangents[0], tangents[1] and the normal.
 struct dominantTri_t {
-    int vertex2;
-    int vertex3;
-    float normalizationScale[3];
+    int vert2;
+    int vert3;
+    float tangentScale;
+    float bitangentScale;
+    float normalScale;
 };
 
 // Arrays are pointers with a separate signed element count; a count of 0 or less does nothing

@@ -148,9 +148,8 @@ void vxSIMD_Generic::DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantT
     for (int i = 0; i < numVerts; i++) {
         const dominantTri_t& dt = dominantTris[i];
         const vxDrawVert& a = verts[i];
-        const vxDrawVert& b = verts[dt.vertex2];
-        const vxDrawVert& c = verts[dt.vertex3];
-        const float* ns = dt.normalizationScale;
+        const vxDrawVert& b = verts[dt.vert2];
+        const vxDrawVert& c = verts[dt.vert3];
 
         const vxVec3 e0 = b.position - a.position;
         const vxVec3 e1 = c.position - a.position;
@@ -158,11 +157,11 @@ void vxSIMD_Generic::DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantT
         const float e1t = c.texCoord.y - a.texCoord.y;
 
         const vxVec3 n =
-            Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y), ns[2]);
+            Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y), dt.normalScale);
         const vxVec3 t0 =
-            Scaled(vxVec3(e0.x * e1t - e1.x * e0t, e0.y * e1t - e1.y * e0t, e0.z * e1t - e1.z * e0t), ns[0]);
+            Scaled(vxVec3(e0.x * e1t - e1.x * e0t, e0.y * e1t - e1.y * e0t, e0.z * e1t - e1.z * e0t), dt.tangentScale);
         const vxVec3 t1 =
-            Scaled(vxVec3(t0.y * n.z - t0.z * n.y, t0.z * n.x - t0.x * n.z, t0.x * n.y - t0.y * n.x), ns[1]);
+            Scaled(vxVec3(t0.y * n.z - t0.z * n.y, t0.z * n.x - t0.x * n.z, t0.x * n.y - t0.y * n.x), dt.bitangentScale);
 
         verts[i].normal = n;
         verts[i].tangents[0] = t0;

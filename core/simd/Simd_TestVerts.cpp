@@ -219,11 +219,11 @@ void vxSIMD::Test_DeriveUnsmoothedTangents() {
         v.texCoord.y = random.Signed();
         d->sut[i] = v;
         dominantTri_t& tri = d->dominantTris[i];
-        tri.vertex2 = (i + 1 + random.Bounded(8)) % N;
-        tri.vertex3 = (i + 9 + random.Bounded(8)) % N;
-        tri.normalizationScale[0] = random.Signed();
-        tri.normalizationScale[1] = random.Signed();
-        tri.normalizationScale[2] = random.Signed();
+        tri.vert2 = (i + 1 + random.Bounded(8)) % N;
+        tri.vert3 = (i + 9 + random.Bounded(8)) % N;
+        tri.tangentScale = random.Signed();
+        tri.bitangentScale = random.Signed();
+        tri.normalScale = random.Signed();
     }
     const char* text = "DeriveUnsmoothedTangents()";
     const int refBest = TimedRuns([&] { testReference->DeriveUnsmoothedTangents(d->ref, d->dominantTris, N); });

@@ -418,7 +418,7 @@ void vxDeclParticle::ComputeStageBounds(vxParticleStage* stage) {
     renderEntity_t entity = {};
     entity.axis.Identity();
     renderView_t view = {};
-    view.viewaxis.Identity();
+    view.viewAxis.Identity();
 
     vxParticleGen g = {};
     g.entity = &entity;

@@ -221,7 +221,7 @@ int vxParticleStage::ParticleVertices(vxParticleGen* g, const vxVec3& origin, vx
         vxDrawVert templates[4];
         memcpy(templates, verts, sizeof(templates));
 
-        const vxVec3 forward = InEntityFrame(g->view->viewaxis[0], entityAxis);
+        const vxVec3 forward = InEntityFrame(g->view->viewAxis[0], entityAxis);
         vxVec3 point = origin;
         vxVec3 previousSide(0.0f, 0.0f, 0.0f);
         float t = 0.0f;
@@ -284,8 +284,8 @@ int vxParticleStage::ParticleVertices(vxParticleGen* g, const vxVec3& origin, vx
             b = vxVec3(c, -s, 0.0f) * height;
             break;
         default: {
-            const vxVec3 left = InEntityFrame(g->view->viewaxis[1], entityAxis);
-            const vxVec3 up = InEntityFrame(g->view->viewaxis[2], entityAxis);
+            const vxVec3 left = InEntityFrame(g->view->viewAxis[1], entityAxis);
+            const vxVec3 up = InEntityFrame(g->view->viewAxis[2], entityAxis);
             a = (left * c + up * s) * width;
             b = (up * c - left * s) * height;
             break;

@@ -2,6 +2,7 @@
 // image, made on the first bind; the bind cache issues one glBindTexture for a run of binds.
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommon.h"
+#include "renderer/RenderCommands.h"
 #include "renderer/RenderGL.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"
@@ -171,6 +172,36 @@ TEST_F(ImageBindTest, CopyFramebufferRoundsUpAndRepeatsTheEdges) {
     image.CopyFramebuffer(0, 0, 200, 100, true);
     EXPECT_EQ(image.storedWidth, 1024);
     EXPECT_EQ(image.storedHeight, 512);
+    R_DeleteImageTexture(&image);
+}
+
+TEST_F(ImageBindTest, CopyRenderCommandCopiesTheCropIntoItsImage) {
+    qgl.DrawBuffer(GL_BACK);
+    qgl.Viewport(0, 0, 640, 480);
+    Fill(0, 0, 640, 480, 0, 0, 0);
+    Fill(10, 20, 100, 50, 0, 1, 0);
+    vxImage image;
+    copyRenderCommand_t copy = {};
+    copy.commandId = RC_COPY_RENDER;
+    copy.x = 10;
+    copy.y = 20;
+    copy.imageWidth = 100;
+    copy.imageHeight = 50;
+    copy.image = &image;
+    const int copiesBefore = backEnd.c_copyFrameBuffer;
+    RB_ExecuteBackEndCommands(reinterpret_cast<const renderCommand_t*>(&copy));
+    EXPECT_EQ(backEnd.c_copyFrameBuffer, copiesBefore + 1);
+    EXPECT_EQ(image.storedWidth, 128);
+    EXPECT_EQ(image.storedHeight, 64);
+    std::vector<byte> texels(128 * 64 * 4);
+    image.Bind();
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    auto at = [&](int x, int y) { return &texels[(static_cast<size_t>(y) * 128 + x) * 4]; };
+    ExpectColour(at(0, 0), 0, 255, 0, "the crop's corner");
+    ExpectColour(at(100, 49), 0, 255, 0, "its last column repeated");
+    ExpectColour(at(120, 10), 0, 0, 0, "beyond the copy");
     R_DeleteImageTexture(&image);
 }
 

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "renderer/RenderGL.h"
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"
@@ -263,6 +265,37 @@ TEST_F(ImageDDSGLTest, BrokenFilesFallBackToTheSource) {
     EXPECT_TRUE(image.precompressed);
     EXPECT_EQ(image.storedWidth, 8);
     EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(ImageDDSGLTest, PartialImagesComeFromTheFileOnly) {
+    files.Add("textures/src.tga", PlainTGA(4, 4, 32, false));
+    files.Add("dds/textures/src.dds", ReadDataFile("images/dds/good.dds"), 200);
+    image_usePrecompressedTextures.SetBool(false);  // asked of full images only
+    vxImage partial;
+    partial.name = "textures/src";
+    partial.isPartial = true;
+    partial.LoadTexture(true, false, false);
+    EXPECT_TRUE(partial.precompressed);
+    EXPECT_FALSE(partial.defaulted);
+    EXPECT_EQ(partial.storedWidth, 8);
+    EXPECT_EQ(LevelWidth(0), 8);
+    image_usePrecompressedTextures.SetBool(true);
+
+    // Without a usable file the stand-in is the default pattern, never the source.
+    for (const char* fixture : {"", "badfourcc.dds"}) {
+        files.files.erase("dds/textures/src.dds");
+        if (fixture[0]) {
+            files.Add("dds/textures/src.dds", ReadDataFile(std::string("images/dds/") + fixture), 200);
+        }
+        vxImage broken;
+        broken.name = "textures/src";
+        broken.isPartial = true;
+        files.reads.clear();
+        broken.LoadTexture(true, false, false);
+        EXPECT_TRUE(broken.defaulted) << fixture;
+        EXPECT_TRUE(broken.HasTexture()) << fixture;
+        EXPECT_EQ(std::count(files.reads.begin(), files.reads.end(), "textures/src.tga"), 0) << fixture;
+    }
 }
 
 }  // namespace

@@ -183,6 +183,21 @@ TEST_F(ImageManagerTest, MissingFilesGetTheDefaultPattern) {
     EXPECT_EQ(nearest->repeat, REPEAT_CLAMP);
 }
 
+TEST_F(ImageManagerTest, ImageProgramsMakeTheirPixels) {
+    vxBytes flat = TGAHeader(2, 4, 4, 24, 0x20);
+    flat.resize(flat.size() + 4 * 4 * 3, 90);
+    files.Add("textures/flat.tga", flat, 40);
+    vxImage* bump = FromFile("heightmap(textures/flat.tga, 4)", REPEAT_WRAP, true, DEPTH_DEFAULT);
+    ASSERT_TRUE(bump->HasTexture());
+    EXPECT_FALSE(bump->defaulted);
+    EXPECT_EQ(bump->depth, DEPTH_BUMP);
+    EXPECT_EQ(bump->timestamp, 40);
+    EXPECT_EQ(TexelAt(bump->pixels, 4, 3, 3), (vxTexel{128, 128, 254, 255}));
+
+    vxImage* broken = FromFile("add(textures/wall.tga, textures/none.tga)");
+    EXPECT_TRUE(broken->defaulted);
+}
+
 TEST_F(ImageManagerTest, LevelLoadPurgesKeepsAndLoads) {
     image_preload.SetBool(false);
     manager->BeginLevelLoad();

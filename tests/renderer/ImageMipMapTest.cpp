@@ -87,4 +87,69 @@ TEST(ImageMipMapTest, PaintBorderLeavesTheInside) {
     }
 }
 
+TEST(ImageMipMapTest, MipMap3DAveragesEightAndKeepsSidesOfOne) {
+    // 2 x 2 x 2 of values 0..7 in one channel: (0 + ... + 7) >> 3 = 3.
+    Owned cube(R_MipMap3D(Grey({0, 1, 2, 3, 4, 5, 6, 7}).data(), 2, 2, 2, false));
+    EXPECT_EQ(cube.At(0, 0), 3);
+    // 1 x 1 x 4: only the depth shrinks, each result the mean of two slices.
+    Owned column(R_MipMap3D(Grey({10, 20, 100, 200}).data(), 1, 1, 4, false));
+    EXPECT_EQ(column.At(0, 0), 15);
+    EXPECT_EQ(column.At(1, 0), 150);
+    // 2 x 1 x 2: four sources for the one result.
+    Owned flat(R_MipMap3D(Grey({0, 4, 8, 12}).data(), 2, 1, 2, false));
+    EXPECT_EQ(flat.At(0, 0), 6);
+    // A depth of 1 is a 2D level.
+    Owned plane(R_MipMap3D(Grey({10, 21, 100, 200}).data(), 4, 1, 1, false));
+    EXPECT_EQ(plane.At(1, 0), 150);
+}
+
+TEST(ImageMipMapTest, MipMap3DBorderPaintsTheOuterFaces) {
+    std::vector<byte> block = Grey(std::vector<int>(6 * 6 * 6, 200));
+    block[0] = block[1] = block[2] = 9;
+    Owned half(R_MipMap3D(block.data(), 6, 6, 6, true));
+    // 3 x 3 x 3: all but the centre texel lie on an outer face.
+    for (int t = 0; t < 27; t++) {
+        EXPECT_EQ(half.At(t, 0), t == 13 ? 200 : 9) << t;
+    }
+    std::vector<byte> slices = Grey(std::vector<int>(3 * 3 * 3, 50));
+    const byte black[4] = {0, 0, 0, 255};
+    R_PaintBorderTexels3D(slices.data(), 3, 3, 3, black);
+    for (int t = 0; t < 27; t++) {
+        EXPECT_EQ(slices[t * 4], t == 13 ? 50 : 0) << t;
+    }
+}
+
+TEST(ImageMipMapTest, AlphaMinKeepsTheSmallestAlpha) {
+    std::vector<byte> block = Grey({10, 20, 30, 40});
+    const int alphas[4] = {255, 90, 200, 120};
+    for (int t = 0; t < 4; t++) {
+        block[t * 4 + 3] = static_cast<byte>(alphas[t]);
+    }
+    Owned one(R_MipMapWithAlphaMin(block.data(), 2, 2));
+    EXPECT_EQ(one.At(0, 0), 25);
+    EXPECT_EQ(one.At(0, 3), 90);
+    Owned line(R_MipMapWithAlphaMin(block.data(), 4, 1));
+    EXPECT_EQ(line.At(0, 0), 15);
+    EXPECT_EQ(line.At(0, 3), 90);
+    EXPECT_EQ(line.At(1, 3), 120);
+}
+
+TEST(ImageMipMapTest, NeighbourCosineAlpha) {
+    // A flat 4 x 4 normal map with one texel tilted by 45 degrees about y.
+    std::vector<byte> map;
+    for (int t = 0; t < 16; t++) {
+        map.insert(map.end(), {128, 128, 255, 0});
+    }
+    map[5 * 4 + 0] = 218;  // (0.709, 0, 0.709) after normalising
+    map[5 * 4 + 2] = 218;
+    R_NeighbourCosineAlpha(map.data(), 4, 4);
+    EXPECT_EQ(map[5 * 4 + 3], 180);   // 255 x cos 45
+    EXPECT_EQ(map[0 * 4 + 3], 180);   // a neighbour of the tilted texel
+    EXPECT_EQ(map[15 * 4 + 3], 255);  // wraps to (3, 3)'s neighbours, none tilted
+    // Opposite normals clamp at 0.
+    std::vector<byte> opposite = {128, 128, 255, 0, 128, 128, 1, 0};
+    R_NeighbourCosineAlpha(opposite.data(), 2, 1);
+    EXPECT_EQ(opposite[3], 0);
+}
+
 }  // namespace

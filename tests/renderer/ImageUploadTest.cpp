@@ -5,6 +5,7 @@
 
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderGL.h"
+#include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"
 
 namespace {
@@ -141,6 +142,7 @@ TEST_F(ImageUploadTest, ColorMipLevelsAndZeroClampBorder) {
     EXPECT_EQ(readBack[(3 * 8 + 3) * 4], 255);  // inside untouched
     qgl.GetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
     EXPECT_EQ(readBack[0], 0);  // the border is kept on the smaller levels
+    EXPECT_EQ(pic[0], 255);     // painted on a copy: the caller's pixels stay as they were
     R_DeleteImageTexture(&image);
 }
 
@@ -159,6 +161,129 @@ TEST_F(ImageUploadTest, OddCubeFacesUploadEveryLevel) {
     EXPECT_EQ(texel[2], 70);
     EXPECT_EQ(image.StorageSize(), 3 * 3 * 6 * 32 / 8 * 4 / 3);
     R_DeleteImageTexture(&image);
+}
+
+TEST_F(ImageUploadTest, ThreeDImagesUploadEveryLevel) {
+    // 4 x 2 x 8: red by slice, green by column, blue by row. The depth outlasts the other sides.
+    const int w = 4, h = 2, d = 8;
+    std::vector<byte> pic;
+    for (int z = 0; z < d; z++) {
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                pic.insert(pic.end(), {static_cast<byte>(30 * z), static_cast<byte>(10 * x), static_cast<byte>(100 * y),
+                                       255});
+            }
+        }
+    }
+    vxImage image;
+    R_Create3DImage(&image, pic.data(), w, h, d, FILTER_NEAREST, false, REPEAT_WRAP, DEPTH_DEFAULT);
+    ASSERT_TRUE(image.HasTexture());
+    EXPECT_EQ(image.type, TEXTURE_3D);
+    EXPECT_EQ(image.internalFormat, GL_RGB8);
+    const struct {
+        int width, height, depth;
+        byte firstTexel[3];
+    } levels[] = {
+        {4, 2, 8, {0, 0, 0}},
+        {2, 1, 4, {15, 5, 50}},
+        {1, 1, 2, {45, 15, 50}},
+        {1, 1, 1, {105, 15, 50}},
+    };
+    std::vector<byte> readBack(pic.size());
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level < 4; level++) {
+        GLint width = 0, height = 0, depth = 0;
+        qgl.GetTexLevelParameteriv(GL_TEXTURE_3D, level, GL_TEXTURE_WIDTH, &width);
+        qgl.GetTexLevelParameteriv(GL_TEXTURE_3D, level, GL_TEXTURE_HEIGHT, &height);
+        qgl.GetTexLevelParameteriv(GL_TEXTURE_3D, level, GL_TEXTURE_DEPTH, &depth);
+        EXPECT_EQ(width, levels[level].width) << "level " << level;
+        EXPECT_EQ(height, levels[level].height) << "level " << level;
+        EXPECT_EQ(depth, levels[level].depth) << "level " << level;
+        qgl.GetTexImage(GL_TEXTURE_3D, level, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(readBack[c], levels[level].firstTexel[c]) << "level " << level << " channel " << c;
+        }
+    }
+    GLint none = -1;
+    qgl.GetTexLevelParameteriv(GL_TEXTURE_3D, 4, GL_TEXTURE_WIDTH, &none);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(image.StorageSize(), 4 * 2 * 8 * 32 / 8 * 4 / 3);
+
+    // Clamped: the smaller levels keep the first texel on their outer faces, here all of level 1.
+    R_Create3DImage(&image, pic.data(), w, h, d, FILTER_NEAREST, false, REPEAT_CLAMP, DEPTH_DEFAULT);
+    qgl.GetTexImage(GL_TEXTURE_3D, 1, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
+    EXPECT_EQ(readBack[(2 * 3 + 1) * 4 + 0], 0);
+    EXPECT_EQ(readBack[(2 * 3 + 1) * 4 + 1], 0);
+    qgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    GLint wrapR = 0;
+    auto getTexParameteriv =
+        reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+    getTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, &wrapR);
+    EXPECT_EQ(wrapR, GL_CLAMP_TO_EDGE);
+    R_DeleteImageTexture(&image);
+
+    try {
+        R_Create3DImage(&image, pic.data(), 4, 2, 6, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_DEFAULT);
+        ADD_FAILURE() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_STREQ(e.what(), "R_Create3DImage: not a power of 2 image");
+    }
+    EXPECT_FALSE(image.HasTexture());
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
+TEST_F(ImageUploadTest, DebuggingDumpsOfLevelZero) {
+    vxRecordingFileSystem files;
+    vxScopedGlobal<vxFileSystem> installFiles(fileSystem, &files);
+    cvarSystem->SetCVarString("image_writeTGA", "1");
+    const byte pic[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    vxImage image;
+    image.name = "textures/base/wall";
+    R_CreateImage(&image, pic, 2, 2, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_DEFAULT);
+    const vxBytes& tga = files.Written("dds/textures/base/wall.tga");
+    ASSERT_EQ(tga.size(), 18u + 16u);
+    EXPECT_EQ(tga[12], 2);  // width
+    EXPECT_EQ(tga[14], 2);  // height
+    EXPECT_EQ(files.basePaths["dds/textures/base/wall.tga"], "fs_savepath");
+
+    // Normal maps follow their own switch; generated images and programs too long for a file
+    // name write nothing.
+    files.files.clear();
+    vxImage bump;
+    bump.name = "textures/base/wall_local";
+    R_CreateImage(&bump, pic, 2, 2, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_BUMP);
+    vxImage generated;
+    generated.name = "_generated";
+    generated.generator = R_WhiteImage;
+    R_CreateImage(&generated, pic, 2, 2, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_DEFAULT);
+    vxImage longName;
+    longName.name = std::string(300, 'x').c_str();
+    testCommon.Reset();
+    R_CreateImage(&longName, pic, 2, 2, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_DEFAULT);
+    EXPECT_TRUE(files.files.empty());
+    cvarSystem->SetCVarString("image_writeTGA", "0");
+
+    cvarSystem->SetCVarString("image_writeNormalTGA", "1");
+    R_CreateImage(&bump, pic, 2, 2, FILTER_LINEAR, false, REPEAT_WRAP, DEPTH_BUMP);
+    // Written before the normal's x moves to alpha.
+    const vxBytes& normal = files.Written("dds/textures/base/wall_local.tga");
+    ASSERT_EQ(normal.size(), 18u + 16u);
+    cvarSystem->SetCVarString("image_writeNormalTGA", "0");
+
+    // The paletted form of a normal map level: one index a texel, rows without padding.
+    cvarSystem->SetCVarString("image_writeNormalTGAPalletized", "1");
+    const byte zero[8] = {128, 128, 128, 255, 128, 128, 128, 255};
+    bump.UploadPalettedNormalMap(2, 1, zero, 0);
+    bump.UploadPalettedNormalMap(2, 1, zero, 1);  // only level 0 is written
+    cvarSystem->SetCVarString("image_writeNormalTGAPalletized", "0");
+    const vxBytes& paletted = files.Written("dds/textures/base/wall_local_pal.tga");
+    ASSERT_EQ(paletted.size(), 18u + 768u + 2u);
+    EXPECT_EQ(paletted[paletted.size() - 1], 255);
+    EXPECT_EQ(paletted[paletted.size() - 2], 255);
+    R_DeleteImageTexture(&image);
+    R_DeleteImageTexture(&bump);
+    R_DeleteImageTexture(&generated);
+    R_DeleteImageTexture(&longName);
 }
 
 TEST_F(ImageUploadTest, RepeatedBindIssuesOneGLBind) {
@@ -234,6 +359,16 @@ TEST(ImageFormatTest, ChoiceByAlphaAndCompression) {
     glConfig.textureCompressionAvailable = false;
     EXPECT_EQ(R_ChooseInternalFormat(zeroAlpha, 1, 1, DEPTH_BUMP), GL_RGBA8);
     EXPECT_EQ(R_ChooseInternalFormat(halfAlpha, 2, 1, DEPTH_DIFFUSE), GL_RGBA4);
+    // Grey texels with their own alpha, and the texel that decides found in a later row.
+    const byte greyAlpha[8] = {9, 9, 9, 0, 9, 9, 9, 255};
+    const byte lateColour[16] = {5, 5, 5, 255, 5, 5, 5, 255, 5, 5, 5, 0, 5, 6, 5, 255};
+    const byte lateGrey[16] = {5, 5, 5, 255, 5, 5, 5, 255, 5, 5, 5, 0, 6, 6, 6, 255};
+    EXPECT_EQ(R_ChooseInternalFormat(greyAlpha, 2, 1, DEPTH_DEFAULT), GL_LUMINANCE8_ALPHA8);
+    EXPECT_EQ(R_ChooseInternalFormat(greyHalf, 2, 1, DEPTH_DEFAULT), GL_INTENSITY8);
+    EXPECT_EQ(R_ChooseInternalFormat(lateColour, 2, 2, DEPTH_DEFAULT), GL_RGBA4);
+    EXPECT_EQ(R_ChooseInternalFormat(lateGrey, 2, 2, DEPTH_DEFAULT), GL_LUMINANCE8_ALPHA8);
+    const byte* faces[2] = {greyHalf, halfAlpha};
+    EXPECT_EQ(R_ChooseInternalFormatForFaces(faces, 2, 2, 1, DEPTH_DEFAULT), GL_RGBA4);
     glConfig.sharedTexturePaletteAvailable = savedPalette;
     glConfig.textureCompressionAvailable = savedCompression;
     cvarSystem->SetCVarString("image_useCompression", "1");

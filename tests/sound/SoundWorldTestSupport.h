@@ -15,7 +15,6 @@
 
 #include "core/geometry/Winding.h"
 #include "framework/files/File.h"
-#include "renderer/RenderWorld.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundEmitterLocal.h"
 #include "sound/SoundShader.h"
@@ -24,6 +23,7 @@
 #include "tests/sound/ShaderRecord.h"
 #include "tests/sound/SoundTestSupport.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/RenderWorldDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -78,7 +78,7 @@ public:
 
 // Three areas in a row along x: 0 below x = 0, 1 from 0 to 100, 2 from 100 to 200; portals
 // 64 units square at x = 0 and x = 100. Outside them, -1.
-class vxThreeAreaWorld : public vxRenderWorld {
+class vxThreeAreaWorld : public vxRenderWorldDouble {
 public:
     vxWinding portal0, portal1;
     int blocking[2] = {0, 0};
@@ -100,13 +100,14 @@ public:
         return p.x < 0.0f ? 0 : p.x < 100.0f ? 1 : 2;
     }
     int NumPortalsInArea(int area) override { return area == 1 ? 2 : 1; }
-    exitPortal_t GetPortal(int area, int index) override {
+    portalInfo_t GetPortal(int area, int index) override {
         const int which = area == 0 ? 0 : area == 2 ? 1 : index;
-        exitPortal_t p;
+        portalInfo_t p = {};
         p.areas[0] = which;
         p.areas[1] = which + 1;
-        p.w = which == 0 ? &portal0 : &portal1;
-        p.blockingBits = blocking[which];
+        p.winding = which == 0 ? &portal0 : &portal1;
+        p.blockingMask = blocking[which];
+        p.portalHandle = which + 1;
         return p;
     }
     void DebugArrow(const vxVec4&, const vxVec3&, const vxVec3&, int, const int) override { arrows++; }

@@ -363,7 +363,7 @@ TEST_F(SimdVerts, DeriveTangentsSumsSharedVerticesAndFlipsMirroredTriangles) {
 
 TEST_F(SimdVerts, UnsmoothedTangentsFollowTheDominantTriangle) {
     vxDrawVert verts[3] = {VertAt(0, 0, 0, 0.1f, 0), VertAt(2, 0, 0, 0.7f, 0), VertAt(0, 3, 1, 0.3f, 1)};
-    const dominantTri_t dt[3] = {{1, 2, {0.5f, 2.0f, 0.25f}}, {2, 0, {1, 1, 1}}, {0, 1, {1, 1, 1}}};
+    const dominantTri_t dt[3] = {{1, 2, 0.5f, 2.0f, 0.25f}, {2, 0, 1, 1, 1}, {0, 1, 1, 1, 1}};
     vxDrawVert other[3];
     memcpy(other, verts, sizeof(verts));
     for (int i = 0; i < 3; i++) {

@@ -18,7 +18,7 @@ protected:
         entity = {};
         entity.axis.Identity();
         view = {};
-        view.viewaxis.Identity();
+        view.viewAxis.Identity();
     }
     const vxDeclParticle* Particle(const char* name) {
         return static_cast<const vxDeclParticle*>(declManagerLocal.FindType(DECL_PARTICLE, name, false));

@@ -1,0 +1,94 @@
+// libFuzzer target for GUI definitions: the input is read as a ".gui" text into a desktop, its
+// tree is fixed up and one frame is drawn into a drawing context that draws nothing. Warnings
+// are how bad input is reported; a crash, a hang, a leak or undefined behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/math/Matrix.h"
+#include "core/text/Parser.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "ui/DeviceContext.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
+
+namespace {
+
+// Accepts every call; keeps the clip depth so an unbalanced frame shows as a finding.
+class NullDrawContext : public vxGuiDrawContext {
+public:
+    int clipDepth = 0;
+    void Init() override {}
+    void Shutdown() override {}
+    void SetSize(float, float) override {}
+    void SetMenuScaleFix(bool) override {}
+    void AdjustCoords(float*, float*, float*, float*) override {}
+    int FindFont(const char*) override { return 0; }
+    void SetFont(int) override {}
+    int MaxCharHeight(float) override { return 10; }
+    int MaxCharWidth(float) override { return 10; }
+    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
+    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
+    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
+                 int) override {
+        return 0;
+    }
+    void DrawCursor(float*, float*, float) override {}
+    void SetCursor(int) override {}
+    void PushClipRect(const vxRectangle&) override { clipDepth++; }
+    void PopClipRect() override { clipDepth--; }
+    void EnableClipping(bool) override {}
+    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
+        origin.Zero();
+        mat = mat3Identity;
+    }
+    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
+};
+
+vxFuzzFiles files;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartFuzzEngineCore(&files);
+    // No materials here: background names stay names.
+    declManager = nullptr;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    testCommon.Reset();
+    NullDrawContext dc;
+    vxUserInterfaceLocal gui;
+    gui.SetSourceFile("guis/fuzz.gui");
+    vxWindow* desktop = new vxWindow(&gui);
+    gui.SetDesktop(desktop);
+    gui.SetTime(100);
+    // The flags the GUI loader uses: errors are reported and reading goes on.
+    vxParser src(reinterpret_cast<const char*>(data), static_cast<int>(size), "guis/fuzz.gui", 0x180C);
+    // The engine's error path (an exception) is an allowed answer to bad input.
+    try {
+        vxToken token;
+        while (src.ReadToken(&token)) {
+            if (vxStr::CompareNoCase(token.c_str(), "windowDef") == 0) {
+                desktop->SetDrawContext(&dc);
+                if (desktop->Parse(&src, true)) {
+                    desktop->SetFlags(WIN_DESKTOP);
+                    desktop->ResolveScriptParameters();
+                }
+            }
+        }
+    } catch (const vxException&) {
+    }
+    desktop->SetDrawContext(&dc);
+    try {
+        desktop->Redraw(0.0f, 0.0f);
+    } catch (const vxException&) {
+    }
+    if (dc.clipDepth != 0) {
+        __builtin_trap();
+    }
+    return 0;
+}
