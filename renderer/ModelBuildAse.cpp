@@ -49,12 +49,10 @@ const vxMaterial* ReferencedMaterial(const vxRenderModelStatic* model, const mat
 // Surfaces for every object in order: surfaceOf[i] is object i's model surface.
 void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materialOf, int numObjects,
                     bool noMaterials, int* surfaceOf) {
-    if (noMaterials) {
-        R_AddEmptyModelSurface(model, tr.defaultMaterial);
-    }
+    const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numObjects; i++) {
         if (noMaterials) {
-            surfaceOf[i] = 0;
+            surfaceOf[i] = defaultSurface;
         } else if (!R_MergeSurfaces()) {
             surfaceOf[i] = R_AddEmptyModelSurface(model, materialOf[i]);
         } else {

@@ -78,9 +78,7 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
     vxList<const vxMaterial*> materialOf;
     surfaceOf.SetNum(numNodes);
     materialOf.SetNum(numNodes);
-    if (noMaterials) {
-        R_AddEmptyModelSurface(model, tr.defaultMaterial);
-    }
+    const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numNodes; i++) {
         const ColladaInstance* instance = FirstInstance(dae->nodes[i]);
         surfaceOf[i] = -1;
@@ -89,7 +87,7 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
         }
         materialOf[i] = declManager->FindMaterial(InstanceMaterialName(*instance).c_str(), true);
         if (noMaterials) {
-            surfaceOf[i] = 0;
+            surfaceOf[i] = defaultSurface;
         } else if (!R_MergeSurfaces()) {
             surfaceOf[i] = R_AddEmptyModelSurface(model, materialOf[i]);
         } else {
