@@ -32,12 +32,15 @@ struct heapArray_t {
     T* data;
 };
 
+const char* MaterialName(const vxAseMaterial* material) { return material->bitmap; }
+const char* MaterialName(const vxMayaMaterial* material) { return material->name; }
+
 // A reference outside the material list takes the default material.
 template <class materialList_t>
 const vxMaterial* ReferencedMaterial(const vxRenderModelStatic* model, const materialList_t& materials, int ref,
                                      const buildNames_t& names) {
     if (ref >= 0 && ref < materials.Num()) {
-        return declManager->FindMaterial(materials[ref]->name, true);
+        return declManager->FindMaterial(MaterialName(materials[ref]), true);
     }
     common->Warning("%s: bad material index %d in %s file %s", names.builder, ref, names.format, model->Name());
     return tr.defaultMaterial;
@@ -46,12 +49,10 @@ const vxMaterial* ReferencedMaterial(const vxRenderModelStatic* model, const mat
 // Surfaces for every object in order: surfaceOf[i] is object i's model surface.
 void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materialOf, int numObjects,
                     bool noMaterials, int* surfaceOf) {
-    if (noMaterials) {
-        R_AddEmptyModelSurface(model, tr.defaultMaterial);
-    }
+    const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numObjects; i++) {
         if (noMaterials) {
-            surfaceOf[i] = 0;
+            surfaceOf[i] = defaultSurface;
         } else if (!R_MergeSurfaces()) {
             surfaceOf[i] = R_AddEmptyModelSurface(model, materialOf[i]);
         } else {
@@ -60,29 +61,29 @@ void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materia
     }
 }
 
-cornerResult_t ReadAseCorners(const aseMesh_t& mesh, bool useTexCoords, bool normalsFromFile,
+cornerResult_t ReadAseCorners(const vxAseMesh& mesh, bool useTexCoords, bool normalsFromFile,
                               buildCorner_t* corners) {
     vxVec3 normal(0.0f, 0.0f, 0.0f);
     int t = 0;
     uint32_t color = BUILD_WHITE;
     for (int f = 0; f < mesh.numFaces; f++) {
-        const aseFace_t& face = mesh.faces[f];
+        const vxAseFace& face = mesh.faces[f];
         for (int k = 0; k < 3; k++) {
-            const int p = face.vertexNum[k];
+            const int p = face.vertexIndex[k];
             if (p < 0 || p >= mesh.numVertexes) {
                 return CORNERS_BAD_VERTEX;
             }
             if (useTexCoords) {
-                t = face.tVertexNum[k];
+                t = face.tVertexIndex[k];
                 if (t < 0 || t >= mesh.numTVertexes) {
                     return CORNERS_BAD_TEXCOORD;
                 }
             }
             if (normalsFromFile) {
-                normal = face.vertexNormals[k];
+                normal = face.vertexNormal[k];
             }
-            if (mesh.colorsParsed) {
-                color = R_PackColor(face.vertexColors[k]);
+            if (mesh.hasVertexColors) {
+                color = R_PackColor(face.vertexColor[k]);
             }
             corners[f * 3 + k] = buildCorner_t{p, t, color, normal};
         }
@@ -90,12 +91,12 @@ cornerResult_t ReadAseCorners(const aseMesh_t& mesh, bool useTexCoords, bool nor
     return CORNERS_OK;
 }
 
-cornerResult_t ReadMayaCorners(const mayaMesh_t& mesh, bool normalsFromFile, buildCorner_t* corners) {
+cornerResult_t ReadMayaCorners(const vxMayaMesh& mesh, bool normalsFromFile, buildCorner_t* corners) {
     vxVec3 normal(0.0f, 0.0f, 0.0f);
     int t = 0;
     uint32_t color = BUILD_WHITE;
     for (int f = 0; f < mesh.numFaces; f++) {
-        const mayaFace_t& face = mesh.faces[f];
+        const vxMayaFace& face = mesh.faces[f];
         for (int k = 0; k < 3; k++) {
             const int p = face.vertexNum[k];
             if (p < 0 || p >= mesh.numVertexes) {
@@ -146,9 +147,9 @@ bool ConvertASEToModelSurfaces(vxRenderModelStatic* model, const vxAseModel* ase
 
     vxWeldState weld;
     for (int i = 0; i < numObjects; i++) {
-        const aseObject_t* object = ase->objects[i];
-        const aseMesh_t& mesh = object->mesh;
-        const bool normalsFromFile = R_NormalsFromFile(materialOf[i], mesh.normalsParsed != 0);
+        const vxAseObject* object = ase->objects[i];
+        const vxAseMesh& mesh = object->mesh;
+        const bool normalsFromFile = R_NormalsFromFile(materialOf[i], mesh.hasNormals);
         const bool useTexCoords = mesh.numTVFaces == mesh.numFaces && mesh.numTVertexes != 0;
         const int numCorners = mesh.numFaces > 0 ? mesh.numFaces * 3 : 0;
         heapArray_t<buildCorner_t> corners(numCorners);
@@ -160,7 +161,7 @@ bool ConvertASEToModelSurfaces(vxRenderModelStatic* model, const vxAseModel* ase
         buildTexTransform_t transform = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
         const int ref = object->materialRef;
         if (!noMaterials && ref >= 0 && ref < ase->materials.Num()) {
-            const aseMaterial_t* material = ase->materials[ref];
+            const vxAseMaterial* material = ase->materials[ref];
             transform.uOffset = -material->uOffset;
             transform.vOffset = material->vOffset;
             transform.uTiling = material->uTiling;
@@ -173,8 +174,8 @@ bool ConvertASEToModelSurfaces(vxRenderModelStatic* model, const vxAseModel* ase
         unit.positions = mesh.vertexes;
         unit.numPositions = mesh.numVertexes;
         unit.positionRemap = weld.WeldPositions(mesh.vertexes, mesh.numVertexes, model->partialLoad);
-        unit.texCoordRemap = weld.WeldTexCoords(mesh.tvertexes, mesh.numTVertexes, model->partialLoad);
-        unit.texCoords = useTexCoords ? mesh.tvertexes : nullptr;
+        unit.texCoordRemap = weld.WeldTexCoords(mesh.tVertexes, mesh.numTVertexes, model->partialLoad);
+        unit.texCoords = useTexCoords ? mesh.tVertexes : nullptr;
         unit.corners = corners.data;
         unit.numCorners = numCorners;
         unit.normalsFromFile = normalsFromFile;
@@ -186,16 +187,16 @@ bool ConvertASEToModelSurfaces(vxRenderModelStatic* model, const vxAseModel* ase
 }
 
 bool ConvertMAToModelSurfaces(vxRenderModelStatic* model, const vxMayaModel* ma) {
-    if (!ma || ma->objects.Num() < 1) {
+    if (!ma || ma->meshes.Num() < 1) {
         return false;
     }
     model->timestamp = ma->timeStamp;
     const bool noMaterials = ma->materials.Num() == 0;
-    const int numObjects = ma->objects.Num();
+    const int numObjects = ma->meshes.Num();
     heapArray_t<const vxMaterial*> materialOf(numObjects);
     heapArray_t<int> surfaceOf(numObjects);
     for (int i = 0; i < numObjects; i++) {
-        const int ref = ma->objects[i]->materialRef;
+        const int ref = ma->meshes[i]->materialRef;
         if (ref < 0) {
             materialOf[i] = tr.defaultMaterial;
         } else if (noMaterials) {
@@ -208,8 +209,8 @@ bool ConvertMAToModelSurfaces(vxRenderModelStatic* model, const vxMayaModel* ma)
 
     vxWeldState weld;
     for (int i = 0; i < numObjects; i++) {
-        const mayaMesh_t& mesh = ma->objects[i]->mesh;
-        const bool normalsFromFile = R_NormalsFromFile(materialOf[i], mesh.normalsParsed != 0);
+        const vxMayaMesh& mesh = *ma->meshes[i];
+        const bool normalsFromFile = R_NormalsFromFile(materialOf[i], mesh.normalsParsed);
         const int numCorners = mesh.numFaces > 0 ? mesh.numFaces * 3 : 0;
         heapArray_t<buildCorner_t> corners(numCorners);
         cornerResult_t result = ReadMayaCorners(mesh, normalsFromFile, corners.data);

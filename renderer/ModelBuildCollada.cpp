@@ -17,7 +17,7 @@ namespace {
 const buildNames_t daeNames = {"ConvertDAEToModelSurfaces", "DAE"};
 
 // "wood_planks-material" names the material "wood/planks".
-vxStr InstanceMaterialName(const colladaInstance_t& instance) {
+vxStr InstanceMaterialName(const ColladaInstance& instance) {
     if (instance.materials.Num() == 0) {
         return vxStr("_default");
     }
@@ -61,7 +61,7 @@ vxVec3 TransformNormal(const float* m, const vxVec3& n) {
     return vxVec3(v[0] * scale, v[1] * scale, v[2] * scale);
 }
 
-const colladaInstance_t* FirstInstance(const colladaNode_t* node) {
+const ColladaInstance* FirstInstance(const ColladaNode* node) {
     return node && node->instances.Num() > 0 ? &node->instances[0] : nullptr;
 }
 
@@ -78,18 +78,16 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
     vxList<const vxMaterial*> materialOf;
     surfaceOf.SetNum(numNodes);
     materialOf.SetNum(numNodes);
-    if (noMaterials) {
-        R_AddEmptyModelSurface(model, tr.defaultMaterial);
-    }
+    const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numNodes; i++) {
-        const colladaInstance_t* instance = FirstInstance(dae->nodes[i]);
+        const ColladaInstance* instance = FirstInstance(dae->nodes[i]);
         surfaceOf[i] = -1;
         if (!instance) {
             continue;
         }
         materialOf[i] = declManager->FindMaterial(InstanceMaterialName(*instance).c_str(), true);
         if (noMaterials) {
-            surfaceOf[i] = 0;
+            surfaceOf[i] = defaultSurface;
         } else if (!R_MergeSurfaces()) {
             surfaceOf[i] = R_AddEmptyModelSurface(model, materialOf[i]);
         } else {
@@ -103,12 +101,12 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
     vxList<vxVec3> normals;
     vxList<buildCorner_t> corners;
     for (int i = 0; i < numNodes; i++) {
-        const colladaNode_t* node = dae->nodes[i];
-        const colladaInstance_t* instance = FirstInstance(node);
+        const ColladaNode* node = dae->nodes[i];
+        const ColladaInstance* instance = FirstInstance(node);
         if (!instance) {
             continue;
         }
-        const colladaMesh_t* mesh = dae->FindMesh(instance->meshName.c_str());
+        const ColladaMesh* mesh = dae->FindMesh(instance->meshName.c_str());
         if (!mesh) {
             // A node naming a mesh the library lacks contributes nothing.
             continue;

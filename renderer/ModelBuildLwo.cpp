@@ -37,16 +37,16 @@ vxVec3 SnapNormal(const vxVec3& n) {
 }
 
 // Applies vertex-map references in order; references past their map's entries are ignored.
-void ApplyVMaps(const vxList<lwoVMapRef_t>& refs, const int* texCoordRemap, int numTexCoords, int& texCoord,
+void ApplyVMaps(const vxList<vxLwoVMapRef>& refs, const int* texCoordRemap, int numTexCoords, int& texCoord,
                 uint8_t color[4]) {
     for (int r = 0; r < refs.Num(); r++) {
-        const lwoVMap_t* vmap = refs[r].vmap;
+        const vxLwoVMap* vmap = refs[r].vmap;
         const int index = refs[r].index;
         if (!vmap || index < 0 || index >= vmap->nverts) {
             continue;
         }
         if (vmap->type == ID_TXUV && vmap->dim >= 2) {
-            const int combined = vmap->offset + index;
+            const int combined = vmap->converterBase + index;
             if (combined >= 0 && combined < numTexCoords) {
                 texCoord = texCoordRemap[combined];
             }
@@ -77,7 +77,7 @@ bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo) {
                                          : R_AddEmptyModelSurface(model, materialOf[s]);
     }
 
-    lwoLayer_t* layer = lwo->layer;
+    vxLwoLayer* layer = lwo->layer;
     if (!layer || layer->points.Num() == 0) {
         common->Warning("ConvertLWOToModelSurfaces: model '%s' has bad or missing vertex data", model->Name());
         return false;
@@ -92,11 +92,11 @@ bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo) {
 
     vxList<vxVec2> texCoords;
     for (int m = 0; m < layer->vmaps.Num(); m++) {
-        lwoVMap_t* vmap = layer->vmaps[m];
+        vxLwoVMap* vmap = layer->vmaps[m];
         if (vmap->type != ID_TXUV || vmap->dim < 2) {
             continue;
         }
-        vmap->offset = texCoords.Num();
+        vmap->converterBase = texCoords.Num();
         for (int e = 0; e < vmap->nverts; e++) {
             const float* st = vmap->Value(e);
             texCoords.Append(vxVec2(st[0], 1.0f - st[1]));
@@ -115,14 +115,14 @@ bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo) {
     vxList<buildCorner_t> corners;
     corners.Resize(numPolygons * 3 > 0 ? numPolygons * 3 : 1);
     for (int s = 0; s < numSurfaces; s++) {
-        const lwoSurface_t* surface = lwo->surfaces[s];
+        const vxLwoSurface* surface = lwo->surfaces[s];
         const bool normalsFromFile = R_NormalsFromFile(materialOf[s], true);
         const float normalEpsilon = model->partialLoad ? 1.0f : R_NormalEpsilon();
         const uint8_t baseColor[4] = {ColorFloatToByte(surface->color[0]), ColorFloatToByte(surface->color[1]),
                                       ColorFloatToByte(surface->color[2]), 255};
         corners.SetNum(0);
         for (int p = 0; p < numPolygons; p++) {
-            const lwoPolygon_t& polygon = layer->polygons[p];
+            const vxLwoPolygon& polygon = layer->polygons[p];
             if (polygon.surf != surface) {
                 continue;
             }
@@ -139,7 +139,7 @@ bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo) {
                 }
             }
             for (int k = 0; k < 3; k++) {
-                const lwoPolVert_t& vert = polygon.verts[k];
+                const vxLwoPolygonVertex& vert = polygon.verts[k];
                 uint8_t color[4] = {baseColor[0], baseColor[1], baseColor[2], baseColor[3]};
                 int texCoord = 0;
                 ApplyVMaps(layer->points[vert.index].vmaps, texCoordRemap, texCoords.Num(), texCoord, color);

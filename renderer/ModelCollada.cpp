@@ -14,7 +14,7 @@ ColladaParser::~ColladaParser() {
     FreeColladaNodeTree(&animations);
 }
 
-void ColladaParser::ComputeNodeTransform(const ColladaParser*, const vxList<colladaTransform_t>& transforms,
+void ColladaParser::ComputeNodeTransform(const ColladaParser*, const vxList<ColladaTransform>& transforms,
                                          float out[16]) {
     float result[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int t = 0; t < transforms.Num(); t++) {
@@ -31,7 +31,7 @@ void ColladaParser::ComputeNodeTransform(const ColladaParser*, const vxList<coll
     memcpy(out, result, sizeof(result));
 }
 
-const colladaMesh_t* ColladaParser::FindMesh(const char* name) const {
+const ColladaMesh* ColladaParser::FindMesh(const char* name) const {
     for (int i = 0; i < meshes.Num(); i++) {
         if (strcmp(meshes[i]->name.c_str(), name) == 0) {
             return meshes[i];

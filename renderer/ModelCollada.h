@@ -10,23 +10,23 @@
 #include "core/math/Vector.h"
 
 // One transform of a node, already as a 4 x 4 row-major matrix.
-struct colladaTransform_t {
+struct ColladaTransform {
     float m[16];
 };
 
-struct colladaInstance_t {
+struct ColladaInstance {
     vxStr meshName;
     vxList<vxStr> materials;
 };
 
-struct colladaNode_t {
+struct ColladaNode {
     vxStr name;
-    vxList<colladaTransform_t> transforms;
-    vxList<colladaInstance_t> instances;
+    vxList<ColladaTransform> transforms;
+    vxList<ColladaInstance> instances;
 };
 
 // Per-corner arrays; normals, texture coordinates and colours may be empty.
-struct colladaMesh_t {
+struct ColladaMesh {
     vxStr name;
     vxList<vxVec3> positions;
     vxList<vxVec3> normals;
@@ -59,14 +59,14 @@ public:
     ColladaParser& operator=(const ColladaParser&) = delete;
 
     // The node's transforms multiplied in order, row-major.
-    static void ComputeNodeTransform(const ColladaParser* parser, const vxList<colladaTransform_t>& transforms,
+    static void ComputeNodeTransform(const ColladaParser* parser, const vxList<ColladaTransform>& transforms,
                                      float out[16]);
-    const colladaMesh_t* FindMesh(const char* name) const;
+    const ColladaMesh* FindMesh(const char* name) const;
 
     int fileTime;
     int numMaterials;
-    vxList<colladaNode_t*> nodes;   // owned, in the node library's enumeration order
-    vxList<colladaMesh_t*> meshes;  // owned
+    vxList<ColladaNode*> nodes;   // owned, in the node library's enumeration order
+    vxList<ColladaMesh*> meshes;  // owned
     colladaAnimation_t animations;
 };
 

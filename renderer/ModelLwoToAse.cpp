@@ -10,15 +10,15 @@
 namespace {
 
 // Applies a list of vertex-map references to a face corner; later references override.
-void ApplyVMaps(const vxList<lwoVMapRef_t>& refs, int& tVertexNum, uint8_t color[4]) {
+void ApplyVMaps(const vxList<vxLwoVMapRef>& refs, int& tVertexNum, uint8_t color[4]) {
     for (int r = 0; r < refs.Num(); r++) {
-        const lwoVMap_t* vmap = refs[r].vmap;
+        const vxLwoVMap* vmap = refs[r].vmap;
         const int index = refs[r].index;
         if (!vmap || index < 0 || index >= vmap->nverts) {
             continue;
         }
         if (vmap->type == ID_TXUV && vmap->dim >= 2) {
-            tVertexNum = vmap->offset + index;
+            tVertexNum = vmap->converterBase + index;
         } else if (vmap->type == ID_RGBA && vmap->dim >= 4) {
             const float* value = vmap->Value(index);
             for (int c = 0; c < 4; c++) {
@@ -42,7 +42,7 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
     model->objects.SetGranularity(numSurfaces > 0 ? numSurfaces : 16);
     model->objects.Resize(numSurfaces);
 
-    const lwoLayer_t* layer = object->layer;
+    const vxLwoLayer* layer = object->layer;
     const int numPoints = layer ? layer->points.Num() : 0;
     const int numPolygons = layer ? layer->polygons.Num() : 0;
 
@@ -50,26 +50,26 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
     int numTexCoords = 0;
     if (layer) {
         for (int m = 0; m < layer->vmaps.Num(); m++) {
-            lwoVMap_t* vmap = layer->vmaps[m];
+            vxLwoVMap* vmap = layer->vmaps[m];
             if (vmap->type == ID_TXUV && vmap->dim >= 2) {
-                vmap->offset = numTexCoords;
+                vmap->converterBase = numTexCoords;
                 numTexCoords += vmap->nverts;
             }
         }
     }
 
     for (int s = 0; s < numSurfaces; s++) {
-        const lwoSurface_t* surface = object->surfaces[s];
-        aseMaterial_t* material = static_cast<aseMaterial_t*>(Mem_ClearedAlloc(sizeof(aseMaterial_t)));
-        vxStr::Copynz(material->name, surface->name.c_str(), sizeof(material->name));
+        const vxLwoSurface* surface = object->surfaces[s];
+        vxAseMaterial* material = static_cast<vxAseMaterial*>(Mem_ClearedAlloc(sizeof(vxAseMaterial)));
+        vxStr::Copynz(material->bitmap, surface->name.c_str(), sizeof(material->bitmap));
         material->uTiling = 1.0f;
         material->vTiling = 1.0f;
         model->materials.Append(material);
 
-        aseObject_t* aseObject = static_cast<aseObject_t*>(Mem_ClearedAlloc(sizeof(aseObject_t)));
+        vxAseObject* aseObject = static_cast<vxAseObject*>(Mem_ClearedAlloc(sizeof(vxAseObject)));
         aseObject->materialRef = s;
         model->objects.Append(aseObject);
-        aseMesh_t& mesh = aseObject->mesh;
+        vxAseMesh& mesh = aseObject->mesh;
 
         if (numPoints == 0) {
             common->Warning("ConvertLWOToASE: model '%s' has bad or missing vertex data", modelName);
@@ -84,32 +84,32 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
         if (numTexCoords == 0) {
             common->Warning("ConvertLWOToASE: model '%s' has bad or missing uv data", fileName);
             mesh.numTVertexes = 1;
-            mesh.tvertexes = static_cast<vxVec2*>(Mem_ClearedAlloc(sizeof(vxVec2)));
+            mesh.tVertexes = static_cast<vxVec2*>(Mem_ClearedAlloc(sizeof(vxVec2)));
         } else {
             mesh.numTVertexes = numTexCoords;
-            mesh.tvertexes = static_cast<vxVec2*>(Mem_Alloc(numTexCoords * static_cast<int>(sizeof(vxVec2))));
+            mesh.tVertexes = static_cast<vxVec2*>(Mem_Alloc(numTexCoords * static_cast<int>(sizeof(vxVec2))));
             for (int m = 0; m < layer->vmaps.Num(); m++) {
-                const lwoVMap_t* vmap = layer->vmaps[m];
+                const vxLwoVMap* vmap = layer->vmaps[m];
                 if (vmap->type != ID_TXUV || vmap->dim < 2) {
                     continue;
                 }
                 for (int e = 0; e < vmap->nverts; e++) {
                     const float* uv = vmap->Value(e);
-                    mesh.tvertexes[vmap->offset + e].Set(uv[0], 1.0f - uv[1]);
+                    mesh.tVertexes[vmap->converterBase + e].Set(uv[0], 1.0f - uv[1]);
                 }
             }
         }
-        mesh.colorsParsed = 1;
-        mesh.normalsParsed = 1;
+        mesh.hasVertexColors = true;
+        mesh.hasNormals = true;
 
-        aseFace_t* faces = numPolygons > 0
-                               ? static_cast<aseFace_t*>(Mem_Alloc(numPolygons * static_cast<int>(sizeof(aseFace_t))))
+        vxAseFace* faces = numPolygons > 0
+                               ? static_cast<vxAseFace*>(Mem_Alloc(numPolygons * static_cast<int>(sizeof(vxAseFace))))
                                : nullptr;
         int numFaces = 0;
         uint8_t surfaceColor[4] = {ColorFloatToByte(surface->color[0]), ColorFloatToByte(surface->color[1]),
                                    ColorFloatToByte(surface->color[2]), 255};
         for (int p = 0; p < numPolygons; p++) {
-            const lwoPolygon_t& polygon = layer->polygons[p];
+            const vxLwoPolygon& polygon = layer->polygons[p];
             if (polygon.surf != surface) {
                 continue;
             }
@@ -127,24 +127,24 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
                 common->Warning("ConvertLWOToASE: bad vertex index in LWO file %s", fileName);
                 continue;
             }
-            aseFace_t& face = faces[numFaces++];
+            vxAseFace& face = faces[numFaces++];
             memset(&face, 0, sizeof(face));
             SwapYZ(polygon.norm, face.faceNormal);
             for (int k = 0; k < 3; k++) {
-                const lwoPolVert_t& corner = polygon.verts[k];
-                face.vertexNum[k] = corner.index;
-                SwapYZ(corner.norm, face.vertexNormals[k]);
-                face.tVertexNum[k] = 0;
-                memcpy(face.vertexColors[k], surfaceColor, 4);
-                ApplyVMaps(layer->points[corner.index].vmaps, face.tVertexNum[k], face.vertexColors[k]);
-                ApplyVMaps(corner.vmaps, face.tVertexNum[k], face.vertexColors[k]);
+                const vxLwoPolygonVertex& corner = polygon.verts[k];
+                face.vertexIndex[k] = corner.index;
+                SwapYZ(corner.norm, face.vertexNormal[k]);
+                face.tVertexIndex[k] = 0;
+                memcpy(face.vertexColor[k], surfaceColor, 4);
+                ApplyVMaps(layer->points[corner.index].vmaps, face.tVertexIndex[k], face.vertexColor[k]);
+                ApplyVMaps(corner.vmaps, face.tVertexIndex[k], face.vertexColor[k]);
             }
         }
         mesh.numFaces = numFaces;
         mesh.numTVFaces = numFaces;
         if (numFaces > 0) {
-            mesh.faces = static_cast<aseFace_t*>(Mem_Alloc(numFaces * static_cast<int>(sizeof(aseFace_t))));
-            memcpy(mesh.faces, faces, numFaces * sizeof(aseFace_t));
+            mesh.faces = static_cast<vxAseFace*>(Mem_Alloc(numFaces * static_cast<int>(sizeof(vxAseFace))));
+            memcpy(mesh.faces, faces, numFaces * sizeof(vxAseFace));
         }
         Mem_Free(faces);
     }

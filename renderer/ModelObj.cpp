@@ -32,6 +32,16 @@ struct objSpan_t {
     }
 };
 
+// Appends with the storage doubled when full: the pools of a large file grow to millions of
+// entries, which growing by a fixed step would copy over and over.
+template <class T>
+void AppendDoubling(vxList<T>& list, const T& element) {
+    if (list.Num() == list.NumAllocated()) {
+        list.Resize(list.NumAllocated() < 16 ? 16 : list.NumAllocated() * 2);
+    }
+    list.Append(element);
+}
+
 // Copies a span into a bounded, terminated buffer for messages and number conversion.
 void SpanText(const objSpan_t& span, char* out, int size) {
     int n = span.length < size - 1 ? span.length : size - 1;
@@ -301,10 +311,10 @@ bool vxObjParser::ParseFace() {
             }
             normal = normalPool[n];
         }
-        current.vertexes.Append(positionPool[v]);
-        current.texcoords.Append(texCoord);
-        current.normals.Append(normal);
-        current.indexes.Append(current.indexes.Num());
+        AppendDoubling(current.vertexes, positionPool[v]);
+        AppendDoubling(current.texcoords, texCoord);
+        AppendDoubling(current.normals, normal);
+        AppendDoubling(current.indexes, current.indexes.Num());
     }
     return true;
 }
@@ -338,12 +348,12 @@ vxObjModel* vxObjParser::Parse() {
                 if (scale != 1.0f) {
                     position *= scale;
                 }
-                positionPool.Append(position);
+                AppendDoubling(positionPool, position);
             }
         } else if (token.Is("vt")) {
             float st[2];
             if (ReadFloatsOnLine(st, 2)) {
-                texCoordPool.Append(vxVec2(st[0], 1.0f - st[1]));
+                AppendDoubling(texCoordPool, vxVec2(st[0], 1.0f - st[1]));
                 SkipRestOfLine();
             }
         } else if (token.Is("#")) {
@@ -364,7 +374,7 @@ vxObjModel* vxObjParser::Parse() {
         } else if (token.Is("vn")) {
             float n[3];
             if (ReadFloatsOnLine(n, 3)) {
-                normalPool.Append(vxVec3(n[0], n[1], n[2]));
+                AppendDoubling(normalPool, vxVec3(n[0], n[1], n[2]));
             }
         } else if (token.Is("f")) {
             ParseFace();

@@ -8,9 +8,9 @@ vxAseModel::~vxAseModel() {
         Mem_Free(materials[i]);
     }
     for (int i = 0; i < objects.Num(); i++) {
-        aseMesh_t& mesh = objects[i]->mesh;
+        vxAseMesh& mesh = objects[i]->mesh;
         Mem_Free(mesh.vertexes);
-        Mem_Free(mesh.tvertexes);
+        Mem_Free(mesh.tVertexes);
         Mem_Free(mesh.faces);
         Mem_Free(objects[i]);
     }
@@ -18,7 +18,7 @@ vxAseModel::~vxAseModel() {
 
 void FreeAseModel(vxAseModel* model) { delete model; }
 
-lwoLayer_t::~lwoLayer_t() {
+vxLwoLayer::~vxLwoLayer() {
     for (int i = 0; i < vmaps.Num(); i++) {
         delete vmaps[i];
     }
@@ -37,13 +37,13 @@ vxMayaModel::~vxMayaModel() {
     for (int i = 0; i < materials.Num(); i++) {
         Mem_Free(materials[i]);
     }
-    for (int i = 0; i < objects.Num(); i++) {
-        mayaMesh_t& mesh = objects[i]->mesh;
-        Mem_Free(mesh.vertexes);
-        Mem_Free(mesh.tvertexes);
-        Mem_Free(mesh.colors);
-        Mem_Free(mesh.faces);
-        Mem_Free(objects[i]);
+    for (int i = 0; i < meshes.Num(); i++) {
+        vxMayaMesh* mesh = meshes[i];
+        Mem_Free(mesh->vertexes);
+        Mem_Free(mesh->tvertexes);
+        Mem_Free(mesh->colors);
+        Mem_Free(mesh->faces);
+        Mem_Free(mesh);
     }
 }
 

@@ -11,38 +11,38 @@
 
 // ---- ASE ----
 
-struct aseMaterial_t {
-    char name[128];
+struct vxAseMaterial {
+    char bitmap[128];  // the material's name
     float uOffset, vOffset;
     float uTiling, vTiling;
     float angle;
 };
 
-struct aseFace_t {
-    int vertexNum[3];
-    int tVertexNum[3];
+struct vxAseFace {
+    int vertexIndex[3];
+    int tVertexIndex[3];
     vxVec3 faceNormal;
-    vxVec3 vertexNormals[3];
-    uint8_t vertexColors[3][4];
+    vxVec3 vertexNormal[3];
+    uint8_t vertexColor[3][4];
 };
 
 // The arrays come from Mem_Alloc and are released with the object.
-struct aseMesh_t {
+struct vxAseMesh {
     int numVertexes;
     int numTVertexes;
     int numFaces;
     int numTVFaces;
-    uint8_t colorsParsed;
-    uint8_t normalsParsed;
+    bool hasVertexColors;
+    bool hasNormals;
     vxVec3* vertexes;
-    vxVec2* tvertexes;
-    aseFace_t* faces;
+    vxVec2* tVertexes;
+    vxAseFace* faces;
 };
 
-struct aseObject_t {
-    char name[128];
+struct vxAseObject {
+    char nodeName[128];
     int materialRef;
-    aseMesh_t mesh;
+    vxAseMesh mesh;
 };
 
 class vxAseModel {
@@ -53,8 +53,8 @@ public:
     vxAseModel& operator=(const vxAseModel&) = delete;
 
     int timeStamp;
-    vxList<aseMaterial_t*> materials;  // Mem_ClearedAlloc records
-    vxList<aseObject_t*> objects;      // Mem_ClearedAlloc records
+    vxList<vxAseMaterial*> materials;  // Mem_ClearedAlloc records
+    vxList<vxAseObject*> objects;      // Mem_ClearedAlloc records
 };
 
 void FreeAseModel(vxAseModel* model);
@@ -68,9 +68,9 @@ struct aseReaderState_t {
     char token[1024];
     uint8_t verbose;
     vxAseModel* model;
-    aseObject_t* currentObject;
-    aseMesh_t* currentMesh;
-    aseMaterial_t* currentMaterial;
+    vxAseObject* currentObject;
+    vxAseMesh* currentMesh;
+    vxAseMaterial* currentMaterial;
     int32_t currentFace;
     int32_t currentVertex;
 };
@@ -92,52 +92,52 @@ const uint32_t ID_TXUV = LwoId('T', 'X', 'U', 'V');
 const uint32_t ID_RGBA = LwoId('R', 'G', 'B', 'A');
 
 // A vertex map: `dim` values for each of its `nverts` entries.
-struct lwoVMap_t {
+struct vxLwoVMap {
     uint32_t type;
     int dim;
     int nverts;
     vxList<float> values;  // nverts * dim
-    int offset;            // start in a combined texture-coordinate array, written by the builders
+    int converterBase;     // start in a combined texture-coordinate array, written by the builders
 
     const float* Value(int entry) const { return &values[entry * dim]; }
 };
 
-struct lwoVMapRef_t {
-    lwoVMap_t* vmap;
+struct vxLwoVMapRef {
+    vxLwoVMap* vmap;
     int index;
 };
 
-struct lwoPoint_t {
+struct vxLwoPoint {
     float pos[3];
-    vxList<lwoVMapRef_t> vmaps;
+    vxList<vxLwoVMapRef> vmaps;
 };
 
-struct lwoSurface_t {
+struct vxLwoSurface {
     vxStr name;
     float color[3];
 };
 
-struct lwoPolVert_t {
+struct vxLwoPolygonVertex {
     int index;  // point number
     float norm[3];
-    vxList<lwoVMapRef_t> vmaps;
+    vxList<vxLwoVMapRef> vmaps;
 };
 
-struct lwoPolygon_t {
-    lwoSurface_t* surf;
+struct vxLwoPolygon {
+    vxLwoSurface* surf;
     float norm[3];
-    vxList<lwoPolVert_t> verts;
+    vxList<vxLwoPolygonVertex> verts;
 };
 
-struct lwoLayer_t {
-    lwoLayer_t() : vmaps(16) {}
-    ~lwoLayer_t();
-    lwoLayer_t(const lwoLayer_t&) = delete;
-    lwoLayer_t& operator=(const lwoLayer_t&) = delete;
+struct vxLwoLayer {
+    vxLwoLayer() : vmaps(16) {}
+    ~vxLwoLayer();
+    vxLwoLayer(const vxLwoLayer&) = delete;
+    vxLwoLayer& operator=(const vxLwoLayer&) = delete;
 
-    vxList<lwoPoint_t> points;
-    vxList<lwoPolygon_t> polygons;
-    vxList<lwoVMap_t*> vmaps;  // owned
+    vxList<vxLwoPoint> points;
+    vxList<vxLwoPolygon> polygons;
+    vxList<vxLwoVMap*> vmaps;  // owned
 };
 
 class vxLwoObject {
@@ -148,8 +148,8 @@ public:
     vxLwoObject& operator=(const vxLwoObject&) = delete;
 
     int timeStamp;
-    lwoLayer_t* layer;  // the first layer, owned; null when the file has none
-    vxList<lwoSurface_t*> surfaces;  // owned, in file order
+    vxLwoLayer* layer;  // the first layer, owned; null when the file has none
+    vxList<vxLwoSurface*> surfaces;  // owned, in file order
 };
 
 void FreeLwoObject(vxLwoObject* object);
@@ -178,11 +178,11 @@ float LwoIncomingTangent(const lwoEnvelopeKey_t* key0, const lwoEnvelopeKey_t* k
 
 // ---- Maya ASCII ----
 
-struct mayaMaterial_t {
+struct vxMayaMaterial {
     char name[128];
 };
 
-struct mayaFace_t {
+struct vxMayaFace {
     int edges[3];  // not read by the builders
     int vertexNum[3];
     int tVertexNum[3];
@@ -190,7 +190,10 @@ struct mayaFace_t {
     vxVec3 vertexNormals[3];
 };
 
-struct mayaMesh_t {
+// The arrays come from Mem_Alloc and are released with the mesh.
+struct vxMayaMesh {
+    char name[128];
+    int materialRef;  // negative for none
     int numVertexes;
     vxVec3* vertexes;
     int numTVertexes;
@@ -198,25 +201,20 @@ struct mayaMesh_t {
     int numColors;
     uint8_t* colors;  // 4 bytes each
     int numFaces;
-    mayaFace_t* faces;
-    uint8_t normalsParsed;
-};
-
-struct mayaObject_t {
-    int materialRef;  // negative for none
-    mayaMesh_t mesh;
+    vxMayaFace* faces;
+    bool normalsParsed;
 };
 
 class vxMayaModel {
 public:
-    vxMayaModel() : timeStamp(0), materials(16), objects(16) {}
+    vxMayaModel() : timeStamp(0), materials(16), meshes(16) {}
     ~vxMayaModel();
     vxMayaModel(const vxMayaModel&) = delete;
     vxMayaModel& operator=(const vxMayaModel&) = delete;
 
     int timeStamp;
-    vxList<mayaMaterial_t*> materials;  // Mem_ClearedAlloc records
-    vxList<mayaObject_t*> objects;      // Mem_ClearedAlloc records, arrays from Mem_Alloc
+    vxList<vxMayaMaterial*> materials;  // Mem_ClearedAlloc records
+    vxList<vxMayaMesh*> meshes;         // Mem_ClearedAlloc records
 };
 
 void FreeMayaModel(vxMayaModel* model);

@@ -6,8 +6,8 @@
 
 #include "renderer/ModelScene.h"
 
-inline lwoSurface_t* AddLwoSurface(vxLwoObject* object, const char* name, float r, float g, float b) {
-    lwoSurface_t* surface = new lwoSurface_t;
+inline vxLwoSurface* AddLwoSurface(vxLwoObject* object, const char* name, float r, float g, float b) {
+    vxLwoSurface* surface = new vxLwoSurface;
     surface->name = name;
     surface->color[0] = r;
     surface->color[1] = g;
@@ -18,44 +18,44 @@ inline lwoSurface_t* AddLwoSurface(vxLwoObject* object, const char* name, float 
 
 inline int AddLwoPoint(vxLwoObject* object, float x, float y, float z) {
     if (!object->layer) {
-        object->layer = new lwoLayer_t;
+        object->layer = new vxLwoLayer;
     }
-    lwoPoint_t point;
+    vxLwoPoint point;
     point.pos[0] = x;
     point.pos[1] = y;
     point.pos[2] = z;
     return object->layer->points.Append(point);
 }
 
-inline lwoVMap_t* AddLwoVMap(vxLwoObject* object, uint32_t type, int dim, std::initializer_list<float> values) {
+inline vxLwoVMap* AddLwoVMap(vxLwoObject* object, uint32_t type, int dim, std::initializer_list<float> values) {
     if (!object->layer) {
-        object->layer = new lwoLayer_t;
+        object->layer = new vxLwoLayer;
     }
-    lwoVMap_t* vmap = new lwoVMap_t;
+    vxLwoVMap* vmap = new vxLwoVMap;
     vmap->type = type;
     vmap->dim = dim;
     for (float v : values) {
         vmap->values.Append(v);
     }
     vmap->nverts = dim > 0 ? vmap->values.Num() / dim : 0;
-    vmap->offset = 0;
+    vmap->converterBase = 0;
     object->layer->vmaps.Append(vmap);
     return vmap;
 }
 
 // A polygon with one corner per point number, all normals (nx, ny, nz).
-inline lwoPolygon_t& AddLwoPolygon(vxLwoObject* object, lwoSurface_t* surface, std::initializer_list<int> points,
+inline vxLwoPolygon& AddLwoPolygon(vxLwoObject* object, vxLwoSurface* surface, std::initializer_list<int> points,
                                    float nx = 0, float ny = 0, float nz = 1) {
     if (!object->layer) {
-        object->layer = new lwoLayer_t;
+        object->layer = new vxLwoLayer;
     }
-    lwoPolygon_t polygon;
+    vxLwoPolygon polygon;
     polygon.surf = surface;
     polygon.norm[0] = nx;
     polygon.norm[1] = ny;
     polygon.norm[2] = nz;
     for (int p : points) {
-        lwoPolVert_t corner;
+        vxLwoPolygonVertex corner;
         corner.index = p;
         corner.norm[0] = nx;
         corner.norm[1] = ny;
