@@ -34,6 +34,80 @@ static vxFontSet emptyFontSet;
 
 static bool IsColorEscape(const char* p) { return p[0] == '^' && (static_cast<byte>(p[1]) & 0xdf) != 0; }
 
+// Wide mode: UTF-8 code points, for a wide font with the language switch on and a text that
+// has a byte above 0x7F among its first limit bytes (all of them when limit <= 0).
+static bool IsWideText(const char* text, int limit) {
+    if (!vxGuiDrawContextLocal::IsWideCharFontLoaded() || bren_gui_wideCharLang.GetInteger() == 0) {
+        return false;
+    }
+    for (int i = 0; text[i] && (limit <= 0 || i < limit); i++) {
+        if (static_cast<byte>(text[i]) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The character at p (not the terminator) and its length in bytes.
+static int NextChar(const char* p, bool wide, uint32_t& code) {
+    if (!wide) {
+        code = static_cast<byte>(*p);
+        return 1;
+    }
+    int index = 0;
+    code = vxStr::UTF8Char(p, index);
+    return index > 0 ? index : 1;
+}
+
+static const vxGlyph& GlyphOf(const vxFontSize& font, uint32_t code, bool wide) {
+    return wide ? FontGlyphLookup(font, code) : font.glyphs[code & 255];
+}
+
+// A glyph's advance at this scale; a wide glyph the font lacks is measured as '*'.
+static float AdvanceOf(const vxFontSize& font, uint32_t code, bool wide, float scale) {
+    return wide ? FontGlyphAdvance(font, code, scale) : font.glyphs[code & 255].xSkip * (scale * font.glyphScale);
+}
+
+// One line of DrawText: a fixed buffer in single-byte mode (a longer line is cut there), a
+// growing string in wide mode.
+class vxTextLine {
+public:
+    vxTextLine(char* buffer, int size, bool wideMode) : fixed(buffer), capacity(size), wide(wideMode) { Clear(); }
+    void Clear() {
+        len = 0;
+        fixed[0] = '\0';
+        grown.Clear();
+    }
+    int Length() const { return len; }
+    bool Full(int bytes) const { return !wide && len + bytes > capacity - 1; }
+    void Append(const char* p, int bytes) {
+        for (int i = 0; i < bytes; i++) {
+            if (wide) {
+                grown.Append(p[i]);
+            } else {
+                fixed[len + i] = p[i];
+            }
+        }
+        len += bytes;
+    }
+    // The line up to its first n bytes.
+    const char* Cut(int n) {
+        if (wide) {
+            grown.Truncate(n);
+            return grown.c_str();
+        }
+        fixed[n] = '\0';
+        return fixed;
+    }
+
+private:
+    char* fixed;
+    int capacity;
+    bool wide;
+    int len = 0;
+    vxStr grown;
+};
+
 void vxGuiDrawContextLocal::SetupFonts() {
     fonts.SetGranularity(1);
     fontLanguage = cvarSystem ? cvarSystem->GetCVarString("sys_lang") : "";
@@ -159,8 +233,21 @@ int vxGuiDrawContextLocal::TextWidth(const char* text, float scale, int limit) {
         return 0;
     }
     SetFontByScale(scale);
-    int sum = 0;
     const char* p = text;
+    if (IsWideText(text, limit)) {
+        float width = 0.0f;
+        while (*p && (limit <= 0 || p - text < limit)) {
+            if (IsColorEscape(p)) {
+                p += 2;
+                continue;
+            }
+            uint32_t code;
+            p += NextChar(p, true, code);
+            width += FontGlyphAdvance(*activeFont, code, scale);
+        }
+        return vxMath::FloatToIntSat(width);
+    }
+    int sum = 0;
     while (*p && (limit <= 0 || p - text < limit)) {
         if (IsColorEscape(p)) {
             p += 2;
@@ -180,6 +267,22 @@ int vxGuiDrawContextLocal::TextHeight(const char* text, float scale, int limit) 
     int len = static_cast<int>(strlen(text));
     if (limit > 0 && limit < len) {
         len = limit;
+    }
+    if (IsWideText(text, len)) {
+        float tallest = 0.0f;
+        for (int i = 0; i < len && text[i];) {
+            if (IsColorEscape(text + i)) {
+                i += 2;
+                continue;
+            }
+            uint32_t code;
+            i += NextChar(text + i, true, code);
+            const float height = FontGlyphHeight(*activeFont, code, scale);
+            if (height > tallest) {
+                tallest = height;
+            }
+        }
+        return vxMath::FloatToIntSat(tallest);
     }
     int largest = 0;
     for (int i = 0; i < len; i++) {
@@ -233,6 +336,7 @@ int vxGuiDrawContextLocal::DrawTextRun(float x, float y, float scale, const vxVe
     if (limit > 0 && limit < len) {
         len = limit;
     }
+    const bool wide = IsWideText(text, len);
     int count = 0;
     while (count < len && text[count]) {
         const char* p = text + count;
@@ -253,14 +357,16 @@ int vxGuiDrawContextLocal::DrawTextRun(float x, float y, float scale, const vxVe
             count += 2;
             continue;
         }
-        const vxGlyph& g = Glyph(static_cast<byte>(*p));
+        uint32_t code;
+        const int bytes = NextChar(p, wide, code);
+        const vxGlyph& g = GlyphOf(*activeFont, code, wide);
         DrawGlyph(x, y - useScale * g.top, static_cast<float>(g.imageWidth), static_cast<float>(g.imageHeight),
                   useScale, g.s, g.t, g.s2, g.t2, g.glyph);
         if (cursor == count) {
             DrawTextCursor(x, y, scale);
         }
-        x += g.xSkip * useScale + adjust;
-        count++;
+        x += AdvanceOf(*activeFont, code, wide, scale) + adjust;
+        count += bytes;
     }
     if (cursor == len) {
         DrawTextCursor(x, y, scale);
@@ -274,7 +380,6 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
     const float charSkip = static_cast<float>(MaxCharWidth(scale)) + 1.0f;  // in float: the width may saturate
     const float lineSkip = static_cast<float>(MaxCharHeight(scale));
     SetFontByScale(scale);
-    const float useScale = UseScale(scale);
     const int fitting = vxMath::FloatToIntSat(rect.w / charSkip);
 
     if (!calcOnly && (!text || !*text)) {
@@ -292,11 +397,13 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
         return fitting;
     }
 
+    const bool wide = IsWideText(text, 0);
     char buff[LINE_BUFFER_SIZE];
+    vxTextLine line(buff, LINE_BUFFER_SIZE, wide);
     const char* p = text;
     int count = 0;
     for (;;) {
-        int len = 0;
+        line.Clear();
         float textWidth = 0.0f;
         int newLine = 0;
         float newLineWidth = 0.0f;
@@ -306,7 +413,7 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
         for (;;) {
             const char c = *p;
             if (c == '\n' || c == '\r' || c == '\0') {
-                newLine = len;
+                newLine = line.Length();
                 newLineWidth = textWidth;
                 atEnd = c == '\0';
                 newLinePtr = atEnd ? nullptr : p + 1;
@@ -317,54 +424,63 @@ int vxGuiDrawContextLocal::DrawText(const char* text, float scale, int align, co
                 break;
             }
             if (textWidth > rect.w) {
-                if (len > 0 && newLine == 0) {
-                    newLine = len;
+                if (line.Length() > 0 && newLine == 0) {
+                    newLine = line.Length();
                     newLineWidth = textWidth;
                     newLinePtr = p;
                 }
                 wordBreak = true;
                 break;
             }
+            uint32_t code;
+            const int bytes = NextChar(p, wide, code);
             // A line that fills the buffer is cut there; the rest starts the next line.
-            if (len >= LINE_BUFFER_SIZE - 1) {
+            if (line.Full(bytes)) {
                 if (newLine == 0) {
-                    newLine = len;
+                    newLine = line.Length();
                     newLineWidth = textWidth;
                     newLinePtr = p;
                 }
                 wordBreak = true;
                 break;
             }
-            if (wrap && (c == ' ' || c == '\t')) {
-                newLine = len;
+            // A wide line keeps the space it breaks at; a single-byte line drops it.
+            const bool breakPoint = wrap && (c == ' ' || c == '\t');
+            if (breakPoint && !wide) {
+                newLine = line.Length();
                 newLineWidth = textWidth;
                 newLinePtr = p + 1;
             }
-            buff[len++] = c;
+            line.Append(p, bytes);
             const bool escape =
                 (c == '^' && (static_cast<byte>(p[1]) & 0xdf) != 0) || (p > text && IsColorEscape(p - 1));
             if (!escape) {
-                textWidth += useScale * Glyph(static_cast<byte>(c)).xSkip;
+                textWidth += AdvanceOf(*activeFont, code, wide, scale);
             }
-            p++;
+            p += bytes;
+            if (breakPoint && wide) {
+                newLine = line.Length();
+                newLineWidth = textWidth;
+                newLinePtr = p;
+            }
         }
-        buff[len] = '\0';
 
-        const float lineWidth = static_cast<float>(vxMath::FloatToIntSat(newLineWidth));
+        const float lineWidth = wide ? newLineWidth : static_cast<float>(vxMath::FloatToIntSat(newLineWidth));
         float x = rect.x;
         if (align == DT_RIGHT) {
             x = rect.x + rect.w - lineWidth;
         } else if (align == DT_CENTER) {
             x = rect.x + (rect.w - lineWidth) * 0.5f;
         }
+        const char* lineText = line.Cut(line.Length());
         if (wrap || newLine > 0) {
-            buff[newLine] = '\0';
-            if (wordBreak && cursor >= newLine && newLine == len) {
+            lineText = line.Cut(newLine);
+            if (wordBreak && cursor >= newLine && newLine == line.Length()) {
                 cursor++;
             }
         }
         if (!calcOnly) {
-            count += DrawTextRun(x, y, scale, color, buff, 0.0f, 0, 0, cursor);
+            count += DrawTextRun(x, y, scale, color, lineText, 0.0f, 0, 0, cursor);
         }
         if (cursor < newLine) {
             cursor = -1;
@@ -397,6 +513,7 @@ void vxGuiDrawContextLocal::Shutdown() {
     clipStack.Clear();
     for (int i = 0; i < fonts.Num(); i++) {
         printf("Free font '%s'.\n", fonts[i].name);
+        FreeWideFontTables(&fonts[i]);
     }
     fonts.Clear();
     activeFontSet = nullptr;

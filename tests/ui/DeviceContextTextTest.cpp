@@ -306,3 +306,121 @@ TEST_F(vxDrawTextTest, WideFontFlagSetOnceWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed font with an index table in every size: U+4E2D is a wide glyph 30 wide and 40
+// high drawn with the material of 'W'; U+4E2E has no glyph; '*' measures 7 by 25.
+void FillWide(fontInfoEx_t& f) {
+    vxFixedFont::Fill(f, 10, 20);
+    for (vxFontSize* size : {&f.fontInfoSmall, &f.fontInfoMedium, &f.fontInfoLarge}) {
+        size->glyphs[static_cast<int>('*')].xSkip = 7;
+        size->glyphs[static_cast<int>('*')].height = 25;
+        size->indexCount = 0x4E2F;
+        size->indexTable = static_cast<int*>(Mem_Alloc(size->indexCount * static_cast<int>(sizeof(int))));
+        for (int i = 0; i < size->indexCount; i++) {
+            size->indexTable[i] = -1;
+        }
+        size->indexTable[0x4E2D] = 0;
+        size->extraGlyphCount = 1;
+        size->extraGlyphs = static_cast<vxGlyph*>(Mem_Alloc(static_cast<int>(sizeof(vxGlyph))));
+        *size->extraGlyphs = size->glyphs[static_cast<int>('W')];
+        size->extraGlyphs->xSkip = 30;
+        size->extraGlyphs->imageWidth = 30;
+        size->extraGlyphs->height = 40;
+    }
+}
+
+class vxWideTextTest : public vxDrawTextTest {
+protected:
+    void SetUp() override {
+        com_ticNumber = 0;
+        rs.fontSource = [](const char*, fontInfoEx_t& f) {
+            FillWide(f);
+            return true;
+        };
+        dc.Init();
+        ASSERT_TRUE(vxGuiDrawContextLocal::IsWideCharFontLoaded());
+        bren_gui_wideCharLang.SetInteger(1);
+        rs.quads.clear();
+    }
+    void TearDown() override { bren_gui_wideCharLang.SetInteger(0); }
+};
+
+const char* const ZHONG = "\xE4\xB8\xAD";    // U+4E2D, in the font
+const char* const MISSING = "\xE4\xB8\xAE";  // U+4E2E, not in it
+
+TEST_F(vxWideTextTest, CodePointsDrawnAsQuestionAndMeasuredAsStar) {
+    const std::string text = std::string("a") + ZHONG + MISSING;
+    EXPECT_EQ(10 + 30 + 7, dc.TextWidth(text.c_str(), 1.0f, 0));
+    EXPECT_EQ(10 + 30, dc.TextWidth(text.c_str(), 1.0f, 4));  // the limit counts bytes
+    EXPECT_EQ(40, dc.TextHeight(text.c_str(), 1.0f, 0));
+    EXPECT_EQ(25, dc.TextHeight(MISSING, 1.0f, 0));
+
+    EXPECT_EQ(7, dc.DrawTextRun(0, 100, 1.0f, white, text.c_str(), 0, 0, 0, 4));
+    ASSERT_EQ("aW?_", Drawn());  // the cursor at byte 4 sits where U+4E2E starts
+    EXPECT_FLOAT_EQ(rs.quads[0].X(), 0.0f);
+    EXPECT_FLOAT_EQ(rs.quads[1].X(), 10.0f);
+    EXPECT_FLOAT_EQ(rs.quads[1].W(), 30.0f);
+    EXPECT_FLOAT_EQ(rs.quads[2].X(), 40.0f);
+    EXPECT_FLOAT_EQ(rs.quads[3].X(), 40.0f);
+
+    // Without the language switch every byte is a character of its own.
+    bren_gui_wideCharLang.SetInteger(0);
+    EXPECT_EQ(70, dc.TextWidth(text.c_str(), 1.0f, 0));
+}
+
+TEST_F(vxWideTextTest, WrappedLinesKeepTheSpaceTheyBreakAt) {
+    const std::string text = std::string(ZHONG) + " " + ZHONG + " " + ZHONG;
+    vxList<int> breaks;
+    dc.DrawText(text.c_str(), 1.0f, DT_LEFT, white, vxRectangle(0, 0, 65, 200), true, -1, false, &breaks, 0);
+    ASSERT_EQ(2, breaks.Num());
+    EXPECT_EQ(0, breaks[0]);
+    EXPECT_EQ(4, breaks[1]);
+    EXPECT_EQ("W W W", Drawn());
+    ASSERT_EQ(5u, rs.quads.size());
+    // Line 1 is U+4E2D and its space; line 2 starts at the left again, one line lower.
+    EXPECT_FLOAT_EQ(rs.quads[2].X(), 0.0f);
+    EXPECT_GT(rs.quads[2].Y(), rs.quads[0].Y());
+    EXPECT_FLOAT_EQ(rs.quads[4].X(), 40.0f);
+}
+
+TEST_F(vxWideTextTest, InvalidUtf8NeverReadsPastTheText) {
+    const char* const texts[] = {
+        "\xE4",                          // a lead byte at the end
+        "\xE4\xB8",                      // a sequence cut short
+        "ab\xE4\xB8",                    //
+        "\xFF\xFE\xFD",                  // bytes that never start a character
+        "\x80\x80\xBF",                  // stray continuation bytes
+        "^\xE4\xB8\xAD",                 // an escape whose colour byte leads a sequence
+        "\xF4\x90\x80\x80",              // beyond U+10FFFF
+        "\xFC\x84\x80\x80\x80\x80 x",    // six bytes
+        "\xC0\x80\xC1\xBF",              // overlong forms
+        "\xE4\xB8\xAD\r\n\xE4\n\xB8 \t", // line ends among broken sequences
+    };
+    for (const char* text : texts) {
+        const int length = static_cast<int>(strlen(text));
+        for (int limit = 0; limit <= length; limit++) {
+            for (int cursor = -1; cursor <= length; cursor++) {
+                rs.quads.clear();
+                const int count = dc.DrawTextRun(0, 50, 1.0f, white, text, 0, limit, 0, cursor);
+                EXPECT_GE(count, 1) << text;
+                EXPECT_LE(count, length) << text;
+                for (const vxRecordedQuad& q : rs.quads) {
+                    EXPECT_NE(q.material, nullptr) << text;
+                }
+            }
+            EXPECT_GE(dc.TextWidth(text, 0.5f, limit), 0) << text;
+            EXPECT_GE(dc.TextHeight(text, 0.5f, limit), 0) << text;
+        }
+        for (bool wrap : {true, false}) {
+            vxList<int> breaks;
+            dc.DrawText(text, 1.0f, DT_CENTER, white, vxRectangle(0, 0, 25, 400), wrap, 0, false, &breaks, 0);
+            for (int i = 0; i < breaks.Num(); i++) {
+                EXPECT_LE(breaks[i], length) << text;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -101,6 +101,15 @@ TEST_F(GuiScriptTest, SetFixupsResolveTheirParameters) {
     EXPECT_TRUE((*list)[4]->ParmOwned(0));
 }
 
+// The sounds of a "cmd" text are looked up at fix-up; a text the lexer rejects is reported and
+// does not end the GUI load.
+TEST_F(GuiScriptTest, MalformedCommandTextOnlyWarns) {
+    Load("windowDef W { rect 0, 0, 1, 1 onAction { set \"cmd\" \"play \\\"unterminated\" } }");
+    EXPECT_TRUE(WarnedWith("command")) << (testCommon.warnings.empty() ? "" : testCommon.warnings.front());
+    ASSERT_NE(Full("W"), nullptr);
+    EXPECT_EQ(Run(Full("W")), "play \"unterminated");
+}
+
 TEST_F(GuiScriptTest, TransitionFixupsMakeVectors) {
     Load("windowDef A { rect 10, 20, 30, 40 onEvent { } windowDef B { rect 1, 2, 3, 4 onAction {"
          " transition \"rect\" \"$A::rect\" \"1,2,3\" \"100\" ;"

@@ -1,9 +1,12 @@
-// Renders the console's character set and its background picture into TGA files.
+// Renders the console's character set and its background picture into TGA files, or with
+// --gui the GUI's font files (GuiFont.cpp).
 // The character set is a 16 x 16 grid of 16 x 16 texel cells, character c in row c / 16 and
 // column c % 16 from the top left, white with the glyph's coverage as alpha. Glyphs are drawn
 // twice as wide as the font's shape: the console shows a cell 8 pixels wide and 16 high, which
 // gives back the font's own proportions. Cells 10 and 11 are the edit line's insert and
 // overwrite cursors; the other control characters are empty. 160 to 255 are Latin-1.
+#include "tools/fontgen/GuiFont.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -148,8 +151,12 @@ bool MakeBackground(const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--gui") {
+        return MakeGuiFont(argv[2], argv[3]) ? 0 : 1;
+    }
     if (argc != 3) {
-        fprintf(stderr, "usage: vx_fontgen <font.ttf> <textures folder>\n");
+        fprintf(stderr, "usage: vx_fontgen <font.ttf> <textures folder>\n"
+                        "       vx_fontgen --gui <font.ttf> <GUI font folder>\n");
         return 1;
     }
     const std::string folder = argv[2];
