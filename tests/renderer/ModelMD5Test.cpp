@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -405,6 +407,25 @@ TEST_F(ModelMD5Test, BrokenTextsWarnWithFileAndLine) {
         EXPECT_NE(std::string::npos, all.find(c.message)) << c.what << ": " << all;
         EXPECT_NE(std::string::npos, all.find("file models/test.md5mesh, line ")) << c.what << ": " << all;
     }
+}
+
+TEST_F(ModelMD5Test, CommittedChainSkinsToHandComputedPositions) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/models/md5/chain.md5mesh", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    vxMD5MeshText loaded;
+    ASSERT_TRUE(Parse(text.str(), loaded));
+    ASSERT_EQ(1, loaded.meshes.Num());
+    std::vector<vxDrawVert> verts(3);
+    loaded.meshes[0]->TransformVerts(verts.data(), &loaded.bindMatrices[0]);
+    // The arm turns its local x axis onto -y and sits 8 units up.
+    EXPECT_TRUE(verts[0].position.Compare(vxVec3(1.0f, 0.0f, 0.0f), 1e-5f));
+    EXPECT_TRUE(verts[1].position.Compare(vxVec3(0.0f, 0.0f, 4.0f), 1e-5f));
+    EXPECT_TRUE(verts[2].position.Compare(vxVec3(0.0f, 0.0f, 9.0f), 1e-5f));
+    // The arm's pose relative to the root is its own, the root being the identity.
+    EXPECT_TRUE(loaded.defaultPose[1].t.Compare(vxVec3(0.0f, 0.0f, 8.0f), 1e-6f));
+    EXPECT_NEAR(0.7071067691f, loaded.defaultPose[1].q.w, 1e-6f);
 }
 
 }  // namespace
