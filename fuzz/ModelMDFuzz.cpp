@@ -13,6 +13,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/ModelMD3.h"
 #include "renderer/ModelMD5.h"
+#include "renderer/TriSurf.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/TestCommon.h"
 
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxLib::common = &testCommon;
     if (simdProcessor == nullptr) {
         vxSIMD::Init();
+        R_InitTriSurfData();
     }
     testCommon.Reset();
     vxDeclManagerDouble decls;

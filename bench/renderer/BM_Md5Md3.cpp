@@ -12,6 +12,7 @@
 #include "renderer/MD5Converted.h"
 #include "renderer/ModelMD3.h"
 #include "renderer/ModelMD5.h"
+#include "renderer/TriSurf.h"
 #include "tests/support/DeclManagerDouble.h"
 
 #if defined(VX_HAVE_GLM)
@@ -33,6 +34,7 @@ struct SkinFixture {
         if (simdProcessor == nullptr) {
             vxSIMD::Init();
         }
+        R_InitTriSurfData();
         static vxDeclManagerDouble decls;
         declManager = &decls;
         vxMd5ConvertMesh mesh;
