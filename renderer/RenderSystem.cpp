@@ -17,6 +17,7 @@
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
+#include "renderer/ViewDef.h"
 
 vxRenderSystemLocal tr;
 vxRenderSystem* renderSystem = &tr;
@@ -438,10 +439,15 @@ void vxRenderSystemLocal::GetGLSettings(int& width, int& height) {
     height = glConfig.vidHeight;
 }
 
-// Calls that come with the render world and the model manager; fonts register in Font.cpp.
-vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() { return nullptr; }
-void vxRenderSystemLocal::FreeRenderWorld(vxRenderWorld*) {}
-void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3&, vxVec3& ndc) { ndc.Zero(); }
+// Calls that come with the model manager; fonts register in Font.cpp, worlds in RenderWorld.cpp.
+void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3& global, vxVec3& ndc) {
+    // Before the first view there is nothing to project through.
+    if (!viewDef && !primaryView) {
+        ndc.Zero();
+        return;
+    }
+    R_GlobalToNormalizedDeviceCoords(global, ndc);
+}
 void vxRenderSystemLocal::WriteDemoPics() {
     if (R_WriteDemoCommand(DC_GUI_MODEL, "write DC_GUI_MODEL\n")) {
         guiModel->WriteToDemo(writeDemo);

@@ -15,7 +15,7 @@ packages=(
   xvfb xauth mesa-utils python3 openssl
   g++-powerpc-linux-gnu qemu-user
   clang clang-format libclang-rt-14-dev
-  libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev
+  libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev libglm-dev
 )
 
 missing=()
