@@ -119,6 +119,10 @@ public:
     int cellCount = 0;
     vxVec3 cellScale = vxVec3(0.0f, 0.0f, 0.0f);
     vxVec3 halfCell = vxVec3(0.0f, 0.0f, 0.0f);
+
+private:
+    // Representatives by their exact bits: a vector equal to one is answered without the walk.
+    vxHashIndex exact;
 };
 
 // The same for texture coordinates.
@@ -133,6 +137,10 @@ public:
     int cellCount = 0;
     vxVec2 cellScale = vxVec2(0.0f, 0.0f);
     vxVec2 halfCell = vxVec2(0.0f, 0.0f);
+
+private:
+    // Representatives by their exact bits: a vector equal to one is answered without the walk.
+    vxHashIndex exact;
 };
 
 #endif
