@@ -3,6 +3,8 @@
 // faces, deform bounds, partial loads, broken surfaces, and flags that a later load clears.
 #include <cmath>
 
+#include "core/math/Math.h"
+
 #include "tests/renderer/ModelTestSupport.h"
 
 namespace {
@@ -269,7 +271,7 @@ int ReferenceFindOrAdd(vxHashIndex& hash, const vxVec3& min, const vxVec3& max, 
     for (int a = 0; a < 3; a++) {
         scale[a] = 32.0f / (max[a] - min[a]);
         half[a] = (max[a] - min[a]) / 64.0f;
-        k[a] = static_cast<int>((vectors[j][a] - min[a] - half[a]) * scale[a]);
+        k[a] = vxMath::FloatToIntSat((vectors[j][a] - min[a] - half[a]) * scale[a]);
     }
     for (int c = 0; c < 8; c++) {
         const int key = ((k[0] + (c & 1)) * 32 + (k[1] + ((c >> 1) & 1))) * 32 + (k[2] + ((c >> 2) & 1));
@@ -281,7 +283,7 @@ int ReferenceFindOrAdd(vxHashIndex& hash, const vxVec3& min, const vxVec3& max, 
         }
     }
     for (int a = 0; a < 3; a++) {
-        k[a] = static_cast<int>((vectors[j][a] - min[a]) * scale[a]);
+        k[a] = vxMath::FloatToIntSat((vectors[j][a] - min[a]) * scale[a]);
     }
     hash.Add((k[0] * 32 + k[1]) * 32 + k[2], j);
     return j;
