@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/math/Math.h"
-
 #include "tests/renderer/ModelTestSupport.h"
 
 namespace {
