@@ -11,6 +11,7 @@
 #include "renderer/Model.h"
 
 class vxCVar;
+class vxObjModel;
 
 // Surface welding and merging settings read by the surface builders.
 extern vxCVar r_mergeModelSurfaces;
@@ -101,6 +102,9 @@ private:
     vxRenderModelStatic(const vxRenderModelStatic&) = delete;
     vxRenderModelStatic& operator=(const vxRenderModelStatic&) = delete;
 };
+
+// Writes the record as OBJ text under "fs_savepath"; nothing when the file cannot be made.
+void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName);
 
 // Welds 3-vectors that lie within a distance of an earlier one: a 32-cell grid over the
 // vectors' bounds, each cell chaining the representatives added to it.

@@ -48,6 +48,18 @@ TEST_F(ModelImportTest, ExtensionTable) {
     }
 }
 
+TEST_F(ModelImportTest, ObjFilesGoThroughTheObjBuilder) {
+    files.Put("models/tri.OBJ", "usemtl textures/stone\nv 0 0 0\nv 4 0 0\nv 4 4 0\nf 1 2 3\n");
+    vxRenderModelStatic model;
+    model.InitFromFile("models/tri.OBJ");
+    EXPECT_FALSE(model.IsDefaultModel());
+    EXPECT_TRUE(model.IsReloadable());
+    ASSERT_EQ(model.NumSurfaces(), 1);
+    EXPECT_EQ(model.Surface(0)->material, materials.Material("textures/stone"));
+    EXPECT_EQ(model.Surface(0)->geometry->numVerts, 3);
+    EXPECT_EQ(model.Bounds(), vxBounds(vxVec3(0, 0, 0), vxVec3(4, 4, 0)));
+}
+
 // A 4 x 4 field whose centre 2 x 2 rises above the ground.
 TEST_F(ModelImportTest, HeightFieldTrimsToTheRaisedSamples) {
     files.Put("maps/hills.flt", HeightFieldBytes({0, 0, 0, 0,         //
