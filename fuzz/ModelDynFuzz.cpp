@@ -75,7 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.data.assign(reinterpret_cast<const char*>(data), size);
     testCommon.Reset();
     vxRenderModelLiquid liquid;
-    liquid.InitFromFile("fuzz.liquid");
+    try {
+        liquid.InitFromFile("fuzz.liquid");
+    } catch (const vxTestError&) {
+        // Bytes the lexer cannot read end the load through the engine's error path, as in
+        // every text file; bad keyword values only warn.
+        return 0;
+    }
     if (liquid.IsDefaultModel()) {
         return 0;
     }
