@@ -16,7 +16,8 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorld.h"
 #include "renderer/TriSurf.h"
-#include "tests/support/DeclManagerDouble.h"
+#include "renderer/MD5Converted.h"
+#include "tests/renderer/ModelTestSupport.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -74,7 +75,7 @@ protected:
     }
 
     vxModelFiles files;
-    vxDeclManagerDouble decls;
+    vxModelMaterialsDouble decls;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
     vxScopedGlobal<vxDeclManager> declsSwap{declManager, &decls};
     renderEntity_t ent;
@@ -116,14 +117,54 @@ TEST_F(RenderModelMDTest, Md5InstantiationNeedsTheModelsJoints) {
     EXPECT_EQ(nullptr, model.InstantiateDynamicModel(&ent, nullptr, nullptr));
     EXPECT_NE(std::string::npos, testCommon.printed.find("different number of joints than model"));
     ent.numJoints = 2;
+    vxMD5MeshText bind;
+    const std::string text = Fixture("md5/chain.md5mesh");
+    ASSERT_TRUE(ParseMD5MeshText(text.c_str(), static_cast<int>(text.size()), "chain", bind));
+    ent.joints = &bind.bindMatrices[0];
     vxRenderModel* snapshot = model.InstantiateDynamicModel(&ent, nullptr, nullptr);
     ASSERT_NE(nullptr, snapshot);
     EXPECT_STREQ("_MD5_Snapshot_", snapshot->Name());
-    // The mesh has no material here, so it is left out.
+    ASSERT_EQ(1, snapshot->NumSurfaces());
+    EXPECT_EQ(0, snapshot->Surface(0)->identifier);
+    EXPECT_EQ(0, model.meshes[0]->surfaceIndex);
+    EXPECT_EQ(model.meshes[0]->material, snapshot->Surface(0)->material);
+    triSurf_t* tri = snapshot->Surface(0)->geometry;
+    ASSERT_NE(nullptr, tri);
+    EXPECT_TRUE(tri->verts[1].position.Compare(vxVec3(0.0f, 0.0f, 4.0f), 1e-5f));
+    EXPECT_TRUE(tri->verts[2].position.Compare(vxVec3(0.0f, 0.0f, 9.0f), 1e-5f));
+    EXPECT_TRUE(snapshot->Bounds()[1].Compare(vxVec3(1.0f, 0.0f, 9.0f), 1e-5f));
+
+    // The cached snapshot comes back with the same geometry, skinned again.
+    ent.shaderParms[8] = 2.0f;
+    EXPECT_EQ(snapshot, model.InstantiateDynamicModel(&ent, nullptr, snapshot));
+    EXPECT_EQ(tri, snapshot->Surface(0)->geometry);
+    EXPECT_TRUE(tri->verts[2].position.Compare(vxVec3(0.0f, 0.0f, 18.0f), 1e-5f));
+
+    // A custom material hides a mesh whose own material deforms; the surface goes.
+    vxMaterial* deforming = decls.Material("models/chain");
+    deforming->deform = DEFORM_SPRITE;
+    ent.customShader = decls.Material("custom");
+    EXPECT_EQ(snapshot, model.InstantiateDynamicModel(&ent, nullptr, snapshot));
     EXPECT_EQ(0, snapshot->NumSurfaces());
     EXPECT_EQ(-1, model.meshes[0]->surfaceIndex);
+    // Without it the surface is added again.
+    ent.customShader = nullptr;
     EXPECT_EQ(snapshot, model.InstantiateDynamicModel(&ent, nullptr, snapshot));
+    EXPECT_EQ(1, snapshot->NumSurfaces());
     delete snapshot;
+}
+
+TEST_F(RenderModelMDTest, WritersStoreTheirTextBelowTheSavePath) {
+    vxModelFilesDouble saved;
+    vxScopedGlobal<vxFileSystem> savedSwap{fileSystem, &saved};
+    vxMd5ConvertMesh mesh;
+    vxMd5MeshWriter::Write(mesh, "converted/empty.md5mesh");
+    vxStr text;
+    vxMd5MeshWriter::Format(mesh, text);
+    EXPECT_EQ(std::string(text.c_str()), saved.written["converted/empty.md5mesh"]);
+    vxMd5ConvertAnim anim;
+    vxMd5AnimWriter::Write(anim, "converted/idle.md5anim");
+    EXPECT_EQ(0u, saved.written["converted/idle.md5anim"].find("MD5Version 10\ncommandline \"\"\n\nnumFrames 0\n"));
 }
 
 TEST_F(RenderModelMDTest, MissingOrBrokenFilesGiveTheDefaultModel) {
