@@ -53,7 +53,7 @@ public:
     bool IsReloadable() const override { return reloadable; }
     dynamicModel_t IsDynamicModel() const override { return DM_STATIC; }
     bool IsDefaultModel() const override { return defaulted; }
-    vxBounds Bounds(const renderEntity_t*) const override { return bounds; }
+    vxBounds Bounds(const renderEntity_t* = nullptr) const override { return bounds; }
     float DepthHack() const override { return 0.0f; }
     vxRenderModel* InstantiateDynamicModel(const renderEntity_t* ent, const viewDef_t* view,
                                            vxRenderModel* cachedModel) override;

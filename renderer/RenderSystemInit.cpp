@@ -16,6 +16,7 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
@@ -117,6 +118,7 @@ void vxRenderSystemLocal::Init() {
     imageManager->Init();
     R_ApplyGammaSettings();
     R_LoadDefaultMaterials();
+    renderModelManager->Init();
     // Surfaces made before the default material existed take it now.
     guiModel->Clear();
     demoGuiModel->Clear();
@@ -136,6 +138,7 @@ void vxRenderSystemLocal::Shutdown() {
     if (glConfig.isInitialized) {
         imageManager->PurgeAllImages();
     }
+    renderModelManager->Shutdown();
     imageManager->Shutdown();
     R_ShutdownFrameData();
     R_ShutdownTriSurfData();
@@ -145,12 +148,19 @@ void vxRenderSystemLocal::Shutdown() {
     ShutdownOpenGL();
 }
 
-void vxRenderSystemLocal::BeginLevelLoad() { imageManager->BeginLevelLoad(); }
+void vxRenderSystemLocal::BeginLevelLoad() {
+    renderModelManager->BeginLevelLoad();
+    imageManager->BeginLevelLoad();
+}
 
-void vxRenderSystemLocal::EndLevelLoad() { imageManager->EndLevelLoad(); }
+void vxRenderSystemLocal::EndLevelLoad() {
+    renderModelManager->EndLevelLoad();
+    imageManager->EndLevelLoad();
+}
 
-void vxRenderSystemLocal::PrintMemInfo(memoryReport_t*) {
-    // Images and models report their memory once they keep GL textures and model data.
+void vxRenderSystemLocal::PrintMemInfo(memoryReport_t* report) {
+    imageManager->PrintMemInfo(report);
+    renderModelManager->PrintMemInfo(report);
 }
 
 bool R_HasGLExtension(const char* name) {

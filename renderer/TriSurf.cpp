@@ -12,6 +12,11 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/TriSurfLocal.h"
 
+// Defined before the allocators so that at exit they go after them, the pool before the hash.
+vxHashIndex silEdgeHash(1024, MAX_SIL_EDGES);
+vxElementPool<triSurf_t, 256> triSurfPool;
+silEdge_t* silEdgeScratch = nullptr;
+
 vxArrayAllocator<vxDrawVert, 1 << 20> vertexArrays;
 vxArrayAllocator<int32_t, 1 << 18> indexArrays;
 vxArrayAllocator<vxVec4, 1 << 18> shadowVertArrays;
@@ -21,10 +26,6 @@ vxArrayAllocator<silEdge_t, 1 << 17> silEdgeArrays;
 vxArrayAllocator<dominantTri_t, 1 << 16> dominantTriArrays;
 vxArrayAllocator<int32_t, 1 << 16> mirrorVertArrays;
 vxArrayAllocator<int32_t, 1 << 16> dupVertArrays;
-
-vxElementPool<triSurf_t, 256> triSurfPool;
-silEdge_t* silEdgeScratch = nullptr;
-vxHashIndex silEdgeHash(1024, MAX_SIL_EDGES);
 
 // The interaction code's marker for light-interaction triangles not made yet.
 static const triSurf_t* LightTrisDeferred() { return reinterpret_cast<const triSurf_t*>(~uintptr_t(0)); }
@@ -323,7 +324,9 @@ void R_AllocStaticTriSurfPlanes(triSurf_t* tri, int numIndexes) {
     tri->facePlanes = planeArrays.Alloc(numIndexes / 3);
 }
 
-void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) { tri->verts = vertexArrays.Resize(tri->verts, numVerts); }
+void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) {
+    tri->verts = vertexArrays.Resize(tri->verts, numVerts);
+}
 
 void R_ResizeStaticTriSurfIndexes(triSurf_t* tri, int numIndexes) {
     tri->indexes = indexArrays.Resize(tri->indexes, numIndexes);

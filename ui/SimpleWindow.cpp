@@ -5,6 +5,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/Material.h"
 #include "ui/DeviceContext.h"
+#include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 namespace {
@@ -132,6 +133,12 @@ int vxSimpleWindow::Size() const {
     const int recordSize = 512;
     int nameSize = 32 + (name.Allocated() > vxStr::BASE_BUFFER_SIZE ? name.Allocated() : 0);
     return recordSize + nameSize + text.Size() + backGroundName.Size();
+}
+
+void vxSimpleWindow::StateChanged(bool redraw) {
+    if (redraw && background && background->CinematicLength() != 0) {
+        background->UpdateCinematic(gui ? gui->GetTime() : 0);
+    }
 }
 
 void vxSimpleWindow::Redraw(float x, float y) {

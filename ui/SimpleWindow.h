@@ -25,6 +25,8 @@ public:
 
     // Draws at an offset; leaves the context's transform at the identity.
     void Redraw(float x, float y);
+    // Brings a background cinematic to the GUI's time when a redraw is asked for.
+    void StateChanged(bool redraw);
     vxWinVar* GetWinVarByName(const char* varName);
     int GetBuiltinVariableCode(const vxWinVar* var, vxWindowDrawEntry* owner);
     int Size() const;
