@@ -178,6 +178,13 @@ bool vxRenderModelLiquid::ParseFile(vxParser& parser, float& size_x, float& size
 
 void vxRenderModelLiquid::InitFromFile(const char* fileName) {
     name = fileName;
+    // A read that fails after counts changed must not leave the old grid to be drawn with
+    // the new counts.
+    R_FreeDeformInfo(deformInfo);
+    deformInfo = nullptr;
+    pages.Clear();
+    verts.Clear();
+    page1 = page2 = nullptr;
     vxParser parser(LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES);
     if (!parser.loadFile(fileName)) {
         MakeDefaultModel();
@@ -228,7 +235,6 @@ void vxRenderModelLiquid::BuildGrid() {
             }
         }
     }
-    R_FreeDeformInfo(deformInfo);
     deformInfo = R_BuildDeformInfo(numVerts, &verts[0], n, &tris[0], true);
 
     bounds[0] = vxVec3(0.0f, 0.0f, -10.0f * drop_height);

@@ -133,6 +133,18 @@ TEST_F(ModelLiquidTest, BadValuesGiveTheDefaultModelWithAWarning) {
     EXPECT_TRUE(missing.IsDefaultModel());
 }
 
+TEST_F(ModelLiquidTest, FailedReloadDropsTheOldGrid) {
+    vxRenderModelLiquid liquid;
+    Load(liquid, "verts_x 4 verts_y 4");
+    delete AtTime(liquid, 50);
+    // The new count is read before the bad type: the 4 x 4 grid must not be drawn as 16 x 4.
+    Load(liquid, "verts_x 16 liquid_type 9");
+    EXPECT_TRUE(liquid.IsDefaultModel());
+    EXPECT_EQ(nullptr, AtTime(liquid, 100));
+    EXPECT_EQ(0, liquid.verts.Num());
+    liquid.Reset();
+}
+
 TEST_F(ModelLiquidTest, DropTouchesOnlyInnerCellsShortOfTheRadius) {
     vxRenderModelLiquid liquid;
     Load(liquid, "verts_x 12 verts_y 12 drop_height 1");
