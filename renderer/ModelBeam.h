@@ -5,7 +5,6 @@
 
 #include "renderer/ModelLocal.h"
 
-struct vxDrawVert;
 
 class vxRenderModelBeam : public vxRenderModelStatic {
 public:

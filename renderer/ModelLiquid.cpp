@@ -54,17 +54,72 @@ static bool Is(const vxToken& token, const char* keyword) {
     return vxStr::CompareNoCase(token.c_str(), keyword) == 0;
 }
 
+// A number after a keyword, with an optional minus sign. A missing or non-numeric value is a
+// warning, so a bad file gives the default model instead of ending the map load.
+static bool ReadNumber(vxParser& parser, const vxToken& keyword, vxToken& number, bool& negative) {
+    negative = false;
+    if (!parser.ReadToken(&number)) {
+        parser.Warning("Missing value for '%s'.  Using default model.", keyword.c_str());
+        return false;
+    }
+    if (number.type == TOKEN_PUNCTUATION && number == "-") {
+        negative = true;
+        if (!parser.ReadToken(&number)) {
+            parser.Warning("Missing value for '%s'.  Using default model.", keyword.c_str());
+            return false;
+        }
+    }
+    if (number.type != TOKEN_NUMBER) {
+        parser.Warning("Invalid value '%s' for '%s'.  Using default model.", number.c_str(), keyword.c_str());
+        return false;
+    }
+    return true;
+}
+
+static bool ReadFloat(vxParser& parser, const vxToken& keyword, float& value) {
+    vxToken number;
+    bool negative;
+    if (!ReadNumber(parser, keyword, number, negative)) {
+        return false;
+    }
+    const double magnitude = number.GetFloatValue();
+    value = static_cast<float>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+static bool ReadInt(vxParser& parser, const vxToken& keyword, int& value) {
+    vxToken number;
+    bool negative;
+    if (!ReadNumber(parser, keyword, number, negative)) {
+        return false;
+    }
+    const unsigned magnitude = number.GetIntValue();
+    value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
 bool vxRenderModelLiquid::ParseFile(vxParser& parser, float& size_x, float& size_y) {
     vxToken token;
+    float f;
+    int n;
     while (parser.ReadToken(&token)) {
         if (Is(token, "seed")) {
-            seed = parser.ParseInt();
+            if (!ReadInt(parser, token, seed)) {
+                return false;
+            }
         } else if (Is(token, "size_x")) {
-            size_x = parser.ParseFloat();
+            if (!ReadFloat(parser, token, size_x)) {
+                return false;
+            }
         } else if (Is(token, "size_y")) {
-            size_y = parser.ParseFloat();
+            if (!ReadFloat(parser, token, size_y)) {
+                return false;
+            }
         } else if (Is(token, "verts_x") || Is(token, "verts_y")) {
-            const int count = vxMath::FloatToIntSat(parser.ParseFloat());
+            if (!ReadFloat(parser, token, f)) {
+                return false;
+            }
+            const int count = vxMath::FloatToIntSat(f);
             // Above the limit the two pages and the vertices would take gigabytes.
             if (count < 2 || count > LIQUID_MAX_VERTS_PER_SIDE) {
                 parser.Warning("Invalid # of verts.  Using default model.");
@@ -72,30 +127,47 @@ bool vxRenderModelLiquid::ParseFile(vxParser& parser, float& size_x, float& size
             }
             (Is(token, "verts_x") ? verts_x : verts_y) = count;
         } else if (Is(token, "liquid_type")) {
-            const int type = parser.ParseInt();
-            if (type < 1 || type > 3) {
+            if (!ReadInt(parser, token, n)) {
+                return false;
+            }
+            if (n < 1 || n > 3) {
                 parser.Warning("Invalid liquid_type.  Using default model.");
                 return false;
             }
-            liquid_type = type - 1;
+            liquid_type = n - 1;
         } else if (Is(token, "density")) {
-            density = parser.ParseFloat();
+            if (!ReadFloat(parser, token, density)) {
+                return false;
+            }
         } else if (Is(token, "drop_height")) {
-            drop_height = parser.ParseFloat();
+            if (!ReadFloat(parser, token, drop_height)) {
+                return false;
+            }
         } else if (Is(token, "drop_radius")) {
-            drop_radius = parser.ParseInt();
+            if (!ReadInt(parser, token, drop_radius)) {
+                return false;
+            }
         } else if (Is(token, "drop_delay")) {
-            drop_delay = static_cast<float>(vxMath::FloatToIntSat(parser.ParseFloat() * 1000.0f));
+            if (!ReadFloat(parser, token, f)) {
+                return false;
+            }
+            drop_delay = static_cast<float>(vxMath::FloatToIntSat(f * 1000.0f));
         } else if (Is(token, "shader")) {
-            parser.ReadToken(&token);
-            shader = declManager->FindMaterial(token.c_str());
+            vxToken materialName;
+            if (!parser.ReadToken(&materialName)) {
+                parser.Warning("Missing value for '%s'.  Using default model.", token.c_str());
+                return false;
+            }
+            shader = declManager->FindMaterial(materialName.c_str());
         } else if (Is(token, "update_rate")) {
-            const float rate = parser.ParseFloat();
-            if (!(rate > 0.0f && rate <= 60.0f)) {
+            if (!ReadFloat(parser, token, f)) {
+                return false;
+            }
+            if (!(f > 0.0f && f <= 60.0f)) {
                 parser.Warning("Invalid update_rate.  Must be between 0 and 60.  Using default model.");
                 return false;
             }
-            stepTime = static_cast<int>(1000.0f / rate);
+            stepTime = static_cast<int>(1000.0f / f);
         } else {
             parser.Warning("Unknown parameter '%s'.  Using default model.", token.c_str());
             return false;

@@ -109,6 +109,12 @@ TEST_F(ModelLiquidTest, BadValuesGiveTheDefaultModelWithAWarning) {
         {"update_rate 0", "Invalid update_rate.  Must be between 0 and 60.  Using default model."},
         {"update_rate 61", "Invalid update_rate.  Must be between 0 and 60.  Using default model."},
         {"seed 1\nwaves 3", "Unknown parameter 'waves'.  Using default model."},
+        // Values that are not numbers warn instead of ending the map load.
+        {"verts_x A", "Invalid value 'A' for 'verts_x'.  Using default model."},
+        {"density -x", "Invalid value 'x' for 'density'.  Using default model."},
+        {"seed", "Missing value for 'seed'.  Using default model."},
+        {"drop_radius -", "Missing value for 'drop_radius'.  Using default model."},
+        {"shader", "Missing value for 'shader'.  Using default model."},
     };
     for (const auto& c : cases) {
         testCommon.Reset();
@@ -149,7 +155,7 @@ TEST_F(ModelLiquidTest, DropTouchesOnlyInnerCellsShortOfTheRadius) {
 }
 
 TEST_F(ModelLiquidTest, HugeRadiusNeverWritesOutsideTheGrid) {
-    for (const char* text : {"verts_x 4 verts_y 4 drop_radius 2000000000", "verts_x 4 verts_y 4 drop_radius -7",
+    for (const char* text : {"verts_x 4 verts_y 4 drop_radius 2000000000", "verts_x 4 verts_y 4 drop_radius - 7",
                              "verts_x 4 verts_y 4 drop_radius 0"}) {
         vxRenderModelLiquid liquid;
         Load(liquid, text);
