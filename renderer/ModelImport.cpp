@@ -7,6 +7,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "renderer/Material.h"
+#include "renderer/ModelBuild.h"
 #include "renderer/ModelLocal.h"
 #include "renderer/TriSurf.h"
 
@@ -24,16 +25,16 @@ bool ImportHeightField(vxRenderModelStatic* model, const char* fileName) {
     return model->LoadHeightFieldModel(fileName);
 }
 
-// The readers of the other formats are not part of this build: their files fail to load and
-// the model becomes the default cube.
+// The file readers of the other formats are not part of this build: their files fail to load
+// and the model becomes the default cube.
 struct modelImportFormat_t {
     const char* extension;
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", nullptr},      {"lwo", nullptr}, {"flt", ImportHeightField}, {"ma", nullptr},
-    {"md5meshs", nullptr}, {"obj", nullptr}, {"dae", nullptr},           {"psk", nullptr},
-    {"iqm", nullptr},      {"smd", nullptr}, {"gltf", nullptr},          {"glb", nullptr},
+    {"ase", nullptr},      {"lwo", nullptr},     {"flt", ImportHeightField}, {"ma", nullptr},
+    {"md5meshs", nullptr}, {"obj", R_ImportOBJ}, {"dae", nullptr},           {"psk", nullptr},
+    {"iqm", nullptr},      {"smd", nullptr},     {"gltf", nullptr},          {"glb", nullptr},
 };
 
 // Each vertex normal negated and each triangle wound the other way.

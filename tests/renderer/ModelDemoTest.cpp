@@ -4,6 +4,7 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/files/DemoFile.h"
+#include "renderer/ModelObj.h"
 #include "tests/renderer/ModelTestSupport.h"
 
 namespace {
@@ -237,6 +238,88 @@ TEST_F(ModelDemoTest, PrintLines) {
               "    verts  tris material\n"
               " 0:     4     1 textures/a (smoothed)\n"
               " 1: textures/b, NULL surface geometry\n");
+}
+
+}  // namespace
+
+namespace {
+
+class ModelObjExportTest : public vxModelTest {};
+
+vxObjObject* OneTriangle(const char* material) {
+    vxObjObject* object = new vxObjObject;
+    object->material = material;
+    const vxVec3 positions[3] = {vxVec3(1, 2, 3), vxVec3(-4, 5.5f, 6), vxVec3(7, 8, -9.25f)};
+    const vxVec2 texCoords[3] = {vxVec2(0.25f, 0.75f), vxVec2(1, 0), vxVec2(0.5f, 0.5f)};
+    for (int i = 0; i < 3; i++) {
+        object->vertexes.Append(positions[i]);
+        object->texcoords.Append(texCoords[i]);
+        object->normals.Append(vxVec3(0, 0, 1));
+        object->indexes.Append(i);
+    }
+    return object;
+}
+
+TEST_F(ModelObjExportTest, WritesTheTextAndReadsBackTheSameRecord) {
+    vxObjModel record;
+    record.objects.Append(OneTriangle("textures/a"));
+    record.objects.Append(OneTriangle("textures/b"));
+    WriteModelSurfacesOBJ(&record, "models/out.obj");
+    const std::string& text = files.written["models/out.obj"];
+    const std::string firstObject =
+        "# object num 2\n"
+        "o object_0\n"
+        "usemtl textures/a\n"
+        "\n"
+        "# vertex num 3\n"
+        "v 1.000000 2.000000 3.000000\n"
+        "v -4.000000 5.500000 6.000000\n"
+        "v 7.000000 8.000000 -9.250000\n"
+        "\n"
+        "# texcoord num 3\n"
+        "vt 0.250000 0.250000\n"
+        "vt 1.000000 1.000000\n"
+        "vt 0.500000 0.500000\n"
+        "\n"
+        "# normal num 3\n"
+        "vn 0.000000 0.000000 1.000000\n"
+        "vn 0.000000 0.000000 1.000000\n"
+        "vn 0.000000 0.000000 1.000000\n"
+        "\n"
+        "# face num 1\n"
+        "f 1/1/1 2/2/2 3/3/3\n"
+        "\n"
+        "\n"
+        "o object_1\n";
+    EXPECT_EQ(text.substr(0, firstObject.size()), firstObject);
+
+    vxObjModel* read = ParseOBJ("models/out.obj", text.c_str(), static_cast<int>(text.size()));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->objects.Num(), 2);
+    for (int o = 0; o < 2; o++) {
+        const vxObjObject& a = *record.objects[o];
+        const vxObjObject& b = *read->objects[o];
+        EXPECT_EQ(b.material, a.material);
+        ASSERT_EQ(b.vertexes.Num(), 3);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(b.vertexes[i], a.vertexes[i]);
+            EXPECT_EQ(b.texcoords[i], a.texcoords[i]);
+            EXPECT_EQ(b.normals[i], a.normals[i]);
+            EXPECT_EQ(b.indexes[i], a.indexes[i]);
+        }
+    }
+    delete read;
+}
+
+TEST_F(ModelObjExportTest, NoFileNoText) {
+    struct NoFiles : vxModelFilesDouble {
+        vxFile* OpenFileWrite(const char*, const char*) override { return nullptr; }
+    } none;
+    vxScopedGlobal<vxFileSystem> scope(fileSystem, &none);
+    vxObjModel record;
+    record.objects.Append(OneTriangle("textures/a"));
+    WriteModelSurfacesOBJ(&record, "models/out.obj");
+    EXPECT_TRUE(none.written.empty());
 }
 
 }  // namespace

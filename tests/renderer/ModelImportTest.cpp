@@ -3,6 +3,7 @@
 // faces, deform bounds, partial loads, broken surfaces, and flags that a later load clears.
 #include <cmath>
 
+#include "core/math/Math.h"
 #include "tests/renderer/ModelTestSupport.h"
 
 namespace {
@@ -45,6 +46,18 @@ TEST_F(ModelImportTest, ExtensionTable) {
             c.unknown)
             << c.name;
     }
+}
+
+TEST_F(ModelImportTest, ObjFilesGoThroughTheObjBuilder) {
+    files.Put("models/tri.OBJ", "usemtl textures/stone\nv 0 0 0\nv 4 0 0\nv 4 4 0\nf 1 2 3\n");
+    vxRenderModelStatic model;
+    model.InitFromFile("models/tri.OBJ");
+    EXPECT_FALSE(model.IsDefaultModel());
+    EXPECT_TRUE(model.IsReloadable());
+    ASSERT_EQ(model.NumSurfaces(), 1);
+    EXPECT_EQ(model.Surface(0)->material, materials.Material("textures/stone"));
+    EXPECT_EQ(model.Surface(0)->geometry->numVerts, 3);
+    EXPECT_EQ(model.Bounds(), vxBounds(vxVec3(0, 0, 0), vxVec3(4, 4, 0)));
 }
 
 // A 4 x 4 field whose centre 2 x 2 rises above the ground.
@@ -255,6 +268,79 @@ TEST(ModelWeldGridTest, FindOrAddWeldsWithinTheDistance) {
     // A new Init forgets the representatives.
     grid2.Init(vxVec2(0, 0), vxVec2(1, 1));
     EXPECT_EQ(grid2.FindOrAdd(texCoords, 1, 0.001f), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid walk exactly as the welding is defined, without the shortcut for equal vectors.
+int ReferenceFindOrAdd(vxHashIndex& hash, const vxVec3& min, const vxVec3& max, const vxVec3* vectors, int j,
+                       float eps) {
+    int k[3];
+    vxVec3 scale, half;
+    for (int a = 0; a < 3; a++) {
+        scale[a] = 32.0f / (max[a] - min[a]);
+        half[a] = (max[a] - min[a]) / 64.0f;
+        k[a] = vxMath::FloatToIntSat((vectors[j][a] - min[a] - half[a]) * scale[a]);
+    }
+    for (int c = 0; c < 8; c++) {
+        const int key = ((k[0] + (c & 1)) * 32 + (k[1] + ((c >> 1) & 1))) * 32 + (k[2] + ((c >> 2) & 1));
+        for (int i = hash.First(key); i >= 0; i = hash.Next(i)) {
+            const vxVec3 d = vectors[i] - vectors[j];
+            if (std::fabs(d.x) <= eps && std::fabs(d.y) <= eps && std::fabs(d.z) <= eps) {
+                return i;
+            }
+        }
+    }
+    for (int a = 0; a < 3; a++) {
+        k[a] = vxMath::FloatToIntSat((vectors[j][a] - min[a]) * scale[a]);
+    }
+    hash.Add((k[0] * 32 + k[1]) * 32 + k[2], j);
+    return j;
+}
+
+// Corners on a coarse lattice, repeated exactly, nudged by less and by more than the
+// distance, signed zeros and NaNs: the grid answers exactly as the plain walk does.
+TEST(ModelWeldGridTest, EqualVectorsAnswerAsTheWalkDoes) {
+    const float eps = 0.01f;
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        srand(seed);
+        std::vector<vxVec3> v;
+        for (int i = 0; i < 3000; i++) {
+            const int kind = rand() % 6;
+            if (kind < 2 && !v.empty()) {
+                v.push_back(v[rand() % v.size()]);
+            } else if (kind == 2 && !v.empty()) {
+                const float nudge = (rand() % 2 ? 0.006f : 0.015f) * (rand() % 2 ? 1.0f : -1.0f);
+                v.push_back(v[rand() % v.size()] + vxVec3(nudge, 0.0f, nudge));
+            } else if (kind == 3) {
+                v.push_back(vxVec3(rand() % 2 ? 0.0f : -0.0f, static_cast<float>(rand() % 4), 0.0f));
+            } else if (kind == 4 && rand() % 20 == 0) {
+                v.push_back(vxVec3(std::nanf(""), 1.0f, 1.0f));
+            } else {
+                v.push_back(vxVec3(static_cast<float>(rand() % 20) * 0.5f, static_cast<float>(rand() % 20) * 0.5f,
+                                   static_cast<float>(rand() % 3)));
+            }
+        }
+        vxBounds b;
+        b.Clear();
+        for (const vxVec3& p : v) {
+            if (p.x == p.x) {
+                b.AddPoint(p);
+            }
+        }
+        const vxVec3 margin(64 * eps, 64 * eps, 64 * eps);
+        b[0] -= margin;
+        b[1] += margin;
+        vxNearVectorGrid3 grid;
+        grid.Init(b[0], b[1]);
+        vxHashIndex reference(32768, 1024);
+        for (int j = 0; j < static_cast<int>(v.size()); j++) {
+            ASSERT_EQ(grid.FindOrAdd(v.data(), j, eps), ReferenceFindOrAdd(reference, b[0], b[1], v.data(), j, eps))
+                << "seed " << seed << " vector " << j;
+        }
+    }
 }
 
 }  // namespace
