@@ -25,6 +25,7 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurfLocal.h"
 #include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
 
 glconfig_t glConfig;
 float brightnessScale = 1.0f;
@@ -39,6 +40,12 @@ void R_SetTestTextureCompression(bool allow) { testAllowCompression = allow; }
 static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in this build yet\n", args.Argv(0)); }
 
 static void R_GfxInfo_f(const vxCmdArgs& args);
+
+static void R_ReloadGuis_f(const vxCmdArgs& args) {
+    userInterfaceManager->Reload(vxStr::CompareNoCase(args.Argv(1), "all") == 0);
+}
+static void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }
+static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {
     common->Printf("\n");
@@ -60,9 +67,9 @@ void R_RegisterRenderCommands() {
         {"MakeMegaTexture", NotYet, true, "processes giant images", nullptr},
         {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
         {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
-        {"reloadGuis", NotYet, false, "reloads guis", nullptr},
-        {"listGuis", NotYet, false, "lists guis", nullptr},
-        {"touchGui", NotYet, false, "touches a gui", nullptr},
+        {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
+        {"listGuis", R_ListGuis_f, false, "lists guis", nullptr},
+        {"touchGui", R_TouchGui_f, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
