@@ -17,6 +17,7 @@
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
+#include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 
 vxRenderSystemLocal tr;
@@ -79,7 +80,8 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
     if (!r_renderer.IsModified()) {
         return;
     }
-    const bool hadVertexPrograms = backEndRendererHasVertexPrograms;
+    const bool hadChosen = backEndChosen;
+    const int previous = backEndRenderer;
     backEndRenderer = BE_BEST;
     const char* name = r_renderer.GetString();
     if (vxStr::CompareNoCase(name, "arb") == 0) {
@@ -111,8 +113,10 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
             common->Printf("using GLSL AmigaOS4 renderSystem\n");
             break;
     }
-    // No vertex cache or render world yet: switching paths has nothing cached to drop.
-    (void)hadVertexPrograms;
+    // Cached vertex data is laid out for the path that made it.
+    if (hadChosen && backEndRenderer != previous) {
+        vertexCache.PurgeAll();
+    }
     r_renderer.ClearModified();
 }
 
@@ -201,6 +205,7 @@ static void ExecuteFrameHere(backEndCapture_t* capture) {
         R_ResetRenderCommands();
     }
     R_ToggleFrameDataUnlessSet();
+    vertexCache.EndFrame();
     // Also read when nothing was drawn (r_skipBackEnd): the buffer is the caller's frame.
     if (backEndCapture) {
         RB_ReadCapture(backEndCapture);
@@ -269,6 +274,7 @@ void vxRenderSystemLocal::HandOverFrame(backEndCapture_t* capture) {
     }
     handOff.frameData.store(currentFrameData);
     handOff.capture.store(capture);
+    handOff.vertexListIndex.store(vertexCache.ListIndex());
     handOff.idle.store(false);
     Sys_StartRenderThread();
     Sys_TriggerEvent(6);
@@ -280,6 +286,7 @@ void vxRenderSystemLocal::HandOverFrame(backEndCapture_t* capture) {
     }
     R_ToggleFrameDataUnlessSet();
     R_ResetRenderCommands();
+    vertexCache.EndFrame();
 }
 
 void R_ReportFrameCounters() {

@@ -23,6 +23,7 @@
 #include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurfLocal.h"
+#include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
 
 glconfig_t glConfig;
@@ -138,6 +139,8 @@ void vxRenderSystemLocal::Shutdown() {
     }
     imageManager->Shutdown();
     R_ShutdownFrameData();
+    // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
+    vertexCache.Shutdown();
     R_ShutdownTriSurfData();
     delete guiModel;
     delete demoGuiModel;
@@ -410,7 +413,14 @@ void R_InitOpenGL() {
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
+    vertexCache.Init();
     if (multithreadActive) {
+        // Both list indexes start out with their uploads and releases done once.
+        for (int i = vertexCache.NextListIndex(); i <= 1; i++) {
+            vertexCache.BeginBackEndFrame(i);
+            vertexCache.EndBackEndFrame(i);
+            vertexCache.EndFrame();
+        }
         common->Printf("Multi-threading is actived\n");
     }
     r_gammaInShader.ClearModified();
@@ -440,6 +450,7 @@ void vxRenderSystemLocal::InitOpenGL() {
 }
 
 void vxRenderSystemLocal::ShutdownOpenGL() {
+    vertexCache.Shutdown();
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
@@ -468,6 +479,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     R_ToggleFrameData();
     if (!partial) {
         Sys_ShutdownInput();
+        vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
         GLimp_Shutdown();
         glConfig.isInitialized = false;
