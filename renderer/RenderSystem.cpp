@@ -15,6 +15,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
+#include "renderer/ARBProgram.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/VertexCache.h"
@@ -342,6 +343,8 @@ void R_CheckRendererCvars() {
             common->Printf("Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n");
             R_ApplyGammaSettings();
         }
+        // Fragment programs carry the gamma text or not.
+        R_ReloadARBPrograms();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/ARBProgram.h"
 #include "renderer/TriSurfLocal.h"
 #include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
@@ -407,9 +408,11 @@ void R_InitOpenGL() {
     // A full "vid_restart" comes through here again: replace, do not redefine.
     cmdSystem->RemoveCommand("reloadARBprograms");
     cmdSystem->RemoveCommand("reloadGLSLprograms");
-    cmdSystem->AddCommand("reloadARBprograms", NotYet, CMDF_RENDERER, "reloads ARB programs");
+    cmdSystem->AddCommand(
+        "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
+    R_ReloadARBPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
