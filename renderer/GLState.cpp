@@ -218,6 +218,8 @@ void RB_SetDefaultGLState() {
         gl.TexGeni(GL_R, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
         gl.TexGeni(GL_Q, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
         GL_TexEnv(GL_MODULATE);
+        // The image code enables a target only when its record says another one is on.
+        backEnd.textureUnits[unit].textureType = 0;
         qgl.Disable(GL_TEXTURE_2D);
         if (glConfig.texture3DAvailable) {
             qgl.Disable(GL_TEXTURE_3D);
