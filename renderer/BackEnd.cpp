@@ -129,6 +129,11 @@ void RB_FillWindowAlpha() {
     const bool blend = isEnabled(GL_BLEND);
     const bool scissor = isEnabled(GL_SCISSOR_TEST);
     const bool texture = isEnabled(GL_TEXTURE_2D);
+    // Culling and the depth test could drop the quad after a 3D view: the fill must cover all.
+    const bool cull = isEnabled(GL_CULL_FACE);
+    const bool depth = isEnabled(GL_DEPTH_TEST);
+    qgl.Disable(GL_CULL_FACE);
+    qgl.Disable(GL_DEPTH_TEST);
     qgl.Enable(GL_BLEND);
     qgl.Disable(GL_SCISSOR_TEST);
     qgl.Disable(GL_TEXTURE_2D);
@@ -161,6 +166,8 @@ void RB_FillWindowAlpha() {
     blend ? qgl.Enable(GL_BLEND) : qgl.Disable(GL_BLEND);
     texture ? qgl.Enable(GL_TEXTURE_2D) : qgl.Disable(GL_TEXTURE_2D);
     scissor ? qgl.Enable(GL_SCISSOR_TEST) : qgl.Disable(GL_SCISSOR_TEST);
+    cull ? qgl.Enable(GL_CULL_FACE) : qgl.Disable(GL_CULL_FACE);
+    depth ? qgl.Enable(GL_DEPTH_TEST) : qgl.Disable(GL_DEPTH_TEST);
 }
 
 void RB_SwapBuffers() {
