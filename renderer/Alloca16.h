@@ -39,11 +39,12 @@ private:
 
 // The stack path must run alloca in the caller's own frame, hence macros. Use them once per
 // buffer and function, never inside a loop: stack space is only returned when the function ends.
-// A size of 0 or less yields a valid, empty buffer.
-#define TempAlloca16(holder, bytes)                                                                         \
+// The size expression is evaluated more than once. A size of 0 or less yields a valid, empty
+// buffer.
+#define TempAlloca16(holder, bytes)                                                                                    \
     (vxTempBuffer::OnStack(bytes) ? vxTempBuffer::Align16(alloca(static_cast<size_t>((bytes) > 0 ? (bytes) : 0) + 15)) \
                                   : (holder).TakeHeap16(bytes))
-#define TempAlloca(holder, bytes)                                                                  \
+#define TempAlloca(holder, bytes)                                                              \
     (vxTempBuffer::OnStack(bytes) ? alloca(static_cast<size_t>((bytes) > 0 ? (bytes) : 0) + 1) \
                                   : (holder).TakeHeap(bytes))
 #define Alloca16(holder, bytes) TempAlloca16(holder, bytes)

@@ -289,9 +289,9 @@ vxSizeTreeNode<objType>* vxSizeTree<objType, maxChildren>::FindSmallestLargerEqu
 // bytes on a 64-bit host, so the previous block is kept as a distance inside its base block and
 // the next one follows from the size; base blocks are chained through a hidden prefix.
 struct vxArrayBlock {
-    int32_t size;      // bytes behind the header; negative for the first block of a base block
-    uint32_t link;     // bytes back to the previous block of the base block, LAST_IN_BASE flag
-    void* node;        // the block's size-tree node while free, null while in use
+    int32_t size;   // bytes behind the header; negative for the first block of a base block
+    uint32_t link;  // bytes back to the previous block of the base block, LAST_IN_BASE flag
+    void* node;     // the block's size-tree node while free, null while in use
     static const uint32_t LAST_IN_BASE = 1;
 };
 static_assert(sizeof(vxArrayBlock) <= 16, "vxArrayBlock must fit its 16 bytes");
@@ -371,7 +371,9 @@ private:
         return IsLast(block) ? nullptr : reinterpret_cast<vxArrayBlock*>(Memory(block) + Size(block));
     }
     static vxArrayBlock* PrevInBase(vxArrayBlock* block) {
-        return IsBaseStart(block) ? nullptr : reinterpret_cast<vxArrayBlock*>(reinterpret_cast<byte*>(block) - PrevDistance(block));
+        return IsBaseStart(block)
+                   ? nullptr
+                   : reinterpret_cast<vxArrayBlock*>(reinterpret_cast<byte*>(block) - PrevDistance(block));
     }
     static vxArrayBlock* FirstBlock(baseLink_t* base) { return reinterpret_cast<vxArrayBlock*>(base + 1); }
     static bool IsFree(const vxArrayBlock* block) { return block->node != nullptr; }

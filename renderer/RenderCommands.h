@@ -5,9 +5,16 @@
 
 #include <cstdint>
 
+#include "core/geometry/Frustum.h"
+#include "core/math/Plane.h"
+#include "renderer/RenderWorld.h"
+
 class vxMaterial;
 class vxImage;
 class vxDrawVert;
+class vxRenderWorldLocal;
+class vxRenderEntityLocal;
+struct viewLight_t;
 
 enum renderCommandId_t { RC_NOP = 0, RC_DRAW_VIEW = 1, RC_SET_BUFFER = 2, RC_COPY_RENDER = 3, RC_SWAP_BUFFERS = 4 };
 
@@ -16,9 +23,45 @@ struct renderCommand_t {
     renderCommand_t* next;
 };
 
-// A pixel rectangle, inclusive.
+// A pixel rectangle, inclusive, y up, with a window-depth range for the depth-bounds test.
 struct vxScreenRect {
     int16_t x1, y1, x2, y2;
+    float zmin, zmax;
+
+    // Empty, so that the first point or rectangle added replaces it.
+    void Clear() {
+        x1 = y1 = 32000;
+        x2 = y2 = -32000;
+        zmin = 0.0f;
+        zmax = 1.0f;
+    }
+    // Truncates toward zero; the depth range is kept.
+    void AddPoint(float x, float y);
+    void Expand() {
+        x1--;
+        y1--;
+        x2++;
+        y2++;
+    }
+    void Intersect(const vxScreenRect& rect);
+    void Union(const vxScreenRect& rect);
+    // The depth range is not compared.
+    bool Equals(const vxScreenRect& rect) const {
+        return x1 == rect.x1 && x2 == rect.x2 && y1 == rect.y1 && y2 == rect.y2;
+    }
+    bool IsEmpty() const { return x1 > x2 || y1 > y2; }
+};
+
+// One entity definition in one view; the view's worldEntity places world geometry.
+struct viewEntity_t {
+    viewEntity_t* next;
+    vxRenderEntityLocal* entity;  // null for the world
+    vxScreenRect scissor;
+    bool weaponDepth;
+    float depthHack;
+    float modelMatrix[16];
+    float modelViewMatrix[16];  // model to eye
+    float mvpMatrix[16];        // row-major; only of the world entity while shadow mapping
 };
 
 // One surface of a view: a copy of its triangles, its material and its colour.
@@ -29,6 +72,7 @@ struct drawSurf_t {
     int32_t numIndexes;
     const vxMaterial* material;
     float shaderParms[4];
+    float sort;  // the view's surfaces are drawn in ascending order of it
 };
 
 struct viewDef_t {
@@ -41,6 +85,26 @@ struct viewDef_t {
     drawSurf_t** drawSurfs;
     int32_t numDrawSurfs;
     int32_t maxDrawSurfs;
+
+    // World views: the camera, its world and what the front end derives from them.
+    renderView_t renderView;
+    viewEntity_t worldEntity;
+    vxRenderWorldLocal* world;
+    vxVec3 areaOrigin;  // where the portal flood starts
+    bool isSubview;
+    bool isMirror;  // face culling reversed
+    bool isXray;
+    bool isEditor;
+    int32_t clipPlaneCount;
+    vxPlane clipPlane;  // positive side visible
+    viewDef_t* parentView;
+    const drawSurf_t* subviewSurf;
+    viewLight_t* lightChain;
+    viewEntity_t* entityChain;
+    vxPlane frustumPlanes[5];  // positive side outside; the fifth is the near plane
+    vxFrustum frustum;
+    int32_t viewArea;  // -1 in no area
+    bool* areaReachable;
 };
 
 struct drawViewCommand_t {

@@ -1,6 +1,8 @@
 // The renderer-wide state of RenderCommon.h and the counted renderer heap.
 #include "renderer/RenderCommon.h"
 
+#include <cstring>
+
 #include "core/lib/Heap.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -28,6 +30,14 @@ void* R_StaticAlloc(int bytes) {
     }
     if (block) {
         staticAllocCount++;
+    }
+    return block;
+}
+
+void* R_StaticAllocCleared(int bytes) {
+    void* block = R_StaticAlloc(bytes);
+    if (block) {
+        memset(block, 0, static_cast<size_t>(bytes));
     }
     return block;
 }

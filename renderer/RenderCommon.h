@@ -45,6 +45,7 @@ extern backEndState_t backEnd;
 
 // A renderer block of bytes; running out of memory is fatal. Free with R_StaticFree.
 void* R_StaticAlloc(int bytes);
+void* R_StaticAllocCleared(int bytes);
 void R_StaticFree(void* block);
 // The number of blocks handed out and not freed.
 int R_StaticAllocCount();

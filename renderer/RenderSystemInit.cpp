@@ -16,13 +16,16 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/ARBProgram.h"
 #include "renderer/TriSurfLocal.h"
+#include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
 #include "ui/UserInterface.h"
 
@@ -124,6 +127,7 @@ void vxRenderSystemLocal::Init() {
     imageManager->Init();
     R_ApplyGammaSettings();
     R_LoadDefaultMaterials();
+    renderModelManager->Init();
     // Surfaces made before the default material existed take it now.
     guiModel->Clear();
     demoGuiModel->Clear();
@@ -143,8 +147,11 @@ void vxRenderSystemLocal::Shutdown() {
     if (glConfig.isInitialized) {
         imageManager->PurgeAllImages();
     }
+    renderModelManager->Shutdown();
     imageManager->Shutdown();
     R_ShutdownFrameData();
+    // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
+    vertexCache.Shutdown();
     R_ShutdownTriSurfData();
     delete guiModel;
     delete demoGuiModel;
@@ -152,12 +159,19 @@ void vxRenderSystemLocal::Shutdown() {
     ShutdownOpenGL();
 }
 
-void vxRenderSystemLocal::BeginLevelLoad() { imageManager->BeginLevelLoad(); }
+void vxRenderSystemLocal::BeginLevelLoad() {
+    renderModelManager->BeginLevelLoad();
+    imageManager->BeginLevelLoad();
+}
 
-void vxRenderSystemLocal::EndLevelLoad() { imageManager->EndLevelLoad(); }
+void vxRenderSystemLocal::EndLevelLoad() {
+    renderModelManager->EndLevelLoad();
+    imageManager->EndLevelLoad();
+}
 
-void vxRenderSystemLocal::PrintMemInfo(memoryReport_t*) {
-    // Images and models report their memory once they keep GL textures and model data.
+void vxRenderSystemLocal::PrintMemInfo(memoryReport_t* report) {
+    imageManager->PrintMemInfo(report);
+    renderModelManager->PrintMemInfo(report);
 }
 
 bool R_HasGLExtension(const char* name) {
@@ -411,13 +425,22 @@ void R_InitOpenGL() {
     // A full "vid_restart" comes through here again: replace, do not redefine.
     cmdSystem->RemoveCommand("reloadARBprograms");
     cmdSystem->RemoveCommand("reloadGLSLprograms");
-    cmdSystem->AddCommand("reloadARBprograms", NotYet, CMDF_RENDERER, "reloads ARB programs");
+    cmdSystem->AddCommand(
+        "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
+    R_ReloadARBPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
+    vertexCache.Init();
     if (multithreadActive) {
+        // Both list indexes start out with their uploads and releases done once.
+        for (int i = vertexCache.NextListIndex(); i <= 1; i++) {
+            vertexCache.BeginBackEndFrame(i);
+            vertexCache.EndBackEndFrame(i);
+            vertexCache.EndFrame();
+        }
         common->Printf("Multi-threading is actived\n");
     }
     r_gammaInShader.ClearModified();
@@ -447,6 +470,7 @@ void vxRenderSystemLocal::InitOpenGL() {
 }
 
 void vxRenderSystemLocal::ShutdownOpenGL() {
+    vertexCache.Shutdown();
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
@@ -475,6 +499,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     R_ToggleFrameData();
     if (!partial) {
         Sys_ShutdownInput();
+        vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
         GLimp_Shutdown();
         glConfig.isInitialized = false;

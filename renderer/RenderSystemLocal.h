@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/lib/List.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLConfig.h"
 #include "renderer/GuiSurfaceList.h"
@@ -32,7 +33,7 @@ class vxDemoFile;
 enum backEndName_t { BE_ARB = 0, BE_ARB2 = 1, BE_GLSL = 2, BE_BEST = 3 };
 
 // Front-end statistics, in the order the frame report reads them.
-enum { PC_VIEWS = 15, PC_FRONT_END_MSEC = 25, PC_COUNTERS = 26 };
+enum { PC_BOX_IN = 3, PC_BOX_OUT = 4, PC_VIEWS = 15, PC_FRONT_END_MSEC = 25, PC_COUNTERS = 26 };
 
 class vxRenderSystemLocal : public vxRenderSystem {
 public:
@@ -114,6 +115,9 @@ public:
     // The view of the last render of the primary world, null before one, and a copy of its
     // render view.
     viewDef_t* primaryView = nullptr;
+    // Every render world, in the order they were made, and the one of the last main view.
+    vxList<vxRenderWorld*> worlds;
+    vxRenderWorld* primaryWorld = nullptr;
     renderView_t primaryRenderView = {};
     // The read-back of a screenshot tile that the next EndFrame makes; null otherwise.
     backEndCapture_t* screenshotCapture = nullptr;
@@ -134,6 +138,8 @@ struct backEndHandOff_t {
     std::atomic<bool> idle{true};
     std::atomic<frameData_t*> frameData{nullptr};
     std::atomic<backEndCapture_t*> capture{nullptr};
+    // The vertex cache's list index the frame was built with.
+    std::atomic<int> vertexListIndex{0};
 };
 extern backEndHandOff_t handOff;
 

@@ -11,6 +11,12 @@
 #include "renderer/FrameData.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/TriSurfLocal.h"
+#include "renderer/VertexCache.h"
+
+// Defined before the allocators so that at exit they go after them, the pool before the hash.
+vxHashIndex silEdgeHash(1024, MAX_SIL_EDGES);
+vxElementPool<triSurf_t, 256> triSurfPool;
+silEdge_t* silEdgeScratch = nullptr;
 
 vxArrayAllocator<vxDrawVert, 1 << 20> vertexArrays;
 vxArrayAllocator<int32_t, 1 << 18> indexArrays;
@@ -21,10 +27,6 @@ vxArrayAllocator<silEdge_t, 1 << 17> silEdgeArrays;
 vxArrayAllocator<dominantTri_t, 1 << 16> dominantTriArrays;
 vxArrayAllocator<int32_t, 1 << 16> mirrorVertArrays;
 vxArrayAllocator<int32_t, 1 << 16> dupVertArrays;
-
-vxElementPool<triSurf_t, 256> triSurfPool;
-silEdge_t* silEdgeScratch = nullptr;
-vxHashIndex silEdgeHash(1024, MAX_SIL_EDGES);
 
 // The interaction code's marker for light-interaction triangles not made yet.
 static const triSurf_t* LightTrisDeferred() { return reinterpret_cast<const triSurf_t*>(~uintptr_t(0)); }
@@ -179,16 +181,20 @@ void R_FreeDeferredTriSurfs(frameData_t* frameData) {
     }
 }
 
-// The vertex cache has no release of its own yet: nothing in this build hands out handles, so
-// dropping them is all there is to do.
+// The shadow handle is only this surface's when it made the shadow data itself; otherwise it
+// belongs to the surface it was taken from.
 void R_FreeTriSurfVertexCaches(triSurf_t* tri) {
     if (!tri->ambientSurface) {
+        vertexCache.Free(tri->ambientCache);
         tri->ambientCache = nullptr;
     } else {
+        vertexCache.Free(tri->lightingCache);
         tri->lightingCache = nullptr;
     }
+    vertexCache.Free(tri->indexCache);
     tri->indexCache = nullptr;
     if (tri->shadowVerts || tri->verts) {
+        vertexCache.Free(tri->shadowCache);
         tri->shadowCache = nullptr;
     }
 }
@@ -323,7 +329,9 @@ void R_AllocStaticTriSurfPlanes(triSurf_t* tri, int numIndexes) {
     tri->facePlanes = planeArrays.Alloc(numIndexes / 3);
 }
 
-void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) { tri->verts = vertexArrays.Resize(tri->verts, numVerts); }
+void R_ResizeStaticTriSurfVerts(triSurf_t* tri, int numVerts) {
+    tri->verts = vertexArrays.Resize(tri->verts, numVerts);
+}
 
 void R_ResizeStaticTriSurfIndexes(triSurf_t* tri, int numIndexes) {
     tri->indexes = indexArrays.Resize(tri->indexes, numIndexes);

@@ -156,12 +156,12 @@ void vxSIMD_Generic::DeriveUnsmoothedTangents(vxDrawVert* verts, const dominantT
         const float e0t = b.texCoord.y - a.texCoord.y;
         const float e1t = c.texCoord.y - a.texCoord.y;
 
-        const vxVec3 n =
-            Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y), dt.normalScale);
+        const vxVec3 n = Scaled(vxVec3(e0.z * e1.y - e0.y * e1.z, e0.x * e1.z - e0.z * e1.x, e0.y * e1.x - e0.x * e1.y),
+                                dt.normalScale);
         const vxVec3 t0 =
             Scaled(vxVec3(e0.x * e1t - e1.x * e0t, e0.y * e1t - e1.y * e0t, e0.z * e1t - e1.z * e0t), dt.tangentScale);
-        const vxVec3 t1 =
-            Scaled(vxVec3(t0.y * n.z - t0.z * n.y, t0.z * n.x - t0.x * n.z, t0.x * n.y - t0.y * n.x), dt.bitangentScale);
+        const vxVec3 t1 = Scaled(vxVec3(t0.y * n.z - t0.z * n.y, t0.z * n.x - t0.x * n.z, t0.x * n.y - t0.y * n.x),
+                                 dt.bitangentScale);
 
         verts[i].normal = n;
         verts[i].tangents[0] = t0;

@@ -37,7 +37,7 @@ TEST_F(TriSurfAlloca16Test, TheSettingChoosesStackOrHeap) {
         bool heap;
     } cases[] = {
         {"262144", 262143, false}, {"262144", 262144, true}, {"262144", 6000, false}, {"262144", 300000, true},
-        {"0", 16, true},           {"0", 1, true},           {"-1", 300000, false}, {"-1", 16, false},
+        {"0", 16, true},           {"0", 1, true},           {"-1", 300000, false},   {"-1", 16, false},
         {"100", 100, true},        {"100", 99, false},
     };
     for (const ruleCase_t& c : cases) {

@@ -22,8 +22,8 @@ typedef vxArrayAllocator<int32_t, 65536> smallArrays_t;
 template <class allocator_t>
 void ExpectAccounted(const allocator_t& a) {
     // Every byte of every base block is a header, a used block or a free block.
-    EXPECT_EQ(a.GetBaseBlockMemory(), a.GetUsedBlockMemory() + a.GetFreeBlockMemory() +
-                                          16 * (a.GetNumUsedBlocks() + a.GetNumFreeBlocks()));
+    EXPECT_EQ(a.GetBaseBlockMemory(),
+              a.GetUsedBlockMemory() + a.GetFreeBlockMemory() + 16 * (a.GetNumUsedBlocks() + a.GetNumFreeBlocks()));
 }
 
 TEST(TriSurfAllocator, TenVerticesTakeOneBaseBlockAndLeaveOneFreeBlock) {
@@ -215,8 +215,8 @@ TEST(TriSurfAllocator, RandomOperationsMatchAPlainModel) {
     };
     for (int step = 0; step < 4000; step++) {
         const int op = static_cast<int>(random() % 10);
-        const int count = (random() % 8 == 0) ? static_cast<int>(random() % 30000) + 1
-                                               : static_cast<int>(random() % 600) + 1;
+        const int count =
+            (random() % 8 == 0) ? static_cast<int>(random() % 30000) + 1 : static_cast<int>(random() % 600) + 1;
         if (op < 5 || live.empty()) {
             int32_t* p = a.Alloc(count);
             ASSERT_NE(p, nullptr);
