@@ -1,5 +1,7 @@
 // One GUI: loading (and the placeholder for a file that does not load), its state, input with the
 // bind handler and the cursor, activation and named events.
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "framework/KeyInput.h"
@@ -8,6 +10,7 @@
 #include "tests/support/CVarSystemDouble.h"
 #include "tests/ui/GuiFiles.h"
 #include "tests/ui/RecordingRenderSystem.h"
+#include "ui/SimpleWindow.h"
 
 namespace {
 
@@ -180,6 +183,36 @@ TEST_F(UserInterfaceTest, ActivateReturnsAnEmptyTextAndRunsScripts) {
     EXPECT_STREQ(gui->GetDesktop()->GetCommandText().c_str(), "on");
     vxUserInterfaceLocal empty;
     EXPECT_STREQ(empty.Activate(true, 0), "");
+}
+
+// The menu and HUD shipped with the demo game.
+TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
+    for (const char* name : {"guis/mainmenu.gui", "guis/hud.gui"}) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        AddFile(name, text.str());
+    }
+    vxUserInterfaceLocal* hud = new vxUserInterfaceLocal();
+    ASSERT_TRUE(hud->InitFromFile("guis/hud.gui"));
+    hud->SetStateInt("health", 75);
+    hud->StateChanged(16);
+    vxWindowDrawEntry* health = hud->GetDesktop()->FindChildByName("Health");
+    ASSERT_NE(health, nullptr);
+    EXPECT_STREQ(health->win ? health->win->text.c_str() : health->simp->text.c_str(), "75");
+    EXPECT_FALSE(hud->IsInteractive());
+
+    vxUserInterfaceLocal* menu = new vxUserInterfaceLocal();
+    ASSERT_TRUE(menu->InitFromFile("guis/mainmenu.gui"));
+    EXPECT_TRUE(menu->IsInteractive());
+    EXPECT_TRUE(menu->GetDesktop()->GetFlags() & WIN_MENUGUI);
+    menu->Activate(true, 0);
+    menu->SetCursor(300, 220);
+    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "play guis/start");
+    menu->SetCursor(300, 280);
+    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "quit");
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
 
 }  // namespace
