@@ -35,9 +35,11 @@ public:
     ~vxMD5Mesh();
 
     // Reads one mesh block after the keyword "mesh". The triangle indexes go to indexes (checked
-    // against the vertex count) for the deformation info. False after a reported error.
+    // against the vertex count) for BuildDeformInfo. False after a reported error.
     bool Parse(vxLexer& lex, int textLength, int numJoints, vxList<int32_t>& indexes);
     void Free();
+    // The topology every skinned copy shares, from the bind-pose vertices and the indexes.
+    void BuildDeformInfo(const vxJointMat* bindPose, const vxList<int32_t>& indexes);
 
     // Skins the source vertices' positions.
     void TransformVerts(vxDrawVert* verts, const vxJointMat* joints) const;
@@ -72,7 +74,6 @@ struct vxMD5MeshText {
     vxList<int32_t> jointParents;     // below the joint's own index, -1 for a root
     vxList<vxJointQuat> defaultPose;  // relative to the parent
     vxList<vxMD5Mesh*> meshes;        // owned
-    vxList<vxList<int32_t>> meshIndexes;
     vxList<vxJointMat> bindMatrices;  // object space
 
     ~vxMD5MeshText() { FreeMeshes(); }
@@ -115,6 +116,7 @@ public:
 
 private:
     void FreeMD5Data();
+    void MakeDefaultBox();
 };
 
 #endif

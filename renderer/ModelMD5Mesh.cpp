@@ -1,6 +1,6 @@
 // Reading md5mesh text into joints, the default pose and packed skinning weights, and skinning
 // those weights with joint matrices.
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "core/geometry/DrawVert.h"
@@ -11,12 +11,16 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/Alloca16.h"
 #include "renderer/Material.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderWorld.h"
 #include "renderer/ModelMD5.h"
 #include "renderer/TriSurf.h"
 
 namespace {
 
 const int JOINT_MAT_BYTES = static_cast<int>(sizeof(vxJointMat));
+// Shader parameter that scales the skinned positions about the model origin; 0 leaves them.
+const int MD5_SKIN_SCALE_PARM = 8;
 
 // No count can exceed the bytes of the text that lists its elements; this keeps a corrupt count
 // from sizing anything before the text runs out.
@@ -70,8 +74,10 @@ void vxMD5Mesh::Free() {
     scaledWeights = nullptr;
     weightIndex = nullptr;
     numWeights = 0;
-    // The deformation info belongs to the model's topology code, which frees it first.
-    VX_ASSERT(deformInfo == nullptr);
+    if (deformInfo != nullptr) {
+        R_FreeDeformInfo(deformInfo);
+        deformInfo = nullptr;
+    }
     texCoords.Clear();
 }
 
@@ -195,6 +201,22 @@ bool vxMD5Mesh::Parse(vxLexer& lex, int textLength, int numJoints, vxList<int32_
     return Expect(lex, "}");
 }
 
+void vxMD5Mesh::BuildDeformInfo(const vxJointMat* bindPose, const vxList<int32_t>& indexes) {
+    const int numVerts = texCoords.Num();
+    const int bytes = numVerts * static_cast<int>(sizeof(vxDrawVert));
+    vxTempBuffer holder;
+    vxDrawVert* verts = static_cast<vxDrawVert*>(TempAlloca16(holder, bytes));
+    if (numVerts > 0) {
+        std::memset(verts, 0, static_cast<size_t>(bytes));
+    }
+    for (int v = 0; v < numVerts; v++) {
+        verts[v].texCoord = texCoords[v];
+    }
+    TransformVerts(verts, bindPose);
+    deformInfo = R_BuildDeformInfo(numVerts, verts, indexes.Num(), indexes.Num() > 0 ? &indexes[0] : nullptr,
+                                   material != nullptr && material->unsmoothedTangents);
+}
+
 void vxMD5Mesh::TransformVerts(vxDrawVert* verts, const vxJointMat* joints) const {
     simdProcessor->TransformVerts(verts, texCoords.Num(), joints, scaledWeights, weightIndex, numWeights);
 }
@@ -252,6 +274,58 @@ int vxMD5Mesh::NearestJoint(int a, int b, int c) const {
         }
     }
     return weightIndex[best * 2] / JOINT_MAT_BYTES;
+}
+
+void vxMD5Mesh::UpdateSurface(const renderEntity_t* ent, const vxJointMat* joints, modelSurface_t* surface) {
+    surface->material = material;
+    const deformInfo_t* info = deformInfo;
+    triSurf_t* tri = surface->geometry;
+    if (tri != nullptr && tri->numVerts == info->numOutputVerts && tri->numIndexes == info->numIndexes) {
+        R_FreeTriSurfVertexCaches(tri);
+    } else {
+        if (tri != nullptr) {
+            R_FreeStaticTriSurf(tri);
+        }
+        tri = R_AllocStaticTriSurf();
+        surface->geometry = tri;
+    }
+    // The topology is the mesh's, shared by every snapshot and never freed with the surface.
+    tri->topologyBorrowed = true;
+    tri->tangentsDerived = false;
+    tri->facePlanesDerived = false;
+    tri->numIndexes = info->numIndexes;
+    tri->indexes = info->indexes;
+    tri->silIndexes = info->silIndexes;
+    tri->numMirrorVerts = info->numMirrorVerts;
+    tri->mirrorVerts = info->mirrorVerts;
+    tri->numDupVerts = info->numDupVerts;
+    tri->dupVerts = info->dupVerts;
+    tri->numSilEdges = info->numSilEdges;
+    tri->silEdges = info->silEdges;
+    tri->dominantTris = info->dominantTris;
+    tri->numVerts = info->numOutputVerts;
+
+    if (tri->verts == nullptr) {
+        R_AllocStaticTriSurfVerts(tri, tri->numVerts);
+        for (int v = 0; v < texCoords.Num(); v++) {
+            std::memset(&tri->verts[v], 0, sizeof(vxDrawVert));
+            tri->verts[v].texCoord = texCoords[v];
+        }
+    }
+    const float scale = ent->shaderParms[MD5_SKIN_SCALE_PARM];
+    if (scale != 0.0f) {
+        TransformScaledVerts(tri->verts, joints, scale);
+    } else {
+        TransformVerts(tri->verts, joints);
+    }
+    const int firstMirror = tri->numVerts - tri->numMirrorVerts;
+    for (int i = 0; i < tri->numMirrorVerts; i++) {
+        tri->verts[firstMirror + i] = tri->verts[tri->mirrorVerts[i]];
+    }
+    R_BoundTriSurf(tri);
+    if (!r_useDeferredTangents.GetBool()) {
+        R_DeriveTriSurfTangents(tri, true);
+    }
 }
 
 void vxMD5MeshText::FreeMeshes() {
@@ -341,10 +415,11 @@ bool ParseText(vxLexer& lex, int length, vxMD5MeshText& out) {
     for (int m = 0; m < numMeshes; m++) {
         vxMD5Mesh* mesh = new vxMD5Mesh;
         out.meshes.Append(mesh);
-        out.meshIndexes.Append(vxList<int32_t>());
-        if (!Expect(lex, "mesh") || !mesh->Parse(lex, length, numJoints, out.meshIndexes[m])) {
+        vxList<int32_t> indexes;
+        if (!Expect(lex, "mesh") || !mesh->Parse(lex, length, numJoints, indexes)) {
             return false;
         }
+        mesh->BuildDeformInfo(numJoints > 0 ? &out.bindMatrices[0] : nullptr, indexes);
     }
     return true;
 }
@@ -358,7 +433,6 @@ bool ParseMD5MeshText(const char* text, int length, const char* fileName, vxMD5M
     }
     if (!ParseText(lex, length, out)) {
         out.FreeMeshes();
-        out.meshIndexes.Clear();
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -328,6 +330,21 @@ TEST_F(ModelMD3Test, DamagedFilesWarnAndLoadNothing) {
         EXPECT_NE(std::string::npos, testCommon.warnings[0].find(c.message)) << c.what << ": "
                                                                              << testCommon.warnings[0];
     }
+}
+
+TEST_F(ModelMD3Test, CommittedTriangleLoadsAndBlends) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/models/md3/tri.md3", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    Md3Bytes f;
+    f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    vxMD3Data data;
+    ASSERT_TRUE(Load(f, data));
+    ASSERT_EQ(1, data.surfaces.Num());
+    std::vector<vxDrawVert> verts(3);
+    MD3_LerpPositions(*data.surfaces[0], 1, 0, 0.5f, verts.data());
+    EXPECT_TRUE(verts[0].position.Compare(vxVec3(1.5f, -0.5f, -0.25f), 1e-6f));
+    EXPECT_TRUE(verts[1].position.Compare(vxVec3(0.5f, 0.0f, 0.0f), 1e-6f));
+    EXPECT_TRUE(verts[2].position.Compare(vxVec3(0.5f, 0.5f, 0.5f), 1e-6f));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,12 @@
 #include "core/simd/Simd.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/MD5Converted.h"
+#include "framework/CVarSystem.h"
+#include "renderer/Alloca16.h"
 #include "renderer/ModelMD5.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderWorld.h"
+#include "renderer/TriSurf.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -101,7 +109,11 @@ vxVec3 ReferencePosition(const vxMd5ConvertMesh& mesh, const vxMd5ConvertSubMesh
 
 class ModelMD5Test : public testing::Test {
 protected:
-    void SetUp() override { testCommon.Reset(); }
+    void SetUp() override {
+        R_InitTriSurfData();
+        testCommon.Reset();
+    }
+    void TearDown() override { R_ShutdownTriSurfData(); }
 
     bool Parse(const std::string& text, vxMD5MeshText& out) {
         return ParseMD5MeshText(text.c_str(), static_cast<int>(text.size()), "models/test.md5mesh", out);
@@ -257,10 +269,16 @@ TEST_F(ModelMD5Test, WrittenTextLoadsBackIntoTheSameSkeletonAndMeshes) {
     EXPECT_EQ(7, m.NumWeights());
     EXPECT_EQ(1.0f, m.texCoords[3].x);
     EXPECT_EQ(1.0f, m.texCoords[2].y);
+    // The shared topology holds the triangles, a mirrored copy standing for its source vertex.
     const int expectedIndexes[6] = {0, 1, 2, 2, 1, 3};
-    ASSERT_EQ(6, loaded.meshIndexes[0].Num());
+    const deformInfo_t* info = m.deformInfo;
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(4, info->numSourceVerts);
+    ASSERT_EQ(6, info->numIndexes);
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(expectedIndexes[i], loaded.meshIndexes[0][i]);
+        const int index = info->indexes[i];
+        const int source = index < info->numSourceVerts ? index : info->mirrorVerts[index - info->numSourceVerts];
+        EXPECT_EQ(expectedIndexes[i], source) << i;
     }
     // Packed in vertex order: offset times bias, the bias, joint * 48, the last-weight marks.
     const int lastMarks[7] = {1, 0, 1, 0, 0, 1, 1};
@@ -405,6 +423,87 @@ TEST_F(ModelMD5Test, BrokenTextsWarnWithFileAndLine) {
         EXPECT_NE(std::string::npos, all.find(c.message)) << c.what << ": " << all;
         EXPECT_NE(std::string::npos, all.find("file models/test.md5mesh, line ")) << c.what << ": " << all;
     }
+}
+
+TEST_F(ModelMD5Test, CommittedChainSkinsToHandComputedPositions) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/models/md5/chain.md5mesh", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    vxMD5MeshText loaded;
+    ASSERT_TRUE(Parse(text.str(), loaded));
+    ASSERT_EQ(1, loaded.meshes.Num());
+    std::vector<vxDrawVert> verts(3);
+    loaded.meshes[0]->TransformVerts(verts.data(), &loaded.bindMatrices[0]);
+    // The arm turns its local x axis onto -y and sits 8 units up.
+    EXPECT_TRUE(verts[0].position.Compare(vxVec3(1.0f, 0.0f, 0.0f), 1e-5f));
+    EXPECT_TRUE(verts[1].position.Compare(vxVec3(0.0f, 0.0f, 4.0f), 1e-5f));
+    EXPECT_TRUE(verts[2].position.Compare(vxVec3(0.0f, 0.0f, 9.0f), 1e-5f));
+    // The arm's pose relative to the root is its own, the root being the identity.
+    EXPECT_TRUE(loaded.defaultPose[1].t.Compare(vxVec3(0.0f, 0.0f, 8.0f), 1e-6f));
+    EXPECT_NEAR(0.7071067691f, loaded.defaultPose[1].q.w, 1e-6f);
+}
+
+TEST_F(ModelMD5Test, UpdateSurfaceSkinsIntoReusedGeometryThatBorrowsTheTopology) {
+    const vxMd5ConvertMesh mesh = ChainMesh();
+    vxStr text;
+    vxMd5MeshWriter::Format(mesh, text);
+    vxMD5MeshText loaded;
+    ASSERT_TRUE(Parse(text.c_str(), loaded));
+    vxMD5Mesh& m = *loaded.meshes[0];
+
+    renderEntity_t ent;
+    std::memset(&ent, 0, sizeof(ent));
+    ent.numJoints = loaded.bindMatrices.Num();
+    ent.joints = &loaded.bindMatrices[0];
+    modelSurface_t surface = {0, nullptr, nullptr};
+    m.UpdateSurface(&ent, ent.joints, &surface);
+    triSurf_t* tri = surface.geometry;
+    ASSERT_NE(nullptr, tri);
+    EXPECT_TRUE(tri->topologyBorrowed);
+    EXPECT_EQ(m.deformInfo->indexes, tri->indexes);
+    EXPECT_EQ(m.deformInfo->numOutputVerts, tri->numVerts);
+    vxBounds expected;
+    expected.Clear();
+    for (int i = 0; i < 4; i++) {
+        const vxVec3 want = ReferencePosition(mesh, mesh.meshes[0], i, 1.0f);
+        EXPECT_TRUE(tri->verts[i].position.Compare(want, 1e-4f)) << i;
+        EXPECT_EQ(mesh.meshes[0].verts[i].texCoord.x, tri->verts[i].texCoord.x) << i;
+        expected.AddPoint(want);
+    }
+    for (int i = 0; i < tri->numMirrorVerts; i++) {
+        const vxDrawVert& copy = tri->verts[tri->numVerts - tri->numMirrorVerts + i];
+        EXPECT_TRUE(copy.position.Compare(tri->verts[tri->mirrorVerts[i]].position)) << i;
+    }
+    EXPECT_TRUE(tri->bounds[0].Compare(expected[0], 1e-4f));
+    EXPECT_TRUE(tri->bounds[1].Compare(expected[1], 1e-4f));
+
+    // The next frame, scaled by the skin-scale parameter, writes into the same geometry.
+    ent.shaderParms[8] = 2.0f;
+    m.UpdateSurface(&ent, ent.joints, &surface);
+    EXPECT_EQ(tri, surface.geometry);
+    EXPECT_TRUE(tri->verts[3].position.Compare(ReferencePosition(mesh, mesh.meshes[0], 3, 2.0f), 1e-4f));
+    R_FreeStaticTriSurfNow(surface.geometry);
+}
+
+TEST_F(ModelMD5Test, VertexTemporariesFollowTheStackLimit) {
+    const vxMd5ConvertMesh mesh = ChainMesh();
+    vxStr text;
+    vxMd5MeshWriter::Format(mesh, text);
+    const int saved = AOS4_maxAllocStackMemory.GetInteger();
+    for (int limit : {0, -1}) {
+        AOS4_maxAllocStackMemory.SetInteger(limit);
+        testCommon.Reset();
+        vxMD5MeshText loaded;
+        ASSERT_TRUE(Parse(text.c_str(), loaded));
+        std::vector<vxDrawVert> verts(4);
+        loaded.meshes[0]->TransformScaledVerts(verts.data(), &loaded.bindMatrices[0], 2.0f);
+        EXPECT_TRUE(verts[3].position.Compare(ReferencePosition(mesh, mesh.meshes[0], 3, 2.0f), 1e-4f));
+        const bool announced = testCommon.printed.find("alloca16 on heap memory") != std::string::npos &&
+                               testCommon.printed.find("free alloca16 heap memory") != std::string::npos;
+        EXPECT_EQ(limit == 0, announced) << limit << ": " << testCommon.printed;
+    }
+    AOS4_maxAllocStackMemory.SetInteger(saved);
 }
 
 }  // namespace
