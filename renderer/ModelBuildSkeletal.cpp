@@ -289,10 +289,8 @@ bool LoadSMD(vxRenderModelStatic* model, const char* fileName) {
 }
 
 bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName) {
-    vxMd5ConvertMesh md5;
-    md5.Clear();
-    // The md5mesh description reader (parse and bind-pose vertices) is not part of this build:
-    // the file does not load and the model becomes the default cube.
+    // The md5mesh description reader (its parse and bind-pose vertices) is not part of this
+    // build: the file does not load and the model becomes the default cube.
     (void)model;
     (void)fileName;
     return false;
