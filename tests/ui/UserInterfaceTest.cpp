@@ -6,6 +6,7 @@
 
 #include "framework/KeyInput.h"
 #include "framework/Sys.h"
+#include "framework/files/DemoFile.h"
 #include "renderer/RenderSystem.h"
 #include "tests/support/CVarSystemDouble.h"
 #include "tests/ui/GuiFiles.h"
@@ -183,6 +184,39 @@ TEST_F(UserInterfaceTest, ActivateReturnsAnEmptyTextAndRunsScripts) {
     EXPECT_STREQ(gui->GetDesktop()->GetCommandText().c_str(), "on");
     vxUserInterfaceLocal empty;
     EXPECT_STREQ(empty.Activate(true, 0), "");
+}
+
+// The demo stream carries the state and the cursor; a new GUI read from it makes its desktop.
+TEST_F(UserInterfaceTest, DemoStreamRoundTrip) {
+    cvarSystem->SetCVarString("com_compressDemos", "0");
+    AddFile("guis/hud.gui", hudText);
+    vxUserInterfaceLocal* gui = new vxUserInterfaceLocal();
+    ASSERT_TRUE(gui->InitFromFile("guis/hud.gui"));
+    gui->SetStateInt("health", 42);
+    gui->SetCursor(1.5f, 2.0f);
+    {
+        vxDemoFile out;
+        ASSERT_TRUE(out.OpenForWriting("gui.demo"));
+        gui->WriteToDemoFile(&out);
+        out.Close();
+    }
+    // The cursor ends the record: two little-endian floats.
+    const std::string& bytes = files.demo;
+    ASSERT_GE(bytes.size(), 8u);
+    vxUserInterfaceLocal* copy = new vxUserInterfaceLocal();
+    {
+        vxDemoFile in;
+        ASSERT_TRUE(in.OpenForReading("gui.demo"));
+        copy->ReadFromDemoFile(&in);
+    }
+    EXPECT_STREQ(copy->Name(), "guis/hud.gui");
+    EXPECT_STREQ(copy->GetStateString("health"), "42");
+    EXPECT_STREQ(copy->GetStateString("text"), "Test Text!");
+    EXPECT_EQ(copy->CursorX(), 1.5f);
+    EXPECT_EQ(copy->CursorY(), 2.0f);
+    ASSERT_NE(copy->GetDesktop(), nullptr);
+    EXPECT_TRUE(copy->GetDesktop()->GetFlags() & WIN_DESKTOP);
+    EXPECT_EQ(uiManagerLocal.FindDemoGui("GUIS/hud.gui"), copy);  // the manager frees it
 }
 
 // The menu and HUD shipped with the demo game.
