@@ -208,3 +208,34 @@ TEST_F(ListWindowTest, EmptyListWritesNoSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListWindowTest, BadWidgetKeysWarnWithFileAndLine) {
+    const std::string bad = std::string("windowDef Desktop {\n") + "editDef E { maxchars many\n text \"" +
+                            std::string(5000, 's') + "\" }\n" + "listDef L { tabstops \"0, 1\" mtr_ }\n" +
+                            "choiceDef C { choices \"A;\\\"B\" }\n" + "listDef M { listname \"m\" }\n" + "}\n";
+    testCommon.Reset();
+    ASSERT_TRUE(ParseGuiText(gui, &dc, bad, "guis/bad.gui"));
+    struct {
+        const char* part;
+    } const expected[] = {{"line 2"}, {"line 4: icon key 'mtr_' has no material name"}};
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const std::string& w : testCommon.warnings) {
+            found |= w.find("guis/bad.gui") != std::string::npos && w.find(e.part) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << e.part << "\n" << testing::PrintToString(testCommon.warnings).substr(0, 600);
+    }
+    // Everything after the bad keys was still read.
+    vxListWindow* m = L("M");
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 2000; i++) {
+        gui.SetStateString(("m_item_" + std::to_string(i)).c_str(), "x");
+    }
+    m->StateChanged(false);
+    EXPECT_EQ(m->NumItems(), vxListWindow::MAX_ITEMS);
+    m->Draw(0, 0, 0);
+}
+
+}  // namespace
