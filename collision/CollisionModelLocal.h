@@ -19,6 +19,7 @@
 class vxLexer;
 class vxMapBrush;
 class vxMapPatch;
+class vxRenderWorld;
 class vxSurface_Patch;
 
 constexpr int CM_CONTENTS_SOLID = 1;
@@ -424,6 +425,14 @@ private:
     bool EdgeCollisionPoint(const vxTraceWork* tw, const vxVec3& start, const vxVec3& end, const vxVec3& vStart,
                             const vxVec3& vEnd, float tanHalfAngle, vxVec3& point, vxVec3& normal) const;
 
+    // Debug drawing.
+    void DrawNodePolygons(vxRenderWorld* rw, const vxCollisionModel* model, const vxCollisionNode* node,
+                          const vxVec3& origin, const vxMat3& axis, const vxVec3& viewPos, float radius, int mask);
+    void DrawPolygon(vxRenderWorld* rw, const vxCollisionModel* model, const vxCollisionPolygon* p,
+                     const vxVec3& origin, const vxMat3& axis, const vxVec3& viewPos);
+    void DrawEdge(vxRenderWorld* rw, const vxCollisionModel* model, int edgeNum, const vxVec3& origin,
+                  const vxMat3& axis);
+
     // Contents and contacts.
     int TestTrmAtPosition(vxTraceResult* results, const vxVec3& start, const vxTraceModel* trm, const vxMat3& trmAxis,
                           int contentMask, vxCollisionModelHandle model, const vxVec3& modelOrigin,
@@ -474,6 +483,8 @@ const char* CM_ContentsName(int index);
 int CM_ContentsFlag(int index);
 vxStr CM_StringFromContents(int contents);
 int CM_ContentsFromString(const char* text);
+// The names cm_drawMask takes, in the same order.
+const char* CM_DrawMaskName(int index);
 
 // Shared helpers.
 bool CM_IsRotated(const vxMat3& axis);

@@ -38,6 +38,16 @@ const vxContentsName contentsNames[] = {
     {"aas_solid", 0x2000},  {"aas_obstacle", 0x4000}, {"flashlight_trigger", 0x8000}};
 constexpr int NUM_CONTENTS_NAMES = static_cast<int>(sizeof(contentsNames) / sizeof(contentsNames[0]));
 
+// The text grows in small steps by itself; a map's file runs to megabytes, so grow it by doubling.
+void MakeRoom(vxStr& out, int extra) {
+    const int needed = out.Length() + extra + 1;
+    int size = 256;
+    while (size < needed) {
+        size *= 2;
+    }
+    out.Reserve(size);
+}
+
 // Appends the writer's formats (%d, %u, %s and %f): a %f prints ten decimals and then loses
 // its trailing zeros and point, so 64 is "64" and 0.5 is "0.5".
 void Append(vxStr& out, const char* fmt, ...) {
@@ -45,6 +55,7 @@ void Append(vxStr& out, const char* fmt, ...) {
     va_start(args, fmt);
     char text[64];
     for (const char* c = fmt; *c; c++) {
+        MakeRoom(out, static_cast<int>(sizeof(text)));
         if (*c != '%' || !c[1]) {
             const char one[2] = {*c, '\0'};
             out += one;
@@ -56,7 +67,9 @@ void Append(vxStr& out, const char* fmt, ...) {
         } else if (*c == 'u') {
             snprintf(text, sizeof(text), "%u", va_arg(args, unsigned int));
         } else if (*c == 's') {
-            out += va_arg(args, const char*);
+            const char* arg = va_arg(args, const char*);
+            MakeRoom(out, static_cast<int>(strlen(arg)));
+            out += arg;
             continue;
         } else if (*c == 'f') {
             snprintf(text, sizeof(text), "%1.10f", va_arg(args, double));
@@ -80,6 +93,7 @@ void Append(vxStr& out, const char* fmt, ...) {
 
 // A quoted name the lexer reads back as written.
 void AppendQuoted(vxStr& out, const char* name) {
+    MakeRoom(out, 2 * static_cast<int>(strlen(name)) + 2);
     out += "\"";
     for (const char* c = name; *c; c++) {
         if (*c == '"' || *c == '\\') {

@@ -804,10 +804,3 @@ bool vxCollisionModelManagerLocal::GetModelPolygon(vxCollisionModelHandle model,
     }
     return true;
 }
-
-// ---- not built yet ----
-
-void vxCollisionModelManagerLocal::DebugOutput(const vxVec3&) {}
-
-void vxCollisionModelManagerLocal::DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&,
-                                             float) {}

@@ -11,12 +11,18 @@
 #include "collision/CollisionModelLocal.h"
 #include "core/geometry/MapFile.h"
 #include "core/lib/Lib.h"
+#include "core/math/Rotation.h"
+#include "framework/CVarSystem.h"
 #include "framework/Sys.h"
+#include "session/Session.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
 vxCommon* common = &testCommon;
 vxSys* sys = nullptr;
+// No session draws and no console variable system starts: the cm_ variables keep their defaults.
+vxSession* session = nullptr;
+vxCVarSystem* cvarSystem = nullptr;
 
 namespace {
 
@@ -90,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #ifndef VX_FUZZ_PROC
 namespace {
 
-// A point and a box dropped through the middle of every model, and the contents there.
+// A point and a box dropped through the middle of every model and turned about it, and the
+// contents there.
 void TraceModels() {
     vxTraceModel box;
     box.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
@@ -104,6 +111,10 @@ void TraceModels() {
                                            mat3Identity);
         collisionModelManager->Translation(&tr, top, bottom, &box, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
         collisionModelManager->Contents(bounds.GetCenter(), &box, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
+        // Turns about the middle: a box past half a circle, a point on a long arm.
+        const vxRotation turn(bounds.GetCenter(), vxVec3(0.6f, 0.0f, 0.8f), 200.0f);
+        collisionModelManager->Rotation(&tr, top, turn, &box, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
+        collisionModelManager->Rotation(&tr, top, turn, nullptr, mat3Identity, -1, i, vxVec3(0, 0, 0), mat3Identity);
     }
 }
 

@@ -4,9 +4,11 @@ set(VX_COLLISION_FUZZ_SOURCES
   ${PROJECT_SOURCE_DIR}/fuzz/CollisionFuzz.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_build.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_contents.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_debug.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_files.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_load.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_proc.cpp
+  ${PROJECT_SOURCE_DIR}/collision/CollisionModel_rotate.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_translate.cpp
   ${PROJECT_SOURCE_DIR}/collision/CollisionModel_trm.cpp)
 vx_add_fuzz(proc SOURCES ${VX_COLLISION_FUZZ_SOURCES})

@@ -24,9 +24,9 @@ struct modelSurface_t {
 
 // How often a model must be instantiated for the entities that show it.
 enum dynamicModel_t {
-    DM_STATIC = 0,      // never: the model is drawn as it is
-    DM_CACHED = 1,      // once per entity, kept until the entity changes (MD5, MD3)
-    DM_CONTINUOUS = 2   // for every view (liquid, beam, sprite, particle)
+    DM_STATIC = 0,     // never: the model is drawn as it is
+    DM_CACHED = 1,     // once per entity, kept until the entity changes (MD5, MD3)
+    DM_CONTINUOUS = 2  // for every view (liquid, beam, sprite, particle)
 };
 
 // Index into a model's joint list.

@@ -11,6 +11,7 @@
 #include "renderer/Model.h"
 
 class vxCVar;
+class vxObjModel;
 
 // Surface welding and merging settings read by the surface builders.
 extern vxCVar r_mergeModelSurfaces;
@@ -53,7 +54,7 @@ public:
     bool IsReloadable() const override { return reloadable; }
     dynamicModel_t IsDynamicModel() const override { return DM_STATIC; }
     bool IsDefaultModel() const override { return defaulted; }
-    vxBounds Bounds(const renderEntity_t*) const override { return bounds; }
+    vxBounds Bounds(const renderEntity_t* = nullptr) const override { return bounds; }
     float DepthHack() const override { return 0.0f; }
     vxRenderModel* InstantiateDynamicModel(const renderEntity_t* ent, const viewDef_t* view,
                                            vxRenderModel* cachedModel) override;
@@ -102,6 +103,9 @@ private:
     vxRenderModelStatic& operator=(const vxRenderModelStatic&) = delete;
 };
 
+// Writes the record as OBJ text under "fs_savepath"; nothing when the file cannot be made.
+void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName);
+
 // Welds 3-vectors that lie within a distance of an earlier one: a 32-cell grid over the
 // vectors' bounds, each cell chaining the representatives added to it.
 class vxNearVectorGrid3 {
@@ -119,6 +123,10 @@ public:
     int cellCount = 0;
     vxVec3 cellScale = vxVec3(0.0f, 0.0f, 0.0f);
     vxVec3 halfCell = vxVec3(0.0f, 0.0f, 0.0f);
+
+private:
+    // Representatives by their exact bits: a vector equal to one is answered without the walk.
+    vxHashIndex exact;
 };
 
 // The same for texture coordinates.
@@ -133,6 +141,10 @@ public:
     int cellCount = 0;
     vxVec2 cellScale = vxVec2(0.0f, 0.0f);
     vxVec2 halfCell = vxVec2(0.0f, 0.0f);
+
+private:
+    // Representatives by their exact bits: a vector equal to one is answered without the walk.
+    vxHashIndex exact;
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
@@ -27,6 +28,7 @@
 #include "renderer/TriSurfLocal.h"
 #include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
 
 glconfig_t glConfig;
 float brightnessScale = 1.0f;
@@ -41,6 +43,12 @@ void R_SetTestTextureCompression(bool allow) { testAllowCompression = allow; }
 static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in this build yet\n", args.Argv(0)); }
 
 static void R_GfxInfo_f(const vxCmdArgs& args);
+
+static void R_ReloadGuis_f(const vxCmdArgs& args) {
+    userInterfaceManager->Reload(vxStr::CompareNoCase(args.Argv(1), "all") == 0);
+}
+static void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }
+static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {
     common->Printf("\n");
@@ -62,9 +70,9 @@ void R_RegisterRenderCommands() {
         {"MakeMegaTexture", NotYet, true, "processes giant images", nullptr},
         {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
         {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
-        {"reloadGuis", NotYet, false, "reloads guis", nullptr},
-        {"listGuis", NotYet, false, "lists guis", nullptr},
-        {"touchGui", NotYet, false, "touches a gui", nullptr},
+        {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
+        {"listGuis", R_ListGuis_f, false, "lists guis", nullptr},
+        {"touchGui", R_TouchGui_f, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
@@ -120,6 +128,7 @@ void vxRenderSystemLocal::Init() {
     imageManager->Init();
     R_ApplyGammaSettings();
     R_LoadDefaultMaterials();
+    renderModelManager->Init();
     // Surfaces made before the default material existed take it now.
     guiModel->Clear();
     demoGuiModel->Clear();
@@ -139,6 +148,7 @@ void vxRenderSystemLocal::Shutdown() {
     if (glConfig.isInitialized) {
         imageManager->PurgeAllImages();
     }
+    renderModelManager->Shutdown();
     imageManager->Shutdown();
     R_ShutdownFrameData();
     // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
@@ -150,12 +160,19 @@ void vxRenderSystemLocal::Shutdown() {
     ShutdownOpenGL();
 }
 
-void vxRenderSystemLocal::BeginLevelLoad() { imageManager->BeginLevelLoad(); }
+void vxRenderSystemLocal::BeginLevelLoad() {
+    renderModelManager->BeginLevelLoad();
+    imageManager->BeginLevelLoad();
+}
 
-void vxRenderSystemLocal::EndLevelLoad() { imageManager->EndLevelLoad(); }
+void vxRenderSystemLocal::EndLevelLoad() {
+    renderModelManager->EndLevelLoad();
+    imageManager->EndLevelLoad();
+}
 
-void vxRenderSystemLocal::PrintMemInfo(memoryReport_t*) {
-    // Images and models report their memory once they keep GL textures and model data.
+void vxRenderSystemLocal::PrintMemInfo(memoryReport_t* report) {
+    imageManager->PrintMemInfo(report);
+    renderModelManager->PrintMemInfo(report);
 }
 
 bool R_HasGLExtension(const char* name) {

@@ -32,13 +32,18 @@ struct areaModelName_t {
 // The length of the file being read: no count can ask for more items than its bytes hold.
 static int procFileLength;
 
-// Reads a count that must not be negative, nor larger than the rest of the file (or, for
-// things described anywhere in it, the whole file) could hold at minBytes a piece: a bad count
-// would otherwise ask for any amount of memory.
+// Whether count items of at least minBytes each fit in the rest of the file (or, for things
+// described anywhere in it, the whole file): a bad count would otherwise ask for any amount of
+// memory.
+static bool CountFits(const vxLexer* src, int count, int minBytes, bool wholeFile = false) {
+    const int64_t left = static_cast<int64_t>(procFileLength) - (wholeFile ? 0 : src->GetFileOffset());
+    return count >= 0 && static_cast<int64_t>(count) * minBytes <= left + minBytes;
+}
+
+// Reads a count that must not be negative and must fit in the file.
 static int ParseCount(vxLexer* src, const char* what, int minBytes, bool wholeFile = false) {
     const int count = src->ParseInt();
-    const int64_t left = static_cast<int64_t>(procFileLength) - (wholeFile ? 0 : src->GetFileOffset());
-    if (count < 0 || static_cast<int64_t>(count) * minBytes > left + minBytes) {
+    if (!CountFits(src, count, minBytes, wholeFile)) {
         src->Error("%s", what);
     }
     return count;
@@ -196,7 +201,8 @@ void vxRenderWorldLocal::ParseInterAreaPortals(vxLexer* src) {
         const int numPoints = src->ParseInt();
         const int a1 = src->ParseInt();
         const int a2 = src->ParseInt();
-        if (numPoints < 3) {
+        // "( x y z )" takes at least 7 bytes.
+        if (numPoints < 3 || !CountFits(src, numPoints, 7)) {
             src->Error("R_ParseInterAreaPortals: portal %i has %i points", i, numPoints);
         }
         if (a1 < 0 || a1 >= numPortalAreas || a2 < 0 || a2 >= numPortalAreas) {
@@ -339,17 +345,15 @@ bool vxRenderWorldLocal::InitFromMap(const char* name) {
     mapFileTime = currentTimeStamp;
     // The load-map demo record is written once render demos exist.
 
-    vxToken token;
-    if (!src.ReadToken(&token) || vxStr::CompareNoCase(token.c_str(), PROC_FILE_ID) != 0) {
-        common->Printf("vxRenderWorldLocal::InitFromMap: bad id '%s' instead of '%s'\n", token.c_str(), PROC_FILE_ID);
-        // Not a map: an empty world, and one a second load of the name reads again.
-        FreeWorld();
-        mapFileTime = -1;
-        MakeEmptyWorld();
-        return false;
-    }
-
     try {
+        vxToken token;
+        // Even the first token can be a lexer error.
+        if (!src.ReadToken(&token) || vxStr::CompareNoCase(token.c_str(), PROC_FILE_ID) != 0) {
+            common->Printf("vxRenderWorldLocal::InitFromMap: bad id '%s' instead of '%s'\n", token.c_str(),
+                           PROC_FILE_ID);
+            AbandonLoad();
+            return false;
+        }
         while (src.ReadToken(&token)) {
             if (token == "model") {
                 vxRenderModel* model = R_ParseModel(&src);
@@ -374,14 +378,19 @@ bool vxRenderWorldLocal::InitFromMap(const char* name) {
         ComputeCommonAreas(0);
         CreateAreaModelEntities();
     } catch (...) {
-        // Nothing of a bad file stays: the world is one empty area and the error goes on.
-        FreeWorld();
-        mapFileTime = -1;
-        MakeEmptyWorld();
+        AbandonLoad();
         throw;
     }
     ResetPortalStates();
     return true;
+}
+
+// Nothing of a bad file stays: an empty one-area world, which a second load of the same name
+// reads from the file again.
+void vxRenderWorldLocal::AbandonLoad() {
+    FreeWorld();
+    mapFileTime = -1;
+    MakeEmptyWorld();
 }
 
 // Commons of the tree walked bottom-up with an explicit stack, so a deep tree cannot overflow

@@ -213,6 +213,9 @@ public:
     // Areas and portals.
     void FloodAreaConnections(int areaNum, int bit);
     void CollectAreasInTree(int nodeNum, const vxBounds& bounds, int* areas, int* numAreas, int maxAreas) const;
+    // The first solid space along start-end below nodeNum; trace.fraction must start at 1.
+    void TraceAreaTree(modelTrace_t& trace, int parentNodeNum, int nodeNum, float startFraction, float endFraction,
+                       const vxVec3& start, const vxVec3& end) const;
     void AddEntityRefToArea(vxRenderEntityLocal* def, worldArea_t* area);
     void AddLightRefToArea(vxRenderLightLocal* light, worldArea_t* area);
 
@@ -238,6 +241,7 @@ private:
     void FreeAreas();
     void AllocAreas(int count);
     void CheckLoadedWorld(vxLexer* src) const;
+    void AbandonLoad();
 };
 
 // The lowest free handle of a definition list, -1 when every slot is taken.

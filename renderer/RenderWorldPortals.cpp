@@ -223,3 +223,42 @@ bool vxRenderWorldLocal::CheckAreaForPortalSky(int areaNum) {
     }
     return false;
 }
+
+void vxRenderWorldLocal::TraceAreaTree(modelTrace_t& trace, int parentNodeNum, int nodeNum, float startFraction,
+                                       float endFraction, const vxVec3& start, const vxVec3& end) const {
+    while (true) {
+        if (startFraction >= trace.fraction) {
+            return;  // a nearer hit is known
+        }
+        if (nodeNum < 0) {
+            return;  // open space of an area
+        }
+        if (nodeNum == 0 && parentNodeNum != -1) {
+            const vxPlane& plane = areaTree[parentNodeNum].plane;
+            trace.fraction = startFraction;
+            trace.point = start;
+            trace.normal = plane.Normal();
+            return;
+        }
+        const areaTreeNode_t* node = &areaTree[nodeNum];
+        const float t1 = node->plane.Distance(start);
+        const float t2 = node->plane.Distance(end);
+        if (t1 >= 0.0f && t2 >= 0.0f) {
+            parentNodeNum = nodeNum;
+            nodeNum = node->children[0];
+            continue;
+        }
+        if (t1 < 0.0f && t2 < 0.0f) {
+            parentNodeNum = nodeNum;
+            nodeNum = node->children[1];
+            continue;
+        }
+        const float f = t1 / (t1 - t2);
+        const vxVec3 mid = start + (end - start) * f;
+        const float midFraction = startFraction + (endFraction - startFraction) * f;
+        const int startSide = t1 < t2 ? 1 : 0;
+        TraceAreaTree(trace, nodeNum, node->children[startSide], startFraction, midFraction, start, mid);
+        TraceAreaTree(trace, nodeNum, node->children[startSide ^ 1], midFraction, endFraction, mid, end);
+        return;
+    }
+}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/geometry/Winding.h"
+#include "core/lib/Color.h"
 #include "core/lib/List.h"
 #include "core/math/Math.h"
 #include "framework/Common.h"
@@ -13,6 +15,8 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldLocal.h"
+#include "renderer/TriSurf.h"
 
 const float flipMatrix[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
 
@@ -403,4 +407,63 @@ void R_OrderIndexes(int numIndexes, int32_t* indexes) {
             tri = found;
         }
     }
+}
+
+triSurf_t* R_PolytopeSurface(int numPlanes, const vxPlane* planes, vxWinding** windings) {
+    const int MAX_POLYTOPE_PLANES = 6;
+    if (numPlanes > MAX_POLYTOPE_PLANES) {
+        common->Error("R_PolytopeSurface: more than %d planes", MAX_POLYTOPE_PLANES);
+    }
+    vxFixedWinding planeWindings[MAX_POLYTOPE_PLANES];
+    int numVerts = 0, numIndexes = 0;
+    for (int i = 0; i < numPlanes; i++) {
+        vxFixedWinding& w = planeWindings[i];
+        w.BaseForPlane(planes[i]);
+        for (int j = 0; j < numPlanes; j++) {
+            // Keeps the part behind every other plane.
+            if (j != i && !w.ClipInPlace(-planes[j], 0.1f)) {
+                break;
+            }
+        }
+        if (w.GetNumPoints() <= 2) {
+            continue;
+        }
+        numVerts += w.GetNumPoints();
+        numIndexes += (w.GetNumPoints() - 2) * 3;
+    }
+
+    triSurf_t* tri = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(tri, numVerts);
+    R_AllocStaticTriSurfIndexes(tri, numIndexes);
+    for (int i = 0; i < numPlanes; i++) {
+        const vxFixedWinding& w = planeWindings[i];
+        if (w.GetNumPoints() < 3) {
+            continue;
+        }
+        const int first = tri->numVerts;
+        for (int k = 0; k < w.GetNumPoints(); k++) {
+            vxDrawVert& v = tri->verts[tri->numVerts++];
+            memset(static_cast<void*>(&v), 0, sizeof(v));
+            v.position.Set(w[k].x, w[k].y, w[k].z);
+        }
+        for (int k = 1; k < w.GetNumPoints() - 1; k++) {
+            tri->indexes[tri->numIndexes++] = first;
+            tri->indexes[tri->numIndexes++] = first + k;
+            tri->indexes[tri->numIndexes++] = first + k + 1;
+        }
+        if (windings) {
+            windings[i] = new vxWinding(w);
+        }
+    }
+    R_BoundTriSurf(tri);
+    return tri;
+}
+
+void R_ShowScreenRect(const vxScreenRect& rect, int colorIndex) {
+    if (rect.IsEmpty() || !tr.viewDef || !tr.viewDef->world) {
+        return;
+    }
+    static const vxVec4* const colors[8] = {&colorRed,     &colorGreen, &colorBlue,  &colorYellow,
+                                            &colorMagenta, &colorCyan,  &colorWhite, &colorPurple};
+    tr.viewDef->world->DebugScreenRect(*colors[colorIndex & 7], rect, tr.viewDef);
 }

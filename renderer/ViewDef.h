@@ -10,6 +10,9 @@
 #include "core/math/Vector.h"
 #include "renderer/RenderCommands.h"
 
+class vxWinding;
+struct triSurf_t;
+
 // Turns x forward, y left, z up into GL eye space looking down -z.
 extern const float flipMatrix[16];
 // The far plane used once a back end is chosen and the infinite far plane is off.
@@ -25,6 +28,8 @@ void R_BuildProjectionMatrix(viewDef_t* view);
 int R_CompareDrawSurfSort(const void* a, const void* b);
 
 vxScreenRect R_ScreenRectFromNDCBounds(const vxBounds& bounds);
+// Outlines a rectangle of the current view in one of eight colours.
+void R_ShowScreenRect(const vxScreenRect& rect, int colorIndex);
 
 void R_AxisToModelMatrix(const vxMat3& axis, const vxVec3& origin, float modelMatrix[16]);
 void R_LocalPointToGlobal(const float modelMatrix[16], const vxVec3& in, vxVec3& out);
@@ -46,6 +51,10 @@ void R_GlobalToNormalizedDeviceCoords(const vxVec3& global, vxVec3& ndc);
 bool R_RadiusCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes);
 bool R_CornerCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes);
 bool R_CullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes);
+
+// The closed surface of a convex set of at most 6 planes (normals out), one fan per face; with
+// windings, each face's polygon is also kept there as a new heap winding.
+triSurf_t* R_PolytopeSurface(int numPlanes, const vxPlane* planes, vxWinding** windings);
 
 // Reorders a triangle list so that neighbouring triangles follow each other, for vertex reuse.
 void R_OrderIndexes(int numIndexes, int32_t* indexes);

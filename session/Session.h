@@ -4,6 +4,7 @@
 
 #include "framework/Sys.h"
 
+class vxRenderWorld;
 class vxUserInterface;
 
 // The save game version this engine writes.
@@ -12,6 +13,9 @@ const int SAVEGAME_VERSION = 17;
 class vxSession {
 public:
     virtual ~vxSession() {}
+
+    // The world the game's debug drawing goes to; null while no map is up.
+    vxRenderWorld* rw = nullptr;
 
     virtual void Init() = 0;
     virtual void Shutdown() = 0;

@@ -1,11 +1,13 @@
 // Translations and contents on a seeded map of 2,000 brushes and 20,000 polygons, beside a
 // brute force over every polygon (or brush) without a tree and beside Bullet's swept tests on a
 // bounding-volume tree of the same polygons. One iteration is one query of a fixed set of
-// 10,000: sweeps of 1024 units from points in free space, or positions for contents.
+// 10,000: sweeps of 1024 units from points in free space, positions for contents, or box turns
+// of 60 degrees about random axes. The map is also loaded from its collision file and built.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 #include "collision/CollisionModelLocal.h"
 #include "core/geometry/MapFile.h"
 #include "core/lib/Lib.h"
+#include "core/math/Rotation.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 
@@ -45,22 +48,37 @@ public:
 class vxBenchFiles : public vxFileSystemDouble {
 public:
     std::string map;
+    std::string cm;        // the collision file the first build wrote
+    bool serveCm = false;  // loads read it back instead of building
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override {
         if (timestamp) {
             *timestamp = 0;
         }
-        if (strcmp(relativePath, "maps/bench.map") != 0) {
+        const std::string* text = nullptr;
+        if (strcmp(relativePath, "maps/bench.map") == 0) {
+            text = &map;
+        } else if (serveCm && strcmp(relativePath, "maps/bench.cm") == 0) {
+            text = &cm;
+        }
+        if (!text) {
             if (buffer) {
                 *buffer = nullptr;
             }
             return -1;
         }
         if (buffer) {
-            char* block = new char[map.size() + 1];
-            memcpy(block, map.data(), map.size() + 1);
+            char* block = new char[text->size() + 1];
+            memcpy(block, text->data(), text->size() + 1);
             *buffer = block;
         }
-        return static_cast<int>(map.size());
+        return static_cast<int>(text->size());
+    }
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char*) override {
+        if (strcmp(relativePath, "maps/bench.cm") != 0) {
+            return -1;
+        }
+        cm.assign(static_cast<const char*>(buffer), size);
+        return size;
     }
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
 } benchFiles;
@@ -81,8 +99,11 @@ struct vxBenchWorld {
     std::vector<vxBenchBrush> brushes;
     std::vector<vxBenchPolygon> polygons;
     std::vector<vxVec3> boxStarts, boxEnds, pointStarts, pointEnds, positions;
+    std::vector<vxRotation> rotations;  // 60 degrees about random axes near boxStarts
     vxTraceModel box;
     int numModelPolygons = 0;
+    vxMapFile* map = nullptr;
+    std::vector<vxCollisionPolygon*> modelPolygons;
 #ifdef VX_HAVE_BULLET
     btTriangleMesh* mesh = nullptr;
     btBvhTriangleMeshShape* shape = nullptr;
@@ -167,11 +188,13 @@ vxBenchWorld& World() {
     common = &testCommon;
     vxLib::common = &testCommon;
     vxLib::fileSystem = &benchFiles;
+    fileSystem = &benchFiles;  // collision files are written through the engine's pointer
     vxLib::Init();
     collisionMaterials = &benchMaterials;
     benchFiles.map = MakeMap(w);
     static vxMapFile map;
     map.Parse("maps/bench.map");
+    w.map = &map;
     collisionModelManager->LoadMap(&map);
     const vxCollisionModel* model = collisionModelManagerLocal.ModelForHandle(0);
     std::vector<const vxCollisionPolygon*> polys;
@@ -180,6 +203,7 @@ vxBenchWorld& World() {
     polys.erase(std::unique(polys.begin(), polys.end()), polys.end());
     w.numModelPolygons = static_cast<int>(polys.size());
     for (const vxCollisionPolygon* p : polys) {
+        w.modelPolygons.push_back(const_cast<vxCollisionPolygon*>(p));  // the manager's own records
         vxBenchPolygon bp;
         bp.bounds.Clear();
         for (int i = 0; i < p->numEdges; i++) {
@@ -219,6 +243,12 @@ vxBenchWorld& World() {
     }
     for (int i = 0; i < NUM_QUERIES; i++) {
         w.positions.push_back(vxVec3(uni(-1300, 1300), uni(-1300, 1300), uni(-340, 340)));
+    }
+    for (int i = 0; i < NUM_QUERIES; i++) {
+        vxVec3 axis = direction();
+        axis.Normalize();
+        const vxVec3 origin = w.boxStarts[i] + vxVec3(uni(-64, 64), uni(-64, 64), uni(-64, 64));
+        w.rotations.push_back(vxRotation(origin, axis, 60.0f));
     }
 
 #ifdef VX_HAVE_BULLET
@@ -420,6 +450,90 @@ void BM_Contents_bruteforce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Contents_bruteforce);
+
+// ---- rotations: the tree against every polygon in one leaf ----
+
+void RunRotations(benchmark::State& state, vxBenchWorld& w) {
+    size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        vxTraceResult tr;
+        collisionModelManager->Rotation(&tr, w.boxStarts[i], w.rotations[i], &w.box, mat3Identity, -1, 0,
+                                        vxVec3(0, 0, 0), mat3Identity);
+        hits += tr.fraction < 1.0f;
+        benchmark::DoNotOptimize(tr.fraction);
+        i = (i + 1) % NUM_QUERIES;
+    }
+    state.counters["polygons"] = w.numModelPolygons;
+    state.counters["hit%"] = state.iterations() ? 100.0 * hits / static_cast<double>(state.iterations()) : 0.0;
+}
+
+void BM_Rotation_ours(benchmark::State& state) { RunRotations(state, World()); }
+BENCHMARK(BM_Rotation_ours);
+
+// The same feature tests on every polygon: the model's tree is swapped for one leaf that lists
+// them all, so only the walk differs.
+void BM_Rotation_bruteforce(benchmark::State& state) {
+    vxBenchWorld& w = World();
+    vxCollisionModel* model = collisionModelManagerLocal.ModelForHandle(0);
+    std::vector<vxCollisionPolygonRef> refs(w.modelPolygons.size());
+    for (size_t k = 0; k < refs.size(); k++) {
+        refs[k].p = w.modelPolygons[k];
+        refs[k].next = k + 1 < refs.size() ? &refs[k + 1] : nullptr;
+    }
+    vxCollisionNode leaf = {};
+    leaf.axis = -1;
+    leaf.polygons = refs.empty() ? nullptr : &refs[0];
+    vxCollisionNode* root = model->root;
+    model->root = &leaf;
+    RunRotations(state, w);
+    model->root = root;
+}
+BENCHMARK(BM_Rotation_bruteforce);
+
+// ---- the map's collision file against building the map ----
+
+void LoadBenchMap(benchmark::State& state, bool fromFile) {
+    vxBenchWorld& w = World();
+    benchFiles.serveCm = fromFile;
+    for (auto _ : state) {
+        collisionModelManager->FreeMap();
+        collisionModelManager->LoadMap(w.map);
+        testCommon.Reset();  // the load report would pile up
+    }
+    benchFiles.serveCm = false;
+    state.counters["bytes"] = static_cast<double>(benchFiles.cm.size());
+}
+
+void BM_CmLoad_ours(benchmark::State& state) { LoadBenchMap(state, true); }
+BENCHMARK(BM_CmLoad_ours)->Unit(benchmark::kMillisecond);
+
+void BM_BuildModels_ours(benchmark::State& state) { LoadBenchMap(state, false); }
+BENCHMARK(BM_BuildModels_ours)->Unit(benchmark::kMillisecond);
+
+// A raw read of the same file and strtof over every number in it: the floor for a text format.
+void BM_CmLoad_strtof(benchmark::State& state) {
+    World();
+    const std::string& cm = benchFiles.cm;
+    for (auto _ : state) {
+        std::vector<char> buffer(cm.begin(), cm.end());
+        buffer.push_back('\0');
+        float sum = 0.0f;
+        const char* p = buffer.data();
+        while (*p) {
+            if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
+                char* end;
+                sum += strtof(p, &end);
+                p = end > p ? end : p + 1;
+            } else {
+                p++;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["bytes"] = static_cast<double>(cm.size());
+}
+BENCHMARK(BM_CmLoad_strtof)->Unit(benchmark::kMillisecond);
 
 #ifdef VX_HAVE_BULLET
 void BM_TranslationBox_bullet(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
 #include "framework/files/FileSystem.h"
 #include "tests/collision/CollisionTestSupport.h"
 #include "tests/support/TestCommon.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     vxLib::fileSystem = &testFiles;
     fileSystem = &testFiles;
     vxLib::Init();
+    vxCVar::RegisterStaticVars();
+    cvarSystem->Init();
     engineCollisionMaterials = collisionMaterials;
     collisionMaterials = &testMaterials;
     const int result = RUN_ALL_TESTS();

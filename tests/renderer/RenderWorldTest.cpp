@@ -326,6 +326,9 @@ TEST_F(RenderWorldTest, MalformedMapsAreErrorsWithFileAndLineAndLeaveOneArea) {
         {"areas_without_nodes", 0, "2 areas but no nodes"},
         {"node_cycle", 0, "node 1 is reached twice"},
         {"truncated", 0, ""},
+        {"bad_first_token", 0, ""},
+        {"huge_portal_points", 5, "R_ParseInterAreaPortals: portal 0 has 99999999 points"},
+        {"huge_vertex_count", 4, "R_ParseModel: bad numVerts"},  // a lexer error before the identifier is known
     };
     for (const auto& c : cases) {
         const std::string error = Load(c.file, ProcFixture((std::string(c.file) + ".proc").c_str()));
@@ -377,4 +380,32 @@ TEST(RenderWorldListTest, FreeingWorldsKeepsTheOthersInOrder) {
     EXPECT_EQ(nullptr, def.world);
     EXPECT_EQ(nullptr, def.firstInteraction);
     EXPECT_EQ(0.0f, def.referenceBounds[1].x);
+}
+
+TEST_F(RenderWorldTest, TraceAreaTreeStopsAtTheFirstSolidSpace) {
+    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+    const struct {
+        vxVec3 start, end;
+        float fraction;
+        vxVec3 normal;
+    } cases[] = {
+        // West from the player start into the west wall at x = -256.
+        {vxVec3(-128, 0, 24), vxVec3(-400, 0, 24), 128.0f / 272.0f, vxVec3(1, 0, 0)},
+        // East through the doorway, into the east wall at x = 256.
+        {vxVec3(-128, 0, 24), vxVec3(384, 0, 24), 384.0f / 512.0f, vxVec3(1, 0, 0)},
+        // Up into the east room's ceiling at z = 128.
+        {vxVec3(128, 0, 24), vxVec3(128, 0, 232), 104.0f / 208.0f, vxVec3(0, 0, 1)},
+        // Within the east room: nothing.
+        {vxVec3(100, 0, 24), vxVec3(200, 50, 100), 1.0f, vxVec3(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        modelTrace_t trace = {};
+        trace.fraction = 1.0f;
+        world->TraceAreaTree(trace, -1, 0, 0.0f, 1.0f, c.start, c.end);
+        EXPECT_NEAR(c.fraction, trace.fraction, 1e-5f) << c.end.x;
+        if (c.fraction < 1.0f) {
+            EXPECT_TRUE(trace.normal.Compare(c.normal)) << c.end.x;
+            EXPECT_NEAR(c.start.x + (c.end.x - c.start.x) * c.fraction, trace.point.x, 1e-3f);
+        }
+    }
 }

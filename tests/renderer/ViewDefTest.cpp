@@ -5,12 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include "core/geometry/Winding.h"
+#include "core/lib/Color.h"
 #include "core/math/Angles.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldLocal.h"
+#include "renderer/TriSurf.h"
 #include "renderer/ViewDef.h"
+#include "tests/support/TestCommon.h"
 
 namespace {
 
@@ -216,4 +222,71 @@ TEST_F(ViewDefTest, OrderIndexesFollowsSharedEdgesAndKeepsEveryTriangle) {
     R_OrderIndexes(6, unchanged);
     EXPECT_EQ(4, unchanged[0]);
     r_orderIndexes.SetBool(true);
+}
+
+TEST_F(ViewDefTest, PolytopeSurfaceOfABoxAndTooManyPlanes) {
+    R_InitTriSurfData();
+    // The six outward planes of the box -10..10, -20..20, -30..30.
+    const vxPlane planes[6] = {vxPlane(1, 0, 0, -10),  vxPlane(-1, 0, 0, -10), vxPlane(0, 1, 0, -20),
+                               vxPlane(0, -1, 0, -20), vxPlane(0, 0, 1, -30),  vxPlane(0, 0, -1, -30)};
+    vxWinding* windings[6] = {};
+    triSurf_t* tri = R_PolytopeSurface(6, planes, windings);
+    EXPECT_EQ(24, tri->numVerts);
+    EXPECT_EQ(36, tri->numIndexes);
+    EXPECT_FLOAT_EQ(-10.0f, tri->bounds[0].x);
+    EXPECT_FLOAT_EQ(30.0f, tri->bounds[1].z);
+    for (int i = 0; i < 6; i++) {
+        ASSERT_NE(nullptr, windings[i]);
+        EXPECT_EQ(4, windings[i]->GetNumPoints());
+        delete windings[i];
+    }
+    R_FreeStaticTriSurfNow(tri);
+
+    const vxPlane seven[7] = {};
+    EXPECT_THROW(R_PolytopeSurface(7, seven, nullptr), vxTestError);
+    R_ShutdownTriSurfData();
+}
+
+namespace {
+class RectRecorder : public vxRenderWorldLocal {
+public:
+    std::vector<vxVec4> colors;
+    void DebugScreenRect(const vxVec4& color, const vxScreenRect&, const viewDef_t*) override {
+        colors.push_back(color);
+    }
+};
+}  // namespace
+
+TEST_F(ViewDefTest, ShowScreenRectPicksOneOfEightColoursAndSkipsEmptyRects) {
+    RectRecorder world;
+    view.world = &world;
+    tr.viewDef = &view;
+    vxScreenRect rect = {0, 0, 10, 10, 0.0f, 1.0f};
+    R_ShowScreenRect(rect, 9);  // 9 & 7: green
+    R_ShowScreenRect(rect, 7);  // purple
+    rect.Clear();
+    R_ShowScreenRect(rect, 0);
+    ASSERT_EQ(2u, world.colors.size());
+    EXPECT_TRUE(world.colors[0].Compare(colorGreen));
+    EXPECT_TRUE(world.colors[1].Compare(colorPurple));
+    tr.viewDef = nullptr;
+}
+
+TEST_F(ViewDefTest, NormalizedDeviceCoordinatesGoThroughTheCurrentOrMainView) {
+    vxVec3 ndc(9, 9, 9);
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 0, 0), ndc);
+    EXPECT_TRUE(ndc.Compare(vxVec3(0, 0, 0)));  // no view yet
+
+    Build(vxVec3(0, 0, 0), vxAngles(0, 0, 0), 90.0f, 90.0f);
+    tr.primaryView = &view;
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 0, 0), ndc);
+    EXPECT_NEAR(0.0f, ndc.x, 1e-6f);
+    EXPECT_NEAR(0.0f, ndc.y, 1e-6f);
+    // Left of the view is -x on the screen, up is +y.
+    tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 50, 50), ndc);
+    EXPECT_NEAR(-0.5f, ndc.x, 1e-5f);
+    EXPECT_NEAR(0.5f, ndc.y, 1e-5f);
+    EXPECT_GT(ndc.z, 0.5f);
+    EXPECT_LT(ndc.z, 1.0f);
+    tr.primaryView = nullptr;
 }

@@ -1,6 +1,7 @@
 // A model manager for tests that keeps models by name, and the plain surface-list model it
 // makes, so a render world can load compiled maps without the real manager and its files.
-// The model owns its surfaces' triangles; an "_area" name makes it a world-area model.
+// The model owns its surfaces' triangles; an "_area" name makes it a world-area model. The
+// manager records every name it was asked for.
 #ifndef VX_TESTS_SUPPORT_MODELMANAGERDOUBLE_H
 #define VX_TESTS_SUPPORT_MODELMANAGERDOUBLE_H
 
@@ -81,6 +82,7 @@ public:
 class vxModelManagerDouble : public vxRenderModelManager {
 public:
     std::map<std::string, vxRenderModel*> models;
+    std::vector<std::string> asked;
 
     void Init() override {}
     void Shutdown() override {}
@@ -89,7 +91,8 @@ public:
     vxRenderModel* AllocModel() override { return new vxModelDouble; }
     void FreeModel(vxRenderModel* model) override { delete model; }
     vxRenderModel* FindModel(const char* name) override {
-        auto it = models.find(name);
+        asked.push_back(name ? name : "");
+        auto it = models.find(name ? name : "");
         return it == models.end() ? nullptr : it->second;
     }
     vxRenderModel* CheckModel(const char* name) override { return FindModel(name); }

@@ -280,11 +280,19 @@ TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
     WriteFile("config/korvath/config.spec", "");
     const RunResult run = Run({"+set", "fs_basepath", ".", "+printMemInfo", "+printMemInfo", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Images and models report what they hold; the sound system does not report yet.
     for (const char* kind : {"image", "model", "sound", "asset"}) {
         const std::string line = std::string(" Used ") + kind + " memory:";
         const size_t at = run.output.find(line);
         ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
-        EXPECT_EQ(run.output.substr(run.output.find_first_not_of(' ', at + line.size()), 8), "0 bytes\n");
+        const size_t number = run.output.find_first_not_of(' ', at + line.size());
+        const std::string value = run.output.substr(number, run.output.find('\n', number) + 1 - number);
+        if (std::string(kind) == "sound") {
+            EXPECT_EQ(value, "0 bytes\n");
+        } else {
+            EXPECT_NE(value, "0 bytes\n") << kind;
+            EXPECT_EQ(value.substr(value.size() - 7), " bytes\n") << kind;
+        }
     }
     const std::string file = ReadFile("korvath/maps/printmeminfo.txt");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;

@@ -49,6 +49,8 @@ TEST_F(DeclFXTest, KeywordsLinksAndLookups) {
     EXPECT_EQ(fx->GetState(), PARSED);
     EXPECT_STREQ(fx->bindJoint.c_str(), "joint2");
     ASSERT_EQ(fx->actions.Num(), 14);
+    // Models, particles and attached entities are loaded as they are parsed.
+    EXPECT_EQ(models.asked, (std::vector<std::string>{"models/a.lwo", "mdl", "smoke.prt", "models/b.lwo"}));
 
     const vxFXAction& first = fx->actions[0];
     EXPECT_EQ(first.type, FX_LIGHT);

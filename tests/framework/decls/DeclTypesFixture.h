@@ -1,5 +1,6 @@
 // The typed declarations' fixture: the declaration fixture with the game's folders registered
-// and a game double that records the dictionaries handed to its media precache.
+// and a game double that records the dictionaries handed to its media precache; models are
+// asked of a recording model manager.
 #ifndef VX_TESTS_FRAMEWORK_DECLS_DECLTYPESFIXTURE_H
 #define VX_TESTS_FRAMEWORK_DECLS_DECLTYPESFIXTURE_H
 
@@ -10,6 +11,7 @@
 #include "framework/Common.h"
 #include "game/Game.h"
 #include "tests/framework/decls/DeclFixture.h"
+#include "tests/support/ModelManagerDouble.h"
 
 class vxPrecacheRecorder : public vxGame {
 public:
@@ -27,11 +29,14 @@ protected:
         DeclFixture::SetUp();
         savedGame = game;
         game = &recorder;
+        savedModels = renderModelManager;
+        renderModelManager = &models;
         savedEditorFlags = editorFlags;
     }
     void TearDown() override {
         DeclFixture::TearDown();
         game = savedGame;
+        renderModelManager = savedModels;
         editorFlags = savedEditorFlags;
     }
     // The manager with the game's folders, as the game registers them at its start.
@@ -55,6 +60,8 @@ protected:
 
     vxPrecacheRecorder recorder;
     vxGame* savedGame = nullptr;
+    vxModelManagerDouble models;
+    vxRenderModelManager* savedModels = nullptr;
     int savedEditorFlags = 0;
 };
 
