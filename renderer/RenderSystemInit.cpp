@@ -26,6 +26,7 @@
 #include "renderer/LightFrontEnd.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/GLState.h"
 #include "renderer/TriSurfLocal.h"
 #include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
@@ -431,6 +432,7 @@ void R_InitOpenGL() {
         "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
+    GL_LoadStateFunctions();
     R_ReloadARBPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
