@@ -242,3 +242,33 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     Flood(vxVec3(-100, 0, 48), 180);
     EXPECT_EQ(nullptr, view.lightChain);
 }
+
+TEST_F(ViewFloodTest, RenderSceneChecksTheViewAndFloodsTheWorld) {
+    renderView_t rv = {};
+    rv.width = 640;
+    rv.height = 480;
+    rv.fov_x = 0.0f;
+    rv.fov_y = 90.0f;
+    rv.viewOrigin = vxVec3(-100, 0, 48);
+    rv.viewAxis.Identity();
+    try {
+        world->RenderScene(&rv);
+        ADD_FAILURE() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_EQ("vxRenderWorld::RenderScene: bad FOVs: 0.000000, 90.000000", std::string(e.what()));
+    }
+    rv.fov_x = 90.0f;
+    vxScopedGlobal<vxRenderWorld> primary(tr.primaryWorld, nullptr);
+    r_skipFrontEnd.SetBool(true);
+    world->RenderScene(&rv);
+    r_skipFrontEnd.SetBool(false);
+    EXPECT_EQ(nullptr, tr.primaryWorld);
+
+    viewDef_t* savedPrimary = tr.primaryView;
+    world->RenderScene(&rv);
+    EXPECT_EQ(world, tr.primaryWorld);
+    ASSERT_NE(nullptr, tr.primaryView);
+    EXPECT_EQ(0, tr.primaryView->viewArea);
+    EXPECT_EQ((std::set<int>{0, 1}), Visited());
+    tr.primaryView = savedPrimary;
+}
