@@ -242,3 +242,83 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     Flood(vxVec3(-100, 0, 48), 180);
     EXPECT_EQ(nullptr, view.lightChain);
 }
+
+TEST_F(ViewFloodTest, RenderSceneChecksTheViewAndFloodsTheWorld) {
+    renderView_t rv = {};
+    rv.width = 640;
+    rv.height = 480;
+    rv.fov_x = 0.0f;
+    rv.fov_y = 90.0f;
+    rv.viewOrigin = vxVec3(-100, 0, 48);
+    rv.viewAxis.Identity();
+    try {
+        world->RenderScene(&rv);
+        ADD_FAILURE() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_EQ("vxRenderWorld::RenderScene: bad FOVs: 0.000000, 90.000000", std::string(e.what()));
+    }
+    rv.fov_x = 90.0f;
+    vxScopedGlobal<vxRenderWorld> primary(tr.primaryWorld, nullptr);
+    r_skipFrontEnd.SetBool(true);
+    world->RenderScene(&rv);
+    r_skipFrontEnd.SetBool(false);
+    EXPECT_EQ(nullptr, tr.primaryWorld);
+
+    viewDef_t* savedPrimary = tr.primaryView;
+    world->RenderScene(&rv);
+    EXPECT_EQ(world, tr.primaryWorld);
+    ASSERT_NE(nullptr, tr.primaryView);
+    EXPECT_EQ(0, tr.primaryView->viewArea);
+    EXPECT_EQ((std::set<int>{0, 1}), Visited());
+    tr.primaryView = savedPrimary;
+}
+
+static bool InLightChain(const viewDef_t& view, const vxRenderLightLocal* light) {
+    for (const viewLight_t* v = view.lightChain; v; v = v->next) {
+        if (v->lightDef == light) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewFloodTest, LightCullingModesAgainstTheDoorwaysPlanes) {
+    // Seen from the west room through the doorway, the east room's visible wedge at x = 100
+    // spans about y -59 to 59.
+    renderLight_t outside = PointLightAt(vxVec3(100, 110, 48), 15);
+    renderLight_t inside = PointLightAt(vxVec3(100, 20, 48), 15);
+    const vxRenderLightLocal* out = world->lightDefs[world->AddLightDef(&outside)];
+    const vxRenderLightLocal* in = world->lightDefs[world->AddLightDef(&inside)];
+    struct case_t {
+        int mode;
+        bool outsideSeen;
+    };
+    for (const case_t& c : {case_t{0, true}, case_t{1, false}, case_t{2, false}, case_t{3, false}}) {
+        r_useLightCulling.SetInteger(c.mode);
+        Flood(vxVec3(-100, 0, 48), 0);
+        EXPECT_EQ(c.outsideSeen, InLightChain(view, out)) << c.mode;
+        EXPECT_TRUE(InLightChain(view, in)) << c.mode;
+    }
+    r_useLightCulling.SetInteger(3);
+}
+
+TEST_F(ViewFloodTest, ShadowingLightsBehindAClosedDoorAreDroppedUntilABackEndIsChosen) {
+    vxMaterial material;
+    renderLight_t rl = PointLightAt(vxVec3(100, 0, 64), 300);  // reaches well into the west room
+    rl.shader = &material;
+    const vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    world->SetPortalState(1, PS_BLOCK_VIEW);
+    struct case_t {
+        int mode;
+        bool backEnd;
+        bool seen;
+    };
+    for (const case_t& c : {case_t{3, false, false}, case_t{2, false, true}, case_t{3, true, true}}) {
+        r_useLightCulling.SetInteger(c.mode);
+        backEndChosen = c.backEnd;
+        Flood(vxVec3(-100, 0, 48), 0);
+        EXPECT_FALSE(view.areaReachable[1]);
+        EXPECT_EQ(c.seen, InLightChain(view, light)) << c.mode << " " << c.backEnd;
+    }
+    r_useLightCulling.SetInteger(3);
+}
