@@ -95,6 +95,8 @@ struct vxByteBuilder {
 class WindowSaveTest : public vxGuiFilesTest {
 protected:
     WindowSaveTest() { uiManagerLocal.SetDrawContext(&calls); }
+    // The base shuts the manager down after this fixture's members are gone.
+    ~WindowSaveTest() override { uiManagerLocal.SetDrawContext(&dc); }
 
     vxUserInterfaceLocal* Load(const char* path) {
         vxUserInterfaceLocal* g = new vxUserInterfaceLocal();  // the manager frees it
