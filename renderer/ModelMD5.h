@@ -116,6 +116,7 @@ public:
 
 private:
     void FreeMD5Data();
+    void MakeDefaultBox();
 };
 
 #endif

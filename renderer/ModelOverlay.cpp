@@ -178,7 +178,9 @@ void vxRenderModelOverlay::AddOverlaySurfacesToModel(vxRenderModelStatic* baseMo
             newTri = R_AllocStaticTriSurf();
             R_AllocStaticTriSurfVerts(newTri, numVerts);
             R_AllocStaticTriSurfIndexes(newTri, numIndexes);
-            std::memset(newTri->verts, 0, static_cast<size_t>(numVerts) * sizeof(newTri->verts[0]));
+            if (numVerts > 0) {
+                std::memset(newTri->verts, 0, static_cast<size_t>(numVerts) * sizeof(newTri->verts[0]));
+            }
             newSurf->geometry = newTri;
         }
 

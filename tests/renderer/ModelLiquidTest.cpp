@@ -78,10 +78,8 @@ TEST_F(ModelLiquidTest, DefaultsAndTruncatedCounts) {
         int stepTime;
         int type;
     } cases[] = {
-        {"verts_x 16", 16, 8192.0f / 15.0f, 33, 0},
-        {"verts_x 2.9", 2, 8192.0f, 33, 0},
-        {"update_rate 60", 32, 8192.0f / 31.0f, 16, 0},
-        {"liquid_type 3", 32, 8192.0f / 31.0f, 33, 2},
+        {"verts_x 16", 16, 8192.0f / 15.0f, 33, 0},     {"verts_x 2.9", 2, 8192.0f, 33, 0},
+        {"update_rate 60", 32, 8192.0f / 31.0f, 16, 0}, {"liquid_type 3", 32, 8192.0f / 31.0f, 33, 2},
         {"VERTS_X 4 verts_x 3", 3, 4096.0f, 33, 0},
     };
     for (const auto& c : cases) {
@@ -131,6 +129,18 @@ TEST_F(ModelLiquidTest, BadValuesGiveTheDefaultModelWithAWarning) {
     vxRenderModelLiquid missing;
     missing.InitFromFile("models/none.liquid");
     EXPECT_TRUE(missing.IsDefaultModel());
+}
+
+TEST_F(ModelLiquidTest, FailedReloadDropsTheOldGrid) {
+    vxRenderModelLiquid liquid;
+    Load(liquid, "verts_x 4 verts_y 4");
+    delete AtTime(liquid, 50);
+    // The new count is read before the bad type: the 4 x 4 grid must not be drawn as 16 x 4.
+    Load(liquid, "verts_x 16 liquid_type 9");
+    EXPECT_TRUE(liquid.IsDefaultModel());
+    EXPECT_EQ(nullptr, AtTime(liquid, 100));
+    EXPECT_EQ(0, liquid.verts.Num());
+    liquid.Reset();
 }
 
 TEST_F(ModelLiquidTest, DropTouchesOnlyInnerCellsShortOfTheRadius) {

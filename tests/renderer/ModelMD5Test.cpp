@@ -13,6 +13,8 @@
 #include "core/simd/Simd.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/MD5Converted.h"
+#include "framework/CVarSystem.h"
+#include "renderer/Alloca16.h"
 #include "renderer/ModelMD5.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
@@ -482,6 +484,26 @@ TEST_F(ModelMD5Test, UpdateSurfaceSkinsIntoReusedGeometryThatBorrowsTheTopology)
     EXPECT_EQ(tri, surface.geometry);
     EXPECT_TRUE(tri->verts[3].position.Compare(ReferencePosition(mesh, mesh.meshes[0], 3, 2.0f), 1e-4f));
     R_FreeStaticTriSurfNow(surface.geometry);
+}
+
+TEST_F(ModelMD5Test, VertexTemporariesFollowTheStackLimit) {
+    const vxMd5ConvertMesh mesh = ChainMesh();
+    vxStr text;
+    vxMd5MeshWriter::Format(mesh, text);
+    const int saved = AOS4_maxAllocStackMemory.GetInteger();
+    for (int limit : {0, -1}) {
+        AOS4_maxAllocStackMemory.SetInteger(limit);
+        testCommon.Reset();
+        vxMD5MeshText loaded;
+        ASSERT_TRUE(Parse(text.c_str(), loaded));
+        std::vector<vxDrawVert> verts(4);
+        loaded.meshes[0]->TransformScaledVerts(verts.data(), &loaded.bindMatrices[0], 2.0f);
+        EXPECT_TRUE(verts[3].position.Compare(ReferencePosition(mesh, mesh.meshes[0], 3, 2.0f), 1e-4f));
+        const bool announced = testCommon.printed.find("alloca16 on heap memory") != std::string::npos &&
+                               testCommon.printed.find("free alloca16 heap memory") != std::string::npos;
+        EXPECT_EQ(limit == 0, announced) << limit << ": " << testCommon.printed;
+    }
+    AOS4_maxAllocStackMemory.SetInteger(saved);
 }
 
 }  // namespace
