@@ -9,9 +9,13 @@
 #include "renderer/Interaction.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "core/geometry/Winding.h"
 #include "renderer/TriSurf.h"
+#include "renderer/FrameData.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/ViewDef.h"
 
 // The corners of the light's volume in world space; the box of a point light, the box around
@@ -62,6 +66,8 @@ void R_DeriveLightData(vxRenderLightLocal* light) {
         light->frustum[i * 2] = vxPlane(n, -hi);
         light->frustum[i * 2 + 1] = vxPlane(-n, lo);
     }
+    R_FreeLightVolume(light);
+    light->frustumTris = R_PolytopeSurface(6, light->frustum, light->frustumWindings);
 }
 
 void R_CreateLightRefs(vxRenderLightLocal* light) {
@@ -73,6 +79,12 @@ void R_CreateLightRefs(vxRenderLightLocal* light) {
         light->areaNum = world->PointInArea(light->parms.origin);
     }
     tr.viewCount++;
+    // A light with a precomputed shadow reaches only what its portals let through.
+    if (light->parms.prelightModel && r_useLightPortalFlow.GetBool() && light->lightShader &&
+        R_LightMaterialCastsShadows(light->lightShader)) {
+        world->FloodLightFromOrigin(light);
+        return;
+    }
     world->PushPolytopeIntoTree(nullptr, light, numPoints, points);
 }
 
@@ -99,6 +111,10 @@ void R_CreateLightInteractions(vxRenderLightLocal* light) {
 }
 
 void R_FreeLightVolume(vxRenderLightLocal* light) {
+    for (int i = 0; i < 6; i++) {
+        delete light->frustumWindings[i];
+        light->frustumWindings[i] = nullptr;
+    }
     if (light->frustumTris) {
         R_FreeStaticTriSurf(light->frustumTris);
         light->frustumTris = nullptr;
@@ -162,4 +178,35 @@ void R_RegenerateWorld_f(const vxCmdArgs&) {
             }
         }
     }
+}
+
+viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
+    if (light->viewCount == tr.viewCount) {
+        return light->viewLight;
+    }
+    light->viewCount = tr.viewCount;
+    viewLight_t* vLight = static_cast<viewLight_t*>(R_FrameAllocCleared(sizeof(viewLight_t)));
+    vLight->lightDef = light;
+    vLight->scissor.Clear();
+    viewDef_t* view = tr.viewDef;
+    const vxVec3& viewOrigin = view->renderView.viewOrigin;
+    vLight->viewInside = true;
+    for (int i = 0; i < 6; i++) {
+        if (light->frustum[i].Distance(viewOrigin) > 32.0f) {
+            vLight->viewInside = false;
+        }
+    }
+    vLight->seesLightOrigin = true;
+    for (int i = 0; i < 4; i++) {
+        if (view->frustumPlanes[i].Distance(light->globalLightOrigin) > 0.0f) {
+            vLight->seesLightOrigin = false;
+        }
+    }
+    vLight->globalLightOrigin = light->globalLightOrigin;
+    vLight->frustumTris = light->frustumTris;
+    vLight->lightShader = light->lightShader;
+    vLight->next = view->lightChain;
+    view->lightChain = vLight;
+    light->viewLight = vLight;
+    return vLight;
 }
