@@ -13,6 +13,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/ViewDef.h"
+#include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
 struct ViewFloodTest : RenderDefsFixture {
@@ -321,4 +322,47 @@ TEST_F(ViewFloodTest, ShadowingLightsBehindAClosedDoorAreDroppedUntilABackEndIsC
         EXPECT_EQ(c.seen, InLightChain(view, light)) << c.mode << " " << c.backEnd;
     }
     r_useLightCulling.SetInteger(3);
+}
+
+TEST_F(ViewFloodTest, FogLightsClaimTheirPortalsAndHideThemFarAway) {
+    // Without a GL context the stage's image is only recorded.
+    glConfig.isInitialized = false;
+    vxTestMaterial fog("lights/testFog\n{\nfogLight\n{\nmap _white\n}\n}\n", "lights/testFog");
+    glConfig.isInitialized = true;
+    ASSERT_TRUE(fog.parsed);
+    ASSERT_TRUE(fog->fogLight);
+    renderLight_t rl = PointLightAt(vxVec3(0, 0, 48), 100);
+    rl.shader = fog.material.get();
+    vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    ASSERT_EQ(&world->portalPairs[0], light->foggedPortals);
+    EXPECT_EQ(light, world->portalPairs[0].fogLight);
+
+    world->FreeLightDef(light->index);
+    EXPECT_EQ(nullptr, world->portalPairs[0].fogLight);
+}
+
+TEST_F(ViewFloodTest, FoggedPortalIsHiddenFromFiveHundredUnitsAway) {
+    glConfig.isInitialized = false;
+    vxTestMaterial fog("lights/testFog\n{\nfogLight\n{\nmap _white\n}\n}\n", "lights/testFog");
+    glConfig.isInitialized = true;
+    ASSERT_TRUE(fog.parsed);
+    const int n = 10;
+    world->FreeWorld();
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    // A fog light around the portal between cells (8, 4) and (9, 4), at x = 576.
+    renderLight_t rl = PointLightAt(vxVec3(576, 4 * 64 + 32, 32), 40);
+    rl.shader = fog.material.get();
+    vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    ASSERT_NE(nullptr, light->foggedPortals);
+    EXPECT_EQ(nullptr, light->foggedPortals->nextFoggedPair);
+    const int beyond = 9 * n + 4;
+    // The alpha register is 1: hidden only when every point is 500 units deep or more.
+    Flood(vxVec3(100, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(1u, Visited().count(beyond));
+    Flood(vxVec3(20, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(0u, Visited().count(beyond));
+    EXPECT_EQ(1u, Visited().count(8 * n + 4));
+    world->FreeLightDef(light->index);
+    Flood(vxVec3(20, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(1u, Visited().count(beyond));
 }
