@@ -232,7 +232,22 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     Flood(vxVec3(-100, 0, 48), 0);
     ASSERT_NE(nullptr, view.lightChain);
     EXPECT_EQ(world->lightDefs[handle], view.lightChain->lightDef);
-    EXPECT_FALSE(view.lightChain->scissor.IsEmpty());
+    // Seen through the doorway only: its scissor holds the doorway's projection, and no more
+    // than the view's rectangle for the east room.
+    const vxScreenRect& scissor = view.lightChain->scissor;
+    ASSERT_FALSE(scissor.IsEmpty());
+    for (const vxVec3& corner : {vxVec3(8, -32, 0), vxVec3(8, 32, 0), vxVec3(8, 32, 96), vxVec3(8, -32, 96)}) {
+        vxVec3 ndc;
+        R_GlobalToNormalizedDeviceCoords(corner, ndc);
+        const float x = (ndc.x + 1.0f) * 0.5f * 639.0f, y = (ndc.y + 1.0f) * 0.5f * 479.0f;
+        EXPECT_LE(scissor.x1, x);
+        EXPECT_GE(scissor.x2, x);
+        EXPECT_LE(scissor.y1, y);
+        EXPECT_GE(scissor.y2, y);
+    }
+    EXPECT_TRUE(scissor.Equals(world->areaViewRects[1]));
+    EXPECT_GT(scissor.x1, 100);
+    EXPECT_LT(scissor.x2, 540);
 
     simpleLightingMode = true;
     Flood(vxVec3(-100, 0, 48), 0);
