@@ -4,20 +4,20 @@
 
 #include <cmath>
 
+#include "core/geometry/Winding.h"
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/EntityFrontEnd.h"
+#include "renderer/FrameData.h"
 #include "renderer/Interaction.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
-#include "core/geometry/Winding.h"
 #include "renderer/TriSurf.h"
-#include "renderer/FrameData.h"
-#include "renderer/RenderMatrix.h"
 #include "renderer/ViewDef.h"
 
 static const int MAX_LIGHT_VOLUME_POINTS = 40;
@@ -177,7 +177,37 @@ void R_CreateLightRefs(vxRenderLightLocal* light) {
     world->PushPolytopeIntoTree(nullptr, light, numPoints, points);
 }
 
-void R_FindFoggedPortals(vxRenderLightLocal* light) { light->foggedPortals = nullptr; }
+// Every point on or behind all six planes of the light's volume.
+static bool WindingInsideLight(const vxWinding& w, const vxRenderLightLocal* light) {
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        const vxVec3 p(w[i].x, w[i].y, w[i].z);
+        for (int j = 0; j < 6; j++) {
+            if (light->frustum[j].Distance(p) > 0.0f) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void R_FindFoggedPortals(vxRenderLightLocal* light) {
+    light->foggedPortals = nullptr;
+    const vxMaterial* shader = light->lightShader;
+    if (!shader || !shader->fogLight || (shader->GetMaterialFlags() & MATERIAL_NOPORTALFOG)) {
+        return;
+    }
+    for (areaReference_t* ref = light->areaRefs; ref; ref = ref->ownerNext) {
+        for (areaPortal_t* p = ref->area->firstPortal; p; p = p->nextInArea) {
+            portalPair_t* pair = p->pair;
+            if (pair->fogLight || !WindingInsideLight(*p->winding, light)) {
+                continue;
+            }
+            pair->fogLight = light;
+            pair->nextFoggedPair = light->foggedPortals;
+            light->foggedPortals = pair;
+        }
+    }
+}
 
 void R_CreateLightInteractions(vxRenderLightLocal* light) {
     vxRenderWorldLocal* world = light->world;
