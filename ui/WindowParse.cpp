@@ -11,6 +11,7 @@
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/DeviceContext.h"
+#include "ui/EditWindow.h"
 #include "ui/FieldWindow.h"
 #include "ui/GuiScript.h"
 #include "ui/SimpleWindow.h"
@@ -29,7 +30,7 @@ struct KindSlot {
 };
 
 KindSlot kindSlots[] = {
-    {"editDef", nullptr},   {"choiceDef", vxChoiceWindow::Make},     {"sliderDef", nullptr},        {"markerDef", nullptr},
+    {"editDef", vxEditWindow::Make},   {"choiceDef", vxChoiceWindow::Make},     {"sliderDef", nullptr},        {"markerDef", nullptr},
     {"bindDef", vxBindWindow::Make},   {"listDef", nullptr},       {"fieldDef", vxFieldWindow::Make},         {"renderDef", nullptr},
     {"gameZVKDef", nullptr}, {"gamePlomShootDef", nullptr}, {"gameZorBrikDef", nullptr},
 };
