@@ -240,6 +240,8 @@ public:
     // Whether the material names a GUI of its own ("guisurf" with a file).
     bool HasGui() const { return guiName.Length() > 0; }
     const char* GetGuiName() const { return guiName.c_str(); }
+    // The GUI the surface shows; not owned (the GUI manager keeps it).
+    vxUserInterface* GlobalGui() const { return gui; }
     int GetContentFlags() const { return contentFlags; }
     int GetSurfaceFlags() const { return surfaceFlags; }
     int GetSurfaceType() const { return surfaceFlags & SURF_TYPE_MASK; }

@@ -5,7 +5,6 @@
 
 #include "renderer/ModelLocal.h"
 
-
 class vxRenderModelBeam : public vxRenderModelStatic {
 public:
     bool IsLoaded() override { return true; }

@@ -50,9 +50,7 @@ int vxRenderModelLiquid::Random() {
     return randomState & 0x7fff;
 }
 
-static bool Is(const vxToken& token, const char* keyword) {
-    return vxStr::CompareNoCase(token.c_str(), keyword) == 0;
-}
+static bool Is(const vxToken& token, const char* keyword) { return vxStr::CompareNoCase(token.c_str(), keyword) == 0; }
 
 // A number after a keyword, with an optional minus sign. A missing or non-numeric value is a
 // warning, so a bad file gives the default model instead of ending the map load.
@@ -264,8 +262,7 @@ vxBounds vxRenderModelLiquid::Bounds(const renderEntity_t*) const { return bound
 // The cosine polynomial the drops are shaped with.
 static float DropCos(float a) {
     const float a2 = a * a;
-    return 1.0f +
-           a2 * (-0.5f + a2 * (0.04166664f + a2 * (-0.0013888397f + a2 * (2.47609e-05f + a2 * (-2.605e-07f)))));
+    return 1.0f + a2 * (-0.5f + a2 * (0.04166664f + a2 * (-0.0013888397f + a2 * (2.47609e-05f + a2 * (-2.605e-07f)))));
 }
 
 // A random grid position that keeps a drop of the radius off the border; 64-bit sums so that
@@ -326,15 +323,9 @@ void vxRenderModelLiquid::Update() {
             const float s9 = s8 + p[0];
             float& out = page1[y * w + x];
             switch (liquid_type) {
-                case 0:
-                    out = density * (s9 * 0.22222222f - out);
-                    break;
-                case 1:
-                    out = density * (s8 * 0.25f - out);
-                    break;
-                default:
-                    out = s9 * density * 0.11111111f;
-                    break;
+                case 0: out = density * (s9 * 0.22222222f - out); break;
+                case 1: out = density * (s8 * 0.25f - out); break;
+                default: out = s9 * density * 0.11111111f; break;
             }
         }
     }

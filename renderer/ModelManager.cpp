@@ -13,7 +13,13 @@
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/FrameData.h"
+#include "renderer/ModelBeam.h"
+#include "renderer/ModelLiquid.h"
 #include "renderer/ModelLocal.h"
+#include "renderer/ModelMD3.h"
+#include "renderer/ModelMD5.h"
+#include "renderer/ModelParticle.h"
+#include "renderer/ModelSprite.h"
 #include "renderer/TriSurf.h"
 #include "session/Session.h"
 
@@ -144,14 +150,13 @@ void vxRenderModelManagerLocal::Init() {
     defaultModel = model;
     AddModel(model);
 
-    // The beam and sprite models are empty static models until their own classes land.
-    model = new vxRenderModelStatic;
+    model = new vxRenderModelBeam;
     model->InitEmpty("_BEAM");
     model->SetLevelLoadReferenced(true);
     beamModel = model;
     AddModel(model);
 
-    model = new vxRenderModelStatic;
+    model = new vxRenderModelSprite;
     model->InitEmpty("_SPRITE");
     model->SetLevelLoadReferenced(true);
     spriteModel = model;
@@ -175,6 +180,30 @@ vxRenderModel* vxRenderModelManagerLocal::FindCached(const char* modelName) cons
     return nullptr;
 }
 
+// The class that loads a file of this extension; null for an extension no model knows.
+static vxRenderModelStatic* NewModelForExtension(const char* extension) {
+    static const char* const staticExtensions[] = {"ase", "lwo", "flt", "ma",  "md5meshs", "obj",
+                                                   "dae", "psk", "iqm", "smd", "gltf",     "glb"};
+    if (vxStr::CompareNoCase(extension, "md5mesh") == 0) {
+        return new vxRenderModelMD5;
+    }
+    if (vxStr::CompareNoCase(extension, "md3") == 0) {
+        return new vxRenderModelMD3;
+    }
+    if (vxStr::CompareNoCase(extension, "prt") == 0) {
+        return new vxRenderModelPrt;
+    }
+    if (vxStr::CompareNoCase(extension, "liquid") == 0) {
+        return new vxRenderModelLiquid;
+    }
+    for (const char* ext : staticExtensions) {
+        if (vxStr::CompareNoCase(extension, ext) == 0) {
+            return new vxRenderModelStatic;
+        }
+    }
+    return nullptr;
+}
+
 vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool createIfNotFound) {
     if (!modelName || !modelName[0]) {
         return nullptr;
@@ -191,22 +220,13 @@ vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool c
         return model;
     }
 
-    static const char* const staticExtensions[] = {"ase", "lwo", "flt", "ma",  "md5meshs", "obj",
-                                                   "dae", "psk", "iqm", "smd", "gltf",     "glb"};
-    // The MD5, MD3, particle and liquid classes are not part of this build: their files load
-    // as static models, which do not know them and give the default box.
-    static const char* const dynamicExtensions[] = {"md5mesh", "md3", "prt", "liquid"};
     vxStr extension;
     vxStr(modelName).ExtractFileExtension(extension);
-    bool known = false;
-    for (const char* ext : staticExtensions) {
-        known = known || vxStr::CompareNoCase(extension.c_str(), ext) == 0;
+    vxRenderModelStatic* created = NewModelForExtension(extension.c_str());
+    const bool known = created != nullptr;
+    if (!created) {
+        created = new vxRenderModelStatic;
     }
-    for (const char* ext : dynamicExtensions) {
-        known = known || vxStr::CompareNoCase(extension.c_str(), ext) == 0;
-    }
-
-    vxRenderModelStatic* created = new vxRenderModelStatic;
     if (known) {
         created->InitFromFile(modelName);
     } else {

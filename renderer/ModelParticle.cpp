@@ -82,8 +82,8 @@ static triSurf_t* StageSurface(vxRenderModelPrtSnapshot* model, int stageNum, co
 }
 
 // Writes the visible particles of one stage; returns the vertex count written.
-static int EmitStage(const vxParticleStage* stage, const renderEntity_t* ent, const viewDef_t* view,
-                     vxDrawVert* verts, int maxVerts) {
+static int EmitStage(const vxParticleStage* stage, const renderEntity_t* ent, const viewDef_t* view, vxDrawVert* verts,
+                     int maxVerts) {
     const int viewTime = view->renderView.time;
     const int cycleMs = stage->cycleTimeMs;
     const int64_t stageAge = vxMath::FloatToIntSat(static_cast<float>(viewTime) + ent->shaderParms[4] * 1000.0f -
@@ -109,9 +109,9 @@ static int EmitStage(const vxParticleStage* stage, const renderEntity_t* ent, co
         current = NextRandomState(current);
         previous = NextRandomState(previous);
 
-        const int64_t bunchOffset = vxMath::FloatToIntSat(stage->lifeTime * stage->bunching * 1000.0f *
-                                                          static_cast<float>(p) /
-                                                          static_cast<float>(stage->particleCount));
+        const int64_t bunchOffset =
+            vxMath::FloatToIntSat(stage->lifeTime * stage->bunching * 1000.0f * static_cast<float>(p) /
+                                  static_cast<float>(stage->particleCount));
         const int64_t particleAge = stageAge - bunchOffset;
         const int64_t particleCycle = particleAge / cycleMs;
         if (particleCycle < 0) {
@@ -182,8 +182,8 @@ vxRenderModel* vxRenderModelPrt::InstantiateDynamicModel(const renderEntity_t* e
             model->RemoveSurfaceById(i);
             continue;
         }
-        const int64_t maxVerts = static_cast<int64_t>(stage->particleCount > 0 ? stage->particleCount : 0) *
-                                 stage->QuadsPerParticle() * 4;
+        const int64_t maxVerts =
+            static_cast<int64_t>(stage->particleCount > 0 ? stage->particleCount : 0) * stage->QuadsPerParticle() * 4;
         if (maxVerts / 4 * 6 > 0x7fffffff) {
             continue;
         }

@@ -15,8 +15,10 @@
 #include "renderer/FrameData.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
+#include "renderer/ARBProgram.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
+#include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 
 vxRenderSystemLocal tr;
@@ -79,7 +81,8 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
     if (!r_renderer.IsModified()) {
         return;
     }
-    const bool hadVertexPrograms = backEndRendererHasVertexPrograms;
+    const bool hadChosen = backEndChosen;
+    const int previous = backEndRenderer;
     backEndRenderer = BE_BEST;
     const char* name = r_renderer.GetString();
     if (vxStr::CompareNoCase(name, "arb") == 0) {
@@ -111,8 +114,10 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
             common->Printf("using GLSL AmigaOS4 renderSystem\n");
             break;
     }
-    // No vertex cache or render world yet: switching paths has nothing cached to drop.
-    (void)hadVertexPrograms;
+    // Cached vertex data is laid out for the path that made it.
+    if (hadChosen && backEndRenderer != previous) {
+        vertexCache.PurgeAll();
+    }
     r_renderer.ClearModified();
 }
 
@@ -201,6 +206,7 @@ static void ExecuteFrameHere(backEndCapture_t* capture) {
         R_ResetRenderCommands();
     }
     R_ToggleFrameDataUnlessSet();
+    vertexCache.EndFrame();
     // Also read when nothing was drawn (r_skipBackEnd): the buffer is the caller's frame.
     if (backEndCapture) {
         RB_ReadCapture(backEndCapture);
@@ -269,6 +275,7 @@ void vxRenderSystemLocal::HandOverFrame(backEndCapture_t* capture) {
     }
     handOff.frameData.store(currentFrameData);
     handOff.capture.store(capture);
+    handOff.vertexListIndex.store(vertexCache.ListIndex());
     handOff.idle.store(false);
     Sys_StartRenderThread();
     Sys_TriggerEvent(6);
@@ -280,6 +287,7 @@ void vxRenderSystemLocal::HandOverFrame(backEndCapture_t* capture) {
     }
     R_ToggleFrameDataUnlessSet();
     R_ResetRenderCommands();
+    vertexCache.EndFrame();
 }
 
 void R_ReportFrameCounters() {
@@ -335,6 +343,8 @@ void R_CheckRendererCvars() {
             common->Printf("Will apply r_gamma and r_brightness in hardware (possibly on all screens)\n");
             R_ApplyGammaSettings();
         }
+        // Fragment programs carry the gamma text or not.
+        R_ReloadARBPrograms();
     }
 }
 

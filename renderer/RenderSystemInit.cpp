@@ -22,9 +22,15 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
+#include "renderer/Interaction.h"
+#include "renderer/LightFrontEnd.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/ARBProgram.h"
+#include "renderer/GLState.h"
 #include "renderer/TriSurfLocal.h"
+#include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
 
 glconfig_t glConfig;
 float brightnessScale = 1.0f;
@@ -39,6 +45,12 @@ void R_SetTestTextureCompression(bool allow) { testAllowCompression = allow; }
 static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in this build yet\n", args.Argv(0)); }
 
 static void R_GfxInfo_f(const vxCmdArgs& args);
+
+static void R_ReloadGuis_f(const vxCmdArgs& args) {
+    userInterfaceManager->Reload(vxStr::CompareNoCase(args.Argv(1), "all") == 0);
+}
+static void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }
+static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {
     common->Printf("\n");
@@ -60,9 +72,9 @@ void R_RegisterRenderCommands() {
         {"MakeMegaTexture", NotYet, true, "processes giant images", nullptr},
         {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
         {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
-        {"reloadGuis", NotYet, false, "reloads guis", nullptr},
-        {"listGuis", NotYet, false, "lists guis", nullptr},
-        {"touchGui", NotYet, false, "touches a gui", nullptr},
+        {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
+        {"listGuis", R_ListGuis_f, false, "lists guis", nullptr},
+        {"touchGui", R_TouchGui_f, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
@@ -73,12 +85,12 @@ void R_RegisterRenderCommands() {
         {"testVideo", NotYet, true, "displays the given cinematic", ArgCompletion_VideoFiles},
         {"reportSurfaceAreas", NotYet, false, "lists all used materials sorted by surface area", nullptr},
         {"reportImageDuplication", NotYet, false, "checks all referenced images for duplications", nullptr},
-        {"regenerateWorld", NotYet, false, "regenerates all interactions", nullptr},
-        {"showInteractionMemory", NotYet, false, "shows memory used by interactions", nullptr},
+        {"regenerateWorld", R_RegenerateWorld_f, false, "regenerates all interactions", nullptr},
+        {"showInteractionMemory", R_ShowInteractionMemory_f, false, "shows memory used by interactions", nullptr},
         {"showTriSurfMemory", R_ShowTriSurfMemory_f, false, "shows memory used by triangle surfaces", nullptr},
         {"vid_restart", R_VidRestart_f, false, "restarts renderSystem", nullptr},
-        {"listRenderEntityDefs", NotYet, false, "lists the entity defs", nullptr},
-        {"listRenderLightDefs", NotYet, false, "lists the light defs", nullptr},
+        {"listRenderEntityDefs", R_ListRenderEntityDefs_f, false, "lists the entity defs", nullptr},
+        {"listRenderLightDefs", R_ListRenderLightDefs_f, false, "lists the light defs", nullptr},
         {"listModes", R_ListModes_f, false, "lists all video modes", nullptr},
         {"reloadSurface", NotYet, false, "reloads the decl and images for selected surface", nullptr},
     };
@@ -141,6 +153,8 @@ void vxRenderSystemLocal::Shutdown() {
     renderModelManager->Shutdown();
     imageManager->Shutdown();
     R_ShutdownFrameData();
+    // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
+    vertexCache.Shutdown();
     R_ShutdownTriSurfData();
     delete guiModel;
     delete demoGuiModel;
@@ -414,13 +428,23 @@ void R_InitOpenGL() {
     // A full "vid_restart" comes through here again: replace, do not redefine.
     cmdSystem->RemoveCommand("reloadARBprograms");
     cmdSystem->RemoveCommand("reloadGLSLprograms");
-    cmdSystem->AddCommand("reloadARBprograms", NotYet, CMDF_RENDERER, "reloads ARB programs");
+    cmdSystem->AddCommand(
+        "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
+    GL_LoadStateFunctions();
+    R_ReloadARBPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
+    vertexCache.Init();
     if (multithreadActive) {
+        // Both list indexes start out with their uploads and releases done once.
+        for (int i = vertexCache.NextListIndex(); i <= 1; i++) {
+            vertexCache.BeginBackEndFrame(i);
+            vertexCache.EndBackEndFrame(i);
+            vertexCache.EndFrame();
+        }
         common->Printf("Multi-threading is actived\n");
     }
     r_gammaInShader.ClearModified();
@@ -450,6 +474,7 @@ void vxRenderSystemLocal::InitOpenGL() {
 }
 
 void vxRenderSystemLocal::ShutdownOpenGL() {
+    vertexCache.Shutdown();
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
@@ -478,6 +503,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     R_ToggleFrameData();
     if (!partial) {
         Sys_ShutdownInput();
+        vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
         GLimp_Shutdown();
         glConfig.isInitialized = false;

@@ -138,6 +138,8 @@ struct backEndHandOff_t {
     std::atomic<bool> idle{true};
     std::atomic<frameData_t*> frameData{nullptr};
     std::atomic<backEndCapture_t*> capture{nullptr};
+    // The vertex cache's list index the frame was built with.
+    std::atomic<int> vertexListIndex{0};
 };
 extern backEndHandOff_t handOff;
 

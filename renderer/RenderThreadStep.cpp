@@ -5,6 +5,7 @@
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/VertexCache.h"
 
 void R_BackEndThreadStep() {
     Sys_WaitForEvent(6);
@@ -18,12 +19,15 @@ void R_BackEndThreadStep() {
     imageManager->LoadQueuedImages();
     const renderCommand_t* cmds = frame->commandHead;
     backEndCapture_t* capture = handOff.capture.load();
+    const int vertexListIndex = handOff.vertexListIndex.load();
     Sys_TriggerEvent(8);
     const bool holdsAnything = cmds->commandId != RC_NOP || cmds->next != nullptr;
     backEndCapture = capture;
+    vertexCache.BeginBackEndFrame(vertexListIndex);
     if (holdsAnything && !r_skipBackEnd.GetBool()) {
         RB_ExecuteBackEndCommands(cmds);
     }
+    vertexCache.EndBackEndFrame(vertexListIndex);
     if (backEndCapture) {
         RB_ReadCapture(backEndCapture);
         backEndCapture = nullptr;

@@ -11,6 +11,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/TriSurfLocal.h"
+#include "renderer/VertexCache.h"
 
 // Defined before the allocators so that at exit they go after them, the pool before the hash.
 vxHashIndex silEdgeHash(1024, MAX_SIL_EDGES);
@@ -180,16 +181,20 @@ void R_FreeDeferredTriSurfs(frameData_t* frameData) {
     }
 }
 
-// The vertex cache has no release of its own yet: nothing in this build hands out handles, so
-// dropping them is all there is to do.
+// The shadow handle is only this surface's when it made the shadow data itself; otherwise it
+// belongs to the surface it was taken from.
 void R_FreeTriSurfVertexCaches(triSurf_t* tri) {
     if (!tri->ambientSurface) {
+        vertexCache.Free(tri->ambientCache);
         tri->ambientCache = nullptr;
     } else {
+        vertexCache.Free(tri->lightingCache);
         tri->lightingCache = nullptr;
     }
+    vertexCache.Free(tri->indexCache);
     tri->indexCache = nullptr;
     if (tri->shadowVerts || tri->verts) {
+        vertexCache.Free(tri->shadowCache);
         tri->shadowCache = nullptr;
     }
 }

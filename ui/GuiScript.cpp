@@ -131,7 +131,7 @@ void Script_Transition(vxWindow* win, vxList<vxGuiScriptParm>* parms) {
     const vxVec4& from = static_cast<vxWinVec4*>((*parms)[1].var)->Value();
     const vxVec4& to = static_cast<vxWinVec4*>((*parms)[2].var)->Value();
     win->AddTransition(dest, from, to, time, accel, decel);
-    win->SetFlags(WIN_INTRANSITION);
+    win->StartTransition();
 }
 
 void Script_LocalSound(vxWindow*, vxList<vxGuiScriptParm>* parms) {

@@ -452,10 +452,8 @@ int vxWindow::TreeSize(vxWindow* win) {
 }
 
 // ---- operations of the layers built on this one ----
-// Input, the timeline and the window save game replace these base forms;
-// until they land the base window ignores input.
+// The window save game replaces these base forms.
 
-const char* vxWindow::HandleEvent(const sysEvent_t*, bool*) { return ""; }
 
 void vxWindow::RecurseA(int value, bool) {
     for (int i = 0; i < children.Num(); i++) {
@@ -469,20 +467,13 @@ void vxWindow::RecurseB(int value, bool) {
     }
 }
 
-void vxWindow::Activate(bool, vxStr&) {}
 
-void vxWindow::Trigger() {}
 
-void vxWindow::MouseExit() {}
 
-void vxWindow::MouseEnter() {}
 
-const char* vxWindow::HandleMouseMove(float, float) { return ""; }
 
-void vxWindow::StateChanged(bool) {}
 
 void vxWindow::WriteToSaveGame(vxFile*) {}
 
 void vxWindow::ReadFromSaveGame(vxFile*) {}
 
-void vxWindow::RunNamedEvent(const char*) {}

@@ -11,6 +11,7 @@
 #include "core/math/Vector.h"
 #include "ui/Rectangle.h"
 #include "ui/RegExp.h"
+#include "ui/Transition.h"
 #include "ui/WinVar.h"
 
 class vxDemoFile;
@@ -80,18 +81,6 @@ struct vxWindowNamedEvent {
     ~vxWindowNamedEvent();
     vxStr name;
     vxGuiScriptList* event = nullptr;  // owned
-};
-
-// A running transition of a window variable; its stepping lives with the timeline.
-struct vxTransitionData {
-    vxWinVar* data = nullptr;
-    int offset = 0;
-    vxVec4 startValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vxVec4 endValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    int startTime = 0;
-    int duration = 0;
-    float accelTime = 0.0f;
-    float decelTime = 0.0f;
 };
 
 enum vxWindowOpType {
@@ -216,11 +205,21 @@ public:
     // ---- what the script commands call ----
     // Gives w the desktop's focus; returns the previous holder (null when w cannot focus).
     vxWindow* SetFocusChild(vxWindow* w);
+    // Gives w the capture; returns the child of this window that held it before.
+    vxWindow* SetCaptureChild(vxWindow* w);
+    // Moves a modal child to the end of the children, so it is offered input first.
+    void RaiseChild(vxWindow* w);
     void ResetTime(int t);
     void ResetCinematics();
     bool RunScriptList(vxGuiScriptList* list);
     bool RunScript(unsigned int slot);
     void AddTransition(vxWinVar* target, const vxVec4& from, const vxVec4& to, int time, float accel, float decel);
+    void StartTransition() { flags |= WIN_INTRANSITION; }
+    // Moves every transition to the GUI time; clears them once all have reached their end.
+    void Transition();
+    void RunTimelineEvents();
+    void RunTimelineIfActive();
+    bool RunFrameIfDue(int time);
 
     // ---- construction and clean-up ----
     void ResetDefaults();
@@ -311,7 +310,9 @@ public:
     void AddNamedEvent(vxWindowNamedEvent* ev) { namedEvents.Append(ev); }
     void AddDefinedVariable(vxWinVar* var) { definedVariables.Append(var); }
     void AddTransition(const vxTransitionData& t) { transitions.Append(t); }
-    int NumTransitions() const { return transitions.Num(); }
+    // This window's transitions and those of every window below it.
+    int NumTransitions() const;
+    int NumOwnTransitions() const { return transitions.Num(); }
     int NumDefinedVariables() const { return definedVariables.Num(); }
     vxWinVar* GetDefinedVariable(int index) const { return definedVariables[index]; }
     int NumTimeEvents() const { return timeEvents.Num(); }
@@ -384,6 +385,14 @@ protected:
     // Appends a parsed plain child, or the simple window made from it.
     void AdoptParsedChild(vxWindow* child);
     void DefineVariable(vxParser* src, bool vec4);
+    // Input by event kind; null sends the event on to the common exit, any other text is the
+    // result as it stands.
+    const char* HandleMouse1(const sysEvent_t* event, bool* updateVisuals);
+    const char* HandleMouse2(const sysEvent_t* event, bool* updateVisuals);
+    const char* HandleMouse3(const sysEvent_t* event);
+    const char* HandleKey(const sysEvent_t* event, bool* updateVisuals);
+    bool ReleaseDesktopCapture(bool down);
+    void MoveFocusOnTab();
     bool ParseScriptStatement(vxParser* src, vxGuiScriptList& list, const vxToken& first, bool* endBlock);
 
     vxStr commandText;

@@ -1,6 +1,5 @@
-// The per-frame work of a window tree: bound variables refreshed, registers evaluated, the
-// onEvent script and the children that are due. The timeline and transitions step here once
-// they are built.
+// The per-frame work of a window tree: bound variables refreshed, registers evaluated,
+// transitions moved, the timeline run, the onEvent script and the children that are due.
 #include "ui/GuiScript.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -11,9 +10,10 @@ bool vxWindow::RunFrame(int time) {
     if (expressionRegisters.Num() && ops.Num()) {
         UpdateRegisters(-1, true);
     }
-    if (!noTime && timelineStart == -1) {
-        timelineStart = gui ? gui->GetTime() : 0;
+    if (flags & WIN_INTRANSITION) {
+        Transition();
     }
+    RunTimelineIfActive();
     RunScript(ON_FRAME);
     for (int i = 0; i < children.Num(); i++) {
         if (children[i]->lastRunTime < time - 15) {
@@ -21,4 +21,11 @@ bool vxWindow::RunFrame(int time) {
         }
     }
     return true;
+}
+
+bool vxWindow::RunFrameIfDue(int time) {
+    if (time - lastRunTime < 16) {
+        return false;
+    }
+    return RunFrame(time);
 }

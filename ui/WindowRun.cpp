@@ -1,5 +1,5 @@
 // The window operations the script commands call: focus, the timeline restart, cinematics,
-// running script lists and queuing a transition.
+// running script lists.
 #include "renderer/Material.h"
 #include "ui/GuiScript.h"
 #include "ui/UserInterfaceLocal.h"
@@ -19,25 +19,6 @@ vxWindow* vxWindow::SetFocusChild(vxWindow* w) {
     w->FocusGained();
     desktop->focusChild = w;
     return previous;
-}
-
-void vxWindow::ResetTime(int t) {
-    const int now = gui ? gui->GetTime() : 0;
-    timelineStart = now - t;
-    for (int i = 0; i < timeEvents.Num(); i++) {
-        if (timeEvents[i]->time >= t) {
-            timeEvents[i]->pending = true;
-        }
-    }
-    noTime = false;
-    for (int i = 0; i < transitions.Num();) {
-        const vxTransitionData& tr = transitions[i];
-        if (tr.data && static_cast<float>(tr.startTime + tr.duration) <= static_cast<float>(now)) {
-            transitions.RemoveIndex(i);
-        } else {
-            i++;
-        }
-    }
 }
 
 void vxWindow::ResetCinematics() {
@@ -60,25 +41,4 @@ bool vxWindow::RunScript(unsigned int slot) {
     }
     eventScripts[slot]->Execute(this);
     return true;
-}
-
-void vxWindow::AddTransition(vxWinVar* target, const vxVec4& from, const vxVec4& to, int time, float accel,
-                             float decel) {
-    vxTransitionData t;
-    t.data = target;
-    t.startTime = gui ? gui->GetTime() : 0;
-    t.duration = time;
-    const float d = static_cast<float>(time);
-    t.accelTime = d * accel;
-    t.decelTime = d * decel;
-    if (time > 0) {
-        const float u = t.accelTime + t.decelTime;
-        if (d < u) {
-            t.accelTime = d * t.accelTime / u;
-            t.decelTime = d - t.accelTime;
-        }
-    }
-    t.startValue = from;
-    t.endValue = to;
-    transitions.Append(t);
 }

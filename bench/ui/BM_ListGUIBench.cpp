@@ -4,20 +4,14 @@
 #include "core/lib/Dict.h"
 #include "core/lib/Str.h"
 #include "ui/ListGUILocal.h"
-#include "ui/UserInterface.h"
+#include "ui/UserInterfaceLocal.h"
 
 namespace {
 
 const int itemCount = 1024;
 
-class vxDictGui : public vxUserInterface {
-public:
-    vxDict state;
-    const vxDict& State() const override { return state; }
-    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
-    void SetStateInt(const char* key, int value) override { state.Set(key, vxStr(value).c_str()); }
-    void StateChanged(int, bool) override {}
-};
+// A GUI without windows: only its state dictionary is written.
+class vxDictGui : public vxUserInterfaceLocal {};
 
 vxStr ItemText(int i) { return vxStr(FormatTempString("server %d\t%d players\tmap_%d", i, i % 16, i % 7)); }
 
@@ -31,7 +25,7 @@ void BM_ListGUIRefresh_ours(benchmark::State& state) {
     }
     for (auto _ : state) {
         list.SetStateChanges(true);  // one refresh of every item
-        benchmark::DoNotOptimize(gui.state.GetNumKeyVals());
+        benchmark::DoNotOptimize(gui.State().GetNumKeyVals());
     }
 }
 

@@ -342,8 +342,10 @@ TEST_F(MaterialTest, FragmentMapsAndProgramKeywords) {
     EXPECT_EQ(images.Request("textures/n")->repeat, REPEAT_WRAP);
     EXPECT_EQ(images.Request("env/sky")->repeat, REPEAT_CLAMP);
     EXPECT_EQ(images.Request("env/sky")->cube, CUBE_FILES_NATIVE);
-    // No program loader yet: no program block is made.
-    EXPECT_EQ((*m)->GetStage(0)->programStage, nullptr);
+    // "test.vfp" is a built-in program: both targets take its fixed identifiers.
+    ASSERT_NE((*m)->GetStage(0)->programStage, nullptr);
+    EXPECT_EQ((*m)->GetStage(0)->programStage->vertexProgram, 5);
+    EXPECT_EQ((*m)->GetStage(0)->programStage->fragmentProgram, 9);
 }
 
 TEST_F(MaterialTest, StageWithoutImageWarnsAndDrawsTheDefault) {

@@ -107,9 +107,9 @@ TEST_F(ModelDecalTest, PiecesStayInsideAndNeverCrossAFadePlane) {
     ASSERT_TRUE(Project(info, blood));
     vxRenderModelStatic model;
     // A steep slope from z = -30 to 30 across the volume, and a triangle outside it.
-    AddSurface(model, {vxVec3(-30, -30, -30), vxVec3(30, -30, 30), vxVec3(30, 30, 30), vxVec3(-30, -30, -30),
-                       vxVec3(30, 30, 30), vxVec3(-30, 30, -30), vxVec3(50, 50, 0), vxVec3(60, 50, 0),
-                       vxVec3(60, 60, 0)});
+    AddSurface(model,
+               {vxVec3(-30, -30, -30), vxVec3(30, -30, 30), vxVec3(30, 30, 30), vxVec3(-30, -30, -30),
+                vxVec3(30, 30, 30), vxVec3(-30, 30, -30), vxVec3(50, 50, 0), vxVec3(60, 50, 0), vxVec3(60, 60, 0)});
     vxRenderModelDecal* chain = vxRenderModelDecal::Alloc();
     chain->ProjectOntoModel(&model, info);
     ASSERT_GT(CountTris(chain), 0);

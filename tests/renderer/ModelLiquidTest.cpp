@@ -78,10 +78,8 @@ TEST_F(ModelLiquidTest, DefaultsAndTruncatedCounts) {
         int stepTime;
         int type;
     } cases[] = {
-        {"verts_x 16", 16, 8192.0f / 15.0f, 33, 0},
-        {"verts_x 2.9", 2, 8192.0f, 33, 0},
-        {"update_rate 60", 32, 8192.0f / 31.0f, 16, 0},
-        {"liquid_type 3", 32, 8192.0f / 31.0f, 33, 2},
+        {"verts_x 16", 16, 8192.0f / 15.0f, 33, 0},     {"verts_x 2.9", 2, 8192.0f, 33, 0},
+        {"update_rate 60", 32, 8192.0f / 31.0f, 16, 0}, {"liquid_type 3", 32, 8192.0f / 31.0f, 33, 2},
         {"VERTS_X 4 verts_x 3", 3, 4096.0f, 33, 0},
     };
     for (const auto& c : cases) {

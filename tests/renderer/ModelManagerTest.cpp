@@ -77,6 +77,25 @@ TEST_F(ModelManagerTest, InitMakesTheBuiltInModelsAndCommands) {
     }
 }
 
+TEST_F(ModelManagerTest, TheExtensionChoosesTheModelClass) {
+    EXPECT_EQ(manager.ModelByIndex(1)->IsDynamicModel(), DM_CONTINUOUS);  // _BEAM
+    EXPECT_EQ(manager.ModelByIndex(2)->IsDynamicModel(), DM_CONTINUOUS);  // _SPRITE
+    const struct {
+        const char* name;
+        dynamicModel_t kind;
+    } cases[] = {
+        {"models/gone.md5mesh", DM_CACHED},     {"models/gone.MD3", DM_CACHED},
+        {"models/gone.liquid", DM_CONTINUOUS}, {"models/gone.ase", DM_STATIC},
+        {"models/gone.obj", DM_STATIC},
+    };
+    for (const auto& c : cases) {
+        vxRenderModel* model = manager.FindModel(c.name);
+        ASSERT_NE(model, nullptr) << c.name;
+        EXPECT_EQ(model->IsDynamicModel(), c.kind) << c.name;
+        EXPECT_TRUE(model->IsDefaultModel()) << c.name;
+    }
+}
+
 TEST_F(ModelManagerTest, NullAndEmptyNamesFindNothing) {
     EXPECT_EQ(manager.FindModel(nullptr), nullptr);
     EXPECT_EQ(manager.FindModel(""), nullptr);

@@ -113,14 +113,13 @@ TEST_F(ModelParticleTest, LifeWindowCyclesAndStopTime) {
         float stop;
         size_t drawn;
     } cases[] = {
-        {0, 0, 0, 1},        // frac exactly 0
-        {1000, 0, 0, 1},     // frac exactly 1
-        {1001, 0, 0, 0},     // dead until the next cycle
-        {4300, 0, 0, 1},     // forever: the third cycle
-        {2300, 1, 0, 0},     // one cycle only
-        {300, 1, 0, 1},
-        {2300, 0, 2.0f, 0},  // born at the stop time
-        {2300, 0, 2.5f, 1},  // born before it: finishes its life
+        {0, 0, 0, 1},                            // frac exactly 0
+        {1000, 0, 0, 1},                         // frac exactly 1
+        {1001, 0, 0, 0},                         // dead until the next cycle
+        {4300, 0, 0, 1},                         // forever: the third cycle
+        {2300, 1, 0, 0},                         // one cycle only
+        {300, 1, 0, 1},     {2300, 0, 2.0f, 0},  // born at the stop time
+        {2300, 0, 2.5f, 1},                      // born before it: finishes its life
     };
     for (const auto& c : cases) {
         stage->cycles = c.cycles;

@@ -30,9 +30,9 @@ TEST_F(RenderWorldTest, TwoRoomsLoadsWithAreasPortalTreeAndAreaModels) {
         EXPECT_EQ(models.FindModel(i == 0 ? "_area0" : "_area1"), def->parms.hModel);
         EXPECT_EQ(1.0f, def->parms.shaderParms[3]);
         EXPECT_EQ(1.0f, def->modelMatrix[15]);
-        ASSERT_NE(nullptr, def->entityRefs);
-        EXPECT_EQ(&world->worldAreas[i], def->entityRefs->area);
-        EXPECT_EQ(nullptr, def->entityRefs->ownerNext);
+        ASSERT_NE(nullptr, def->areaRefs);
+        EXPECT_EQ(&world->worldAreas[i], def->areaRefs->area);
+        EXPECT_EQ(nullptr, def->areaRefs->ownerNext);
     }
     EXPECT_FLOAT_EQ(-256.0f, world->entityDefs[0]->referenceBounds[0].x);
     EXPECT_FLOAT_EQ(256.0f, world->entityDefs[1]->referenceBounds[1].x);

@@ -188,10 +188,10 @@ TEST_F(GuiScriptTest, TransitionQueuesAndMarksTheWindow) {
     for (int i = 0; i < 3; i++) {
         const vxTransitionData& t = w->GetTransition(i);
         EXPECT_EQ(t.data, &w->foreColor);
-        EXPECT_EQ(t.startTime, 50);
-        EXPECT_EQ(t.accelTime, expected[i].accel) << i;
-        EXPECT_EQ(t.decelTime, expected[i].decel) << i;
-        EXPECT_EQ(t.endValue, vxVec4(1, 1, 1, 1));
+        EXPECT_EQ(t.interp.startTime, 50);
+        EXPECT_EQ(t.interp.accelTime, expected[i].accel) << i;
+        EXPECT_EQ(t.interp.decelTime, expected[i].decel) << i;
+        EXPECT_EQ(t.interp.endValue, vxVec4(1, 1, 1, 1));
     }
     w->RunScript(ON_TRIGGER);
     EXPECT_EQ(w->NumTransitions(), 3);

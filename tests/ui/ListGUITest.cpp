@@ -7,19 +7,17 @@
 #include "core/lib/Dict.h"
 #include "core/lib/Str.h"
 #include "ui/ListGUILocal.h"
-#include "ui/UserInterface.h"
+#include "ui/UserInterfaceLocal.h"
 
 namespace {
 
-class vxRecordingGui : public vxUserInterface {
+class vxRecordingGui : public vxUserInterfaceLocal {
 public:
-    vxDict state;
     std::vector<std::string> writes;  // "key=value" in call order
     int stateChanges = 0;
 
-    const vxDict& State() const override { return state; }
     void SetStateString(const char* key, const char* value) override {
-        state.Set(key, value);
+        vxUserInterfaceLocal::SetStateString(key, value);
         writes.push_back(std::string(key) + "=" + value);
     }
     void SetStateInt(const char* key, int value) override { SetStateString(key, std::to_string(value).c_str()); }
@@ -27,7 +25,7 @@ public:
         EXPECT_FALSE(redraw);
         stateChanges++;
     }
-    std::string Get(const char* key) const { return state.GetString(key, "<missing>"); }
+    std::string Get(const char* key) const { return State().GetString(key, "<missing>"); }
 };
 
 class vxListGUITest : public testing::Test {
@@ -50,7 +48,7 @@ TEST_F(vxListGUITest, ConfigWritesNothingAndPushNumbersByCount) {
     const std::vector<std::string> expected = {"L_item_0=a", "L_item_0=a", "L_item_1=b"};
     EXPECT_EQ(expected, gui.writes);
 
-    gui.state.Set("L_sel_0", "1");
+    gui.GetStateDict()->Set("L_sel_0", "1");
     char text[8];
     EXPECT_EQ(1, list.GetSelection(text, sizeof(text)));
     EXPECT_STREQ("b", text);
@@ -62,7 +60,7 @@ TEST_F(vxListGUITest, AddReplacesByIdentifier) {
     list.Add(7, "y");
     EXPECT_EQ(1, list.Num());
     EXPECT_EQ("y", gui.Get("L_item_0"));
-    gui.state.Set("L_sel_0", "0");
+    gui.GetStateDict()->Set("L_sel_0", "0");
     EXPECT_EQ(7, list.GetSelection(nullptr, 0));
     EXPECT_EQ("7", gui.Get("L_selid_0"));
 }
@@ -112,10 +110,10 @@ TEST_F(vxListGUITest, SelectionEdgeCases) {
         int expected;
     } cases[] = {{nullptr, -1}, {"-1", -1}, {"-7", -1}, {"2", -1}, {"abc", 0}, {"1x", 1}};
     for (const auto& c : cases) {
-        gui.state.Delete("L_sel_0");
-        gui.state.Delete("L_selid_0");
+        gui.GetStateDict()->Delete("L_sel_0");
+        gui.GetStateDict()->Delete("L_selid_0");
         if (c.sel) {
-            gui.state.Set("L_sel_0", c.sel);
+            gui.GetStateDict()->Set("L_sel_0", c.sel);
         }
         char text[2] = {'z', 'z'};
         EXPECT_EQ(c.expected, list.GetSelection(text, sizeof(text))) << (c.sel ? c.sel : "missing");
@@ -123,7 +121,7 @@ TEST_F(vxListGUITest, SelectionEdgeCases) {
         EXPECT_EQ(c.expected >= 0 ? std::to_string(c.expected) : "<missing>", gui.Get("L_selid_0"));
     }
     EXPECT_EQ(0, list.GetNumSelections());
-    gui.state.Set("L_numsel", "2");
+    gui.GetStateDict()->Set("L_numsel", "2");
     EXPECT_EQ(2, list.GetNumSelections());
     gui.stateChanges = 0;
     list.SetSelection(1);
