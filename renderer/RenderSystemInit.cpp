@@ -22,8 +22,11 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
+#include "renderer/Interaction.h"
+#include "renderer/LightFrontEnd.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/GLState.h"
 #include "renderer/TriSurfLocal.h"
 #include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
@@ -82,12 +85,12 @@ void R_RegisterRenderCommands() {
         {"testVideo", NotYet, true, "displays the given cinematic", ArgCompletion_VideoFiles},
         {"reportSurfaceAreas", NotYet, false, "lists all used materials sorted by surface area", nullptr},
         {"reportImageDuplication", NotYet, false, "checks all referenced images for duplications", nullptr},
-        {"regenerateWorld", NotYet, false, "regenerates all interactions", nullptr},
-        {"showInteractionMemory", NotYet, false, "shows memory used by interactions", nullptr},
+        {"regenerateWorld", R_RegenerateWorld_f, false, "regenerates all interactions", nullptr},
+        {"showInteractionMemory", R_ShowInteractionMemory_f, false, "shows memory used by interactions", nullptr},
         {"showTriSurfMemory", R_ShowTriSurfMemory_f, false, "shows memory used by triangle surfaces", nullptr},
         {"vid_restart", R_VidRestart_f, false, "restarts renderSystem", nullptr},
-        {"listRenderEntityDefs", NotYet, false, "lists the entity defs", nullptr},
-        {"listRenderLightDefs", NotYet, false, "lists the light defs", nullptr},
+        {"listRenderEntityDefs", R_ListRenderEntityDefs_f, false, "lists the entity defs", nullptr},
+        {"listRenderLightDefs", R_ListRenderLightDefs_f, false, "lists the light defs", nullptr},
         {"listModes", R_ListModes_f, false, "lists all video modes", nullptr},
         {"reloadSurface", NotYet, false, "reloads the decl and images for selected surface", nullptr},
     };
@@ -429,6 +432,7 @@ void R_InitOpenGL() {
         "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
+    GL_LoadStateFunctions();
     R_ReloadARBPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();

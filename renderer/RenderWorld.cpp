@@ -11,7 +11,7 @@ vxRenderEntityLocal::vxRenderEntityLocal()
     : world(nullptr),
       index(0),
       lastModifiedFrame(0),
-      archived(false),
+      archivedInDemo(false),
       dynamicModel(nullptr),
       dynamicModelFrameCount(0),
       cachedDynamicModel(nullptr),
@@ -21,7 +21,7 @@ vxRenderEntityLocal::vxRenderEntityLocal()
       visibleCount(0),
       decals(nullptr),
       overlay(nullptr),
-      entityRefs(nullptr),
+      areaRefs(nullptr),
       firstInteraction(nullptr),
       lastInteraction(nullptr),
       needsPortalSky(false),
@@ -31,19 +31,19 @@ vxRenderEntityLocal::vxRenderEntityLocal()
 }
 
 vxRenderLightLocal::vxRenderLightLocal()
-    : lightHasMoved(false),
+    : hasMoved(false),
       world(nullptr),
       index(0),
       areaNum(0),
       lastModifiedFrame(0),
-      archived(false),
+      archivedInDemo(false),
       lightShader(nullptr),
       falloffImage(nullptr),
       globalLightOrigin(0.0f, 0.0f, 0.0f),
       frustumTris(nullptr),
       viewCount(0),
       viewLight(nullptr),
-      references(nullptr),
+      areaRefs(nullptr),
       firstInteraction(nullptr),
       lastInteraction(nullptr),
       foggedPortals(nullptr) {
@@ -76,169 +76,7 @@ vxRenderWorldLocal::~vxRenderWorldLocal() {
     // The debug lines, texts and polygons are cleared here once their tables exist.
 }
 
-// Entity and light definitions: a handle slot holds one definition or null.
-
-static bool CheckHandle(int handle, const char* what) {
-    if (handle < 0 || handle > LUDICROUS_INDEX) {
-        common->Printf("%s: index = %i\n", what, handle);
-        return false;
-    }
-    return true;
-}
-
-int vxRenderWorldLocal::AddEntityDef(const renderEntity_t* re) {
-    int handle = R_FirstFreeHandle(entityDefs);
-    if (handle == -1) {
-        handle = entityDefs.Num();
-    }
-    UpdateEntityDef(handle, re);
-    return handle;
-}
-
-void vxRenderWorldLocal::UpdateEntityDef(int handle, const renderEntity_t* re) {
-    if (!CheckHandle(handle, "vxRenderWorld::UpdateEntityDef")) {
-        common->Error("vxRenderWorld::UpdateEntityDef: index = %i", handle);
-    }
-    if (!re->hModel && !re->callback) {
-        common->Error("vxRenderWorld::UpdateEntityDef: NULL hModel");
-    }
-    while (handle >= entityDefs.Num()) {
-        entityDefs.Append(nullptr);
-    }
-    vxRenderEntityLocal* def = entityDefs[handle];
-    if (!def) {
-        def = new vxRenderEntityLocal;
-        def->index = handle;
-        def->world = this;
-        entityDefs[handle] = def;
-    }
-    def->parms = *re;
-    def->lastModifiedFrame = tr.frameCount;
-    def->archived = false;
-}
-
-void vxRenderWorldLocal::FreeEntityDef(int handle) {
-    if (handle < 0 || handle >= entityDefs.Num()) {
-        common->Printf("vxRenderWorld::FreeEntityDef: handle %i > %i\n", handle, entityDefs.Num());
-        return;
-    }
-    vxRenderEntityLocal* def = entityDefs[handle];
-    if (!def) {
-        common->Printf("vxRenderWorld::FreeEntityDef: handle %i is NULL\n", handle);
-        return;
-    }
-    for (areaReference_t* ref = def->entityRefs; ref;) {
-        areaReference_t* next = ref->ownerNext;
-        ref->areaNext->areaPrev = ref->areaPrev;
-        ref->areaPrev->areaNext = ref->areaNext;
-        delete ref;
-        ref = next;
-    }
-    delete def;
-    entityDefs[handle] = nullptr;
-}
-
-const renderEntity_t* vxRenderWorldLocal::GetRenderEntity(int handle) const {
-    if (handle < 0 || handle >= entityDefs.Num()) {
-        common->Printf("vxRenderWorld::GetRenderEntity: invalid handle %i [0, %i]\n", handle, entityDefs.Num());
-        return nullptr;
-    }
-    if (!entityDefs[handle]) {
-        common->Printf("vxRenderWorld::GetRenderEntity: handle %i is NULL\n", handle);
-        return nullptr;
-    }
-    return &entityDefs[handle]->parms;
-}
-
-int vxRenderWorldLocal::AddLightDef(const renderLight_t* rlight) {
-    int handle = R_FirstFreeHandle(lightDefs);
-    if (handle == -1) {
-        handle = lightDefs.Num();
-    }
-    UpdateLightDef(handle, rlight);
-    return handle;
-}
-
-void vxRenderWorldLocal::UpdateLightDef(int handle, const renderLight_t* rlight) {
-    if (!CheckHandle(handle, "vxRenderWorld::UpdateLightDef")) {
-        common->Error("vxRenderWorld::UpdateLightDef: index = %i", handle);
-    }
-    while (handle >= lightDefs.Num()) {
-        lightDefs.Append(nullptr);
-    }
-    vxRenderLightLocal* light = lightDefs[handle];
-    if (!light) {
-        light = new vxRenderLightLocal;
-        light->index = handle;
-        light->world = this;
-        lightDefs[handle] = light;
-    }
-    light->parms = *rlight;
-    light->lastModifiedFrame = tr.frameCount;
-    light->archived = false;
-}
-
-void vxRenderWorldLocal::FreeLightDef(int handle) {
-    if (handle < 0 || handle >= lightDefs.Num()) {
-        common->Printf("vxRenderWorld::FreeLightDef: invalid handle %i [0, %i]\n", handle, lightDefs.Num());
-        return;
-    }
-    vxRenderLightLocal* light = lightDefs[handle];
-    if (!light) {
-        common->Printf("vxRenderWorld::FreeLightDef: handle %i is NULL\n", handle);
-        return;
-    }
-    for (areaReference_t* ref = light->references; ref;) {
-        areaReference_t* next = ref->ownerNext;
-        ref->areaNext->areaPrev = ref->areaPrev;
-        ref->areaPrev->areaNext = ref->areaNext;
-        delete ref;
-        ref = next;
-    }
-    delete light;
-    lightDefs[handle] = nullptr;
-}
-
-const renderLight_t* vxRenderWorldLocal::GetRenderLight(int handle) const {
-    if (handle < 0 || handle >= lightDefs.Num()) {
-        common->Printf("vxRenderWorld::GetRenderLight: handle %i > %i\n", handle, lightDefs.Num());
-        return nullptr;
-    }
-    if (!lightDefs[handle]) {
-        common->Printf("vxRenderWorld::GetRenderLight: handle %i is NULL\n", handle);
-        return nullptr;
-    }
-    return &lightDefs[handle]->parms;
-}
-
-// Linked at the head of the area's list and of the owner's chain.
-static void LinkRef(areaReference_t* ref, areaReference_t* head) {
-    ref->areaNext = head->areaNext;
-    ref->areaPrev = head;
-    head->areaNext->areaPrev = ref;
-    head->areaNext = ref;
-}
-
-void vxRenderWorldLocal::AddEntityRefToArea(vxRenderEntityLocal* def, worldArea_t* area) {
-    areaReference_t* ref = new areaReference_t();
-    ref->entity = def;
-    ref->area = area;
-    ref->ownerNext = def->entityRefs;
-    def->entityRefs = ref;
-    LinkRef(ref, &area->entityRefs);
-}
-
-void vxRenderWorldLocal::AddLightRefToArea(vxRenderLightLocal* light, worldArea_t* area) {
-    areaReference_t* ref = new areaReference_t();
-    ref->light = light;
-    ref->area = area;
-    ref->ownerNext = light->references;
-    light->references = ref;
-    LinkRef(ref, &area->lightRefs);
-}
-
-// Interactions, decals, traces, demos and the scene itself come with their own steps.
-void vxRenderWorldLocal::GenerateAllInteractions() { interactionsGenerated = true; }
+// Decals, traces, demos and the scene itself come with their own steps.
 void vxRenderWorldLocal::ProjectDecalOntoWorld(const vxWinding&, const vxVec3&, bool, float, const vxMaterial*, int) {}
 void vxRenderWorldLocal::ProjectDecal(int, const vxWinding&, const vxVec3&, bool, float, const vxMaterial*, int) {}
 void vxRenderWorldLocal::ProjectOverlay(int, const vxPlane[2], const vxMaterial*) {}
@@ -265,7 +103,6 @@ bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3&, cons
 void vxRenderWorldLocal::StartWritingDemo(vxDemoFile*) {}
 void vxRenderWorldLocal::StopWritingDemo() {}
 bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile*, renderView_t*) { return true; }
-void vxRenderWorldLocal::RegenerateWorld() {}
 
 // Debug requests are dropped until the back end's debug tables exist.
 void vxRenderWorldLocal::DebugClearLines(int) {}

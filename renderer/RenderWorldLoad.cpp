@@ -525,6 +525,10 @@ void vxRenderWorldLocal::FreeAreas() {
 
 void vxRenderWorldLocal::FreeWorld() {
     FreeAllDefs();
+    // Every reference and interaction went back with the definitions.
+    areaReferenceAllocator.Shutdown();
+    interactionAllocator.Shutdown();
+    areaNumRefAllocator.Shutdown();
     // Sides are owned through the pairs, so a world freed halfway through its portals loses
     // none and frees none twice.
     for (int i = 0; i < numInterAreaPortals; i++) {

@@ -4,15 +4,16 @@
 #define VX_RENDERER_RENDERWORLDLOCAL_H
 
 #include "core/geometry/Bounds.h"
+#include "core/lib/BlockPool.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Plane.h"
+#include "renderer/Interaction.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderWorld.h"
 
 class vxLexer;
 class vxWinding;
-class vxInteraction;
 class vxRenderModelDecal;
 class vxRenderModelOverlay;
 class vxRenderWorldLocal;
@@ -61,6 +62,16 @@ struct worldArea_t {
     areaReference_t lightRefs;
 };
 
+// One step of a portal flood, on the call stack of the recursion.
+const int MAX_PORTAL_PLANES = 20;
+struct portalChain_t {
+    const areaPortal_t* side;  // the portal this step went through; null in the first step
+    const portalChain_t* parent;
+    vxScreenRect rect;  // relative to the viewport
+    int32_t numPlanes;
+    vxPlane planes[MAX_PORTAL_PLANES + 1];  // positive side outside
+};
+
 struct areaTreeNode_t {
     vxPlane plane;        // front is a.x + b.y + c.z + d > 0
     int32_t children[2];  // > 0 a node, 0 solid, c < 0 the area -1 - c
@@ -77,7 +88,7 @@ public:
     vxRenderWorldLocal* world;
     int32_t index;
     int32_t lastModifiedFrame;
-    bool archived;
+    bool archivedInDemo;
     vxRenderModel* dynamicModel;
     int32_t dynamicModelFrameCount;
     vxRenderModel* cachedDynamicModel;
@@ -87,7 +98,7 @@ public:
     int32_t visibleCount;
     vxRenderModelDecal* decals;
     vxRenderModelOverlay* overlay;
-    areaReference_t* entityRefs;
+    areaReference_t* areaRefs;
     vxInteraction* firstInteraction;
     vxInteraction* lastInteraction;
     bool needsPortalSky;
@@ -100,13 +111,13 @@ public:
     int GetIndex() override { return index; }
 
     renderLight_t parms;
-    bool lightHasMoved;
+    bool hasMoved;
     float modelMatrix[16];
     vxRenderWorldLocal* world;
     int32_t index;
     int32_t areaNum;
     int32_t lastModifiedFrame;
-    bool archived;
+    bool archivedInDemo;
     vxPlane lightProject[4];
     const vxMaterial* lightShader;
     const class vxImage* falloffImage;
@@ -116,7 +127,7 @@ public:
     triSurf_t* frustumTris;
     int32_t viewCount;
     viewLight_t* viewLight;
-    areaReference_t* references;
+    areaReference_t* areaRefs;
     vxInteraction* firstInteraction;
     vxInteraction* lastInteraction;
     portalPair_t* foggedPortals;
@@ -218,6 +229,21 @@ public:
                        const vxVec3& start, const vxVec3& end) const;
     void AddEntityRefToArea(vxRenderEntityLocal* def, worldArea_t* area);
     void AddLightRefToArea(vxRenderLightLocal* light, worldArea_t* area);
+    // Links the entity and/or the light into every area the point set reaches; the caller
+    // raises tr.viewCount first so that each area is linked once.
+    void PushPolytopeIntoTree(vxRenderEntityLocal* def, vxRenderLightLocal* light, int numPoints,
+                              const vxVec3* points);
+    // Floods: what the current view sees, what a light's volume reaches, what a frustum reaches.
+    void FloodViewThroughPortals();
+    void FloodLightFromOrigin(vxRenderLightLocal* light);
+    areaNumRef_t* AreasSeenByFrustum(const vxFrustum& frustum, areaNumRef_t* areas);
+    // Drops the interaction table; lookups then go through the definitions' chains.
+    void ResizeInteractionTable();
+    void FreeInteractions();
+    // The table cell of a pair, null when there is no table or the pair lies outside it.
+    vxInteraction** InteractionCell(const vxRenderLightLocal* light, const vxRenderEntityLocal* def) const;
+    // The interaction of a pair, from the table when it covers the pair, else from the chains.
+    vxInteraction* FindInteraction(const vxRenderLightLocal* light, const vxRenderEntityLocal* def) const;
 
     vxStr mapFileName;
     int32_t mapFileTime;
@@ -236,8 +262,23 @@ public:
     int32_t interactionTableWidth;
     int32_t interactionTableHeight;
     bool interactionsGenerated;
+    vxBlockPool<areaReference_t, 1024> areaReferenceAllocator;
+    vxBlockPool<vxInteraction, 256> interactionAllocator;
+    vxBlockPool<areaNumRef_t, 1024> areaNumRefAllocator;
 
 private:
+    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain);
+    void CollectAreaEntities(int areaNum, const portalChain_t* chain);
+    void CollectAreaLights(int areaNum, const portalChain_t* chain);
+    bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;
+    vxScreenRect ScreenRectOfWinding(const vxWinding& winding) const;
+    bool PortalHiddenByFog(const areaPortal_t* portal) const;
+    void MarkReachableAreas();
+    void FloodLightIntoArea(vxRenderLightLocal* light, int areaNum, const portalChain_t* chain);
+    areaNumRef_t* AreasSeenByFrustumFrom(const vxFrustum& frustum, int areaNum, const vxBounds& bounds,
+                                         areaNumRef_t* areas);
+    void PushPolytopeIntoNode(int nodeNum, vxRenderEntityLocal* def, vxRenderLightLocal* light, const vxVec3& center,
+                              float radius, int numPoints, const vxVec3* points);
     void FreeAreas();
     void AllocAreas(int count);
     void CheckLoadedWorld(vxLexer* src) const;

@@ -7,6 +7,7 @@
 #include "ui/DeviceContextLocal.h"
 #include "ui/ListGUILocal.h"
 #include "ui/MarkerWindow.h"
+#include "ui/SliderWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -52,6 +53,7 @@ int GuiSize(const vxUserInterfaceLocal* gui) {
 
 vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {
+    vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
     vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
 }
 

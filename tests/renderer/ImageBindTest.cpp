@@ -13,8 +13,11 @@ namespace {
 int generated = 0;
 int binds = 0;
 void(APIENTRY* realBind)(GLenum, GLuint) = nullptr;
+// Binds of a texture; the unbind that ends every command list is not counted.
 void APIENTRY CountBind(GLenum target, GLuint texture) {
-    binds++;
+    if (texture != 0) {
+        binds++;
+    }
     realBind(target, texture);
 }
 

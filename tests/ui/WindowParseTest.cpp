@@ -6,6 +6,7 @@
 
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowDump.h"
+#include "ui/SliderWindow.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(WindowParseTest, KindKeywordsUseTheirConstructor) {
     }));
     EXPECT_FALSE(vxWindow::SetKindConstructor("SliderDef", nullptr));  // keywords compare with case
     ASSERT_TRUE(ParseText("windowDef Desktop { sliderDef S { } editDef E { text \"e\" } }"));
-    vxWindow::SetKindConstructor("sliderDef", nullptr);
+    vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
     EXPECT_EQ(made, 1);
     // Kind children are never made simple; the unbuilt kind warns and reads as a plain window.
     ASSERT_NE(Full("S"), nullptr);

@@ -1,0 +1,42 @@
+// The light front end: what the renderer derives from a light definition (projection, volume,
+// area references, fogged portals, interactions) and how that is freed again.
+#ifndef VX_RENDERER_LIGHTFRONTEND_H
+#define VX_RENDERER_LIGHTFRONTEND_H
+
+#include "core/math/Vector.h"
+#include "renderer/RenderCommands.h"
+
+class vxRenderLightLocal;
+class vxMaterial;
+class vxCmdArgs;
+struct triSurf_t;
+
+// One light in one view, in frame memory.
+struct viewLight_t {
+    viewLight_t* next;
+    vxRenderLightLocal* lightDef;
+    vxScreenRect scissor;  // widened by every portal the light is seen through
+    bool viewInside;       // the view origin lies inside the light's volume
+    bool seesLightOrigin;
+    vxVec3 globalLightOrigin;
+    const triSurf_t* frustumTris;
+    const vxMaterial* lightShader;
+};
+
+// The light's record in the current view, made on first use.
+viewLight_t* R_GetViewLight(vxRenderLightLocal* light);
+
+void R_DeriveLightData(vxRenderLightLocal* light);
+// Links the light into the areas its volume reaches.
+void R_CreateLightRefs(vxRenderLightLocal* light);
+void R_FindFoggedPortals(vxRenderLightLocal* light);
+// Makes an interaction with every entity in the light's areas that has none yet.
+void R_CreateLightInteractions(vxRenderLightLocal* light);
+void R_FreeLightDefDerivedData(vxRenderLightLocal* light);
+void R_FreeLightVolume(vxRenderLightLocal* light);
+// "regenerateWorld": frees and rebuilds the derived data of every world.
+void R_RegenerateWorld_f(const vxCmdArgs& args);
+void R_ListRenderLightDefs_f(const vxCmdArgs& args);
+void R_ListRenderEntityDefs_f(const vxCmdArgs& args);
+
+#endif
