@@ -11,6 +11,7 @@
 #include "framework/decls/DeclParticle.h"
 #include "fuzz/DeclFuzzSupport.h"
 #include "renderer/RenderWorld.h"
+#include "tests/support/ModelManagerDouble.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ void ResolveWriteAndReparse(vxDeclAF* af) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartFuzzEngineCore(&fuzzFileSystem);
+    // The declarations only ask for models by name; the real manager would need the renderer's
+    // allocators started.
+    static vxModelManagerDouble models;
+    renderModelManager = &models;
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/FrameData.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/ViewDef.h"
 
 void R_CreateEntityRefs(vxRenderEntityLocal* def) {
@@ -81,4 +83,25 @@ void R_FreeEntityDefDerivedData(vxRenderEntityLocal* def, bool keepDecals, bool 
         ref = next;
     }
     def->areaRefs = nullptr;
+}
+
+viewEntity_t* R_GetViewEntity(vxRenderEntityLocal* def) {
+    if (def->viewCount == tr.viewCount) {
+        return def->viewEntity;
+    }
+    def->viewCount = tr.viewCount;
+    viewEntity_t* vModel = static_cast<viewEntity_t*>(R_FrameAllocCleared(sizeof(viewEntity_t)));
+    vModel->entity = def;
+    vModel->scissor.Clear();
+    vModel->depthHack = def->parms.modelDepthHack;
+    vModel->weaponDepth = def->parms.weaponDepthHack;
+    R_AxisToModelMatrix(def->parms.axis, def->parms.origin, vModel->modelMatrix);
+    // Entities get one while shadows are made at creation, with no view.
+    if (viewDef_t* view = tr.viewDef) {
+        R_MatrixMultiply(vModel->modelMatrix, view->worldEntity.modelViewMatrix, vModel->modelViewMatrix);
+        vModel->next = view->entityChain;
+        view->entityChain = vModel;
+    }
+    def->viewEntity = vModel;
+    return vModel;
 }

@@ -4,6 +4,10 @@
 #define VX_RENDERER_ENTITYFRONTEND_H
 
 class vxRenderEntityLocal;
+struct viewEntity_t;
+
+// The entity's record in the current view, made on first use.
+viewEntity_t* R_GetViewEntity(vxRenderEntityLocal* def);
 
 // Computes the reference bounds and links the entity into the areas they reach.
 void R_CreateEntityRefs(vxRenderEntityLocal* def);

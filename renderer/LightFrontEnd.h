@@ -3,10 +3,37 @@
 #ifndef VX_RENDERER_LIGHTFRONTEND_H
 #define VX_RENDERER_LIGHTFRONTEND_H
 
-class vxRenderLightLocal;
-class vxCmdArgs;
+#include "core/math/Plane.h"
+#include "core/math/Vector.h"
+#include "renderer/RenderCommands.h"
 
+class vxRenderLightLocal;
+class vxMaterial;
+class vxCmdArgs;
+struct triSurf_t;
+
+// One light in one view, in frame memory.
+struct viewLight_t {
+    viewLight_t* next;
+    vxRenderLightLocal* lightDef;
+    vxScreenRect scissor;  // widened by every portal the light is seen through
+    bool viewInside;       // the view origin lies inside the light's volume
+    bool seesLightOrigin;
+    vxVec3 globalLightOrigin;
+    const triSurf_t* frustumTris;
+    const vxMaterial* lightShader;
+};
+
+// The light's record in the current view, made on first use.
+viewLight_t* R_GetViewLight(vxRenderLightLocal* light);
+
+// Material, falloff, projection and frustum planes, origin and the volume's polytope.
 void R_DeriveLightData(vxRenderLightLocal* light);
+// The four projection planes (s, t, q and falloff) of a projected light.
+void R_BuildLightProjection(vxPlane planes[4], const vxVec3& origin, const vxVec3& target, const vxVec3& right,
+                            const vxVec3& up, const vxVec3& start, const vxVec3& end);
+// The six volume planes, positive side outside, from the projection planes.
+void R_BuildLightFrustum(const vxPlane projection[4], vxPlane frustum[6]);
 // Links the light into the areas its volume reaches.
 void R_CreateLightRefs(vxRenderLightLocal* light);
 void R_FindFoggedPortals(vxRenderLightLocal* light);

@@ -12,6 +12,14 @@ class vxLwoObject;
 class vxMayaModel;
 class vxObjModel;
 class ColladaParser;
+class vxIqmReader;
+class vxPskReader;
+class vxSmdReader;
+class vxGltfReader;
+class vxMd5ConvertMesh;
+class vxDrawVert;
+template <class T>
+class vxList;
 
 // Each builder answers false when the scene is missing or has no units, or when an index in
 // it is bad (a warning naming the model has been given; the caller makes the default model).
@@ -20,6 +28,21 @@ bool ConvertMAToModelSurfaces(vxRenderModelStatic* model, const vxMayaModel* ma)
 bool ConvertOBJToModelSurfaces(vxRenderModelStatic* model, const vxObjModel* obj);
 bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* dae);
 bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo);
+bool ConvertIQMToModelSurfaces(vxRenderModelStatic* model, const vxIqmReader* iqm);
+bool ConvertPSKToModelSurfaces(vxRenderModelStatic* model, const vxPskReader* psk);
+bool ConvertSMDToModelSurfaces(vxRenderModelStatic* model, const vxSmdReader* smd);
+bool ConvertGLTFToModelSurfaces(vxRenderModelStatic* model, const vxGltfReader* gltf);
+// meshVertices holds the bind-pose vertices of each mesh of the description, in mesh order.
+bool ConvertMD5MeshToModelSurfaces(vxRenderModelStatic* model, const vxMd5ConvertMesh* md5,
+                                   const vxList<vxList<vxDrawVert>>& meshVertices);
+
+// The skeletal loading steps: read the file, build its surfaces and take the file's time.
+// False when the file cannot be read or built.
+bool LoadIQM(vxRenderModelStatic* model, const char* fileName);
+bool LoadPSK(vxRenderModelStatic* model, const char* fileName);
+bool LoadSMD(vxRenderModelStatic* model, const char* fileName);
+bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName);
+bool LoadGLTF(vxRenderModelStatic* model, const char* fileName);
 
 // Reads, parses and builds an OBJ file; false when the file cannot be read or is malformed.
 bool R_ImportOBJ(vxRenderModelStatic* model, const char* fileName);

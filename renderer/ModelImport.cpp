@@ -33,8 +33,8 @@ struct modelImportFormat_t {
 };
 const modelImportFormat_t importFormats[] = {
     {"ase", nullptr},      {"lwo", nullptr},     {"flt", ImportHeightField}, {"ma", nullptr},
-    {"md5meshs", nullptr}, {"obj", R_ImportOBJ}, {"dae", nullptr},           {"psk", nullptr},
-    {"iqm", nullptr},      {"smd", nullptr},     {"gltf", nullptr},          {"glb", nullptr},
+    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", nullptr},     {"psk", LoadPSK},
+    {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF}, {"glb", LoadGLTF},
 };
 
 // Each vertex normal negated and each triangle wound the other way.

@@ -62,6 +62,16 @@ struct worldArea_t {
     areaReference_t lightRefs;
 };
 
+// One step of a portal flood, on the call stack of the recursion.
+const int MAX_PORTAL_PLANES = 20;
+struct portalChain_t {
+    const areaPortal_t* side;  // the portal this step went through; null in the first step
+    const portalChain_t* parent;
+    vxScreenRect rect;  // relative to the viewport
+    int32_t numPlanes;
+    vxPlane planes[MAX_PORTAL_PLANES + 1];  // positive side outside
+};
+
 struct areaTreeNode_t {
     vxPlane plane;        // front is a.x + b.y + c.z + d > 0
     int32_t children[2];  // > 0 a node, 0 solid, c < 0 the area -1 - c
@@ -223,6 +233,10 @@ public:
     // raises tr.viewCount first so that each area is linked once.
     void PushPolytopeIntoTree(vxRenderEntityLocal* def, vxRenderLightLocal* light, int numPoints,
                               const vxVec3* points);
+    // Floods: what the current view sees, what a light's volume reaches, what a frustum reaches.
+    void FloodViewThroughPortals();
+    void FloodLightFromOrigin(vxRenderLightLocal* light);
+    areaNumRef_t* AreasSeenByFrustum(const vxFrustum& frustum, areaNumRef_t* areas);
     // Drops the interaction table; lookups then go through the definitions' chains.
     void ResizeInteractionTable();
     void FreeInteractions();
@@ -253,6 +267,16 @@ public:
     vxBlockPool<areaNumRef_t, 1024> areaNumRefAllocator;
 
 private:
+    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain);
+    void CollectAreaEntities(int areaNum, const portalChain_t* chain);
+    void CollectAreaLights(int areaNum, const portalChain_t* chain);
+    bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;
+    vxScreenRect ScreenRectOfWinding(const vxWinding& winding) const;
+    bool PortalHiddenByFog(const areaPortal_t* portal) const;
+    void MarkReachableAreas();
+    void FloodLightIntoArea(vxRenderLightLocal* light, int areaNum, const portalChain_t* chain);
+    areaNumRef_t* AreasSeenByFrustumFrom(const vxFrustum& frustum, int areaNum, const vxBounds& bounds,
+                                         areaNumRef_t* areas);
     void PushPolytopeIntoNode(int nodeNum, vxRenderEntityLocal* def, vxRenderLightLocal* light, const vxVec3& center,
                               float radius, int numPoints, const vxVec3* points);
     void FreeAreas();

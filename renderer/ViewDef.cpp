@@ -178,8 +178,11 @@ void R_RenderOneView(viewDef_t* view) {
         view->frustum.SetSize(view->frustum.GetNearDistance(), newFar, view->frustum.GetLeft() * newFar / oldFar,
                               view->frustum.GetUp() * newFar / oldFar);
     }
-    // The portal flood, the light and entity surfaces and the subviews come with their own
-    // front-end steps; the surfaces queued so far are drawn in sort order.
+    // What the view sees through the world's portals; the light and entity surfaces and the
+    // subviews come with their own front-end steps. The surfaces are drawn in sort order.
+    if (view->world) {
+        view->world->FloodViewThroughPortals();
+    }
     if (view->numDrawSurfs > 1) {
         qsort(view->drawSurfs, static_cast<size_t>(view->numDrawSurfs), sizeof(view->drawSurfs[0]),
               R_CompareDrawSurfSort);

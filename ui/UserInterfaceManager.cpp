@@ -6,6 +6,8 @@
 #include "renderer/Material.h"
 #include "ui/DeviceContextLocal.h"
 #include "ui/ListGUILocal.h"
+#include "ui/MarkerWindow.h"
+#include "ui/SliderWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
@@ -50,7 +52,10 @@ int GuiSize(const vxUserInterfaceLocal* gui) {
 }  // namespace
 
 vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
-    : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {}
+    : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {
+    vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
+    vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
+}
 
 vxUserInterfaceManagerLocal::~vxUserInterfaceManagerLocal() { delete ownDc; }
 

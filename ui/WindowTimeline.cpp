@@ -11,18 +11,38 @@ namespace {
 
 int GuiTime(const vxUserInterfaceLocal* gui) { return gui ? gui->GetTime() : 0; }
 
-// Stores a transition value into its target; false for a kind transitions cannot drive.
+// Stores a transition value into its target; only a bound variable formats its state text.
 bool StoreTransitionValue(vxWinVar* var, const vxVec4& v) {
+    const bool bound = var->GetDict() != nullptr;
     switch (var->Kind()) {
-        case WINVAR_VEC4:
-            *static_cast<vxWinVec4*>(var) = v;
+        case WINVAR_VEC4: {
+            vxWinVec4* vec = static_cast<vxWinVec4*>(var);
+            if (bound) {
+                *vec = v;
+            } else {
+                vec->SetValue(v);
+            }
             return true;
-        case WINVAR_RECTANGLE:
-            *static_cast<vxWinRectangle*>(var) = vxRectangle(v.x, v.y, v.z, v.w);
+        }
+        case WINVAR_RECTANGLE: {
+            vxWinRectangle* r = static_cast<vxWinRectangle*>(var);
+            const vxRectangle value(v.x, v.y, v.z, v.w);
+            if (bound) {
+                *r = value;
+            } else {
+                r->SetValue(value);
+            }
             return true;
-        case WINVAR_FLOAT:
-            *static_cast<vxWinFloat*>(var) = v.x;
+        }
+        case WINVAR_FLOAT: {
+            vxWinFloat* f = static_cast<vxWinFloat*>(var);
+            if (bound) {
+                *f = v.x;
+            } else {
+                f->SetValue(v.x);
+            }
             return true;
+        }
         default:
             return false;
     }

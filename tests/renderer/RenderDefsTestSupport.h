@@ -74,10 +74,12 @@ struct RenderDefsFixture : RenderWorldFixture {
     std::unique_ptr<vxModelDouble> box;
     bool savedGLInitialized = glConfig.isInitialized;
     bool savedBackEndChosen = backEndChosen;
+    bool savedSimpleLighting = simpleLightingMode;
 
     void SetUp() override {
         RenderWorldFixture::SetUp();
         box = BoxModel("box", 8.0f);
+        simpleLightingMode = false;
         ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
         glConfig.isInitialized = true;
     }
@@ -85,6 +87,7 @@ struct RenderDefsFixture : RenderWorldFixture {
         world->FreeWorld();
         glConfig.isInitialized = savedGLInitialized;
         backEndChosen = savedBackEndChosen;
+        simpleLightingMode = savedSimpleLighting;
         box.reset();
         RenderWorldFixture::TearDown();
     }

@@ -75,6 +75,67 @@ public:
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
 };
 
+// An n x n grid of 64-unit cells, area i * n + j at cell (i, j), a portal between every two
+// neighbours and a tree that halves the longer side.
+inline int GridNode(std::string& nodes, int& count, int i0, int i1, int j0, int j1, int n) {
+    if (i1 - i0 == 1 && j1 - j0 == 1) {
+        return -1 - (i0 * n + j0);
+    }
+    const int self = count++;
+    const bool alongX = i1 - i0 >= j1 - j0;
+    const int mid = alongX ? (i0 + i1) / 2 : (j0 + j1) / 2;
+    // Children after the node itself, so the node's line comes first.
+    int front, back;
+    std::string mine = std::string(alongX ? "( 1 0 0 " : "( 0 1 0 ") + std::to_string(-mid * 64) + " ) ";
+    std::string placeholder = "@" + std::to_string(self) + "@";
+    nodes += placeholder + "\n";
+    if (alongX) {
+        front = GridNode(nodes, count, mid, i1, j0, j1, n);
+        back = GridNode(nodes, count, i0, mid, j0, j1, n);
+    } else {
+        front = GridNode(nodes, count, i0, i1, mid, j1, n);
+        back = GridNode(nodes, count, i0, i1, j0, mid, n);
+    }
+    mine += std::to_string(front) + " " + std::to_string(back);
+    nodes.replace(nodes.find(placeholder), placeholder.size(), mine);
+    return self;
+}
+
+inline std::string GridProc(int n) {
+    std::string text = "mapProcFile003\n";
+    for (int a = 0; a < n * n; a++) {
+        text += "model { \"_area" + std::to_string(a) + "\" 0 }\n";
+    }
+    std::string portals;
+    int numPortals = 0;
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            const int x0 = i * 64, y0 = j * 64;
+            if (i + 1 < n) {
+                const std::string x = std::to_string(x0 + 64);
+                portals += "4 " + std::to_string(i * n + j) + " " + std::to_string((i + 1) * n + j) + " ( " + x + " " +
+                           std::to_string(y0) + " 0 ) ( " + x + " " + std::to_string(y0 + 64) + " 0 ) ( " + x + " " +
+                           std::to_string(y0 + 64) + " 64 ) ( " + x + " " + std::to_string(y0) + " 64 )\n";
+                numPortals++;
+            }
+            if (j + 1 < n) {
+                const std::string y = std::to_string(y0 + 64);
+                // Wound like the x portals, so every portal plane faces the same way.
+                portals += "4 " + std::to_string(i * n + j) + " " + std::to_string(i * n + j + 1) + " ( " +
+                           std::to_string(x0) + " " + y + " 0 ) ( " + std::to_string(x0) + " " + y + " 64 ) ( " +
+                           std::to_string(x0 + 64) + " " + y + " 64 ) ( " + std::to_string(x0 + 64) + " " + y + " 0 )\n";
+                numPortals++;
+            }
+        }
+    }
+    text += "interAreaPortals { " + std::to_string(n * n) + " " + std::to_string(numPortals) + "\n" + portals + "}\n";
+    std::string nodes;
+    int count = 0;
+    GridNode(nodes, count, 0, n, 0, n, n);
+    text += "nodes { " + std::to_string(count) + "\n" + nodes + "}\n";
+    return text;
+}
+
 struct RenderWorldFixture : testing::Test {
     vxProcFiles files;
     vxModelManagerDouble models;

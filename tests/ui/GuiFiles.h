@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/lib/Lib.h"
+#include "framework/files/File.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/ui/UiTestSupport.h"
@@ -39,6 +40,22 @@ public:
         return length;
     }
     void FreeFile(void* buffer) override { free(buffer); }
+
+    // One demo file, written and read back in memory.
+    std::string demo;
+    class DemoOut : public vxFile_Memory {
+    public:
+        explicit DemoOut(std::string& to) : vxFile_Memory("gui.demo"), to(to) {}
+        ~DemoOut() override { to.assign(filePtr ? filePtr : "", static_cast<size_t>(fileSize)); }
+        std::string& to;
+    };
+    vxFile* OpenFileWrite(const char* name, const char*) override {
+        return strcmp(name, "gui.demo") == 0 ? new DemoOut(demo) : nullptr;
+    }
+    vxFile* OpenFileReadDefault(const char*, bool, const char*) override {
+        const char* bytes = demo.data();  // the const form opens the file for reading
+        return new vxFile_Memory("gui.demo", bytes, static_cast<int>(demo.size()));
+    }
 };
 
 // A test with the files in place and the manager drawing into a recording context; every GUI

@@ -1,13 +1,17 @@
 // One GUI: loading (and the placeholder for a file that does not load), its state, input with the
 // bind handler and the cursor, activation and named events.
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "framework/KeyInput.h"
 #include "framework/Sys.h"
+#include "framework/files/DemoFile.h"
 #include "renderer/RenderSystem.h"
 #include "tests/support/CVarSystemDouble.h"
 #include "tests/ui/GuiFiles.h"
 #include "tests/ui/RecordingRenderSystem.h"
+#include "ui/SimpleWindow.h"
 
 namespace {
 
@@ -180,6 +184,69 @@ TEST_F(UserInterfaceTest, ActivateReturnsAnEmptyTextAndRunsScripts) {
     EXPECT_STREQ(gui->GetDesktop()->GetCommandText().c_str(), "on");
     vxUserInterfaceLocal empty;
     EXPECT_STREQ(empty.Activate(true, 0), "");
+}
+
+// The demo stream carries the state and the cursor; a new GUI read from it makes its desktop.
+TEST_F(UserInterfaceTest, DemoStreamRoundTrip) {
+    cvarSystem->SetCVarString("com_compressDemos", "0");
+    AddFile("guis/hud.gui", hudText);
+    vxUserInterfaceLocal* gui = new vxUserInterfaceLocal();
+    ASSERT_TRUE(gui->InitFromFile("guis/hud.gui"));
+    gui->SetStateInt("health", 42);
+    gui->SetCursor(1.5f, 2.0f);
+    {
+        vxDemoFile out;
+        ASSERT_TRUE(out.OpenForWriting("gui.demo"));
+        gui->WriteToDemoFile(&out);
+        out.Close();
+    }
+    // The cursor ends the record: two little-endian floats.
+    const std::string& bytes = files.demo;
+    ASSERT_GE(bytes.size(), 8u);
+    vxUserInterfaceLocal* copy = new vxUserInterfaceLocal();
+    {
+        vxDemoFile in;
+        ASSERT_TRUE(in.OpenForReading("gui.demo"));
+        copy->ReadFromDemoFile(&in);
+    }
+    EXPECT_STREQ(copy->Name(), "guis/hud.gui");
+    EXPECT_STREQ(copy->GetStateString("health"), "42");
+    EXPECT_STREQ(copy->GetStateString("text"), "Test Text!");
+    EXPECT_EQ(copy->CursorX(), 1.5f);
+    EXPECT_EQ(copy->CursorY(), 2.0f);
+    ASSERT_NE(copy->GetDesktop(), nullptr);
+    EXPECT_TRUE(copy->GetDesktop()->GetFlags() & WIN_DESKTOP);
+    EXPECT_EQ(uiManagerLocal.FindDemoGui("GUIS/hud.gui"), copy);  // the manager frees it
+}
+
+// The menu and HUD shipped with the demo game.
+TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
+    for (const char* name : {"guis/mainmenu.gui", "guis/hud.gui"}) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        AddFile(name, text.str());
+    }
+    vxUserInterfaceLocal* hud = new vxUserInterfaceLocal();
+    ASSERT_TRUE(hud->InitFromFile("guis/hud.gui"));
+    hud->SetStateInt("health", 75);
+    hud->StateChanged(16);
+    vxWindowDrawEntry* health = hud->GetDesktop()->FindChildByName("Health");
+    ASSERT_NE(health, nullptr);
+    EXPECT_STREQ(health->win ? health->win->text.c_str() : health->simp->text.c_str(), "75");
+    EXPECT_FALSE(hud->IsInteractive());
+
+    vxUserInterfaceLocal* menu = new vxUserInterfaceLocal();
+    ASSERT_TRUE(menu->InitFromFile("guis/mainmenu.gui"));
+    EXPECT_TRUE(menu->IsInteractive());
+    EXPECT_TRUE(menu->GetDesktop()->GetFlags() & WIN_MENUGUI);
+    menu->Activate(true, 0);
+    menu->SetCursor(300, 220);
+    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "play guis/start");
+    menu->SetCursor(300, 280);
+    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "quit");
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
 
 }  // namespace

@@ -1,0 +1,426 @@
+// The portal floods: what the current view sees through open portals (and the view's lights
+// and entities with the rectangles they are seen through), the areas a light's volume reaches
+// through portals and the areas a frustum reaches.
+#include <cmath>
+
+#include "core/geometry/Winding.h"
+#include "framework/Common.h"
+#include "renderer/EntityFrontEnd.h"
+#include "renderer/Alloca16.h"
+#include "renderer/FrameData.h"
+#include "renderer/Interaction.h"
+#include "renderer/LightFrontEnd.h"
+#include "renderer/Material.h"
+#include "renderer/RenderCommon.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldLocal.h"
+#include "renderer/TriSurf.h"
+#include "renderer/ViewDef.h"
+
+static vxVec3 PointOf(const vxVec5& p) { return vxVec3(p.x, p.y, p.z); }
+
+// Portals closer than this to the viewer or light are passed without clipping.
+static const float PORTAL_PASS_DISTANCE = 1.0f;
+static const float PORTAL_BEHIND_EPSILON = -0.1f;
+
+static bool SideInChain(const areaPortal_t* side, const portalChain_t* chain) {
+    for (const portalChain_t* c = chain; c; c = c->parent) {
+        if (c->side == side) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The portal's winding clipped to the negative side of every plane of the chain; false when
+// nothing is left or the winding is too big to clip.
+static bool ClipPortalToChain(const areaPortal_t* portal, const portalChain_t* chain, vxFixedWinding& w) {
+    if (portal->winding->GetNumPoints() > MAX_POINTS_ON_WINDING) {
+        return false;
+    }
+    w = *portal->winding;
+    for (int i = 0; i < chain->numPlanes; i++) {
+        if (!w.ClipInPlace(-chain->planes[i], 0.0f)) {
+            return false;
+        }
+    }
+    return w.GetNumPoints() > 0;
+}
+
+// Exact axial normals, so planes built from axial portals compare and cull exactly.
+static void SnapAxial(vxVec3& n) {
+    for (int i = 0; i < 3; i++) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        if (n[j] == 0.0f && n[k] == 0.0f) {
+            n[i] = n[i] > 0.0f ? 1.0f : -1.0f;
+            return;
+        }
+        if (fabsf(n[i]) == 1.0f) {
+            n[j] = n[k] = 0.0f;
+            return;
+        }
+    }
+}
+
+// The planes through the origin and each edge of the clipped winding, at most twenty.
+static void ChainPlanesFromWinding(const vxWinding& w, const vxVec3& origin, portalChain_t& step) {
+    step.numPlanes = 0;
+    const int numPoints = w.GetNumPoints();
+    for (int i = 0; i < numPoints && i < MAX_PORTAL_PLANES; i++) {
+        const vxVec3 a = PointOf(w[i]);
+        const vxVec3 b = PointOf(w[(i + 1) % numPoints]);
+        vxVec3 n = (origin - b).Cross(origin - a);
+        const float length = n.Length();
+        if (length < 0.01f) {
+            continue;
+        }
+        n *= 1.0f / length;
+        SnapAxial(n);
+        step.planes[step.numPlanes++] = vxPlane(n, -(n * origin));
+    }
+}
+
+void vxRenderWorldLocal::FloodViewThroughPortals() {
+    viewDef_t* view = tr.viewDef;
+    view->lightChain = nullptr;
+    view->entityChain = nullptr;
+    view->viewArea = r_usePortals.GetBool() ? PointInArea(view->areaOrigin) : -1;
+    MarkReachableAreas();
+    tr.viewCount++;
+    const bool collectLights = !r_noLight.GetBool() && !simpleLightingMode;
+
+    portalChain_t first = {};
+    first.rect = view->scissor;
+    first.numPlanes = 5;
+    for (int i = 0; i < 5; i++) {
+        first.planes[i] = view->frustumPlanes[i];
+    }
+
+    if (r_singleArea.GetBool()) {
+        static int lastPrintedArea = 0;
+        if (view->viewArea < 0) {
+            return;
+        }
+        if (view->viewArea != lastPrintedArea) {
+            lastPrintedArea = view->viewArea;
+            common->Printf("entering portal area %i\n", view->viewArea);
+        }
+        worldAreas[view->viewArea].visitCount = tr.viewCount;
+        CollectAreaEntities(view->viewArea, &first);
+        if (collectLights) {
+            CollectAreaLights(view->viewArea, &first);
+        }
+        return;
+    }
+
+    if (view->viewArea >= 0) {
+        for (int i = 0; i < numPortalAreas; i++) {
+            areaViewRects[i].Clear();
+        }
+        FloodViewIntoArea(view->viewArea, view->renderView.viewOrigin, &first);
+        return;
+    }
+    // Outside the world or without portals everything is seen through the whole view.
+    for (int i = 0; i < numPortalAreas; i++) {
+        areaViewRects[i] = view->scissor;
+        worldAreas[i].visitCount = tr.viewCount;
+        CollectAreaEntities(i, &first);
+        if (collectLights) {
+            CollectAreaLights(i, &first);
+        }
+    }
+}
+
+void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain) {
+    worldArea_t* area = &worldAreas[areaNum];
+    area->visitCount = tr.viewCount;
+    CollectAreaEntities(areaNum, chain);
+    if (!r_noLight.GetBool() && !simpleLightingMode) {
+        CollectAreaLights(areaNum, chain);
+    }
+    if (areaViewRects[areaNum].IsEmpty()) {
+        areaViewRects[areaNum] = chain->rect;
+    } else {
+        areaViewRects[areaNum].Union(chain->rect);
+    }
+
+    for (const areaPortal_t* p = area->firstPortal; p; p = p->nextInArea) {
+        if (p->pair->blockingMask & PS_BLOCK_VIEW) {
+            continue;
+        }
+        const float d = p->plane.Distance(origin);
+        if (d < PORTAL_BEHIND_EPSILON || SideInChain(p, chain)) {
+            continue;
+        }
+        if (d < PORTAL_PASS_DISTANCE) {
+            portalChain_t next = *chain;
+            next.side = p;
+            next.parent = chain;
+            FloodViewIntoArea(p->targetArea, origin, &next);
+            continue;
+        }
+        vxFixedWinding w;
+        if (!ClipPortalToChain(p, chain, w) || PortalHiddenByFog(p)) {
+            continue;
+        }
+        portalChain_t next;
+        next.side = p;
+        next.parent = chain;
+        next.rect = ScreenRectOfWinding(w);
+        next.rect.Intersect(chain->rect);
+        ChainPlanesFromWinding(w, origin, next);
+        next.planes[next.numPlanes++] = p->plane;
+        FloodViewIntoArea(p->targetArea, origin, &next);
+    }
+}
+
+vxScreenRect vxRenderWorldLocal::ScreenRectOfWinding(const vxWinding& w) const {
+    const viewDef_t* view = tr.viewDef;
+    const float width = static_cast<float>(view->viewport.x2 - view->viewport.x1);
+    const float height = static_cast<float>(view->viewport.y2 - view->viewport.y1);
+    vxScreenRect rect;
+    rect.Clear();
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        vxVec3 ndc;
+        R_GlobalToNormalizedDeviceCoords(PointOf(w[i]), ndc);
+        rect.AddPoint((ndc.x + 1.0f) * 0.5f * width, (ndc.y + 1.0f) * 0.5f * height);
+    }
+    rect.Expand();
+    return rect;
+}
+
+bool vxRenderWorldLocal::PortalHiddenByFog(const areaPortal_t* portal) const {
+    const vxRenderLightLocal* fog = portal->pair->fogLight;
+    if (!fog || !fog->lightShader || fog->lightShader->GetNumStages() == 0) {
+        return false;
+    }
+    const vxMaterial* material = fog->lightShader;
+    const viewDef_t* view = tr.viewDef;
+    float* registers = static_cast<float*>(R_FrameAlloc(material->GetNumRegisters() * static_cast<int>(sizeof(float))));
+    R_EvaluateExpression(material, registers, fog->parms.shaderParms, view->floatTime, view->renderView.shaderParms,
+                         nullptr);
+    const float a = registers[material->GetStage(0)->color[3]];
+    const float k = a > 1.0f ? -0.5f / a : -0.001f;
+    const float* m = view->worldEntity.modelViewMatrix;
+    const vxWinding& w = *portal->winding;
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        const float depth = k * (m[2] * w[i].x + m[6] * w[i].y + m[10] * w[i].z + m[14]);
+        if (depth < 0.5f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* chain) {
+    const viewDef_t* view = tr.viewDef;
+    const int single = r_singleEntity.GetInteger();
+    const bool suppress = !r_skipSuppress.GetBool();
+    const areaReference_t* head = &worldAreas[areaNum].entityRefs;
+    for (const areaReference_t* ref = head->areaNext; ref != head; ref = ref->areaNext) {
+        vxRenderEntityLocal* def = ref->entity;
+        if (single >= 0 && def->index != single) {
+            continue;
+        }
+        // Faded decals are dropped here once decals exist.
+        const int viewId = view->renderView.viewId;
+        if (suppress && ((def->parms.suppressSurfaceInViewId && def->parms.suppressSurfaceInViewId == viewId) ||
+                         (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {
+            continue;
+        }
+        if (r_useEntityCulling.GetBool() &&
+            R_CullLocalBounds(def->referenceBounds, def->modelMatrix, chain->numPlanes, chain->planes)) {
+            continue;
+        }
+        viewEntity_t* vEnt = R_GetViewEntity(def);
+        vEnt->scissor.Union(chain->rect);
+    }
+}
+
+void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* chain) {
+    const viewDef_t* view = tr.viewDef;
+    const int single = r_singleLight.GetInteger();
+    const areaReference_t* head = &worldAreas[areaNum].lightRefs;
+    for (const areaReference_t* ref = head->areaNext; ref != head; ref = ref->areaNext) {
+        vxRenderLightLocal* light = ref->light;
+        if (single >= 0 && light->index != single) {
+            continue;
+        }
+        // A shadowing light in an area the view cannot reach casts nothing the view sees.
+        if (!backEndChosen && r_useLightCulling.GetInteger() > 2 && !light->parms.noShadows && light->lightShader &&
+            R_LightMaterialCastsShadows(light->lightShader) && light->areaNum != -1 &&
+            !view->areaReachable[light->areaNum]) {
+            continue;
+        }
+        if (LightOutsidePortalPlanes(light, chain)) {
+            continue;
+        }
+        viewLight_t* vLight = R_GetViewLight(light);
+        vLight->scissor.Union(chain->rect);
+    }
+}
+
+bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const {
+    const int mode = r_useLightCulling.GetInteger();
+    const int numPlanes = chain->numPlanes - 1;
+    if (mode == 0) {
+        return false;
+    }
+    if (mode == 1) {
+        const triSurf_t* tris = light->frustumTris;
+        if (!tris) {
+            return false;
+        }
+        for (int i = 0; i < numPlanes; i++) {
+            int j = 0;
+            while (j < tris->numVerts && chain->planes[i].Distance(tris->verts[j].position) >= 0.0f) {
+                j++;
+            }
+            if (j == tris->numVerts) {
+                tr.pc[PC_BOX_OUT]++;
+                return true;
+            }
+        }
+        return false;
+    }
+    const vxVec3& viewOrigin = tr.viewDef->renderView.viewOrigin;
+    for (int i = 0; i < 6; i++) {
+        if (light->frustum[i].Distance(viewOrigin) >= 0.0f || !light->frustumWindings[i]) {
+            continue;
+        }
+        if (light->frustumWindings[i]->GetNumPoints() > MAX_POINTS_ON_WINDING) {
+            continue;
+        }
+        vxFixedWinding w = *light->frustumWindings[i];
+        bool left = true;
+        for (int j = 0; j < numPlanes && left; j++) {
+            left = w.ClipInPlace(-chain->planes[j], 0.1f);
+        }
+        if (left && w.GetNumPoints() > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void vxRenderWorldLocal::MarkReachableAreas() {
+    viewDef_t* view = tr.viewDef;
+    view->areaReachable = static_cast<bool*>(R_FrameAlloc(numPortalAreas > 0 ? numPortalAreas : 1));
+    if (view->viewArea == -1) {
+        for (int i = 0; i < numPortalAreas; i++) {
+            view->areaReachable[i] = true;
+        }
+        return;
+    }
+    for (int i = 0; i < numPortalAreas; i++) {
+        view->areaReachable[i] = false;
+    }
+    // Depth first through open portals, with an explicit stack: maps can hold many areas.
+    vxTempBuffer buffer;
+    int* stack = static_cast<int*>(buffer.TakeHeap(numPortalAreas * static_cast<int>(sizeof(int))));
+    int depth = 0;
+    stack[depth++] = view->viewArea;
+    view->areaReachable[view->viewArea] = true;
+    while (depth > 0) {
+        const int areaNum = stack[--depth];
+        for (const areaPortal_t* p = worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
+            if (!(p->pair->blockingMask & PS_BLOCK_VIEW) && !view->areaReachable[p->targetArea]) {
+                view->areaReachable[p->targetArea] = true;
+                stack[depth++] = p->targetArea;
+            }
+        }
+    }
+}
+
+void vxRenderWorldLocal::FloodLightFromOrigin(vxRenderLightLocal* light) {
+    if (light->areaNum == -1) {
+        return;
+    }
+    portalChain_t first = {};
+    first.numPlanes = 6;
+    for (int i = 0; i < 6; i++) {
+        first.planes[i] = light->frustum[i];
+    }
+    FloodLightIntoArea(light, light->areaNum, &first);
+}
+
+void vxRenderWorldLocal::FloodLightIntoArea(vxRenderLightLocal* light, int areaNum, const portalChain_t* chain) {
+    worldArea_t* area = &worldAreas[areaNum];
+    AddLightRefToArea(light, area);
+    for (const areaPortal_t* p = area->firstPortal; p; p = p->nextInArea) {
+        const float d = p->plane.Distance(light->globalLightOrigin);
+        if (d < PORTAL_BEHIND_EPSILON || SideInChain(p, chain)) {
+            continue;
+        }
+        if (d < PORTAL_PASS_DISTANCE) {
+            portalChain_t next = *chain;
+            next.side = p;
+            next.parent = chain;
+            FloodLightIntoArea(light, p->targetArea, &next);
+            continue;
+        }
+        vxFixedWinding w;
+        if (!ClipPortalToChain(p, chain, w)) {
+            continue;
+        }
+        // Whatever back end is chosen: a light stopped here would never reach the areas behind
+        // its portals, precomputed shadow or not.
+        portalChain_t next;
+        next.side = p;
+        next.parent = chain;
+        next.rect.Clear();
+        ChainPlanesFromWinding(w, light->globalLightOrigin, next);
+        FloodLightIntoArea(light, p->targetArea, &next);
+    }
+}
+
+static bool AreaInList(const areaNumRef_t* list, int areaNum) {
+    for (; list; list = list->next) {
+        if (list->areaNum == areaNum) {
+            return true;
+        }
+    }
+    return false;
+}
+
+areaNumRef_t* vxRenderWorldLocal::AreasSeenByFrustum(const vxFrustum& frustum, areaNumRef_t* areas) {
+    const vxBounds bounds(vxVec3(frustum.GetNearDistance(), -1.0f, -1.0f), vxVec3(frustum.GetFarDistance(), 1.0f, 1.0f));
+    for (areaNumRef_t* ref = areas; ref; ref = ref->next) {
+        areas = AreasSeenByFrustumFrom(frustum, ref->areaNum, bounds, areas);
+    }
+    return areas;
+}
+
+areaNumRef_t* vxRenderWorldLocal::AreasSeenByFrustumFrom(const vxFrustum& frustum, int areaNum,
+                                                         const vxBounds& bounds, areaNumRef_t* areas) {
+    for (const areaPortal_t* p = worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
+        if (AreaInList(areas, p->targetArea)) {
+            continue;
+        }
+        if (p->plane.Distance(frustum.GetOrigin()) < PORTAL_BEHIND_EPSILON) {
+            continue;
+        }
+        if (frustum.PlaneSide(p->plane, 0.0f) != PLANESIDE_CROSS) {
+            continue;
+        }
+        vxBounds newBounds;
+        if (!frustum.ProjectionBoundsOfWinding(*p->winding, newBounds)) {
+            continue;
+        }
+        for (int i = 0; i < 3; i++) {
+            newBounds[0][i] = newBounds[0][i] > bounds[0][i] ? newBounds[0][i] : bounds[0][i];
+            newBounds[1][i] = newBounds[1][i] < bounds[1][i] ? newBounds[1][i] : bounds[1][i];
+        }
+        if (newBounds[0][0] > newBounds[1][0] || newBounds[0][1] > newBounds[1][1] ||
+            newBounds[0][2] > newBounds[1][2]) {
+            continue;
+        }
+        newBounds[1][0] = frustum.GetFarDistance();
+        areaNumRef_t* ref = areaNumRefAllocator.Alloc();
+        ref->areaNum = p->targetArea;
+        ref->next = areas;
+        areas = ref;
+        areas = AreasSeenByFrustumFrom(frustum, p->targetArea, newBounds, areas);
+    }
+    return areas;
+}
