@@ -6,7 +6,9 @@
 
 #include "core/math/Math.h"
 
+#include "renderer/LightFrontEnd.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/TriSurf.h"
 #include "renderer/RenderWorldLocal.h"
 
 namespace {
@@ -342,4 +344,15 @@ vxScreenRect R_PreciseInteractionScissor(const scissorLight_t& light, const vxBo
         view->world->DebugScreenRect(debugYellow, rect, view);
     }
     return rect;
+}
+
+vxScreenRect R_PreciseInteractionScissor(vxRenderLightLocal* light, vxRenderEntityLocal* entity, viewDef_t* view) {
+    scissorLight_t parms;
+    parms.globalLightOrigin = light->globalLightOrigin;
+    parms.viewScissor = light->viewLight->scissor;
+    if (!light->frustumTris) {
+        return parms.viewScissor;  // no volume derived: nothing narrower is known
+    }
+    parms.frustumBounds = light->frustumTris->bounds;
+    return R_PreciseInteractionScissor(parms, entity->referenceBounds, entity->modelMatrix, view);
 }

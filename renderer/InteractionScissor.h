@@ -7,6 +7,9 @@
 #include "core/math/Vector.h"
 #include "renderer/RenderCommands.h"
 
+class vxRenderLightLocal;
+class vxRenderEntityLocal;
+
 // A convex polyhedron whose vertices may lie at infinity (w = 0); planes point outward.
 struct polyFace {
     int faceVerts[4];
@@ -57,5 +60,8 @@ struct scissorLight_t {
 // With r_useInteractionScissors at -2 the boxes, segments and result are drawn for debugging.
 vxScreenRect R_PreciseInteractionScissor(const scissorLight_t& light, const vxBounds& entityBounds,
                                          const float entityModelMatrix[16], viewDef_t* view);
+// The same from the records: the light's volume bounds and its view light of this view, which
+// the caller guarantees; the entity's reference bounds and model matrix.
+vxScreenRect R_PreciseInteractionScissor(vxRenderLightLocal* light, vxRenderEntityLocal* entity, viewDef_t* view);
 
 #endif

@@ -7,8 +7,11 @@
 
 #include "framework/CVarSystem.h"
 #include "renderer/InteractionScissor.h"
+#include "renderer/LightFrontEnd.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderMatrix.h"
+#include "renderer/RenderWorldLocal.h"
+#include "renderer/TriSurf.h"
 #include "renderer/ViewDef.h"
 #include "tests/support/TestCommon.h"
 
@@ -147,6 +150,33 @@ TEST_F(InteractionScissorTest, MovedEntityIsPlacedByItsModelMatrix) {
     EXPECT_EQ(ShadowedSamplesOutside(tv, light, vxBounds(vxVec3(280, 20, -20), vxVec3(320, 60, 20)), rect, shadowed),
               0);
     EXPECT_GT(shadowed, 0);
+}
+
+TEST_F(InteractionScissorTest, RecordsGiveTheSameRectangleAsTheirValues) {
+    const testView_t tv(vxVec3(0, 0, 0));
+    const scissorLight_t values = Light(vxVec3(300, 0, 100), 150);
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 300, 40, 0, 1};
+    const vxBounds local(vxVec3(-20, -20, -20), vxVec3(20, 20, 20));
+    R_InitTriSurfData();
+    vxRenderLightLocal light;
+    viewLight_t viewLight;
+    memset(static_cast<void*>(&viewLight), 0, sizeof(viewLight));
+    viewLight.scissor = values.viewScissor;
+    light.viewLight = &viewLight;
+    light.globalLightOrigin = values.globalLightOrigin;
+    light.frustumTris = R_AllocStaticTriSurf();
+    light.frustumTris->bounds = values.frustumBounds;
+    vxRenderEntityLocal entity;
+    entity.referenceBounds = local;
+    memcpy(entity.modelMatrix, moved, sizeof(moved));
+    const vxScreenRect fromRecords = R_PreciseInteractionScissor(&light, &entity, const_cast<viewDef_t*>(&tv.view));
+    const vxScreenRect fromValues = R_PreciseInteractionScissor(values, local, moved, const_cast<viewDef_t*>(&tv.view));
+    EXPECT_TRUE(fromRecords.Equals(fromValues));
+    EXPECT_FALSE(fromRecords.IsEmpty());
+    R_FreeStaticTriSurf(light.frustumTris);
+    light.frustumTris = nullptr;
+    light.viewLight = nullptr;
+    R_ShutdownTriSurfData();
 }
 
 TEST_F(InteractionScissorTest, ShadowMissingTheLightGivesAnEmptyRectangleWithTheLightDepthRange) {
