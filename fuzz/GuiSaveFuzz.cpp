@@ -1,7 +1,8 @@
-// libFuzzer target for the window layer's save records: the register list of a window and the
-// records of every variable kind, read from the input. A damaged record must be refused; a
-// record that is taken must evaluate within the register file and save back to the bytes it
-// was read from. Anything else (a crash, a leak, undefined behaviour) is a finding.
+// libFuzzer target for the window layer's save records: the register list of a window, the
+// records of every variable kind, and a whole GUI save restored into a parsed menu. A damaged
+// record must be refused (the GUI then reloads from its file); a record that is taken must
+// evaluate within the register file and save back to the bytes it was read from. Anything else
+// (a crash, a leak, undefined behaviour) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +13,12 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
+#include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
+#include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
 
 namespace {
@@ -62,6 +67,99 @@ void ReadVariables(const uint8_t* data, size_t size) {
     }
 }
 
+// A menu with what a save carries: timeline transitions on full and simple windows, scripts with
+// conditions, a bound text, a defined variable, registers and a named event.
+const char MENU_PATH[] = "guis/fuzz.gui";
+const char MENU_TEXT[] =
+    "windowDef Desktop { rect 0, 0, 640, 480 menugui 1 definevec4 \"glow\" 0, 0, 0, 0"
+    "  onNamedEvent pulse { transition \"rect\" \"0 0 640 480\" \"10 10 620 460\" \"400\" }"
+    "  windowDef Title { rect 20, 20, 600, 40 text \"gui::title\" }"
+    "  windowDef Panel { rect 100, 100, 300 + 0, 200 backcolor 0.2, 0.2, 0.2, 1"
+    "    onTime 0 { transition \"backcolor\" \"0.2 0.2 0.2 1\" \"1 0 0 1\" \"800\" \"0.2\" \"0.2\" }"
+    "    onTime 300 { if (\"gui::title\" == 1) { set \"cmd\" \"a\" } else { set \"cmd\" \"b\" } }"
+    "    windowDef Inner { rect 10, 10, 50, 50 visible \"gui::showInner\" onTime 200 { set \"cmd\" \"c\" } } }"
+    "  windowDef Button { rect 10, 440, 100, 30 text \"Play\" onAction { set \"cmd\" \"play\" } } }";
+
+class vxMenuFiles : public vxFileSystemDouble {
+public:
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        if (strcmp(path, MENU_PATH) != 0) {
+            return vxFileSystemDouble::ReadFile(path, buffer, timestamp);
+        }
+        if (timestamp) {
+            *timestamp = 1;
+        }
+        if (buffer) {
+            char* data = static_cast<char*>(malloc(sizeof(MENU_TEXT)));
+            memcpy(data, MENU_TEXT, sizeof(MENU_TEXT));
+            *buffer = data;
+        }
+        return static_cast<int>(sizeof(MENU_TEXT) - 1);
+    }
+    void FreeFile(void* buffer) override { free(buffer); }
+};
+
+// Draws nothing; the GUIs only need somewhere to send their calls.
+class vxNullDrawContext : public vxGuiDrawContext {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void SetSize(float, float) override {}
+    void SetMenuScaleFix(bool) override {}
+    void AdjustCoords(float*, float*, float*, float*) override {}
+    int FindFont(const char*) override { return 0; }
+    void SetFont(int) override {}
+    int MaxCharHeight(float) override { return 10; }
+    int MaxCharWidth(float) override { return 5; }
+    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
+    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
+    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
+                 int) override {
+        return 0;
+    }
+    void DrawCursor(float*, float*, float) override {}
+    void SetCursor(int) override {}
+    void PushClipRect(const vxRectangle&) override {}
+    void PopClipRect() override {}
+    void EnableClipping(bool) override {}
+    void GetTransformInfo(vxVec3&, vxMat3&) override {}
+    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
+};
+
+vxMenuFiles menuFiles;
+vxNullDrawContext nullDrawContext;
+vxUserInterfaceLocal* menu = nullptr;
+
+std::vector<char> SaveGui(vxUserInterfaceLocal* gui) {
+    vxFile_Memory out("out");
+    gui->WriteToSaveGame(&out);
+    out.MakeReadOnly();
+    std::vector<char> bytes(out.Length());
+    out.Read(bytes.data(), out.Length());
+    return bytes;
+}
+
+bool RestoreGui(vxUserInterfaceLocal* gui, const char* data, size_t size) {
+    vxFile_Memory in("save", data, static_cast<int>(size));
+    return gui->ReadFromSaveGame(&in);
+}
+
+// The whole GUI save restored into the parsed menu; what is taken runs a few frames and saves
+// back to what it read.
+void RestoreMenu(const uint8_t* data, size_t size) {
+    if (!RestoreGui(menu, reinterpret_cast<const char*>(data), size)) {
+        return;
+    }
+    std::vector<char> first = SaveGui(menu);
+    if (!RestoreGui(menu, first.data(), first.size()) || SaveGui(menu) != first) {
+        abort();
+    }
+    for (int i = 1; i <= 4; i++) {
+        menu->Redraw(menu->GetTime() + 16 * i);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -70,6 +168,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vxLib::Init();
     // No materials in this harness: background names stay names.
     declManager = nullptr;
+    fileSystem = &menuFiles;
+    vxLib::fileSystem = &menuFiles;
+    uiManagerLocal.SetDrawContext(&nullDrawContext);
+    menu = new vxUserInterfaceLocal();  // listed and kept by the manager
+    menu->InitFromFile(MENU_PATH);
+    menu->Activate(true, 0);
+    for (int t = 0; t <= 400; t += 16) {
+        menu->Redraw(t);
+    }
     return 0;
 }
 
@@ -92,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         }
     }
+    RestoreMenu(data, size);
     testCommon.Reset();
     return 0;
 }

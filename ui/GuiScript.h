@@ -7,6 +7,7 @@
 
 #include "core/lib/List.h"
 
+class vxFile;
 class vxParser;
 class vxSoundWorld;
 class vxWinVar;
@@ -42,6 +43,11 @@ public:
 
     // Memory of the parameters, for the window's estimate.
     int ParmsSize() const;
+    // Save form: the branches' statements, the condition register, the owned parameters; no
+    // counts, so reading relies on the statements parsed from the same file.
+    void WriteToSaveGame(vxFile* file) const;
+    // False at the first value the stream cannot give or that is out of range.
+    bool ReadFromSaveGame(vxFile* file);
     // The table row the command matched, null for an "if" or an unknown name.
     const vxGuiScriptCommand* Command() const { return command; }
     int NumParms() const { return parms.Num(); }
@@ -80,6 +86,9 @@ public:
 
     void Execute(vxWindow* win);
     void ResolveParameters(vxWindow* win);
+    // Each statement's save form in order, without a count.
+    void WriteToSaveGame(vxFile* file) const;
+    bool ReadFromSaveGame(vxFile* file);
 
 private:
     vxList<vxGuiScript*> list;  // owned

@@ -1,5 +1,5 @@
 // vxSimpleWindow: the compact copy of a child window that needs no behaviour of its own: its
-// name, variables, lookup, save-game codes, size and drawing. Its save record comes later.
+// name, variables, lookup, save-game codes, size, drawing and save record.
 #ifndef VX_UI_SIMPLEWINDOW_H
 #define VX_UI_SIMPLEWINDOW_H
 
@@ -9,6 +9,7 @@
 #include "ui/Rectangle.h"
 #include "ui/WinVar.h"
 
+class vxFile;
 class vxGuiDrawContext;
 class vxMaterial;
 class vxUserInterfaceLocal;
@@ -20,6 +21,9 @@ public:
     // Copies what drawing needs from a parsed window; bound variables join the parent's refresh.
     explicit vxSimpleWindow(vxWindow* win);
     virtual ~vxSimpleWindow() {}
+    virtual void WriteToSaveGame(vxFile* file);
+    // False at the first value the stream cannot give.
+    virtual bool ReadFromSaveGame(vxFile* file);
     vxSimpleWindow(const vxSimpleWindow&) = delete;
     vxSimpleWindow& operator=(const vxSimpleWindow&) = delete;
 
@@ -30,6 +34,8 @@ public:
     vxWinVar* GetWinVarByName(const char* varName);
     int GetBuiltinVariableCode(const vxWinVar* var, vxWindowDrawEntry* owner);
     int Size() const;
+    // The variable a transition save-game code names; null for other codes.
+    vxWinVar* VariableForCode(int code);
 
     vxStr name;
     vxUserInterfaceLocal* gui = nullptr;

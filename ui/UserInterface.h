@@ -45,6 +45,9 @@ public:
 
     virtual void ReadFromDemoFile(vxDemoFile* f) = 0;
     virtual void WriteToDemoFile(vxDemoFile* f) = 0;
+    virtual bool WriteToSaveGame(vxFile* f) const = 0;
+    // False for a save that does not fit this GUI; the GUI is then reloaded from its file.
+    virtual bool ReadFromSaveGame(vxFile* f) = 0;
     virtual void SetKeyBindingNames() = 0;
     virtual void SetCursor(float x, float y) = 0;
     virtual float CursorX() const = 0;

@@ -257,6 +257,82 @@ void vxUserInterfaceLocal::ReadFromDemoFile(vxDemoFile* f) {
     uiManagerLocal.AddDemoGui(this);
 }
 
+bool vxUserInterfaceLocal::WriteToSaveGame(vxFile* f) const {
+    int numPairs = state.GetNumKeyVals();
+    f->Write(&numPairs, sizeof(numPairs));
+    for (int i = 0; i < numPairs; i++) {
+        const vxKeyValue* kv = state.GetKeyVal(i);
+        vxWindow::WriteSaveGameString(kv->GetKey().c_str(), f);
+        vxWindow::WriteSaveGameString(kv->GetValue().c_str(), f);
+    }
+    const unsigned char flagBytes[3] = {active, interactive, uniqued};
+    f->Write(flagBytes, sizeof(flagBytes));
+    f->Write(&time, sizeof(time));
+    vxWindow::WriteSaveGameString(activateStr.c_str(), f);
+    vxWindow::WriteSaveGameString(pendingCmd.c_str(), f);
+    vxWindow::WriteSaveGameString(returnCmd.c_str(), f);
+    f->Write(&cursorX, sizeof(cursorX));
+    f->Write(&cursorY, sizeof(cursorY));
+    if (desktop) {
+        desktop->WriteToSaveGame(f);
+    }
+    return true;
+}
+
+bool vxUserInterfaceLocal::ReadSaveGameFields(vxFile* f) {
+    state.Clear();
+    int numPairs = 0;
+    if (f->Read(&numPairs, sizeof(numPairs)) != sizeof(numPairs)) {
+        return false;
+    }
+    // Each pair takes at least its two lengths.
+    const int minPairBytes = 8;
+    int bytesLeft = f->Length() > 0 ? f->Length() - f->Tell() : 0;
+    if (numPairs < 0 || numPairs > bytesLeft / minPairBytes) {
+        return false;
+    }
+    vxStr key;
+    vxStr value;
+    for (int i = 0; i < numPairs; i++) {
+        if (!vxWindow::ReadSaveGameString(key, f) || !vxWindow::ReadSaveGameString(value, f)) {
+            return false;
+        }
+        state.Set(key.c_str(), value.c_str());
+    }
+    unsigned char flagBytes[3];
+    if (f->Read(flagBytes, sizeof(flagBytes)) != sizeof(flagBytes) || f->Read(&time, sizeof(time)) != sizeof(time)) {
+        return false;
+    }
+    active = flagBytes[0] != 0;
+    interactive = flagBytes[1] != 0;
+    uniqued = flagBytes[2] != 0;
+    return vxWindow::ReadSaveGameString(activateStr, f) && vxWindow::ReadSaveGameString(pendingCmd, f) &&
+           vxWindow::ReadSaveGameString(returnCmd, f) && f->Read(&cursorX, sizeof(cursorX)) == sizeof(cursorX) &&
+           f->Read(&cursorY, sizeof(cursorY)) == sizeof(cursorY);
+}
+
+bool vxUserInterfaceLocal::ReadFromSaveGame(vxFile* f) {
+    // The manager's choice, not the GUI's state.
+    const bool wasUniqued = uniqued;
+    if (ReadSaveGameFields(f) && (!desktop || desktop->ReadFromSaveGame(f))) {
+        return true;
+    }
+    // Half a restored GUI is worse than a fresh one: start again from the definition file.
+    common->Warning("gui '%s': the save game does not fit the gui; reloading it", source.c_str());
+    state.Clear();
+    active = false;
+    uniqued = wasUniqued;
+    activateStr = "";
+    pendingCmd = "";
+    returnCmd = "";
+    time = 0;
+    cursorX = 0.0f;
+    cursorY = 0.0f;
+    vxStr path = source;
+    InitFromFile(path.c_str(), true);
+    return false;
+}
+
 // Binding names for every full window with a "bind" variable, each before its children.
 static void SetBindingNamesBelow(vxUserInterfaceLocal* gui, vxWindow* win) {
     if (vxWinVar* bind = win->GetWinVarByName("bind")) {

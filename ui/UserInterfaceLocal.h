@@ -47,6 +47,8 @@ public:
 
     void ReadFromDemoFile(vxDemoFile* f) override;
     void WriteToDemoFile(vxDemoFile* f) override;
+    bool WriteToSaveGame(vxFile* f) const override;
+    bool ReadFromSaveGame(vxFile* f) override;
     void SetKeyBindingNames() override;
     void SetCursor(float x, float y) override {
         cursorX = x;
@@ -78,6 +80,7 @@ private:
     bool TreeHasActionScripts() const;
     void MakePlaceholderDesktop(const char* qpath);
     void MoveCursor(float dx, float dy);
+    bool ReadSaveGameFields(vxFile* f);
 
     bool active = false;
     bool loading = false;

@@ -6,6 +6,7 @@
 #include "renderer/Material.h"
 #include "ui/DeviceContextLocal.h"
 #include "ui/ListGUILocal.h"
+#include "ui/MarkerWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
@@ -53,6 +54,7 @@ int GuiSize(const vxUserInterfaceLocal* gui) {
 vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
+    vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
 }
 
 vxUserInterfaceManagerLocal::~vxUserInterfaceManagerLocal() { delete ownDc; }

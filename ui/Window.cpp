@@ -34,6 +34,8 @@ void vxWindow::CommonInit() {
 }
 
 vxWindow::~vxWindow() {
+    // Restored transitions not linked yet own their owner names.
+    DiscardRestoredTransitions();
     ClearContents();
     delete[] savedTempFlags;
     // The shared register file's results belong to this window no longer.
@@ -466,14 +468,3 @@ void vxWindow::RecurseB(int value, bool) {
         children[i]->RecurseB(value, true);
     }
 }
-
-
-
-
-
-
-
-void vxWindow::WriteToSaveGame(vxFile*) {}
-
-void vxWindow::ReadFromSaveGame(vxFile*) {}
-

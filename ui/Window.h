@@ -170,11 +170,24 @@ public:
     virtual vxWindow* ReadFromDemoFile(vxDemoFile*) { return this; }
     virtual vxWindow* WriteToDemoFile(vxDemoFile*) { return this; }
     virtual void WriteToSaveGame(vxFile* file);
-    virtual void ReadFromSaveGame(vxFile* file);
+    // Reads over the tree parsed from the same file; false, with a warning naming the GUI, at
+    // the first value that cannot belong to it.
+    virtual bool ReadFromSaveGame(vxFile* file);
     virtual void EmptyHookC() {}
     virtual void EmptyHookD() {}
     virtual void RunNamedEvent(const char* eventName);
     virtual bool ParseWindowKey(const char* key, vxParser* src);
+
+    // ---- save games ----
+    static void WriteSaveGameString(const char* str, vxFile* file);
+    // False for a negative length or one past the bytes left.
+    static bool ReadSaveGameString(vxStr& str, vxFile* file);
+    void WriteSaveGameTransition(const vxTransitionData& trans, vxFile* file);
+    bool ReadSaveGameTransition(vxTransitionData& trans, vxFile* file);
+    // Re-links restored transitions of the tree to their targets, once the whole tree is read.
+    void FixupTransitions();
+    // A full window's variable for a transition save-game code; null for other codes.
+    vxWinVar* VariableForCode(int code);
 
     // ---- definition parsing ----
     // Fills the constructor slot of a kind keyword ("editDef", ...); false for a keyword that
@@ -394,6 +407,13 @@ protected:
     bool ReleaseDesktopCapture(bool down);
     void MoveFocusOnTab();
     bool ParseScriptStatement(vxParser* src, vxGuiScriptList& list, const vxToken& first, bool* endBlock);
+    vxWindow* SaveGameDesktop();
+    bool ReadWindowFields(vxFile* file);
+    bool ReadWindowVariables(vxFile* file);
+    bool ReadWindowScripts(vxFile* file);
+    // Warns, drops the tree's restored transitions that were not linked yet, and returns false.
+    bool SaveGameError(const char* what);
+    void DiscardRestoredTransitions();
 
     vxStr commandText;
     int childIndex = 0;
@@ -417,6 +437,9 @@ protected:
     vxRegisterList registerList;
     // Nesting of "(", "[" and "?" in the expression being parsed.
     int expressionDepth = 0;
+    // Set between reading the transitions of a save game and linking them: their targets are
+    // then owned names.
+    bool restoringTransitions = false;
 };
 
 #endif

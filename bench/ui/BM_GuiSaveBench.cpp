@@ -1,0 +1,104 @@
+// A 500-window menu with 50 running transitions written to a memory file and read back into the
+// same tree: the cost of one GUI's save-game record both ways.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/math/Matrix.h"
+#include "core/text/Parser.h"
+#include "framework/files/File.h"
+#include "ui/DeviceContext.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
+
+namespace {
+
+class vxSilentDrawContext : public vxGuiDrawContext {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    void SetSize(float, float) override {}
+    void SetMenuScaleFix(bool) override {}
+    void AdjustCoords(float*, float*, float*, float*) override {}
+    int FindFont(const char*) override { return 0; }
+    void SetFont(int) override {}
+    int MaxCharHeight(float) override { return 10; }
+    int MaxCharWidth(float) override { return 10; }
+    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
+    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
+    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
+                 int) override {
+        return 0;
+    }
+    void DrawCursor(float*, float*, float) override {}
+    void SetCursor(int) override {}
+    void PushClipRect(const vxRectangle&) override {}
+    void PopClipRect() override {}
+    void EnableClipping(bool) override {}
+    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
+        origin.Zero();
+        mat = mat3Identity;
+    }
+    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
+};
+
+// Buttons with scripts (full windows) and labels (simple windows), half and half.
+std::string Menu(int windows) {
+    std::string text = "windowDef Desktop {\n\trect 0, 0, 640, 480\n\tmenugui 1\n";
+    for (int i = 0; i < windows; i++) {
+        const std::string n = std::to_string(i);
+        text += "\twindowDef W" + n + " {\n\t\trect " + std::to_string(i % 20 * 30) + ", " +
+                std::to_string(i / 20 * 18) + ", 28, 16\n\t\ttext \"Item " + n + "\"\n\t\tbackcolor 0, 0, 0, 0.5\n";
+        if (i % 2 == 0) {
+            text += "\t\tonAction { set \"cmd\" \"pick " + n + "\" }\n";
+            text += "\t\tonTime 100 { transition \"forecolor\" \"1 1 1 1\" \"1 0.5 0 1\" \"200\" }\n";
+        }
+        text += "\t}\n";
+    }
+    return text + "}\n";
+}
+
+void BM_GuiSaveRestore_ours(benchmark::State& state) {
+    vxSilentDrawContext dc;
+    vxUserInterfaceLocal gui;
+    gui.SetSourceFile("guis/bench.gui");
+    gui.SetDesktop(new vxWindow(&gui));
+    const std::string text = Menu(500);
+    vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/bench.gui", 0x180C);
+    vxToken token;
+    while (src.ReadToken(&token)) {
+        if (vxStr::CompareNoCase(token.c_str(), "windowDef") == 0) {
+            gui.GetDesktop()->SetDrawContext(&dc);
+            gui.GetDesktop()->Parse(&src, true);
+            gui.GetDesktop()->SetFlags(WIN_DESKTOP);
+            gui.GetDesktop()->ResolveScriptParameters();
+        }
+    }
+    vxWindow* desk = gui.GetDesktop();
+    gui.SetTime(0);
+    for (int i = 0; i < 50; i++) {
+        vxWindow* w = desk->GetChild(i);
+        w->AddTransition(&w->backColor, vxVec4(0, 0, 0, 1), vxVec4(1, 1, 1, 1), 100000, 0.2f, 0.2f);
+        w->StartTransition();
+    }
+    // A buffer of its own, as a save file would be: the memory file's growth is not measured.
+    std::vector<char> buffer(1 << 20);
+    int bytes = 0;
+    for (auto _ : state) {
+        vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+        gui.WriteToSaveGame(&out);
+        bytes = out.Length();
+        vxFile_Memory in("save", static_cast<const char*>(buffer.data()), bytes);
+        if (!gui.ReadFromSaveGame(&in)) {
+            state.SkipWithError("the save did not restore");
+            return;
+        }
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["transitions"] = desk->NumTransitions();
+}
+BENCHMARK(BM_GuiSaveRestore_ours)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
