@@ -2,77 +2,166 @@
 // fogged portals and its interactions, and the freeing of all of them.
 #include "renderer/LightFrontEnd.h"
 
+#include <cmath>
+
+#include "core/geometry/Winding.h"
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/EntityFrontEnd.h"
+#include "renderer/FrameData.h"
 #include "renderer/Interaction.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
-#include "core/geometry/Winding.h"
 #include "renderer/TriSurf.h"
-#include "renderer/FrameData.h"
-#include "renderer/RenderMatrix.h"
 #include "renderer/ViewDef.h"
 
-// The corners of the light's volume in world space; the box of a point light, the box around
-// the pyramid of a projected light.
-static int LightVolumePoints(const vxRenderLightLocal* light, vxVec3 points[8]) {
-    const renderLight_t& p = light->parms;
-    vxBounds local;
-    if (p.pointLight) {
-        local = vxBounds(-p.lightRadius, p.lightRadius);
-    } else {
-        local.Clear();
-        local.AddPoint(vxVec3(0.0f, 0.0f, 0.0f));
-        for (int i = 0; i < 4; i++) {
-            const vxVec3 corner = p.target + ((i & 1) ? p.right : -p.right) + ((i & 2) ? p.up : -p.up);
-            local.AddPoint(corner);
+static const int MAX_LIGHT_VOLUME_POINTS = 40;
+// A parallel light's origin lies this far along its centre direction.
+static const float PARALLEL_LIGHT_DISTANCE = 100000.0f;
+
+void R_BuildLightProjection(vxPlane planes[4], const vxVec3& origin, const vxVec3& target, const vxVec3& right,
+                            const vxVec3& up, const vxVec3& start, const vxVec3& end) {
+    vxVec3 rightDir = right;
+    const float rLen = rightDir.Normalize();
+    vxVec3 upDir = up;
+    const float uLen = upDir.Normalize();
+    vxVec3 normal = upDir.Cross(rightDir);
+    normal.Normalize();
+    float dist = target * normal;
+    if (dist < 0.0f) {
+        dist = -dist;
+        normal = -normal;
+    }
+    const vxVec3 r = rightDir * (0.5f * dist / rLen);
+    const vxVec3 u = upDir * (-(0.5f * dist) / uLen);
+    planes[2] = vxPlane(normal, -(origin * normal));
+    planes[0] = vxPlane(r, -(origin * r));
+    planes[1] = vxPlane(u, -(origin * u));
+
+    // Centre the projection on the target.
+    const vxVec3 t = target + origin;
+    for (int i = 0; i < 2; i++) {
+        const float scale = 0.5f - planes[i].Distance(t) / planes[2].Distance(t);
+        for (int j = 0; j < 4; j++) {
+            planes[i][j] += scale * planes[2][j];
         }
     }
-    for (int i = 0; i < 8; i++) {
-        const vxVec3 c(local[i & 1][0], local[(i >> 1) & 1][1], local[(i >> 2) & 1][2]);
-        points[i] = p.origin + p.axis[0] * c.x + p.axis[1] * c.y + p.axis[2] * c.z;
+
+    vxVec3 falloff = end - start;
+    float length = falloff.Normalize();
+    if (length <= 0.0f) {
+        length = 1.0f;
     }
-    return 8;
+    falloff *= 1.0f / length;
+    planes[3] = vxPlane(falloff, -((start + origin) * falloff));
+}
+
+// d is scaled with the normal; a nearly axial normal becomes the exact axis.
+static void NormalizeLightPlane(vxPlane& plane) {
+    vxVec3 n = plane.Normal();
+    const float length = n.Length();
+    if (length <= 0.0f) {
+        return;
+    }
+    n *= 1.0f / length;
+    for (int i = 0; i < 3; i++) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        if (fabsf(n[j]) < 1e-6f && fabsf(n[k]) < 1e-6f) {
+            n[j] = n[k] = 0.0f;
+            n[i] = n[i] > 0.0f ? 1.0f : -1.0f;
+        }
+    }
+    plane = vxPlane(n, plane.d / length);
+}
+
+void R_BuildLightFrustum(const vxPlane p[4], vxPlane f[6]) {
+    f[0] = -p[0];
+    f[1] = -p[1];
+    f[2] = vxPlane(p[0].a - p[2].a, p[0].b - p[2].b, p[0].c - p[2].c, p[0].d - p[2].d);
+    f[3] = vxPlane(p[1].a - p[2].a, p[1].b - p[2].b, p[1].c - p[2].c, p[1].d - p[2].d);
+    f[4] = -p[3];
+    f[5] = vxPlane(p[3].a, p[3].b, p[3].c, p[3].d - 1.0f);
+    for (int i = 0; i < 6; i++) {
+        NormalizeLightPlane(f[i]);
+    }
 }
 
 void R_DeriveLightData(vxRenderLightLocal* light) {
     const renderLight_t& p = light->parms;
-    light->lightShader = p.shader;
+    const char* defaultName = p.pointLight ? "lights/defaultPointLight" : "lights/defaultProjectedLight";
+    if (p.shader) {
+        light->lightShader = p.shader;
+    }
     if (!light->lightShader) {
-        light->lightShader = declManager->FindMaterial(p.pointLight ? "lights/defaultPointLight"
-                                                                    : "lights/defaultProjectedLight");
+        light->lightShader = declManager->FindMaterial(defaultName);
     }
-    light->globalLightOrigin =
-        p.pointLight ? p.origin + p.axis[0] * p.lightCenter.x + p.axis[1] * p.lightCenter.y +
-                           p.axis[2] * p.lightCenter.z
-                     : p.origin;
-    // The volume's six planes face outwards: for each light axis the far side and the near side.
-    vxVec3 points[8];
-    LightVolumePoints(light, points);
-    for (int i = 0; i < 3; i++) {
-        const vxVec3& n = p.axis[i];
-        float lo = n * points[0];
-        float hi = lo;
-        for (int j = 1; j < 8; j++) {
-            const float d = n * points[j];
-            lo = d < lo ? d : lo;
-            hi = d > hi ? d : hi;
+    light->falloffImage = light->lightShader ? light->lightShader->lightFalloffImage : nullptr;
+    if (!light->falloffImage) {
+        const vxMaterial* fallback = declManager->FindMaterial(defaultName);
+        light->falloffImage = fallback ? fallback->lightFalloffImage : nullptr;
+    }
+
+    vxPlane localProject[4];
+    if (p.pointLight) {
+        for (vxPlane& plane : localProject) {
+            plane.Zero();
         }
-        light->frustum[i * 2] = vxPlane(n, -hi);
-        light->frustum[i * 2 + 1] = vxPlane(-n, lo);
+        localProject[0].a = 0.5f / p.lightRadius.x;
+        localProject[0].d = 0.5f;
+        localProject[1].b = 0.5f / p.lightRadius.y;
+        localProject[1].d = 0.5f;
+        localProject[2].d = 1.0f;
+        localProject[3].c = 0.5f / p.lightRadius.z;
+        localProject[3].d = 0.5f;
+    } else {
+        R_BuildLightProjection(localProject, vxVec3(0.0f, 0.0f, 0.0f), p.target, p.right, p.up, p.start, p.end);
     }
+    vxPlane localFrustum[6];
+    R_BuildLightFrustum(localProject, localFrustum);
+
+    R_AxisToModelMatrix(p.axis, p.origin, light->modelMatrix);
+    for (int i = 0; i < 6; i++) {
+        R_LocalPlaneToGlobal(light->modelMatrix, localFrustum[i], light->frustum[i]);
+    }
+    for (int i = 0; i < 4; i++) {
+        R_LocalPlaneToGlobal(light->modelMatrix, localProject[i], light->lightProject[i]);
+    }
+
+    if (p.parallel) {
+        vxVec3 dir = p.lightCenter;
+        if (dir.Normalize() == 0.0f) {
+            dir = vxVec3(0.0f, 0.0f, 1.0f);
+        }
+        light->globalLightOrigin = p.origin + dir * PARALLEL_LIGHT_DISTANCE;
+    } else {
+        light->globalLightOrigin =
+            p.origin + p.axis[0] * p.lightCenter.x + p.axis[1] * p.lightCenter.y + p.axis[2] * p.lightCenter.z;
+    }
+
     R_FreeLightVolume(light);
     light->frustumTris = R_PolytopeSurface(6, light->frustum, light->frustumWindings);
 }
 
 void R_CreateLightRefs(vxRenderLightLocal* light) {
-    vxVec3 points[8];
-    const int numPoints = LightVolumePoints(light, points);
+    const triSurf_t* tris = light->frustumTris;
+    const int numPoints = tris ? tris->numVerts : 0;
+    if (numPoints > MAX_LIGHT_VOLUME_POINTS) {
+        common->Error("R_CreateLightRefs: %i points in frustumTris!", numPoints);
+    }
+    vxVec3 points[MAX_LIGHT_VOLUME_POINTS];
+    for (int i = 0; i < numPoints; i++) {
+        points[i] = tris->verts[i].position;
+    }
+    if (r_showUpdates.GetBool() && tris &&
+        (tris->bounds[1][0] - tris->bounds[0][0] > 1024.0f || tris->bounds[1][1] - tris->bounds[0][1] > 1024.0f)) {
+        common->Printf("big lightRef: %f,%f\n", tris->bounds[1][0] - tris->bounds[0][0],
+                       tris->bounds[1][1] - tris->bounds[0][1]);
+    }
     vxRenderWorldLocal* world = light->world;
     light->areaNum = world->PointInArea(light->globalLightOrigin);
     if (light->areaNum == -1) {
@@ -88,7 +177,37 @@ void R_CreateLightRefs(vxRenderLightLocal* light) {
     world->PushPolytopeIntoTree(nullptr, light, numPoints, points);
 }
 
-void R_FindFoggedPortals(vxRenderLightLocal* light) { light->foggedPortals = nullptr; }
+// Every point on or behind all six planes of the light's volume.
+static bool WindingInsideLight(const vxWinding& w, const vxRenderLightLocal* light) {
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        const vxVec3 p(w[i].x, w[i].y, w[i].z);
+        for (int j = 0; j < 6; j++) {
+            if (light->frustum[j].Distance(p) > 0.0f) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void R_FindFoggedPortals(vxRenderLightLocal* light) {
+    light->foggedPortals = nullptr;
+    const vxMaterial* shader = light->lightShader;
+    if (!shader || !shader->fogLight || (shader->GetMaterialFlags() & MATERIAL_NOPORTALFOG)) {
+        return;
+    }
+    for (areaReference_t* ref = light->areaRefs; ref; ref = ref->ownerNext) {
+        for (areaPortal_t* p = ref->area->firstPortal; p; p = p->nextInArea) {
+            portalPair_t* pair = p->pair;
+            if (pair->fogLight || !WindingInsideLight(*p->winding, light)) {
+                continue;
+            }
+            pair->fogLight = light;
+            pair->nextFoggedPair = light->foggedPortals;
+            light->foggedPortals = pair;
+        }
+    }
+}
 
 void R_CreateLightInteractions(vxRenderLightLocal* light) {
     vxRenderWorldLocal* world = light->world;

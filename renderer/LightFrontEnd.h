@@ -3,6 +3,7 @@
 #ifndef VX_RENDERER_LIGHTFRONTEND_H
 #define VX_RENDERER_LIGHTFRONTEND_H
 
+#include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "renderer/RenderCommands.h"
 
@@ -26,7 +27,13 @@ struct viewLight_t {
 // The light's record in the current view, made on first use.
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light);
 
+// Material, falloff, projection and frustum planes, origin and the volume's polytope.
 void R_DeriveLightData(vxRenderLightLocal* light);
+// The four projection planes (s, t, q and falloff) of a projected light.
+void R_BuildLightProjection(vxPlane planes[4], const vxVec3& origin, const vxVec3& target, const vxVec3& right,
+                            const vxVec3& up, const vxVec3& start, const vxVec3& end);
+// The six volume planes, positive side outside, from the projection planes.
+void R_BuildLightFrustum(const vxPlane projection[4], vxPlane frustum[6]);
 // Links the light into the areas its volume reaches.
 void R_CreateLightRefs(vxRenderLightLocal* light);
 void R_FindFoggedPortals(vxRenderLightLocal* light);

@@ -433,7 +433,8 @@ void R_InitOpenGL() {
     cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
     GL_LoadStateFunctions();
-    R_ReloadARBPrograms();
+    // ARB programs load on demand until the interaction path draws with them: through
+    // "reloadARBprograms", a material that names one, or a change of r_gammaInShader.
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();

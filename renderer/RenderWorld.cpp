@@ -3,9 +3,14 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/System.h"
+#include "renderer/FrameData.h"
+#include "renderer/GLConfig.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/ViewDef.h"
 
 vxRenderEntityLocal::vxRenderEntityLocal()
     : world(nullptr),
@@ -83,9 +88,40 @@ void vxRenderWorldLocal::ProjectOverlay(int, const vxPlane[2], const vxMaterial*
 void vxRenderWorldLocal::RemoveDecals(int) {}
 void vxRenderWorldLocal::SetRenderView(const renderView_t* renderView) { tr.primaryRenderView = *renderView; }
 void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
+    if (!glConfig.isInitialized || r_skipFrontEnd.GetBool()) {
+        return;
+    }
     if (renderView->fov_x <= 0.0f || renderView->fov_y <= 0.0f) {
         common->Error("vxRenderWorld::RenderScene: bad FOVs: %f, %f", renderView->fov_x, renderView->fov_y);
     }
+    // The GUI surfaces gathered so far go out as their own 2D view once GUI surfaces exist.
+    const unsigned int start = Sys_Milliseconds();
+
+    viewDef_t* view = static_cast<viewDef_t*>(R_FrameAllocCleared(sizeof(viewDef_t)));
+    view->renderView = *renderView;
+    if (tr.takingScreenshot) {
+        view->renderView.forceUpdate = true;
+    }
+    tr.RenderViewToViewport(renderView->x, renderView->y, renderView->width, renderView->height, view->viewport);
+    view->scissor.x1 = 0;
+    view->scissor.y1 = 0;
+    view->scissor.x2 = static_cast<int16_t>(view->viewport.x2 - view->viewport.x1);
+    view->scissor.y2 = static_cast<int16_t>(view->viewport.y2 - view->viewport.y1);
+    view->scissor.zmin = 0.0f;
+    view->scissor.zmax = 1.0f;
+    view->isSubview = false;
+    view->areaOrigin = renderView->viewOrigin;
+    view->floatTime = renderView->time * 0.001f;
+    tr.frameShaderTime = view->floatTime;
+    view->world = this;
+    const vxMat3& axis = renderView->viewAxis;
+    view->isMirror = axis[0] * axis[1].Cross(axis[2]) <= 0.0f;
+
+    tr.primaryWorld = this;
+    tr.primaryRenderView = *renderView;
+    tr.primaryView = view;
+    R_RenderOneView(view);
+    tr.pc[PC_FRONT_END_MSEC] += static_cast<int>(Sys_Milliseconds() - start);
 }
 guiPoint_t vxRenderWorldLocal::GuiTrace(int, const vxVec3&, const vxVec3&) const { return {-1.0f, -1.0f, 0}; }
 bool vxRenderWorldLocal::ModelTrace(modelTrace_t& trace, int, const vxVec3&, const vxVec3&, float) const {

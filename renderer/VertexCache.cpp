@@ -307,6 +307,9 @@ void vxVertexCache::Shutdown() {
 }
 
 void vxVertexCache::PurgeAll() {
+    if (!initialized) {
+        return;
+    }
     // The render thread may still draw from these blocks.
     if (multithreadActive) {
         R_WaitForBackEnd();
@@ -472,6 +475,10 @@ void vxVertexCache::Free(vertCache_t* block) {
 }
 
 void vxVertexCache::EndFrame() {
+    // Frames can run without a GL context (no video); there is no cache then.
+    if (!initialized) {
+        return;
+    }
     if (r_showVertexCache.GetInteger() != 0) {
         int usedBlocks = 0;
         int usedBytes = 0;

@@ -8,7 +8,11 @@
 #include "core/text/Parser.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "ui/BindWindow.h"
+#include "ui/ChoiceWindow.h"
 #include "ui/DeviceContext.h"
+#include "ui/EditWindow.h"
+#include "ui/FieldWindow.h"
 #include "ui/GuiScript.h"
 #include "ui/SimpleWindow.h"
 #include "ui/UserInterfaceLocal.h"
@@ -26,8 +30,8 @@ struct KindSlot {
 };
 
 KindSlot kindSlots[] = {
-    {"editDef", nullptr},   {"choiceDef", nullptr},     {"sliderDef", nullptr},        {"markerDef", nullptr},
-    {"bindDef", nullptr},   {"listDef", nullptr},       {"fieldDef", nullptr},         {"renderDef", nullptr},
+    {"editDef", vxEditWindow::Make},   {"choiceDef", vxChoiceWindow::Make},     {"sliderDef", nullptr},        {"markerDef", nullptr},
+    {"bindDef", vxBindWindow::Make},   {"listDef", nullptr},       {"fieldDef", vxFieldWindow::Make},         {"renderDef", nullptr},
     {"gameZVKDef", nullptr}, {"gamePlomShootDef", nullptr}, {"gameZorBrikDef", nullptr},
 };
 

@@ -13,6 +13,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/ViewDef.h"
+#include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
 struct ViewFloodTest : RenderDefsFixture {
@@ -231,7 +232,22 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     Flood(vxVec3(-100, 0, 48), 0);
     ASSERT_NE(nullptr, view.lightChain);
     EXPECT_EQ(world->lightDefs[handle], view.lightChain->lightDef);
-    EXPECT_FALSE(view.lightChain->scissor.IsEmpty());
+    // Seen through the doorway only: its scissor holds the doorway's projection, and no more
+    // than the view's rectangle for the east room.
+    const vxScreenRect& scissor = view.lightChain->scissor;
+    ASSERT_FALSE(scissor.IsEmpty());
+    for (const vxVec3& corner : {vxVec3(8, -32, 0), vxVec3(8, 32, 0), vxVec3(8, 32, 96), vxVec3(8, -32, 96)}) {
+        vxVec3 ndc;
+        R_GlobalToNormalizedDeviceCoords(corner, ndc);
+        const float x = (ndc.x + 1.0f) * 0.5f * 639.0f, y = (ndc.y + 1.0f) * 0.5f * 479.0f;
+        EXPECT_LE(scissor.x1, x);
+        EXPECT_GE(scissor.x2, x);
+        EXPECT_LE(scissor.y1, y);
+        EXPECT_GE(scissor.y2, y);
+    }
+    EXPECT_TRUE(scissor.Equals(world->areaViewRects[1]));
+    EXPECT_GT(scissor.x1, 100);
+    EXPECT_LT(scissor.x2, 540);
 
     simpleLightingMode = true;
     Flood(vxVec3(-100, 0, 48), 0);
@@ -241,4 +257,127 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     // Looking away, the light is outside every plane of the view.
     Flood(vxVec3(-100, 0, 48), 180);
     EXPECT_EQ(nullptr, view.lightChain);
+}
+
+TEST_F(ViewFloodTest, RenderSceneChecksTheViewAndFloodsTheWorld) {
+    renderView_t rv = {};
+    rv.width = 640;
+    rv.height = 480;
+    rv.fov_x = 0.0f;
+    rv.fov_y = 90.0f;
+    rv.viewOrigin = vxVec3(-100, 0, 48);
+    rv.viewAxis.Identity();
+    try {
+        world->RenderScene(&rv);
+        ADD_FAILURE() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_EQ("vxRenderWorld::RenderScene: bad FOVs: 0.000000, 90.000000", std::string(e.what()));
+    }
+    rv.fov_x = 90.0f;
+    vxScopedGlobal<vxRenderWorld> primary(tr.primaryWorld, nullptr);
+    r_skipFrontEnd.SetBool(true);
+    world->RenderScene(&rv);
+    r_skipFrontEnd.SetBool(false);
+    EXPECT_EQ(nullptr, tr.primaryWorld);
+
+    viewDef_t* savedPrimary = tr.primaryView;
+    world->RenderScene(&rv);
+    EXPECT_EQ(world, tr.primaryWorld);
+    ASSERT_NE(nullptr, tr.primaryView);
+    EXPECT_EQ(0, tr.primaryView->viewArea);
+    EXPECT_EQ((std::set<int>{0, 1}), Visited());
+    tr.primaryView = savedPrimary;
+}
+
+static bool InLightChain(const viewDef_t& view, const vxRenderLightLocal* light) {
+    for (const viewLight_t* v = view.lightChain; v; v = v->next) {
+        if (v->lightDef == light) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewFloodTest, LightCullingModesAgainstTheDoorwaysPlanes) {
+    // Seen from the west room through the doorway, the east room's visible wedge at x = 100
+    // spans about y -59 to 59.
+    renderLight_t outside = PointLightAt(vxVec3(100, 110, 48), 15);
+    renderLight_t inside = PointLightAt(vxVec3(100, 20, 48), 15);
+    const vxRenderLightLocal* out = world->lightDefs[world->AddLightDef(&outside)];
+    const vxRenderLightLocal* in = world->lightDefs[world->AddLightDef(&inside)];
+    struct case_t {
+        int mode;
+        bool outsideSeen;
+    };
+    for (const case_t& c : {case_t{0, true}, case_t{1, false}, case_t{2, false}, case_t{3, false}}) {
+        r_useLightCulling.SetInteger(c.mode);
+        Flood(vxVec3(-100, 0, 48), 0);
+        EXPECT_EQ(c.outsideSeen, InLightChain(view, out)) << c.mode;
+        EXPECT_TRUE(InLightChain(view, in)) << c.mode;
+    }
+    r_useLightCulling.SetInteger(3);
+}
+
+TEST_F(ViewFloodTest, ShadowingLightsBehindAClosedDoorAreDroppedUntilABackEndIsChosen) {
+    vxMaterial material;
+    renderLight_t rl = PointLightAt(vxVec3(100, 0, 64), 300);  // reaches well into the west room
+    rl.shader = &material;
+    const vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    world->SetPortalState(1, PS_BLOCK_VIEW);
+    struct case_t {
+        int mode;
+        bool backEnd;
+        bool seen;
+    };
+    for (const case_t& c : {case_t{3, false, false}, case_t{2, false, true}, case_t{3, true, true}}) {
+        r_useLightCulling.SetInteger(c.mode);
+        backEndChosen = c.backEnd;
+        Flood(vxVec3(-100, 0, 48), 0);
+        EXPECT_FALSE(view.areaReachable[1]);
+        EXPECT_EQ(c.seen, InLightChain(view, light)) << c.mode << " " << c.backEnd;
+    }
+    r_useLightCulling.SetInteger(3);
+}
+
+TEST_F(ViewFloodTest, FogLightsClaimTheirPortalsAndHideThemFarAway) {
+    // Without a GL context the stage's image is only recorded.
+    glConfig.isInitialized = false;
+    vxTestMaterial fog("lights/testFog\n{\nfogLight\n{\nmap _white\n}\n}\n", "lights/testFog");
+    glConfig.isInitialized = true;
+    ASSERT_TRUE(fog.parsed);
+    ASSERT_TRUE(fog->fogLight);
+    renderLight_t rl = PointLightAt(vxVec3(0, 0, 48), 100);
+    rl.shader = fog.material.get();
+    vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    ASSERT_EQ(&world->portalPairs[0], light->foggedPortals);
+    EXPECT_EQ(light, world->portalPairs[0].fogLight);
+
+    world->FreeLightDef(light->index);
+    EXPECT_EQ(nullptr, world->portalPairs[0].fogLight);
+}
+
+TEST_F(ViewFloodTest, FoggedPortalIsHiddenFromFiveHundredUnitsAway) {
+    glConfig.isInitialized = false;
+    vxTestMaterial fog("lights/testFog\n{\nfogLight\n{\nmap _white\n}\n}\n", "lights/testFog");
+    glConfig.isInitialized = true;
+    ASSERT_TRUE(fog.parsed);
+    const int n = 10;
+    world->FreeWorld();
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    // A fog light around the portal between cells (8, 4) and (9, 4), at x = 576.
+    renderLight_t rl = PointLightAt(vxVec3(576, 4 * 64 + 32, 32), 40);
+    rl.shader = fog.material.get();
+    vxRenderLightLocal* light = world->lightDefs[world->AddLightDef(&rl)];
+    ASSERT_NE(nullptr, light->foggedPortals);
+    EXPECT_EQ(nullptr, light->foggedPortals->nextFoggedPair);
+    const int beyond = 9 * n + 4;
+    // The alpha register is 1: hidden only when every point is 500 units deep or more.
+    Flood(vxVec3(100, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(1u, Visited().count(beyond));
+    Flood(vxVec3(20, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(0u, Visited().count(beyond));
+    EXPECT_EQ(1u, Visited().count(8 * n + 4));
+    world->FreeLightDef(light->index);
+    Flood(vxVec3(20, 4 * 64 + 32, 32), 0, 30);
+    EXPECT_EQ(1u, Visited().count(beyond));
 }

@@ -1,0 +1,203 @@
+// libFuzzer target for the skeletal surface builders and the readers' shared operations: the
+// input is decoded into IQM, PSK, glTF and md5mesh records (counts, offsets, component types
+// and indexes taken from the bytes), the IQM arrays are read from the input itself through a
+// memory file, and each record is built into a static model. Every surface left must index only
+// its own vertices. A crash, a read past an array, a leak or undefined behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/files/File.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "renderer/MD5Converted.h"
+#include "renderer/Material.h"
+#include "renderer/ModelBuild.h"
+#include "renderer/ModelLocal.h"
+#include "renderer/ModelSkeletalScene.h"
+#include "renderer/RenderSystemLocal.h"
+#include "renderer/TriSurf.h"
+#include "tests/support/DeclManagerDouble.h"
+
+namespace {
+
+vxFuzzFiles files;
+
+class vxFuzzMaterials : public vxDeclManagerDouble {
+public:
+    std::map<std::string, std::unique_ptr<vxMaterial>> materials;
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        std::unique_ptr<vxMaterial>& slot = materials[name];
+        if (!slot) {
+            slot.reset(new vxMaterial);
+            if (materials.size() % 3 == 0) {
+                slot->renderBump = "-size 16 16 x";
+            }
+        }
+        return slot.get();
+    }
+};
+
+struct vxFuzzBytes {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+
+    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
+    int Count(int limit) { return Byte() % (limit + 1); }
+    int Index() { return static_cast<int8_t>(Byte()); }
+    float Coord() { return static_cast<int8_t>(Byte()) * 0.25f; }
+    vxVec3 Vec3() {
+        const float x = Coord(), y = Coord();
+        return vxVec3(x, y, Coord());
+    }
+};
+
+void CheckSurfaces(const vxRenderModelStatic& model) {
+    for (int s = 0; s < model.NumSurfaces(); s++) {
+        const triSurf_t* tri = model.surfaces[s].geometry;
+        for (int i = 0; tri && i < tri->numIndexes; i++) {
+            if (tri->indexes[i] < 0 || tri->indexes[i] >= tri->numVerts) {
+                __builtin_trap();
+            }
+        }
+    }
+}
+
+vxDrawVert FuzzVert(vxFuzzBytes& in) {
+    vxDrawVert v;
+    memset(&v, 0, sizeof(v));
+    v.position = in.Vec3();
+    v.texCoord.Set(in.Coord(), in.Coord());
+    v.normal = in.Vec3();
+    return v;
+}
+
+void BuildIqm(vxFuzzBytes& in, vxRenderModelStatic& model) {
+    vxFile_Memory file("fuzz.iqm", reinterpret_cast<const char*>(in.data), static_cast<int>(in.size));
+    vxIqmReader iqm;
+    iqm.file = &file;
+    iqm.numVertexes = in.Count(12) - 1;
+    iqm.ReadVec3Array(in.Count(255), iqm.positions);
+    iqm.ReadVec2Array(in.Count(255));
+    if (in.Byte() & 1) {
+        iqm.numNormals = iqm.ReadVec3Array(in.Count(255), iqm.normals);
+    }
+    iqm.ReadByte4Array(in.Count(255), iqm.colors);
+    iqm.ReadFloat4AsByte4Array(in.Count(255));
+    iqm.file = nullptr;
+    for (int i = in.Count(8); i > 0; i--) {
+        iqm.text.Append(static_cast<char>(in.Byte() % 4 == 0 ? 0 : 'a'));
+    }
+    for (int i = in.Count(6); i > 0; i--) {
+        iqm.triangles.Append(vxIqmTriangle{{in.Index(), in.Index(), in.Index()}});
+    }
+    for (int i = in.Count(3); i > 0; i--) {
+        iqm.meshes.Append(vxIqmMesh{in.Index(), in.Index(), 0, 0, in.Index(), in.Index()});
+    }
+    ConvertIQMToModelSurfaces(&model, &iqm);
+}
+
+void BuildPsk(vxFuzzBytes& in, vxRenderModelStatic& model) {
+    vxPskReader psk;
+    for (int i = in.Count(6); i > 0; i--) {
+        psk.points.Append(in.Vec3());
+        psk.normals.Append(in.Vec3());
+    }
+    psk.numNormals = in.Byte() & 1;
+    for (int i = in.Count(8); i > 0; i--) {
+        psk.wedges.Append(vxPskWedge{in.Index(), in.Coord(), in.Coord(), 0});
+    }
+    for (int i = in.Count(3); i > 0; i--) {
+        psk.materials.Append(std::to_string(in.Count(3)).c_str());
+    }
+    for (int i = in.Count(6); i > 0; i--) {
+        psk.faces.Append(vxPskFace{{in.Index(), in.Index(), in.Index()}, in.Index()});
+    }
+    ConvertPSKToModelSurfaces(&model, &psk);
+}
+
+void BuildGltf(vxFuzzBytes& in, vxRenderModelStatic& model) {
+    static const int types[] = {GLTF_BYTE,         GLTF_UNSIGNED_BYTE, GLTF_SHORT,
+                                GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT, GLTF_FLOAT};
+    vxGltfReader gltf;
+    for (int p = in.Count(2); p > 0; p--) {
+        vxGltfPrimitive prim;
+        for (int i = in.Count(6); i > 0; i--) {
+            prim.vertices.Append(FuzzVert(in));
+        }
+        prim.material = std::to_string(in.Count(2)).c_str();
+        prim.indexes.componentType = types[in.Count(5)];
+        prim.indexes.elementSize = in.Count(8);
+        prim.indexes.byteStride = in.Count(16);
+        prim.indexes.count = in.Count(24);
+        // The accessor reads what is left of the input.
+        prim.indexes.data = in.pos < in.size ? in.data + in.pos : nullptr;
+        prim.indexes.dataSize = static_cast<int>(in.size - in.pos);
+        gltf.primitives.Append(prim);
+    }
+    ConvertGLTFToModelSurfaces(&model, &gltf);
+}
+
+void BuildMd5(vxFuzzBytes& in, vxRenderModelStatic& model) {
+    vxMd5ConvertMesh md5;
+    vxList<vxList<vxDrawVert>> verts;
+    for (int m = in.Count(2); m > 0; m--) {
+        vxMd5ConvertSubMesh mesh;
+        mesh.shader = std::to_string(in.Count(2)).c_str();
+        for (int t = in.Count(4); t > 0; t--) {
+            vxMd5ConvertTri tri;
+            tri.indexes[0] = in.Index();
+            tri.indexes[1] = in.Index();
+            tri.indexes[2] = in.Index();
+            mesh.tris.Append(tri);
+        }
+        md5.meshes.Append(mesh);
+        vxList<vxDrawVert> list;
+        for (int i = in.Count(6); i > 0; i--) {
+            list.Append(FuzzVert(in));
+        }
+        verts.Append(list);
+    }
+    if (in.Byte() == 0xff) {
+        verts.SetNum(0);
+    }
+    ConvertMD5MeshToModelSurfaces(&model, &md5, verts);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartFuzzEngineCore(&files);
+    declManager = new vxFuzzMaterials;
+    tr.defaultMaterial = new vxMaterial;
+    R_InitTriSurfData();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vxFuzzBytes in{data, size};
+    const uint8_t which = in.Byte();
+    r_mergeModelSurfaces.SetBool((which & 4) != 0);
+    vxRenderModelStatic model;
+    model.name = "models/fuzz";
+    switch (which % 4) {
+        case 0:
+            BuildIqm(in, model);
+            break;
+        case 1:
+            BuildPsk(in, model);
+            break;
+        case 2:
+            BuildGltf(in, model);
+            break;
+        default:
+            BuildMd5(in, model);
+            break;
+    }
+    CheckSurfaces(model);
+    model.PurgeModel();
+    testCommon.Reset();
+    return 0;
+}

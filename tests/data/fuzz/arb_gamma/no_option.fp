@@ -1,0 +1,4 @@
+!!ARBfp1.0
+TEMP r;
+MOV result.color, r;
+END
