@@ -150,14 +150,14 @@ TEST_F(WindowParseTest, KindKeywordsUseTheirConstructor) {
         return new vxWindow(c, g);
     }));
     EXPECT_FALSE(vxWindow::SetKindConstructor("SliderDef", nullptr));  // keywords compare with case
-    ASSERT_TRUE(ParseText("windowDef Desktop { sliderDef S { } renderDef E { text \"e\" } }"));
+    ASSERT_TRUE(ParseText("windowDef Desktop { sliderDef S { } gameZVKDef E { text \"e\" } }"));
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
     EXPECT_EQ(made, 1);
     // Kind children are never made simple; the unbuilt kind warns and reads as a plain window.
     ASSERT_NE(Full("S"), nullptr);
     ASSERT_NE(Full("E"), nullptr);
     EXPECT_STREQ(Full("E")->text.c_str(), "e");
-    EXPECT_TRUE(WarnedWithAll("renderDef", "guis/test.gui")) << AllWarnings();
+    EXPECT_TRUE(WarnedWithAll("gameZVKDef", "guis/test.gui")) << AllWarnings();
 }
 
 TEST_F(WindowParseTest, DispatchKeywordsCompareWithCase) {
