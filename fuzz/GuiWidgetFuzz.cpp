@@ -16,6 +16,7 @@
 #include "ui/BindWindow.h"
 #include "ui/ChoiceWindow.h"
 #include "ui/DeviceContext.h"
+#include "ui/EditWindow.h"
 #include "ui/FieldWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -56,7 +57,7 @@ public:
 };
 
 vxFuzzFiles files;
-const char* const kinds[] = {"choiceDef", "bindDef", "fieldDef"};
+const char* const kinds[] = {"choiceDef", "bindDef", "fieldDef", "editDef", "listDef"};
 
 }  // namespace
 

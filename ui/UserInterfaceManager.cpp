@@ -54,8 +54,8 @@ int GuiSize(const vxUserInterfaceLocal* gui) {
 
 vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {
-    vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
+    vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
     vxWindow::SetKindConstructor("renderDef", vxRenderWindow::Make);
 }
 

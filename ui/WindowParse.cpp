@@ -14,6 +14,7 @@
 #include "ui/EditWindow.h"
 #include "ui/FieldWindow.h"
 #include "ui/GuiScript.h"
+#include "ui/ListWindow.h"
 #include "ui/SimpleWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -31,7 +32,7 @@ struct KindSlot {
 
 KindSlot kindSlots[] = {
     {"editDef", vxEditWindow::Make},   {"choiceDef", vxChoiceWindow::Make},     {"sliderDef", nullptr},        {"markerDef", nullptr},
-    {"bindDef", vxBindWindow::Make},   {"listDef", nullptr},       {"fieldDef", vxFieldWindow::Make},         {"renderDef", nullptr},
+    {"bindDef", vxBindWindow::Make},   {"listDef", vxListWindow::Make},       {"fieldDef", vxFieldWindow::Make},         {"renderDef", nullptr},
     {"gameZVKDef", nullptr}, {"gamePlomShootDef", nullptr}, {"gameZorBrikDef", nullptr},
 };
 
