@@ -7,6 +7,7 @@
 #include "ui/DeviceContextLocal.h"
 #include "ui/ListGUILocal.h"
 #include "ui/MarkerWindow.h"
+#include "ui/RenderWindow.h"
 #include "ui/SliderWindow.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
@@ -55,6 +56,7 @@ vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     : screenRect(0.0f, 0.0f, 0.0f, 0.0f), ownDc(new vxGuiDrawContextLocal()), dc(ownDc), guis(16), demoGuis(16) {
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
     vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
+    vxWindow::SetKindConstructor("renderDef", vxRenderWindow::Make);
 }
 
 vxUserInterfaceManagerLocal::~vxUserInterfaceManagerLocal() { delete ownDc; }

@@ -1,0 +1,35 @@
+// vxGameEdit: what the game offers tools and GUI render windows: turning spawn keys into render
+// parameters and looking up and posing animations. Only the operations in use are declared.
+#ifndef VX_GAME_GAMEEDIT_H
+#define VX_GAME_GAMEEDIT_H
+
+class vxDict;
+class vxJointMat;
+class vxMD5Anim;
+class vxRenderModel;
+class vxVec3;
+struct renderEntity_t;
+struct renderLight_t;
+
+class vxGameEdit {
+public:
+    virtual ~vxGameEdit() {}
+
+    // Fills a light's render parameters from keys such as "origin" and "_color".
+    virtual void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) = 0;
+    // Fills an entity's render parameters from keys such as "model" and "origin".
+    virtual void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) = 0;
+
+    // The animation of that name in the entity definition's model definition, or null.
+    virtual const vxMD5Anim* FindAnimByDef(const char* classname, const char* animname) = 0;
+    // Milliseconds.
+    virtual int AnimLength(const vxMD5Anim* anim) = 0;
+    // Poses the joints at a time; the joint count must be the model's.
+    virtual void ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints,
+                                      vxJointMat* frame, int time, const vxVec3& offset, bool removeOriginOffset) = 0;
+};
+
+// Null until the game is loaded.
+extern vxGameEdit* gameEdit;
+
+#endif
