@@ -391,9 +391,9 @@ private:
     static float TranslationPlaneFraction(const vxPlane& plane, const vxVec3& start, const vxVec3& end);
 
     // Rotation.
-    void Rotation180(vxTraceResult* results, const vxVec3& rotationOrigin, const vxVec3& rotationAxis,
-                     float startAngle, float endAngle, const vxVec3& start, const vxTraceModel* trm,
-                     const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle handle, const vxVec3& modelOrigin,
+    void Rotation180(vxTraceResult* results, const vxVec3& rotationOrigin, const vxVec3& rotationAxis, float startAngle,
+                     float endAngle, const vxVec3& start, const vxTraceModel* trm, const vxMat3& trmAxis,
+                     int contentMask, vxCollisionModelHandle handle, const vxVec3& modelOrigin,
                      const vxMat3& modelAxis);
     void SetupRotationTrm(vxTraceWork* tw, const vxTraceModel* trm, const vxMat3& trmAxis, bool modelRotated,
                           const vxMat3& modelAxis, const vxVec3& start, float startAngle, float endAngle);
@@ -404,8 +404,8 @@ private:
                                             vxCollisionVertex* v, const vxVec3& rotationOrigin);
     void RotateTrmEdgeThroughPolygon(vxTraceWork* tw, vxCollisionPolygon* poly, vxTraceEdge* trmEdge, int edgeNum);
     bool RotatePointThroughPlane(const vxTraceWork* tw, const vxVec3& start, const vxVec3& end, const vxPlane& plane,
-                                 const vxVec3& rotationOrigin, float angle, float& tanHalfAngle,
-                                 vxVec3& collisionPoint, vxVec3& motionDir) const;
+                                 const vxVec3& rotationOrigin, float angle, float& tanHalfAngle, vxVec3& collisionPoint,
+                                 vxVec3& motionDir) const;
     // Turning about a unit axis through origin by the angle whose half-angle tangent is t.
     static vxVec3 RotatePointByTan(const vxVec3& point, const vxVec3& origin, const vxVec3& axis, float t);
     static void RotateEdgeByTan(vxVec3& start, vxVec3& end, const vxVec3& origin, const vxVec3& axis, float t);
@@ -413,8 +413,8 @@ private:
     static vxBounds RotationBounds(const vxVec3& centre, const vxVec3& axis, const vxVec3& start, const vxVec3& end);
     // First half-angle tangent at or above minTan (below the result's start, maxTan) at which a
     // turning point meets the plane; false when it never does.
-    static bool RotationPlaneTan(const vxTraceWork* tw, const vxVec3& point, const vxVec3& centre,
-                                 const vxPlane& plane, float angle, float minTan, float& result);
+    static bool RotationPlaneTan(const vxTraceWork* tw, const vxVec3& point, const vxVec3& centre, const vxPlane& plane,
+                                 float angle, float minTan, float& result);
     static bool RotationPlaneExtremeTan(const vxTraceWork* tw, const vxVec3& point, const vxVec3& centre,
                                         const vxPlane& plane, float angle, float& result, float& direction);
     // next, when given, receives the crossing after the result (or maxTan).

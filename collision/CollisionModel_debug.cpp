@@ -19,10 +19,9 @@
 namespace {
 
 // The contents names of collision files in table order; the draw mask is one of them.
-const char* cm_contentsNameByIndex[] = {"none",        "solid",       "opaque",       "water",
-                                        "playerclip",  "monsterclip", "moveableclip", "ikclip",
-                                        "blood",       "body",        "corpse",       "trigger",
-                                        "aas_solid",   "aas_obstacle", "flashlight_trigger", nullptr};
+const char* cm_contentsNameByIndex[] = {
+    "none",  "solid", "opaque", "water",   "playerclip", "monsterclip",  "moveableclip",       "ikclip",
+    "blood", "body",  "corpse", "trigger", "aas_solid",  "aas_obstacle", "flashlight_trigger", nullptr};
 
 void ArgCompletion_ContentsName(const vxCmdArgs& args, void (*callback)(const char* s)) {
     char text[256];
@@ -151,8 +150,7 @@ void vxCollisionModelManagerLocal::DrawPolygon(vxRenderWorld* rw, const vxCollis
 
 void vxCollisionModelManagerLocal::DrawNodePolygons(vxRenderWorld* rw, const vxCollisionModel* model,
                                                     const vxCollisionNode* node, const vxVec3& origin,
-                                                    const vxMat3& axis, const vxVec3& viewPos, float radius,
-                                                    int mask) {
+                                                    const vxMat3& axis, const vxVec3& viewPos, float radius, int mask) {
     while (node) {
         for (const vxCollisionPolygonRef* ref = node->polygons; ref; ref = ref->next) {
             vxCollisionPolygon* p = ref->p;
@@ -223,8 +221,7 @@ void vxCollisionModelManagerLocal::DrawModel(vxCollisionModelHandle handle, cons
 
 namespace {
 
-void MakeEndPoints(vxVec3* points, int count, const vxVec3& start, float length, bool many,
-                   vxRandomGenerator& random) {
+void MakeEndPoints(vxVec3* points, int count, const vxVec3& start, float length, bool many, vxRandomGenerator& random) {
     for (int i = 0; i < count; i++) {
         if (many && i > 0) {
             points[i] = points[0];

@@ -155,8 +155,8 @@ void PlaneCoefficients(const vxTraceWork* tw, const vxVec3& point, const vxVec3&
 
 // C, A and B of the side product of the turning trace-model edge with a model edge: the model
 // edge turns by -θ about the frame's axis, which is the trace edge turning by θ.
-void EdgeCoefficients(const vxTraceWork* tw, const vxPluecker& T, const vxVec3& vStart, const vxVec3& vEnd,
-                      double& C, double& A, double& B) {
+void EdgeCoefficients(const vxTraceWork* tw, const vxPluecker& T, const vxVec3& vStart, const vxVec3& vEnd, double& C,
+                      double& A, double& B) {
     const vxVec3 p = FrameCoordinates(vStart - tw->origin, tw->frame);
     const vxVec3 q = FrameCoordinates(vEnd - tw->origin, tw->frame);
     const double px = p.x, py = p.y, pz = p.z, qx = q.x, qy = q.y, qz = q.z;
@@ -180,8 +180,8 @@ vxVec3 vxCollisionModelManagerLocal::RotatePointByTan(const vxVec3& point, const
     return origin + axis * along + perp * c - axis.Cross(perp) * s;
 }
 
-void vxCollisionModelManagerLocal::RotateEdgeByTan(vxVec3& start, vxVec3& end, const vxVec3& origin,
-                                                   const vxVec3& axis, float t) {
+void vxCollisionModelManagerLocal::RotateEdgeByTan(vxVec3& start, vxVec3& end, const vxVec3& origin, const vxVec3& axis,
+                                                   float t) {
     start = RotatePointByTan(start, origin, axis, t);
     end = RotatePointByTan(end, origin, axis, t);
 }
@@ -303,9 +303,9 @@ bool vxCollisionModelManagerLocal::RotatePointThroughPlane(const vxTraceWork* tw
     return true;
 }
 
-bool vxCollisionModelManagerLocal::EdgeCollisionPoint(const vxTraceWork* tw, const vxVec3& startIn,
-                                                      const vxVec3& endIn, const vxVec3& vStart, const vxVec3& vEnd,
-                                                      float tanHalfAngle, vxVec3& point, vxVec3& normal) const {
+bool vxCollisionModelManagerLocal::EdgeCollisionPoint(const vxTraceWork* tw, const vxVec3& startIn, const vxVec3& endIn,
+                                                      const vxVec3& vStart, const vxVec3& vEnd, float tanHalfAngle,
+                                                      vxVec3& point, vxVec3& normal) const {
     vxVec3 s = startIn, e = endIn;
     if (tanHalfAngle != 0.0f) {
         RotateEdgeByTan(s, e, tw->origin, tw->axis, tanHalfAngle);

@@ -71,7 +71,8 @@ unsigned SumSize(const fontInfo_t& size) {
         sum += FontGlyphAdvance(size, static_cast<uint32_t>(code), 1.0f) > 0.0f ? 1u : 0u;
     }
     for (int i = 0; i < size.extraGlyphCount; i++) {
-        sum += static_cast<unsigned>(size.extraGlyphs[i].height) + static_cast<unsigned char>(size.extraGlyphs[i].materialName[0]);
+        sum += static_cast<unsigned>(size.extraGlyphs[i].height) +
+               static_cast<unsigned char>(size.extraGlyphs[i].materialName[0]);
     }
     return sum + strlen(size.glyphs[static_cast<int>('A')].materialName);
 }

@@ -149,9 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     ev.value = in.Byte();
                     gui.HandleEvent(&ev, time);
                     break;
-                case 4:
-                    gui.HandleNamedEvent(op & 0x10 ? "go" : in.Text().c_str());
-                    break;
+                case 4: gui.HandleNamedEvent(op & 0x10 ? "go" : in.Text().c_str()); break;
                 case 5: {
                     const std::string key = op & 0x10 ? "show" : (op & 0x20 ? "quiet" : in.Text());
                     gui.SetStateString(key.c_str(), in.Text().c_str());

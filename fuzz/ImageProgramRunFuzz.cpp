@@ -54,8 +54,8 @@ vxProgramFiles programFiles;
 
 // Texel bytes come from the input, cycled; a short input gives grey.
 std::vector<uint8_t> MakeTGA(int width, int height, const uint8_t* bytes, size_t count, size_t& cursor) {
-    std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(width), 0,
-                              static_cast<uint8_t>(height), 0, 32, 0x20};
+    std::vector<uint8_t> b = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(width), 0, static_cast<uint8_t>(height), 0, 32, 0x20};
     for (int i = 0; i < width * height * 4; i++) {
         b.push_back(count ? bytes[cursor++ % count] : 128);
     }

@@ -42,8 +42,7 @@ int FuzzAseToken(const uint8_t* data, size_t size) {
     ase.position = ase.text;
     ase.length = static_cast<int>(text.size());
     while (ReadAseToken()) {
-        if (strlen(ase.token) >= sizeof(ase.token) || ase.position < ase.text ||
-            ase.position > ase.text + ase.length) {
+        if (strlen(ase.token) >= sizeof(ase.token) || ase.position < ase.text || ase.position > ase.text + ase.length) {
             __builtin_trap();
         }
     }

@@ -269,15 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t which = in.Byte();
     r_mergeModelSurfaces.SetBool((which & 4) != 0);
     switch (which % 3) {
-        case 0:
-            BuildAse(in);
-            break;
-        case 1:
-            BuildLwo(in);
-            break;
-        default:
-            BuildDae(in);
-            break;
+        case 0: BuildAse(in); break;
+        case 1: BuildLwo(in); break;
+        default: BuildDae(in); break;
     }
     testCommon.Reset();
     return 0;

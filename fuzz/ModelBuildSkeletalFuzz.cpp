@@ -119,8 +119,8 @@ void BuildPsk(vxFuzzBytes& in, vxRenderModelStatic& model) {
 }
 
 void BuildGltf(vxFuzzBytes& in, vxRenderModelStatic& model) {
-    static const int types[] = {GLTF_BYTE,         GLTF_UNSIGNED_BYTE, GLTF_SHORT,
-                                GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT, GLTF_FLOAT};
+    static const int types[] = {GLTF_BYTE,           GLTF_UNSIGNED_BYTE, GLTF_SHORT,
+                                GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT,  GLTF_FLOAT};
     vxGltfReader gltf;
     for (int p = in.Count(2); p > 0; p--) {
         vxGltfPrimitive prim;
@@ -183,18 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRenderModelStatic model;
     model.name = "models/fuzz";
     switch (which % 4) {
-        case 0:
-            BuildIqm(in, model);
-            break;
-        case 1:
-            BuildPsk(in, model);
-            break;
-        case 2:
-            BuildGltf(in, model);
-            break;
-        default:
-            BuildMd5(in, model);
-            break;
+        case 0: BuildIqm(in, model); break;
+        case 1: BuildPsk(in, model); break;
+        case 2: BuildGltf(in, model); break;
+        default: BuildMd5(in, model); break;
     }
     CheckSurfaces(model);
     model.PurgeModel();

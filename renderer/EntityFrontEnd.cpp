@@ -3,14 +3,14 @@
 #include "renderer/EntityFrontEnd.h"
 
 #include "framework/Common.h"
+#include "renderer/FrameData.h"
 #include "renderer/Interaction.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
-#include "renderer/FrameData.h"
-#include "renderer/RenderMatrix.h"
 #include "renderer/ViewDef.h"
 
 void R_CreateEntityRefs(vxRenderEntityLocal* def) {

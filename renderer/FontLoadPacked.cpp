@@ -58,8 +58,8 @@ bool ReadPackedFile(const char* path, packedFile_t& packed) {
     const int numGlyphs = reader.UInt16();
     const int needed = PACKED_FONT_HEADER_SIZE + numGlyphs * (PACKED_GLYPH_SIZE + 4);
     if (file.length < needed) {
-        common->Warning("R_LoadPackedFont: '%s' is truncated (%d bytes, %d needed for %d glyphs).\n", path,
-                        file.length, needed, numGlyphs);
+        common->Warning("R_LoadPackedFont: '%s' is truncated (%d bytes, %d needed for %d glyphs).\n", path, file.length,
+                        needed, numGlyphs);
         return false;
     }
     packed.numGlyphs = numGlyphs;
@@ -98,9 +98,10 @@ bool ReadOldMaxima(const char* fontName, int pointSize, int& maxHeight, int& max
         return false;
     }
     if (file.length < FONT_GLYPH_RECORDS_SIZE) {
-        common->Warning("R_LoadPackedFont: '%s' is truncated (%d bytes, %d needed); the packed glyphs size the "
-                        "font.\n",
-                        path.c_str(), file.length, FONT_GLYPH_RECORDS_SIZE);
+        common->Warning(
+            "R_LoadPackedFont: '%s' is truncated (%d bytes, %d needed); the packed glyphs size the "
+            "font.\n",
+            path.c_str(), file.length, FONT_GLYPH_RECORDS_SIZE);
         return false;
     }
     vxFontReader reader(static_cast<const uint8_t*>(file.data), file.length);

@@ -11,7 +11,7 @@ const int FONT_GLYPH_RECORD_SIZE = 80;
 const int FONT_GLYPH_RECORDS_SIZE = 256 * FONT_GLYPH_RECORD_SIZE;  // 20480
 const int FONT_CLASSIC_SIZE = FONT_GLYPH_RECORDS_SIZE + 4 + 64;    // 20548
 const int FONT_WIDE_HEADER_END = FONT_CLASSIC_SIZE + 20;           // 20568
-const int FONT_NAME_DROPPED = 6;  // the writer stores names that begin with "fonts/"
+const int FONT_NAME_DROPPED = 6;                                   // the writer stores names that begin with "fonts/"
 const uint32_t FONT_MAX_CODE = 0x10FFFF;
 
 const uint32_t WIDE_FONT_MAGIC = ('v' << 24) | ('x' << 16) | ('t' << 8) | 'f';

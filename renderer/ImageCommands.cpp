@@ -14,8 +14,8 @@
 #include "framework/files/FileSystem.h"
 #include "renderer/ImageFiles.h"
 #include "renderer/ImageLocal.h"
-#include "renderer/ImageProgram.h"
 #include "renderer/ImageProcess.h"
+#include "renderer/ImageProgram.h"
 #include "renderer/ImageWrite.h"
 #include "renderer/RenderCommon.h"
 

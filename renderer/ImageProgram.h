@@ -37,8 +37,7 @@ imageProgramResult_t R_CanonicalImageProgramText(const char* program, vxStr& tex
 void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp,
                         vxTextureDepth* depth = nullptr);
 // The recursive evaluator behind it, reading one program from src.
-bool R_EvaluateImageProgram(vxLexer& src, byte** pic, int* width, int* height, int* timestamp,
-                            vxTextureDepth* depth);
+bool R_EvaluateImageProgram(vxLexer& src, byte** pic, int* width, int* height, int* timestamp, vxTextureDepth* depth);
 
 // The pixel operations of the programs, in place on width x height RGBA texels. Normal-map
 // operations wrap at the edges with the size minus 1 as a mask, so sides are powers of two.

@@ -249,8 +249,7 @@ bool Evaluate(vxLexer& src, const programOutputs_t& out, int level) {
 
 }  // namespace
 
-bool R_EvaluateImageProgram(vxLexer& src, byte** pic, int* width, int* height, int* timestamp,
-                            vxTextureDepth* depth) {
+bool R_EvaluateImageProgram(vxLexer& src, byte** pic, int* width, int* height, int* timestamp, vxTextureDepth* depth) {
     // The operations need the size whenever they make pixels, whatever the caller asked for.
     int localWidth = 0;
     int localHeight = 0;
@@ -275,8 +274,7 @@ bool R_EvaluateImageProgram(vxLexer& src, byte** pic, int* width, int* height, i
     return ok;
 }
 
-void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp,
-                        vxTextureDepth* depth) {
+void R_LoadImageProgram(const char* text, byte** pic, int* width, int* height, int* timestamp, vxTextureDepth* depth) {
     if (timestamp) {
         *timestamp = 0;
     }

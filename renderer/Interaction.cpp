@@ -309,8 +309,7 @@ bool R_TriangleInsideLightPlanes(const vxDrawVert& a, const vxDrawVert& b, const
 }
 
 // Whether the light lights the back faces of the surface too.
-static bool LightsAllFaces(const vxRenderEntityLocal* ent, const vxRenderLightLocal* light,
-                           const vxMaterial* shader) {
+static bool LightsAllFaces(const vxRenderEntityLocal* ent, const vxRenderLightLocal* light, const vxMaterial* shader) {
     if (r_lightAllBackFaces.GetBool()) {
         return true;
     }

@@ -8,8 +8,8 @@
 
 #include "renderer/LightFrontEnd.h"
 #include "renderer/RenderCVars.h"
-#include "renderer/TriSurf.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/TriSurf.h"
 
 namespace {
 
@@ -270,8 +270,8 @@ void R_ClipSegmentsToPolyhedron(const shadowPolyhedron& poly, const segmentList&
     }
 }
 
-vxScreenRect R_PreciseInteractionScissor(const scissorLight_t& light, const vxBounds& entityBounds,
-                                         const float m[16], viewDef_t* view) {
+vxScreenRect R_PreciseInteractionScissor(const scissorLight_t& light, const vxBounds& entityBounds, const float m[16],
+                                         viewDef_t* view) {
     const bool debug = r_useInteractionScissors.GetInteger() == -2 && view->world;
 
     const shadowPolyhedron lightBox = R_BoxPolyhedron(light.frustumBounds);

@@ -16,7 +16,7 @@ const int MD5_CONVERT_VERSION = 10;
 
 struct vxMd5ConvertJoint {
     vxStr name;
-    int32_t parent = -1;  // earlier in the list, -1 for a root
+    int32_t parent = -1;                                  // earlier in the list, -1 for a root
     vxVec3 position = vxVec3(0.0f, 0.0f, 0.0f);           // object space
     vxQuat orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);  // object space
 };

@@ -47,8 +47,8 @@ const vxMaterial* ReferencedMaterial(const vxRenderModelStatic* model, const mat
 }
 
 // Surfaces for every object in order: surfaceOf[i] is object i's model surface.
-void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materialOf, int numObjects,
-                    bool noMaterials, int* surfaceOf) {
+void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materialOf, int numObjects, bool noMaterials,
+                    int* surfaceOf) {
     const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numObjects; i++) {
         if (noMaterials) {
@@ -61,8 +61,7 @@ void AssignSurfaces(vxRenderModelStatic* model, const vxMaterial* const* materia
     }
 }
 
-cornerResult_t ReadAseCorners(const vxAseMesh& mesh, bool useTexCoords, bool normalsFromFile,
-                              buildCorner_t* corners) {
+cornerResult_t ReadAseCorners(const vxAseMesh& mesh, bool useTexCoords, bool normalsFromFile, buildCorner_t* corners) {
     vxVec3 normal(0.0f, 0.0f, 0.0f);
     int t = 0;
     uint32_t color = BUILD_WHITE;

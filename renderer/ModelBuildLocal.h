@@ -34,12 +34,12 @@ struct buildUnit_t {
     const vxVec3* positions;
     int numPositions;
     const int* positionRemap;
-    const vxVec2* texCoords;  // null when the unit's texture coordinates are not used
+    const vxVec2* texCoords;   // null when the unit's texture coordinates are not used
     const int* texCoordRemap;  // null when the corners' texture indexes are welded already
     const buildCorner_t* corners;
     int numCorners;
     bool normalsFromFile;
-    float normalEpsilon;  // corners share a vertex when their normals' dot product exceeds it
+    float normalEpsilon;                      // corners share a vertex when their normals' dot product exceeds it
     const buildTexTransform_t* texTransform;  // null: coordinates copied as they are
 };
 

@@ -21,7 +21,8 @@ const buildNames_t lwoNames = {"ConvertLWOToModelSurfaces", "LWO"};
 vxVec3 SnapNormal(const vxVec3& n) {
     const int nonZero = (n.x != 0.0f) + (n.y != 0.0f) + (n.z != 0.0f);
     if (nonZero == 1) {
-        return vxVec3(n.x != 0.0f ? (n.x > 0.0f ? 1.0f : -1.0f) : 0.0f, n.y != 0.0f ? (n.y > 0.0f ? 1.0f : -1.0f) : 0.0f,
+        return vxVec3(n.x != 0.0f ? (n.x > 0.0f ? 1.0f : -1.0f) : 0.0f,
+                      n.y != 0.0f ? (n.y > 0.0f ? 1.0f : -1.0f) : 0.0f,
                       n.z != 0.0f ? (n.z > 0.0f ? 1.0f : -1.0f) : 0.0f);
     }
     if (std::fabs(n.x) == 1.0f) {

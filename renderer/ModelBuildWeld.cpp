@@ -66,4 +66,3 @@ const int* vxWeldState::WeldTexCoords(const vxVec2* texCoords, int count, bool p
     }
     return texCoordRemap;
 }
-

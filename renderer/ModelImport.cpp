@@ -32,9 +32,9 @@ struct modelImportFormat_t {
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", nullptr},      {"lwo", nullptr},     {"flt", ImportHeightField}, {"ma", nullptr},
-    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", nullptr},     {"psk", LoadPSK},
-    {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF}, {"glb", LoadGLTF},
+    {"ase", nullptr},          {"lwo", nullptr},     {"flt", ImportHeightField}, {"ma", nullptr},
+    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", nullptr},           {"psk", LoadPSK},
+    {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF},         {"glb", LoadGLTF},
 };
 
 // Each vertex normal negated and each triangle wound the other way.

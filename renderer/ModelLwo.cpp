@@ -28,15 +28,11 @@ float LwoOutgoingTangent(const lwoEnvelopeKey_t* key0, const lwoEnvelopeKey_t* k
             const float b = (1.0f - key0->tension) * (1.0f - key0->continuity) * (1.0f - key0->bias);
             return prev ? t * (a * (key0->value - prev->value) + b * delta) : b * delta;
         }
-        case ID_LINE:
-            return prev ? t * (key1->value - prev->value) : delta;
+        case ID_LINE: return prev ? t * (key1->value - prev->value) : delta;
         case ID_HERM:
-        case ID_BEZI:
-            return prev ? key0->param[1] * t : key0->param[1];
-        case ID_BEZ2:
-            return Bez2Tangent(key1->time - key0->time, key0->param[2], key0->param[3]);
-        default:
-            return 0.0f;
+        case ID_BEZI: return prev ? key0->param[1] * t : key0->param[1];
+        case ID_BEZ2: return Bez2Tangent(key1->time - key0->time, key0->param[2], key0->param[3]);
+        default: return 0.0f;
     }
 }
 
@@ -50,14 +46,10 @@ float LwoIncomingTangent(const lwoEnvelopeKey_t* key0, const lwoEnvelopeKey_t* k
             const float b = (1.0f - key1->tension) * (1.0f + key1->continuity) * (1.0f - key1->bias);
             return next ? t * (b * (next->value - key1->value) + a * delta) : a * delta;
         }
-        case ID_LINE:
-            return next ? t * (next->value - key0->value) : delta;
+        case ID_LINE: return next ? t * (next->value - key0->value) : delta;
         case ID_HERM:
-        case ID_BEZI:
-            return next ? key1->param[0] * t : key1->param[0];
-        case ID_BEZ2:
-            return Bez2Tangent(key1->time - key0->time, key1->param[0], key1->param[1]);
-        default:
-            return 0.0f;
+        case ID_BEZI: return next ? key1->param[0] * t : key1->param[0];
+        case ID_BEZ2: return Bez2Tangent(key1->time - key0->time, key1->param[0], key1->param[1]);
+        default: return 0.0f;
     }
 }

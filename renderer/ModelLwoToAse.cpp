@@ -115,8 +115,7 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
             }
             if (polygon.verts.Num() != 3) {
                 common->Warning(
-                    "ConvertLWOToASE: model %s has too many verts for a poly! Make sure you triplet it down",
-                    fileName);
+                    "ConvertLWOToASE: model %s has too many verts for a poly! Make sure you triplet it down", fileName);
                 continue;
             }
             bool badPoint = false;

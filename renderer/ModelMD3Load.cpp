@@ -90,8 +90,8 @@ bool LoadSurface(const vxMD3Reader& file, int start, int end, const char* fileNa
         return false;
     }
     if (surface.numTris > MD3_MAX_TRIANGLES) {
-        common->Warning("InitFromFile: %s has more than %i triangles on a surface (%i)", fileName,
-                        MD3_MAX_TRIANGLES, surface.numTris);
+        common->Warning("InitFromFile: %s has more than %i triangles on a surface (%i)", fileName, MD3_MAX_TRIANGLES,
+                        surface.numTris);
         return false;
     }
     const int64_t size = end - start;

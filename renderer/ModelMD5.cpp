@@ -28,8 +28,8 @@ const vxMaterial* EntityMeshMaterial(const renderEntity_t* ent, const vxMaterial
 
 bool DrawnOrShadowing(const vxMaterial* material) {
     const bool drawn = material->numStages > 0 || material->entityGui != 0 || material->gui != nullptr;
-    const bool shadows = (material->materialFlags & MATERIAL_FORCESHADOWS) != 0 ||
-                         (material->materialFlags & MATERIAL_NOSHADOWS) == 0;
+    const bool shadows =
+        (material->materialFlags & MATERIAL_FORCESHADOWS) != 0 || (material->materialFlags & MATERIAL_NOSHADOWS) == 0;
     return drawn || shadows;
 }
 
@@ -192,7 +192,8 @@ void vxRenderModelMD5::List() const {
 int vxRenderModelMD5::Memory() const {
     int total = static_cast<int>(sizeof(*this));
     for (int i = 0; i < joints.Num(); i++) {
-        total += static_cast<int>(sizeof(vxMD5Joint)) + (joints[i].name.Allocated() > vxStr::BASE_BUFFER_SIZE ? joints[i].name.Allocated() : 0);
+        total += static_cast<int>(sizeof(vxMD5Joint)) +
+                 (joints[i].name.Allocated() > vxStr::BASE_BUFFER_SIZE ? joints[i].name.Allocated() : 0);
     }
     total += defaultPose.Num() * static_cast<int>(sizeof(vxJointQuat));
     for (int i = 0; i < meshes.Num(); i++) {

@@ -11,9 +11,9 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/Alloca16.h"
 #include "renderer/Material.h"
+#include "renderer/ModelMD5.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
-#include "renderer/ModelMD5.h"
 #include "renderer/TriSurf.h"
 
 namespace {

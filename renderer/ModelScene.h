@@ -148,7 +148,7 @@ public:
     vxLwoObject& operator=(const vxLwoObject&) = delete;
 
     int timeStamp;
-    vxLwoLayer* layer;  // the first layer, owned; null when the file has none
+    vxLwoLayer* layer;               // the first layer, owned; null when the file has none
     vxList<vxLwoSurface*> surfaces;  // owned, in file order
 };
 

@@ -204,13 +204,10 @@ namespace {
 int ComponentSize(int componentType) {
     switch (componentType) {
         case GLTF_BYTE:
-        case GLTF_UNSIGNED_BYTE:
-            return 1;
+        case GLTF_UNSIGNED_BYTE: return 1;
         case GLTF_SHORT:
-        case GLTF_UNSIGNED_SHORT:
-            return 2;
-        default:
-            return 4;
+        case GLTF_UNSIGNED_SHORT: return 2;
+        default: return 4;
     }
 }
 
@@ -232,22 +229,17 @@ uint32_t FloatToUnsignedSat(float f) {
 
 int32_t ReadComponent(const uint8_t* p, int componentType) {
     switch (componentType) {
-        case GLTF_BYTE:
-            return static_cast<int8_t>(p[0]);
-        case GLTF_UNSIGNED_BYTE:
-            return p[0];
-        case GLTF_SHORT:
-            return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-        case GLTF_UNSIGNED_SHORT:
-            return static_cast<uint16_t>(p[0] | p[1] << 8);
+        case GLTF_BYTE: return static_cast<int8_t>(p[0]);
+        case GLTF_UNSIGNED_BYTE: return p[0];
+        case GLTF_SHORT: return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+        case GLTF_UNSIGNED_SHORT: return static_cast<uint16_t>(p[0] | p[1] << 8);
         case GLTF_FLOAT: {
             const uint32_t bits = LittleU32(p);
             float f;
             memcpy(&f, &bits, 4);
             return static_cast<int32_t>(FloatToUnsignedSat(f));
         }
-        default:
-            return static_cast<int32_t>(LittleU32(p));
+        default: return static_cast<int32_t>(LittleU32(p));
     }
 }
 

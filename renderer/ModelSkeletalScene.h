@@ -104,7 +104,7 @@ public:
     vxList<vxPskWedge> wedges;
     vxList<vxPskFace> faces;
     vxList<vxStr> materials;
-    int numNormals;  // non-zero when the file has normals
+    int numNormals;          // non-zero when the file has normals
     vxList<vxVec3> normals;  // one per point
 
 private:
@@ -176,8 +176,8 @@ public:
     bool Load(const char* fileName);
     // Per mesh an index list (three per triangle), its vertices and its material name. Returns
     // the mesh count; 0 after a warning when an index read falls outside its accessor.
-    int BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists,
-                    vxList<vxStr>& names, int flags) const;
+    int BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists, vxList<vxStr>& names,
+                    int flags) const;
 
     vxStr fileName;
     vxList<vxGltfPrimitive> primitives;

@@ -73,8 +73,7 @@ void vxRenderWorldLocal::UpdateEntityDef(int handle, const renderEntity_t* re) {
     vxRenderEntityLocal* def = entityDefs[handle];
     if (def) {
         if (!re->forceUpdate) {
-            if (!re->joints && !re->callbackData && !def->dynamicModel &&
-                memcmp(re, &def->parms, sizeof(*re)) == 0) {
+            if (!re->joints && !re->callbackData && !def->dynamicModel && memcmp(re, &def->parms, sizeof(*re)) == 0) {
                 return;
             }
             if (re->callback && re->bounds == def->referenceBounds && SameVec(re->origin, def->parms.origin) &&
@@ -281,8 +280,7 @@ void vxRenderWorldLocal::PushPolytopeIntoTree(vxRenderEntityLocal* def, vxRender
 }
 
 void vxRenderWorldLocal::PushPolytopeIntoNode(int nodeNum, vxRenderEntityLocal* def, vxRenderLightLocal* light,
-                                              const vxVec3& center, float radius, int numPoints,
-                                              const vxVec3* points) {
+                                              const vxVec3& center, float radius, int numPoints, const vxVec3* points) {
     const bool commonChildren = r_useNodeCommonChildren.GetBool();
     while (true) {
         if (nodeNum < 0) {

@@ -5,8 +5,8 @@
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
-#include "renderer/EntityFrontEnd.h"
 #include "renderer/Alloca16.h"
+#include "renderer/EntityFrontEnd.h"
 #include "renderer/FrameData.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
@@ -384,15 +384,16 @@ static bool AreaInList(const areaNumRef_t* list, int areaNum) {
 }
 
 areaNumRef_t* vxRenderWorldLocal::AreasSeenByFrustum(const vxFrustum& frustum, areaNumRef_t* areas) {
-    const vxBounds bounds(vxVec3(frustum.GetNearDistance(), -1.0f, -1.0f), vxVec3(frustum.GetFarDistance(), 1.0f, 1.0f));
+    const vxBounds bounds(vxVec3(frustum.GetNearDistance(), -1.0f, -1.0f),
+                          vxVec3(frustum.GetFarDistance(), 1.0f, 1.0f));
     for (areaNumRef_t* ref = areas; ref; ref = ref->next) {
         areas = AreasSeenByFrustumFrom(frustum, ref->areaNum, bounds, areas);
     }
     return areas;
 }
 
-areaNumRef_t* vxRenderWorldLocal::AreasSeenByFrustumFrom(const vxFrustum& frustum, int areaNum,
-                                                         const vxBounds& bounds, areaNumRef_t* areas) {
+areaNumRef_t* vxRenderWorldLocal::AreasSeenByFrustumFrom(const vxFrustum& frustum, int areaNum, const vxBounds& bounds,
+                                                         areaNumRef_t* areas) {
     for (const areaPortal_t* p = worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
         if (AreaInList(areas, p->targetArea)) {
             continue;

@@ -231,8 +231,7 @@ public:
     void AddLightRefToArea(vxRenderLightLocal* light, worldArea_t* area);
     // Links the entity and/or the light into every area the point set reaches; the caller
     // raises tr.viewCount first so that each area is linked once.
-    void PushPolytopeIntoTree(vxRenderEntityLocal* def, vxRenderLightLocal* light, int numPoints,
-                              const vxVec3* points);
+    void PushPolytopeIntoTree(vxRenderEntityLocal* def, vxRenderLightLocal* light, int numPoints, const vxVec3* points);
     // Floods: what the current view sees, what a light's volume reaches, what a frustum reaches.
     void FloodViewThroughPortals();
     void FloodLightFromOrigin(vxRenderLightLocal* light);

@@ -57,8 +57,7 @@ vxCVar r_showVertexCache("r_showVertexCache", "0", CVF_INTEGER | CVF_RENDERER, "
 vxCVar r_vertexBufferMegs("r_vertexBufferMegs", "32", CVF_INTEGER | CVF_RENDERER | CVF_ARCHIVE,
                           "Add Megs to Vertex Buffer, default is 32");
 vxCVar r_reuseVertexCacheSooner("r_reuseVertexCacheSooner", "1", CVF_BOOL | CVF_RENDERER | CVF_ARCHIVE,
-                                "reuse vertex buffers as soon as possible after freeing",
-                                ArgCompletion_IntRange<0, 1>);
+                                "reuse vertex buffers as soon as possible after freeing", ArgCompletion_IntRange<0, 1>);
 vxCVar r_clearVertexBuffer("r_clearVertexBuffer", "2", CVF_INTEGER | CVF_RENDERER,
                            "Clear vertex buffer on every frame. (0 - not clear, 1 - force clear, 2 - force clear "
                            "including shutdown)");
@@ -488,10 +487,10 @@ void vxVertexCache::EndFrame() {
                 usedBytes += b->size;
             }
         }
-        common->Printf("vertex dynamic:%i=%ik%s, static alloc:%i=%ik used:%i=%ik total:%i=%ik\n",
-                       tempBlocksThisFrame, tempBytesThisFrame[frontEndListIndex] / 1024,
-                       tempOverflow ? "(OVERFLOW)" : "", staticBlocksThisFrame, staticBytesThisFrame / 1024,
-                       usedBlocks, usedBytes / 1024, staticBlockCount, staticBytes / 1024);
+        common->Printf("vertex dynamic:%i=%ik%s, static alloc:%i=%ik used:%i=%ik total:%i=%ik\n", tempBlocksThisFrame,
+                       tempBytesThisFrame[frontEndListIndex] / 1024, tempOverflow ? "(OVERFLOW)" : "",
+                       staticBlocksThisFrame, staticBytesThisFrame / 1024, usedBlocks, usedBytes / 1024,
+                       staticBlockCount, staticBytes / 1024);
     }
     if (!multithreadActive && vbo.bind) {
         vbo.bind(GL_ARRAY_BUFFER_TARGET, 0);

@@ -356,8 +356,8 @@ void vxGuiScript::FixupTransition(vxWindow* win) {
     if (vxWinVar* dest = win->GetWinVarByName(destName.c_str(), true, &destOwner)) {
         ReplaceParm(0, dest, false);
     } else {
-        common->Warning("Window %s in gui %s: a transition does not have a valid destination var %s",
-                        win->GetName(), GuiFile(win), destName.c_str());
+        common->Warning("Window %s in gui %s: a transition does not have a valid destination var %s", win->GetName(),
+                        GuiFile(win), destName.c_str());
     }
     // The lookups below reuse the shared self entry; keep what the destination's owner is.
     vxWindowDrawEntry destEntry;

@@ -11,8 +11,8 @@
 struct vxMarkerRecord {
     int time = 0;
     const vxMaterial* material = nullptr;  // not owned
-    vxStr name;                             // the image's path, the material's name
-    vxRectangle rect;                       // laid out at the first draw, then kept
+    vxStr name;                            // the image's path, the material's name
+    vxRectangle rect;                      // laid out at the first draw, then kept
 };
 
 class vxMarkerWindow : public vxWindow {

@@ -49,7 +49,7 @@ vxWinVar* vxRenderWindow::GetWinVarByName(const char* varName, bool fixup, vxWin
     struct Named {
         const char* name;
         vxWinVar* var;
-    } const vars[] = {{"model", &modelName},     {"anim", &animName},           {"lightOrigin", &lightOrigin},
+    } const vars[] = {{"model", &modelName},       {"anim", &animName},           {"lightOrigin", &lightOrigin},
                       {"lightColor", &lightColor}, {"modelOrigin", &modelOrigin}, {"modelRotate", &modelRotate},
                       {"viewOffset", &viewOffset}, {"needsRender", &needsRender}};
     for (const Named& n : vars) {

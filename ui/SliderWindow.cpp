@@ -97,9 +97,9 @@ void vxSliderWindow::PostParse() {
     InitCvar();
 }
 
-void vxSliderWindow::InitWithDefaults(const char* newName, const vxRectangle& r, const vxVec4& fore,
-                                      const vxVec4& mat, const char* backgroundName, const char* thumbName,
-                                      bool isVertical, bool isScrollbar) {
+void vxSliderWindow::InitWithDefaults(const char* newName, const vxRectangle& r, const vxVec4& fore, const vxVec4& mat,
+                                      const char* backgroundName, const char* thumbName, bool isVertical,
+                                      bool isScrollbar) {
     PrepareForParse(newName);
     rect = r;
     foreColor = fore;

@@ -24,12 +24,8 @@ const vxVec4& vxExtrapolate::GetCurrentValue(float time) {
     }
     const float s = time - startTime;
     switch (type) {
-        case EXTRAPOLATION_NONE:
-            currentValue = startValue + baseSpeed * (s * 0.001f);
-            break;
-        case EXTRAPOLATION_LINEAR:
-            currentValue = startValue + (baseSpeed + speed) * (s * 0.001f);
-            break;
+        case EXTRAPOLATION_NONE: currentValue = startValue + baseSpeed * (s * 0.001f); break;
+        case EXTRAPOLATION_LINEAR: currentValue = startValue + (baseSpeed + speed) * (s * 0.001f); break;
         case EXTRAPOLATION_ACCEL:
             if (duration == 0.0f) {
                 currentValue = startValue;
@@ -46,8 +42,7 @@ const vxVec4& vxExtrapolate::GetCurrentValue(float time) {
                 currentValue = startValue + baseSpeed * f + speed * ((f - 0.5f * f * f) * duration * 0.001f);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return currentValue;
 }

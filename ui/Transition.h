@@ -8,11 +8,11 @@
 class vxWinVar;
 
 enum vxExtrapolationType {
-    EXTRAPOLATION_NONE = 1,     // only the base speed
-    EXTRAPOLATION_LINEAR = 2,   // constant speed
-    EXTRAPOLATION_ACCEL = 4,    // accelerating from rest
-    EXTRAPOLATION_DECEL = 8,    // decelerating to rest
-    EXTRAPOLATION_NOSTOP = 0x40 // keeps moving past the duration
+    EXTRAPOLATION_NONE = 1,      // only the base speed
+    EXTRAPOLATION_LINEAR = 2,    // constant speed
+    EXTRAPOLATION_ACCEL = 4,     // accelerating from rest
+    EXTRAPOLATION_DECEL = 8,     // decelerating to rest
+    EXTRAPOLATION_NOSTOP = 0x40  // keeps moving past the duration
 };
 
 // One phase of motion; times in milliseconds, speeds in units per second.

@@ -167,8 +167,8 @@ void vxUserInterfaceLocal::Redraw(int t) {
 }
 
 void vxUserInterfaceLocal::DrawCursor() {
-    vxGuiDrawContext* dc = desktop && desktop->GetDrawContext() ? desktop->GetDrawContext()
-                                                                : uiManagerLocal.GetDrawContext();
+    vxGuiDrawContext* dc =
+        desktop && desktop->GetDrawContext() ? desktop->GetDrawContext() : uiManagerLocal.GetDrawContext();
     if (!dc) {
         return;
     }

@@ -456,7 +456,6 @@ int vxWindow::TreeSize(vxWindow* win) {
 // ---- operations of the layers built on this one ----
 // The window save game replaces these base forms.
 
-
 void vxWindow::RecurseA(int value, bool) {
     for (int i = 0; i < children.Num(); i++) {
         children[i]->RecurseA(value, true);

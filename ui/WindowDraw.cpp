@@ -145,8 +145,8 @@ void vxWindow::Draw(int, float, float) {
         dc->DrawText(label, 0.25f, 0, colorWhite, vxRectangle(r.x, r.y - 15.0f, 100.0f, 20.0f), false, -1, false,
                      nullptr, 0);
         vxStr::snPrintf(label, sizeof(label), "w: %i  h: %i", static_cast<int>(r.w), static_cast<int>(r.h));
-        dc->DrawText(label, 0.25f, 0, colorWhite, vxRectangle(r.x + r.w, r.y + r.h + 5.0f, 100.0f, 20.0f), false,
-                     -1, false, nullptr, 0);
+        dc->DrawText(label, 0.25f, 0, colorWhite, vxRectangle(r.x + r.w, r.y + r.h + 5.0f, 100.0f, 20.0f), false, -1,
+                     false, nullptr, 0);
         dc->EnableClipping(true);
     }
 }

@@ -31,9 +31,17 @@ struct KindSlot {
 };
 
 KindSlot kindSlots[] = {
-    {"editDef", vxEditWindow::Make},   {"choiceDef", vxChoiceWindow::Make},     {"sliderDef", nullptr},        {"markerDef", nullptr},
-    {"bindDef", vxBindWindow::Make},   {"listDef", vxListWindow::Make},       {"fieldDef", vxFieldWindow::Make},         {"renderDef", nullptr},
-    {"gameZVKDef", nullptr}, {"gamePlomShootDef", nullptr}, {"gameZorBrikDef", nullptr},
+    {"editDef", vxEditWindow::Make},
+    {"choiceDef", vxChoiceWindow::Make},
+    {"sliderDef", nullptr},
+    {"markerDef", nullptr},
+    {"bindDef", vxBindWindow::Make},
+    {"listDef", vxListWindow::Make},
+    {"fieldDef", vxFieldWindow::Make},
+    {"renderDef", nullptr},
+    {"gameZVKDef", nullptr},
+    {"gamePlomShootDef", nullptr},
+    {"gameZorBrikDef", nullptr},
 };
 
 KindSlot* FindKindSlot(const char* keyword) {
@@ -45,21 +53,21 @@ KindSlot* FindKindSlot(const char* keyword) {
     return nullptr;
 }
 
-const char* const scriptNames[SCRIPT_COUNT] = {"onMouseEnter", "onMouseExit",     "onAction", "onActivate",
-                                                "onDeactivate", "onESC",           "onEvent",  "onTrigger",
-                                                "onActionRelease", "onEnter", "onEnterRelease"};
+const char* const scriptNames[SCRIPT_COUNT] = {"onMouseEnter",    "onMouseExit", "onAction",      "onActivate",
+                                               "onDeactivate",    "onESC",       "onEvent",       "onTrigger",
+                                               "onActionRelease", "onEnter",     "onEnterRelease"};
 
 const struct {
     const char* key;
     int kind;
 } registerKeys[] = {
-    {"forecolor", RK_VEC4},     {"hovercolor", RK_VEC4},    {"backcolor", RK_VEC4},    {"bordercolor", RK_VEC4},
-    {"rect", RK_RECT},          {"matcolor", RK_VEC4},      {"scale", RK_VEC2},        {"translate", RK_VEC2},
-    {"rotate", RK_FLOAT},       {"textscale", RK_FLOAT},    {"visible", RK_BOOL},      {"noevents", RK_BOOL},
-    {"text", RK_STRING},        {"background", RK_STRING},  {"runscript", RK_STRING},  {"varbackground", RK_STRING},
-    {"cvar", RK_STRING},        {"choices", RK_STRING},     {"choiceVar", RK_STRING},  {"bind", RK_STRING},
-    {"modelRotate", RK_VEC4},   {"modelOrigin", RK_VEC4},   {"lightOrigin", RK_VEC4},  {"lightColor", RK_VEC4},
-    {"viewOffset", RK_VEC4},    {"hideCursor", RK_BOOL},
+    {"forecolor", RK_VEC4},   {"hovercolor", RK_VEC4},   {"backcolor", RK_VEC4},   {"bordercolor", RK_VEC4},
+    {"rect", RK_RECT},        {"matcolor", RK_VEC4},     {"scale", RK_VEC2},       {"translate", RK_VEC2},
+    {"rotate", RK_FLOAT},     {"textscale", RK_FLOAT},   {"visible", RK_BOOL},     {"noevents", RK_BOOL},
+    {"text", RK_STRING},      {"background", RK_STRING}, {"runscript", RK_STRING}, {"varbackground", RK_STRING},
+    {"cvar", RK_STRING},      {"choices", RK_STRING},    {"choiceVar", RK_STRING}, {"bind", RK_STRING},
+    {"modelRotate", RK_VEC4}, {"modelOrigin", RK_VEC4},  {"lightOrigin", RK_VEC4}, {"lightColor", RK_VEC4},
+    {"viewOffset", RK_VEC4},  {"hideCursor", RK_BOOL},
 };
 
 // Flag keys: a true value sets the bit, a false one leaves it.
@@ -343,9 +351,12 @@ bool vxWindow::ParseWindowKey(const char* key, vxParser* src) {
         const char* key;
         float* field;
     } const floatKeys[] = {
-        {"forceaspectwidth", &forceAspectWidth}, {"forceaspectheight", &forceAspectHeight},
-        {"matscalex", &matScalex},               {"matscaley", &matScaley},
-        {"bordersize", &borderSize},             {"textalignx", &textAlignx},
+        {"forceaspectwidth", &forceAspectWidth},
+        {"forceaspectheight", &forceAspectHeight},
+        {"matscalex", &matScalex},
+        {"matscaley", &matScaley},
+        {"bordersize", &borderSize},
+        {"textalignx", &textAlignx},
         {"textaligny", &textAligny},
     };
     for (const FloatKey& f : floatKeys) {

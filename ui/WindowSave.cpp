@@ -183,15 +183,15 @@ vxWindow* vxWindow::SaveGameDesktop() {
 
 vxWinVar* vxWindow::VariableForCode(int code) {
     switch (code) {
-    case 260: return &rect;
-    case 292: return &backColor;
-    case 324: return &matColor;
-    case 356: return &foreColor;
-    case 388: return &hoverColor;
-    case 420: return &borderColor;
-    case 452: return &textScale;
-    case 472: return &rotate;
-    default: return nullptr;
+        case 260: return &rect;
+        case 292: return &backColor;
+        case 324: return &matColor;
+        case 356: return &foreColor;
+        case 388: return &hoverColor;
+        case 420: return &borderColor;
+        case 452: return &textScale;
+        case 472: return &rotate;
+        default: return nullptr;
     }
 }
 
@@ -256,7 +256,8 @@ void vxWindow::FixupTransitions() {
         if (restoringTransitions && trans.data) {
             vxWindowDrawEntry owner;
             if (FindSavedOwner(desk, trans.data->c_str(), &owner)) {
-                target = owner.win ? owner.win->VariableForCode(trans.offset) : owner.simp->VariableForCode(trans.offset);
+                target =
+                    owner.win ? owner.win->VariableForCode(trans.offset) : owner.simp->VariableForCode(trans.offset);
             }
             delete trans.data;
         } else if (!restoringTransitions) {
@@ -319,9 +320,9 @@ void vxWindow::WriteToSaveGame(vxFile* file) {
     WriteSaveGameString(name.c_str(), file);
     WriteSaveGameString(comment.c_str(), file);
 
-    const vxWinVar* builtins[] = {&noTime,    &visible,     &rect,      &backColor, &matColor,
-                                  &foreColor, &hoverColor,  &borderColor, &textScale, &noEvents,
-                                  &rotate,    &text,        &backGroundName, &hideCursor};
+    const vxWinVar* builtins[] = {&noTime,    &visible,    &rect,           &backColor, &matColor,
+                                  &foreColor, &hoverColor, &borderColor,    &textScale, &noEvents,
+                                  &rotate,    &text,       &backGroundName, &hideCursor};
     for (const vxWinVar* var : builtins) {
         var->WriteToSaveGame(file);
     }
@@ -371,8 +372,8 @@ void vxWindow::WriteToSaveGame(vxFile* file) {
 }
 
 bool vxWindow::SaveGameError(const char* what) {
-    common->Warning("gui '%s': the save game of window '%s' does not fit the gui: %s", GetGuiSourceFile(),
-                    name.c_str(), what);
+    common->Warning("gui '%s': the save game of window '%s' does not fit the gui: %s", GetGuiSourceFile(), name.c_str(),
+                    what);
     DiscardRestoredTransitions();
     return false;
 }
@@ -412,9 +413,8 @@ bool vxWindow::ReadWindowFields(vxFile* file) {
 }
 
 bool vxWindow::ReadWindowVariables(vxFile* file) {
-    vxWinVar* builtins[] = {&noTime,    &visible,    &rect,        &backColor, &matColor,
-                            &foreColor, &hoverColor, &borderColor, &textScale, &noEvents,
-                            &rotate,    &text,       &backGroundName};
+    vxWinVar* builtins[] = {&noTime,      &visible,   &rect,     &backColor, &matColor, &foreColor,     &hoverColor,
+                            &borderColor, &textScale, &noEvents, &rotate,    &text,     &backGroundName};
     for (vxWinVar* var : builtins) {
         if (!var->ReadFromSaveGame(file)) {
             return SaveGameError("built-in variable");

@@ -28,14 +28,14 @@ bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == 
 
 vxWinVar* vxSimpleWindow::VariableForCode(int code) {
     switch (code) {
-    case 200: return &rect;
-    case 232: return &backColor;
-    case 264: return &matColor;
-    case 296: return &foreColor;
-    case 328: return &borderColor;
-    case 360: return &textScale;
-    case 380: return &rotate;
-    default: return nullptr;
+        case 200: return &rect;
+        case 232: return &backColor;
+        case 264: return &matColor;
+        case 296: return &foreColor;
+        case 328: return &borderColor;
+        case 360: return &textScale;
+        case 380: return &rotate;
+        default: return nullptr;
     }
 }
 
@@ -64,11 +64,10 @@ void vxSimpleWindow::WriteToSaveGame(vxFile* file) {
 
 bool vxSimpleWindow::ReadFromSaveGame(vxFile* file) {
     float originXY[2];
-    if (!Get(file, &flags, 4) || !GetRect(file, drawRect) || !GetRect(file, clientRect) ||
-        !GetRect(file, textRect) || !Get(file, originXY, sizeof(originXY)) || !Get(file, &fontNum, 4) ||
-        !Get(file, &matScalex, 4) || !Get(file, &matScaley, 4) || !Get(file, &borderSize, 4) ||
-        !Get(file, &textAlign, 4) || !Get(file, &textAlignx, 4) || !Get(file, &textAligny, 4) ||
-        !Get(file, &textShadow, 4)) {
+    if (!Get(file, &flags, 4) || !GetRect(file, drawRect) || !GetRect(file, clientRect) || !GetRect(file, textRect) ||
+        !Get(file, originXY, sizeof(originXY)) || !Get(file, &fontNum, 4) || !Get(file, &matScalex, 4) ||
+        !Get(file, &matScaley, 4) || !Get(file, &borderSize, 4) || !Get(file, &textAlign, 4) ||
+        !Get(file, &textAlignx, 4) || !Get(file, &textAligny, 4) || !Get(file, &textShadow, 4)) {
         return false;
     }
     origin.Set(originXY[0], originXY[1]);

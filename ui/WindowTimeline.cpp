@@ -43,8 +43,7 @@ bool StoreTransitionValue(vxWinVar* var, const vxVec4& v) {
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

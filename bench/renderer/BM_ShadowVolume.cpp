@@ -61,7 +61,8 @@ void BM_ShadowVolume_ours(benchmark::State& state) {
     r_useTurboShadow.SetBool(false);
     const shadowLight_t light = {f.origin, f.numFrustums, f.frustums};
     for (auto _ : state) {
-        triSurf_t* vol = R_CreateShadowVolume(identityMatrix, f.tri, light, SHADOWGEN_DYNAMIC, f.facing.data(), nullptr);
+        triSurf_t* vol =
+            R_CreateShadowVolume(identityMatrix, f.tri, light, SHADOWGEN_DYNAMIC, f.facing.data(), nullptr);
         benchmark::DoNotOptimize(vol);
         R_FreeStaticTriSurfNow(vol);
     }
@@ -132,7 +133,8 @@ void BM_ShadowVolumeInfinite_ours(benchmark::State& state) {
     r_useTurboShadow.SetBool(true);
     const shadowLight_t light = {f.origin, f.numFrustums, f.frustums};
     for (auto _ : state) {
-        triSurf_t* vol = R_CreateShadowVolume(identityMatrix, f.tri, light, SHADOWGEN_DYNAMIC, f.facing.data(), nullptr);
+        triSurf_t* vol =
+            R_CreateShadowVolume(identityMatrix, f.tri, light, SHADOWGEN_DYNAMIC, f.facing.data(), nullptr);
         benchmark::DoNotOptimize(vol);
         R_FreeStaticTriSurfNow(vol);
     }

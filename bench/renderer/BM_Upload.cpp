@@ -86,8 +86,8 @@ void BM_Upload_gl(benchmark::State& state) {
         qgl.BindTexture(GL_TEXTURE_2D, texture);
         int side = SIDE;
         for (size_t level = 0; level < levels.size(); level++, side /= 2) {
-            qgl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, side, side, 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, levels[level].data());
+            qgl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           levels[level].data());
         }
         qgl.Finish();
         qgl.DeleteTextures(1, &texture);

@@ -17,8 +17,8 @@ const vxVec4 BLUE(0, 0, 1, 1);
 const vxVec4 CYAN(0, 1, 1, 1);
 const vxVec4 MAGENTA(1, 0, 1, 1);
 
-const char* const DRAW_VARS[] = {"cm_drawMask", "cm_drawColor", "cm_drawFilled", "cm_drawInternal", "cm_drawNormals",
-                                 "cm_backFaceCull"};
+const char* const DRAW_VARS[] = {"cm_drawMask",     "cm_drawColor",   "cm_drawFilled",
+                                 "cm_drawInternal", "cm_drawNormals", "cm_backFaceCull"};
 const char* const DRAW_DEFAULTS[] = {"none", "1 0 0 .5", "0", "1", "0", "0"};
 
 class DebugDrawTest : public ::testing::Test, public vxCollisionTest {
@@ -27,8 +27,9 @@ protected:
         for (int i = 0; i < 6; i++) {
             cvarSystem->SetCVarString(DRAW_VARS[i], DRAW_DEFAULTS[i]);
         }
-        map = ParseMapText("drawing", MapText({Entity("\"classname\" \"worldspawn\"",
-                                                      BoxBrush(vxVec3(-8, -8, -1008), vxVec3(8, 8, -1000)))}));
+        map = ParseMapText(
+            "drawing",
+            MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-8, -8, -1008), vxVec3(8, 8, -1000)))}));
         ASSERT_TRUE(map);
         collisionModelManager->LoadMap(map.get());
         ASSERT_TRUE(collisionModelManagerLocal.LoadCollisionModelFile("cm/draw.cm", 0));
@@ -69,13 +70,13 @@ TEST_F(DebugDrawTest, VariablesStartAtTheirDefaultsAndTheMaskTakesTheContentsNam
     const struct {
         const char* name;
         const char* value;
-    } defaults[] = {{"cm_drawMask", "none"},      {"cm_drawColor", "1 0 0 .5"}, {"cm_drawFilled", "0"},
-                    {"cm_drawInternal", "1"},     {"cm_drawNormals", "0"},      {"cm_backFaceCull", "0"},
-                    {"cm_debugCollision", "0"},   {"cm_testCollision", "0"},    {"cm_testRotation", "1"},
-                    {"cm_testModel", "0"},        {"cm_testTimes", "1000"},     {"cm_testRandomMany", "0"},
-                    {"cm_testOrigin", "0 0 0"},   {"cm_testReset", "0"},        {"cm_testBox", "-16 -16 0 16 16 64"},
-                    {"cm_testBoxRotation", "0 0 0"}, {"cm_testWalk", "1"},      {"cm_testLength", "1024"},
-                    {"cm_testRadius", "64"},      {"cm_testAngle", "60"}};
+    } defaults[] = {{"cm_drawMask", "none"},         {"cm_drawColor", "1 0 0 .5"}, {"cm_drawFilled", "0"},
+                    {"cm_drawInternal", "1"},        {"cm_drawNormals", "0"},      {"cm_backFaceCull", "0"},
+                    {"cm_debugCollision", "0"},      {"cm_testCollision", "0"},    {"cm_testRotation", "1"},
+                    {"cm_testModel", "0"},           {"cm_testTimes", "1000"},     {"cm_testRandomMany", "0"},
+                    {"cm_testOrigin", "0 0 0"},      {"cm_testReset", "0"},        {"cm_testBox", "-16 -16 0 16 16 64"},
+                    {"cm_testBoxRotation", "0 0 0"}, {"cm_testWalk", "1"},         {"cm_testLength", "1024"},
+                    {"cm_testRadius", "64"},         {"cm_testAngle", "60"}};
     for (const auto& d : defaults) {
         vxCVar* var = cvarSystem->Find(d.name);
         ASSERT_NE(var, nullptr) << d.name;
@@ -92,8 +93,8 @@ TEST_F(DebugDrawTest, VariablesStartAtTheirDefaultsAndTheMaskTakesTheContentsNam
 TEST_F(DebugDrawTest, EdgesAreDrawnOnceInTheirColours) {
     Draw();
     EXPECT_EQ(world.arrows.size(), 12u);  // every edge once, shared or not
-    EXPECT_EQ(Count(GREEN), 1);          // the floor's diagonal
-    EXPECT_EQ(Count(BLUE), 1);           // the edge of the floor and both fins
+    EXPECT_EQ(Count(GREEN), 1);           // the floor's diagonal
+    EXPECT_EQ(Count(BLUE), 1);            // the edge of the floor and both fins
     EXPECT_EQ(Count(RED_HALF), 10);
     // The diagonal runs as the first polygon drawn runs along it.
     EXPECT_TRUE(HasArrow(vxVec3(16, 16, 0), vxVec3(0, 0, 0)) || HasArrow(vxVec3(0, 0, 0), vxVec3(16, 16, 0)));
@@ -199,8 +200,9 @@ TEST_F(DebugDrawTest, NothingIsDrawnWithoutAWorldOrAModel) {
 class DebugOutputTest : public ::testing::Test, public vxCollisionTest {
 protected:
     void SetUp() override {
-        map = ParseMapText("batch", MapText({Entity("\"classname\" \"worldspawn\"",
-                                                    BoxBrush(vxVec3(-512, -512, -16), vxVec3(512, 512, 0)))}));
+        map = ParseMapText(
+            "batch",
+            MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-512, -512, -16), vxVec3(512, 512, 0)))}));
         ASSERT_TRUE(map);
         collisionModelManager->LoadMap(map.get());
         cvarSystem->SetCVarBool("cm_testCollision", true);

@@ -43,8 +43,8 @@ TEST_P(RotationOracleTest, TurnsAgreeWithAFineScanOfPositions) {
         text += BoxBrush(mins, maxs);
         brushes.push_back(vxBounds(mins, maxs));
     }
-    auto map = ParseMapText("rotoracle" + std::to_string(GetParam()),
-                            MapText({Entity("\"classname\" \"worldspawn\"", text)}));
+    auto map =
+        ParseMapText("rotoracle" + std::to_string(GetParam()), MapText({Entity("\"classname\" \"worldspawn\"", text)}));
     ASSERT_TRUE(map);
     collisionModelManager->LoadMap(map.get());
 
@@ -78,7 +78,8 @@ TEST_P(RotationOracleTest, TurnsAgreeWithAFineScanOfPositions) {
         axis.Normalize();
         // Points swing on long arms, boxes turn near themselves; some turns take several parts.
         const double arm = point ? real(40, 400) : real(0, 60);
-        vxVec3 offset(static_cast<float>(real(-1, 1)), static_cast<float>(real(-1, 1)), static_cast<float>(real(-1, 1)));
+        vxVec3 offset(static_cast<float>(real(-1, 1)), static_cast<float>(real(-1, 1)),
+                      static_cast<float>(real(-1, 1)));
         offset = offset - axis * (offset * axis);
         offset.Normalize();
         const vxVec3 origin = start + offset * static_cast<float>(arm);
@@ -97,7 +98,8 @@ TEST_P(RotationOracleTest, TurnsAgreeWithAFineScanOfPositions) {
         const double stepDeg = std::min(0.5, 180.0 / PI / std::max(reach, 1.0));
         const double scanned = std::min(std::fabs(stopAngle), 360.0f);
         for (double a = 0.0; a < scanned - stepDeg; a += stepDeg) {
-            const vxMat3 m = vxRotation(origin, axis, angle < 0 ? static_cast<float>(-a) : static_cast<float>(a)).ToMat3();
+            const vxMat3 m =
+                vxRotation(origin, axis, angle < 0 ? static_cast<float>(-a) : static_cast<float>(a)).ToMat3();
             if (Overlaps(Turned(start, origin, m), shape, m)) {
                 ADD_FAILURE() << "overlap at " << a << " degrees before the stop";
                 break;

@@ -19,8 +19,8 @@ std::string PlaneBrush(const std::vector<vxPlane>& planes) {
     std::string text = "{\n brushDef3\n {\n";
     char line[256];
     for (const vxPlane& p : planes) {
-        snprintf(line, sizeof(line), "  ( %.9g %.9g %.9g %.9g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/solid\" 0 0 0\n", p.a,
-                 p.b, p.c, p.d);
+        snprintf(line, sizeof(line), "  ( %.9g %.9g %.9g %.9g ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"textures/solid\" 0 0 0\n",
+                 p.a, p.b, p.c, p.d);
         text += line;
     }
     return text + " }\n}\n";
@@ -220,9 +220,9 @@ TEST_F(RotationTest, AMissEndsAtTheAngleAskedFor) {
 TEST_F(RotationTest, APlacedModelAnswersInWorldSpace) {
     // The wall as an entity's model, placed a quarter turn round and moved: its face x = 10
     // becomes y = 10 in the model's frame and then y = 110 in the world.
-    map = ParseMapText("placed", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-1, -1, -1000),
-                                                                                         vxVec3(1, 1, -999))),
-                                          Entity("\"classname\" \"func_static\" \"name\" \"wall\"", Wall())}));
+    map = ParseMapText(
+        "placed", MapText({Entity("\"classname\" \"worldspawn\"", BoxBrush(vxVec3(-1, -1, -1000), vxVec3(1, 1, -999))),
+                           Entity("\"classname\" \"func_static\" \"name\" \"wall\"", Wall())}));
     ASSERT_TRUE(map);
     collisionModelManager->LoadMap(map.get());
     const vxMat3 axis(0, 1, 0, -1, 0, 0, 0, 0, 1);  // model x runs along world y

@@ -146,17 +146,25 @@ TEST_F(ARBProgramTest, BrokenProgramTextsReportAndTheFrameGoesOn) {
     };
     const Case cases[] = {
         {"no fragment marker", "!!ARBvp1.0\nEND\n", GL_FRAGMENT_PROGRAM_TARGET, {": !!ARB not found\n"}},
-        {"no END", "!!ARBfp1.0\nMOV result.color, fragment.color;\n", GL_FRAGMENT_PROGRAM_TARGET,
+        {"no END",
+         "!!ARBfp1.0\nMOV result.color, fragment.color;\n",
+         GL_FRAGMENT_PROGRAM_TARGET,
          {": END not found\n"}},
-        {"compile error near the start", "!!ARBfp1.0\nBOGUS result.color;\nEND", GL_FRAGMENT_PROGRAM_TARGET,
+        {"compile error near the start",
+         "!!ARBfp1.0\nBOGUS result.color;\nEND",
+         GL_FRAGMENT_PROGRAM_TARGET,
          {"\nGL_PROGRAM_ERROR_STRING_ARB: ", "error at "}},
-        {"compile error in a vertex program", "!!ARBvp1.0\nMOV result.position, nothing;\nEND",
-         GL_VERTEX_PROGRAM_TARGET, {"\nGL_PROGRAM_ERROR_STRING_ARB: ", "error at "}},
+        {"compile error in a vertex program",
+         "!!ARBvp1.0\nMOV result.position, nothing;\nEND",
+         GL_VERTEX_PROGRAM_TARGET,
+         {"\nGL_PROGRAM_ERROR_STRING_ARB: ", "error at "}},
         {"OUTPUT of another result is left alone",
-         "!!ARBfp1.0\nOUTPUT depth = result.depth;\nMOV depth.z, fragment.color;\nEND", GL_FRAGMENT_PROGRAM_TARGET,
+         "!!ARBfp1.0\nOUTPUT depth = result.depth;\nMOV depth.z, fragment.color;\nEND",
+         GL_FRAGMENT_PROGRAM_TARGET,
          {"Loading external shader ARB2 == glprogs/probe.txt\n\n"}},
         {"OUTPUT bound to the colour compiles as an ALIAS",
-         "!!ARBfp1.0\nOUTPUT out = result.color;\nMOV out, fragment.color;\nEND", GL_FRAGMENT_PROGRAM_TARGET,
+         "!!ARBfp1.0\nOUTPUT out = result.color;\nMOV out, fragment.color;\nEND",
+         GL_FRAGMENT_PROGRAM_TARGET,
          {"Loading external shader ARB2 == glprogs/probe.txt\n\n"}},
     };
     for (const Case& c : cases) {
@@ -180,8 +188,7 @@ TEST_F(ARBProgramTest, BrokenProgramTextsReportAndTheFrameGoesOn) {
     const std::string text = "!!ARBfp1.0\nBOGUS;\nEND";
     const std::string gammaText = R_GammaCorrectFragmentProgram(text);
     const size_t from = position < 20 ? 0 : static_cast<size_t>(position - 20);
-    EXPECT_NE(early.find("error at " + std::to_string(position) + ":\n" + gammaText.substr(from)),
-              std::string::npos)
+    EXPECT_NE(early.find("error at " + std::to_string(position) + ":\n" + gammaText.substr(from)), std::string::npos)
         << early;
 }
 
@@ -230,7 +237,8 @@ TEST_F(ARBProgramTest, InitReportsThePath) {
     testCommon.Reset();
     R_ARB2_Init();
     EXPECT_TRUE(glConfig.allowARB2Path);
-    EXPECT_EQ(testCommon.printed, "---------- R_ARB2 renderer Init ----------\nAvailable.\n---------------------------------\n");
+    EXPECT_EQ(testCommon.printed,
+              "---------- R_ARB2 renderer Init ----------\nAvailable.\n---------------------------------\n");
     glConfig.ARBFragmentProgramAvailable = false;
     testCommon.Reset();
     R_ARB2_Init();

@@ -13,8 +13,8 @@ namespace {
 class BackEndTest : public RenderSystemTest {
 protected:
     void TearDown() override {
-        for (const char* name : {"r_showOverDraw", "r_singleArea", "r_debugRenderToTexture", "r_frontBuffer",
-                                 "r_fillWindowAlphaChan"}) {
+        for (const char* name :
+             {"r_showOverDraw", "r_singleArea", "r_debugRenderToTexture", "r_frontBuffer", "r_fillWindowAlphaChan"}) {
             cvarSystem->SetCVarString(name, name == std::string("r_fillWindowAlphaChan") ? "-1" : "0");
         }
         cvarSystem->SetCVarString("r_clear", "2");
@@ -41,8 +41,9 @@ TEST_F(BackEndTest, SetBufferClearsByRClear) {
         int r, g, b;
     };
     const Case cases[] = {
-        {"2", nullptr, 0, 0, 0},           {"0", nullptr, 0, 255, 0},       {"0", "r_singleArea", 102, 0, 64},
-        {"0", "r_showOverDraw", 255, 255, 255}, {"1", nullptr, 102, 0, 64}, {"0.5 0 0", nullptr, 128, 0, 0},
+        {"2", nullptr, 0, 0, 0},           {"0", nullptr, 0, 255, 0},
+        {"0", "r_singleArea", 102, 0, 64}, {"0", "r_showOverDraw", 255, 255, 255},
+        {"1", nullptr, 102, 0, 64},        {"0.5 0 0", nullptr, 128, 0, 0},
         {"00", nullptr, 102, 0, 64},
     };
     setBufferCommand_t setBuffer = {RC_SET_BUFFER, nullptr, GL_BACK, 77};

@@ -61,8 +61,8 @@ TEST_F(FontGoldenFrameTest, RectangleClippedMaterialAndTextMatchTheFrameByHand) 
     dc.PopClipRect();
     dc.PopClipRect();
     // Scale 1 takes the 48-point size: one texel a pixel, the baseline one line below the top.
-    dc.DrawText("ab c", 1.0f, DT_LEFT, vxVec4(1, 1, 0, 1), vxRectangle(100, 300, 400, 50), false, -1, false,
-                nullptr, 0);
+    dc.DrawText("ab c", 1.0f, DT_LEFT, vxVec4(1, 1, 0, 1), vxRectangle(100, 300, 400, 50), false, -1, false, nullptr,
+                0);
     std::vector<unsigned char> pixels(640 * 480 * 4);
     tr.FinishFrame(pixels.data(), nullptr, nullptr);
     dc.Shutdown();

@@ -46,7 +46,8 @@ TEST_F(FontShippedTest, ThreeSizesRegisterAndTheirGlyphsHaveInk) {
         const std::string texture = std::string("fonts/english/") + a.materialName;
         ASSERT_EQ(decls.Material(texture), a.glyph) << texture;
         Load(texture.c_str());
-        ASSERT_NE(pic, nullptr) << texture << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]) << files.reads.back();
+        ASSERT_NE(pic, nullptr) << texture << (testCommon.warnings.empty() ? "" : testCommon.warnings[0])
+                                << files.reads.back();
         ASSERT_EQ(width, height);
         // The drawn glyphs: letters, the missing-glyph stand-ins and both text cursors.
         for (int c : {65, 'g' + 0, 'W' + 0, '0' + 0, '?' + 0, '*' + 0, '|' + 0, '_' + 0, 0xE9}) {

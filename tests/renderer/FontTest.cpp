@@ -16,7 +16,9 @@ namespace {
 
 const char* const FONT = "fonts/english";
 
-std::string SizePath(const char* font, int size) { return std::string(font) + "/fontImage_" + std::to_string(size) + ".dat"; }
+std::string SizePath(const char* font, int size) {
+    return std::string(font) + "/fontImage_" + std::to_string(size) + ".dat";
+}
 
 class FontTest : public testing::Test {
 protected:
@@ -157,7 +159,7 @@ wideFixture_t WideTable() {
     w.indexes[301] = 7;  // one past the glyphs
     w.indexes[302] = -7;
     w.indexes[303] = 1000000;
-    w.indexes[65] = 1;  // a byte code never reaches the wide table
+    w.indexes[65] = 1;         // a byte code never reaches the wide table
     w.glyphs[5].height = 99;   // counts toward the maxima: an entry names it
     w.glyphs[2].height = 200;  // named by no entry: counts for nothing
     return w;
@@ -254,7 +256,8 @@ TEST_F(FontTest, BrokenClassicFilesGiveOneWarningEach) {
         const char* warning;  // null: none
     };
     const std::vector<brokenCase_t> cases = {
-        {"a size file missing", nullptr, false, false, "RegisterFont: couldn't find font: 'fonts/bad/fontImage_24.dat'"},
+        {"a size file missing", nullptr, false, false,
+         "RegisterFont: couldn't find font: 'fonts/bad/fontImage_24.dat'"},
         {"an empty file", [](vxFontBytes& b) { b.clear(); }, false, false,
          "RegisterFont: couldn't find font: 'fonts/bad/fontImage_12.dat'"},
         {"the classic part cut", [](vxFontBytes& b) { b.resize(20000); }, false, false, "is truncated (20000 bytes"},
@@ -345,7 +348,8 @@ TEST_F(FontTest, BrokenClassicFilesGiveOneWarningEach) {
             continue;
         }
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.what;
-        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << c.what << ": " << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
+            << c.what << ": " << testCommon.warnings[0];
     }
 }
 
@@ -380,8 +384,12 @@ TEST_F(FontTest, PackedGlyphsConvertPerScale) {
     };
     const vxMaterial* material = decls.FindMaterial("m", true);
     const conversion_t table[] = {
-        {{20, 30, 25, -3, 22, 0, 100, 50}, 4, {7, 6, -1, 4, 5, 5, 7, 99.5f / 256, 49.5f / 128, 120.5f / 256, 80.5f / 128}},
-        {{20, 30, 25, -3, 22, 0, 100, 50}, 1, {30, 25, -5, 17, 22, 20, 30, 99.5f / 256, 49.5f / 128, 120.5f / 256, 80.5f / 128}},
+        {{20, 30, 25, -3, 22, 0, 100, 50},
+         4,
+         {7, 6, -1, 4, 5, 5, 7, 99.5f / 256, 49.5f / 128, 120.5f / 256, 80.5f / 128}},
+        {{20, 30, 25, -3, 22, 0, 100, 50},
+         1,
+         {30, 25, -5, 17, 22, 20, 30, 99.5f / 256, 49.5f / 128, 120.5f / 256, 80.5f / 128}},
         // A glyph below the baseline: top truncates toward zero before bottom is taken from it.
         {{9, 5, -5, 2, 7, 0, 0, 0}, 2, {2, -2, -4, 5, 3, 4, 2, -0.5f / 256, -0.5f / 128, 9.5f / 256, 5.5f / 128}},
     };
@@ -405,8 +413,10 @@ TEST_F(FontTest, PackedGlyphsConvertPerScale) {
 }
 
 TEST_F(FontTest, PackedFontFillsThreeSizesFromOneFile) {
-    const std::vector<packedGlyph_t> glyphs = {
-        {40, 48, 40, 2, 44, 0, 0, 0}, {8, 8, 8, 0, 9, 0, 48, 0}, {60, 64, 56, 0, 62, 0, 100, 0}, {12, 12, 12, 0, 13, 0, 0, 64}};
+    const std::vector<packedGlyph_t> glyphs = {{40, 48, 40, 2, 44, 0, 0, 0},
+                                               {8, 8, 8, 0, 9, 0, 48, 0},
+                                               {60, 64, 56, 0, 62, 0, 100, 0},
+                                               {12, 12, 12, 0, 13, 0, 0, 64}};
     files.Add("newfonts/Sans/48.dat", PackedFont(glyphs, {'A', 255, 0x4E2D, 'A'}));
     files.Add(PACKED_TEXTURE, BimageHeader(256, 128));
     // The 24-point maxima come from an old_ file: its largest height and advance, unscaled.
@@ -479,7 +489,8 @@ TEST_F(FontTest, BrokenPackedFontsGiveOneWarningEach) {
         {"no packed file", PACKED, {}, BimageHeader(64, 64), false, false, nullptr, 0},
         {"a wrong magic", PACKED, PackedFont(two, {'a', 'b'}, PACKED_FONT_MAGIC + 1), BimageHeader(64, 64), false,
          false, "Wrong version in newfonts/Sans/48.dat", 0},
-        {"the codes cut", PACKED, cut, BimageHeader(64, 64), false, false, "is truncated (39 bytes, 40 needed for 2 glyphs)", 0},
+        {"the codes cut", PACKED, cut, BimageHeader(64, 64), false, false,
+         "is truncated (39 bytes, 40 needed for 2 glyphs)", 0},
         {"a code beyond Unicode", PACKED, PackedFont(two, {0x110000, 'b'}), BimageHeader(64, 64), false, true,
          "1 glyphs with character codes beyond 0x10FFFF", 'b' + 1},
         {"no texture", PACKED, PackedFont(two, {'a', 'b'}), {}, false, false, nullptr, 0},
@@ -512,7 +523,8 @@ TEST_F(FontTest, BrokenPackedFontsGiveOneWarningEach) {
             continue;
         }
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.what;
-        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << c.what << ": " << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
+            << c.what << ": " << testCommon.warnings[0];
     }
 }
 

@@ -38,18 +38,12 @@ struct vxGlyphSpec {
 
 // A glyph whose every field tells which code it was made for.
 inline vxGlyphSpec GlyphFor(int code, int size = 12) {
-    return {code % 17 + 1,
-            code % 7,
-            -(code % 3),
-            code % 9 + 1,
-            code % 13 + 2,
-            code % 11 + 1,
-            code % 5 + 1,
-            code / 256.0f,
-            0.25f,
-            (code + 1) / 256.0f,
-            0.5f,
-            "fonts/fontImage_" + std::to_string(code / 100) + "_" + std::to_string(size) + ".tga"};
+    return {code % 17 + 1, code % 7,
+            -(code % 3),   code % 9 + 1,
+            code % 13 + 2, code % 11 + 1,
+            code % 5 + 1,  code / 256.0f,
+            0.25f,         (code + 1) / 256.0f,
+            0.5f,          "fonts/fontImage_" + std::to_string(code / 100) + "_" + std::to_string(size) + ".tga"};
 }
 
 inline void PutGlyph(vxFontBytes& b, const vxGlyphSpec& g) {

@@ -127,8 +127,10 @@ TEST_F(GLStateTest, CullingFollowsTheMirror) {
         int cull;
         GLint face;
     };
-    const Case cases[] = {{false, CT_BACK_SIDED, GL_BACK}, {false, CT_FRONT_SIDED, GL_FRONT},
-                          {true, CT_BACK_SIDED, GL_FRONT}, {true, CT_FRONT_SIDED, GL_BACK}};
+    const Case cases[] = {{false, CT_BACK_SIDED, GL_BACK},
+                          {false, CT_FRONT_SIDED, GL_FRONT},
+                          {true, CT_BACK_SIDED, GL_FRONT},
+                          {true, CT_FRONT_SIDED, GL_BACK}};
     viewDef_t view = {};
     for (const Case& c : cases) {
         view.isMirror = c.mirror;

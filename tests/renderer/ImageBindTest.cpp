@@ -1,8 +1,8 @@
 // Binding on llvmpipe: the 2D executor textures a surface with its material's first stage
 // image, made on the first bind; the bind cache issues one glBindTexture for a run of binds.
 #include "renderer/ImageLocal.h"
-#include "renderer/RenderCommon.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"

@@ -156,8 +156,9 @@ TEST_F(ImageProgramPixelsTest, AddNormals) {
 
 TEST_F(ImageProgramPixelsTest, AddNormalsPointSamplesTheSecondToTheFirstsSize) {
     files.Add("n4.tga", FilledTGA(4, 4, {128, 128, 255, 255}));
-    files.Add("n2.tga",
-              TexelsTGA(2, 2, {{128, 128, 255, 255}, {128, 128, 255, 255}, {128, 128, 255, 255}, {255, 128, 128, 255}}));
+    files.Add(
+        "n2.tga",
+        TexelsTGA(2, 2, {{128, 128, 255, 255}, {128, 128, 255, 255}, {128, 128, 255, 255}, {255, 128, 128, 255}}));
     Run("addnormals(n4, n2)");
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(width, 4);

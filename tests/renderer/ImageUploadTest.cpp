@@ -170,8 +170,8 @@ TEST_F(ImageUploadTest, ThreeDImagesUploadEveryLevel) {
     for (int z = 0; z < d; z++) {
         for (int y = 0; y < h; y++) {
             for (int x = 0; x < w; x++) {
-                pic.insert(pic.end(), {static_cast<byte>(30 * z), static_cast<byte>(10 * x), static_cast<byte>(100 * y),
-                                       255});
+                pic.insert(pic.end(),
+                           {static_cast<byte>(30 * z), static_cast<byte>(10 * x), static_cast<byte>(100 * y), 255});
             }
         }
     }

@@ -184,7 +184,8 @@ TEST_F(InteractionScissorTest, ShadowMissingTheLightGivesAnEmptyRectangleWithThe
     // The box lies outside the light box, on the far side from it: its shadow runs away.
     const scissorLight_t light = Light(vxVec3(300, 0, 0), 50);
     const vxBounds entity(vxVec3(300, 100, -10), vxVec3(320, 120, 10));
-    const vxScreenRect rect = R_PreciseInteractionScissor(light, entity, identityMatrix, const_cast<viewDef_t*>(&tv.view));
+    const vxScreenRect rect =
+        R_PreciseInteractionScissor(light, entity, identityMatrix, const_cast<viewDef_t*>(&tv.view));
     EXPECT_TRUE(rect.IsEmpty());
     EXPECT_FLOAT_EQ(rect.zmin, 0.25f);
     EXPECT_FLOAT_EQ(rect.zmax, 0.75f);
@@ -197,7 +198,8 @@ TEST_F(InteractionScissorTest, PointBehindTheEyeReturnsTheLightScissor) {
     light.viewScissor.x1 = 10;
     light.viewScissor.x2 = 500;
     const vxBounds entity(vxVec3(40, -5, -5), vxVec3(50, 5, 5));
-    const vxScreenRect rect = R_PreciseInteractionScissor(light, entity, identityMatrix, const_cast<viewDef_t*>(&tv.view));
+    const vxScreenRect rect =
+        R_PreciseInteractionScissor(light, entity, identityMatrix, const_cast<viewDef_t*>(&tv.view));
     EXPECT_TRUE(rect.Equals(light.viewScissor));
     EXPECT_FLOAT_EQ(rect.zmin, 0.25f);
 }

@@ -112,9 +112,9 @@ TEST_F(InteractionTest, TableSizeSpareAndDump) {
         world->GenerateAllInteractions();
         EXPECT_EQ(c.width, world->interactionTableWidth);
         EXPECT_EQ(c.height, world->interactionTableHeight);
-        EXPECT_NE(std::string::npos,
-                  testCommon.printed.find("interactionTable size: " + std::to_string(c.width * c.height * sizeof(void*)) +
-                                          " bytes\n30 interaction take 3360 bytes\n"))
+        EXPECT_NE(std::string::npos, testCommon.printed.find("interactionTable size: " +
+                                                             std::to_string(c.width * c.height * sizeof(void*)) +
+                                                             " bytes\n30 interaction take 3360 bytes\n"))
             << testCommon.printed;
         ExpectChainsConsistent();
 
@@ -279,7 +279,7 @@ TEST_F(LitTrianglesTest, PartlyLitSurfacesDropTrianglesOutsideOnePlane) {
 TEST(TriangleInsideLightPlanesTest, ClipsAgainstTheSelectedPlanesOnly) {
     vxDrawVert a = {}, b = {}, c = {};
     // Planes with the positive side inside: x >= 0, y >= 0 and x + y <= 10.
-    const vxPlane planes[6] = {vxPlane(1, 0, 0, 0), vxPlane(0, 1, 0, 0), vxPlane(-1, -1, 0, 10),
+    const vxPlane planes[6] = {vxPlane(1, 0, 0, 0),   vxPlane(0, 1, 0, 0),   vxPlane(-1, -1, 0, 10),
                                vxPlane(0, 0, 1, 100), vxPlane(0, 0, 1, 100), vxPlane(0, 0, 1, 100)};
     struct case_t {
         vxVec3 a, b, c;
@@ -287,9 +287,9 @@ TEST(TriangleInsideLightPlanesTest, ClipsAgainstTheSelectedPlanesOnly) {
         bool inside;
     };
     const case_t cases[] = {
-        {vxVec3(1, 1, 0), vxVec3(2, 1, 0), vxVec3(1, 2, 0), 7, true},         // inside all
-        {vxVec3(-5, 1, 0), vxVec3(-2, 1, 0), vxVec3(-3, 2, 0), 7, false},     // behind x >= 0
-        {vxVec3(-5, 1, 0), vxVec3(-2, 1, 0), vxVec3(-3, 2, 0), 6, true},      // that plane not selected
+        {vxVec3(1, 1, 0), vxVec3(2, 1, 0), vxVec3(1, 2, 0), 7, true},                   // inside all
+        {vxVec3(-5, 1, 0), vxVec3(-2, 1, 0), vxVec3(-3, 2, 0), 7, false},               // behind x >= 0
+        {vxVec3(-5, 1, 0), vxVec3(-2, 1, 0), vxVec3(-3, 2, 0), 6, true},                // that plane not selected
         {vxVec3(-1, 11.5f, 0), vxVec3(11.5f, -1, 0), vxVec3(5.6f, 5.6f, 0), 7, false},  // beyond the diagonal
         {vxVec3(-1, 6, 0), vxVec3(6, -1, 0), vxVec3(12, 12, 0), 7, true},  // each vertex out of another, yet crossing
     };
@@ -320,8 +320,7 @@ TEST_F(InteractionTest, ShowInteractionMemoryCountsThePrimaryWorld) {
     testCommon.Reset();
     R_ShowInteractionMemory_f(vxCmdArgs());
     // The box's interaction is still to be built; the floor lies below the light.
-    EXPECT_NE(std::string::npos,
-              testCommon.printed.find("2 entities with 2 total interactions totalling 0k\n"
-                                      "1 deferred interactions, 1 empty interactions\n"))
+    EXPECT_NE(std::string::npos, testCommon.printed.find("2 entities with 2 total interactions totalling 0k\n"
+                                                         "1 deferred interactions, 1 empty interactions\n"))
         << testCommon.printed;
 }

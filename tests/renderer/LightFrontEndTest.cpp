@@ -26,9 +26,9 @@ TEST_F(LightFrontEndTest, PointAndProjectedVolumes) {
         vxVec3 at;
         bool inside;
     };
-    for (const probe_t& t : {probe_t{vxVec3(-100, 0, 64), true}, probe_t{vxVec3(-61, 19, 73), true},
-                             probe_t{vxVec3(-59, 0, 64), false}, probe_t{vxVec3(-100, 21, 64), false},
-                             probe_t{vxVec3(-100, 0, 75), false}}) {
+    for (const probe_t& t :
+         {probe_t{vxVec3(-100, 0, 64), true}, probe_t{vxVec3(-61, 19, 73), true}, probe_t{vxVec3(-59, 0, 64), false},
+          probe_t{vxVec3(-100, 21, 64), false}, probe_t{vxVec3(-100, 0, 75), false}}) {
         EXPECT_EQ(t.inside, InsideVolume(p, t.at)) << t.at.x << " " << t.at.y << " " << t.at.z;
     }
     // Every vertex of the volume's surface lies on its box.

@@ -45,9 +45,9 @@ TEST(ModelBuildConvert, CompletionOffersEachCommandsExtensions) {
         std::vector<std::string> extensions;
     };
     const completionCase_t cases[] = {
-        {ArgCompletion_Md5Mesh, {".md5mesh"}},        {ArgCompletion_Md5MeshAnim, {".md5mesh", ".md5anim"}},
-        {ArgCompletion_Psk, {".psk"}},                {ArgCompletion_PskPsa, {".psk", ".psa"}},
-        {ArgCompletion_Iqm, {".iqm"}},                {ArgCompletion_Smd, {".smd"}},
+        {ArgCompletion_Md5Mesh, {".md5mesh"}},   {ArgCompletion_Md5MeshAnim, {".md5mesh", ".md5anim"}},
+        {ArgCompletion_Psk, {".psk"}},           {ArgCompletion_PskPsa, {".psk", ".psa"}},
+        {ArgCompletion_Iqm, {".iqm"}},           {ArgCompletion_Smd, {".smd"}},
         {ArgCompletion_Gltf, {".gltf", ".glb"}},
     };
     vxCmdArgs args;

@@ -67,10 +67,8 @@ TEST_F(ModelBuildFixture, LwoNormalsAreSwappedAndSnapped) {
         vxVec3 expected;
     };
     const snapCase_t cases[] = {
-        {vxVec3(0, 0, 0.5f), vxVec3(0, 1, 0)},
-        {vxVec3(0.6f, 1, 0.2f), vxVec3(0, 0, 1)},
-        {vxVec3(0.6f, 0.8f, 0), vxVec3(0.6f, 0, 0.8f)},
-        {vxVec3(-0.3f, 0, 0), vxVec3(-1, 0, 0)},
+        {vxVec3(0, 0, 0.5f), vxVec3(0, 1, 0)},          {vxVec3(0.6f, 1, 0.2f), vxVec3(0, 0, 1)},
+        {vxVec3(0.6f, 0.8f, 0), vxVec3(0.6f, 0, 0.8f)}, {vxVec3(-0.3f, 0, 0), vxVec3(-1, 0, 0)},
         {vxVec3(-1, 0.5f, 1), vxVec3(-1, 0, 0)},
     };
     for (const snapCase_t& c : cases) {

@@ -180,10 +180,14 @@ TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
         {"signed byte", GLTF_BYTE, {0xc8, 0x7f, 0x80}, {-56, 127, -128}},
         {"signed short", GLTF_SHORT, {0xfe, 0xff, 0x34, 0x12, 0x00, 0x80}, {-2, 0x1234, -32768}},
         {"unsigned short", GLTF_UNSIGNED_SHORT, {0xfe, 0xff, 0x34, 0x12, 0x00, 0x80}, {65534, 0x1234, 32768}},
-        {"unsigned int", GLTF_UNSIGNED_INT, {1, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff},
+        {"unsigned int",
+         GLTF_UNSIGNED_INT,
+         {1, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff},
          {1, 0x12345678, -1}},
         // 3.7, 2147483648.0 and -1.0 as little-endian floats
-        {"float toward zero as unsigned", GLTF_FLOAT, {0xcd, 0xcc, 0x6c, 0x40, 0, 0, 0, 0x4f, 0, 0, 0x80, 0xbf},
+        {"float toward zero as unsigned",
+         GLTF_FLOAT,
+         {0xcd, 0xcc, 0x6c, 0x40, 0, 0, 0, 0x4f, 0, 0, 0x80, 0xbf},
          {3, static_cast<int32_t>(0x80000000u), 0}},
         {"other types as 32-bit", 9999, {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0}, {7, 8, 9}},
     };

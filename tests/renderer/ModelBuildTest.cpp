@@ -254,7 +254,10 @@ TEST_F(ModelBuildFixture, MergingFollowsTheSettingAndDiscreteMaterials) {
     };
     decls.Get("deformed")->deform = static_cast<deformKind_t>(DEFORM_NONE + 1);
     const mergeCase_t cases[] = {
-        {true, "a", 1}, {false, "a", 2}, {true, "b", 2}, {true, "deformed", 3},
+        {true, "a", 1},
+        {false, "a", 2},
+        {true, "b", 2},
+        {true, "deformed", 3},
     };
     for (const mergeCase_t& c : cases) {
         SCOPED_TRACE(c.second);

@@ -78,8 +78,8 @@ struct Md3Layout {
     int secondSurface = 0;
 };
 
-const int HEADER_FRAMES = 76, HEADER_TAGS = 80, HEADER_SURFACES = 84, HEADER_OFS_FRAMES = 92,
-          HEADER_OFS_TAGS = 96, HEADER_OFS_SURFACES = 100, HEADER_OFS_END = 104;
+const int HEADER_FRAMES = 76, HEADER_TAGS = 80, HEADER_SURFACES = 84, HEADER_OFS_FRAMES = 92, HEADER_OFS_TAGS = 96,
+          HEADER_OFS_SURFACES = 100, HEADER_OFS_END = 104;
 const int SURF_FRAMES = 72, SURF_SHADERS = 76, SURF_VERTS = 80, SURF_TRIS = 84, SURF_OFS_TRIS = 88,
           SURF_OFS_SHADERS = 92, SURF_OFS_XYZ = 100, SURF_OFS_END = 104;
 
@@ -128,7 +128,9 @@ void WriteSurface(Md3Bytes& f, const SurfaceSpec& s) {
 // Two frames, one tag, and two surfaces that share a material.
 Md3Bytes TwoFrameModel(Md3Layout* layout = nullptr) {
     const std::vector<SurfaceSpec> surfaces = {
-        {"Head_1", {"models/skin", "models/other"}, {{64, -128, 32, 0, 0, 0, 64, 64, 64}, {128, 64, -64, 64, 0, 0, 0, 0, 0}},
+        {"Head_1",
+         {"models/skin", "models/other"},
+         {{64, -128, 32, 0, 0, 0, 64, 64, 64}, {128, 64, -64, 64, 0, 0, 0, 0, 0}},
          {0, 1, 2}},
         {"a_1", {"models/skin"}, {{-64, 0, 0}, {64, 0, 0}}, {}},
     };
@@ -236,7 +238,7 @@ TEST_F(ModelMD3Test, InterpolatesBetweenFrames) {
     struct Case {
         int frame, oldFrame;
         float backLerp;
-        vxVec3 first;  // vertex 0
+        vxVec3 first;   // vertex 0
         vxVec3 second;  // vertex 1
     } cases[] = {
         {0, 1, 0.0f, vxVec3(1.0f, -2.0f, 0.5f), vxVec3(0.0f, 0.0f, 0.0f)},
@@ -252,10 +254,9 @@ TEST_F(ModelMD3Test, InterpolatesBetweenFrames) {
         MD3_LerpPositions(head, c.frame, c.oldFrame, c.backLerp, verts.data());
         EXPECT_TRUE(verts[0].position.Compare(c.first, 1e-6f)) << c.frame << " " << c.backLerp;
         EXPECT_TRUE(verts[1].position.Compare(c.second, 1e-6f)) << c.frame << " " << c.backLerp;
-        EXPECT_TRUE(verts[2].position.Compare(c.backLerp == 1.0f || c.frame == 0 ? vxVec3(1.0f, 1.0f, 1.0f)
-                                                                                : vxVec3(c.backLerp, c.backLerp,
-                                                                                         c.backLerp),
-                                              1e-6f))
+        EXPECT_TRUE(verts[2].position.Compare(
+            c.backLerp == 1.0f || c.frame == 0 ? vxVec3(1.0f, 1.0f, 1.0f) : vxVec3(c.backLerp, c.backLerp, c.backLerp),
+            1e-6f))
             << c.frame << " " << c.backLerp;
     }
 }
@@ -327,8 +328,8 @@ TEST_F(ModelMD3Test, DamagedFilesWarnAndLoadNothing) {
             continue;
         }
         ASSERT_EQ(1u, testCommon.warnings.size()) << c.what;
-        EXPECT_NE(std::string::npos, testCommon.warnings[0].find(c.message)) << c.what << ": "
-                                                                             << testCommon.warnings[0];
+        EXPECT_NE(std::string::npos, testCommon.warnings[0].find(c.message))
+            << c.what << ": " << testCommon.warnings[0];
     }
 }
 

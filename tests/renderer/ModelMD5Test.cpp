@@ -11,10 +11,10 @@
 
 #include "core/geometry/DrawVert.h"
 #include "core/simd/Simd.h"
-#include "framework/decls/DeclManager.h"
-#include "renderer/MD5Converted.h"
 #include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
 #include "renderer/Alloca16.h"
+#include "renderer/MD5Converted.h"
 #include "renderer/ModelMD5.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
@@ -284,9 +284,8 @@ TEST_F(ModelMD5Test, WrittenTextLoadsBackIntoTheSameSkeletonAndMeshes) {
     const int lastMarks[7] = {1, 0, 1, 0, 0, 1, 1};
     for (int k = 0; k < 7; k++) {
         const vxMd5ConvertWeight& w = mesh.meshes[0].weights[k];
-        EXPECT_TRUE(m.scaledWeights[k].Compare(vxVec4(w.offset.x * w.bias, w.offset.y * w.bias,
-                                                      w.offset.z * w.bias, w.bias),
-                                               1e-6f))
+        EXPECT_TRUE(m.scaledWeights[k].Compare(
+            vxVec4(w.offset.x * w.bias, w.offset.y * w.bias, w.offset.z * w.bias, w.bias), 1e-6f))
             << k;
         EXPECT_EQ(w.joint * 48, m.weightIndex[k * 2]) << k;
         EXPECT_EQ(lastMarks[k], m.weightIndex[k * 2 + 1]) << k;
@@ -396,8 +395,7 @@ TEST_F(ModelMD5Test, BrokenTextsWarnWithFileAndLine) {
          "Invalid parent for joint 'arm'"},
         {"truncated joints", head + "joints {\n \"root\" -1 ( 0 0", "file models/test.md5mesh, line 3"},
         {"missing keyword", head + joints + "mesh { numverts 0", "expected 'shader'"},
-        {"no weights", head + joints + meshHead + "numverts 1 vert 0 ( 0 0 ) 0 0",
-         "Vertex without any joint weights."},
+        {"no weights", head + joints + meshHead + "numverts 1 vert 0 ( 0 0 ) 0 0", "Vertex without any joint weights."},
         {"negative first weight", head + joints + meshHead + "numverts 1 vert 0 ( 0 0 ) -1 1",
          "Vertex references weight -1"},
         {"triangle index", head + joints + meshHead + verts + "numtris 1 tri 0 0 1 3",

@@ -84,9 +84,8 @@ TEST_F(ModelManagerTest, TheExtensionChoosesTheModelClass) {
         const char* name;
         dynamicModel_t kind;
     } cases[] = {
-        {"models/gone.md5mesh", DM_CACHED},     {"models/gone.MD3", DM_CACHED},
-        {"models/gone.liquid", DM_CONTINUOUS}, {"models/gone.ase", DM_STATIC},
-        {"models/gone.obj", DM_STATIC},
+        {"models/gone.md5mesh", DM_CACHED}, {"models/gone.MD3", DM_CACHED}, {"models/gone.liquid", DM_CONTINUOUS},
+        {"models/gone.ase", DM_STATIC},     {"models/gone.obj", DM_STATIC},
     };
     for (const auto& c : cases) {
         vxRenderModel* model = manager.FindModel(c.name);

@@ -57,12 +57,9 @@ TEST(ModelObj, ScaleAndTransposeApplyToPositionsOnly) {
         vxVec3 expected;
     };
     const scaleCase_t cases[] = {
-        {"# parm scale 2\n", vxVec3(2, 4, 6)},
-        {"# PARM SCALE 2\n", vxVec3(2, 4, 6)},
-        {"# parm scale big\n", vxVec3(1, 2, 3)},
-        {"# parm transpose_vertex\n", vxVec3(1, -3, 2)},
-        {"# just a comment\n", vxVec3(1, 2, 3)},
-        {"#\n", vxVec3(1, 2, 3)},
+        {"# parm scale 2\n", vxVec3(2, 4, 6)},   {"# PARM SCALE 2\n", vxVec3(2, 4, 6)},
+        {"# parm scale big\n", vxVec3(1, 2, 3)}, {"# parm transpose_vertex\n", vxVec3(1, -3, 2)},
+        {"# just a comment\n", vxVec3(1, 2, 3)}, {"#\n", vxVec3(1, 2, 3)},
     };
     for (const scaleCase_t& c : cases) {
         SCOPED_TRACE(c.header);
@@ -87,12 +84,8 @@ TEST(ModelObj, FaceFormsGiveTexturesAndNormals) {
         bool hasNormal;
     };
     const formCase_t cases[] = {
-        {"f 1/1/1 2/2/1 3/1/1\n", true, true},
-        {"f 1/1 2/2 3/1\n", true, false},
-        {"f 1//1 2//1 3//1\n", false, true},
-        {"f 1 2 3\n", false, false},
-        {"f 1 2 3 4\n", false, false},
-        {"f -4 -3 -2\n", false, false},
+        {"f 1/1/1 2/2/1 3/1/1\n", true, true}, {"f 1/1 2/2 3/1\n", true, false}, {"f 1//1 2//1 3//1\n", false, true},
+        {"f 1 2 3\n", false, false},           {"f 1 2 3 4\n", false, false},    {"f -4 -3 -2\n", false, false},
     };
     for (const formCase_t& c : cases) {
         SCOPED_TRACE(c.face);

@@ -118,8 +118,8 @@ TEST_F(RenderEntityTest, EntityReferencesFollowMoves) {
         std::vector<int> areas;
     };
     const std::vector<move_t> moves = {
-        {vxVec3(-100, 0, 64), {0}},  {vxVec3(100, 50, 64), {1}},  {vxVec3(1, 0, 48), {0, 1}},
-        {vxVec3(-120, 0, 64), {0}},  {vxVec3(1, 100, 48), {1}},   {vxVec3(2000, 0, 64), {}},
+        {vxVec3(-100, 0, 64), {0}},   {vxVec3(100, 50, 64), {1}}, {vxVec3(1, 0, 48), {0, 1}},
+        {vxVec3(-120, 0, 64), {0}},   {vxVec3(1, 100, 48), {1}},  {vxVec3(2000, 0, 64), {}},
         {vxVec3(250, -120, 64), {1}},
     };
     renderEntity_t re = EntityAt(box.get(), moves[0].origin);
@@ -156,7 +156,7 @@ TEST_F(RenderEntityTest, LightReferencesFollowMoves) {
         std::vector<int> areas;
     };
     const std::vector<move_t> moves = {
-        {vxVec3(-100, 0, 64), 50, {0}}, {vxVec3(100, 0, 64), 50, {1}},   {vxVec3(-30, 0, 48), 60, {0, 1}},
+        {vxVec3(-100, 0, 64), 50, {0}},  {vxVec3(100, 0, 64), 50, {1}},  {vxVec3(-30, 0, 48), 60, {0, 1}},
         {vxVec3(0, 0, 48), 600, {0, 1}}, {vxVec3(-200, 0, 64), 30, {0}},
     };
     renderLight_t rl = PointLightAt(moves[0].origin, moves[0].radius);

@@ -123,7 +123,8 @@ inline std::string GridProc(int n) {
                 // Wound like the x portals, so every portal plane faces the same way.
                 portals += "4 " + std::to_string(i * n + j) + " " + std::to_string(i * n + j + 1) + " ( " +
                            std::to_string(x0) + " " + y + " 0 ) ( " + std::to_string(x0) + " " + y + " 64 ) ( " +
-                           std::to_string(x0 + 64) + " " + y + " 64 ) ( " + std::to_string(x0 + 64) + " " + y + " 0 )\n";
+                           std::to_string(x0 + 64) + " " + y + " 64 ) ( " + std::to_string(x0 + 64) + " " + y +
+                           " 0 )\n";
                 numPortals++;
             }
         }

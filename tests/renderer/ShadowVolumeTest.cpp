@@ -109,7 +109,8 @@ TEST_F(ShadowVolumeTest, EveryVolumeOfTheCasterTableIsClosedAndConsistentlyWound
         ASSERT_GT(tri->numSilEdges, 0) << caster.name;
         for (const auto& position : LightPositions(tri)) {
             for (int turbo = 0; turbo < 2; turbo++) {
-                SCOPED_TRACE(std::string(caster.name) + ", light " + position.first + (turbo ? ", infinite" : ", frustum"));
+                SCOPED_TRACE(std::string(caster.name) + ", light " + position.first +
+                             (turbo ? ", infinite" : ", frustum"));
                 r_useTurboShadow.SetBool(turbo != 0);
                 std::vector<uint8_t> facing;
                 triSurf_t* vol = Volume(tri, position.second, SHADOWGEN_DYNAMIC, facing, true);
@@ -207,7 +208,8 @@ TEST_F(ShadowVolumeTest, ProjectedCullTurnsTrianglesOutsideALightPlaneIntoLitOne
         cullBits[v] = tri->verts[v].position.x < 0.0f ? 4 : 0;
     }
     const shadowLight_t light = {origin, 0, frustums};
-    triSurf_t* vol = R_CreateShadowVolume(identityMatrix, tri, light, SHADOWGEN_DYNAMIC, facing.data(), cullBits.data());
+    triSurf_t* vol =
+        R_CreateShadowVolume(identityMatrix, tri, light, SHADOWGEN_DYNAMIC, facing.data(), cullBits.data());
     ASSERT_NE(vol, nullptr);
     for (int t = 0; t < tri->numIndexes / 3; t++) {
         bool allOutside = true;

@@ -42,12 +42,10 @@ inline void AddQuadFace(meshSpec_t& m, const vxVec3& a, const vxVec3& b, const v
 // A cube of half size h, four vertices a face; mirrored flips s on every other face.
 inline meshSpec_t Cube(float h, bool mirrored) {
     meshSpec_t m;
-    const vxVec3 c[6][4] = {{{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
-                            {{-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}},
-                            {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {h, h, h}},
-                            {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
-                            {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
-                            {{-h, h, -h}, {h, h, -h}, {h, -h, -h}, {-h, -h, -h}}};
+    const vxVec3 c[6][4] = {
+        {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}}, {{-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}},
+        {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {h, h, h}}, {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
+        {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, {{-h, h, -h}, {h, h, -h}, {h, -h, -h}, {-h, -h, -h}}};
     for (int f = 0; f < 6; f++) {
         AddQuadFace(m, c[f][0], c[f][1], c[f][2], c[f][3], mirrored && (f & 1));
     }

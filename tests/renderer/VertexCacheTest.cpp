@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/GLimp.h"
-#include "renderer/RenderGL.h"
 #include "renderer/RenderBackend.h"
+#include "renderer/RenderGL.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "tests/renderer/RenderSystemFixture.h"

@@ -78,7 +78,8 @@ struct gridReference_t {
         seen.insert(area);
         for (int p = 0; p < world->NumPortalsInArea(area); p++) {
             const portalInfo_t info = world->GetPortal(area, p);
-            if (blocked[info.portalHandle - 1] || std::find(path.begin(), path.end(), info.portalHandle) != path.end()) {
+            if (blocked[info.portalHandle - 1] ||
+                std::find(path.begin(), path.end(), info.portalHandle) != path.end()) {
                 continue;
             }
             // Only portals with the viewer on the near side lead on.
@@ -96,8 +97,10 @@ struct gridReference_t {
             const double first = atan2(w[0].y - o.y, w[0].x - o.x);
             for (int i = 0; i < w.GetNumPoints(); i++) {
                 double a = atan2(w[i].y - o.y, w[i].x - o.x);
-                while (a < first - vxMath::Pi) a += 2 * vxMath::Pi;
-                while (a > first + vxMath::Pi) a -= 2 * vxMath::Pi;
+                while (a < first - vxMath::Pi)
+                    a += 2 * vxMath::Pi;
+                while (a > first + vxMath::Pi)
+                    a -= 2 * vxMath::Pi;
                 a0 = std::min(a0, a);
                 a1 = std::max(a1, a);
             }

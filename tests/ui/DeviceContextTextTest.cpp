@@ -387,16 +387,16 @@ TEST_F(vxWideTextTest, WrappedLinesKeepTheSpaceTheyBreakAt) {
 
 TEST_F(vxWideTextTest, InvalidUtf8NeverReadsPastTheText) {
     const char* const texts[] = {
-        "\xE4",                          // a lead byte at the end
-        "\xE4\xB8",                      // a sequence cut short
-        "ab\xE4\xB8",                    //
-        "\xFF\xFE\xFD",                  // bytes that never start a character
-        "\x80\x80\xBF",                  // stray continuation bytes
-        "^\xE4\xB8\xAD",                 // an escape whose colour byte leads a sequence
-        "\xF4\x90\x80\x80",              // beyond U+10FFFF
-        "\xFC\x84\x80\x80\x80\x80 x",    // six bytes
-        "\xC0\x80\xC1\xBF",              // overlong forms
-        "\xE4\xB8\xAD\r\n\xE4\n\xB8 \t", // line ends among broken sequences
+        "\xE4",                           // a lead byte at the end
+        "\xE4\xB8",                       // a sequence cut short
+        "ab\xE4\xB8",                     //
+        "\xFF\xFE\xFD",                   // bytes that never start a character
+        "\x80\x80\xBF",                   // stray continuation bytes
+        "^\xE4\xB8\xAD",                  // an escape whose colour byte leads a sequence
+        "\xF4\x90\x80\x80",               // beyond U+10FFFF
+        "\xFC\x84\x80\x80\x80\x80 x",     // six bytes
+        "\xC0\x80\xC1\xBF",               // overlong forms
+        "\xE4\xB8\xAD\r\n\xE4\n\xB8 \t",  // line ends among broken sequences
     };
     for (const char* text : texts) {
         const int length = static_cast<int>(strlen(text));

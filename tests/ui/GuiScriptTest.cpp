@@ -55,10 +55,14 @@ TEST_F(GuiScriptTest, ParameterCountsAreCheckedAgainstTheTable) {
         const char* script;
         bool warns;
     } cases[] = {
-        {"set \"a\"", true},           {"set \"a\" \"b\" \"c\" \"d\"", false},
-        {"setFocus", true},            {"setFocus \"a\" \"b\"", true},
-        {"endGame \"x\"", true},       {"resetTime \"1\" \"2\" \"3\"", true},
-        {"resetTime", false},          {"transition \"a\" \"b\" \"c\"", true},
+        {"set \"a\"", true},
+        {"set \"a\" \"b\" \"c\" \"d\"", false},
+        {"setFocus", true},
+        {"setFocus \"a\" \"b\"", true},
+        {"endGame \"x\"", true},
+        {"resetTime \"1\" \"2\" \"3\"", true},
+        {"resetTime", false},
+        {"transition \"a\" \"b\" \"c\"", true},
         {"transition \"a\" \"b\" \"c\" \"d\" \"e\" \"f\" \"g\"", true},
         {"resetCinematics \"1\" \"2\"", false},
     };
@@ -78,9 +82,10 @@ TEST_F(GuiScriptTest, SetFixupsResolveTheirParameters) {
     vxRealMaterialDecls materials;
     vxScopedGlobal<vxDeclManager> guard{declManager, &materials};
     gui.SetStateString("title", "Main");
-    Load("definefloat level 2 windowDef W { rect 0, 0, 1, 1 onAction {"
-         " set \"text\" \"gui::title\" ; set \"forecolor\" \"$level\" ; set \"background\" \"guis/bg\" ;"
-         " set \"nothing\" \"$missing\" ; set \"cmd\" \"play menu_click\" } }");
+    Load(
+        "definefloat level 2 windowDef W { rect 0, 0, 1, 1 onAction {"
+        " set \"text\" \"gui::title\" ; set \"forecolor\" \"$level\" ; set \"background\" \"guis/bg\" ;"
+        " set \"nothing\" \"$missing\" ; set \"cmd\" \"play menu_click\" } }");
     vxWindow* w = Full("W");
     ASSERT_NE(w, nullptr);
     vxGuiScriptList* list = Action(w);
@@ -111,10 +116,11 @@ TEST_F(GuiScriptTest, MalformedCommandTextOnlyWarns) {
 }
 
 TEST_F(GuiScriptTest, TransitionFixupsMakeVectors) {
-    Load("windowDef A { rect 10, 20, 30, 40 onEvent { } windowDef B { rect 1, 2, 3, 4 onAction {"
-         " transition \"rect\" \"$A::rect\" \"1,2,3\" \"100\" ;"
-         " transition \"nowhere\" \"1 2 3 4\" \"$nowhere\" \"100\" ;"
-         " transition \"rect\" \"1 1 1 1\" } } }");
+    Load(
+        "windowDef A { rect 10, 20, 30, 40 onEvent { } windowDef B { rect 1, 2, 3, 4 onAction {"
+        " transition \"rect\" \"$A::rect\" \"1,2,3\" \"100\" ;"
+        " transition \"nowhere\" \"1 2 3 4\" \"$nowhere\" \"100\" ;"
+        " transition \"rect\" \"1 1 1 1\" } } }");
     vxWindow* b = Full("B");
     ASSERT_NE(b, nullptr);
     vxGuiScriptList* list = Action(b);
@@ -130,8 +136,9 @@ TEST_F(GuiScriptTest, TransitionFixupsMakeVectors) {
 }
 
 TEST_F(GuiScriptTest, SetAddsCommandsOrAssigns) {
-    Load("windowDef W { rect 0, 0, 1, 1 onAction {"
-         " set \"cmd\" \"quit\" ; set \"cmd\" \"play\" \"a b\" \"c\" ; set \"text\" \"hello\" \"ignored\" } }");
+    Load(
+        "windowDef W { rect 0, 0, 1, 1 onAction {"
+        " set \"cmd\" \"quit\" ; set \"cmd\" \"play\" \"a b\" \"c\" ; set \"text\" \"hello\" \"ignored\" } }");
     vxWindow* w = Full("W");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Run(w), "quit ; play \"a b\" \"c\"");
@@ -154,8 +161,9 @@ TEST_F(GuiScriptTest, ShowCursorSetsTheDesktopFlag) {
 }
 
 TEST_F(GuiScriptTest, ResetTimeFindsItsWindow) {
-    Load("windowDef T { rect 0, 0, 1, 1 onTime 10 { } } windowDef W { rect 0, 0, 1, 1 onAction {"
-         " resetTime \"T\" \"5\" } onESC { resetTime \"Nobody\" \"7\" } onEnter { resetTime \"3\" } }");
+    Load(
+        "windowDef T { rect 0, 0, 1, 1 onTime 10 { } } windowDef W { rect 0, 0, 1, 1 onAction {"
+        " resetTime \"T\" \"5\" } onESC { resetTime \"Nobody\" \"7\" } onEnter { resetTime \"3\" } }");
     vxWindow* t = Full("T");
     vxWindow* w = Full("W");
     gui.SetTime(1000);
@@ -170,10 +178,11 @@ TEST_F(GuiScriptTest, ResetTimeFindsItsWindow) {
 }
 
 TEST_F(GuiScriptTest, TransitionQueuesAndMarksTheWindow) {
-    Load("windowDef W { rect 0, 0, 1, 1 onAction { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" }"
-         " onESC { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" \"0.25\" }"
-         " onEnter { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" \"0.25\" \"0.5\" }"
-         " onTrigger { transition \"text\" \"0 0 0 0\" \"1 1 1 1\" \"100\" } }");
+    Load(
+        "windowDef W { rect 0, 0, 1, 1 onAction { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" }"
+        " onESC { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" \"0.25\" }"
+        " onEnter { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" \"0.25\" \"0.5\" }"
+        " onTrigger { transition \"text\" \"0 0 0 0\" \"1 1 1 1\" \"100\" } }");
     vxWindow* w = Full("W");
     gui.SetTime(50);
     Run(w);
@@ -199,9 +208,10 @@ TEST_F(GuiScriptTest, TransitionQueuesAndMarksTheWindow) {
 }
 
 TEST_F(GuiScriptTest, CommandsShortOfParametersDoNothing) {
-    Load("windowDef T { rect 0, 0, 1, 1 onEvent { } } windowDef W { rect 0, 0, 1, 1 onAction {"
-         " set \"text\" ; setFocus ; resetTime ; showCursor ; localSound ; runScript ; transition \"rect\" \"1\" \"2\" ;"
-         " set \"cmd\" } }");
+    Load(
+        "windowDef T { rect 0, 0, 1, 1 onEvent { } } windowDef W { rect 0, 0, 1, 1 onAction {"
+        " set \"text\" ; setFocus ; resetTime ; showCursor ; localSound ; runScript ; transition \"rect\" \"1\" \"2\" ;"
+        " set \"cmd\" } }");
     vxWindow* w = Full("W");
     const int start = w->timelineStart;
     EXPECT_EQ(Run(w), "");
@@ -212,10 +222,11 @@ TEST_F(GuiScriptTest, CommandsShortOfParametersDoNothing) {
 }
 
 TEST_F(GuiScriptTest, ConditionsPickTheirBranch) {
-    Load("definefloat pick 0 windowDef W { rect 0, 0, 1, 1 onAction {"
-         " if ( \"Desktop::pick\" == 1 ) { runScript \"one\" } else if ( \"Desktop::pick\" == 2 ) {"
-         " runScript \"two\" } else { runScript \"other\" } runScript \"after\" } }"
-         " windowDef P { rect 0, 0, 1, 1 onAction { if 1 { runScript \"never\" } runScript \"plain\" } }");
+    Load(
+        "definefloat pick 0 windowDef W { rect 0, 0, 1, 1 onAction {"
+        " if ( \"Desktop::pick\" == 1 ) { runScript \"one\" } else if ( \"Desktop::pick\" == 2 ) {"
+        " runScript \"two\" } else { runScript \"other\" } runScript \"after\" } }"
+        " windowDef P { rect 0, 0, 1, 1 onAction { if 1 { runScript \"never\" } runScript \"plain\" } }");
     vxWindow* w = Full("W");
     vxWinFloat* pick = static_cast<vxWinFloat*>(desktop->GetWinVarByName("pick"));
     struct Case {
@@ -234,8 +245,9 @@ TEST_F(GuiScriptTest, ConditionsPickTheirBranch) {
 }
 
 TEST_F(GuiScriptTest, SetFocusMovesTheDesktopFocus) {
-    Load("windowDef A { rect 0, 0, 1, 1 onAction { setFocus \"B\" } } windowDef B { rect 0, 0, 1, 1"
-         " onAction { } }");
+    Load(
+        "windowDef A { rect 0, 0, 1, 1 onAction { setFocus \"B\" } } windowDef B { rect 0, 0, 1, 1"
+        " onAction { } }");
     vxWindow* a = Full("A");
     vxWindow* b = Full("B");
     a->SetFocusChild(a);

@@ -105,7 +105,7 @@ TEST_F(SliderWindowTest, LiveUpdateOffWaitsForTheGroupEvents) {
     EXPECT_STREQ(gui.GetStateString("s_test"), "5.000000");
     EXPECT_FLOAT_EQ(cvar.GetFloat(), 9);
     s->Draw(0, 0, 0);
-    EXPECT_FLOAT_EQ(s->GetValue(), 5);  // not re-read
+    EXPECT_FLOAT_EQ(s->GetValue(), 5);     // not re-read
     s->RunNamedEvent("cvar write AUDIO");  // groups compare with case
     EXPECT_FLOAT_EQ(cvar.GetFloat(), 9);
     s->RunNamedEvent("cvar write audio");

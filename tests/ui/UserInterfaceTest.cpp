@@ -19,8 +19,9 @@ const char* const menuText =
     "windowDef Desktop { rect 0, 0, 640, 480 menugui 1 "
     "  windowDef Button { rect 10, 10, 100, 40 onAction { set \"cmd\" \"pressed\" } }"
     "  onNamedEvent ping { set \"cmd\" \"pong\" } }";
-const char* const hudText = "windowDef Desktop { rect 0, 0, 640, 480 windowDef Health { rect 0, 0, 10, 10 "
-                            "text \"gui::health\" } }";
+const char* const hudText =
+    "windowDef Desktop { rect 0, 0, 640, 480 windowDef Health { rect 0, 0, 10, 10 "
+    "text \"gui::health\" } }";
 
 class UserInterfaceTest : public vxGuiFilesTest {
 protected:

@@ -60,8 +60,8 @@ public:
                       float sy) override {
         calls.push_back("mat " + Rect(x, y, w, h) + " " + Num(sx) + " " + Num(sy) + T());
     }
-    int DrawText(const char* text, float scale, int, const vxVec4& color, const vxRectangle& r, bool wrap, int,
-                 bool, vxList<int>*, int) override {
+    int DrawText(const char* text, float scale, int, const vxVec4& color, const vxRectangle& r, bool wrap, int, bool,
+                 vxList<int>*, int) override {
         calls.push_back(std::string("text '") + text + "' " + Rect(r.x, r.y, r.w, r.h) + " " + Num(scale) +
                         (wrap ? " wrap" : "") + (color.x == 0 && color.w == 1 ? " black" : "") + T());
         return 0;
@@ -164,8 +164,9 @@ TEST_F(WindowDrawTest, LayoutRects) {
 }
 
 TEST_F(WindowDrawTest, OneWindowDrawsInOrder) {
-    Load("rect 0, 0, 640, 480 nocursor 1 windowDef W { rect 10, 20, 100, 50 backcolor 1, 0, 0, 1"
-         " bordersize 1 bordercolor 1, 1, 1, 1 text \"hi\" shadow 2 font \"fonts/x\" onEvent { } }");
+    Load(
+        "rect 0, 0, 640, 480 nocursor 1 windowDef W { rect 10, 20, 100, 50 backcolor 1, 0, 0, 1"
+        " bordersize 1 bordercolor 1, 1, 1, 1 text \"hi\" shadow 2 font \"fonts/x\" onEvent { } }");
     Frame();
     const std::string expected =
         "font 0\nsize 640 480\npush 0 0 640 480\n"
@@ -177,13 +178,14 @@ TEST_F(WindowDrawTest, OneWindowDrawsInOrder) {
 }
 
 TEST_F(WindowDrawTest, TransformsAndClipsBalanceAcrossTheTree) {
-    Load("rect 0, 0, 640, 480 nocursor 1"
-         " windowDef R { rect 100, 100, 200, 200 rotate 30 onEvent { }"
-         "   windowDef Plain { rect 10, 10, 20, 20 backcolor 1, 1, 1, 1 onEvent { } }"
-         "   windowDef Sheared { rect 40, 40, 20, 20 shear 0.5, 0 noclip 1 backcolor 1, 1, 1, 1 onEvent { } }"
-         "   windowDef Inverted { rect 80, 80, 20, 20 invertrect 1 bordersize 2 bordercolor 1, 1, 1, 1"
-         "     backcolor 1, 1, 1, 1 onEvent { } } }"
-         " windowDef After { rect 0, 0, 10, 10 backcolor 1, 1, 1, 1 onEvent { } }");
+    Load(
+        "rect 0, 0, 640, 480 nocursor 1"
+        " windowDef R { rect 100, 100, 200, 200 rotate 30 onEvent { }"
+        "   windowDef Plain { rect 10, 10, 20, 20 backcolor 1, 1, 1, 1 onEvent { } }"
+        "   windowDef Sheared { rect 40, 40, 20, 20 shear 0.5, 0 noclip 1 backcolor 1, 1, 1, 1 onEvent { } }"
+        "   windowDef Inverted { rect 80, 80, 20, 20 invertrect 1 bordersize 2 bordercolor 1, 1, 1, 1"
+        "     backcolor 1, 1, 1, 1 onEvent { } } }"
+        " windowDef After { rect 0, 0, 10, 10 backcolor 1, 1, 1, 1 onEvent { } }");
     Frame();
     EXPECT_EQ(dc.clipDepth, 0);
     EXPECT_EQ(dc.maxClipDepth, 3);  // desktop, R, Inverted; Sheared pushes none
@@ -242,8 +244,9 @@ TEST_F(WindowDrawTest, MenusDrawInA43Area) {
 }
 
 TEST_F(WindowDrawTest, HiddenWindowsKeepTheirOverlays) {
-    Load("rect 0, 0, 640, 480 nocursor 1 windowDef H { rect 5, 5, 10, 10 visible 0 showtime 1 showcoords 1"
-         " backcolor 1, 1, 1, 1 onEvent { } }");
+    Load(
+        "rect 0, 0, 640, 480 nocursor 1 windowDef H { rect 5, 5, 10, 10 visible 0 showtime 1 showcoords 1"
+        " backcolor 1, 1, 1, 1 onEvent { } }");
     gui.SetStateString("name", "guis/d.gui");
     Full("H")->timelineStart = 0;
     Frame(2500);
@@ -306,9 +309,10 @@ TEST_F(WindowDrawTest, SimpleWindowDrawsLikeTheFullOne) {
 // A simple window leaves the identity behind it, so a later sibling in a rotated parent draws
 // unrotated.
 TEST_F(WindowDrawTest, SimpleWindowResetsTheTransform) {
-    Load("rect 0, 0, 640, 480 nocursor 1 windowDef R { rect 0, 0, 200, 200 rotate 45 onEvent { }"
-         " windowDef S { rect 0, 0, 10, 10 backcolor 1, 1, 1, 1 }"
-         " windowDef F { rect 50, 50, 10, 10 backcolor 1, 1, 1, 1 onEvent { } } }");
+    Load(
+        "rect 0, 0, 640, 480 nocursor 1 windowDef R { rect 0, 0, 200, 200 rotate 45 onEvent { }"
+        " windowDef S { rect 0, 0, 10, 10 backcolor 1, 1, 1, 1 }"
+        " windowDef F { rect 50, 50, 10, 10 backcolor 1, 1, 1, 1 onEvent { } } }");
     Frame();
     const std::string calls = Join(dc.calls);
     EXPECT_NE(calls.find("fill 0 0 10 10 T"), std::string::npos) << calls;
@@ -323,8 +327,7 @@ TEST_F(WindowDrawEndToEndTest, AFrameReachesTheRenderSystem) {
     vxUserInterfaceLocal gui;
     vxWindow* root = new vxWindow(&gui);
     gui.SetDesktop(root);
-    ASSERT_TRUE(ParseGuiText(gui,
-                             &dc,
+    ASSERT_TRUE(ParseGuiText(gui, &dc,
                              "windowDef Desktop { rect 0, 0, 640, 480 nocursor 1 backcolor 0, 0, 0, 1"
                              " windowDef Box { rect 100, 50, 200, 100 backcolor 1, 0, 0, 1 text \"ok\" } }",
                              "guis/e2e.gui"));

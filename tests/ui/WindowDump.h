@@ -81,15 +81,14 @@ inline void Scripts(std::string& out, const vxGuiScriptList* list, int depth) {
 }
 
 inline void Window(std::string& out, vxWindow* w, int depth) {
-    static const char* const slotNames[SCRIPT_COUNT] = {
-        "onMouseEnter", "onMouseExit", "onAction",        "onActivate", "onDeactivate",  "onESC",
-        "onEvent",      "onTrigger",   "onActionRelease", "onEnter",    "onEnterRelease"};
+    static const char* const slotNames[SCRIPT_COUNT] = {"onMouseEnter",    "onMouseExit", "onAction",      "onActivate",
+                                                        "onDeactivate",    "onESC",       "onEvent",       "onTrigger",
+                                                        "onActionRelease", "onEnter",     "onEnterRelease"};
     const std::string in = Indent(depth);
     const vxRectangle& r = w->rect.Value();
     out += in + Fmt("window %s flags=0x%08x children=%d\n", w->GetName(), w->GetFlags(), w->NumChildren());
     out += in + Fmt("  rect=%g %g %g %g visible=%d fore=%s back=%s text=\"%s\"\n", r.x, r.y, r.w, r.h,
-                    static_cast<bool>(w->visible) ? 1 : 0, w->foreColor.c_str(), w->backColor.c_str(),
-                    w->text.c_str());
+                    static_cast<bool>(w->visible) ? 1 : 0, w->foreColor.c_str(), w->backColor.c_str(), w->text.c_str());
     out += in + Fmt("  textScale=%g border=%g align=%d shadow=%d shear=%g %g notime=%d comment=\"%s\"\n",
                     static_cast<float>(w->textScale), w->borderSize, w->textAlign, w->textShadow, w->shear.x,
                     w->shear.y, static_cast<bool>(w->noTime) ? 1 : 0, w->GetComment());

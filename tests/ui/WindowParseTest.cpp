@@ -249,8 +249,9 @@ TEST_F(WindowParseTest, WarningsNameTheLine) {
 }
 
 TEST_F(WindowParseTest, ReparseStartsTimelineAndNamedEventsAfresh) {
-    ASSERT_TRUE(ParseText("windowDef Desktop { windowDef A { onTime 5 { } onNamedEvent n { } textscale 0.5 }"
-                          " windowDef A { rect 1, 2, 3, 4 } }"));
+    ASSERT_TRUE(
+        ParseText("windowDef Desktop { windowDef A { onTime 5 { } onNamedEvent n { } textscale 0.5 }"
+                  " windowDef A { rect 1, 2, 3, 4 } }"));
     vxWindow* a = Full("A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->NumTimeEvents(), 0);

@@ -86,9 +86,7 @@ struct vxByteBuilder {
         I32(static_cast<int>(strlen(s)));
         Raw(s, strlen(s));
     }
-    void Rect(const vxRectangle& r) {
-        F32(r.x), F32(r.y), F32(r.w), F32(r.h);
-    }
+    void Rect(const vxRectangle& r) { F32(r.x), F32(r.y), F32(r.w), F32(r.h); }
     void Vec4(const vxVec4& v) { F32(v.x), F32(v.y), F32(v.z), F32(v.w); }
 };
 
@@ -252,9 +250,10 @@ TEST_F(WindowSaveTest, TransitionCodesAndOwners) {
 }
 
 TEST_F(WindowSaveTest, SavedFocusOfNoneKeepsTheLoadedHolder) {
-    const char* text = "windowDef Desktop { rect 0, 0, 640, 480"
-                       "  windowDef A { rect 0, 0, 5, 5 onAction { set \"cmd\" \"a\" } }"
-                       "  windowDef B { rect 0, 0, 5, 5 onAction { set \"cmd\" \"b\" } } }";
+    const char* text =
+        "windowDef Desktop { rect 0, 0, 640, 480"
+        "  windowDef A { rect 0, 0, 5, 5 onAction { set \"cmd\" \"a\" } }"
+        "  windowDef B { rect 0, 0, 5, 5 onAction { set \"cmd\" \"b\" } } }";
     vxUserInterfaceLocal* a = LoadText(text);
     a->GetDesktop()->SetFocusChild(nullptr);
     a->GetDesktop()->focusChild = nullptr;
@@ -292,10 +291,10 @@ TEST_F(WindowSaveTest, GoldenBytesOfATinyGui) {
     e.Str("");
     e.F32(d->screenX), e.F32(d->screenY), e.I32(0), e.I32(static_cast<int>(d->GetFlags())), e.I32(d->lastRunTime);
     e.Rect(d->drawRect), e.Rect(d->clientRect), e.F32(d->origin.x), e.F32(d->origin.y);
-    e.U8(0);                        // font
-    e.I32(d->timelineStart);        // timeline start
-    e.F32(0), e.F32(0);             // reserved
-    e.U8(d->cursorKind);            // cursor kind
+    e.U8(0);                  // font
+    e.I32(d->timelineStart);  // timeline start
+    e.F32(0), e.F32(0);       // reserved
+    e.U8(d->cursorKind);      // cursor kind
     e.F32(640), e.F32(480), e.F32(1), e.F32(1), e.F32(0);
     e.U8(0), e.F32(0), e.F32(0), e.U8(0);  // alignment and shadow
     e.F32(0), e.F32(0);                    // shear

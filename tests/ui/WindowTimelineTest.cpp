@@ -40,12 +40,9 @@ TEST_F(WindowTimelineTest, PhasesAreScaledToFillTheTime) {
         float accelTime, linearTime, decelTime;
         int firstType;
     } cases[] = {
-        {1000, 0.5f, 0.5f, 500, 0, 500, EXTRAPOLATION_ACCEL},
-        {1000, 0.8f, 0.8f, 500, 0, 500, EXTRAPOLATION_ACCEL},
-        {1000, 0.2f, 0.6f, 200, 200, 600, EXTRAPOLATION_ACCEL},
-        {1000, 0.0f, 0.0f, 0, 1000, 0, EXTRAPOLATION_LINEAR},
-        {400, 0.0f, 1.0f, 0, 0, 400, EXTRAPOLATION_DECEL},
-        {0, 0.5f, 0.5f, 0, 0, 0, EXTRAPOLATION_NONE},
+        {1000, 0.5f, 0.5f, 500, 0, 500, EXTRAPOLATION_ACCEL},   {1000, 0.8f, 0.8f, 500, 0, 500, EXTRAPOLATION_ACCEL},
+        {1000, 0.2f, 0.6f, 200, 200, 600, EXTRAPOLATION_ACCEL}, {1000, 0.0f, 0.0f, 0, 1000, 0, EXTRAPOLATION_LINEAR},
+        {400, 0.0f, 1.0f, 0, 0, 400, EXTRAPOLATION_DECEL},      {0, 0.5f, 0.5f, 0, 0, 0, EXTRAPOLATION_NONE},
     };
     for (const Case& c : cases) {
         vxWindow win(&gui);
@@ -114,9 +111,9 @@ TEST_F(WindowTimelineTest, MotionIsContinuousAndEndsAtTheTarget) {
     struct Case {
         int time;
         float accel, decel, from, to;
-    } cases[] = {{1000, 0.25f, 0.25f, 0, 100},   {1000, 0.5f, 0.5f, -40, 60}, {333, 0.1f, 0.7f, 5, -5},
-                 {1000, 0.0f, 0.0f, 0, 100},     {700, 0.9f, 0.9f, 1, 2},     {250, 1.0f, 0.0f, 100, 0},
-                 {250, 0.0f, 1.0f, 100, 0},      {97, 0.3f, 0.3f, 0.5f, 640}};
+    } cases[] = {{1000, 0.25f, 0.25f, 0, 100}, {1000, 0.5f, 0.5f, -40, 60}, {333, 0.1f, 0.7f, 5, -5},
+                 {1000, 0.0f, 0.0f, 0, 100},   {700, 0.9f, 0.9f, 1, 2},     {250, 1.0f, 0.0f, 100, 0},
+                 {250, 0.0f, 1.0f, 100, 0},    {97, 0.3f, 0.3f, 0.5f, 640}};
     for (const Case& c : cases) {
         vxWindow win(&gui);
         StartFloat(&win, &win.textScale, c.from, c.to, c.time, c.accel, c.decel);
@@ -196,8 +193,9 @@ TEST_F(WindowTimelineTest, TransitionWithoutTargetWarnsAndKeepsRunning) {
 }
 
 TEST_F(WindowTimelineTest, ScriptedTransitionRunsThroughTheFrame) {
-    Load("windowDef W { rect 0, 0, 10, 10 forecolor 0, 0, 0, 0 "
-         "onTime 0 { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" } }");
+    Load(
+        "windowDef W { rect 0, 0, 10, 10 forecolor 0, 0, 0, 0 "
+        "onTime 0 { transition \"forecolor\" \"0 0 0 0\" \"1 1 1 1\" \"100\" } }");
     vxWindow* w = Full("W");
     FrameAt(16);  // starts the clock and fires the event
     EXPECT_TRUE(w->GetFlags() & WIN_INTRANSITION);
@@ -209,8 +207,9 @@ TEST_F(WindowTimelineTest, ScriptedTransitionRunsThroughTheFrame) {
 }
 
 TEST_F(WindowTimelineTest, EventsFireInDefinitionOrderAndGoToPending) {
-    Load("windowDef A { rect 0,0,1,1 onTime 100 { set \"cmd\" \"a100\" } onTime 50 { set \"cmd\" \"a50\" } }"
-         " windowDef B { rect 0,0,1,1 onTime 10 { set \"cmd\" \"b10\" } }");
+    Load(
+        "windowDef A { rect 0,0,1,1 onTime 100 { set \"cmd\" \"a100\" } onTime 50 { set \"cmd\" \"a50\" } }"
+        " windowDef B { rect 0,0,1,1 onTime 10 { set \"cmd\" \"b10\" } }");
     gui.Activate(true, 0);
     FrameAt(1000);  // clocks start: local time 0
     EXPECT_STREQ(gui.GetPendingCmd().c_str(), "");
@@ -222,8 +221,9 @@ TEST_F(WindowTimelineTest, EventsFireInDefinitionOrderAndGoToPending) {
 }
 
 TEST_F(WindowTimelineTest, ResetTimeRearmsFromItsPoint) {
-    Load("windowDef W { rect 0,0,1,1 onTime 500 { set \"cmd\" \"e500\" } onTime 1000 { set \"cmd\" \"e1000\" }"
-         " onTime 1500 { set \"cmd\" \"e1500\" } }");
+    Load(
+        "windowDef W { rect 0,0,1,1 onTime 500 { set \"cmd\" \"e500\" } onTime 1000 { set \"cmd\" \"e1000\" }"
+        " onTime 1500 { set \"cmd\" \"e1500\" } }");
     gui.Activate(true, 0);
     vxWindow* w = Full("W");
     FrameAt(100);  // a child first runs 16 ms after its construction time 0
@@ -275,8 +275,9 @@ TEST_F(WindowTimelineTest, InactiveGuiDropsTimelineCommands) {
 }
 
 TEST_F(WindowTimelineTest, NamedEventsRunFirstMatchAndChildren) {
-    Load("onNamedEvent Go { set \"cmd\" \"desk\" } onNamedEvent GO { set \"cmd\" \"second\" }"
-         " windowDef C { rect 0,0,1,1 onNamedEvent go { set \"cmd\" \"child\" } }");
+    Load(
+        "onNamedEvent Go { set \"cmd\" \"desk\" } onNamedEvent GO { set \"cmd\" \"second\" }"
+        " windowDef C { rect 0,0,1,1 onNamedEvent go { set \"cmd\" \"child\" } }");
     desktop->RunNamedEvent("go");
     EXPECT_STREQ(desktop->GetCommandText().c_str(), "desk");
     EXPECT_STREQ(Full("C")->GetCommandText().c_str(), "child");

@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
         return MakeGuiFont(argv[2], argv[3]) ? 0 : 1;
     }
     if (argc != 3) {
-        fprintf(stderr, "usage: vx_fontgen <font.ttf> <textures folder>\n"
-                        "       vx_fontgen --gui <font.ttf> <GUI font folder>\n");
+        fprintf(stderr,
+                "usage: vx_fontgen <font.ttf> <textures folder>\n"
+                "       vx_fontgen --gui <font.ttf> <GUI font folder>\n");
         return 1;
     }
     const std::string folder = argv[2];

@@ -177,7 +177,8 @@ bool MakeGuiFont(const char* fontPath, const std::string& folder) {
         FT_Done_FreeType(library);
         return false;
     }
-    const bool ok = MakeSize(face, 12, 256, folder) && MakeSize(face, 24, 512, folder) && MakeSize(face, 48, 1024, folder);
+    const bool ok =
+        MakeSize(face, 12, 256, folder) && MakeSize(face, 24, 512, folder) && MakeSize(face, 48, 1024, folder);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return ok;
