@@ -27,8 +27,9 @@ void R_TransposeMatrix(const float in[16], float out[16]) {
 
 // Fused multiply-adds keep the product exact to one rounding per term. Without hardware FMA,
 // std::fmaf is a library call, so x86-64 builds carry an FMA clone picked at load time; both
-// clones round identically.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// clones round identically. ThreadSanitizer builds go without: the load-time resolver runs
+// before its runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VX_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define VX_FMA_CLONES

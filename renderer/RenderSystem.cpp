@@ -144,8 +144,11 @@ void vxRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
     currentRenderCrop = 0;
     savedGLWidth = glConfig.vidWidth;
     savedGLHeight = glConfig.vidHeight;
-    glConfig.vidWidth = windowWidth;
-    glConfig.vidHeight = windowHeight;
+    // Written only on a change: the render thread may be reading it for the frame it draws.
+    if (glConfig.vidWidth != windowWidth || glConfig.vidHeight != windowHeight) {
+        glConfig.vidWidth = windowWidth;
+        glConfig.vidHeight = windowHeight;
+    }
     if (r_screenFraction.GetInteger() != 100) {
         const int fraction = r_screenFraction.GetInteger();
         CropRenderSize(static_cast<int>(static_cast<float>(fraction * 640) * 0.01f),
@@ -236,8 +239,12 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
         HandOverFrame(screenshotCapture);
     }
     WriteEndFrameDemoRecord();
-    glConfig.vidWidth = savedGLWidth;
-    glConfig.vidHeight = savedGLHeight;
+    // The render thread reads the window size while it draws: write it back only when a crop
+    // changed it.
+    if (glConfig.vidWidth != savedGLWidth || glConfig.vidHeight != savedGLHeight) {
+        glConfig.vidWidth = savedGLWidth;
+        glConfig.vidHeight = savedGLHeight;
+    }
 }
 
 void vxRenderSystemLocal::FinishFrame(unsigned char* captureBuffer, int* frontEndMsec, int* backEndMsecOut) {
