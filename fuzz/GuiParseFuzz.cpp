@@ -53,8 +53,10 @@ vxFuzzFiles files;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartFuzzEngineCore(&files);
-    // No materials here: background names stay names.
+    // No materials here: background names stay names. Render windows draw a 3D scene, which
+    // needs the renderer's declarations, so this target reads them as plain windows.
     declManager = nullptr;
+    vxWindow::SetKindConstructor("renderDef", nullptr);
     return 0;
 }
 
