@@ -14,43 +14,13 @@
 #include "framework/Sys.h"
 #include "framework/decls/DeclManager.h"
 #include "fuzz/FrameworkFuzzSupport.h"
+#include "tests/support/NullDrawContext.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
 
 namespace {
-
-class NullDrawContext : public vxGuiDrawContext {
-public:
-    int clipDepth = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 10; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
-                 int) override {
-        return 0;
-    }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override { clipDepth++; }
-    void PopClipRect() override { clipDepth--; }
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
-        origin.Zero();
-        mat = mat3Identity;
-    }
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
-};
 
 const char menu[] =
     "windowDef Desktop { rect 0, 0, 640, 480 menugui 1"
@@ -70,7 +40,7 @@ const char menu[] =
     "   windowDef One { rect 0, 0, 50, 50 onAction { set \"forecolor\" \"1 0 0 1\" } }"
     "   windowDef Two { rect 60, 0, 50, 50 onAction { setFocus \"One\" } } } }";
 
-NullDrawContext dc;
+vxNullDrawContext dc;
 vxFuzzFiles files;
 
 // Reads the input a little at a time; zeros once it runs out.

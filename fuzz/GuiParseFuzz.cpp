@@ -9,43 +9,12 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "fuzz/FrameworkFuzzSupport.h"
+#include "tests/support/NullDrawContext.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 namespace {
-
-// Accepts every call; keeps the clip depth so an unbalanced frame shows as a finding.
-class NullDrawContext : public vxGuiDrawContext {
-public:
-    int clipDepth = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 10; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
-                 int) override {
-        return 0;
-    }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override { clipDepth++; }
-    void PopClipRect() override { clipDepth--; }
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
-        origin.Zero();
-        mat = mat3Identity;
-    }
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
-};
 
 vxFuzzFiles files;
 
@@ -62,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
-    NullDrawContext dc;
+    vxNullDrawContext dc;
     vxUserInterfaceLocal gui;
     gui.SetSourceFile("guis/fuzz.gui");
     vxWindow* desktop = new vxWindow(&gui);

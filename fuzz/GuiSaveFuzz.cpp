@@ -15,6 +15,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/NullDrawContext.h"
 #include "tests/support/TestCommon.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
@@ -99,36 +100,8 @@ public:
     void FreeFile(void* buffer) override { free(buffer); }
 };
 
-// Draws nothing; the GUIs only need somewhere to send their calls.
-class vxNullDrawContext : public vxGuiDrawContext {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 5; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
-                 int) override {
-        return 0;
-    }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override {}
-    void PopClipRect() override {}
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3&, vxMat3&) override {}
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
-};
-
 vxMenuFiles menuFiles;
-vxNullDrawContext nullDrawContext;
+vxNullDrawContext nullDrawContext(5);
 vxUserInterfaceLocal* menu = nullptr;
 
 std::vector<char> SaveGui(vxUserInterfaceLocal* gui) {

@@ -8,41 +8,12 @@
 #include "core/math/Matrix.h"
 #include "core/text/Parser.h"
 #include "framework/Sys.h"
+#include "tests/support/NullDrawContext.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 namespace {
-
-class vxNullContext : public vxGuiDrawContext {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 10; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
-                 int) override {
-        return 0;
-    }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override {}
-    void PopClipRect() override {}
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
-        origin.Zero();
-        mat = mat3Identity;
-    }
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
-};
 
 void Load(vxUserInterfaceLocal& gui, vxGuiDrawContext* dc, const std::string& text) {
     gui.SetSourceFile("guis/bench.gui");
@@ -69,7 +40,7 @@ void BM_GuiFrame_ours(benchmark::State& state) {
                 ", 50, 20 text \"gui::k" + n + "\" visible \"gui::show" + n + "\" }\n";
     }
     text += "}";
-    vxNullContext dc;
+    vxNullDrawContext dc;
     vxUserInterfaceLocal gui;
     Load(gui, &dc, text);
     char keys[50][16];
@@ -94,7 +65,7 @@ void BM_GuiMouseMove_ours(benchmark::State& state) {
                 std::to_string(i / 25 * 24) + ", 24, 23 onMouseEnter { set \"forecolor\" \"1 1 1 1\" } }\n";
     }
     text += "}";
-    vxNullContext dc;
+    vxNullDrawContext dc;
     vxUserInterfaceLocal gui;
     Load(gui, &dc, text);
     gui.Activate(true, 0);

@@ -7,41 +7,12 @@
 
 #include "core/math/Matrix.h"
 #include "core/text/Parser.h"
+#include "tests/support/NullDrawContext.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
 namespace {
-
-class vxNullDrawContext : public vxGuiDrawContext {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void SetSize(float, float) override {}
-    void SetMenuScaleFix(bool) override {}
-    void AdjustCoords(float*, float*, float*, float*) override {}
-    int FindFont(const char*) override { return 0; }
-    void SetFont(int) override {}
-    int MaxCharHeight(float) override { return 10; }
-    int MaxCharWidth(float) override { return 10; }
-    void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
-    void DrawRect(float, float, float, float, float, const vxVec4&) override {}
-    void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
-    int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
-                 int) override {
-        return 0;
-    }
-    void DrawCursor(float*, float*, float) override {}
-    void SetCursor(int) override {}
-    void PushClipRect(const vxRectangle&) override {}
-    void PopClipRect() override {}
-    void EnableClipping(bool) override {}
-    void GetTransformInfo(vxVec3& origin, vxMat3& mat) override {
-        origin.Zero();
-        mat = mat3Identity;
-    }
-    void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
-};
 
 // Window i of a HUD: most are static panels and labels, every fourth animates with the clock,
 // every tenth is rotated and bordered.
