@@ -16,6 +16,7 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/TriSurf.h"
 
 vxCVar r_fillWindowAlphaChan("r_fillWindowAlphaChan", "-1", CVF_SYSTEM | CVF_ARCHIVE,
                              "Make sure alpha channel of windows default framebuffer is completely opaque at the end "
@@ -73,8 +74,8 @@ void RB_Draw2DView(const viewDef_t* view) {
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS | GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA);
     GL_Cull(CT_TWO_SIDED);
     qgl.Disable(GL_DEPTH_TEST);
-    for (int i = 0; i < view->numDrawSurfs; i++) {
-        const drawSurf_t* surf = view->drawSurfs[i];
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const drawSurf_t* surf = view->surfaces[i];
         const vxMaterial* material = surf->material;
         vxImage* image = nullptr;
         if (material && material->GetNumStages() > 0) {
@@ -85,10 +86,12 @@ void RB_Draw2DView(const viewDef_t* view) {
         } else {
             vxImage::UnbindCurrentUnit();
         }
-        qgl.Color4f(surf->shaderParms[0], surf->shaderParms[1], surf->shaderParms[2], surf->shaderParms[3]);
+        const float* colour = surf->registers + 1;  // the surface's shader parameters 0 to 3
+        qgl.Color4f(colour[0], colour[1], colour[2], colour[3]);
+        const triSurf_t* tri = surf->geometry;
         qgl.Begin(GL_TRIANGLES);
-        for (int j = 0; j < surf->numIndexes; j++) {
-            const vxDrawVert& v = surf->verts[surf->indexes[j]];
+        for (int j = 0; j < tri->numIndexes; j++) {
+            const vxDrawVert& v = tri->verts[tri->indexes[j]];
             qgl.TexCoord2f(v.texCoord.x, v.texCoord.y);
             qgl.Vertex2f(v.position.x, v.position.y);
         }

@@ -1,6 +1,7 @@
 // Collecting the frame's 2D drawing and emitting it as a 2D view.
 #include "renderer/GuiSurfaceList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/geometry/Winding.h"
@@ -11,6 +12,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/TriSurf.h"
 
 static vxDrawVert Make2DVert(float x, float y, float s, float t) {
     vxDrawVert v;
@@ -234,28 +236,45 @@ void vxGuiSurfaceList::EmitSurfaces() {
     m[13] = 1.0f;
     m[14] = -1.0f;
     m[15] = 1.0f;
-    view->floatTime = tr.frameShaderTime;
-    view->maxDrawSurfs = surfaces.Num();
-    view->drawSurfs = static_cast<drawSurf_t**>(R_FrameAlloc(surfaces.Num() * static_cast<int>(sizeof(drawSurf_t*))));
+    view->shaderTime = tr.frameShaderTime;
+    view->maxSurfaces = surfaces.Num();
+    view->surfaces = static_cast<drawSurf_t**>(R_FrameAlloc(surfaces.Num() * static_cast<int>(sizeof(drawSurf_t*))));
     for (int i = 0; i < surfaces.Num(); i++) {
         const guiSurface_t& s = surfaces[i];
         if (s.numVerts == 0) {
             continue;
         }
-        auto* ds = static_cast<drawSurf_t*>(R_FrameAlloc(sizeof(drawSurf_t)));
+        auto* ds = static_cast<drawSurf_t*>(R_FrameAllocCleared(sizeof(drawSurf_t)));
+        auto* tri = static_cast<triSurf_t*>(R_FrameAllocCleared(sizeof(triSurf_t)));
         auto* v = static_cast<vxDrawVert*>(R_FrameAlloc(s.numVerts * static_cast<int>(sizeof(vxDrawVert))));
         auto* ix = static_cast<int32_t*>(R_FrameAlloc(s.numIndexes * static_cast<int>(sizeof(int32_t))));
         memcpy(v, &verts[s.firstVert], sizeof(vxDrawVert) * static_cast<size_t>(s.numVerts));
         if (s.numIndexes) {
             memcpy(ix, &indexes[s.firstIndex], sizeof(int32_t) * static_cast<size_t>(s.numIndexes));
         }
-        ds->verts = v;
-        ds->indexes = ix;
-        ds->numVerts = s.numVerts;
-        ds->numIndexes = s.numIndexes;
+        tri->verts = v;
+        tri->indexes = ix;
+        tri->numVerts = s.numVerts;
+        tri->numIndexes = s.numIndexes;
+        ds->geometry = tri;
+        ds->sourceGeometry = tri;
+        ds->viewEntity = &view->worldEntity;
         ds->material = s.material;
-        memcpy(ds->shaderParms, s.color, sizeof(ds->shaderParms));
-        view->drawSurfs[view->numDrawSurfs++] = ds;
+        ds->sort = static_cast<float>(i);
+        ds->scissor = view->scissor;
+        // The colour is the surface's first four shader parameters; always evaluated, so that
+        // registers 1 to 4 hold it even for a material whose own registers are constant.
+        float parms[NUM_ENTITY_PARM_REGISTERS] = {};
+        memcpy(parms, s.color, sizeof(s.color));
+        const int numRegisters = std::max(s.material ? s.material->GetNumRegisters() : 0, NUM_PREDEFINED_REGISTERS);
+        auto* registers = static_cast<float*>(R_FrameAllocCleared(numRegisters * static_cast<int>(sizeof(float))));
+        if (s.material) {
+            R_EvaluateExpression(s.material, registers, parms, view->shaderTime, nullptr, nullptr);
+        } else {
+            memcpy(registers + 1, parms, sizeof(parms));
+        }
+        ds->registers = registers;
+        view->surfaces[view->numSurfaces++] = ds;
     }
     R_AddDrawViewCommand(view);
 }

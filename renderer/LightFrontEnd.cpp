@@ -305,7 +305,7 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     }
     light->viewCount = tr.viewCount;
     viewLight_t* vLight = static_cast<viewLight_t*>(R_FrameAllocCleared(sizeof(viewLight_t)));
-    vLight->lightDef = light;
+    vLight->light = light;
     vLight->scissor.Clear();
     viewDef_t* view = tr.viewDef;
     const vxVec3& viewOrigin = view->renderView.viewOrigin;
@@ -321,7 +321,7 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
             vLight->seesLightOrigin = false;
         }
     }
-    vLight->globalLightOrigin = light->globalLightOrigin;
+    vLight->lightOrigin = light->globalLightOrigin;
     vLight->frustumTris = light->frustumTris;
     vLight->lightShader = light->lightShader;
     vLight->next = view->lightChain;

@@ -12,18 +12,6 @@ class vxMaterial;
 class vxCmdArgs;
 struct triSurf_t;
 
-// One light in one view, in frame memory.
-struct viewLight_t {
-    viewLight_t* next;
-    vxRenderLightLocal* lightDef;
-    vxScreenRect scissor;  // widened by every portal the light is seen through
-    bool viewInside;       // the view origin lies inside the light's volume
-    bool seesLightOrigin;
-    vxVec3 globalLightOrigin;
-    const triSurf_t* frustumTris;
-    const vxMaterial* lightShader;
-};
-
 // The light's record in the current view, made on first use.
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light);
 

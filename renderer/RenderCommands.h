@@ -14,7 +14,7 @@ class vxImage;
 class vxDrawVert;
 class vxRenderWorldLocal;
 class vxRenderEntityLocal;
-struct viewLight_t;
+class vxRenderLightLocal;
 
 enum renderCommandId_t { RC_NOP = 0, RC_DRAW_VIEW = 1, RC_SET_BUFFER = 2, RC_COPY_RENDER = 3, RC_SWAP_BUFFERS = 4 };
 
@@ -64,15 +64,52 @@ struct viewEntity_t {
     float mvpMatrix[16];        // row-major; only of the world entity while shadow mapping
 };
 
-// One surface of a view: a copy of its triangles, its material and its colour.
+struct triSurf_t;
+struct vertCache_t;
+
+// One surface of a view, or of one of a view light's chains.
 struct drawSurf_t {
-    const vxDrawVert* verts;
-    const int32_t* indexes;
-    int32_t numVerts;
-    int32_t numIndexes;
-    const vxMaterial* material;
-    float shaderParms[4];
-    float sort;  // the view's surfaces are drawn in ascending order of it
+    const triSurf_t* geometry;        // a frame copy of the record while multi-threaded
+    const viewEntity_t* viewEntity;   // places the geometry; the view's worldEntity for the world
+    const vxMaterial* material;       // null for shadow surfaces
+    float sort;                       // the view's surfaces are drawn in ascending order of it
+    const float* registers;           // evaluated, or the material's constants; null for shadows
+    drawSurf_t* nextInChain;          // next surface of a view light's chain
+    vxScreenRect scissor;             // relative to the viewport
+    int32_t flags;                    // DSF_*
+    vertCache_t* texgenCoords;        // frame-temporary per-vertex texture coordinates
+    const triSurf_t* sourceGeometry;  // what geometry was copied from
+};
+
+enum { DSF_VIEW_INSIDE_SHADOW = 1 };
+
+// One light definition in one view, in frame memory.
+struct viewLight_t {
+    viewLight_t* next;
+    vxRenderLightLocal* light;
+    vxScreenRect scissor;  // widened by every portal the light is seen through
+    bool viewInside;       // the view origin lies inside the light's volume
+    bool seesLightOrigin;
+    int32_t shadowPlaneBits;
+    vxVec3 lightOrigin;
+    vxPlane lightProject[4];
+    vxPlane fogPlane;
+    const triSurf_t* frustumTris;
+    const vxMaterial* lightShader;
+    const float* registers;  // the light material evaluated for this view
+    const vxImage* falloffImage;
+    // Newest first, linked through nextInChain.
+    drawSurf_t* shadowsAll;       // darken every lit surface
+    drawSurf_t* litNoSelfShadow;  // lit surfaces of materials that do not shadow themselves
+    drawSurf_t* shadowsOthers;    // shadows of those materials
+    drawSurf_t* litShadowed;      // lit surfaces that receive every shadow
+    drawSurf_t* litTranslucent;
+    bool lightIsPoint;
+    bool lightIsParallel;
+    vxVec3 lightCenter;
+    int32_t shadowLod;
+    float shadowMatrix[16];
+    drawSurf_t* shadowMapSurfs;
 };
 
 struct viewDef_t {
@@ -80,11 +117,11 @@ struct viewDef_t {
     vxScreenRect viewport;
     vxScreenRect scissor;
     float projectionMatrix[16];
-    float floatTime;
+    float shaderTime;  // the render view's time in seconds
     bool is2D;
-    drawSurf_t** drawSurfs;
-    int32_t numDrawSurfs;
-    int32_t maxDrawSurfs;
+    drawSurf_t** surfaces;
+    int32_t numSurfaces;
+    int32_t maxSurfaces;
 
     // World views: the camera, its world and what the front end derives from them.
     renderView_t renderView;

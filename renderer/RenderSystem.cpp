@@ -65,7 +65,7 @@ void R_AddDrawViewCommand(viewDef_t* view) {
     currentFrameData->commandTail = reinterpret_cast<renderCommand_t*>(cmd);
     tr.pc[PC_VIEWS]++;
     if (r_showSurfaces.GetBool()) {
-        common->Printf("view:%p surfs:%i\n", static_cast<void*>(view), view->numDrawSurfs);
+        common->Printf("view:%p surfs:%i\n", static_cast<void*>(view), view->numSurfaces);
     }
 }
 

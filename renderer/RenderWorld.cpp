@@ -111,8 +111,8 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     view->scissor.zmax = 1.0f;
     view->isSubview = false;
     view->areaOrigin = renderView->viewOrigin;
-    view->floatTime = renderView->time * 0.001f;
-    tr.frameShaderTime = view->floatTime;
+    view->shaderTime = renderView->time * 0.001f;
+    tr.frameShaderTime = view->shaderTime;
     view->world = this;
     const vxMat3& axis = renderView->viewAxis;
     view->isMirror = axis[0] * axis[1].Cross(axis[2]) <= 0.0f;

@@ -197,7 +197,7 @@ bool vxRenderWorldLocal::PortalHiddenByFog(const areaPortal_t* portal) const {
     const vxMaterial* material = fog->lightShader;
     const viewDef_t* view = tr.viewDef;
     float* registers = static_cast<float*>(R_FrameAlloc(material->GetNumRegisters() * static_cast<int>(sizeof(float))));
-    R_EvaluateExpression(material, registers, fog->parms.shaderParms, view->floatTime, view->renderView.shaderParms,
+    R_EvaluateExpression(material, registers, fog->parms.shaderParms, view->shaderTime, view->renderView.shaderParms,
                          nullptr);
     const float a = registers[material->GetStage(0)->color[3]];
     const float k = a > 1.0f ? -0.5f / a : -0.001f;

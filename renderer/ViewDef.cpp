@@ -183,9 +183,8 @@ void R_RenderOneView(viewDef_t* view) {
     if (view->world) {
         view->world->FloodViewThroughPortals();
     }
-    if (view->numDrawSurfs > 1) {
-        qsort(view->drawSurfs, static_cast<size_t>(view->numDrawSurfs), sizeof(view->drawSurfs[0]),
-              R_CompareDrawSurfSort);
+    if (view->numSurfaces > 1) {
+        qsort(view->surfaces, static_cast<size_t>(view->numSurfaces), sizeof(view->surfaces[0]), R_CompareDrawSurfSort);
     }
     R_AddDrawViewCommand(view);
     tr.viewDef = oldView;

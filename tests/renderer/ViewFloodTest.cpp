@@ -234,7 +234,7 @@ TEST_F(ViewFloodTest, LightsInViewAndTheSimpleLightingMode) {
     const int handle = world->AddLightDef(&rl);
     Flood(vxVec3(-100, 0, 48), 0);
     ASSERT_NE(nullptr, view.lightChain);
-    EXPECT_EQ(world->lightDefs[handle], view.lightChain->lightDef);
+    EXPECT_EQ(world->lightDefs[handle], view.lightChain->light);
     // Seen through the doorway only: its scissor holds the doorway's projection, and no more
     // than the view's rectangle for the east room.
     const vxScreenRect& scissor = view.lightChain->scissor;
@@ -294,7 +294,7 @@ TEST_F(ViewFloodTest, RenderSceneChecksTheViewAndFloodsTheWorld) {
 
 static bool InLightChain(const viewDef_t& view, const vxRenderLightLocal* light) {
     for (const viewLight_t* v = view.lightChain; v; v = v->next) {
-        if (v->lightDef == light) {
+        if (v->light == light) {
             return true;
         }
     }
