@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/GLimp.h"
 #include "framework/System.h"
+#include "renderer/BackEndDraw.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
@@ -100,13 +101,6 @@ void RB_Draw2DView(const viewDef_t* view) {
     vxImage::UnbindCurrentUnit();
 }
 
-void RB_DrawView(const viewDef_t* view) {
-    backEnd.viewDef = view;
-    if (view->is2D) {
-        RB_Draw2DView(view);
-    }
-}
-
 void RB_CopyRender(const copyRenderCommand_t* cmd) {
     if (r_skipCopyTexture.GetBool() || !cmd->image) {
         return;
@@ -193,6 +187,14 @@ void RB_SwapBuffers() {
 
 }  // namespace
 
+void RB_DrawView(const drawViewCommand_t* cmd) {
+    const viewDef_t* view = cmd->viewDef;
+    backEnd.currentView = view;
+    if (view->is2D) {
+        RB_Draw2DView(view);
+    }
+}
+
 // Rows come back tightly packed, also for RGB rows whose length is not a multiple of 4.
 void RB_ReadCapture(const backEndCapture_t* c) {
     GLint alignment = 4;
@@ -216,7 +218,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
             case RC_NOP: break;
             case RC_DRAW_VIEW: {
                 const viewDef_t* view = reinterpret_cast<const drawViewCommand_t*>(cmds)->viewDef;
-                RB_DrawView(view);
+                RB_DrawView(reinterpret_cast<const drawViewCommand_t*>(cmds));
                 view->entityChain ? counts.views3D++ : counts.views2D++;
                 break;
             }
@@ -241,7 +243,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     }
     qgl.BindTexture(GL_TEXTURE_2D, 0);
     backEnd.textureUnits[0].current2DMap = -1;
-    backEnd.viewDef = nullptr;  // the views belong to the frame just drawn
+    backEnd.currentView = nullptr;  // the views belong to the frame just drawn
     backEndMsec = static_cast<int>(Sys_Milliseconds() - start);
     if (r_debugRenderToTexture.GetInteger() == 1) {
         common->Printf("3d: %i, 2d: %i, SetBuf: %i, SwpBuf: %i, CpyRenders: %i, CpyFrameBuf: %i\n", counts.views3D,

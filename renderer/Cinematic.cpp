@@ -242,7 +242,7 @@ void vxCinematicLocal::Restart() {
 
 void vxCinematicLocal::ResetTime(int) {
     status = FMV_PLAY;
-    startTime = backEnd.viewDef ? vxMath::FloatToIntSat(backEnd.viewDef->shaderTime * 1000.0f) : -1;
+    startTime = backEnd.currentView ? vxMath::FloatToIntSat(backEnd.currentView->shaderTime * 1000.0f) : -1;
 }
 
 void vxCinematicLocal::ReadOneChunk() {

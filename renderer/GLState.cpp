@@ -193,7 +193,7 @@ void GL_Cull(int cullType) {
         if (glState.cullMode == CT_TWO_SIDED) {
             qgl.Enable(GL_CULL_FACE);
         }
-        const bool mirror = backEnd.viewDef && backEnd.viewDef->isMirror;
+        const bool mirror = backEnd.currentView && backEnd.currentView->isMirror;
         const bool cullBack = cullType == CT_BACK_SIDED;
         gl.CullFace((cullBack != mirror) ? GL_BACK : GL_FRONT);
     }

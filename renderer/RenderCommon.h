@@ -8,9 +8,9 @@
 #include "core/lib/Lib.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommands.h"
 
 class vxCVar;
-struct viewDef_t;
 
 // True while the plain ARB back end (no per-pixel lighting) is in use.
 extern bool simpleLightingMode;
@@ -32,10 +32,33 @@ struct backEndState_t {
     };
     int currentTextureUnit = 0;
     textureUnit_t textureUnits[MAX_TEXTURE_UNITS];
+    // The frame's counts of what was drawn, cleared by the performance report.
+    struct counters_t {
+        int drawElements = 0;
+        int drawIndexes = 0;
+        int drawVertexes = 0;
+        int drawRefIndexes = 0;
+        int drawRefVertexes = 0;
+        int shadowElements = 0;
+        int shadowIndexes = 0;
+        int shadowVertexes = 0;
+        int vboIndexes = 0;
+        float reportedLightScale = 0.0f;
+    };
     int frameCount = 0;
-    int c_copyFrameBuffer = 0;           // frame-buffer copies into images
-    bool renderThreadRunning = false;    // no render thread yet: texture work is done at once
-    const viewDef_t* viewDef = nullptr;  // the view being drawn, or none
+    const viewDef_t* currentView = nullptr;  // the view being drawn, or none
+    counters_t counters;
+    const viewEntity_t* currentEntity = nullptr;  // whose model-view matrix is loaded; null forces a load
+    vxScreenRect currentScissor = {};             // last given to glScissor
+    const viewLight_t* currentLight = nullptr;
+    uint32_t depthFunction = 0;  // GLSTATE_DEPTHFUNC_EQUAL or _LESS for the interaction passes
+    float lightTextureMatrix[16] = {};
+    float lightColor[4] = {};  // of the fog or blend light being drawn
+    float lightScale = 1.0f;
+    float overBright = 1.0f;
+    bool renderCopied = false;         // _currentRender holds this view
+    int c_copyFrameBuffer = 0;         // frame-buffer copies into images
+    bool renderThreadRunning = false;  // no render thread yet: texture work is done at once
 
     // Forgets the bound texture numbers, as after a texture is made or deleted.
     void ResetBindings();

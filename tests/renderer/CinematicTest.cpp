@@ -110,7 +110,7 @@ protected:
         ImageTest::SetUp();
         vxCinematic::InitCinematic();
         r_skipROQ.SetBool(false);
-        backEnd.viewDef = nullptr;
+        backEnd.currentView = nullptr;
     }
     void TearDown() override {
         cin.reset();

@@ -134,14 +134,14 @@ TEST_F(GLStateTest, CullingFollowsTheMirror) {
     viewDef_t view = {};
     for (const Case& c : cases) {
         view.isMirror = c.mirror;
-        backEnd.viewDef = &view;
+        backEnd.currentView = &view;
         GL_Cull(CT_TWO_SIDED);
         EXPECT_FALSE(IsEnabled(GL_CULL_FACE));
         GL_Cull(c.cull);
         EXPECT_TRUE(IsEnabled(GL_CULL_FACE));
         EXPECT_EQ(Get(GL_CULL_FACE_MODE), c.face) << c.mirror << " " << c.cull;
     }
-    backEnd.viewDef = nullptr;
+    backEnd.currentView = nullptr;
 }
 
 }  // namespace
