@@ -74,13 +74,9 @@ bool LoadStencilGL() {
     return ok;
 }
 
-bool DepthBoundsOn() {
-    return glConfig.depthBoundsTestAvailable && sgl.DepthBounds && r_useDepthBoundsTest.GetBool();
-}
+bool DepthBoundsOn() { return glConfig.depthBoundsTestAvailable && sgl.DepthBounds && r_useDepthBoundsTest.GetBool(); }
 
-bool PolygonOffsetOn() {
-    return r_shadowPolygonFactor.GetFloat() != 0.0f || r_shadowPolygonOffset.GetFloat() != 0.0f;
-}
+bool PolygonOffsetOn() { return r_shadowPolygonFactor.GetFloat() != 0.0f || r_shadowPolygonOffset.GetFloat() != 0.0f; }
 
 // The volume's outline or fill in a colour that tells how it was chosen to be drawn.
 void ShowShadowVolume(const triSurf_t* tri, int numIndexes, bool external) {

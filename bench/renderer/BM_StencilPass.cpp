@@ -157,9 +157,9 @@ bool StartGL() {
     }
     bool ok = Fetch(gl.ClearStencil, "glClearStencil") && Fetch(gl.StencilMask, "glStencilMask") &&
               Fetch(gl.StencilFunc, "glStencilFunc") && Fetch(gl.StencilOp, "glStencilOp") &&
-              Fetch(gl.Vertex3f, "glVertex3f") && Fetch(gl.VertexPointer, "glVertexPointer") && Fetch(gl.GenQueries, "glGenQueries") &&
-              Fetch(gl.BeginQuery, "glBeginQuery") && Fetch(gl.EndQuery, "glEndQuery") &&
-              Fetch(gl.GetQueryObjectuiv, "glGetQueryObjectuiv");
+              Fetch(gl.Vertex3f, "glVertex3f") && Fetch(gl.VertexPointer, "glVertexPointer") &&
+              Fetch(gl.GenQueries, "glGenQueries") && Fetch(gl.BeginQuery, "glBeginQuery") &&
+              Fetch(gl.EndQuery, "glEndQuery") && Fetch(gl.GetQueryObjectuiv, "glGetQueryObjectuiv");
     qgl.stencilOpSeparate = SDL_GL_GetProcAddress("glStencilOpSeparate");
     if (!ok || !qgl.stencilOpSeparate) {
         return false;

@@ -268,8 +268,8 @@ protected:
         const int count = R_BuildShadowFrustums(parms, lightOrigin, nullptr, frustums);
         std::vector<uint8_t> facing = Facing(cube, lightOrigin);
         const shadowLight_t light = {lightOrigin, count, frustums};
-        triSurf_t* vol = R_CreateShadowVolume(view.worldEntity.modelMatrix, cube, light, SHADOWGEN_DYNAMIC,
-                                              facing.data(), nullptr);
+        triSurf_t* vol =
+            R_CreateShadowVolume(view.worldEntity.modelMatrix, cube, light, SHADOWGEN_DYNAMIC, facing.data(), nullptr);
         if (!vol) {
             return nullptr;
         }
@@ -488,15 +488,13 @@ TEST_F(StencilShadowTest, CountersFollowTheDrawsEachWayMakes) {
         bool capsLeftOut;
     };
     const counterCase_t cases[] = {
-        {ways[0], 1, 1, false},          // depth-fail, two-sided: one draw with caps
-        {ways[1], 1, 2, false},          // one face at a time
-        {ways[2], 1, 2, false},          // preload then the external pair, two-sided
-        {ways[3], 1, 4, false},          // the same one face at a time
-        {depthPassWays[0], 1, 1, true},  // outside the volume: side quads only
-        {depthPassWays[1], 1, 2, true},
-        {ways[0], 2, 1, true},           // forced to no caps, counted as inside
-        {ways[3], 2, 4, true},
-        {depthPassWays[0], 0, 1, false},  // every index, counted as inside
+        {ways[0], 1, 1, false},                                           // depth-fail, two-sided: one draw with caps
+        {ways[1], 1, 2, false},                                           // one face at a time
+        {ways[2], 1, 2, false},                                           // preload then the external pair, two-sided
+        {ways[3], 1, 4, false},                                           // the same one face at a time
+        {depthPassWays[0], 1, 1, true},                                   // outside the volume: side quads only
+        {depthPassWays[1], 1, 2, true}, {ways[0], 2, 1, true},            // forced to no caps, counted as inside
+        {ways[3], 2, 4, true},          {depthPassWays[0], 0, 1, false},  // every index, counted as inside
     };
     for (const counterCase_t& k : cases) {
         r_useExternalShadows.SetInteger(k.externalMode);
