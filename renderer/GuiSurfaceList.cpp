@@ -279,6 +279,8 @@ void vxGuiSurfaceList::EmitSurfaces() {
     R_AddDrawViewCommand(view);
 }
 
+void vxGuiSurfaceList::EmitToCurrentView(const float*, bool) {}
+
 static const int DEMO_VERT_BYTES = 60;
 
 void vxGuiSurfaceList::WriteToDemo(vxDemoFile* f) const {

@@ -14,6 +14,7 @@
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/FontExport.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLState.h"
@@ -98,6 +99,7 @@ void R_RegisterRenderCommands() {
         cmdSystem->AddCommand(c.name, c.handler, CMDF_RENDERER | (c.cheat ? CMDF_CHEAT : 0), c.description,
                               c.completion);
     }
+    R_RegisterFontCommands();
 }
 
 void R_LoadDefaultMaterials() {
