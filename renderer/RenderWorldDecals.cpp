@@ -62,6 +62,10 @@ void R_FreeEntityDefDecals(vxRenderEntityLocal* def) {
     def->decals = nullptr;
 }
 
+void R_DropFadedDecals(vxRenderEntityLocal* def, int time) {
+    def->decals = vxRenderModelDecal::ExpireDecals(def->decals, time);
+}
+
 void R_FreeEntityDefOverlay(vxRenderEntityLocal* def) {
     if (def->overlay) {
         vxRenderModelOverlay::Free(def->overlay);

@@ -12,6 +12,7 @@
 #include "renderer/Material.h"
 #include "renderer/ModelDecal.h"
 #include "renderer/ModelOverlay.h"
+#include "renderer/RenderWorldDecals.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
@@ -37,12 +38,7 @@ struct RenderWorldDecalsTest : RenderDefsFixture {
         stone = Material("stone", true);
     }
     void TearDown() override {
-        for (int i = 0; i < world->entityDefs.Num(); i++) {
-            if (world->entityDefs[i]) {
-                world->RemoveDecals(i);
-            }
-        }
-        world->FreeWorld();
+        world->FreeWorld();  // frees the decals with their definitions
         ownModels.clear();
         RenderDefsFixture::TearDown();
     }
@@ -175,6 +171,35 @@ TEST_F(RenderWorldDecalsTest, RemoveDecalsFreesThemAndProjectionsStartAgain) {
     EXPECT_EQ(Def(bare)->decals, nullptr);
     ProjectOnto(target);
     EXPECT_EQ(CountTris(Def(target)->decals) * 2, twice);
+}
+
+// Decals stay through an update that keeps the model and go with another model or the
+// definition itself (ASan reports what a free would miss).
+TEST_F(RenderWorldDecalsTest, DecalsFollowTheDefinitionsModel) {
+    vxKindModelDouble* box = Box(stone);
+    const int target = Add(box, vxVec3(120, 0, 40));
+    ProjectOnto(target);
+    renderEntity_t re = EntityAt(box, vxVec3(120, 0, 40));
+    world->UpdateEntityDef(target, &re);
+    EXPECT_GT(CountTris(Def(target)->decals), 0);
+    re.hModel = Box(stone);
+    world->UpdateEntityDef(target, &re);
+    EXPECT_EQ(Def(target)->decals, nullptr);
+    ProjectOnto(target);
+    ASSERT_NE(Def(target)->decals, nullptr);
+    world->FreeEntityDef(target);
+}
+
+// The decal material stays 1000 ms and fades over 500 ms after the start time of 100.
+TEST_F(RenderWorldDecalsTest, FadedDecalsAreDropped) {
+    const int target = Add(Box(stone), vxVec3(120, 0, 40));
+    ProjectOnto(target);
+    const int tris = CountTris(Def(target)->decals);
+    ASSERT_GT(tris, 0);
+    R_DropFadedDecals(Def(target), 1500);
+    EXPECT_EQ(CountTris(Def(target)->decals), tris);
+    R_DropFadedDecals(Def(target), 1700);
+    EXPECT_EQ(CountTris(Def(target)->decals), 0);
 }
 
 TEST_F(RenderWorldDecalsTest, BadHandlesRaiseTheErrorAndLeaveTheWorldAsItWas) {
