@@ -152,7 +152,8 @@ vxFrame GoldenFrame_DifferenceImage(const vxFrame& actual, const vxFrame& expect
 
 std::string GoldenFrame_FailureFolder() {
     static std::string folder;
-    if (folder.empty()) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) != 0) {
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vx_golden_XXXXXX";
         if (mkdtemp(&pattern[0])) {
