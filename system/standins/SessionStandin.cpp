@@ -2,6 +2,8 @@
 // for the next asynchronous tic, so the main loop runs at the tic rate instead of spinning.
 #include "system/standins/SessionStandin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/geometry/MapFile.h"
@@ -89,7 +91,6 @@ renderView_t ViewFromPlayerStart(const vxDict& epairs) {
     view.width = 640;
     view.height = 480;
     view.fov_x = 90.0f;
-    view.fov_y = 73.739795f;  // the 4:3 screen's height at 90 degrees across
     return view;
 }
 
@@ -185,6 +186,10 @@ void vxSessionStandin::UpdateScreen(bool) {
     renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
     if (world) {
         view.time = eventLoop->Milliseconds();
+        // 90 degrees across whatever the window's shape, so nothing looks stretched.
+        const int width = std::max(1, renderSystem->GetScreenWidth());
+        const int height = std::max(1, renderSystem->GetScreenHeight());
+        view.fov_y = static_cast<float>(2.0 * std::atan(static_cast<double>(height) / width) * 180.0 / M_PI);
         world->RenderScene(&view);
     }
     console->Draw(false);
