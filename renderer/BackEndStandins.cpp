@@ -1,12 +1,13 @@
-// Stand-ins for back-end passes whose owners have not landed them yet; each block goes when the
-// real function lands.
+// Stand-ins for back-end passes whose owners have not landed them yet, so that the view's passes
+// link and run. Each is weak, so the real function wins wherever both are linked; each block
+// goes when the real function lands.
 #include "renderer/BackEndDraw.h"
 
 // inter's: the fixed-function interaction pass.
-void RB_ARB_DrawInteractions() {}
+__attribute__((weak)) void RB_ARB_DrawInteractions() {}
 
 // inter's: the ARB2 interaction pass.
-void RB_ARB2_DrawInteractions() {}
+__attribute__((weak)) void RB_ARB2_DrawInteractions() {}
 
 // stencil's: fog and blend lights.
-void RB_DrawFogAndBlendLights() {}
+__attribute__((weak)) void RB_DrawFogAndBlendLights() {}
