@@ -2,6 +2,9 @@
 // comparisons, a known difference caught and left on disk, the update switch and the switch
 // equivalence helper failing when a setting changes the frame.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,16 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The harness's own provoked failures leave nothing behind: their files, then the folder if
+// no real failure shares it.
+void RemoveProvokedFailures(const std::vector<std::string>& names) {
+    const std::string folder = GoldenFrame_FailureFolder();
+    for (const std::string& name : names) {
+        remove((folder + "/" + name).c_str());
+    }
+    rmdir(folder.c_str());
 }
 
 // Sets an environment variable for the scope, putting back what was there.
@@ -102,6 +115,7 @@ TEST(GoldenFrameCompare, AMissingGoldenFailsAndKeepsTheFrame) {
     EXPECT_FALSE(r);
     EXPECT_NE(std::string(r.message()).find("VX_UPDATE_GOLDEN=1"), std::string::npos) << r.message();
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/no_such_golden_frame.png"));
+    RemoveProvokedFailures({"no_such_golden_frame.png"});
 }
 
 class GoldenFrameHarnessTest : public GoldenFrameTest {
@@ -159,6 +173,8 @@ TEST_F(GoldenFrameHarnessTest, AKnownDifferenceIsCaughtAndLeftOnDisk) {
     EXPECT_NE(std::string(changed.message()).find("pixels differ"), std::string::npos) << changed.message();
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/harness_quadrants.png"));
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/harness_quadrants_diff.png"));
+    RemoveProvokedFailures({"harness_changed_by_hand.png", "harness_changed_by_hand_diff.png", "harness_changed.png",
+                            "harness_quadrants.png", "harness_quadrants_diff.png"});
 }
 
 TEST_F(GoldenFrameHarnessTest, SwitchEquivalenceHoldsForTheGuiFrameAndCatchesASettingThatChangesIt) {
@@ -172,6 +188,7 @@ TEST_F(GoldenFrameHarnessTest, SwitchEquivalenceHoldsForTheGuiFrameAndCatchesASe
     EXPECT_FALSE(r);
     EXPECT_NE(std::string(r.message()).find("r_useScissor 0"), std::string::npos) << r.message();
     EXPECT_TRUE(cvarSystem->GetCVarBool("r_useScissor")) << "the setting is put back";
+    RemoveProvokedFailures({"harness_dependent_r_useScissor_0.png", "harness_dependent_r_useScissor_0_diff.png"});
 }
 
 }  // namespace

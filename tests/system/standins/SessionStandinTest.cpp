@@ -122,7 +122,9 @@ protected:
         sessionStandin.Shutdown();
         EXPECT_EQ(render.liveWorlds, 0);
     }
-    void Run(const char* text) { cmdSystem->BufferCommandText(EXEC_NOW, text); }
+    void Run(const char* text) {
+        cmdSystem->BufferCommandText(EXEC_NOW, text);
+    }
 
     vxTextFiles files;
     vxLevelRenderSystem render;
@@ -137,9 +139,9 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     ASSERT_EQ(session, &sessionStandin);
     Run("map box");
     ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
-    const std::vector<std::string> expected = {
-        "BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",   "AddLightDef",
-        "AddLightDef",    "EndLevelLoad",     "GenerateAllInteractions"};
+    const std::vector<std::string> expected = {"BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",
+                                               "AddLightDef",    "AddLightDef",      "EndLevelLoad",
+                                               "GenerateAllInteractions"};
     EXPECT_EQ(render.calls, expected);
     EXPECT_STREQ(session->GetCurrentMapName(), "box");
 
@@ -190,9 +192,16 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
         const char* command;
         const char* warning;  // a part of the one warning
     } cases[] = {
-        {"map ../etc/passwd", "is not a map name"}, {"map \"\"", "is not a map name"},
-        {"map sub/box", "is not a map name"},       {"map missing", "maps/missing.proc not found"},
-        {"map noentities", "maps/noentities.map"},  {"map nostart", "has no info_player_start"},
+        {"map ../etc/passwd", "is not a map name"},
+        {"map \"\"", "is not a map name"},
+        {"map sub/./box", "is not a map name"},
+        {"map /box", "is not a map name"},
+        {"map sub//box", "is not a map name"},
+        {"map sub\\box", "is not a map name"},
+        {"map sub/box", "maps/sub/box.proc not found"},
+        {"map missing", "maps/missing.proc not found"},
+        {"map noentities", "maps/noentities.map"},
+        {"map nostart", "has no info_player_start"},
         {"map broken", "maps/broken.map"},
     };
     for (const badCase_t& c : cases) {
@@ -204,13 +213,12 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
             testCommon.warnings.push_back(e.what());
         }
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.command << "\n" << testCommon.printed;
-        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
-            << c.command << ": " << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << c.command << ": " << testCommon.warnings[0];
         EXPECT_TRUE(render.calls.empty()) << c.command << " began a load";
         EXPECT_EQ(sessionStandin.world, nullptr) << c.command;
     }
 
-    // A world that fails to load is freed inside the level load.
+    // A world that fails to load is freed again and nothing is shown.
     render.world.loads = false;
     testCommon.Reset();
     render.calls.clear();
