@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/lib/Lib.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
@@ -25,6 +26,11 @@ const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 bool Start() {
     common = &testCommon;
     vxLib::common = &testCommon;
+    vxLib::cvarSystem = cvarSystem;
+    vxLib::Init();
+    vxCVar::RegisterStaticVars();
+    cvarSystem->Init();
+    vxSIMD::Init();
     R_InitTriSurfData();
     r_shadows.SetBool(true);
     return true;
