@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/lib/Lib.h"
-#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
@@ -30,7 +29,6 @@ bool Start() {
     vxLib::Init();
     vxCVar::RegisterStaticVars();
     cvarSystem->Init();
-    vxSIMD::Init();
     R_InitTriSurfData();
     r_shadows.SetBool(true);
     return true;
