@@ -270,6 +270,8 @@ TEST_F(FogLightsTest, NothingIsDrawnWhenSkippedOrWithoutAVolume) {
         {"r_showOverDraw", [](FogLightsTest*) { r_showOverDraw.SetInteger(1); }},
         {"x-ray view", [](FogLightsTest* t) { t->view.isXray = true; }},
         {"no volume", [](FogLightsTest* t) { t->light.frustumTris = nullptr; }},
+        // Its colour comes from the first stage: a fog material without one has nothing to draw.
+        {"no stages", [](FogLightsTest* t) { t->material.numStages = 0; }},
     };
     for (const skipCase_t& k : cases) {
         SetView(150.0f);
