@@ -17,6 +17,7 @@
 #include "renderer/FontExport.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
+#include "renderer/GLSLProgram.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
 #include "renderer/Interaction.h"
@@ -304,7 +305,7 @@ static void CheckExtensions() {
             glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = false;
         }
     }
-    glConfig.GLSLAvailable = R_HasGLExtension("GL_ARB_shading_language_100");
+    glConfig.GLSLAvailable = R_HasGLExtension("GL_ARB_shading_language_100") && R_LoadGLSLFunctions();
     // The pointer is no proof: some drivers hand one out for an extension they lack.
     glConfig.depthBoundsTestAvailable = R_HasGLExtension("EXT_depth_bounds_test");
     if (glConfig.depthBoundsTestAvailable) {
@@ -433,9 +434,13 @@ void R_InitOpenGL() {
     cmdSystem->RemoveCommand("reloadGLSLprograms");
     cmdSystem->AddCommand(
         "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
-    cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
+    cmdSystem->AddCommand(
+        "reloadGLSLprograms", [](const vxCmdArgs&) { R_ReloadGLSLPrograms(); }, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
     GL_LoadStateFunctions();
+    // Before the back end is chosen: "best" takes the GLSL path only once its programs linked.
+    R_GLSL_Init();
+    R_ReloadGLSLPrograms();
     // ARB programs load on demand until the interaction path draws with them: through
     // "reloadARBprograms", a material that names one, or a change of r_gammaInShader.
     r_renderer.SetModified();
@@ -482,6 +487,7 @@ void vxRenderSystemLocal::ShutdownOpenGL() {
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
+        R_GLSL_Shutdown();
         Sys_ShutdownInput();
         GLimp_Shutdown();
     }
