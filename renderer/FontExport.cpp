@@ -24,7 +24,6 @@ namespace {
 
 const int EXPORT_SIZES[3] = {12, 24, 48};
 
-
 // One size's packing state: the coverage image being filled and the glyphs made so far.
 struct fontPacker_t {
     int width = 0;
@@ -249,8 +248,8 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
         common->Warning("Export font: get 0 character codes.");
         return;
     }
-    common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n",
-                   static_cast<unsigned>(codes.size()), static_cast<unsigned>(largest), maxHeight);
+    common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n", static_cast<unsigned>(codes.size()),
+                   static_cast<unsigned>(largest), maxHeight);
     common->Printf("Export font: export font file to '%s/%s'\n", dir, language);
 
     fontPacker_t p;
@@ -389,7 +388,8 @@ bool R_ExportFont(const char* fontPath, const char* folder, const char* language
         return false;
     }
     common->Printf("Export font: Load font '%s' %d bytes.\n", fontPath, length);
-    const vxStr dir = folder && folder[0] ? FormatTempString("fonts/%s/%s", language, folder) : FormatTempString("fonts/%s", language);
+    const vxStr dir = folder && folder[0] ? FormatTempString("fonts/%s/%s", language, folder)
+                                          : FormatTempString("fonts/%s", language);
     for (int size : EXPORT_SIZES) {
         common->Printf("Export point size %d......\n", size);
         ExportSize(library, static_cast<const uint8_t*>(buffer), length, size, width, dir.c_str(), language);

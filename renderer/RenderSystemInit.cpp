@@ -21,6 +21,7 @@
 #include "renderer/Image.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
@@ -70,7 +71,7 @@ void R_RegisterRenderCommands() {
         argCompletionFn completion;
     };
     static const command_t commands[] = {
-        {"MakeMegaTexture", NotYet, true, "processes giant images", nullptr},
+        {"MakeMegaTexture", vxMegaTexture::MakeMegaTexture_f, true, "processes giant images", nullptr},
         {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
         {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
         {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
