@@ -118,6 +118,34 @@ TEST_F(RenderWorldDecalsTest, WorldDecalLandsInsideItsVolumeOnlyOnEntitiesItReac
     }
 }
 
+// On a 4 x 4 grid of 64-unit areas a volume over 12 of them reaches only the first 10 listed.
+TEST_F(RenderWorldDecalsTest, WorldDecalReachesTheEntitiesOfTenAreasAtMost) {
+    ASSERT_EQ("", Load("grid", GridProc(4)));
+    vxWinding w(4);
+    w.AddPoint(vxVec5(40, 40, 24, 0, 0));
+    w.AddPoint(vxVec5(40, 152, 24, 0, 1));
+    w.AddPoint(vxVec5(216, 152, 24, 1, 1));
+    w.AddPoint(vxVec5(216, 40, 24, 1, 0));
+    const vxVec3 above(128, 96, 32);
+    decalProjection_t info;
+    ASSERT_TRUE(vxRenderModelDecal::CreateProjectionInfo(info, w, above, true, 4.0f, blood, 100));
+    int areas[16];
+    ASSERT_EQ(world->BoundsInAreas(info.bounds, areas, 16), 12);
+
+    std::vector<int> handles(16, -1);  // by area
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 3; j++) {
+            handles[i * 4 + j] = Add(Box(stone, 4), vxVec3(i * 64 + 32.0f, j * 64 + 32.0f, 28));
+        }
+    }
+    world->ProjectDecalOntoWorld(w, above, true, 4.0f, blood, 100);
+    for (int k = 0; k < 12; k++) {
+        SCOPED_TRACE(areas[k]);
+        ASSERT_NE(handles[areas[k]], -1);
+        EXPECT_EQ(Def(handles[areas[k]])->decals != nullptr, k < 10);
+    }
+}
+
 TEST_F(RenderWorldDecalsTest, OnlyStaticModelsWithoutCallbacksTakeDecals) {
     const int cached = Add(Box(stone, 8, DM_CACHED), vxVec3(120, 0, 40));
     const int continuous = Add(Box(stone, 8, DM_CONTINUOUS), vxVec3(120, 0, 40));
