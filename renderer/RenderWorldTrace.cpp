@@ -119,7 +119,8 @@ bool vxRenderWorldLocal::ModelTrace(modelTrace_t& trace, int entityHandle, const
         return false;
     }
     vxRenderEntityLocal* def = entityDefs[entityHandle];
-    if (!def || !def->parms.hModel) {
+    // A callback supplies the model when the entity is instantiated.
+    if (!def || (!def->parms.hModel && !def->parms.callback)) {
         return false;
     }
     const vxRenderModel* model = R_EntityDefDynamicModel(def);
