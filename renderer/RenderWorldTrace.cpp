@@ -10,6 +10,7 @@
 #include "renderer/GuiSurface.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/TriSurfTrace.h"
@@ -267,10 +268,18 @@ bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3& start
     return trace.fraction < 1.0f;
 }
 
-// Stand-ins for the entity front end's (surfs): a static model as it is, no dynamic instances.
+// Stand-ins for the entity front end's (surfs): a static model as it is, a dynamic one
+// instantiated once and kept; no callbacks, no per-frame instances.
 __attribute__((weak)) vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
     vxRenderModel* model = def->parms.hModel;
-    return model && model->IsDynamicModel() == DM_STATIC ? model : nullptr;
+    if (!model || model->IsDynamicModel() == DM_STATIC) {
+        return model;
+    }
+    if (!def->dynamicModel) {
+        def->cachedDynamicModel = model->InstantiateDynamicModel(&def->parms, tr.viewDef, def->cachedDynamicModel);
+        def->dynamicModel = def->cachedDynamicModel;
+    }
+    return def->dynamicModel;
 }
 
 __attribute__((weak)) bool R_MaterialIsDrawn(const vxMaterial* material) {

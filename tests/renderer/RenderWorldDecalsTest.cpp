@@ -24,6 +24,30 @@ public:
     dynamicModel_t IsDynamicModel() const override { return kind; }
 };
 
+// A dynamic model whose instance is its own surfaces moved along x by shift.
+class vxInstancingModelDouble : public vxKindModelDouble {
+public:
+    float shift = 0.0f;
+    int instances = 0;
+    vxRenderModel* InstantiateDynamicModel(const renderEntity_t*, const viewDef_t*, vxRenderModel* cached) override {
+        if (cached) {
+            return cached;
+        }
+        instances++;
+        vxKindModelDouble* instance = new vxKindModelDouble;
+        instance->name = name;
+        for (const modelSurface_t& surf : surfaces) {
+            triSurf_t* copy = R_CopyStaticTriSurf(surf.geometry);
+            for (int i = 0; i < copy->numVerts; i++) {
+                copy->verts[i].position.x += shift;
+            }
+            R_BoundTriSurf(copy);
+            instance->surfaces.push_back({surf.identifier, surf.material, copy});
+        }
+        return instance;
+    }
+};
+
 struct RenderWorldDecalsTest : RenderDefsFixture {
     std::vector<std::unique_ptr<vxMaterial>> materials;
     std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
@@ -183,6 +207,36 @@ TEST_F(RenderWorldDecalsTest, CustomMaterialDecidesWhichSurfacesTakeTheDecal) {
 
     ProjectOnto(refused);
     EXPECT_GT(CountTris(Def(refused)->decals), 0);
+}
+
+TEST_F(RenderWorldDecalsTest, OverlaysGoOnCachedDynamicModelsAndGrowWithEachProjection) {
+    const vxPlane axes[2] = {vxPlane(1.0f / 16, 0, 0, 0.5f), vxPlane(0, 0, 1.0f / 16, 0.5f)};
+    const vxMaterial* scar = Material("overlays/scar", true);
+    int handles[2];
+    const dynamicModel_t kinds[2] = {DM_CACHED, DM_CONTINUOUS};
+    for (int k = 0; k < 2; k++) {
+        vxInstancingModelDouble* model = new vxInstancingModelDouble;
+        ownModels.emplace_back(model);
+        model->kind = kinds[k];
+        model->surfaces.push_back({0, stone, BoxTriangles(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)))});
+        handles[k] = Add(model, vxVec3(120, 0, 40));
+    }
+    world->ProjectOverlay(handles[1], axes, blood);
+    EXPECT_EQ(Def(handles[1])->overlay, nullptr);
+
+    world->ProjectOverlay(handles[0], axes, blood);
+    const vxRenderModelOverlay* first = Def(handles[0])->overlay;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->materials.Num(), 1);
+    EXPECT_GT(first->materials[0]->surfaces.Num(), 0);
+    world->ProjectOverlay(handles[0], axes, scar);
+    EXPECT_EQ(Def(handles[0])->overlay, first);
+    EXPECT_EQ(first->materials.Num(), 2);
+
+    world->RemoveDecals(handles[0]);
+    EXPECT_EQ(Def(handles[0])->overlay, nullptr);
+    world->ProjectOverlay(handles[0], axes, scar);
+    EXPECT_NE(Def(handles[0])->overlay, nullptr);  // freed with the definition
 }
 
 TEST_F(RenderWorldDecalsTest, RemoveDecalsFreesThemAndProjectionsStartAgain) {
