@@ -67,9 +67,8 @@ TEST(GoldenFrameCompare, ToleranceAndShareEdges) {
         bool acceptable;  // under the committed-frame rule
         int counted;      // pixels the comparison reports as differing
     } cases[] = {
-        {2, 20000, 0, true, 0},   {3, 1, 0, true, 1},      {3, 100, 0, true, 100},
-        {3, 101, 0, false, 101},  {255, 100, 0, true, 100}, {0, 20000, 200, true, 0},
-        {-3, 101, 0, false, 101},
+        {2, 20000, 0, true, 0},   {3, 1, 0, true, 1},       {3, 100, 0, true, 100},   {3, 101, 0, false, 101},
+        {255, 100, 0, true, 100}, {0, 20000, 200, true, 0}, {-3, 101, 0, false, 101},
     };
     for (const compareCase_t& c : cases) {
         const vxFrame expected = Flat(200, 100, 100, 50, 25);

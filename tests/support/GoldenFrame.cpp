@@ -194,8 +194,8 @@ std::string Describe(const vxFrameDifference& d) {
         return "the frames differ in size";
     }
     return std::to_string(d.differing) + " of " + std::to_string(d.compared) + " pixels differ (largest " +
-           std::to_string(d.maxDelta) + "/255, first at " + std::to_string(d.firstX) + ", " +
-           std::to_string(d.firstY) + ")";
+           std::to_string(d.maxDelta) + "/255, first at " + std::to_string(d.firstX) + ", " + std::to_string(d.firstY) +
+           ")";
 }
 
 }  // namespace
