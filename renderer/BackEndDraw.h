@@ -52,12 +52,12 @@ struct drawInteraction_t {
     vxImage* bumpImage;
     vxImage* diffuseImage;
     vxImage* specularImage;
-    vxVec4 diffuseColor;   // stage colour times light colour
+    vxVec4 diffuseColor;  // stage colour times light colour
     vxVec4 specularColor;
-    int32_t vertexColor;   // of the last diffuse or specular stage: 0 ignore, 1 modulate, 2 inverse
-    int32_t ambientLight;  // the light's material is an ambient light
-    vxVec4 localLightOrigin;  // model space, w = 0
-    vxVec4 localViewOrigin;   // model space, w = 1
+    int32_t vertexColor;        // of the last diffuse or specular stage: 0 ignore, 1 modulate, 2 inverse
+    int32_t ambientLight;       // the light's material is an ambient light
+    vxVec4 localLightOrigin;    // model space, w = 0
+    vxVec4 localViewOrigin;     // model space, w = 1
     vxVec4 lightProjection[4];  // S, T (with the light stage's texture matrix), Q, falloff
     vxVec4 bumpMatrix[2];       // rows: x s + y t + w
     vxVec4 diffuseMatrix[2];

@@ -11,8 +11,13 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
+#include "renderer/VertexCache.h"
+
+void R_AddDrawSurface(const triSurf_t* geometry, const viewEntity_t* viewEntity, const renderEntity_t* renderEntity,
+                      const vxMaterial* material, const vxScreenRect& scissor);
 
 static vxDrawVert Make2DVert(float x, float y, float s, float t) {
     vxDrawVert v;
@@ -277,6 +282,49 @@ void vxGuiSurfaceList::EmitSurfaces() {
         view->surfaces[view->numSurfaces++] = ds;
     }
     R_AddDrawViewCommand(view);
+}
+
+void vxGuiSurfaceList::EmitToCurrentView(const float modelMatrix[16], bool depthHack) {
+    viewDef_t* view = tr.viewDef;
+    if (!view) {
+        return;
+    }
+    // One placement for all the list's surfaces.
+    auto* space = static_cast<viewEntity_t*>(R_FrameAllocCleared(sizeof(viewEntity_t)));
+    memcpy(space->modelMatrix, modelMatrix, sizeof(space->modelMatrix));
+    R_MatrixMultiply(space->modelMatrix, view->worldEntity.modelViewMatrix, space->modelViewMatrix);
+    space->weaponDepth = depthHack;
+    space->scissor = view->scissor;
+    for (int i = 0; i < surfaces.Num(); i++) {
+        const guiSurface_t& s = surfaces[i];
+        if (s.numVerts == 0 || !s.material) {
+            continue;
+        }
+        auto* tri = static_cast<triSurf_t*>(R_FrameAllocCleared(sizeof(triSurf_t)));
+        const int vertBytes = s.numVerts * static_cast<int>(sizeof(vxDrawVert));
+        tri->verts = static_cast<vxDrawVert*>(R_FrameAlloc(vertBytes));
+        memcpy(tri->verts, &verts[s.firstVert], static_cast<size_t>(vertBytes));
+        tri->indexes = static_cast<int32_t*>(R_FrameAlloc(s.numIndexes * static_cast<int>(sizeof(int32_t))));
+        if (s.numIndexes) {
+            memcpy(tri->indexes, &indexes[s.firstIndex], sizeof(int32_t) * static_cast<size_t>(s.numIndexes));
+        }
+        tri->numVerts = s.numVerts;
+        tri->numIndexes = s.numIndexes;
+        tri->bounds.Clear();
+        for (int v = 0; v < s.numVerts; v++) {
+            tri->bounds.AddPoint(tri->verts[v].position);
+        }
+        tri->ambientCache = vertexCache.AllocFrameTemp(tri->verts, vertBytes);
+        if (!tri->ambientCache) {
+            continue;
+        }
+        // The surface's colour reaches the material as the entity's first four parameters.
+        auto* parms = static_cast<renderEntity_t*>(R_FrameAllocCleared(sizeof(renderEntity_t)));
+        for (int c = 0; c < 4; c++) {
+            parms->shaderParms[c] = s.color[c];
+        }
+        R_AddDrawSurface(tri, space, parms, s.material, space->scissor);
+    }
 }
 
 static const int DEMO_VERT_BYTES = 60;

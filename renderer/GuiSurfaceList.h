@@ -32,6 +32,9 @@ public:
                         const vxVec2& t3, const vxMaterial* material);
     // Queues the list as one 2D view of the virtual screen; nothing when nothing was drawn.
     void EmitSurfaces();
+    // Adds the list's surfaces to the current view, placed by the model matrix (virtual-screen
+    // units to world); the weapon depth hack keeps them in front of the world.
+    void EmitToCurrentView(const float modelMatrix[16], bool depthHack);
 
     // The body of the DC_GUI_MODEL render-demo record: vertices, indexes, surfaces.
     void WriteToDemo(vxDemoFile* f) const;

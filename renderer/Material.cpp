@@ -2,6 +2,7 @@
 // what a parse made) and the services the renderer, the GUI and the tools ask of a parsed
 // material. Parsing itself is in MaterialParse.cpp and its neighbours.
 #include "renderer/Material.h"
+#include "renderer/MegaTexture.h"
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -81,7 +82,10 @@ const char* vxMaterial::DefaultDefinition() const { return "{\n\t{\n\t\tblend\tb
 
 void vxMaterial::FreeData() {
     for (int i = 0; stages && i < numStages; i++) {
-        // A mega-texture named by the program block is not ours to delete.
+        // The stage's mega-texture goes with it: it holds the open ".mega" file.
+        if (stages[i].programStage) {
+            delete stages[i].programStage->megaTexture;
+        }
         delete stages[i].programStage;
         stages[i].programStage = nullptr;
         stages[i].texture.cinematic = nullptr;

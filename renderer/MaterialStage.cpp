@@ -8,6 +8,7 @@
 #include "renderer/ARBProgram.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/MaterialLocal.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/RenderCommon.h"
 
 namespace {
@@ -440,9 +441,17 @@ void vxMaterialParser::ParseStage(vxLexer& src, vxTextureRepeat defaultRepeat) {
                 program.vertexProgram = R_FindARBProgram(ARB_VERTEX_PROGRAM_TARGET, token.c_str());
             }
         } else if (Is(token, "megaTexture") && src.ReadTokenOnLine(&name)) {
-            // Mega-textures are not built yet: such a stage cannot be drawn.
-            common->Warning("megaTexture '%s' in material '%s' is not supported", name.c_str(), mat.GetName());
-            Fail(src, "megaTexture is not supported");
+            vxMegaTexture* mega = new vxMegaTexture;
+            if (!mega->InitFromMegaFile(name.c_str())) {
+                delete mega;
+                common->Warning("megaTexture '%s' in material '%s' could not be read", name.c_str(), mat.GetName());
+                Fail(src, "megaTexture file could not be read");
+            } else {
+                delete program.megaTexture;
+                program.megaTexture = mega;
+                program.vertexProgram = R_FindARBProgram(ARB_VERTEX_PROGRAM_TARGET, "megaTexture.vfp");
+                program.fragmentProgram = R_FindARBProgram(ARB_FRAGMENT_PROGRAM_TARGET, "megaTexture.vfp");
+            }
         } else if (Is(token, "vertexParm")) {
             ParseVertexParm(src, program);
         } else if (Is(token, "fragmentMap")) {
@@ -454,11 +463,14 @@ void vxMaterialParser::ParseStage(vxLexer& src, vxTextureRepeat defaultRepeat) {
         }
     }
     if (Defaulted()) {
+        delete program.megaTexture;
         return;
     }
 
     if (program.vertexProgram || program.fragmentProgram) {
         stage.programStage = new programStage_t(program);
+    } else {
+        delete program.megaTexture;
     }
     mat.numStages++;
 

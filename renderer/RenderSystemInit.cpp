@@ -14,12 +14,14 @@
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/FontExport.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
+#include "renderer/MegaTexture.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
@@ -69,7 +71,7 @@ void R_RegisterRenderCommands() {
         argCompletionFn completion;
     };
     static const command_t commands[] = {
-        {"MakeMegaTexture", NotYet, true, "processes giant images", nullptr},
+        {"MakeMegaTexture", vxMegaTexture::MakeMegaTexture_f, true, "processes giant images", nullptr},
         {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
         {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
         {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
@@ -98,6 +100,7 @@ void R_RegisterRenderCommands() {
         cmdSystem->AddCommand(c.name, c.handler, CMDF_RENDERER | (c.cheat ? CMDF_CHEAT : 0), c.description,
                               c.completion);
     }
+    R_RegisterFontCommands();
 }
 
 void R_LoadDefaultMaterials() {

@@ -19,6 +19,7 @@
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/Subview.h"
 #include "renderer/TriSurf.h"
 
 const float flipMatrix[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -346,7 +347,10 @@ void R_RenderOneView(viewDef_t* view) {
         void* scratch = R_FrameAlloc(R_SortDrawSurfsScratchBytes(view->numSurfaces));
         R_SortDrawSurfs(view->surfaces, view->numSurfaces, scratch);
     }
-    R_AddDrawViewCommand(view);
+    // Mirrors and render maps are drawn first; with r_subviewOnly the view showing them is not.
+    if (!R_GenerateSubViews() || !r_subviewOnly.GetBool()) {
+        R_AddDrawViewCommand(view);
+    }
     tr.viewDef = oldView;
 }
 

@@ -1,0 +1,20 @@
+// GUIs drawn on world surfaces: the 640 x 480 virtual screen mapped onto a surface through its
+// texture axes, and the GUI's draw list emitted into the current view.
+#ifndef VX_RENDERER_GUISURFACE_H
+#define VX_RENDERER_GUISURFACE_H
+
+#include "core/math/Vector.h"
+
+struct triSurf_t;
+struct drawSurf_t;
+class vxUserInterface;
+
+// The point of the surface's plane at the floored centre of its texture coordinates, the
+// world-space directions in which s and t grow by one, and the unit normal. All zero when the
+// first triangle's texture coordinates are collinear.
+void R_SurfaceToTextureAxis(const triSurf_t* tri, vxVec3& origin, vxVec3 axis[3]);
+
+// Draws the GUI onto the surface in the current view; nests at most four levels deep.
+void R_RenderGuiSurf(vxUserInterface* gui, drawSurf_t* drawSurf);
+
+#endif
