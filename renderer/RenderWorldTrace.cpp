@@ -15,13 +15,6 @@
 #include "renderer/TriSurfTrace.h"
 #include "renderer/ViewDef.h"
 
-// The entity front end's, declared here until its header carries them; the weak stand-ins at
-// the end of this file give way to its definitions.
-vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def);
-const vxMaterial* R_EntitySurfaceMaterial(const vxMaterial* material, const vxDeclSkin* skin,
-                                          const vxMaterial* customShader);
-bool R_MaterialIsDrawn(const vxMaterial* material);
-
 namespace {
 
 const int MAX_TRACE_AREAS = 128;
@@ -301,25 +294,4 @@ bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3& start
     }
     TraceAreaTree(trace, -1, 0, 0.0f, 1.0f, start, end);
     return trace.fraction < 1.0f;
-}
-
-// Stand-ins for the entity front end's (surfs): a static model as it is, no dynamic instances.
-__attribute__((weak)) vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
-    vxRenderModel* model = def->parms.hModel;
-    return model && model->IsDynamicModel() == DM_STATIC ? model : nullptr;
-}
-
-__attribute__((weak)) bool R_MaterialIsDrawn(const vxMaterial* material) {
-    return material && (material->GetNumStages() > 0 || material->GetEntityGui() != 0 || material->GlobalGui());
-}
-
-__attribute__((weak)) const vxMaterial* R_EntitySurfaceMaterial(const vxMaterial* material, const vxDeclSkin* skin,
-                                                                const vxMaterial* customShader) {
-    if (!material || !R_MaterialIsDrawn(material)) {
-        return material;
-    }
-    if (customShader) {
-        return material->deform != DEFORM_NONE ? nullptr : customShader;
-    }
-    return skin ? skin->RemapMaterial(material) : material;
 }
