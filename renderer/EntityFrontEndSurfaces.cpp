@@ -358,12 +358,13 @@ vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
         def->cachedDynamicModel = model->InstantiateDynamicModel(&def->parms, tr.viewDef, def->cachedDynamicModel);
         vxRenderModel* instance = def->cachedDynamicModel;
         if (instance) {
-            // Every instance the models make is a static model of its own.
-            vxRenderModelStatic* staticInstance = static_cast<vxRenderModelStatic*>(instance);
-            if (def->overlay && !r_skipOverlays.GetBool()) {
-                def->overlay->AddOverlaySurfacesToModel(staticInstance);
-            } else {
-                vxRenderModelOverlay::RemoveOverlaySurfacesFromModel(staticInstance);
+            // Overlays live on static models; an instance of any other kind has none.
+            if (vxRenderModelStatic* staticInstance = dynamic_cast<vxRenderModelStatic*>(instance)) {
+                if (def->overlay && !r_skipOverlays.GetBool()) {
+                    def->overlay->AddOverlaySurfacesToModel(staticInstance);
+                } else {
+                    vxRenderModelOverlay::RemoveOverlaySurfacesFromModel(staticInstance);
+                }
             }
             if (r_checkBounds.GetBool()) {
                 const vxBounds b = instance->Bounds(nullptr);
