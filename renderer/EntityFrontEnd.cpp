@@ -10,6 +10,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldDecals.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/ViewDef.h"
 
@@ -68,8 +69,10 @@ void R_FreeEntityDefDerivedData(vxRenderEntityLocal* def, bool keepDecals, bool 
         def->firstInteraction->UnlinkAndFree();
     }
     def->dynamicModel = nullptr;
-    // Decals and overlays are released here once they exist; keepDecals keeps them.
-    (void)keepDecals;
+    if (!keepDecals) {
+        R_FreeEntityDefDecals(def);
+        R_FreeEntityDefOverlay(def);
+    }
     if (!keepCachedDynamicModel) {
         delete def->cachedDynamicModel;
         def->cachedDynamicModel = nullptr;

@@ -204,6 +204,12 @@ void GL_Cull(int cullType) {
     glState.cullMode = cullType;
 }
 
+// The size of the frame being drawn; before any frame, the window's.
+static void RB_FrameSize(int& width, int& height) {
+    width = backEnd.frameWidth > 0 ? backEnd.frameWidth : glConfig.vidWidth;
+    height = backEnd.frameHeight > 0 ? backEnd.frameHeight : glConfig.vidHeight;
+}
+
 void RB_SetDefaultGLState() {
     gl.ClearDepth(1.0);
     qgl.Color4f(1, 1, 1, 1);
@@ -226,7 +232,9 @@ void RB_SetDefaultGLState() {
     gl.CullFace(GL_FRONT_AND_BACK);
     gl.ShadeModel(GL_SMOOTH);
     if (r_useScissor.GetBool()) {
-        qgl.Scissor(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+        int width, height;
+        RB_FrameSize(width, height);
+        qgl.Scissor(0, 0, width, height);
     }
     // The zeroed cache says unit 0; make GL agree before walking down from the last unit.
     glState.currentUnit = -1;
@@ -250,9 +258,11 @@ void RB_SetDefaultGLState() {
 }
 
 void RB_Setup2DDrawing() {
-    qgl.Viewport(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+    int width, height;
+    RB_FrameSize(width, height);
+    qgl.Viewport(0, 0, width, height);
     if (r_useScissor.GetBool()) {
-        qgl.Scissor(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+        qgl.Scissor(0, 0, width, height);
     }
     qgl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();

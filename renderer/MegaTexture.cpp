@@ -41,8 +41,7 @@ const unsigned GL_UNSIGNED_BYTE_TYPE = 0x1401;
 
 void SetVertexProgramLocal(int index, const float value[4]) {
     typedef void(APIENTRY * localParameter_t)(GLenum, GLuint, const GLfloat*);
-    static const auto set =
-        reinterpret_cast<localParameter_t>(GLimp_ExtensionPointer("glProgramLocalParameter4fvARB"));
+    static const auto set = reinterpret_cast<localParameter_t>(GLimp_ExtensionPointer("glProgramLocalParameter4fvARB"));
     if (set) {
         set(GL_VERTEX_PROGRAM, static_cast<GLuint>(index), value);
     }
@@ -57,7 +56,8 @@ void R_EmptyMegaLevelImage(vxImage* image) {
     for (int i = 0; i < texels; i++) {
         memcpy(data + i * 4, fillColor, 4);
     }
-    R_CreateImage(image, data, LEVEL_IMAGE_SIZE, LEVEL_IMAGE_SIZE, FILTER_DEFAULT, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+    R_CreateImage(image, data, LEVEL_IMAGE_SIZE, LEVEL_IMAGE_SIZE, FILTER_DEFAULT, false, REPEAT_WRAP,
+                  DEPTH_HIGH_QUALITY);
     R_StaticFree(data);
 }
 
@@ -108,8 +108,8 @@ void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY
         // Headers are checked to keep every offset within 32 bits.
         const int64_t block = static_cast<int64_t>(globalY) * tilesWide + tileOffset + globalX;
         memset(tile, 128, sizeof(tile));
-        if (block < MEGA_MAX_BLOCKS && mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE),
-                                                              SEEK_FROM_START) == 0) {
+        if (block < MEGA_MAX_BLOCKS &&
+            mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE), SEEK_FROM_START) == 0) {
             mega->fileHandle->Read(tile, sizeof(tile));
         }
     } else {
@@ -149,7 +149,10 @@ void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY
 }
 
 vxMegaTexture::vxMegaTexture()
-    : fileHandle(nullptr), currentTriMapping(nullptr), currentViewOrigin(0.0f, 0.0f, 0.0f), numLevels(0),
+    : fileHandle(nullptr),
+      currentTriMapping(nullptr),
+      currentViewOrigin(0.0f, 0.0f, 0.0f),
+      numLevels(0),
       header{0, 0, 0} {
     memset(localViewToTextureCenter, 0, sizeof(localViewToTextureCenter));
 }
@@ -195,8 +198,8 @@ bool vxMegaTexture::InitFromMegaFile(const char* fileBase) {
         level.parms[2] = 0.0f;
         level.parms[3] = w * 0.25f;
         memcpy(fillColor, FILL_COLORS[numLevels + 1], 4);
-        level.image = imageManager->ImageFromFunction(FormatTempString("MEGA_%s_%i", fileBase, numLevels),
-                                                      R_EmptyMegaLevelImage);
+        level.image =
+            imageManager->ImageFromFunction(FormatTempString("MEGA_%s_%i", fileBase, numLevels), R_EmptyMegaLevelImage);
         numLevels++;
         if (w <= 4 && h <= 4) {
             break;

@@ -16,6 +16,7 @@
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/Subview.h"
 #include "renderer/TriSurf.h"
 
 const float flipMatrix[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -186,7 +187,10 @@ void R_RenderOneView(viewDef_t* view) {
     if (view->numSurfaces > 1) {
         qsort(view->surfaces, static_cast<size_t>(view->numSurfaces), sizeof(view->surfaces[0]), R_CompareDrawSurfSort);
     }
-    R_AddDrawViewCommand(view);
+    // Mirrors and render maps are drawn first; with r_subviewOnly the view showing them is not.
+    if (!R_GenerateSubViews() || !r_subviewOnly.GetBool()) {
+        R_AddDrawViewCommand(view);
+    }
     tr.viewDef = oldView;
 }
 

@@ -147,7 +147,10 @@ TEST_F(DeformTest, SurfacesThatMustNotChangeKeepTheirGeometry) {
     const struct {
         deformKind_t kind;
         bool skip;
-    } cases[] = {{DEFORM_NONE, false}, {DEFORM_FLARE, false}, {DEFORM_MOVE, true}, {DEFORM_SPRITE, true},
+    } cases[] = {{DEFORM_NONE, false},
+                 {DEFORM_FLARE, false},
+                 {DEFORM_MOVE, true},
+                 {DEFORM_SPRITE, true},
                  {static_cast<deformKind_t>(10), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -169,9 +172,9 @@ TEST_F(DeformTest, MoveExpandAndTurbulentMatchTheirFormulas) {
     TestSurf s;
     s.AddQuad(vxVec3(10, 20, 30), vxVec3(10, 60, 30), vxVec3(10, 60, 90), vxVec3(10, 20, 90));
     s.verts[2].normal.Set(0.0f, 0.6f, 0.8f);
-    registers[1] = 2.5f;   // distance, offset or range
-    registers[2] = 0.125f; // time offset
-    registers[3] = 3.0f;   // domain
+    registers[1] = 2.5f;    // distance, offset or range
+    registers[2] = 0.125f;  // time offset
+    registers[3] = 3.0f;    // domain
     for (deformKind_t kind : {DEFORM_MOVE, DEFORM_EXPAND, DEFORM_TURBULENT}) {
         SCOPED_TRACE(static_cast<int>(kind));
         drawSurf_t ds = Surface(s, kind);
@@ -337,8 +340,8 @@ TEST_F(DeformTest, TubesTurnAroundTheirLongAxis) {
 
 TEST_F(DeformTest, EyeballsProjectTheirDiscsFromTheOtherIslands) {
     TestSurf s;
-    AddDisc(s, 0.0f, 0.0f, 0.0f, 6);   // right eye
-    AddDisc(s, 0.0f, 4.0f, 0.0f, 6);   // left eye
+    AddDisc(s, 0.0f, 0.0f, 0.0f, 6);                                       // right eye
+    AddDisc(s, 0.0f, 4.0f, 0.0f, 6);                                       // left eye
     s.AddTri(vxVec3(30, 2, 0), vxVec3(30, 2.5f, 0), vxVec3(30, 2, 0.5f));  // focus marker
     drawSurf_t ds = Surface(s, DEFORM_EYEBALL);
     testCommon.Reset();
@@ -511,7 +514,8 @@ TEST_F(DeformParticleTest, ParticlesAreEmittedFromTheTrianglesAndQueued) {
                 stepping.RandomInt();
                 stepping2.RandomInt();
             }
-            const int bunch = static_cast<int>(1000.0f * (1.0f / static_cast<float>(count)) * static_cast<float>(index));
+            const int bunch =
+                static_cast<int>(1000.0f * (1.0f / static_cast<float>(count)) * static_cast<float>(index));
             const int age = 1000 - bunch;
             vxRandomGenerator seed = age / 1000 == 1 ? stepping : stepping2;
             const int inCycle = age % 1000;
