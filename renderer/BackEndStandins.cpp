@@ -8,6 +8,3 @@ __attribute__((weak)) void RB_ARB_DrawInteractions() {}
 
 // inter's: the ARB2 interaction pass.
 __attribute__((weak)) void RB_ARB2_DrawInteractions() {}
-
-// stencil's: fog and blend lights.
-__attribute__((weak)) void RB_DrawFogAndBlendLights() {}
