@@ -2,6 +2,8 @@
 // through the session stand-in's "map" loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
+#include <dirent.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -77,6 +79,16 @@ protected:
              {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
             files.Add(name, ReadBase(name));
         }
+        // The interaction programs load at the GL start.
+        if (DIR* programs = opendir((baseFolder + "glprogs").c_str())) {
+            while (const dirent* entry = readdir(programs)) {
+                if (entry->d_name[0] != '.') {
+                    const std::string name = std::string("glprogs/") + entry->d_name;
+                    files.Add(name, ReadBase(name));
+                }
+            }
+            closedir(programs);
+        }
         decls.AddFile("materials/two_rooms.mtr");
         decls.AddFile("materials/engine.mtr");
         GoldenFrameTest::SetUp();
@@ -145,7 +157,8 @@ TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
                 const vxDrawVert& b = tri->verts[tri->indexes[i + 1]];
                 const vxDrawVert& c = tri->verts[tri->indexes[i + 2]];
                 vxVec3 facing = (a.position - b.position).Cross(c.position - b.position);
-                EXPECT_GT(facing.Length(), 0.0f) << name << " surface " << s << " triangle " << i / 3 << " is degenerate";
+                EXPECT_GT(facing.Length(), 0.0f)
+                    << name << " surface " << s << " triangle " << i / 3 << " is degenerate";
                 facing.Normalize();
                 EXPECT_NEAR(facing * a.normal, 1.0f, 1e-4f) << name << " surface " << s << " triangle " << i / 3;
             }
