@@ -6,6 +6,7 @@
 
 #include "framework/Common.h"
 #include "framework/GLimp.h"
+#include "renderer/BackEndGL.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
@@ -82,6 +83,8 @@ bool GL_LoadStateFunctions() {
     ok &= Fetch(gl.Ortho, "glOrtho");
     Fetch(gl.ActiveTexture, "glActiveTextureARB");
     Fetch(gl.ClientActiveTexture, "glClientActiveTextureARB");
+    // The drawing passes' own entry points come with the state wrappers'.
+    ok &= RB_LoadDrawFunctions();
     return ok;
 }
 
@@ -190,7 +193,8 @@ void GL_Cull(int cullType) {
     if (cullType == CT_TWO_SIDED) {
         qgl.Disable(GL_CULL_FACE);
     } else {
-        if (glState.cullMode == CT_TWO_SIDED) {
+        // Also after the mode was forgotten (-1): culling may have been left off.
+        if (glState.cullMode != CT_FRONT_SIDED && glState.cullMode != CT_BACK_SIDED) {
             qgl.Enable(GL_CULL_FACE);
         }
         const bool mirror = backEnd.currentView && backEnd.currentView->isMirror;

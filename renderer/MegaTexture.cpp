@@ -93,6 +93,20 @@ void vxTextureLevel::UpdateForCenter(const float center[2]) {
     }
 }
 
+void vxTextureLevel::ReadTile(int globalX, int globalY, uint8_t* tile) const {
+    if (globalX < 0 || globalX >= tilesWide || globalY < 0 || globalY >= tilesHigh) {
+        memset(tile, 0, MEGA_BLOCK_SIZE);
+        return;
+    }
+    // Headers are checked to keep every offset within 32 bits; a short read leaves grey.
+    const int64_t block = static_cast<int64_t>(globalY) * tilesWide + tileOffset + globalX;
+    memset(tile, 128, MEGA_BLOCK_SIZE);
+    if (block < MEGA_MAX_BLOCKS &&
+        mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE), SEEK_FROM_START) == 0) {
+        mega->fileHandle->Read(tile, MEGA_BLOCK_SIZE);
+    }
+}
+
 void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY) {
     int* slot = tileMap[localX][localY];
     if (slot[0] == globalX && slot[1] == globalY) {
@@ -104,17 +118,7 @@ void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY
     slot[0] = globalX;
     slot[1] = globalY;
     static uint8_t tile[MEGA_BLOCK_SIZE];
-    if (globalX >= 0 && globalX < tilesWide && globalY >= 0 && globalY < tilesHigh) {
-        // Headers are checked to keep every offset within 32 bits.
-        const int64_t block = static_cast<int64_t>(globalY) * tilesWide + tileOffset + globalX;
-        memset(tile, 128, sizeof(tile));
-        if (block < MEGA_MAX_BLOCKS &&
-            mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE), SEEK_FROM_START) == 0) {
-            mega->fileHandle->Read(tile, sizeof(tile));
-        }
-    } else {
-        memset(tile, 0, sizeof(tile));
-    }
+    ReadTile(globalX, globalY, tile);
     if (r_showMegaTextureLabels.GetBool()) {
         for (int y = 60; y < 68; y++) {
             for (int x = 60; x < 68; x++) {

@@ -14,6 +14,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/ARBProgram.h"
 #include "renderer/FrameData.h"
+#include "renderer/GLSLProgram.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
@@ -346,6 +347,7 @@ void R_ReportFrameCounters() {
 
 void R_CheckRendererCvars() {
     imageManager->CheckCvars();
+    R_ApplyLightModelSettings();
     if (r_gamma.IsModified() || r_brightness.IsModified()) {
         r_gamma.ClearModified();
         r_brightness.ClearModified();

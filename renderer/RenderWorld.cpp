@@ -46,6 +46,7 @@ vxRenderLightLocal::vxRenderLightLocal()
       falloffImage(nullptr),
       globalLightOrigin(0.0f, 0.0f, 0.0f),
       frustumTris(nullptr),
+      shadowFrustumCount(0),
       viewCount(0),
       viewLight(nullptr),
       areaRefs(nullptr),
@@ -57,6 +58,7 @@ vxRenderLightLocal::vxRenderLightLocal()
     memset(lightProject, 0, sizeof(lightProject));
     memset(frustum, 0, sizeof(frustum));
     memset(frustumWindings, 0, sizeof(frustumWindings));
+    memset(shadowFrustums, 0, sizeof(shadowFrustums));
 }
 
 vxRenderWorldLocal::vxRenderWorldLocal()

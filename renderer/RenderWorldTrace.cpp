@@ -1,15 +1,16 @@
 // Line queries against what the world draws: model hit tests on one entity or every entity the
 // segment's bounds reach, the spot of an in-world GUI under a ray, and a quick test against the
 // world's solid space. Triangle work runs in model space; only the end points are transformed.
-#include <cmath>
 #include <cstring>
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclSkin.h"
 #include "renderer/EntityFrontEnd.h"
+#include "renderer/GuiSurface.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/TriSurfTrace.h"
@@ -110,43 +111,6 @@ bool IsSkippedModelName(const char* name) {
     return false;
 }
 
-// The texture origin and the two texture axes of a GUI surface, from its first triangle: the
-// point with the floored centre texture coordinates, and the model-space step of one unit of s
-// and of t. Zero axes when the triangle's texture coordinates are collinear.
-void GuiSurfaceAxes(const triSurf_t* tri, vxVec3& origin, vxVec3 axis[2]) {
-    origin = vxVec3(0.0f, 0.0f, 0.0f);
-    axis[0] = axis[1] = vxVec3(0.0f, 0.0f, 0.0f);
-    if (tri->numIndexes < 3) {
-        return;
-    }
-    float center[2] = {0.0f, 0.0f};
-    if (tri->numVerts > 0) {
-        for (int k = 0; k < 2; k++) {
-            float low = tri->verts[0].texCoord[k], high = low;
-            for (int i = 1; i < tri->numVerts; i++) {
-                const float v = tri->verts[i].texCoord[k];
-                low = v < low ? v : low;
-                high = v > high ? v : high;
-            }
-            center[k] = std::floor((low + high) * 0.5f);
-        }
-    }
-    const vxDrawVert& a = tri->verts[tri->indexes[0]];
-    const vxDrawVert& b = tri->verts[tri->indexes[1]];
-    const vxDrawVert& c = tri->verts[tri->indexes[2]];
-    const vxVec3 d0 = b.position - a.position, d1 = c.position - a.position;
-    const float d0s = b.texCoord.x - a.texCoord.x, d0t = b.texCoord.y - a.texCoord.y;
-    const float d1s = c.texCoord.x - a.texCoord.x, d1t = c.texCoord.y - a.texCoord.y;
-    const float area = d0s * d1t - d0t * d1s;
-    if (area == 0.0f) {
-        return;
-    }
-    const float inv = 1.0f / area;
-    axis[0] = (d0 * d1t - d1 * d0t) * inv;
-    axis[1] = (d1 * d0s - d0 * d1s) * inv;
-    origin = a.position + axis[0] * (center[0] - a.texCoord.x) + axis[1] * (center[1] - a.texCoord.y);
-}
-
 }  // namespace
 
 bool vxRenderWorldLocal::ModelTrace(modelTrace_t& trace, int entityHandle, const vxVec3& start, const vxVec3& end,
@@ -156,7 +120,8 @@ bool vxRenderWorldLocal::ModelTrace(modelTrace_t& trace, int entityHandle, const
         return false;
     }
     vxRenderEntityLocal* def = entityDefs[entityHandle];
-    if (!def || !def->parms.hModel) {
+    // A callback supplies the model when the entity is instantiated.
+    if (!def || (!def->parms.hModel && !def->parms.callback)) {
         return false;
     }
     const vxRenderModel* model = R_EntityDefDynamicModel(def);
@@ -277,8 +242,8 @@ guiPoint_t vxRenderWorldLocal::GuiTrace(int entityHandle, const vxVec3& start, c
         if (!(hit.fraction < 1.0f)) {
             continue;
         }
-        vxVec3 origin, axis[2];
-        GuiSurfaceAxes(surf->geometry, origin, axis);
+        vxVec3 origin, axis[3];
+        R_SurfaceToTextureAxis(surf->geometry, origin, axis);
         const float len0 = axis[0].LengthSqr(), len1 = axis[1].LengthSqr();
         if (len0 == 0.0f || len1 == 0.0f) {
             // Collinear texture coordinates place no GUI point: dividing would hand out NaN.
@@ -303,10 +268,18 @@ bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3& start
     return trace.fraction < 1.0f;
 }
 
-// Stand-ins for the entity front end's (surfs): a static model as it is, no dynamic instances.
+// Stand-ins for the entity front end's (surfs): a static model as it is, a dynamic one
+// instantiated once and kept; no callbacks, no per-frame instances.
 __attribute__((weak)) vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
     vxRenderModel* model = def->parms.hModel;
-    return model && model->IsDynamicModel() == DM_STATIC ? model : nullptr;
+    if (!model || model->IsDynamicModel() == DM_STATIC) {
+        return model;
+    }
+    if (!def->dynamicModel) {
+        def->cachedDynamicModel = model->InstantiateDynamicModel(&def->parms, tr.viewDef, def->cachedDynamicModel);
+        def->dynamicModel = def->cachedDynamicModel;
+    }
+    return def->dynamicModel;
 }
 
 __attribute__((weak)) bool R_MaterialIsDrawn(const vxMaterial* material) {

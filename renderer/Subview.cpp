@@ -249,17 +249,10 @@ bool R_GenerateSurfaceSubView(drawSurf_t* drawSurf) {
             continue;
         }
         switch (texture.dynamic) {
-            case DYNAMIC_MIRROR:
-                R_RenderMirrorImage(drawSurf, texture);
-                break;
-            case DYNAMIC_XRAY:
-                R_RenderXrayImage(drawSurf, texture);
-                break;
-            case DYNAMIC_REMOTE:
-                R_RenderRemoteImage(drawSurf, texture);
-                break;
-            default:
-                break;
+            case DYNAMIC_MIRROR: R_RenderMirrorImage(drawSurf, texture); break;
+            case DYNAMIC_XRAY: R_RenderXrayImage(drawSurf, texture); break;
+            case DYNAMIC_REMOTE: R_RenderRemoteImage(drawSurf, texture); break;
+            default: break;
         }
     }
     return true;

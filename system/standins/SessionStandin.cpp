@@ -33,20 +33,33 @@ void Map_f(const vxCmdArgs& args) {
     sessionStandin.LoadMap(args.Argv(1));
 }
 
-// Map names are file names under maps/: no folders, no parent steps, nothing the path could
-// be taken out of maps/ by.
+// Map names are paths under maps/: plain folder and file names, no parent or current-folder
+// steps, nothing that could take the path out of maps/.
 bool ValidMapName(const char* name) {
-    if (!name[0] || strlen(name) > 64) {
+    const size_t length = strlen(name);
+    if (length == 0 || length > 128) {
         return false;
     }
-    for (const char* c = name; *c; c++) {
+    const char* component = name;
+    for (const char* c = name;; c++) {
+        if (*c == '/' || *c == '\0') {
+            const size_t size = static_cast<size_t>(c - component);
+            if (size == 0 || (size == 1 && component[0] == '.') ||
+                (size == 2 && component[0] == '.' && component[1] == '.')) {
+                return false;
+            }
+            if (*c == '\0') {
+                return true;
+            }
+            component = c + 1;
+            continue;
+        }
         const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                           *c == '_' || *c == '-';
+                           *c == '_' || *c == '-' || *c == '.';
         if (!plain) {
             return false;
         }
     }
-    return true;
 }
 
 renderLight_t LightFromEntity(const vxDict& epairs) {
@@ -95,7 +108,7 @@ void vxSessionStandin::Stop() { UnloadMap(); }
 
 bool vxSessionStandin::LoadMap(const char* name) {
     if (!ValidMapName(name)) {
-        common->Warning("map: '%s' is not a map name (letters, digits, '_' and '-' only)", name);
+        common->Warning("map: '%s' is not a map name (folders and names of letters, digits, '_', '-' and '.')", name);
         return false;
     }
     vxStr stem = "maps/";

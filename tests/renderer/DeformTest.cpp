@@ -9,6 +9,7 @@
 #include "renderer/Deform.h"
 #include "renderer/FrameData.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
@@ -547,15 +548,21 @@ TEST_F(DeformParticleTest, CyclesStopTimeAndSkipSetting) {
         const char* what;
         float cycles;
         int time;
+        float stopTime;  // entity shader parameter 8
         bool skip;
         size_t want;
     } cases[] = {
-        {"endless", 0.0f, 5000, false, 8},
+        {"endless", 0.0f, 5000, 0.0f, false, 8},
         // At 3200 ms every particle is in its third cycle: a two-cycle stage emits nothing.
-        {"third cycle of two", 2.0f, 3200, false, 0},
-        {"second cycle of two", 2.0f, 1500, false, 8},
-        {"r_skipParticles", 0.0f, 1000, true, 0},
+        {"third cycle of two", 2.0f, 3200, 0.0f, false, 0},
+        {"second cycle of two", 2.0f, 1500, 0.0f, false, 8},
+        // Particle i was born 125 i ms ago, particle 0 a whole second ago: only those born
+        // less than half a second ago are still emitted.
+        {"stop after half a second", 0.0f, 1000, 0.5f, false, 3},
+        {"r_skipParticles", 0.0f, 1000, 0.0f, true, 0},
     };
+    vxRenderEntityLocal def;
+    space.entity = &def;
     // One triangle: eight particles per cycle.
     s.indexes.resize(3);
     for (const auto& c : cases) {
@@ -563,13 +570,18 @@ TEST_F(DeformParticleTest, CyclesStopTimeAndSkipSetting) {
         stage.gens.clear();
         stage.cycles = c.cycles;
         view.renderView.time = c.time;
+        def.parms.shaderParms[8] = c.stopTime;
         view.numSurfaces = 0;
         cvarSystem->SetCVarString("r_skipParticles", c.skip ? "1" : "0");
         drawSurf_t ds = Surface(s, DEFORM_PARTICLE2);
         R_DeformSurface(&ds);
         EXPECT_EQ(stage.gens.size(), c.want);
         EXPECT_EQ(view.numSurfaces, c.want ? 1 : 0);
+        for (const vxParticleGen& g : stage.gens) {
+            EXPECT_EQ(g.entity, &def.parms);
+        }
     }
+    space.entity = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // comparisons, a known difference caught and left on disk, the update switch and the switch
 // equivalence helper failing when a setting changes the frame.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -14,6 +17,16 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The harness's own provoked failures leave nothing behind: their files, then the folder if
+// no real failure shares it.
+void RemoveProvokedFailures(const std::vector<std::string>& names) {
+    const std::string folder = GoldenFrame_FailureFolder();
+    for (const std::string& name : names) {
+        remove((folder + "/" + name).c_str());
+    }
+    rmdir(folder.c_str());
 }
 
 // Sets an environment variable for the scope, putting back what was there.
@@ -54,9 +67,8 @@ TEST(GoldenFrameCompare, ToleranceAndShareEdges) {
         bool acceptable;  // under the committed-frame rule
         int counted;      // pixels the comparison reports as differing
     } cases[] = {
-        {2, 20000, 0, true, 0},   {3, 1, 0, true, 1},      {3, 100, 0, true, 100},
-        {3, 101, 0, false, 101},  {255, 100, 0, true, 100}, {0, 20000, 200, true, 0},
-        {-3, 101, 0, false, 101},
+        {2, 20000, 0, true, 0},   {3, 1, 0, true, 1},       {3, 100, 0, true, 100},   {3, 101, 0, false, 101},
+        {255, 100, 0, true, 100}, {0, 20000, 200, true, 0}, {-3, 101, 0, false, 101},
     };
     for (const compareCase_t& c : cases) {
         const vxFrame expected = Flat(200, 100, 100, 50, 25);
@@ -103,6 +115,7 @@ TEST(GoldenFrameCompare, AMissingGoldenFailsAndKeepsTheFrame) {
     EXPECT_FALSE(r);
     EXPECT_NE(std::string(r.message()).find("VX_UPDATE_GOLDEN=1"), std::string::npos) << r.message();
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/no_such_golden_frame.png"));
+    RemoveProvokedFailures({"no_such_golden_frame.png"});
 }
 
 class GoldenFrameHarnessTest : public GoldenFrameTest {
@@ -160,6 +173,8 @@ TEST_F(GoldenFrameHarnessTest, AKnownDifferenceIsCaughtAndLeftOnDisk) {
     EXPECT_NE(std::string(changed.message()).find("pixels differ"), std::string::npos) << changed.message();
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/harness_quadrants.png"));
     EXPECT_TRUE(FileExists(GoldenFrame_FailureFolder() + "/harness_quadrants_diff.png"));
+    RemoveProvokedFailures({"harness_changed_by_hand.png", "harness_changed_by_hand_diff.png", "harness_changed.png",
+                            "harness_quadrants.png", "harness_quadrants_diff.png"});
 }
 
 TEST_F(GoldenFrameHarnessTest, SwitchEquivalenceHoldsForTheGuiFrameAndCatchesASettingThatChangesIt) {
@@ -173,6 +188,7 @@ TEST_F(GoldenFrameHarnessTest, SwitchEquivalenceHoldsForTheGuiFrameAndCatchesASe
     EXPECT_FALSE(r);
     EXPECT_NE(std::string(r.message()).find("r_useScissor 0"), std::string::npos) << r.message();
     EXPECT_TRUE(cvarSystem->GetCVarBool("r_useScissor")) << "the setting is put back";
+    RemoveProvokedFailures({"harness_dependent_r_useScissor_0.png", "harness_dependent_r_useScissor_0_diff.png"});
 }
 
 }  // namespace

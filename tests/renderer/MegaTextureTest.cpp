@@ -83,9 +83,7 @@ protected:
         StartWithDefaults();
         cmdSystem->AddCommand("MakeMegaTexture", vxMegaTexture::MakeMegaTexture_f, CMDF_RENDERER, "");
     }
-    void Source(const std::string& name, const std::string& bytes) {
-        Put("basepath/base/megatextures/" + name, bytes);
-    }
+    void Source(const std::string& name, const std::string& bytes) { Put("basepath/base/megatextures/" + name, bytes); }
     // What the build wrote, under the save folder of the game (names folded to lower case).
     std::string Saved(const std::string& name) const { return Get("save/korvath/megatextures/" + name); }
     bool SavedExists(const std::string& name) const { return Exists("save/korvath/megatextures/" + name); }
@@ -110,11 +108,11 @@ TEST(MegaTextureHeaderTest, OnlyHeadersEveryTileOfWhichCanBeReadAreAccepted) {
         int tileSize, wide, high;
         bool valid;
     } cases[] = {
-        {128, 4, 4, true},     {128, 1, 1, true},      {64, 4, 4, false},    {63, 4, 4, false},
-        {256, 4, 4, false},    {128, 0, 4, false},     {128, 4, -1, false},  {128, 150, 150, true},
-        {128, 181, 181, false},  // more blocks than 32-bit offsets reach
-        {128, 8192, 1, false},   // more levels than there are fill colours
-        {128, 256, 1, true},     {128, 257, 1, false}, {128, 0x7FFFFFFF, 1, false},
+        {128, 4, 4, true},     {128, 1, 1, true},     {64, 4, 4, false},
+        {63, 4, 4, false},     {256, 4, 4, false},    {128, 0, 4, false},
+        {128, 4, -1, false},   {128, 150, 150, true}, {128, 181, 181, false},  // more blocks than 32-bit offsets reach
+        {128, 8192, 1, false},  // more levels than there are fill colours
+        {128, 256, 1, true},   {128, 257, 1, false},  {128, 0x7FFFFFFF, 1, false},
     };
     for (const headerCase_t& c : cases) {
         const megaTextureHeader_t h = {c.tileSize, c.wide, c.high};
@@ -164,8 +162,8 @@ TEST_F(MegaTextureTest, BuildsEveryLevelAndAPreviewFromTheFirstRowsOfTheSource) 
     // Level 1 tile (1, 0), texel (10, 20): the box of level-0 texels (276..277, 40..41).
     const uint8_t* box = Texel(mega, 17, 2, 1, 0, 10, 20);
     for (int c = 0; c < 3; c++) {
-        const int sum = SourceTexel(276, 40, c) + SourceTexel(277, 40, c) + SourceTexel(276, 41, c) +
-                        SourceTexel(277, 41, c);
+        const int sum =
+            SourceTexel(276, 40, c) + SourceTexel(277, 40, c) + SourceTexel(276, 41, c) + SourceTexel(277, 41, c);
         EXPECT_EQ(box[c], sum >> 2) << c;
     }
     for (const char* line : {"3 blockRowsRemaining\n", "0 blockRowsRemaining\n", "generating 2 x 2 block mip level\n",

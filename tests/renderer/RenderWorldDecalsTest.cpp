@@ -24,6 +24,30 @@ public:
     dynamicModel_t IsDynamicModel() const override { return kind; }
 };
 
+// A dynamic model whose instance is its own surfaces moved along x by shift.
+class vxInstancingModelDouble : public vxKindModelDouble {
+public:
+    float shift = 0.0f;
+    int instances = 0;
+    vxRenderModel* InstantiateDynamicModel(const renderEntity_t*, const viewDef_t*, vxRenderModel* cached) override {
+        if (cached) {
+            return cached;
+        }
+        instances++;
+        vxKindModelDouble* instance = new vxKindModelDouble;
+        instance->name = name;
+        for (const modelSurface_t& surf : surfaces) {
+            triSurf_t* copy = R_CopyStaticTriSurf(surf.geometry);
+            for (int i = 0; i < copy->numVerts; i++) {
+                copy->verts[i].position.x += shift;
+            }
+            R_BoundTriSurf(copy);
+            instance->surfaces.push_back({surf.identifier, surf.material, copy});
+        }
+        return instance;
+    }
+};
+
 struct RenderWorldDecalsTest : RenderDefsFixture {
     std::vector<std::unique_ptr<vxMaterial>> materials;
     std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
@@ -118,6 +142,34 @@ TEST_F(RenderWorldDecalsTest, WorldDecalLandsInsideItsVolumeOnlyOnEntitiesItReac
     }
 }
 
+// On a 4 x 4 grid of 64-unit areas a volume over 12 of them reaches only the first 10 listed.
+TEST_F(RenderWorldDecalsTest, WorldDecalReachesTheEntitiesOfTenAreasAtMost) {
+    ASSERT_EQ("", Load("grid", GridProc(4)));
+    vxWinding w(4);
+    w.AddPoint(vxVec5(40, 40, 24, 0, 0));
+    w.AddPoint(vxVec5(40, 152, 24, 0, 1));
+    w.AddPoint(vxVec5(216, 152, 24, 1, 1));
+    w.AddPoint(vxVec5(216, 40, 24, 1, 0));
+    const vxVec3 above(128, 96, 32);
+    decalProjection_t info;
+    ASSERT_TRUE(vxRenderModelDecal::CreateProjectionInfo(info, w, above, true, 4.0f, blood, 100));
+    int areas[16];
+    ASSERT_EQ(world->BoundsInAreas(info.bounds, areas, 16), 12);
+
+    std::vector<int> handles(16, -1);  // by area
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 3; j++) {
+            handles[i * 4 + j] = Add(Box(stone, 4), vxVec3(i * 64 + 32.0f, j * 64 + 32.0f, 28));
+        }
+    }
+    world->ProjectDecalOntoWorld(w, above, true, 4.0f, blood, 100);
+    for (int k = 0; k < 12; k++) {
+        SCOPED_TRACE(areas[k]);
+        ASSERT_NE(handles[areas[k]], -1);
+        EXPECT_EQ(Def(handles[areas[k]])->decals != nullptr, k < 10);
+    }
+}
+
 TEST_F(RenderWorldDecalsTest, OnlyStaticModelsWithoutCallbacksTakeDecals) {
     const int cached = Add(Box(stone, 8, DM_CACHED), vxVec3(120, 0, 40));
     const int continuous = Add(Box(stone, 8, DM_CONTINUOUS), vxVec3(120, 0, 40));
@@ -155,6 +207,36 @@ TEST_F(RenderWorldDecalsTest, CustomMaterialDecidesWhichSurfacesTakeTheDecal) {
 
     ProjectOnto(refused);
     EXPECT_GT(CountTris(Def(refused)->decals), 0);
+}
+
+TEST_F(RenderWorldDecalsTest, OverlaysGoOnCachedDynamicModelsAndGrowWithEachProjection) {
+    const vxPlane axes[2] = {vxPlane(1.0f / 16, 0, 0, 0.5f), vxPlane(0, 0, 1.0f / 16, 0.5f)};
+    const vxMaterial* scar = Material("overlays/scar", true);
+    int handles[2];
+    const dynamicModel_t kinds[2] = {DM_CACHED, DM_CONTINUOUS};
+    for (int k = 0; k < 2; k++) {
+        vxInstancingModelDouble* model = new vxInstancingModelDouble;
+        ownModels.emplace_back(model);
+        model->kind = kinds[k];
+        model->surfaces.push_back({0, stone, BoxTriangles(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)))});
+        handles[k] = Add(model, vxVec3(120, 0, 40));
+    }
+    world->ProjectOverlay(handles[1], axes, blood);
+    EXPECT_EQ(Def(handles[1])->overlay, nullptr);
+
+    world->ProjectOverlay(handles[0], axes, blood);
+    const vxRenderModelOverlay* first = Def(handles[0])->overlay;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->materials.Num(), 1);
+    EXPECT_GT(first->materials[0]->surfaces.Num(), 0);
+    world->ProjectOverlay(handles[0], axes, scar);
+    EXPECT_EQ(Def(handles[0])->overlay, first);
+    EXPECT_EQ(first->materials.Num(), 2);
+
+    world->RemoveDecals(handles[0]);
+    EXPECT_EQ(Def(handles[0])->overlay, nullptr);
+    world->ProjectOverlay(handles[0], axes, scar);
+    EXPECT_NE(Def(handles[0])->overlay, nullptr);  // freed with the definition
 }
 
 TEST_F(RenderWorldDecalsTest, RemoveDecalsFreesThemAndProjectionsStartAgain) {

@@ -23,6 +23,30 @@ public:
     dynamicModel_t IsDynamicModel() const override { return kind; }
 };
 
+// A dynamic model whose instance is its own surfaces moved along x by shift.
+class vxInstancingModelDouble : public vxKindModelDouble {
+public:
+    float shift = 0.0f;
+    int instances = 0;
+    vxRenderModel* InstantiateDynamicModel(const renderEntity_t*, const viewDef_t*, vxRenderModel* cached) override {
+        if (cached) {
+            return cached;
+        }
+        instances++;
+        vxKindModelDouble* instance = new vxKindModelDouble;
+        instance->name = name;
+        for (const modelSurface_t& surf : surfaces) {
+            triSurf_t* copy = R_CopyStaticTriSurf(surf.geometry);
+            for (int i = 0; i < copy->numVerts; i++) {
+                copy->verts[i].position.x += shift;
+            }
+            R_BoundTriSurf(copy);
+            instance->surfaces.push_back({surf.identifier, surf.material, copy});
+        }
+        return instance;
+    }
+};
+
 struct RenderWorldTraceTest : RenderDefsFixture {
     std::vector<std::unique_ptr<vxMaterial>> materials;
     std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
@@ -273,6 +297,28 @@ TEST_F(RenderWorldTraceTest, TraceAllSkipsDynamicModelsAndTheListedNames) {
     world->FreeEntityDef(puffCaseHandle);
     ASSERT_TRUE(world->TraceAll(trace, vxVec3(20, 0, 40), vxVec3(240, 0, 40), true, true, 0));
     EXPECT_EQ(trace.entity, world->GetRenderEntity(wallHandle));
+}
+
+// The instance lies 20 units east of the model it is made from: hits show which was traced.
+TEST_F(RenderWorldTraceTest, DynamicModelsAreTracedThroughTheirInstance) {
+    const vxMaterial* stone = Material("stone", COVERAGE_OPAQUE);
+    vxInstancingModelDouble* model = new vxInstancingModelDouble;
+    ownModels.emplace_back(model);
+    model->name = "models/md5/monsters/imp.md5mesh";
+    model->kind = DM_CACHED;
+    model->shift = 20.0f;
+    AddBox(model, stone, vxVec3(0, 0, 0), 8);
+    const int imp = Add(model, vxVec3(100, 0, 40));
+
+    modelTrace_t trace = {};
+    ASSERT_TRUE(world->TraceAll(trace, vxVec3(20, 0, 40), vxVec3(240, 0, 40), false, true, 0));
+    EXPECT_NEAR(trace.point.x, 112.0f, 1e-3f);
+    EXPECT_EQ(trace.entity, world->GetRenderEntity(imp));
+    ASSERT_TRUE(world->ModelTrace(trace, imp, vxVec3(20, 0, 40), vxVec3(240, 0, 40), 0));
+    EXPECT_NEAR(trace.point.x, 112.0f, 1e-3f);
+    EXPECT_EQ(model->instances, 1);
+    EXPECT_FALSE(world->TraceAll(trace, vxVec3(20, 0, 40), vxVec3(240, 0, 40), true, false, 0));
+    EXPECT_EQ(trace.point, vxVec3(240, 0, 40));
 }
 
 TEST_F(RenderWorldTraceTest, GuiTraceGivesTexturePositionsOfTheFirstGuiSurfaceInModelOrder) {

@@ -10,6 +10,7 @@
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderMatrix.h"
+#include "renderer/RenderWorldLocal.h"
 #include "renderer/Subview.h"
 #include "renderer/TriSurf.h"
 #include "renderer/ViewDef.h"
@@ -103,6 +104,16 @@ protected:
         ds.viewEntity = &space;
         ds.material = material;
         return ds;
+    }
+    // The view of the last draw-view command queued this frame, wherever it stands.
+    static const viewDef_t* LastQueuedView() {
+        const viewDef_t* found = nullptr;
+        for (const renderCommand_t* cmd = currentFrameData->commandHead; cmd; cmd = cmd->next) {
+            if (cmd->commandId == RC_DRAW_VIEW) {
+                found = reinterpret_cast<const drawViewCommand_t*>(cmd)->viewDef;
+            }
+        }
+        return found;
     }
     // The view of the last draw-view command queued this frame.
     static const viewDef_t* LastDrawnView() {
@@ -317,6 +328,55 @@ TEST_F(SubviewTest, RenderMapStagesRenderOncePerFrameIntoTheirImages) {
     EXPECT_EQ(currentFrameData->commandTail->commandId, RC_COPY_RENDER);
     material.stages = nullptr;
     material.numStages = 0;
+    R_ResetRenderCommands();
+    manager.Shutdown();
+}
+
+TEST_F(SubviewTest, ARemoteCameraRendersWhatItsViewSees) {
+    vxImageManagerLocal manager;
+    vxScopedGlobal<vxImageManager> installManager(imageManager, &manager);
+    manager.Init();
+    tr.renderCrops[0] = {0, 0, 640, 480};
+    tr.currentRenderCrop = 0;
+    R_ResetRenderCommands();
+
+    renderView_t camera = view.renderView;
+    camera.viewOrigin.Set(300, -200, 64);
+    camera.viewId = 12;
+    vxRenderEntityLocal def;
+    def.parms.remoteRenderView = &camera;
+    space.entity = &def;
+    view.isMirror = true;
+
+    vxMaterial material;
+    materialStage_t stage;
+    stage.texture.dynamic = DYNAMIC_REMOTE;
+    stage.texture.width = 128;
+    stage.texture.height = 128;
+    stage.texture.dynamicFrameCount = tr.frameCount - 1;
+    material.stages = &stage;
+    material.numStages = 1;
+    material.hasSubview = true;
+    Quad screen(vxVec3(50, 40, 40), vxVec3(50, -40, 40), vxVec3(50, -40, -40), vxVec3(50, 40, -40));
+    drawSurf_t ds = Surface(&screen.tri, &material);
+
+    EXPECT_TRUE(R_GenerateSurfaceSubView(&ds));
+    EXPECT_EQ(tr.viewCount, viewsBefore + 1);
+    const viewDef_t* remote = LastQueuedView();
+    EXPECT_NE(remote, nullptr);
+    if (remote) {
+        EXPECT_EQ(remote->renderView.viewOrigin, camera.viewOrigin);
+        EXPECT_EQ(remote->renderView.viewId, 0);
+        EXPECT_EQ(remote->areaOrigin, camera.viewOrigin);
+        EXPECT_TRUE(remote->isSubview);
+        EXPECT_FALSE(remote->isMirror);
+        EXPECT_EQ(remote->subviewSurf, &ds);
+    }
+    // Without an image of its own the stage draws the scratch image.
+    EXPECT_EQ(stage.texture.image, manager.scratchImage);
+    material.stages = nullptr;
+    material.numStages = 0;
+    space.entity = nullptr;
     R_ResetRenderCommands();
     manager.Shutdown();
 }

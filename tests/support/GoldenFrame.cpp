@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "framework/System.h"
 #include "renderer/FrameData.h"
 #include "renderer/RenderSystem.h"
-#include "renderer/RenderWorld.h"
 
 extern bool multithreadActive;
 
@@ -31,24 +31,6 @@ void GoldenFrame_ConfigureWindow() {
     cvarSystem->SetCVarString("r_fullscreen", "0");
     cvarSystem->SetCVarString("r_gamma", "1");
     cvarSystem->SetCVarString("r_brightness", "1");
-}
-
-renderView_t GoldenFrame_View(float x, float y, float z, float yawDegrees) {
-    renderView_t view;
-    memset(&view, 0, sizeof(view));
-    const float yaw = yawDegrees * static_cast<float>(M_PI / 180.0);
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    view.viewOrigin = vxVec3(x, y, z);
-    view.viewAxis = vxMat3(vxVec3(c, s, 0), vxVec3(-s, c, 0), vxVec3(0, 0, 1));
-    view.x = 0;
-    view.y = 0;
-    view.width = 640;
-    view.height = 480;
-    view.fov_x = 90.0f;
-    // The 4:3 window: the vertical field of a 90-degree horizontal one.
-    view.fov_y = static_cast<float>(2.0 * std::atan(0.75) * 180.0 / M_PI);
-    view.time = goldenFrameTime;
-    return view;
 }
 
 vxFrame GoldenFrame_Finish() {
@@ -170,7 +152,8 @@ vxFrame GoldenFrame_DifferenceImage(const vxFrame& actual, const vxFrame& expect
 
 std::string GoldenFrame_FailureFolder() {
     static std::string folder;
-    if (folder.empty()) {
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) != 0) {
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/vx_golden_XXXXXX";
         if (mkdtemp(&pattern[0])) {
@@ -211,8 +194,8 @@ std::string Describe(const vxFrameDifference& d) {
         return "the frames differ in size";
     }
     return std::to_string(d.differing) + " of " + std::to_string(d.compared) + " pixels differ (largest " +
-           std::to_string(d.maxDelta) + "/255, first at " + std::to_string(d.firstX) + ", " +
-           std::to_string(d.firstY) + ")";
+           std::to_string(d.maxDelta) + "/255, first at " + std::to_string(d.firstX) + ", " + std::to_string(d.firstY) +
+           ")";
 }
 
 }  // namespace

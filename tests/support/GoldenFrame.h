@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-struct renderView_t;
-
 const int goldenFrameWidth = 320;
 const int goldenFrameHeight = 240;
 // Every golden view is drawn at this time, so time-driven materials give the same frame.
@@ -48,9 +46,6 @@ void GoldenFrame_SetEnvironment();
 // The console settings of a golden window: r_mode -1 at 320 x 240, no multisampling, gamma and
 // brightness 1. Call before the GL start.
 void GoldenFrame_ConfigureWindow();
-// A view of the whole virtual screen from origin looking along yaw (degrees), 90 degrees wide,
-// at the fixed frame time.
-renderView_t GoldenFrame_View(float x, float y, float z, float yawDegrees);
 // Ends the frame the caller began and returns it, read back before the swap.
 vxFrame GoldenFrame_Finish();
 

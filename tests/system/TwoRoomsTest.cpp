@@ -30,14 +30,31 @@ protected:
 
     // The engine on the repository's base/ folder, writing only into the temporary folder.
     runResult_t Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {VX_ENGINE_PATH,   "+set", "fs_basepath",   VX_SOURCE_DIR,
-                                        "+set",           "fs_configpath",          folder / "config",
-                                        "+set",           "fs_savepath",            folder / "save",
-                                        "+set",           "r_mode",                 "-1",
-                                        "+set",           "r_customWidth",          std::to_string(goldenFrameWidth),
-                                        "+set",           "r_customHeight",         std::to_string(goldenFrameHeight),
-                                        "+set",           "r_multiSamples",         "0",
-                                        "+set",           "r_fullscreen",           "0"};
+        std::vector<std::string> all = {VX_ENGINE_PATH,
+                                        "+set",
+                                        "fs_basepath",
+                                        VX_SOURCE_DIR,
+                                        "+set",
+                                        "fs_configpath",
+                                        folder / "config",
+                                        "+set",
+                                        "fs_savepath",
+                                        folder / "save",
+                                        "+set",
+                                        "r_mode",
+                                        "-1",
+                                        "+set",
+                                        "r_customWidth",
+                                        std::to_string(goldenFrameWidth),
+                                        "+set",
+                                        "r_customHeight",
+                                        std::to_string(goldenFrameHeight),
+                                        "+set",
+                                        "r_multiSamples",
+                                        "0",
+                                        "+set",
+                                        "r_fullscreen",
+                                        "0"};
         all.insert(all.end(), args.begin(), args.end());
         const std::string outputPath = folder / "output.txt";
         const pid_t pid = fork();
@@ -132,8 +149,8 @@ TEST_F(TwoRoomsTest, DISABLED_FromThePlayerStartBothRoomsAreLitThroughTheOpenPor
 }
 
 TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {
-    const runResult_t run = Run({"+map", "../base/maps/two_rooms", "+map", "no_such_map", "+map", "two_rooms",
-                                 "+wait", "2", "+quit"});
+    const runResult_t run =
+        Run({"+map", "../base/maps/two_rooms", "+map", "no_such_map", "+map", "two_rooms", "+wait", "2", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("'../base/maps/two_rooms' is not a map name"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no map 'no_such_map' (maps/no_such_map.proc not found)"), std::string::npos)

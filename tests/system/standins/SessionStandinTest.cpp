@@ -194,7 +194,11 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
     } cases[] = {
         {"map ../etc/passwd", "is not a map name"},
         {"map \"\"", "is not a map name"},
-        {"map sub/box", "is not a map name"},
+        {"map sub/./box", "is not a map name"},
+        {"map /box", "is not a map name"},
+        {"map sub//box", "is not a map name"},
+        {"map sub\\box", "is not a map name"},
+        {"map sub/box", "maps/sub/box.proc not found"},
         {"map missing", "maps/missing.proc not found"},
         {"map noentities", "maps/noentities.map"},
         {"map nostart", "has no info_player_start"},
@@ -214,7 +218,7 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
         EXPECT_EQ(sessionStandin.world, nullptr) << c.command;
     }
 
-    // A world that fails to load is freed inside the level load.
+    // A world that fails to load is freed again and nothing is shown.
     render.world.loads = false;
     testCommon.Reset();
     render.calls.clear();
