@@ -11,15 +11,16 @@ using EntityFrontEndTest = DrawSurfFixture;
 
 TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopies) {
     // From the west room looking east through the doorway: every surface of both areas.
-    const int perArea = world->procModels[0]->NumSurfaces();
-    ASSERT_EQ(perArea, world->procModels[1]->NumSurfaces());
+    // The east room has one surface more than the west: the box.
+    const int west = world->procModels[0]->NumSurfaces();
+    const int east = world->procModels[1]->NumSurfaces();
     Render(vxVec3(-200, 0, 48), 0.0f);
-    ASSERT_EQ(2 * perArea, view->numSurfaces);
+    ASSERT_EQ(west + east, view->numSurfaces);
     int found = 0;
     for (int i = 0; i < view->numSurfaces; i++) {
         const drawSurf_t* surf = view->surfaces[i];
         for (int a = 0; a < 2; a++) {
-            for (int s = 0; s < perArea; s++) {
+            for (int s = 0; s < world->procModels[a]->NumSurfaces(); s++) {
                 found += surf->sourceGeometry == world->procModels[a]->Surface(s)->geometry;
             }
         }
@@ -30,11 +31,11 @@ TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopi
             EXPECT_LE(view->surfaces[i - 1]->sort, surf->sort);
         }
     }
-    EXPECT_EQ(2 * perArea, found);
+    EXPECT_EQ(west + east, found);
 
     // Looking back west, the east room lies behind the camera.
     Render(vxVec3(-200, 0, 48), 180.0f);
-    EXPECT_EQ(perArea, view->numSurfaces);
+    EXPECT_EQ(west, view->numSurfaces);
 }
 
 TEST_F(EntityFrontEndTest, SingleSurfaceKeepsOnlyThatSurfaceOfEachEntity) {
