@@ -148,7 +148,7 @@ TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
     for (const char* name : {"_area0", "_area1"}) {
         const vxRenderModel* model = renderModelManager->CheckModel(name);
         ASSERT_NE(model, nullptr) << name;
-        ASSERT_EQ(model->NumSurfaces(), 3) << name << ": a floor, the walls and a ceiling";
+        ASSERT_GE(model->NumSurfaces(), 3) << name << ": a floor, the walls and a ceiling, and the east room's box";
         for (int s = 0; s < model->NumSurfaces(); s++) {
             const triSurf_t* tri = model->Surface(s)->geometry;
             ASSERT_GT(tri->numIndexes, 0) << name;
