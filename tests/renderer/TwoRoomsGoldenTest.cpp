@@ -166,15 +166,28 @@ TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
     }
 }
 
-// The lit frames wait for the world's draw and the interaction passes: until they land the
-// view draws nothing, so there is no frame to keep.
-TEST_F(TwoRoomsGoldenTest, DISABLED_FromThePlayerStartWithThePortalOpenAndClosed) {
-    EXPECT_TRUE(MatchesGolden(DrawFromThePlayerStart(), "two_rooms_portal_open"));
+// Through the open doorway the lit east room shows; closed, the portal hides it.
+TEST_F(TwoRoomsGoldenTest, FromThePlayerStartWithThePortalOpenAndClosed) {
+    const vxFrame open = DrawFromThePlayerStart();
+    EXPECT_TRUE(MatchesGolden(open, "two_rooms_portal_open"));
     sessionStandin.world->SetPortalState(1, PS_BLOCK_VIEW);
-    EXPECT_TRUE(MatchesGolden(DrawFromThePlayerStart(), "two_rooms_portal_closed"));
+    const vxFrame closed = DrawFromThePlayerStart();
+    EXPECT_TRUE(MatchesGolden(closed, "two_rooms_portal_closed"));
+    // The middle of the doorway: the east room's far wall when open, nothing when closed.
+    auto doorway = [](const vxFrame& f) {
+        int sum = 0;
+        for (int y = 110; y < 130; y++) {
+            for (int x = 150; x < 170; x++) {
+                sum += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2];
+            }
+        }
+        return sum / (20 * 20 * 3);
+    };
+    EXPECT_GT(doorway(open), 40);
+    EXPECT_LT(doorway(closed), 5);
 }
 
-TEST_F(TwoRoomsGoldenTest, DISABLED_EveryOptimisationSwitchGivesTheSameFrame) {
+TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
     EXPECT_TRUE(SameFrameUnderSettings("two_rooms", [this] { return DrawFromThePlayerStart(); },
                                        {{"r_useScissor", "0"},
                                         {"r_useLightScissors", "0"},
