@@ -33,6 +33,7 @@ tsan_tests=(
   RenderThreadTest
   RenderHandOff
   GoldenFrameHarnessTest.SwitchEquivalence
+  TwoRoomsGoldenTest.EveryOptimisationSwitch
   InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled
   BackgroundDownloadTest
   ImageLoadTest.ReadsThroughTheBackgroundThread
