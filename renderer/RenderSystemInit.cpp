@@ -14,6 +14,7 @@
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/DebugTables.h"
 #include "renderer/FontExport.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
@@ -157,6 +158,7 @@ void vxRenderSystemLocal::Shutdown() {
     // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
     vertexCache.Shutdown();
     R_ShutdownTriSurfData();
+    RB_ShutdownDebugTables();
     delete guiModel;
     delete demoGuiModel;
     ResetState();

@@ -5,12 +5,10 @@
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
-#include "framework/decls/DeclSkin.h"
 #include "renderer/EntityFrontEnd.h"
 #include "renderer/GuiSurface.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
-#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/TriSurfTrace.h"

@@ -262,7 +262,8 @@ TEST_F(BackEndDrawViewTest, LightScalePassesMultiplyThePictureAtMostTwiceEach) {
         int passes;
         float start, result;
     };
-    const Case cases[] = {{3.0f, 2, 0.2f, 0.6f}, {1.005f, 0, 0.5f, 0.5f}, {5.0f, 3, 0.1f, 0.5f}, {2.0f, 1, 0.25f, 0.5f}};
+    const Case cases[] = {
+        {3.0f, 2, 0.2f, 0.6f}, {1.005f, 0, 0.5f, 0.5f}, {5.0f, 3, 0.1f, 0.5f}, {2.0f, 1, 0.25f, 0.5f}};
     realBegin = qgl.Begin;
     qgl.Begin = CountQuads;
     for (const Case& c : cases) {

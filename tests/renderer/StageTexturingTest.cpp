@@ -3,8 +3,8 @@
 // for a cinematic stage.
 #include "framework/GLimp.h"
 #include "renderer/ARBProgram.h"
-#include "renderer/Cinematic.h"
 #include "renderer/BackEndGL.h"
+#include "renderer/Cinematic.h"
 #include "renderer/Image.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/Material.h"

@@ -73,8 +73,8 @@ public:
 class TwoRoomsGoldenTest : public GoldenFrameTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png",
-                                 "textures/demo/floor.tga"}) {
+        for (const char* name :
+             {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
             files.Add(name, ReadBase(name));
         }
         decls.AddFile("materials/two_rooms.mtr");

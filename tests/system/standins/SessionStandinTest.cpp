@@ -122,9 +122,7 @@ protected:
         sessionStandin.Shutdown();
         EXPECT_EQ(render.liveWorlds, 0);
     }
-    void Run(const char* text) {
-        cmdSystem->BufferCommandText(EXEC_NOW, text);
-    }
+    void Run(const char* text) { cmdSystem->BufferCommandText(EXEC_NOW, text); }
 
     vxTextFiles files;
     vxLevelRenderSystem render;
@@ -139,9 +137,9 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     ASSERT_EQ(session, &sessionStandin);
     Run("map box");
     ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
-    const std::vector<std::string> expected = {"BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",
-                                               "AddLightDef",    "AddLightDef",      "EndLevelLoad",
-                                               "GenerateAllInteractions"};
+    const std::vector<std::string> expected = {
+        "BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",   "AddLightDef",
+        "AddLightDef",    "EndLevelLoad",     "GenerateAllInteractions"};
     EXPECT_EQ(render.calls, expected);
     EXPECT_STREQ(session->GetCurrentMapName(), "box");
 
@@ -213,7 +211,8 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
             testCommon.warnings.push_back(e.what());
         }
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.command << "\n" << testCommon.printed;
-        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << c.command << ": " << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
+            << c.command << ": " << testCommon.warnings[0];
         EXPECT_TRUE(render.calls.empty()) << c.command << " began a load";
         EXPECT_EQ(sessionStandin.world, nullptr) << c.command;
     }
