@@ -87,3 +87,64 @@ bool R_LoadFramebufferFunctions() {
     }
     return ok;
 }
+
+bool R_LoadGLSLFunctions() {
+    bool ok = true;
+    ok &= Fetch(qgl.CreateShader, "glCreateShader");
+    ok &= Fetch(qgl.ShaderSource, "glShaderSource");
+    ok &= Fetch(qgl.CompileShader, "glCompileShader");
+    ok &= Fetch(qgl.GetShaderiv, "glGetShaderiv");
+    ok &= Fetch(qgl.GetShaderInfoLog, "glGetShaderInfoLog");
+    ok &= Fetch(qgl.DeleteShader, "glDeleteShader");
+    ok &= Fetch(qgl.IsShader, "glIsShader");
+    ok &= Fetch(qgl.CreateProgram, "glCreateProgram");
+    ok &= Fetch(qgl.AttachShader, "glAttachShader");
+    ok &= Fetch(qgl.BindAttribLocation, "glBindAttribLocation");
+    ok &= Fetch(qgl.LinkProgram, "glLinkProgram");
+    ok &= Fetch(qgl.ValidateProgram, "glValidateProgram");
+    ok &= Fetch(qgl.GetProgramiv, "glGetProgramiv");
+    ok &= Fetch(qgl.GetProgramInfoLog, "glGetProgramInfoLog");
+    ok &= Fetch(qgl.DeleteProgram, "glDeleteProgram");
+    ok &= Fetch(qgl.IsProgram, "glIsProgram");
+    ok &= Fetch(qgl.UseProgram, "glUseProgram");
+    ok &= Fetch(qgl.GetUniformLocation, "glGetUniformLocation");
+    ok &= Fetch(qgl.GetAttribLocation, "glGetAttribLocation");
+    ok &= Fetch(qgl.Uniform1i, "glUniform1i");
+    ok &= Fetch(qgl.Uniform1f, "glUniform1f");
+    ok &= Fetch(qgl.Uniform1fv, "glUniform1fv");
+    ok &= Fetch(qgl.Uniform4fv, "glUniform4fv");
+    ok &= Fetch(qgl.UniformMatrix4fv, "glUniformMatrix4fv");
+    ok &= Fetch(qgl.EnableVertexAttribArray, "glEnableVertexAttribArray");
+    ok &= Fetch(qgl.DisableVertexAttribArray, "glDisableVertexAttribArray");
+    ok &= Fetch(qgl.VertexAttribPointer, "glVertexAttribPointer");
+    if (!ok) {
+        qgl.CreateShader = nullptr;
+        qgl.ShaderSource = nullptr;
+        qgl.CompileShader = nullptr;
+        qgl.GetShaderiv = nullptr;
+        qgl.GetShaderInfoLog = nullptr;
+        qgl.DeleteShader = nullptr;
+        qgl.IsShader = nullptr;
+        qgl.CreateProgram = nullptr;
+        qgl.AttachShader = nullptr;
+        qgl.BindAttribLocation = nullptr;
+        qgl.LinkProgram = nullptr;
+        qgl.ValidateProgram = nullptr;
+        qgl.GetProgramiv = nullptr;
+        qgl.GetProgramInfoLog = nullptr;
+        qgl.DeleteProgram = nullptr;
+        qgl.IsProgram = nullptr;
+        qgl.UseProgram = nullptr;
+        qgl.GetUniformLocation = nullptr;
+        qgl.GetAttribLocation = nullptr;
+        qgl.Uniform1i = nullptr;
+        qgl.Uniform1f = nullptr;
+        qgl.Uniform1fv = nullptr;
+        qgl.Uniform4fv = nullptr;
+        qgl.UniformMatrix4fv = nullptr;
+        qgl.EnableVertexAttribArray = nullptr;
+        qgl.DisableVertexAttribArray = nullptr;
+        qgl.VertexAttribPointer = nullptr;
+    }
+    return ok;
+}

@@ -61,6 +61,35 @@ struct vxGLFunctions {
     void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
     void(APIENTRY* GetRenderbufferParameteriv)(GLenum, GLenum, GLint*);
 
+    // GLSL programs and vertex attributes: all null unless every one of them was found.
+    GLuint(APIENTRY* CreateShader)(GLenum);
+    void(APIENTRY* ShaderSource)(GLuint, GLsizei, const char* const*, const GLint*);
+    void(APIENTRY* CompileShader)(GLuint);
+    void(APIENTRY* GetShaderiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* GetShaderInfoLog)(GLuint, GLsizei, GLsizei*, char*);
+    void(APIENTRY* DeleteShader)(GLuint);
+    GLboolean(APIENTRY* IsShader)(GLuint);
+    GLuint(APIENTRY* CreateProgram)();
+    void(APIENTRY* AttachShader)(GLuint, GLuint);
+    void(APIENTRY* BindAttribLocation)(GLuint, GLuint, const char*);
+    void(APIENTRY* LinkProgram)(GLuint);
+    void(APIENTRY* ValidateProgram)(GLuint);
+    void(APIENTRY* GetProgramiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* GetProgramInfoLog)(GLuint, GLsizei, GLsizei*, char*);
+    void(APIENTRY* DeleteProgram)(GLuint);
+    GLboolean(APIENTRY* IsProgram)(GLuint);
+    void(APIENTRY* UseProgram)(GLuint);
+    GLint(APIENTRY* GetUniformLocation)(GLuint, const char*);
+    GLint(APIENTRY* GetAttribLocation)(GLuint, const char*);
+    void(APIENTRY* Uniform1i)(GLint, GLint);
+    void(APIENTRY* Uniform1f)(GLint, GLfloat);
+    void(APIENTRY* Uniform1fv)(GLint, GLsizei, const GLfloat*);
+    void(APIENTRY* Uniform4fv)(GLint, GLsizei, const GLfloat*);
+    void(APIENTRY* UniformMatrix4fv)(GLint, GLsizei, GLboolean, const GLfloat*);
+    void(APIENTRY* EnableVertexAttribArray)(GLuint);
+    void(APIENTRY* DisableVertexAttribArray)(GLuint);
+    void(APIENTRY* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
+
     // Extension entry points: null when the extension is missing.
     void* activeTextureARB;
     void* stencilOpSeparate;
@@ -81,5 +110,7 @@ bool R_LoadCoreGLFunctions();
 // Fetches the frame-buffer-object entry points under their core names, or else with the EXT
 // suffix; false, leaving them all null, when one is missing.
 bool R_LoadFramebufferFunctions();
+// Fetches the GLSL entry points (GL 2.0 names); false, leaving them all null, when one is missing.
+bool R_LoadGLSLFunctions();
 
 #endif

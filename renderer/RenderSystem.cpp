@@ -14,6 +14,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/ARBProgram.h"
 #include "renderer/FrameData.h"
+#include "renderer/GLSLProgram.h"
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
@@ -144,7 +145,7 @@ void vxRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
     currentRenderCrop = 0;
     savedGLWidth = glConfig.vidWidth;
     savedGLHeight = glConfig.vidHeight;
-    // Written only on a change: the render thread may be reading it for the frame it draws.
+    // Written only on a change: back-end code may still read it while the render thread draws.
     if (glConfig.vidWidth != windowWidth || glConfig.vidHeight != windowHeight) {
         glConfig.vidWidth = windowWidth;
         glConfig.vidHeight = windowHeight;
@@ -172,6 +173,12 @@ void vxRenderSystemLocal::EndFrameCommon() {
 bool R_CommandListHoldsAnything() {
     const renderCommand_t* head = currentFrameData->commandHead;
     return head->commandId != RC_NOP || head->next != nullptr;
+}
+
+// The size the back end draws this frame at, whatever the window's record says meanwhile.
+static void R_FixFrameSize() {
+    currentFrameData->renderWidth = glConfig.vidWidth;
+    currentFrameData->renderHeight = glConfig.vidHeight;
 }
 
 static void QueueSwap() {
@@ -202,6 +209,8 @@ void vxRenderSystemLocal::EmitGuiModel() {
 // Runs the frame here, without the render thread; a capture is read before the swap.
 static void ExecuteFrameHere(backEndCapture_t* capture) {
     backEndCapture = capture;
+    backEnd.frameWidth = currentFrameData->renderWidth;
+    backEnd.frameHeight = currentFrameData->renderHeight;
     if (R_CommandListHoldsAnything()) {
         if (!r_skipBackEnd.GetBool()) {
             RB_ExecuteBackEndCommands(currentFrameData->commandHead);
@@ -232,6 +241,7 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
     R_CheckRendererCvars();
     GL_CheckErrors();
     QueueSwap();
+    R_FixFrameSize();
     // A screenshot tile is read before the swap, while the back buffer still holds it.
     if (!multithreadActive) {
         ExecuteFrameHere(screenshotCapture);
@@ -239,8 +249,8 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
         HandOverFrame(screenshotCapture);
     }
     WriteEndFrameDemoRecord();
-    // The render thread reads the window size while it draws: write it back only when a crop
-    // changed it.
+    // The back end draws at the size handed over with its frame; the record is still written
+    // only on a change, for back-end code that reads it.
     if (glConfig.vidWidth != savedGLWidth || glConfig.vidHeight != savedGLHeight) {
         glConfig.vidWidth = savedGLWidth;
         glConfig.vidHeight = savedGLHeight;
@@ -268,6 +278,7 @@ void vxRenderSystemLocal::FinishFrame(unsigned char* captureBuffer, int* frontEn
     R_CheckRendererCvars();
     GL_CheckErrors();
     QueueSwap();
+    R_FixFrameSize();
     if (!multithreadActive) {
         ExecuteFrameHere(&capture);
     } else {
@@ -336,6 +347,7 @@ void R_ReportFrameCounters() {
 
 void R_CheckRendererCvars() {
     imageManager->CheckCvars();
+    R_ApplyLightModelSettings();
     if (r_gamma.IsModified() || r_brightness.IsModified()) {
         r_gamma.ClearModified();
         r_brightness.ClearModified();

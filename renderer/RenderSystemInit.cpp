@@ -17,7 +17,9 @@
 #include "renderer/FontExport.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/FrameData.h"
+#include "renderer/GLSLProgram.h"
 #include "renderer/GLState.h"
+#include "renderer/GuiSurface.h"
 #include "renderer/Image.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
@@ -48,10 +50,6 @@ static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in
 
 static void R_GfxInfo_f(const vxCmdArgs& args);
 
-static void R_ReloadGuis_f(const vxCmdArgs& args) {
-    userInterfaceManager->Reload(vxStr::CompareNoCase(args.Argv(1), "all") == 0);
-}
-static void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }
 static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {
@@ -304,7 +302,7 @@ static void CheckExtensions() {
             glConfig.ARBVertexProgramAvailable = glConfig.ARBFragmentProgramAvailable = false;
         }
     }
-    glConfig.GLSLAvailable = R_HasGLExtension("GL_ARB_shading_language_100");
+    glConfig.GLSLAvailable = R_HasGLExtension("GL_ARB_shading_language_100") && R_LoadGLSLFunctions();
     // The pointer is no proof: some drivers hand one out for an extension they lack.
     glConfig.depthBoundsTestAvailable = R_HasGLExtension("EXT_depth_bounds_test");
     if (glConfig.depthBoundsTestAvailable) {
@@ -432,10 +430,13 @@ void R_InitOpenGL() {
     cmdSystem->AddCommand(
         "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
     R_ReloadARBPrograms();
-    glConfig.allowGLSLPath = false;
-    cmdSystem->AddCommand("reloadGLSLprograms", NotYet, CMDF_RENDERER, "reloads GLSL programs");
+    cmdSystem->AddCommand(
+        "reloadGLSLprograms", [](const vxCmdArgs&) { R_ReloadGLSLPrograms(); }, CMDF_RENDERER, "reloads GLSL programs");
     R_InitFramebuffers();
     GL_LoadStateFunctions();
+    // Before the back end is chosen: "best" takes the GLSL path only once its programs linked.
+    R_GLSL_Init();
+    R_ReloadGLSLPrograms();
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();
@@ -480,6 +481,7 @@ void vxRenderSystemLocal::ShutdownOpenGL() {
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
     if (glConfig.isInitialized) {
+        R_GLSL_Shutdown();
         Sys_ShutdownInput();
         GLimp_Shutdown();
     }

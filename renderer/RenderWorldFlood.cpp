@@ -13,6 +13,7 @@
 #include "renderer/Material.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldDecals.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/ViewDef.h"
@@ -222,7 +223,7 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
         if (single >= 0 && def->index != single) {
             continue;
         }
-        // Faded decals are dropped here once decals exist.
+        R_DropFadedDecals(def, view->renderView.time);
         const int viewId = view->renderView.viewId;
         if (suppress && ((def->parms.suppressSurfaceInViewId && def->parms.suppressSurfaceInViewId == viewId) ||
                          (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {
@@ -315,9 +316,9 @@ void vxRenderWorldLocal::MarkReachableAreas() {
     for (int i = 0; i < numPortalAreas; i++) {
         view->areaReachable[i] = false;
     }
-    // Depth first through open portals, with an explicit stack: maps can hold many areas.
-    vxTempBuffer buffer;
-    int* stack = static_cast<int*>(buffer.TakeHeap(numPortalAreas * static_cast<int>(sizeof(int))));
+    // Depth first through open portals, with an explicit stack in frame memory: maps can hold
+    // many areas, and this runs for every view.
+    int* stack = static_cast<int*>(R_FrameAlloc(numPortalAreas * static_cast<int>(sizeof(int))));
     int depth = 0;
     stack[depth++] = view->viewArea;
     view->areaReachable[view->viewArea] = true;

@@ -1,0 +1,58 @@
+#version 100
+precision mediump float;
+
+// Point-light interaction through a cube shadow map, Phong specular.
+uniform sampler2D u_fragmentMap0;  // bump
+uniform sampler2D u_fragmentMap1;  // light falloff
+uniform sampler2D u_fragmentMap2;  // light projection
+uniform sampler2D u_fragmentMap3;  // diffuse
+uniform sampler2D u_fragmentMap4;  // specular
+uniform samplerCube u_fragmentCubeMap6;  // lightDistance to the nearest occluder
+uniform vec4 u_diffuseColor;
+uniform vec4 u_specularColor;
+uniform float u_specularExponent;
+uniform vec4 u_globalLightOrigin;
+uniform float u_bias;
+uniform float u_sampleSize;
+uniform float u_near;
+uniform float u_far;
+
+varying vec2 var_TexBump;
+varying vec2 var_TexDiffuse;
+varying vec2 var_TexSpecular;
+varying vec4 var_TexLight;
+varying vec3 var_L;
+varying vec3 var_V;
+varying vec4 var_Color;
+varying vec4 var_ShadowCoord;
+varying vec3 var_WorldPosition;
+
+float UnpackDepth(vec4 bytes) {
+    return dot(bytes, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+}
+
+// 1 where the light reaches the fragment, 0 in the shadow.
+float Visibility() {
+    vec3 fromLight = var_WorldPosition - u_globalLightOrigin.xyz;
+    float lightDistance = (length(fromLight) - u_near) / (u_far - u_near);
+    float nearest = UnpackDepth(textureCube(u_fragmentCubeMap6, fromLight));
+    return lightDistance - u_bias * 0.01 <= nearest ? 1.0 : 0.0;
+}
+
+void main() {
+    vec3 L = normalize(var_L);
+    vec3 V = normalize(var_V);
+    vec3 N = normalize(2.0 * texture2D(u_fragmentMap0, var_TexBump).agb - 1.0);
+    float NdotL = clamp(dot(N, L), 0.0, 1.0);
+
+    vec3 lightProjection = texture2DProj(u_fragmentMap2, var_TexLight.xyw).rgb;
+    vec3 lightFalloff = texture2D(u_fragmentMap1, vec2(var_TexLight.z, 0.5)).rgb;
+    vec3 diffuse = texture2D(u_fragmentMap3, var_TexDiffuse).rgb * u_diffuseColor.rgb;
+    vec3 specular = 2.0 * texture2D(u_fragmentMap4, var_TexSpecular).rgb * u_specularColor.rgb;
+    vec3 R = reflect(-L, N);
+    float factor = pow(clamp(dot(R, V), 0.0, 1.0), u_specularExponent);
+
+    vec3 colour = (diffuse + factor * specular) * NdotL * lightProjection * lightFalloff;
+    colour *= Visibility();
+    gl_FragColor = vec4(colour, 1.0) * var_Color;
+}
