@@ -25,6 +25,10 @@ const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 bool Start() {
     common = &testCommon;
     vxLib::common = &testCommon;
+    vxLib::cvarSystem = cvarSystem;
+    vxLib::Init();
+    vxCVar::RegisterStaticVars();
+    cvarSystem->Init();
     R_InitTriSurfData();
     r_shadows.SetBool(true);
     return true;

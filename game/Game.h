@@ -12,6 +12,10 @@ public:
     virtual void ShutdownGame() = 0;
     // Loads the media that the dictionary's keys name; null precaches nothing.
     virtual void PrecacheDictMedia(const vxDict* dict) = 0;
+    // The game time in milliseconds that materials of entities in the time group see.
+    virtual int GetGameTime(int timeGroup) = 0;
+    // Told the time group of every entity the renderer is about to draw.
+    virtual void RendererViewHook(int timeGroup) = 0;
 };
 
 // Null until the game part exists.

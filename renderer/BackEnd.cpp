@@ -99,6 +99,8 @@ void RB_Draw2DView(const viewDef_t* view) {
         qgl.End();
     }
     vxImage::UnbindCurrentUnit();
+    // A 3D view drawn after this one scissors per surface.
+    qgl.Enable(GL_SCISSOR_TEST);
 }
 
 void RB_CopyRender(const copyRenderCommand_t* cmd) {
@@ -187,11 +189,30 @@ void RB_SwapBuffers() {
 
 }  // namespace
 
+// 3D views draw their passes; views of the GUI list still go through the 2D loop above.
 void RB_DrawView(const drawViewCommand_t* cmd) {
     const viewDef_t* view = cmd->viewDef;
     backEnd.currentView = view;
-    if (view->is2D) {
+    backEnd.renderCopied = false;
+    if (view->numSurfaces == 0) {
+        return;
+    }
+    const bool world = view->entityChain || !view->is2D;
+    if (!world) {
         RB_Draw2DView(view);
+        return;
+    }
+    if (r_skipRender.GetBool()) {
+        return;
+    }
+    const bool releaseContext = r_skipRenderContext.GetBool();
+    if (releaseContext) {
+        GLimp_DeactivateContext();
+    }
+    RB_DrawViewPasses();
+    if (releaseContext) {
+        GLimp_ActivateContext();
+        RB_SetDefaultGLState();
     }
 }
 

@@ -43,6 +43,9 @@ void RB_FinishStageTexturing(const materialStage_t* stage, const drawSurf_t* sur
 void RB_BindVariableStageImage(const stageTexture_t* texture, const float* registers);
 void RB_SetProgramEnvironmentSpace();
 void RB_GetShaderTextureMatrix(const float* registers, const stageTexture_t* texture, float matrix[16]);
+void RB_LoadShaderTextureMatrix(const float* registers, const stageTexture_t* texture);
+// Texture coordinates S / Q and T / Q become the vertex's clip-space x / w and y / w.
+void RB_SetScreenTexGen(const drawSurf_t* surf);
 
 // ---- interaction records ----
 struct drawInteraction_t {

@@ -13,8 +13,8 @@
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderCVars.h"
-#include "renderer/RenderWorldLocal.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
@@ -367,9 +367,8 @@ static int PickTriangleByArea(const float* cumulative, int numTris, float pick) 
     return low;
 }
 
-static void EmitParticleStage(const drawSurf_t* surf, const renderEntity_t* renderEntity,
-                              const vxParticleStage* stage, vxParticleGen& g, int passTri, const float* cumulative,
-                              float total, float scale) {
+static void EmitParticleStage(const drawSurf_t* surf, const renderEntity_t* renderEntity, const vxParticleStage* stage,
+                              vxParticleGen& g, int passTri, const float* cumulative, float total, float scale) {
     const triSurf_t* src = surf->geometry;
     const bool byArea = cumulative != nullptr;
     const int numTris = src->numIndexes / 3;
@@ -528,31 +527,14 @@ void R_DeformSurface(drawSurf_t* drawSurf) {
         return;
     }
     switch (drawSurf->material->deform) {
-        case DEFORM_SPRITE:
-            R_AutospriteDeform(drawSurf);
-            break;
-        case DEFORM_TUBE:
-            R_Deform_Tube(drawSurf);
-            break;
-        case DEFORM_EXPAND:
-            R_Deform_Expand(drawSurf);
-            break;
-        case DEFORM_MOVE:
-            R_Deform_Move(drawSurf);
-            break;
-        case DEFORM_EYEBALL:
-            R_EyeballDeform(drawSurf);
-            break;
-        case DEFORM_PARTICLE:
-            R_Deform_Particles(drawSurf, true);
-            break;
-        case DEFORM_PARTICLE2:
-            R_Deform_Particles(drawSurf, false);
-            break;
-        case DEFORM_TURBULENT:
-            R_Deform_Turbulent(drawSurf);
-            break;
-        default:
-            break;
+        case DEFORM_SPRITE: R_AutospriteDeform(drawSurf); break;
+        case DEFORM_TUBE: R_Deform_Tube(drawSurf); break;
+        case DEFORM_EXPAND: R_Deform_Expand(drawSurf); break;
+        case DEFORM_MOVE: R_Deform_Move(drawSurf); break;
+        case DEFORM_EYEBALL: R_EyeballDeform(drawSurf); break;
+        case DEFORM_PARTICLE: R_Deform_Particles(drawSurf, true); break;
+        case DEFORM_PARTICLE2: R_Deform_Particles(drawSurf, false); break;
+        case DEFORM_TURBULENT: R_Deform_Turbulent(drawSurf); break;
+        default: break;
     }
 }

@@ -10,6 +10,7 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldDecals.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/ViewDef.h"
 
@@ -36,15 +37,19 @@ void R_CreateEntityRefs(vxRenderEntityLocal* def) {
 }
 
 bool R_IssueEntityDefCallback(vxRenderEntityLocal* def) {
+    const bool checkBounds = r_checkBounds.GetBool();
     const vxBounds oldBounds = def->referenceBounds;
+    // The entity must be written to a render demo again.
     def->archivedInDemo = false;
-    // The view's render view is handed over once views carry one.
-    const bool update = def->parms.callback(&def->parms, nullptr);
+    tr.pc[PC_ENTITY_CALLBACKS]++;
+    const renderView_t* view = tr.viewDef ? &tr.viewDef->renderView : nullptr;
+    const bool update = def->parms.callback(&def->parms, view);
     if (!def->parms.hModel) {
         common->Error("R_IssueEntityDefCallback: dynamic entity callback didn't set model");
     }
-    if (r_checkBounds.GetBool()) {
-        const vxBounds b = def->parms.hModel->Bounds(&def->parms);
+    if (checkBounds) {
+        // A callback entity's reference bounds are the bounds it gives.
+        const vxBounds& b = def->parms.bounds;
         for (int i = 0; i < 3; i++) {
             if (oldBounds[0][i] > b[0][i] + 1.0f || oldBounds[1][i] < b[1][i] - 1.0f) {
                 common->Printf("entity %i callback extended reference bounds\n", def->index);
@@ -68,8 +73,10 @@ void R_FreeEntityDefDerivedData(vxRenderEntityLocal* def, bool keepDecals, bool 
         def->firstInteraction->UnlinkAndFree();
     }
     def->dynamicModel = nullptr;
-    // Decals and overlays are released here once they exist; keepDecals keeps them.
-    (void)keepDecals;
+    if (!keepDecals) {
+        R_FreeEntityDefDecals(def);
+        R_FreeEntityDefOverlay(def);
+    }
     if (!keepCachedDynamicModel) {
         delete def->cachedDynamicModel;
         def->cachedDynamicModel = nullptr;

@@ -30,6 +30,10 @@ struct frameData_t {
     int32_t highWaterBytes;
     renderCommand_t* commandHead;
     renderCommand_t* commandTail;
+    // The window size the frame is drawn at, fixed when it is handed to the back end: the
+    // front end may change the size in the window's record while the back end draws.
+    int32_t renderWidth;
+    int32_t renderHeight;
 };
 
 extern frameData_t* frameDataSets[2];

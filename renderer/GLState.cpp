@@ -6,6 +6,7 @@
 
 #include "framework/Common.h"
 #include "framework/GLimp.h"
+#include "renderer/BackEndGL.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
@@ -82,6 +83,8 @@ bool GL_LoadStateFunctions() {
     ok &= Fetch(gl.Ortho, "glOrtho");
     Fetch(gl.ActiveTexture, "glActiveTextureARB");
     Fetch(gl.ClientActiveTexture, "glClientActiveTextureARB");
+    // The drawing passes' own entry points come with the state wrappers'.
+    ok &= RB_LoadDrawFunctions();
     return ok;
 }
 
@@ -190,7 +193,8 @@ void GL_Cull(int cullType) {
     if (cullType == CT_TWO_SIDED) {
         qgl.Disable(GL_CULL_FACE);
     } else {
-        if (glState.cullMode == CT_TWO_SIDED) {
+        // Also after the mode was forgotten (-1): culling may have been left off.
+        if (glState.cullMode != CT_FRONT_SIDED && glState.cullMode != CT_BACK_SIDED) {
             qgl.Enable(GL_CULL_FACE);
         }
         const bool mirror = backEnd.currentView && backEnd.currentView->isMirror;
@@ -198,6 +202,12 @@ void GL_Cull(int cullType) {
         gl.CullFace((cullBack != mirror) ? GL_BACK : GL_FRONT);
     }
     glState.cullMode = cullType;
+}
+
+// The size of the frame being drawn; before any frame, the window's.
+static void RB_FrameSize(int& width, int& height) {
+    width = backEnd.frameWidth > 0 ? backEnd.frameWidth : glConfig.vidWidth;
+    height = backEnd.frameHeight > 0 ? backEnd.frameHeight : glConfig.vidHeight;
 }
 
 void RB_SetDefaultGLState() {
@@ -222,7 +232,9 @@ void RB_SetDefaultGLState() {
     gl.CullFace(GL_FRONT_AND_BACK);
     gl.ShadeModel(GL_SMOOTH);
     if (r_useScissor.GetBool()) {
-        qgl.Scissor(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+        int width, height;
+        RB_FrameSize(width, height);
+        qgl.Scissor(0, 0, width, height);
     }
     // The zeroed cache says unit 0; make GL agree before walking down from the last unit.
     glState.currentUnit = -1;
@@ -246,9 +258,11 @@ void RB_SetDefaultGLState() {
 }
 
 void RB_Setup2DDrawing() {
-    qgl.Viewport(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+    int width, height;
+    RB_FrameSize(width, height);
+    qgl.Viewport(0, 0, width, height);
     if (r_useScissor.GetBool()) {
-        qgl.Scissor(0, 0, glConfig.vidWidth, glConfig.vidHeight);
+        qgl.Scissor(0, 0, width, height);
     }
     qgl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Str.h"
+#include "framework/Common.h"
 #include "renderer/GuiSurfaceList.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderMatrix.h"
@@ -87,3 +90,15 @@ void R_RenderGuiSurf(vxUserInterface* gui, drawSurf_t* drawSurf) {
     tr.guiModel->Clear();
     tr.guiRecursionLevel--;
 }
+
+void R_ReloadGuis_f(const vxCmdArgs& args) {
+    if (vxStr::CompareNoCase(args.Argv(1), "all") == 0) {
+        common->Printf("Reloading all gui files...\n");
+        userInterfaceManager->Reload(true);
+    } else {
+        common->Printf("Checking for changed gui files...\n");
+        userInterfaceManager->Reload(false);
+    }
+}
+
+void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }

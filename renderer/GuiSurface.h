@@ -17,4 +17,10 @@ void R_SurfaceToTextureAxis(const triSurf_t* tri, vxVec3& origin, vxVec3 axis[3]
 // Draws the GUI onto the surface in the current view; nests at most four levels deep.
 void R_RenderGuiSurf(vxUserInterface* gui, drawSurf_t* drawSurf);
 
+class vxCmdArgs;
+// "reloadGuis": every GUI with the argument "all", otherwise only changed files.
+void R_ReloadGuis_f(const vxCmdArgs& args);
+// "listGuis".
+void R_ListGuis_f(const vxCmdArgs& args);
+
 #endif

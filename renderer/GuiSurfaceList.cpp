@@ -11,8 +11,8 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
-#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderMatrix.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 

@@ -61,6 +61,16 @@ public:
     bool IsDeferred() const { return numSurfaces == -1; }
     // Bytes of the lit triangles and shadow volumes.
     int SurfaceMemory() const;
+    // The surface records for the entity's current model; empty when nothing is lit or shadowed.
+    void BuildSurfaces(vxRenderModel* model);
+    // Links the lit surfaces and shadows into the view light of the current view, building the
+    // records first when the entity's model changed.
+    void AddActiveInteraction();
+    // Whether the interaction's frustum misses the view frustum.
+    bool OutsideView(const vxFrustum& viewFrustum);
+    bool IsCulled(const vxFrustum& viewFrustum);
+    // The part of the view the light's effect on the entity can reach.
+    struct vxScreenRect ScissorRectangle(const vxFrustum& viewFrustum);
 
     int32_t numSurfaces;  // -1 not built, 0 empty
     surfaceInteraction_t* surfaces;

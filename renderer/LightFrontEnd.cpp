@@ -13,7 +13,9 @@
 #include "renderer/Interaction.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
+#include "renderer/ModelManagerLocal.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
@@ -145,6 +147,8 @@ void R_DeriveLightData(vxRenderLightLocal* light) {
 
     R_FreeLightVolume(light);
     light->frustumTris = R_PolytopeSurface(6, light->frustum, light->frustumWindings);
+    light->shadowFrustumCount =
+        R_BuildShadowFrustums(light->parms, light->globalLightOrigin, light->frustum, light->shadowFrustums);
 }
 
 void R_CreateLightRefs(vxRenderLightLocal* light) {
@@ -209,21 +213,57 @@ void R_FindFoggedPortals(vxRenderLightLocal* light) {
     }
 }
 
+// Entities outside the current view matter to a light only through their shadows.
+static bool SkipShadowOnlyEntity(const vxRenderEntityLocal* def, const vxRenderLightLocal* light) {
+    const viewDef_t* view = tr.viewDef;
+    if (!view || def->viewCount == tr.viewCount) {
+        return false;
+    }
+    if (!R_LightMaterialCastsShadows(light->lightShader)) {
+        return true;
+    }
+    if (r_skipSuppress.GetBool()) {
+        return false;
+    }
+    const renderEntity_t& p = def->parms;
+    return (p.suppressShadowInViewId != 0 && p.suppressShadowInViewId == view->renderView.viewId) ||
+           (p.suppressShadowInLightId != 0 && p.suppressShadowInLightId == light->parms.lightId);
+}
+
 void R_CreateLightInteractions(vxRenderLightLocal* light) {
     vxRenderWorldLocal* world = light->world;
     for (areaReference_t* lref = light->areaRefs; lref; lref = lref->ownerNext) {
         worldArea_t* area = lref->area;
         for (areaReference_t* eref = area->entityRefs.areaNext; eref != &area->entityRefs; eref = eref->areaNext) {
             vxRenderEntityLocal* def = eref->entity;
+            if (SkipShadowOnlyEntity(def, light)) {
+                continue;
+            }
             if (world->interactionsGenerated && def->parms.noDynamicInteractions) {
                 continue;
             }
-            if (world->FindInteraction(light, def)) {
+            if (vxInteraction* inter = world->FindInteraction(light, def)) {
+                if (!inter->IsEmpty() && tr.viewDef) {
+                    R_GetViewEntity(def);
+                }
                 continue;
             }
             vxInteraction* inter = vxInteraction::AllocAndLink(def, light);
-            if (R_CullLocalBounds(def->referenceBounds, def->modelMatrix, 6, light->frustum)) {
+            float modelMatrix[16];
+            const float* placed = def->modelMatrix;
+            if (tr.viewDef && def->viewCount == tr.viewCount) {
+                placed = def->viewEntity->modelMatrix;
+            } else {
+                R_AxisToModelMatrix(def->parms.axis, def->parms.origin, modelMatrix);
+                placed = modelMatrix;
+            }
+            if (R_CullLocalBounds(def->referenceBounds, placed, 6, light->frustum)) {
                 inter->SetEmpty();
+                continue;
+            }
+            // An entity not otherwise seen gets an empty scissor: it only casts shadows.
+            if (tr.viewDef) {
+                R_GetViewEntity(def);
             }
         }
     }
@@ -260,7 +300,7 @@ void R_FreeLightDefDerivedData(vxRenderLightLocal* light) {
     R_FreeLightVolume(light);
 }
 
-void R_RegenerateWorld_f(const vxCmdArgs&) {
+void R_FreeAllDerivedData() {
     for (int w = 0; w < tr.worlds.Num(); w++) {
         vxRenderWorldLocal* world = static_cast<vxRenderWorldLocal*>(tr.worlds[w]);
         for (int i = 0; i < world->entityDefs.Num(); i++) {
@@ -274,6 +314,24 @@ void R_RegenerateWorld_f(const vxCmdArgs&) {
             }
         }
     }
+}
+
+void R_FreeEntityDefsUsingModel(vxRenderModel* model) {
+    for (int w = 0; w < tr.worlds.Num(); w++) {
+        vxRenderWorldLocal* world = static_cast<vxRenderWorldLocal*>(tr.worlds[w]);
+        for (int i = 0; i < world->entityDefs.Num(); i++) {
+            vxRenderEntityLocal* def = world->entityDefs[i];
+            if (def && def->parms.hModel == model) {
+                R_FreeEntityDefDerivedData(def, false, false);
+            }
+        }
+    }
+}
+
+void R_ReCreateWorldReferences() {
+    // No view is current, so none is favoured while the references are made.
+    viewDef_t* savedView = tr.viewDef;
+    tr.viewDef = nullptr;
     for (int w = 0; w < tr.worlds.Num(); w++) {
         vxRenderWorldLocal* world = static_cast<vxRenderWorldLocal*>(tr.worlds[w]);
         for (int i = 0; i < world->entityDefs.Num(); i++) {
@@ -297,6 +355,14 @@ void R_RegenerateWorld_f(const vxCmdArgs&) {
             }
         }
     }
+    tr.viewDef = savedView;
+}
+
+void R_RegenerateWorld_f(const vxCmdArgs&) {
+    R_FreeAllDerivedData();
+    const int before = R_StaticAllocCount();
+    R_ReCreateWorldReferences();
+    common->Printf("Regenerated world, staticAllocCount = %i.\n", R_StaticAllocCount() - before);
 }
 
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
@@ -315,6 +381,15 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
             vLight->viewInside = false;
         }
     }
+    vLight->shadowPlaneBits = 63;
+    if (!vLight->viewInside) {
+        vLight->shadowPlaneBits = 0;
+        for (int i = 0; i < light->shadowFrustumCount; i++) {
+            if (light->shadowFrustums[i].planes[5].Distance(viewOrigin) < 32.0f) {
+                vLight->shadowPlaneBits |= 1 << i;
+            }
+        }
+    }
     vLight->seesLightOrigin = true;
     for (int i = 0; i < 4; i++) {
         if (view->frustumPlanes[i].Distance(light->globalLightOrigin) > 0.0f) {
@@ -322,8 +397,17 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
         }
     }
     vLight->lightOrigin = light->globalLightOrigin;
+    for (int i = 0; i < 4; i++) {
+        vLight->lightProject[i] = light->lightProject[i];
+    }
+    vLight->fogPlane = light->frustum[5];
     vLight->frustumTris = light->frustumTris;
+    vLight->falloffImage = light->falloffImage;
     vLight->lightShader = light->lightShader;
+    vLight->lightIsPoint = light->parms.pointLight;
+    vLight->lightIsParallel = light->parms.parallel;
+    vLight->lightCenter = light->parms.lightCenter;
+    vLight->shadowLod = 0;
     vLight->next = view->lightChain;
     view->lightChain = vLight;
     light->viewLight = vLight;

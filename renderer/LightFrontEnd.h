@@ -8,6 +8,7 @@
 #include "renderer/RenderCommands.h"
 
 class vxRenderLightLocal;
+class vxRenderEntityLocal;
 class vxMaterial;
 class vxCmdArgs;
 struct triSurf_t;
@@ -29,6 +30,22 @@ void R_FindFoggedPortals(vxRenderLightLocal* light);
 void R_CreateLightInteractions(vxRenderLightLocal* light);
 void R_FreeLightDefDerivedData(vxRenderLightLocal* light);
 void R_FreeLightVolume(vxRenderLightLocal* light);
+// The view's lights evaluated and culled, their interactions made and the world's precomputed
+// shadows linked; run after the flood, before the entities add their surfaces.
+void R_AddLightSurfaces();
+vxScreenRect R_LightScissorRect(const viewLight_t* vLight);
+vxScreenRect R_ClippedLightScissor(const viewLight_t* vLight);
+// Puts a new surface at the front of a view light's chain; a null space is the world. A lit
+// surface whose specular vectors cannot be made is not linked.
+void R_LinkLightSurface(drawSurf_t** chain, const triSurf_t* tri, const viewEntity_t* space,
+                        const vxRenderLightLocal* light, const vxMaterial* shader, const vxScreenRect& scissor,
+                        bool viewInsideShadow);
+// Vertex-cache copies of a surface; each is false (or leaves no copy) when the cache is full.
+bool R_EnsureAmbientCache(triSurf_t* tri, bool needsLighting);
+bool R_EnsureLightingCache(const vxRenderEntityLocal* ent, const vxRenderLightLocal* light, triSurf_t* tri);
+void R_EnsureShadowCache(triSurf_t* tri);
+void R_CreateShadowVertexCache(triSurf_t* tri);
+void R_MakeSpecularCoords(drawSurf_t* surf, const vxVec3& lightOrigin, const vxVec3& viewOrigin);
 // "regenerateWorld": frees and rebuilds the derived data of every world.
 void R_RegenerateWorld_f(const vxCmdArgs& args);
 void R_ListRenderLightDefs_f(const vxCmdArgs& args);

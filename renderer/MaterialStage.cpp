@@ -444,6 +444,7 @@ void vxMaterialParser::ParseStage(vxLexer& src, vxTextureRepeat defaultRepeat) {
             vxMegaTexture* mega = new vxMegaTexture;
             if (!mega->InitFromMegaFile(name.c_str())) {
                 delete mega;
+                common->Warning("megaTexture '%s' in material '%s' could not be read", name.c_str(), mat.GetName());
                 Fail(src, "megaTexture file could not be read");
             } else {
                 delete program.megaTexture;

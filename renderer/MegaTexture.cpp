@@ -41,8 +41,7 @@ const unsigned GL_UNSIGNED_BYTE_TYPE = 0x1401;
 
 void SetVertexProgramLocal(int index, const float value[4]) {
     typedef void(APIENTRY * localParameter_t)(GLenum, GLuint, const GLfloat*);
-    static const auto set =
-        reinterpret_cast<localParameter_t>(GLimp_ExtensionPointer("glProgramLocalParameter4fvARB"));
+    static const auto set = reinterpret_cast<localParameter_t>(GLimp_ExtensionPointer("glProgramLocalParameter4fvARB"));
     if (set) {
         set(GL_VERTEX_PROGRAM, static_cast<GLuint>(index), value);
     }
@@ -57,7 +56,8 @@ void R_EmptyMegaLevelImage(vxImage* image) {
     for (int i = 0; i < texels; i++) {
         memcpy(data + i * 4, fillColor, 4);
     }
-    R_CreateImage(image, data, LEVEL_IMAGE_SIZE, LEVEL_IMAGE_SIZE, FILTER_DEFAULT, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+    R_CreateImage(image, data, LEVEL_IMAGE_SIZE, LEVEL_IMAGE_SIZE, FILTER_DEFAULT, false, REPEAT_WRAP,
+                  DEPTH_HIGH_QUALITY);
     R_StaticFree(data);
 }
 
@@ -93,6 +93,20 @@ void vxTextureLevel::UpdateForCenter(const float center[2]) {
     }
 }
 
+void vxTextureLevel::ReadTile(int globalX, int globalY, uint8_t* tile) const {
+    if (globalX < 0 || globalX >= tilesWide || globalY < 0 || globalY >= tilesHigh) {
+        memset(tile, 0, MEGA_BLOCK_SIZE);
+        return;
+    }
+    // Headers are checked to keep every offset within 32 bits; a short read leaves grey.
+    const int64_t block = static_cast<int64_t>(globalY) * tilesWide + tileOffset + globalX;
+    memset(tile, 128, MEGA_BLOCK_SIZE);
+    if (block < MEGA_MAX_BLOCKS &&
+        mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE), SEEK_FROM_START) == 0) {
+        mega->fileHandle->Read(tile, MEGA_BLOCK_SIZE);
+    }
+}
+
 void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY) {
     int* slot = tileMap[localX][localY];
     if (slot[0] == globalX && slot[1] == globalY) {
@@ -104,17 +118,7 @@ void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY
     slot[0] = globalX;
     slot[1] = globalY;
     static uint8_t tile[MEGA_BLOCK_SIZE];
-    if (globalX >= 0 && globalX < tilesWide && globalY >= 0 && globalY < tilesHigh) {
-        // Headers are checked to keep every offset within 32 bits.
-        const int64_t block = static_cast<int64_t>(globalY) * tilesWide + tileOffset + globalX;
-        memset(tile, 128, sizeof(tile));
-        if (block < MEGA_MAX_BLOCKS && mega->fileHandle->Seek(static_cast<int>(block * MEGA_BLOCK_SIZE),
-                                                              SEEK_FROM_START) == 0) {
-            mega->fileHandle->Read(tile, sizeof(tile));
-        }
-    } else {
-        memset(tile, 0, sizeof(tile));
-    }
+    ReadTile(globalX, globalY, tile);
     if (r_showMegaTextureLabels.GetBool()) {
         for (int y = 60; y < 68; y++) {
             for (int x = 60; x < 68; x++) {
@@ -149,7 +153,10 @@ void vxTextureLevel::UpdateTile(int localX, int localY, int globalX, int globalY
 }
 
 vxMegaTexture::vxMegaTexture()
-    : fileHandle(nullptr), currentTriMapping(nullptr), currentViewOrigin(0.0f, 0.0f, 0.0f), numLevels(0),
+    : fileHandle(nullptr),
+      currentTriMapping(nullptr),
+      currentViewOrigin(0.0f, 0.0f, 0.0f),
+      numLevels(0),
       header{0, 0, 0} {
     memset(localViewToTextureCenter, 0, sizeof(localViewToTextureCenter));
 }
@@ -195,8 +202,8 @@ bool vxMegaTexture::InitFromMegaFile(const char* fileBase) {
         level.parms[2] = 0.0f;
         level.parms[3] = w * 0.25f;
         memcpy(fillColor, FILL_COLORS[numLevels + 1], 4);
-        level.image = imageManager->ImageFromFunction(FormatTempString("MEGA_%s_%i", fileBase, numLevels),
-                                                      R_EmptyMegaLevelImage);
+        level.image =
+            imageManager->ImageFromFunction(FormatTempString("MEGA_%s_%i", fileBase, numLevels), R_EmptyMegaLevelImage);
         numLevels++;
         if (w <= 4 && h <= 4) {
             break;

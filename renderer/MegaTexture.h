@@ -47,6 +47,8 @@ public:
     vxTextureLevel();
     void UpdateForCenter(const float center[2]);
     void UpdateTile(int localX, int localY, int globalX, int globalY);
+    // The 65536 bytes of a tile of this level: zero outside the level, grey where the file ends.
+    void ReadTile(int globalX, int globalY, uint8_t* tile) const;
 
     vxMegaTexture* mega;
     int tileOffset;
@@ -106,7 +108,9 @@ public:
 
 private:
     int ReadByte();
+    int ReadBytes(uint8_t* out, int count);
     void ReadPixel(uint8_t* out);
+    void DecodePlain(uint8_t* rgba, int64_t count);
     void Fill();
     vxFile* file;
     const char* name;

@@ -1,6 +1,8 @@
 // "MakeMegaTexture": cuts a large TGA image into the tiles of a ".mega" file, builds every
 // lower level from the file itself by 2 x 2 box filtering, and writes a preview image of the
 // first level that fits 2048 x 2048. Only 128 rows of the source are held at a time.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -219,12 +221,66 @@ void vxMegaTgaReader::ReadPixel(uint8_t* out) {
     }
 }
 
+int vxMegaTgaReader::ReadBytes(uint8_t* out, int count) {
+    int got = 0;
+    if (bufferUsed < bufferLength) {
+        got = std::min(count, bufferLength - bufferUsed);
+        memcpy(out, buffer + bufferUsed, static_cast<size_t>(got));
+        bufferUsed += got;
+    }
+    if (got < count && !ended) {
+        const int read = file->Read(out + got, count - got);
+        if (read < count - got) {
+            ended = true;
+        }
+        got += read > 0 ? read : 0;
+    }
+    return got;
+}
+
+// Uncompressed texels a row at a time, swizzled in one loop.
+void vxMegaTgaReader::DecodePlain(uint8_t* rgba, int64_t count) {
+    const int bytes = tga.pixelSize / 8;
+    if (bytes == 4) {
+        // Read in place and swap red and blue: no copy through the chunk.
+        if (count * 4 > INT32_MAX || ReadBytes(rgba, static_cast<int>(count * 4)) != count * 4) {
+            common->Error("LoadTGA( %s ): incomplete file\n", name);
+        }
+        for (int64_t i = 0; i < count; i++) {
+            std::swap(rgba[i * 4], rgba[i * 4 + 2]);
+        }
+        return;
+    }
+    const int64_t perChunk = static_cast<int64_t>(sizeof(buffer)) / bytes;
+    uint8_t chunk[sizeof(buffer)];
+    for (int64_t done = 0; done < count;) {
+        const int texels = static_cast<int>(std::min(perChunk, count - done));
+        if (ReadBytes(chunk, texels * bytes) != texels * bytes) {
+            common->Error("LoadTGA( %s ): incomplete file\n", name);
+        }
+        uint8_t* out = rgba + done * 4;
+        const uint8_t* in = chunk;
+        if (bytes == 1) {
+            for (int i = 0; i < texels; i++, out += 4) {
+                out[0] = out[1] = out[2] = in[i];
+                out[3] = 255;
+            }
+        } else {
+            for (int i = 0; i < texels; i++, out += 4, in += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 255;
+            }
+        }
+        done += texels;
+    }
+}
+
 void vxMegaTgaReader::DecodeRows(uint8_t* rgba, int rows) {
     const int64_t count = static_cast<int64_t>(tga.width) * rows;
     if (tga.imageType != 10) {
-        for (int64_t i = 0; i < count; i++) {
-            ReadPixel(rgba + i * 4);
-        }
+        DecodePlain(rgba, count);
         return;
     }
     // A packet may run on into the next row: the rows are one stream of texels.

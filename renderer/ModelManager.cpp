@@ -26,12 +26,6 @@
 vxRenderModelManagerLocal localModelManager;
 vxRenderModelManager* renderModelManager = &localModelManager;
 
-// Until the render world is linked in there are no entity definitions that could refer to a
-// model; its own definitions take the place of these.
-__attribute__((weak)) void R_FreeEntityDefsUsingModel(vxRenderModel*) {}
-__attribute__((weak)) void R_FreeAllDerivedData() {}
-__attribute__((weak)) void R_ReCreateWorldReferences() {}
-
 namespace {
 
 const int MODEL_HASH_SIZE = 1024;

@@ -46,6 +46,9 @@ struct backEndState_t {
         float reportedLightScale = 0.0f;
     };
     int frameCount = 0;
+    // The size of the frame being drawn, taken from its frame data; 0 before the first frame.
+    int frameWidth = 0;
+    int frameHeight = 0;
     const viewDef_t* currentView = nullptr;  // the view being drawn, or none
     counters_t counters;
     const viewEntity_t* currentEntity = nullptr;  // whose model-view matrix is loaded; null forces a load

@@ -145,7 +145,7 @@ void vxRenderSystemLocal::BeginFrame(int windowWidth, int windowHeight) {
     currentRenderCrop = 0;
     savedGLWidth = glConfig.vidWidth;
     savedGLHeight = glConfig.vidHeight;
-    // Written only on a change: the render thread may be reading it for the frame it draws.
+    // Written only on a change: back-end code may still read it while the render thread draws.
     if (glConfig.vidWidth != windowWidth || glConfig.vidHeight != windowHeight) {
         glConfig.vidWidth = windowWidth;
         glConfig.vidHeight = windowHeight;
@@ -173,6 +173,12 @@ void vxRenderSystemLocal::EndFrameCommon() {
 bool R_CommandListHoldsAnything() {
     const renderCommand_t* head = currentFrameData->commandHead;
     return head->commandId != RC_NOP || head->next != nullptr;
+}
+
+// The size the back end draws this frame at, whatever the window's record says meanwhile.
+static void R_FixFrameSize() {
+    currentFrameData->renderWidth = glConfig.vidWidth;
+    currentFrameData->renderHeight = glConfig.vidHeight;
 }
 
 static void QueueSwap() {
@@ -203,6 +209,8 @@ void vxRenderSystemLocal::EmitGuiModel() {
 // Runs the frame here, without the render thread; a capture is read before the swap.
 static void ExecuteFrameHere(backEndCapture_t* capture) {
     backEndCapture = capture;
+    backEnd.frameWidth = currentFrameData->renderWidth;
+    backEnd.frameHeight = currentFrameData->renderHeight;
     if (R_CommandListHoldsAnything()) {
         if (!r_skipBackEnd.GetBool()) {
             RB_ExecuteBackEndCommands(currentFrameData->commandHead);
@@ -233,6 +241,7 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
     R_CheckRendererCvars();
     GL_CheckErrors();
     QueueSwap();
+    R_FixFrameSize();
     // A screenshot tile is read before the swap, while the back buffer still holds it.
     if (!multithreadActive) {
         ExecuteFrameHere(screenshotCapture);
@@ -240,8 +249,8 @@ void vxRenderSystemLocal::EndFrame(int* frontEndMsec, int* backEndMsecOut) {
         HandOverFrame(screenshotCapture);
     }
     WriteEndFrameDemoRecord();
-    // The render thread reads the window size while it draws: write it back only when a crop
-    // changed it.
+    // The back end draws at the size handed over with its frame; the record is still written
+    // only on a change, for back-end code that reads it.
     if (glConfig.vidWidth != savedGLWidth || glConfig.vidHeight != savedGLHeight) {
         glConfig.vidWidth = savedGLWidth;
         glConfig.vidHeight = savedGLHeight;
@@ -269,6 +278,7 @@ void vxRenderSystemLocal::FinishFrame(unsigned char* captureBuffer, int* frontEn
     R_CheckRendererCvars();
     GL_CheckErrors();
     QueueSwap();
+    R_FixFrameSize();
     if (!multithreadActive) {
         ExecuteFrameHere(&capture);
     } else {

@@ -124,6 +124,8 @@ void vxRenderSystemLocal::CaptureRenderToFile(const char* fileName, bool) {
     EmitGuiModel();
     if (!multithreadActive && R_CommandListHoldsAnything()) {
         if (!r_skipBackEnd.GetBool()) {
+            backEnd.frameWidth = glConfig.vidWidth;
+            backEnd.frameHeight = glConfig.vidHeight;
             RB_ExecuteBackEndCommands(currentFrameData->commandHead);
         }
         R_ResetRenderCommands();

@@ -19,6 +19,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/GLSLProgram.h"
 #include "renderer/GLState.h"
+#include "renderer/GuiSurface.h"
 #include "renderer/Image.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
@@ -49,10 +50,6 @@ static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in
 
 static void R_GfxInfo_f(const vxCmdArgs& args);
 
-static void R_ReloadGuis_f(const vxCmdArgs& args) {
-    userInterfaceManager->Reload(vxStr::CompareNoCase(args.Argv(1), "all") == 0);
-}
-static void R_ListGuis_f(const vxCmdArgs&) { userInterfaceManager->ListGuis(); }
 static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {

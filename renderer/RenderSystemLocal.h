@@ -33,7 +33,19 @@ class vxDemoFile;
 enum backEndName_t { BE_ARB = 0, BE_ARB2 = 1, BE_GLSL = 2, BE_BEST = 3 };
 
 // Front-end statistics, in the order the frame report reads them.
-enum { PC_BOX_IN = 3, PC_BOX_OUT = 4, PC_VIEWS = 15, PC_FRONT_END_MSEC = 25, PC_COUNTERS = 26 };
+enum {
+    PC_BOX_IN = 3,
+    PC_BOX_OUT = 4,
+    PC_CREATE_INTERACTIONS = 5,
+    PC_CREATE_LIGHT_TRIS = 6,
+    PC_ENTITY_CALLBACKS = 9,
+    PC_VIEW_ENTITIES = 12,
+    PC_SHADOW_ENTITIES = 13,
+    PC_VIEW_LIGHTS = 14,
+    PC_VIEWS = 15,
+    PC_FRONT_END_MSEC = 25,
+    PC_COUNTERS = 26
+};
 
 class vxRenderSystemLocal : public vxRenderSystem {
 public:

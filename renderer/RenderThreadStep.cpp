@@ -4,6 +4,7 @@
 #include "renderer/Image.h"
 #include "renderer/RenderBackend.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/VertexCache.h"
 
@@ -18,6 +19,8 @@ void R_BackEndThreadStep() {
     // Texture work the main thread queued runs before the front end is released.
     imageManager->LoadQueuedImages();
     const renderCommand_t* cmds = frame->commandHead;
+    backEnd.frameWidth = frame->renderWidth;
+    backEnd.frameHeight = frame->renderHeight;
     backEndCapture_t* capture = handOff.capture.load();
     const int vertexListIndex = handOff.vertexListIndex.load();
     Sys_TriggerEvent(8);

@@ -46,6 +46,7 @@ vxRenderLightLocal::vxRenderLightLocal()
       falloffImage(nullptr),
       globalLightOrigin(0.0f, 0.0f, 0.0f),
       frustumTris(nullptr),
+      shadowFrustumCount(0),
       viewCount(0),
       viewLight(nullptr),
       areaRefs(nullptr),
@@ -57,6 +58,7 @@ vxRenderLightLocal::vxRenderLightLocal()
     memset(lightProject, 0, sizeof(lightProject));
     memset(frustum, 0, sizeof(frustum));
     memset(frustumWindings, 0, sizeof(frustumWindings));
+    memset(shadowFrustums, 0, sizeof(shadowFrustums));
 }
 
 vxRenderWorldLocal::vxRenderWorldLocal()
@@ -81,11 +83,7 @@ vxRenderWorldLocal::~vxRenderWorldLocal() {
     // The debug lines, texts and polygons are cleared here once their tables exist.
 }
 
-// Decals, traces, demos and the scene itself come with their own steps.
-void vxRenderWorldLocal::ProjectDecalOntoWorld(const vxWinding&, const vxVec3&, bool, float, const vxMaterial*, int) {}
-void vxRenderWorldLocal::ProjectDecal(int, const vxWinding&, const vxVec3&, bool, float, const vxMaterial*, int) {}
-void vxRenderWorldLocal::ProjectOverlay(int, const vxPlane[2], const vxMaterial*) {}
-void vxRenderWorldLocal::RemoveDecals(int) {}
+// Demos and the scene itself come with their own steps.
 void vxRenderWorldLocal::SetRenderView(const renderView_t* renderView) { tr.primaryRenderView = *renderView; }
 void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     if (!glConfig.isInitialized || r_skipFrontEnd.GetBool()) {
@@ -122,19 +120,6 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     tr.primaryView = view;
     R_RenderOneView(view);
     tr.pc[PC_FRONT_END_MSEC] += static_cast<int>(Sys_Milliseconds() - start);
-}
-guiPoint_t vxRenderWorldLocal::GuiTrace(int, const vxVec3&, const vxVec3&) const { return {-1.0f, -1.0f, 0}; }
-bool vxRenderWorldLocal::ModelTrace(modelTrace_t& trace, int, const vxVec3&, const vxVec3&, float) const {
-    trace.fraction = 1.0f;
-    return false;
-}
-bool vxRenderWorldLocal::TraceAll(modelTrace_t& trace, const vxVec3&, const vxVec3&, bool, bool, float) const {
-    trace.fraction = 1.0f;
-    return false;
-}
-bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3&, const vxVec3&) const {
-    trace.fraction = 1.0f;
-    return false;
 }
 void vxRenderWorldLocal::StartWritingDemo(vxDemoFile*) {}
 void vxRenderWorldLocal::StopWritingDemo() {}

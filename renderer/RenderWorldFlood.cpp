@@ -13,6 +13,7 @@
 #include "renderer/Material.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldDecals.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/ViewDef.h"
@@ -222,7 +223,7 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
         if (single >= 0 && def->index != single) {
             continue;
         }
-        // Faded decals are dropped here once decals exist.
+        R_DropFadedDecals(def, view->renderView.time);
         const int viewId = view->renderView.viewId;
         if (suppress && ((def->parms.suppressSurfaceInViewId && def->parms.suppressSurfaceInViewId == viewId) ||
                          (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {

@@ -11,6 +11,7 @@
 #include "renderer/Interaction.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/ShadowVolume.h"
 
 class vxLexer;
 class vxWinding;
@@ -125,6 +126,8 @@ public:
     vxPlane frustum[6];
     vxWinding* frustumWindings[6];
     triSurf_t* frustumTris;
+    int32_t shadowFrustumCount;
+    lightShadowFrustum_t shadowFrustums[MAX_SHADOW_FRUSTUMS];
     int32_t viewCount;
     viewLight_t* viewLight;
     areaReference_t* areaRefs;

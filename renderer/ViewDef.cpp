@@ -11,11 +11,15 @@
 #include "core/lib/List.h"
 #include "core/math/Math.h"
 #include "framework/Common.h"
+#include "renderer/EntityFrontEnd.h"
+#include "renderer/FrameData.h"
+#include "renderer/LightFrontEnd.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/Subview.h"
 #include "renderer/TriSurf.h"
 
 const float flipMatrix[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -154,6 +158,166 @@ int R_CompareDrawSurfSort(const void* a, const void* b) {
     return 0;
 }
 
+namespace {
+
+// A key in the high half and the surface's index in the low one: equal keys keep their order.
+typedef uint64_t sortEntry_t;
+
+// Long lists are radix sorted; shorter ones merge sorted, where summing the
+// digit counts would cost more than the moves.
+const int SORT_RADIX_LIST = 1024;
+const int SORT_MERGE_RUN = 16;
+// Below this an insertion sort beats building the entries.
+const int SORT_INSERTION_LIMIT = 48;
+
+// Unsigned integers that order as the floats do: negatives flipped whole, positives with the
+// sign bit raised.
+inline uint32_t SortKeyBits(float f) {
+    uint32_t u;
+    memcpy(&u, &f, sizeof(u));
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+void InsertionSortDrawSurfs(drawSurf_t** surfaces, int numSurfaces) {
+    for (int i = 1; i < numSurfaces; i++) {
+        drawSurf_t* surf = surfaces[i];
+        const float key = surf->sort;
+        int j = i;
+        for (; j > 0 && surfaces[j - 1]->sort > key; j--) {
+            surfaces[j] = surfaces[j - 1];
+        }
+        surfaces[j] = surf;
+    }
+}
+
+void InsertionSortEntries(sortEntry_t* entries, int count) {
+    for (int i = 1; i < count; i++) {
+        const sortEntry_t entry = entries[i];
+        int j = i;
+        for (; j > 0 && entries[j - 1] > entry; j--) {
+            entries[j] = entries[j - 1];
+        }
+        entries[j] = entry;
+    }
+}
+
+// Bottom-up: sorted runs, then merges of neighbouring runs; returns the buffer holding the result.
+sortEntry_t* MergeSortEntries(sortEntry_t* from, sortEntry_t* to, int count) {
+    for (int start = 0; start < count; start += SORT_MERGE_RUN) {
+        InsertionSortEntries(from + start, count - start < SORT_MERGE_RUN ? count - start : SORT_MERGE_RUN);
+    }
+    for (int width = SORT_MERGE_RUN; width < count; width *= 2) {
+        for (int start = 0; start < count; start += 2 * width) {
+            const int mid = start + width < count ? start + width : count;
+            const int end = start + 2 * width < count ? start + 2 * width : count;
+            int a = start, b = mid, out = start;
+            while (a < mid && b < end) {
+                to[out++] = from[b] < from[a] ? from[b++] : from[a++];
+            }
+            while (a < mid) {
+                to[out++] = from[a++];
+            }
+            while (b < end) {
+                to[out++] = from[b++];
+            }
+        }
+        sortEntry_t* swap = from;
+        from = to;
+        to = swap;
+    }
+    return from;
+}
+
+// Three passes of 11 bits over the key half; the scatter is stable, so the indexes stay in order.
+sortEntry_t* RadixSortEntries(sortEntry_t* from, sortEntry_t* to, int count) {
+    const int bits = 11;
+    const uint32_t mask = (1u << bits) - 1u;
+    uint32_t counts[3][1 << 11];
+    memset(counts, 0, sizeof(counts));
+    for (int i = 0; i < count; i++) {
+        const uint32_t key = static_cast<uint32_t>(from[i] >> 32);
+        counts[0][key & mask]++;
+        counts[1][(key >> bits) & mask]++;
+        counts[2][key >> (2 * bits)]++;
+    }
+    for (int pass = 0; pass < 3; pass++) {
+        const int shift = 32 + pass * bits;
+        uint32_t* digitCount = counts[pass];
+        // Every key shares this digit: the pass would move nothing.
+        if (digitCount[(from[0] >> shift) & mask] == static_cast<uint32_t>(count)) {
+            continue;
+        }
+        uint32_t sum = 0;
+        for (uint32_t d = 0; d <= mask; d++) {
+            const uint32_t c = digitCount[d];
+            digitCount[d] = sum;
+            sum += c;
+        }
+        for (int i = 0; i < count; i++) {
+            to[digitCount[(from[i] >> shift) & mask]++] = from[i];
+        }
+        sortEntry_t* swap = from;
+        from = to;
+        to = swap;
+    }
+    return from;
+}
+
+}  // namespace
+
+int R_SortDrawSurfsScratchBytes(int numSurfaces) {
+    return numSurfaces * static_cast<int>(2 * sizeof(sortEntry_t) + sizeof(drawSurf_t*));
+}
+
+void R_SortDrawSurfs(drawSurf_t** surfaces, int numSurfaces, void* scratch) {
+    if (numSurfaces <= SORT_INSERTION_LIMIT) {
+        InsertionSortDrawSurfs(surfaces, numSurfaces);
+        return;
+    }
+    // The keys are read once from the surfaces; the pointers wait in scratch.
+    sortEntry_t* entries = static_cast<sortEntry_t*>(scratch);
+    drawSurf_t** original = reinterpret_cast<drawSurf_t**>(entries + 2 * numSurfaces);
+    for (int i = 0; i < numSurfaces; i++) {
+        original[i] = surfaces[i];
+        entries[i] = (static_cast<uint64_t>(SortKeyBits(surfaces[i]->sort)) << 32) | static_cast<uint32_t>(i);
+    }
+    const sortEntry_t* sorted = numSurfaces >= SORT_RADIX_LIST
+                                    ? RadixSortEntries(entries, entries + numSurfaces, numSurfaces)
+                                    : MergeSortEntries(entries, entries + numSurfaces, numSurfaces);
+    for (int i = 0; i < numSurfaces; i++) {
+        surfaces[i] = original[static_cast<uint32_t>(sorted[i])];
+    }
+}
+
+// Pulls the far plane in to what the view's lights and entities reach.
+static void ConstrainViewFrustum(viewDef_t* view) {
+    vxBounds bounds;
+    bounds.Clear();
+    for (const viewLight_t* vLight = view->lightChain; vLight; vLight = vLight->next) {
+        if (vLight->light->frustumTris) {
+            bounds.AddBounds(vLight->light->frustumTris->bounds);
+        }
+    }
+    // World bounds: far entities must stay inside the frustum the interactions are culled by.
+    for (const viewEntity_t* vEntity = view->entityChain; vEntity; vEntity = vEntity->next) {
+        const vxRenderEntityLocal* def = vEntity->entity;
+        if (def->referenceBounds[0][0] <= def->referenceBounds[1][0]) {
+            vxBounds world;
+            world.FromTransformedBounds(def->referenceBounds, def->parms.origin, def->parms.axis);
+            bounds.AddBounds(world);
+        }
+    }
+    if (bounds[0][0] <= bounds[1][0]) {
+        view->frustum.FitFarToBounds(bounds);
+    }
+    if (r_useFrustumFarDistance.GetFloat() > 0.0f) {
+        const float oldFar = view->frustum.GetFarDistance();
+        const float newFar = r_useFrustumFarDistance.GetFloat();
+        view->frustum.SetSize(view->frustum.GetNearDistance(), newFar, view->frustum.GetLeft() * newFar / oldFar,
+                              view->frustum.GetUp() * newFar / oldFar);
+    }
+}
+
 void R_RenderOneView(viewDef_t* view) {
     if (view->renderView.width < 1 || view->renderView.height < 1) {
         return;
@@ -172,21 +336,21 @@ void R_RenderOneView(viewDef_t* view) {
         R_TransposeMatrix(view->worldEntity.modelViewMatrix, modelView);
         R_MatrixMultiply(projection, modelView, view->worldEntity.mvpMatrix);
     }
-    if (r_useFrustumFarDistance.GetFloat() > 0.0f) {
-        const float oldFar = view->frustum.GetFarDistance();
-        const float newFar = r_useFrustumFarDistance.GetFloat();
-        view->frustum.SetSize(view->frustum.GetNearDistance(), newFar, view->frustum.GetLeft() * newFar / oldFar,
-                              view->frustum.GetUp() * newFar / oldFar);
-    }
-    // What the view sees through the world's portals; the light and entity surfaces and the
-    // subviews come with their own front-end steps. The surfaces are drawn in sort order.
     if (view->world) {
         view->world->FloodViewThroughPortals();
     }
+    ConstrainViewFrustum(view);
+    R_AddLightSurfaces();
+    R_AddEntityDrawSurfaces();
+    R_RemoveUnusedViewLights();
     if (view->numSurfaces > 1) {
-        qsort(view->surfaces, static_cast<size_t>(view->numSurfaces), sizeof(view->surfaces[0]), R_CompareDrawSurfSort);
+        void* scratch = R_FrameAlloc(R_SortDrawSurfsScratchBytes(view->numSurfaces));
+        R_SortDrawSurfs(view->surfaces, view->numSurfaces, scratch);
     }
-    R_AddDrawViewCommand(view);
+    // Mirrors and render maps are drawn first; with r_subviewOnly the view showing them is not.
+    if (!R_GenerateSubViews() || !r_subviewOnly.GetBool()) {
+        R_AddDrawViewCommand(view);
+    }
     tr.viewDef = oldView;
 }
 

@@ -26,6 +26,10 @@ void R_BuildViewFrustum(viewDef_t* view);
 void R_BuildProjectionMatrix(viewDef_t* view);
 // qsort order of drawSurf_t pointers by sort key.
 int R_CompareDrawSurfSort(const void* a, const void* b);
+// Orders surfaces by ascending sort key, as R_CompareDrawSurfSort does; equal keys keep their
+// order. scratch holds R_SortDrawSurfsScratchBytes(numSurfaces) bytes.
+void R_SortDrawSurfs(drawSurf_t** surfaces, int numSurfaces, void* scratch);
+int R_SortDrawSurfsScratchBytes(int numSurfaces);
 
 vxScreenRect R_ScreenRectFromNDCBounds(const vxBounds& bounds);
 // Outlines a rectangle of the current view in one of eight colours.

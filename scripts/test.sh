@@ -30,6 +30,7 @@ tsan_tests=(
   CommonPrint
   RenderThreadTest
   RenderHandOff
+  GoldenFrameHarnessTest.SwitchEquivalence
   InputTest.PollListsMayBeReadFromAnotherThreadWhileFilled
   BackgroundDownloadTest
   ImageLoadTest.ReadsThroughTheBackgroundThread

@@ -15,6 +15,9 @@ public:
     // Records the dictionary's class name (a null dictionary is only counted); nothing under
     // the level editor or the 0x800 tool, which load no media.
     void PrecacheDictMedia(const vxDict* dict) override;
+    // No game clock yet: every group is at 0.
+    int GetGameTime(int) override { return 0; }
+    void RendererViewHook(int) override {}
 
     vxGameStandin();
 

@@ -1,52 +1,205 @@
-// Stands in for the session until it lands: no menu, no map and no game tics. Its frame
-// still waits for the next asynchronous tic, so the main loop runs at the tic rate instead
-// of spinning.
+// Stands in for the session until it lands: no menu and no game tics. Its frame still waits
+// for the next asynchronous tic, so the main loop runs at the tic rate instead of spinning.
+#include "system/standins/SessionStandin.h"
+
+#include <cstring>
+
+#include "core/geometry/MapFile.h"
+#include "core/lib/CmdArgs.h"
+#include "core/math/Angles.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
+#include "framework/EventLoop.h"
+#include "framework/Input.h"
+#include "framework/System.h"
 #include "framework/Threads.h"
+#include "framework/files/FileSystem.h"
 #include "renderer/RenderSystem.h"
-#include "session/Session.h"
 
-class vxSessionStandin : public vxSession {
-public:
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    // One frame of the whole screen: the console alone, until menus and maps land.
-    void UpdateScreen(bool) override {
-        if (insideUpdateScreen) {
-            return;
-        }
-        insideUpdateScreen = true;
-        renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
-        console->Draw(false);
-        renderSystem->EndFrame(nullptr, nullptr);
-        insideUpdateScreen = false;
-    }
-    void PacifierUpdate() override {}
-    void Frame() override {
-        if (latchedTic > com_ticNumber) {
-            latchedTic = com_ticNumber;
-        }
-        const int minTic = latchedTic + 1;
-        latchedTic = com_ticNumber;
-        while (latchedTic < minTic) {
-            Sys_WaitForEvent(1);
-            latchedTic = com_ticNumber;
-        }
-    }
-    bool IsMultiplayer() override { return false; }
-    bool ProcessEvent(const sysEvent_t*) override { return false; }
-    void StartMenu(bool) override {}
-    void GuiFrameEvents() override {}
-    const char* GetCurrentMapName() override { return ""; }
-    vxUserInterface* GetActiveMenu() override { return nullptr; }
-    void SetPlayingSoundWorld() override {}
+// A standing player's eyes above the origin at his feet.
+static const float standinEyeHeight = 68.0f;
 
-private:
-    int latchedTic = 0;
-    bool insideUpdateScreen = false;
-};
-
-static vxSessionStandin sessionStandin;
+vxSessionStandin sessionStandin;
 vxSession* session = &sessionStandin;
+
+namespace {
+
+void Map_f(const vxCmdArgs& args) {
+    if (args.Argc() != 2) {
+        common->Printf("usage: map <name>\n");
+        return;
+    }
+    sessionStandin.LoadMap(args.Argv(1));
+}
+
+// Map names are paths under maps/: plain folder and file names, no parent or current-folder
+// steps, nothing that could take the path out of maps/.
+bool ValidMapName(const char* name) {
+    const size_t length = strlen(name);
+    if (length == 0 || length > 128) {
+        return false;
+    }
+    const char* component = name;
+    for (const char* c = name;; c++) {
+        if (*c == '/' || *c == '\0') {
+            const size_t size = static_cast<size_t>(c - component);
+            if (size == 0 || (size == 1 && component[0] == '.') ||
+                (size == 2 && component[0] == '.' && component[1] == '.')) {
+                return false;
+            }
+            if (*c == '\0') {
+                return true;
+            }
+            component = c + 1;
+            continue;
+        }
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                           *c == '_' || *c == '-' || *c == '.';
+        if (!plain) {
+            return false;
+        }
+    }
+}
+
+renderLight_t LightFromEntity(const vxDict& epairs) {
+    renderLight_t light;
+    memset(&light, 0, sizeof(light));
+    light.axis.Identity();
+    light.pointLight = true;
+    epairs.GetVector("origin", "0 0 0", light.origin);
+    epairs.GetVector("light_radius", "300 300 300", light.lightRadius);
+    vxVec3 color;
+    epairs.GetVector("_color", "1 1 1", color);
+    light.shaderParms[SHADERPARM_RED] = color.x;
+    light.shaderParms[SHADERPARM_GREEN] = color.y;
+    light.shaderParms[SHADERPARM_BLUE] = color.z;
+    light.shaderParms[SHADERPARM_ALPHA] = 1.0f;
+    return light;
+}
+
+// The view from the player start: eye height above its origin, turned by its "angle".
+renderView_t ViewFromPlayerStart(const vxDict& epairs) {
+    renderView_t view;
+    memset(&view, 0, sizeof(view));
+    vxVec3 origin;
+    epairs.GetVector("origin", "0 0 0", origin);
+    view.viewOrigin = origin + vxVec3(0, 0, standinEyeHeight);
+    view.viewAxis = vxAngles(0.0f, epairs.GetFloat("angle", "0"), 0.0f).ToMat3();
+    view.width = 640;
+    view.height = 480;
+    view.fov_x = 90.0f;
+    view.fov_y = 73.739795f;  // the 4:3 screen's height at 90 degrees across
+    return view;
+}
+
+}  // namespace
+
+void vxSessionStandin::Init() {
+    cmdSystem->AddCommand("map", Map_f, CMDF_SYSTEM, "loads a map's render world and shows it from its player start");
+}
+
+void vxSessionStandin::Shutdown() {
+    UnloadMap();
+    cmdSystem->RemoveCommand("map");
+}
+
+void vxSessionStandin::Stop() { UnloadMap(); }
+
+bool vxSessionStandin::LoadMap(const char* name) {
+    if (!ValidMapName(name)) {
+        common->Warning("map: '%s' is not a map name (folders and names of letters, digits, '_', '-' and '.')", name);
+        return false;
+    }
+    vxStr stem = "maps/";
+    stem += name;
+    vxStr procPath = stem;
+    procPath += ".proc";
+    vxStr mapPath = stem;
+    mapPath += ".map";
+    if (fileSystem->ReadFile(procPath.c_str(), nullptr, nullptr) < 0) {
+        common->Warning("map: no map '%s' (%s not found)", name, procPath.c_str());
+        return false;
+    }
+    vxMapFile mapFile;
+    if (!mapFile.Parse(mapPath.c_str())) {
+        common->Warning("map: %s not found or unreadable", mapPath.c_str());
+        return false;
+    }
+    const vxMapEntity* start = nullptr;
+    for (int i = 0; i < mapFile.GetNumEntities() && !start; i++) {
+        const vxMapEntity* e = mapFile.GetEntity(i);
+        if (vxStr::CompareNoCase(e->epairs.GetString("classname"), "info_player_start") == 0) {
+            start = e;
+        }
+    }
+    if (!start) {
+        common->Warning("map: %s has no info_player_start", mapPath.c_str());
+        return false;
+    }
+
+    UnloadMap();
+    renderSystem->BeginLevelLoad();
+    world = renderSystem->AllocRenderWorld();
+    const bool loaded = world && world->InitFromMap(stem.c_str());
+    if (loaded) {
+        for (int i = 0; i < mapFile.GetNumEntities(); i++) {
+            const vxDict& epairs = mapFile.GetEntity(i)->epairs;
+            if (vxStr::CompareNoCase(epairs.GetString("classname"), "light") == 0) {
+                const renderLight_t light = LightFromEntity(epairs);
+                world->AddLightDef(&light);
+                numLights++;
+            }
+        }
+    }
+    renderSystem->EndLevelLoad();
+    if (!loaded) {
+        common->Warning("map: %s could not be loaded", procPath.c_str());
+        UnloadMap();
+        return false;
+    }
+    world->GenerateAllInteractions();
+    view = ViewFromPlayerStart(start->epairs);
+    mapName = name;
+    // Input that piled up during the load is not meant for the map.
+    Sys_ClearEvents();
+    common->Printf("map: %s, %i lights\n", name, numLights);
+    return true;
+}
+
+void vxSessionStandin::UnloadMap() {
+    if (world) {
+        renderSystem->FreeRenderWorld(world);
+        world = nullptr;
+    }
+    numLights = 0;
+    mapName.Clear();
+}
+
+// One frame of the whole screen: the map's view when one is loaded, the console over it.
+void vxSessionStandin::UpdateScreen(bool) {
+    if (insideUpdateScreen) {
+        return;
+    }
+    insideUpdateScreen = true;
+    renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+    if (world) {
+        view.time = eventLoop->Milliseconds();
+        world->RenderScene(&view);
+    }
+    console->Draw(false);
+    renderSystem->EndFrame(nullptr, nullptr);
+    insideUpdateScreen = false;
+}
+
+void vxSessionStandin::Frame() {
+    if (latchedTic > com_ticNumber) {
+        latchedTic = com_ticNumber;
+    }
+    const int minTic = latchedTic + 1;
+    latchedTic = com_ticNumber;
+    while (latchedTic < minTic) {
+        Sys_WaitForEvent(1);
+        latchedTic = com_ticNumber;
+    }
+}

@@ -9,6 +9,7 @@
 #include "renderer/Deform.h"
 #include "renderer/FrameData.h"
 #include "renderer/RenderCVars.h"
+#include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
@@ -147,7 +148,10 @@ TEST_F(DeformTest, SurfacesThatMustNotChangeKeepTheirGeometry) {
     const struct {
         deformKind_t kind;
         bool skip;
-    } cases[] = {{DEFORM_NONE, false}, {DEFORM_FLARE, false}, {DEFORM_MOVE, true}, {DEFORM_SPRITE, true},
+    } cases[] = {{DEFORM_NONE, false},
+                 {DEFORM_FLARE, false},
+                 {DEFORM_MOVE, true},
+                 {DEFORM_SPRITE, true},
                  {static_cast<deformKind_t>(10), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -169,9 +173,9 @@ TEST_F(DeformTest, MoveExpandAndTurbulentMatchTheirFormulas) {
     TestSurf s;
     s.AddQuad(vxVec3(10, 20, 30), vxVec3(10, 60, 30), vxVec3(10, 60, 90), vxVec3(10, 20, 90));
     s.verts[2].normal.Set(0.0f, 0.6f, 0.8f);
-    registers[1] = 2.5f;   // distance, offset or range
-    registers[2] = 0.125f; // time offset
-    registers[3] = 3.0f;   // domain
+    registers[1] = 2.5f;    // distance, offset or range
+    registers[2] = 0.125f;  // time offset
+    registers[3] = 3.0f;    // domain
     for (deformKind_t kind : {DEFORM_MOVE, DEFORM_EXPAND, DEFORM_TURBULENT}) {
         SCOPED_TRACE(static_cast<int>(kind));
         drawSurf_t ds = Surface(s, kind);
@@ -337,8 +341,8 @@ TEST_F(DeformTest, TubesTurnAroundTheirLongAxis) {
 
 TEST_F(DeformTest, EyeballsProjectTheirDiscsFromTheOtherIslands) {
     TestSurf s;
-    AddDisc(s, 0.0f, 0.0f, 0.0f, 6);   // right eye
-    AddDisc(s, 0.0f, 4.0f, 0.0f, 6);   // left eye
+    AddDisc(s, 0.0f, 0.0f, 0.0f, 6);                                       // right eye
+    AddDisc(s, 0.0f, 4.0f, 0.0f, 6);                                       // left eye
     s.AddTri(vxVec3(30, 2, 0), vxVec3(30, 2.5f, 0), vxVec3(30, 2, 0.5f));  // focus marker
     drawSurf_t ds = Surface(s, DEFORM_EYEBALL);
     testCommon.Reset();
@@ -511,7 +515,8 @@ TEST_F(DeformParticleTest, ParticlesAreEmittedFromTheTrianglesAndQueued) {
                 stepping.RandomInt();
                 stepping2.RandomInt();
             }
-            const int bunch = static_cast<int>(1000.0f * (1.0f / static_cast<float>(count)) * static_cast<float>(index));
+            const int bunch =
+                static_cast<int>(1000.0f * (1.0f / static_cast<float>(count)) * static_cast<float>(index));
             const int age = 1000 - bunch;
             vxRandomGenerator seed = age / 1000 == 1 ? stepping : stepping2;
             const int inCycle = age % 1000;
@@ -543,15 +548,21 @@ TEST_F(DeformParticleTest, CyclesStopTimeAndSkipSetting) {
         const char* what;
         float cycles;
         int time;
+        float stopTime;  // entity shader parameter 8
         bool skip;
         size_t want;
     } cases[] = {
-        {"endless", 0.0f, 5000, false, 8},
+        {"endless", 0.0f, 5000, 0.0f, false, 8},
         // At 3200 ms every particle is in its third cycle: a two-cycle stage emits nothing.
-        {"third cycle of two", 2.0f, 3200, false, 0},
-        {"second cycle of two", 2.0f, 1500, false, 8},
-        {"r_skipParticles", 0.0f, 1000, true, 0},
+        {"third cycle of two", 2.0f, 3200, 0.0f, false, 0},
+        {"second cycle of two", 2.0f, 1500, 0.0f, false, 8},
+        // Particle i was born 125 i ms ago, particle 0 a whole second ago: only those born
+        // less than half a second ago are still emitted.
+        {"stop after half a second", 0.0f, 1000, 0.5f, false, 3},
+        {"r_skipParticles", 0.0f, 1000, 0.0f, true, 0},
     };
+    vxRenderEntityLocal def;
+    space.entity = &def;
     // One triangle: eight particles per cycle.
     s.indexes.resize(3);
     for (const auto& c : cases) {
@@ -559,13 +570,18 @@ TEST_F(DeformParticleTest, CyclesStopTimeAndSkipSetting) {
         stage.gens.clear();
         stage.cycles = c.cycles;
         view.renderView.time = c.time;
+        def.parms.shaderParms[8] = c.stopTime;
         view.numSurfaces = 0;
         cvarSystem->SetCVarString("r_skipParticles", c.skip ? "1" : "0");
         drawSurf_t ds = Surface(s, DEFORM_PARTICLE2);
         R_DeformSurface(&ds);
         EXPECT_EQ(stage.gens.size(), c.want);
         EXPECT_EQ(view.numSurfaces, c.want ? 1 : 0);
+        for (const vxParticleGen& g : stage.gens) {
+            EXPECT_EQ(g.entity, &def.parms);
+        }
     }
+    space.entity = nullptr;
 }
 
 }  // namespace

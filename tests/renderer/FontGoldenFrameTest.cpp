@@ -9,6 +9,7 @@
 #include "tests/renderer/FontTestSupport.h"
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/GoldenFrame.h"
 #include "ui/DeviceContextLocal.h"
 #include "ui/Rectangle.h"
 
@@ -63,48 +64,32 @@ TEST_F(FontGoldenFrameTest, RectangleClippedMaterialAndTextMatchTheFrameByHand) 
     // Scale 1 takes the 48-point size: one texel a pixel, the baseline one line below the top.
     dc.DrawText("ab c", 1.0f, DT_LEFT, vxVec4(1, 1, 0, 1), vxRectangle(100, 300, 400, 50), false, -1, false, nullptr,
                 0);
-    std::vector<unsigned char> pixels(640 * 480 * 4);
-    tr.FinishFrame(pixels.data(), nullptr, nullptr);
+    const vxFrame frame = GoldenFrame_Finish();
     dc.Shutdown();
 
     const box_t boxes[] = {
         {20, 20, 200, 100, 255, 0, 0},  {350, 50, 100, 100, 0, 255, 0}, {100, 300, 8, 16, 255, 255, 0},
         {112, 300, 8, 16, 255, 255, 0}, {136, 300, 8, 16, 255, 255, 0},
     };
-    int compared = 0, wrong = 0;
-    std::string first;
-    for (int y = 0; y < 480; y++) {
-        for (int x = 0; x < 640; x++) {
-            unsigned char want[3] = {0, 0, 0};
-            bool onEdge = false;
-            for (const box_t& b : boxes) {
-                const bool inside = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
-                const bool near = x >= b.x - 1 && x <= b.x + b.w && y >= b.y - 1 && y <= b.y + b.h;
-                onEdge |= near && !(x >= b.x + 1 && x < b.x + b.w - 1 && y >= b.y + 1 && y < b.y + b.h - 1);
-                if (inside) {
-                    want[0] = b.r;
-                    want[1] = b.g;
-                    want[2] = b.b;
-                }
-            }
-            if (onEdge) {
-                continue;  // rasterisation may round either way on a rectangle's border
-            }
-            compared++;
-            const unsigned char* p = At(pixels, x, y);
-            for (int i = 0; i < 3; i++) {
-                if (std::abs(p[i] - want[i]) > 2) {
-                    if (wrong++ == 0) {
-                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(p[0]) +
-                                " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-                    }
-                    break;
-                }
+    int compared = 0;
+    auto byHand = [&](int x, int y, float rgb[3]) {
+        bool onEdge = false;
+        for (const box_t& b : boxes) {
+            const bool inside = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+            const bool near = x >= b.x - 1 && x <= b.x + b.w && y >= b.y - 1 && y <= b.y + b.h;
+            onEdge |= near && !(x >= b.x + 1 && x < b.x + b.w - 1 && y >= b.y + 1 && y < b.y + b.h - 1);
+            if (inside) {
+                rgb[0] = b.r / 255.0f;
+                rgb[1] = b.g / 255.0f;
+                rgb[2] = b.b / 255.0f;
             }
         }
-    }
+        // Rasterisation may round either way on a rectangle's border.
+        compared += onEdge ? 0 : 1;
+        return !onEdge;
+    };
+    EXPECT_TRUE(MatchesColours(frame, "font_gui_frame", byHand));
     EXPECT_GT(compared, 600 * 460);
-    EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/lib/CmdArgs.h"
 #include "core/lib/Dict.h"
 #include "renderer/FrameData.h"
 #include "renderer/GuiSurface.h"
@@ -11,6 +12,7 @@
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/ScopedGlobal.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -254,6 +256,60 @@ TEST_F(GuiSurfaceTest, ADegenerateScreenDoesNotDisturbOtherSurfaces) {
     vxVec3 corner;
     R_LocalPointToGlobal(view.surfaces[1]->viewEntity->modelMatrix, vxVec3(640, 480, 0), corner);
     ExpectVec(corner, vxVec3(100, 64, 0), "far corner");
+}
+
+// Records what the GUI commands ask of the manager.
+class RecordingGuiManager : public vxUserInterfaceManager {
+public:
+    std::vector<int> reloads;  // 1 for all, 0 for changed files
+    int lists = 0;
+
+    void Reload(bool all) override { reloads.push_back(all ? 1 : 0); }
+    void ListGuis() const override { const_cast<RecordingGuiManager*>(this)->lists++; }
+    void Init() override {}
+    void Shutdown() override {}
+    void Touch(const char*) override {}
+    void WritePrecacheCommands(vxFile*) override {}
+    void SetSize(float, float) override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    bool CheckGui(const char*) const override { return false; }
+    vxUserInterface* Alloc() const override { return nullptr; }
+    void DeAlloc(vxUserInterface*) override {}
+    vxUserInterface* FindGui(const char*, bool, bool, bool) override { return nullptr; }
+    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
+    vxListGUI* AllocListGUI() const override { return nullptr; }
+    void FreeListGUI(vxListGUI*) override {}
+};
+
+TEST(GuiCommandsTest, ReloadGuisTakesAllInAnyCaseAndListGuisLists) {
+    RecordingGuiManager manager;
+    vxScopedGlobal<vxUserInterfaceManager> install(userInterfaceManager, &manager);
+    const struct {
+        const char* line;
+        int all;
+        const char* printed;
+    } cases[] = {
+        {"reloadGuis ALL", 1, "Reloading all gui files...\n"},
+        {"reloadGuis all", 1, "Reloading all gui files...\n"},
+        {"reloadGuis", 0, "Checking for changed gui files...\n"},
+        {"reloadGuis some", 0, "Checking for changed gui files...\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        manager.reloads.clear();
+        testCommon.Reset();
+        vxCmdArgs args;
+        args.TokenizeString(c.line, false);
+        R_ReloadGuis_f(args);
+        ASSERT_EQ(manager.reloads.size(), 1u);
+        EXPECT_EQ(manager.reloads[0], c.all);
+        EXPECT_EQ(testCommon.printed, c.printed);
+    }
+    vxCmdArgs args;
+    args.TokenizeString("listGuis", false);
+    R_ListGuis_f(args);
+    EXPECT_EQ(manager.lists, 1);
 }
 
 }  // namespace

@@ -319,8 +319,8 @@ TEST_F(InteractionTest, ShowInteractionMemoryCountsThePrimaryWorld) {
     world->GenerateAllInteractions();
     testCommon.Reset();
     R_ShowInteractionMemory_f(vxCmdArgs());
-    // The box's interaction is still to be built; the floor lies below the light.
+    // Both are still to be built: the box, and the room whose walls' bounds reach the light.
     EXPECT_NE(std::string::npos, testCommon.printed.find("2 entities with 2 total interactions totalling 0k\n"
-                                                         "1 deferred interactions, 1 empty interactions\n"))
+                                                         "2 deferred interactions, 0 empty interactions\n"))
         << testCommon.printed;
 }

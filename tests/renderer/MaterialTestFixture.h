@@ -10,6 +10,7 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/renderer/MaterialTestSupport.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -61,6 +62,8 @@ protected:
     vxImageManagerDouble images;
     vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
     vxScopedGlobal<vxImageManager> installImages{imageManager, &images};
+    vxFileSystemDouble files;  // no ".mega" files
+    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
 };
 
 #endif

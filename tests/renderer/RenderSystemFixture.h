@@ -67,8 +67,7 @@ protected:
         }
         // Start-up sorts the mode list; the mode tests want to see it as they left it.
         memcpy(savedModes, sortedModes, sizeof(savedModes));
-        cvarSystem->SetCVarString("r_mode", "3");
-        cvarSystem->SetCVarString("r_multiSamples", "0");
+        ConfigureWindow();
         tr.guiModel = new vxGuiSurfaceList;
         tr.guiModel->Init();
         tr.demoGuiModel = new vxGuiSurfaceList;
@@ -92,6 +91,12 @@ protected:
         delete tr.demoGuiModel;
         tr.guiModel = tr.demoGuiModel = nullptr;
         memcpy(sortedModes, savedModes, sizeof(savedModes));
+    }
+
+    // The window the GL start opens; golden-frame suites open their own.
+    virtual void ConfigureWindow() {
+        cvarSystem->SetCVarString("r_mode", "3");
+        cvarSystem->SetCVarString("r_multiSamples", "0");
     }
 
     // Draws the test picture: a black frame, a red rectangle on the left half, a blue one at the

@@ -4,9 +4,11 @@
 
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/TestCommon.h"
 
 int main(int argc, char** argv) {
+    GoldenFrame_SetEnvironment();
     testing::InitGoogleTest(&argc, argv);
     common = &testCommon;
     vxLib::common = &testCommon;

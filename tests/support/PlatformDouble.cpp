@@ -304,6 +304,8 @@ void GLimp_SwapBuffers() {}
 void GLimp_SetGamma(const uint16_t[256], const uint16_t[256], const uint16_t[256]) {}
 void GLimp_ResetGamma() {}
 bool GLimp_ActivateContextStub(const glimpParms_t&) { return false; }
+void GLimp_ActivateContext() {}
+void GLimp_DeactivateContext() {}
 void* GLimp_ExtensionPointer(const char*) { return nullptr; }
 void GLimp_GrabInput(int) {}
 void Sys_SetInput() {}

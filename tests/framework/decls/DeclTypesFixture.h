@@ -20,6 +20,8 @@ public:
     void PrecacheDictMedia(const vxDict* dict) override {
         dicts.push_back(dict ? dict->GetString("classname") : "<none>");
     }
+    int GetGameTime(int) override { return 0; }
+    void RendererViewHook(int) override {}
     std::vector<std::string> dicts;
 };
 

@@ -1,0 +1,107 @@
+// The entity front end in a rendered view of the two-room map: the world's floors and the
+// entities' surfaces become draw surfaces with vertex-cache copies, r_singleSurface, x-ray
+// views, callbacks that leave no model, and the sorted result.
+#include <gtest/gtest.h>
+
+#include "tests/renderer/DrawSurfTestSupport.h"
+
+namespace {
+
+using EntityFrontEndTest = DrawSurfFixture;
+
+TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothFloorsSortedWithTheirCacheCopies) {
+    // From the west room looking east through the doorway.
+    Render(vxVec3(-200, 0, 48), 0.0f);
+    ASSERT_EQ(2, view->numSurfaces);
+    int floors = 0;
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const drawSurf_t* surf = view->surfaces[i];
+        for (int a = 0; a < 2; a++) {
+            floors += surf->sourceGeometry == world->procModels[a]->Surface(0)->geometry;
+        }
+        EXPECT_EQ(surfaceDecls.material, surf->material);
+        ASSERT_NE(nullptr, surf->geometry->ambientCache);
+        EXPECT_EQ(tr.viewCount, surf->geometry->ambientViewStamp);
+        if (i > 0) {
+            EXPECT_LE(view->surfaces[i - 1]->sort, surf->sort);
+        }
+    }
+    EXPECT_EQ(2, floors);
+
+    // Looking back west, the east floor lies behind the camera.
+    Render(vxVec3(-200, 0, 48), 180.0f);
+    EXPECT_EQ(1, view->numSurfaces);
+}
+
+TEST_F(EntityFrontEndTest, SingleSurfaceKeepsOnlyThatSurfaceOfEachEntity) {
+    vxModelDouble* model = Boxes(3, surfaceDecls.material);
+    renderEntity_t re = EntityAt(model, vxVec3(-128, 0, 48));
+    world->AddEntityDef(&re);
+    const struct {
+        int single;
+        int expected;
+    } cases[] = {{-1, 3}, {2, 1}, {0, 1}, {5, 0}};
+    for (const auto& c : cases) {
+        r_singleSurface.SetInteger(c.single);
+        Render(vxVec3(-240, 0, 48), 0.0f);
+        EXPECT_EQ(c.expected, SurfacesOf(model)) << c.single;
+        if (c.single == 2 && SurfacesOf(model) == 1) {
+            bool found = false;
+            for (int i = 0; i < view->numSurfaces; i++) {
+                found = found || view->surfaces[i]->sourceGeometry == model->surfaces[2].geometry;
+            }
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+TEST_F(EntityFrontEndTest, XrayViewsSkipIndexOneAndOtherViewsSkipIndexTwo) {
+    vxModelDouble* model = Boxes(1, surfaceDecls.material);
+    const struct {
+        bool xray;
+        int xrayIndex;
+        int expected;
+    } cases[] = {{false, 0, 1}, {false, 1, 1}, {false, 2, 0}, {true, 0, 1}, {true, 1, 0}, {true, 2, 1}};
+    for (const auto& c : cases) {
+        renderEntity_t re = EntityAt(model, vxVec3(-128, 0, 48));
+        re.xrayIndex = c.xrayIndex;
+        const int handle = world->AddEntityDef(&re);
+        Render(vxVec3(-240, 0, 48), 0.0f, c.xray);
+        EXPECT_EQ(c.expected, SurfacesOf(model)) << c.xray << " " << c.xrayIndex;
+        world->FreeEntityDef(handle);
+    }
+}
+
+bool LeaveNoModel(renderEntity_t* re, const renderView_t*) {
+    re->hModel = nullptr;
+    return true;
+}
+
+TEST_F(EntityFrontEndTest, ACallbackThatLeavesNoModelRaisesTheErrorAndDrawsNothing) {
+    vxModelDouble* model = Boxes(1, surfaceDecls.material);
+    renderEntity_t re = EntityAt(model, vxVec3(-128, 0, 48));
+    re.callback = LeaveNoModel;
+    re.bounds = vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8));
+    world->AddEntityDef(&re);
+    try {
+        Render(vxVec3(-240, 0, 48), 0.0f);
+        FAIL() << "no error";
+    } catch (const vxTestError& e) {
+        EXPECT_STREQ("R_IssueEntityDefCallback: dynamic entity callback didn't set model", e.what());
+    }
+    tr.viewDef = nullptr;
+    EXPECT_EQ(0, SurfacesOf(model));
+}
+
+TEST_F(EntityFrontEndTest, AnEntityOutsideTheViewAddsNoSurfacesAndSurfacesCulledByTheFrustumAreSkipped) {
+    vxModelDouble* model = Boxes(1, surfaceDecls.material);
+    renderEntity_t re = EntityAt(model, vxVec3(128, 0, 48));
+    world->AddEntityDef(&re);
+    // The east room seen through the doorway, then from a spot where the doorway is out of sight.
+    Render(vxVec3(-200, 0, 48), 0.0f);
+    EXPECT_EQ(1, SurfacesOf(model));
+    Render(vxVec3(-200, 100, 48), 90.0f);
+    EXPECT_EQ(0, SurfacesOf(model));
+}
+
+}  // namespace
