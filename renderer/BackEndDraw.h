@@ -68,10 +68,25 @@ struct drawInteraction_t {
 };
 typedef void (*interactionCallback_t)(const drawInteraction_t* din);
 void RB_CreateSingleDrawInteractions(const drawSurf_t* surf, interactionCallback_t callback);
+// Completes a record (the black and flat stand-ins) and hands it on when it can add light.
+void RB_SubmitInteraction(drawInteraction_t* din, interactionCallback_t callback);
+// One stage's image, texture matrix rows and, with a colour, its colour registers.
+void RB_SetDrawInteraction(const materialStage_t* stage, const float* registers, vxImage** image, vxVec4 matrix[2],
+                           float* color);
+// The S and T planes through a stage texture matrix; Q and the falloff plane stay.
+void RB_BakeTextureMatrixIntoTexgen(vxVec4 lightProject[4], const float textureMatrix[16]);
+// Makes a texture unit active without moving the client-side texture-coordinate unit.
+void GL_SelectTextureNoClient(int unit);
 
 // ---- per-view light passes ----
 void RB_ARB2_DrawInteractions();  // also the GLSL selection's path unless the GLSL loop is allowed
-void RB_ARB_DrawInteractions();   // fixed function
+// One light chain of the ARB2 path, and its per-record callback.
+void RB_ARB2_CreateDrawInteractions(const drawSurf_t* first);
+void RB_ARB2_DrawInteraction(const drawInteraction_t* din);
+void RB_ARB_DrawInteractions();  // fixed function
+// Fixed-function records: falloff, bump and diffuse in three passes on two units, or two on three.
+void RB_ARB_DrawInteraction(const drawInteraction_t* din);
+void RB_ARB_DrawThreeTextureInteraction(const drawInteraction_t* din);
 void RB_GLSL_DrawInteractions();
 // The chain's shadow volumes into the stencil buffer.
 void RB_StencilShadowPass(const drawSurf_t* first);

@@ -316,9 +316,9 @@ void vxRenderWorldLocal::MarkReachableAreas() {
     for (int i = 0; i < numPortalAreas; i++) {
         view->areaReachable[i] = false;
     }
-    // Depth first through open portals, with an explicit stack: maps can hold many areas.
-    vxTempBuffer buffer;
-    int* stack = static_cast<int*>(buffer.TakeHeap(numPortalAreas * static_cast<int>(sizeof(int))));
+    // Depth first through open portals, with an explicit stack in frame memory: maps can hold
+    // many areas, and this runs for every view.
+    int* stack = static_cast<int*>(R_FrameAlloc(numPortalAreas * static_cast<int>(sizeof(int))));
     int depth = 0;
     stack[depth++] = view->viewArea;
     view->areaReachable[view->viewArea] = true;

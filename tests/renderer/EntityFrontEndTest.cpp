@@ -9,15 +9,19 @@ namespace {
 
 using EntityFrontEndTest = DrawSurfFixture;
 
-TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothFloorsSortedWithTheirCacheCopies) {
-    // From the west room looking east through the doorway.
+TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopies) {
+    // From the west room looking east through the doorway: every surface of both areas.
+    const int perArea = world->procModels[0]->NumSurfaces();
+    ASSERT_EQ(perArea, world->procModels[1]->NumSurfaces());
     Render(vxVec3(-200, 0, 48), 0.0f);
-    ASSERT_EQ(2, view->numSurfaces);
-    int floors = 0;
+    ASSERT_EQ(2 * perArea, view->numSurfaces);
+    int found = 0;
     for (int i = 0; i < view->numSurfaces; i++) {
         const drawSurf_t* surf = view->surfaces[i];
         for (int a = 0; a < 2; a++) {
-            floors += surf->sourceGeometry == world->procModels[a]->Surface(0)->geometry;
+            for (int s = 0; s < perArea; s++) {
+                found += surf->sourceGeometry == world->procModels[a]->Surface(s)->geometry;
+            }
         }
         EXPECT_EQ(surfaceDecls.material, surf->material);
         ASSERT_NE(nullptr, surf->geometry->ambientCache);
@@ -26,11 +30,11 @@ TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothFloorsSortedWithTheirCacheCop
             EXPECT_LE(view->surfaces[i - 1]->sort, surf->sort);
         }
     }
-    EXPECT_EQ(2, floors);
+    EXPECT_EQ(2 * perArea, found);
 
-    // Looking back west, the east floor lies behind the camera.
+    // Looking back west, the east room lies behind the camera.
     Render(vxVec3(-200, 0, 48), 180.0f);
-    EXPECT_EQ(1, view->numSurfaces);
+    EXPECT_EQ(perArea, view->numSurfaces);
 }
 
 TEST_F(EntityFrontEndTest, SingleSurfaceKeepsOnlyThatSurfaceOfEachEntity) {
