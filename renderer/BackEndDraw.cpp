@@ -245,8 +245,7 @@ const int XRAY_VISIBLE_INDEX = 2;
 bool IsWorldView(const viewDef_t* view) { return view->entityChain || !view->is2D; }
 
 bool MaterialIsDrawn(const vxMaterial* material) {
-    return material->GetNumStages() > 0 || material->GetEntityGui() != 0 || material->HasGui() ||
-           material->GlobalGui();
+    return material->GetNumStages() > 0 || material->GetEntityGui() != 0 || material->HasGui() || material->GlobalGui();
 }
 
 bool LightHackMode() { return r_noLight.GetBool() || simpleLightingMode; }
@@ -407,7 +406,8 @@ bool StageIsDrawn(const materialStage_t* stage, const float* regs, float colour[
     if (LightHackMode() ? !ambient && stage->lighting != LIGHTING_DIFFUSE : !ambient) {
         return false;
     }
-    const uint32_t blend = static_cast<uint32_t>(stage->drawStateBits) & (GLSTATE_SRCBLEND_BITS | GLSTATE_DSTBLEND_BITS);
+    const uint32_t blend =
+        static_cast<uint32_t>(stage->drawStateBits) & (GLSTATE_SRCBLEND_BITS | GLSTATE_DSTBLEND_BITS);
     if (blend == (GLSTATE_SRCBLEND_ZERO | GLSTATE_DSTBLEND_ONE) || stage->programStage) {
         return false;
     }
@@ -633,8 +633,7 @@ int RB_DrawShaderPasses(drawSurf_t** surfaces, int count) {
         }
         if (world) {
             const vxScreenRect& vp = view->viewport;
-            imageManager->currentRenderImage->CopyFramebuffer(vp.x1, vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1,
-                                                              true);
+            imageManager->currentRenderImage->CopyFramebuffer(vp.x1, vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1, true);
         }
         backEnd.renderCopied = true;
     }
@@ -650,7 +649,8 @@ int RB_DrawShaderPasses(drawSurf_t** surfaces, int count) {
         if (material->suppressInSubview) {
             continue;
         }
-        if (view->isXray && surf->viewEntity->entity && surf->viewEntity->entity->parms.xrayIndex != XRAY_VISIBLE_INDEX) {
+        if (view->isXray && surf->viewEntity->entity &&
+            surf->viewEntity->entity->parms.xrayIndex != XRAY_VISIBLE_INDEX) {
             continue;
         }
         if (material->GetSort() >= SORT_POST_PROCESS && !backEnd.renderCopied) {

@@ -120,8 +120,7 @@ void R_CreateProgram(shaderProgram_t* shader, const glslProgDef_t& def) {
     GLint status = 0;
     qgl.GetProgramiv(shader->program, GL_LINK_STATUS_ENUM, &status);
     if (!status) {
-        common->Error("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram",
-                      ProgramLog(shader->program).c_str());
+        common->Error("%s%s::glLinkProgram() -> %s!\n", PREFIX, "R_CreateProgram", ProgramLog(shader->program).c_str());
     }
     // Validation needs the samplers on their own units: two types sharing unit 0 is invalid.
     R_GetGLSLLocations(shader);
@@ -158,7 +157,7 @@ shaderProgram_t interactionShadowMappingBlinnPhongShader;
 shaderProgram_t interactionShadowMappingBlinnPhongShaderParallel;
 
 #define VX_GLSL_ENTRY(name, record, file) \
-    {name, &record, builtin_##file##_vert, builtin_##file##_frag, #file ".vert", #file ".frag"}
+    { name, &record, builtin_##file##_vert, builtin_##file##_frag, #file ".vert", #file ".frag" }
 
 glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS] = {
     VX_GLSL_ENTRY("interaction", interactionShader, interaction),
@@ -186,8 +185,8 @@ glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS] = {
                   interaction_blinnphong_point_light_shadow_mapping),
     VX_GLSL_ENTRY("interaction_blinnphong_shadow_mapping", interactionShadowMappingBlinnPhongShader,
                   interaction_blinnphong_shadow_mapping),
-    VX_GLSL_ENTRY("interaction_blinnphong_parallel_shadow_mapping",
-                  interactionShadowMappingBlinnPhongShaderParallel, interaction_blinnphong_shadow_mapping),
+    VX_GLSL_ENTRY("interaction_blinnphong_parallel_shadow_mapping", interactionShadowMappingBlinnPhongShaderParallel,
+                  interaction_blinnphong_shadow_mapping),
 };
 
 #undef VX_GLSL_ENTRY

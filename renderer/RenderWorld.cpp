@@ -4,6 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/System.h"
+#include "renderer/DebugTables.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderCVars.h"
@@ -80,7 +81,10 @@ vxRenderWorldLocal::vxRenderWorldLocal()
 
 vxRenderWorldLocal::~vxRenderWorldLocal() {
     FreeWorld();
-    // The debug lines, texts and polygons are cleared here once their tables exist.
+    // The debug tables are shared by every world: whatever this one queued goes with it.
+    RB_ClearDebugText(0);
+    RB_ClearDebugLines(0);
+    RB_ClearDebugPolygons(0);
 }
 
 // Demos and the scene itself come with their own steps.
@@ -124,26 +128,6 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
 void vxRenderWorldLocal::StartWritingDemo(vxDemoFile*) {}
 void vxRenderWorldLocal::StopWritingDemo() {}
 bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile*, renderView_t*) { return true; }
-
-// Debug requests are dropped until the back end's debug tables exist.
-void vxRenderWorldLocal::DebugClearLines(int) {}
-void vxRenderWorldLocal::DebugLine(const vxVec4&, const vxVec3&, const vxVec3&, const int, const bool) {}
-void vxRenderWorldLocal::DebugArrow(const vxVec4&, const vxVec3&, const vxVec3&, int, const int) {}
-void vxRenderWorldLocal::DebugWinding(const vxVec4&, const vxWinding&, const vxVec3&, const vxMat3&, const int,
-                                      const bool) {}
-void vxRenderWorldLocal::DebugCircle(const vxVec4&, const vxVec3&, const vxVec3&, const float, const int, const int,
-                                     const bool) {}
-void vxRenderWorldLocal::DebugSphere(const vxVec4&, const vxSphere&, const int, bool) {}
-void vxRenderWorldLocal::DebugBounds(const vxVec4&, const vxBounds&, const vxVec3&, const int) {}
-void vxRenderWorldLocal::DebugBox(const vxVec4&, const vxBox&, const int) {}
-void vxRenderWorldLocal::DebugFrustum(const vxVec4&, const vxFrustum&, const bool, const int) {}
-void vxRenderWorldLocal::DebugCone(const vxVec4&, const vxVec3&, const vxVec3&, float, float, const int) {}
-void vxRenderWorldLocal::DebugAxis(const vxVec3&, const vxMat3&) {}
-void vxRenderWorldLocal::DebugClearPolygons(int) {}
-void vxRenderWorldLocal::DebugPolygon(const vxVec4&, const vxWinding&, const int, const bool) {}
-void vxRenderWorldLocal::DrawText(const char*, const vxVec3&, float, const vxVec4&, const vxMat3&, const int, const int,
-                                  bool) {}
-void vxRenderWorldLocal::DebugScreenRect(const vxVec4&, const vxScreenRect&, const viewDef_t*) {}
 
 vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() {
     vxRenderWorldLocal* world = new vxRenderWorldLocal;

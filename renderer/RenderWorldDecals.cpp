@@ -11,9 +11,6 @@
 #include "renderer/ModelOverlay.h"
 #include "renderer/RenderWorldLocal.h"
 
-// The entity front end's, declared here until its header carries it.
-vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def);
-
 namespace {
 
 // A world projection reaches the entities of at most this many areas.

@@ -5,23 +5,14 @@
 
 #include "core/lib/Str.h"
 #include "framework/Common.h"
-#include "framework/decls/DeclSkin.h"
 #include "renderer/EntityFrontEnd.h"
 #include "renderer/GuiSurface.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
-#include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/TriSurfTrace.h"
 #include "renderer/ViewDef.h"
-
-// The entity front end's, declared here until its header carries them; the weak stand-ins at
-// the end of this file give way to its definitions.
-vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def);
-const vxMaterial* R_EntitySurfaceMaterial(const vxMaterial* material, const vxDeclSkin* skin,
-                                          const vxMaterial* customShader);
-bool R_MaterialIsDrawn(const vxMaterial* material);
 
 namespace {
 
@@ -266,33 +257,4 @@ bool vxRenderWorldLocal::FastWorldTrace(modelTrace_t& trace, const vxVec3& start
     }
     TraceAreaTree(trace, -1, 0, 0.0f, 1.0f, start, end);
     return trace.fraction < 1.0f;
-}
-
-// Stand-ins for the entity front end's (surfs): a static model as it is, a dynamic one
-// instantiated once and kept; no callbacks, no per-frame instances.
-__attribute__((weak)) vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
-    vxRenderModel* model = def->parms.hModel;
-    if (!model || model->IsDynamicModel() == DM_STATIC) {
-        return model;
-    }
-    if (!def->dynamicModel) {
-        def->cachedDynamicModel = model->InstantiateDynamicModel(&def->parms, tr.viewDef, def->cachedDynamicModel);
-        def->dynamicModel = def->cachedDynamicModel;
-    }
-    return def->dynamicModel;
-}
-
-__attribute__((weak)) bool R_MaterialIsDrawn(const vxMaterial* material) {
-    return material && (material->GetNumStages() > 0 || material->GetEntityGui() != 0 || material->GlobalGui());
-}
-
-__attribute__((weak)) const vxMaterial* R_EntitySurfaceMaterial(const vxMaterial* material, const vxDeclSkin* skin,
-                                                                const vxMaterial* customShader) {
-    if (!material || !R_MaterialIsDrawn(material)) {
-        return material;
-    }
-    if (customShader) {
-        return material->deform != DEFORM_NONE ? nullptr : customShader;
-    }
-    return skin ? skin->RemapMaterial(material) : material;
 }

@@ -136,8 +136,7 @@ TEST_F(GLSLProgramTest, WithoutFilesEveryProgramComesFromItsBuiltInSources) {
     files.shipped = false;
     const std::string log = Reload();
     EXPECT_EQ(Count(log, ": File not found\n"), 2 * NUM_GLSL_PROGRAMS) << log;
-    EXPECT_EQ(Count(log, "[Internal MesaGL Shaders AmigaOS4]: 2. Load internal shader source\n\n"),
-              NUM_GLSL_PROGRAMS);
+    EXPECT_EQ(Count(log, "[Internal MesaGL Shaders AmigaOS4]: 2. Load internal shader source\n\n"), NUM_GLSL_PROGRAMS);
     EXPECT_EQ(Count(log, "glslprogs/depth.vert: File not found"), 2) << "depth and depth_parallel";
     EXPECT_TRUE(testCommon.warnings.empty());
     EXPECT_TRUE(glConfig.allowGLSLPath);
@@ -190,8 +189,7 @@ TEST_F(GLSLProgramTest, BrokenShaderFilesFallBackWithOneWarningEach) {
         const size_t from = log.find(entry);
         ASSERT_NE(from, std::string::npos) << c.program;
         const size_t next = log.find("Load GLSL shader program: ", from + entry.size());
-        EXPECT_NE(log.substr(from, next - from).find("2. Load internal shader source"), std::string::npos)
-            << c.program;
+        EXPECT_NE(log.substr(from, next - from).find("2. Load internal shader source"), std::string::npos) << c.program;
         EXPECT_TRUE(Linked(*R_FindGLSLProgram(c.program))) << c.program;
         EXPECT_TRUE(glConfig.allowGLSLPath) << c.file;
     }
@@ -207,8 +205,9 @@ TEST_F(GLSLProgramTest, ABrokenBuiltInEndsInTheErrorPathWithTheLogAndLeavesThePa
         FAIL() << "a built-in that does not compile must raise the error";
     } catch (const vxTestError& e) {
         const std::string text = e.what();
-        EXPECT_NE(text.find("[Internal MesaGL Shaders AmigaOS4]: R_CreateShader::glCompileShader(GL_FRAGMENT_SHADER) -> "),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("[Internal MesaGL Shaders AmigaOS4]: R_CreateShader::glCompileShader(GL_FRAGMENT_SHADER) -> "),
+            std::string::npos)
             << text;
         EXPECT_NE(text.find("undeclared_thing"), std::string::npos) << "the compiler's log: " << text;
         EXPECT_FALSE(e.fatal);

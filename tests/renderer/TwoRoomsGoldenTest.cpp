@@ -73,8 +73,8 @@ public:
 class TwoRoomsGoldenTest : public GoldenFrameTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png",
-                                 "textures/demo/floor.tga"}) {
+        for (const char* name :
+             {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
             files.Add(name, ReadBase(name));
         }
         decls.AddFile("materials/two_rooms.mtr");
@@ -128,6 +128,29 @@ TEST_F(TwoRoomsGoldenTest, TheMapLoadsIntoARealWorldWithItsLightTouchingBothRoom
     const vxFrame frame = DrawFromThePlayerStart();
     EXPECT_EQ(frame.width, goldenFrameWidth);
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+}
+
+// Triangle surfaces run clockwise seen from the side their normal points to: a face wound the
+// other way round is culled from inside the room and lit from the wrong side.
+TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
+    for (const char* name : {"_area0", "_area1"}) {
+        const vxRenderModel* model = renderModelManager->CheckModel(name);
+        ASSERT_NE(model, nullptr) << name;
+        ASSERT_GE(model->NumSurfaces(), 3) << name << ": a floor, the walls and a ceiling, and the east room's box";
+        for (int s = 0; s < model->NumSurfaces(); s++) {
+            const triSurf_t* tri = model->Surface(s)->geometry;
+            ASSERT_GT(tri->numIndexes, 0) << name;
+            for (int i = 0; i < tri->numIndexes; i += 3) {
+                const vxDrawVert& a = tri->verts[tri->indexes[i]];
+                const vxDrawVert& b = tri->verts[tri->indexes[i + 1]];
+                const vxDrawVert& c = tri->verts[tri->indexes[i + 2]];
+                vxVec3 facing = (a.position - b.position).Cross(c.position - b.position);
+                EXPECT_GT(facing.Length(), 0.0f) << name << " surface " << s << " triangle " << i / 3 << " is degenerate";
+                facing.Normalize();
+                EXPECT_NEAR(facing * a.normal, 1.0f, 1e-4f) << name << " surface " << s << " triangle " << i / 3;
+            }
+        }
+    }
 }
 
 // The lit frames wait for the world's draw and the interaction passes: until they land the

@@ -122,9 +122,7 @@ protected:
         sessionStandin.Shutdown();
         EXPECT_EQ(render.liveWorlds, 0);
     }
-    void Run(const char* text) {
-        cmdSystem->BufferCommandText(EXEC_NOW, text);
-    }
+    void Run(const char* text) { cmdSystem->BufferCommandText(EXEC_NOW, text); }
 
     vxTextFiles files;
     vxLevelRenderSystem render;
@@ -139,9 +137,9 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     ASSERT_EQ(session, &sessionStandin);
     Run("map box");
     ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
-    const std::vector<std::string> expected = {"BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",
-                                               "AddLightDef",    "AddLightDef",      "EndLevelLoad",
-                                               "GenerateAllInteractions"};
+    const std::vector<std::string> expected = {
+        "BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",   "AddLightDef",
+        "AddLightDef",    "EndLevelLoad",     "GenerateAllInteractions"};
     EXPECT_EQ(render.calls, expected);
     EXPECT_STREQ(session->GetCurrentMapName(), "box");
 
@@ -172,7 +170,11 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     EXPECT_EQ(view.width, 640);
     EXPECT_EQ(view.height, 480);
     EXPECT_FLOAT_EQ(view.fov_x, 90.0f);
-    EXPECT_EQ(quiet.draws, 2);
+    EXPECT_NEAR(view.fov_y, 73.7398f, 1e-3f) << "90 degrees across a 4:3 window";
+    render.screenWidth = 720;
+    session->UpdateScreen(false);
+    EXPECT_NEAR(render.world.views.back().fov_y, 67.3801f, 1e-3f) << "and across a 3:2 one";
+    EXPECT_EQ(quiet.draws, 3);
 
     // A second map replaces the first: its world is freed before the new load begins.
     render.calls.clear();
@@ -213,7 +215,8 @@ TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
             testCommon.warnings.push_back(e.what());
         }
         ASSERT_EQ(testCommon.warnings.size(), 1u) << c.command << "\n" << testCommon.printed;
-        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << c.command << ": " << testCommon.warnings[0];
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos)
+            << c.command << ": " << testCommon.warnings[0];
         EXPECT_TRUE(render.calls.empty()) << c.command << " began a load";
         EXPECT_EQ(sessionStandin.world, nullptr) << c.command;
     }
