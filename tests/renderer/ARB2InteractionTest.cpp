@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/GLimp.h"
 #include "renderer/ARBProgram.h"
+#include "renderer/RenderCVars.h"
 #include "tests/renderer/LitQuadFixture.h"
 
 namespace {
@@ -90,6 +92,43 @@ TEST_F(ARB2InteractionTest, TranslucentChainDrawsUnlessSkippedAndRestoresDepthFu
     cvarSystem->SetCVarBool("r_skipTranslucent", false);
     const byte* centre = &pixels[((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
     EXPECT_EQ(centre[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A light with shadows clears the stencil buffer inside its scissor before its chains; one
+// without leaves the stencil alone and only sets the test to pass.
+TEST_F(ARB2InteractionTest, ShadowedLightClearsTheStencilInsideItsScissor) {
+    typedef void(APIENTRY * clearStencil_t)(GLint);
+    const auto clearStencil = reinterpret_cast<clearStencil_t>(GLimp_ExtensionPointer("glClearStencil"));
+    ASSERT_NE(clearStencil, nullptr);
+    drawSurf_t shadow = surf;  // never drawn: shadows are off
+    const bool shadows = r_shadows.GetBool();
+    r_shadows.SetBool(false);
+    vLight.scissor.x2 = WIDTH / 2 - 1;
+    for (bool shadowed : {false, true}) {
+        vLight.shadowsAll = shadowed ? &shadow : nullptr;
+        const std::vector<byte> pixels = DrawFrame([] {
+            typedef void(APIENTRY * clear_t)(GLint);
+            const auto clearTo = reinterpret_cast<clear_t>(GLimp_ExtensionPointer("glClearStencil"));
+            qgl.Scissor(0, 0, WIDTH, HEIGHT);
+            clearTo(7);
+            qgl.Clear(GL_STENCIL_BUFFER_BIT);
+            clearTo(128);
+            RB_ARB2_DrawInteractions();
+        });
+        std::vector<byte> stencil(WIDTH * HEIGHT);
+        qgl.ReadPixels(0, 0, WIDTH, HEIGHT, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+        const int row = HEIGHT / 2 * WIDTH;
+        EXPECT_EQ(stencil[row + 10], shadowed ? 128 : 7) << shadowed;
+        EXPECT_EQ(stencil[row + WIDTH - 10], 7) << shadowed;
+        // Lit either way, over the whole quad.
+        int litOutside = 0;
+        EXPECT_LE(WorstDifference(pixels, true, &litOutside), 2.0f) << shadowed;
+    }
+    r_shadows.SetBool(shadows);
 }
 
 }  // namespace

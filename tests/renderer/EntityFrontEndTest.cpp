@@ -121,4 +121,16 @@ TEST_F(EntityFrontEndTest, AnEntityOutsideTheViewAddsNoSurfacesAndSurfacesCulled
     EXPECT_EQ(0, SurfacesOf(model));
 }
 
+TEST_F(EntityFrontEndTest, TheFarPlaneReachesTheFarthestEntityWhereverItsModelIsCentred) {
+    // A big model reaching past the east wall: the rooms end 496 units ahead, the box 540.
+    vxModelDouble* model = Boxes(1, surfaceDecls.material, 100.0f);
+    renderEntity_t re = EntityAt(model, vxVec3(200, 0, 32));
+    world->AddEntityDef(&re);
+    Render(vxVec3(-240, 0, 48), 0.0f);
+    ASSERT_EQ(1, SurfacesOf(model));
+    // Its model-space bounds alone would say 100.
+    EXPECT_GE(view->frustum.GetFarDistance(), 540.0f);
+    EXPECT_LT(view->frustum.GetFarDistance(), VIEW_FRUSTUM_FAR);
+}
+
 }  // namespace

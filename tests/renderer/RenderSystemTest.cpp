@@ -57,7 +57,7 @@ TEST_F(RenderSystemTest, ExtensionLinesInOrderAndFlagsFromTheContext) {
     EXPECT_EQ(names, expected) << startLog;
     EXPECT_NE(startLog.find("... got GL2.0+ glStencilOpSeparate()\n"), std::string::npos);
     EXPECT_NE(startLog.find("OpenGL version: " + std::string(glConfig.version_string)), std::string::npos);
-    // Both program extensions are there: the ARB2 path is allowed and chosen.
+    // Both program extensions are there: the ARB2 path is allowed, and "arb2" chooses it.
     EXPECT_NE(startLog.find("---------- R_ARB2 renderer Init ----------\nAvailable.\n"), std::string::npos);
     EXPECT_NE(startLog.find("using ARB2 AmigaOS4 renderSystem\n"), std::string::npos);
     EXPECT_TRUE(glConfig.allowARB2Path);
