@@ -1,6 +1,6 @@
-// The GLSL interaction drawing: per light of the view, stencil shadows then the lit chains
-// through the "interaction" (Phong) or "interaction_blinn_phong" program, one additive pass per
-// interaction record.
+// The GLSL interaction drawing: per light of the view, stencil shadows or shadow maps, then the
+// lit chains through the program of the light model (and light type, with shadow maps), one
+// additive pass per interaction record.
 #include <cstdint>
 
 #include "renderer/BackEndDraw.h"
@@ -67,6 +67,39 @@ void SetScissorToLight(const viewLight_t* vLight) {
     }
 }
 
+// Sides: a parallel light has one, a point light six (or the one asked for), a spot light a
+// plain 2D map (-1).
+void DrawWithShadowMaps(const viewLight_t* vLight) {
+    if (!vLight->shadowsAll && !vLight->shadowsOthers) {
+        RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
+        RB_GLSL_CreateDrawInteractions(vLight->litShadowed);
+        return;
+    }
+    int firstSide = -1;
+    int lastSide = -1;
+    if (vLight->lightIsParallel) {
+        firstSide = lastSide = 0;
+    } else if (vLight->lightIsPoint) {
+        // A side outside the cube counts as all six.
+        const int single = r_shadowMapSingleSide.GetInteger();
+        const bool one = single >= 0 && single <= 5;
+        firstSide = one ? single : 0;
+        lastSide = one ? single : 5;
+    }
+    qgl.Disable(GL_STENCIL_TEST);
+    backEnd.shadowMarker = 'G';
+    for (int side = firstSide; side <= lastSide; side++) {
+        RB_ShadowMapPass(vLight->shadowsAll, side, true);
+    }
+    backEnd.shadowMarker = 'L';
+    for (int side = firstSide; side <= lastSide; side++) {
+        RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+    }
+    RB_GLSL_CreateShadowMappedInteractions(vLight->litNoSelfShadow);
+    RB_GLSL_CreateShadowMappedInteractions(vLight->litShadowed);
+    qgl.Enable(GL_STENCIL_TEST);
+}
+
 }  // namespace
 
 bool RB_GLSL_PathActive() { return tr.backEndRenderer == BE_GLSL && glConfig.allowGLSLPath; }
@@ -106,6 +139,9 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din) {
     GL_Uniform4fv(&shaderProgram_t::diffuseColor, din->diffuseColor.ToFloatPtr());
     GL_Uniform4fv(&shaderProgram_t::specularColor, din->specularColor.ToFloatPtr());
     GL_Uniform1f(&shaderProgram_t::specularExponent, glslSpecularExponent);
+    if (glslUseShadowMapping) {
+        RB_GLSL_SetShadowMapUniforms(din);
+    }
 
     BindOnUnit(0, din->bumpImage);
     BindOnUnit(1, din->lightFalloffImage);
@@ -116,18 +152,26 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din) {
     RB_DrawElementsWithCounters(din->surf->geometry);
 }
 
-void RB_GLSL_CreateDrawInteractions(const drawSurf_t* surf) {
-    if (!surf) {
-        return;
-    }
+namespace {
+
+// One chain through a program: the six attribute arrays per surface, its matrices when its space
+// changes, one pass per record; afterwards no arrays, textures or program are left.
+void DrawChain(const drawSurf_t* surf, const shaderProgram_t* program, bool shadowMapped) {
     GL_State(GLSTATE_SRCBLEND_ONE | GLSTATE_DSTBLEND_ONE | GLSTATE_DEPTHMASK | backEnd.depthFunction);
-    GL_UseProgram(glslUsePhong ? &interactionShader : &interactionBlinnPhongShader);
+    GL_UseProgram(program);
     for (glslLocation_t attribute : ATTRIBUTES) {
         GL_EnableVertexAttribArray(attribute);
+    }
+    if (shadowMapped) {
+        GL_Uniform1f(&shaderProgram_t::shadowNear, bren_r_shadowMapFrustumNear.GetFloat());
+        GL_Uniform1f(&shaderProgram_t::shadowFar, bren_r_shadowMapFrustumFar.GetFloat());
+        GL_Uniform1f(&shaderProgram_t::shadowBias, bren_r_shadowMapBias.GetFloat());
+        GL_Uniform1f(&shaderProgram_t::alpha, bren_r_shadowMapAlpha.GetFloat());
     }
     BindOnUnit(5, imageManager ? imageManager->specularTableImage : nullptr);
     backEnd.currentEntity = nullptr;
 
+    const viewLight_t* vLight = backEnd.currentLight;
     for (; surf; surf = surf->nextInChain) {
         const triSurf_t* tri = surf->geometry;
         if (!tri || !tri->ambientCache) {
@@ -140,6 +184,11 @@ void RB_GLSL_CreateDrawInteractions(const drawSurf_t* surf) {
         GL_VertexAttribPointer(&shaderProgram_t::attr_TexCoord, 2, GL_FLOAT, false, VERTEX_STRIDE, base + 12);
         GL_VertexAttribPointer(&shaderProgram_t::attr_Vertex, 3, GL_FLOAT, false, VERTEX_STRIDE, base + 0);
         GL_VertexAttribPointer(&shaderProgram_t::attr_Color, 4, GL_UNSIGNED_BYTE, false, VERTEX_STRIDE, base + 56);
+        if (shadowMapped && vLight) {
+            GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, surf->viewEntity->modelMatrix);
+            const float origin[4] = {vLight->lightOrigin.x, vLight->lightOrigin.y, vLight->lightOrigin.z, 1.0f};
+            GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, origin);
+        }
         LoadSurfaceMVP(surf);
         RB_CreateSingleDrawInteractions(surf, RB_GLSL_DrawInteraction);
     }
@@ -148,7 +197,7 @@ void RB_GLSL_CreateDrawInteractions(const drawSurf_t* surf) {
     for (glslLocation_t attribute : ATTRIBUTES) {
         GL_DisableVertexAttribArray(attribute);
     }
-    for (int unit = 5; unit >= 1; unit--) {
+    for (int unit = shadowMapped ? 6 : 5; unit >= 1; unit--) {
         BindOnUnit(unit, nullptr);
     }
     glState.currentUnit = -1;
@@ -157,6 +206,32 @@ void RB_GLSL_CreateDrawInteractions(const drawSurf_t* surf) {
         GL_UseProgram(nullptr);
         GL_CheckErrors();
     }
+}
+
+}  // namespace
+
+void RB_GLSL_CreateDrawInteractions(const drawSurf_t* surf) {
+    if (surf) {
+        DrawChain(surf, glslUsePhong ? &interactionShader : &interactionBlinnPhongShader, false);
+    }
+}
+
+void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* surf) {
+    const viewLight_t* vLight = backEnd.currentLight;
+    if (!surf || !vLight) {
+        return;
+    }
+    const shaderProgram_t* program;
+    if (vLight->lightIsParallel) {
+        program = glslUsePhong ? &interactionShadowMappingShaderParallel
+                               : &interactionShadowMappingBlinnPhongShaderParallel;
+    } else if (vLight->lightIsPoint) {
+        program = glslUsePhong ? &interactionShadowMappingShaderPointLight
+                               : &interactionShadowMappingBlinnPhongShaderPointLight;
+    } else {
+        program = glslUsePhong ? &interactionShadowMappingShader : &interactionShadowMappingBlinnPhongShader;
+    }
+    DrawChain(surf, program, true);
 }
 
 void RB_GLSL_DrawInteractions() {
@@ -182,11 +257,14 @@ void RB_GLSL_DrawInteractions() {
                 qgl.StencilFunc(GL_ALWAYS, 128, 255);
             }
         }
-        // The shadow-map pass is not in this build: shadows always go through the stencil buffer.
-        RB_StencilShadowPass(vLight->shadowsAll);
-        RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
-        RB_StencilShadowPass(vLight->shadowsOthers);
-        RB_GLSL_CreateDrawInteractions(vLight->litShadowed);
+        if (glslUseShadowMapping && r_shadows.GetBool()) {
+            DrawWithShadowMaps(vLight);
+        } else {
+            RB_StencilShadowPass(vLight->shadowsAll);
+            RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
+            RB_StencilShadowPass(vLight->shadowsOthers);
+            RB_GLSL_CreateDrawInteractions(vLight->litShadowed);
+        }
 
         if (!r_skipTranslucent.GetBool()) {
             if (r_shadows.GetBool()) {

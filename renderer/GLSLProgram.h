@@ -10,6 +10,7 @@
 class vxCVar;
 struct drawSurf_t;
 struct drawInteraction_t;
+struct viewLight_t;
 
 // One GLSL program; a location is -1 when the program lacks it.
 struct shaderProgram_t {
@@ -129,5 +130,21 @@ bool RB_GLSL_PathActive();
 void RB_GLSL_CreateDrawInteractions(const drawSurf_t* first);
 // One interaction record, the callback of RB_CreateSingleDrawInteractions.
 void RB_GLSL_DrawInteraction(const drawInteraction_t* din);
+
+// ---- shadow maps ----
+// The chain's casters into the current light's shadow map, one side (-1 for a 2D map).
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear);
+// One chain of lit surfaces through the shadow-mapped programs of the light's type.
+void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* first);
+// The shadow-map uniforms and texture of one record, when the current program reads them.
+void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din);
+// The view's viewport and scissor again after an off-screen pass.
+void RB_SetDefaultViewportAndScissor();
+// The colour buffer (of the bound frame buffer, else the window) as a TGA file.
+void RB_SaveColorBuffer(const char* fileName);
+// The view and projection of a pass into backEnd's shadow matrices; the index they went to.
+int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side);
+// The debug dump name of a rendered side.
+void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod);
 
 #endif

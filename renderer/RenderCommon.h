@@ -62,6 +62,10 @@ struct backEndState_t {
     bool renderCopied = false;         // _currentRender holds this view
     int c_copyFrameBuffer = 0;         // frame-buffer copies into images
     bool renderThreadRunning = false;  // no render thread yet: texture work is done at once
+    // The shadow-map pass's matrices per cube side (entry 0 for a map without sides), GL order.
+    float shadowViewMatrices[6][16] = {};
+    float shadowProjectionMatrices[6][16] = {};
+    char shadowMarker = 'G';  // 'G' global shadows, 'L' local ones, in the debug dump names
 
     // Forgets the bound texture numbers, as after a texture is made or deleted.
     void ResetBindings();

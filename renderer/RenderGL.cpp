@@ -39,6 +39,7 @@ bool R_LoadCoreGLFunctions() {
     ok &= Fetch(qgl.Finish, "glFinish");
     ok &= Fetch(qgl.StencilFunc, "glStencilFunc");
     ok &= Fetch(qgl.DrawElements, "glDrawElements");
+    ok &= Fetch(qgl.PolygonOffset, "glPolygonOffset");
     ok &= Fetch(qgl.GenTextures, "glGenTextures");
     ok &= Fetch(qgl.DeleteTextures, "glDeleteTextures");
     ok &= Fetch(qgl.BindTexture, "glBindTexture");

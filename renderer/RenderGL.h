@@ -36,6 +36,7 @@ struct vxGLFunctions {
     void(APIENTRY* Finish)();
     void(APIENTRY* StencilFunc)(GLenum, GLint, GLuint);
     void(APIENTRY* DrawElements)(GLenum, GLsizei, GLenum, const void*);
+    void(APIENTRY* PolygonOffset)(GLfloat, GLfloat);
 
     // Textures.
     void(APIENTRY* GenTextures)(GLsizei, GLuint*);

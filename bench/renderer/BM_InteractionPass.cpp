@@ -1,7 +1,7 @@
 // A full-screen interaction pass at 1024 x 768 on llvmpipe: one point light over a flat quad
 // drawn by RB_ARB2_DrawInteractions with the shipped interaction programs, against a minimal
 // ARB program pair drawing the same fragments (counted with an occlusion query) with the same
-// blend and depth test. GL comes up through the render system's own start-up, which compiles
+// blend and depth test; and the same frame through the GLSL interaction programs beside ARB2. GL comes up through the render system's own start-up, which compiles
 // the programs; the depth buffer is filled once. Each iteration ends with glFinish.
 #include <benchmark/benchmark.h>
 
@@ -314,5 +314,32 @@ void BM_InteractionPass_fill(benchmark::State& state) {
     state.counters["fragments"] = static_cast<double>(scene->fillFragments);
 }
 BENCHMARK(BM_InteractionPass_fill)->Unit(benchmark::kMillisecond);
+
+// The same frame through the GLSL interaction programs, beside the ARB2 path drawing it.
+void BM_GlslInteractions_ours(benchmark::State& state) {
+    if (!StartGL() || !glConfig.allowGLSLPath) {
+        state.SkipWithError("no GL context with the GLSL and ARB2 paths");
+        return;
+    }
+    SetUpView();
+    for (auto _ : state) {
+        RB_GLSL_DrawInteractions();
+        qgl.Finish();
+    }
+}
+BENCHMARK(BM_GlslInteractions_ours)->Unit(benchmark::kMillisecond);
+
+void BM_GlslInteractions_arb2(benchmark::State& state) {
+    if (!StartGL() || !glConfig.allowGLSLPath) {
+        state.SkipWithError("no GL context with the GLSL and ARB2 paths");
+        return;
+    }
+    SetUpView();
+    for (auto _ : state) {
+        RB_ARB2_DrawInteractions();
+        qgl.Finish();
+    }
+}
+BENCHMARK(BM_GlslInteractions_arb2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The analytic lit quad through the GLSL path beside the ARB2 path: the same interaction records
+// give the same frame, and both match the lighting equation.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "renderer/BackEndDraw.h"
+#include "renderer/GLSLProgram.h"
+#include "renderer/ImageLocal.h"
+#include "tests/renderer/LitQuadFixture.h"
+
+namespace {
+
+// Reads (0, 0, 1) both as .rgb (ARB2) and as .agb (GLSL, where x travels in alpha).
+void FlatBothWays(vxImage* image) {
+    std::vector<byte> pic(4 * 4 * 4);
+    for (size_t i = 0; i < pic.size(); i += 4) {
+        pic[i] = 128;
+        pic[i + 1] = 128;
+        pic[i + 2] = 255;
+        pic[i + 3] = 128;
+    }
+    R_CreateImage(image, pic.data(), 4, 4, FILTER_NEAREST, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+}
+
+class GLSLLitQuadTest : public LitQuadTest {};
+
+TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    ASSERT_TRUE(glConfig.allowARB2Path);
+    surfaceMaterial.stages[0].texture.image = imageManager->ImageFromFunction("_testFlatBothWays", FlatBothWays);
+
+    const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+    const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+    int worst = 0;
+    for (size_t i = 0; i < glsl.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            worst = std::max(worst, std::abs(glsl[i + c] - arb2[i + c]));
+        }
+    }
+    EXPECT_LE(worst, 2);
+
+    int litOutside = 0;
+    EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
+    EXPECT_EQ(litOutside, 0);
+    const byte* centre = &glsl[((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+    EXPECT_GT(centre[0], 60) << "the frame is lit";
+    EXPECT_EQ(glState.currentProgram, nullptr) << "the loop leaves no program current";
+}
+
+}  // namespace
