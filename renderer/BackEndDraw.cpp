@@ -9,6 +9,7 @@
 #include "framework/GLimp.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/BackEndGL.h"
+#include "renderer/GLSLProgram.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
@@ -672,8 +673,12 @@ void RB_DrawViewPasses() {
         RB_FillDepthBuffer(view->surfaces, view->numSurfaces);
     }
     if (!r_noLight.GetBool() || simpleLightingMode) {
+        // "glsl" chosen with its programs linked draws through its own loop (and the shadow
+        // maps); otherwise the GLSL choice shares the ARB2 loop.
         if (tr.backEndRenderer == BE_ARB) {
             RB_ARB_DrawInteractions();
+        } else if (RB_GLSL_PathActive()) {
+            RB_GLSL_DrawInteractions();
         } else {
             RB_ARB2_DrawInteractions();
         }
