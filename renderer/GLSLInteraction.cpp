@@ -20,9 +20,9 @@ namespace {
 const int VERTEX_STRIDE = 60;  // one vxDrawVert
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-const glslLocation_t ATTRIBUTES[] = {&shaderProgram_t::attr_TexCoord, &shaderProgram_t::attr_Tangent,
+const glslLocation_t ATTRIBUTES[] = {&shaderProgram_t::attr_TexCoord,  &shaderProgram_t::attr_Tangent,
                                      &shaderProgram_t::attr_Bitangent, &shaderProgram_t::attr_Normal,
-                                     &shaderProgram_t::attr_Vertex, &shaderProgram_t::attr_Color};
+                                     &shaderProgram_t::attr_Vertex,    &shaderProgram_t::attr_Color};
 
 // out = a x b, all column-major.
 void MultiplyMatrix(const float* a, const float* b, float* out) {
@@ -223,8 +223,8 @@ void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* surf) {
     }
     const shaderProgram_t* program;
     if (vLight->lightIsParallel) {
-        program = glslUsePhong ? &interactionShadowMappingShaderParallel
-                               : &interactionShadowMappingBlinnPhongShaderParallel;
+        program =
+            glslUsePhong ? &interactionShadowMappingShaderParallel : &interactionShadowMappingBlinnPhongShaderParallel;
     } else if (vLight->lightIsPoint) {
         program = glslUsePhong ? &interactionShadowMappingShaderPointLight
                                : &interactionShadowMappingBlinnPhongShaderPointLight;

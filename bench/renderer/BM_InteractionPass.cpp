@@ -1,8 +1,9 @@
 // A full-screen interaction pass at 1024 x 768 on llvmpipe: one point light over a flat quad
 // drawn by RB_ARB2_DrawInteractions with the shipped interaction programs, against a minimal
 // ARB program pair drawing the same fragments (counted with an occlusion query) with the same
-// blend and depth test; and the same frame through the GLSL interaction programs beside ARB2. GL comes up through the render system's own start-up, which compiles
-// the programs; the depth buffer is filled once. Each iteration ends with glFinish.
+// blend and depth test; and the same frame through the GLSL interaction programs beside ARB2. GL comes up through the
+// render system's own start-up, which compiles the programs; the depth buffer is filled once. Each iteration ends with
+// glFinish.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -129,9 +129,9 @@ protected:
         GL_Cull(CT_TWO_SIDED);
         GL_State(GLSTATE_SRCBLEND_ONE | GLSTATE_DSTBLEND_ONE | GLSTATE_DEPTHMASK | GLSTATE_DEPTHFUNC_ALWAYS);
         GL_UseProgram(program);
-        const glslLocation_t attributes[] = {&shaderProgram_t::attr_TexCoord, &shaderProgram_t::attr_Tangent,
+        const glslLocation_t attributes[] = {&shaderProgram_t::attr_TexCoord,  &shaderProgram_t::attr_Tangent,
                                              &shaderProgram_t::attr_Bitangent, &shaderProgram_t::attr_Normal,
-                                             &shaderProgram_t::attr_Vertex, &shaderProgram_t::attr_Color};
+                                             &shaderProgram_t::attr_Vertex,    &shaderProgram_t::attr_Color};
         for (glslLocation_t a : attributes) {
             GL_EnableVertexAttribArray(a);
         }
@@ -156,8 +156,7 @@ protected:
     }
 
     // The light model at clip position (x, y) on the quad; colour before the vertex colour.
-    static expected_t Model(double x, double y, bool phong, double exponent, const vxVec4& diffuse,
-                            double specular) {
+    static expected_t Model(double x, double y, bool phong, double exponent, const vxVec4& diffuse, double specular) {
         double n[3] = {BUMP[3] / 255.0 * 2 - 1, BUMP[1] / 255.0 * 2 - 1, BUMP[2] / 255.0 * 2 - 1};
         double l[3] = {-x, -y, 1};
         const double ll = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);

@@ -52,20 +52,27 @@ TEST_F(RenderWorldDebugTest, EachShapeQueuesItsSegments) {
         std::function<void(vxRenderWorldLocal&)> request;
         int lines;
     } cases[] = {
-        {"box", [](vxRenderWorldLocal& w) { w.DebugBox(colorRed, vxBox(vxVec3(0, 0, 0), vxVec3(1, 1, 1), mat3Identity), 0); }, 12},
+        {"box",
+         [](vxRenderWorldLocal& w) { w.DebugBox(colorRed, vxBox(vxVec3(0, 0, 0), vxVec3(1, 1, 1), mat3Identity), 0); },
+         12},
         {"bounds", [&](vxRenderWorldLocal& w) { w.DebugBounds(colorRed, bounds, vxVec3(0, 0, 0), 0); }, 12},
         {"cleared bounds", [&](vxRenderWorldLocal& w) { w.DebugBounds(colorRed, cleared, vxVec3(0, 0, 0), 0); }, 0},
         {"frustum at the origin", [&](vxRenderWorldLocal& w) { w.DebugFrustum(colorRed, flat, true, 0); }, 8},
         {"frustum", [&](vxRenderWorldLocal& w) { w.DebugFrustum(colorRed, deep, false, 0); }, 12},
         {"frustum from its origin", [&](vxRenderWorldLocal& w) { w.DebugFrustum(colorRed, deep, true, 0); }, 16},
-        {"one-point winding", [](vxRenderWorldLocal& w) { w.DebugWinding(colorRed, Square(1), vxVec3(), mat3Identity, 0, false); }, 0},
-        {"three-point winding", [](vxRenderWorldLocal& w) { w.DebugWinding(colorRed, Square(3), vxVec3(), mat3Identity, 0, false); }, 3},
-        {"circle of 0 steps", [](vxRenderWorldLocal& w) { w.DebugCircle(colorRed, vxVec3(), vxVec3(0, 0, 1), 5, 0, 0, false); }, 0},
-        {"circle of 4 steps", [](vxRenderWorldLocal& w) { w.DebugCircle(colorRed, vxVec3(), vxVec3(0, 0, 1), 5, 4, 0, false); }, 4},
+        {"one-point winding",
+         [](vxRenderWorldLocal& w) { w.DebugWinding(colorRed, Square(1), vxVec3(), mat3Identity, 0, false); }, 0},
+        {"three-point winding",
+         [](vxRenderWorldLocal& w) { w.DebugWinding(colorRed, Square(3), vxVec3(), mat3Identity, 0, false); }, 3},
+        {"circle of 0 steps",
+         [](vxRenderWorldLocal& w) { w.DebugCircle(colorRed, vxVec3(), vxVec3(0, 0, 1), 5, 0, 0, false); }, 0},
+        {"circle of 4 steps",
+         [](vxRenderWorldLocal& w) { w.DebugCircle(colorRed, vxVec3(), vxVec3(0, 0, 1), 5, 4, 0, false); }, 4},
         {"arrow", [](vxRenderWorldLocal& w) { w.DebugArrow(colorRed, vxVec3(), vxVec3(10, 0, 0), 2, 0); }, 7},
         {"axis", [](vxRenderWorldLocal& w) { w.DebugAxis(vxVec3(), mat3Identity); }, 42},
         {"cone", [](vxRenderWorldLocal& w) { w.DebugCone(colorRed, vxVec3(), vxVec3(0, 0, 10), 0, 3, 0); }, 36},
-        {"truncated cone", [](vxRenderWorldLocal& w) { w.DebugCone(colorRed, vxVec3(), vxVec3(0, 0, 10), 1, 3, 0); }, 54},
+        {"truncated cone", [](vxRenderWorldLocal& w) { w.DebugCone(colorRed, vxVec3(), vxVec3(0, 0, 10), 1, 3, 0); },
+         54},
         {"sphere", [](vxRenderWorldLocal& w) { w.DebugSphere(colorRed, vxSphere(vxVec3(), 4), 0, false); }, 1152},
     };
     for (const shapeCase_t& c : cases) {

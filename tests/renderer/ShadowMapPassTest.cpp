@@ -159,8 +159,8 @@ TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
 TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
     light.lightIsPoint = true;
     light.lightOrigin = vxVec3(10, -20, 30);
-    const vxVec3 faces[6] = {vxVec3(1, 0, 0), vxVec3(-1, 0, 0), vxVec3(0, 1, 0),
-                             vxVec3(0, -1, 0), vxVec3(0, 0, 1), vxVec3(0, 0, -1)};
+    const vxVec3 faces[6] = {vxVec3(1, 0, 0),  vxVec3(-1, 0, 0), vxVec3(0, 1, 0),
+                             vxVec3(0, -1, 0), vxVec3(0, 0, 1),  vxVec3(0, 0, -1)};
     for (int side = 0; side < 6; side++) {
         ASSERT_EQ(RB_ShadowMapSideMatrices(&light, side), side);
         const float* m = backEnd.shadowViewMatrices[side];
