@@ -84,8 +84,8 @@ void RB_DrawDebugLines();
 void RB_DrawDebugTexts();
 void RB_DrawDebugPolygons();
 // One text at once as GL_LINES in the colour's red, green and blue; align 0 left, 1 centred, 2 right.
-void RB_DrawStrokeText(const char* text, const vxVec3& origin, float scale, const vxVec4& color,
-                       const vxMat3& viewAxis, int align);
+void RB_DrawStrokeText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
+                       int align);
 // The width the first length characters (0: all) would take; characters without a glyph add nothing.
 float RB_StrokeTextWidth(const char* text, float scale, int length);
 // The line-segment end points RB_DrawStrokeText sends, two per segment, handed to the sink in order.
