@@ -7,6 +7,7 @@
 
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
+#include "renderer/ARBInteractionGL.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderGL.h"
@@ -264,8 +265,10 @@ int R_FindARBProgram(int target, const char* program) {
 
 void R_ARB2_Init() {
     glConfig.allowARB2Path = false;
+    // The fixed-function path draws through the same entry points.
+    const bool haveEntryPoints = R_LoadARBInteractionFunctions();
     common->Printf("---------- R_ARB2 renderer Init ----------\n");
-    if (!glConfig.ARBVertexProgramAvailable || !glConfig.ARBFragmentProgramAvailable) {
+    if (!haveEntryPoints || !glConfig.ARBVertexProgramAvailable || !glConfig.ARBFragmentProgramAvailable) {
         common->Printf("Not available.\n");
         return;
     }

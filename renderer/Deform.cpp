@@ -10,6 +10,7 @@
 #include "framework/decls/DeclParticle.h"
 #include "framework/decls/DeclTable.h"
 #include "renderer/Alloca16.h"
+#include "renderer/EntityFrontEnd.h"
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderCVars.h"
@@ -18,9 +19,6 @@
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
-
-void R_AddDrawSurface(const triSurf_t* geometry, const viewEntity_t* viewEntity, const renderEntity_t* renderEntity,
-                      const vxMaterial* material, const vxScreenRect& scissor);
 
 static const int MAX_EYEBALL_TRIS = 10;
 static const int MAX_EYEBALL_ISLANDS = 6;

@@ -13,20 +13,26 @@
 #include "framework/decls/DeclSkin.h"
 #include "game/Game.h"
 #include "renderer/Alloca16.h"
+#include "renderer/Deform.h"
 #include "renderer/EntityFrontEnd.h"
 #include "renderer/FrameData.h"
+#include "renderer/GuiSurface.h"
 #include "renderer/Interaction.h"
 #include "renderer/LightFrontEnd.h"
 #include "renderer/Material.h"
 #include "renderer/Model.h"
 #include "renderer/ModelDecal.h"
+#include "renderer/ModelLocal.h"
+#include "renderer/ModelOverlay.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/Subview.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 #include "sound/SoundWorld.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -306,11 +312,30 @@ void R_AddDrawSurface(const triSurf_t* tri, const viewEntity_t* space, const ren
     AppendDrawSurf(view, drawSurf);
     drawSurf->registers = EvaluateRegisters(space, renderEntity, shader);
 
+    R_DeformSurface(drawSurf);
+
     const texgenMode_t texgen = shader->Texgen();
     if (texgen == TEXGEN_SKYBOX) {
         R_SkyboxCoords(drawSurf, view->renderView.viewOrigin);
     } else if (texgen == TEXGEN_WOBBLESKY) {
         R_WobbleSkyCoords(drawSurf, view->renderView.viewOrigin);
+    }
+
+    vxUserInterface* gui = nullptr;
+    const int entityGui = shader->GetEntityGui();
+    if (space && space->entity && renderEntity && entityGui >= 1 && entityGui <= MAX_RENDERENTITY_GUI &&
+        renderEntity->gui[entityGui - 1]) {
+        gui = renderEntity->gui[entityGui - 1];
+    } else {
+        gui = shader->GlobalGui();
+    }
+    if (gui) {
+        // GUIs run on the game's clock of group 1.
+        vxViewTimeGroup times(view, 1);
+        vxBounds ndcBounds;
+        if (!R_SurfaceNdcBounds(drawSurf, ndcBounds)) {
+            R_RenderGuiSurf(gui, drawSurf);
+        }
     }
 }
 
@@ -333,6 +358,14 @@ vxRenderModel* R_EntityDefDynamicModel(vxRenderEntityLocal* def) {
         def->cachedDynamicModel = model->InstantiateDynamicModel(&def->parms, tr.viewDef, def->cachedDynamicModel);
         vxRenderModel* instance = def->cachedDynamicModel;
         if (instance) {
+            // Overlays live on static models; an instance of any other kind has none.
+            if (vxRenderModelStatic* staticInstance = dynamic_cast<vxRenderModelStatic*>(instance)) {
+                if (def->overlay && !r_skipOverlays.GetBool()) {
+                    def->overlay->AddOverlaySurfacesToModel(staticInstance);
+                } else {
+                    vxRenderModelOverlay::RemoveOverlaySurfacesFromModel(staticInstance);
+                }
+            }
             if (r_checkBounds.GetBool()) {
                 const vxBounds b = instance->Bounds(nullptr);
                 for (int k = 0; k < 3; k++) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class vxCVar;
+struct drawSurf_t;
+struct drawInteraction_t;
 
 // One GLSL program; a location is -1 when the program lacks it.
 struct shaderProgram_t {
@@ -118,5 +120,14 @@ void GL_EnableVertexAttribArray(glslLocation_t field);
 void GL_DisableVertexAttribArray(glslLocation_t field);
 void GL_VertexAttribPointer(glslLocation_t field, int size, uint32_t type, bool normalized, int stride,
                             const void* pointer);
+
+// ---- GLSL interaction drawing; the per-view loop RB_GLSL_DrawInteractions is in BackEndDraw.h ----
+// Whether the view's interactions go through RB_GLSL_DrawInteractions: "glsl" (or "best") chosen
+// and every GLSL program linked.
+bool RB_GLSL_PathActive();
+// One chain of lit surfaces, additively, through the current light model's program.
+void RB_GLSL_CreateDrawInteractions(const drawSurf_t* first);
+// One interaction record, the callback of RB_CreateSingleDrawInteractions.
+void RB_GLSL_DrawInteraction(const drawInteraction_t* din);
 
 #endif

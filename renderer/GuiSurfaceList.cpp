@@ -9,15 +9,13 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/DemoFile.h"
+#include "renderer/EntityFrontEnd.h"
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
-
-void R_AddDrawSurface(const triSurf_t* geometry, const viewEntity_t* viewEntity, const renderEntity_t* renderEntity,
-                      const vxMaterial* material, const vxScreenRect& scissor);
 
 static vxDrawVert Make2DVert(float x, float y, float s, float t) {
     vxDrawVert v;

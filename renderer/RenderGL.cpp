@@ -37,6 +37,8 @@ bool R_LoadCoreGLFunctions() {
     ok &= Fetch(qgl.ReadBuffer, "glReadBuffer");
     ok &= Fetch(qgl.PixelStorei, "glPixelStorei");
     ok &= Fetch(qgl.Finish, "glFinish");
+    ok &= Fetch(qgl.StencilFunc, "glStencilFunc");
+    ok &= Fetch(qgl.DrawElements, "glDrawElements");
     ok &= Fetch(qgl.GenTextures, "glGenTextures");
     ok &= Fetch(qgl.DeleteTextures, "glDeleteTextures");
     ok &= Fetch(qgl.BindTexture, "glBindTexture");

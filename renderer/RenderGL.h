@@ -34,6 +34,8 @@ struct vxGLFunctions {
     void(APIENTRY* ReadBuffer)(GLenum);
     void(APIENTRY* PixelStorei)(GLenum, GLint);
     void(APIENTRY* Finish)();
+    void(APIENTRY* StencilFunc)(GLenum, GLint, GLuint);
+    void(APIENTRY* DrawElements)(GLenum, GLsizei, GLenum, const void*);
 
     // Textures.
     void(APIENTRY* GenTextures)(GLsizei, GLuint*);

@@ -425,23 +425,20 @@ void R_InitOpenGL() {
     common->Printf("OpenGL version: %s\n", glConfig.version_string);
     glConfig.glVersion = static_cast<float>(atof(glConfig.version_string));
     CheckExtensions();
-    // The program paths come with the back end; until then only the fixed-function path runs.
-    glConfig.allowARB2Path = false;
-    glConfig.allowGLSLPath = false;
     // A full "vid_restart" comes through here again: replace, do not redefine.
     cmdSystem->RemoveCommand("reloadARBprograms");
     cmdSystem->RemoveCommand("reloadGLSLprograms");
+    R_ARB2_Init();
     cmdSystem->AddCommand(
         "reloadARBprograms", [](const vxCmdArgs&) { R_ReloadARBPrograms(); }, CMDF_RENDERER, "reloads ARB programs");
-    cmdSystem->AddCommand(
-        "reloadGLSLprograms", [](const vxCmdArgs&) { R_ReloadGLSLPrograms(); }, CMDF_RENDERER, "reloads GLSL programs");
+    R_ReloadARBPrograms();
     R_InitFramebuffers();
     GL_LoadStateFunctions();
     // Before the back end is chosen: "best" takes the GLSL path only once its programs linked.
     R_GLSL_Init();
+    cmdSystem->AddCommand(
+        "reloadGLSLprograms", [](const vxCmdArgs&) { R_ReloadGLSLPrograms(); }, CMDF_RENDERER, "reloads GLSL programs");
     R_ReloadGLSLPrograms();
-    // ARB programs load on demand until the interaction path draws with them: through
-    // "reloadARBprograms", a material that names one, or a change of r_gammaInShader.
     r_renderer.SetModified();
     tr.SetBackEndRenderer();
     R_InitFrameData();

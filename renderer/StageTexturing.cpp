@@ -39,11 +39,14 @@ float WrapTranslation(float x) {
     return x - std::trunc(x);
 }
 
+// Whether the reflection and glass-warp stages draw with their programs. Finishing a stage asks
+// the same question, so that it undoes what was set up even on an ARB2 choice without vertex
+// programs.
 bool WithPrograms() {
-    return (glConfig.ARBVertexProgramAvailable && tr.backEndRenderer == BE_ARB2) || tr.backEndRenderer == BE_GLSL;
+    const bool chosen =
+        (glConfig.ARBVertexProgramAvailable && tr.backEndRenderer == BE_ARB2) || tr.backEndRenderer == BE_GLSL;
+    return chosen && bgl.BindProgramARB && bgl.VertexAttribPointerARB;
 }
-
-bool ProgramBackEnd() { return tr.backEndRenderer == BE_ARB2 || tr.backEndRenderer == BE_GLSL; }
 
 void LoadTextureIdentity() {
     qgl.MatrixMode(GL_TEXTURE);
@@ -106,7 +109,7 @@ void PrepareReflect(const drawSurf_t* surf, const unsigned char* p) {
 }
 
 void FinishReflect(const drawSurf_t* surf) {
-    if (!ProgramBackEnd()) {
+    if (!WithPrograms()) {
         SetTexGen(false, true, false);
         SetReflectionGenMode(GL_OBJECT_LINEAR);
         bgl.DisableClientState(GL_NORMAL_ARRAY);
@@ -140,7 +143,7 @@ void PrepareGlassWarp(const drawSurf_t* surf) {
 }
 
 void FinishGlassWarp(const materialStage_t* stage, const drawSurf_t* surf) {
-    if (!ProgramBackEnd()) {
+    if (!WithPrograms()) {
         return;
     }
     GL_SelectTexture(2);

@@ -16,8 +16,10 @@ echo "test: native"
 
 scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: address and undefined-behaviour sanitizers"
+# Mesa keeps the error text of every failed ARB program compile; the engine compiles its
+# programs at GL start-up, so any process that starts GL may carry that leak of the driver's.
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs")
+  LSAN_OPTIONS="suppressions=$root/tests/renderer/mesa-lsan.supp" ctest --output-on-failure -j"$jobs")
 
 scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: big-endian PowerPC under qemu"

@@ -2,6 +2,8 @@
 // for the next asynchronous tic, so the main loop runs at the tic rate instead of spinning.
 #include "system/standins/SessionStandin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/geometry/MapFile.h"
@@ -78,6 +80,14 @@ renderLight_t LightFromEntity(const vxDict& epairs) {
     return light;
 }
 
+// 90 degrees across whatever the window's shape, so nothing looks stretched.
+void FitViewToScreen(renderView_t& view) {
+    const int width = std::max(1, renderSystem->GetScreenWidth());
+    const int height = std::max(1, renderSystem->GetScreenHeight());
+    view.fov_x = 90.0f;
+    view.fov_y = static_cast<float>(2.0 * std::atan(static_cast<double>(height) / width) * 180.0 / M_PI);
+}
+
 // The view from the player start: eye height above its origin, turned by its "angle".
 renderView_t ViewFromPlayerStart(const vxDict& epairs) {
     renderView_t view;
@@ -88,8 +98,7 @@ renderView_t ViewFromPlayerStart(const vxDict& epairs) {
     view.viewAxis = vxAngles(0.0f, epairs.GetFloat("angle", "0"), 0.0f).ToMat3();
     view.width = 640;
     view.height = 480;
-    view.fov_x = 90.0f;
-    view.fov_y = 73.739795f;  // the 4:3 screen's height at 90 degrees across
+    FitViewToScreen(view);
     return view;
 }
 
@@ -185,6 +194,7 @@ void vxSessionStandin::UpdateScreen(bool) {
     renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
     if (world) {
         view.time = eventLoop->Milliseconds();
+        FitViewToScreen(view);
         world->RenderScene(&view);
     }
     console->Draw(false);

@@ -3,6 +3,8 @@
 // stages reading the copied picture, and the light-scale passes.
 #include <memory>
 
+#include "framework/GLimp.h"
+#include "renderer/BackEndGL.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
 #include "tests/renderer/BackEndDrawTestSupport.h"
@@ -56,13 +58,16 @@ protected:
         view.worldEntity.entity = nullptr;
         tr.backEndRenderer = BE_ARB2;
         tr.backEndRendererMaxLight = 999.0f;
+        savedSimpleLighting = simpleLightingMode;
+        simpleLightingMode = false;
         tr.viewportOffset[0] = tr.viewportOffset[1] = 0;
     }
     void TearDown() override {
-        for (const char* name : {"r_skipPostProcess", "r_skipAmbient", "r_skipRender"}) {
+        for (const char* name : {"r_skipPostProcess", "r_skipAmbient", "r_skipRender", "r_noLight"}) {
             cvarSystem->SetCVarString(name, "0");
         }
-        RenderSystemTest::TearDown();
+        simpleLightingMode = savedSimpleLighting;
+        BackEndDrawFixture::TearDown();
     }
     // A surface of the world entity with the test registers.
     drawSurf_t* Add(const triSurf_t* tri, const vxMaterial* material, const viewEntity_t* e = nullptr) {
@@ -93,6 +98,7 @@ protected:
     }
 
     viewEntity_t entity;
+    bool savedSimpleLighting = false;
     std::vector<std::unique_ptr<drawSurf_t>> surfs;
     std::vector<drawSurf_t*> list;
 };
@@ -310,6 +316,114 @@ TEST_F(BackEndDrawViewTest, LightScaleFollowsTheBrightestLitLightAndTheBackEndsL
         EXPECT_FLOAT_EQ(backEnd.counters.reportedLightScale, c.reported) << c.maxLight << c.lit;
     }
     view.lightChain = nullptr;
+}
+
+// The texture environments at the shader pass's draw: unit 0's mode and its second operand,
+// whether unit 1 textures, and whether the colour array is on.
+struct envAtDraw_t {
+    GLint unit0Mode, unit0Operand1, unit1Texturing, unit1Mode, colourArray;
+};
+std::vector<envAtDraw_t> envs;
+void(APIENTRY* realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void APIENTRY RecordEnvAndDraw(GLenum mode, GLsizei count, GLenum type, const void* indexes) {
+    typedef void(APIENTRY * getTexEnv_t)(GLenum, GLenum, GLint*);
+    static auto getTexEnv = reinterpret_cast<getTexEnv_t>(GLimp_ExtensionPointer("glGetTexEnviv"));
+    envAtDraw_t e = {};
+    getTexEnv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &e.unit0Mode);
+    getTexEnv(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, &e.unit0Operand1);
+    qgl.GetIntegerv(GL_COLOR_ARRAY, &e.colourArray);
+    GL_SelectTexture(1);
+    qgl.GetIntegerv(GL_TEXTURE_2D, &e.unit1Texturing);
+    getTexEnv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &e.unit1Mode);
+    GL_SelectTexture(0);
+    envs.push_back(e);
+    realDrawElements(mode, count, type, indexes);
+}
+
+// Vertex colour modes, with a white stage colour (unit 0 only) and a grey one (unit 1 too).
+TEST_F(BackEndDrawViewTest, VertexColourModesAndTheStageColourOnUnitOne) {
+    struct Case {
+        vertexColorMode_t mode;
+        int colourRegister;
+        GLint unit0Mode, unit0Operand1;
+        bool unit1, colourArray;
+    };
+    const Case cases[] = {
+        {VERTEXCOLOR_IGNORE, R_HALF, GL_MODULATE, GL_SRC_COLOR, false, false},
+        {VERTEXCOLOR_MODULATE, R_ONE, GL_MODULATE, GL_SRC_COLOR, false, true},
+        {VERTEXCOLOR_INVERSE_MODULATE, R_ONE, GL_COMBINE_ARB, GL_ONE_MINUS_SRC_COLOR, false, true},
+        {VERTEXCOLOR_MODULATE, R_HALF, GL_MODULATE, GL_SRC_COLOR, true, true},
+        {VERTEXCOLOR_INVERSE_MODULATE, R_HALF, GL_COMBINE_ARB, GL_ONE_MINUS_SRC_COLOR, true, true},
+    };
+    realDrawElements = bgl.DrawElements;
+    for (const Case& c : cases) {
+        list.clear();
+        const int colour[4] = {c.colourRegister, c.colourRegister, c.colourRegister, R_ONE};
+        auto material = OneStage(colour, 0, COVERAGE_TRANSLUCENT);  // no depth fill: one draw
+        material->stages[0].vertexColor = c.mode;
+        testQuad_t quad(-1, -1, 1, 1, 0.0f);
+        quad.Cache();
+        Add(&quad.tri, material.get());
+        envs.clear();
+        bgl.DrawElements = RecordEnvAndDraw;
+        Draw();
+        bgl.DrawElements = realDrawElements;
+        const std::string what = std::to_string(c.mode) + " colour register " + std::to_string(c.colourRegister);
+        ASSERT_EQ(envs.size(), 1u) << what;
+        EXPECT_EQ(envs[0].unit0Mode, c.unit0Mode) << what;
+        if (c.unit0Mode == GL_COMBINE_ARB) {
+            EXPECT_EQ(envs[0].unit0Operand1, c.unit0Operand1) << what;
+        }
+        EXPECT_EQ(envs[0].unit1Texturing != 0, c.unit1) << what;
+        if (c.unit1) {
+            EXPECT_EQ(envs[0].unit1Mode, GL_COMBINE_ARB) << what;
+        }
+        EXPECT_EQ(envs[0].colourArray != 0, c.colourArray) << what;
+        // Afterwards both units modulate again and the colour array is off.
+        GLint array = 1;
+        qgl.GetIntegerv(GL_COLOR_ARRAY, &array);
+        EXPECT_EQ(array, 0) << what;
+        EXPECT_EQ(glState.textureUnits[0].texEnvMode, GL_MODULATE) << what;
+        EXPECT_EQ(glState.textureUnits[1].texEnvMode, GL_MODULATE) << what;
+    }
+}
+
+// Which surfaces the shader passes leave out: diffuse stages unless lighting is off, materials
+// kept out of subviews, portal skies, and in an x-ray view every entity not marked for it.
+TEST_F(BackEndDrawViewTest, ShaderPassesSkipByMaterialAndView) {
+    struct Case {
+        const char* name;
+        bool diffuse, noLight, suppress, portalSky, xray;
+        int red;
+    };
+    const Case cases[] = {
+        {"ambient", false, false, false, false, false, 255},
+        {"diffuse", true, false, false, false, false, 0},
+        {"diffuse without lighting", true, true, false, false, false, 255},
+        {"suppressInSubview", false, false, true, false, false, 0},
+        {"portalSky", false, false, false, true, false, 0},
+        {"x-ray view, world entity", false, false, false, false, true, 255},
+    };
+    const int red[4] = {R_ONE, R_ZERO, R_ZERO, R_ONE};
+    for (const Case& c : cases) {
+        list.clear();
+        auto material = OneStage(red, 0, COVERAGE_OPAQUE);
+        if (c.diffuse) {
+            material->stages[0].lighting = LIGHTING_DIFFUSE;
+            material->numAmbientStages = 0;
+        }
+        material->suppressInSubview = c.suppress;
+        material->portalSky = c.portalSky;
+        view.isXray = c.xray;
+        cvarSystem->SetCVarString("r_noLight", c.noLight ? "1" : "0");
+        testQuad_t quad(-1, -1, 1, 1, 0.0f);
+        quad.Cache();
+        Add(&quad.tri, material.get());
+        Draw();
+        Expect(320, 240, c.red, 0, 0, c.name);
+    }
+    cvarSystem->SetCVarString("r_noLight", "0");
+    view.isXray = false;
 }
 
 // The view's set-up culls back faces whatever culling state the view before it left.

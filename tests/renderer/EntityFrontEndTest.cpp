@@ -3,26 +3,38 @@
 // views, callbacks that leave no model, and the sorted result.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/renderer/DrawSurfTestSupport.h"
 
 namespace {
 
 using EntityFrontEndTest = DrawSurfFixture;
 
-TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopies) {
-    // From the west room looking east through the doorway: every surface of both areas.
-    const int perArea = world->procModels[0]->NumSurfaces();
-    ASSERT_EQ(perArea, world->procModels[1]->NumSurfaces());
-    Render(vxVec3(-200, 0, 48), 0.0f);
-    ASSERT_EQ(2 * perArea, view->numSurfaces);
-    int found = 0;
+// How many of the view's surfaces come from each area's model.
+std::vector<int> SurfacesPerArea(const vxRenderWorldLocal* world, const viewDef_t* view) {
+    std::vector<int> counts(world->NumAreas(), 0);
     for (int i = 0; i < view->numSurfaces; i++) {
-        const drawSurf_t* surf = view->surfaces[i];
-        for (int a = 0; a < 2; a++) {
-            for (int s = 0; s < perArea; s++) {
-                found += surf->sourceGeometry == world->procModels[a]->Surface(s)->geometry;
+        for (int a = 0; a < world->NumAreas(); a++) {
+            const vxRenderModel* model = world->procModels[a];
+            for (int s = 0; s < model->NumSurfaces(); s++) {
+                counts[a] += view->surfaces[i]->sourceGeometry == model->Surface(s)->geometry;
             }
         }
+    }
+    return counts;
+}
+
+TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopies) {
+    // From the west room looking east through the doorway.
+    Render(vxVec3(-200, 0, 48), 0.0f);
+    ASSERT_GT(view->numSurfaces, 0);
+    std::vector<int> perArea = SurfacesPerArea(world, view);
+    EXPECT_GT(perArea[0], 0);
+    EXPECT_GT(perArea[1], 0);
+    EXPECT_EQ(view->numSurfaces, perArea[0] + perArea[1]);
+    for (int i = 0; i < view->numSurfaces; i++) {
+        const drawSurf_t* surf = view->surfaces[i];
         EXPECT_EQ(surfaceDecls.material, surf->material);
         ASSERT_NE(nullptr, surf->geometry->ambientCache);
         EXPECT_EQ(tr.viewCount, surf->geometry->ambientViewStamp);
@@ -30,11 +42,12 @@ TEST_F(EntityFrontEndTest, AViewOfTwoRoomsDrawsBothRoomsSortedWithTheirCacheCopi
             EXPECT_LE(view->surfaces[i - 1]->sort, surf->sort);
         }
     }
-    EXPECT_EQ(2 * perArea, found);
 
     // Looking back west, the east room lies behind the camera.
     Render(vxVec3(-200, 0, 48), 180.0f);
-    EXPECT_EQ(perArea, view->numSurfaces);
+    perArea = SurfacesPerArea(world, view);
+    EXPECT_GT(perArea[0], 0);
+    EXPECT_EQ(0, perArea[1]);
 }
 
 TEST_F(EntityFrontEndTest, SingleSurfaceKeepsOnlyThatSurfaceOfEachEntity) {
@@ -106,6 +119,18 @@ TEST_F(EntityFrontEndTest, AnEntityOutsideTheViewAddsNoSurfacesAndSurfacesCulled
     EXPECT_EQ(1, SurfacesOf(model));
     Render(vxVec3(-200, 100, 48), 90.0f);
     EXPECT_EQ(0, SurfacesOf(model));
+}
+
+TEST_F(EntityFrontEndTest, TheFarPlaneReachesTheFarthestEntityWhereverItsModelIsCentred) {
+    // A big model reaching past the east wall: the rooms end 496 units ahead, the box 540.
+    vxModelDouble* model = Boxes(1, surfaceDecls.material, 100.0f);
+    renderEntity_t re = EntityAt(model, vxVec3(200, 0, 32));
+    world->AddEntityDef(&re);
+    Render(vxVec3(-240, 0, 48), 0.0f);
+    ASSERT_EQ(1, SurfacesOf(model));
+    // Its model-space bounds alone would say 100.
+    EXPECT_GE(view->frustum.GetFarDistance(), 540.0f);
+    EXPECT_LT(view->frustum.GetFarDistance(), VIEW_FRUSTUM_FAR);
 }
 
 }  // namespace

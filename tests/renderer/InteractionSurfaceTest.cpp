@@ -120,6 +120,24 @@ TEST_F(InteractionSurfaceTest, ALightWhoseStagesAreBlackLeavesTheViewStampedMinu
     EXPECT_EQ(tr.viewCount, bright->viewCount);
 }
 
+TEST_F(InteractionSurfaceTest, InAnXrayViewOnlyXrayIndexTwoEntitiesAreLit) {
+    vxRenderEntityLocal* plain = LitBox(vxVec3(-128, -40, 32));
+    vxRenderEntityLocal* xray = LitBox(vxVec3(-128, 40, 32));
+    xray->parms.xrayIndex = 2;
+    Light(vxVec3(-128, 0, 80), 200.0f, lightMaterial);
+    Render(vxVec3(-240, 0, 48), 0.0f, true);
+    const viewLight_t* vLight = view->lightChain;
+    ASSERT_NE(nullptr, vLight);
+    EXPECT_EQ(nullptr, SurfaceOf(vLight->litShadowed, plain));
+    EXPECT_NE(nullptr, SurfaceOf(vLight->litShadowed, xray));
+    // The plain entity's own surface is still drawn in the x-ray view.
+    EXPECT_EQ(1, SurfacesOf(static_cast<vxModelDouble*>(plain->parms.hModel)));
+
+    Render(vxVec3(-240, 0, 48), 0.0f, false);
+    EXPECT_NE(nullptr, SurfaceOf(view->lightChain->litShadowed, plain));
+    EXPECT_EQ(nullptr, SurfaceOf(view->lightChain->litShadowed, xray));
+}
+
 TEST_F(InteractionSurfaceTest, ScissorModeZeroGivesShadowsTheLightsScissor) {
     LitBox(vxVec3(-128, 0, 32));
     Light(vxVec3(-128, 40, 80), 200.0f, lightMaterial);

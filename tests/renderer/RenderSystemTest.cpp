@@ -57,10 +57,10 @@ TEST_F(RenderSystemTest, ExtensionLinesInOrderAndFlagsFromTheContext) {
     EXPECT_EQ(names, expected) << startLog;
     EXPECT_NE(startLog.find("... got GL2.0+ glStencilOpSeparate()\n"), std::string::npos);
     EXPECT_NE(startLog.find("OpenGL version: " + std::string(glConfig.version_string)), std::string::npos);
-    // llvmpipe links every GLSL program, so "arb2" falls back to the best path while ARB2 is not allowed.
-    EXPECT_NE(startLog.find(glConfig.allowARB2Path ? "using ARB2 AmigaOS4 renderSystem\n"
-                                                   : "using GLSL AmigaOS4 renderSystem\n"),
-              std::string::npos);
+    // Both program extensions are there: the ARB2 path is allowed, and "arb2" chooses it.
+    EXPECT_NE(startLog.find("---------- R_ARB2 renderer Init ----------\nAvailable.\n"), std::string::npos);
+    EXPECT_NE(startLog.find("using ARB2 AmigaOS4 renderSystem\n"), std::string::npos);
+    EXPECT_TRUE(glConfig.allowARB2Path);
     EXPECT_GE(glConfig.glVersion, 2.0f);
     EXPECT_LE(glConfig.maxTextureUnits, 8);
     EXPECT_TRUE(glConfig.multitextureAvailable);
@@ -162,7 +162,7 @@ TEST_F(RenderSystemTest, GfxInfoAndListModes) {
                            "\nPIXELFORMAT: color(24-bits) Z(24-bit) stencil(8-bits)\n",
                            "MODE: 3, 640 x 480 windowed hz:N/A\n",
                            "ARB path ENABLED\n",
-                           glConfig.allowARB2Path ? "ARB2 path ENABLED (ACTIVE)\n" : "GLSL path ENABLED (ACTIVE)\n",
+                           "ARB2 path ENABLED (ACTIVE)\n",
                            "glFinish not forced\n",
                            "Using two sided stencil\n",
                            "Forcing swapInterval 0\n"};

@@ -174,6 +174,35 @@ TEST_F(StageTexturingTest, GlassWarpUsesItsProgramOnlyOnTheProgramBackEnds) {
     }
 }
 
+// An ARB2 choice on a driver without vertex programs sets a reflection stage up with texture
+// generation, and finishing it takes that generation away again.
+TEST_F(StageTexturingTest, ReflectionFinishesWhatItSetUp) {
+    stage->texture.texgen = TEXGEN_REFLECT;
+    view.worldEntity.modelViewMatrix[4] = 0.5f;  // its transpose goes into the texture matrix
+    const bool savedPrograms = glConfig.ARBVertexProgramAvailable;
+    struct Case {
+        int renderer;
+        bool vertexPrograms;
+    };
+    for (const Case& c : {Case{BE_ARB, true}, Case{BE_ARB2, false}, Case{BE_ARB2, true}}) {
+        tr.backEndRenderer = c.renderer;
+        glConfig.ARBVertexProgramAvailable = c.vertexPrograms && savedPrograms;
+        const bool programs = glConfig.ARBVertexProgramAvailable && c.renderer == BE_ARB2;
+        RB_PrepareStageTexturing(stage, &surf, nullptr);
+        EXPECT_EQ(IsEnabled(GL_TEXTURE_GEN_S) != 0, !programs) << c.renderer << c.vertexPrograms;
+        EXPECT_EQ(IsEnabled(GL_VERTEX_PROGRAM_TARGET) != 0, programs) << c.renderer << c.vertexPrograms;
+        RB_FinishStageTexturing(stage, &surf, nullptr);
+        EXPECT_FALSE(IsEnabled(GL_TEXTURE_GEN_S)) << c.renderer << c.vertexPrograms;
+        EXPECT_FALSE(IsEnabled(GL_TEXTURE_GEN_R)) << c.renderer << c.vertexPrograms;
+        EXPECT_FALSE(IsEnabled(GL_VERTEX_PROGRAM_TARGET)) << c.renderer << c.vertexPrograms;
+        EXPECT_FALSE(IsEnabled(GL_NORMAL_ARRAY)) << c.renderer << c.vertexPrograms;
+        float m[16];
+        qgl.GetFloatv(GL_TEXTURE_MATRIX, m);
+        EXPECT_FLOAT_EQ(m[1], 0.0f) << c.renderer << c.vertexPrograms;
+    }
+    glConfig.ARBVertexProgramAvailable = savedPrograms;
+}
+
 TEST_F(StageTexturingTest, CinematicStagesShowTheFrameOfTheViewTimeOrBlackOrDefault) {
     vxRecordingCinematic cinematic;
     stage->texture.cinematic = &cinematic;

@@ -188,6 +188,7 @@ protected:
             backEnd.currentView = nullptr;
             backEnd.currentLight = nullptr;
             backEnd.currentEntity = nullptr;
+            backEnd.overBright = 1.0f;
         }
         RenderSystemTest::TearDown();
         R_ShutdownTriSurfData();
@@ -239,6 +240,7 @@ protected:
         qgl.ClearColor(0, 0, 0, 1);
         qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         vxImage::UnbindCurrentUnit();
+        qgl.Color4f(0, 0, 0, 1);  // black, so that shown volumes are all the colour there is
         qgl.Begin(GL_TRIANGLES);
         const float f = 300.0f;
         const float floor[6][2] = {{-f, -f}, {f, -f}, {f, f}, {-f, -f}, {f, f}, {-f, f}};
@@ -279,7 +281,7 @@ protected:
     }
 
     // Draws the volume the given way and reads the stencil back.
-    std::vector<unsigned char> StencilMask(const camera_t& cam, const way_t& way) {
+    std::vector<unsigned char> StencilMask(const camera_t& cam, const way_t& way, float overBright = 1.0f) {
         SetCamera(cam);
         FillDepth();
         triSurf_t* vol = MakeVolume(way.infinite);
@@ -304,7 +306,7 @@ protected:
         surf.scissor = view.scissor;
         surf.flags = way.viewInsideFlag ? DSF_VIEW_INSIDE_SHADOW : 0;
         backEnd.currentLight = &light;
-        backEnd.overBright = 1.0f;
+        backEnd.overBright = overBright;
 
         if (way.infinite) {
             BindShadowProgram();
@@ -478,6 +480,25 @@ TEST_F(StencilShadowTest, WithShadowsOffOrShownTheStencilIsUntouched) {
     }
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(backEnd.counters.shadowElements, 3);  // shown volumes are drawn once each
+}
+
+TEST_F(StencilShadowTest, ShownVolumesAreRedWithCapsAtInfinityAndHalvedByOverBright) {
+    r_showShadows.SetInteger(2);  // filled and added
+    for (float overBright : {1.0f, 2.0f}) {
+        StencilMask(outside, ways[0], overBright);
+        std::vector<unsigned char> pixels(W * H * 4);
+        qgl.ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // One face in front of the floor gives the colour itself: (1, 0.1, 0.1) / overBright.
+        const float r = 255.0f / overBright, g = 25.5f / overBright;
+        int single = 0, greenish = 0;
+        for (int i = 0; i < W * H; i++) {
+            const unsigned char* p = &pixels[i * 4];
+            single += std::fabs(p[0] - r) <= 2.0f && std::fabs(p[1] - g) <= 2.0f && std::fabs(p[2] - g) <= 2.0f;
+            greenish += p[1] > p[0];
+        }
+        EXPECT_GT(single, 2000) << "overBright " << overBright;
+        EXPECT_EQ(greenish, 0) << "overBright " << overBright;
+    }
 }
 
 TEST_F(StencilShadowTest, CountersFollowTheDrawsEachWayMakes) {

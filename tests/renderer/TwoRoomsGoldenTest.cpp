@@ -2,6 +2,8 @@
 // through the session stand-in's "map" loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
+#include <dirent.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -77,6 +79,16 @@ protected:
              {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
             files.Add(name, ReadBase(name));
         }
+        // The interaction programs load at the GL start.
+        if (DIR* programs = opendir((baseFolder + "glprogs").c_str())) {
+            while (const dirent* entry = readdir(programs)) {
+                if (entry->d_name[0] != '.') {
+                    const std::string name = std::string("glprogs/") + entry->d_name;
+                    files.Add(name, ReadBase(name));
+                }
+            }
+            closedir(programs);
+        }
         decls.AddFile("materials/two_rooms.mtr");
         decls.AddFile("materials/engine.mtr");
         GoldenFrameTest::SetUp();
@@ -130,15 +142,52 @@ TEST_F(TwoRoomsGoldenTest, TheMapLoadsIntoARealWorldWithItsLightTouchingBothRoom
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 }
 
-// The lit frames wait for the world's draw and the interaction passes: until they land the
-// view draws nothing, so there is no frame to keep.
-TEST_F(TwoRoomsGoldenTest, DISABLED_FromThePlayerStartWithThePortalOpenAndClosed) {
-    EXPECT_TRUE(MatchesGolden(DrawFromThePlayerStart(), "two_rooms_portal_open"));
-    sessionStandin.world->SetPortalState(1, PS_BLOCK_VIEW);
-    EXPECT_TRUE(MatchesGolden(DrawFromThePlayerStart(), "two_rooms_portal_closed"));
+// Triangle surfaces run clockwise seen from the side their normal points to: a face wound the
+// other way round is culled from inside the room and lit from the wrong side.
+TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
+    for (const char* name : {"_area0", "_area1"}) {
+        const vxRenderModel* model = renderModelManager->CheckModel(name);
+        ASSERT_NE(model, nullptr) << name;
+        ASSERT_GE(model->NumSurfaces(), 3) << name << ": a floor, the walls and a ceiling, and the east room's box";
+        for (int s = 0; s < model->NumSurfaces(); s++) {
+            const triSurf_t* tri = model->Surface(s)->geometry;
+            ASSERT_GT(tri->numIndexes, 0) << name;
+            for (int i = 0; i < tri->numIndexes; i += 3) {
+                const vxDrawVert& a = tri->verts[tri->indexes[i]];
+                const vxDrawVert& b = tri->verts[tri->indexes[i + 1]];
+                const vxDrawVert& c = tri->verts[tri->indexes[i + 2]];
+                vxVec3 facing = (a.position - b.position).Cross(c.position - b.position);
+                EXPECT_GT(facing.Length(), 0.0f)
+                    << name << " surface " << s << " triangle " << i / 3 << " is degenerate";
+                facing.Normalize();
+                EXPECT_NEAR(facing * a.normal, 1.0f, 1e-4f) << name << " surface " << s << " triangle " << i / 3;
+            }
+        }
+    }
 }
 
-TEST_F(TwoRoomsGoldenTest, DISABLED_EveryOptimisationSwitchGivesTheSameFrame) {
+// Through the open doorway the lit east room shows; closed, the portal hides it.
+TEST_F(TwoRoomsGoldenTest, FromThePlayerStartWithThePortalOpenAndClosed) {
+    const vxFrame open = DrawFromThePlayerStart();
+    EXPECT_TRUE(MatchesGolden(open, "two_rooms_portal_open"));
+    sessionStandin.world->SetPortalState(1, PS_BLOCK_VIEW);
+    const vxFrame closed = DrawFromThePlayerStart();
+    EXPECT_TRUE(MatchesGolden(closed, "two_rooms_portal_closed"));
+    // The middle of the doorway: the east room's far wall when open, nothing when closed.
+    auto doorway = [](const vxFrame& f) {
+        int sum = 0;
+        for (int y = 110; y < 130; y++) {
+            for (int x = 150; x < 170; x++) {
+                sum += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2];
+            }
+        }
+        return sum / (20 * 20 * 3);
+    };
+    EXPECT_GT(doorway(open), 40);
+    EXPECT_LT(doorway(closed), 5);
+}
+
+TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
     EXPECT_TRUE(SameFrameUnderSettings("two_rooms", [this] { return DrawFromThePlayerStart(); },
                                        {{"r_useScissor", "0"},
                                         {"r_useLightScissors", "0"},

@@ -139,8 +139,8 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
 
-// Waits for the world's draw and the interaction passes: until they land the view is black.
-TEST_F(TwoRoomsTest, DISABLED_FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
+// What scripts/run.sh shows: the west room lit through the doorway by the east room's light.
+TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
     const runResult_t run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;

@@ -170,7 +170,11 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     EXPECT_EQ(view.width, 640);
     EXPECT_EQ(view.height, 480);
     EXPECT_FLOAT_EQ(view.fov_x, 90.0f);
-    EXPECT_EQ(quiet.draws, 2);
+    EXPECT_NEAR(view.fov_y, 73.7398f, 1e-3f) << "90 degrees across a 4:3 window";
+    render.screenWidth = 720;
+    session->UpdateScreen(false);
+    EXPECT_NEAR(render.world.views.back().fov_y, 67.3801f, 1e-3f) << "and across a 3:2 one";
+    EXPECT_EQ(quiet.draws, 3);
 
     // A second map replaces the first: its world is freed before the new load begins.
     render.calls.clear();
