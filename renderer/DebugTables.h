@@ -63,4 +63,34 @@ void RB_ClearDebugPolygons(int time);
 // Frees every polygon's point storage.
 void RB_ShutdownDebugTables();
 
+// The stroke font of the debug texts: glyphs for characters 32 to 126, points in font units
+// (x right, y up from the baseline), the pair (-1, -1) lifting the pen between strokes.
+const int STROKE_FONT_FIRST_CHAR = 32;
+const int STROKE_FONT_LAST_CHAR = 126;
+const int STROKE_FONT_GLYPHS = STROKE_FONT_LAST_CHAR - STROKE_FONT_FIRST_CHAR + 1;
+const int STROKE_FONT_MAX_POINTS = 55;
+const int STROKE_FONT_LINE_HEIGHT = 36;
+
+struct strokeGlyph_t {
+    int32_t numVerts;
+    int32_t advance;
+    int32_t points[STROKE_FONT_MAX_POINTS][2];
+};
+
+extern const strokeGlyph_t strokeFontGlyphs[STROKE_FONT_GLYPHS];
+
+// The back end's debug pass: the tables drawn over the current view, in world space.
+void RB_DrawDebugLines();
+void RB_DrawDebugTexts();
+void RB_DrawDebugPolygons();
+// One text at once as GL_LINES in the colour's red, green and blue; align 0 left, 1 centred, 2 right.
+void RB_DrawStrokeText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
+                       int align);
+// The width the first length characters (0: all) would take; characters without a glyph add nothing.
+float RB_StrokeTextWidth(const char* text, float scale, int length);
+// The line-segment end points RB_DrawStrokeText sends, two per segment, handed to the sink in order.
+typedef void (*strokeVertexSink_t)(void* context, const vxVec3& vertex);
+void RB_StrokeTextVertices(const char* text, const vxVec3& origin, float scale, const vxMat3& viewAxis, int align,
+                           strokeVertexSink_t sink, void* context);
+
 #endif
