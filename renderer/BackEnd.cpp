@@ -1,6 +1,5 @@
 // The back end's command loop: plays one frame's command list on the thread that holds the GL
-// context. Views drawn in 2D (GUIs, the console) go through the 2D surface loop below until the
-// full view drawing with its passes replaces it.
+// context, handing each view to the drawing passes.
 #include <cstdio>
 #include <cstring>
 
@@ -58,49 +57,6 @@ void RB_SetBuffer(const setBufferCommand_t* cmd) {
         qgl.ClearColor(0.4f, 0.0f, 0.25f, 1.0f);
     }
     qgl.Clear(GL_COLOR_BUFFER_BIT);
-}
-
-// Stand-in for the view drawing: the surfaces of a 2D view as coloured triangles textured with
-// their material's first stage image.
-void RB_Draw2DView(const viewDef_t* view) {
-    const vxScreenRect& vp = view->viewport;
-    // The offset moves the tile of a screenshot larger than the window into the window.
-    qgl.Viewport(tr.viewportOffset[0] + vp.x1, tr.viewportOffset[1] + vp.y1, vp.x2 + 1 - vp.x1, vp.y2 + 1 - vp.y1);
-    qgl.MatrixMode(GL_PROJECTION);
-    qgl.LoadMatrixf(view->projectionMatrix);
-    qgl.MatrixMode(GL_MODELVIEW);
-    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    qgl.LoadMatrixf(identity);
-    qgl.Disable(GL_SCISSOR_TEST);
-    GL_State(GLSTATE_DEPTHFUNC_ALWAYS | GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA);
-    GL_Cull(CT_TWO_SIDED);
-    qgl.Disable(GL_DEPTH_TEST);
-    for (int i = 0; i < view->numSurfaces; i++) {
-        const drawSurf_t* surf = view->surfaces[i];
-        const vxMaterial* material = surf->material;
-        vxImage* image = nullptr;
-        if (material && material->GetNumStages() > 0) {
-            image = material->GetStage(0)->texture.image;
-        }
-        if (image) {
-            image->Bind();
-        } else {
-            vxImage::UnbindCurrentUnit();
-        }
-        const float* colour = surf->registers + 1;  // the surface's shader parameters 0 to 3
-        qgl.Color4f(colour[0], colour[1], colour[2], colour[3]);
-        const triSurf_t* tri = surf->geometry;
-        qgl.Begin(GL_TRIANGLES);
-        for (int j = 0; j < tri->numIndexes; j++) {
-            const vxDrawVert& v = tri->verts[tri->indexes[j]];
-            qgl.TexCoord2f(v.texCoord.x, v.texCoord.y);
-            qgl.Vertex2f(v.position.x, v.position.y);
-        }
-        qgl.End();
-    }
-    vxImage::UnbindCurrentUnit();
-    // A 3D view drawn after this one scissors per surface.
-    qgl.Enable(GL_SCISSOR_TEST);
 }
 
 void RB_CopyRender(const copyRenderCommand_t* cmd) {
@@ -189,7 +145,7 @@ void RB_SwapBuffers() {
 
 }  // namespace
 
-// 3D views draw their passes; views of the GUI list still go through the 2D loop above.
+// GUI views are drawn even while r_skipRender is set.
 void RB_DrawView(const drawViewCommand_t* cmd) {
     const viewDef_t* view = cmd->viewDef;
     backEnd.currentView = view;
@@ -197,15 +153,12 @@ void RB_DrawView(const drawViewCommand_t* cmd) {
     if (view->numSurfaces == 0) {
         return;
     }
+    // Views of the GUI list have no world behind them.
     const bool world = view->entityChain || !view->is2D;
-    if (!world) {
-        RB_Draw2DView(view);
+    if (world && r_skipRender.GetBool()) {
         return;
     }
-    if (r_skipRender.GetBool()) {
-        return;
-    }
-    const bool releaseContext = r_skipRenderContext.GetBool();
+    const bool releaseContext = world && r_skipRenderContext.GetBool();
     if (releaseContext) {
         GLimp_DeactivateContext();
     }

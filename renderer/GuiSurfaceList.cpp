@@ -239,6 +239,11 @@ void vxGuiSurfaceList::EmitSurfaces() {
     m[13] = 1.0f;
     m[14] = -1.0f;
     m[15] = 1.0f;
+    // The virtual screen is the GUI's model space.
+    for (int i = 0; i < 4; i++) {
+        view->worldEntity.modelMatrix[i * 5] = 1.0f;
+        view->worldEntity.modelViewMatrix[i * 5] = 1.0f;
+    }
     view->shaderTime = tr.frameShaderTime;
     view->maxSurfaces = surfaces.Num();
     view->surfaces = static_cast<drawSurf_t**>(R_FrameAlloc(surfaces.Num() * static_cast<int>(sizeof(drawSurf_t*))));
@@ -259,6 +264,8 @@ void vxGuiSurfaceList::EmitSurfaces() {
         tri->indexes = ix;
         tri->numVerts = s.numVerts;
         tri->numIndexes = s.numIndexes;
+        // The shader passes draw from the vertex cache.
+        tri->ambientCache = vertexCache.AllocFrameTemp(v, s.numVerts * static_cast<int>(sizeof(vxDrawVert)));
         ds->geometry = tri;
         ds->sourceGeometry = tri;
         ds->viewEntity = &view->worldEntity;

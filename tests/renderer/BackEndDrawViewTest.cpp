@@ -448,4 +448,33 @@ TEST_F(BackEndDrawViewTest, AnEmptyViewIsCurrentAndNotCopied) {
     Expect(320, 240, 0, 0, 0, "untouched");
 }
 
+// A GUI view (no view entities) goes through the same passes: its blended stage is drawn, also
+// while r_skipRender or r_skipAmbient is set, and it clears neither depth nor stencil.
+TEST_F(BackEndDrawViewTest, A2DViewDrawsItsStagesWhateverTheSkipsAndKeepsTheStencil) {
+    view.entityChain = nullptr;
+    view.is2D = true;
+    const int red[4] = {R_ONE, R_ZERO, R_ZERO, R_HALF};
+    auto paneMaterial = OneStage(red, BLEND, COVERAGE_TRANSLUCENT);
+    testQuad_t pane(-1, -1, 0, 1, 0.0f);
+    pane.Cache();
+    Add(&pane.tri, paneMaterial.get());
+    for (const char* skip : {"", "r_skipRender", "r_skipAmbient"}) {
+        if (skip[0]) {
+            cvarSystem->SetCVarString(skip, "1");
+        }
+        bgl.StencilMask(255);
+        bgl.ClearStencil(5);
+        qgl.Clear(GL_STENCIL_BUFFER_BIT);
+        Draw(1.0f);
+        Expect(160, 240, 128, 128, 0, skip);
+        Expect(480, 240, 0, 255, 0, skip);
+        unsigned char stencil = 0;
+        qgl.ReadPixels(160, 240, 1, 1, 0x1901, GL_UNSIGNED_BYTE, &stencil);  // GL_STENCIL_INDEX
+        EXPECT_EQ(stencil, 5) << skip;
+        if (skip[0]) {
+            cvarSystem->SetCVarString(skip, "0");
+        }
+    }
+}
+
 }  // namespace

@@ -15,9 +15,10 @@
 
 namespace {
 
-// Every name is one stageless material: drawn flat in the current colour.
+// Every name is one flat material: drawn in the current colour.
 class vxFlatDecls : public vxDeclManagerDouble {
 public:
+    vxFlatDecls() { MakeFlatMaterial(flat); }
     const vxMaterial* FindMaterial(const char*, bool) override { return &flat; }
     vxMaterial flat;
 };

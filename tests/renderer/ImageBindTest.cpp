@@ -1,5 +1,5 @@
-// Binding on llvmpipe: the 2D executor textures a surface with its material's first stage
-// image, made on the first bind; the bind cache issues one glBindTexture for a run of binds.
+// Binding on llvmpipe: a 2D view textures a surface with its material's stage image, made on
+// the first bind; the bind cache issues a glBindTexture only when the image changes.
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderCommon.h"
@@ -11,13 +11,10 @@
 namespace {
 
 int generated = 0;
-int binds = 0;
+std::vector<GLuint> bound;
 void(APIENTRY* realBind)(GLenum, GLuint) = nullptr;
-// Binds of a texture; the unbind that ends every command list is not counted.
 void APIENTRY CountBind(GLenum target, GLuint texture) {
-    if (texture != 0) {
-        binds++;
-    }
+    bound.push_back(texture);
     realBind(target, texture);
 }
 
@@ -40,7 +37,7 @@ protected:
     vxImageManagerDouble images;
 };
 
-TEST_F(ImageBindTest, ExecutorBindsTheFirstStageImageOnce) {
+TEST_F(ImageBindTest, ExecutorBindsTheStageImageOnlyWhenItChanges) {
     // The material asks the double for its image; the frame runs with the engine's manager.
     std::unique_ptr<vxTestMaterial> parsed;
     {
@@ -58,7 +55,7 @@ TEST_F(ImageBindTest, ExecutorBindsTheFirstStageImageOnce) {
 
     realBind = qgl.BindTexture;
     qgl.BindTexture = CountBind;
-    binds = 0;
+    bound.clear();
     tr.BeginFrame(640, 480);
     tr.SetColor4(1, 1, 1, 1);
     tr.DrawStretchPic(0, 0, 320, 480, 0, 0, 1, 1, textured.material.get());
@@ -72,8 +69,13 @@ TEST_F(ImageBindTest, ExecutorBindsTheFirstStageImageOnce) {
 
     EXPECT_EQ(generated, 1);
     EXPECT_TRUE(image->HasTexture());
-    // The creation binds once; the two textured surfaces find it still bound.
-    EXPECT_EQ(binds, 1);
+    // The creation binds it; the white surface between the two textured ones binds the white
+    // image, so the second textured surface binds it once more, and nothing binds it twice over.
+    int binds = 0;
+    for (GLuint texture : bound) {
+        binds += texture == image->glTexture;
+    }
+    EXPECT_EQ(binds, 2);
     ExpectColour(At(pixels, 200, 240), 0, 255, 0, "textured half");
     ExpectColour(At(pixels, 500, 240), 255, 0, 0, "untextured half");
     R_DeleteImageTexture(image);

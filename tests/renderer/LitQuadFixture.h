@@ -38,7 +38,8 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        // Again at the test's own size.
+        // Again at the test's own size; textures made in the old context go with it.
+        imageManager->PurgeAllImages();
         tr.ShutdownOpenGL();
         cvarSystem->SetCVarString("r_mode", "-1");
         cvarSystem->SetCVarString("r_customWidth", "320");

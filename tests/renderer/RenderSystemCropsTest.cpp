@@ -16,6 +16,7 @@
 #include "renderer/RenderCommon.h"
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/ScopedGlobal.h"
 
 namespace {
@@ -222,8 +223,7 @@ TEST_F(RenderCropsTest, CaptureToImageQueuesACopyOfTheTopCrop) {
 TEST_F(RenderCropsTest, CaptureToFileWritesTheCropWithOpaqueAlpha) {
     for (bool threaded : {false, true}) {
         if (threaded) {
-            multithreadActive = true;
-            R_InitFrameData();
+            GoldenFrame_SetRenderThreadMode(true);
         }
         files.files.clear();
         const int allocated = R_StaticAllocCount();

@@ -16,15 +16,46 @@
 #include "framework/System.h"
 #include "framework/Threads.h"
 #include "renderer/Material.h"
+#include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/support/TestCommon.h"
 
-// A material without stages: surfaces drawn with it are flat coloured.
-inline const vxMaterial* StagelessMaterial() {
-    static vxMaterial material;
-    return &material;
+// Makes `material` what an implicit "_white" material is: one blended stage of the white image
+// coloured by the surface's shader parameters 0 to 3 (registers 1 to 4).
+inline void MakeFlatMaterial(vxMaterial& material) {
+    if (!material.stages) {
+        material.stages = new materialStage_t[1];
+    }
+    material.numStages = 1;
+    material.numAmbientStages = 1;
+    material.coverage = COVERAGE_TRANSLUCENT;
+    material.cullType = CULL_FRONT_SIDED;
+    material.materialFlags = 0;
+    material.suppressInSubview = false;
+    material.portalSky = false;
+    // The stage is always on: its condition is a constant 1 after the predefined registers.
+    if (!material.expressionRegisters) {
+        material.numRegisters = NUM_PREDEFINED_REGISTERS + 1;
+        material.expressionRegisters =
+            static_cast<float*>(R_StaticAllocCleared(material.numRegisters * static_cast<int>(sizeof(float))));
+        material.expressionRegisters[NUM_PREDEFINED_REGISTERS] = 1.0f;
+    }
+    materialStage_t& stage = material.stages[0];
+    stage.conditionRegister = NUM_PREDEFINED_REGISTERS;
+    for (int i = 0; i < 4; i++) {
+        stage.color[i] = 1 + i;
+    }
+    stage.drawStateBits = STATE_SRCBLEND_SRC_ALPHA | STATE_DSTBLEND_ONE_MINUS_SRC_ALPHA;
+    stage.texture.image = imageManager->whiteImage;
 }
-inline const vxMaterial* const whiteMaterial = StagelessMaterial();
+
+// The flat material the render system tests draw with; each set-up makes it again, after the
+// image manager is up (before, at static initialisation, there is no manager to ask).
+inline vxMaterial& FlatMaterial() {
+    static vxMaterial material;
+    return material;
+}
+inline const vxMaterial* const whiteMaterial = &FlatMaterial();
 
 inline std::vector<std::string> Lines(const std::string& text, const char* prefix) {
     std::vector<std::string> found;
@@ -77,6 +108,10 @@ protected:
         testCommon.Reset();
         tr.InitOpenGL();
         ASSERT_TRUE(glConfig.isInitialized) << testCommon.printed;
+        if (!imageManager->whiteImage) {
+            imageManager->Init();
+        }
+        MakeFlatMaterial(FlatMaterial());  // takes the manager's white image
         startLog = testCommon.printed;
         startWarnings = testCommon.warnings;
         testCommon.Reset();
@@ -86,6 +121,8 @@ protected:
             Sys_StopRenderThread();
             multithreadActive = false;
         }
+        // The next test's context makes the textures anew.
+        imageManager->PurgeAllImages();
         tr.ShutdownOpenGL();
         delete tr.guiModel;
         delete tr.demoGuiModel;

@@ -22,6 +22,7 @@
 #include "renderer/RenderSystemLocal.h"
 #include "tests/renderer/ImageEncoders.h"
 #include "tests/renderer/RenderSystemFixture.h"
+#include "tests/support/GoldenFrame.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -246,8 +247,7 @@ TEST_F(RenderSystemTest, GammaInShadersSetsTheBrightnessScale) {
 
 // Frames handed to the render thread: never two in flight, each drawn, read back when asked.
 TEST_F(RenderSystemTest, RenderHandOffDrawsEachFrameOnTheRenderThread) {
-    multithreadActive = true;
-    R_InitFrameData();
+    GoldenFrame_SetRenderThreadMode(true);
     for (int i = 0; i < 20; i++) {
         tr.BeginFrame(640, 480);
         tr.SetColor4(0, 0, 1, 1);

@@ -14,6 +14,7 @@
 #include "framework/System.h"
 #include "renderer/FrameData.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/VertexCache.h"
 
 extern bool multithreadActive;
 
@@ -251,16 +252,22 @@ testing::AssertionResult MatchesColours(const vxFrame& frame, const std::string&
                                        << KeepFailure(name, frame, &want);
 }
 
+void GoldenFrame_SetRenderThreadMode(bool threaded) {
+    // Surfaces give up their cache blocks here and make new ones in the new mode.
+    vertexCache.PurgeAll();
+    multithreadActive = threaded;
+    R_InitFrameData();
+    vertexCache.Init();
+}
+
 namespace {
 
 // Draws on the render thread for one frame: the switch the engine reads at its GL start.
 vxFrame RenderOnTheRenderThread(const std::function<vxFrame()>& scene) {
-    multithreadActive = true;
-    R_InitFrameData();
+    GoldenFrame_SetRenderThreadMode(true);
     vxFrame frame = scene();
     Sys_StopRenderThread();
-    multithreadActive = false;
-    R_InitFrameData();
+    GoldenFrame_SetRenderThreadMode(false);
     return frame;
 }
 

@@ -49,6 +49,10 @@ void GoldenFrame_ConfigureWindow();
 // Ends the frame the caller began and returns it, read back before the swap.
 vxFrame GoldenFrame_Finish();
 
+// Switches frames to the render thread (or back) after GL start, remaking what the engine builds
+// for its mode there: the frame memory and the vertex cache, whose frame buffers differ per mode.
+void GoldenFrame_SetRenderThreadMode(bool threaded);
+
 // Colour channels compared, alpha ignored: the window's alpha is not what a person sees.
 vxFrameDifference GoldenFrame_Compare(const vxFrame& actual, const vxFrame& expected, int tolerance,
                                       const std::vector<unsigned char>* mask = nullptr);
