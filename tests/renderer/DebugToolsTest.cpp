@@ -1,0 +1,348 @@
+// The debug overlay drawn over a world view on llvmpipe: wireframes in each of their modes,
+// open edges, normals with their numbers, entity boxes and listings, and the queued debug
+// lines reaching the frame from the view drawing itself.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/geometry/Bounds.h"
+#include "core/lib/Color.h"
+#include "framework/System.h"
+#include "renderer/BackEndGL.h"
+#include "renderer/DebugTables.h"
+#include "renderer/Image.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderWorldLocal.h"
+#include "tests/renderer/BackEndDrawTestSupport.h"
+
+namespace {
+
+const int WIDTH = 640;
+const int HEIGHT = 480;
+
+// Clip coordinates of the centre of a pixel column or row.
+float Column(int column) { return (static_cast<float>(column) + 0.5f) / 320.0f - 1.0f; }
+float Row(int row) { return (static_cast<float>(row) + 0.5f) / 240.0f - 1.0f; }
+
+struct segment_t {
+    float x1, y1, x2, y2;  // pixels
+};
+
+float DistanceToSegment(float px, float py, const segment_t& s) {
+    const float dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+    const float lengthSqr = dx * dx + dy * dy;
+    float f = lengthSqr > 0.0f ? ((px - s.x1) * dx + (py - s.y1) * dy) / lengthSqr : 0.0f;
+    f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+    return std::hypot(px - (s.x1 + f * dx), py - (s.y1 + f * dy));
+}
+
+// A quad between pixel centres, drawn as the fixture's two triangles; reversed, it faces away.
+struct pixelQuad_t {
+    int x1, y1, x2, y2;
+    testQuad_t quad;
+    pixelQuad_t(int ax, int ay, int bx, int by, float z, bool reversed = false)
+        : x1(ax), y1(ay), x2(bx), y2(by), quad(Column(ax), Row(ay), Column(bx), Row(by), z) {
+        if (reversed) {
+            const int32_t back[6] = {0, 1, 2, 2, 1, 3};
+            memcpy(quad.indexes, back, sizeof(back));
+        }
+    }
+    // The four sides and the shared diagonal, from (x1, y2) to (x2, y1).
+    void Edges(std::vector<segment_t>& out) const {
+        const float a = static_cast<float>(x1), b = static_cast<float>(x2);
+        const float c = static_cast<float>(y1), d = static_cast<float>(y2);
+        out.push_back({a, c, b, c});
+        out.push_back({a, d, b, d});
+        out.push_back({a, c, a, d});
+        out.push_back({b, c, b, d});
+        out.push_back({a, d, b, c});
+    }
+};
+
+class DebugToolsTest : public BackEndDrawFixture {
+protected:
+    void SetUp() override {
+        BackEndDrawFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        memset(static_cast<void*>(&entity), 0, sizeof(entity));
+        SetIdentity(entity.modelMatrix);
+        SetIdentity(entity.modelViewMatrix);
+        view.entityChain = &entity;
+        // Text written along +x with up along +y, as the identity view sees the xy plane.
+        view.renderView.viewAxis = vxMat3(vxVec3(0, 0, 1), vxVec3(-1, 0, 0), vxVec3(0, 1, 0));
+        RB_ClearDebugLines(0);
+        RB_ClearDebugText(0);
+        RB_ClearDebugPolygons(0);
+    }
+    void TearDown() override {
+        for (const char* name : {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys",
+                                 "r_debugLineDepthTest"}) {
+            cvarSystem->SetCVarString(name, "0");
+        }
+        multithreadActive = false;
+        RB_ClearDebugLines(0);
+        BackEndDrawFixture::TearDown();
+    }
+    drawSurf_t* Add(const triSurf_t* tri) {
+        surfs.emplace_back(new drawSurf_t(MakeSurf(tri, &view.worldEntity)));
+        drawSurf_t* s = surfs.back().get();
+        s->material = whiteMaterial;
+        list.push_back(s);
+        return s;
+    }
+    // Fills a quad in grey, writing depth, as the view's own passes would have.
+    static void Fill(const testQuad_t& q, float grey) {
+        qgl.Enable(GL_DEPTH_TEST);
+        GL_State(0);
+        GL_Cull(CT_TWO_SIDED);
+        qgl.Color4f(grey, grey, grey, 1);
+        RB_DrawTrianglesImmediate(&q.tri);
+    }
+    // The tools as the view drawing leaves the state for them: depth test on, front faces.
+    void RunTools() {
+        GL_Cull(CT_FRONT_SIDED);
+        qgl.Enable(GL_DEPTH_TEST);
+        RB_RenderDebugTools(list.data(), static_cast<int>(list.size()));
+    }
+    static std::vector<unsigned char> Frame() {
+        std::vector<unsigned char> p(WIDTH * HEIGHT * 4);
+        qgl.ReadBuffer(GL_BACK);
+        qgl.ReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    }
+    // Pixels of exactly this colour: how many, and how many lie further than 1.5 pixels from
+    // every segment given.
+    static void CountColour(const std::vector<unsigned char>& frame, int r, int g, int b,
+                            const std::vector<segment_t>& allowed, int& count, int& stray) {
+        count = stray = 0;
+        for (int y = 0; y < HEIGHT; y++) {
+            for (int x = 0; x < WIDTH; x++) {
+                const unsigned char* p = &frame[(y * WIDTH + x) * 4];
+                if (p[0] != r || p[1] != g || p[2] != b) {
+                    continue;
+                }
+                count++;
+                bool near = false;
+                for (const segment_t& s : allowed) {
+                    near = near || DistanceToSegment(static_cast<float>(x), static_cast<float>(y), s) <= 1.5f;
+                }
+                stray += near ? 0 : 1;
+            }
+        }
+    }
+    // Whether a pixel of this colour lies within one pixel of (x, y).
+    static bool ColourNear(const std::vector<unsigned char>& frame, int x, int y, int r, int g, int b) {
+        for (int dy = -1; dy <= 1; dy++) {
+            for (int dx = -1; dx <= 1; dx++) {
+                const unsigned char* p = &frame[((y + dy) * WIDTH + x + dx) * 4];
+                if (p[0] == r && p[1] == g && p[2] == b) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    viewEntity_t entity;
+    std::vector<std::unique_ptr<drawSurf_t>> surfs;
+    std::vector<drawSurf_t*> list;
+};
+
+// A visible quad in the middle, a quad hidden behind a black occluder on the right and a quad
+// facing away on the left; each mode wireframes its own share of them.
+TEST_F(DebugToolsTest, WireframeModesDrawWhiteEdgesOfWhatTheyReachAndNothingElse) {
+    struct trisCase_t {
+        int mode;
+        bool visible, hidden, backFacing;
+    };
+    const trisCase_t cases[] = {
+        {1, true, false, false},
+        {2, true, true, false},
+        {3, true, true, true},
+    };
+    for (const trisCase_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "r_showTris " << c.mode);
+        list.clear();
+        pixelQuad_t visible(200, 120, 440, 360, 0.0f);
+        pixelQuad_t hidden(500, 150, 600, 330, 0.5f);
+        pixelQuad_t backFacing(40, 150, 140, 330, 0.0f, true);
+        visible.quad.Cache();  // one through the vertex cache, the others immediate
+        pixelQuad_t occluder(480, 100, 620, 380, -0.5f);
+        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Fill(visible.quad, 0.25f);
+        Fill(hidden.quad, 0.25f);
+        Fill(backFacing.quad, 0.25f);
+        Fill(occluder.quad, 0.0f);
+        Add(&visible.quad.tri);
+        Add(&hidden.quad.tri);
+        Add(&backFacing.quad.tri);
+        cvarSystem->SetCVarString("r_showTris", c.mode == 1 ? "1" : c.mode == 2 ? "2" : "3");
+        backEnd.counters = backEndState_t::counters_t();
+        RunTools();
+        const std::vector<unsigned char> frame = Frame();
+
+        std::vector<segment_t> allowed;
+        visible.Edges(allowed);
+        if (c.hidden) {
+            hidden.Edges(allowed);
+        }
+        if (c.backFacing) {
+            backFacing.Edges(allowed);
+        }
+        int white, stray;
+        CountColour(frame, 255, 255, 255, allowed, white, stray);
+        EXPECT_GT(white, 1000);
+        EXPECT_EQ(stray, 0) << "white pixels off the expected edges";
+        EXPECT_TRUE(ColourNear(frame, 320, 120, 255, 255, 255)) << "bottom side";
+        EXPECT_TRUE(ColourNear(frame, 200, 240, 255, 255, 255)) << "left side";
+        EXPECT_TRUE(ColourNear(frame, 320, 240, 255, 255, 255)) << "diagonal";
+        EXPECT_EQ(ColourNear(frame, 550, 150, 255, 255, 255), c.hidden) << "hidden quad";
+        EXPECT_EQ(ColourNear(frame, 40, 240, 255, 255, 255), c.backFacing) << "back-facing quad";
+        // Inside the triangles the fill is left alone.
+        EXPECT_EQ(frame[(200 * WIDTH + 260) * 4], 64);
+        // The state the tool leaves.
+        EXPECT_EQ(glState.cullMode, CT_FRONT_SIDED);
+        EXPECT_EQ(glState.stateBits & GLSTATE_POLYMODE_LINE, 0u);
+        EXPECT_EQ(backEnd.counters.drawElements, 3) << "one per surface drawn";
+    }
+}
+
+TEST_F(DebugToolsTest, WithEveryToolOffTheFrameIsUnchanged) {
+    pixelQuad_t visible(200, 120, 440, 360, 0.0f);
+    Fill(visible.quad, 0.25f);
+    Add(&visible.quad.tri);
+    const std::vector<unsigned char> before = Frame();
+    testCommon.Reset();
+    RunTools();
+    EXPECT_EQ(Frame(), before);
+    EXPECT_EQ(Lines(testCommon.printed, "----------").size(), 1u) << testCommon.printed;
+}
+
+TEST_F(DebugToolsTest, NothingIsDrawnOrPrintedWhileMultiThreadedOrForAViewWithoutEntities) {
+    pixelQuad_t visible(200, 120, 440, 360, 0.0f);
+    Add(&visible.quad.tri);
+    cvarSystem->SetCVarString("r_showTris", "3");
+    RB_AddDebugLine(colorRed, vxVec3(-0.5f, 0, 0), vxVec3(0.5f, 0, 0), 0, false);
+    const std::vector<unsigned char> before = Frame();
+    for (int c = 0; c < 2; c++) {
+        multithreadActive = c == 0;
+        view.entityChain = c == 0 ? &entity : nullptr;
+        testCommon.Reset();
+        RunTools();
+        EXPECT_EQ(Frame(), before) << "case " << c;
+        EXPECT_EQ(testCommon.printed, "") << "case " << c;
+    }
+}
+
+TEST_F(DebugToolsTest, EdgesShowOnlyUnmatchedSidesInYellow) {
+    // The quad's diagonal is shared by its two triangles; a lone triangle shows all three sides.
+    pixelQuad_t quad(100, 120, 300, 360, 0.0f);
+    testQuad_t lone(Column(400), Row(120), Column(600), Row(360), 0.0f);
+    lone.tri.numIndexes = 3;
+    Add(&quad.quad.tri);
+    Add(&lone.tri);
+    cvarSystem->SetCVarString("r_showEdges", "1");
+    RunTools();
+    const std::vector<unsigned char> frame = Frame();
+    EXPECT_TRUE(ColourNear(frame, 200, 120, 255, 255, 0)) << "quad side";
+    EXPECT_TRUE(ColourNear(frame, 300, 240, 255, 255, 0)) << "quad side";
+    EXPECT_FALSE(ColourNear(frame, 200, 240, 255, 255, 0)) << "shared diagonal";
+    EXPECT_TRUE(ColourNear(frame, 500, 120, 255, 255, 0)) << "lone triangle's bottom";
+    EXPECT_TRUE(ColourNear(frame, 400, 240, 255, 255, 0)) << "lone triangle's left";
+    EXPECT_TRUE(ColourNear(frame, 500, 240, 255, 255, 0)) << "lone triangle's diagonal";
+}
+
+TEST_F(DebugToolsTest, NormalsHaveTheirLengthAndANegativeLengthNumbersTheGeometry) {
+    // One vertex row: normals along +x, tangents along +y and -y.
+    testQuad_t quad(Column(320), Row(240), Column(320), Row(240), 0.0f);
+    for (vxDrawVert& v : quad.verts) {
+        v.normal.Set(1, 0, 0);
+        v.tangents[0].Set(0, 0.5f, 0);
+        v.tangents[1].Set(0, -0.5f, 0);
+    }
+    Add(&quad.tri);
+    for (const char* value : {"0.25", "-0.25"}) {
+        SCOPED_TRACE(value);
+        const bool numbered = value[0] == '-';
+        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cvarSystem->SetCVarString("r_showNormals", value);
+        RunTools();
+        const std::vector<unsigned char> frame = Frame();
+        // 0.25 clip units along x is 80 pixels; the tangents are half as long in y (0.125 = 30 rows).
+        EXPECT_TRUE(ColourNear(frame, 340, 240, 0, 0, 255)) << "normal";
+        EXPECT_TRUE(ColourNear(frame, 398, 240, 0, 0, 255) || numbered) << "normal's end, where no number covers it";
+        EXPECT_FALSE(ColourNear(frame, 410, 240, 0, 0, 255)) << "past the normal's end";
+        EXPECT_TRUE(ColourNear(frame, 320, 265, 255, 0, 0)) << "first tangent";
+        EXPECT_TRUE(ColourNear(frame, 320, 215, 0, 255, 0)) << "second tangent";
+        int white, cyan, stray;
+        CountColour(frame, 255, 255, 255, {}, white, stray);
+        CountColour(frame, 0, 255, 255, {}, cyan, stray);
+        EXPECT_EQ(white > 0, numbered) << "vertex numbers";
+        EXPECT_EQ(cyan > 0, numbered) << "triangle numbers";
+    }
+}
+
+TEST_F(DebugToolsTest, ViewEntitiesAreListedByIndexOrOutlined) {
+    vxRenderEntityLocal first, second;
+    first.index = 3;
+    second.index = 7;
+    viewEntity_t a = entity, b = entity;
+    a.entity = &first;
+    b.entity = &second;
+    a.next = &b;
+    b.next = &entity;  // the world's own entry has no definition
+    view.entityChain = &a;
+    cvarSystem->SetCVarString("r_showViewEntitys", "2");
+    const std::vector<unsigned char> before = Frame();
+    testCommon.Reset();
+    RunTools();
+    EXPECT_NE(testCommon.printed.find("view entities: 3 7 \n"), std::string::npos) << testCommon.printed;
+    EXPECT_EQ(Frame(), before);
+
+    // A box outlined in the current colour; cleared bounds outline nothing.
+    vxBounds box(vxVec3(Column(200), Row(120), 0), vxVec3(Column(440), Row(360), 0.5f));
+    vxBounds cleared;
+    cleared.Clear();
+    GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+    qgl.Disable(GL_DEPTH_TEST);
+    bgl.Color3f(1, 1, 0);
+    RB_OutlineValidBounds(cleared);
+    EXPECT_EQ(Frame(), before);
+    RB_OutlineValidBounds(box);
+    const std::vector<unsigned char> frame = Frame();
+    std::vector<segment_t> sides;
+    pixelQuad_t(200, 120, 440, 360, 0).Edges(sides);
+    sides.pop_back();  // a box has no diagonal
+    int yellow, stray;
+    CountColour(frame, 255, 255, 0, sides, yellow, stray);
+    EXPECT_GT(yellow, 900);
+    EXPECT_EQ(stray, 0);
+}
+
+// Through the view drawing itself: the overlay runs after the view's own passes.
+TEST_F(DebugToolsTest, TheViewDrawingEndsWithTheOverlay) {
+    pixelQuad_t visible(200, 120, 440, 360, 0.0f);
+    Add(&visible.quad.tri);
+    if (!imageManager->whiteImage) {
+        imageManager->Init();
+    }
+    vxRenderWorldLocal world;
+    world.DebugLine(colorRed, vxVec3(Column(100), Row(60), 0), vxVec3(Column(540), Row(60), 0), 0, false);
+    view.surfaces = list.data();
+    view.numSurfaces = static_cast<int>(list.size());
+    tr.backEndRenderer = BE_ARB2;
+    tr.backEndRendererMaxLight = 999.0f;
+    tr.viewportOffset[0] = tr.viewportOffset[1] = 0;
+    cvarSystem->SetCVarString("r_showTris", "2");
+    drawViewCommand_t cmd = {RC_DRAW_VIEW, nullptr, &view};
+    qgl.Clear(GL_COLOR_BUFFER_BIT);
+    RB_DrawView(&cmd);
+    const std::vector<unsigned char> frame = Frame();
+    EXPECT_TRUE(ColourNear(frame, 320, 60, 255, 0, 0)) << "debug line";
+    EXPECT_TRUE(ColourNear(frame, 200, 240, 255, 255, 255)) << "wireframe";
+    EXPECT_FALSE(ColourNear(frame, 320, 100, 255, 0, 0)) << "away from the line";
+}
+
+}  // namespace
