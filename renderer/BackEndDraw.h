@@ -98,5 +98,8 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count);
 // The twelve edges of a box in the current colour and space; nothing for cleared bounds.
 void RB_OutlineBounds(const vxBounds& bounds);
 void RB_OutlineValidBounds(const vxBounds& bounds);
+// The view's light volumes (listed, and drawn from r_showLights 2) and its shadow silhouettes.
+void RB_DrawLightVolumes();
+void RB_DrawShadowSilhouettes();
 
 #endif

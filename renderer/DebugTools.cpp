@@ -1,7 +1,7 @@
 // The back end's diagnostic overlay over a 3D view: wireframes, vertex and tangent-space
-// shading, normals, open edges, entity boxes, texture vectors and the queued debug lines,
-// texts and polygons, each switched on by its console variable. Immediate-mode GL throughout,
-// except the wireframe, which reuses the surface loop.
+// shading, normals, open edges, entity boxes, light volumes, shadow silhouettes, texture
+// vectors and the queued debug lines, texts and polygons, each switched on by its console
+// variable. Immediate-mode GL throughout, except the wireframes, which reuse the surface loop.
 #include "core/geometry/DrawVert.h"
 #include "core/lib/Color.h"
 #include "core/lib/Str.h"
@@ -23,6 +23,7 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
+#include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 
 namespace {
@@ -31,7 +32,7 @@ namespace {
 struct toolsGL_t {
     bool loaded = false;
     void(APIENTRY* Color4ubv)(const GLubyte*) = nullptr;
-    void(APIENTRY* Vertex3f)(GLfloat, GLfloat, GLfloat) = nullptr;
+    void(APIENTRY* ArrayElement)(GLint) = nullptr;
 };
 
 toolsGL_t tgl;
@@ -42,7 +43,7 @@ void LoadToolsGL() {
     }
     tgl.loaded = true;
     tgl.Color4ubv = reinterpret_cast<decltype(tgl.Color4ubv)>(GLimp_ExtensionPointer("glColor4ubv"));
-    tgl.Vertex3f = reinterpret_cast<decltype(tgl.Vertex3f)>(GLimp_ExtensionPointer("glVertex3f"));
+    tgl.ArrayElement = reinterpret_cast<decltype(tgl.ArrayElement)>(GLimp_ExtensionPointer("glArrayElement"));
 }
 
 const uint32_t BLENDED = GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA;
@@ -467,7 +468,106 @@ void ShowDominantTris(drawSurf_t** surfaces, int count) {
     qgl.Disable(GL_POLYGON_OFFSET_LINE);
 }
 
+int LightDefIndex(const viewDef_t* view, const vxRenderLightLocal* light) {
+    if (!view->world) {
+        return -1;
+    }
+    const vxList<vxRenderLightLocal*>& defs = view->world->lightDefs;
+    for (int i = 0; i < defs.Num(); i++) {
+        if (defs[i] == light) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The silhouette lines of one shadow volume: of each side quad's two triangles, the one with
+// exactly one far (odd) vertex holds the near edge as its even pair.
+void DrawSilhouetteLines(const drawSurf_t* surf) {
+    const triSurf_t* tri = surf->geometry;
+    if (!tri || !tri->shadowCache || !tgl.ArrayElement) {
+        return;
+    }
+    RB_LoadSurfaceSpace(surf);
+    bgl.VertexPointer(3, GL_FLOAT, 16, vertexCache.Position(tri->shadowCache));
+    qgl.Begin(GL_LINES);
+    for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
+        const int i0 = tri->indexes[j], i1 = tri->indexes[j + 1], i2 = tri->indexes[j + 2];
+        if ((i0 & 1) + (i1 & 1) + (i2 & 1) != 1) {
+            continue;
+        }
+        if (i2 & 1) {
+            tgl.ArrayElement(i0);
+            tgl.ArrayElement(i1);
+        } else if (i1 & 1) {
+            tgl.ArrayElement(i0);
+            tgl.ArrayElement(i2);
+        }
+    }
+    qgl.End();
+}
+
 }  // namespace
+
+// Light volumes: 2 fills them in translucent blue, 3 also outlines them; every value lists them.
+void RB_DrawLightVolumes() {
+    const viewDef_t* view = backEnd.currentView;
+    const int mode = r_showLights.GetInteger();
+    RB_LoadWorldSpace();
+    PlainSetUp();
+    qgl.Disable(GL_STENCIL_TEST);
+    GL_Cull(CT_TWO_SIDED);
+    qgl.Disable(GL_DEPTH_TEST);
+    common->Printf("volumes: ");
+    int count = 0;
+    for (const viewLight_t* vLight = view->lightChain; vLight; vLight = vLight->next, count++) {
+        const triSurf_t* volume = vLight->light ? vLight->light->frustumTris : nullptr;
+        if (volume && mode > 1) {
+            GL_State(BLENDED | GLSTATE_DEPTHMASK);
+            Colour4(0, 0, 1, 0.25f);
+            qgl.Enable(GL_DEPTH_TEST);
+            RB_RenderTriangleSurface(volume);
+        }
+        if (volume && mode > 2) {
+            GL_State(GLSTATE_POLYMODE_LINE | GLSTATE_DEPTHMASK);
+            qgl.Disable(GL_DEPTH_TEST);
+            bgl.Color3f(1, 1, 1);
+            RB_RenderTriangleSurface(volume);
+        }
+        const int index = LightDefIndex(view, vLight->light);
+        common->Printf(vLight->viewInside ? "[%i] " : "%i ", index);
+    }
+    RestoreAfterLines();
+    common->Printf(" = %i total\n", count);
+}
+
+void RB_DrawShadowSilhouettes() {
+    LoadToolsGL();
+    PlainSetUp();
+    qgl.Disable(GL_TEXTURE_2D);
+    qgl.Disable(GL_STENCIL_TEST);
+    bgl.Color3f(0, 0, 0);
+    GL_State(GLSTATE_POLYMODE_LINE);
+    GL_Cull(CT_TWO_SIDED);
+    qgl.Disable(GL_DEPTH_TEST);
+    RB_RenderDrawSurfListWithFunction(backEnd.currentView->surfaces, backEnd.currentView->numSurfaces,
+                                      RB_T_RenderTriangleSurface);
+
+    RB_LoadWorldSpace();
+    bgl.Color3f(0.5f, 0, 0);
+    GL_State(GLSTATE_DSTBLEND_ONE);
+    for (const viewLight_t* vLight = backEnd.currentView->lightChain; vLight; vLight = vLight->next) {
+        for (const drawSurf_t* chain : {vLight->shadowsAll, vLight->shadowsOthers}) {
+            for (const drawSurf_t* surf = chain; surf; surf = surf->nextInChain) {
+                DrawSilhouetteLines(surf);
+            }
+        }
+    }
+    qgl.Enable(GL_DEPTH_TEST);
+    GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+    bgl.Color3f(1, 1, 1);
+    GL_Cull(CT_FRONT_SIDED);
+}
 
 void RB_OutlineBounds(const vxBounds& b) {
     LoadToolsGL();
@@ -538,11 +638,17 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
     if (r_showViewEntitys.GetInteger() != 0) {
         ShowViewEntitys();
     }
+    if (r_showLights.GetInteger() != 0) {
+        RB_DrawLightVolumes();
+    }
     if (r_showTextureVectors.GetFloat() != 0.0f) {
         ShowTextureVectors(surfaces, count);
     }
     if (r_showDominantTri.GetBool()) {
         ShowDominantTris(surfaces, count);
+    }
+    if (r_showSilhouette.GetBool()) {
+        RB_DrawShadowSilhouettes();
     }
 
     if (rb_debugLines.count > 0) {

@@ -77,8 +77,8 @@ protected:
         RB_ClearDebugPolygons(0);
     }
     void TearDown() override {
-        for (const char* name : {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys",
-                                 "r_debugLineDepthTest"}) {
+        for (const char* name : {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys", "r_showLights",
+                                 "r_showSilhouette", "r_debugLineDepthTest"}) {
             cvarSystem->SetCVarString(name, "0");
         }
         multithreadActive = false;
@@ -319,6 +319,85 @@ TEST_F(DebugToolsTest, ViewEntitiesAreListedByIndexOrOutlined) {
     CountColour(frame, 255, 255, 0, sides, yellow, stray);
     EXPECT_GT(yellow, 900);
     EXPECT_EQ(stray, 0);
+}
+
+// Two lights of the view's world and one that is not in it; the view stands inside the second.
+TEST_F(DebugToolsTest, LightVolumesAreListedAndFromTwoDrawnAsBlueVolumesWithOutlinesFromThree) {
+    // The lights outlive the world, which only lists them here.
+    vxRenderLightLocal first, second, stranger;
+    vxRenderWorldLocal world;
+    world.lightDefs.Append(&first);
+    world.lightDefs.Append(&second);
+    view.world = &world;
+    pixelQuad_t volume(200, 120, 440, 360, 0.0f);
+    first.frustumTris = &volume.quad.tri;
+    viewLight_t lights[3];
+    memset(static_cast<void*>(lights), 0, sizeof(lights));
+    vxRenderLightLocal* defs[3] = {&first, &second, &stranger};
+    for (int i = 0; i < 3; i++) {
+        lights[i].light = defs[i];
+        lights[i].next = i < 2 ? &lights[i + 1] : nullptr;
+    }
+    lights[1].viewInside = true;
+    view.lightChain = lights;
+    std::vector<segment_t> edges;
+    volume.Edges(edges);
+    struct lightsCase_t {
+        const char* value;
+        int blue;  // inside the volume
+        bool outlined;
+    };
+    for (const lightsCase_t& c : {lightsCase_t{"1", 0, false}, lightsCase_t{"2", 64, false}, lightsCase_t{"3", 64, true}}) {
+        SCOPED_TRACE(c.value);
+        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cvarSystem->SetCVarString("r_showLights", c.value);
+        testCommon.Reset();
+        RunTools();
+        EXPECT_NE(testCommon.printed.find("volumes: 0 [1] -1  = 3 total\n"), std::string::npos) << testCommon.printed;
+        const std::vector<unsigned char> frame = Frame();
+        EXPECT_NEAR(frame[(200 * WIDTH + 260) * 4 + 2], c.blue, 1);
+        EXPECT_EQ(frame[(60 * WIDTH + 60) * 4 + 2], 0) << "outside the volume";
+        int white, stray;
+        CountColour(frame, 255, 255, 255, edges, white, stray);
+        EXPECT_EQ(white > 0, c.outlined);
+        EXPECT_EQ(stray, 0);
+    }
+    view.lightChain = nullptr;
+}
+
+// A shadow volume's side: the triangle with one far (odd) vertex carries the silhouette edge
+// between its two near ones; the other triangle of the side adds nothing.
+TEST_F(DebugToolsTest, SilhouettesAddDarkRedEdgesOverABlackWireframe) {
+    pixelQuad_t surface(200, 120, 440, 360, 0.0f);
+    Fill(surface.quad, 0.25f);
+    Add(&surface.quad.tri);
+    view.surfaces = list.data();
+    view.numSurfaces = 1;
+    const vxVec4 shadowVerts[4] = {vxVec4(Column(100), Row(60), 0, 1), vxVec4(Column(100), Row(420), 0, 1),
+                                   vxVec4(Column(540), Row(60), 0, 1), vxVec4(Column(540), Row(420), 0, 1)};
+    int32_t shadowIndexes[6] = {0, 2, 1, 2, 3, 1};
+    triSurf_t shadow;
+    memset(static_cast<void*>(&shadow), 0, sizeof(shadow));
+    shadow.numVerts = 4;
+    shadow.numIndexes = 6;
+    shadow.indexes = shadowIndexes;
+    shadow.shadowCache = vertexCache.AllocFrameTemp(shadowVerts, sizeof(shadowVerts));
+    drawSurf_t shadowSurf = MakeSurf(&shadow, &view.worldEntity);
+    viewLight_t light;
+    memset(static_cast<void*>(&light), 0, sizeof(light));
+    light.shadowsOthers = &shadowSurf;
+    view.lightChain = &light;
+    cvarSystem->SetCVarString("r_showSilhouette", "1");
+    RunTools();
+    const std::vector<unsigned char> frame = Frame();
+    std::vector<segment_t> silhouette = {{100, 60, 540, 60}};
+    int red, stray;
+    CountColour(frame, 128, 0, 0, silhouette, red, stray);
+    EXPECT_GT(red, 400) << "the edge from vertex 0 to vertex 2";
+    EXPECT_EQ(stray, 0) << "no other edge of the volume";
+    EXPECT_TRUE(ColourNear(frame, 320, 240, 0, 0, 0)) << "black wireframe over the surface's diagonal";
+    EXPECT_EQ(frame[(200 * WIDTH + 260) * 4], 64) << "the surface's inside stays";
+    view.lightChain = nullptr;
 }
 
 // Through the view drawing itself: the overlay runs after the view's own passes.
