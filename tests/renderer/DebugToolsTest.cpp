@@ -77,8 +77,10 @@ protected:
         RB_ClearDebugPolygons(0);
     }
     void TearDown() override {
-        for (const char* name : {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys", "r_showLights",
-                                 "r_showSilhouette", "r_debugLineDepthTest"}) {
+        for (const char* name :
+             {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys", "r_showLights", "r_showSilhouette",
+              "r_showTexturePolarity", "r_showTangentSpace", "r_showVertexColor", "r_showUnsmoothedTangents",
+              "r_showTextureVectors", "r_showDominantTri", "r_debugLineDepthTest"}) {
             cvarSystem->SetCVarString(name, "0");
         }
         multithreadActive = false;
@@ -234,6 +236,99 @@ TEST_F(DebugToolsTest, NothingIsDrawnOrPrintedWhileMultiThreadedOrForAViewWithou
         EXPECT_EQ(Frame(), before) << "case " << c;
         EXPECT_EQ(testCommon.printed, "") << "case " << c;
     }
+}
+
+// Each shading tool over a black frame: the colour it gives the quad's inside.
+TEST_F(DebugToolsTest, ShadingToolsTintTheSurfaceByItsVertexData) {
+    struct shadeCase_t {
+        const char* name;
+        const char* variable;
+        const char* value;
+        int texCoords;  // 0 as made, 1 all equal, 2 mirrored in s
+        bool unsmoothed;
+        int r, g, b;
+    };
+    const shadeCase_t cases[] = {
+        {"polarity, negative area", "r_showTexturePolarity", "1", 0, false, 128, 0, 0},
+        {"polarity, no area", "r_showTexturePolarity", "1", 1, false, 0, 0, 128},
+        {"polarity, positive area", "r_showTexturePolarity", "1", 2, false, 0, 128, 0},
+        {"first tangent", "r_showTangentSpace", "1", 0, false, 128, 64, 64},
+        {"second tangent", "r_showTangentSpace", "2", 0, false, 64, 128, 64},
+        {"normal", "r_showTangentSpace", "3", 0, false, 64, 64, 128},
+        {"vertex colour", "r_showVertexColor", "1", 0, false, 10, 200, 30},
+        {"unsmoothed tangents", "r_showUnsmoothedTangents", "1", 0, true, 0, 128, 0},
+        {"smoothed tangents", "r_showUnsmoothedTangents", "1", 0, false, 0, 0, 0},
+    };
+    vxMaterial unsmoothed;
+    unsmoothed.unsmoothedTangents = true;
+    for (const shadeCase_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        pixelQuad_t quad(200, 120, 440, 360, 0.0f);
+        for (vxDrawVert& v : quad.quad.verts) {
+            v.normal.Set(0, 0, 1);
+            v.tangents[0].Set(1, 0, 0);
+            v.tangents[1].Set(0, 1, 0);
+            v.color[0] = 10;
+            v.color[1] = 200;
+            v.color[2] = 30;
+            if (c.texCoords == 1) {
+                v.texCoord.Set(0.5f, 0.5f);
+            } else if (c.texCoords == 2) {
+                v.texCoord.x = 1.0f - v.texCoord.x;
+            }
+        }
+        Add(&quad.quad.tri)->material = c.unsmoothed ? &unsmoothed : whiteMaterial;
+        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cvarSystem->SetCVarString(c.variable, c.value);
+        RunTools();
+        cvarSystem->SetCVarString(c.variable, "0");
+        const std::vector<unsigned char> frame = Frame();
+        const int inside[2][2] = {{260, 200}, {400, 320}};  // one point in each triangle
+        for (const int* at : inside) {
+            const unsigned char* p = &frame[(at[1] * WIDTH + at[0]) * 4];
+            EXPECT_NEAR(p[0], c.r, 1) << at[0] << ", " << at[1];
+            EXPECT_NEAR(p[1], c.g, 1) << at[0] << ", " << at[1];
+            EXPECT_NEAR(p[2], c.b, 1) << at[0] << ", " << at[1];
+        }
+        EXPECT_EQ(frame[(60 * WIDTH + 60) * 4 + 1], 0) << "outside the quad";
+    }
+}
+
+// Texture axes from each triangle's centre (s grows along x, t along y); lines from each
+// vertex's dominant triangle's centre back to the vertex.
+TEST_F(DebugToolsTest, TextureVectorsAndDominantTriangles) {
+    pixelQuad_t quad(200, 120, 440, 360, 0.0f);
+    vxPlane facePlanes[2];
+    facePlanes[0].SetNormal(vxVec3(0, 0, 1));
+    facePlanes[1].SetNormal(vxVec3(0, 0, 1));
+    facePlanes[0].d = facePlanes[1].d = 0.0f;
+    quad.quad.tri.facePlanes = facePlanes;
+    Add(&quad.quad.tri);
+    cvarSystem->SetCVarString("r_showTextureVectors", "0.25");
+    RunTools();
+    std::vector<unsigned char> frame = Frame();
+    // The first triangle's centre is (280, 200), the second's (360, 280); 0.25 is 80 columns, 60 rows.
+    EXPECT_TRUE(ColourNear(frame, 320, 200, 255, 0, 0)) << "s axis";
+    EXPECT_TRUE(ColourNear(frame, 280, 240, 0, 255, 0)) << "t axis";
+    EXPECT_TRUE(ColourNear(frame, 400, 280, 255, 0, 0)) << "second triangle's s axis";
+    EXPECT_FALSE(ColourNear(frame, 240, 200, 255, 0, 0)) << "behind the centre";
+    cvarSystem->SetCVarString("r_showTextureVectors", "0");
+
+    qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    dominantTri_t dominant[4];
+    memset(static_cast<void*>(dominant), 0, sizeof(dominant));
+    for (dominantTri_t& d : dominant) {
+        d.vert2 = 1;
+        d.vert3 = 2;
+    }
+    quad.quad.tri.dominantTris = dominant;
+    cvarSystem->SetCVarString("r_showDominantTri", "1");
+    RunTools();
+    frame = Frame();
+    EXPECT_TRUE(ColourNear(frame, 240, 160, 255, 255, 0)) << "vertex 0 from the centre of (0, 1, 2)";
+    EXPECT_TRUE(ColourNear(frame, 400, 320, 255, 255, 0)) << "vertex 3 from the centre of (3, 1, 2)";
+    EXPECT_FALSE(ColourNear(frame, 320, 240, 255, 255, 0)) << "no line along the diagonal";
 }
 
 TEST_F(DebugToolsTest, EdgesShowOnlyUnmatchedSidesInYellow) {
