@@ -100,6 +100,8 @@ void RB_OutlineBounds(const vxBounds& bounds);
 void RB_OutlineValidBounds(const vxBounds& bounds);
 // The view's light volumes (listed, and drawn from r_showLights 2) and its shadow silhouettes.
 void RB_DrawLightVolumes();
+// One polygon over the whole viewport in the current colour, blending and stencil state.
+void RB_CoverViewport();
 void RB_DrawShadowSilhouettes();
 
 #endif

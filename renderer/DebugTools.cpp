@@ -33,6 +33,8 @@ struct toolsGL_t {
     bool loaded = false;
     void(APIENTRY* Color4ubv)(const GLubyte*) = nullptr;
     void(APIENTRY* ArrayElement)(GLint) = nullptr;
+    void(APIENTRY* PushAttrib)(GLbitfield) = nullptr;
+    void(APIENTRY* PopAttrib)() = nullptr;
 };
 
 toolsGL_t tgl;
@@ -44,6 +46,8 @@ void LoadToolsGL() {
     tgl.loaded = true;
     tgl.Color4ubv = reinterpret_cast<decltype(tgl.Color4ubv)>(GLimp_ExtensionPointer("glColor4ubv"));
     tgl.ArrayElement = reinterpret_cast<decltype(tgl.ArrayElement)>(GLimp_ExtensionPointer("glArrayElement"));
+    tgl.PushAttrib = reinterpret_cast<decltype(tgl.PushAttrib)>(GLimp_ExtensionPointer("glPushAttrib"));
+    tgl.PopAttrib = reinterpret_cast<decltype(tgl.PopAttrib)>(GLimp_ExtensionPointer("glPopAttrib"));
 }
 
 const uint32_t BLENDED = GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA;
@@ -594,6 +598,29 @@ void RB_OutlineValidBounds(const vxBounds& bounds) {
     if (!bounds.IsCleared()) {
         RB_OutlineBounds(bounds);
     }
+}
+
+void RB_CoverViewport() {
+    LoadToolsGL();
+    if (!tgl.PushAttrib || !tgl.PopAttrib) {
+        return;
+    }
+    bgl.PushMatrix();
+    tgl.PushAttrib(GL_ALL_ATTRIB_BITS);
+    bgl.LoadIdentity();
+    qgl.Disable(GL_TEXTURE_2D);
+    qgl.Disable(GL_DEPTH_TEST);
+    qgl.Disable(GL_CULL_FACE);
+    qgl.Disable(GL_SCISSOR_TEST);
+    // In eye space, far enough out that the view's projection spreads it over the whole viewport.
+    qgl.Begin(GL_POLYGON);
+    Vertex(vxVec3(-20, -20, -10));
+    Vertex(vxVec3(20, -20, -10));
+    Vertex(vxVec3(20, 20, -10));
+    Vertex(vxVec3(-20, 20, -10));
+    qgl.End();
+    tgl.PopAttrib();
+    bgl.PopMatrix();
 }
 
 void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {

@@ -14,6 +14,8 @@
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderWorldLocal.h"
 #include "tests/renderer/BackEndDrawTestSupport.h"
+#include "tests/renderer/MaterialTestSupport.h"
+#include "tests/support/RenderWorldDouble.h"
 
 namespace {
 
@@ -493,6 +495,103 @@ TEST_F(DebugToolsTest, SilhouettesAddDarkRedEdgesOverABlackWireframe) {
     EXPECT_TRUE(ColourNear(frame, 320, 240, 0, 0, 0)) << "black wireframe over the surface's diagonal";
     EXPECT_EQ(frame[(200 * WIDTH + 260) * 4], 64) << "the surface's inside stays";
     view.lightChain = nullptr;
+}
+
+// A world whose every trace hits one point of one material, and that records the texts asked for.
+class vxLabelWorld : public vxRenderWorldDouble {
+public:
+    bool TraceAll(modelTrace_t& trace, const vxVec3& from, const vxVec3& to, bool, bool, float) const override {
+        start = from;
+        end = to;
+        memset(static_cast<void*>(&trace), 0, sizeof(trace));
+        trace.fraction = hit ? 0.5f : 1.0f;
+        trace.point = vxVec3(100, 0, 50);
+        trace.material = material;
+        return hit;
+    }
+    void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3&,
+                  const int align, const int lifetime, bool depthTest) override {
+        texts.push_back({text, origin, scale, color, align, lifetime, depthTest});
+    }
+    struct text_t {
+        std::string text;
+        vxVec3 origin;
+        float scale;
+        vxVec4 color;
+        int align, lifetime;
+        bool depthTest;
+    };
+    bool hit = true;
+    const vxMaterial* material = nullptr;
+    mutable vxVec3 start, end;
+    std::vector<text_t> texts;
+};
+
+TEST_F(DebugToolsTest, SurfaceInformationLabelsTheMaterialUnderTheCrosshair) {
+    vxMaterial material;
+    vxDeclRecordDouble record(&material, "textures/test/wall", DECL_MATERIAL, 1);
+    vxLabelWorld world;
+    world.material = &material;
+    view.renderView.viewOrigin = vxVec3(1, 2, 3);
+    view.renderView.viewAxis = mat3Identity;
+    viewDef_t* savedView = tr.primaryView;
+    vxRenderWorld* savedWorld = tr.primaryWorld;
+    tr.primaryView = &view;
+    tr.primaryWorld = &world;
+    cvarSystem->SetCVarString("r_showSurfaceInfo", "1");
+    RunTools();
+    EXPECT_FLOAT_EQ(world.start.x, 17.0f);
+    EXPECT_FLOAT_EQ(world.end.x, 1017.0f);
+    EXPECT_FLOAT_EQ(world.end.z, 3.0f);
+    ASSERT_EQ(world.texts.size(), 1u) << "no entity, so no model name";
+    const vxLabelWorld::text_t& label = world.texts[0];
+    EXPECT_EQ(label.text, "textures/test/wall");
+    EXPECT_FLOAT_EQ(label.origin.z, 50.0f);
+    EXPECT_FLOAT_EQ(label.scale, 0.35f);
+    EXPECT_EQ(label.color, colorBlue);
+    EXPECT_EQ(label.align, 1);
+    EXPECT_EQ(label.lifetime, 0);
+    EXPECT_FALSE(label.depthTest);
+
+    world.texts.clear();
+    world.hit = false;
+    RunTools();
+    EXPECT_TRUE(world.texts.empty()) << "a miss labels nothing";
+    cvarSystem->SetCVarString("r_showSurfaceInfo", "0");
+    tr.primaryView = savedView;
+    tr.primaryWorld = savedWorld;
+}
+
+TEST_F(DebugToolsTest, CoverViewportFillsTheViewportAndKeepsTheState) {
+    // A projection that would show the eye-space polygon only in part, were it not large enough.
+    float projection[16];
+    SetIdentity(projection);
+    projection[11] = -1.0f;  // w = -z: the polygon at z -10 lands at x, y = +-2
+    projection[15] = 0.0f;
+    projection[10] = 0.0f;  // every depth in the middle of the range
+    qgl.MatrixMode(GL_PROJECTION);
+    qgl.LoadMatrixf(projection);
+    qgl.MatrixMode(GL_MODELVIEW);
+    float shifted[16];
+    SetIdentity(shifted);
+    shifted[12] = 100.0f;  // replaced by identity inside, restored after
+    qgl.LoadMatrixf(shifted);
+    qgl.Enable(GL_DEPTH_TEST);
+    qgl.Enable(GL_SCISSOR_TEST);
+    qgl.Scissor(0, 0, 10, 10);
+    qgl.Color4f(0, 1, 0, 1);
+    RB_CoverViewport();
+    qgl.Disable(GL_SCISSOR_TEST);
+    const std::vector<unsigned char> frame = Frame();
+    int green, stray;
+    CountColour(frame, 0, 255, 0, {}, green, stray);
+    EXPECT_EQ(green, WIDTH * HEIGHT) << "through the scissor and the depth test";
+    float m[16];
+    qgl.GetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 100.0f);
+    GLint depthTest = 0;
+    qgl.GetIntegerv(GL_DEPTH_TEST, &depthTest);
+    EXPECT_EQ(depthTest, 1);
 }
 
 // Through the view drawing itself: the overlay runs after the view's own passes.
