@@ -115,9 +115,7 @@ class ToolMaterialDecls : public vxDeclManagerDouble {
 public:
     std::vector<toolMaterial_t*> materials;
     bool forcedParse = false;
-    int GetNumDecls(declType_t type) override {
-        return type == DECL_MATERIAL ? static_cast<int>(materials.size()) : 0;
-    }
+    int GetNumDecls(declType_t type) override { return type == DECL_MATERIAL ? static_cast<int>(materials.size()) : 0; }
     const vxDecl* DeclByIndex(declType_t type, int index, bool forceParse) override {
         forcedParse |= forceParse;
         return type == DECL_MATERIAL ? materials[static_cast<size_t>(index)]->material.get() : nullptr;
@@ -253,8 +251,8 @@ TEST_F(RenderToolCommandsTest, TestImageByNumberByNameOrCleared) {
         const char* line;
         vxImage* shown;  // null: no test image
     } cases[] = {
-        {"testImage 0", first},   {"testImage 1", second}, {"testImage 1.5", second}, {"testImage -0", first},
-        {"testImage 2", nullptr}, {"testImage -1", nullptr}, {"testImage", nullptr},  {"testImage 0 1", nullptr},
+        {"testImage 0", first},   {"testImage 1", second},   {"testImage 1.5", second}, {"testImage -0", first},
+        {"testImage 2", nullptr}, {"testImage -1", nullptr}, {"testImage", nullptr},    {"testImage 0 1", nullptr},
     };
     for (const auto& c : cases) {
         tr.testImage = imageManager->defaultImage;
@@ -402,14 +400,14 @@ TEST_F(RenderToolCommandsTest, ReportImageDuplicationFindsEqualPixelsUnderOtherN
     files.Add("flipped.tga", PlainTGA(4, 4, 32, false));
     files.Add("c.tga", PlainTGA(4, 4, 24, true));
     AddListed("a.tga", 4, 4);
-    AddListed("A.TGA", 4, 4);                             // same name: not a duplicate
-    AddListed("b.tga", 4, 4);                             // a's pixels: the one collision
-    AddListed("c.tga", 4, 4);                             // opaque copy of the pattern: other alpha
-    AddListed("flipped.tga", 4, 4)->imageHash = 8;        // other hash: never compared
-    AddListed("d.tga", 4, 4)->generator = R_WhiteImage;   // generated: skipped
-    AddListed("missing.tga", 4, 4);                       // nothing to read: no pixels, no match
-    AddListed("e.tga", 4, 4)->defaulted = true;           // fell back to the default: skipped
-    AddListed("small.tga", 2, 2);                         // other stored size: never compared
+    AddListed("A.TGA", 4, 4);                            // same name: not a duplicate
+    AddListed("b.tga", 4, 4);                            // a's pixels: the one collision
+    AddListed("c.tga", 4, 4);                            // opaque copy of the pattern: other alpha
+    AddListed("flipped.tga", 4, 4)->imageHash = 8;       // other hash: never compared
+    AddListed("d.tga", 4, 4)->generator = R_WhiteImage;  // generated: skipped
+    AddListed("missing.tga", 4, 4);                      // nothing to read: no pixels, no match
+    AddListed("e.tga", 4, 4)->defaulted = true;          // fell back to the default: skipped
+    AddListed("small.tga", 2, 2);                        // other stored size: never compared
     toolSession.updates = 0;
     EXPECT_EQ(Run(R_ReportImageDuplication_f, "reportImageDuplication"),
               "Images with duplicated contents:\n"
