@@ -47,8 +47,6 @@ static bool testAllowCompression = false;
 
 void R_SetTestTextureCompression(bool allow) { testAllowCompression = allow; }
 
-static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in this build yet\n", args.Argv(0)); }
-
 static void R_GfxInfo_f(const vxCmdArgs& args);
 
 static void R_VidRestart_f(const vxCmdArgs& args);
@@ -80,7 +78,7 @@ void R_RegisterRenderCommands() {
         {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
         {"benchmark", R_Benchmark_f, false, "benchmark", nullptr},
         {"gfxInfo", R_GfxInfo_f, false, "show graphics info", nullptr},
-        {"modulateLights", NotYet, true, "modifies shader parms on all lights", nullptr},
+        {"modulateLights", R_ModulateLightsCommand, true, "modifies shader parms on all lights", nullptr},
         {"testImage", R_TestImage_f, true, "displays the given image centered on screen", ArgCompletion_ImageFiles},
         {"testVideo", R_TestVideo_f, true, "displays the given cinematic", ArgCompletion_VideoFiles},
         {"reportSurfaceAreas", R_ReportSurfaceAreas_f, false, "lists all used materials sorted by surface area",

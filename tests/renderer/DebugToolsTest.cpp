@@ -444,7 +444,8 @@ TEST_F(DebugToolsTest, LightVolumesAreListedAndFromTwoDrawnAsBlueVolumesWithOutl
         int blue;  // inside the volume
         bool outlined;
     };
-    for (const lightsCase_t& c : {lightsCase_t{"1", 0, false}, lightsCase_t{"2", 64, false}, lightsCase_t{"3", 64, true}}) {
+    for (const lightsCase_t& c :
+         {lightsCase_t{"1", 0, false}, lightsCase_t{"2", 64, false}, lightsCase_t{"3", 64, true}}) {
         SCOPED_TRACE(c.value);
         qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         cvarSystem->SetCVarString("r_showLights", c.value);

@@ -210,7 +210,6 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useExternalShadows", "0"}}));
 }
 
-
 // Mean of the three colour channels over a rectangle of the frame, 0..255.
 int MeanBrightness(const vxFrame& f, int x1, int y1, int x2, int y2) {
     int sum = 0;
@@ -240,7 +239,7 @@ TEST_F(TwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
     down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
     const vxFrame frame = DrawFrom(down);
     const int shadowed = MeanBrightness(frame, 88, 115, 98, 125);  // floor at (210, 50)
-    const int lit = MeanBrightness(frame, 222, 115, 232, 125);      // floor at (210, -50)
+    const int lit = MeanBrightness(frame, 222, 115, 232, 125);     // floor at (210, -50)
     EXPECT_GE(lit, 20);
     EXPECT_LE(shadowed, 1);
 }
