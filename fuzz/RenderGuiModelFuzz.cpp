@@ -12,6 +12,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/files/DemoFile.h"
 #include "renderer/FrameData.h"
+#include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
@@ -46,7 +47,9 @@ bool Start() {
     vxCVar::RegisterStaticVars();
     fileSystem = &files;
     declManager = &materials;
-    tr.defaultMaterial = reinterpret_cast<const vxMaterial*>(&files);
+    // A real, empty material: the emission evaluates each surface's registers through it.
+    static vxMaterial anyMaterial;
+    tr.defaultMaterial = &anyMaterial;
     tr.renderCrops[0] = {0, 0, 640, 480};
     glConfig.isInitialized = true;
     R_InitFrameData();

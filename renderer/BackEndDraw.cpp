@@ -692,4 +692,7 @@ void RB_DrawViewPasses() {
     if (drawn < view->numSurfaces) {
         RB_DrawShaderPasses(view->surfaces + drawn, view->numSurfaces - drawn);
     }
+    if (IsWorldView(view)) {
+        RB_RenderDebugTools(view->surfaces, view->numSurfaces);
+    }
 }

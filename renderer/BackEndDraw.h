@@ -9,6 +9,7 @@
 #include "core/math/Vector.h"
 #include "renderer/RenderCommands.h"
 
+class vxBounds;
 class vxImage;
 struct triSurf_t;
 struct materialStage_t;
@@ -94,5 +95,13 @@ void RB_DrawShadowElementsWithCounters(const triSurf_t* tri, int numIndexes);
 void RB_DrawFogAndBlendLights();
 // The enabled debug tools over the view just drawn.
 void RB_RenderDebugTools(drawSurf_t** surfaces, int count);
+// The twelve edges of a box in the current colour and space; nothing for cleared bounds.
+void RB_OutlineBounds(const vxBounds& bounds);
+void RB_OutlineValidBounds(const vxBounds& bounds);
+// The view's light volumes (listed, and drawn from r_showLights 2) and its shadow silhouettes.
+void RB_DrawLightVolumes();
+// One polygon over the whole viewport in the current colour, blending and stencil state.
+void RB_CoverViewport();
+void RB_DrawShadowSilhouettes();
 
 #endif

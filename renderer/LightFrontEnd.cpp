@@ -3,6 +3,7 @@
 #include "renderer/LightFrontEnd.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/geometry/Winding.h"
 #include "core/lib/CmdArgs.h"
@@ -363,6 +364,31 @@ void R_RegenerateWorld_f(const vxCmdArgs&) {
     const int before = R_StaticAllocCount();
     R_ReCreateWorldReferences();
     common->Printf("Regenerated world, staticAllocCount = %i.\n", R_StaticAllocCount() - before);
+}
+
+void R_ModulateLightsCommand(const vxCmdArgs& args) {
+    auto* world = static_cast<vxRenderWorldLocal*>(tr.primaryWorld);
+    if (!world) {
+        return;
+    }
+    if (args.Argc() != 4) {
+        common->Printf("usage: modulateLights <redFloat> <greenFloat> <blueFloat>\n");
+        return;
+    }
+    const float modulate[3] = {static_cast<float>(atof(args.Argv(1))), static_cast<float>(atof(args.Argv(2))),
+                               static_cast<float>(atof(args.Argv(3)))};
+    int count = 0;
+    for (int i = 0; i < world->lightDefs.Num(); i++) {
+        vxRenderLightLocal* light = world->lightDefs[i];
+        if (light) {
+            count++;
+            // Not re-derived: the light's material reads the new colour at its next evaluation.
+            for (int c = 0; c < 3; c++) {
+                light->parms.shaderParms[c] *= modulate[c];
+            }
+        }
+    }
+    common->Printf("modulated %i lights\n", count);
 }
 
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {

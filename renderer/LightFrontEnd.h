@@ -48,6 +48,8 @@ void R_CreateShadowVertexCache(triSurf_t* tri);
 void R_MakeSpecularCoords(drawSurf_t* surf, const vxVec3& lightOrigin, const vxVec3& viewOrigin);
 // "regenerateWorld": frees and rebuilds the derived data of every world.
 void R_RegenerateWorld_f(const vxCmdArgs& args);
+// "modulateLights": multiplies the colour of every light of the main world.
+void R_ModulateLightsCommand(const vxCmdArgs& args);
 void R_ListRenderLightDefs_f(const vxCmdArgs& args);
 void R_ListRenderEntityDefs_f(const vxCmdArgs& args);
 

@@ -32,10 +32,10 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderScreenshot.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderToolCommands.h"
 #include "renderer/TriSurfLocal.h"
 #include "renderer/VertexCache.h"
 #include "sound/SoundSystem.h"
-#include "ui/UserInterface.h"
 
 glconfig_t glConfig;
 float brightnessScale = 1.0f;
@@ -47,11 +47,8 @@ static bool testAllowCompression = false;
 
 void R_SetTestTextureCompression(bool allow) { testAllowCompression = allow; }
 
-static void NotYet(const vxCmdArgs& args) { common->Printf("%s: not available in this build yet\n", args.Argv(0)); }
-
 static void R_GfxInfo_f(const vxCmdArgs& args);
 
-static void R_TouchGui_f(const vxCmdArgs& args) { userInterfaceManager->Touch(args.Argv(1)); }
 static void R_VidRestart_f(const vxCmdArgs& args);
 static void R_ListModes_f(const vxCmdArgs&) {
     common->Printf("\n");
@@ -71,21 +68,23 @@ void R_RegisterRenderCommands() {
     };
     static const command_t commands[] = {
         {"MakeMegaTexture", vxMegaTexture::MakeMegaTexture_f, true, "processes giant images", nullptr},
-        {"sizeUp", NotYet, false, "makes the rendered view larger", nullptr},
-        {"sizeDown", NotYet, false, "makes the rendered view smaller", nullptr},
+        {"sizeUp", R_SizeUp_f, false, "makes the rendered view larger", nullptr},
+        {"sizeDown", R_SizeDown_f, false, "makes the rendered view smaller", nullptr},
         {"reloadGuis", R_ReloadGuis_f, false, "reloads guis", nullptr},
         {"listGuis", R_ListGuis_f, false, "lists guis", nullptr},
         {"touchGui", R_TouchGui_f, false, "touches a gui", nullptr},
         {"screenshot", R_Screenshot_f, false, "takes a screenshot", nullptr},
         {"envshot", R_Envshot_f, false, "takes an environment shot", nullptr},
         {"makeAmbientMap", R_MakeAmbientMap_f, true, "makes an ambient map", nullptr},
-        {"benchmark", NotYet, false, "benchmark", nullptr},
+        {"benchmark", R_Benchmark_f, false, "benchmark", nullptr},
         {"gfxInfo", R_GfxInfo_f, false, "show graphics info", nullptr},
-        {"modulateLights", NotYet, true, "modifies shader parms on all lights", nullptr},
-        {"testImage", NotYet, true, "displays the given image centered on screen", ArgCompletion_ImageFiles},
-        {"testVideo", NotYet, true, "displays the given cinematic", ArgCompletion_VideoFiles},
-        {"reportSurfaceAreas", NotYet, false, "lists all used materials sorted by surface area", nullptr},
-        {"reportImageDuplication", NotYet, false, "checks all referenced images for duplications", nullptr},
+        {"modulateLights", R_ModulateLightsCommand, true, "modifies shader parms on all lights", nullptr},
+        {"testImage", R_TestImage_f, true, "displays the given image centered on screen", ArgCompletion_ImageFiles},
+        {"testVideo", R_TestVideo_f, true, "displays the given cinematic", ArgCompletion_VideoFiles},
+        {"reportSurfaceAreas", R_ReportSurfaceAreas_f, false, "lists all used materials sorted by surface area",
+         nullptr},
+        {"reportImageDuplication", R_ReportImageDuplication_f, false, "checks all referenced images for duplications",
+         nullptr},
         {"regenerateWorld", R_RegenerateWorld_f, false, "regenerates all interactions", nullptr},
         {"showInteractionMemory", R_ShowInteractionMemory_f, false, "shows memory used by interactions", nullptr},
         {"showTriSurfMemory", R_ShowTriSurfMemory_f, false, "shows memory used by triangle surfaces", nullptr},
@@ -93,7 +92,7 @@ void R_RegisterRenderCommands() {
         {"listRenderEntityDefs", R_ListRenderEntityDefs_f, false, "lists the entity defs", nullptr},
         {"listRenderLightDefs", R_ListRenderLightDefs_f, false, "lists the light defs", nullptr},
         {"listModes", R_ListModes_f, false, "lists all video modes", nullptr},
-        {"reloadSurface", NotYet, false, "reloads the decl and images for selected surface", nullptr},
+        {"reloadSurface", R_ReloadSurface_f, false, "reloads the decl and images for selected surface", nullptr},
     };
     for (const command_t& c : commands) {
         cmdSystem->AddCommand(c.name, c.handler, CMDF_RENDERER | (c.cheat ? CMDF_CHEAT : 0), c.description,

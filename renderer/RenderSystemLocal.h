@@ -29,6 +29,8 @@ enum demoCommand_t {
 };
 
 class vxDemoFile;
+class vxImage;
+class vxCinematic;
 
 enum backEndName_t { BE_ARB = 0, BE_ARB2 = 1, BE_GLSL = 2, BE_BEST = 3 };
 
@@ -131,6 +133,11 @@ public:
     vxList<vxRenderWorld*> worlds;
     vxRenderWorld* primaryWorld = nullptr;
     renderView_t primaryRenderView = {};
+    // What "testImage" and "testVideo" show centred over the view, the video that feeds the
+    // image, and the view time in seconds at which the video started.
+    vxImage* testImage = nullptr;
+    vxCinematic* testVideo = nullptr;
+    float testVideoStartTime = 0.0f;
     // The read-back of a screenshot tile that the next EndFrame makes; null otherwise.
     backEndCapture_t* screenshotCapture = nullptr;
     // The render demo being recorded, set by the session; null while none is.

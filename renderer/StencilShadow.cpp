@@ -1,7 +1,8 @@
 // Stencil shadow drawing: a light's shadow volumes counted into the stencil buffer, which the
-// view cleared to 128, so that the interactions drawn afterwards under GL_GEQUAL 128 reach only
-// the pixels outside every volume. Volumes the view lies outside go by depth-pass without caps;
-// the others by depth-fail, or by a preloading pass when depth-fail is turned off.
+// view cleared to 128, so that the interactions drawn afterwards under GL_GEQUAL 128 (the pass
+// leaves the stencil test on) reach only the pixels outside every volume. Volumes the view lies
+// outside go by depth-pass without caps; the others by depth-fail, or by a preloading pass when
+// depth-fail is turned off.
 #include <GL/gl.h>
 
 #include "framework/GLimp.h"
@@ -225,6 +226,9 @@ void RB_StencilShadowPass(const drawSurf_t* first) {
     if (!LoadStencilGL()) {
         return;
     }
+    // Nothing earlier in the view turns the test on, and the interaction loops that call this
+    // pass rely on it: without it the volumes neither count nor hold back the lit surfaces.
+    qgl.Enable(GL_STENCIL_TEST);
     vxImage::UnbindCurrentUnit();
     sgl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
 

@@ -5,6 +5,7 @@
 #include "framework/Sys.h"
 
 class vxRenderWorld;
+class vxSoundWorld;
 class vxUserInterface;
 
 // The save game version this engine writes.
@@ -16,6 +17,8 @@ public:
 
     // The world the game's debug drawing goes to; null while no map is up.
     vxRenderWorld* rw = nullptr;
+    // The game's sound world; null while no map is up.
+    vxSoundWorld* sw = nullptr;
 
     virtual void Init() = 0;
     virtual void Shutdown() = 0;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/lib/CmdArgs.h"
 #include "renderer/LightFrontEnd.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
@@ -57,4 +58,37 @@ TEST_F(LightFrontEndTest, PointAndProjectedVolumes) {
     spot.target = spot.end = vxVec3(400, 0, 0);
     world->UpdateLightDef(s->index, &spot);
     EXPECT_EQ((std::vector<int>{0, 1}), RefAreas(s->areaRefs));
+}
+
+// "modulateLights" scales the colour of every light of the main world and counts them; other
+// than three numbers is its usage line, and without a main world nothing happens.
+TEST_F(LightFrontEndTest, ModulateLightsScalesEveryLightsColour) {
+    renderLight_t light = PointLightAt(vxVec3(-100, 0, 64), 40);
+    light.shaderParms[0] = 1.0f;
+    light.shaderParms[1] = 0.5f;
+    light.shaderParms[2] = 0.25f;
+    const int a = world->AddLightDef(&light);
+    const int b = world->AddLightDef(&light);
+    vxCmdArgs args;
+    vxRenderWorld* savedWorld = tr.primaryWorld;
+    tr.primaryWorld = nullptr;
+    testCommon.Reset();
+    args.TokenizeString("modulateLights 2 2 4", false);
+    R_ModulateLightsCommand(args);
+    EXPECT_EQ(testCommon.printed, "");
+    tr.primaryWorld = world;
+    R_ModulateLightsCommand(args);
+    EXPECT_EQ(testCommon.printed, "modulated 2 lights\n");
+    for (int handle : {a, b}) {
+        const float* parms = world->lightDefs[handle]->parms.shaderParms;
+        EXPECT_FLOAT_EQ(parms[0], 2.0f);
+        EXPECT_FLOAT_EQ(parms[1], 1.0f);
+        EXPECT_FLOAT_EQ(parms[2], 1.0f);
+    }
+    testCommon.Reset();
+    args.TokenizeString("modulateLights 2 2", false);
+    R_ModulateLightsCommand(args);
+    EXPECT_EQ(testCommon.printed, "usage: modulateLights <redFloat> <greenFloat> <blueFloat>\n");
+    EXPECT_FLOAT_EQ(world->lightDefs[a]->parms.shaderParms[0], 2.0f);
+    tr.primaryWorld = savedWorld;
 }

@@ -252,7 +252,8 @@ protected:
             gl.Vertex3f(p.x, p.y, p.z);
         }
         qgl.End();
-        qgl.Enable(GL_STENCIL_TEST);
+        // As the view leaves it: the pass itself must turn the test on.
+        qgl.Disable(GL_STENCIL_TEST);
     }
 
     // The cube's volume for the way, its vertices in the vertex cache; null for none.
@@ -549,6 +550,9 @@ TEST_F(StencilShadowTest, ThePassLeavesTheStateTheInteractionsExpect) {
     EXPECT_EQ(fail, GL_KEEP);
     EXPECT_EQ(zfail, GL_KEEP);
     EXPECT_EQ(zpass, GL_KEEP);
+    GLint stencilOn = 0;
+    qgl.GetIntegerv(GL_STENCIL_TEST, &stencilOn);
+    EXPECT_EQ(stencilOn, 1) << "the interactions that follow are held back by it";
     EXPECT_EQ(glState.cullMode, CT_FRONT_SIDED);
     GLint offsetOn = 1;
     qgl.GetIntegerv(GL_POLYGON_OFFSET_FILL, &offsetOn);

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "core/math/Angles.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
+#include "renderer/RenderCVars.h"
 #include "renderer/TriSurf.h"
 #include "system/standins/SessionStandin.h"
 #include "tests/renderer/GoldenFrameFixture.h"
@@ -95,6 +97,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        // As the shipped default.cfg has it.
+        savedShadows = r_shadows.GetBool();
+        r_shadows.SetBool(true);
         imageManager->Init();
         R_InitTriSurfData();
         renderModelManager->Init();
@@ -102,6 +107,7 @@ protected:
         EXPECT_EQ(decls.missing, "");
     }
     void TearDown() override {
+        r_shadows.SetBool(savedShadows);
         sessionStandin.UnloadMap();
         decls.materials.clear();
         renderModelManager->Shutdown();
@@ -110,14 +116,15 @@ protected:
         // After the GL shutdown, which frees the last frame's surfaces.
         R_ShutdownTriSurfData();
     }
-    vxFrame DrawFromThePlayerStart() {
-        renderView_t view = sessionStandin.view;
+    vxFrame DrawFromThePlayerStart() { return DrawFrom(sessionStandin.view); }
+    vxFrame DrawFrom(renderView_t view) {
         view.time = goldenFrameTime;
         tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
         sessionStandin.world->RenderScene(&view);
         return GoldenFrame_Finish();
     }
 
+    bool savedShadows = false;
     vxMemoryFileSystem files;
     vxShippedMaterials decls;
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
@@ -197,7 +204,44 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useIndexBuffers", "1"},
                                         {"r_useVertexBuffers", "0"},
                                         {"r_useStateCaching", "0"},
-                                        {"r_multithread", "1"}}));
+                                        {"r_multithread", "1"},
+                                        {"r_useDalvensReverse", "0"},
+                                        {"r_useStencilOpSeparate", "0"},
+                                        {"r_useExternalShadows", "0"}}));
+}
+
+// Mean of the three colour channels over a rectangle of the frame, 0..255.
+int MeanBrightness(const vxFrame& f, int x1, int y1, int x2, int y2) {
+    int sum = 0;
+    for (int y = y1; y < y2; y++) {
+        for (int x = x1; x < x2; x++) {
+            sum += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2];
+        }
+    }
+    return sum / ((x2 - x1) * (y2 - y1) * 3);
+}
+
+// The divider's volume encloses the west room but for the beam through the doorway: the side
+// walls, which only a ray through solid wall could reach, stay black, while the floor in front
+// of the doorway is still lit.
+TEST_F(TwoRoomsGoldenTest, FromThePlayerStartTheDividerKeepsTheWestRoomsSideWallsDark) {
+    const vxFrame frame = DrawFromThePlayerStart();
+    EXPECT_LE(MeanBrightness(frame, 0, 40, 50, 190), 1) << "north wall";
+    EXPECT_LE(MeanBrightness(frame, 270, 40, 320, 190), 1) << "south wall";
+    EXPECT_GE(MeanBrightness(frame, 140, 170, 180, 180), 6) << "the floor in the doorway's beam";
+}
+
+// Looking straight down in the east room, north to the left: the floor behind the box (from the
+// light) against the floor mirrored across the light's own line, which lies as far from it.
+TEST_F(TwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
+    renderView_t down = sessionStandin.view;
+    down.viewOrigin.Set(210, 0, 120);
+    down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
+    const vxFrame frame = DrawFrom(down);
+    const int shadowed = MeanBrightness(frame, 88, 115, 98, 125);  // floor at (210, 50)
+    const int lit = MeanBrightness(frame, 222, 115, 232, 125);     // floor at (210, -50)
+    EXPECT_GE(lit, 20);
+    EXPECT_LE(shadowed, 1);
 }
 
 }  // namespace
