@@ -14,6 +14,7 @@
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/VertexCache.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
@@ -53,6 +54,8 @@ bool Start() {
     tr.renderCrops[0] = {0, 0, 640, 480};
     glConfig.isInitialized = true;
     R_InitFrameData();
+    // The emission copies each surface into the frame's vertex blocks: system memory here.
+    vertexCache.Init();
     demoList.Init();
     return true;
 }

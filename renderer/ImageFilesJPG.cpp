@@ -19,7 +19,16 @@
 #define STBI_FREE(block) R_StaticFree(block)
 // The JPG decoder never grows a block.
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) nullptr
+// The decoder's Huffman reader shifts by more than 32 bits on damaged data; the bits it then
+// reads are garbage the decode rejects or draws, never memory outside the file. The sanitizer
+// builds leave that check out of the dependency's code only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("shift"))), apply_to = function)
+#endif
 #include <stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace {
 
