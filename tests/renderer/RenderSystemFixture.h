@@ -18,6 +18,7 @@
 #include "renderer/Material.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
+#include "tests/support/CVarSnapshot.h"
 #include "tests/support/TestCommon.h"
 
 // Makes `material` what an implicit "_white" material is: one blended stage of the white image
@@ -89,7 +90,6 @@ protected:
         SDL_GL_LoadLibrary(nullptr);
         sdlVideoAvailable = true;
         Sys_InitThreads();
-        R_RegisterRenderCommands();
     }
 
     void SetUp() override {
@@ -98,6 +98,11 @@ protected:
         }
         // Start-up sorts the mode list; the mode tests want to see it as they left it.
         memcpy(savedModes, sortedModes, sizeof(savedModes));
+        // The window and picture settings go back for the suites that follow.
+        savedSettings.Take({"r_mode", "r_customWidth", "r_customHeight", "r_multiSamples", "r_fullscreen", "r_gamma",
+                            "r_brightness", "r_gammaInShader"});
+        // Suites between may have cleared the command system; registering again is harmless.
+        R_RegisterRenderCommands();
         ConfigureWindow();
         tr.guiModel = new vxGuiSurfaceList;
         tr.guiModel->Init();
@@ -128,6 +133,7 @@ protected:
         delete tr.demoGuiModel;
         tr.guiModel = tr.demoGuiModel = nullptr;
         memcpy(sortedModes, savedModes, sizeof(savedModes));
+        savedSettings.Restore();
     }
 
     // The window the GL start opens; golden-frame suites open their own.
@@ -165,6 +171,7 @@ protected:
 
     std::string startLog;
     sortedMode_t savedModes[NUM_VIDEO_MODES];
+    vxCVarSnapshot savedSettings;
     std::vector<std::string> startWarnings;
     static std::string noDriver;
 };
