@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/files/FileSystem.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
 #include "renderer/Material.h"
@@ -75,6 +77,14 @@ inline std::vector<std::string> Lines(const std::string& text, const char* prefi
 
 class RenderSystemTest : public testing::Test {
 protected:
+    // Taken before any derived fixture's set-up changes them: the window and picture settings
+    // and the file systems go back as they were for the suites that follow.
+    RenderSystemTest()
+        : savedSettings({"r_mode", "r_customWidth", "r_customHeight", "r_multiSamples", "r_fullscreen", "r_gamma",
+                         "r_brightness", "r_gammaInShader"}),
+          savedFileSystem(fileSystem),
+          savedLibFileSystem(vxLib::fileSystem) {}
+
     // Once for all the suites built on this fixture: SDL keeps what it loads until the end.
     static void SetUpTestSuite() {
         static bool started = false;
@@ -98,9 +108,6 @@ protected:
         }
         // Start-up sorts the mode list; the mode tests want to see it as they left it.
         memcpy(savedModes, sortedModes, sizeof(savedModes));
-        // The window and picture settings go back for the suites that follow.
-        savedSettings.Take({"r_mode", "r_customWidth", "r_customHeight", "r_multiSamples", "r_fullscreen", "r_gamma",
-                            "r_brightness", "r_gammaInShader"});
         // Suites between may have cleared the command system; registering again is harmless.
         R_RegisterRenderCommands();
         ConfigureWindow();
@@ -134,6 +141,8 @@ protected:
         tr.guiModel = tr.demoGuiModel = nullptr;
         memcpy(sortedModes, savedModes, sizeof(savedModes));
         savedSettings.Restore();
+        fileSystem = savedFileSystem;
+        vxLib::fileSystem = savedLibFileSystem;
     }
 
     // The window the GL start opens; golden-frame suites open their own.
@@ -172,6 +181,8 @@ protected:
     std::string startLog;
     sortedMode_t savedModes[NUM_VIDEO_MODES];
     vxCVarSnapshot savedSettings;
+    vxFileSystem* savedFileSystem;
+    vxLibFileSystem* savedLibFileSystem;
     std::vector<std::string> startWarnings;
     static std::string noDriver;
 };
