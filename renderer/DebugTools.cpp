@@ -11,7 +11,9 @@
 #include "framework/System.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/BackEndGL.h"
+#include "renderer/DebugDiagnostics.h"
 #include "renderer/DebugTables.h"
+#include "renderer/DebugToolsGL.h"
 #include "renderer/EntityFrontEnd.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
@@ -22,24 +24,14 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/TraceDisplay.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 
-namespace {
+debugToolsGL_t tgl;
 
-// Entry points only these tools call; fetched once, null when missing.
-struct toolsGL_t {
-    bool loaded = false;
-    void(APIENTRY* Color4ubv)(const GLubyte*) = nullptr;
-    void(APIENTRY* ArrayElement)(GLint) = nullptr;
-    void(APIENTRY* PushAttrib)(GLbitfield) = nullptr;
-    void(APIENTRY* PopAttrib)() = nullptr;
-};
-
-toolsGL_t tgl;
-
-void LoadToolsGL() {
+void RB_LoadDebugToolsGL() {
     if (tgl.loaded) {
         return;
     }
@@ -48,7 +40,12 @@ void LoadToolsGL() {
     tgl.ArrayElement = reinterpret_cast<decltype(tgl.ArrayElement)>(GLimp_ExtensionPointer("glArrayElement"));
     tgl.PushAttrib = reinterpret_cast<decltype(tgl.PushAttrib)>(GLimp_ExtensionPointer("glPushAttrib"));
     tgl.PopAttrib = reinterpret_cast<decltype(tgl.PopAttrib)>(GLimp_ExtensionPointer("glPopAttrib"));
+    tgl.StencilOp = reinterpret_cast<decltype(tgl.StencilOp)>(GLimp_ExtensionPointer("glStencilOp"));
+    tgl.DrawPixels = reinterpret_cast<decltype(tgl.DrawPixels)>(GLimp_ExtensionPointer("glDrawPixels"));
+    tgl.RasterPos2f = reinterpret_cast<decltype(tgl.RasterPos2f)>(GLimp_ExtensionPointer("glRasterPos2f"));
 }
+
+namespace {
 
 const uint32_t BLENDED = GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA;
 
@@ -472,6 +469,20 @@ void ShowDominantTris(drawSurf_t** surfaces, int count) {
     qgl.Disable(GL_POLYGON_OFFSET_LINE);
 }
 
+// The portals of the areas the view's flood reached, over everything.
+void ShowPortals() {
+    const viewDef_t* view = backEnd.currentView;
+    if (!view->world) {
+        return;
+    }
+    RB_LoadWorldSpace();
+    vxImage::UnbindCurrentUnit();
+    qgl.Disable(GL_DEPTH_TEST);
+    GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+    view->world->DrawVisitedPortals(view);
+    qgl.Enable(GL_DEPTH_TEST);
+}
+
 int LightDefIndex(const viewDef_t* view, const vxRenderLightLocal* light) {
     if (!view->world) {
         return -1;
@@ -546,7 +557,7 @@ void RB_DrawLightVolumes() {
 }
 
 void RB_DrawShadowSilhouettes() {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     PlainSetUp();
     qgl.Disable(GL_TEXTURE_2D);
     qgl.Disable(GL_STENCIL_TEST);
@@ -574,7 +585,7 @@ void RB_DrawShadowSilhouettes() {
 }
 
 void RB_OutlineBounds(const vxBounds& b) {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     for (int z = 0; z < 2; z++) {
         const float zz = b[z].z;
         qgl.Begin(GL_LINE_LOOP);
@@ -601,7 +612,7 @@ void RB_OutlineValidBounds(const vxBounds& bounds) {
 }
 
 void RB_CoverViewport() {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     if (!tgl.PushAttrib || !tgl.PopAttrib) {
         return;
     }
@@ -628,16 +639,21 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
         return;
     }
     const viewDef_t* view = backEnd.currentView;
+    RB_LoadDebugToolsGL();
     if (!view->entityChain) {
-        // A 2D view: only the test image would show here, and nothing draws it yet.
+        // A 2D view shows only the test image.
         GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+        RB_DrawTestImage();
         return;
     }
-    LoadToolsGL();
     common->Printf("---------- RB_RenderDebugTools ----------\n");
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
     MakeViewScissorCurrent();
 
+    RB_DrawLightCount();
+    if (r_showShadowCount.GetInteger() != 0) {
+        RB_DrawShadowCount();
+    }
     if (r_showTexturePolarity.GetBool()) {
         ShowTexturePolarity(surfaces, count);
     }
@@ -674,8 +690,24 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
     if (r_showDominantTri.GetBool()) {
         ShowDominantTris(surfaces, count);
     }
+    if (r_testGamma.GetInteger() > 0) {
+        RB_DrawGammaChart();
+    }
+    if (r_testGammaBias.GetInteger() > 0) {
+        RB_DrawGammaBiasChart();
+    }
+    RB_DrawTestImage();
+    if (r_showPortals.GetBool()) {
+        ShowPortals();
+    }
     if (r_showSilhouette.GetBool()) {
         RB_DrawShadowSilhouettes();
+    }
+    if (r_showDepth.GetBool()) {
+        RB_DrawDepthBufferView();
+    }
+    if (r_showIntensity.GetBool()) {
+        RB_DrawIntensityView();
     }
 
     if (rb_debugLines.count > 0) {
@@ -685,4 +717,5 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
         RB_DrawDebugTexts();
     }
     RB_DrawDebugPolygons();
+    RB_ShowTrace(surfaces, count);
 }
