@@ -299,7 +299,7 @@ TEST_F(DebugDiagnosticsTest, OverdrawMaterialReplacesEveryMaterialAndTheLitChain
     for (const overdrawCase_t& oc : cases) {
         SCOPED_TRACE(oc.value);
         decls.material.reset(new vxTestMaterial(
-            "textures/common/overdrawtest\n{\n translucent\n {\n blend filter\n map _white\n rgb 0.75\n }\n}\n",
+            "textures/common/overdrawtest\n{\n translucent\n {\n blend add\n map _white\n rgb 0.125\n }\n}\n",
             "textures/common/overdrawtest"));
         list.clear();
         Add(&a.tri);
@@ -330,7 +330,7 @@ TEST_F(DebugDiagnosticsTest, OverdrawMaterialReplacesEveryMaterialAndTheLitChain
         EXPECT_EQ(list[1]->material, nullptr) << "a surface without a material keeps none";
         EXPECT_EQ(lit[0]->material, test);
         EXPECT_EQ(lit[1]->material, test);
-        EXPECT_FLOAT_EQ(lit[0]->registers[test->GetStage(0)->color[0]], 0.75f) << "the test material's registers";
+        EXPECT_FLOAT_EQ(lit[0]->registers[test->GetStage(0)->color[0]], 0.125f) << "the test material's registers";
         EXPECT_EQ(light->litShadowed, nullptr) << "no interactions";
         EXPECT_EQ(light->litNoSelfShadow, nullptr);
         EXPECT_EQ(light->litTranslucent, &translucent);
