@@ -433,6 +433,36 @@ TEST_F(DebugToolsTest, SurfaceInformationLabelsTheMaterialUnderTheCrosshair) {
     tr.primaryWorld = savedWorld;
 }
 
+// While the render thread runs the back end's tools are off: the front end queues the labels.
+TEST_F(DebugToolsTest, TheFrontEndLabelsTheSurfaceOnlyWhileMultiThreaded) {
+    vxMaterial material;
+    vxDeclRecordDouble record(&material, "textures/test/wall", DECL_MATERIAL, 1);
+    vxLabelWorld world;
+    world.material = &material;
+    viewDef_t* savedView = tr.primaryView;
+    vxRenderWorld* savedWorld = tr.primaryWorld;
+    tr.primaryView = &view;
+    tr.primaryWorld = &world;
+    struct labelCase_t {
+        bool info, threaded;
+        size_t texts;
+    };
+    for (const labelCase_t& c : {labelCase_t{true, true, 1}, labelCase_t{true, false, 0}, labelCase_t{false, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "info " << c.info << " threaded " << c.threaded);
+        world.texts.clear();
+        cvarSystem->SetCVarString("r_showSurfaceInfo", c.info ? "1" : "0");
+        multithreadActive = c.threaded;
+        const std::vector<unsigned char> before = Frame();
+        R_LabelSurfaceUnderCrosshair();
+        EXPECT_EQ(world.texts.size(), c.texts);
+        EXPECT_EQ(Frame(), before) << "no GL drawing";
+    }
+    multithreadActive = false;
+    cvarSystem->SetCVarString("r_showSurfaceInfo", "0");
+    tr.primaryView = savedView;
+    tr.primaryWorld = savedWorld;
+}
+
 TEST_F(DebugToolsTest, CoverViewportFillsTheViewportAndKeepsTheState) {
     // A projection that would show the eye-space polygon only in part, were it not large enough.
     float projection[16];
