@@ -55,6 +55,27 @@ TEST_F(DebugToolsGoldenTest, EachToolsFrameOverTheLitRooms) {
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 }
 
+// Every surface counts once where nothing lies behind it; from 2 only the light's lit surfaces
+// are drawn, all in the test material: the divider's face, which the light does not reach, stays
+// black, and no interaction adds the light's colour anywhere.
+TEST_F(DebugToolsGoldenTest, OverdrawTwoDrawsOnlyTheLitSurfacesInTheTestMaterial) {
+    const vxFrame all = DrawWith("r_showOverDraw", "1");
+    const vxFrame lit = DrawWith("r_showOverDraw", "2");
+    const int dividerX = 100, dividerY = 120, floorX = 20, floorY = 225;
+    EXPECT_NEAR(all.At(dividerX, dividerY)[0], 32, 2) << "the divider, drawn once";
+    EXPECT_EQ(lit.At(dividerX, dividerY)[0], 0) << "the divider is not lit";
+    EXPECT_NEAR(lit.At(floorX, floorY)[0], 32, 2) << "the lit floor, drawn once";
+    int coloured = 0;
+    for (int y = 0; y < lit.height; y++) {
+        for (int x = 0; x < lit.width; x++) {
+            const unsigned char* p = lit.At(x, y);
+            coloured += p[0] != p[1] || p[1] != p[2] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(coloured, 0) << "grey only: no light was drawn";
+    EXPECT_TRUE(MatchesGolden(lit, "two_rooms_show_overdraw_lit"));
+}
+
 // Both rooms are reached through the open doorway: its outline is green. Shut, the east room is
 // not reached, and the doorway's side in the west room turns red.
 TEST_F(DebugToolsGoldenTest, PortalOutlinesShowWhatTheFloodPassed) {
