@@ -270,7 +270,8 @@ void vxRenderWorldLocal::DrawVisitedPortals(const viewDef_t* view) const {
             if (!p->winding) {
                 continue;
             }
-            if (visited[p->targetArea]) {
+            const bool reached = p->targetArea >= 0 && p->targetArea < numPortalAreas && visited[p->targetArea];
+            if (reached) {
                 bgl.Color3f(0, 1, 0);
             } else {
                 bgl.Color3f(1, 0, 0);
