@@ -4,6 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/System.h"
+#include "renderer/BackEndDraw.h"
 #include "renderer/DebugTables.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLConfig.h"
@@ -122,6 +123,7 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     tr.primaryRenderView = *renderView;
     tr.primaryView = view;
     R_RenderOneView(view);
+    R_LabelSurfaceUnderCrosshair();
     if (R_DemoOut()) {
         WriteRenderView(*renderView);
     }
