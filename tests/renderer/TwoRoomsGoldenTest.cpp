@@ -86,6 +86,29 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useExternalShadows", "0"}}));
 }
 
+// Only the shadow vertex program sends an infinite volume's far vertices away from the light:
+// without it the volumes are built clipped to the light's frustums, and the shadows stay where
+// they were, also for interactions made while the program was still on.
+TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt) {
+    renderView_t down = sessionStandin.view;
+    down.viewOrigin.Set(210, 0, 120);
+    down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
+    const renderView_t views[] = {sessionStandin.view, down};
+    for (const renderView_t& view : views) {
+        const vxFrame withProgram = DrawFrom(view);
+        for (const char* setting : {"r_useShadowVertexProgram", "r_useTurboShadow"}) {
+            SCOPED_TRACE(setting);
+            const std::string saved = cvarSystem->GetCVarString(setting);
+            cvarSystem->SetCVarString(setting, "0");
+            const vxFrame frame = DrawFrom(view);
+            cvarSystem->SetCVarString(setting, saved.c_str());
+            const vxFrameDifference d = GoldenFrame_Compare(frame, withProgram, goldenFrameTolerance);
+            EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared << " pixels differ, first at ("
+                                                   << d.firstX << ", " << d.firstY << ")";
+        }
+    }
+}
+
 // Mean of the three colour channels over a rectangle of the frame, 0..255.
 int MeanBrightness(const vxFrame& f, int x1, int y1, int x2, int y2) {
     int sum = 0;
