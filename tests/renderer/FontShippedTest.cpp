@@ -3,6 +3,8 @@
 // with no warning, every texture the wide table counts is in the archive, and the glyphs the text
 // drawing relies on, basic and wide, have ink in their rectangle of the texture their material
 // names and nothing just below it.
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +17,11 @@
 #include "renderer/RenderSystemLocal.h"
 #include "tests/framework/files/FileSystemFixture.h"
 #include "tests/renderer/FontTestSupport.h"
+#include "tests/renderer/GoldenFrameFixture.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/TempFolder.h"
+#include "ui/DeviceContextLocal.h"
+#include "ui/Rectangle.h"
 
 namespace {
 
@@ -123,6 +129,84 @@ TEST_F(FontShippedTest, ThreeSizesRegisterWithTheirTexturesAndTheirGlyphsHaveInk
         EXPECT_EQ(f.glyphs[static_cast<int>(' ')].imageWidth, 0);
         EXPECT_GT(f.glyphs[static_cast<int>(' ')].xSkip, 0);
     }
+}
+
+// A glyph's material as an implicit material of its texture is: one blended stage of the
+// image, coloured by the text colour.
+class vxTextureDecls : public vxDeclManagerDouble {
+public:
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        std::unique_ptr<vxMaterial>& m = materials[name];
+        if (!m) {
+            m.reset(new vxMaterial);
+            MakeFlatMaterial(*m);
+            m->stages[0].texture.image =
+                imageManager->ImageFromFile(name, FILTER_DEFAULT, false, REPEAT_CLAMP, DEPTH_DEFAULT);
+        }
+        return m.get();
+    }
+    std::map<std::string, std::unique_ptr<vxMaterial>> materials;
+};
+
+// Text in the shipped font drawn by the GUI's draw context in the golden window, from the
+// repository's base/ through the real file system.
+class FontShippedFrameTest : public GoldenFrameTest {
+protected:
+    void SetUp() override {
+        root = vxTempFolder::Create("vx_fontframe");
+        ASSERT_FALSE(root.empty());
+        fileSystem = &fileSystemLocal;
+        vxLib::fileSystem = &fileSystemLocal;
+        fs_basepath.SetString(VX_TEST_DATA "/../..");
+        fs_savepath.SetString((root + "/save").c_str());
+        fs_configpath.SetString((root + "/config").c_str());
+        fs_devpath.SetString("");
+        fs_cdpath.SetString("");
+        fs_game.SetString("");
+        fs_game_base.SetString("");
+        fileSystemLocal.Init();
+        GoldenFrameTest::SetUp();
+    }
+    void TearDown() override {
+        GoldenFrameTest::TearDown();
+        fileSystemLocal.Shutdown(false);
+        EXPECT_TRUE(vxTempFolder::RemoveTree(root));
+    }
+    std::string root;
+};
+
+TEST_F(FontShippedFrameTest, TheThreeSizesDrawLatinAndWideText) {
+    vxTextureDecls decls;
+    vxScopedGlobal<vxDeclManager> installDecls(declManager, &decls);
+    cvarSystem->SetCVarString("sys_lang", "english");
+    vxGuiDrawContextLocal dc;
+    dc.Init();
+    ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+
+    // Text bytes of 0x80 and above are UTF-8 only where a wide-character language is set.
+    const std::string savedWide = cvarSystem->GetCVarString("bren_gui_wideCharLang");
+    cvarSystem->SetCVarString("bren_gui_wideCharLang", "1");
+    tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);  // the GUI's 640 x 480 drawn at half size
+    const struct {
+        const char* text;
+        float scale;
+        float y;
+    } lines[] = {
+        {"Small 12: The quick brown fox jumps over the lazy dog.", 0.25f, 10},
+        {"Medium 24: Grüße, déjà vu, ½ € 100", 0.5f, 50},
+        {"Large 48: Wg?*|_", 1.0f, 110},
+        {"Жук Ωμέγα ŒÆ", 1.0f, 210},
+        {"Wide 12: Жук Ωμέγα € ©", 0.25f, 330},
+        {"^1red ^2green ^7white", 0.5f, 380},
+    };
+    for (const auto& line : lines) {
+        dc.DrawText(line.text, line.scale, DT_LEFT, vxVec4(1, 1, 0.6f, 1), vxRectangle(20, line.y, 600, 100), false,
+                    -1, false, nullptr, 0);
+    }
+    const vxFrame frame = GoldenFrame_Finish();
+    dc.Shutdown();
+    cvarSystem->SetCVarString("bren_gui_wideCharLang", savedWide.c_str());
+    EXPECT_TRUE(MatchesGolden(frame, "font_shipped_text"));
 }
 
 }  // namespace
