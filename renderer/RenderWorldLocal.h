@@ -188,6 +188,19 @@ public:
 
     void RegenerateWorld() override;
 
+    // Render-demo records of this world; each writes only while the session records a demo and
+    // this is the session's render world.
+    void WriteLoadMap();
+    void WriteRenderView(const renderView_t& renderView);
+    void WriteRenderEntity(int handle, const renderEntity_t& re);
+    void WriteFreeEntity(int handle);
+    void WriteRenderLight(int handle, const renderLight_t& light);
+    void WriteFreeLight(int handle);
+    void WritePortalState(int portal, int blockingBits);
+    // Read one update record from the demo being played and apply it.
+    void ReadRenderEntity(vxDemoFile* demo);
+    void ReadRenderLight(vxDemoFile* demo);
+
     void DebugClearLines(int time) override;
     void DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, const int lifetime = 0,
                    const bool depthTest = false) override;
@@ -286,6 +299,9 @@ private:
                               float radius, int numPoints, const vxVec3* points);
     void FreeAreas();
     void AllocAreas(int count);
+    // The demo file with the marker and command written, null when this world writes none.
+    vxDemoFile* BeginDemoCommand(int command) const;
+    void ReadLoadMap(vxDemoFile* demo);
     void CheckLoadedWorld(vxLexer* src) const;
     void AbandonLoad();
 };
@@ -300,6 +316,11 @@ int R_FirstFreeHandle(const vxList<T*>& defs) {
     }
     return -1;
 }
+
+// Writes the definitions the view sees whose current parameters are not yet in the render demo.
+void R_WriteDemoDefUpdates(const viewDef_t* view);
+// Releases what the demo reader made for an entity record (joints, callback data, GUIs).
+void R_FreeDemoEntityParms(renderEntity_t& re);
 
 // Area models are named "_area" followed by the area number.
 const char* const AREA_MODEL_PREFIX = "_area";
