@@ -258,6 +258,9 @@ bool StartGL() {
     cvarSystem->SetCVarString("r_customWidth", "1024");
     cvarSystem->SetCVarString("r_customHeight", "768");
     cvarSystem->SetCVarString("r_multiSamples", "0");
+    // The bare-context benchmarks mark GL as up for the code they call; this one needs the
+    // render system's own start, which does nothing while the mark is set.
+    glConfig.isInitialized = false;
     tr.InitOpenGL();
     if (!glConfig.isInitialized || !glConfig.allowARB2Path || glConfig.vidWidth != W) {
         return false;
