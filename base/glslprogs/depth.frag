@@ -3,6 +3,7 @@ precision mediump float;
 
 // Shadow-map depth of a spot or parallel light: the depth seen from the light.
 varying float var_Depth;
+varying float var_Cap;
 
 // Depth in 0..1 spread over the four 8-bit channels.
 vec4 PackDepth(float depth) {
@@ -12,5 +13,10 @@ vec4 PackDepth(float depth) {
 }
 
 void main() {
+    // The volume's far part hides nothing; its sides, seen edge-on, would punch holes at the
+    // caster's silhouette.
+    if (var_Cap < 0.999) {
+        discard;
+    }
     gl_FragColor = PackDepth(clamp(var_Depth, 0.0, 1.0));
 }
