@@ -36,6 +36,18 @@ const float sideRotations[6][3][3] = {
 // Engine axes (forward, left, up) to GL's (-z, -x, y), as GL stores it: one column per line.
 const float flipColumns[4][4] = {{0, 0, -1, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
 
+// The light's shadow matrix maps its volume onto [0,1]^3; the 2D maps are drawn in clip space.
+const float textureToClip[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+
+// Row-major (the front end's render matrices) to GL order.
+void Transpose(const float* in, float* out) {
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            out[c * 4 + r] = in[r * 4 + c];
+        }
+    }
+}
+
 int ClampLod(int lod) { return lod < 0 ? 0 : (lod >= MAX_SHADOWMAP_RESOLUTIONS ? MAX_SHADOWMAP_RESOLUTIONS - 1 : lod); }
 
 // out = a x b, all column-major.
@@ -103,7 +115,7 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side) {
         const vxVec3 up = dir.Cross(left);
         const float axes[3][3] = {{dir.x, dir.y, dir.z}, {left.x, left.y, left.z}, {up.x, up.y, up.z}};
         ViewMatrix(axes, backEnd.currentView->renderView.viewOrigin, view);
-        memcpy(projection, vLight->shadowMatrix, sizeof(vLight->shadowMatrix));
+        Transpose(vLight->shadowMatrix, projection);
         return side;
     }
     if (vLight->lightIsPoint && side >= 0 && side < 6) {
@@ -112,7 +124,7 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side) {
         return side;
     }
     memcpy(backEnd.shadowViewMatrices[0], IDENTITY, sizeof(IDENTITY));
-    memcpy(backEnd.shadowProjectionMatrices[0], vLight->shadowMatrix, sizeof(vLight->shadowMatrix));
+    Transpose(vLight->shadowMatrix, backEnd.shadowProjectionMatrices[0]);
     return 0;
 }
 
@@ -279,6 +291,9 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
             float mvp[16];
             Multiply(view, model, mvp);
             Multiply(projection, mvp, mvp);
+            if (!cube) {
+                Multiply(textureToClip, mvp, mvp);
+            }
             GL_UniformMatrix4fv(&shaderProgram_t::modelViewProjectionMatrix, mvp);
             GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, model);
             GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, lightOrigin);

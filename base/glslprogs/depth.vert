@@ -9,12 +9,10 @@ attribute vec4 attr_Vertex;
 uniform mat4 u_modelViewProjectionMatrix;
 uniform vec4 u_lightOrigin;
 
-varying float var_Depth;
 varying float var_Cap;
 
 void main() {
     vec4 position = attr_Vertex.w > 0.5 ? attr_Vertex : vec4(attr_Vertex.xyz - u_lightOrigin.xyz, 0.0);
     gl_Position = u_modelViewProjectionMatrix * position;
-    var_Depth = gl_Position.z / gl_Position.w * 0.5 + 0.5;
     var_Cap = attr_Vertex.w;
 }

@@ -42,12 +42,12 @@ protected:
         view.scissor = view.viewport;
         for (int i = 0; i < 4; i++) {
             entity.modelMatrix[i * 5] = 1.0f;
-            light.shadowMatrix[i * 5] = 1.0f;  // the caster's coordinates are the light's clip space
+            light.shadowMatrix[i * 5] = 1.0f;  // the caster's coordinates are the light's texture space
         }
         light.shadowLod = LOD;
         light.lightOrigin = vxVec3(0, 0, 5);
-        // The left half of the map, at depth 0 (0.5 once mapped to 0..1).
-        const float verts[4][4] = {{-1, -1, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}, {-1, 1, 0, 1}};
+        // The left half of the map, half way into the light's volume.
+        const float verts[4][4] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {0.5f, 1, 0.5f, 1}, {0, 1, 0.5f, 1}};
         vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
         tri.numIndexes = 6;
         tri.indexes = indexes;
