@@ -120,6 +120,9 @@ public:
     int32_t lastModifiedFrame;
     bool archivedInDemo;
     vxPlane lightProject[4];
+    // World points into the light's texture space (row-major), and back; shadow mapping only.
+    float shadowMatrix[16];
+    float shadowMatrixInverse[16];
     const vxMaterial* lightShader;
     const class vxImage* falloffImage;
     vxVec3 globalLightOrigin;
