@@ -240,8 +240,7 @@ bool StartGL() {
     }
     started = 0;
     Bench_StartCore();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!Bench_StartVideo()) {
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);

@@ -23,6 +23,15 @@ void Bench_StartCore() {
     vxSIMD::Init();
 }
 
+bool Bench_StartVideo() {
+    static int started = -1;
+    if (started < 0) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+    }
+    return started == 1;
+}
+
 bool Bench_StartGL() {
     static int started = -1;
     if (started >= 0) {
@@ -30,8 +39,7 @@ bool Bench_StartGL() {
     }
     started = 0;
     Bench_StartCore();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!Bench_StartVideo()) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

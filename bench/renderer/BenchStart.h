@@ -9,7 +9,9 @@ const int benchWindowHeight = 480;
 
 // Console variables (with the static ones registered), commands and SIMD, once per program.
 void Bench_StartCore();
-// The core, then the window with a 24-bit depth and 8-bit stencil buffer, its context current
+// SDL's offscreen video driver, started once per program; false (every time) without it.
+bool Bench_StartVideo();
+// The core and the video, then the window with a 24-bit depth and 8-bit stencil buffer, its context current
 // and the core GL entry points loaded; false (every time) when there is no GL driver.
 bool Bench_StartGL();
 
