@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,79 @@ std::string RectText(const vxScreenRect& r) {
     std::ostringstream out;
     out << "(" << r.x1 << " " << r.y1 << " " << r.x2 << " " << r.y2 << ")";
     return out.str();
+}
+
+// The planes through the origin and the edges of a clipped portal, the way a flood step makes them.
+void EdgePlanes(const vxWinding& w, const vxVec3& origin, portalChain_t& step) {
+    step.numPlanes = 0;
+    for (int i = 0; i < w.GetNumPoints() && i < MAX_PORTAL_PLANES; i++) {
+        const vxVec3 a = PointOf(w[i]), b = PointOf(w[(i + 1) % w.GetNumPoints()]);
+        vxVec3 n = (origin - b).Cross(origin - a);
+        const float length = n.Length();
+        if (length < 0.01f) {
+            continue;
+        }
+        n *= 1.0f / length;
+        for (int k = 0; k < 3; k++) {
+            const int j = (k + 1) % 3, l = (k + 2) % 3;
+            if (n[j] == 0.0f && n[l] == 0.0f) {
+                n[k] = n[k] > 0.0f ? 1.0f : -1.0f;
+                break;
+            }
+            if (fabsf(n[k]) == 1.0f) {
+                n[j] = n[l] = 0.0f;
+                break;
+            }
+        }
+        step.planes[step.numPlanes++] = vxPlane(n, -(n * origin));
+    }
+}
+
+bool InChain(const areaPortal_t* p, const portalChain_t* chain) {
+    for (; chain; chain = chain->parent) {
+        if (chain->side == p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The portal's winding cut to the inside of every plane of the chain; false when nothing is left.
+bool ClipToChain(const areaPortal_t* p, const portalChain_t& chain, vxFixedWinding& w) {
+    w = *p->winding;
+    for (int i = 0; i < chain.numPlanes; i++) {
+        if (!w.ClipInPlace(-chain.planes[i], 0.0f)) {
+            return false;
+        }
+    }
+    return w.GetNumPoints() > 0;
+}
+
+// The areas a light's flood links, once for every path through portals (open or closed) that
+// reaches them.
+void LightWalk(const vxRenderWorldLocal* world, const vxRenderLightLocal* light, int areaNum,
+               const portalChain_t& chain, std::vector<int>& areas) {
+    areas.push_back(areaNum);
+    const vxVec3& origin = light->globalLightOrigin;
+    for (const areaPortal_t* p = world->worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
+        const float d = p->plane.Distance(origin);
+        if (d < -0.1f || InChain(p, &chain)) {
+            continue;
+        }
+        portalChain_t next = chain;
+        next.side = p;
+        next.parent = &chain;
+        if (d < 1.0f) {
+            LightWalk(world, light, p->targetArea, next, areas);
+            continue;
+        }
+        vxFixedWinding w;
+        if (!ClipToChain(p, chain, w)) {
+            continue;
+        }
+        EdgePlanes(w, origin, next);
+        LightWalk(world, light, p->targetArea, next, areas);
+    }
 }
 
 // What the view sees, gathered by walking every portal path with no shortcut.
@@ -111,15 +185,6 @@ struct floodReference_t {
         return rect;
     }
 
-    static bool InChain(const areaPortal_t* p, const portalChain_t* chain) {
-        for (; chain; chain = chain->parent) {
-            if (chain->side == p) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     void Walk(int areaNum, const portalChain_t& chain) {
         reached[static_cast<size_t>(areaNum)] = true;
         Collect(areaNum, chain);
@@ -136,38 +201,13 @@ struct floodReference_t {
                 Walk(p->targetArea, next);
                 continue;
             }
-            vxFixedWinding w = *p->winding;
-            bool left = true;
-            for (int i = 0; i < chain.numPlanes && left; i++) {
-                left = w.ClipInPlace(-chain.planes[i], 0.0f);
-            }
-            if (!left || w.GetNumPoints() == 0) {
+            vxFixedWinding w;
+            if (!ClipToChain(p, chain, w)) {
                 continue;
             }
             next.rect = RectOf(w);
             next.rect.Intersect(chain.rect);
-            next.numPlanes = 0;
-            for (int i = 0; i < w.GetNumPoints() && i < MAX_PORTAL_PLANES; i++) {
-                const vxVec3 a = PointOf(w[i]), b = PointOf(w[(i + 1) % w.GetNumPoints()]);
-                vxVec3 n = (origin - b).Cross(origin - a);
-                const float length = n.Length();
-                if (length < 0.01f) {
-                    continue;
-                }
-                n *= 1.0f / length;
-                for (int k = 0; k < 3; k++) {
-                    const int j = (k + 1) % 3, l = (k + 2) % 3;
-                    if (n[j] == 0.0f && n[l] == 0.0f) {
-                        n[k] = n[k] > 0.0f ? 1.0f : -1.0f;
-                        break;
-                    }
-                    if (fabsf(n[k]) == 1.0f) {
-                        n[j] = n[l] = 0.0f;
-                        break;
-                    }
-                }
-                next.planes[next.numPlanes++] = vxPlane(n, -(n * origin));
-            }
+            EdgePlanes(w, origin, next);
             next.planes[next.numPlanes++] = p->plane;
             Walk(p->targetArea, next);
         }
@@ -344,6 +384,39 @@ TEST_F(RenderWorldFloodTest, OpenThirtyTwoGridFromTheCornerMatchesThePlainWalk) 
     EXPECT_GT(reached, 300);
     OpenPortals(50, 5);
     ExpectSameAsReference({40, 40, 32, 45, 0}, "half open 32 x 32");
+}
+
+// Lights with precomputed shadows on a grid with some doors shut: each is linked into exactly the
+// areas the plain walk from its origin through every portal reaches, as often.
+TEST_F(RenderWorldFloodTest, LightFloodLinksTheAreasThePlainWalkReaches) {
+    const int n = 12;
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    OpenPortals(60, 3);
+    vxModelDouble prelight;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> along(4.0f, n * 64.0f - 4.0f), height(4.0f, 60.0f), radius(20.0f, 300.0f);
+    int linkedBeyondItsArea = 0;
+    for (int i = 0; i < 40; i++) {
+        renderLight_t rl = PointLightAt(vxVec3(along(rng), along(rng), height(rng)), radius(rng));
+        rl.prelightModel = &prelight;  // a precomputed shadow: linked by the flood, not by its bounds
+        rl.shader = &shadowing;
+        const int handle = world->AddLightDef(&rl);
+        const vxRenderLightLocal* light = world->lightDefs[handle];
+        ASSERT_GE(light->areaNum, 0);
+        portalChain_t first = {};
+        first.numPlanes = 6;
+        for (int j = 0; j < 6; j++) {
+            first.planes[j] = light->frustum[j];
+        }
+        std::vector<int> expected;
+        LightWalk(world, light, light->areaNum, first, expected);
+        std::sort(expected.begin(), expected.end());
+        const std::vector<int> linked = RefAreas(light->areaRefs);
+        EXPECT_EQ(expected, linked) << "light " << i;
+        linkedBeyondItsArea += std::set<int>(linked.begin(), linked.end()).size() > 1;
+        world->FreeLightDef(handle);
+    }
+    EXPECT_GT(linkedBeyondItsArea, 20);
 }
 
 }  // namespace
