@@ -82,7 +82,8 @@ struct floodWinding_t {
                 if (count >= maxPoints) {
                     return true;
                 }
-                kept[count++] = SplitPoint(points[i], points[(i + 1) % numPoints], dists[i], dists[i + 1], plane);
+                const int next = i + 1 < numPoints ? i + 1 : 0;
+                kept[count++] = SplitPoint(points[i], points[next], dists[i], dists[i + 1], plane);
             }
             side = nextSide;
         }
@@ -159,7 +160,7 @@ static void ChainPlanesFromWinding(const floodWinding_t& w, const vxVec3& origin
     const int numPoints = w.numPoints;
     for (int i = 0; i < numPoints && i < MAX_PORTAL_PLANES; i++) {
         const vxVec3& a = w.points[i];
-        const vxVec3& b = w.points[(i + 1) % numPoints];
+        const vxVec3& b = w.points[i + 1 < numPoints ? i + 1 : 0];
         vxVec3 n = (origin - b).Cross(origin - a);
         const float length = n.Length();
         if (length < 0.01f) {
