@@ -112,6 +112,7 @@ struct floodReference_t {
     const vxRenderWorldLocal* world;
     const viewDef_t* view;
     vxVec3 origin;
+    int lightCulling = 3;
     std::vector<bool> reached;
     std::vector<vxScreenRect> areaRects;
     std::vector<const vxRenderEntityLocal*> entities;  // in the order first seen
@@ -132,8 +133,22 @@ struct floodReference_t {
         it->second.Union(rect);
     }
 
+    // The light culling modes: 1 tests the corners of the light's volume against each plane,
+    // 2 and up clip the volume's faces that look at the viewer.
     bool LightOutside(const vxRenderLightLocal* light, const portalChain_t& chain) const {
         const int numPlanes = chain.numPlanes - 1;
+        if (lightCulling == 1) {
+            for (int j = 0; j < numPlanes; j++) {
+                int outside = 0;
+                for (int v = 0; v < light->frustumTris->numVerts; v++) {
+                    outside += chain.planes[j].Distance(light->frustumTris->verts[v].position) >= 0.0f;
+                }
+                if (outside == light->frustumTris->numVerts) {
+                    return true;
+                }
+            }
+            return false;
+        }
         for (int i = 0; i < 6; i++) {
             if (light->frustum[i].Distance(origin) >= 0.0f || !light->frustumWindings[i]) {
                 continue;
@@ -160,7 +175,7 @@ struct floodReference_t {
         }
         for (const areaReference_t* ref = area.lightRefs.areaNext; ref != &area.lightRefs; ref = ref->areaNext) {
             const vxRenderLightLocal* light = ref->light;
-            if (!backEndChosen && !light->parms.noShadows && light->lightShader &&
+            if (!backEndChosen && lightCulling > 2 && !light->parms.noShadows && light->lightShader &&
                 R_LightMaterialCastsShadows(light->lightShader) && light->areaNum != -1 &&
                 !view->areaReachable[light->areaNum]) {
                 continue;
@@ -239,6 +254,7 @@ struct viewCase_t {
 struct RenderWorldFloodTest : RenderDefsFixture {
     viewDef_t view = {};
     vxMaterial shadowing;  // casts shadows, so the reachable-area rule applies
+    int savedLightCulling = r_useLightCulling.GetInteger();
 
     void SetUp() override {
         RenderDefsFixture::SetUp();
@@ -246,6 +262,7 @@ struct RenderWorldFloodTest : RenderDefsFixture {
         world->FreeWorld();
     }
     void TearDown() override {
+        r_useLightCulling.SetInteger(savedLightCulling);
         tr.viewDef = nullptr;
         R_ShutdownFrameData();
         RenderDefsFixture::TearDown();
@@ -311,6 +328,7 @@ struct RenderWorldFloodTest : RenderDefsFixture {
             return 0;
         }
         floodReference_t ref;
+        ref.lightCulling = r_useLightCulling.GetInteger();
         ref.Run(world, &view);
         int reached = 0;
         for (int a = 0; a < world->NumAreas(); a++) {
@@ -365,10 +383,14 @@ TEST_F(RenderWorldFloodTest, GridFloodMatchesThePlainWalkOfEveryPath) {
     };
     for (const state_t& s : {state_t{100, 1}, state_t{50, 5}, state_t{70, 9}}) {
         OpenPortals(s.openPercent, s.seed);
-        for (const viewCase_t& c : VIEWS) {
-            std::ostringstream what;
-            what << s.openPercent << "% open, view at " << c.x << " " << c.y << " " << c.z << " yaw " << c.yaw;
-            ExpectSameAsReference(c, what.str());
+        for (int culling : {3, 2, 1}) {
+            r_useLightCulling.SetInteger(culling);
+            for (const viewCase_t& c : VIEWS) {
+                std::ostringstream what;
+                what << s.openPercent << "% open, light culling " << culling << ", view at " << c.x << " " << c.y
+                     << " " << c.z << " yaw " << c.yaw;
+                ExpectSameAsReference(c, what.str());
+            }
         }
     }
 }
