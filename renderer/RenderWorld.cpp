@@ -4,6 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/System.h"
+#include "renderer/BackEndDraw.h"
 #include "renderer/DebugTables.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLConfig.h"
@@ -123,6 +124,7 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     tr.primaryRenderView = *renderView;
     tr.primaryView = view;
     R_RenderOneView(view);
+    R_LabelSurfaceUnderCrosshair();
     tr.pc[PC_FRONT_END_MSEC] += static_cast<int>(Sys_Milliseconds() - start);
 }
 void vxRenderWorldLocal::StartWritingDemo(vxDemoFile*) {}

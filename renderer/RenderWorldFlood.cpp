@@ -209,6 +209,7 @@ void vxRenderWorldLocal::FloodViewThroughPortals() {
     view->viewArea = r_usePortals.GetBool() ? PointInArea(view->areaOrigin) : -1;
     MarkReachableAreas();
     tr.viewCount++;
+    view->areaVisited = static_cast<bool*>(R_FrameAllocCleared(numPortalAreas > 0 ? numPortalAreas : 1));
     const bool collectLights = !r_noLight.GetBool() && !simpleLightingMode;
 
     portalChain_t first = {};
@@ -228,6 +229,7 @@ void vxRenderWorldLocal::FloodViewThroughPortals() {
             common->Printf("entering portal area %i\n", view->viewArea);
         }
         worldAreas[view->viewArea].visitCount = tr.viewCount;
+        view->areaVisited[view->viewArea] = true;
         CollectAreaEntities(view->viewArea, &first);
         if (collectLights) {
             CollectAreaLights(view->viewArea, &first);
@@ -248,6 +250,7 @@ void vxRenderWorldLocal::FloodViewThroughPortals() {
     for (int i = 0; i < numPortalAreas; i++) {
         areaViewRects[i] = view->scissor;
         worldAreas[i].visitCount = tr.viewCount;
+        view->areaVisited[i] = true;
         CollectAreaEntities(i, &first);
         if (collectLights) {
             CollectAreaLights(i, &first);
@@ -264,6 +267,7 @@ void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, co
                                            byte* sidesInChain) {
     worldArea_t* area = &worldAreas[areaNum];
     area->visitCount = tr.viewCount;
+    tr.viewDef->areaVisited[areaNum] = true;
     CollectAreaEntities(areaNum, chain);
     if (!r_noLight.GetBool() && !simpleLightingMode) {
         CollectAreaLights(areaNum, chain);

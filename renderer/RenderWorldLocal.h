@@ -213,6 +213,9 @@ public:
     void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
                   const int align = 1, const int lifetime = 0, bool depthTest = false) override;
     void DebugScreenRect(const vxVec4& color, const vxScreenRect& rect, const viewDef_t* viewDef) override;
+    // Outlines, in the current GL space, every portal side of the areas the view's flood reached:
+    // green where it leads into a reached area, red where it does not.
+    void DrawVisitedPortals(const viewDef_t* view) const;
 
     // Loading and freeing.
     void FreeWorld();
