@@ -288,7 +288,8 @@ public:
     vxBlockPool<areaNumRef_t, 1024> areaNumRefAllocator;
 
 private:
-    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain);
+    // sidesInChain marks, per portal side, the sides of the chain being flooded.
+    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain, byte* sidesInChain);
     void CollectAreaEntities(int areaNum, const portalChain_t* chain);
     void CollectAreaLights(int areaNum, const portalChain_t* chain);
     bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;
