@@ -66,9 +66,9 @@ bool ShadowSuppressed(const vxRenderEntityLocal* def, const vxRenderLightLocal* 
 
 // An infinite volume keeps w = 0 for its far vertices, and only the shadow vertex program sends
 // those away from the light; drawn without it they land at infinity in the wrong direction.
-// Only the ARB2 back end draws the stencil shadows through that program.
+// The back ends with vertex programs draw the stencil shadows through it while it is on.
 bool InfiniteShadowsDrawable() {
-    return tr.backEndRenderer == BE_ARB2 && r_useShadowVertexProgram.GetBool();
+    return tr.backEndRendererHasVertexPrograms && r_useShadowVertexProgram.GetBool();
 }
 
 bool HoldsInfiniteShadows(const vxInteraction& inter) {

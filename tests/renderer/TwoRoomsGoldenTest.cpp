@@ -91,10 +91,9 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useExternalShadows", "0"}}));
 }
 
-// Only the shadow vertex program sends an infinite volume's far vertices away from the light,
-// and only the ARB2 back end draws shadows through it: without it the volumes are built clipped
-// to the light's frustums, and the shadows stay where they were, also for interactions made
-// while the program was still on.
+// Only the shadow vertex program sends an infinite volume's far vertices away from the light:
+// without it the volumes are built clipped to the light's frustums, and the shadows stay where
+// they were, also for interactions made while the program was still on.
 TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt) {
     renderView_t down = sessionStandin.view;
     down.viewOrigin.Set(210, 0, 120);
@@ -105,7 +104,7 @@ TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt)
         std::vector<const char*> settings;
     } cases[] = {
         {"arb2", {"r_useShadowVertexProgram", "r_useTurboShadow"}},
-        {"glsl", {"r_useTurboShadow"}},
+        {"glsl", {"r_useShadowVertexProgram", "r_useTurboShadow"}},
     };
     vxCVarSnapshot renderer({"r_renderer"});
     for (const auto& c : cases) {
