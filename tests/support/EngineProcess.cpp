@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 
 namespace {
 
@@ -136,6 +138,16 @@ vxEngineRun vxEngineProcess::Wait() {
         outputFd = -1;
     }
     return run;
+}
+
+bool vxMakeEngineBase(const std::string& folder, const std::string& defaultConfig) {
+    mkdir((folder + "/base").c_str(), 0777);
+    mkdir((folder + "/base/materials").c_str(), 0777);
+    std::ofstream config(folder + "/base/default.cfg", std::ios::binary);
+    config << defaultConfig;
+    std::ofstream material(folder + "/base/materials/default.mtr", std::ios::binary);
+    material << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
+    return config.good() && material.good();
 }
 
 vxEngineRun vxRunEngine(const std::vector<std::string>& arguments, const vxEngineOptions& options) {

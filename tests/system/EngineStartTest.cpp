@@ -24,12 +24,8 @@ protected:
     void SetUp() override {
         folder = vxTempFolder::Create("vx_engine");
         ASSERT_FALSE(folder.empty());
-        mkdir((folder + "/base").c_str(), 0777);
+        ASSERT_TRUE(vxMakeEngineBase(folder, "echo MARK_default\n"));
         WriteFile("base/editor.cfg", "echo MARK_editor\n");
-        WriteFile("base/default.cfg", "echo MARK_default\n");
-        // The renderer stops without its default material.
-        mkdir((folder + "/base/materials").c_str(), 0777);
-        WriteFile("base/materials/default.mtr", "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n");
         WriteFile("base/autoexec.cfg", "echo MARK_autoexec\n");
         WriteFile("base/extra.cfg", "echo MARK_extra\n");
         mkdir((folder + "/config").c_str(), 0777);

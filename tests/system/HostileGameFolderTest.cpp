@@ -28,10 +28,7 @@ public:
     void SetUp() override {
         folder = vxTempFolder::Create("vx_hostile");
         ASSERT_FALSE(folder.empty());
-        Put("base/default.cfg", "echo MARK_default\n");
-        // The renderer stops without its default material.
-        mkdir((folder + "/base/materials").c_str(), 0777);
-        Put("base/materials/default.mtr", "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n");
+        ASSERT_TRUE(vxMakeEngineBase(folder, "echo MARK_default\n"));
         Put("base/autoexec.cfg", "echo MARK_autoexec\n");
         Put("config/korvath/config.spec", "");
         Put("config/korvath/vorn3.cfg", "// the user's own settings\n" + std::string(2000, '/') + "\necho MARK_user\n");

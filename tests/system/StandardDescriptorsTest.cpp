@@ -2,11 +2,9 @@
 // /dev/null before anything else is opened, so no file or socket takes their numbers.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "tests/support/EngineProcess.h"
@@ -27,12 +25,7 @@ std::string DescriptorTarget(pid_t pid, int fd) {
 TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
     const std::string folder = vxTempFolder::Create("vx_stdio");
     ASSERT_FALSE(folder.empty());
-    ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
-    std::ofstream(folder + "/base/default.cfg") << "\n";
-    // The renderer stops without its default material.
-    mkdir((folder + "/base/materials").c_str(), 0777);
-    std::ofstream(folder + "/base/materials/default.mtr")
-        << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
+    ASSERT_TRUE(vxMakeEngineBase(folder));
     {
         vxEngineOptions options;
         options.folder = folder;

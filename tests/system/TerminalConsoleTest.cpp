@@ -22,6 +22,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/System.h"
+#include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -101,16 +102,11 @@ protected:
         }
     }
 
-    // A game folder for the engine: the one configuration file it cannot start without.
+    // A game folder for the engine: what it cannot start without.
     void MakeGameFolder() {
         folder = vxTempFolder::Create("vx_terminal");
         ASSERT_FALSE(folder.empty());
-        ASSERT_EQ(mkdir((folder + "/base").c_str(), 0777), 0);
-        std::ofstream(folder + "/base/default.cfg") << "\n";
-        // The renderer stops without its default material.
-        mkdir((folder + "/base/materials").c_str(), 0777);
-        std::ofstream(folder + "/base/materials/default.mtr")
-            << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
+        ASSERT_TRUE(vxMakeEngineBase(folder));
     }
 
     void StartOnTerminal(const char* term = "xterm", bool engine = false) {
