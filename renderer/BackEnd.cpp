@@ -8,6 +8,7 @@
 #include "framework/GLimp.h"
 #include "framework/System.h"
 #include "renderer/BackEndDraw.h"
+#include "renderer/DebugDiagnostics.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
@@ -158,6 +159,7 @@ void RB_DrawView(const drawViewCommand_t* cmd) {
     if (world && r_skipRender.GetBool()) {
         return;
     }
+    RB_ApplyOverdrawMaterial(cmd->viewDef);
     const bool releaseContext = world && r_skipRenderContext.GetBool();
     if (releaseContext) {
         GLimp_DeactivateContext();

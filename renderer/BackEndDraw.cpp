@@ -692,7 +692,5 @@ void RB_DrawViewPasses() {
     if (drawn < view->numSurfaces) {
         RB_DrawShaderPasses(view->surfaces + drawn, view->numSurfaces - drawn);
     }
-    if (IsWorldView(view)) {
-        RB_RenderDebugTools(view->surfaces, view->numSurfaces);
-    }
+    RB_RenderDebugTools(view->surfaces, view->numSurfaces);
 }

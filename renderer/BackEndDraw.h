@@ -95,6 +95,9 @@ void RB_DrawShadowElementsWithCounters(const triSurf_t* tri, int numIndexes);
 void RB_DrawFogAndBlendLights();
 // The enabled debug tools over the view just drawn.
 void RB_RenderDebugTools(drawSurf_t** surfaces, int count);
+// The front end's surface-information labels, queued after each scene while the back end's
+// tools are off for the render thread.
+void R_LabelSurfaceUnderCrosshair();
 // The twelve edges of a box in the current colour and space; nothing for cleared bounds.
 void RB_OutlineBounds(const vxBounds& bounds);
 void RB_OutlineValidBounds(const vxBounds& bounds);

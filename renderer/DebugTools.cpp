@@ -11,7 +11,9 @@
 #include "framework/System.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/BackEndGL.h"
+#include "renderer/DebugDiagnostics.h"
 #include "renderer/DebugTables.h"
+#include "renderer/DebugToolsGL.h"
 #include "renderer/EntityFrontEnd.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
@@ -22,24 +24,14 @@
 #include "renderer/RenderGL.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
+#include "renderer/TraceDisplay.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
 
-namespace {
+debugToolsGL_t tgl;
 
-// Entry points only these tools call; fetched once, null when missing.
-struct toolsGL_t {
-    bool loaded = false;
-    void(APIENTRY* Color4ubv)(const GLubyte*) = nullptr;
-    void(APIENTRY* ArrayElement)(GLint) = nullptr;
-    void(APIENTRY* PushAttrib)(GLbitfield) = nullptr;
-    void(APIENTRY* PopAttrib)() = nullptr;
-};
-
-toolsGL_t tgl;
-
-void LoadToolsGL() {
+void RB_LoadDebugToolsGL() {
     if (tgl.loaded) {
         return;
     }
@@ -48,7 +40,12 @@ void LoadToolsGL() {
     tgl.ArrayElement = reinterpret_cast<decltype(tgl.ArrayElement)>(GLimp_ExtensionPointer("glArrayElement"));
     tgl.PushAttrib = reinterpret_cast<decltype(tgl.PushAttrib)>(GLimp_ExtensionPointer("glPushAttrib"));
     tgl.PopAttrib = reinterpret_cast<decltype(tgl.PopAttrib)>(GLimp_ExtensionPointer("glPopAttrib"));
+    tgl.StencilOp = reinterpret_cast<decltype(tgl.StencilOp)>(GLimp_ExtensionPointer("glStencilOp"));
+    tgl.DrawPixels = reinterpret_cast<decltype(tgl.DrawPixels)>(GLimp_ExtensionPointer("glDrawPixels"));
+    tgl.RasterPos2f = reinterpret_cast<decltype(tgl.RasterPos2f)>(GLimp_ExtensionPointer("glRasterPos2f"));
 }
+
+namespace {
 
 const uint32_t BLENDED = GLSTATE_SRCBLEND_SRC_ALPHA | GLSTATE_DSTBLEND_ONE_MINUS_SRC_ALPHA;
 
@@ -86,86 +83,89 @@ bool HasVerts(const drawSurf_t* surf) { return surf->geometry && surf->geometry-
 
 const vxVec3& Pos(const triSurf_t* tri, int index) { return tri->verts[tri->indexes[index]].position; }
 
+typedef void (*surfaceTool_t)(const drawSurf_t* surf, const triSurf_t* tri);
+
+// The walk the surface tools share: each given surface that has vertices, in order, with its
+// model-view matrix and scissor made current.
+void DrawEachSurface(drawSurf_t** surfaces, int count, surfaceTool_t tool) {
+    for (int i = 0; i < count; i++) {
+        const drawSurf_t* surf = surfaces[i];
+        if (!HasVerts(surf)) {
+            continue;
+        }
+        RB_LoadSurfaceSpace(surf);
+        tool(surf, surf->geometry);
+    }
+}
+
+void TexturePolarityTriangles(const drawSurf_t*, const triSurf_t* tri) {
+    qgl.Begin(GL_TRIANGLES);
+    for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
+        const vxDrawVert& a = tri->verts[tri->indexes[j]];
+        const vxDrawVert& b = tri->verts[tri->indexes[j + 1]];
+        const vxDrawVert& c = tri->verts[tri->indexes[j + 2]];
+        const float area = (b.texCoord.x - a.texCoord.x) * (c.texCoord.y - a.texCoord.y) -
+                           (b.texCoord.y - a.texCoord.y) * (c.texCoord.x - a.texCoord.x);
+        if (vxMath::Fabs(area) < 0.0001f) {
+            Colour4(0, 0, 1, 0.5f);
+        } else if (area < 0.0f) {
+            Colour4(1, 0, 0, 0.5f);
+        } else {
+            Colour4(0, 1, 0, 0.5f);
+        }
+        Vertex(a.position);
+        Vertex(b.position);
+        Vertex(c.position);
+    }
+    qgl.End();
+}
+
 void ShowTexturePolarity(drawSurf_t** surfaces, int count) {
     PlainSetUp();
     qgl.Disable(GL_STENCIL_TEST);
     GL_State(BLENDED);
     bgl.Color3f(1, 1, 1);
-    for (int i = 0; i < count; i++) {
-        const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf)) {
-            continue;
-        }
-        const triSurf_t* tri = surf->geometry;
-        RB_LoadSurfaceSpace(surf);
-        qgl.Begin(GL_TRIANGLES);
-        for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
-            const vxDrawVert& a = tri->verts[tri->indexes[j]];
-            const vxDrawVert& b = tri->verts[tri->indexes[j + 1]];
-            const vxDrawVert& c = tri->verts[tri->indexes[j + 2]];
-            const float area = (b.texCoord.x - a.texCoord.x) * (c.texCoord.y - a.texCoord.y) -
-                               (b.texCoord.y - a.texCoord.y) * (c.texCoord.x - a.texCoord.x);
-            if (vxMath::Fabs(area) < 0.0001f) {
-                Colour4(0, 0, 1, 0.5f);
-            } else if (area < 0.0f) {
-                Colour4(1, 0, 0, 0.5f);
-            } else {
-                Colour4(0, 1, 0, 0.5f);
-            }
-            Vertex(a.position);
-            Vertex(b.position);
-            Vertex(c.position);
-        }
-        qgl.End();
-    }
+    DrawEachSurface(surfaces, count, TexturePolarityTriangles);
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
 }
 
-void ShowTangentSpace(drawSurf_t** surfaces, int count) {
+void TangentSpaceTriangles(const drawSurf_t*, const triSurf_t* tri) {
     const int which = r_showTangentSpace.GetInteger();
+    qgl.Begin(GL_TRIANGLES);
+    for (int j = 0; j < tri->numIndexes; j++) {
+        const vxDrawVert& v = tri->verts[tri->indexes[j]];
+        const vxVec3& d = which == 1 ? v.tangents[0] : which == 2 ? v.tangents[1] : v.normal;
+        Colour4(0.5f * (d.x + 1.0f), 0.5f * (d.y + 1.0f), 0.5f * (d.z + 1.0f), 0.5f);
+        Vertex(v.position);
+    }
+    qgl.End();
+}
+
+void ShowTangentSpace(drawSurf_t** surfaces, int count) {
     PlainSetUp();
     qgl.Disable(GL_STENCIL_TEST);
     GL_State(BLENDED);
-    for (int i = 0; i < count; i++) {
-        const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf)) {
-            continue;
-        }
-        const triSurf_t* tri = surf->geometry;
-        RB_LoadSurfaceSpace(surf);
-        qgl.Begin(GL_TRIANGLES);
-        for (int j = 0; j < tri->numIndexes; j++) {
-            const vxDrawVert& v = tri->verts[tri->indexes[j]];
-            const vxVec3& d = which == 1 ? v.tangents[0] : which == 2 ? v.tangents[1] : v.normal;
-            Colour4(0.5f * (d.x + 1.0f), 0.5f * (d.y + 1.0f), 0.5f * (d.z + 1.0f), 0.5f);
-            Vertex(v.position);
-        }
-        qgl.End();
-    }
+    DrawEachSurface(surfaces, count, TangentSpaceTriangles);
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+}
+
+void VertexColorTriangles(const drawSurf_t*, const triSurf_t* tri) {
+    qgl.Begin(GL_TRIANGLES);
+    for (int j = 0; j < tri->numIndexes; j++) {
+        const vxDrawVert& v = tri->verts[tri->indexes[j]];
+        if (tgl.Color4ubv) {
+            tgl.Color4ubv(v.color);
+        }
+        Vertex(v.position);
+    }
+    qgl.End();
 }
 
 void ShowVertexColor(drawSurf_t** surfaces, int count) {
     PlainSetUp();
     qgl.Disable(GL_STENCIL_TEST);
     GL_State(0);
-    for (int i = 0; i < count; i++) {
-        const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf)) {
-            continue;
-        }
-        const triSurf_t* tri = surf->geometry;
-        RB_LoadSurfaceSpace(surf);
-        qgl.Begin(GL_TRIANGLES);
-        for (int j = 0; j < tri->numIndexes; j++) {
-            const vxDrawVert& v = tri->verts[tri->indexes[j]];
-            if (tgl.Color4ubv) {
-                tgl.Color4ubv(v.color);
-            }
-            Vertex(v.position);
-        }
-        qgl.End();
-    }
+    DrawEachSurface(surfaces, count, VertexColorTriangles);
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
 }
 
@@ -191,6 +191,10 @@ void ShowTris(drawSurf_t** surfaces, int count) {
     RestoreAfterLines();
 }
 
+bool HasUnsmoothedTangents(const drawSurf_t* surf) {
+    return HasVerts(surf) && surf->material && surf->material->unsmoothedTangents;
+}
+
 void ShowUnsmoothedTangents(drawSurf_t** surfaces, int count) {
     PlainSetUp();
     qgl.Disable(GL_STENCIL_TEST);
@@ -198,11 +202,11 @@ void ShowUnsmoothedTangents(drawSurf_t** surfaces, int count) {
     Colour4(0, 1, 0, 0.5f);
     for (int i = 0; i < count; i++) {
         const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf) || !surf->material || !surf->material->unsmoothedTangents) {
+        if (!HasUnsmoothedTangents(surf)) {
             continue;
         }
-        const triSurf_t* tri = surf->geometry;
         RB_LoadSurfaceSpace(surf);
+        const triSurf_t* tri = surf->geometry;
         qgl.Begin(GL_TRIANGLES);
         for (int j = 0; j < tri->numIndexes; j++) {
             Vertex(Pos(tri, j));
@@ -264,44 +268,40 @@ bool HasReverseEdge(const triSurf_t* tri, int a, int b) {
     return false;
 }
 
+void EdgeLines(const drawSurf_t*, const triSurf_t* tri) {
+    bgl.Color3f(1, 1, 0);
+    qgl.Begin(GL_LINES);
+    for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
+        for (int e = 0; e < 3; e++) {
+            const int a = tri->indexes[j + e];
+            const int b = tri->indexes[j + (e + 1) % 3];
+            if (!HasReverseEdge(tri, a, b)) {
+                Vertex(tri->verts[a].position);
+                Vertex(tri->verts[b].position);
+            }
+        }
+    }
+    qgl.End();
+    if (tri->numSilEdges > 0 && tri->silEdges) {
+        const int numPlanes = tri->numIndexes / 3;
+        bgl.Color3f(1, 0, 0);
+        qgl.Begin(GL_LINES);
+        for (int j = 0; j < tri->numSilEdges; j++) {
+            const silEdge_t& edge = tri->silEdges[j];
+            if (edge.plane1 == numPlanes || edge.plane2 == numPlanes) {
+                Vertex(tri->verts[edge.vert1].position);
+                Vertex(tri->verts[edge.vert2].position);
+            }
+        }
+        qgl.End();
+    }
+}
+
 void ShowEdges(drawSurf_t** surfaces, int count) {
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
     PlainSetUp();
     qgl.Disable(GL_DEPTH_TEST);
-    for (int i = 0; i < count; i++) {
-        const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf)) {
-            continue;
-        }
-        const triSurf_t* tri = surf->geometry;
-        RB_LoadSurfaceSpace(surf);
-        bgl.Color3f(1, 1, 0);
-        qgl.Begin(GL_LINES);
-        for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
-            for (int e = 0; e < 3; e++) {
-                const int a = tri->indexes[j + e];
-                const int b = tri->indexes[j + (e + 1) % 3];
-                if (!HasReverseEdge(tri, a, b)) {
-                    Vertex(tri->verts[a].position);
-                    Vertex(tri->verts[b].position);
-                }
-            }
-        }
-        qgl.End();
-        if (tri->numSilEdges > 0 && tri->silEdges) {
-            const int numPlanes = tri->numIndexes / 3;
-            bgl.Color3f(1, 0, 0);
-            qgl.Begin(GL_LINES);
-            for (int j = 0; j < tri->numSilEdges; j++) {
-                const silEdge_t& edge = tri->silEdges[j];
-                if (edge.plane1 == numPlanes || edge.plane2 == numPlanes) {
-                    Vertex(tri->verts[edge.vert1].position);
-                    Vertex(tri->verts[edge.vert2].position);
-                }
-            }
-            qgl.End();
-        }
-    }
+    DrawEachSurface(surfaces, count, EdgeLines);
     qgl.Enable(GL_DEPTH_TEST);
 }
 
@@ -329,9 +329,25 @@ void NumberGeometry(drawSurf_t** surfaces, int count) {
     }
 }
 
+void NormalLines(const drawSurf_t*, const triSurf_t* tri) {
+    const float length = vxMath::Fabs(r_showNormals.GetFloat());
+    qgl.Begin(GL_LINES);
+    for (int j = 0; j < tri->numVerts; j++) {
+        const vxDrawVert& v = tri->verts[j];
+        bgl.Color3f(0, 0, 1);
+        Vertex(v.position);
+        Vertex(v.position + v.normal * length);
+        bgl.Color3f(1, 0, 0);
+        Vertex(v.position);
+        Vertex(v.position + v.tangents[0] * length);
+        bgl.Color3f(0, 1, 0);
+        Vertex(v.position);
+        Vertex(v.position + v.tangents[1] * length);
+    }
+    qgl.End();
+}
+
 void ShowNormals(drawSurf_t** surfaces, int count) {
-    const float value = r_showNormals.GetFloat();
-    const float length = vxMath::Fabs(value);
     GL_State(GLSTATE_POLYMODE_LINE);
     PlainSetUp();
     qgl.Disable(GL_STENCIL_TEST);
@@ -340,29 +356,8 @@ void ShowNormals(drawSurf_t** surfaces, int count) {
     } else {
         qgl.Disable(GL_DEPTH_TEST);
     }
-    for (int i = 0; i < count; i++) {
-        const drawSurf_t* surf = surfaces[i];
-        if (!HasVerts(surf)) {
-            continue;
-        }
-        const triSurf_t* tri = surf->geometry;
-        RB_LoadSurfaceSpace(surf);
-        qgl.Begin(GL_LINES);
-        for (int j = 0; j < tri->numVerts; j++) {
-            const vxDrawVert& v = tri->verts[j];
-            bgl.Color3f(0, 0, 1);
-            Vertex(v.position);
-            Vertex(v.position + v.normal * length);
-            bgl.Color3f(1, 0, 0);
-            Vertex(v.position);
-            Vertex(v.position + v.tangents[0] * length);
-            bgl.Color3f(0, 1, 0);
-            Vertex(v.position);
-            Vertex(v.position + v.tangents[1] * length);
-        }
-        qgl.End();
-    }
-    if (value < 0.0f) {
+    DrawEachSurface(surfaces, count, NormalLines);
+    if (r_showNormals.GetFloat() < 0.0f) {
         NumberGeometry(surfaces, count);
     }
     qgl.Enable(GL_STENCIL_TEST);
@@ -472,6 +467,20 @@ void ShowDominantTris(drawSurf_t** surfaces, int count) {
     qgl.Disable(GL_POLYGON_OFFSET_LINE);
 }
 
+// The portals of the areas the view's flood reached, over everything.
+void ShowPortals() {
+    const viewDef_t* view = backEnd.currentView;
+    if (!view->world) {
+        return;
+    }
+    RB_LoadWorldSpace();
+    vxImage::UnbindCurrentUnit();
+    qgl.Disable(GL_DEPTH_TEST);
+    GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+    view->world->DrawVisitedPortals(view);
+    qgl.Enable(GL_DEPTH_TEST);
+}
+
 int LightDefIndex(const viewDef_t* view, const vxRenderLightLocal* light) {
     if (!view->world) {
         return -1;
@@ -546,7 +555,7 @@ void RB_DrawLightVolumes() {
 }
 
 void RB_DrawShadowSilhouettes() {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     PlainSetUp();
     qgl.Disable(GL_TEXTURE_2D);
     qgl.Disable(GL_STENCIL_TEST);
@@ -574,7 +583,7 @@ void RB_DrawShadowSilhouettes() {
 }
 
 void RB_OutlineBounds(const vxBounds& b) {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     for (int z = 0; z < 2; z++) {
         const float zz = b[z].z;
         qgl.Begin(GL_LINE_LOOP);
@@ -601,7 +610,7 @@ void RB_OutlineValidBounds(const vxBounds& bounds) {
 }
 
 void RB_CoverViewport() {
-    LoadToolsGL();
+    RB_LoadDebugToolsGL();
     if (!tgl.PushAttrib || !tgl.PopAttrib) {
         return;
     }
@@ -623,21 +632,32 @@ void RB_CoverViewport() {
     bgl.PopMatrix();
 }
 
+void R_LabelSurfaceUnderCrosshair() {
+    if (r_showSurfaceInfo.GetBool() && multithreadActive) {
+        LabelSurfaceUnderCrosshair();
+    }
+}
+
 void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
     if (multithreadActive) {
         return;
     }
     const viewDef_t* view = backEnd.currentView;
+    RB_LoadDebugToolsGL();
     if (!view->entityChain) {
-        // A 2D view: only the test image would show here, and nothing draws it yet.
+        // A 2D view shows only the test image.
         GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
+        RB_DrawTestImage();
         return;
     }
-    LoadToolsGL();
     common->Printf("---------- RB_RenderDebugTools ----------\n");
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
     MakeViewScissorCurrent();
 
+    RB_DrawLightCount();
+    if (r_showShadowCount.GetInteger() != 0) {
+        RB_DrawShadowCount();
+    }
     if (r_showTexturePolarity.GetBool()) {
         ShowTexturePolarity(surfaces, count);
     }
@@ -674,8 +694,24 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
     if (r_showDominantTri.GetBool()) {
         ShowDominantTris(surfaces, count);
     }
+    if (r_testGamma.GetInteger() > 0) {
+        RB_DrawGammaChart();
+    }
+    if (r_testGammaBias.GetInteger() > 0) {
+        RB_DrawGammaBiasChart();
+    }
+    RB_DrawTestImage();
+    if (r_showPortals.GetBool()) {
+        ShowPortals();
+    }
     if (r_showSilhouette.GetBool()) {
         RB_DrawShadowSilhouettes();
+    }
+    if (r_showDepth.GetBool()) {
+        RB_DrawDepthBufferView();
+    }
+    if (r_showIntensity.GetBool()) {
+        RB_DrawIntensityView();
     }
 
     if (rb_debugLines.count > 0) {
@@ -685,4 +721,5 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
         RB_DrawDebugTexts();
     }
     RB_DrawDebugPolygons();
+    RB_ShowTrace(surfaces, count);
 }

@@ -69,6 +69,9 @@ void R_ClearEntityDefDynamicModel(vxRenderEntityLocal* def) {
 }
 
 void R_FreeEntityDefDerivedData(vxRenderEntityLocal* def, bool keepDecals, bool keepCachedDynamicModel) {
+    if (R_DemoIn()) {
+        R_FreeDemoEntityParms(def->parms);
+    }
     while (def->firstInteraction) {
         def->firstInteraction->UnlinkAndFree();
     }

@@ -142,6 +142,8 @@ struct viewDef_t {
     vxFrustum frustum;
     int32_t viewArea;  // -1 in no area
     bool* areaReachable;
+    // Per area of the world, whether this view's flood reached it; null before the flood.
+    bool* areaVisited;
 };
 
 struct drawViewCommand_t {

@@ -21,6 +21,7 @@
 #include "renderer/RenderCommon.h"
 #include "renderer/VertexCache.h"
 #include "renderer/ViewDef.h"
+#include "session/Session.h"
 
 vxRenderSystemLocal tr;
 vxRenderSystem* renderSystem = &tr;
@@ -54,7 +55,6 @@ void vxRenderSystemLocal::ResetState() {
     guiRecursionLevel = 0;
     guiModel = nullptr;
     demoGuiModel = nullptr;
-    writeDemo = nullptr;
 }
 
 void R_AddDrawViewCommand(viewDef_t* view) {
@@ -186,8 +186,11 @@ static void QueueSwap() {
     cmd->commandId = RC_SWAP_BUFFERS;
 }
 
+vxDemoFile* R_DemoOut() { return session ? session->renderDemoOut : nullptr; }
+vxDemoFile* R_DemoIn() { return session ? session->renderDemoIn : nullptr; }
+
 bool R_WriteDemoCommand(int command, const char* showLine) {
-    vxDemoFile* demo = tr.writeDemo;
+    vxDemoFile* demo = R_DemoOut();
     if (!demo) {
         return false;
     }
@@ -479,7 +482,7 @@ void vxRenderSystemLocal::GlobalToNormalizedDeviceCoordinates(const vxVec3& glob
 }
 void vxRenderSystemLocal::WriteDemoPics() {
     if (R_WriteDemoCommand(DC_GUI_MODEL, "write DC_GUI_MODEL\n")) {
-        guiModel->WriteToDemo(writeDemo);
+        guiModel->WriteToDemo(R_DemoOut());
     }
 }
 void vxRenderSystemLocal::DrawDemoPics() {

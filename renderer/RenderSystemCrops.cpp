@@ -50,9 +50,10 @@ void vxRenderSystemLocal::CropRenderSize(int width, int height, bool makePowerOf
         common->Error("CropRenderSize: bad sizes");
     }
     if (R_WriteDemoCommand(DC_CROP_RENDER, nullptr)) {
-        writeDemo->WriteInt(width);
-        writeDemo->WriteInt(height);
-        writeDemo->WriteInt(makePowerOfTwo ? 1 : 0);
+        vxDemoFile* demo = R_DemoOut();
+        demo->WriteInt(width);
+        demo->WriteInt(height);
+        demo->WriteInt(makePowerOfTwo ? 1 : 0);
         if (r_showDemo.GetBool()) {
             common->Printf("write DC_CROP_RENDER\n");
         }
@@ -99,7 +100,7 @@ void vxRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
     }
     EmitGuiModel();
     if (R_WriteDemoCommand(DC_CAPTURE_RENDER, nullptr)) {
-        writeDemo->WriteHashString(imageName);
+        R_DemoOut()->WriteHashString(imageName);
         if (r_showDemo.GetBool()) {
             common->Printf("write DC_CAPTURE_RENDER: %s\n", imageName);
         }

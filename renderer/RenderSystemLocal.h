@@ -18,13 +18,21 @@ struct renderCrop_t {
     int x, y, width, height;
 };
 
-// Render-demo commands written by the render system; each follows the render-stream marker 1.
+// Render-demo commands of the render world and the render system; each follows the
+// render-stream marker 1. 0, 13 and anything above 14 are invalid.
 enum demoCommand_t {
+    DC_RENDERVIEW = 1,
+    DC_UPDATE_ENTITYDEF = 2,
+    DC_DELETE_ENTITYDEF = 3,
+    DC_UPDATE_LIGHTDEF = 4,
+    DC_DELETE_LIGHTDEF = 5,
+    DC_LOADMAP = 6,
     DC_CROP_RENDER = 7,
     DC_UNCROP = 8,
     DC_CAPTURE_RENDER = 9,
     DC_END_FRAME = 10,
     DC_DEFINE_MODEL = 11,
+    DC_SET_PORTAL_STATE = 12,
     DC_GUI_MODEL = 14
 };
 
@@ -140,8 +148,6 @@ public:
     float testVideoStartTime = 0.0f;
     // The read-back of a screenshot tile that the next EndFrame makes; null otherwise.
     backEndCapture_t* screenshotCapture = nullptr;
-    // The render demo being recorded, set by the session; null while none is.
-    vxDemoFile* writeDemo;
 
 private:
     void HandOverFrame(backEndCapture_t* capture);
@@ -168,6 +174,10 @@ void R_AddDrawViewCommand(viewDef_t* view);
 void* R_AllocRenderCommand(int bytes);
 // Whether the current command list holds more than its empty first command.
 bool R_CommandListHoldsAnything();
+// The render demo the session records (its renderDemoOut), null while none is.
+vxDemoFile* R_DemoOut();
+// The render demo the session plays back (its renderDemoIn), null while none plays.
+vxDemoFile* R_DemoIn();
 // Writes the render-stream marker and the command into the demo being recorded, printing the
 // line while r_showDemo is set; false, writing nothing, when no demo is recorded.
 bool R_WriteDemoCommand(int command, const char* showLine);

@@ -4,6 +4,7 @@
 
 #include "framework/Common.h"
 #include "framework/System.h"
+#include "renderer/BackEndDraw.h"
 #include "renderer/DebugTables.h"
 #include "renderer/FrameData.h"
 #include "renderer/GLConfig.h"
@@ -87,7 +88,6 @@ vxRenderWorldLocal::~vxRenderWorldLocal() {
     RB_ClearDebugPolygons(0);
 }
 
-// Demos and the scene itself come with their own steps.
 void vxRenderWorldLocal::SetRenderView(const renderView_t* renderView) { tr.primaryRenderView = *renderView; }
 void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     if (!glConfig.isInitialized || r_skipFrontEnd.GetBool()) {
@@ -123,11 +123,12 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     tr.primaryRenderView = *renderView;
     tr.primaryView = view;
     R_RenderOneView(view);
+    R_LabelSurfaceUnderCrosshair();
+    if (R_DemoOut()) {
+        WriteRenderView(*renderView);
+    }
     tr.pc[PC_FRONT_END_MSEC] += static_cast<int>(Sys_Milliseconds() - start);
 }
-void vxRenderWorldLocal::StartWritingDemo(vxDemoFile*) {}
-void vxRenderWorldLocal::StopWritingDemo() {}
-bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile*, renderView_t*) { return true; }
 
 vxRenderWorld* vxRenderSystemLocal::AllocRenderWorld() {
     vxRenderWorldLocal* world = new vxRenderWorldLocal;

@@ -1,12 +1,15 @@
 // The render world's debug requests: each shape becomes world-space segments queued in the
-// back end's debug tables, which keep them until their lifetime has passed.
+// back end's debug tables, which keep them until their lifetime has passed; and the outlines of
+// the portals a view's flood reached, which the back end's debug tools draw.
 #include <cmath>
 
 #include "core/geometry/Box.h"
 #include "core/geometry/Frustum.h"
 #include "core/geometry/Sphere.h"
 #include "core/lib/Color.h"
+#include "core/geometry/Winding.h"
 #include "core/math/Math.h"
+#include "renderer/BackEndGL.h"
 #include "renderer/DebugTables.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
@@ -251,5 +254,34 @@ void vxRenderWorldLocal::DebugScreenRect(const vxVec4& color, const vxScreenRect
                          corner(rect.x1, rect.y2)};
     for (int i = 0; i < 4; i++) {
         DebugLine(color, c[i], c[(i + 1) & 3], 0, false);
+    }
+}
+
+void vxRenderWorldLocal::DrawVisitedPortals(const viewDef_t* view) const {
+    const bool* visited = view->areaVisited;
+    if (!visited || view->world != this) {
+        return;
+    }
+    for (int i = 0; i < numPortalAreas; i++) {
+        if (!visited[i]) {
+            continue;
+        }
+        for (const areaPortal_t* p = worldAreas[i].firstPortal; p; p = p->nextInArea) {
+            if (!p->winding) {
+                continue;
+            }
+            const bool reached = p->targetArea >= 0 && p->targetArea < numPortalAreas && visited[p->targetArea];
+            if (reached) {
+                bgl.Color3f(0, 1, 0);
+            } else {
+                bgl.Color3f(1, 0, 0);
+            }
+            qgl.Begin(GL_LINE_LOOP);
+            for (int j = 0; j < p->winding->GetNumPoints(); j++) {
+                const vxVec5& point = (*p->winding)[j];
+                bgl.Vertex3fv(&point.x);
+            }
+            qgl.End();
+        }
     }
 }

@@ -96,8 +96,8 @@ void vxRenderWorldLocal::UpdateEntityDef(int handle, const renderEntity_t* re) {
     def->parms = *re;
     R_AxisToModelMatrix(def->parms.axis, def->parms.origin, def->modelMatrix);
     def->lastModifiedFrame = tr.frameCount;
-    if (tr.writeDemo && def->archivedInDemo) {
-        // The free record itself is written once render demos exist.
+    if (def->archivedInDemo && R_DemoOut()) {
+        WriteFreeEntity(handle);
         def->archivedInDemo = false;
     }
     if (!r_useEntityCallbacks.GetBool() && def->parms.callback) {
@@ -148,7 +148,8 @@ void vxRenderWorldLocal::UpdateLightDef(int handle, const renderLight_t* rlight)
 
     light->parms = *rlight;
     light->lastModifiedFrame = tr.frameCount;
-    if (tr.writeDemo && light->archivedInDemo) {
+    if (light->archivedInDemo && R_DemoOut()) {
+        WriteFreeLight(handle);
         light->archivedInDemo = false;
     }
     // A precomputed shadow is never trusted again once the light has moved.
@@ -173,6 +174,9 @@ void vxRenderWorldLocal::FreeEntityDef(int handle) {
         return;
     }
     R_FreeEntityDefDerivedData(def, false, false);
+    if (def->archivedInDemo && R_DemoOut()) {
+        WriteFreeEntity(handle);
+    }
     // The GUIs belong to the caller.
     for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
         def->parms.gui[i] = nullptr;
@@ -192,6 +196,9 @@ void vxRenderWorldLocal::FreeLightDef(int handle) {
         return;
     }
     R_FreeLightDefDerivedData(light);
+    if (light->archivedInDemo && R_DemoOut()) {
+        WriteFreeLight(handle);
+    }
     delete light;
     lightDefs[handle] = nullptr;
 }

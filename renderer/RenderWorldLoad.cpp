@@ -343,7 +343,9 @@ bool vxRenderWorldLocal::InitFromMap(const char* name) {
 
     mapFileName = name;
     mapFileTime = currentTimeStamp;
-    // The load-map demo record is written once render demos exist.
+    if (R_DemoOut()) {
+        WriteLoadMap();
+    }
 
     try {
         vxToken token;

@@ -191,6 +191,19 @@ public:
 
     void RegenerateWorld() override;
 
+    // Render-demo records of this world; each writes only while the session records a demo and
+    // this is the session's render world.
+    void WriteLoadMap();
+    void WriteRenderView(const renderView_t& renderView);
+    void WriteRenderEntity(int handle, const renderEntity_t& re);
+    void WriteFreeEntity(int handle);
+    void WriteRenderLight(int handle, const renderLight_t& light);
+    void WriteFreeLight(int handle);
+    void WritePortalState(int portal, int blockingBits);
+    // Read one update record from the demo being played and apply it.
+    void ReadRenderEntity(vxDemoFile* demo);
+    void ReadRenderLight(vxDemoFile* demo);
+
     void DebugClearLines(int time) override;
     void DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, const int lifetime = 0,
                    const bool depthTest = false) override;
@@ -216,6 +229,9 @@ public:
     void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
                   const int align = 1, const int lifetime = 0, bool depthTest = false) override;
     void DebugScreenRect(const vxVec4& color, const vxScreenRect& rect, const viewDef_t* viewDef) override;
+    // Outlines, in the current GL space, every portal side of the areas the view's flood reached:
+    // green where it leads into a reached area, red where it does not.
+    void DrawVisitedPortals(const viewDef_t* view) const;
 
     // Loading and freeing.
     void FreeWorld();
@@ -272,7 +288,8 @@ public:
     vxBlockPool<areaNumRef_t, 1024> areaNumRefAllocator;
 
 private:
-    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain);
+    // sidesInChain marks, per portal side, the sides of the chain being flooded.
+    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain, byte* sidesInChain);
     void CollectAreaEntities(int areaNum, const portalChain_t* chain);
     void CollectAreaLights(int areaNum, const portalChain_t* chain);
     bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;
@@ -286,6 +303,9 @@ private:
                               float radius, int numPoints, const vxVec3* points);
     void FreeAreas();
     void AllocAreas(int count);
+    // The demo file with the marker and command written, null when this world writes none.
+    vxDemoFile* BeginDemoCommand(int command) const;
+    void ReadLoadMap(vxDemoFile* demo);
     void CheckLoadedWorld(vxLexer* src) const;
     void AbandonLoad();
 };
@@ -300,6 +320,11 @@ int R_FirstFreeHandle(const vxList<T*>& defs) {
     }
     return -1;
 }
+
+// Writes the definitions the view sees whose current parameters are not yet in the render demo.
+void R_WriteDemoDefUpdates(const viewDef_t* view);
+// Releases what the demo reader made for an entity record (joints, callback data, GUIs).
+void R_FreeDemoEntityParms(renderEntity_t& re);
 
 // Area models are named "_area" followed by the area number.
 const char* const AREA_MODEL_PREFIX = "_area";

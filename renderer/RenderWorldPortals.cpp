@@ -153,7 +153,7 @@ void vxRenderWorldLocal::SetPortalState(int portal, int blockingBits) {
             FloodAreaConnections(pair->sides[0]->targetArea, bit);
         }
     }
-    // The portal-state demo record is written once render demos exist.
+    WritePortalState(portal, blockingBits);
 }
 
 // Depth first with an explicit stack, in list order, so a long chain of areas cannot

@@ -349,6 +349,9 @@ void R_RenderOneView(viewDef_t* view) {
     }
     // Mirrors and render maps are drawn first; with r_subviewOnly the view showing them is not.
     if (!R_GenerateSubViews() || !r_subviewOnly.GetBool()) {
+        if (R_DemoOut()) {
+            R_WriteDemoDefUpdates(view);
+        }
         R_AddDrawViewCommand(view);
     }
     tr.viewDef = oldView;

@@ -4,6 +4,7 @@
 
 #include "framework/Sys.h"
 
+class vxDemoFile;
 class vxRenderWorld;
 class vxSoundWorld;
 class vxUserInterface;
@@ -19,6 +20,14 @@ public:
     vxRenderWorld* rw = nullptr;
     // The game's sound world; null while no map is up.
     vxSoundWorld* sw = nullptr;
+    // The render demo being played back, null while none plays. While it is set, the joints
+    // and GUIs of the render world's entities belong to the demo reader, which made them.
+    vxDemoFile* renderDemoIn = nullptr;
+    // The render demo being recorded, null while none is: the one switch every render-demo
+    // writer, the render system's included, tests.
+    vxDemoFile* renderDemoOut = nullptr;
+    // The version the playing demo's version record gave.
+    int renderDemoVersion = 0;
 
     virtual void Init() = 0;
     virtual void Shutdown() = 0;

@@ -16,8 +16,16 @@
 #include "framework/Input.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "framework/files/DemoFile.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/RenderSystem.h"
+#include "sound/SoundWorld.h"
+
+// Kind words of the demo stream and the render-demo version this session records.
+static const int DEMO_KIND_RENDER = 1;
+static const int DEMO_KIND_SOUND = 2;
+static const int DEMO_KIND_VERSION = 3;
+static const int RENDER_DEMO_VERSION = 2;
 
 // A standing player's eyes above the origin at his feet.
 static const float standinEyeHeight = 68.0f;
@@ -113,7 +121,11 @@ void vxSessionStandin::Shutdown() {
     cmdSystem->RemoveCommand("map");
 }
 
-void vxSessionStandin::Stop() { UnloadMap(); }
+void vxSessionStandin::Stop() {
+    StopRecordingRenderDemo();
+    StopPlayingRenderDemo();
+    UnloadMap();
+}
 
 bool vxSessionStandin::LoadMap(const char* name) {
     if (!ValidMapName(name)) {
@@ -147,9 +159,12 @@ bool vxSessionStandin::LoadMap(const char* name) {
         return false;
     }
 
+    StopPlayingRenderDemo();
     UnloadMap();
     renderSystem->BeginLevelLoad();
     world = renderSystem->AllocRenderWorld();
+    // The session's world from the start, so a render demo being recorded sees the load.
+    rw = world;
     const bool loaded = world && world->InitFromMap(stem.c_str());
     if (loaded) {
         for (int i = 0; i < mapFile.GetNumEntities(); i++) {
@@ -181,8 +196,100 @@ void vxSessionStandin::UnloadMap() {
         renderSystem->FreeRenderWorld(world);
         world = nullptr;
     }
+    rw = nullptr;
     numLights = 0;
     mapName.Clear();
+}
+
+bool vxSessionStandin::StartRecordingRenderDemo(const char* fileName) {
+    if (!world) {
+        common->Warning("render demo: no map is loaded to record");
+        return false;
+    }
+    StopRecordingRenderDemo();
+    vxDemoFile* demo = new vxDemoFile;
+    if (!demo->OpenForWriting(fileName)) {
+        common->Warning("render demo: couldn't open %s for writing", fileName);
+        delete demo;
+        return false;
+    }
+    renderDemoOut = demo;
+    demo->WriteInt(DEMO_KIND_VERSION);
+    demo->WriteInt(RENDER_DEMO_VERSION);
+    world->StartWritingDemo(demo);
+    return true;
+}
+
+void vxSessionStandin::StopRecordingRenderDemo() {
+    if (!renderDemoOut) {
+        return;
+    }
+    if (world) {
+        world->StopWritingDemo();
+    }
+    vxDemoFile* demo = renderDemoOut;
+    renderDemoOut = nullptr;
+    demo->Close();
+    delete demo;
+}
+
+bool vxSessionStandin::StartPlayingRenderDemo(const char* fileName) {
+    Stop();
+    vxDemoFile* demo = new vxDemoFile;
+    if (!demo->OpenForReading(fileName)) {
+        common->Warning("render demo: couldn't open %s", fileName);
+        delete demo;
+        return false;
+    }
+    renderDemoIn = demo;
+    renderDemoVersion = 0;
+    memset(&demoView, 0, sizeof(demoView));
+    world = renderSystem->AllocRenderWorld();
+    rw = world;
+    return true;
+}
+
+bool vxSessionStandin::ReadRenderDemoFrame() {
+    while (renderDemoIn) {
+        int kind = 0;
+        renderDemoIn->ReadInt(kind);
+        switch (kind) {
+            case DEMO_KIND_RENDER:
+                if (world->ProcessDemoCommand(renderDemoIn, &demoView)) {
+                    return true;
+                }
+                break;
+            case DEMO_KIND_SOUND:
+                // A sound record's length is its own: without a sound world it cannot be skipped.
+                if (!sw) {
+                    common->Error("render demo: a sound command without a sound world");
+                }
+                sw->ProcessDemoCommand(renderDemoIn);
+                break;
+            case DEMO_KIND_VERSION:
+                renderDemoIn->ReadInt(renderDemoVersion);
+                common->Printf("reading a v%d render demo\n", renderDemoVersion);
+                break;
+            case 0:
+                StopPlayingRenderDemo();
+                return false;
+            default:
+                common->Error("Bad render demo token");
+        }
+    }
+    return false;
+}
+
+void vxSessionStandin::StopPlayingRenderDemo() {
+    if (!renderDemoIn) {
+        return;
+    }
+    // The world goes first: freeing its entities releases what the demo reader made for them.
+    UnloadMap();
+    vxDemoFile* demo = renderDemoIn;
+    renderDemoIn = nullptr;
+    demo->Close();
+    delete demo;
 }
 
 // One frame of the whole screen: the map's view when one is loaded, the console over it.
@@ -192,7 +299,11 @@ void vxSessionStandin::UpdateScreen(bool) {
     }
     insideUpdateScreen = true;
     renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
-    if (world) {
+    if (renderDemoIn) {
+        if (ReadRenderDemoFrame() && demoView.fov_x > 0.0f && demoView.fov_y > 0.0f) {
+            world->RenderScene(&demoView);
+        }
+    } else if (world) {
         view.time = eventLoop->Milliseconds();
         FitViewToScreen(view);
         world->RenderScene(&view);

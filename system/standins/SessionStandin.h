@@ -28,8 +28,20 @@ public:
     bool LoadMap(const char* name);
     void UnloadMap();
 
+    // Render demos. Recording needs a loaded map: it writes the version record and the world's
+    // starting state, then every frame drawn adds its commands. Playback replaces the map by a
+    // fresh world that the demo fills; each ReadRenderDemoFrame reads one frame's commands and
+    // leaves its render view in demoView. A false result means the demo has ended and playback
+    // has stopped; damaged data stops it with an engine error, whose Stop closes the demo.
+    bool StartRecordingRenderDemo(const char* fileName);
+    void StopRecordingRenderDemo();
+    bool StartPlayingRenderDemo(const char* fileName);
+    bool ReadRenderDemoFrame();
+    void StopPlayingRenderDemo();
+
     vxRenderWorld* world = nullptr;
     renderView_t view = {};  // from the player start, at eye height; its time moves each frame
+    renderView_t demoView = {};  // the last render view the playing demo gave
     int numLights = 0;
 
 private:

@@ -12,6 +12,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
+#include "session/Session.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
@@ -173,9 +174,9 @@ TEST_F(GuiModelDemoTest, WriteDemoPicsPutsTheFramesListAfterItsCommand) {
     ASSERT_TRUE(demo.OpenForWriting("gui.demo"));
     tr.guiModel = &list;
     tr.WriteDemoPics();  // no demo being recorded: nothing
-    tr.writeDemo = &demo;
+    session->renderDemoOut = &demo;
     tr.WriteDemoPics();
-    tr.writeDemo = nullptr;
+    session->renderDemoOut = nullptr;
     tr.guiModel = nullptr;
     demo.Close();
     const unsigned char head[12] = {1, 0, 0, 0, DC_GUI_MODEL, 0, 0, 0, 4, 0, 0, 0};

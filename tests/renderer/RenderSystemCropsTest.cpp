@@ -14,6 +14,7 @@
 #include "renderer/ImageLocal.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
+#include "session/Session.h"
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/GoldenFrame.h"
@@ -269,7 +270,7 @@ TEST_F(RenderCropsTest, DemoRecordsOfCropsCapturesAndFrameEnds) {
     cvarSystem->SetCVarString("com_compressDemos", "0");
     vxDemoFile demo;
     ASSERT_TRUE(demo.OpenForWriting("test.demo"));
-    tr.writeDemo = &demo;
+    session->renderDemoOut = &demo;
     r_showDemo.SetBool(true);
     testCommon.Reset();
     tr.BeginFrame(640, 480);
@@ -278,7 +279,7 @@ TEST_F(RenderCropsTest, DemoRecordsOfCropsCapturesAndFrameEnds) {
     tr.UnCrop();
     tr.EndFrame(nullptr, nullptr);
     r_showDemo.SetBool(false);
-    tr.writeDemo = nullptr;
+    session->renderDemoOut = nullptr;
     demo.Close();
     EXPECT_EQ(testCommon.printed,
               "write DC_CROP_RENDER\nwrite DC_CAPTURE_RENDER: _scratchDemo\nwrite DC_UNCROP\nwrite DC_END_FRAME\n");

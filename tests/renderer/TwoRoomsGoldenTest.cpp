@@ -2,135 +2,16 @@
 // through the session stand-in's "map" loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
-#include <dirent.h>
-
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/math/Angles.h"
-#include "framework/decls/DeclManager.h"
-#include "renderer/Image.h"
-#include "renderer/ModelManager.h"
-#include "renderer/RenderCVars.h"
-#include "renderer/TriSurf.h"
-#include "system/standins/SessionStandin.h"
-#include "tests/renderer/GoldenFrameFixture.h"
-#include "tests/renderer/ImageTestSupport.h"
-#include "tests/renderer/MaterialTestSupport.h"
+#include "framework/CVarSystem.h"
+#include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
-const std::string baseFolder = VX_TEST_DATA "/../../base/";
-
-vxBytes ReadBase(const std::string& name) {
-    std::ifstream in(baseFolder + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return vxBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Materials parsed on first use from the declarations of the shipped files.
-class vxShippedMaterials : public vxMaterialDeclsDouble {
-public:
-    void AddFile(const std::string& name) {
-        const vxBytes bytes = ReadBase(name);
-        const std::string text(bytes.begin(), bytes.end());
-        size_t at = 0;
-        while ((at = text.find('{', at)) != std::string::npos) {
-            // The declaration's name is the last word before its brace.
-            size_t nameEnd = text.find_last_not_of(" \t\r\n", at - 1);
-            size_t nameStart = text.find_last_of(" \t\r\n", nameEnd);
-            nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-            int depth = 0;
-            size_t end = at;
-            for (; end < text.size(); end++) {
-                depth += text[end] == '{' ? 1 : text[end] == '}' ? -1 : 0;
-                if (depth == 0) {
-                    break;
-                }
-            }
-            texts[text.substr(nameStart, nameEnd + 1 - nameStart)] = text.substr(nameStart, end + 1 - nameStart);
-            at = end + 1;
-        }
-    }
-    const vxMaterial* FindMaterial(const char* name, bool) override {
-        auto found = materials.find(name);
-        if (found != materials.end()) {
-            return found->second->material.get();
-        }
-        auto text = texts.find(name);
-        if (text == texts.end()) {
-            missing += std::string(name) + " ";
-            return nullptr;
-        }
-        materials[name].reset(new vxTestMaterial(text->second, name));
-        return materials[name]->material.get();
-    }
-
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::unique_ptr<vxTestMaterial>> materials;
-    std::string missing;
-};
-
-class TwoRoomsGoldenTest : public GoldenFrameTest {
-protected:
-    void SetUp() override {
-        for (const char* name :
-             {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
-            files.Add(name, ReadBase(name));
-        }
-        // The interaction programs load at the GL start.
-        if (DIR* programs = opendir((baseFolder + "glprogs").c_str())) {
-            while (const dirent* entry = readdir(programs)) {
-                if (entry->d_name[0] != '.') {
-                    const std::string name = std::string("glprogs/") + entry->d_name;
-                    files.Add(name, ReadBase(name));
-                }
-            }
-            closedir(programs);
-        }
-        decls.AddFile("materials/two_rooms.mtr");
-        decls.AddFile("materials/engine.mtr");
-        GoldenFrameTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        // As the shipped default.cfg has it.
-        savedShadows = r_shadows.GetBool();
-        r_shadows.SetBool(true);
-        imageManager->Init();
-        R_InitTriSurfData();
-        renderModelManager->Init();
-        ASSERT_TRUE(sessionStandin.LoadMap("two_rooms")) << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
-        EXPECT_EQ(decls.missing, "");
-    }
-    void TearDown() override {
-        r_shadows.SetBool(savedShadows);
-        sessionStandin.UnloadMap();
-        decls.materials.clear();
-        renderModelManager->Shutdown();
-        imageManager->Shutdown();
-        GoldenFrameTest::TearDown();
-        // After the GL shutdown, which frees the last frame's surfaces.
-        R_ShutdownTriSurfData();
-    }
-    vxFrame DrawFromThePlayerStart() { return DrawFrom(sessionStandin.view); }
-    vxFrame DrawFrom(renderView_t view) {
-        view.time = goldenFrameTime;
-        tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
-        sessionStandin.world->RenderScene(&view);
-        return GoldenFrame_Finish();
-    }
-
-    bool savedShadows = false;
-    vxMemoryFileSystem files;
-    vxShippedMaterials decls;
-    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
-    vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
-    vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
-};
+class TwoRoomsGoldenTest : public TwoRoomsFixture {};
 
 TEST_F(TwoRoomsGoldenTest, TheMapLoadsIntoARealWorldWithItsLightTouchingBothRooms) {
     vxRenderWorld* world = sessionStandin.world;
@@ -208,6 +89,42 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useDalvensReverse", "0"},
                                         {"r_useStencilOpSeparate", "0"},
                                         {"r_useExternalShadows", "0"}}));
+}
+
+// Only the shadow vertex program sends an infinite volume's far vertices away from the light,
+// and only the ARB2 back end draws shadows through it: without it the volumes are built clipped
+// to the light's frustums, and the shadows stay where they were, also for interactions made
+// while the program was still on.
+TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt) {
+    renderView_t down = sessionStandin.view;
+    down.viewOrigin.Set(210, 0, 120);
+    down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
+    const renderView_t views[] = {sessionStandin.view, down};
+    const struct {
+        const char* renderer;
+        std::vector<const char*> settings;
+    } cases[] = {
+        {"arb2", {"r_useShadowVertexProgram", "r_useTurboShadow"}},
+        {"glsl", {"r_useTurboShadow"}},
+    };
+    vxCVarSnapshot renderer({"r_renderer"});
+    for (const auto& c : cases) {
+        cvarSystem->SetCVarString("r_renderer", c.renderer);
+        for (const renderView_t& view : views) {
+            const vxFrame reference = DrawFrom(view);
+            for (const char* setting : c.settings) {
+                SCOPED_TRACE(std::string(c.renderer) + " " + setting);
+                vxCVarSnapshot saved({setting});
+                cvarSystem->SetCVarString(setting, "0");
+                const vxFrame frame = DrawFrom(view);
+                saved.Restore();
+                const vxFrameDifference d = GoldenFrame_Compare(frame, reference, goldenFrameTolerance);
+                EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared
+                                                       << " pixels differ, first at (" << d.firstX << ", " << d.firstY
+                                                       << ")";
+            }
+        }
+    }
 }
 
 // Mean of the three colour channels over a rectangle of the frame, 0..255.
