@@ -21,6 +21,7 @@ varying vec2 var_TexBump;
 varying vec2 var_TexDiffuse;
 varying vec2 var_TexSpecular;
 varying vec4 var_TexLight;
+varying vec2 var_TexFalloff;
 varying vec3 var_L;
 varying vec3 var_V;
 varying vec4 var_Color;
@@ -47,7 +48,7 @@ void main() {
     float NdotL = clamp(dot(N, L), 0.0, 1.0);
 
     vec3 lightProjection = texture2DProj(u_fragmentMap2, var_TexLight.xyw).rgb;
-    vec3 lightFalloff = texture2D(u_fragmentMap1, vec2(var_TexLight.z, 0.5)).rgb;
+    vec3 lightFalloff = texture2D(u_fragmentMap1, var_TexFalloff).rgb;
     vec3 diffuse = texture2D(u_fragmentMap3, var_TexDiffuse).rgb * u_diffuseColor.rgb;
     vec3 specular = 2.0 * texture2D(u_fragmentMap4, var_TexSpecular).rgb * u_specularColor.rgb;
     vec3 R = reflect(-L, N);
