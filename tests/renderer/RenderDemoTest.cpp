@@ -18,6 +18,7 @@
 #include "renderer/GuiSurfaceList.h"
 #include "renderer/RenderCVars.h"
 #include "session/Session.h"
+#include "system/standins/SessionStandin.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
@@ -132,10 +133,13 @@ protected:
     void TearDown() override {
         // The world's entities go while the demo still plays: what the reader made goes with them.
         world->FreeWorld();
+        if (session->renderDemoIn == &playing) {
+            session->renderDemoIn = nullptr;
+        }
+        sessionStandin.Stop();
         models.RemoveModel(box.get());
         session->rw = nullptr;
         session->renderDemoOut = nullptr;
-        session->renderDemoIn = nullptr;
         session->renderDemoVersion = 0;
         r_showDemo.SetBool(false);
         playing.Close();
@@ -581,6 +585,73 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
         EXPECT_EQ(Play(c.body), c.error) << c.what;
         playing.Close();
     }
+}
+
+// The session reads kind words: render commands until a frame ends, the version, the end.
+TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
+    struct {
+        const char* what;
+        std::string body;
+        int frames;
+        const char* error;
+    } cases[] = {
+        {"version, a frame, the end", vxBytesOut().I(3).I(1).I(1).I(10).I(0).s, 1, ""},
+        {"the end of the data", vxBytesOut().I(1).I(10).s, 1, ""},
+        {"nothing at all", "", 0, ""},
+        {"an unknown kind", vxBytesOut().I(1).I(10).I(7).s, 1, "Bad render demo token"},
+        {"sound without a sound world", vxBytesOut().I(2).I(0).s, 0,
+         "render demo: a sound command without a sound world"},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        demoFiles.data = c.body;
+        ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo")) << c.what;
+        int played = 0;
+        std::string error;
+        try {
+            while (sessionStandin.ReadRenderDemoFrame()) {
+                played++;
+            }
+        } catch (const vxTestError& e) {
+            error = e.what();
+            sessionStandin.Stop();  // as the engine's error path does
+        }
+        EXPECT_EQ(played, c.frames) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(session->renderDemoIn, nullptr) << c.what << ": playback stopped";
+        EXPECT_EQ(sessionStandin.world, nullptr) << c.what;
+    }
+    EXPECT_EQ(session->renderDemoVersion, 0) << "each playback starts without a version";
+    demoFiles.data = vxBytesOut().I(3).I(1).s;
+    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
+    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_NE(testCommon.printed.find("reading a v1 render demo\n"), std::string::npos);
+}
+
+// The fuzz target's seed is a demo of two frames of a two-area map: it plays to its end.
+TEST_F(RenderDemoTest, TheFuzzSeedPlaysBothItsFrames) {
+    vxGuiSurfaceList guiList;
+    guiList.Init();
+    vxScopedGlobal<vxGuiSurfaceList> installGuiList{tr.demoGuiModel, &guiList};
+    files.Add("maps/fuzz.proc", GridProc(2));
+    demoFiles.data = ReadFixture(std::string(VX_TEST_DATA) + "/fuzz/renderdemo/two_frames.demo");
+    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
+    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
+    vxRenderWorldLocal* played = static_cast<vxRenderWorldLocal*>(sessionStandin.world);
+    EXPECT_EQ(played->NumAreas(), 4);
+    EXPECT_EQ(played->GetPortalState(1), PS_BLOCK_VIEW);
+    ASSERT_GT(played->entityDefs.Num(), 2);
+    ASSERT_NE(played->entityDefs[2], nullptr);
+    EXPECT_NE(played->entityDefs[2]->parms.joints, nullptr);
+    EXPECT_NE(played->entityDefs[2]->parms.gui[0], nullptr);
+    EXPECT_NE(played->lightDefs[0], nullptr);
+    EXPECT_EQ(sessionStandin.demoView.time, 1000);
+    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_EQ(played->entityDefs[2], nullptr);
+    EXPECT_EQ(played->lightDefs[0], nullptr);
+    EXPECT_EQ(played->GetPortalState(1), 0);
+    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_EQ(sessionStandin.world, nullptr);
 }
 
 }  // namespace
