@@ -294,6 +294,28 @@ TEST_F(RenderDemoTest, EntityRecordIsTheFixedPartThenTheFlaggedNamesJointsAndGro
     e.I(1).I(2);
     EXPECT_EQ(body, e.s);
     EXPECT_NE(testCommon.printed.find("write DC_UPDATE_ENTITYDEF: 9 = box\n"), std::string::npos);
+
+    // A second entity with the same material and model sends both by their numbers only.
+    renderEntity_t other = EntityAt(box.get(), vxVec3(0, 0, 0));
+    other.customShader = re.customShader;
+    const std::string both = Record([&] {
+        world->WriteRenderEntity(1, other);
+        world->WriteRenderEntity(2, other);
+    });
+    // The names, then the time group and x-ray index.
+    const std::string names = vxBytesOut().NewString("textures/shared").NewString("box").I(0).I(0).s;
+    const size_t firstNames = 8 + 212;
+    const size_t secondNames = firstNames + names.size() + 8 + 212;
+    EXPECT_EQ(both.substr(firstNames, names.size()), names);
+    EXPECT_EQ(both.substr(secondNames), vxBytesOut().I(0).I(1).I(0).I(0).s);
+}
+
+// A joint count without joints is still a record a reader can follow: the joints come as zeros.
+TEST_F(RenderDemoTest, AJointCountWithoutJointsWritesZeroJoints) {
+    renderEntity_t re = EntityAt(box.get(), vxVec3(0, 0, 0));
+    re.numJoints = 2;
+    const std::string body = Record([&] { world->WriteRenderEntity(1, re); });
+    EXPECT_EQ(body.substr(8 + 212), vxBytesOut().NewString("box").Zeros(2 * 48).I(0).I(0).s);
 }
 
 TEST_F(RenderDemoTest, LightRecordIsTheFixedPartThenTheFlaggedNames) {
@@ -366,6 +388,16 @@ TEST_F(RenderDemoTest, StartingARecordingWritesTheMapAndOnlyTheClosedPortals) {
         world->SetPortalState(2, PS_BLOCK_NONE);
     });
     EXPECT_EQ(changes, vxBytesOut().I(1).I(12).I(2).I(0).s);
+}
+
+// Loading the map the world already holds keeps it but opens every portal: a recording must say
+// so, or playback would keep the portals closed.
+TEST_F(RenderDemoTest, ReloadingTheHeldMapIsRecordedLikeAnyLoad) {
+    world->SetPortalState(1, PS_BLOCK_VIEW);
+    const std::string body = Record([&] { world->InitFromMap("maps/two_rooms"); });
+    ASSERT_NE(testCommon.printed.find("retaining existing map"), std::string::npos);
+    EXPECT_EQ(world->GetPortalState(1), 0);
+    EXPECT_EQ(body, vxBytesOut().I(1).I(6).I(4).I(216).I(208).Raw("maps/two_rooms").Zeros(256 - 14).s);
 }
 
 TEST_F(RenderDemoTest, ADefinitionIsWrittenOnceUntilItChangesAndNeverWhenUnseen) {
@@ -530,6 +562,17 @@ TEST_F(RenderDemoTest, LoadMapPlaysTheMapAndChecksOnlyTheVersion) {
     EXPECT_EQ(world->NumAreas(), 4);
     EXPECT_NE(testCommon.printed.find("DC_LOADMAP: maps/grid\n"), std::string::npos);
     EXPECT_EQ(Play(loadMap(3, 216, "maps/grid")), "Demo version mismatch.\n");
+}
+
+TEST_F(RenderDemoTest, ADefinedModelJoinsTheManagerAndTheWorldsModels) {
+    const int before = world->procModels.Num();
+    r_showDemo.SetBool(true);
+    // The test model reads nothing of its record: the command alone defines it.
+    EXPECT_EQ(Play(vxBytesOut().I(1).I(11).s), "");
+    ASSERT_EQ(world->procModels.Num(), before + 1);
+    vxRenderModel* defined = world->procModels[before];
+    EXPECT_EQ(models.FindModel(defined->Name()), defined);
+    EXPECT_NE(testCommon.printed.find("DC_DEFINE_MODEL\n"), std::string::npos);
 }
 
 TEST_F(RenderDemoTest, PortalStatesPlayBack) {
