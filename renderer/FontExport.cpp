@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,19 +19,58 @@
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/FontLocal.h"
-#include "renderer/ImageWrite.h"
 
 namespace {
 
 const int EXPORT_SIZES[3] = {12, 24, 48};
+const int TGA_HEADER_SIZE = 18;
+
+// The images one export fills, made once and shared by its three sizes.
+struct exportBuffers_t {
+    std::vector<uint8_t> coverage;  // W x W, one byte a texel
+    std::vector<uint8_t> tga;       // the texture file being written: header, then BGRA texels
+};
+
+// A glyph rendered and waiting for its place; its bitmap lies in the size's bitmap store.
+struct renderedGlyph_t {
+    FT_ULong code;
+    glyphInfo_t glyph;
+    const uint8_t* bits;
+    int rows, width, pitch;
+    bool mono;
+};
+
+// The bitmaps of one size, in blocks that never move once filled: growing one buffer copied
+// megabytes of bitmaps at every doubling.
+class bitmapStore_t {
+public:
+    const uint8_t* Add(const uint8_t* bits, size_t bytes) {
+        if (blocks.empty() || used + bytes > blocks.back().size()) {
+            blocks.emplace_back(bytes > BLOCK_SIZE ? bytes : BLOCK_SIZE);
+            used = 0;
+        }
+        uint8_t* at = blocks.back().data() + used;
+        if (bytes) {
+            memcpy(at, bits, bytes);
+        }
+        used += bytes;
+        return at;
+    }
+
+private:
+    static constexpr size_t BLOCK_SIZE = 1 << 20;
+    std::vector<std::vector<uint8_t>> blocks;
+    size_t used = 0;
+};
 
 // One size's packing state: the coverage image being filled and the glyphs made so far.
 struct fontPacker_t {
     int width = 0;
     const char* dir = nullptr;
     int pointSize = 0;
-    std::vector<uint8_t> coverage;
-    std::vector<uint8_t> rgba;
+    uint8_t* coverage = nullptr;
+    std::vector<uint8_t>* tga = nullptr;
+    int most = 0;  // the strongest coverage written since the image was cleared
     int x = 0, y = 0, rowHeight = 0;
     int textures = 0;
     int firstUnnamed = 0;  // glyphs from here on wait for their texture's name
@@ -40,56 +80,80 @@ struct fontPacker_t {
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-void FinishTexture(fontPacker_t& p) {
-    const int pixels = p.width * p.width;
-    int most = 0;
-    for (int i = 0; i < pixels; i++) {
-        if (p.coverage[i] > most) {
-            most = p.coverage[i];
-        }
+// Writes the coverage image as a white TGA whose alpha is the coverage scaled so the strongest
+// texel is opaque: the file R_WriteTGA makes of that image unflipped, built in one pass.
+void WriteCoverageTGA(const fontPacker_t& p, const char* file) {
+    const int64_t size = TGA_HEADER_SIZE + static_cast<int64_t>(p.width) * p.width * 4;
+    if (p.width > 0xFFFF || size > 0x7FFFFFFF) {
+        common->Warning("Export font: texture '%s' of %i x %i is too large to write", file, p.width, p.width);
+        return;
     }
-    // Coverage scaled so the strongest texel is opaque; one division per level, not per texel.
-    uint32_t texel[256];  // white with the scaled coverage as alpha, in memory order
+    std::vector<uint8_t>& tga = *p.tga;
+    tga.resize(static_cast<size_t>(size));
+    uint8_t* header = tga.data();
+    memset(header, 0, TGA_HEADER_SIZE);
+    header[2] = 2;  // uncompressed true colour
+    header[12] = header[14] = static_cast<uint8_t>(p.width & 0xFF);
+    header[13] = header[15] = static_cast<uint8_t>(p.width >> 8);
+    header[16] = 32;
+    header[17] = 0x20;  // top row first
+    // White is the same in either channel order, so a texel is (255, 255, 255, alpha).
+    uint8_t texel[256][4];
     for (int c = 0; c < 256; c++) {
-        const uint8_t rgba[4] = {255, 255, 255, static_cast<uint8_t>(most ? c * 255 / most : 0)};
-        memcpy(&texel[c], rgba, 4);
+        texel[c][0] = texel[c][1] = texel[c][2] = 255;
+        texel[c][3] = static_cast<uint8_t>(p.most ? c * 255 / p.most : 0);
     }
-    const uint8_t* coverage = p.coverage.data();
-    uint8_t* out = p.rgba.data();
-    for (int i = 0; i < pixels; i++) {
-        memcpy(out + static_cast<size_t>(i) * 4, &texel[coverage[i]], 4);
+    uint8_t* out = tga.data() + TGA_HEADER_SIZE;
+    const size_t pixels = static_cast<size_t>(p.width) * p.width;
+    for (size_t i = 0; i < pixels; i++) {
+        memcpy(out + i * 4, texel[p.coverage[i]], 4);
     }
+    fileSystem->WriteFile(file, tga.data(), static_cast<int>(size));
+}
+
+void FinishTexture(fontPacker_t& p) {
     p.textures++;
     const vxStr file = FormatTempString("%s/fontImage_%i_%i.tga", p.dir, p.textures, p.pointSize);
     common->Printf("Export font: export %d font texture file to '%s'\n", p.textures, file.c_str());
-    R_WriteTGA(file.c_str(), p.rgba.data(), p.width, p.width, false);
+    WriteCoverageTGA(p, file.c_str());
     const vxStr name = FormatTempString("fonts/fontImage_%i_%i.tga", p.textures, p.pointSize);
     for (int i = p.firstUnnamed; i < p.placed; i++) {
         vxStr::Copynz(p.glyphs[i].materialName, name.c_str(), sizeof(p.glyphs[i].materialName));
     }
     p.firstUnnamed = p.placed;
-    memset(p.coverage.data(), 0, p.coverage.size());
+    memset(p.coverage, 0, static_cast<size_t>(p.width) * p.width);
+    p.most = 0;
 }
 
-void CopyBitmap(fontPacker_t& p, const fontBitmap_t& bitmap, int pitch) {
-    const int rows = bitmap.rows < p.width - p.y ? bitmap.rows : p.width - p.y;
-    for (int r = 0; r < rows; r++) {
-        uint8_t* dst = &p.coverage[static_cast<size_t>(p.y + r) * p.width + p.x];
-        const uint8_t* src = &bitmap.data[static_cast<size_t>(r) * bitmap.pitch];
-        if (bitmap.mono) {
-            const int n = bitmap.width < pitch ? bitmap.width : pitch;
+void CopyBitmap(fontPacker_t& p, const renderedGlyph_t& r, const uint8_t* bits) {
+    const int pitch = r.glyph.pitch;
+    const int rows = r.rows < p.width - p.y ? r.rows : p.width - p.y;
+    int most = p.most;
+    for (int row = 0; row < rows; row++) {
+        uint8_t* dst = p.coverage + static_cast<size_t>(p.y + row) * p.width + p.x;
+        const uint8_t* src = bits + static_cast<size_t>(row) * r.pitch;
+        if (r.mono) {
+            const int n = r.width < pitch ? r.width : pitch;
             for (int c = 0; c < n; c++) {
                 dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 128 : 0;
+                most = dst[c] > most ? dst[c] : most;
             }
         } else {
-            const int n = bitmap.pitch < pitch ? bitmap.pitch : pitch;
+            const int n = r.pitch < pitch ? r.pitch : pitch;
             memcpy(dst, src, static_cast<size_t>(n));
+            uint8_t rowMost = 0;
+            for (int c = 0; c < n; c++) {
+                rowMost = src[c] > rowMost ? src[c] : rowMost;
+            }
+            most = rowMost > most ? rowMost : most;
         }
     }
+    p.most = most;
 }
 
 // Places one rendered glyph, starting a new row or a new texture when it does not fit.
-void PlaceGlyph(fontPacker_t& p, glyphInfo_t glyph, const fontBitmap_t& bitmap) {
+void PlaceGlyph(fontPacker_t& p, const renderedGlyph_t& r, const uint8_t* bits) {
+    glyphInfo_t glyph = r.glyph;
     if (glyph.height > p.rowHeight) {
         p.rowHeight = glyph.height;
     }
@@ -102,7 +166,7 @@ void PlaceGlyph(fontPacker_t& p, glyphInfo_t glyph, const fontBitmap_t& bitmap) 
         p.x = 0;
         p.y = 0;
     }
-    CopyBitmap(p, bitmap, glyph.pitch);
+    CopyBitmap(p, r, bits);
     const float w = static_cast<float>(p.width);
     glyph.imageWidth = glyph.pitch;
     glyph.imageHeight = glyph.height;
@@ -114,23 +178,44 @@ void PlaceGlyph(fontPacker_t& p, glyphInfo_t glyph, const fontBitmap_t& bitmap) 
     p.x += glyph.pitch + 1;
 }
 
-void WriteGlyph(vxFile* f, const glyphInfo_t& g, int number) {
-    f->WriteInt(g.height);
-    f->WriteInt(g.top);
-    f->WriteInt(g.bottom);
-    f->WriteInt(g.pitch);
-    f->WriteInt(g.xSkip);
-    f->WriteInt(g.imageWidth);
-    f->WriteInt(g.imageHeight);
-    f->WriteFloat(g.s);
-    f->WriteFloat(g.t);
-    f->WriteFloat(g.s2);
-    f->WriteFloat(g.t2);
-    f->WriteInt(number);  // the unused material word
-    char name[32] = {};
-    memcpy(name, g.materialName, sizeof(name));
-    f->Write(name, sizeof(name));
-}
+// Little-endian stores into the font data being built, right on either byte order.
+struct dataWriter_t {
+    uint8_t* at;
+    void Word(uint32_t v) {
+        at[0] = static_cast<uint8_t>(v);
+        at[1] = static_cast<uint8_t>(v >> 8);
+        at[2] = static_cast<uint8_t>(v >> 16);
+        at[3] = static_cast<uint8_t>(v >> 24);
+        at += 4;
+    }
+    void Int(int v) { Word(static_cast<uint32_t>(v)); }
+    void Float(float f) {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        Word(v);
+    }
+    void Bytes(const void* bytes, size_t count) {
+        memcpy(at, bytes, count);
+        at += count;
+    }
+    void Glyph(const glyphInfo_t& g, int number) {
+        Int(g.height);
+        Int(g.top);
+        Int(g.bottom);
+        Int(g.pitch);
+        Int(g.xSkip);
+        Int(g.imageWidth);
+        Int(g.imageHeight);
+        Float(g.s);
+        Float(g.t);
+        Float(g.s2);
+        Float(g.t2);
+        Int(number);  // the unused material word
+        char name[32] = {};
+        memcpy(name, g.materialName, sizeof(name));
+        Bytes(name, sizeof(name));
+    }
+};
 
 void WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
     glyphInfo_t classic[256];
@@ -153,40 +238,35 @@ void WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
         common->Warning("Export font: unable to write '%s'", path.c_str());
         return;
     }
-    int bytes = 0;
+    // Built whole in memory and written at once: the wide table holds thousands of records.
+    std::vector<uint8_t> out(static_cast<size_t>(FONT_CLASSIC_SIZE) + 6 * 4 + indexes.size() * 4 + 4 +
+                             static_cast<size_t>(p.placed) * FONT_GLYPH_RECORD_SIZE);
+    dataWriter_t w = {out.data()};
     for (int code = 0; code < 256; code++) {
-        WriteGlyph(f, classic[code], classicNumber[code]);
+        w.Glyph(classic[code], classicNumber[code]);
     }
-    bytes += 256 * FONT_GLYPH_RECORD_SIZE;
-    bytes += f->WriteFloat(48.0f / p.pointSize);
-    char name[64] = {};
-    bytes += f->Write(name, sizeof(name));
-    common->Printf("Export font: base -> bytes=%d, target=%d\n", bytes, FONT_CLASSIC_SIZE);
-    bytes += f->WriteUnsignedInt(WIDE_FONT_MAGIC);
-    bytes += f->WriteUnsignedInt(WIDE_FONT_VERSION);
-    bytes += f->WriteInt(p.textures);
-    bytes += f->WriteInt(p.width);
-    bytes += f->WriteInt(p.width);
-    bytes += f->WriteInt(static_cast<int>(indexes.size()));
+    w.Float(48.0f / p.pointSize);
+    const char name[64] = {};  // the font name, left empty
+    w.Bytes(name, sizeof(name));
+    common->Printf("Export font: base -> bytes=%d, target=%d\n", static_cast<int>(w.at - out.data()),
+                   FONT_CLASSIC_SIZE);
+    w.Word(WIDE_FONT_MAGIC);
+    w.Word(WIDE_FONT_VERSION);
+    w.Int(p.textures);
+    w.Int(p.width);
+    w.Int(p.width);
+    w.Int(static_cast<int>(indexes.size()));
     for (int index : indexes) {
-        bytes += f->WriteInt(index);
+        w.Int(index);
     }
-    bytes += f->WriteInt(p.placed);
+    w.Int(p.placed);
     for (int i = 0; i < p.placed; i++) {
-        WriteGlyph(f, p.glyphs[i], i);
+        w.Glyph(p.glyphs[i], i);
     }
-    bytes += p.placed * FONT_GLYPH_RECORD_SIZE;
+    assert(w.at == out.data() + out.size());
+    const int bytes = f->Write(out.data(), static_cast<int>(out.size()));
     common->Printf("Export font: bytes=%d\n", bytes);
     fileSystem->CloseFile(f);
-}
-
-// Loads and renders the glyph of one code; false when it has none.
-bool LoadCodeGlyph(FT_Library library, FT_Face face, FT_ULong code, glyphInfo_t& glyph, fontBitmap_t& bitmap) {
-    memset(&glyph, 0, sizeof(glyph));
-    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), 0) != 0) {
-        return false;
-    }
-    return R_RenderFontGlyph(library, face->glyph, glyph, bitmap);
 }
 
 int GlyphPixelHeight(const FT_Glyph_Metrics& m) {
@@ -196,7 +276,7 @@ int GlyphPixelHeight(const FT_Glyph_Metrics& m) {
 }
 
 void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int pointSize, int width, const char* dir,
-                const char* language) {
+                const char* language, exportBuffers_t& buffers) {
     if (!library) {
         common->Warning("Export font: FreeType not initialized.");
         return;
@@ -223,32 +303,47 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
         common->Warning("Export font: Unable to set face char size.");
         return;
     }
-    std::vector<FT_ULong> codes;
+    // One pass loads and renders every glyph, keeping the bitmaps: the tallest glyph seeds the
+    // row height before the first is placed, and loading each glyph twice doubled the work.
+    std::vector<renderedGlyph_t> rendered;
+    rendered.reserve(static_cast<size_t>(face->num_glyphs > 0 ? face->num_glyphs : 0));
+    bitmapStore_t store;
+    int codeCount = 0;
     FT_ULong largest = 0;
     int maxHeight = 0;
+    glyphInfo_t glyph;
+    fontBitmap_t bitmap;
     FT_UInt glyphIndex = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyphIndex); glyphIndex != 0;
          code = FT_Get_Next_Char(face, code, &glyphIndex)) {
         if (code > FONT_MAX_CODE) {
             continue;
         }
-        codes.push_back(code);
+        codeCount++;
         if (code > largest) {
             largest = code;
         }
-        // The height comes from the metrics alone: rasterising here would only be thrown away.
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), 0) == 0) {
-            const int height = GlyphPixelHeight(face->glyph->metrics);
-            if (height > maxHeight) {
-                maxHeight = height;
-            }
+        if (FT_Load_Glyph(face, glyphIndex, 0) != 0) {
+            continue;
         }
+        const int height = GlyphPixelHeight(face->glyph->metrics);
+        if (height > maxHeight) {
+            maxHeight = height;
+        }
+        memset(&glyph, 0, sizeof(glyph));
+        if (!R_RenderFontGlyph(library, face->glyph, glyph, bitmap)) {
+            continue;
+        }
+        glyph.xSkip = static_cast<int>(face->glyph->advance.x >> 6) + 1;
+        const size_t bytes = static_cast<size_t>(bitmap.rows) * bitmap.pitch;
+        rendered.push_back({code, glyph, store.Add(bitmap.data.data(), bytes), bitmap.rows, bitmap.width,
+                            bitmap.pitch, bitmap.mono});
     }
-    if (codes.empty()) {
+    if (codeCount == 0) {
         common->Warning("Export font: get 0 character codes.");
         return;
     }
-    common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n", static_cast<unsigned>(codes.size()),
+    common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n", static_cast<unsigned>(codeCount),
                    static_cast<unsigned>(largest), maxHeight);
     common->Printf("Export font: export font file to '%s/%s'\n", dir, language);
 
@@ -256,30 +351,25 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
     p.width = width;
     p.dir = dir;
     p.pointSize = pointSize;
-    p.coverage.assign(static_cast<size_t>(width) * width, 0);
-    p.rgba.assign(static_cast<size_t>(width) * width * 4, 0);
+    buffers.coverage.assign(static_cast<size_t>(width) * width, 0);
+    p.coverage = buffers.coverage.data();
+    p.tga = &buffers.tga;
     p.rowHeight = maxHeight;
-    p.glyphs.resize(codes.size());
+    p.glyphs.resize(static_cast<size_t>(codeCount));
     std::vector<int> indexes(largest + 1, -1);
-    glyphInfo_t glyph;
-    fontBitmap_t bitmap;
-    for (FT_ULong code : codes) {
-        if (!LoadCodeGlyph(library, face, code, glyph, bitmap)) {
-            continue;
-        }
-        glyph.xSkip = static_cast<int>(face->glyph->advance.x >> 6) + 1;
+    for (const renderedGlyph_t& r : rendered) {
         // A glyph larger than a whole texture would write outside the coverage image.
-        if (glyph.pitch + 1 >= width || glyph.height + 2 >= width - 1) {
+        if (r.glyph.pitch + 1 >= width || r.glyph.height + 2 >= width - 1) {
             common->Warning("Export font: glyph of code %u (%i x %i) does not fit a %i texture, skipped",
-                            static_cast<unsigned>(code), glyph.pitch, glyph.height, width);
+                            static_cast<unsigned>(r.code), r.glyph.pitch, r.glyph.height, width);
             continue;
         }
-        indexes[code] = p.placed;
-        PlaceGlyph(p, glyph, bitmap);
+        indexes[r.code] = p.placed;
+        PlaceGlyph(p, r, r.bits);
     }
     FinishTexture(p);
     common->Printf("Export font: index=%d, read=%d, total=%d, texture=%d.\n", static_cast<int>(indexes.size()),
-                   p.placed, static_cast<int>(codes.size()), p.textures);
+                   p.placed, codeCount, p.textures);
     p.glyphs.resize(static_cast<size_t>(p.placed));
     WriteFontData(p, indexes);
 }
@@ -390,9 +480,10 @@ bool R_ExportFont(const char* fontPath, const char* folder, const char* language
     common->Printf("Export font: Load font '%s' %d bytes.\n", fontPath, length);
     const vxStr dir = folder && folder[0] ? FormatTempString("fonts/%s/%s", language, folder)
                                           : FormatTempString("fonts/%s", language);
+    exportBuffers_t buffers;
     for (int size : EXPORT_SIZES) {
         common->Printf("Export point size %d......\n", size);
-        ExportSize(library, static_cast<const uint8_t*>(buffer), length, size, width, dir.c_str(), language);
+        ExportSize(library, static_cast<const uint8_t*>(buffer), length, size, width, dir.c_str(), language, buffers);
     }
     if (library) {
         FT_Done_FreeType(library);  // also releases the faces

@@ -8,6 +8,7 @@
 #include "framework/System.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 
 frameData_t* frameDataSets[2] = {nullptr, nullptr};
@@ -50,6 +51,9 @@ void R_ShutdownFrameData() {
         set = nullptr;
     }
     currentFrameData = nullptr;
+    // Both views lived in the memory just freed.
+    tr.viewDef = nullptr;
+    tr.primaryView = nullptr;
 }
 
 void R_InitFrameData() {

@@ -3,10 +3,13 @@
 // additive pass per interaction record.
 #include <cstdint>
 
+#include "renderer/ARBProgram.h"
 #include "renderer/BackEndDraw.h"
+#include "renderer/BackEndGL.h"
 #include "renderer/GLSLProgram.h"
 #include "renderer/GLState.h"
 #include "renderer/Image.h"
+#include "renderer/ImageLocal.h"
 #include "renderer/Material.h"
 #include "renderer/RenderCVars.h"
 #include "renderer/RenderCommon.h"
@@ -49,12 +52,49 @@ void LoadSurfaceMVP(const drawSurf_t* surf) {
     backEnd.currentEntity = surf->viewEntity;
 }
 
+// The programs read a normal's x from alpha, the layout bump maps are uploaded in; the shared
+// flat normal image keeps x in red once a back end is chosen, which would tilt every surface
+// without a bump map by 45 degrees. Those surfaces get this flat normal instead.
+vxImage* flatNormalAlphaX = nullptr;
+
+void FlatNormalAlphaXImage(vxImage* image) {
+    byte pixels[2 * 2 * 4];
+    for (int i = 0; i < 4; i++) {
+        pixels[i * 4 + 0] = 255;
+        pixels[i * 4 + 1] = 128;
+        pixels[i * 4 + 2] = 255;
+        pixels[i * 4 + 3] = 128;
+    }
+    R_CreateImage(image, pixels, 2, 2, FILTER_DEFAULT, true, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+}
+
+vxImage* BumpImage(vxImage* bump) {
+    if (bump && flatNormalAlphaX && imageManager && bump == imageManager->flatNormalMap) {
+        return flatNormalAlphaX;
+    }
+    return bump;
+}
+
 void BindOnUnit(int unit, vxImage* image) {
     GL_SelectTexture(unit);
     if (image) {
         image->Bind();
     } else {
         vxImage::UnbindCurrentUnit();
+    }
+}
+
+// The volumes' vertexes at infinity (w = 0) are pushed away from the light by the shadow vertex
+// program, as on the ARB2 path: this back end also builds them for a vertex program.
+void StencilShadowPass(const drawSurf_t* shadows) {
+    const bool program = shadows && r_shadows.GetBool() && r_useShadowVertexProgram.GetBool() && bgl.BindProgramARB;
+    if (program) {
+        qgl.Enable(GL_VERTEX_PROGRAM_TARGET);
+        bgl.BindProgramARB(GL_VERTEX_PROGRAM_TARGET, VPROG_STENCIL_SHADOW);
+    }
+    RB_StencilShadowPass(shadows);
+    if (program) {
+        qgl.Disable(GL_VERTEX_PROGRAM_TARGET);
     }
 }
 
@@ -143,7 +183,7 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din) {
         RB_GLSL_SetShadowMapUniforms(din);
     }
 
-    BindOnUnit(0, din->bumpImage);
+    BindOnUnit(0, BumpImage(din->bumpImage));
     BindOnUnit(1, din->lightFalloffImage);
     BindOnUnit(2, din->lightImage);
     BindOnUnit(3, din->diffuseImage);
@@ -170,6 +210,7 @@ void DrawChain(const drawSurf_t* surf, const shaderProgram_t* program, bool shad
     }
     BindOnUnit(5, imageManager ? imageManager->specularTableImage : nullptr);
     backEnd.currentEntity = nullptr;
+    flatNormalAlphaX = imageManager ? imageManager->ImageFromFunction("_flatAlphaX", FlatNormalAlphaXImage) : nullptr;
 
     const viewLight_t* vLight = backEnd.currentLight;
     for (; surf; surf = surf->nextInChain) {
@@ -194,6 +235,7 @@ void DrawChain(const drawSurf_t* surf, const shaderProgram_t* program, bool shad
     }
 
     backEnd.currentEntity = nullptr;
+    flatNormalAlphaX = nullptr;
     for (glslLocation_t attribute : ATTRIBUTES) {
         GL_DisableVertexAttribArray(attribute);
     }
@@ -260,9 +302,9 @@ void RB_GLSL_DrawInteractions() {
         if (glslUseShadowMapping && r_shadows.GetBool()) {
             DrawWithShadowMaps(vLight);
         } else {
-            RB_StencilShadowPass(vLight->shadowsAll);
+            StencilShadowPass(vLight->shadowsAll);
             RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
-            RB_StencilShadowPass(vLight->shadowsOthers);
+            StencilShadowPass(vLight->shadowsOthers);
             RB_GLSL_CreateDrawInteractions(vLight->litShadowed);
         }
 

@@ -64,6 +64,23 @@ bool ShadowSuppressed(const vxRenderEntityLocal* def, const vxRenderLightLocal* 
            (p.suppressShadowInLightId != 0 && p.suppressShadowInLightId == light->parms.lightId);
 }
 
+// An infinite volume keeps w = 0 for its far vertices, and only the shadow vertex program sends
+// those away from the light; drawn without it they land at infinity in the wrong direction.
+// Only the ARB2 back end draws the stencil shadows through that program.
+bool InfiniteShadowsDrawable() {
+    return tr.backEndRenderer == BE_ARB2 && r_useShadowVertexProgram.GetBool();
+}
+
+bool HoldsInfiniteShadows(const vxInteraction& inter) {
+    for (int i = 0; i < inter.numSurfaces; i++) {
+        const triSurf_t* shadow = inter.surfaces[i].shadowTris;
+        if (shadow && (shadow->capPlaneBits & SHADOW_CAP_AT_INFINITY)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void EnsureIndexCache(triSurf_t* tri) {
     if (r_useIndexBuffers.GetBool() && !tri->indexCache) {
         vertexCache.Alloc(tri->indexes, tri->numIndexes * static_cast<int>(sizeof(tri->indexes[0])), &tri->indexCache,
@@ -85,6 +102,7 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
         return;
     }
     const bool wide = bounds[1][0] - bounds[0][0] > WIDE_MODEL_LENGTH;
+    const shadowGeneration_t generation = wide || !InfiniteShadowsDrawable() ? SHADOWGEN_STATIC : SHADOWGEN_DYNAMIC;
     numSurfaces = model->NumSurfaces();
     surfaces = static_cast<surfaceInteraction_t*>(
         R_StaticAllocCleared(numSurfaces * static_cast<int>(sizeof(surfaceInteraction_t))));
@@ -127,8 +145,7 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
                 const uint8_t* cullBits =
                     sint.cullInfo.cullBits == LIGHT_CULL_ALL_FRONT ? nullptr : sint.cullInfo.cullBits;
                 sint.shadowTris =
-                    R_CreateShadowVolume(def->modelMatrix, tri, shadowLight,
-                                         wide ? SHADOWGEN_STATIC : SHADOWGEN_DYNAMIC, sint.cullInfo.facing, cullBits);
+                    R_CreateShadowVolume(def->modelMatrix, tri, shadowLight, generation, sint.cullInfo.facing, cullBits);
                 hasContent = true;
                 const bool suppressible = !r_skipSuppress.GetBool() && def->parms.suppressSurfaceInViewId != 0;
                 if (sint.shadowTris && !(shader->Coverage() == COVERAGE_OPAQUE && !suppressible)) {
@@ -265,7 +282,9 @@ void vxInteraction::AddActiveInteraction() {
     if (numSurfaces == -1) {
         dynamicModelFrameCount = def->dynamicModelFrameCount;
         BuildSurfaces(model);
-    } else if (dynamicModelFrameCount != def->dynamicModelFrameCount) {
+    } else if (dynamicModelFrameCount != def->dynamicModelFrameCount ||
+               (!InfiniteShadowsDrawable() && HoldsInfiniteShadows(*this))) {
+        // Volumes made for the shadow vertex program are remade once it is switched off.
         FreeSurfaces();
         dynamicModelFrameCount = def->dynamicModelFrameCount;
         BuildSurfaces(model);

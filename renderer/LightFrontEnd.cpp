@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/geometry/Winding.h"
 #include "core/lib/CmdArgs.h"
+#include "core/lib/Lib.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/EntityFrontEnd.h"
@@ -94,6 +96,31 @@ void R_BuildLightFrustum(const vxPlane p[4], vxPlane f[6]) {
     }
 }
 
+// The light's volume as the unit cube of its texture space, for the shadow maps.
+static void R_DeriveShadowMatrix(vxRenderLightLocal* light) {
+    const renderLight_t& p = light->parms;
+    float projection[16];
+    if (p.parallel) {
+        R_ParallelLightProjection(light, projection);
+    } else if (p.pointLight) {
+        R_PointLightProjection(light, projection);
+    } else {
+        R_SpotLightProjection(light, projection);
+    }
+    float lightMatrix[16];
+    float inverse[16];
+    R_MatrixFromOriginAxis(p.origin, p.axis, lightMatrix);
+    memcpy(inverse, lightMatrix, sizeof(inverse));
+    if (!R_MatrixInverse(lightMatrix, inverse)) {
+        vxLib::Warning("lightMatrix invert failed");
+    }
+    R_MatrixMultiply(projection, inverse, light->shadowMatrix);
+    memcpy(light->shadowMatrixInverse, light->shadowMatrix, sizeof(light->shadowMatrixInverse));
+    if (!R_MatrixInverse(light->shadowMatrix, light->shadowMatrixInverse)) {
+        vxLib::Warning("baseLightProject invert failed");
+    }
+}
+
 void R_DeriveLightData(vxRenderLightLocal* light) {
     const renderLight_t& p = light->parms;
     const char* defaultName = p.pointLight ? "lights/defaultPointLight" : "lights/defaultProjectedLight";
@@ -144,6 +171,10 @@ void R_DeriveLightData(vxRenderLightLocal* light) {
     } else {
         light->globalLightOrigin =
             p.origin + p.axis[0] * p.lightCenter.x + p.axis[1] * p.lightCenter.y + p.axis[2] * p.lightCenter.z;
+    }
+
+    if (r_useShadowMapping.GetBool()) {
+        R_DeriveShadowMatrix(light);
     }
 
     R_FreeLightVolume(light);
@@ -433,7 +464,14 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     vLight->lightIsPoint = light->parms.pointLight;
     vLight->lightIsParallel = light->parms.parallel;
     vLight->lightCenter = light->parms.lightCenter;
+    memcpy(vLight->shadowMatrix, light->shadowMatrix, sizeof(vLight->shadowMatrix));
     vLight->shadowLod = 0;
+    if (r_useShadowMapping.GetBool()) {
+        const int lod = bren_r_shadowMapLod.GetInteger();
+        if (lod >= 0 && lod <= 4) {
+            vLight->shadowLod = lod;
+        }
+    }
     vLight->next = view->lightChain;
     view->lightChain = vLight;
     light->viewLight = vLight;

@@ -2,6 +2,7 @@
 // and entities with the rectangles they are seen through), the areas a light's volume reaches
 // through portals and the areas a frustum reaches.
 #include <cmath>
+#include <cstring>
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
@@ -24,6 +25,97 @@ static vxVec3 PointOf(const vxVec5& p) { return vxVec3(p.x, p.y, p.z); }
 static const float PORTAL_PASS_DISTANCE = 1.0f;
 static const float PORTAL_BEHIND_EPSILON = -0.1f;
 
+// A winding cut down by the flood, positions only: the floods clip every portal once per path
+// reaching it, and texture coordinates play no part in them. Cut exactly as vxFixedWinding
+// cuts, so the points, rectangles and planes come out the same to the bit.
+struct floodWinding_t {
+    int numPoints;
+    vxVec3 points[MAX_POINTS_ON_WINDING];
+
+    // False (and nothing copied) when the winding has more points than fit.
+    bool CopyFrom(const vxWinding& w) {
+        numPoints = w.GetNumPoints();
+        if (numPoints > MAX_POINTS_ON_WINDING) {
+            numPoints = 0;
+            return false;
+        }
+        for (int i = 0; i < numPoints; i++) {
+            points[i] = PointOf(w[i]);
+        }
+        return true;
+    }
+
+    // Keeps the part on the back of the plane (points within epsilon count as on it, and an edge
+    // only touching the plane keeps its points); false when nothing lies behind it.
+    bool ClipToBack(const vxPlane& outside, float epsilon) {
+        const vxPlane plane = -outside;
+        float dists[MAX_POINTS_ON_WINDING + 1];
+        bool anyKept = false, anyCut = false;
+        for (int i = 0; i < numPoints; i++) {
+            const vxVec3& p = points[i];
+            const float dist = plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+            dists[i] = dist;
+            anyKept |= dist > epsilon;
+            anyCut |= dist < -epsilon;
+        }
+        if (!anyKept) {
+            numPoints = 0;
+            return false;
+        }
+        if (!anyCut) {
+            return true;
+        }
+        dists[numPoints] = dists[0];
+        const int maxPoints = numPoints + 4;
+        vxVec3 kept[MAX_POINTS_ON_WINDING + 4];
+        int count = 0;
+        int side = SideOf(dists[0], epsilon);
+        for (int i = 0; i < numPoints; i++) {
+            const int nextSide = SideOf(dists[i + 1], epsilon);
+            if (side != PLANESIDE_BACK) {
+                if (count >= maxPoints) {
+                    return true;  // past what a convex winding can give: left whole
+                }
+                kept[count++] = points[i];
+            }
+            if (side != PLANESIDE_ON && nextSide != PLANESIDE_ON && nextSide != side) {
+                if (count >= maxPoints) {
+                    return true;
+                }
+                const int next = i + 1 < numPoints ? i + 1 : 0;
+                kept[count++] = SplitPoint(points[i], points[next], dists[i], dists[i + 1], plane);
+            }
+            side = nextSide;
+        }
+        if (count > MAX_POINTS_ON_WINDING) {
+            return true;  // no room: left whole, as a fixed winding does
+        }
+        memcpy(points, kept, count * sizeof(vxVec3));
+        numPoints = count;
+        return true;
+    }
+
+    static int SideOf(float dist, float epsilon) {
+        return dist > epsilon ? PLANESIDE_FRONT : (dist < -epsilon ? PLANESIDE_BACK : PLANESIDE_ON);
+    }
+
+    // Where the edge from -> to meets the plane; axial planes give their own position exactly.
+    static vxVec3 SplitPoint(const vxVec3& from, const vxVec3& to, float distFrom, float distTo, const vxPlane& plane) {
+        const float f = distFrom / (distFrom - distTo);
+        vxVec3 mid;
+        for (int j = 0; j < 3; j++) {
+            if (plane[j] == 1.0f) {
+                mid[j] = -plane.d;
+            } else if (plane[j] == -1.0f) {
+                mid[j] = plane.d;
+            } else {
+                mid[j] = from[j] + f * (to[j] - from[j]);
+            }
+        }
+        return mid;
+    }
+};
+
 static bool SideInChain(const areaPortal_t* side, const portalChain_t* chain) {
     for (const portalChain_t* c = chain; c; c = c->parent) {
         if (c->side == side) {
@@ -35,17 +127,16 @@ static bool SideInChain(const areaPortal_t* side, const portalChain_t* chain) {
 
 // The portal's winding clipped to the negative side of every plane of the chain; false when
 // nothing is left or the winding is too big to clip.
-static bool ClipPortalToChain(const areaPortal_t* portal, const portalChain_t* chain, vxFixedWinding& w) {
-    if (portal->winding->GetNumPoints() > MAX_POINTS_ON_WINDING) {
+static bool ClipPortalToChain(const areaPortal_t* portal, const portalChain_t* chain, floodWinding_t& w) {
+    if (!w.CopyFrom(*portal->winding)) {
         return false;
     }
-    w = *portal->winding;
     for (int i = 0; i < chain->numPlanes; i++) {
-        if (!w.ClipInPlace(-chain->planes[i], 0.0f)) {
+        if (!w.ClipToBack(chain->planes[i], 0.0f)) {
             return false;
         }
     }
-    return w.GetNumPoints() > 0;
+    return w.numPoints > 0;
 }
 
 // Exact axial normals, so planes built from axial portals compare and cull exactly.
@@ -64,12 +155,12 @@ static void SnapAxial(vxVec3& n) {
 }
 
 // The planes through the origin and each edge of the clipped winding, at most twenty.
-static void ChainPlanesFromWinding(const vxWinding& w, const vxVec3& origin, portalChain_t& step) {
+static void ChainPlanesFromWinding(const floodWinding_t& w, const vxVec3& origin, portalChain_t& step) {
     step.numPlanes = 0;
-    const int numPoints = w.GetNumPoints();
+    const int numPoints = w.numPoints;
     for (int i = 0; i < numPoints && i < MAX_PORTAL_PLANES; i++) {
-        const vxVec3 a = PointOf(w[i]);
-        const vxVec3 b = PointOf(w[(i + 1) % numPoints]);
+        const vxVec3& a = w.points[i];
+        const vxVec3& b = w.points[i + 1 < numPoints ? i + 1 : 0];
         vxVec3 n = (origin - b).Cross(origin - a);
         const float length = n.Length();
         if (length < 0.01f) {
@@ -79,6 +170,36 @@ static void ChainPlanesFromWinding(const vxWinding& w, const vxVec3& origin, por
         SnapAxial(n);
         step.planes[step.numPlanes++] = vxPlane(n, -(n * origin));
     }
+}
+
+// The pixel rectangle of points seen by the current view: each point taken to normalised device
+// coordinates as R_GlobalToNormalizedDeviceCoords does, inline for the flood's many points.
+static vxScreenRect ScreenRectOfPoints(const vxVec3* points, int numPoints) {
+    const viewDef_t* view = tr.viewDef;
+    const float* m = view->worldEntity.modelViewMatrix;
+    const float* p = view->projectionMatrix;
+    const float width = static_cast<float>(view->viewport.x2 - view->viewport.x1);
+    const float height = static_cast<float>(view->viewport.y2 - view->viewport.y1);
+    vxScreenRect rect;
+    rect.Clear();
+    for (int i = 0; i < numPoints; i++) {
+        const vxVec3& v = points[i];
+        float eye[4];
+        for (int j = 0; j < 4; j++) {
+            eye[j] = m[j] * v.x + m[4 + j] * v.y + m[8 + j] * v.z + m[12 + j];
+        }
+        const float cx = eye[0] * p[0] + eye[1] * p[4] + eye[2] * p[8] + eye[3] * p[12];
+        const float cy = eye[0] * p[1] + eye[1] * p[5] + eye[2] * p[9] + eye[3] * p[13];
+        const float cw = eye[0] * p[3] + eye[1] * p[7] + eye[2] * p[11] + eye[3] * p[15];
+        rect.AddPoint((cx / cw + 1.0f) * 0.5f * width, (cy / cw + 1.0f) * 0.5f * height);
+    }
+    rect.Expand();
+    return rect;
+}
+
+// Whether widening a scissor by rect would leave it as it is.
+static bool RectCovers(const vxScreenRect& scissor, const vxScreenRect& rect) {
+    return rect.x1 >= scissor.x1 && rect.y1 >= scissor.y1 && rect.x2 <= scissor.x2 && rect.y2 <= scissor.y2;
 }
 
 void vxRenderWorldLocal::FloodViewThroughPortals() {
@@ -120,7 +241,9 @@ void vxRenderWorldLocal::FloodViewThroughPortals() {
         for (int i = 0; i < numPortalAreas; i++) {
             areaViewRects[i].Clear();
         }
-        FloodViewIntoArea(view->viewArea, view->renderView.viewOrigin, &first);
+        // One mark per portal side instead of a walk up the chain for every portal.
+        byte* sidesInChain = static_cast<byte*>(R_FrameAllocCleared(numInterAreaPortals * 2 + 1));
+        FloodViewIntoArea(view->viewArea, view->renderView.viewOrigin, &first, sidesInChain);
         return;
     }
     // Outside the world or without portals everything is seen through the whole view.
@@ -135,7 +258,13 @@ void vxRenderWorldLocal::FloodViewThroughPortals() {
     }
 }
 
-void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain) {
+// The index of a portal side among all sides, for per-side marks.
+static int SideIndex(const areaPortal_t* side, const portalPair_t* pairs) {
+    return static_cast<int>(side->pair - pairs) * 2 + (side->pair->sides[1] == side);
+}
+
+void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain,
+                                           byte* sidesInChain) {
     worldArea_t* area = &worldAreas[areaNum];
     area->visitCount = tr.viewCount;
     tr.viewDef->areaVisited[areaNum] = true;
@@ -154,28 +283,33 @@ void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, co
             continue;
         }
         const float d = p->plane.Distance(origin);
-        if (d < PORTAL_BEHIND_EPSILON || SideInChain(p, chain)) {
+        const int sideIndex = SideIndex(p, portalPairs);
+        if (d < PORTAL_BEHIND_EPSILON || sidesInChain[sideIndex]) {
             continue;
         }
         if (d < PORTAL_PASS_DISTANCE) {
             portalChain_t next = *chain;
             next.side = p;
             next.parent = chain;
-            FloodViewIntoArea(p->targetArea, origin, &next);
+            sidesInChain[sideIndex] = 1;
+            FloodViewIntoArea(p->targetArea, origin, &next, sidesInChain);
+            sidesInChain[sideIndex] = 0;
             continue;
         }
-        vxFixedWinding w;
+        floodWinding_t w;
         if (!ClipPortalToChain(p, chain, w) || PortalHiddenByFog(p)) {
             continue;
         }
         portalChain_t next;
         next.side = p;
         next.parent = chain;
-        next.rect = ScreenRectOfWinding(w);
+        next.rect = ScreenRectOfPoints(w.points, w.numPoints);
         next.rect.Intersect(chain->rect);
         ChainPlanesFromWinding(w, origin, next);
         next.planes[next.numPlanes++] = p->plane;
-        FloodViewIntoArea(p->targetArea, origin, &next);
+        sidesInChain[sideIndex] = 1;
+        FloodViewIntoArea(p->targetArea, origin, &next, sidesInChain);
+        sidesInChain[sideIndex] = 0;
     }
 }
 
@@ -233,6 +367,10 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
                          (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {
             continue;
         }
+        // Seen already through a rectangle that covers this one: the cull could add nothing.
+        if (def->viewCount == tr.viewCount && RectCovers(def->viewEntity->scissor, chain->rect)) {
+            continue;
+        }
         if (r_useEntityCulling.GetBool() &&
             R_CullLocalBounds(def->referenceBounds, def->modelMatrix, chain->numPlanes, chain->planes)) {
             continue;
@@ -249,6 +387,11 @@ void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* cha
     for (const areaReference_t* ref = head->areaNext; ref != head; ref = ref->areaNext) {
         vxRenderLightLocal* light = ref->light;
         if (single >= 0 && light->index != single) {
+            continue;
+        }
+        // Seen already through a rectangle that covers this one: the light's culls, the costliest
+        // test of the flood, could add nothing.
+        if (light->viewCount == tr.viewCount && RectCovers(light->viewLight->scissor, chain->rect)) {
             continue;
         }
         // A shadowing light in an area the view cannot reach casts nothing the view sees.
@@ -293,15 +436,15 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* ligh
         if (light->frustum[i].Distance(viewOrigin) >= 0.0f || !light->frustumWindings[i]) {
             continue;
         }
-        if (light->frustumWindings[i]->GetNumPoints() > MAX_POINTS_ON_WINDING) {
+        floodWinding_t w;
+        if (!w.CopyFrom(*light->frustumWindings[i])) {
             continue;
         }
-        vxFixedWinding w = *light->frustumWindings[i];
         bool left = true;
         for (int j = 0; j < numPlanes && left; j++) {
-            left = w.ClipInPlace(-chain->planes[j], 0.1f);
+            left = w.ClipToBack(chain->planes[j], 0.1f);
         }
-        if (left && w.GetNumPoints() > 0) {
+        if (left && w.numPoints > 0) {
             return false;
         }
     }
@@ -364,7 +507,7 @@ void vxRenderWorldLocal::FloodLightIntoArea(vxRenderLightLocal* light, int areaN
             FloodLightIntoArea(light, p->targetArea, &next);
             continue;
         }
-        vxFixedWinding w;
+        floodWinding_t w;
         if (!ClipPortalToChain(p, chain, w)) {
             continue;
         }

@@ -120,6 +120,9 @@ public:
     int32_t lastModifiedFrame;
     bool archivedInDemo;
     vxPlane lightProject[4];
+    // World points into the light's texture space (row-major), and back; shadow mapping only.
+    float shadowMatrix[16];
+    float shadowMatrixInverse[16];
     const vxMaterial* lightShader;
     const class vxImage* falloffImage;
     vxVec3 globalLightOrigin;
@@ -285,7 +288,8 @@ public:
     vxBlockPool<areaNumRef_t, 1024> areaNumRefAllocator;
 
 private:
-    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain);
+    // sidesInChain marks, per portal side, the sides of the chain being flooded.
+    void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain, byte* sidesInChain);
     void CollectAreaEntities(int areaNum, const portalChain_t* chain);
     void CollectAreaLights(int areaNum, const portalChain_t* chain);
     bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;

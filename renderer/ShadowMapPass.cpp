@@ -36,6 +36,18 @@ const float sideRotations[6][3][3] = {
 // Engine axes (forward, left, up) to GL's (-z, -x, y), as GL stores it: one column per line.
 const float flipColumns[4][4] = {{0, 0, -1, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
 
+// The light's shadow matrix maps its volume onto [0,1]^3; the 2D maps are drawn in clip space.
+const float textureToClip[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+
+// Row-major (the front end's render matrices) to GL order.
+void Transpose(const float* in, float* out) {
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            out[c * 4 + r] = in[r * 4 + c];
+        }
+    }
+}
+
 int ClampLod(int lod) { return lod < 0 ? 0 : (lod >= MAX_SHADOWMAP_RESOLUTIONS ? MAX_SHADOWMAP_RESOLUTIONS - 1 : lod); }
 
 // out = a x b, all column-major.
@@ -103,7 +115,7 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side) {
         const vxVec3 up = dir.Cross(left);
         const float axes[3][3] = {{dir.x, dir.y, dir.z}, {left.x, left.y, left.z}, {up.x, up.y, up.z}};
         ViewMatrix(axes, backEnd.currentView->renderView.viewOrigin, view);
-        memcpy(projection, vLight->shadowMatrix, sizeof(vLight->shadowMatrix));
+        Transpose(vLight->shadowMatrix, projection);
         return side;
     }
     if (vLight->lightIsPoint && side >= 0 && side < 6) {
@@ -112,7 +124,7 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side) {
         return side;
     }
     memcpy(backEnd.shadowViewMatrices[0], IDENTITY, sizeof(IDENTITY));
-    memcpy(backEnd.shadowProjectionMatrices[0], vLight->shadowMatrix, sizeof(vLight->shadowMatrix));
+    Transpose(vLight->shadowMatrix, backEnd.shadowProjectionMatrices[0]);
     return 0;
 }
 
@@ -131,6 +143,15 @@ vxImage* ShadowImage(const char* family, int lod) {
     char name[64];
     snprintf(name, sizeof(name), "%s%d_%i", family, lod, shadowMapSizes[lod]);
     vxImage* image = imageManager->GetImage(name);
+    // Made before the GL start, an image holds a counted stand-in number, not a texture: a frame
+    // buffer with it attached is incomplete and every map stays empty. The number is nobody's
+    // texture to delete.
+    if (image && image->glTexture != TEXTURE_NOT_LOADED && image->internalFormat == 0 && glConfig.isInitialized) {
+        if (!image->pixels) {
+            image->glTexture = TEXTURE_NOT_LOADED;
+        }
+        image->LoadTexture(false, true, false);
+    }
     if (image && image->glTexture == TEXTURE_NOT_LOADED) {
         image->LoadTexture(false, true, false);
     }
@@ -210,7 +231,11 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     const int size = shadowMapSizes[lod];
     qgl.Viewport(0, 0, size, size);
     qgl.Scissor(0, 0, size, size);
+    // A clear obeys the write masks: the view's passes leave depth (and often colour) writes
+    // off, which would keep the last light's map, or nothing at all, under this one's.
+    const uint32_t savedState = glState.stateBits;
     if (clear) {
+        GL_State(0);
         float saved[4];
         qgl.GetFloatv(GL_COLOR_CLEAR_VALUE, saved);
         const float c = vLight->lightIsPoint ? 0.0f : 1.0f;
@@ -219,6 +244,7 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
         qgl.ClearColor(saved[0], saved[1], saved[2], saved[3]);
     }
     if (!first || LightTypeFiltered(vLight)) {
+        GL_State(savedState);
         EndPassEarly();
         return;
     }
@@ -233,7 +259,6 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     GL_Uniform1f(&shaderProgram_t::shadowNear, bren_r_shadowMapFrustumNear.GetFloat());
     GL_Uniform1f(&shaderProgram_t::shadowFar, bren_r_shadowMapFrustumFar.GetFloat());
     GL_EnableVertexAttribArray(&shaderProgram_t::attr_Vertex);
-    const uint32_t savedState = glState.stateBits;
     const int savedCull = glState.cullMode;
 
     const int facing = r_shadowMapOccluderFacing.GetInteger();
@@ -266,6 +291,9 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
             float mvp[16];
             Multiply(view, model, mvp);
             Multiply(projection, mvp, mvp);
+            if (!cube) {
+                Multiply(textureToClip, mvp, mvp);
+            }
             GL_UniformMatrix4fv(&shaderProgram_t::modelViewProjectionMatrix, mvp);
             GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, model);
             GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, lightOrigin);
@@ -302,13 +330,16 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
 void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
     const auto* program = static_cast<const shaderProgram_t*>(glState.currentProgram);
     const viewLight_t* vLight = backEnd.currentLight;
-    if (!program || program->shadowMVPMatrix == -1 || !vLight) {
+    // The point-light programs look up by direction and read no matrix, yet need their map.
+    if (!program || !vLight || (program->fragmentMap[6] == -1 && program->fragmentCubeMap[6] == -1)) {
         return;
     }
-    float mvp[16];
-    Multiply(backEnd.shadowViewMatrices[0], din->surf->viewEntity->modelMatrix, mvp);
-    Multiply(backEnd.shadowProjectionMatrices[0], mvp, mvp);
-    GL_UniformMatrix4fv(&shaderProgram_t::shadowMVPMatrix, mvp);
+    if (program->shadowMVPMatrix != -1) {
+        float mvp[16];
+        Multiply(backEnd.shadowViewMatrices[0], din->surf->viewEntity->modelMatrix, mvp);
+        Multiply(backEnd.shadowProjectionMatrices[0], mvp, mvp);
+        GL_UniformMatrix4fv(&shaderProgram_t::shadowMVPMatrix, mvp);
+    }
     const int lod = ClampLod(vLight->shadowLod);
     const bool point = vLight->lightIsPoint;
     const float scale = point ? 1.0f : 0.01f;
@@ -316,6 +347,11 @@ void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
     vxImage* map = ShadowImage(point ? "_shadowMapCube" : "_shadowMap", lod);
     if (map) {
         map->Bind();
+        // The maps hold depths packed into bytes: blending neighbouring texels mixes the bytes,
+        // not the depths, and lights lines along every caster edge.
+        const GLenum target = point ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        qgl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        qgl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     const float sample = bren_r_shadowMapSampleSize.GetFloat();
     GL_Uniform1f(&shaderProgram_t::shadowSampleScale, scale * (sample >= 0.0f ? sample : shadowMapSampleSizes[lod]));

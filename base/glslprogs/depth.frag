@@ -1,8 +1,9 @@
 #version 100
 precision mediump float;
 
-// Shadow-map depth of a spot or parallel light: the depth seen from the light.
-varying float var_Depth;
+// Shadow-map depth of a spot or parallel light: the depth seen from the light, the window
+// depth of the fragment (a depth divided per vertex would not interpolate to it).
+varying float var_Cap;
 
 // Depth in 0..1 spread over the four 8-bit channels.
 vec4 PackDepth(float depth) {
@@ -12,5 +13,10 @@ vec4 PackDepth(float depth) {
 }
 
 void main() {
-    gl_FragColor = PackDepth(clamp(var_Depth, 0.0, 1.0));
+    // The volume's far part hides nothing; its sides, seen edge-on, would punch holes at the
+    // caster's silhouette.
+    if (var_Cap < 0.999) {
+        discard;
+    }
+    gl_FragColor = PackDepth(clamp(gl_FragCoord.z, 0.0, 1.0));
 }

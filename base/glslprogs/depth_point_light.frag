@@ -1,12 +1,14 @@
 #version 100
 precision mediump float;
 
-// Shadow-map lightDistance of a point light, one cube face at a time.
+// Shadow-map lightDistance of a point light, one cube face at a time, stored as 1 - distance so
+// that a face cleared to 0 means nothing in the way.
 uniform vec4 u_globalLightOrigin;
 uniform float u_near;
 uniform float u_far;
 
 varying vec3 var_WorldPosition;
+varying float var_Cap;
 
 // Depth in 0..1 spread over the four 8-bit channels.
 vec4 PackDepth(float depth) {
@@ -16,6 +18,11 @@ vec4 PackDepth(float depth) {
 }
 
 void main() {
+    // The volume's far part hides nothing; its sides, seen edge-on, would punch holes at the
+    // caster's silhouette.
+    if (var_Cap < 0.999) {
+        discard;
+    }
     float lightDistance = (length(var_WorldPosition - u_globalLightOrigin.xyz) - u_near) / (u_far - u_near);
-    gl_FragColor = PackDepth(clamp(lightDistance, 0.0, 1.0));
+    gl_FragColor = PackDepth(1.0 - clamp(lightDistance, 0.0, 1.0));
 }

@@ -1,15 +1,21 @@
 #version 100
 precision highp float;
 
-// Shadow-map lightDistance of a point light, one cube face at a time.
+// Shadow-map lightDistance of a point light, one cube face at a time. The casters are shadow
+// volumes: their vertexes at infinity (w = 0) go away from the light, so the volume's sides are
+// seen edge-on and only the caster's own triangles (w = 1) cover the map.
 attribute vec4 attr_Vertex;
 
 uniform mat4 u_modelViewProjectionMatrix;
 uniform mat4 u_modelMatrix;
+uniform vec4 u_lightOrigin;
 
 varying vec3 var_WorldPosition;
+varying float var_Cap;
 
 void main() {
+    vec4 position = attr_Vertex.w > 0.5 ? attr_Vertex : vec4(attr_Vertex.xyz - u_lightOrigin.xyz, 0.0);
     var_WorldPosition = (u_modelMatrix * attr_Vertex).xyz;
-    gl_Position = u_modelViewProjectionMatrix * attr_Vertex;
+    var_Cap = attr_Vertex.w;
+    gl_Position = u_modelViewProjectionMatrix * position;
 }

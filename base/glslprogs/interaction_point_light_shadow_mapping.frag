@@ -35,7 +35,8 @@ float UnpackDepth(vec4 bytes) {
 float Visibility() {
     vec3 fromLight = var_WorldPosition - u_globalLightOrigin.xyz;
     float lightDistance = (length(fromLight) - u_near) / (u_far - u_near);
-    float nearest = UnpackDepth(textureCube(u_fragmentCubeMap6, fromLight));
+    // The map holds 1 - distance of the nearest caster.
+    float nearest = 1.0 - UnpackDepth(textureCube(u_fragmentCubeMap6, fromLight));
     return lightDistance - u_bias * 0.01 <= nearest ? 1.0 : 0.0;
 }
 

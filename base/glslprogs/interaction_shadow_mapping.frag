@@ -33,7 +33,12 @@ float UnpackDepth(vec4 bytes) {
 
 // 1 where the light reaches the fragment, 0 in the shadow; four taps soften the edge.
 float Visibility() {
-    vec3 coord = var_ShadowCoord.xyz / var_ShadowCoord.w * 0.5 + 0.5;
+    // The shadow matrix leads into the light's texture space, where the map spans 0..1.
+    vec3 coord = var_ShadowCoord.xyz / var_ShadowCoord.w;
+    // Outside the map nothing was drawn: the edge texels would stretch their casters there.
+    if (coord.x < 0.0 || coord.x > 1.0 || coord.y < 0.0 || coord.y > 1.0) {
+        return 1.0;
+    }
     float depth = coord.z - u_bias * 0.01;
     float offset = u_sampleSize / 512.0;
     float lit = 0.0;

@@ -3,14 +3,10 @@
 // bytes into one buffer object. Both end the frame with glFinish.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <cstring>
 #include <vector>
 
-#include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
+#include "bench/renderer/BenchStart.h"
 #include "framework/GLimp.h"
 #include "renderer/GLConfig.h"
 #include "renderer/RenderGL.h"
@@ -27,16 +23,7 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    cvarSystem->Init();
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
-    vxSIMD::Init();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return false;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !SDL_GL_CreateContext(window) || !R_LoadCoreGLFunctions()) {
+    if (!Bench_StartGL()) {
         return false;
     }
     glConfig.ARBVertexBufferObjectAvailable = true;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/renderer/BenchStart.h"
 #include "core/geometry/DrawVert.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
@@ -238,12 +239,8 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    cvarSystem->Init();
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
-    vxSIMD::Init();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Bench_StartCore();
+    if (!Bench_StartVideo()) {
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);

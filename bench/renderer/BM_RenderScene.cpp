@@ -142,6 +142,10 @@ void BM_RenderScene_ours(benchmark::State& state) {
         R_RenderOneView(view);
         surfaces = view->numSurfaces;
         benchmark::DoNotOptimize(view->lightChain);
+        // Each iteration is a frame: the frame-temporary vertex memory its surfaces took is
+        // given back, as the end of a frame does, instead of overflowing into static blocks.
+        tr.frameCount++;
+        vertexCache.EndFrame();
     }
     state.counters["surfaces"] = surfaces;
 }

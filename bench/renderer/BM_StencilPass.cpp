@@ -10,9 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
+#include "bench/renderer/BenchStart.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/GLState.h"
 #include "renderer/RenderCVars.h"
@@ -27,7 +25,7 @@
 
 namespace {
 
-const int W = 640, H = 480;
+const int W = benchWindowWidth, H = benchWindowHeight;
 
 struct benchGL_t {
     void(APIENTRY* ClearStencil)(GLint);
@@ -141,18 +139,7 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    cvarSystem->Init();
-    vxCVar::RegisterStaticVars();
-    cmdSystem->Init();
-    vxSIMD::Init();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !SDL_GL_CreateContext(window) || !R_LoadCoreGLFunctions() || !GL_LoadStateFunctions()) {
+    if (!Bench_StartGL() || !GL_LoadStateFunctions()) {
         return false;
     }
     bool ok = Fetch(gl.ClearStencil, "glClearStencil") && Fetch(gl.StencilMask, "glStencilMask") &&

@@ -3,10 +3,9 @@
 // same levels computed once beforehand. Both wait for GL with glFinish and delete the texture.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <vector>
 
+#include "bench/renderer/BenchStart.h"
 #include "renderer/ImageLocal.h"
 #include "renderer/ImageProcess.h"
 #include "renderer/RenderCommon.h"
@@ -35,12 +34,7 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return false;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !SDL_GL_CreateContext(window) || !R_LoadCoreGLFunctions()) {
+    if (!Bench_StartGL()) {
         return false;
     }
     qgl.PrioritizeTextures = nullptr;

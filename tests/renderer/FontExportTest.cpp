@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
@@ -14,6 +15,7 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/FontExport.h"
 #include "renderer/FontLocal.h"
+#include "renderer/ImageWrite.h"
 #include "renderer/RenderSystemLocal.h"
 #include "tests/renderer/FontTestSupport.h"
 #include "tests/renderer/ImageTestSupport.h"
@@ -127,7 +129,25 @@ TEST_F(FontExportTest, ASmallTextureOverflowsIntoNumberedTexturesTheFileCounts) 
     const uint32_t textures = LittleWord(data, FONT_CLASSIC_SIZE + 8);
     EXPECT_GT(textures, 2u);
     for (uint32_t t = 1; t <= textures; t++) {
-        EXPECT_FALSE(files.Written("fonts/english/small/fontImage_" + std::to_string(t) + "_48.tga").empty()) << t;
+        const std::string name = "fonts/english/small/fontImage_" + std::to_string(t) + "_48.tga";
+        const vxBytes tga = files.Written(name);
+        ASSERT_EQ(tga.size(), 18u + 256 * 256 * 4) << name;
+        // White texels whose strongest coverage is opaque, stored as the image writer stores
+        // that image: the same file, byte for byte.
+        std::vector<uint8_t> rgba(256 * 256 * 4);
+        int most = 0;
+        for (size_t i = 0; i < 256 * 256; i++) {
+            const uint8_t* texel = &tga[18 + i * 4];
+            ASSERT_TRUE(texel[0] == 255 && texel[1] == 255 && texel[2] == 255) << name << " texel " << i;
+            rgba[i * 4 + 0] = texel[2];
+            rgba[i * 4 + 1] = texel[1];
+            rgba[i * 4 + 2] = texel[0];
+            rgba[i * 4 + 3] = texel[3];
+            most = texel[3] > most ? texel[3] : most;
+        }
+        EXPECT_EQ(most, 255) << name;
+        R_WriteTGA("check.tga", rgba.data(), 256, 256, false);
+        EXPECT_TRUE(files.Written("check.tga") == tga) << name;
     }
     EXPECT_TRUE(files.Written("fonts/english/small/fontImage_" + std::to_string(textures + 1) + "_48.tga").empty());
 }

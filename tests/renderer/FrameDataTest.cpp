@@ -7,6 +7,7 @@
 #include "framework/System.h"
 #include "renderer/FrameData.h"
 #include "renderer/RenderCommands.h"
+#include "renderer/RenderSystemLocal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -90,6 +91,23 @@ TEST_F(FrameDataTest, TheSetsAlternateOnlyWithTheRenderThread) {
     EXPECT_EQ(frameDataSets[0], nullptr);
     EXPECT_EQ(currentFrameData, nullptr);
     R_ShutdownFrameData();  // a second call does nothing
+}
+
+// The current and main views live in frame memory: a freed frame memory leaves neither behind
+// for a later projection to read.
+TEST_F(FrameDataTest, FreeingTheFrameMemoryForgetsTheViewsInIt) {
+    for (bool reinit : {false, true}) {
+        tr.viewDef = static_cast<viewDef_t*>(R_FrameAlloc(sizeof(viewDef_t)));
+        tr.primaryView = tr.viewDef;
+        if (reinit) {
+            R_InitFrameData();
+        } else {
+            R_ShutdownFrameData();
+            R_InitFrameData();
+        }
+        EXPECT_EQ(tr.viewDef, nullptr) << reinit;
+        EXPECT_EQ(tr.primaryView, nullptr) << reinit;
+    }
 }
 
 }  // namespace

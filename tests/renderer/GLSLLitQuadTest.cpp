@@ -49,3 +49,26 @@ TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared flat normal map keeps x in red once a back end is chosen, while the GLSL programs
+// read x from alpha, as bump maps are uploaded: surfaces without a bump map must still be lit
+// as flat, not tilted by 45 degrees.
+TEST_F(GLSLLitQuadTest, TheSharedFlatNormalMapLightsFlatThroughGLSL) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    ASSERT_EQ(surfaceMaterial.stages[0].texture.image, imageManager->flatNormalMap);
+    const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+    const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+    int worst = 0;
+    for (size_t i = 0; i < glsl.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            worst = std::max(worst, std::abs(glsl[i + c] - arb2[i + c]));
+        }
+    }
+    EXPECT_LE(worst, 2);
+    int litOutside = 0;
+    EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
+}
+
+}  // namespace

@@ -108,6 +108,7 @@ protected:
         Put("basepath/base/glprogs/megaTexture.vfp", ShippedProgram());
         Put("basepath/base/megatextures/land.tga", SourceTga());
         fileSystemLocal.Init();
+        savedGamma = cvarSystem->GetCVarString("r_gammaInShader");
         cvarSystem->SetCVarString("r_gammaInShader", "0");
         RenderSystemTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
@@ -134,6 +135,7 @@ protected:
     void TearDown() override {
         delete mega;
         r_showMegaTexture.SetBool(false);
+        cvarSystem->SetCVarString("r_gammaInShader", savedGamma.c_str());
         RenderSystemTest::TearDown();
         fileSystemLocal.Shutdown(false);
         EXPECT_TRUE(vxTempFolder::RemoveTree(root));
@@ -249,6 +251,7 @@ protected:
     }
 
     std::string root;
+    std::string savedGamma;
     vxMegaTexture* mega = nullptr;
     vxDrawVert verts[4];
     triSurf_t surface{};
@@ -333,6 +336,18 @@ TEST_F(MegaTextureStreamTest, TheProgramCompilesAndTakesTheFinestLevelInsideItsW
             EXPECT_NEAR(p[2], SourceTexel(x, y, 2), 1) << s << "," << t;
         }
     }
+
+    // The fragment program also compiles with the gamma correction written into it.
+    cvarSystem->SetCVarString("r_gammaInShader", "1");
+    testCommon.Reset();
+    R_ReloadARBPrograms();
+    cvarSystem->SetCVarString("r_gammaInShader", "0");
+    const std::string& log = testCommon.printed;
+    EXPECT_EQ(log.find("GL_PROGRAM_ERROR"), std::string::npos) << log;
+    const std::string loaded = "Loading external shader ARB2 == glprogs/megaTexture.vfp\n\n";
+    const size_t first = log.find(loaded);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(loaded, first + 1), std::string::npos) << log;
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ protected:
         std::memset(&ent, 0, sizeof(ent));
         ent.axis.Identity();
         std::memset(&view, 0, sizeof(view));
+        // Parsing gives a declaration its bounds; this one is never parsed. A box apart from
+        // every stage's shows whose bounds the model reports.
+        decl.bounds = vxBounds(vxVec3(-4, -5, -6), vxVec3(4, 5, 6));
         prt.particleDecl = &decl;
     }
     void TearDown() override {

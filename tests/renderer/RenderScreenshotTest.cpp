@@ -16,6 +16,7 @@
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/SessionDouble.h"
 
 namespace {
 
@@ -51,14 +52,9 @@ public:
 };
 
 // A session whose screen update draws the fixture's picture over the whole virtual screen.
-class PictureSession : public vxSession {
+class PictureSession : public vxSessionDouble {
 public:
-    int updates = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void UpdateScreen(bool) override {
-        updates++;
+    void DrawScreen() override {
         tr.BeginFrame(glConfig.vidWidth, glConfig.vidHeight);
         tr.SetColor4(1, 0, 0, 1);
         tr.DrawStretchPic(0, 0, 320, 480, 0, 0, 1, 1, whiteMaterial);
@@ -68,15 +64,6 @@ public:
         tr.DrawStretchPic(160, 200, 320, 80, 0, 0, 1, 1, whiteMaterial);
         tr.EndFrame(nullptr, nullptr);
     }
-    void PacifierUpdate() override {}
-    void Frame() override {}
-    bool IsMultiplayer() override { return false; }
-    bool ProcessEvent(const sysEvent_t*) override { return false; }
-    void StartMenu(bool) override {}
-    void GuiFrameEvents() override {}
-    const char* GetCurrentMapName() override { return ""; }
-    vxUserInterface* GetActiveMenu() override { return nullptr; }
-    void SetPlayingSoundWorld() override {}
 };
 
 class ScreenshotTest : public RenderSystemTest {

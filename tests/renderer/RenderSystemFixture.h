@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/files/FileSystem.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
 #include "renderer/Material.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderSystemLocal.h"
+#include "tests/support/CVarSnapshot.h"
 #include "tests/support/TestCommon.h"
 
 // Makes `material` what an implicit "_white" material is: one blended stage of the white image
@@ -74,6 +77,14 @@ inline std::vector<std::string> Lines(const std::string& text, const char* prefi
 
 class RenderSystemTest : public testing::Test {
 protected:
+    // Taken before any derived fixture's set-up changes them: the window and picture settings
+    // and the file systems go back as they were for the suites that follow.
+    RenderSystemTest()
+        : savedSettings({"r_mode", "r_customWidth", "r_customHeight", "r_multiSamples", "r_fullscreen", "r_gamma",
+                         "r_brightness", "r_gammaInShader"}),
+          savedFileSystem(fileSystem),
+          savedLibFileSystem(vxLib::fileSystem) {}
+
     // Once for all the suites built on this fixture: SDL keeps what it loads until the end.
     static void SetUpTestSuite() {
         static bool started = false;
@@ -89,7 +100,6 @@ protected:
         SDL_GL_LoadLibrary(nullptr);
         sdlVideoAvailable = true;
         Sys_InitThreads();
-        R_RegisterRenderCommands();
     }
 
     void SetUp() override {
@@ -98,6 +108,8 @@ protected:
         }
         // Start-up sorts the mode list; the mode tests want to see it as they left it.
         memcpy(savedModes, sortedModes, sizeof(savedModes));
+        // Suites between may have cleared the command system; registering again is harmless.
+        R_RegisterRenderCommands();
         ConfigureWindow();
         tr.guiModel = new vxGuiSurfaceList;
         tr.guiModel->Init();
@@ -128,6 +140,9 @@ protected:
         delete tr.demoGuiModel;
         tr.guiModel = tr.demoGuiModel = nullptr;
         memcpy(sortedModes, savedModes, sizeof(savedModes));
+        savedSettings.Restore();
+        fileSystem = savedFileSystem;
+        vxLib::fileSystem = savedLibFileSystem;
     }
 
     // The window the GL start opens; golden-frame suites open their own.
@@ -165,6 +180,9 @@ protected:
 
     std::string startLog;
     sortedMode_t savedModes[NUM_VIDEO_MODES];
+    vxCVarSnapshot savedSettings;
+    vxFileSystem* savedFileSystem;
+    vxLibFileSystem* savedLibFileSystem;
     std::vector<std::string> startWarnings;
     static std::string noDriver;
 };

@@ -21,27 +21,10 @@
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/RenderWorldDouble.h"
+#include "tests/support/SessionDouble.h"
 #include "ui/UserInterface.h"
 
 namespace {
-
-class ToolSession : public vxSession {
-public:
-    int updates = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void UpdateScreen(bool) override { updates++; }
-    void PacifierUpdate() override {}
-    void Frame() override {}
-    bool IsMultiplayer() override { return false; }
-    bool ProcessEvent(const sysEvent_t*) override { return false; }
-    void StartMenu(bool) override {}
-    void GuiFrameEvents() override {}
-    const char* GetCurrentMapName() override { return ""; }
-    vxUserInterface* GetActiveMenu() override { return nullptr; }
-    void SetPlayingSoundWorld() override {}
-};
 
 class ToolGuiManager : public vxUserInterfaceManager {
 public:
@@ -193,7 +176,7 @@ protected:
     }
 
     vxList<vxImage*> savedImages;
-    ToolSession toolSession;
+    vxSessionDouble toolSession;
     ToolGuiManager guis;
     ToolSoundWorld sounds;
     vxImageManagerDouble images;

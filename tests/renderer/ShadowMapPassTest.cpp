@@ -42,12 +42,12 @@ protected:
         view.scissor = view.viewport;
         for (int i = 0; i < 4; i++) {
             entity.modelMatrix[i * 5] = 1.0f;
-            light.shadowMatrix[i * 5] = 1.0f;  // the caster's coordinates are the light's clip space
+            light.shadowMatrix[i * 5] = 1.0f;  // the caster's coordinates are the light's texture space
         }
         light.shadowLod = LOD;
         light.lightOrigin = vxVec3(0, 0, 5);
-        // The left half of the map, at depth 0 (0.5 once mapped to 0..1).
-        const float verts[4][4] = {{-1, -1, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}, {-1, 1, 0, 1}};
+        // The left half of the map, half way into the light's volume.
+        const float verts[4][4] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {0.5f, 1, 0.5f, 1}, {0, 1, 0.5f, 1}};
         vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
         tri.numIndexes = 6;
         tri.indexes = indexes;
@@ -137,6 +137,26 @@ TEST_F(ShadowMapPassTest, ASpotLightsCasterLandsInItsMapAtItsDepth) {
     EXPECT_EQ(memcmp(backEnd.shadowProjectionMatrices[0], light.shadowMatrix, sizeof(light.shadowMatrix)), 0);
 }
 
+// The view's passes leave depth and colour writes off; a clear must still empty the map of what
+// the last light put there, and the state bits come back as they were.
+TEST_F(ShadowMapPassTest, AClearEmptiesTheMapUnderClosedWriteMasks) {
+    RB_ShadowMapPass(&caster, -1, true);
+    ASSERT_NEAR(Unpack(&Map()[(128 * EDGE + 40) * 4]), 0.5, 1.0 / 255);
+    const uint32_t closed = GLSTATE_DEPTHMASK | GLSTATE_COLORMASK | GLSTATE_ALPHAMASK | GLSTATE_DEPTHFUNC_EQUAL;
+    GL_State(closed);
+    RB_ShadowMapPass(nullptr, -1, true);
+    const std::vector<unsigned char> texels = Map();
+    for (int c = 0; c < 4; c++) {
+        EXPECT_EQ(texels[(128 * EDGE + 40) * 4 + c], 255) << "channel " << c;
+    }
+    EXPECT_EQ(glState.stateBits, closed);
+    // And a caster drawn after it lands although the depth buffer held the last light's depths.
+    GL_State(closed);
+    RB_ShadowMapPass(&caster, -1, true);
+    EXPECT_NEAR(Unpack(&Map()[(128 * EDGE + 40) * 4]), 0.5, 1.0 / 255);
+    EXPECT_EQ(glState.stateBits, closed);
+}
+
 TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
     struct Case {
         int filter;
@@ -154,6 +174,35 @@ TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
         }
         EXPECT_EQ(currentFrameBuffer, nullptr) << "filter " << c.filter;
     }
+}
+
+// A point light's caster lands in the cube face it lies in, at its distance from the light; the
+// map holds 1 - distance, so that a cleared face means nothing in the way.
+TEST_F(ShadowMapPassTest, APointLightsCasterLandsInItsCubeFaceAtItsDistance) {
+    vxImage* cube = imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
+    light.lightIsPoint = true;
+    light.lightOrigin = vxVec3(10, 0, 0);
+    // A wall at x = 60 across the whole +X face (50 units from the light), at w = 1.
+    const float wall[4][4] = {{60, -100, -100, 1}, {60, 100, -100, 1}, {60, 100, 100, 1}, {60, -100, 100, 1}};
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
+    for (int side = 0; side < 6; side++) {
+        RB_ShadowMapPass(&caster, side, true);
+    }
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+    std::vector<unsigned char> texels(EDGE * EDGE * 4);
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+    qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const double expected = 1.0 - (50.0 - 4.0) / (7996.0 - 4.0);
+    EXPECT_NEAR(Unpack(&texels[(128 * EDGE + 128) * 4]), expected, 3e-4) << "the face's centre";
+    EXPECT_NEAR(Unpack(&texels[(20 * EDGE + 230) * 4]), 1.0 - (std::sqrt(50.0 * 50 + 2 * 42.0 * 42) - 4.0) / 7992.0,
+                2e-3)
+        << "near a corner";
+    qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(Unpack(&texels[(128 * EDGE + 128) * 4]), 0.0) << "the face behind the light stays cleared";
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    backEnd.ResetBindings();
+    cube->Purge(false);
 }
 
 TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {

@@ -83,6 +83,15 @@ protected:
     }
     // The texture the back end records on unit 0.
     static int BoundOnUnitZero() { return backEnd.textureUnits[0].current2DMap; }
+    // The 2D texture GL itself has on a unit; the active unit is left as it was.
+    static GLuint BoundInGL(int unit) {
+        const int active = glState.currentUnit;
+        GL_SelectTexture(unit);
+        GLint name = 0;
+        qgl.GetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        GL_SelectTexture(active);
+        return static_cast<GLuint>(name);
+    }
 
     vxMaterial material;
     materialStage_t* stage = nullptr;
@@ -155,6 +164,10 @@ TEST_F(StageTexturingTest, ScreenGenerationMapsTheViewportToClipSpace) {
 
 TEST_F(StageTexturingTest, GlassWarpUsesItsProgramOnlyOnTheProgramBackEnds) {
     stage->texture.texgen = TEXGEN_GLASSWARP;
+    // Both scratch images exist first: a texture made on the way would say nothing of unit 2.
+    imageManager->scratchImage->Bind();
+    imageManager->scratchImage2->Bind();
+    vxImage::UnbindCurrentUnit();
     struct Case {
         int renderer;
         bool program;
@@ -166,8 +179,7 @@ TEST_F(StageTexturingTest, GlassWarpUsesItsProgramOnlyOnTheProgramBackEnds) {
         tr.backEndRenderer = c.renderer;
         RB_PrepareStageTexturing(stage, &surf, nullptr);
         EXPECT_EQ(IsEnabled(GL_FRAGMENT_PROGRAM_TARGET) != 0, c.program) << c.renderer;
-        const int scratchOnUnitTwo = backEnd.textureUnits[2].current2DMap;
-        EXPECT_EQ(scratchOnUnitTwo == static_cast<int>(imageManager->scratchImage->glTexture), c.program);
+        EXPECT_EQ(BoundInGL(2) == imageManager->scratchImage->glTexture, c.program) << c.renderer;
         RB_FinishStageTexturing(stage, &surf, nullptr);
         EXPECT_FALSE(IsEnabled(GL_FRAGMENT_PROGRAM_TARGET)) << c.renderer;
         EXPECT_EQ(glState.currentUnit, 0);

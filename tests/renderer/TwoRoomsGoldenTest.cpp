@@ -2,7 +2,12 @@
 // through the session stand-in's "map" loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
+#include <string>
+#include <vector>
+
+#include "framework/CVarSystem.h"
 #include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
@@ -84,6 +89,42 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
                                         {"r_useDalvensReverse", "0"},
                                         {"r_useStencilOpSeparate", "0"},
                                         {"r_useExternalShadows", "0"}}));
+}
+
+// Only the shadow vertex program sends an infinite volume's far vertices away from the light,
+// and only the ARB2 back end draws shadows through it: without it the volumes are built clipped
+// to the light's frustums, and the shadows stay where they were, also for interactions made
+// while the program was still on.
+TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt) {
+    renderView_t down = sessionStandin.view;
+    down.viewOrigin.Set(210, 0, 120);
+    down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
+    const renderView_t views[] = {sessionStandin.view, down};
+    const struct {
+        const char* renderer;
+        std::vector<const char*> settings;
+    } cases[] = {
+        {"arb2", {"r_useShadowVertexProgram", "r_useTurboShadow"}},
+        {"glsl", {"r_useTurboShadow"}},
+    };
+    vxCVarSnapshot renderer({"r_renderer"});
+    for (const auto& c : cases) {
+        cvarSystem->SetCVarString("r_renderer", c.renderer);
+        for (const renderView_t& view : views) {
+            const vxFrame reference = DrawFrom(view);
+            for (const char* setting : c.settings) {
+                SCOPED_TRACE(std::string(c.renderer) + " " + setting);
+                vxCVarSnapshot saved({setting});
+                cvarSystem->SetCVarString(setting, "0");
+                const vxFrame frame = DrawFrom(view);
+                saved.Restore();
+                const vxFrameDifference d = GoldenFrame_Compare(frame, reference, goldenFrameTolerance);
+                EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared
+                                                       << " pixels differ, first at (" << d.firstX << ", " << d.firstY
+                                                       << ")";
+            }
+        }
+    }
 }
 
 // Mean of the three colour channels over a rectangle of the frame, 0..255.

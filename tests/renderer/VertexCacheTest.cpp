@@ -167,7 +167,8 @@ TEST_F(VertexCacheTest, FrameTempFillsExactlyThenOverflows) {
     EXPECT_EQ(a->tag, VC_TEMP);
     EXPECT_EQ(a->offset, 0);
     EXPECT_EQ(b->offset, 1000);
-    EXPECT_EQ(b->bufferName, vertexCache.FrameTempBuffer(0)->bufferName);
+    // The frame buffer of the list this frame fills, whichever the frame count picked.
+    EXPECT_EQ(b->bufferName, vertexCache.FrameTempBuffer(vertexCache.ListIndex())->bufferName);
     EXPECT_FALSE(vertexCache.TempOverflow());
     EXPECT_EQ(Contents(a), head);
     EXPECT_EQ(Contents(b), rest);

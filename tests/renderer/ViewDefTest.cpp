@@ -273,6 +273,8 @@ TEST_F(ViewDefTest, ShowScreenRectPicksOneOfEightColoursAndSkipsEmptyRects) {
 }
 
 TEST_F(ViewDefTest, NormalizedDeviceCoordinatesGoThroughTheCurrentOrMainView) {
+    tr.viewDef = nullptr;
+    tr.primaryView = nullptr;
     vxVec3 ndc(9, 9, 9);
     tr.GlobalToNormalizedDeviceCoordinates(vxVec3(100, 0, 0), ndc);
     EXPECT_TRUE(ndc.Compare(vxVec3(0, 0, 0)));  // no view yet

@@ -10,27 +10,15 @@
 #include "framework/files/DemoFile.h"
 #include "session/Session.h"
 #include "tests/sound/SoundWorldTestSupport.h"
+#include "tests/support/SessionDouble.h"
 
 namespace {
 
 // A session that only answers the save game version.
-class vxVersionSession : public vxSession {
+class vxVersionSession : public vxSessionDouble {
 public:
     int version = SAVEGAME_VERSION;
     int skipped = 0;
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void UpdateScreen(bool) override {}
-    void PacifierUpdate() override {}
-    void Frame() override {}
-    bool IsMultiplayer() override { return false; }
-    bool ProcessEvent(const sysEvent_t*) override { return false; }
-    void StartMenu(bool) override {}
-    void GuiFrameEvents() override {}
-    const char* GetCurrentMapName() override { return ""; }
-    vxUserInterface* GetActiveMenu() override { return nullptr; }
-    void SetPlayingSoundWorld() override {}
     void AddSkipTime(int ms) override { skipped += ms; }
     int GetSaveGameVersion() override { return version; }
 };

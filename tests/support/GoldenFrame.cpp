@@ -18,10 +18,13 @@
 
 extern bool multithreadActive;
 
+std::vector<std::pair<std::string, std::string>> GoldenFrame_Environment() {
+    return {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}, {"SDL_VIDEODRIVER", "offscreen"}};
+}
+
 void GoldenFrame_SetEnvironment() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const auto& variable : GoldenFrame_Environment())
+        setenv(variable.first.c_str(), variable.second.c_str(), 1);
 }
 
 void GoldenFrame_ConfigureWindow() {

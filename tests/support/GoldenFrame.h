@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 const int goldenFrameWidth = 320;
@@ -40,8 +41,10 @@ struct vxFrameDifference {
     bool sizeMismatch = false;
 };
 
-// Sets the environment the frames are defined under (software GL, two rasteriser threads);
-// call before SDL loads GL, from main.
+// The environment the frames are defined under (software GL, two rasteriser threads), as pairs
+// for a child process.
+std::vector<std::pair<std::string, std::string>> GoldenFrame_Environment();
+// Sets it in this process; call before SDL loads GL, from main.
 void GoldenFrame_SetEnvironment();
 // The console settings of a golden window: r_mode -1 at 320 x 240, no multisampling, gamma and
 // brightness 1. Call before the GL start.

@@ -4,28 +4,20 @@
 // that the engine writes back.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
 
 class EngineStartTest : public testing::Test {
 protected:
@@ -60,48 +52,14 @@ protected:
 
     // Runs the engine in the temporary folder, with its paths there, and ends it when it
     // runs past the time limit.
-    RunResult Run(std::vector<std::string> args, const char* videoDriver = nullptr) {
-        std::vector<std::string> all = {VX_ENGINE_PATH, "+set",        "fs_configpath", folder + "/config",
-                                        "+set",         "fs_savepath", folder + "/save"};
+    vxEngineRun Run(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> environment = {}) {
+        std::vector<std::string> all = {"+set", "fs_configpath", folder + "/config", "+set", "fs_savepath",
+                                        folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
-        const std::string outputPath = folder + "/output.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.c_str()) != 0)
-                _exit(99);
-            const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            // Standard input is a command source: the child must not read the test runner's.
-            const int nullInput = open("/dev/null", O_RDONLY);
-            dup2(nullInput, 0);
-            if (videoDriver)
-                setenv("SDL_VIDEODRIVER", videoDriver, 1);
-            std::vector<char*> argv;
-            for (std::string& arg : all)
-                argv.push_back(&arg[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(98);
-        }
-        RunResult result;
-        int status = 0;
-        for (int waited = 0; waited < 60000; waited += 10) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            usleep(10000);
-        }
-        if (result.exitCode == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        std::ifstream in(outputPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.output = text.str();
-        return result;
+        vxEngineOptions options;
+        options.folder = folder;
+        options.environment = std::move(environment);
+        return vxRunEngine(all, options);
     }
 
     // The MARK_ words of the output in order.
@@ -124,19 +82,19 @@ protected:
 }  // namespace
 
 TEST_F(EngineStartTest, ConfigurationFilesThenCommandLineInOrder) {
-    const RunResult run = Run({"+set", "fs_basepath", ".", "+echo", "MARK_cmdline", "+exec", "extra.cfg", "+quit"});
+    const vxEngineRun run = Run({"+set", "fs_basepath", ".", "+echo", "MARK_cmdline", "+exec", "extra.cfg", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec cmdline extra") << run.output;
 }
 
 TEST_F(EngineStartTest, SafeModeSkipsTheUserConfiguration) {
-    const RunResult run = Run({"+safe", "+quit"});
+    const vxEngineRun run = Run({"+safe", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default autoexec") << run.output;
 }
 
 TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
-    RunResult run = Run({"+quit"});
+    vxEngineRun run = Run({"+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("This system qualifies"), std::string::npos) << run.output;
     struct stat st;
@@ -149,7 +107,7 @@ TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
 // The machine specification found at the first start is saved, so the second start, which
 // does not detect it again, still has it and its presets.
 TEST_F(EngineStartTest, FirstStartPresetSurvivesToTheSecondStart) {
-    RunResult run = Run({"+quit"});
+    vxEngineRun run = Run({"+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     ASSERT_NE(run.output.find("This system qualifies for Ultra quality!"), std::string::npos) << run.output;
     const std::string written = ReadFile("config/korvath/vorn3.cfg");
@@ -164,13 +122,13 @@ TEST_F(EngineStartTest, FirstStartPresetSurvivesToTheSecondStart) {
 }
 
 TEST_F(EngineStartTest, FramesTickUntilQuit) {
-    const RunResult run = Run({"+wait", "20", "+echo", "MARK_ticked", "+quit"});
+    const vxEngineRun run = Run({"+wait", "20", "+echo", "MARK_ticked", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec ticked") << run.output;
 }
 
 TEST_F(EngineStartTest, DropErrorEndsOnlyThatFrame) {
-    const RunResult run = Run({"+set", "developer", "1", "+error", "+echo", "MARK_after", "+quit"});
+    const vxEngineRun run = Run({"+set", "developer", "1", "+error", "+echo", "MARK_after", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("********************\nERROR: Testing drop error\n********************\n"),
               std::string::npos)
@@ -179,7 +137,7 @@ TEST_F(EngineStartTest, DropErrorEndsOnlyThatFrame) {
 }
 
 TEST_F(EngineStartTest, FatalErrorEndsWithExitCodeOne) {
-    const RunResult run = Run({"+set", "developer", "1", "+error", "now", "+echo", "MARK_never"});
+    const vxEngineRun run = Run({"+set", "developer", "1", "+error", "now", "+echo", "MARK_never"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("shutting down: Testing fatal error"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Sys_Error: Testing fatal error"), std::string::npos) << run.output;
@@ -187,13 +145,13 @@ TEST_F(EngineStartTest, FatalErrorEndsWithExitCodeOne) {
 }
 
 TEST_F(EngineStartTest, ErrorCommandNeedsDeveloperMode) {
-    const RunResult run = Run({"+error", "+quit"});
+    const vxEngineRun run = Run({"+error", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("error may only be used in developer mode"), std::string::npos) << run.output;
 }
 
 TEST_F(EngineStartTest, UsageTextEndsWithExitCodeOne) {
-    const RunResult run = Run({"+echo", "MARK_never", "-HELP"});
+    const vxEngineRun run = Run({"+echo", "MARK_never", "-HELP"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("Commandline arguments:\n-h or --help: Show this help\n"), std::string::npos)
         << run.output;
@@ -201,7 +159,7 @@ TEST_F(EngineStartTest, UsageTextEndsWithExitCodeOne) {
 }
 
 TEST_F(EngineStartTest, StartsWithoutAnyVideo) {
-    const RunResult run = Run({"+echo", "MARK_windowless", "+quit"}, "no-such-driver");
+    const vxEngineRun run = Run({"+echo", "MARK_windowless", "+quit"}, {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("running without a window"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("MARK_windowless"), std::string::npos) << run.output;
@@ -225,7 +183,7 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
         {"3", "seta image_useCompression \"0\"", "seta r_mode \"4\"", "image_useCache"},
     };
     for (const Case& c : cases) {
-        const RunResult run = Run({"+set", c.untouched, "1", "+set", "com_machineSpec", c.spec, "+execMachineSpec",
+        const vxEngineRun run = Run({"+set", c.untouched, "1", "+set", "com_machineSpec", c.spec, "+execMachineSpec",
                                    "+writeConfig", "spec", "+quit"});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const std::string written = ReadFile("config/korvath/spec.cfg");
@@ -244,7 +202,7 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
 
 TEST_F(EngineStartTest, WriteConfigNamesAndRefusedPaths) {
     WriteFile("config/korvath/config.spec", "");
-    const RunResult run = Run({"+writeConfig", "my", "+writeConfig", "my.txt", "+writeConfig", "../outside",
+    const vxEngineRun run = Run({"+writeConfig", "my", "+writeConfig", "my.txt", "+writeConfig", "../outside",
                                "+writeConfig", "/tmp/vx_abs", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Exists("config/korvath/my.cfg"));
@@ -258,7 +216,7 @@ TEST_F(EngineStartTest, WriteConfigNamesAndRefusedPaths) {
 
 TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
     WriteFile("config/korvath/config.spec", "");
-    RunResult run = Run({"+toggle", "com_speeds", "+wait", "3", "+quit"});
+    vxEngineRun run = Run({"+toggle", "com_speeds", "+wait", "3", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadFile("config/korvath/vorn3.cfg"), "echo MARK_user\n") << "a variable that is not archived";
 
@@ -278,7 +236,7 @@ TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
 
 TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
     WriteFile("config/korvath/config.spec", "");
-    const RunResult run = Run({"+set", "fs_basepath", ".", "+printMemInfo", "+printMemInfo", "+quit"});
+    const vxEngineRun run = Run({"+set", "fs_basepath", ".", "+printMemInfo", "+printMemInfo", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Images and models report what they hold; the sound system does not report yet.
     for (const char* kind : {"image", "model", "sound", "asset"}) {
@@ -303,7 +261,7 @@ TEST_F(EngineStartTest, PrintMemInfoReportsAndAppendsToTheBaseFolder) {
 // A recorded run replays the configuration files it read, whatever the disk holds now.
 TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
     WriteFile("config/korvath/config.spec", "");
-    RunResult run = Run({"+set", "com_journal", "1", "+quit"});
+    vxEngineRun run = Run({"+set", "com_journal", "1", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Exists("save/korvath/journal.dat"));
     EXPECT_TRUE(Exists("save/korvath/journaldata.dat"));
@@ -320,7 +278,7 @@ TEST_F(EngineStartTest, JournalReplaysTheConfigurationItRecorded) {
 TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
     WriteFile("config/korvath/config.spec", "");
     ASSERT_EQ(remove((folder + "/base/editor.cfg").c_str()), 0);
-    RunResult run = Run({"+set", "com_journal", "1", "+quit"});
+    vxEngineRun run = Run({"+set", "com_journal", "1", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Marks(run.output), "default user autoexec") << run.output;
 
@@ -335,7 +293,7 @@ TEST_F(EngineStartTest, JournalReplaysAMissingConfigurationFileAsMissing) {
 // start-up has finished it does nothing.
 TEST_F(EngineStartTest, ReloadEngineRunsTheConfigurationBeforeTheCommandsBehindIt) {
     WriteFile("config/korvath/config.spec", "");
-    RunResult run = Run({"+reloadEngine", "+echo", "MARK_after", "+quit"});
+    vxEngineRun run = Run({"+reloadEngine", "+echo", "MARK_after", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Marks(run.output), "editor default user autoexec editor default user autoexec after") << run.output;
     const size_t start = run.output.find("============= ReloadEngine start =============\n");
@@ -381,7 +339,7 @@ TEST_F(EngineStartTest, LanguageFilesAreChosenBySysLang) {
             args = {"+set", "sys_lang", c.language};
         }
         args.insert(args.end(), {"+sys_lang", "+quit"});
-        const RunResult run = Run(args);
+        const vxEngineRun run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const std::string& name : c.loaded) {
             EXPECT_NE(run.output.find("strings read from strings/" + name + "\n"), std::string::npos) << name << "\n"
@@ -399,9 +357,7 @@ TEST_F(EngineStartTest, LanguageFilesAreChosenBySysLang) {
 // on a machine without a sound card, and the engine runs and quits silent.
 TEST_F(EngineStartTest, RunsAndQuitsWithoutASoundDevice) {
     WriteFile("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile =\n");
-    setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
-    const RunResult run = Run({"+wait", "20", "+quit"});
-    unsetenv("ALSOFT_CONF");
+    const vxEngineRun run = Run({"+wait", "20", "+quit"}, {{"ALSOFT_CONF", folder + "/alsoft.conf"}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("OpenAL: failed to open default device"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("sound system initialized."), std::string::npos) << run.output;
@@ -415,7 +371,7 @@ TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
     mkdir((folder + "/base/def").c_str(), 0777);
     WriteFile("base/materials/m.mtr", "textures/a/floor { diffusemap textures/a/floor.tga }\n");
     WriteFile("base/def/d.def", "monster { \"model\" \"x\" }\nexport skipped { }\n");
-    const RunResult run = Run({"+set", "fs_basepath", ".", "+listMaterials", "all", "+listEntityDefs", "all",
+    const vxEngineRun run = Run({"+set", "fs_basepath", ".", "+listMaterials", "all", "+listEntityDefs", "all",
                                "+printEntityDef", "monster", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The renderer finds "_default" first, at start-up.

@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "tests/framework/files/Pk4WriterSupport.h"
+#include "tests/support/EngineProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -83,66 +80,17 @@ public:
         closedir(dir);
     }
 
-    struct Run {
-        int exitCode = -1;
-        std::string output;
-    };
-
     // The engine in the folder, its output through a pipe (a file-size limit stands for a
     // full disk and must not cut the output), ended when it runs past a minute.
-    Run Start(const std::vector<std::string>& args, rlim_t fileSizeLimit) {
-        std::vector<std::string> all = {VX_ENGINE_PATH, "+set",          "fs_basepath",      ".",
-                                        "+set",         "fs_configpath", folder + "/config", "+set",
-                                        "fs_savepath",  folder + "/save"};
+    vxEngineRun Start(const std::vector<std::string>& args, rlim_t fileSizeLimit) {
+        vxEngineOptions options;
+        options.folder = folder;
+        options.fileSizeLimit = fileSizeLimit;
+        std::vector<std::string> all = {"+set", "fs_basepath",   ".",          "+set",
+                                        "fs_configpath", folder + "/config", "+set", "fs_savepath",
+                                        folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return Run();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.c_str()) != 0)
-                _exit(99);
-            dup2(pipeFds[1], 1);
-            dup2(pipeFds[1], 2);
-            close(pipeFds[0]);
-            const int nullInput = open("/dev/null", O_RDONLY);
-            dup2(nullInput, 0);
-            if (fileSizeLimit) {
-                signal(SIGXFSZ, SIG_IGN);
-                struct rlimit limit = {fileSizeLimit, fileSizeLimit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            std::vector<char*> argv;
-            for (std::string& arg : all)
-                argv.push_back(&arg[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(98);
-        }
-        close(pipeFds[1]);
-        fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-        Run run;
-        int status = 0;
-        char buffer[65536];
-        for (int waited = 0; waited < 60000; waited += 5) {
-            ssize_t got;
-            while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-                run.output.append(buffer, static_cast<size_t>(got));
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            usleep(5000);
-        }
-        if (run.exitCode == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        ssize_t got;
-        while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-            run.output.append(buffer, static_cast<size_t>(got));
-        close(pipeFds[0]);
-        return run;
+        return vxRunEngine(all, options);
     }
 
     // A one-entry archive whose entry claims other sizes in both of its headers.
@@ -274,7 +222,7 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
         c.setup(this);
         std::map<std::string, std::string> before;
         Snapshot("", before);
-        const Run run = Start(c.args, c.fileSizeLimit);
+        const vxEngineRun run = Start(c.args, c.fileSizeLimit);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         size_t at = 0;
         for (const std::string& text : c.expected) {

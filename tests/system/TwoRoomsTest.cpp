@@ -3,35 +3,25 @@
 // are reported and the engine goes on.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/EngineProcess.h"
 #include "tests/support/GoldenFrame.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-struct runResult_t {
-    int exitCode = -1;
-    std::string output;
-};
 
 class TwoRoomsTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.Created()); }
 
     // The engine on the repository's base/ folder, writing only into the temporary folder.
-    runResult_t Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {VX_ENGINE_PATH,
-                                        "+set",
+    vxEngineRun Run(std::vector<std::string> args) {
+        std::vector<std::string> all = {"+set",
                                         "fs_basepath",
                                         VX_SOURCE_DIR,
                                         "+set",
@@ -56,42 +46,10 @@ protected:
                                         "r_fullscreen",
                                         "0"};
         all.insert(all.end(), args.begin(), args.end());
-        const std::string outputPath = folder / "output.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.Path().c_str()) != 0)
-                _exit(99);
-            const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            const int nullInput = open("/dev/null", O_RDONLY);
-            dup2(nullInput, 0);
-            GoldenFrame_SetEnvironment();
-            std::vector<char*> argv;
-            for (std::string& arg : all)
-                argv.push_back(&arg[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(98);
-        }
-        runResult_t result;
-        int status = 0;
-        for (int waited = 0; waited < 60000; waited += 10) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            usleep(10000);
-        }
-        if (result.exitCode == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        std::ifstream in(outputPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        result.output = text.str();
-        return result;
+        vxEngineOptions options;
+        options.folder = folder.Path();
+        options.environment = GoldenFrame_Environment();
+        return vxRunEngine(all, options);
     }
 
     // The engine's uncompressed 24-bit screenshot, rows from the top.
@@ -128,7 +86,7 @@ protected:
 };
 
 TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
-    const runResult_t run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("map: two_rooms, 1 lights"), std::string::npos) << run.output;
     // Every material of the map is found: no default material stands in.
@@ -141,7 +99,7 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
 
 // What scripts/run.sh shows: the west room lit through the doorway by the east room's light.
 TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
-    const runResult_t run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;
     ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
@@ -149,7 +107,7 @@ TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
 }
 
 TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {
-    const runResult_t run =
+    const vxEngineRun run =
         Run({"+map", "../base/maps/two_rooms", "+map", "no_such_map", "+map", "two_rooms", "+wait", "2", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("'../base/maps/two_rooms' is not a map name"), std::string::npos) << run.output;

@@ -13,6 +13,7 @@
 #include "session/Session.h"
 #include "tests/ui/GuiFiles.h"
 #include "ui/SimpleWindow.h"
+#include "tests/support/SessionDouble.h"
 
 namespace {
 
@@ -42,22 +43,9 @@ private:
     }
 };
 
-class vxVersionSession : public vxSession {
+class vxVersionSession : public vxSessionDouble {
 public:
     int version = SAVEGAME_VERSION;
-    void Init() override {}
-    void Shutdown() override {}
-    void Stop() override {}
-    void UpdateScreen(bool) override {}
-    void PacifierUpdate() override {}
-    void Frame() override {}
-    bool IsMultiplayer() override { return false; }
-    bool ProcessEvent(const sysEvent_t*) override { return false; }
-    void StartMenu(bool) override {}
-    void GuiFrameEvents() override {}
-    const char* GetCurrentMapName() override { return ""; }
-    vxUserInterface* GetActiveMenu() override { return nullptr; }
-    void SetPlayingSoundWorld() override {}
     int GetSaveGameVersion() override { return version; }
 };
 

@@ -28,6 +28,10 @@ protected:
     void SetUp() override {
         root = vxTempFolder::Create("vx_fs");
         ASSERT_FALSE(root.empty());
+        // Put back afterwards: the file system is shut down, and suites after this one in the
+        // same process install their own.
+        savedFileSystem = fileSystem;
+        savedLibFileSystem = vxLib::fileSystem;
         vxLib::cvarSystem = cvarSystem;
         vxCVar::RegisterStaticVars();
         cmdSystem->Init();
@@ -49,6 +53,8 @@ protected:
     void TearDown() override {
         fileSystemLocal.Shutdown(false);
         cmdSystem->Shutdown();
+        fileSystem = savedFileSystem;
+        vxLib::fileSystem = savedLibFileSystem;
         EXPECT_TRUE(vxTempFolder::RemoveTree(root));
     }
 
@@ -91,6 +97,8 @@ protected:
     }
 
     std::string root;
+    vxFileSystem* savedFileSystem = nullptr;
+    vxLibFileSystem* savedLibFileSystem = nullptr;
 };
 
 #endif

@@ -1,0 +1,18 @@
+// Start-up shared by the renderer benchmarks: the engine core once per program, and one hidden
+// offscreen GL window whose context every GL benchmark of the program draws with.
+#ifndef VX_BENCH_RENDERER_BENCHSTART_H
+#define VX_BENCH_RENDERER_BENCHSTART_H
+
+// The size of the shared window: large enough for every benchmark that draws into it.
+const int benchWindowWidth = 640;
+const int benchWindowHeight = 480;
+
+// Console variables (with the static ones registered), commands and SIMD, once per program.
+void Bench_StartCore();
+// SDL's offscreen video driver, started once per program; false (every time) without it.
+bool Bench_StartVideo();
+// The core and the video, then the window with a 24-bit depth and 8-bit stencil buffer, its context current
+// and the core GL entry points loaded; false (every time) when there is no GL driver.
+bool Bench_StartGL();
+
+#endif

@@ -1,0 +1,168 @@
+// A shipped map of base/ drawn in the golden window through a chosen back end: the map comes
+// through the session stand-in's "map" loading into a real render world, with the shipped
+// materials, images and ARB and GLSL program files served from base/, and materials of a
+// test's own added beside them.
+#ifndef VX_TESTS_RENDERER_SHIPPEDMAPFIXTURE_H
+#define VX_TESTS_RENDERER_SHIPPEDMAPFIXTURE_H
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
+#include "renderer/GLSLProgram.h"
+#include "renderer/Image.h"
+#include "renderer/ModelManager.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/TriSurf.h"
+#include "system/standins/SessionStandin.h"
+#include "tests/renderer/GoldenFrameFixture.h"
+#include "tests/renderer/ImageTestSupport.h"
+#include "tests/renderer/MaterialTestSupport.h"
+
+inline const std::string& ShippedBaseFolder() {
+    static const std::string folder = VX_TEST_DATA "/../../base/";
+    return folder;
+}
+
+inline vxBytes ReadShipped(const std::string& name) {
+    std::ifstream in(ShippedBaseFolder() + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return vxBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Materials parsed on first use from declaration texts: the shipped files' and a test's own.
+class vxShippedMaterialDecls : public vxMaterialDeclsDouble {
+public:
+    void AddFile(const std::string& name) {
+        const vxBytes bytes = ReadShipped(name);
+        AddText(std::string(bytes.begin(), bytes.end()));
+    }
+    void AddText(const std::string& text) {
+        size_t at = 0;
+        while ((at = text.find('{', at)) != std::string::npos) {
+            // The declaration's name is the last word before its brace.
+            const size_t nameEnd = text.find_last_not_of(" \t\r\n", at - 1);
+            size_t nameStart = text.find_last_of(" \t\r\n", nameEnd);
+            nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+            int depth = 0;
+            size_t end = at;
+            for (; end < text.size(); end++) {
+                depth += text[end] == '{' ? 1 : text[end] == '}' ? -1 : 0;
+                if (depth == 0) {
+                    break;
+                }
+            }
+            texts[text.substr(nameStart, nameEnd + 1 - nameStart)] = text.substr(nameStart, end + 1 - nameStart);
+            at = end + 1;
+        }
+    }
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        auto found = materials.find(name);
+        if (found != materials.end()) {
+            return found->second->material.get();
+        }
+        auto text = texts.find(name);
+        if (text == texts.end()) {
+            missing += std::string(name) + " ";
+            return nullptr;
+        }
+        materials[name].reset(new vxTestMaterial(text->second, name));
+        return materials[name]->material.get();
+    }
+
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::unique_ptr<vxTestMaterial>> materials;
+    std::string missing;
+};
+
+class ShippedMapTest : public GoldenFrameTest {
+protected:
+    // Before SetUp: the back end the frames are drawn through.
+    std::string renderer = "arb2";
+
+    void SetUp() override {
+        for (const char* name :
+             {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
+            files.Add(name, ReadShipped(name));
+        }
+        // The program files load at the GL start.
+        AddFolder("glprogs");
+        AddFolder("glslprogs");
+        decls.AddFile("materials/two_rooms.mtr");
+        decls.AddFile("materials/engine.mtr");
+        savedRenderer = cvarSystem->GetCVarString("r_renderer");
+        cvarSystem->SetCVarString("r_renderer", renderer.c_str());
+        GoldenFrameTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        savedShadows = r_shadows.GetBool();
+        r_shadows.SetBool(true);
+        imageManager->Init();
+        R_InitTriSurfData();
+        renderModelManager->Init();
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            r_shadows.SetBool(savedShadows);
+            sessionStandin.UnloadMap();
+            decls.materials.clear();
+            renderModelManager->Shutdown();
+            imageManager->Shutdown();
+        }
+        GoldenFrameTest::TearDown();
+        // After the GL shutdown, which frees the last frame's surfaces.
+        R_ShutdownTriSurfData();
+        cvarSystem->SetCVarString("r_renderer", savedRenderer.c_str());
+    }
+    void AddFolder(const std::string& folder) {
+        if (DIR* entries = opendir((ShippedBaseFolder() + folder).c_str())) {
+            while (const dirent* entry = readdir(entries)) {
+                if (entry->d_name[0] != '.') {
+                    const std::string name = folder + "/" + entry->d_name;
+                    files.Add(name, ReadShipped(name));
+                }
+            }
+            closedir(entries);
+        }
+    }
+    bool LoadTwoRooms() {
+        const bool loaded = sessionStandin.LoadMap("two_rooms");
+        EXPECT_TRUE(loaded) << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
+        EXPECT_EQ(decls.missing, "");
+        return loaded;
+    }
+    vxFrame DrawFrom(renderView_t view) {
+        view.time = goldenFrameTime;
+        tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
+        sessionStandin.world->RenderScene(&view);
+        return GoldenFrame_Finish();
+    }
+
+    bool savedShadows = false;
+    std::string savedRenderer;
+    vxMemoryFileSystem files;
+    vxShippedMaterialDecls decls;
+    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
+    vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
+};
+
+// Mean of the three colour channels over a rectangle of the frame, 0..255.
+inline int MeanFrameBrightness(const vxFrame& f, int x1, int y1, int x2, int y2) {
+    int sum = 0;
+    for (int y = y1; y < y2; y++) {
+        for (int x = x1; x < x2; x++) {
+            sum += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2];
+        }
+    }
+    return sum / ((x2 - x1) * (y2 - y1) * 3);
+}
+
+#endif

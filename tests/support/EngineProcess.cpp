@@ -1,0 +1,146 @@
+// The engine child process of the system tests.
+#include "tests/support/EngineProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+int MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// In the forked child: only async-signal-safe calls and exec, then _exit when exec fails.
+[[noreturn]] void ExecEngine(const vxEngineOptions& options, int pipeRead, int pipeWrite, std::vector<char*>& argv) {
+    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0)
+        _exit(99);
+    close(pipeRead);
+    dup2(pipeWrite, 1);
+    if (options.closeInputAndError) {
+        close(0);
+        close(2);
+    } else {
+        dup2(pipeWrite, 2);
+        // Standard input is a command source: the child must not read the test runner's.
+        const int nullInput = open("/dev/null", O_RDONLY);
+        dup2(nullInput, 0);
+        if (nullInput > 2)
+            close(nullInput);
+    }
+    if (pipeWrite > 2)
+        close(pipeWrite);
+    for (const auto& variable : options.environment)
+        setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    if (options.fileSizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(98);
+}
+
+}  // namespace
+
+vxEngineProcess::vxEngineProcess(vxEngineOptions options) : options(std::move(options)) {}
+
+vxEngineProcess::~vxEngineProcess() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (outputFd >= 0)
+        close(outputFd);
+}
+
+bool vxEngineProcess::Start(const std::vector<std::string>& arguments) {
+    if (pid > 0)
+        return false;
+    std::vector<std::string> all = {VX_ENGINE_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    pid = fork();
+    if (pid == 0)
+        ExecEngine(options, fds[0], fds[1], argv);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    outputFd = fds[0];
+    fcntl(outputFd, F_SETFL, O_NONBLOCK);
+    run = vxEngineRun();
+    return true;
+}
+
+void vxEngineProcess::ReadAvailable() {
+    char buffer[65536];
+    ssize_t got;
+    while (outputFd >= 0 && (got = read(outputFd, buffer, sizeof(buffer))) > 0)
+        run.output.append(buffer, static_cast<size_t>(got));
+}
+
+void vxEngineProcess::Reap(int status) {
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid = -1;
+}
+
+bool vxEngineProcess::WaitForOutput(const std::string& text, int milliseconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (run.output.find(text) == std::string::npos && pid > 0 && MillisecondsSince(start) < milliseconds) {
+        struct pollfd ready = {outputFd, POLLIN, 0};
+        poll(&ready, 1, 10);
+        ReadAvailable();
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            Reap(status);
+    }
+    ReadAvailable();
+    return run.output.find(text) != std::string::npos;
+}
+
+vxEngineRun vxEngineProcess::Wait() {
+    const auto start = std::chrono::steady_clock::now();
+    while (pid > 0) {
+        struct pollfd ready = {outputFd, POLLIN, 0};
+        poll(&ready, 1, 5);
+        ReadAvailable();
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            Reap(status);
+        } else if (MillisecondsSince(start) >= options.timeoutMilliseconds) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            pid = -1;
+            run.exitCode = -1;
+            run.timedOut = true;
+        }
+    }
+    // What the child wrote before it ended; descendants holding the pipe cannot keep us here.
+    ReadAvailable();
+    if (outputFd >= 0) {
+        close(outputFd);
+        outputFd = -1;
+    }
+    return run;
+}
+
+vxEngineRun vxRunEngine(const std::vector<std::string>& arguments, const vxEngineOptions& options) {
+    vxEngineProcess engine(options);
+    if (!engine.Start(arguments))
+        return vxEngineRun();
+    return engine.Wait();
+}

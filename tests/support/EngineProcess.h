@@ -1,0 +1,60 @@
+// The built engine as a child process, for the tests that start it whole: arguments and an
+// environment of the test's choosing, standard input on /dev/null, standard output and error
+// read through one pipe, and a time limit past which the child is killed.
+#ifndef VX_TESTS_SUPPORT_ENGINEPROCESS_H
+#define VX_TESTS_SUPPORT_ENGINEPROCESS_H
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct vxEngineRun {
+    // The exit status, 128 + the signal when a signal ended it, -1 when it was killed at the limit.
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output;  // standard output and standard error as they came
+};
+
+struct vxEngineOptions {
+    std::string folder;                                             // the child's working folder
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
+    rlim_t fileSizeLimit = 0;  // a file-size limit for the child (0: none); the pipe is not cut by it
+    bool closeInputAndError = false;  // start with descriptors 0 and 2 closed instead
+    int timeoutMilliseconds = 60000;
+};
+
+// One run of the engine; the destructor kills a child still running.
+class vxEngineProcess {
+public:
+    explicit vxEngineProcess(vxEngineOptions options);
+    ~vxEngineProcess();
+    vxEngineProcess(const vxEngineProcess&) = delete;
+    vxEngineProcess& operator=(const vxEngineProcess&) = delete;
+
+    // Starts the engine with the arguments after its path; false when it could not start.
+    bool Start(const std::vector<std::string>& arguments);
+    // Reads output until the text has appeared or the child ended; true when it appeared.
+    bool WaitForOutput(const std::string& text, int milliseconds);
+    // Waits for the exit (killing the child at the time limit) and returns the whole run.
+    vxEngineRun Wait();
+
+    pid_t Pid() const { return pid; }
+    const std::string& Output() const { return run.output; }
+
+private:
+    void ReadAvailable();
+    void Reap(int status);
+
+    vxEngineOptions options;
+    pid_t pid = -1;
+    int outputFd = -1;
+    vxEngineRun run;
+};
+
+// Starts the engine, waits for it and returns the run; the exit code is -1 when it never started.
+vxEngineRun vxRunEngine(const std::vector<std::string>& arguments, const vxEngineOptions& options);
+
+#endif
