@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = Start();
     (void)started;
     testCommon.Reset();
+    models.asked.clear();  // the double keeps every name asked for
     files.demo.assign(reinterpret_cast<const char*>(data), size);
     if (!sessionStandin.StartPlayingRenderDemo("fuzz.demo")) {
         abort();

@@ -579,9 +579,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             }
             break;
         }
-        case DC_UPDATE_ENTITYDEF:
-            ReadRenderEntity(readDemo);
-            break;
+        case DC_UPDATE_ENTITYDEF: ReadRenderEntity(readDemo); break;
         case DC_DELETE_ENTITYDEF: {
             int32_t handle = 0;
             vxDemoRecordReader in(readDemo);
@@ -593,9 +591,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             FreeEntityDef(handle);
             break;
         }
-        case DC_UPDATE_LIGHTDEF:
-            ReadRenderLight(readDemo);
-            break;
+        case DC_UPDATE_LIGHTDEF: ReadRenderLight(readDemo); break;
         case DC_DELETE_LIGHTDEF: {
             int32_t handle = 0;
             vxDemoRecordReader in(readDemo);
@@ -607,9 +603,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             FreeLightDef(handle);
             break;
         }
-        case DC_LOADMAP:
-            ReadLoadMap(readDemo);
-            break;
+        case DC_LOADMAP: ReadLoadMap(readDemo); break;
         case DC_CROP_RENDER: {
             if (show) {
                 common->Printf("DC_CROP_RENDER\n");
@@ -635,8 +629,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             }
             tr.CaptureRenderToImage(readDemo->ReadHashString());
             break;
-        case DC_END_FRAME:
-            return true;
+        case DC_END_FRAME: return true;
         case DC_DEFINE_MODEL: {
             // The world owns the model from the start, so an error inside its record leaks nothing.
             vxRenderModel* model = renderModelManager->AllocModel();
@@ -667,8 +660,7 @@ bool vxRenderWorldLocal::ProcessDemoCommand(vxDemoFile* readDemo, renderView_t* 
             }
             tr.demoGuiModel->ReadFromDemo(readDemo);
             break;
-        default:
-            common->Error("Bad token in demo stream");
+        default: common->Error("Bad token in demo stream");
     }
     return false;
 }

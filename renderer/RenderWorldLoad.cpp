@@ -328,6 +328,11 @@ bool vxRenderWorldLocal::InitFromMap(const char* name) {
             }
             CreateAreaModelEntities();
             ResetPortalStates();
+            // The reset portals must reach a demo being recorded too: playback retains and
+            // resets its copy of the map the same way.
+            if (R_DemoOut()) {
+                WriteLoadMap();
+            }
             return true;
         }
         common->Printf("vxRenderWorldLocal::InitFromMap: timestamp has changed, reloading.\n");

@@ -270,11 +270,8 @@ bool vxSessionStandin::ReadRenderDemoFrame() {
                 renderDemoIn->ReadInt(renderDemoVersion);
                 common->Printf("reading a v%d render demo\n", renderDemoVersion);
                 break;
-            case 0:
-                StopPlayingRenderDemo();
-                return false;
-            default:
-                common->Error("Bad render demo token");
+            case 0: StopPlayingRenderDemo(); return false;
+            default: common->Error("Bad render demo token");
         }
     }
     return false;

@@ -40,7 +40,7 @@ public:
     void StopPlayingRenderDemo();
 
     vxRenderWorld* world = nullptr;
-    renderView_t view = {};  // from the player start, at eye height; its time moves each frame
+    renderView_t view = {};      // from the player start, at eye height; its time moves each frame
     renderView_t demoView = {};  // the last render view the playing demo gave
     int numLights = 0;
 

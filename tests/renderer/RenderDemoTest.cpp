@@ -18,6 +18,7 @@
 #include "renderer/GuiSurfaceList.h"
 #include "renderer/RenderCVars.h"
 #include "session/Session.h"
+#include "system/standins/SessionStandin.h"
 #include "tests/renderer/MaterialTestSupport.h"
 #include "tests/renderer/RenderDefsTestSupport.h"
 
@@ -132,10 +133,13 @@ protected:
     void TearDown() override {
         // The world's entities go while the demo still plays: what the reader made goes with them.
         world->FreeWorld();
+        if (session->renderDemoIn == &playing) {
+            session->renderDemoIn = nullptr;
+        }
+        sessionStandin.Stop();
         models.RemoveModel(box.get());
         session->rw = nullptr;
         session->renderDemoOut = nullptr;
-        session->renderDemoIn = nullptr;
         session->renderDemoVersion = 0;
         r_showDemo.SetBool(false);
         playing.Close();
@@ -290,6 +294,28 @@ TEST_F(RenderDemoTest, EntityRecordIsTheFixedPartThenTheFlaggedNamesJointsAndGro
     e.I(1).I(2);
     EXPECT_EQ(body, e.s);
     EXPECT_NE(testCommon.printed.find("write DC_UPDATE_ENTITYDEF: 9 = box\n"), std::string::npos);
+
+    // A second entity with the same material and model sends both by their numbers only.
+    renderEntity_t other = EntityAt(box.get(), vxVec3(0, 0, 0));
+    other.customShader = re.customShader;
+    const std::string both = Record([&] {
+        world->WriteRenderEntity(1, other);
+        world->WriteRenderEntity(2, other);
+    });
+    // The names, then the time group and x-ray index.
+    const std::string names = vxBytesOut().NewString("textures/shared").NewString("box").I(0).I(0).s;
+    const size_t firstNames = 8 + 212;
+    const size_t secondNames = firstNames + names.size() + 8 + 212;
+    EXPECT_EQ(both.substr(firstNames, names.size()), names);
+    EXPECT_EQ(both.substr(secondNames), vxBytesOut().I(0).I(1).I(0).I(0).s);
+}
+
+// A joint count without joints is still a record a reader can follow: the joints come as zeros.
+TEST_F(RenderDemoTest, AJointCountWithoutJointsWritesZeroJoints) {
+    renderEntity_t re = EntityAt(box.get(), vxVec3(0, 0, 0));
+    re.numJoints = 2;
+    const std::string body = Record([&] { world->WriteRenderEntity(1, re); });
+    EXPECT_EQ(body.substr(8 + 212), vxBytesOut().NewString("box").Zeros(2 * 48).I(0).I(0).s);
 }
 
 TEST_F(RenderDemoTest, LightRecordIsTheFixedPartThenTheFlaggedNames) {
@@ -362,6 +388,16 @@ TEST_F(RenderDemoTest, StartingARecordingWritesTheMapAndOnlyTheClosedPortals) {
         world->SetPortalState(2, PS_BLOCK_NONE);
     });
     EXPECT_EQ(changes, vxBytesOut().I(1).I(12).I(2).I(0).s);
+}
+
+// Loading the map the world already holds keeps it but opens every portal: a recording must say
+// so, or playback would keep the portals closed.
+TEST_F(RenderDemoTest, ReloadingTheHeldMapIsRecordedLikeAnyLoad) {
+    world->SetPortalState(1, PS_BLOCK_VIEW);
+    const std::string body = Record([&] { world->InitFromMap("maps/two_rooms"); });
+    ASSERT_NE(testCommon.printed.find("retaining existing map"), std::string::npos);
+    EXPECT_EQ(world->GetPortalState(1), 0);
+    EXPECT_EQ(body, vxBytesOut().I(1).I(6).I(4).I(216).I(208).Raw("maps/two_rooms").Zeros(256 - 14).s);
 }
 
 TEST_F(RenderDemoTest, ADefinitionIsWrittenOnceUntilItChangesAndNeverWhenUnseen) {
@@ -528,6 +564,17 @@ TEST_F(RenderDemoTest, LoadMapPlaysTheMapAndChecksOnlyTheVersion) {
     EXPECT_EQ(Play(loadMap(3, 216, "maps/grid")), "Demo version mismatch.\n");
 }
 
+TEST_F(RenderDemoTest, ADefinedModelJoinsTheManagerAndTheWorldsModels) {
+    const int before = world->procModels.Num();
+    r_showDemo.SetBool(true);
+    // The test model reads nothing of its record: the command alone defines it.
+    EXPECT_EQ(Play(vxBytesOut().I(1).I(11).s), "");
+    ASSERT_EQ(world->procModels.Num(), before + 1);
+    vxRenderModel* defined = world->procModels[before];
+    EXPECT_EQ(models.FindModel(defined->Name()), defined);
+    EXPECT_NE(testCommon.printed.find("DC_DEFINE_MODEL\n"), std::string::npos);
+}
+
 TEST_F(RenderDemoTest, PortalStatesPlayBack) {
     r_showDemo.SetBool(true);
     EXPECT_EQ(Play(vxBytesOut().I(1).I(12).I(1).I(PS_BLOCK_VIEW).s), "");
@@ -567,8 +614,7 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
         {"load map cut short", vxBytesOut().I(1).I(6).I(4).I(216).Raw("maps/x").s,
          "DC_LOADMAP: the demo ends inside the record"},
         {"delete without a handle", vxBytesOut().I(1).I(3).s, "DC_DELETE_ENTITYDEF: the demo ends inside the record"},
-        {"light delete cut", vxBytesOut().I(1).I(5).Raw("ab").s,
-         "DC_DELETE_LIGHTDEF: the demo ends inside the record"},
+        {"light delete cut", vxBytesOut().I(1).I(5).Raw("ab").s, "DC_DELETE_LIGHTDEF: the demo ends inside the record"},
         {"portal state cut", vxBytesOut().I(1).I(12).I(1).s, "DC_SET_PORTAL_STATE: the demo ends inside the record"},
         {"portal out of range", vxBytesOut().I(1).I(12).I(99).I(1).s, "SetPortalState: bad portal number 99"},
         {"crop cut short", vxBytesOut().I(1).I(7).I(64).s, "DC_CROP_RENDER: the demo ends inside the record"},
@@ -581,6 +627,73 @@ TEST_F(RenderDemoTest, DamagedDemosStopWithOneError) {
         EXPECT_EQ(Play(c.body), c.error) << c.what;
         playing.Close();
     }
+}
+
+// The session reads kind words: render commands until a frame ends, the version, the end.
+TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
+    struct {
+        const char* what;
+        std::string body;
+        int frames;
+        const char* error;
+    } cases[] = {
+        {"version, a frame, the end", vxBytesOut().I(3).I(1).I(1).I(10).I(0).s, 1, ""},
+        {"the end of the data", vxBytesOut().I(1).I(10).s, 1, ""},
+        {"nothing at all", "", 0, ""},
+        {"an unknown kind", vxBytesOut().I(1).I(10).I(7).s, 1, "Bad render demo token"},
+        {"sound without a sound world", vxBytesOut().I(2).I(0).s, 0,
+         "render demo: a sound command without a sound world"},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        demoFiles.data = c.body;
+        ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo")) << c.what;
+        int played = 0;
+        std::string error;
+        try {
+            while (sessionStandin.ReadRenderDemoFrame()) {
+                played++;
+            }
+        } catch (const vxTestError& e) {
+            error = e.what();
+            sessionStandin.Stop();  // as the engine's error path does
+        }
+        EXPECT_EQ(played, c.frames) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(session->renderDemoIn, nullptr) << c.what << ": playback stopped";
+        EXPECT_EQ(sessionStandin.world, nullptr) << c.what;
+    }
+    EXPECT_EQ(session->renderDemoVersion, 0) << "each playback starts without a version";
+    demoFiles.data = vxBytesOut().I(3).I(1).s;
+    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
+    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_NE(testCommon.printed.find("reading a v1 render demo\n"), std::string::npos);
+}
+
+// The fuzz target's seed is a demo of two frames of a two-area map: it plays to its end.
+TEST_F(RenderDemoTest, TheFuzzSeedPlaysBothItsFrames) {
+    vxGuiSurfaceList guiList;
+    guiList.Init();
+    vxScopedGlobal<vxGuiSurfaceList> installGuiList{tr.demoGuiModel, &guiList};
+    files.Add("maps/fuzz.proc", GridProc(2));
+    demoFiles.data = ReadFixture(std::string(VX_TEST_DATA) + "/fuzz/renderdemo/two_frames.demo");
+    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
+    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
+    vxRenderWorldLocal* played = static_cast<vxRenderWorldLocal*>(sessionStandin.world);
+    EXPECT_EQ(played->NumAreas(), 4);
+    EXPECT_EQ(played->GetPortalState(1), PS_BLOCK_VIEW);
+    ASSERT_GT(played->entityDefs.Num(), 2);
+    ASSERT_NE(played->entityDefs[2], nullptr);
+    EXPECT_NE(played->entityDefs[2]->parms.joints, nullptr);
+    EXPECT_NE(played->entityDefs[2]->parms.gui[0], nullptr);
+    EXPECT_NE(played->lightDefs[0], nullptr);
+    EXPECT_EQ(sessionStandin.demoView.time, 1000);
+    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_EQ(played->entityDefs[2], nullptr);
+    EXPECT_EQ(played->lightDefs[0], nullptr);
+    EXPECT_EQ(played->GetPortalState(1), 0);
+    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_EQ(sessionStandin.world, nullptr);
 }
 
 }  // namespace
