@@ -336,9 +336,18 @@ void RB_T_FillDepthBuffer(const drawSurf_t* surf) {
     const auto* p = static_cast<const unsigned char*>(vertexCache.Position(tri->ambientCache));
     SetVertexArrays(p);
     if (material->Coverage() == COVERAGE_OPAQUE) {
+        // The notch on unit 1 only cuts through the alpha test: without it a mirror view would
+        // show what lies behind the mirror.
+        if (view->clipPlaneCount) {
+            qgl.Enable(GL_ALPHA_TEST);
+            bgl.AlphaFunc(GL_GREATER, 0.0f);
+        }
         bgl.Color4fv(colour);
         imageManager->whiteImage->Bind();
         RB_DrawElementsWithCounters(tri);
+        if (view->clipPlaneCount) {
+            qgl.Disable(GL_ALPHA_TEST);
+        }
     } else if (material->Coverage() == COVERAGE_PERFORATED) {
         DrawPerforatedDepth(surf, colour, p);
     }
