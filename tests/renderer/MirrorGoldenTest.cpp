@@ -213,9 +213,9 @@ TEST_F(MirrorGoldenTest, TheMirrorShowsWhatTheReflectedEyeSees) {
     EXPECT_LT(blue.y, red.y);
     EXPECT_LT(blue.x, goldenFrameWidth / 2.0f);
 
-    // Without the mirror the same eye sees the same frame outside the mirror's rectangle: the
+    // The frames below leave out what is not part of the reflected scene: the mirror and what lies
+    // behind it. Without them the same eye sees the same frame outside the mirror's rectangle: the
     // subview draws only into its own.
-    // Both views lose what is not part of the reflected scene: the mirror and what lies behind it.
     world->FreeEntityDef(mirrorHandle);
     world->FreeEntityDef(behindHandle);
     const vxFrame plain = DrawFrom(PlayerView());
