@@ -23,8 +23,6 @@
 #include "tests/renderer/ImageTestSupport.h"
 #include "tests/renderer/MaterialTestSupport.h"
 
-
-
 inline const std::string baseFolder = VX_TEST_DATA "/../../base/";
 
 inline vxBytes ReadBase(const std::string& name) {
