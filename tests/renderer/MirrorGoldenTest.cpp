@@ -65,10 +65,11 @@ protected:
             return;
         }
         // The mirror's quad lies in its entity's plane x = 0, so the entity's place moves the plane.
-        mirrorModel = MakeModel("models/mirror_test_mirror",
-                                {{"textures/mirror_test/mirror",
-                                  QuadTriangles(vxVec3(0, -mirrorHalfWidth, -mirrorHalfHeight),
-                                                vxVec3(0, 0, 2 * mirrorHalfHeight), vxVec3(0, 2 * mirrorHalfWidth, 0))}});
+        mirrorModel =
+            MakeModel("models/mirror_test_mirror",
+                      {{"textures/mirror_test/mirror",
+                        QuadTriangles(vxVec3(0, -mirrorHalfWidth, -mirrorHalfHeight),
+                                      vxVec3(0, 0, 2 * mirrorHalfHeight), vxVec3(0, 2 * mirrorHalfWidth, 0))}});
         quadsModel = MakeModel(
             "models/mirror_test_quads",
             {{"textures/mirror_test/red", QuadTriangles(vxVec3(0, 40, 70), vxVec3(0, 50, 0), vxVec3(0, 0, 40))},
@@ -230,7 +231,7 @@ TEST_F(MirrorGoldenTest, TheMirrorShowsWhatTheReflectedEyeSees) {
     const vxFrameDifference d = GoldenFrame_Compare(mirrored, direct, goldenFrameTolerance, &inside);
     EXPECT_GT(d.compared, (inner.x2 - inner.x1) * (inner.y2 - inner.y1) / 2);
     EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared << " differ, first at " << d.firstX
-                                            << ", " << d.firstY << ", by up to " << d.maxDelta;
+                                           << ", " << d.firstY << ", by up to " << d.maxDelta;
     if (HasFailure()) {
         GoldenFrame_WritePNG(GoldenFrame_FailureFolder() + "/mirror_direct.png", direct);
         GoldenFrame_WritePNG(GoldenFrame_FailureFolder() + "/mirror_frame.png", mirrored);
