@@ -91,12 +91,9 @@ bool Bench_StartGL() {
     return true;
 }
 
-bool Bench_StartRenderSystem() {
-    static int started = -1;
-    if (started >= 0) {
-        return started == 1;
-    }
-    started = 0;
+namespace {
+
+bool StartRenderSystem() {
     Bench_StartCore();
     if (!Bench_StartVideo()) {
         return false;
@@ -124,6 +121,12 @@ bool Bench_StartRenderSystem() {
         return false;
     }
     imageManager->Init();
-    started = 1;
     return true;
+}
+
+}  // namespace
+
+bool Bench_StartRenderSystem() {
+    static const bool started = StartRenderSystem();
+    return started;
 }
