@@ -16,6 +16,7 @@
 #include "renderer/RenderCommands.h"
 #include "renderer/RenderCommon.h"
 #include "renderer/RenderGL.h"
+#include "renderer/RenderMatrix.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 
@@ -147,7 +148,28 @@ void RB_SwapBuffers() {
 }  // namespace
 
 // GUI views are drawn even while r_skipRender is set.
+// While surfaces are locked the main view is drawn from the locked view point, with this
+// frame's own surfaces, lights and entities.
+static void RB_TakeLockedViewPoint(viewDef_t* v) {
+    const viewDef_t own = *v;
+    *v = tr.lockedView;
+    v->world = own.world;
+    v->shaderTime = own.shaderTime;
+    v->surfaces = own.surfaces;
+    v->numSurfaces = own.numSurfaces;
+    v->maxSurfaces = own.maxSurfaces;
+    v->lightChain = own.lightChain;
+    v->entityChain = own.entityChain;
+    v->areaReachable = own.areaReachable;
+    for (viewEntity_t* e = v->entityChain; e; e = e->next) {
+        R_MatrixMultiply(e->modelMatrix, v->worldEntity.modelViewMatrix, e->modelViewMatrix);
+    }
+}
+
 void RB_DrawView(const drawViewCommand_t* cmd) {
+    if (r_lockSurfaces.GetBool() && cmd->viewDef == tr.primaryView) {
+        RB_TakeLockedViewPoint(cmd->viewDef);
+    }
     const viewDef_t* view = cmd->viewDef;
     backEnd.currentView = view;
     backEnd.renderCopied = false;

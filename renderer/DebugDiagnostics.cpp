@@ -254,8 +254,8 @@ void RB_ApplyOverdrawMaterial(viewDef_t* view) {
     // read out of range.
     overdrawRegisters.resize(static_cast<size_t>(material->GetNumRegisters()) + 1);
     const float zeroParms[MAX_ENTITY_SHADER_PARMS] = {};
-    R_EvaluateExpression(material, overdrawRegisters.data(), zeroParms, view->shaderTime,
-                         view->renderView.shaderParms, nullptr);
+    R_EvaluateExpression(material, overdrawRegisters.data(), zeroParms, view->shaderTime, view->renderView.shaderParms,
+                         nullptr);
 
     int numLit = 0;
     for (const viewLight_t* vLight = view->lightChain; vLight; vLight = vLight->next) {

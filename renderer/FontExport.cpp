@@ -336,8 +336,8 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
         }
         glyph.xSkip = static_cast<int>(face->glyph->advance.x >> 6) + 1;
         const size_t bytes = static_cast<size_t>(bitmap.rows) * bitmap.pitch;
-        rendered.push_back({code, glyph, store.Add(bitmap.data.data(), bytes), bitmap.rows, bitmap.width,
-                            bitmap.pitch, bitmap.mono});
+        rendered.push_back(
+            {code, glyph, store.Add(bitmap.data.data(), bytes), bitmap.rows, bitmap.width, bitmap.pitch, bitmap.mono});
     }
     if (codeCount == 0) {
         common->Warning("Export font: get 0 character codes.");

@@ -67,9 +67,7 @@ bool ShadowSuppressed(const vxRenderEntityLocal* def, const vxRenderLightLocal* 
 // An infinite volume keeps w = 0 for its far vertices, and only the shadow vertex program sends
 // those away from the light; drawn without it they land at infinity in the wrong direction.
 // The back ends with vertex programs draw the stencil shadows through it while it is on.
-bool InfiniteShadowsDrawable() {
-    return tr.backEndRendererHasVertexPrograms && r_useShadowVertexProgram.GetBool();
-}
+bool InfiniteShadowsDrawable() { return tr.backEndRendererHasVertexPrograms && r_useShadowVertexProgram.GetBool(); }
 
 bool HoldsInfiniteShadows(const vxInteraction& inter) {
     for (int i = 0; i < inter.numSurfaces; i++) {
@@ -144,8 +142,8 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
                 R_ComputeLightCullBits(def, tri, light, sint.cullInfo);
                 const uint8_t* cullBits =
                     sint.cullInfo.cullBits == LIGHT_CULL_ALL_FRONT ? nullptr : sint.cullInfo.cullBits;
-                sint.shadowTris =
-                    R_CreateShadowVolume(def->modelMatrix, tri, shadowLight, generation, sint.cullInfo.facing, cullBits);
+                sint.shadowTris = R_CreateShadowVolume(def->modelMatrix, tri, shadowLight, generation,
+                                                       sint.cullInfo.facing, cullBits);
                 hasContent = true;
                 const bool suppressible = !r_skipSuppress.GetBool() && def->parms.suppressSurfaceInViewId != 0;
                 if (sint.shadowTris && !(shader->Coverage() == COVERAGE_OPAQUE && !suppressible)) {

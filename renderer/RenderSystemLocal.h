@@ -141,6 +141,9 @@ public:
     vxList<vxRenderWorld*> worlds;
     vxRenderWorld* primaryWorld = nullptr;
     renderView_t primaryRenderView = {};
+    // While r_lockSurfaces is set: the main view as it was when the lock began, from which the
+    // back end draws each new frame's surfaces.
+    viewDef_t lockedView = {};
     // What "testImage" and "testVideo" show centred over the view, the video that feeds the
     // image, and the view time in seconds at which the video started.
     vxImage* testImage = nullptr;

@@ -118,6 +118,9 @@ void vxRenderWorldLocal::RenderScene(const renderView_t* renderView) {
     view->world = this;
     const vxMat3& axis = renderView->viewAxis;
     view->isMirror = axis[0] * axis[1].Cross(axis[2]) <= 0.0f;
+    if (r_lockSurfaces.GetBool()) {
+        tr.lockedView = *view;
+    }
 
     tr.primaryWorld = this;
     tr.primaryRenderView = *renderView;

@@ -225,9 +225,18 @@ bool R_GenerateSurfaceSubView(drawSurf_t* drawSurf) {
     if (ShownInItsOwnSubview(drawSurf)) {
         return false;
     }
-    const vxScreenRect scissor = SubviewScissor(tr.viewDef, ndc);
+    vxScreenRect scissor = SubviewScissor(tr.viewDef, ndc);
     if (scissor.IsEmpty()) {
         return false;
+    }
+    if (r_lockSurfaces.GetBool() && tr.viewDef == tr.primaryView) {
+        // The frame is drawn from the locked view point: crop the subview to where the surface
+        // shows from there too. Its culling there does not count.
+        tr.viewDef = &tr.lockedView;
+        vxBounds lockedNdc;
+        R_SurfaceNdcBounds(drawSurf, lockedNdc);
+        scissor.Intersect(SubviewScissor(&tr.lockedView, lockedNdc));
+        tr.viewDef = tr.primaryView;
     }
 
     const vxMaterial* material = drawSurf->material;

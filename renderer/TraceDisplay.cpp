@@ -30,8 +30,8 @@ void Colour4(float r, float g, float b, float a) {
 
 }  // namespace
 
-int R_ExpandedTriangleLoop(const vxVec3& p0, const vxVec3& p1, const vxVec3& p2, float radius,
-                           const vxVec3& viewOrigin, vxVec3 loop[EXPANDED_TRI_POINTS]) {
+int R_ExpandedTriangleLoop(const vxVec3& p0, const vxVec3& p1, const vxVec3& p2, float radius, const vxVec3& viewOrigin,
+                           vxVec3 loop[EXPANDED_TRI_POINTS]) {
     const vxVec3 p[3] = {p0, p1, p2};
     vxVec3 e[3] = {p0 - p1, p1 - p2, p2 - p0};
     const vxVec3 n = e[0].Cross(e[1]);

@@ -12,8 +12,8 @@ const int EXPANDED_TRI_POINTS = 15;  // three corners, each rounded by five poin
 
 // The outline of one triangle grown by the radius in its own plane, its corners rounded: 0
 // when it faces away from the view origin, else EXPANDED_TRI_POINTS points.
-int R_ExpandedTriangleLoop(const vxVec3& p0, const vxVec3& p1, const vxVec3& p2, float radius,
-                           const vxVec3& viewOrigin, vxVec3 loop[EXPANDED_TRI_POINTS]);
+int R_ExpandedTriangleLoop(const vxVec3& p0, const vxVec3& p1, const vxVec3& p2, float radius, const vxVec3& viewOrigin,
+                           vxVec3 loop[EXPANDED_TRI_POINTS]);
 
 // Draws the grown outline of every triangle of the surface that faces the view origin.
 void RB_DrawExpandedTris(const triSurf_t* tri, float radius, const vxVec3& localViewOrigin);

@@ -128,7 +128,8 @@ void DrawFill() {
     const float mvp[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
     qgl.UniformMatrix4fv(casters->fillMVP, 1, GL_FALSE, mvp);
     qgl.EnableVertexAttribArray(GLSL_ATTR_VERTEX);
-    qgl.VertexAttribPointer(GLSL_ATTR_VERTEX, 4, GL_FLOAT, GL_FALSE, 16, vertexCache.Position(casters->tri.shadowCache));
+    qgl.VertexAttribPointer(GLSL_ATTR_VERTEX, 4, GL_FLOAT, GL_FALSE, 16,
+                            vertexCache.Position(casters->tri.shadowCache));
     RB_DrawElementsWithCounters(&casters->tri);
     qgl.DisableVertexAttribArray(GLSL_ATTR_VERTEX);
     qgl.UseProgram(0);

@@ -82,8 +82,8 @@ bool Bench_StartGL() {
     }
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, benchWindowWidth, benchWindowHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow("bench", 0, 0, benchWindowWidth, benchWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window || !SDL_GL_CreateContext(window) || !R_LoadCoreGLFunctions()) {
         return false;
     }

@@ -7,7 +7,11 @@
 #include "renderer/BackEndGL.h"
 #include "renderer/Image.h"
 #include "renderer/Material.h"
+#include "renderer/RenderCVars.h"
+#include "renderer/RenderMatrix.h"
+#include "renderer/RenderSystemLocal.h"
 #include "tests/renderer/BackEndDrawTestSupport.h"
+#include "tests/support/ScopedGlobal.h"
 
 namespace {
 
@@ -446,6 +450,50 @@ TEST_F(BackEndDrawViewTest, AnEmptyViewIsCurrentAndNotCopied) {
     EXPECT_EQ(backEnd.currentView, &view);
     EXPECT_FALSE(backEnd.renderCopied);
     Expect(320, 240, 0, 0, 0, "untouched");
+}
+
+// While surfaces are locked the main view takes the locked view point, keeping this frame's own
+// surfaces, lights, entities and time; its entities move into the locked eye space.
+TEST_F(BackEndDrawViewTest, LockedSurfacesDrawTheMainViewFromTheLockedViewPoint) {
+    viewDef_t locked = view;
+    locked.renderView.viewOrigin = vxVec3(-40, 8, 3);
+    locked.shaderTime = 99.0f;
+    locked.surfaces = nullptr;
+    locked.entityChain = nullptr;
+    locked.lightChain = nullptr;
+    for (int i = 0; i < 16; i++) {
+        locked.worldEntity.modelViewMatrix[i] = static_cast<float>(i % 5) - 1.5f;
+    }
+    for (int i = 0; i < 16; i++) {
+        entity.modelMatrix[i] = static_cast<float>((i * 7) % 3) + 0.25f;
+    }
+    view.entityChain = &entity;
+    entity.next = nullptr;
+    view.shaderTime = 2.0f;
+    vxScopedGlobal<viewDef_t> primary(tr.primaryView, &view);
+    tr.lockedView = locked;
+    r_lockSurfaces.SetBool(true);
+    Draw();
+    r_lockSurfaces.SetBool(false);
+    EXPECT_EQ(view.renderView.viewOrigin, vxVec3(-40, 8, 3));
+    EXPECT_EQ(view.shaderTime, 2.0f);
+    EXPECT_EQ(view.entityChain, &entity);
+    EXPECT_EQ(view.surfaces, list.data());
+    float want[16];
+    R_MatrixMultiply(entity.modelMatrix, locked.worldEntity.modelViewMatrix, want);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_FLOAT_EQ(entity.modelViewMatrix[i], want[i]) << i;
+    }
+
+    // A view that is not the main one keeps its own view point.
+    viewDef_t other = view;
+    other.renderView.viewOrigin = vxVec3(1, 2, 3);
+    drawViewCommand_t cmd = {RC_DRAW_VIEW, nullptr, &other};
+    r_lockSurfaces.SetBool(true);
+    RB_DrawView(&cmd);
+    r_lockSurfaces.SetBool(false);
+    EXPECT_EQ(other.renderView.viewOrigin, vxVec3(1, 2, 3));
+    tr.lockedView = viewDef_t{};
 }
 
 // A GUI view (no view entities) goes through the same passes: its blended stage is drawn, also

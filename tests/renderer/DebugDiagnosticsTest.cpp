@@ -24,13 +24,13 @@ TEST(DebugDiagnosticsMaths, IntensityTurnsDarkRedMiddleGreenAndBrightBlue) {
         uint8_t out[3];
     };
     const intensityCase_t cases[] = {
-        {{0, 0, 0}, {255, 0, 0}},        // 2 x 128 held to 255
-        {{255, 10, 10}, {0, 0, 254}},    //
-        {{100, 127, 20}, {2, 254, 0}},   // the largest channel decides
-        {{128, 0, 0}, {0, 254, 0}},      // first of the bright half
-        {{20, 1, 64}, {128, 128, 0}},    //
-        {{0, 200, 255}, {0, 0, 254}},    //
-        {{192, 192, 192}, {0, 126, 128}} //
+        {{0, 0, 0}, {255, 0, 0}},         // 2 x 128 held to 255
+        {{255, 10, 10}, {0, 0, 254}},     //
+        {{100, 127, 20}, {2, 254, 0}},    // the largest channel decides
+        {{128, 0, 0}, {0, 254, 0}},       // first of the bright half
+        {{20, 1, 64}, {128, 128, 0}},     //
+        {{0, 200, 255}, {0, 0, 254}},     //
+        {{192, 192, 192}, {0, 126, 128}}  //
     };
     for (const intensityCase_t& c : cases) {
         uint8_t out[3] = {1, 1, 1};
@@ -99,10 +99,9 @@ TEST(DebugDiagnosticsMaths, TestImageQuadKeepsTheImagesProportionsOnScreen) {
         float x0, x1, y1;
     };
     const quadCase_t cases[] = {
-        {true, 64, 16, 640, 480, 0.25f, 0.75f, 0.5f},       // a video's frame has its fixed place
+        {true, 64, 16, 640, 480, 0.25f, 0.75f, 0.5f},         // a video's frame has its fixed place
         {false, 256, 256, 640, 480, 0.3125f, 0.6875f, 0.5f},  // square: 3/4 as wide as high
-        {false, 256, 128, 640, 480, 0.3125f, 0.6875f, 0.25f},
-        {false, 64, 128, 640, 480, 0.40625f, 0.59375f, 0.5f},
+        {false, 256, 128, 640, 480, 0.3125f, 0.6875f, 0.25f}, {false, 64, 128, 640, 480, 0.40625f, 0.59375f, 0.5f},
         {false, 128, 128, 480, 480, 0.25f, 0.75f, 0.5f},
     };
     for (const quadCase_t& c : cases) {
@@ -182,8 +181,8 @@ TEST_F(DebugDiagnosticsTest, LightCountColoursSurfacesByTheLightsReachingThem) {
         int r, g, b;
     };
     const countCase_t cases[] = {
-        {1, 255, 0, 0}, {2, 0, 255, 0}, {3, 0, 0, 255}, {4, 0, 255, 255}, {5, 255, 0, 255}, {6, 255, 255, 255},
-        {8, 255, 255, 255},
+        {1, 255, 0, 0},   {2, 0, 255, 0},     {3, 0, 0, 255},     {4, 0, 255, 255},
+        {5, 255, 0, 255}, {6, 255, 255, 255}, {8, 255, 255, 255},
     };
     edgeQuad_t lit(160, 120, 480, 360);
     edgeQuad_t unlit(520, 40, 620, 100);

@@ -447,7 +447,8 @@ TEST_F(DebugToolsTest, TheFrontEndLabelsTheSurfaceOnlyWhileMultiThreaded) {
         bool info, threaded;
         size_t texts;
     };
-    for (const labelCase_t& c : {labelCase_t{true, true, 1}, labelCase_t{true, false, 0}, labelCase_t{false, true, 0}}) {
+    for (const labelCase_t& c :
+         {labelCase_t{true, true, 1}, labelCase_t{true, false, 0}, labelCase_t{false, true, 0}}) {
         SCOPED_TRACE(testing::Message() << "info " << c.info << " threaded " << c.threaded);
         world.texts.clear();
         cvarSystem->SetCVarString("r_showSurfaceInfo", c.info ? "1" : "0");

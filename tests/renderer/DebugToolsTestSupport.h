@@ -77,12 +77,28 @@ protected:
         RB_ClearDebugPolygons(0);
     }
     void TearDown() override {
-        for (const char* name :
-             {"r_showTris", "r_showEdges", "r_showNormals", "r_showViewEntitys", "r_showLights", "r_showSilhouette",
-              "r_showTexturePolarity", "r_showTangentSpace", "r_showVertexColor", "r_showUnsmoothedTangents",
-              "r_showTextureVectors", "r_showDominantTri", "r_debugLineDepthTest", "r_showLightCount",
-              "r_showShadowCount", "r_showOverDraw", "r_showDepth", "r_showIntensity", "r_testGamma",
-              "r_testGammaBias", "r_showPortals", "r_showTrace"}) {
+        for (const char* name : {"r_showTris",
+                                 "r_showEdges",
+                                 "r_showNormals",
+                                 "r_showViewEntitys",
+                                 "r_showLights",
+                                 "r_showSilhouette",
+                                 "r_showTexturePolarity",
+                                 "r_showTangentSpace",
+                                 "r_showVertexColor",
+                                 "r_showUnsmoothedTangents",
+                                 "r_showTextureVectors",
+                                 "r_showDominantTri",
+                                 "r_debugLineDepthTest",
+                                 "r_showLightCount",
+                                 "r_showShadowCount",
+                                 "r_showOverDraw",
+                                 "r_showDepth",
+                                 "r_showIntensity",
+                                 "r_testGamma",
+                                 "r_testGammaBias",
+                                 "r_showPortals",
+                                 "r_showTrace"}) {
             cvarSystem->SetCVarString(name, "0");
         }
         multithreadActive = false;

@@ -200,8 +200,8 @@ TEST_F(FontShippedFrameTest, TheThreeSizesDrawLatinAndWideText) {
         {"^1red ^2green ^7white", 0.5f, 380},
     };
     for (const auto& line : lines) {
-        dc.DrawText(line.text, line.scale, DT_LEFT, vxVec4(1, 1, 0.6f, 1), vxRectangle(20, line.y, 600, 100), false,
-                    -1, false, nullptr, 0);
+        dc.DrawText(line.text, line.scale, DT_LEFT, vxVec4(1, 1, 0.6f, 1), vxRectangle(20, line.y, 600, 100), false, -1,
+                    false, nullptr, 0);
     }
     const vxFrame frame = GoldenFrame_Finish();
     dc.Shutdown();

@@ -33,14 +33,10 @@ const int IMAGE = 512;
 // Red and green climb across and down the source; blue names the level-0 tile.
 uint8_t SourceTexel(int x, int y, int c) {
     switch (c) {
-    case 0:
-        return static_cast<uint8_t>(x >> 2);
-    case 1:
-        return static_cast<uint8_t>(y >> 2);
-    case 2:
-        return static_cast<uint8_t>(((x >> 7) + (y >> 7) * 8) * 4);
-    default:
-        return 255;
+        case 0: return static_cast<uint8_t>(x >> 2);
+        case 1: return static_cast<uint8_t>(y >> 2);
+        case 2: return static_cast<uint8_t>(((x >> 7) + (y >> 7) * 8) * 4);
+        default: return 255;
     }
 }
 
@@ -189,8 +185,7 @@ protected:
         static const uint8_t magenta[4] = {255, 0, 255, 255};
         GL_SelectTexture(0);
         mega->levels[level].image->Bind();
-        qgl.TexSubImage2D(GL_TEXTURE_2D, 0, slotX * 128 + 5, slotY * 128 + 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                          magenta);
+        qgl.TexSubImage2D(GL_TEXTURE_2D, 0, slotX * 128 + 5, slotY * 128 + 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
     }
     bool Marked(int level, int slotX, int slotY) {
         const std::vector<uint8_t> image = LevelImage(level);
@@ -314,7 +309,7 @@ TEST_F(MegaTextureStreamTest, TheProgramCompilesAndTakesTheFinestLevelInsideItsW
         float s, t;
         int value;
     } cases[] = {
-        {5.0f / 8, 2.0f / 8, 0},   {3.7f / 8, 0.7f / 8, 0}, {6.3f / 8, 3.3f / 8, 0},
+        {5.0f / 8, 2.0f / 8, 0},   {3.7f / 8, 0.7f / 8, 0},   {6.3f / 8, 3.3f / 8, 0},
         {3.3f / 8, 2.0f / 8, 255}, {6.7f / 8, 2.0f / 8, 255}, {5.0f / 8, 0.3f / 8, 255},
         {5.0f / 8, 3.7f / 8, 255}, {1.0f / 8, 6.0f / 8, 255}, {7.5f / 8, 7.5f / 8, 255},
     };

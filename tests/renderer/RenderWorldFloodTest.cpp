@@ -369,7 +369,7 @@ struct RenderWorldFloodTest : RenderDefsFixture {
 // Views from a corner along the diagonal, from the middle in several directions, tilted, and
 // within a unit of a portal plane (passed without clipping).
 const viewCase_t VIEWS[] = {
-    {40, 40, 32, 45, 0},  {520, 520, 32, 0, 0},   {520, 520, 32, 200, 0},  {510, 530, 20, 300, 25},
+    {40, 40, 32, 45, 0},    {520, 520, 32, 0, 0},      {520, 520, 32, 200, 0},  {510, 530, 20, 300, 25},
     {300, 90, 48, 80, -30}, {448.5f, 300, 32, 180, 0}, {447.5f, 300, 32, 0, 0}, {1000, 1000, 32, 225, 10},
 };
 
@@ -387,8 +387,8 @@ TEST_F(RenderWorldFloodTest, GridFloodMatchesThePlainWalkOfEveryPath) {
             r_useLightCulling.SetInteger(culling);
             for (const viewCase_t& c : VIEWS) {
                 std::ostringstream what;
-                what << s.openPercent << "% open, light culling " << culling << ", view at " << c.x << " " << c.y
-                     << " " << c.z << " yaw " << c.yaw;
+                what << s.openPercent << "% open, light culling " << culling << ", view at " << c.x << " " << c.y << " "
+                     << c.z << " yaw " << c.yaw;
                 ExpectSameAsReference(c, what.str());
             }
         }

@@ -286,6 +286,36 @@ TEST_F(SubviewTest, MirrorsRenderOnceEachAndNeverInsideThemselves) {
     EXPECT_EQ(tr.viewCount, views);
 }
 
+// With surfaces locked the frame is seen from the locked view: a mirror of the main view is cropped
+// to where it shows there as well.
+TEST_F(SubviewTest, LockedSurfacesCropTheMainViewsMirrorsToTheLockedView) {
+    Quad mirror(vxVec3(50, 40, 40), vxVec3(50, -40, 40), vxVec3(50, -40, -40), vxVec3(50, 40, -40));
+    drawSurf_t ds = Surface(&mirror.tri, &mirrorMaterial);
+    surfaceArray[0] = &ds;
+    view.numSurfaces = 1;
+    viewDef_t locked = view;
+    locked.scissor.x2 = 300;
+    vxScopedGlobal<viewDef_t> primary(tr.primaryView, &view);
+    tr.lockedView = locked;
+
+    ASSERT_TRUE(R_GenerateSubViews());
+    ASSERT_NE(LastDrawnView(), nullptr);
+    const vxScreenRect unlocked = LastDrawnView()->scissor;
+    EXPECT_GT(unlocked.x2, 500);
+
+    r_lockSurfaces.SetBool(true);
+    const bool made = R_GenerateSubViews();
+    r_lockSurfaces.SetBool(false);
+    ASSERT_TRUE(made);
+    ASSERT_NE(LastDrawnView(), nullptr);
+    EXPECT_EQ(LastDrawnView()->scissor.x2, 300);
+    EXPECT_EQ(LastDrawnView()->scissor.x1, unlocked.x1);
+    EXPECT_EQ(LastDrawnView()->scissor.y1, unlocked.y1);
+    EXPECT_EQ(LastDrawnView()->scissor.y2, unlocked.y2);
+    EXPECT_EQ(tr.viewDef, &view);
+    tr.lockedView = viewDef_t{};
+}
+
 TEST_F(SubviewTest, RenderMapStagesRenderOncePerFrameIntoTheirImages) {
     vxImageManagerLocal manager;
     vxScopedGlobal<vxImageManager> installManager(imageManager, &manager);

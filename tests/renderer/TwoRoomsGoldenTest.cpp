@@ -119,9 +119,9 @@ TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt)
                 const vxFrame frame = DrawFrom(view);
                 saved.Restore();
                 const vxFrameDifference d = GoldenFrame_Compare(frame, reference, goldenFrameTolerance);
-                EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared
-                                                       << " pixels differ, first at (" << d.firstX << ", " << d.firstY
-                                                       << ")";
+                EXPECT_TRUE(GoldenFrame_Acceptable(d))
+                    << d.differing << " of " << d.compared << " pixels differ, first at (" << d.firstX << ", "
+                    << d.firstY << ")";
             }
         }
     }

@@ -289,6 +289,17 @@ TEST_F(ViewFloodTest, RenderSceneChecksTheViewAndFloodsTheWorld) {
     ASSERT_NE(nullptr, tr.primaryView);
     EXPECT_EQ(0, tr.primaryView->viewArea);
     EXPECT_EQ((std::set<int>{0, 1}), Visited());
+
+    // Locked surfaces keep the view the lock saw; the next views leave it alone.
+    r_lockSurfaces.SetBool(true);
+    world->RenderScene(&rv);
+    r_lockSurfaces.SetBool(false);
+    EXPECT_EQ(tr.lockedView.renderView.viewOrigin, rv.viewOrigin);
+    EXPECT_EQ(tr.lockedView.world, world);
+    rv.viewOrigin = vxVec3(-90, 5, 48);
+    world->RenderScene(&rv);
+    EXPECT_EQ(tr.lockedView.renderView.viewOrigin, vxVec3(-100, 0, 48));
+    tr.lockedView = viewDef_t{};
     tr.primaryView = savedPrimary;
 }
 

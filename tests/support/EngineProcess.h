@@ -19,9 +19,9 @@ struct vxEngineRun {
 };
 
 struct vxEngineOptions {
-    std::string folder;                                             // the child's working folder
+    std::string folder;                                            // the child's working folder
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
-    rlim_t fileSizeLimit = 0;  // a file-size limit for the child (0: none); the pipe is not cut by it
+    rlim_t fileSizeLimit = 0;         // a file-size limit for the child (0: none); the pipe is not cut by it
     bool closeInputAndError = false;  // start with descriptors 0 and 2 closed instead
     int timeoutMilliseconds = 60000;
 };

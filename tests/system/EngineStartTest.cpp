@@ -49,8 +49,8 @@ protected:
     // Runs the engine in the temporary folder, with its paths there, and ends it when it
     // runs past the time limit.
     vxEngineRun Run(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> environment = {}) {
-        std::vector<std::string> all = {"+set", "fs_configpath", folder + "/config", "+set", "fs_savepath",
-                                        folder + "/save"};
+        std::vector<std::string> all = {"+set", "fs_configpath", folder + "/config",
+                                        "+set", "fs_savepath",   folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
         vxEngineOptions options;
         options.folder = folder;
@@ -180,7 +180,7 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
     };
     for (const Case& c : cases) {
         const vxEngineRun run = Run({"+set", c.untouched, "1", "+set", "com_machineSpec", c.spec, "+execMachineSpec",
-                                   "+writeConfig", "spec", "+quit"});
+                                     "+writeConfig", "spec", "+quit"});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const std::string written = ReadFile("config/korvath/spec.cfg");
         std::string present = c.present;
@@ -199,7 +199,7 @@ TEST_F(EngineStartTest, MachineSpecPresetsByLevel) {
 TEST_F(EngineStartTest, WriteConfigNamesAndRefusedPaths) {
     WriteFile("config/korvath/config.spec", "");
     const vxEngineRun run = Run({"+writeConfig", "my", "+writeConfig", "my.txt", "+writeConfig", "../outside",
-                               "+writeConfig", "/tmp/vx_abs", "+quit"});
+                                 "+writeConfig", "/tmp/vx_abs", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Exists("config/korvath/my.cfg"));
     EXPECT_TRUE(Exists("config/korvath/my.txt"));
@@ -368,7 +368,7 @@ TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
     WriteFile("base/materials/m.mtr", "textures/a/floor { diffusemap textures/a/floor.tga }\n");
     WriteFile("base/def/d.def", "monster { \"model\" \"x\" }\nexport skipped { }\n");
     const vxEngineRun run = Run({"+set", "fs_basepath", ".", "+listMaterials", "all", "+listEntityDefs", "all",
-                               "+printEntityDef", "monster", "+quit"});
+                                 "+printEntityDef", "monster", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The renderer finds "_default" first, at start-up.
     EXPECT_NE(run.output.find("     1: textures/a/floor\n"), std::string::npos) << run.output;

@@ -83,9 +83,9 @@ public:
         vxEngineOptions options;
         options.folder = folder;
         options.fileSizeLimit = fileSizeLimit;
-        std::vector<std::string> all = {"+set", "fs_basepath",   ".",          "+set",
-                                        "fs_configpath", folder + "/config", "+set", "fs_savepath",
-                                        folder + "/save"};
+        std::vector<std::string> all = {"+set", "fs_basepath",   ".",
+                                        "+set", "fs_configpath", folder + "/config",
+                                        "+set", "fs_savepath",   folder + "/save"};
         all.insert(all.end(), args.begin(), args.end());
         return vxRunEngine(all, options);
     }

@@ -32,8 +32,8 @@ TEST(StandardDescriptorsTest, ClosedDescriptorsAreReopenedOnDevNull) {
         options.closeInputAndError = true;
         options.environment = {{"SDL_VIDEODRIVER", "no-such-driver"}};
         vxEngineProcess engine(options);
-        ASSERT_TRUE(engine.Start({"+set", "fs_configpath", folder + "/config", "+set", "fs_savepath",
-                                  folder + "/save", "+echo", "MARK_up"}));
+        ASSERT_TRUE(engine.Start({"+set", "fs_configpath", folder + "/config", "+set", "fs_savepath", folder + "/save",
+                                  "+echo", "MARK_up"}));
         EXPECT_TRUE(engine.WaitForOutput("MARK_up", 60000)) << engine.Output();
         EXPECT_EQ(DescriptorTarget(engine.Pid(), 0), "/dev/null");
         EXPECT_EQ(DescriptorTarget(engine.Pid(), 2), "/dev/null");

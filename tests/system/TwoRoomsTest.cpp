@@ -21,30 +21,14 @@ protected:
 
     // The engine on the repository's base/ folder, writing only into the temporary folder.
     vxEngineRun Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {"+set",
-                                        "fs_basepath",
-                                        VX_SOURCE_DIR,
-                                        "+set",
-                                        "fs_configpath",
-                                        folder / "config",
-                                        "+set",
-                                        "fs_savepath",
-                                        folder / "save",
-                                        "+set",
-                                        "r_mode",
-                                        "-1",
-                                        "+set",
-                                        "r_customWidth",
-                                        std::to_string(goldenFrameWidth),
-                                        "+set",
-                                        "r_customHeight",
-                                        std::to_string(goldenFrameHeight),
-                                        "+set",
-                                        "r_multiSamples",
-                                        "0",
-                                        "+set",
-                                        "r_fullscreen",
-                                        "0"};
+        std::vector<std::string> all = {"+set", "fs_basepath",    VX_SOURCE_DIR,
+                                        "+set", "fs_configpath",  folder / "config",
+                                        "+set", "fs_savepath",    folder / "save",
+                                        "+set", "r_mode",         "-1",
+                                        "+set", "r_customWidth",  std::to_string(goldenFrameWidth),
+                                        "+set", "r_customHeight", std::to_string(goldenFrameHeight),
+                                        "+set", "r_multiSamples", "0",
+                                        "+set", "r_fullscreen",   "0"};
         all.insert(all.end(), args.begin(), args.end());
         vxEngineOptions options;
         options.folder = folder.Path();

@@ -11,9 +11,9 @@
 #include "framework/Sys.h"
 #include "framework/files/File.h"
 #include "session/Session.h"
+#include "tests/support/SessionDouble.h"
 #include "tests/ui/GuiFiles.h"
 #include "ui/SimpleWindow.h"
-#include "tests/support/SessionDouble.h"
 
 namespace {
 
