@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Material.h"
 #include "renderer/ModelLiquid.h"
 #include "renderer/RenderCommands.h"
@@ -48,14 +48,8 @@ OneFile files;
 AnyMaterial materials;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::cvarSystem = cvarSystem;
-    vxLib::Init();
-    vxCVar::RegisterStaticVars();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     declManager = &materials;
     fuzzMaterial = new vxMaterial;
     tr.defaultMaterial = fuzzMaterial;

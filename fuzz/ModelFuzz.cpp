@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/files/DemoFile.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Material.h"
 #include "renderer/ModelLocal.h"
 #include "renderer/RenderSystemLocal.h"
@@ -63,13 +63,8 @@ OneFile files;
 AnyMaterial materials;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::cvarSystem = cvarSystem;
-    vxLib::Init();
-    vxCVar::RegisterStaticVars();
+    StartFuzzEngineCore(&files);
     cvarSystem->Init();
-    fileSystem = &files;
     declManager = &materials;
     fuzzMaterial = new vxMaterial;
     tr.defaultMaterial = fuzzMaterial;

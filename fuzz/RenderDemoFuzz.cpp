@@ -7,18 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
-#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/GuiSurfaceList.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 #include "system/standins/SessionStandin.h"
 #include "tests/support/DeclManagerDouble.h"
-#include "tests/support/FileSystemDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/TestCommon.h"
 
@@ -36,58 +33,22 @@ const char* const mapText =
     "( 1 0 0 -64 ) -2 -1\n"
     "}\n";
 
-class DemoAndMap : public vxFileSystemDouble {
-public:
-    std::string demo;
-    int ReadFile(const char* name, void** buffer, int* timestamp) override {
-        if (buffer) {
-            *buffer = nullptr;
-        }
-        if (strcmp(name, "maps/fuzz.proc") != 0) {
-            if (timestamp) {
-                *timestamp = -1;
-            }
-            return -1;
-        }
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        const size_t length = strlen(mapText);
-        if (buffer) {
-            char* copy = new char[length + 1];
-            memcpy(copy, mapText, length + 1);
-            *buffer = copy;
-        }
-        return static_cast<int>(length);
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-    vxFile* OpenFileReadDefault(const char*, bool, const char*) override {
-        const char* bytes = demo.data();
-        return new vxFile_Memory("fuzz.demo", bytes, static_cast<int>(demo.size()));
-    }
-};
-
 class AnyMaterial : public vxDeclManagerDouble {
 public:
     const vxMaterial* FindMaterial(const char*, bool) override { return &material; }
     vxMaterial material;
 };
 
-DemoAndMap files;
+vxFuzzFiles files;
 AnyMaterial materials;
 vxModelManagerDouble models;
 vxModelDouble box;
 vxGuiSurfaceList demoGuiList;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::cvarSystem = cvarSystem;
-    vxLib::Init();
-    vxCVar::RegisterStaticVars();
+    files.files["maps/fuzz.proc"] = mapText;
+    StartFuzzEngineCore(&files);
     cvarSystem->SetCVarString("com_preloadDemos", "1");
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
     declManager = &materials;
     renderModelManager = &models;
     tr.defaultMaterial = &materials.material;
@@ -106,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     testCommon.Reset();
     models.asked.clear();  // the double keeps every name asked for
-    files.demo.assign(reinterpret_cast<const char*>(data), size);
+    files.files["fuzz.demo"].assign(reinterpret_cast<const char*>(data), size);
     if (!sessionStandin.StartPlayingRenderDemo("fuzz.demo")) {
         abort();
     }

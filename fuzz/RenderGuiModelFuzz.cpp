@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/files/DemoFile.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/FrameData.h"
 #include "renderer/Material.h"
 #include "renderer/RenderSystemLocal.h"
@@ -41,12 +41,7 @@ AnyMaterial materials;
 vxGuiSurfaceList demoList;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::cvarSystem = cvarSystem;
-    vxLib::Init();
-    vxCVar::RegisterStaticVars();
-    fileSystem = &files;
+    StartFuzzEngineCore(&files);
     declManager = &materials;
     // A real, empty material: the emission evaluates each surface's registers through it.
     static vxMaterial anyMaterial;

@@ -4,60 +4,24 @@
 // shows up under the address sanitizer.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
 
-#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
+#include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/RenderWorldLocal.h"
 #include "renderer/TriSurf.h"
 #include "tests/support/DeclManagerDouble.h"
-#include "tests/support/FileSystemDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
 
-class OneMap : public vxFileSystemDouble {
-public:
-    std::string text;
-    int ReadFile(const char* name, void** buffer, int* timestamp) override {
-        if (buffer) {
-            *buffer = nullptr;
-        }
-        if (strcmp(name, "maps/fuzz.proc") != 0) {
-            if (timestamp) {
-                *timestamp = -1;
-            }
-            return -1;
-        }
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        if (buffer) {
-            char* copy = new char[text.size() + 1];
-            memcpy(copy, text.data(), text.size());
-            copy[text.size()] = '\0';
-            *buffer = copy;
-        }
-        return static_cast<int>(text.size());
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
-
-OneMap files;
+vxFuzzFiles files;
 vxModelManagerDouble models;
 vxDeclManagerDouble decls;
 
 bool Start() {
-    common = &testCommon;
-    vxLib::common = &testCommon;
-    vxLib::cvarSystem = cvarSystem;
-    vxLib::Init();
-    vxCVar::RegisterStaticVars();
-    fileSystem = &files;
-    vxLib::fileSystem = &files;
+    StartFuzzEngineCore(&files);
     declManager = &decls;
     renderModelManager = &models;
     R_InitTriSurfData();
@@ -86,7 +50,7 @@ void Query(vxRenderWorldLocal* world) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = Start();
     (void)started;
-    files.text.assign(reinterpret_cast<const char*>(data), size);
+    files.files["maps/fuzz.proc"].assign(reinterpret_cast<const char*>(data), size);
     testCommon.Reset();
     vxRenderWorldLocal* world = new vxRenderWorldLocal;
     try {

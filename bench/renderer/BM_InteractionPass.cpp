@@ -9,18 +9,9 @@
 #include <SDL.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "bench/renderer/BenchStart.h"
 #include "core/geometry/DrawVert.h"
-#include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/System.h"
-#include "framework/Threads.h"
-#include "framework/decls/DeclManager.h"
 #include "renderer/ARBProgram.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/GLState.h"
@@ -31,34 +22,10 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
-#include "tests/support/FileSystemDouble.h"
 
 namespace {
 
-const int W = 1024, H = 768;
-
-// The shipped program files, read from the source tree.
-class ProgramFolder : public vxFileSystemDouble {
-public:
-    int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        if (timestamp) {
-            *timestamp = 0;
-        }
-        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/" + path, std::ios::binary);
-        if (!in) {
-            *buffer = nullptr;
-            return -1;
-        }
-        std::stringstream all;
-        all << in.rdbuf();
-        const std::string text = all.str();
-        char* copy = new char[text.size() + 1];
-        memcpy(copy, text.c_str(), text.size() + 1);
-        *buffer = copy;
-        return static_cast<int>(text.size());
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
+const int W = benchRenderWidth, H = benchRenderHeight;
 
 struct benchGL_t {
     void(APIENTRY* BindProgramARB)(GLenum, GLuint);
@@ -82,7 +49,6 @@ const GLenum VERTEX_PROGRAM = 0x8620, FRAGMENT_PROGRAM = 0x8804, SAMPLES_PASSED 
 const GLuint FILL_VERTEX_PROGRAM = 190, FILL_FRAGMENT_PROGRAM = 191;
 
 struct scene_t {
-    ProgramFolder files;
     vxDrawVert verts[4];
     int32_t indexes[6] = {0, 1, 2, 0, 2, 3};
     triSurf_t tri = {};
@@ -239,32 +205,10 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    Bench_StartCore();
-    if (!Bench_StartVideo()) {
+    if (!Bench_StartRenderSystem() || !glConfig.allowARB2Path || glConfig.vidWidth != W) {
         return false;
     }
-    SDL_GL_LoadLibrary(nullptr);
-    sdlVideoAvailable = true;
-    Sys_InitThreads();
-    R_RegisterRenderCommands();
     scene = new scene_t;
-    fileSystem = &scene->files;
-    declManager = nullptr;
-    tr.guiModel = new vxGuiSurfaceList;
-    tr.guiModel->Init();
-    tr.demoGuiModel = new vxGuiSurfaceList;
-    tr.demoGuiModel->Init();
-    cvarSystem->SetCVarString("r_mode", "-1");
-    cvarSystem->SetCVarString("r_customWidth", "1024");
-    cvarSystem->SetCVarString("r_customHeight", "768");
-    cvarSystem->SetCVarString("r_multiSamples", "0");
-    // The bare-context benchmarks mark GL as up for the code they call; this one needs the
-    // render system's own start, which does nothing while the mark is set.
-    glConfig.isInitialized = false;
-    tr.InitOpenGL();
-    if (!glConfig.isInitialized || !glConfig.allowARB2Path || glConfig.vidWidth != W) {
-        return false;
-    }
     const bool ok = Fetch(gl.BindProgramARB, "glBindProgramARB") && Fetch(gl.ProgramStringARB, "glProgramStringARB") &&
                     Fetch(gl.VertexPointer, "glVertexPointer") && Fetch(gl.DrawElements, "glDrawElements") &&
                     Fetch(gl.GenQueries, "glGenQueries") && Fetch(gl.BeginQuery, "glBeginQuery") &&
@@ -272,7 +216,6 @@ bool StartGL() {
     if (!ok || !LoadFillPrograms()) {
         return false;
     }
-    imageManager->Init();
     BuildScene();
 
     RB_SetDefaultGLState();

@@ -5,18 +5,10 @@
 // glFinish.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "core/simd/Simd.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/System.h"
-#include "framework/Threads.h"
-#include "framework/decls/DeclManager.h"
+#include "bench/renderer/BenchStart.h"
 #include "renderer/BackEndDraw.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLSLProgram.h"
@@ -27,7 +19,6 @@
 #include "renderer/RenderSystemLocal.h"
 #include "renderer/TriSurf.h"
 #include "renderer/VertexCache.h"
-#include "tests/support/FileSystemDouble.h"
 
 namespace {
 
@@ -37,7 +28,6 @@ const int EDGE = 1024;
 const GLenum VERTEX_SHADER = 0x8B31, FRAGMENT_SHADER = 0x8B30;
 
 struct casters_t {
-    vxFileSystemDouble files;
     std::vector<float> verts;
     std::vector<int32_t> indexes;
     triSurf_t tri = {};
@@ -104,39 +94,10 @@ bool StartGL() {
         return started == 1;
     }
     started = 0;
-    // Another benchmark of this program may have brought GL up already.
-    if (!glConfig.isInitialized) {
-        cvarSystem->Init();
-        vxCVar::RegisterStaticVars();
-        cmdSystem->Init();
-        vxSIMD::Init();
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return false;
-        }
-        SDL_GL_LoadLibrary(nullptr);
-        sdlVideoAvailable = true;
-        Sys_InitThreads();
-        R_RegisterRenderCommands();
-        declManager = nullptr;
-        tr.guiModel = new vxGuiSurfaceList;
-        tr.guiModel->Init();
-        tr.demoGuiModel = new vxGuiSurfaceList;
-        tr.demoGuiModel->Init();
-        cvarSystem->SetCVarString("r_mode", "-1");
-        cvarSystem->SetCVarString("r_customWidth", "640");
-        cvarSystem->SetCVarString("r_customHeight", "480");
-        cvarSystem->SetCVarString("r_multiSamples", "0");
-        casters = new casters_t;
-        fileSystem = &casters->files;
-        tr.InitOpenGL();
-        if (!glConfig.isInitialized) {
-            return false;
-        }
-        imageManager->Init();
-    } else {
-        casters = new casters_t;
+    if (!Bench_StartRenderSystem()) {
+        return false;
     }
+    casters = new casters_t;
     if (!glConfig.allowGLSLPath || !shadowMapFrameBuffers[LOD] || !LoadFillProgram()) {
         return false;
     }

@@ -3,10 +3,48 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
+#include "framework/decls/DeclManager.h"
+#include "renderer/Image.h"
 #include "renderer/RenderGL.h"
+#include "renderer/RenderSystemLocal.h"
+#include "tests/support/FileSystemDouble.h"
+
+namespace {
+
+// The shipped program files, read from the source tree.
+class ProgramFolder : public vxFileSystemDouble {
+public:
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        if (timestamp) {
+            *timestamp = 0;
+        }
+        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/" + path, std::ios::binary);
+        if (!in) {
+            *buffer = nullptr;
+            return -1;
+        }
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string text = all.str();
+        char* copy = new char[text.size() + 1];
+        memcpy(copy, text.c_str(), text.size() + 1);
+        *buffer = copy;
+        return static_cast<int>(text.size());
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+
+}  // namespace
 
 void Bench_StartCore() {
     static bool started = false;
@@ -51,4 +89,44 @@ bool Bench_StartGL() {
     }
     started = 1;
     return true;
+}
+
+namespace {
+
+bool StartRenderSystem() {
+    Bench_StartCore();
+    if (!Bench_StartVideo()) {
+        return false;
+    }
+    SDL_GL_LoadLibrary(nullptr);
+    sdlVideoAvailable = true;
+    Sys_InitThreads();
+    R_RegisterRenderCommands();
+    static ProgramFolder programs;
+    fileSystem = &programs;
+    declManager = nullptr;
+    tr.guiModel = new vxGuiSurfaceList;
+    tr.guiModel->Init();
+    tr.demoGuiModel = new vxGuiSurfaceList;
+    tr.demoGuiModel->Init();
+    cvarSystem->SetCVarString("r_mode", "-1");
+    cvarSystem->SetCVarString("r_customWidth", std::to_string(benchRenderWidth).c_str());
+    cvarSystem->SetCVarString("r_customHeight", std::to_string(benchRenderHeight).c_str());
+    cvarSystem->SetCVarString("r_multiSamples", "0");
+    // The bare-context benchmarks mark GL as up for the code they call; the render system's own
+    // start does nothing while the mark is set.
+    glConfig.isInitialized = false;
+    tr.InitOpenGL();
+    if (!glConfig.isInitialized) {
+        return false;
+    }
+    imageManager->Init();
+    return true;
+}
+
+}  // namespace
+
+bool Bench_StartRenderSystem() {
+    static const bool started = StartRenderSystem();
+    return started;
 }

@@ -11,8 +11,16 @@ const int benchWindowHeight = 480;
 void Bench_StartCore();
 // SDL's offscreen video driver, started once per program; false (every time) without it.
 bool Bench_StartVideo();
+// The size of the render system's own window.
+const int benchRenderWidth = 1024;
+const int benchRenderHeight = 768;
+
 // The core and the video, then the window with a 24-bit depth and 8-bit stencil buffer, its context current
 // and the core GL entry points loaded; false (every time) when there is no GL driver.
 bool Bench_StartGL();
+// The core and the video, then the render system's own GL start (its window, the shipped ARB and GLSL
+// programs read from the source tree's base/, the GUI surface lists) and the image manager, once per
+// program; false (every time) when GL does not come up.
+bool Bench_StartRenderSystem();
 
 #endif

@@ -3,7 +3,7 @@
 // portal outlines, which turn from green to red when the doorway is shut.
 #include <string>
 
-#include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/renderer/ShippedMapFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/renderer/RenderDefsTestSupport.h"
-#include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/renderer/ShippedMapFixture.h"
 
 namespace {
 

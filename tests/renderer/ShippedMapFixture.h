@@ -1,7 +1,8 @@
-// A shipped map of base/ drawn in the golden window through a chosen back end: the map comes
-// through the session stand-in's "map" loading into a real render world, with the shipped
+// The shipped two rooms of base/ drawn in the golden window through a chosen back end: the map
+// comes through the session stand-in's "map" loading into a real render world, with the shipped
 // materials, images and ARB and GLSL program files served from base/, and materials of a
-// test's own added beside them.
+// test's own added beside them. ShippedMapTest loads the map when the test asks;
+// TwoRoomsFixture loads it before every test.
 #ifndef VX_TESTS_RENDERER_SHIPPEDMAPFIXTURE_H
 #define VX_TESTS_RENDERER_SHIPPEDMAPFIXTURE_H
 
@@ -102,6 +103,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        // As the shipped default.cfg has it.
         savedShadows = r_shadows.GetBool();
         r_shadows.SetBool(true);
         imageManager->Init();
@@ -152,6 +154,19 @@ protected:
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
     vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
     vxScopedGlobal<vxDeclManager> installDecls{declManager, &decls};
+};
+
+// The two rooms loaded at the start of every test, drawn from the player start or any other view.
+class TwoRoomsFixture : public ShippedMapTest {
+protected:
+    void SetUp() override {
+        ShippedMapTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(LoadTwoRooms());
+    }
+    vxFrame DrawFromThePlayerStart() { return DrawFrom(sessionStandin.view); }
 };
 
 // Mean of the three colour channels over a rectangle of the frame, 0..255.

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/math/Angles.h"
 #include "framework/CVarSystem.h"
-#include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/renderer/ShippedMapFixture.h"
 #include "tests/support/CVarSnapshot.h"
 
 namespace {
