@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/renderer/RenderDefsTestSupport.h"
-#include "tests/renderer/TwoRoomsFixture.h"
+#include "tests/renderer/ShippedMapFixture.h"
 
 namespace {
 
