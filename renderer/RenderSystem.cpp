@@ -1,6 +1,7 @@
 // The render system's frame path: beginning and ending frames, the command list, 2D drawing,
 // the back-end choice and the hand-over of finished frames to the render thread.
 #include "renderer/RenderSystemLocal.h"
+#include "renderer/RenderWorldLocal.h"
 
 #include <cstring>
 
@@ -83,7 +84,7 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
         return;
     }
     const bool hadChosen = backEndChosen;
-    const int previous = backEndRenderer;
+    const bool hadVertexPrograms = backEndRendererHasVertexPrograms;
     backEndRenderer = BE_BEST;
     const char* name = r_renderer.GetString();
     if (vxStr::CompareNoCase(name, "arb") == 0) {
@@ -115,9 +116,13 @@ void vxRenderSystemLocal::SetBackEndRenderer() {
             common->Printf("using GLSL AmigaOS4 renderSystem\n");
             break;
     }
-    // Cached vertex data is laid out for the path that made it.
-    if (hadChosen && backEndRenderer != previous) {
+    // Cached vertex data and interactions (their shadow volumes above all) are made for a back end
+    // with or without vertex programs; ARB2 and GLSL share them.
+    if (hadChosen && backEndRendererHasVertexPrograms != hadVertexPrograms) {
         vertexCache.PurgeAll();
+        if (primaryWorld) {
+            static_cast<vxRenderWorldLocal*>(primaryWorld)->FreeInteractions();
+        }
     }
     r_renderer.ClearModified();
 }

@@ -7,6 +7,8 @@
 
 #include "core/math/Angles.h"
 #include "framework/CVarSystem.h"
+#include "renderer/Interaction.h"
+#include "renderer/RenderWorldLocal.h"
 #include "tests/renderer/ShippedMapFixture.h"
 #include "tests/support/CVarSnapshot.h"
 
@@ -125,6 +127,38 @@ TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt)
             }
         }
     }
+}
+
+bool AnyInteraction(const vxRenderWorldLocal* world) {
+    for (int i = 0; i < world->entityDefs.Num(); i++) {
+        if (world->entityDefs[i] && world->entityDefs[i]->firstInteraction) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Interactions hold shadow volumes made for a back end with or without vertex programs: a switch
+// between ARB2 and GLSL keeps them, a switch to or from ARB frees them, and they come back.
+TEST_F(TwoRoomsGoldenTest, BackEndSwitchesFreeInteractionsOnlyWhenVertexProgramsComeOrGo) {
+    vxCVarSnapshot renderer({"r_renderer"});
+    const vxFrame reference = DrawFromThePlayerStart();
+    const auto* world = static_cast<const vxRenderWorldLocal*>(sessionStandin.world);
+    ASSERT_EQ(tr.primaryWorld, sessionStandin.world);
+    ASSERT_TRUE(AnyInteraction(world));
+    cvarSystem->SetCVarString("r_renderer", "glsl");
+    tr.SetBackEndRenderer();
+    EXPECT_EQ(tr.backEndRenderer, BE_GLSL);
+    EXPECT_TRUE(AnyInteraction(world)) << "ARB2 to GLSL";
+    cvarSystem->SetCVarString("r_renderer", "arb");
+    tr.SetBackEndRenderer();
+    EXPECT_FALSE(AnyInteraction(world)) << "GLSL to ARB";
+    cvarSystem->SetCVarString("r_renderer", "arb2");
+    tr.SetBackEndRenderer();
+    const vxFrame again = DrawFromThePlayerStart();
+    EXPECT_TRUE(AnyInteraction(world));
+    const vxFrameDifference d = GoldenFrame_Compare(again, reference, goldenFrameTolerance);
+    EXPECT_TRUE(GoldenFrame_Acceptable(d)) << d.differing << " of " << d.compared << " pixels differ";
 }
 
 // Mean of the three colour channels over a rectangle of the frame, 0..255.
