@@ -25,6 +25,17 @@ void FlatBothWays(vxImage* image) {
 
 class GLSLLitQuadTest : public LitQuadTest {};
 
+// The largest difference of any colour channel between two frames of the same size.
+int WorstChannelDifference(const std::vector<byte>& a, const std::vector<byte>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            worst = std::max(worst, std::abs(a[i + c] - b[i + c]));
+        }
+    }
+    return worst;
+}
+
 TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
     ASSERT_TRUE(glConfig.allowGLSLPath);
     ASSERT_TRUE(glConfig.allowARB2Path);
@@ -32,13 +43,7 @@ TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
 
     const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
     const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
-    int worst = 0;
-    for (size_t i = 0; i < glsl.size(); i += 4) {
-        for (int c = 0; c < 3; c++) {
-            worst = std::max(worst, std::abs(glsl[i + c] - arb2[i + c]));
-        }
-    }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
 
     int litOutside = 0;
     EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
@@ -48,10 +53,6 @@ TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
     EXPECT_EQ(glState.currentProgram, nullptr) << "the loop leaves no program current";
 }
 
-}  // namespace
-
-namespace {
-
 // The shared flat normal map keeps x in red once a back end is chosen, while the GLSL programs
 // read x from alpha, as bump maps are uploaded: surfaces without a bump map must still be lit
 // as flat, not tilted by 45 degrees.
@@ -60,13 +61,7 @@ TEST_F(GLSLLitQuadTest, TheSharedFlatNormalMapLightsFlatThroughGLSL) {
     ASSERT_EQ(surfaceMaterial.stages[0].texture.image, imageManager->flatNormalMap);
     const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
     const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
-    int worst = 0;
-    for (size_t i = 0; i < glsl.size(); i += 4) {
-        for (int c = 0; c < 3; c++) {
-            worst = std::max(worst, std::abs(glsl[i + c] - arb2[i + c]));
-        }
-    }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
     int litOutside = 0;
     EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
 }
