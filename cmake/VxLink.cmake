@@ -19,9 +19,10 @@ function(vx_link_engine target platform)
   endforeach()
   list(APPEND libraries ${platform})
   if("WHOLE" IN_LIST ARGN)
-    foreach(lib ${libraries})
-      target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
-    endforeach()
+    # One feature group: CMake keeps each library once, wrapped in --whole-archive alone.
+    list(JOIN libraries "," whole)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>" vx_framework vx_core)
+    return()
   endif()
   # Twice: a static archive only resolves what the archives before it left open.
   target_link_libraries(${target} PRIVATE ${libraries} vx_framework ${libraries} vx_framework vx_core)
