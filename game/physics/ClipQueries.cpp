@@ -350,7 +350,9 @@ int vxClip::Contents(const vxVec3& start, const vxClipModel* mdl, const vxMat3& 
     int contents = 0;
     if (!passEntity || passEntity->entityNumber != ENTITYNUM_WORLD) {
         numContents++;
-        contents = collisionModelManager->Contents(start, trm, trmAxis, contentMask, 0, zeroVec3, mat3Identity);
+        // The world's point contents come unmasked: keep the result within the mask.
+        contents =
+            collisionModelManager->Contents(start, trm, trmAxis, contentMask, 0, zeroVec3, mat3Identity) & contentMask;
     }
     vxBounds traceBounds;
     if (!trm) {
