@@ -4,6 +4,7 @@
 #ifndef VX_TESTS_GAME_PHYSICS_PHYSICSTESTSUPPORT_H
 #define VX_TESTS_GAME_PHYSICS_PHYSICSTESTSUPPORT_H
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,33 @@ public:
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override;
     void FreeFile(void* buffer) override;
     int WriteFile(const char*, const void*, int size, const char*) override { return size; }
+};
+
+// Little-endian bytes of the values a save is expected to hold, built by hand.
+struct vxBytes {
+    std::vector<unsigned char> bytes;
+    vxBytes& Int(int v) {
+        for (int i = 0; i < 4; i++) {
+            bytes.push_back(static_cast<unsigned char>(static_cast<unsigned int>(v) >> (8 * i)));
+        }
+        return *this;
+    }
+    vxBytes& Float(float f) {
+        int v;
+        memcpy(&v, &f, 4);
+        return Int(v);
+    }
+    vxBytes& Bool(bool b) {
+        bytes.push_back(b ? 1 : 0);
+        return *this;
+    }
+    vxBytes& Vec3(const vxVec3& v) { return Float(v.x).Float(v.y).Float(v.z); }
+    vxBytes& Mat3(const vxMat3& m) { return Vec3(m[0]).Vec3(m[1]).Vec3(m[2]); }
+    vxBytes& String(const char* s) {
+        Int(static_cast<int>(strlen(s)));
+        bytes.insert(bytes.end(), s, s + strlen(s));
+        return *this;
+    }
 };
 
 // An entity whose bind master's placement a test sets.
