@@ -194,19 +194,17 @@ void vxClipModel::RestoreTraceModels(vxRestoreGame* savefile) {
     if (num < 0 || num > savefile->Remaining() / entryBytes) {
         savefile->Error("vxClipModel::RestoreTraceModels: invalid trace model count %d", num);
     }
-    traceModelCache.entries.SetNum(num);
+    traceModelCache.entries.Resize(num > 16 ? num : 16);
+    vxTraceModelCacheEntry read;
     for (int i = 0; i < num; i++) {
-        traceModelCache.entries[i] = nullptr;
-    }
-    for (int i = 0; i < num; i++) {
-        vxTraceModelCacheEntry* entry = new vxTraceModelCacheEntry;
-        traceModelCache.entries[i] = entry;
-        savefile->ReadTraceModel(entry->trm);
-        savefile->ReadFloat(entry->volume);
-        savefile->ReadVec3(entry->centerOfMass);
-        savefile->ReadMat3(entry->inertiaTensor);
-        entry->refCount = 0;
-        traceModelCache.hash.Add(GetTraceModelHashKey(entry->trm), i);
+        // Read whole before it joins the cache: a restore that stops half-way leaves a sound one.
+        savefile->ReadTraceModel(read.trm);
+        savefile->ReadFloat(read.volume);
+        savefile->ReadVec3(read.centerOfMass);
+        savefile->ReadMat3(read.inertiaTensor);
+        read.refCount = 0;
+        traceModelCache.entries.Append(new vxTraceModelCacheEntry(read));
+        traceModelCache.hash.Add(GetTraceModelHashKey(read.trm), i);
     }
 }
 

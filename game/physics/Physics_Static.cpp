@@ -73,12 +73,18 @@ bool ReadStaticPlacement(vxStaticPlacement& placement, vxBitMsgDelta& msg) {
             return false;
         }
     }
-    vxCQuat quat(values[3], values[4], values[5]);
-    vxCQuat localQuat(values[9], values[10], values[11]);
+    // Huge quaternion parts are finite but square to infinity in the matrix.
+    const vxMat3 axis = vxCQuat(values[3], values[4], values[5]).ToMat3();
+    const vxMat3 localAxis = vxCQuat(values[9], values[10], values[11]).ToMat3();
+    for (int i = 0; i < 9; i++) {
+        if (!std::isfinite(axis[i / 3][i % 3]) || !std::isfinite(localAxis[i / 3][i % 3])) {
+            return false;
+        }
+    }
     placement.origin.Set(values[0], values[1], values[2]);
-    placement.axis = quat.ToMat3();
+    placement.axis = axis;
     placement.localOrigin.Set(values[6], values[7], values[8]);
-    placement.localAxis = localQuat.ToMat3();
+    placement.localAxis = localAxis;
     return true;
 }
 

@@ -309,6 +309,22 @@ TEST_F(PhysicsStaticTest, ANonFiniteSnapshotKeepsThePlacement) {
     ASSERT_EQ(game.warnings.size(), 1u);
     EXPECT_NE(game.warnings[0].find("'statue'"), std::string::npos);
     EXPECT_EQ(delta.msg.ReadBits(8), 0x5a);
+
+    // A finite but huge quaternion part gives no rotation either.
+    vxMsg huge;
+    const float values[6] = {1, 2, 3, 1e30f, 0, 0};
+    for (float v : values) {
+        int bits;
+        memcpy(&bits, &v, 4);
+        huge.msg.WriteBits(bits, 32);
+    }
+    huge.msg.WriteBits(0, 6);
+    huge.msg.BeginReading();
+    reader.InitReading(nullptr, nullptr, &huge.msg);
+    physics.ReadFromSnapshot(reader);
+    EXPECT_EQ(physics.GetOrigin(), vxVec3(4, 5, 6));
+    EXPECT_EQ(physics.GetAxis(), mat3Identity);
+    EXPECT_EQ(game.warnings.size(), 2u);
 }
 
 TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
