@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/geometry/Winding.h"
 #include "core/math/Angles.h"
 #include "core/math/Rotation.h"
 #include "game/physics/Clip.h"
@@ -333,6 +334,39 @@ TEST_F(ClipQueriesTest, AModelWithoutATraceModelIsAGameError) {
     crate.entity = SpawnEntity(4, "crate");
     EXPECT_EQ(ErrorOf([&] { game.clip.Contents(vxVec3(0, 0, 64), &crate, mat3Identity, MASK_ALL, nullptr); }),
               "TraceModelForClipModel: clip model 0 on 'crate' is not a trace model\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClipQueriesTest, ContactFeatures) {
+    // A box dropped on the floor touches it with one of its vertices: the floor's polygon.
+    vxTraceResult tr;
+    game.clip.Translation(tr, vxVec3(0, -200, 64), vxVec3(0, -200, -64), Box(8), mat3Identity, CONTENTS_SOLID, nullptr);
+    ASSERT_EQ(tr.c.type, ContactTraceVertex);
+    vxFixedWinding winding;
+    EXPECT_TRUE(game.clip.GetModelContactFeature(tr.c, nullptr, winding));
+    EXPECT_GE(winding.GetNumPoints(), 3);
+    for (int i = 0; i < winding.GetNumPoints(); i++) {
+        EXPECT_NEAR(winding[i].z, 0.0f, 1e-3f);
+    }
+
+    // A model that follows a render entity: the contact point alone, drawn as a cross and a text.
+    vxClipModel mesh(-1);
+    mesh.renderModelHandle = 4;
+    vxContactInfo contact{};
+    contact.point = vxVec3(1, 2, 3);
+    contact.normal = vxVec3(0, 0, 1);
+    contact.material = materials.FindMaterial("textures/water", false);
+    EXPECT_TRUE(game.clip.GetModelContactFeature(contact, &mesh, winding));
+    ASSERT_EQ(winding.GetNumPoints(), 1);
+    game.worldCalls.clear();
+    EXPECT_TRUE(game.clip.DrawModelContactFeature(contact, &mesh, 100));
+    ASSERT_EQ(game.worldCalls.size(), 4u);
+    EXPECT_EQ(game.worldCalls[0].rfind("line 0 1 1 1 1 2 3", 0), 0u) << game.worldCalls[0];
+    EXPECT_EQ(game.worldCalls[3].rfind("text textures/water at", 0), 0u) << game.worldCalls[3];
+    EXPECT_NE(game.worldCalls[3].find("align 1 5000"), std::string::npos) << game.worldCalls[3];
 }
 
 }  // namespace
