@@ -23,7 +23,13 @@ vxClip::vxClip()
     worldBounds.Zero();
 }
 
-vxClip::~vxClip() { delete[] clipSectors; }
+vxClip::~vxClip() {
+    // At program end the process-wide cache may be gone before the game object: the scratch
+    // models give nothing back to it.
+    temporaryClipModel.traceModelIndex = -1;
+    defaultClipModel.traceModelIndex = -1;
+    delete[] clipSectors;
+}
 
 vxClipSector* vxClip::CreateClipSectors_r(int depth, const vxBounds& bounds, vxVec3& maxSector) {
     vxClipSector* anode = &clipSectors[numClipSectors++];
