@@ -272,7 +272,9 @@ TEST_F(PhysicsStaticMultiTest, SaveBytesAndRoundTrip) {
     EXPECT_EQ(restored.GetPlacement(0).axis, physics.GetPlacement(0).axis);
     EXPECT_EQ(restored.GetPlacement(1).localOrigin, physics.GetPlacement(1).localOrigin);
     EXPECT_TRUE(restored.HasMaster());
+    // The restored entity goes with the stream's objects: the physics must not ask it then.
     restored.UnlinkClip();
+    restored.SetSelf(nullptr);
     restore.DeleteObjects();
 }
 

@@ -378,7 +378,9 @@ TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
     EXPECT_TRUE(restored.IsOrientated());
     EXPECT_TRUE(restored.GetClipModel()->IsLinked());
     EXPECT_EQ(restored.GetClipModel()->bounds, physics.GetClipModel()->bounds);
+    // The restored entity goes with the stream's objects: the physics must not ask it then.
     restored.UnlinkClip();
+    restored.SetSelf(nullptr);
     restore.DeleteObjects();
 }
 
