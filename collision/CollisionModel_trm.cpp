@@ -9,7 +9,7 @@
 #include "renderer/Material.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
-#include "renderer/TriSurf.h"
+#include "renderer/shadows/TriSurf.h"
 
 void vxCollisionModelManagerLocal::PrepareTraceModelSlot() {
     vxCollisionModel* model = NewModel();

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "renderer/ModelObj.h"
-#include "renderer/TriSurf.h"
+#include "renderer/models/ModelObj.h"
+#include "renderer/shadows/TriSurf.h"
 #include "tests/collision/CollisionTestSupport.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/TestCommon.h"
