@@ -116,6 +116,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         byte* faces[6];
         int size = 0;
         if (!R_LoadCubeFaces(name.c_str(), cubeFiles, faces, &size, &timestamp)) {
+            common->Warning("Couldn't load cube image: %s", name.c_str());
             DefaultInPlaceOfFile(this);
             return;
         }
@@ -134,6 +135,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     vxTextureDepth programDepth = depth;
     R_LoadImageProgram(name.c_str(), &pic, &width, &height, &timestamp, &programDepth);
     if (!pic) {
+        common->Warning("Couldn't load image: %s", name.c_str());
         DefaultInPlaceOfFile(this);
         return;
     }
