@@ -86,7 +86,8 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         imageManager->QueueLoad(this, checkPrecompressed, fromBackEnd);
         return;
     }
-    if (backEnd.renderThreadRunning && cinematic) {
+    // An image that shows a video has no file of its own.
+    if (cinematic) {
         // The render thread shows the video's frame for the time the back end asked for.
         const vxCinematicFrame frame = cinematic->ImageForTime(cinematicTime);
         if (frame.image) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-class ScreenshotTwoRoomsTest : public TwoRoomsFixture {
+class ScreenshotTwoRoomsTest : public ShippedMapTest {
 protected:
     // The shot's pixels (blue, green, red, bottom row first) after its 18-byte header.
     std::string Shot(const char* name) {
@@ -30,7 +30,10 @@ protected:
     vxScopedGlobal<vxSession> installSession{session, &sessionStandin};
 };
 
+// The engine reads r_multithread at its start, so the map is loaded with the render thread
+// already on; both orders are shot.
 TEST_F(ScreenshotTwoRoomsTest, ThreadedShotIsTheUnthreadedOne) {
+    ASSERT_TRUE(LoadTwoRooms());
     // Past the map load the shots are kept; the shipped files are still served.
     shots.files = files.files;
     vxScopedGlobal<vxFileSystem> installShots(fileSystem, &shots);
@@ -42,17 +45,28 @@ TEST_F(ScreenshotTwoRoomsTest, ThreadedShotIsTheUnthreadedOne) {
     }
     ASSERT_GT(lit, 1000) << "the unthreaded shot shows the lit rooms";
 
-    GoldenFrame_SetRenderThreadMode(true);
-    const std::string threaded = Shot("threaded.tga");
-    Sys_StopRenderThread();
-    GoldenFrame_SetRenderThreadMode(false);
-    ASSERT_EQ(threaded.size(), unthreaded.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < threaded.size(); i++) {
-        const int a = static_cast<unsigned char>(threaded[i]), b = static_cast<unsigned char>(unthreaded[i]);
-        differing += std::abs(a - b) > 2;
+    for (bool loadThreaded : {false, true}) {
+        SCOPED_TRACE(loadThreaded ? "map loaded on the render thread's side" : "map loaded before the thread");
+        if (loadThreaded) {
+            sessionStandin.UnloadMap();
+            GoldenFrame_SetRenderThreadMode(true);
+            fileSystem = &files;
+            ASSERT_TRUE(LoadTwoRooms());
+            fileSystem = &shots;
+        } else {
+            GoldenFrame_SetRenderThreadMode(true);
+        }
+        const std::string threaded = Shot(loadThreaded ? "loaded.tga" : "threaded.tga");
+        Sys_StopRenderThread();
+        GoldenFrame_SetRenderThreadMode(false);
+        ASSERT_EQ(threaded.size(), unthreaded.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < threaded.size(); i++) {
+            const int a = static_cast<unsigned char>(threaded[i]), b = static_cast<unsigned char>(unthreaded[i]);
+            differing += std::abs(a - b) > 2;
+        }
+        EXPECT_EQ(differing, 0u);
     }
-    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
