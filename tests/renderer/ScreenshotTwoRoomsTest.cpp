@@ -50,6 +50,8 @@ TEST_F(ScreenshotTwoRoomsTest, ThreadedShotIsTheUnthreadedOne) {
         if (loadThreaded) {
             sessionStandin.UnloadMap();
             GoldenFrame_SetRenderThreadMode(true);
+            // The thread runs when the map loads, as in the engine.
+            Shot("empty.tga");
             fileSystem = &files;
             ASSERT_TRUE(LoadTwoRooms());
             fileSystem = &shots;
