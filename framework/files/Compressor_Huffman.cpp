@@ -4,7 +4,6 @@
 // whose leader, the one farthest along the list, is kept in a cell the block shares.
 #include "framework/files/Compressor.h"
 
-#include <cstdint>
 #include <utility>
 
 void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
@@ -227,26 +226,10 @@ void vxCompressor_Huffman::TransmitSymbol(int symbol) {
     AddReference(symbol);
 }
 
-// Inside the loaded window the path's bits come from one 64-bit read of the buffer; the bit
-// at a window's end goes through GetBit, which loads the next window when it is due.
 int vxCompressor_Huffman::ReceiveSymbol() {
     int node = root;
     while (nodes[node].symbol == INTERNAL_NODE) {
-        const int index = (bitPosition >> 3) & (BUFFER_SIZE - 1);
-        if ((bitPosition >> 19) != windowsLoaded || index > BUFFER_SIZE - 8) {
-            node = GetBit() ? nodes[node].right : nodes[node].left;
-            continue;
-        }
-        uint64_t bits =
-            ReadLittleUInt32(buffer + index) | (static_cast<uint64_t>(ReadLittleUInt32(buffer + index + 4)) << 32);
-        const int offset = bitPosition & 7;
-        bits >>= offset;
-        int used = 0;
-        for (const int available = 64 - offset; used < available && nodes[node].symbol == INTERNAL_NODE; used++) {
-            node = (bits & 1) ? nodes[node].right : nodes[node].left;
-            bits >>= 1;
-        }
-        bitPosition += used;
+        node = GetBit() ? nodes[node].right : nodes[node].left;
     }
     int symbol = nodes[node].symbol;
     if (symbol == NYT) {
