@@ -10,6 +10,15 @@
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 
+// A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
+// have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
+// and contraction is off), so every result keeps its bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VX_SIMD_CLONES
+#endif
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -616,10 +625,12 @@ static bool IsShortProductShape(const int numRows, const int k, const int numCol
     return false;
 }
 
-// One row of m1 * m2 in double precision: each element sums its even and its odd terms in
-// running sums, added and rounded once. Four elements are formed side by side.
-static void ProductRowDouble(float* drow, const float* arow, const float* b, const int k, const int numColumns) {
-    int j = 0;
+// One row of m1 * m2 in double precision from column firstColumn on: each element sums its even
+// and its odd terms in running sums, added and rounded once. Four elements are formed side by
+// side.
+static void ProductRowDouble(float* drow, const float* arow, const float* b, const int k, const int numColumns,
+                             const int firstColumn) {
+    int j = firstColumn;
     for (; j + 4 <= numColumns; j += 4) {
         double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0;
         double o0 = 0.0, o1 = 0.0, o2 = 0.0, o3 = 0.0;
@@ -699,6 +710,58 @@ static void ProductRowSingle(float* drow, const float* a, const int aStride, con
     }
 }
 
+// The products of the double-precision path, a panel of eight columns at a time, for columns
+// 0 to the returned column: the panel is converted to double once for every row, and a row's
+// eight even and eight odd running sums lie side by side, so the compiler forms them with
+// vector instructions (AVX where the processor has it). Each sum keeps ProductRowDouble's order
+// of additions, and vector and scalar double operations round alike, so the bits are the same.
+static const int PANEL_COLUMNS = 8;
+static const int MAX_PANEL_TERMS = 128;
+
+VX_SIMD_CLONES static int ProductPanelsDouble(float* d, const float* a, const float* b, const int numRows, const int k,
+                                              const int numColumns) {
+    if (k > MAX_PANEL_TERMS) {
+        return 0;
+    }
+    double panel[MAX_PANEL_TERMS * PANEL_COLUMNS];
+    int j0 = 0;
+    for (; j0 + PANEL_COLUMNS <= numColumns; j0 += PANEL_COLUMNS) {
+        for (int l = 0; l < k; l++) {
+            for (int c = 0; c < PANEL_COLUMNS; c++) {
+                panel[l * PANEL_COLUMNS + c] = b[l * numColumns + j0 + c];
+            }
+        }
+        for (int i = 0; i < numRows; i++) {
+            const float* arow = a + i * k;
+            double even[PANEL_COLUMNS] = {};
+            double odd[PANEL_COLUMNS] = {};
+            int l = 0;
+            for (; l + 1 < k; l += 2) {
+                const double x0 = arow[l];
+                const double x1 = arow[l + 1];
+                const double* p0 = panel + l * PANEL_COLUMNS;
+                const double* p1 = p0 + PANEL_COLUMNS;
+                for (int c = 0; c < PANEL_COLUMNS; c++) {
+                    even[c] += x0 * p0[c];
+                    odd[c] += x1 * p1[c];
+                }
+            }
+            if (l < k) {
+                const double x0 = arow[l];
+                const double* p0 = panel + l * PANEL_COLUMNS;
+                for (int c = 0; c < PANEL_COLUMNS; c++) {
+                    even[c] += x0 * p0[c];
+                }
+            }
+            float* drow = d + i * numColumns + j0;
+            for (int c = 0; c < PANEL_COLUMNS; c++) {
+                drow[c] = static_cast<float>(even[c] + odd[c]);
+            }
+        }
+    }
+    return j0;
+}
+
 void vxSIMD_Generic::MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) {
     const int numRows = m1.GetNumRows();
     const int k = m1.GetNumColumns();
@@ -709,12 +772,16 @@ void vxSIMD_Generic::MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMa
     const float* a = m1.ToFloatPtr();
     const float* b = m2.ToFloatPtr();
     float* d = dst.ToFloatPtr();
-    const bool shortShape = IsShortProductShape(numRows, k, numColumns);
-    for (int i = 0; i < numRows; i++) {
-        if (shortShape) {
+    if (IsShortProductShape(numRows, k, numColumns)) {
+        for (int i = 0; i < numRows; i++) {
             ProductRowSingle(d + i * numColumns, a + i * k, 1, b, numColumns, k, numColumns);
-        } else {
-            ProductRowDouble(d + i * numColumns, a + i * k, b, k, numColumns);
+        }
+        return;
+    }
+    const int done = ProductPanelsDouble(d, a, b, numRows, k, numColumns);
+    if (done < numColumns) {
+        for (int i = 0; i < numRows; i++) {
+            ProductRowDouble(d + i * numColumns, a + i * k, b, k, numColumns, done);
         }
     }
 }
