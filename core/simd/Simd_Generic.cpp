@@ -712,9 +712,12 @@ static void ProductRowSingle(float* drow, const float* a, const int aStride, con
 
 // The products of the double-precision path, a panel of eight columns at a time, for columns
 // 0 to the returned column: the panel is converted to double once for every row, and a row's
-// eight even and eight odd running sums lie side by side, so the compiler forms them with
-// vector instructions (AVX where the processor has it). Each sum keeps ProductRowDouble's order
-// of additions, and vector and scalar double operations round alike, so the bits are the same.
+// eight even and eight odd running sums are held in vectors of four (the compiler's generic
+// vectors: AVX where the processor has it, two SSE2 halves or plain scalars elsewhere). Each
+// sum keeps ProductRowDouble's order of additions, and vector and scalar double operations
+// round alike, so the bits are the same.
+typedef double vxDouble4 __attribute__((vector_size(32)));
+
 static const int PANEL_COLUMNS = 8;
 static const int MAX_PANEL_TERMS = 128;
 
@@ -723,7 +726,8 @@ VX_SIMD_CLONES static int ProductPanelsDouble(float* d, const float* a, const fl
     if (k > MAX_PANEL_TERMS) {
         return 0;
     }
-    double panel[MAX_PANEL_TERMS * PANEL_COLUMNS];
+    alignas(32) double panel[MAX_PANEL_TERMS * PANEL_COLUMNS];
+    const vxDouble4* rows = reinterpret_cast<const vxDouble4*>(panel);
     int j0 = 0;
     for (; j0 + PANEL_COLUMNS <= numColumns; j0 += PANEL_COLUMNS) {
         for (int l = 0; l < k; l++) {
@@ -733,29 +737,35 @@ VX_SIMD_CLONES static int ProductPanelsDouble(float* d, const float* a, const fl
         }
         for (int i = 0; i < numRows; i++) {
             const float* arow = a + i * k;
-            double even[PANEL_COLUMNS] = {};
-            double odd[PANEL_COLUMNS] = {};
+            vxDouble4 even0 = {0.0, 0.0, 0.0, 0.0};
+            vxDouble4 even1 = even0;
+            vxDouble4 odd0 = even0;
+            vxDouble4 odd1 = even0;
             int l = 0;
             for (; l + 1 < k; l += 2) {
                 const double x0 = arow[l];
                 const double x1 = arow[l + 1];
-                const double* p0 = panel + l * PANEL_COLUMNS;
-                const double* p1 = p0 + PANEL_COLUMNS;
-                for (int c = 0; c < PANEL_COLUMNS; c++) {
-                    even[c] += x0 * p0[c];
-                    odd[c] += x1 * p1[c];
-                }
+                const vxDouble4 x0s = {x0, x0, x0, x0};
+                const vxDouble4 x1s = {x1, x1, x1, x1};
+                const vxDouble4* p = rows + l * 2;
+                even0 += x0s * p[0];
+                even1 += x0s * p[1];
+                odd0 += x1s * p[2];
+                odd1 += x1s * p[3];
             }
             if (l < k) {
                 const double x0 = arow[l];
-                const double* p0 = panel + l * PANEL_COLUMNS;
-                for (int c = 0; c < PANEL_COLUMNS; c++) {
-                    even[c] += x0 * p0[c];
-                }
+                const vxDouble4 x0s = {x0, x0, x0, x0};
+                const vxDouble4* p = rows + l * 2;
+                even0 += x0s * p[0];
+                even1 += x0s * p[1];
             }
+            const vxDouble4 sum0 = even0 + odd0;
+            const vxDouble4 sum1 = even1 + odd1;
             float* drow = d + i * numColumns + j0;
-            for (int c = 0; c < PANEL_COLUMNS; c++) {
-                drow[c] = static_cast<float>(even[c] + odd[c]);
+            for (int c = 0; c < 4; c++) {
+                drow[c] = static_cast<float>(sum0[c]);
+                drow[c + 4] = static_cast<float>(sum1[c]);
             }
         }
     }
