@@ -113,8 +113,12 @@ struct vxWeldCells {
     vxList<int> reps;
     bool laidOut = false;
     float eps = 0.0f;
+    bool walkMeetsAll = false;  // the 32-cell walk meets every representative within eps
+    float spacing = 0.0f;       // representatives lie more than this apart (-1: not known)
     double scale[3] = {0.0, 0.0, 0.0};
+    double reach[3] = {0.0, 0.0, 0.0};  // a little over eps, in cells
     int cells[3] = {0, 0, 0};
+    unsigned long long stride[3] = {0, 0, 0};
 };
 
 // Welds 3-vectors that lie within a distance of an earlier one. The answer is the one a walk of

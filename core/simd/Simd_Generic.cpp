@@ -530,6 +530,44 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
     return even + odd;
 }
 
+// Eight sums of the form of MatXDots4 over rows whose terms lie side by side (termStride 1),
+// for more than 6 terms: each row's even and odd running sums share a vector of four with
+// the next row's, so one vector multiply and add take two terms of two rows. Every lane adds
+// its own terms in the scalar order.
+typedef float vxFloat4 __attribute__((vector_size(16)));
+
+static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
+    const float* r[8];
+    for (int t = 0; t < 8; t++) {
+        r[t] = m + t * rowStride;
+    }
+    vxFloat4 acc01 = {0.0f, 0.0f, 0.0f, 0.0f};
+    vxFloat4 acc23 = acc01;
+    vxFloat4 acc45 = acc01;
+    vxFloat4 acc67 = acc01;
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        const vxFloat4 vv = {v[i], v[i + 1], v[i], v[i + 1]};
+        const vxFloat4 m01 = {r[0][i], r[0][i + 1], r[1][i], r[1][i + 1]};
+        const vxFloat4 m23 = {r[2][i], r[2][i + 1], r[3][i], r[3][i + 1]};
+        const vxFloat4 m45 = {r[4][i], r[4][i + 1], r[5][i], r[5][i + 1]};
+        const vxFloat4 m67 = {r[6][i], r[6][i + 1], r[7][i], r[7][i + 1]};
+        acc01 += m01 * vv;
+        acc23 += m23 * vv;
+        acc45 += m45 * vv;
+        acc67 += m67 * vv;
+    }
+    const vxFloat4 acc[4] = {acc01, acc23, acc45, acc67};
+    for (int t = 0; t < 8; t++) {
+        float even = acc[t / 2][(t & 1) * 2];
+        const float odd = acc[t / 2][(t & 1) * 2 + 1];
+        if (i < count) {
+            even += r[t][i] * v[i];
+        }
+        out[t] = even + odd;
+    }
+}
+
 namespace {
 enum class Accumulate { Set, Add, Sub };
 }  // namespace
@@ -538,6 +576,21 @@ enum class Accumulate { Set, Add, Sub };
 static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, const int count, const int laneStride,
                          const int termStride, const float* v, const int terms) {
     int k = 0;
+    if (termStride == 1 && terms > 6) {
+        for (; k + 8 <= count; k += 8) {
+            float sums[8];
+            MatXRowDots8(m + k * laneStride, laneStride, v, terms, sums);
+            for (int t = 0; t < 8; t++) {
+                if (mode == Accumulate::Set) {
+                    dst[k + t] = sums[t];
+                } else if (mode == Accumulate::Add) {
+                    dst[k + t] += sums[t];
+                } else {
+                    dst[k + t] -= sums[t];
+                }
+            }
+        }
+    }
     for (; k + 4 <= count; k += 4) {
         float sums[4];
         MatXDots4(m + k * laneStride, laneStride, termStride, v, terms, sums);

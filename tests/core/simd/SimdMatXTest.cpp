@@ -49,8 +49,10 @@ static float VectorProductSum(const float* a, int stride, const float* v, int co
 }
 
 TEST_F(SimdMatX, MatrixVectorProducts) {
-    for (int rows = 0; rows <= 9; rows++) {
-        for (int columns = 0; columns <= 9; columns++) {
+    // Every small shape, and blocks of eight rows with a rest over even and odd term counts.
+    const int sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 33};
+    for (int rows : sizes) {
+        for (int columns : sizes) {
             vxMatX m;
             FillMatrix(m, rows, columns, rows * 10 + columns + 1);
             vxVecX v, vt, start, startT;
