@@ -19,6 +19,17 @@
 #define VX_SIMD_CLONES
 #endif
 
+// Generic vectors of the compiler for the loops whose lanes are independent running sums: the
+// operations are the same IEEE ones per lane (plain scalars where the target has no vectors).
+typedef float vxFloat4 __attribute__((vector_size(16)));
+typedef double vxDouble4 __attribute__((vector_size(32)));
+
+static inline vxFloat4 LoadFloat4(const float* p) {
+    vxFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -165,6 +176,21 @@ static inline double Product(const float* a, const float* b, const int i) {
     return p;
 }
 
+// The four running sums of Dot over its first terms: lane t starts with product t and takes
+// products t + 4, t + 8, ... in order while eight or more remain. Returns where they stopped.
+VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, const int count, double sums[4]) {
+    vxDouble4 lanes = __builtin_convertvector(LoadFloat4(src1) * LoadFloat4(src2), vxDouble4);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        lanes += __builtin_convertvector(LoadFloat4(src1 + i) * LoadFloat4(src2 + i), vxDouble4);
+        lanes += __builtin_convertvector(LoadFloat4(src1 + i + 4) * LoadFloat4(src2 + i + 4), vxDouble4);
+    }
+    for (int t = 0; t < 4; t++) {
+        sums[t] = lanes[t];
+    }
+    return i;
+}
+
 // Four running sums in double precision over single-precision products, so the result does
 // not depend on how a vector unit would split the work.
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
@@ -181,21 +207,12 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         return;
     }
 
-    double s0 = Product(src1, src2, 0);
-    double s1 = Product(src1, src2, 1);
-    double s2 = Product(src1, src2, 2);
-    double s3 = Product(src1, src2, 3);
-    int i = 4;
-    for (; count - i >= 8; i += 8) {
-        s0 += Product(src1, src2, i + 0);
-        s0 += Product(src1, src2, i + 4);
-        s1 += Product(src1, src2, i + 1);
-        s1 += Product(src1, src2, i + 5);
-        s2 += Product(src1, src2, i + 2);
-        s2 += Product(src1, src2, i + 6);
-        s3 += Product(src1, src2, i + 3);
-        s3 += Product(src1, src2, i + 7);
-    }
+    double sums[4];
+    const int i = DotRunningSums(src1, src2, count, sums);
+    double s0 = sums[0];
+    double s1 = sums[1];
+    double s2 = sums[2];
+    double s3 = sums[3];
     // The tail, from the highest index down.
     switch (count - i) {
         case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
@@ -533,31 +550,32 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
 // Eight sums of the form of MatXDots4 over rows whose terms lie side by side (termStride 1),
 // for more than 6 terms: each row's even and odd running sums share a vector of four with
 // the next row's, so one vector multiply and add take two terms of two rows. Every lane adds
-// its own terms in the scalar order.
-typedef float vxFloat4 __attribute__((vector_size(16)));
+// its own terms in the scalar order. Pairs of terms are moved as 64-bit integers, which
+// carry any float bits unchanged, and the vectors of four are the same bytes.
+typedef uint64_t vxPairs2 __attribute__((vector_size(16)));
+
+static inline vxFloat4 TwoPairs(const float* a, const float* b) {
+    uint64_t pa, pb;
+    memcpy(&pa, a, sizeof(pa));
+    memcpy(&pb, b, sizeof(pb));
+    const vxPairs2 pairs = {pa, pb};
+    return reinterpret_cast<const vxFloat4&>(pairs);
+}
 
 static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
     const float* r[8];
     for (int t = 0; t < 8; t++) {
         r[t] = m + t * rowStride;
     }
-    vxFloat4 acc01 = {0.0f, 0.0f, 0.0f, 0.0f};
-    vxFloat4 acc23 = acc01;
-    vxFloat4 acc45 = acc01;
-    vxFloat4 acc67 = acc01;
+    vxFloat4 acc[4] = {};
     int i = 0;
     for (; i + 1 < count; i += 2) {
-        const vxFloat4 vv = {v[i], v[i + 1], v[i], v[i + 1]};
-        const vxFloat4 m01 = {r[0][i], r[0][i + 1], r[1][i], r[1][i + 1]};
-        const vxFloat4 m23 = {r[2][i], r[2][i + 1], r[3][i], r[3][i + 1]};
-        const vxFloat4 m45 = {r[4][i], r[4][i + 1], r[5][i], r[5][i + 1]};
-        const vxFloat4 m67 = {r[6][i], r[6][i + 1], r[7][i], r[7][i + 1]};
-        acc01 += m01 * vv;
-        acc23 += m23 * vv;
-        acc45 += m45 * vv;
-        acc67 += m67 * vv;
+        const vxFloat4 vv = TwoPairs(v + i, v + i);
+        acc[0] += TwoPairs(r[0] + i, r[1] + i) * vv;
+        acc[1] += TwoPairs(r[2] + i, r[3] + i) * vv;
+        acc[2] += TwoPairs(r[4] + i, r[5] + i) * vv;
+        acc[3] += TwoPairs(r[6] + i, r[7] + i) * vv;
     }
-    const vxFloat4 acc[4] = {acc01, acc23, acc45, acc67};
     for (int t = 0; t < 8; t++) {
         float even = acc[t / 2][(t & 1) * 2];
         const float odd = acc[t / 2][(t & 1) * 2 + 1];
@@ -769,8 +787,6 @@ static void ProductRowSingle(float* drow, const float* a, const int aStride, con
 // vectors: AVX where the processor has it, two SSE2 halves or plain scalars elsewhere). Each
 // sum keeps ProductRowDouble's order of additions, and vector and scalar double operations
 // round alike, so the bits are the same.
-typedef double vxDouble4 __attribute__((vector_size(32)));
-
 static const int PANEL_COLUMNS = 8;
 static const int MAX_PANEL_TERMS = 128;
 
@@ -884,6 +900,25 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
+// Sum of row[j] * x[j] for j < count in double precision over four running sums, term j in
+// sum j mod 4, each in order of j; the four added left to right.
+VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, const int count) {
+    vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        // Widening to double is exact.
+        sums += __builtin_convertvector(LoadFloat4(row + j), vxDouble4) *
+                __builtin_convertvector(LoadFloat4(x + j), vxDouble4);
+        sums += __builtin_convertvector(LoadFloat4(row + j + 4), vxDouble4) *
+                __builtin_convertvector(LoadFloat4(x + j + 4), vxDouble4);
+    }
+    double s[4] = {sums[0], sums[1], sums[2], sums[3]};
+    for (int t = 0; j < count; j++, t++) {
+        s[t & 3] += static_cast<double>(row[j]) * x[j];
+    }
+    return s[0] + s[1] + s[2] + s[3];
+}
+
 void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip) {
     if (skip >= n) {
         return;
@@ -897,28 +932,7 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
         x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
     for (; i < n; i++) {
-        const float* row = lm + i * nc;
-        double s0 = 0.0;
-        double s1 = 0.0;
-        double s2 = 0.0;
-        double s3 = 0.0;
-        int j = 0;
-        for (; j + 8 <= i; j += 8) {
-            s0 += static_cast<double>(row[j + 0]) * x[j + 0];
-            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
-            s2 += static_cast<double>(row[j + 2]) * x[j + 2];
-            s3 += static_cast<double>(row[j + 3]) * x[j + 3];
-            s0 += static_cast<double>(row[j + 4]) * x[j + 4];
-            s1 += static_cast<double>(row[j + 5]) * x[j + 5];
-            s2 += static_cast<double>(row[j + 6]) * x[j + 6];
-            s3 += static_cast<double>(row[j + 7]) * x[j + 7];
-        }
-        // The tail continues the same rotation over the four sums.
-        double* sums[4] = {&s0, &s1, &s2, &s3};
-        for (int t = 0; j < i; j++, t++) {
-            *sums[t & 3] += static_cast<double>(row[j]) * x[j];
-        }
-        x[i] = static_cast<float>(b[i] - (s0 + s1 + s2 + s3));
+        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
     }
 }
 
