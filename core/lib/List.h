@@ -63,8 +63,7 @@ private:
 };
 
 template <class T>
-vxList<T>::vxList(int newGranularity)
-    : num(0), size(0), granularity(newGranularity), list(nullptr), capacity(0) {}
+vxList<T>::vxList(int newGranularity) : num(0), size(0), granularity(newGranularity), list(nullptr), capacity(0) {}
 
 template <class T>
 vxList<T>::vxList(const vxList& other) : num(0), size(0), granularity(16), list(nullptr), capacity(0) {

@@ -355,7 +355,7 @@ TEST(ModelWeldGridTest, LargeSetsAndTiesAnswerAsTheWalkDoes) {
         const float z = static_cast<float>(rand() % 4) * 0.3f;
         switch (rand() % 4) {
             case 0: v.push_back(vxVec3(x, y, z)); break;
-            case 1: v.push_back(vxVec3(x + 0.009f, y, z)); break;                // between two
+            case 1: v.push_back(vxVec3(x + 0.009f, y, z)); break;  // between two
             case 2: v.push_back(vxVec3(x + 0.009f, y + 0.004f, z - 0.006f)); break;
             default: v.push_back(vxVec3(x + 0.001f * (rand() % 30), y, z)); break;
         }
