@@ -559,7 +559,9 @@ static inline vxFloat4 TwoPairs(const float* a, const float* b) {
     memcpy(&pa, a, sizeof(pa));
     memcpy(&pb, b, sizeof(pb));
     const vxPairs2 pairs = {pa, pb};
-    return reinterpret_cast<const vxFloat4&>(pairs);
+    vxFloat4 floats;
+    memcpy(&floats, &pairs, sizeof(floats));
+    return floats;
 }
 
 static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
