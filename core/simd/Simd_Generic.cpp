@@ -24,11 +24,8 @@
 typedef float vxFloat4 __attribute__((vector_size(16)));
 typedef double vxDouble4 __attribute__((vector_size(32)));
 
-static inline vxFloat4 LoadFloat4(const float* p) {
-    vxFloat4 v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
+// Vectors are only loaded through references: passing them by value is not a stable ABI.
+static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
 
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
@@ -179,11 +176,18 @@ static inline double Product(const float* a, const float* b, const int i) {
 // The four running sums of Dot over its first terms: lane t starts with product t and takes
 // products t + 4, t + 8, ... in order while eight or more remain. Returns where they stopped.
 VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, const int count, double sums[4]) {
-    vxDouble4 lanes = __builtin_convertvector(LoadFloat4(src1) * LoadFloat4(src2), vxDouble4);
+    vxFloat4 a, b;
+    LoadFloat4(a, src1);
+    LoadFloat4(b, src2);
+    vxDouble4 lanes = __builtin_convertvector(a * b, vxDouble4);
     int i = 4;
     for (; count - i >= 8; i += 8) {
-        lanes += __builtin_convertvector(LoadFloat4(src1 + i) * LoadFloat4(src2 + i), vxDouble4);
-        lanes += __builtin_convertvector(LoadFloat4(src1 + i + 4) * LoadFloat4(src2 + i + 4), vxDouble4);
+        LoadFloat4(a, src1 + i);
+        LoadFloat4(b, src2 + i);
+        lanes += __builtin_convertvector(a * b, vxDouble4);
+        LoadFloat4(a, src1 + i + 4);
+        LoadFloat4(b, src2 + i + 4);
+        lanes += __builtin_convertvector(a * b, vxDouble4);
     }
     for (int t = 0; t < 4; t++) {
         sums[t] = lanes[t];
@@ -554,14 +558,12 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
 // carry any float bits unchanged, and the vectors of four are the same bytes.
 typedef uint64_t vxPairs2 __attribute__((vector_size(16)));
 
-static inline vxFloat4 TwoPairs(const float* a, const float* b) {
+static inline void TwoPairs(vxFloat4& floats, const float* a, const float* b) {
     uint64_t pa, pb;
     memcpy(&pa, a, sizeof(pa));
     memcpy(&pb, b, sizeof(pb));
     const vxPairs2 pairs = {pa, pb};
-    vxFloat4 floats;
     memcpy(&floats, &pairs, sizeof(floats));
-    return floats;
 }
 
 static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
@@ -572,11 +574,12 @@ static void MatXRowDots8(const float* m, const int rowStride, const float* v, co
     vxFloat4 acc[4] = {};
     int i = 0;
     for (; i + 1 < count; i += 2) {
-        const vxFloat4 vv = TwoPairs(v + i, v + i);
-        acc[0] += TwoPairs(r[0] + i, r[1] + i) * vv;
-        acc[1] += TwoPairs(r[2] + i, r[3] + i) * vv;
-        acc[2] += TwoPairs(r[4] + i, r[5] + i) * vv;
-        acc[3] += TwoPairs(r[6] + i, r[7] + i) * vv;
+        vxFloat4 vv, rows;
+        TwoPairs(vv, v + i, v + i);
+        for (int t = 0; t < 4; t++) {
+            TwoPairs(rows, r[2 * t] + i, r[2 * t + 1] + i);
+            acc[t] += rows * vv;
+        }
     }
     for (int t = 0; t < 8; t++) {
         float even = acc[t / 2][(t & 1) * 2];
@@ -909,10 +912,13 @@ VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, con
     int j = 0;
     for (; j + 8 <= count; j += 8) {
         // Widening to double is exact.
-        sums += __builtin_convertvector(LoadFloat4(row + j), vxDouble4) *
-                __builtin_convertvector(LoadFloat4(x + j), vxDouble4);
-        sums += __builtin_convertvector(LoadFloat4(row + j + 4), vxDouble4) *
-                __builtin_convertvector(LoadFloat4(x + j + 4), vxDouble4);
+        vxFloat4 r, v;
+        LoadFloat4(r, row + j);
+        LoadFloat4(v, x + j);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
+        LoadFloat4(r, row + j + 4);
+        LoadFloat4(v, x + j + 4);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
     }
     double s[4] = {sums[0], sums[1], sums[2], sums[3]};
     for (int t = 0; j < count; j++, t++) {
