@@ -571,16 +571,24 @@ static void MatXRowDots8(const float* m, const int rowStride, const float* v, co
     for (int t = 0; t < 8; t++) {
         r[t] = m + t * rowStride;
     }
-    vxFloat4 acc[4] = {};
+    vxFloat4 acc01 = {0.0f, 0.0f, 0.0f, 0.0f};
+    vxFloat4 acc23 = acc01;
+    vxFloat4 acc45 = acc01;
+    vxFloat4 acc67 = acc01;
     int i = 0;
     for (; i + 1 < count; i += 2) {
-        vxFloat4 vv, rows;
+        vxFloat4 vv, m01, m23, m45, m67;
         TwoPairs(vv, v + i, v + i);
-        for (int t = 0; t < 4; t++) {
-            TwoPairs(rows, r[2 * t] + i, r[2 * t + 1] + i);
-            acc[t] += rows * vv;
-        }
+        TwoPairs(m01, r[0] + i, r[1] + i);
+        TwoPairs(m23, r[2] + i, r[3] + i);
+        TwoPairs(m45, r[4] + i, r[5] + i);
+        TwoPairs(m67, r[6] + i, r[7] + i);
+        acc01 += m01 * vv;
+        acc23 += m23 * vv;
+        acc45 += m45 * vv;
+        acc67 += m67 * vv;
     }
+    const vxFloat4 acc[4] = {acc01, acc23, acc45, acc67};
     for (int t = 0; t < 8; t++) {
         float even = acc[t / 2][(t & 1) * 2];
         const float odd = acc[t / 2][(t & 1) * 2 + 1];
