@@ -235,6 +235,12 @@ TEST(StrPool, APoolOfManyTextsFindsEachOneAgain) {
     EXPECT_STREQ(fresh->c_str(), "key_0");
     EXPECT_EQ(fresh->GetUserCount(), 1);
     EXPECT_EQ(pool.Num(), 2501);
-    pool.Clear();
+    pool.FreeString(fresh);
+    for (int i = 1; i < 5000; i += 2) {
+        ASSERT_EQ(pooled[i]->GetUserCount(), 3);
+        for (int k = 0; k < 3; k++) {
+            pool.FreeString(pooled[i]);
+        }
+    }
     EXPECT_EQ(pool.Num(), 0);
 }
