@@ -6,7 +6,7 @@
 
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/SaveGame.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"

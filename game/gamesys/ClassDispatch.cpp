@@ -3,7 +3,7 @@
 
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "collision/CollisionModel.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/EventArgs.h"

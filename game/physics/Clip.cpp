@@ -3,7 +3,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/geometry/Winding.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/physics/Physics.h"
 #include "renderer/RenderWorld.h"

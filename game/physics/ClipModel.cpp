@@ -8,7 +8,7 @@
 #include "core/geometry/TraceModel.h"
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/physics/Clip.h"

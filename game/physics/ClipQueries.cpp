@@ -4,7 +4,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Rotation.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/physics/Clip.h"
 #include "renderer/RenderWorld.h"

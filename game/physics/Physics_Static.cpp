@@ -7,7 +7,7 @@
 #include "core/lib/BitMsgDelta.h"
 #include "core/math/Quat.h"
 #include "core/math/Rotation.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"

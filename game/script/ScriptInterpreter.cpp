@@ -10,7 +10,7 @@
 
 #include "core/math/Math.h"
 #include "core/math/Vector.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/script/ScriptCompiler.h"

@@ -2,7 +2,7 @@
 // depth, size, index and position against the program before the interpreter runs again.
 #include <cstring>
 
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/script/ScriptInterpreter.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/files/FileSystem.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/script/ScriptCompiler.h"

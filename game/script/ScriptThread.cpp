@@ -9,7 +9,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/math/Math.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"

@@ -8,7 +8,7 @@
 #include "collision/CollisionModel.h"
 #include "core/math/Angles.h"
 #include "core/math/Math.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/script/ScriptCompiler.h"

@@ -10,7 +10,7 @@
 
 #include "collision/CollisionModel.h"
 #include "framework/files/File.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/SaveGame.h"
 #include "game/gamesys/Class.h"
 #include "tests/game/GameTestSupport.h"
