@@ -84,13 +84,6 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
 
 const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
 
-bool vxGameLocal::SpawnEntityFromDict(const vxDict&, vxEntity** ent, bool) {
-    if (ent) {
-        *ent = nullptr;
-    }
-    return false;
-}
-
 vxEntity* vxGameLocal::LocalPlayer() const { return nullptr; }
 void vxGameLocal::SetCamera(vxEntity*) {}
 void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}

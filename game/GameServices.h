@@ -108,6 +108,20 @@ public:
     int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
     // The entity a trace touched, or its bind master.
     vxEntity* GetTraceEntity(const vxTraceResult& trace) const;
+    // The dictionary of the entity definition of exactly this name; null when there is none.
+    virtual const vxDict* FindEntityDefDict(const char* name, bool makeDefault) const;
+    // In multiplayer the definition named "<name>_mp" when it exists, else the plain one.
+    const vxDict* LookupEntityDefDict(const char* name, bool makeDefault) const;
+    // Spawns from the dictionary merged over the definition: a game class or a script function.
+    bool SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const vxDict& def, const char* classname);
+    // Spawns one of the classes that the definition's "def_rndlist" lists.
+    bool RandomEntityClass(const vxDict& args, vxEntity** ent, const vxDict& def);
+    // An instance of an entity class spawned from the dictionary; null when allocation fails.
+    vxEntity* CreateEntityInstance(const vxClassRecord& cls, const vxDict* args = nullptr);
+    static void StripSpawnClassKeys(vxDict& dict);
+    // Whether the skill level or game mode leaves a map entity out.
+    bool SpawnInhibited(const vxDict& args) const;
+
     // Offers "<command> <name>" for every entity in the table.
     static void ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s));
 

@@ -23,6 +23,14 @@ vxEntity::vxEntity()
     spawnNode.SetOwner(this);
 }
 
+void vxEntity::Spawn() {
+    gameLocal->RegisterEntity(this);
+    const char* spawnName = spawnArgs.GetString("name");
+    if (spawnName[0]) {
+        SetName(spawnName);
+    }
+}
+
 vxEntity::~vxEntity() {
     if (gameLocal) {
         gameLocal->RemoveEntityFromHash(name.c_str(), this);

@@ -27,6 +27,8 @@ public:
     CLASS_PROTOTYPE(vxEntity);
 
     vxEntity();
+    // Registers the entity with the game and takes its name from the spawn arguments.
+    void Spawn();
     // Leaves the name hash and gives the entity's slot back.
     ~vxEntity() override;
 
