@@ -12,3 +12,5 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES})
 file(GLOB VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# Spawning arbitrary dictionaries into a fresh entity table.
+vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
