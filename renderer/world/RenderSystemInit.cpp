@@ -405,6 +405,8 @@ void R_InitOpenGL() {
         common->FatalError("Unable to initialize OpenGL");
     }
     Sys_SetInput();
+    // The sound hardware needs the window.
+    soundSystem->InitHW();
     if (!R_LoadCoreGLFunctions()) {
         common->FatalError("Unable to initialize OpenGL");
     }
@@ -507,6 +509,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     R_ToggleFrameData();
     R_ToggleFrameData();
     if (!partial) {
+        soundSystem->ShutdownHW();
         Sys_ShutdownInput();
         vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
@@ -583,7 +586,7 @@ static void R_GfxInfo_f(const vxCmdArgs&) {
     } else {
         common->Printf("Two sided stencil not available\n");
     }
-    common->Printf("Vertex cache is SLOW\n");
+    common->Printf(vertexCache.IsFast() ? "Vertex cache is FAST\n" : "Vertex cache is SLOW\n");
     if (r_swapInterval.GetInteger() >= 0) {
         common->Printf("Forcing swapInterval %i\n", r_swapInterval.GetInteger());
     } else {
