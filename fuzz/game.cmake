@@ -14,3 +14,6 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Spawning arbitrary dictionaries into a fresh entity table.
 vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The spawn code casts a declaration to the entity definition, whose type record lives with
+# the declaration manager, which these targets leave out (their definitions come from a table).
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
