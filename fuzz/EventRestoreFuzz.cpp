@@ -11,9 +11,9 @@
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "tests/support/TestCommon.h"
 

@@ -6,8 +6,8 @@
 
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
-#include "game/Entity.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_StaticMulti.h"

@@ -7,7 +7,7 @@
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/PhysicsFuzzSupport.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 vxCollisionModelManager* collisionModelManager = nullptr;

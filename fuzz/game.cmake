@@ -1,6 +1,6 @@
 # The game's save-game readers.
 set(VX_GAME_EVENT_FUZZ_SOURCES
-  game/GameServices.cpp game/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/GameServices.cpp game/EntityTable.cpp game/Spawn.cpp game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
   game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)
@@ -12,3 +12,8 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES})
 file(GLOB VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# Spawning arbitrary dictionaries into a fresh entity table.
+vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The spawn code casts a declaration to the entity definition, whose type record lives with
+# the declaration manager, which these targets leave out (their definitions come from a table).
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -11,19 +11,24 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 
 vxGameLocal::vxGameLocal()
     : time(0),
       framenum(0),
       isClient(false),
       gameState(GAMESTATE_UNINITIALIZED),
+      spawnCount(1),
+      firstFreeEntityIndex(0),
+      numEntities(0),
+      mapSpawnCount(0),
+      entityNameHash(1024, MAX_GENTITIES),
       program(nullptr),
       realClientTime(0),
       isMultiplayer(false) {
     memset(globalShaderParms, 0, sizeof(globalShaderParms));
     memset(entities, 0, sizeof(entities));
-    memset(spawnIds, 0, sizeof(spawnIds));
+    memset(spawnIds, -1, sizeof(spawnIds));
 }
 
 int vxGameLocal::EntityHandle(const vxEntity* ent) const {
@@ -78,22 +83,6 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
 }
 
 const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
-
-vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        if (entities[i] && vxStr::Compare(entities[i]->Name(), name) == 0) {
-            return entities[i];
-        }
-    }
-    return nullptr;
-}
-
-bool vxGameLocal::SpawnEntityFromDict(const vxDict&, vxEntity** ent, bool) {
-    if (ent) {
-        *ent = nullptr;
-    }
-    return false;
-}
 
 vxEntity* vxGameLocal::LocalPlayer() const { return nullptr; }
 void vxGameLocal::SetCamera(vxEntity*) {}

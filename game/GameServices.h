@@ -6,13 +6,18 @@
 #define VX_GAME_GAMESERVICES_H
 
 #include "core/lib/Dict.h"
+#include "core/lib/HashIndex.h"
 #include "core/lib/Lib.h"
+#include "core/lib/LinkList.h"
+#include "core/lib/List.h"
 #include "core/math/Random.h"
 #include "core/math/Vector.h"
 #include "game/physics/Clip.h"
 #include "renderer/RenderWorld.h"
 
 class vxAngles;
+class vxClassRecord;
+class vxCmdArgs;
 class vxEntity;
 class vxMat3;
 class vxMaterial;
@@ -22,6 +27,27 @@ struct vxTraceResult;
 const int GENTITYNUM_BITS = 12;
 const int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
 const int ENTITYNUM_NONE = MAX_GENTITIES - 1;
+const int ENTITYNUM_MAX_NORMAL = MAX_GENTITIES - 2;
+const int MAX_CLIENTS = 32;
+// Spawn identifiers stay below this, so a handle's upper 20 bits always hold them.
+const int MAX_SPAWN_COUNT = 1 << (32 - GENTITYNUM_BITS);
+
+// A reference to an entity that stops resolving once the entity is gone, even when its slot
+// is reused: the entity's handle.
+template <class type>
+class vxEntityPtr {
+public:
+    vxEntityPtr() : spawnId(0) {}
+    vxEntityPtr& operator=(type* ent);
+    int GetSpawnId() const { return spawnId; }
+    void SetSpawnId(int id) { spawnId = id; }
+    int GetEntityNum() const { return spawnId & (MAX_GENTITIES - 1); }
+    bool IsValid() const;
+    type* GetEntity() const;
+
+private:
+    int spawnId;
+};
 
 enum gameState_t {
     GAMESTATE_UNINITIALIZED = 0,
@@ -40,8 +66,15 @@ public:
     int framenum;
     bool isClient;  // running as a network client
     gameState_t gameState;
-    vxEntity* entities[MAX_GENTITIES];  // null for a free slot
-    int spawnIds[MAX_GENTITIES];        // spawn count of each slot; 1 and up with each map
+    vxEntity* entities[MAX_GENTITIES];     // null for a free slot
+    int spawnIds[MAX_GENTITIES];           // spawn identifier of each slot, -1 for a free one
+    int spawnCount;                        // the next spawn identifier; 1 after a map load
+    int firstFreeEntityIndex;              // where the search for a free normal slot starts
+    int numEntities;                       // extent of the table that loops over numbers see
+    int mapSpawnCount;                     // spawn identifiers below it belong to the map file
+    vxLinkList<vxEntity> spawnedEntities;  // every registered entity in registration order
+    vxHashIndex entityNameHash;            // entity numbers by name, letter case ignored
+    vxDict spawnArgs;                      // the arguments of the entity being spawned
     // The one compiled script program; the game object owns it, tests install their own.
     vxScriptProgram* program;
     int realClientTime;  // the game time, advanced further by a client's prediction frames
@@ -54,6 +87,43 @@ public:
     gameState_t GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
     int EntityHandle(const vxEntity* ent) const;
+    // The entity a handle names while it is registered; null once it is gone.
+    vxEntity* EntityFromHandle(int handle) const;
+
+    // Gives a new entity its slot and spawn identifier and moves spawnArgs into it.
+    void RegisterEntity(vxEntity* ent);
+    void UnregisterEntity(vxEntity* ent);
+    // Enters a name; an exact duplicate is a game error.
+    void AddEntityToHash(const char* name, vxEntity* ent);
+    // Whether the entity was entered under the name.
+    bool RemoveEntityFromHash(const char* name, vxEntity* ent);
+    // Handles of the entities named by the keys starting with prefix, in the dictionary's order.
+    int GetTargets(const vxDict& args, vxList<vxEntityPtr<vxEntity>>& list, const char* prefix) const;
+    // The next spawned entity after from (from the start when null) of the definition.
+    vxEntity* FindEntityByDefName(vxEntity* from, const char* defName) const;
+    // The nearest entity of the class whose bounds, widened by 16, the segment enters.
+    vxEntity* FindEntityAlongRay(const vxVec3& start, const vxVec3& end, const vxClassRecord& type,
+                                 const vxEntity* skip) const;
+    // Entities whose bounds touch the box of origin +- radius, at most maxCount of them.
+    int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
+    // The entity a trace touched, or its bind master.
+    vxEntity* GetTraceEntity(const vxTraceResult& trace) const;
+    // The dictionary of the entity definition of exactly this name; null when there is none.
+    virtual const vxDict* FindEntityDefDict(const char* name, bool makeDefault) const;
+    // In multiplayer the definition named "<name>_mp" when it exists, else the plain one.
+    const vxDict* LookupEntityDefDict(const char* name, bool makeDefault) const;
+    // Spawns from the dictionary merged over the definition: a game class or a script function.
+    bool SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const vxDict& def, const char* classname);
+    // Spawns one of the classes that the definition's "def_rndlist" lists.
+    bool RandomEntityClass(const vxDict& args, vxEntity** ent, const vxDict& def);
+    // An instance of an entity class spawned from the dictionary; null when allocation fails.
+    vxEntity* CreateEntityInstance(const vxClassRecord& cls, const vxDict* args = nullptr);
+    static void StripSpawnClassKeys(vxDict& dict);
+    // Whether the skill level or game mode leaves a map entity out.
+    bool SpawnInhibited(const vxDict& args) const;
+
+    // Offers "<command> <name>" for every entity in the table.
+    static void ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s));
 
     // Formats into 1024 bytes and prints through the engine's printer.
     virtual void Print(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
@@ -110,6 +180,22 @@ private:
 };
 
 extern vxGameLocal* gameLocal;
+
+template <class type>
+vxEntityPtr<type>& vxEntityPtr<type>::operator=(type* ent) {
+    spawnId = gameLocal->EntityHandle(ent);
+    return *this;
+}
+
+template <class type>
+bool vxEntityPtr<type>::IsValid() const {
+    return gameLocal->EntityFromHandle(spawnId) != nullptr;
+}
+
+template <class type>
+type* vxEntityPtr<type>::GetEntity() const {
+    return static_cast<type*>(gameLocal->EntityFromHandle(spawnId));
+}
 // The current map's render world; null without a map.
 extern vxRenderWorld* gameRenderWorld;
 

@@ -13,7 +13,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "fuzz/PhysicsFuzzSupport.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
 
 #ifdef VX_HAVE_BULLET

@@ -3,9 +3,9 @@
 
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 
 // Clients run only the posted events of script threads, and of everything while a map starts.
 static bool IsScriptThread(const vxClass* obj) {

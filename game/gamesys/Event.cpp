@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "collision/CollisionModel.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/EventArgs.h"
 

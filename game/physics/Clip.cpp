@@ -3,8 +3,8 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/geometry/Winding.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
 #include "renderer/RenderWorld.h"
 

@@ -8,9 +8,9 @@
 #include "core/geometry/TraceModel.h"
 #include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
 #include "renderer/RenderWorld.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Rotation.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
 #include "renderer/RenderWorld.h"
 

@@ -5,10 +5,10 @@
 
 #include "core/lib/BitMsgDelta.h"
 #include "core/math/Rotation.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Force.h"
 

@@ -10,9 +10,9 @@
 
 #include "core/math/Math.h"
 #include "core/math/Vector.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptCompiler.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"

@@ -2,9 +2,9 @@
 // depth, size, index and position against the program before the interpreter runs again.
 #include <cstring>
 
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "framework/files/FileSystem.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptCompiler.h"
 
 vxScriptProgram::vxScriptProgram()

@@ -9,10 +9,10 @@
 
 #include "collision/CollisionModel.h"
 #include "core/math/Math.h"
-#include "game/Entity.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptProgram.h"
 
 vxList<vxThread*> vxThread::allThreads;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/math/Angles.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 
@@ -56,9 +56,9 @@ const char* vxGameLocalDouble::MaterialName(const vxMaterial* material) {
 vxEntity* vxGameLocalDouble::Spawn(int number, int spawnCount, const char* name) {
     vxEntity* ent = new vxEntity;
     ent->entityNumber = number;
-    ent->SetName(name);
     entities[number] = ent;
     spawnIds[number] = spawnCount;
+    ent->SetName(name);
     return ent;
 }
 

@@ -56,6 +56,13 @@ public:
     void SetCVarString(const char* name, const char* value) override { cvars[name] = value; }
     const char* GetCVarString(const char* name) const override;
 
+    // Entity definitions by exact name, as the declaration manager would hold them.
+    std::map<std::string, vxDict> defs;
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+
     // A material the double knows by name; the same name gives the same material.
     const vxMaterial* Material(const std::string& name);
     // Puts a new entity into a slot with the given spawn count.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"
+#include "framework/CVarSystem.h"
 #include "tests/support/TestCommon.h"
 
 #ifdef VX_GAME_CORE_ONLY
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     common = &testCommon;
     vxLib::common = &testCommon;
     vxLib::Init();
+#ifndef VX_GAME_CORE_ONLY
+    // The game's variables read their declared defaults, as in the engine.
+    vxLib::cvarSystem = cvarSystem;
+    vxCVar::RegisterStaticVars();
+    cvarSystem->Init();
+#endif
     int result = RUN_ALL_TESTS();
     vxLib::ShutDown();
     return result;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/lib/CmdArgs.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/gamesys/TestClasses.h"
 

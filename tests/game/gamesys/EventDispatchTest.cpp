@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/Entity.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "tests/game/GameTestSupport.h"
 

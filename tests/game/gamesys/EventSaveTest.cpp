@@ -10,8 +10,8 @@
 
 #include "collision/CollisionModel.h"
 #include "framework/files/File.h"
-#include "game/Entity.h"
 #include "game/SaveGame.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "tests/game/GameTestSupport.h"
 

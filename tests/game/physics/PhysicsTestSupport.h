@@ -13,7 +13,7 @@
 #include "collision/CollisionModel.h"
 #include "core/geometry/MapFile.h"
 #include "core/geometry/TraceModel.h"
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/support/FileSystemDouble.h"
 

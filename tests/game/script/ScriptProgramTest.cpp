@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptCompiler.h"
 #include "tests/game/script/ScriptTestSupport.h"
 

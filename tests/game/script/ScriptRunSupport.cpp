@@ -151,9 +151,9 @@ std::string ScriptRunTest::Frames(int count) {
 vxScriptTestEntity* ScriptRunTest::AddEntity(int number, const char* name) {
     vxScriptTestEntity* ent = new vxScriptTestEntity;
     ent->entityNumber = number;
-    ent->SetName(name);
     game.entities[number] = ent;
     game.spawnIds[number] = 1;
+    ent->SetName(name);  // in the table first, so the name enters the hash
     return ent;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Entity.h"
+#include "game/entities/Entity.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/script/ScriptTestSupport.h"
 

@@ -1,10 +1,12 @@
 // vxEntity, the base of every object placed in a map. So far what the event and script
-// systems read of it: its number in the game's entity table, its name, its spawn arguments,
-// its script object, the event "activate", and the signals and GUIs scripts reach.
-#ifndef VX_GAME_ENTITY_H
-#define VX_GAME_ENTITY_H
+// systems and the entity table read of it: its number in the game's entity table, its link in
+// the list of spawned entities, its name, its definition, its spawn arguments, its health, its
+// bind master, its script object, the event "activate", and the signals and GUIs scripts reach.
+#ifndef VX_GAME_ENTITIES_ENTITY_H
+#define VX_GAME_ENTITIES_ENTITY_H
 
 #include "core/lib/Dict.h"
+#include "core/lib/LinkList.h"
 #include "core/lib/Str.h"
 #include "game/gamesys/Class.h"
 #include "game/script/ScriptTypes.h"
@@ -25,9 +27,18 @@ public:
     CLASS_PROTOTYPE(vxEntity);
 
     vxEntity();
+    // Registers the entity with the game and takes its name from the spawn arguments.
+    void Spawn();
+    // Leaves the name hash and gives the entity's slot back.
+    ~vxEntity() override;
 
     const char* Name() const { return name.c_str(); }
-    void SetName(const char* newname) { name = newname; }
+    // A registered entity's name is kept in the game's name hash under its new name.
+    void SetName(const char* newname);
+    // The name of the entity definition it was spawned from, "*unknown*" without one.
+    const char* EntityDefName() const;
+    bool IsBound() const { return bindMaster != nullptr; }
+    vxEntity* GetBindMaster() const { return bindMaster; }
 
     // Script handlers of the ten signals; the entity base fills these in.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
@@ -42,9 +53,18 @@ public:
     // The bind master's origin and axis while bound; zero, identity and false otherwise.
     virtual bool GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
 
-    int entityNumber;  // index in the game's entity table
+    int entityNumber;                // index in the game's entity table, 4095 while unregistered
+    int entityDefNumber;             // index of its entity definition, -1 for none
+    vxLinkList<vxEntity> spawnNode;  // link in the game's list of spawned entities
     vxDict spawnArgs;
+    int health;
+    struct entityFlags_t {
+        bool takedamage;
+    } entityFlags;
     vxScriptObject scriptObject;
+
+protected:
+    vxEntity* bindMaster;
 
 private:
     vxStr name;

@@ -1,0 +1,232 @@
+// The entity table beside its natural peers: name lookups against std::unordered_map on the
+// lower-cased name, a spawn against the two dictionary copies it makes, and the radius query
+// against the same box tests over a contiguous array.
+#include <benchmark/benchmark.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/physics/Physics_Static.h"
+
+namespace {
+
+class vxTableGame : public vxGameLocal {
+public:
+    void Print(const char*, ...) override {}
+    void PrintWarning(const char*, ...) override {}
+    [[noreturn]] void RaiseError(const char* fmt, ...) override {
+        va_list args;
+        va_start(args, fmt);
+        vfprintf(stderr, fmt, args);
+        va_end(args);
+        abort();
+    }
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+    std::map<std::string, vxDict, std::less<>> defs;
+};
+
+class vxBoxPhysics : public vxPhysics_Static {
+public:
+    const vxBounds& GetAbsBounds(int) const override { return box; }
+    vxBounds box;
+};
+
+class vxBoxEntity : public vxEntity {
+public:
+    vxBoxPhysics physicsBox;
+};
+
+const int NUM_NAMED = 4000;
+
+// A fresh table as a map load leaves it, with the game installed.
+class vxTableFixture {
+public:
+    vxTableFixture() : saved(gameLocal) {
+        gameLocal = &game;
+        static bool started = false;
+        if (!started) {
+            vxEvent::Init();
+            vxClass::InitClasses();
+            started = true;
+        }
+        game.spawnCount = 1;
+        game.firstFreeEntityIndex = MAX_CLIENTS;
+        game.numEntities = MAX_CLIENTS;
+    }
+    ~vxTableFixture() {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            delete game.entities[i];
+        }
+        gameLocal = saved;
+    }
+    vxTableGame game;
+    vxGameLocal* saved;
+};
+
+std::string EntityName(int i) { return "Func_Static_" + std::to_string(i * 7919 % 100003); }
+
+std::vector<std::string> Lookups() {
+    std::vector<std::string> names;
+    for (int i = 0; i < NUM_NAMED; i++) {
+        names.push_back(EntityName(i));
+        names.push_back("missing_" + std::to_string(i));
+    }
+    return names;
+}
+
+void BM_FindEntityByName_ours(benchmark::State& state) {
+    vxTableFixture fixture;
+    for (int i = 0; i < NUM_NAMED; i++) {
+        vxEntity* ent = new vxEntity;
+        fixture.game.RegisterEntity(ent);
+        ent->SetName(EntityName(i).c_str());
+    }
+    const std::vector<std::string> names = Lookups();
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.game.FindEntityByName(names[next].c_str()));
+        next = next + 1 == names.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindEntityByName_ours);
+
+std::string Lower(const char* name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 'a' - 'A');
+        }
+    }
+    return lower;
+}
+
+void BM_FindEntityByName_unorderedmap(benchmark::State& state) {
+    std::vector<vxEntity> entities(NUM_NAMED);
+    std::unordered_map<std::string, vxEntity*> byName;
+    for (int i = 0; i < NUM_NAMED; i++) {
+        byName[Lower(EntityName(i).c_str())] = &entities[i];
+    }
+    const std::vector<std::string> names = Lookups();
+    size_t next = 0;
+    for (auto _ : state) {
+        auto it = byName.find(Lower(names[next].c_str()));
+        benchmark::DoNotOptimize(it == byName.end() ? nullptr : it->second);
+        next = next + 1 == names.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindEntityByName_unorderedmap);
+
+vxDict SpawnDefinition() {
+    vxDict def;
+    def.Set("spawnclass", "vxEntity");
+    for (int i = 1; i < 20; i++) {
+        def.Set(("def_key" + std::to_string(i)).c_str(), ("value " + std::to_string(i)).c_str());
+    }
+    return def;
+}
+
+vxDict SpawnDictionary() {
+    vxDict args;
+    args.Set("classname", "bench_box");
+    args.Set("origin", "10 20 30");
+    args.Set("angle", "90");
+    args.Set("def_key3", "own value");
+    args.Set("target", "door");
+    args.Set("model", "models/box.lwo");
+    return args;
+}
+
+void BM_SpawnEntity_ours(benchmark::State& state) {
+    vxTableFixture fixture;
+    fixture.game.defs["bench_box"] = SpawnDefinition();
+    const vxDict args = SpawnDictionary();
+    for (auto _ : state) {
+        vxEntity* ent = nullptr;
+        fixture.game.SpawnEntityFromDict(args, &ent);
+        delete ent;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpawnEntity_ours);
+
+void BM_SpawnEntity_dict(benchmark::State& state) {
+    const vxDict def = SpawnDefinition();
+    const vxDict args = SpawnDictionary();
+    vxDict spawnArgs;
+    for (auto _ : state) {
+        spawnArgs = args;
+        spawnArgs.SetDefaults(def);
+        benchmark::DoNotOptimize(spawnArgs.GetNumKeyVals());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpawnEntity_dict);
+
+const int NUM_PLACED = 4000;
+
+vxBounds PlacedBounds(int i) {
+    const vxVec3 origin(static_cast<float>((i % 64) * 64), static_cast<float>((i / 64) * 64), 0.0f);
+    return vxBounds(origin - vxVec3(16, 16, 16), origin + vxVec3(16, 16, 16));
+}
+
+bool Touch(const vxBounds& a, const vxBounds& b) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (a[0][axis] > b[1][axis] || a[1][axis] < b[0][axis]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_EntitiesInRadius_ours(benchmark::State& state) {
+    vxTableFixture fixture;
+    for (int i = 0; i < NUM_PLACED; i++) {
+        vxBoxEntity* ent = new vxBoxEntity;
+        fixture.game.RegisterEntity(ent);
+        ent->physicsBox.box = PlacedBounds(i);
+        ent->ReplacePhysicsObject(&ent->physicsBox);
+    }
+    static vxEntity* list[MAX_GENTITIES];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fixture.game.EntitiesInRadius(vxVec3(1000, 1000, 0), 256.0f, list, MAX_GENTITIES));
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_PLACED);
+}
+BENCHMARK(BM_EntitiesInRadius_ours);
+
+void BM_EntitiesInRadius_array(benchmark::State& state) {
+    std::vector<vxBounds> placed;
+    for (int i = 0; i < NUM_PLACED; i++) {
+        placed.push_back(PlacedBounds(i));
+    }
+    static int list[MAX_GENTITIES];
+    const vxBounds box(vxVec3(1000 - 256, 1000 - 256, -256), vxVec3(1000 + 256, 1000 + 256, 256));
+    for (auto _ : state) {
+        int count = 0;
+        for (int i = 0; i < NUM_PLACED; i++) {
+            if (Touch(placed[i], box)) {
+                list[count++] = i;
+            }
+        }
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_PLACED);
+}
+BENCHMARK(BM_EntitiesInRadius_array);
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The game's entity table: slots and spawn identifiers, handles, the name hash, and the
+// lookups by definition, along a ray and within a radius.
+#include "game/GameServices.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Str.h"
+#include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+
+namespace {
+
+// Over the lower-cased bytes, so that names found without regard to case share a bucket.
+int EntityNameKey(const char* name) {
+    unsigned int key = 0;
+    for (int i = 0; name[i]; i++) {
+        unsigned int c = static_cast<unsigned char>(name[i]);
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        key += (static_cast<unsigned int>(i) + 119u) * c;
+    }
+    return static_cast<int>(key);
+}
+
+bool BoundsTouch(const vxBounds& a, const vxBounds& b) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (a[0][axis] > b[1][axis] || a[1][axis] < b[0][axis]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+vxEntity* vxGameLocal::EntityFromHandle(int handle) const {
+    const int number = handle & (MAX_GENTITIES - 1);
+    const int spawnId = static_cast<int>(static_cast<unsigned int>(handle) >> GENTITYNUM_BITS);
+    if (handle == 0 || spawnIds[number] != spawnId) {
+        return nullptr;
+    }
+    return entities[number];
+}
+
+void vxGameLocal::RegisterEntity(vxEntity* ent) {
+    if (spawnCount >= MAX_SPAWN_COUNT) {
+        RaiseError("vxGameLocal::RegisterEntity: spawn count overflow");
+    }
+    int number;
+    if (spawnArgs.GetInt("spawn_entnum", "0", number)) {
+        // Spawning refuses bad numbers with a warning first; reaching here with one would
+        // write past the table or orphan the slot's entity.
+        if (number < 0 || number >= ENTITYNUM_NONE || entities[number]) {
+            RaiseError("vxGameLocal::RegisterEntity: bad spawn_entnum %d", number);
+        }
+    } else {
+        while (entities[firstFreeEntityIndex] && firstFreeEntityIndex < ENTITYNUM_MAX_NORMAL) {
+            firstFreeEntityIndex++;
+        }
+        if (firstFreeEntityIndex >= ENTITYNUM_MAX_NORMAL) {
+            RaiseError("no free entities");
+        }
+        number = firstFreeEntityIndex++;
+    }
+    entities[number] = ent;
+    spawnIds[number] = spawnCount++;
+    ent->entityNumber = number;
+    ent->spawnNode.AddToEnd(spawnedEntities);
+    ent->spawnArgs.TransferKeyValues(spawnArgs);
+    if (number >= numEntities) {
+        numEntities++;
+    }
+}
+
+void vxGameLocal::UnregisterEntity(vxEntity* ent) {
+    const int number = ent->entityNumber;
+    if (number < 0 || number >= ENTITYNUM_NONE || entities[number] != ent) {
+        return;
+    }
+    ent->spawnNode.Remove();
+    entities[number] = nullptr;
+    spawnIds[number] = -1;
+    // Client slots are given explicitly and never lower the search start.
+    if (number >= MAX_CLIENTS && number < firstFreeEntityIndex) {
+        firstFreeEntityIndex = number;
+    }
+    ent->entityNumber = ENTITYNUM_NONE;
+}
+
+vxEntity* vxGameLocal::FindEntityByName(const char* name) const {
+    const int key = EntityNameKey(name);
+    for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
+        if (entities[i] && vxStr::CompareNoCase(entities[i]->Name(), name) == 0) {
+            return entities[i];
+        }
+    }
+    return nullptr;
+}
+
+void vxGameLocal::AddEntityToHash(const char* name, vxEntity* ent) {
+    const int key = EntityNameKey(name);
+    for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
+        if (!entities[i] || vxStr::CompareNoCase(entities[i]->Name(), name) != 0) {
+            continue;
+        }
+        if (vxStr::Compare(entities[i]->Name(), name) == 0) {
+            RaiseError("Multiple entities named '%s'", name);
+        }
+        // Maps may hold such pairs: both are entered, and a lookup finds the one entered last.
+        PrintWarning("Entity names '%s' and '%s' differ only in letter case", entities[i]->Name(), name);
+        break;
+    }
+    entityNameHash.Add(key, ent->entityNumber);
+}
+
+bool vxGameLocal::RemoveEntityFromHash(const char* name, vxEntity* ent) {
+    const int key = EntityNameKey(name);
+    for (int i = entityNameHash.First(key); i != -1; i = entityNameHash.Next(i)) {
+        if (entities[i] == ent && vxStr::CompareNoCase(ent->Name(), name) == 0) {
+            entityNameHash.Remove(key, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int vxGameLocal::GetTargets(const vxDict& args, vxList<vxEntityPtr<vxEntity>>& list, const char* prefix) const {
+    list.Clear();
+    const int prefixLength = static_cast<int>(strlen(prefix));
+    for (int i = 0; i < args.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = args.GetKeyVal(i);
+        if (vxStr::CompareNoCaseN(kv->GetKey().c_str(), prefix, prefixLength) != 0) {
+            continue;
+        }
+        vxEntity* ent = FindEntityByName(kv->GetValue().c_str());
+        if (ent) {
+            vxEntityPtr<vxEntity> handle;
+            handle.SetSpawnId(EntityHandle(ent));
+            list.Append(handle);
+        }
+    }
+    return list.Num();
+}
+
+vxEntity* vxGameLocal::FindEntityByDefName(vxEntity* from, const char* defName) const {
+    vxEntity* ent = from ? from->spawnNode.Next() : spawnedEntities.Next();
+    for (; ent; ent = ent->spawnNode.Next()) {
+        if (vxStr::CompareNoCase(ent->EntityDefName(), defName) == 0) {
+            return ent;
+        }
+    }
+    return nullptr;
+}
+
+vxEntity* vxGameLocal::FindEntityAlongRay(const vxVec3& start, const vxVec3& end, const vxClassRecord& type,
+                                          const vxEntity* skip) const {
+    float bestFraction = 1.0f;
+    vxEntity* best = nullptr;
+    const vxVec3 dir = end - start;
+    for (vxEntity* ent = spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (ent == skip || !ent->IsOfClass(type) || !ent->PhysicsObject()) {
+            continue;
+        }
+        const vxBounds& abs = ent->PhysicsObject()->GetAbsBounds(-1);
+        const vxVec3 widen(16.0f, 16.0f, 16.0f);
+        const vxBounds bounds(abs[0] - widen, abs[1] + widen);
+        float fraction;
+        if (bounds.RayIntersection(start, dir, fraction) && fraction >= 0.0f && fraction < bestFraction) {
+            bestFraction = fraction;
+            best = ent;
+        }
+    }
+    return best;
+}
+
+int vxGameLocal::EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const {
+    const vxVec3 extent(radius, radius, radius);
+    const vxBounds box(origin - extent, origin + extent);
+    int count = 0;
+    for (vxEntity* ent = spawnedEntities.Next(); ent && count < maxCount; ent = ent->spawnNode.Next()) {
+        if (ent->PhysicsObject() && BoundsTouch(ent->PhysicsObject()->GetAbsBounds(-1), box)) {
+            entityList[count++] = ent;
+        }
+    }
+    return count;
+}
+
+vxEntity* vxGameLocal::GetTraceEntity(const vxTraceResult& trace) const {
+    const int number = trace.c.entityNum;
+    if (number < 0 || number >= MAX_GENTITIES || !entities[number]) {
+        return nullptr;
+    }
+    vxEntity* master = entities[number]->GetBindMaster();
+    return master ? master : entities[number];
+}
+
+void vxGameLocal::ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    char text[1024];
+    for (int i = 0; i < gameLocal->numEntities; i++) {
+        const vxEntity* ent = gameLocal->entities[i];
+        if (ent) {
+            snprintf(text, sizeof(text), "%s %s", args.Argv(0), ent->Name());
+            callback(text);
+        }
+    }
+}

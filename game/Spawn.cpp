@@ -1,0 +1,218 @@
+// Spawning entities from dictionaries: definition lookup with the multiplayer variant, the
+// merge over the definition, game classes and script functions, random classes, and the skill
+// and mode filter of map entities.
+#include "game/GameServices.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/lib/Str.h"
+#include "framework/decls/DeclEntityDef.h"
+#include "framework/decls/DeclManager.h"
+#include "game/SysCvar.h"
+#include "game/entities/Entity.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
+
+namespace {
+
+// " on '<name>'" for the warnings, or nothing without a name.
+vxStr NameSuffix(const vxDict& args) {
+    const vxKeyValue* kv = args.FindKey("name");
+    if (!kv) {
+        return vxStr();
+    }
+    char text[1024];
+    vxStr::snPrintf(text, sizeof(text), " on '%s'", kv->GetValue().c_str());
+    return text;
+}
+
+// An explicit entity number must name a free slot below the world's; anything else would write
+// past the table or orphan the slot's entity.
+bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0) {
+        return false;
+    }
+    return number >= 0 && number <= ENTITYNUM_WORLD && !entities[number];
+}
+
+}  // namespace
+
+const vxDict* vxGameLocal::FindEntityDefDict(const char* name, bool makeDefault) const {
+    if (!declManager) {
+        return nullptr;
+    }
+    const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, name, makeDefault);
+    return decl ? &static_cast<const vxDeclEntityDef*>(decl)->keyValues : nullptr;
+}
+
+const vxDict* vxGameLocal::LookupEntityDefDict(const char* name, bool makeDefault) const {
+    if (isMultiplayer) {
+        char mpName[1024];
+        vxStr::snPrintf(mpName, sizeof(mpName), "%s_mp", name);
+        const vxDict* mp = FindEntityDefDict(mpName, false);
+        if (mp) {
+            return mp;
+        }
+    }
+    return FindEntityDefDict(name, makeDefault);
+}
+
+bool vxGameLocal::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) {
+    if (ent) {
+        *ent = nullptr;
+    }
+    const vxKeyValue* classKey = args.FindKey("classname");
+    if (!classKey) {
+        PrintWarning("Could not spawn an entity without a classname%s.", NameSuffix(args).c_str());
+        return false;
+    }
+    const char* classname = classKey->GetValue().c_str();
+    const vxDict* def = LookupEntityDefDict(classname, false);
+    if (!def) {
+        PrintWarning("Unknown classname '%s'%s.", classname, NameSuffix(args).c_str());
+        return false;
+    }
+    if (def->GetInt("random_class", "0") || args.GetInt("random_class", "0")) {
+        return RandomEntityClass(args, ent, *def);
+    }
+    return SpawnFromEntityDef(args, ent, *def, classname);
+}
+
+bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const vxDict& def, const char* classname) {
+    // The class name may live in args, which spawnArgs is about to replace.
+    const vxStr className = classname;
+    spawnArgs = args;
+    const vxStr suffix = NameSuffix(spawnArgs);
+    spawnArgs.SetDefaults(def);
+
+    const vxKeyValue* spawnClass = spawnArgs.FindKey("spawnclass");
+    if (spawnClass) {
+        vxClassRecord* cls = vxClassRecord::FindByName(spawnClass->GetValue().c_str());
+        if (!cls) {
+            PrintWarning("Could not spawn '%s'.  Class '%s' not found%s.", className.c_str(),
+                         spawnClass->GetValue().c_str(), suffix.c_str());
+            return false;
+        }
+        // Only entities have an owner once spawned: any other instance would be lost.
+        if (!cls->IsType(vxEntity::Type)) {
+            PrintWarning("Could not spawn '%s'.  Class '%s' is not an entity class%s.", className.c_str(),
+                         spawnClass->GetValue().c_str(), suffix.c_str());
+            return false;
+        }
+        const vxKeyValue* entnum = spawnArgs.FindKey("spawn_entnum");
+        if (entnum && !ExplicitSlotFree(entnum->GetValue().c_str(), entities)) {
+            PrintWarning("Could not spawn '%s'.  spawn_entnum '%s' is not a free entity number%s.", className.c_str(),
+                         entnum->GetValue().c_str(), suffix.c_str());
+            return false;
+        }
+        vxClass* obj = cls->CreateInstance();
+        if (!obj) {
+            PrintWarning("Could not spawn '%s'. Instance could not be created%s.", className.c_str(), suffix.c_str());
+            return false;
+        }
+        obj->RunSpawn();
+        if (ent) {
+            *ent = static_cast<vxEntity*>(obj);
+        }
+        return true;
+    }
+
+    const vxKeyValue* spawnFunc = spawnArgs.FindKey("spawnfunc");
+    if (spawnFunc) {
+        const vxScriptFunction* func = program ? program->FindFunction(spawnFunc->GetValue().c_str()) : nullptr;
+        if (!func) {
+            PrintWarning("Could not spawn '%s'.  Script function '%s' not found%s.", className.c_str(),
+                         spawnFunc->GetValue().c_str(), suffix.c_str());
+            return false;
+        }
+        // The thread list owns the thread from here.
+        vxThread* thread = new vxThread(func);
+        thread->DelayedStart(0);
+        return true;
+    }
+
+    PrintWarning("%s doesn't include a spawnfunc or spawnclass%s.", className.c_str(), suffix.c_str());
+    return false;
+}
+
+bool vxGameLocal::RandomEntityClass(const vxDict& args, vxEntity** ent, const vxDict& def) {
+    Print("*** vxGameLocal::RandomEntityClass *** \n");
+    const char* name = args.GetString("name");
+    const vxDict* list = LookupEntityDefDict(def.GetString("def_rndlist"), false);
+    if (!list) {
+        PrintWarning("No def_rndlist found on %s.", name);
+        return false;
+    }
+    int seed = random.GetSeed();
+    const vxStr newClass = list->RandomPrefix("def", seed);
+    random.SetSeed(seed);
+    if (newClass.Length() == 0) {
+        Print("No new classname found for %s!\n", name);
+        return false;
+    }
+    Print("New classname is '%s'!\n", newClass.c_str());
+    const vxDict* newDef = LookupEntityDefDict(newClass.c_str(), false);
+    if (!newDef) {
+        PrintWarning("Unknown classname '%s' for %s.", newClass.c_str(), name);
+        return false;
+    }
+    vxDict newArgs = args;
+    newArgs.Set("classname", newClass.c_str());
+    StripSpawnClassKeys(newArgs);
+    newArgs.Delete("random_class");
+    for (int i = 0; i < newArgs.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = newArgs.GetKeyVal(i);
+        Print("%s = %s\n", kv->GetKey().c_str(), kv->GetValue().c_str());
+    }
+    return SpawnFromEntityDef(newArgs, ent, *newDef, newClass.c_str());
+}
+
+vxEntity* vxGameLocal::CreateEntityInstance(const vxClassRecord& cls, const vxDict* args) {
+    if (!cls.IsType(vxEntity::Type)) {
+        RaiseError("Attempted to spawn non-entity class '%s'", cls.classname);
+    }
+    if (args) {
+        spawnArgs = *args;
+    } else {
+        spawnArgs.Clear();
+    }
+    vxClass* obj = cls.CreateInstance();
+    if (obj) {
+        obj->RunSpawn();
+    }
+    spawnArgs.Clear();
+    return static_cast<vxEntity*>(obj);
+}
+
+void vxGameLocal::StripSpawnClassKeys(vxDict& dict) {
+    for (const char* key : {"model", "anim", "size", "spawnclass", "scriptobject"}) {
+        dict.Delete(key);
+    }
+}
+
+bool vxGameLocal::SpawnInhibited(const vxDict& args) const {
+    bool result;
+    if (isMultiplayer) {
+        result = args.GetBool("not_multiplayer", "0");
+    } else if (g_skill.GetInteger() == 0) {
+        result = args.GetBool("not_easy", "0");
+    } else if (g_skill.GetInteger() == 1) {
+        result = args.GetBool("not_medium", "0");
+    } else {
+        result = args.GetBool("not_hard", "0");
+    }
+    const char* classname = args.GetString("classname");
+    if (g_skill.GetInteger() == 3 && (vxStr::CompareNoCase(classname, "item_medkit") == 0 ||
+                                      vxStr::CompareNoCase(classname, "item_medkit_small") == 0)) {
+        result = true;
+    }
+    if (isMultiplayer && (vxStr::CompareNoCase(classname, "weapon_beamball") == 0 ||
+                          vxStr::CompareNoCase(classname, "weapon_homingcube") == 0)) {
+        result = true;
+    }
+    return result;
+}
