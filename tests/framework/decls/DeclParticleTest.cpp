@@ -129,7 +129,7 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
             "particle baddist { { distribution ring 1 2 3\n } }\n"
             "particle word { { } smoke }\n"
             "particle unknown { { wobble 3 } }\n"
-            "particle counts { { count -5 } { count 900000000 } { orientation aimed 1e9\n } { time 0 } }\n");
+            "particle counts { { count -5 } { count 900000000 } { orientation aimed 1e9\n } { time 1e9 } { time 0 } }\n");
     StartTypes();
     struct Case {
         const char* name;
@@ -146,6 +146,7 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
          "file particles/p.prt, line 7: particle count -5 clamped to 0\n"
          "file particles/p.prt, line 7: particle count 900000000 clamped to 16384\n"
          "file particles/p.prt, line 7: aimed trail count 1e+09 clamped to 256\n"
+         "file particles/p.prt, line 7: particle time 1e+09 clamped to 3600\n"
          "file particles/p.prt, line 8: particle cycle time 0 ms raised to 1 ms\n"},
     };
     for (const Case& c : cases) {
@@ -164,11 +165,13 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
     EXPECT_EQ(Particle("unknown")->GetState(), DEFAULTED);
 
     const vxDeclParticle* counts = Particle("counts");
-    ASSERT_EQ(counts->stages.Num(), 4);
+    ASSERT_EQ(counts->stages.Num(), 5);
     EXPECT_EQ(counts->stages[0]->particleCount, 0);
     EXPECT_EQ(counts->stages[1]->particleCount, 16384);
     EXPECT_EQ(counts->stages[2]->QuadsPerParticle(), 257);
-    EXPECT_EQ(counts->stages[3]->cycleTimeMs, 1);
+    EXPECT_FLOAT_EQ(counts->stages[3]->lifeTime, 3600.0f);
+    EXPECT_EQ(counts->stages[3]->cycleTimeMs, 3600000);
+    EXPECT_EQ(counts->stages[4]->cycleTimeMs, 1);
 }
 
 TEST_F(DeclParticleTest, PositionsForFixedSeeds) {
