@@ -287,17 +287,18 @@ int GlyphPixelHeight(const FT_Glyph_Metrics& m) {
     return static_cast<int>((top - bottom) / 64);
 }
 
-// False when the size's files were not all written.
+// False when a file of the size could not be written; a size the font cannot give is only
+// warned about.
 bool ExportSize(FT_Library library, const uint8_t* font, int fontLength, int pointSize, int width, const char* dir,
                 const char* language, exportBuffers_t& buffers) {
     if (!library) {
         common->Warning("Export font: FreeType not initialized.");
-        return false;
+        return true;
     }
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library, font, fontLength, 0, &face) != 0) {
         common->Warning("Export font: unable to allocate new face.");
-        return false;
+        return true;
     }
     FT_CharMap unicode = nullptr;
     for (int i = 0; i < face->num_charmaps; i++) {
@@ -308,13 +309,13 @@ bool ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
     }
     if (!unicode || FT_Set_Charmap(face, unicode) != 0) {
         common->Warning("Export font: unicode charmap not found.");
-        return false;
+        return true;
     }
     common->Printf("Export font: using unicode charmap.\n");
     // The size is set before the first pass, so its tallest glyph is that of the final size.
     if (FT_Set_Char_Size(face, pointSize << 6, pointSize << 6, 72, 72) != 0) {
         common->Warning("Export font: Unable to set face char size.");
-        return false;
+        return true;
     }
     // One pass loads and renders every glyph, keeping the bitmaps: the tallest glyph seeds the
     // row height before the first is placed, and loading each glyph twice doubled the work.
@@ -354,7 +355,7 @@ bool ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
     }
     if (codeCount == 0) {
         common->Warning("Export font: get 0 character codes.");
-        return false;
+        return true;
     }
     common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n", static_cast<unsigned>(codeCount),
                    static_cast<unsigned>(largest), maxHeight);
