@@ -56,6 +56,7 @@ struct vxExecRegion {
 // buffer has run the one before and is back at the text that followed the file.
 struct vxPendingFile {
     vxStr fileName;
+    vxStr nameAsGiven;  // for the overflow message
     vxStr text;
     int offset;
     int64_t resumeAt;
@@ -134,7 +135,7 @@ private:
     vxList<vxHeldCommands> heldCommands;
     // Files run in pieces, innermost last.
     vxList<vxPendingFile> pendingFiles;
-    // Files that exist but whose last "exec" left text unrun.
+    // Files whose last "exec" left text unrun.
     vxList<vxStr> incompleteFiles;
 
     bool AppendText(const char* text);
@@ -765,7 +766,7 @@ void vxCmdSystemLocal::ExecFile(const char* fileName, const char* nameAsGiven) {
     common->Printf("execing %s\n", nameAsGiven);
     const int64_t end = textPosition;
     // The buffer's limit is per insertion: a longer file runs in pieces.
-    vxPendingFile file{vxStr(fileName), vxStr(static_cast<const char*>(buffer)), 0, end};
+    vxPendingFile file{vxStr(fileName), vxStr(nameAsGiven), vxStr(static_cast<const char*>(buffer)), 0, end};
     fileSystem->FreeFile(buffer);
     MarkIncomplete(fileName, false);
     const bool inserted = InsertNextPiece(file);
@@ -799,7 +800,7 @@ bool vxCmdSystemLocal::InsertNextPiece(vxPendingFile& file) {
             continue;
         }
         const vxStr piece = file.text.Mid(file.offset, count);
-        if (!InsertText(piece.c_str(), file.fileName.c_str())) {
+        if (!InsertText(piece.c_str(), file.nameAsGiven.c_str())) {
             MarkIncomplete(file.fileName.c_str(), true);
             file.offset = file.text.Length();
             return false;
