@@ -382,7 +382,7 @@ bool EndsWithin(pid_t pid, int milliseconds) {
 // signal, two seconds after the first otherwise.
 TEST_F(HostileGameFolderTest, TerminationSignalsEndEvenAStuckEngine) {
     std::string loud;
-    for (int i = 0; i < 4000; i++)
+    for (int i = 0; i < 20000; i++)
         loud += "echo " + std::string(60, 'o') + "\n";
     Put("base/loud.cfg", loud);
     const std::vector<std::string> paths = {"+set", "fs_basepath",   ".",
@@ -406,8 +406,9 @@ TEST_F(HostileGameFolderTest, TerminationSignalsEndEvenAStuckEngine) {
         std::vector<std::string> args = paths;
         args.insert(args.end(), {"+exec", "loud.cfg", "+quit"});
         ASSERT_TRUE(engine.Start(args));
-        // Its output fills the pipe, which is not read until the end: the engine blocks.
-        usleep(1500000);
+        // Its output fills the pipe, which is not read again until the end: the engine blocks.
+        ASSERT_TRUE(engine.WaitForOutput("execing loud.cfg", 60000)) << engine.Output();
+        usleep(500000);
         ASSERT_FALSE(Ended(engine.Pid()));
         kill(engine.Pid(), SIGTERM);
         if (signals == 2) {
