@@ -526,6 +526,12 @@ static void TerminationSignal(int sig) {
 }
 
 static void InstallTerminationWatchdog() {
+    // Once only: a second install would chain to itself.
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
     struct sigaction alarmAction = {};
     alarmAction.sa_handler = TerminationAlarm;
     sigemptyset(&alarmAction.sa_mask);
