@@ -52,6 +52,16 @@ struct vxExecRegion {
     int64_t end;
 };
 
+// The rest of a file longer than the buffer: its pieces go in one at a time, each when the
+// buffer has run the one before and is back at the text that followed the file.
+struct vxPendingFile {
+    vxStr fileName;
+    vxStr nameAsGiven;  // for the overflow message
+    vxStr text;
+    int offset;
+    int64_t resumeAt;
+};
+
 // Buffered text set aside while an engine reload runs its configuration files; marker
 // positions are relative to the text's start.
 struct vxHeldCommands {
@@ -94,6 +104,7 @@ public:
     void HoldBufferedCommands() override;
     void ReleaseHeldCommands() override;
     void SetMultiplayerQuery(bool (*query)()) override { isMultiplayer = query; }
+    bool ExecLeftTextUnrun(const char* fileName) const override;
 
     // Tokenizes one line and executes it when it has arguments.
     void ExecuteCommandText(const char* text);
@@ -122,6 +133,10 @@ private:
     // The files whose text encloses the line being executed, outermost first.
     vxList<vxExecRegion> execRegions;
     vxList<vxHeldCommands> heldCommands;
+    // Files run in pieces, innermost last.
+    vxList<vxPendingFile> pendingFiles;
+    // Files whose last "exec" left text unrun.
+    vxList<vxStr> incompleteFiles;
 
     bool AppendText(const char* text);
     // With a file name, the overflow message names the file whose text did not fit.
@@ -129,6 +144,9 @@ private:
     int EnclosingRegionOf(const char* fileName);
     void DropRegion(int region);
     void ExecFile(const char* fileName, const char* nameAsGiven);
+    bool InsertNextPiece(vxPendingFile& file);
+    void FeedPendingFile();
+    void MarkIncomplete(const char* fileName, bool incomplete);
     void ExecuteTokenizedString(const vxCmdArgs& args);
     bool RefusedInMultiplayer(const vxCommandDef* cmd) const;
     int FindLineEnd(int* quotes) const;
@@ -183,6 +201,7 @@ void vxCmdSystemLocal::Init() {
     tokenizedCmds.Clear();
     execRegions.Clear();
     heldCommands.Clear();
+    pendingFiles.Clear();
 }
 
 void vxCmdSystemLocal::Shutdown() {
@@ -196,6 +215,8 @@ void vxCmdSystemLocal::Shutdown() {
     tokenizedCmds.Clear();
     execRegions.Clear();
     heldCommands.Clear();
+    pendingFiles.Clear();
+    incompleteFiles.Clear();
     postReload.TokenizeString(nullptr, false);
 }
 
@@ -400,17 +421,27 @@ bool vxCmdSystemLocal::InsertText(const char* text, const char* fileName) {
     return true;
 }
 
-// Length of the first line: up to a line feed, a carriage return or a ';' outside quotes.
+// Length of the first line: up to a line feed, a carriage return or a ';' outside quotes. A
+// "//" comment outside quotes runs to the line's end: a ';' in it must not start a command.
 int vxCmdSystemLocal::FindLineEnd(int* quotes) const {
     const char* text = textBuf + textStart;
     int count = 0;
     int i = 0;
+    bool comment = false;
     for (; i < textLength; i++) {
         const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+        if (comment) {
+            continue;
+        }
         if (c == '"') {
             count++;
-        } else if (c == '\n' || c == '\r' || (c == ';' && !(count & 1))) {
+        } else if (c == ';' && !(count & 1)) {
             break;
+        } else if (c == '/' && !(count & 1) && i + 1 < textLength && text[i + 1] == '/') {
+            comment = true;
         }
     }
     *quotes = count;
@@ -444,6 +475,7 @@ void vxCmdSystemLocal::DropBuffer() {
     textStart = 0;
     tokenizedCmds.Clear();
     execRegions.Clear();
+    pendingFiles.Clear();
 }
 
 void vxCmdSystemLocal::ExecuteCommandBuffer() {
@@ -456,7 +488,7 @@ void vxCmdSystemLocal::ExecuteCommandBuffer() {
     const int64_t outerLinePosition = linePosition;
     const bool outerExecutingLine = executingLine;
     executeDepth++;
-    while (textLength > 0) {
+    for (FeedPendingFile(); textLength > 0; FeedPendingFile()) {
         if (wait > 0) {
             wait--;
             break;
@@ -697,7 +729,21 @@ int vxCmdSystemLocal::EnclosingRegionOf(const char* fileName) {
 // Drops what is left of a region's text, and of every file it execs; what was buffered behind
 // the region stays.
 void vxCmdSystemLocal::DropRegion(int region) {
-    const int64_t left = execRegions[region].end - textPosition;
+    const vxExecRegion& dropped = execRegions[region];
+    while (pendingFiles.Num() > 0) {
+        const vxPendingFile& file = pendingFiles[pendingFiles.Num() - 1];
+        const bool inside = file.resumeAt < dropped.end;
+        const bool itsOwn =
+            file.resumeAt == dropped.end && vxStr::CompareNoCase(file.fileName.c_str(), dropped.fileName.c_str()) == 0;
+        if (!inside && !itsOwn) {
+            break;
+        }
+        pendingFiles.RemoveIndex(pendingFiles.Num() - 1);
+        if (itsOwn) {
+            break;
+        }
+    }
+    const int64_t left = dropped.end - textPosition;
     ConsumeText(static_cast<int>(left < textLength ? left : textLength));
     execRegions.SetNum(region);
 }
@@ -714,14 +760,96 @@ void vxCmdSystemLocal::ExecFile(const char* fileName, const char* nameAsGiven) {
     const int length = fileSystem ? fileSystem->ReadFile(fileName, &buffer, nullptr) : -1;
     if (length < 0 || !buffer) {
         common->Printf("couldn't exec %s\n", nameAsGiven);
+        MarkIncomplete(fileName, false);
         return;
     }
     common->Printf("execing %s\n", nameAsGiven);
     const int64_t end = textPosition;
-    if (InsertText(static_cast<const char*>(buffer), nameAsGiven) && executingLine) {
+    // The buffer's limit is per insertion: a longer file runs in pieces.
+    vxPendingFile file{vxStr(fileName), vxStr(nameAsGiven), vxStr(static_cast<const char*>(buffer)), 0, end};
+    fileSystem->FreeFile(buffer);
+    MarkIncomplete(fileName, false);
+    const bool inserted = InsertNextPiece(file);
+    if (inserted && executingLine) {
         execRegions.Append(vxExecRegion{vxStr(fileName), end});
     }
-    fileSystem->FreeFile(buffer);
+    if (inserted && file.offset < file.text.Length()) {
+        pendingFiles.Append(file);
+    }
+}
+
+// Inserts the next piece of a file, as much of it as the buffer takes, cut after a line.
+bool vxCmdSystemLocal::InsertNextPiece(vxPendingFile& file) {
+    const char* text = file.text.c_str();
+    const int room = MAX_CMD_BUFFER - textLength - 1;
+    while (file.offset < file.text.Length()) {
+        const int left = file.text.Length() - file.offset;
+        int count = left;
+        if (left > room && room > 0) {
+            count = room;
+            while (count > 0 && text[file.offset + count - 1] != '\n' && text[file.offset + count - 1] != '\r') {
+                count--;
+            }
+        }
+        if (count == 0) {
+            // A line longer than the buffer's room never runs; cutting it would run another command.
+            common->Warning("exec %s: a line too long for the command buffer was skipped", file.fileName.c_str());
+            MarkIncomplete(file.fileName.c_str(), true);
+            const char* lineEnd = strpbrk(text + file.offset + room, "\r\n");
+            file.offset = lineEnd ? static_cast<int>(lineEnd - text) + 1 : file.text.Length();
+            continue;
+        }
+        const vxStr piece = file.text.Mid(file.offset, count);
+        if (!InsertText(piece.c_str(), file.nameAsGiven.c_str())) {
+            MarkIncomplete(file.fileName.c_str(), true);
+            file.offset = file.text.Length();
+            return false;
+        }
+        file.offset += count;
+        return true;
+    }
+    return false;
+}
+
+// The innermost file run in pieces gets its next piece once the buffer is back at the text
+// that followed it.
+void vxCmdSystemLocal::FeedPendingFile() {
+    while (pendingFiles.Num() > 0) {
+        vxPendingFile& file = pendingFiles[pendingFiles.Num() - 1];
+        if (textPosition != file.resumeAt) {
+            return;
+        }
+        const bool inserted = InsertNextPiece(file);
+        if (!inserted || file.offset >= file.text.Length()) {
+            pendingFiles.RemoveIndex(pendingFiles.Num() - 1);
+        }
+        if (inserted) {
+            return;
+        }
+    }
+}
+
+void vxCmdSystemLocal::MarkIncomplete(const char* fileName, bool incomplete) {
+    for (int i = 0; i < incompleteFiles.Num(); i++) {
+        if (vxStr::CompareNoCase(incompleteFiles[i].c_str(), fileName) == 0) {
+            if (!incomplete) {
+                incompleteFiles.RemoveIndex(i);
+            }
+            return;
+        }
+    }
+    if (incomplete) {
+        incompleteFiles.Append(vxStr(fileName));
+    }
+}
+
+bool vxCmdSystemLocal::ExecLeftTextUnrun(const char* fileName) const {
+    for (int i = 0; i < incompleteFiles.Num(); i++) {
+        if (vxStr::CompareNoCase(incompleteFiles[i].c_str(), fileName) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void vxCmdSystemLocal::ExecCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {

@@ -57,6 +57,13 @@ public:
     // Cheat and tool commands ask this whether a multiplayer game runs. The session installs
     // it when it starts; a null query answers no, so until then every game is single player.
     virtual void SetMultiplayerQuery(bool (*isMultiplayer)()) = 0;
+
+    // Whether some of the file's text was never buffered by its last "exec": a line longer than
+    // the buffer, or no room left. The configuration is then not written back over it.
+    virtual bool ExecLeftTextUnrun(const char* fileName) const {
+        (void)fileName;
+        return false;
+    }
 };
 
 extern vxCmdSystem* cmdSystem;

@@ -21,7 +21,8 @@ static bool AppendWholeWord(vxCmdArgs& line, const char* word) {
 
 void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
     commandLineLineCount = 0;
-    bool overflowReported = false;
+    bool overflowed = false;
+    vxStr dropped;              // every line past the table, as it was given, for the warning
     bool droppingLine = false;  // the current line held a word too long for it
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
@@ -30,16 +31,18 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
             droppingLine = false;
             if (commandLineLineCount == MAX_CONSOLE_LINES) {
                 // Further lines would not fit in the table; their words are dropped too.
-                if (!overflowReported) {
-                    printf("command line: more than %d \"+\" lines, ignoring \"%s\" and what follows it\n",
-                           MAX_CONSOLE_LINES, arg);
-                    overflowReported = true;
-                }
+                overflowed = true;
+                dropped += dropped.Length() ? "\", \"" : "\"";
+                dropped += arg;
                 continue;
             }
             commandLineLines[commandLineLineCount++] = vxCmdArgs();
             word = arg + 1;
-        } else if (overflowReported || droppingLine) {
+        } else if (overflowed) {
+            dropped += " ";
+            dropped += arg;
+            continue;
+        } else if (droppingLine) {
             continue;
         } else if (commandLineLineCount == 0) {
             commandLineLines[0] = vxCmdArgs();
@@ -54,6 +57,9 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
             commandLineLineCount--;
             droppingLine = true;
         }
+    }
+    if (overflowed) {
+        printf("WARNING: command line: more than %d \"+\" lines, ignoring %s\"\n", MAX_CONSOLE_LINES, dropped.c_str());
     }
 }
 

@@ -227,6 +227,7 @@ void vxCommonLocal::InitGame() {
     cmdSystem->BufferCommandText(EXEC_APPEND, "exec autoexec.cfg\n");
     cmdSystem->BufferCommandText(EXEC_APPEND, "reloadLanguage\n");
     cmdSystem->ExecuteCommandBuffer();
+    CheckUserConfigurationLoaded();
 
     // The command line's "set" values win over the configuration files.
     StartupVariable(nullptr, false);

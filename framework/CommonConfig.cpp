@@ -8,8 +8,15 @@
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
 
+void vxCommonLocal::CheckUserConfigurationLoaded() {
+    keepUserConfiguration = cmdSystem->ExecLeftTextUnrun("vorn3.cfg");
+    if (keepUserConfiguration) {
+        Warning("vorn3.cfg did not run whole: it is not written back this session");
+    }
+}
+
 void vxCommonLocal::WriteConfiguration() {
-    if (!initialized || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {
+    if (!initialized || keepUserConfiguration || !(cvarSystem->GetModifiedFlags() & CVF_ARCHIVE)) {
         return;
     }
     cvarSystem->ClearModifiedFlags(CVF_ARCHIVE);

@@ -104,6 +104,9 @@ private:
     void AddCommands();
     void InitLanguageDict();
     void WriteConfiguration();
+    // After the configuration files ran: a user configuration that did not run whole is kept
+    // as it is on disk for the rest of the session.
+    void CheckUserConfigurationLoaded();
     void CheckMachineSpec();
     // The quality preset of com_machineSpec.
     void SetMachineSpec();
@@ -114,6 +117,7 @@ private:
     void ReloadEngine(bool menu);
 
     bool initialized;
+    bool keepUserConfiguration = false;
     bool refreshOnPrint;
     int errorState;
     // Read by the timer thread's tic, which may still run while Shutdown begins.

@@ -287,6 +287,8 @@ void vxCommonLocal::FatalError(const char* fmt, ...) {
 
 void vxCommonLocal::Quit() {
     if (errorState == ERP_NONE) {
+        // A change made in the frame that quits is saved too.
+        WriteConfiguration();
         Shutdown();
     }
     Sys_Quit();

@@ -40,12 +40,8 @@ void ParseOne(const uint8_t* data, size_t size) {
 
 int FuzzMaterial(const uint8_t* data, size_t size) {
     ParseOne(data, size);
-    // The images made for this input go with its material; the two built-in ones stay.
-    for (size_t i = 2; i < images->images.size(); i++) {
-        delete images->images[i];
-    }
-    images->images.resize(2);
-    images->requests.clear();
+    // The images made for this input go with its material.
+    images->FreeRequestedImages();
     testCommon.Reset();
     return 0;
 }

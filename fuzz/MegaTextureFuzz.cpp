@@ -77,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const vxTestError&) {
     }
+    images->FreeRequestedImages();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -483,6 +484,71 @@ void Sys_PreSIMDInitHook() {}
 void Sys_ModuleShutdownHook(const char*) {}
 void Sys_EngineRestartHook() {}
 
+// ---- Termination signals
+
+// SDL's handlers only queue a quit event for the frame loop, which a stuck engine never reads.
+// The first signal still takes that way; a second one, or the first left unhonoured for two
+// seconds, ends the process as the signal's default would.
+static struct sigaction sdlTermination[2];
+static const int terminationSignals[2] = {SIGTERM, SIGINT};
+static struct sigaction ownTermination;
+static volatile sig_atomic_t terminationAsked = 0;
+
+[[noreturn]] static void EndBySignal(int sig) {
+    if (Sys_TerminalActive()) {
+        Sys_RestoreTerminalModes();
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+static void TerminationAlarm(int) { EndBySignal(terminationAsked ? static_cast<int>(terminationAsked) : SIGTERM); }
+
+static void TerminationSignal(int sig) {
+    if (terminationAsked) {
+        EndBySignal(sig);
+    }
+    terminationAsked = sig;
+    alarm(2);
+    const int index = sig == SIGTERM ? 0 : 1;
+    const struct sigaction& chained = sdlTermination[index];
+    if (chained.sa_handler == SIG_DFL || (chained.sa_flags & SA_SIGINFO)) {
+        EndBySignal(sig);
+    }
+    chained.sa_handler(sig);
+    // SDL's handler installs itself again; the second signal must still come here.
+    struct sigaction again;
+    sigaction(sig, nullptr, &again);
+    if (again.sa_handler != TerminationSignal) {
+        sigaction(sig, &ownTermination, nullptr);
+    }
+}
+
+static void InstallTerminationWatchdog() {
+    // Once only: a second install would chain to itself.
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    struct sigaction alarmAction = {};
+    alarmAction.sa_handler = TerminationAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    sigaction(SIGALRM, &alarmAction, nullptr);
+    ownTermination = {};
+    ownTermination.sa_handler = TerminationSignal;
+    sigemptyset(&ownTermination.sa_mask);
+    ownTermination.sa_flags = SA_RESTART;
+    for (int i = 0; i < 2; i++) {
+        sigaction(terminationSignals[i], &ownTermination, &sdlTermination[i]);
+        // A signal the parent told us to ignore stays ignored.
+        if (sdlTermination[i].sa_handler == SIG_IGN) {
+            sigaction(terminationSignals[i], &sdlTermination[i], nullptr);
+        }
+    }
+}
+
 void Sys_StartSDL() {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_JOYSTICK) != 0) {
         Sys_Error("Error while initializing EGL-SDL: %s", SDL_GetError());
@@ -493,6 +559,7 @@ void Sys_StartSDL() {
         printf("SDL video could not start (%s): running without a window\n", SDL_GetError());
     }
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    InstallTerminationWatchdog();
     const int joysticks = SDL_NumJoysticks();
     if (joysticks <= 0) {
         fprintf(stderr, "Vorn3 AOS4 joystick: No joystick found, please! connect your joystick.\n");

@@ -87,7 +87,13 @@ bool vxEditWindow::ParseWindowKey(const char* key, vxParser* src) {
     } const boolKeys[] = {
         {"numeric", &numeric}, {"wrap", &wrap}, {"readonly", &readonly}, {"forceScroll", &forceScroll}};
     if (vxStr::CompareNoCase(key, "maxchars") == 0) {
-        maxChars = src->ParseInt();
+        // The edit buffer bounds every count: a negative one would cut the text before its start.
+        const int parsed = src->ParseInt();
+        maxChars = parsed > MAX_EDIT_CHARS ? MAX_EDIT_CHARS : parsed;
+        if (parsed < 0) {
+            src->Warning("maxchars %d is negative, the default is used", parsed);
+            maxChars = 0;
+        }
         return true;
     }
     for (const auto& b : boolKeys) {

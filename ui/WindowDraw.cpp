@@ -2,6 +2,7 @@
 // background, border and text, the children, the cursor and the debugging overlays.
 #include <cmath>
 
+#include "core/math/Math.h"
 #include "core/math/Matrix.h"
 #include "core/math/Rotation.h"
 #include "framework/CVarSystem.h"
@@ -141,10 +142,10 @@ void vxWindow::Draw(int, float, float) {
         char label[64];
         const vxRectangle& r = rect.Value();
         dc->EnableClipping(false);
-        vxStr::snPrintf(label, sizeof(label), "x: %i  y: %i", static_cast<int>(r.x), static_cast<int>(r.y));
+        vxStr::snPrintf(label, sizeof(label), "x: %i  y: %i", vxMath::FloatToIntSat(r.x), vxMath::FloatToIntSat(r.y));
         dc->DrawText(label, 0.25f, 0, colorWhite, vxRectangle(r.x, r.y - 15.0f, 100.0f, 20.0f), false, -1, false,
                      nullptr, 0);
-        vxStr::snPrintf(label, sizeof(label), "w: %i  h: %i", static_cast<int>(r.w), static_cast<int>(r.h));
+        vxStr::snPrintf(label, sizeof(label), "w: %i  h: %i", vxMath::FloatToIntSat(r.w), vxMath::FloatToIntSat(r.h));
         dc->DrawText(label, 0.25f, 0, colorWhite, vxRectangle(r.x + r.w, r.y + r.h + 5.0f, 100.0f, 20.0f), false, -1,
                      false, nullptr, 0);
         dc->EnableClipping(true);
@@ -220,9 +221,9 @@ void vxWindow::Redraw(float x, float y) {
     if (flags & WIN_SHOWCOORDS) {
         dc->EnableClipping(false);
         const vxRectangle& r = rect.Value();
-        vxStr::snPrintf(overlay, sizeof(overlay), "x: %i y: %i  cursorx: %i cursory: %i", static_cast<int>(r.x),
-                        static_cast<int>(r.y), gui ? static_cast<int>(gui->CursorX()) : 0,
-                        gui ? static_cast<int>(gui->CursorY()) : 0);
+        vxStr::snPrintf(overlay, sizeof(overlay), "x: %i y: %i  cursorx: %i cursory: %i", vxMath::FloatToIntSat(r.x),
+                        vxMath::FloatToIntSat(r.y), gui ? vxMath::FloatToIntSat(gui->CursorX()) : 0,
+                        gui ? vxMath::FloatToIntSat(gui->CursorY()) : 0);
         DrawOverlay(dc, overlay, 0.25f, vxRectangle(0.0f, 0.0f, 100.0f, 20.0f));
         dc->EnableClipping(true);
     }

@@ -49,21 +49,52 @@ bool vxDeclEntityDef::Parse(const char* text, int textLength) {
     return true;
 }
 
+// The definitions whose parents are being looked up, outermost first: a parent among them
+// closes a cycle.
+static vxList<const vxDeclEntityDef*> resolving;
+
+// Keeps a definition on the list while its parents are looked up, whatever way that ends.
+struct vxResolvingScope {
+    explicit vxResolvingScope(const vxDeclEntityDef* def) { resolving.Append(def); }
+    ~vxResolvingScope() { resolving.RemoveIndex(resolving.Num() - 1); }
+};
+
+void vxDeclEntityDef::WarnOfCycle(vxLexer& src, const vxDeclEntityDef* parent) const {
+    int start = resolving.Num() - 1;
+    while (start >= 0 && resolving[start] != parent) {
+        start--;
+    }
+    if (start < 0) {
+        return;
+    }
+    vxStr cycle;
+    for (int i = start; i < resolving.Num(); i++) {
+        cycle += resolving[i]->GetName();
+        cycle += " -> ";
+    }
+    cycle += parent->GetName();
+    src.Warning("entityDef inheritance cycle: %s", cycle.c_str());
+}
+
 // Own keys win; among parents the first "inherit" key in dictionary order wins. A parent is
 // parsed completely before it is merged, so inheritance is transitive; a cycle ends because a
 // record is marked parsed before its text is read.
 void vxDeclEntityDef::ResolveInheritance(vxLexer& src) {
     vxList<const vxDeclEntityDef*> parents;
-    while (const vxKeyValue* pair = keyValues.MatchPrefix("inherit")) {
-        const vxStr parentName = pair->GetValue();
-        const vxStr inheritKey = pair->GetKey();
-        // Gone before the parent is parsed, so a parent that inherits back finds no link here.
-        keyValues.Delete(inheritKey.c_str());
-        const vxDecl* parent = declManager->FindType(DECL_ENTITYDEF, parentName.c_str(), false);
-        if (!parent) {
-            src.Warning("Unknown entityDef '%s' inherited by '%s'", parentName.c_str(), GetName());
-        } else {
-            parents.Append(static_cast<const vxDeclEntityDef*>(parent));
+    {
+        const vxResolvingScope scope(this);
+        while (const vxKeyValue* pair = keyValues.MatchPrefix("inherit")) {
+            const vxStr parentName = pair->GetValue();
+            const vxStr inheritKey = pair->GetKey();
+            // Gone before the parent is parsed, so a parent that inherits back finds no link here.
+            keyValues.Delete(inheritKey.c_str());
+            const vxDecl* parent = declManager->FindType(DECL_ENTITYDEF, parentName.c_str(), false);
+            if (!parent) {
+                src.Warning("Unknown entityDef '%s' inherited by '%s'", parentName.c_str(), GetName());
+            } else {
+                WarnOfCycle(src, static_cast<const vxDeclEntityDef*>(parent));
+                parents.Append(static_cast<const vxDeclEntityDef*>(parent));
+            }
         }
     }
     for (int i = 0; i < parents.Num(); i++) {

@@ -20,6 +20,8 @@ public:
 
 private:
     void ResolveInheritance(class vxLexer& src);
+    // Warns when the parent is a definition whose parents are being looked up: a cycle.
+    void WarnOfCycle(class vxLexer& src, const vxDeclEntityDef* parent) const;
 };
 
 #endif

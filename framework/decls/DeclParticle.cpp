@@ -2,6 +2,7 @@
 // sampled at the end of a parse.
 #include "framework/decls/DeclParticle.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/math/Math.h"
@@ -14,6 +15,9 @@
 // The particle model sizes its vertex buffers by these, so text may not make them unbounded.
 static const int MAX_PARTICLE_COUNT = 16384;
 static const int MAX_TRAIL_SEGMENTS = 256;
+// The bounds are sampled every 16 ms of a particle's life: an hour is far beyond any effect and
+// keeps that sampling short.
+static const float MAX_PARTICLE_LIFE_SECONDS = 3600.0f;
 
 const particleNameTable_t particleNameTable[15] = {
     {"rect", 3, ""},
@@ -294,6 +298,10 @@ vxParticleStage* vxDeclParticle::ParseParticleStage(vxLexer& src) {
             }
         } else if (Is(token, "time")) {
             stage->lifeTime = src.ParseFloat();
+            if (!(stage->lifeTime <= MAX_PARTICLE_LIFE_SECONDS)) {
+                src.Warning("particle time %g clamped to %g", stage->lifeTime, MAX_PARTICLE_LIFE_SECONDS);
+                stage->lifeTime = MAX_PARTICLE_LIFE_SECONDS;
+            }
         } else if (Is(token, "cycles")) {
             stage->cycles = src.ParseFloat();
         } else if (Is(token, "timeOffset")) {
@@ -429,9 +437,10 @@ void vxDeclParticle::ComputeStageBounds(vxParticleStage* stage) {
     g.birthSeed.SetSeed(0);
 
     // Sampled every 16 ms of a life; the seed runs on, so each sample takes fresh draws.
-    const int lifeMs = vxMath::FloatToIntSat(stage->lifeTime * 1000.0f);
-    for (int t = 0; t < lifeMs; t += 16) {
-        const int sample = t + 16 > lifeMs ? lifeMs - 1 : t;
+    // Counted wide: a life near the largest int must not wrap the counter.
+    const int64_t lifeMs = vxMath::FloatToIntSat(stage->lifeTime * 1000.0f);
+    for (int64_t t = 0; t < lifeMs; t += 16) {
+        const int64_t sample = t + 16 > lifeMs ? lifeMs - 1 : t;
         g.age = static_cast<float>(sample) * 0.001f;
         g.lifeFraction = g.age / stage->lifeTime;
         vxVec3 point;

@@ -1,11 +1,13 @@
 // The "backgroundDownload" thread: block reads of open host files and HTTP/HTTPS downloads
 // through libcurl, served newest first from a queue that critical section 0 guards.
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <mutex>
 
 #include <curl/curl.h>
 
+#include "framework/CVarSystem.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
@@ -22,6 +24,14 @@ const long DOWNLOAD_LOW_SPEED_SECONDS = 60;
 const long DOWNLOAD_MAX_REDIRECTS = 8;
 
 vxStr downloadCAFile;
+
+// A server that trickles bytes passes the low-speed check for ever: every transfer also has
+// an overall limit. Read on the requesting thread, so the thread never touches the variable.
+vxCVar fs_downloadTimeLimit("fs_downloadTimeLimit", "600", CVF_SYSTEM | CVF_INTEGER,
+                            "seconds a background download may take in all", 1, 86400);
+std::atomic<long> downloadTimeLimitSeconds{600};
+
+bool IsHttpsUrl(const char* url) { return vxStr::CompareNoCaseN(url, "https://", 8) == 0; }
 
 // What the callbacks of one transfer need: the request, the thread's stop flag and the most
 // bytes the requester accepts (0 for no limit).
@@ -107,7 +117,8 @@ CURLcode SetOptions(CURL* curl, vxTransfer& transfer, char* errorBuffer) {
     set(CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An https address never falls back to plain http through a redirect.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(request->url.c_str()) ? "https" : "http,https");
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, DOWNLOAD_MAX_REDIRECTS);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -115,6 +126,7 @@ CURLcode SetOptions(CURL* curl, vxTransfer& transfer, char* errorBuffer) {
     set(CURLOPT_CONNECTTIMEOUT, DOWNLOAD_CONNECT_SECONDS);
     set(CURLOPT_LOW_SPEED_LIMIT, DOWNLOAD_LOW_SPEED_BYTES);
     set(CURLOPT_LOW_SPEED_TIME, DOWNLOAD_LOW_SPEED_SECONDS);
+    set(CURLOPT_TIMEOUT, downloadTimeLimitSeconds.load());
     set(CURLOPT_NOSIGNAL, 1L);
     if (transfer.cap > 0) {
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.cap));
@@ -171,6 +183,7 @@ void ServeDownload(vxBackgroundDownload* request, const std::atomic<bool>* stop)
 void vxFileSystemLocal::SetDownloadCAFile(const char* path) { downloadCAFile = path ? path : ""; }
 
 void vxFileSystemLocal::BackgroundDownload(vxBackgroundDownload* bgl) {
+    downloadTimeLimitSeconds.store(fs_downloadTimeLimit.GetInteger());
     if (bgl->opcode == 1 && !dynamic_cast<vxFile_Permanent*>(bgl->f)) {
         // Archive entries and memory files are read at once on the caller's thread.
         bool whole = bgl->f->Seek(bgl->position, SEEK_FROM_START) == 0;

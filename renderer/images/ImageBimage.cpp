@@ -392,6 +392,7 @@ void ExtractBimage_f(const vxCmdArgs& args) {
         }
     }
 
+    int failed = 0;
     for (int i = 0; i < image.images.Num(); i++) {
         const bimageImage_t& r = image.images[i];
         common->Printf("bimage layer %d: level=%d, size=%d x %d x %d size=%d\n", i, r.level, r.width, r.height, r.destZ,
@@ -415,7 +416,15 @@ void ExtractBimage_f(const vxCmdArgs& args) {
                             i);
             continue;
         }
-        R_WriteTGA(outName.c_str(), r.data, r.width, r.height, false);
+        if (!R_WriteTGA(outName.c_str(), r.data, r.width, r.height, false)) {
+            common->Warning("Extract bimage: couldn't write '%s'", outName.c_str());
+            failed++;
+        }
+    }
+    if (failed) {
+        common->Warning("Extract bimage file failed(bimage=%s, out=%s): %d layers not written", fileName, outFolder,
+                        failed);
+        return;
     }
     common->Printf("Extract bimage file done(bimage=%s, out=%s)......\n", fileName, outFolder);
 }

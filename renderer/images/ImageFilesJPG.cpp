@@ -9,6 +9,15 @@
 #include "renderer/images/ImageFilesLocal.h"
 #include "renderer/world/RenderCommon.h"
 
+namespace {
+// stb_image checks a decoder invariant that damaged Huffman tables can break: a build
+// without NDEBUG would abort the engine there. Its assertions only mark the decode as broken
+// (the indexes they guard stay inside the tables), and a broken decode is refused afterwards.
+thread_local bool jpgInvariantBroken = false;
+void BreakJPGInvariant() { jpgInvariantBroken = true; }
+}  // namespace
+
+#define STBI_ASSERT(condition) ((condition) ? (void)0 : BreakJPGInvariant())
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_JPEG
@@ -144,8 +153,14 @@ void LoadJPG(const char* name, byte** pic, int* width, int* height, int* timesta
         Mem_Free(fbuffer);
         return;
     }
+    jpgInvariantBroken = false;
     byte* decoded = stbi_load_from_memory(fbuffer, length, &w, &h, &components, 4);
     Mem_Free(fbuffer);
+    if (decoded && jpgInvariantBroken) {
+        R_StaticFree(decoded);
+        common->Warning("stb_image was unable to load JPG %s : %s\n", name, "bad Huffman code");
+        return;
+    }
     if (!decoded) {
         common->Warning("stb_image was unable to load JPG %s : %s\n", name, stbi_failure_reason());
         return;

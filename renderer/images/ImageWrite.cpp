@@ -42,15 +42,15 @@ void TGAHeader(byte* header, int imageType, int width, int height, int pixelBits
 
 }  // namespace
 
-void R_WriteTGA(const char* filename, const byte* data, int width, int height, bool flipVertical) {
+bool R_WriteTGA(const char* filename, const byte* data, int width, int height, bool flipVertical) {
     const int size = TGAFileSize("R_WriteTGA", filename, width, height, TGA_HEADER_SIZE, 4);
     if (size < 0) {
-        return;
+        return false;
     }
     byte* buffer = static_cast<byte*>(Mem_Alloc(size));
     if (!buffer) {
         common->Warning("R_WriteTGA( %s ): out of memory", filename);
-        return;
+        return false;
     }
     TGAHeader(buffer, 2, width, height, 32, flipVertical);
     byte* out = buffer + TGA_HEADER_SIZE;
@@ -61,8 +61,9 @@ void R_WriteTGA(const char* filename, const byte* data, int width, int height, b
         out[2] = data[0];
         out[3] = data[3];
     }
-    fileSystem->WriteFile(filename, buffer, size);
+    const bool written = fileSystem->WriteFile(filename, buffer, size) == size;
     Mem_Free(buffer);
+    return written;
 }
 
 void R_WriteIndexedTGA(const char* filename, const byte* data, const byte* palette, int width, int height,

@@ -6,8 +6,9 @@
 #include "core/lib/Lib.h"
 
 // RGBA pixels, rows in memory order, stored under "fs_savepath". The flip flag stores the rows
-// as bottom-first instead of top-first (the rows themselves are written as they are).
-void R_WriteTGA(const char* filename, const byte* data, int width, int height, bool flipVertical = false);
+// as bottom-first instead of top-first (the rows themselves are written as they are). False
+// when the file was not written whole.
+bool R_WriteTGA(const char* filename, const byte* data, int width, int height, bool flipVertical = false);
 
 // One index byte a pixel and a palette of 256 red, green, blue entries, under "fs_savepath".
 void R_WriteIndexedTGA(const char* filename, const byte* data, const byte* palette, int width, int height,

@@ -166,6 +166,9 @@ int vxMaterialParser::ParseTerm(vxLexer& src) {
     }
     if (MaterialTokenIs(token, '(')) {
         const int a = ParseExpression(src);
+        if (Defaulted()) {
+            return 0;
+        }
         MatchToken(src, ")");
         return a;
     }
@@ -222,6 +225,17 @@ int vxMaterialParser::ParseExpressionPriority(vxLexer& src, int priority) {
     if (priority == 0) {
         return ParseTerm(src);
     }
+    if (expressionDepth >= MAX_EXPRESSION_DEPTH) {
+        Fail(src, "expression nested too deeply");
+        return 0;
+    }
+    expressionDepth++;
+    const int result = ParseExpressionLevel(src, priority);
+    expressionDepth--;
+    return result;
+}
+
+int vxMaterialParser::ParseExpressionLevel(vxLexer& src, int priority) {
     const int a = ParseExpressionPriority(src, priority - 1);
     if (Defaulted()) {
         return 0;

@@ -67,6 +67,10 @@ struct vxMaterialParser {
     vxStr failReason;  // why the material defaulted, for the closing warning
     int failLine = 0;
     vxStr failFile;
+    // Parentheses, table brackets and operator chains recurse: bad text must not run the
+    // stack out.
+    static constexpr int MAX_EXPRESSION_DEPTH = 1024;
+    int expressionDepth = 0;
 
     vxMaterialParser(vxMaterial& material, materialParseData_t& data) : mat(material), pd(data) {}
 
@@ -103,6 +107,7 @@ struct vxMaterialParser {
     // ---- expressions (MaterialExpression.cpp) ----
     int ParseExpression(vxLexer& src);
     int ParseExpressionPriority(vxLexer& src, int priority);
+    int ParseExpressionLevel(vxLexer& src, int priority);
     int ParseTerm(vxLexer& src);
     int ParseEmitOp(vxLexer& src, int a, expressionOpType_t opType, int priority);
     int GetExpressionConstant(float value);

@@ -73,7 +73,8 @@ struct fontPacker_t {
     int most = 0;  // the strongest coverage written since the image was cleared
     int x = 0, y = 0, rowHeight = 0;
     int textures = 0;
-    int firstUnnamed = 0;  // glyphs from here on wait for their texture's name
+    int texturesFailed = 0;  // textures whose file could not be written
+    int firstUnnamed = 0;    // glyphs from here on wait for their texture's name
     std::vector<glyphInfo_t> glyphs;
     int placed = 0;
 };
@@ -82,11 +83,11 @@ bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // Writes the coverage image as a white TGA whose alpha is the coverage scaled so the strongest
 // texel is opaque: the file R_WriteTGA makes of that image unflipped, built in one pass.
-void WriteCoverageTGA(const fontPacker_t& p, const char* file) {
+bool WriteCoverageTGA(const fontPacker_t& p, const char* file) {
     const int64_t size = TGA_HEADER_SIZE + static_cast<int64_t>(p.width) * p.width * 4;
     if (p.width > 0xFFFF || size > 0x7FFFFFFF) {
         common->Warning("Export font: texture '%s' of %i x %i is too large to write", file, p.width, p.width);
-        return;
+        return false;
     }
     std::vector<uint8_t>& tga = *p.tga;
     tga.resize(static_cast<size_t>(size));
@@ -108,14 +109,19 @@ void WriteCoverageTGA(const fontPacker_t& p, const char* file) {
     for (size_t i = 0; i < pixels; i++) {
         memcpy(out + i * 4, texel[p.coverage[i]], 4);
     }
-    fileSystem->WriteFile(file, tga.data(), static_cast<int>(size));
+    if (fileSystem->WriteFile(file, tga.data(), static_cast<int>(size)) != static_cast<int>(size)) {
+        common->Warning("Export font: unable to write '%s'", file);
+        return false;
+    }
+    return true;
 }
 
-void FinishTexture(fontPacker_t& p) {
+// False when the texture could not be written.
+bool FinishTexture(fontPacker_t& p) {
     p.textures++;
     const vxStr file = FormatTempString("%s/fontImage_%i_%i.tga", p.dir, p.textures, p.pointSize);
     common->Printf("Export font: export %d font texture file to '%s'\n", p.textures, file.c_str());
-    WriteCoverageTGA(p, file.c_str());
+    const bool written = WriteCoverageTGA(p, file.c_str());
     const vxStr name = FormatTempString("fonts/fontImage_%i_%i.tga", p.textures, p.pointSize);
     for (int i = p.firstUnnamed; i < p.placed; i++) {
         vxStr::Copynz(p.glyphs[i].materialName, name.c_str(), sizeof(p.glyphs[i].materialName));
@@ -123,6 +129,7 @@ void FinishTexture(fontPacker_t& p) {
     p.firstUnnamed = p.placed;
     memset(p.coverage, 0, static_cast<size_t>(p.width) * p.width);
     p.most = 0;
+    return written;
 }
 
 void CopyBitmap(fontPacker_t& p, const renderedGlyph_t& r, const uint8_t* bits) {
@@ -162,7 +169,7 @@ void PlaceGlyph(fontPacker_t& p, const renderedGlyph_t& r, const uint8_t* bits) 
         p.y += p.rowHeight + 1;
     }
     if (p.y + p.rowHeight + 1 >= p.width - 1) {
-        FinishTexture(p);
+        p.texturesFailed += FinishTexture(p) ? 0 : 1;
         p.x = 0;
         p.y = 0;
     }
@@ -217,7 +224,7 @@ struct dataWriter_t {
     }
 };
 
-void WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
+bool WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
     glyphInfo_t classic[256];
     int classicNumber[256];
     memset(classic, 0, sizeof(classic));
@@ -236,7 +243,7 @@ void WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
     vxFile* f = fileSystem->OpenFileWrite(path.c_str(), "fs_savepath");
     if (!f) {
         common->Warning("Export font: unable to write '%s'", path.c_str());
-        return;
+        return false;
     }
     // Built whole in memory and written at once: the wide table holds thousands of records.
     std::vector<uint8_t> out(static_cast<size_t>(FONT_CLASSIC_SIZE) + 6 * 4 + indexes.size() * 4 + 4 +
@@ -267,6 +274,11 @@ void WriteFontData(const fontPacker_t& p, const std::vector<int>& indexes) {
     const int bytes = f->Write(out.data(), static_cast<int>(out.size()));
     common->Printf("Export font: bytes=%d\n", bytes);
     fileSystem->CloseFile(f);
+    if (bytes != static_cast<int>(out.size())) {
+        common->Warning("Export font: unable to write '%s'", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 int GlyphPixelHeight(const FT_Glyph_Metrics& m) {
@@ -275,16 +287,18 @@ int GlyphPixelHeight(const FT_Glyph_Metrics& m) {
     return static_cast<int>((top - bottom) / 64);
 }
 
-void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int pointSize, int width, const char* dir,
+// False when a file of the size could not be written; a size the font cannot give is only
+// warned about.
+bool ExportSize(FT_Library library, const uint8_t* font, int fontLength, int pointSize, int width, const char* dir,
                 const char* language, exportBuffers_t& buffers) {
     if (!library) {
         common->Warning("Export font: FreeType not initialized.");
-        return;
+        return true;
     }
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library, font, fontLength, 0, &face) != 0) {
         common->Warning("Export font: unable to allocate new face.");
-        return;
+        return true;
     }
     FT_CharMap unicode = nullptr;
     for (int i = 0; i < face->num_charmaps; i++) {
@@ -295,13 +309,13 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
     }
     if (!unicode || FT_Set_Charmap(face, unicode) != 0) {
         common->Warning("Export font: unicode charmap not found.");
-        return;
+        return true;
     }
     common->Printf("Export font: using unicode charmap.\n");
     // The size is set before the first pass, so its tallest glyph is that of the final size.
     if (FT_Set_Char_Size(face, pointSize << 6, pointSize << 6, 72, 72) != 0) {
         common->Warning("Export font: Unable to set face char size.");
-        return;
+        return true;
     }
     // One pass loads and renders every glyph, keeping the bitmaps: the tallest glyph seeds the
     // row height before the first is placed, and loading each glyph twice doubled the work.
@@ -341,7 +355,7 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
     }
     if (codeCount == 0) {
         common->Warning("Export font: get 0 character codes.");
-        return;
+        return true;
     }
     common->Printf("Export font: char count=%u, max charcode=%u, max height=%d\n", static_cast<unsigned>(codeCount),
                    static_cast<unsigned>(largest), maxHeight);
@@ -367,11 +381,12 @@ void ExportSize(FT_Library library, const uint8_t* font, int fontLength, int poi
         indexes[r.code] = p.placed;
         PlaceGlyph(p, r, r.bits);
     }
-    FinishTexture(p);
+    bool written = p.texturesFailed == 0;
+    written = FinishTexture(p) && written;
     common->Printf("Export font: index=%d, read=%d, total=%d, texture=%d.\n", static_cast<int>(indexes.size()),
                    p.placed, codeCount, p.textures);
     p.glyphs.resize(static_cast<size_t>(p.placed));
-    WriteFontData(p, indexes);
+    return WriteFontData(p, indexes) && written;
 }
 
 void ExportFont_f(const vxCmdArgs& args) {
@@ -481,14 +496,24 @@ bool R_ExportFont(const char* fontPath, const char* folder, const char* language
     const vxStr dir = folder && folder[0] ? FormatTempString("fonts/%s/%s", language, folder)
                                           : FormatTempString("fonts/%s", language);
     exportBuffers_t buffers;
+    bool exported = true;
     for (int size : EXPORT_SIZES) {
         common->Printf("Export point size %d......\n", size);
-        ExportSize(library, static_cast<const uint8_t*>(buffer), length, size, width, dir.c_str(), language, buffers);
+        exported = ExportSize(library, static_cast<const uint8_t*>(buffer), length, size, width, dir.c_str(), language,
+                              buffers) &&
+                   exported;
     }
     if (library) {
         FT_Done_FreeType(library);  // also releases the faces
     }
     fileSystem->FreeFile(buffer);
+    if (!exported) {
+        common->Warning(
+            "Export font file failed(font=%s, type=%s, language=%s, texture width=%d): not every file was "
+            "written",
+            fontPath, type, language, width);
+        return false;
+    }
     common->Printf("Export font file done(font=%s, type=%s, language=%s, texture width=%d).\n", fontPath, type,
                    language, width);
     return true;

@@ -180,9 +180,11 @@ TEST_F(CmdSystemTest, SplitsLinesAtLineBreaksAndSemicolonsOutsideQuotes) {
         {"rec a\rrec b\n", {"a", "b"}},
         {"rec a\r\nrec b", {"a", "b"}},
         {"\n\n;;rec a;;\r\n", {"a"}},
-        {"rec a // comment;rec b\n", {"a", "b"}},         // ';' in a comment still ends the line
-        {"rec a // \"quote;rec b\nrec c\n", {"a", "c"}},  // a quote in a comment counts
-        {"rec \"a\nrec b\n", {"", "b"}},                  // a line feed ends even an open quote
+        {"rec a // comment;rec b\n", {"a"}},              // a comment runs to the line's end
+        {"rec a // \"quote;rec b\nrec c\n", {"a", "c"}},  // a quote in a comment does not count
+        {"rec \"x//y;z\";rec w\n", {"x//y;z", "w"}},      // no comment inside quotes
+        {"rec a/b;rec c\n", {"a/b", "c"}},
+        {"rec \"a\nrec b\n", {"", "b"}},  // a line feed ends even an open quote
         {"rec a b   c\t d\n", {"a b c d"}},
         {"rec one", {"one"}},  // the last line needs no end
     };
@@ -325,11 +327,59 @@ TEST_F(CmdSystemTest, OverlongLinesAreRefusedAndExecutionGoesOn) {
     EXPECT_EQ(ran, Lines({std::string(2043, 'c')}));
 }
 
-TEST_F(CmdSystemTest, ConfigurationLargerThanTheBufferIsRefusedWhole) {
-    files.madeFiles["big.cfg"] = "rec start\nrec " + std::string(70000, 'a') + "\n";
+// The buffer's limit is per insertion: a longer file runs in pieces cut after a line, each
+// put in front of the lines behind the file when the one before has run.
+TEST_F(CmdSystemTest, ConfigurationLargerThanTheBufferRunsInPieces) {
+    Lines expected;
+    std::string inner;
+    for (int i = 0; i < 6000; i++) {
+        inner += "rec inner_" + std::to_string(i) + "\n";
+        expected.push_back("inner_" + std::to_string(i));
+    }
+    files.madeFiles["inner.cfg"] = inner;
+    std::string big = "rec start\n";
+    Lines order = {"start"};
+    for (int i = 0; i < 8000; i++) {
+        big += "rec line_" + std::to_string(i) + "\n";
+        order.push_back("line_" + std::to_string(i));
+        if (i == 4000) {
+            big += "exec inner\n";
+            order.insert(order.end(), expected.begin(), expected.end());
+        }
+    }
+    big += "rec " + std::string(70000, 'a') + "\nrec end";
+    files.madeFiles["big.cfg"] = big;
+    order.insert(order.end(), {"end", "next"});
     RunText("exec big\nrec next\n");
-    EXPECT_EQ(testCommon.printed, "execing big\nvxCmdSystemLocal::InsertText: buffer overflow, couldn't exec big\n");
-    EXPECT_EQ(ran, Lines({"next"}));
+    EXPECT_EQ(ran, order);
+    EXPECT_EQ(testCommon.printed.find("overflow"), std::string::npos);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "exec big.cfg: a line too long for the command buffer was skipped");
+    EXPECT_TRUE(cmdSystem->ExecLeftTextUnrun("big.cfg"));
+    EXPECT_FALSE(cmdSystem->ExecLeftTextUnrun("inner.cfg"));
+
+    // A wait inside a piece holds the rest of the file for the next pass.
+    ran.clear();
+    files.madeFiles["waits.cfg"] = inner + "wait\n" + inner;
+    RunText("exec waits\nrec next\n");
+    EXPECT_EQ(ran, expected);
+    ran.clear();
+    cmdSystem->ExecuteCommandBuffer();
+    expected.push_back("next");
+    EXPECT_EQ(ran, expected);
+    EXPECT_FALSE(cmdSystem->ExecLeftTextUnrun("waits.cfg"));
+}
+
+// A long file that execs itself is dropped with its pieces still to come.
+TEST_F(CmdSystemTest, LongSelfExecutingFileDropsItsLaterPieces) {
+    std::string text = "rec once\nexec loop\n";
+    for (int i = 0; i < 8000; i++) {
+        text += "rec line_" + std::to_string(i) + "\n";
+    }
+    files.madeFiles["loop.cfg"] = text;
+    RunText("exec loop\nrec next\n");
+    EXPECT_EQ(ran, Lines({"once", "next"}));
+    EXPECT_NE(testCommon.printed.find("exec loop: the file runs itself again"), std::string::npos);
 }
 
 TEST_F(CmdSystemTest, BrokenConfigurationReportsItsMistakesAndRunsTheRest) {

@@ -1,6 +1,7 @@
 // Runs the built engine on game folders an attacker or an unlucky user could hand it: damaged,
 // lying and unsafe archives, configurations that exec themselves or are enormous, a save folder
-// that cannot be written, a full disk, an unsafe game folder and a link out of the save folder.
+// that cannot be written, a full disk, an unsafe game folder and a link out of the save folder,
+// declarations that recurse or loop, and a command line longer than the engine keeps.
 // Each run ends with a clear message and exit code 0, and every file it did not mean to change
 // is as it was.
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -116,7 +119,19 @@ struct Case {
     std::vector<std::string> forbidden;  // never in the output
     std::vector<std::string> mayChange;  // files the run is meant to write
     rlim_t fileSizeLimit;
+    std::function<void(HostileGameFolderTest*)> check = nullptr;  // what the run must have written, if anything
 };
+
+// More "+" lines than the command line keeps: the three of Start, then echoes up to the
+// limit's last line, a quit, and two that are dropped.
+std::vector<std::string> TooManyLines() {
+    std::vector<std::string> args;
+    for (int i = 0; i < 32 - 3 - 1; i++) {
+        args.insert(args.end(), {"+echo", "kept_" + std::to_string(i)});
+    }
+    args.insert(args.end(), {"+quit", "+echo", "dropped_one", "+echo", "dropped_two"});
+    return args;
+}
 
 }  // namespace
 
@@ -168,14 +183,107 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
         {"enormous configuration",
          [](HostileGameFolderTest* t) {
              std::string text;
-             for (int i = 0; i < 100000; i++)
+             for (int i = 0; i < 60000; i++)
                  text += "set huge_value " + std::to_string(i) + "\n";
              t->Put("base/huge.cfg", text + "echo MARK_end_of_huge\n");
          },
-         // More than the command buffer holds: refused with a message, and the run goes on.
+         // Far more than the command buffer holds at once: it runs in pieces, whole.
          {"+exec", "huge.cfg", "+echo", "MARK_after", "+quit"},
-         {"huge.cfg", "overflow", "MARK_after"},
+         {"execing huge.cfg", "MARK_end_of_huge", "MARK_after"},
+         {"overflow"},
          {},
+         0},
+        {"user configuration over 64 KB",
+         [](HostileGameFolderTest* t) {
+             std::string text;
+             for (int i = 0; i < 6000; i++)
+                 text += "seta user_setting_" + std::to_string(i) + " \"value\"\n";
+             t->Put("config/korvath/vorn3.cfg", text + "bind F6 \"echo MARK_bound\"\necho MARK_long_user\n");
+         },
+         {"+echo", "MARK_after", "+quit"},
+         {"MARK_long_user", "MARK_after"},
+         {"overflow"},
+         {},
+         0},
+        {"user configuration that cannot run whole",
+         [](HostileGameFolderTest* t) {
+             t->Put("config/korvath/vorn3.cfg",
+                    "bind F7 \"echo kept\"\necho " + std::string(70000, 'x') + "\necho MARK_user\n");
+         },
+         // The change would rewrite the file and lose the line that never ran: the file stays.
+         {"+bind", "F5", "echo_hi", "+wait", "3", "+quit"},
+         {"a line too long for the command buffer was skipped", "MARK_user",
+          "vorn3.cfg did not run whole: it is not written back this session"},
+         {},
+         {history},
+         0},
+        {"change in the frame that quits",
+         [](HostileGameFolderTest*) {},
+         {"+bind", "x", "echo hi", "+quit"},
+         {"MARK_user"},
+         {},
+         {history, "config/korvath/vorn3.cfg"},
+         0,
+         [](HostileGameFolderTest* t) {
+             EXPECT_NE(t->Get("config/korvath/vorn3.cfg").find("bind \"x\" \"echo hi\""), std::string::npos)
+                 << t->Get("config/korvath/vorn3.cfg");
+         }},
+        {"semicolon in a comment",
+         [](HostileGameFolderTest* t) { t->Put("base/note.cfg", "// note; echo MARK_INJECTED\necho MARK_after\n"); },
+         {"+exec", "note.cfg", "+quit"},
+         {"execing note.cfg", "MARK_after"},
+         {"MARK_INJECTED", "Unknown command"},
+         {},
+         0},
+        {"more than 32 command-line lines",
+         [](HostileGameFolderTest*) {},
+         TooManyLines(),
+         {"more than 32 \"+\" lines, ignoring \"+echo dropped_one\", \"+echo dropped_two\"", "kept_27"},
+         {"dropped_one \n"},
+         {},
+         0},
+        {"entity definitions that inherit each other",
+         [](HostileGameFolderTest* t) {
+             t->Put("base/def/cycle.def",
+                    "entityDef cyc_a { \"inherit\" \"cyc_b\" }\nentityDef cyc_b { \"inherit\" \"cyc_a\" }\n");
+         },
+         {"+touch", "entityDef", "cyc_a", "+echo", "MARK_after", "+quit"},
+         {"entityDef inheritance cycle: cyc_a -> cyc_b -> cyc_a", "MARK_after"},
+         {},
+         {},
+         0},
+        {"material expression nested 10,000 deep",
+         [](HostileGameFolderTest* t) {
+             t->Put("base/materials/deep.mtr", "deep/parens\n{\n\t{\n\t\tmap _white\n\t\trgb " +
+                                                   std::string(10000, '(') + "1" + std::string(10000, ')') +
+                                                   "\n\t}\n}\n");
+         },
+         {"+touch", "material", "deep/parens", "+echo", "MARK_after", "+quit"},
+         {"material 'deep/parens' defaulted (materials/deep.mtr, line 5): expression nested too deeply", "MARK_after"},
+         {},
+         {},
+         0},
+        {"particle stage living 1e9 seconds",
+         [](HostileGameFolderTest* t) {
+             t->Put("base/particles/huge.prt", "particle huge_time {\n\t{\n\t\tcount 4\n\t\ttime 1e9\n\t}\n}\n");
+         },
+         {"+touch", "particle", "huge_time", "+echo", "MARK_after", "+quit"},
+         {"particle time 1e+09 clamped to 3600", "MARK_after"},
+         {},
+         {},
+         0},
+        {"font export into a save folder that cannot be written",
+         [](HostileGameFolderTest* t) {
+             std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+             std::stringstream bytes;
+             bytes << font.rdbuf();
+             ASSERT_FALSE(bytes.str().empty());
+             t->Put("base/fonts/mono.ttf", bytes.str());
+             t->Put("save", "a file where the save folder should be");
+         },
+         {"+exportFont", "fonts/mono.ttf", "+echo", "MARK_after", "+quit"},
+         {"Export font file failed(font=fonts/mono.ttf", "MARK_after"},
+         {"Export font file done"},
          {},
          0},
         {"save folder that cannot be written",
@@ -252,5 +360,76 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
             }
         }
         EXPECT_EQ(after.count("outside/victim.txt"), 1u);
+        if (c.check) {
+            c.check(this);
+        }
+    }
+}
+
+namespace {
+
+// Whether the process has ended (a zombie not yet reaped), from its state in /proc.
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close + 1, 3, " Z ") == 0;
+}
+
+bool EndsWithin(pid_t pid, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (Ended(pid))
+            return true;
+        usleep(20000);
+    }
+    return Ended(pid);
+}
+
+}  // namespace
+
+// A termination signal is honoured by the frame loop when the engine runs; an engine stuck
+// outside it (here in a write to an output nobody reads) still ends: at once on a second
+// signal, two seconds after the first otherwise.
+TEST_F(HostileGameFolderTest, TerminationSignalsEndEvenAStuckEngine) {
+    std::string loud;
+    for (int i = 0; i < 20000; i++)
+        loud += "echo " + std::string(60, 'o') + "\n";
+    Put("base/loud.cfg", loud);
+    const std::vector<std::string> paths = {"+set", "fs_basepath",   ".",
+                                            "+set", "fs_configpath", folder + "/config",
+                                            "+set", "fs_savepath",   folder + "/save"};
+    vxEngineOptions options;
+    options.folder = folder;
+    {
+        SCOPED_TRACE("running engine");
+        vxEngineProcess engine(options);
+        std::vector<std::string> args = paths;
+        args.insert(args.end(), {"+echo", "MARK_running"});
+        ASSERT_TRUE(engine.Start(args));
+        ASSERT_TRUE(engine.WaitForOutput("MARK_running", 30000)) << engine.Output();
+        kill(engine.Pid(), SIGTERM);
+        EXPECT_EQ(engine.Wait().exitCode, 0);
+    }
+    for (int signals : {1, 2}) {
+        SCOPED_TRACE(std::to_string(signals) + " signals to a stuck engine");
+        vxEngineProcess engine(options);
+        std::vector<std::string> args = paths;
+        args.insert(args.end(), {"+exec", "loud.cfg", "+quit"});
+        ASSERT_TRUE(engine.Start(args));
+        // Its output fills the pipe, which is not read again until the end: the engine blocks.
+        ASSERT_TRUE(engine.WaitForOutput("execing loud.cfg", 60000)) << engine.Output();
+        usleep(500000);
+        ASSERT_FALSE(Ended(engine.Pid()));
+        kill(engine.Pid(), SIGTERM);
+        if (signals == 2) {
+            usleep(100000);
+            kill(engine.Pid(), SIGTERM);
+            EXPECT_TRUE(EndsWithin(engine.Pid(), 1000));
+        } else {
+            usleep(1000000);
+            EXPECT_FALSE(Ended(engine.Pid())) << "ended before the two seconds";
+            EXPECT_TRUE(EndsWithin(engine.Pid(), 3000));
+        }
+        EXPECT_EQ(engine.Wait().exitCode, 128 + SIGTERM);
     }
 }

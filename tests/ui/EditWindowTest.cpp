@@ -10,6 +10,7 @@
 #include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/Sys.h"
+#include "tests/support/TestCommon.h"
 #include "tests/ui/DrawContextFixture.h"
 #include "tests/ui/WindowDump.h"
 #include "ui/EditWindow.h"
@@ -252,6 +253,25 @@ TEST_F(EditWindowTest, LongTextsNeverLeaveTheBuffer) {
     Type(line, "x\b");
     Key(line, K_DEL);
     EXPECT_EQ(std::string(gui.GetStateString("lineText")), huge);
+}
+
+// A negative count, or one that overflows int, would cut the text before the buffer's start.
+TEST_F(EditWindowTest, CountsOutsideTheBufferAreClamped) {
+    bool warned = false;
+    for (const std::string& warning : testCommon.warnings) {
+        warned = warned || warning.find("maxchars -5 is negative") != std::string::npos;
+    }
+    EXPECT_TRUE(warned);
+    for (const char* name : {"Negative", "Overflowing"}) {
+        SCOPED_TRACE(name);
+        vxEditWindow* w = E(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->MaxChars(), 10);
+        Key(w, K_INS);
+        Type(w, "abcdefghijkl");
+        EXPECT_STREQ(w->text.c_str(), "abcdefghij");
+    }
+    EXPECT_EQ(E("Notes")->MaxChars(), vxEditWindow::MAX_EDIT_CHARS);
 }
 
 TEST_F(EditWindowTest, RandomKeysAndLineMovesStayInside) {

@@ -258,6 +258,16 @@ TEST_F(WindowDrawTest, HiddenWindowsKeepTheirOverlays) {
     EXPECT_EQ(calls.find("fill 5 5"), std::string::npos) << calls;
 }
 
+// A restored rectangle can hold any float: the overlay shows it saturated, never converted
+// out of range.
+TEST_F(WindowDrawTest, CoordinateOverlaySaturatesHugeRectangles) {
+    Load("rect 0, 0, 640, 480 nocursor 1 windowDef H { rect 5, 5, 10, 10 showcoords 1 onEvent { } }");
+    Full("H")->rect = vxRectangle(-1.59e23f, 3e9f, 10.0f, 10.0f);
+    Frame();
+    const std::string calls = Join(dc.calls);
+    EXPECT_NE(calls.find("text 'x: -2147483648 y: 2147483647  cursorx: 0 cursory: 0'"), std::string::npos) << calls;
+}
+
 // gui_debug 1 outlines each window in red, 2 writes its rectangles instead; both add the
 // desktop's cursor position and source file.
 TEST_F(WindowDrawTest, DebugOverlays) {

@@ -224,6 +224,23 @@ def jpg_grey(w, h, pixel, quality_scale=1):
             bytes(writer.out) + b"\xff\xd9")
 
 
+def jpg_code_mismatch():
+    """An 8 by 8 grey JPG whose DC table holds 256 codes, the last of 9 bits. A table builder
+    that keeps symbol 255 out of its fast table decodes the scan's first bits 1111111100 to a
+    symbol whose code differs: the decoder's invariant breaks."""
+    quant = bytes([1] * 64)
+    dc_bits = [0] * 16
+    dc_bits[7] = 255
+    dc_bits[8] = 1
+    dc = bytes([0x00]) + bytes(dc_bits) + bytes(256)
+    ac = bytes([0x10, 1] + [0] * 15) + bytes([0x00])
+    dqt = b"\xff\xdb" + struct.pack(">HB", 67, 0) + quant
+    sof = b"\xff\xc0" + struct.pack(">HBHHBBBB", 11, 8, 8, 8, 1, 1, 0x11, 0)
+    sos = b"\xff\xda" + struct.pack(">HBBBBBB", 8, 1, 1, 0x00, 0, 63, 0)
+    return (b"\xff\xd8" + dqt + sof + b"\xff\xc4" + struct.pack(">H", len(dc) + 2) + dc + b"\xff\xc4" +
+            struct.pack(">H", len(ac) + 2) + ac + sos + b"\xff\x00\x00\x00\x00\x00" + b"\xff\xd9")
+
+
 def huge_png(good):
     """The header of a good PNG claiming 60000 by 60000 texels, with its CRC mended."""
     ihdr = good[12:16] + struct.pack(">II", 60000, 60000) + good[24:29]
@@ -281,6 +298,7 @@ def main():
         # and the first scan, where a decoder meets tables of progressive files.
         "huffman_overflow.jpg": jpg_file[:-2] + b"\xff\xc4" + struct.pack(">H", 19) + bytes([0x10] + [20] * 16) +
         b"\xff\xd9",
+        "huffman_mismatch.jpg": jpg_code_mismatch(),
     }
     for name, data in bad.items():
         write(os.path.join(broken, name), data)
@@ -295,6 +313,7 @@ def main():
     for kind, names in seeds.items():
         for name in names:
             write(os.path.join(fuzz, "image_" + kind, name), good[name])
+    write(os.path.join(fuzz, "image_jpg", "huffman_mismatch.jpg"), bad["huffman_mismatch.jpg"])
 
     # The demo game's textures: stone floor tiles and a brick wall, 64 by 64.
     def floor(x, y):

@@ -46,9 +46,11 @@ TEST_F(DeclEntityDefTest, InheritanceAndBadPairs) {
         {"grandchild", "z=9;classname=grandchild;a=2;b=3;", ""},
         {"orphan", "k=v;classname=orphan;",
          "file def/t.def, line 6: Unknown entityDef 'nothere' inherited by 'orphan'"},
-        {"cyc_a", "a=1;classname=cyc_a;b=2;", ""},
+        // cyc_a parses cyc_b, which finds cyc_a already on the way.
+        {"cyc_a", "a=1;classname=cyc_a;b=2;",
+         "file def/t.def, line 8: entityDef inheritance cycle: cyc_a -> cyc_b -> cyc_a"},
         {"cyc_b", "b=2;classname=cyc_b;a=1;", ""},
-        {"self", "s=1;classname=self;", ""},
+        {"self", "s=1;classname=self;", "file def/t.def, line 9: entityDef inheritance cycle: self -> self"},
         {"numberkey", "DEFAULTED=1;classname=numberkey;",
          "file def/t.def, line 10: Expected quoted string, but found '5'"},
         {"cut", "DEFAULTED=1;classname=cut;", "file def/u.def, line 2: Unexpected end of file"},

@@ -124,12 +124,13 @@ TEST_F(DeclParticleTest, StageDefaultsAndParameterForms) {
 // Each text breaks one rule: the lexer's warning with its line, then what the parser keeps.
 TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
     PutGame("particles/bad.prt", "particle cut { { size 2 to");
-    PutGame("particles/p.prt",
-            "particle helix { { customPath helix 1 2 3 4 5 6 7 8 9\n } }\n"
-            "particle baddist { { distribution ring 1 2 3\n } }\n"
-            "particle word { { } smoke }\n"
-            "particle unknown { { wobble 3 } }\n"
-            "particle counts { { count -5 } { count 900000000 } { orientation aimed 1e9\n } { time 0 } }\n");
+    PutGame(
+        "particles/p.prt",
+        "particle helix { { customPath helix 1 2 3 4 5 6 7 8 9\n } }\n"
+        "particle baddist { { distribution ring 1 2 3\n } }\n"
+        "particle word { { } smoke }\n"
+        "particle unknown { { wobble 3 } }\n"
+        "particle counts { { count -5 } { count 900000000 } { orientation aimed 1e9\n } { time 1e9 } { time 0 } }\n");
     StartTypes();
     struct Case {
         const char* name;
@@ -146,6 +147,7 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
          "file particles/p.prt, line 7: particle count -5 clamped to 0\n"
          "file particles/p.prt, line 7: particle count 900000000 clamped to 16384\n"
          "file particles/p.prt, line 7: aimed trail count 1e+09 clamped to 256\n"
+         "file particles/p.prt, line 8: particle time 1e+09 clamped to 3600\n"
          "file particles/p.prt, line 8: particle cycle time 0 ms raised to 1 ms\n"},
     };
     for (const Case& c : cases) {
@@ -164,11 +166,13 @@ TEST_F(DeclParticleTest, BrokenTextsWarnWithTheirLines) {
     EXPECT_EQ(Particle("unknown")->GetState(), DEFAULTED);
 
     const vxDeclParticle* counts = Particle("counts");
-    ASSERT_EQ(counts->stages.Num(), 4);
+    ASSERT_EQ(counts->stages.Num(), 5);
     EXPECT_EQ(counts->stages[0]->particleCount, 0);
     EXPECT_EQ(counts->stages[1]->particleCount, 16384);
     EXPECT_EQ(counts->stages[2]->QuadsPerParticle(), 257);
-    EXPECT_EQ(counts->stages[3]->cycleTimeMs, 1);
+    EXPECT_FLOAT_EQ(counts->stages[3]->lifeTime, 3600.0f);
+    EXPECT_EQ(counts->stages[3]->cycleTimeMs, 3600000);
+    EXPECT_EQ(counts->stages[4]->cycleTimeMs, 1);
 }
 
 TEST_F(DeclParticleTest, PositionsForFixedSeeds) {

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include "framework/CVarSystem.h"
 #include "framework/Threads.h"
 #include "framework/files/File.h"
 #include "tests/framework/files/FileSystemFixture.h"
@@ -242,6 +243,58 @@ TEST_F(BackgroundDownloadTest, ShutdownEndsAStalledDownloadAndStartUpRestartsThe
     Download(after, HttpUrl("/small.bin"), nullptr);
     ASSERT_TRUE(WaitCompleted(after));
     EXPECT_EQ(after.status.load(), DL_DONE);
+}
+
+// A server that sends a byte every half second passes the low-speed check; the overall limit
+// ends the transfer all the same.
+TEST_F(BackgroundDownloadTest, ATricklingServerMeetsTheOverallTimeLimit) {
+    StartHttp();
+    ASSERT_NE(cvarSystem->Find("fs_downloadTimeLimit"), nullptr);
+    EXPECT_EQ(cvarSystem->GetCVarInteger("fs_downloadTimeLimit"), 600);
+    cvarSystem->SetCVarInteger("fs_downloadTimeLimit", 1);
+    vxBackgroundDownload slow;
+    const auto start = std::chrono::steady_clock::now();
+    Download(slow, HttpUrl("/trickle"), nullptr);
+    ASSERT_TRUE(WaitCompleted(slow));
+    cvarSystem->SetCVarInteger("fs_downloadTimeLimit", 600);
+    EXPECT_EQ(slow.status.load(), DL_FAILED);
+    EXPECT_EQ(slow.dlstatus, CURLE_OPERATION_TIMEDOUT) << slow.dlerror;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// The https-only rule of an https address holds across redirects: one to plain http is
+// refused, one to another https address is followed.
+TEST_F(BackgroundDownloadTest, AnHttpsRedirectNeverFallsBackToHttp) {
+    StartHttp();
+    const std::string www = root + "/www";
+    const std::string make = "cd '" + www +
+                             "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 > /dev/null 2>&1";
+    ASSERT_EQ(system(make.c_str()), 0);
+    ASSERT_TRUE(
+        https.Start({"python3", VX_TEST_DATA "/files/download_server.py", "cert.pem", "key.pem"}, www, "port "));
+    vxFileSystemLocal::SetDownloadCAFile((www + "/cert.pem").c_str());
+    const std::string secure = "https://127.0.0.1:" + std::to_string(https.port);
+
+    vxBackgroundDownload downgrade;
+    Download(downgrade, secure + "/redirect?to=" + HttpUrl("/small.bin"), nullptr);
+    ASSERT_TRUE(WaitCompleted(downgrade));
+    EXPECT_EQ(downgrade.status.load(), DL_FAILED);
+    EXPECT_EQ(downgrade.dlstatus, CURLE_UNSUPPORTED_PROTOCOL) << downgrade.dlerror;
+
+    vxFile* f = fileSystemLocal.OpenFileWrite("redirected.bin");
+    vxBackgroundDownload upgrade;
+    Download(upgrade, secure + "/redirect?to=" + secure + "/small.bin", f);
+    ASSERT_TRUE(WaitCompleted(upgrade));
+    EXPECT_EQ(upgrade.status.load(), DL_DONE) << upgrade.dlerror;
+    fileSystemLocal.CloseFile(f);
+    EXPECT_EQ(Get("save/korvath/redirected.bin"), Bytes(1000, 7));
+
+    // A plain http address may still move to https.
+    vxBackgroundDownload toSecure;
+    Download(toSecure, HttpUrl("/redirect?to=" + secure + "/small.bin"), nullptr);
+    ASSERT_TRUE(WaitCompleted(toSecure));
+    EXPECT_EQ(toSecure.status.load(), DL_DONE) << toSecure.dlerror;
 }
 
 TEST_F(BackgroundDownloadTest, HttpsVerifiesTheServersCertificate) {

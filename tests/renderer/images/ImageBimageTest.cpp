@@ -243,6 +243,17 @@ TEST_F(ImageBimageTest, ExtractNamesEveryLevel) {
     EXPECT_EQ(tga[12], 2);
     EXPECT_EQ(tga[14], 1);
     EXPECT_EQ(vxBytes(tga.begin() + 18, tga.begin() + 22), (vxBytes{255, 255, 255, 255}));
+    EXPECT_NE(testCommon.printed.find("Extract bimage file done"), std::string::npos);
+
+    // Refused writes are a failure, never "done".
+    testCommon.Reset();
+    recording.refuseWrites = true;
+    ExtractBimage_f(args);
+    recording.refuseWrites = false;
+    EXPECT_EQ(testCommon.printed.find("Extract bimage file done"), std::string::npos) << testCommon.printed;
+    ASSERT_FALSE(testCommon.warnings.empty());
+    EXPECT_NE(testCommon.warnings.back().find("Extract bimage file failed"), std::string::npos);
+    EXPECT_NE(testCommon.warnings.back().find("2 layers not written"), std::string::npos);
 
     // Names from the console stay inside the game folders.
     for (const char* line : {"x /etc/passwd", "x ../up.bimage", "x c:evil.bimage", "x ok.bimage ../out"}) {

@@ -135,6 +135,7 @@ TEST_F(ImageFixturesTest, BrokenFilesAreRefusedWithAWarning) {
         {"truncated.jpg", "stb_image was unable to load JPG f.jpg : "},
         {"garbage.jpg", "stb_image was unable to load JPG f.jpg : "},
         {"huffman_overflow.jpg", "stb_image was unable to load JPG f.jpg : bad Huffman table"},
+        {"huffman_mismatch.jpg", "stb_image was unable to load JPG f.jpg : bad Huffman code"},
     };
     for (const brokenCase_t& c : cases) {
         testCommon.Reset();

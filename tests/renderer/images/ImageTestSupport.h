@@ -95,6 +95,9 @@ public:
     bool refuseWrites = false;
 
     int WriteFile(const char* name, const void* buffer, int size, const char* basePath) override {
+        if (refuseWrites) {
+            return -1;
+        }
         const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
         Add(name, vxBytes(bytes, bytes + size));
         basePaths[name] = basePath;

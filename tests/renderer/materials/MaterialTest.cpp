@@ -416,6 +416,13 @@ TEST_F(MaterialTest, BrokenMaterials) {
         deep += "invertAlpha(";
     }
     deep += "a" + std::string(33, ')') + " } }";
+    // Deep enough to run the stack out if every level recursed unchecked.
+    const std::string parens = "m { { map a\n rgb " + std::string(10000, '(') + "1" + std::string(10000, ')') + " } }";
+    std::string chain = "m { { map a\n rgb 1";
+    for (int i = 0; i < 10000; i++) {
+        chain += " + 1";
+    }
+    chain += " } }";
     const brokenCase_t cases[] = {
         {"m { bogus }", "unknown general material parameter 'bogus' in 'test/material' at 'materials/test.mtr'", true},
         {"m { sort\n }", "line 1: missing sort parameter", true},
@@ -446,6 +453,8 @@ TEST_F(MaterialTest, BrokenMaterials) {
         {"m { { map a\n screen } { map b\n screen2 } }", "material 'test/material' has multiple stages with a texgen",
          false},
         {deep.c_str(), "image program nested deeper than 32 levels", true},
+        {parens.c_str(), "defaulted (materials/test.mtr, line 2): expression nested too deeply", true},
+        {chain.c_str(), "defaulted (materials/test.mtr, line 2): expression nested too deeply", true},
     };
     for (const brokenCase_t& c : cases) {
         testCommon.Reset();

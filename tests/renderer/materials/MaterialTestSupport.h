@@ -131,6 +131,15 @@ public:
             delete image;
         }
     }
+    // Frees every image made since the start but the two built-in ones, and forgets the
+    // requests: a long fuzz run must not keep the images of every input.
+    void FreeRequestedImages() {
+        for (size_t i = 2; i < images.size(); i++) {
+            delete images[i];
+        }
+        images.resize(2);
+        requests.clear();
+    }
     vxImage* Make(const char* name) {
         vxImage* image = new vxImage;
         image->name = name;

@@ -186,6 +186,15 @@ TEST_F(FontExportTest, ABitmapFontExportsItsSizeAndSkipsAGlyphWiderThanTheTextur
     EXPECT_TRUE(files.Written("fonts/english/fontImage_24.dat").empty());
 }
 
+TEST_F(FontExportTest, RefusedWritesAreReportedAsAFailure) {
+    files.refuseWrites = true;
+    EXPECT_FALSE(R_ExportFont("fonts/DejaVuSans.ttf", nullptr, "english", 1024));
+    EXPECT_TRUE(HasWarning("Export font: unable to write 'fonts/english/fontImage_1_12.tga'"));
+    EXPECT_TRUE(HasWarning("Export font: unable to write 'fonts/english/fontImage_12.dat'"));
+    EXPECT_TRUE(HasWarning("Export font file failed(font=fonts/DejaVuSans.ttf"));
+    EXPECT_EQ(testCommon.printed.find("Export font file done"), std::string::npos);
+}
+
 TEST_F(FontExportTest, TheCommandsArgumentsAreCheckedAndDefaulted) {
     R_RegisterFontCommands();
     const std::string savedLang = cvarSystem->GetCVarString("sys_lang");
