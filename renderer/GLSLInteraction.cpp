@@ -107,8 +107,37 @@ void SetScissorToLight(const viewLight_t* vLight) {
     }
 }
 
-// Sides: a parallel light has one, a point light six (or the one asked for), a spot light a
-// plain 2D map (-1).
+// Whether no point of the view can look up this cube side of a point light's map: a lookup
+// takes the side of its direction's major axis, so the side serves the infinite pyramid from
+// the light along that axis, and a pyramid wholly outside one of the view's planes serves none
+// of the view's fragments.
+bool CubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view) {
+    const int axis = side >> 1;
+    const float sign = (side & 1) ? -1.0f : 1.0f;
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    for (const vxPlane& plane : view->frustumPlanes) {
+        if (plane.Distance(lightOrigin) <= 0.0f) {
+            continue;
+        }
+        bool outside = true;
+        for (int corner = 0; corner < 4 && outside; corner++) {
+            vxVec3 edge;
+            edge[axis] = sign;
+            edge[u] = (corner & 1) ? 1.0f : -1.0f;
+            edge[v] = (corner & 2) ? 1.0f : -1.0f;
+            outside = plane.Normal() * edge >= 0.0f;
+        }
+        if (outside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sides: a parallel light has one, a point light six (or the one asked for) less those no
+// fragment of the view can look up, a spot light a plain 2D map (-1). A chain of the light's
+// own shadows that is empty adds nothing to maps already cleared.
 void DrawWithShadowMaps(const viewLight_t* vLight) {
     if (!vLight->shadowsAll && !vLight->shadowsOthers) {
         RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
@@ -126,14 +155,24 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         firstSide = one ? single : 0;
         lastSide = one ? single : 5;
     }
+    bool skipped[6] = {};
+    if (vLight->lightIsPoint && !vLight->lightIsParallel) {
+        for (int side = firstSide; side <= lastSide; side++) {
+            skipped[side] = CubeSideOutsideView(vLight->lightOrigin, side, backEnd.currentView);
+        }
+    }
     qgl.Disable(GL_STENCIL_TEST);
     backEnd.shadowMarker = 'G';
     for (int side = firstSide; side <= lastSide; side++) {
-        RB_ShadowMapPass(vLight->shadowsAll, side, true);
+        if (side < 0 || !skipped[side]) {
+            RB_ShadowMapPass(vLight->shadowsAll, side, true);
+        }
     }
     backEnd.shadowMarker = 'L';
-    for (int side = firstSide; side <= lastSide; side++) {
-        RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+    for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
+        if (side < 0 || !skipped[side]) {
+            RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+        }
     }
     RB_GLSL_CreateShadowMappedInteractions(vLight->litNoSelfShadow);
     RB_GLSL_CreateShadowMappedInteractions(vLight->litShadowed);
