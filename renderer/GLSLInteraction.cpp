@@ -107,34 +107,6 @@ void SetScissorToLight(const viewLight_t* vLight) {
     }
 }
 
-// Whether no point of the view can look up this cube side of a point light's map: a lookup
-// takes the side of its direction's major axis, so the side serves the infinite pyramid from
-// the light along that axis, and a pyramid wholly outside one of the view's planes serves none
-// of the view's fragments.
-bool CubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view) {
-    const int axis = side >> 1;
-    const float sign = (side & 1) ? -1.0f : 1.0f;
-    const int u = (axis + 1) % 3;
-    const int v = (axis + 2) % 3;
-    for (const vxPlane& plane : view->frustumPlanes) {
-        if (plane.Distance(lightOrigin) <= 0.0f) {
-            continue;
-        }
-        bool outside = true;
-        for (int corner = 0; corner < 4 && outside; corner++) {
-            vxVec3 edge;
-            edge[axis] = sign;
-            edge[u] = (corner & 1) ? 1.0f : -1.0f;
-            edge[v] = (corner & 2) ? 1.0f : -1.0f;
-            outside = plane.Normal() * edge >= 0.0f;
-        }
-        if (outside) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Sides: a parallel light has one, a point light six (or the one asked for) less those no
 // fragment of the view can look up, a spot light a plain 2D map (-1). A chain of the light's
 // own shadows that is empty adds nothing to maps already cleared.
@@ -158,7 +130,7 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
     bool skipped[6] = {};
     if (vLight->lightIsPoint && !vLight->lightIsParallel) {
         for (int side = firstSide; side <= lastSide; side++) {
-            skipped[side] = CubeSideOutsideView(vLight->lightOrigin, side, backEnd.currentView);
+            skipped[side] = RB_ShadowCubeSideOutsideView(vLight->lightOrigin, side, backEnd.currentView);
         }
     }
     qgl.Disable(GL_STENCIL_TEST);
