@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "renderer/ARBProgram.h"
+#include "renderer/backend/ARBProgram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);

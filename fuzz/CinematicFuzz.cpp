@@ -15,8 +15,8 @@
 #include "framework/files/File.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Cinematic.h"
-#include "renderer/ImageBimage.h"
-#include "renderer/RenderCommon.h"
+#include "renderer/images/ImageBimage.h"
+#include "renderer/world/RenderCommon.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 

@@ -26,6 +26,9 @@ vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
 #include "framework/files/FileSystem.h"
 vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
+// The game local's clip world is built without a collision model manager.
+vxCollisionModelManager* collisionModelManager = nullptr;
+vxCollisionMaterials* collisionMaterials = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/files/FileSystem.h"
 #include "renderer/Font.h"
 #include "renderer/Material.h"
-#include "renderer/RenderSystemLocal.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"

@@ -14,9 +14,9 @@
 #include "core/lib/Lib.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/GLConfig.h"
-#include "renderer/GLSLProgram.h"
-#include "renderer/GLState.h"
-#include "renderer/RenderGL.h"
+#include "renderer/backend/GLSLProgram.h"
+#include "renderer/backend/GLState.h"
+#include "renderer/backend/RenderGL.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/lib/Lib.h"
 #include "framework/Common.h"
-#include "renderer/ImageLocal.h"
+#include "renderer/images/ImageLocal.h"
 #include "tests/support/TestCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,8 +9,8 @@
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/files/FileSystem.h"
-#include "renderer/ImageFiles.h"
-#include "renderer/RenderCommon.h"
+#include "renderer/images/ImageFiles.h"
+#include "renderer/world/RenderCommon.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 

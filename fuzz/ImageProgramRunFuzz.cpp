@@ -13,8 +13,8 @@
 #include "core/lib/Lib.h"
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
-#include "renderer/ImageProgram.h"
-#include "renderer/RenderCommon.h"
+#include "renderer/images/ImageProgram.h"
+#include "renderer/world/RenderCommon.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 

@@ -11,8 +11,8 @@
 
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
-#include "renderer/ImageProgram.h"
-#include "tests/renderer/MaterialTestSupport.h"
+#include "renderer/images/ImageProgram.h"
+#include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "framework/files/File.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Image.h"
-#include "renderer/MegaTexture.h"
-#include "tests/renderer/MaterialTestSupport.h"
+#include "renderer/images/MegaTexture.h"
+#include "tests/renderer/materials/MaterialTestSupport.h"
 
 namespace {
 vxFuzzFiles files;

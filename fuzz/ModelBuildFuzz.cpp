@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/FrameworkFuzzSupport.h"
-#include "renderer/ModelObj.h"
-#include "renderer/ModelScene.h"
+#include "renderer/models/ModelObj.h"
+#include "renderer/models/ModelScene.h"
 
 namespace {
 

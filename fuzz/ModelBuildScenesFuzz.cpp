@@ -13,12 +13,12 @@
 #include "core/lib/Heap.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 #include "renderer/Material.h"
-#include "renderer/ModelBuild.h"
-#include "renderer/ModelCollada.h"
-#include "renderer/ModelLocal.h"
-#include "renderer/ModelScene.h"
-#include "renderer/RenderSystemLocal.h"
-#include "renderer/TriSurf.h"
+#include "renderer/models/ModelBuild.h"
+#include "renderer/models/ModelCollada.h"
+#include "renderer/models/ModelLocal.h"
+#include "renderer/models/ModelScene.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 
 namespace {

@@ -11,13 +11,13 @@
 
 #include "framework/files/File.h"
 #include "fuzz/FrameworkFuzzSupport.h"
-#include "renderer/MD5Converted.h"
 #include "renderer/Material.h"
-#include "renderer/ModelBuild.h"
-#include "renderer/ModelLocal.h"
-#include "renderer/ModelSkeletalScene.h"
-#include "renderer/RenderSystemLocal.h"
-#include "renderer/TriSurf.h"
+#include "renderer/models/MD5Converted.h"
+#include "renderer/models/ModelBuild.h"
+#include "renderer/models/ModelLocal.h"
+#include "renderer/models/ModelSkeletalScene.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "core/lib/Lib.h"
 #include "core/simd/Simd.h"
 #include "framework/decls/DeclManager.h"
-#include "renderer/ModelMD3.h"
-#include "renderer/ModelMD5.h"
-#include "renderer/TriSurf.h"
+#include "renderer/models/ModelMD3.h"
+#include "renderer/models/ModelMD5.h"
+#include "renderer/shadows/TriSurf.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/TestCommon.h"
 

@@ -10,10 +10,10 @@
 
 #include "framework/CVarSystem.h"
 #include "fuzz/FrameworkFuzzSupport.h"
-#include "renderer/GuiSurfaceList.h"
 #include "renderer/Material.h"
-#include "renderer/RenderSystemLocal.h"
-#include "renderer/TriSurf.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/GuiSurfaceList.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "system/standins/SessionStandin.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ModelManagerDouble.h"

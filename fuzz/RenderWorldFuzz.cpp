@@ -7,9 +7,9 @@
 
 #include "framework/CVarSystem.h"
 #include "fuzz/FrameworkFuzzSupport.h"
-#include "renderer/RenderSystemLocal.h"
-#include "renderer/RenderWorldLocal.h"
-#include "renderer/TriSurf.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderSystemLocal.h"
+#include "renderer/world/RenderWorldLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/TestCommon.h"

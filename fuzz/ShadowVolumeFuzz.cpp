@@ -12,10 +12,10 @@
 
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
-#include "renderer/RenderCVars.h"
 #include "renderer/RenderWorld.h"
-#include "renderer/ShadowVolume.h"
-#include "renderer/TriSurf.h"
+#include "renderer/shadows/ShadowVolume.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderCVars.h"
 #include "tests/support/TestCommon.h"
 
 namespace {

@@ -1,7 +1,7 @@
 # The typed declarations' parsers, one target per family, each fed a file of its folder.
 file(GLOB VX_DECLTYPES_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/framework/decls/*.cpp)
 list(APPEND VX_DECLTYPES_FUZZ_SOURCES
-  ${PROJECT_SOURCE_DIR}/renderer/Material.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/materials/Material.cpp
   ${PROJECT_SOURCE_DIR}/core/text/Lexer.cpp
   ${PROJECT_SOURCE_DIR}/core/text/LexerHelpers.cpp
   ${PROJECT_SOURCE_DIR}/core/text/Token.cpp)

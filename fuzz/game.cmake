@@ -8,4 +8,7 @@ list(TRANSFORM VX_GAME_EVENT_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 # Entities carry a script object: the script records come along.
 file(GLOB VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp)
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES})
+# The game local holds the clip world.
+file(GLOB VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
+list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

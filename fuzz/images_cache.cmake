@@ -4,9 +4,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FUZZ_CACHE_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 set(VX_CACHE_FUZZ_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/CinematicFuzz.cpp
-  ${PROJECT_SOURCE_DIR}/renderer/Cinematic.cpp
-  ${PROJECT_SOURCE_DIR}/renderer/ImageBimage.cpp
-  ${PROJECT_SOURCE_DIR}/renderer/ImageDxt.cpp)
+  ${PROJECT_SOURCE_DIR}/renderer/images/Cinematic.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/images/ImageBimage.cpp
+  ${PROJECT_SOURCE_DIR}/renderer/images/ImageDxt.cpp)
 foreach(kind bimage roq)
   if(kind STREQUAL "bimage")
     set(kindNumber 0)

@@ -1,6 +1,6 @@
 # The md5mesh text reader with bind-pose skinning, and the MD3 reader with frame interpolation.
 set(VX_MODELMD_FUZZ_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ModelMDFuzz.cpp
-  ${PROJECT_SOURCE_DIR}/renderer/ModelMD5Mesh.cpp ${PROJECT_SOURCE_DIR}/renderer/ModelMD3Load.cpp)
+  ${PROJECT_SOURCE_DIR}/renderer/models/ModelMD5Mesh.cpp ${PROJECT_SOURCE_DIR}/renderer/models/ModelMD3Load.cpp)
 foreach(kind md5mesh md3)
   vx_add_fuzz(model_${kind} SOURCES ${VX_MODELMD_FUZZ_SOURCES} LIBS vx_renderer)
   vx_link_engine(model_${kind}_fuzz vx_system)

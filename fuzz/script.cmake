@@ -1,5 +1,6 @@
 # The script compiler on arbitrary text, over the game's class and event system.
-file(GLOB VX_SCRIPT_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp ${PROJECT_SOURCE_DIR}/game/gamesys/*.cpp)
+file(GLOB VX_SCRIPT_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp ${PROJECT_SOURCE_DIR}/game/gamesys/*.cpp
+  ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
 list(APPEND VX_SCRIPT_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/GameServices.cpp ${PROJECT_SOURCE_DIR}/game/Entity.cpp
   ${PROJECT_SOURCE_DIR}/game/SysCvar.cpp ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp)
 vx_add_fuzz(script SOURCES ScriptCompileFuzz.cpp ${VX_SCRIPT_FUZZ_SOURCES})

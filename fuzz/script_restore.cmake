@@ -1,5 +1,6 @@
 # The script state's save-game readers: program, threads and interpreters, over real saves.
-file(GLOB VX_SCRIPT_RESTORE_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp ${PROJECT_SOURCE_DIR}/game/gamesys/*.cpp)
+file(GLOB VX_SCRIPT_RESTORE_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/script/*.cpp ${PROJECT_SOURCE_DIR}/game/gamesys/*.cpp
+  ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
 list(APPEND VX_SCRIPT_RESTORE_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/GameServices.cpp
   ${PROJECT_SOURCE_DIR}/game/Entity.cpp ${PROJECT_SOURCE_DIR}/game/SysCvar.cpp ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp)
 vx_add_fuzz(script_restore SOURCES ScriptRestoreFuzz.cpp ${VX_SCRIPT_RESTORE_FUZZ_SOURCES})

@@ -9,7 +9,10 @@
 #include "game/gamesys/Class.h"
 #include "game/script/ScriptTypes.h"
 
+class vxMat3;
+class vxPhysics;
 class vxThread;
+class vxVec3;
 
 extern const vxEventDef EV_Activate;
 extern const vxEventDef EV_SetShaderParm;
@@ -32,12 +35,20 @@ public:
     virtual void FireSignal(int signalnum);
     virtual void UpdateGuis();
 
+    // The entity's current physics object; null gives it back its default physics, none until
+    // the entity base keeps one of its own.
+    vxPhysics* PhysicsObject() const { return physics; }
+    void ReplacePhysicsObject(vxPhysics* phys) { physics = phys; }
+    // The bind master's origin and axis while bound; zero, identity and false otherwise.
+    virtual bool GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
+
     int entityNumber;  // index in the game's entity table
     vxDict spawnArgs;
     vxScriptObject scriptObject;
 
 private:
     vxStr name;
+    vxPhysics* physics;
 };
 
 #endif

@@ -100,17 +100,14 @@ void vxGameLocal::SetCamera(vxEntity*) {}
 void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}
 void vxGameLocal::StopMusic() {}
 
-void vxGameLocal::ClipTranslation(vxTraceResult& results, const vxVec3&, const vxVec3& end, const vxMat3&, int,
-                                  const vxEntity*) {
-    memset(&results, 0, sizeof(results));
-    results.fraction = 1.0f;
-    results.endpos = end;
-    results.c.entityNum = ENTITYNUM_NONE;
+void vxGameLocal::ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
+                                  int contentMask, const vxEntity* passEntity) {
+    clip.Translation(results, start, end, nullptr, axis, contentMask, passEntity);
 }
 
-void vxGameLocal::ClipTraceBounds(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxVec3&,
-                                  const vxVec3&, int contentMask, const vxEntity* passEntity) {
-    ClipTranslation(results, start, end, mat3Identity, contentMask, passEntity);
+void vxGameLocal::ClipTraceBounds(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxVec3& mins,
+                                  const vxVec3& maxs, int contentMask, const vxEntity* passEntity) {
+    clip.TraceBounds(results, start, end, vxBounds(mins, maxs), contentMask, passEntity);
 }
 
 void vxGameLocal::PlayLocalShader(const char*, int) {}
@@ -139,6 +136,8 @@ void vxGameLocal::SetCVarString(const char* name, const char* value) {
 const char* vxGameLocal::GetCVarString(const char* name) const {
     return cvarSystem ? cvarSystem->GetCVarString(name) : "";
 }
+
+vxRenderWorld* gameRenderWorld = nullptr;
 
 static vxGameLocal gameLocalServices;
 vxGameLocal* gameLocal = &gameLocalServices;

@@ -9,6 +9,8 @@
 #include "core/lib/Lib.h"
 #include "core/math/Random.h"
 #include "core/math/Vector.h"
+#include "game/physics/Clip.h"
+#include "renderer/RenderWorld.h"
 
 class vxAngles;
 class vxEntity;
@@ -16,8 +18,6 @@ class vxMat3;
 class vxMaterial;
 class vxScriptProgram;
 struct vxTraceResult;
-
-const int MAX_GLOBAL_SHADER_PARMS = 12;
 
 const int GENTITYNUM_BITS = 12;
 const int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
@@ -49,6 +49,7 @@ public:
     vxDict persistentLevelInfo;  // kept across map changes
     float globalShaderParms[MAX_GLOBAL_SHADER_PARMS];
     vxRandomGenerator random;
+    vxClip clip;  // the map's clip world
 
     gameState_t GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
@@ -109,5 +110,7 @@ private:
 };
 
 extern vxGameLocal* gameLocal;
+// The current map's render world; null without a map.
+extern vxRenderWorld* gameRenderWorld;
 
 #endif

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/geometry/Bounds.h"
+#include "core/geometry/TraceModel.h"
 #include "core/lib/Heap.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
+#include "game/physics/ClipModel.h"
 
 vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16) { objects.Append(nullptr); }
 
@@ -62,6 +65,52 @@ void vxSaveGame::WriteObject(const vxClass* obj) {
 }
 
 void vxSaveGame::WriteBuildNumber() { WriteInt(BUILD_NUMBER); }
+
+void vxSaveGame::WriteBounds(const vxBounds& bounds) {
+    WriteVec3(bounds[0]);
+    WriteVec3(bounds[1]);
+}
+
+void vxSaveGame::WriteMaterial(const vxMaterial* material) {
+    WriteString(material ? gameLocal->MaterialName(material) : "");
+}
+
+void vxSaveGame::WriteTraceModel(const vxTraceModel& trace) {
+    WriteInt(trace.type);
+    WriteInt(trace.numVertices);
+    for (int i = 0; i < MAX_TRACE_MODEL_VERTICES; i++) {
+        WriteVec3(trace.vertices[i]);
+    }
+    WriteInt(trace.numEdges);
+    for (int i = 0; i < MAX_TRACE_MODEL_EDGES + 1; i++) {
+        WriteInt(trace.edges[i].vertex[0]);
+        WriteInt(trace.edges[i].vertex[1]);
+        WriteVec3(trace.edges[i].normal);
+    }
+    WriteInt(trace.numPolygons);
+    for (int i = 0; i < MAX_TRACE_MODEL_POLYGONS; i++) {
+        const vxTraceModelPolygon& polygon = trace.polygons[i];
+        WriteVec3(polygon.normal);
+        WriteFloat(polygon.dist);
+        WriteBounds(polygon.bounds);
+        WriteInt(polygon.numEdges);
+        for (int j = 0; j < MAX_TRACE_MODEL_POLYGON_EDGES; j++) {
+            WriteInt(polygon.edges[j]);
+        }
+    }
+    WriteVec3(trace.offset);
+    WriteBounds(trace.bounds);
+    WriteBool(trace.convex);
+    const unsigned char pad[3] = {0, 0, 0};
+    Write(pad, sizeof(pad));
+}
+
+void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
+    WriteBool(clipModel != nullptr);
+    if (clipModel) {
+        clipModel->Save(this);
+    }
+}
 
 vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
 
@@ -149,6 +198,83 @@ void vxRestoreGame::ReadString(vxStr& string) {
 void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
 
 void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
+
+void vxRestoreGame::ReadBounds(vxBounds& bounds) {
+    ReadVec3(bounds[0]);
+    ReadVec3(bounds[1]);
+}
+
+void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
+    vxStr name;
+    ReadString(name);
+    material = name.Length() ? gameLocal->FindMaterial(name.c_str()) : nullptr;
+}
+
+void vxRestoreGame::ReadTraceModel(vxTraceModel& trace) {
+    int value;
+    ReadInt(value);
+    if (value < TRACEMODEL_INVALID || value > TRACEMODEL_CUSTOM) {
+        Error("vxRestoreGame::ReadTraceModel: invalid trace model type %d", value);
+    }
+    trace.type = static_cast<traceModel_t>(value);
+    ReadInt(trace.numVertices);
+    for (int i = 0; i < MAX_TRACE_MODEL_VERTICES; i++) {
+        ReadVec3(trace.vertices[i]);
+    }
+    ReadInt(trace.numEdges);
+    for (int i = 0; i < MAX_TRACE_MODEL_EDGES + 1; i++) {
+        ReadInt(trace.edges[i].vertex[0]);
+        ReadInt(trace.edges[i].vertex[1]);
+        ReadVec3(trace.edges[i].normal);
+    }
+    ReadInt(trace.numPolygons);
+    for (int i = 0; i < MAX_TRACE_MODEL_POLYGONS; i++) {
+        vxTraceModelPolygon& polygon = trace.polygons[i];
+        ReadVec3(polygon.normal);
+        ReadFloat(polygon.dist);
+        ReadBounds(polygon.bounds);
+        ReadInt(polygon.numEdges);
+        for (int j = 0; j < MAX_TRACE_MODEL_POLYGON_EDGES; j++) {
+            ReadInt(polygon.edges[j]);
+        }
+    }
+    ReadVec3(trace.offset);
+    ReadBounds(trace.bounds);
+    ReadBool(trace.convex);
+    unsigned char pad[3];
+    Read(pad, sizeof(pad));
+    // The collision code indexes by these numbers: a damaged record must not reach it.
+    bool valid = trace.numVertices >= 0 && trace.numVertices <= MAX_TRACE_MODEL_VERTICES && trace.numEdges >= 0 &&
+                 trace.numEdges <= MAX_TRACE_MODEL_EDGES && trace.numPolygons >= 0 &&
+                 trace.numPolygons <= MAX_TRACE_MODEL_POLYGONS;
+    for (int i = 1; valid && i <= trace.numEdges; i++) {
+        for (int k = 0; k < 2; k++) {
+            valid &= trace.edges[i].vertex[k] >= 0 && trace.edges[i].vertex[k] < trace.numVertices;
+        }
+    }
+    for (int i = 0; valid && i < trace.numPolygons; i++) {
+        const vxTraceModelPolygon& polygon = trace.polygons[i];
+        valid &= polygon.numEdges >= 0 && polygon.numEdges <= MAX_TRACE_MODEL_POLYGON_EDGES;
+        for (int j = 0; valid && j < polygon.numEdges; j++) {
+            valid &= polygon.edges[j] != 0 && polygon.edges[j] >= -trace.numEdges && polygon.edges[j] <= trace.numEdges;
+        }
+    }
+    if (!valid) {
+        Error("vxRestoreGame::ReadTraceModel: damaged trace model");
+    }
+}
+
+void vxRestoreGame::ReadClipModel(vxClipModel*& clipModel) {
+    bool present;
+    ReadBool(present);
+    if (!present) {
+        clipModel = nullptr;
+        return;
+    }
+    // The owner holds the model before it is read, so a restore that stops inside frees it.
+    clipModel = new vxClipModel;
+    clipModel->Restore(this);
+}
 
 void vxRestoreGame::ReadObject(vxClass*& obj) {
     int index;

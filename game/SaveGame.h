@@ -7,12 +7,18 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
+class vxBounds;
 class vxClass;
+class vxClipModel;
 class vxFile;
-class vxVec3;
+class vxMaterial;
 class vxMat3;
+class vxTraceModel;
+class vxVec3;
 
 const int BUILD_NUMBER = 1305;
+// A trace model is always its whole fixed-size record in the file.
+const int TRACE_MODEL_SAVE_SIZE = 2828;
 
 class vxSaveGame {
 public:
@@ -35,7 +41,12 @@ public:
     void WriteString(const char* string);
     void WriteVec3(const vxVec3& vec);
     void WriteMat3(const vxMat3& mat);
+    void WriteBounds(const vxBounds& bounds);
     void WriteObject(const vxClass* obj);
+    void WriteMaterial(const vxMaterial* material);
+    void WriteTraceModel(const vxTraceModel& trace);
+    // A presence flag, then the clip model's own fields.
+    void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
 
 private:
@@ -70,16 +81,23 @@ public:
     void ReadString(vxStr& string);
     void ReadVec3(vxVec3& vec);
     void ReadMat3(vxMat3& mat);
+    void ReadBounds(vxBounds& bounds);
     void ReadObject(vxClass*& obj);
+    void ReadMaterial(const vxMaterial*& material);
+    // Refuses counts and edge or vertex numbers outside the record.
+    void ReadTraceModel(vxTraceModel& trace);
+    // A new clip model when one was saved, linked again when it was linked; else null.
+    void ReadClipModel(vxClipModel*& clipModel);
 
     // Destroys the table's objects and raises the game error. Never returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     int NumObjects() const { return objects.Num(); }
+    // Bytes left in the file: readers bound the counts they read by it.
+    int Remaining();
 
 private:
     void CheckRead(int got, int wanted);
-    int Remaining();
 
     int buildNumber;
     vxFile* file;

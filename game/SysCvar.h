@@ -7,5 +7,6 @@
 extern vxCVar g_debugTriggers;
 extern vxCVar g_disasm;
 extern vxCVar g_debugScript;
+extern vxCVar g_gravity;
 
 #endif

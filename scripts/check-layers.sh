@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that includes run in the direction of the layers: every #include "folder/..." of a
 # source outside tests/, bench/ and fuzz/ must name a folder its row allows, and no *Local.h or
-# *_Private.h may be included from outside its own folder. Prints each offence; fails on any.
+# *_Private.h may be included from outside its own folder. The subfolders of renderer/ and game/
+# are their insides: other folders include only the headers at their root. Prints each offence;
+# fails on any.
 #
 # One row per top folder: the folder, then what its sources may include. A folder name allows
 # that folder's headers (other folders' private headers never); folder/File.h allows only that
@@ -20,6 +22,14 @@ LAYERS=(
 )
 # Folders whose sources may include anything of ours.
 FREE_FOLDERS="tests bench fuzz"
+# Top folders whose public face is the headers at their root: a header in one of their
+# subfolders is included only from inside the top folder, and their private headers are shared
+# by all their subfolders.
+FACED_FOLDERS="renderer game"
+# The headers inside a faced folder's subfolders that another folder may still include: the
+# folder, then the headers.
+INSIDE_EXPORTS=(
+)
 
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +40,11 @@ for row in "${LAYERS[@]}"; do
   allowed[$folder]=" $rest "
 done
 known=" ${!allowed[*]} $FREE_FOLDERS "
+declare -A exported
+for row in "${INSIDE_EXPORTS[@]}"; do
+  read -r folder rest <<< "$row"
+  exported[$folder]=" $rest "
+done
 
 failures=0
 report() {
@@ -58,9 +73,22 @@ while IFS= read -r file; do
       *" $headerTop "* | *" $header "*) ;;
       *) report "$file:$number: $top/ may not include $header" ;;
     esac
+    faced=0
+    case " $FACED_FOLDERS " in *" $headerTop "*) faced=1 ;; esac
+    inner=${header#*/}
+    if [ "$faced" -eq 1 ] && [ "$top" != "$headerTop" ] && [ "${inner#*/}" != "$inner" ]; then
+      case "${exported[$top]:- }" in
+        *" $header "*) ;;
+        *) report "$file:$number: $header is inside $headerTop/; include its root headers" ;;
+      esac
+    fi
     case "$header" in
       *Local.h | *_Private.h)
-        if [ "${header%/*}" != "$dir" ]; then
+        if [ "$faced" -eq 1 ]; then
+          if [ "$top" != "$headerTop" ]; then
+            report "$file:$number: $header is private to $headerTop/"
+          fi
+        elif [ "${header%/*}" != "$dir" ]; then
           report "$file:$number: $header is private to ${header%/*}/"
         fi
         ;;

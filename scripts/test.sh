@@ -1,31 +1,66 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs the whole test suite: the native build, the sanitizer
-# build and the big-endian PowerPC build of the core library under qemu.
+# build and the big-endian PowerPC build of the core library under qemu. Ends with a table of
+# every step's wall time, so that a slow step shows (also when a step fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/check-layers.sh
-scripts/check-format.sh
-mkdir -p build
 jobs=$(nproc)
 root=$(pwd)
+source scripts/ccache-env.sh
 
-scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
+step_names=()
+step_times=()
+suite_start=$(date +%s)
+print_times() {
+  local status=$?
+  echo "test: step times"
+  local i
+  for i in "${!step_names[@]}"; do
+    printf '  %-52s %5d s\n' "${step_names[$i]}" "${step_times[$i]}"
+  done
+  printf '  %-52s %5d s\n' "total" $(($(date +%s) - suite_start))
+  return $status
+}
+trap print_times EXIT
+# step NAME COMMAND...: runs COMMAND and records its wall time under NAME.
+step() {
+  local name=$1
+  shift
+  local start
+  start=$(date +%s)
+  local status=0
+  "$@" || status=$?
+  step_names+=("$name")
+  step_times+=($(($(date +%s) - start)))
+  return $status
+}
+
+step "set-up" scripts/setup.sh
+step "layer and format checks" bash -c 'scripts/check-layers.sh && scripts/check-format.sh'
+mkdir -p build
+
+step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: native"
-(cd build/release && ctest --output-on-failure -j"$jobs")
+step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
 
-scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
+# The sanitizer tree runs tests only: no benchmarks, and -O1, which keeps every report of both
+# sanitizers while running the tests several times faster than -O0.
+step "build: asan" scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: address and undefined-behaviour sanitizers"
 # Mesa keeps the error text of every failed ARB program compile; the engine compiles its
 # programs at GL start-up, so any process that starts GL may carry that leak of the driver's.
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/renderer/mesa-lsan.supp" ctest --output-on-failure -j"$jobs")
+step "test: asan" bash -c "cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$root/tests/renderer/mesa-lsan.supp \
+  ctest --output-on-failure -j$jobs"
 
-scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
+step "build: ppc" scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: big-endian PowerPC under qemu"
-(cd build/ppc && ctest --output-on-failure -j"$jobs")
-scripts/build.sh tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
-# The threaded tests, one pattern a line.
+step "test: ppc" bash -c "cd build/ppc && ctest --output-on-failure -j$jobs"
+
+# The threaded tests, one pattern a line, and the test programs that hold them: the tree builds
+# only those.
 tsan_tests=(
   ThreadsTest
   EngineStartTest
@@ -39,14 +74,55 @@ tsan_tests=(
   ImageLoadTest.ReadsThroughTheBackgroundThread
   StrTempText.RingsArePerThread
 )
+tsan_programs=(vx_core_tests vx_framework_tests vx_renderer_tests vx_system_tests vorn3)
+step "build: tsan" env VX_BUILD_TARGETS="${tsan_programs[*]}" scripts/build.sh tsan \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: the threaded tests under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --output-on-failure -j"$jobs" -R "$(IFS='|'; echo "${tsan_tests[*]}")")
+tsan_pattern=$(IFS='|'; echo "${tsan_tests[*]}")
+step "test: tsan" bash -c "cd build/tsan && TSAN_OPTIONS='halt_on_error=1 suppressions=$root/tests/tsan.supp' \
+  ctest --output-on-failure -j$jobs -R '$tsan_pattern'"
 
 # Every fuzz target under libFuzzer with the sanitizers, for a bounded time each, over its seed
 # corpus in tests/data/fuzz/<name>/ when there is one. The targets and their times are listed in
 # fuzz/*.targets ("name seconds" per line), so each subsystem adds its own file. New inputs and
 # any finding go to a temporary folder, never the source tree. The seed is fixed so that a run's
-# outcome can be repeated: a slower machine only tries fewer of the same inputs.
+# outcome can be repeated: a slower machine only tries fewer of the same inputs. The targets run
+# side by side, as many at once as half the cores.
+fuzz_one() {
+  local target=$1 seconds=$2
+  local fuzzdir
+  fuzzdir=$(mktemp -d)
+  local corpus=()
+  if [ -d "tests/data/fuzz/$target" ]; then corpus=("tests/data/fuzz/$target"); fi
+  if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$fuzzdir/" "$fuzzdir" "${corpus[@]}" > "$fuzzdir.log" 2>&1; then
+    tail -n 60 "$fuzzdir.log"
+    echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
+    return 1
+  fi
+  echo "test: fuzzed ${target}_fuzz for $seconds s"
+  rm -rf "$fuzzdir" "$fuzzdir.log"
+}
+run_fuzz_targets() {
+  local lines=("$@")
+  local parallel=$((jobs / 2))
+  [ "$parallel" -ge 1 ] || parallel=1
+  local running=0 failed=0 line target seconds
+  for line in "${lines[@]}"; do
+    read -r target seconds <<< "$line"
+    fuzz_one "$target" "$seconds" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+  done
+  while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return $failed
+}
 if command -v clang++ > /dev/null 2>&1; then
   if [ ! -f build/fuzz/build.ninja ]; then
     echo "build: configuring build/fuzz"
@@ -60,21 +136,9 @@ if command -v clang++ > /dev/null 2>&1; then
     fuzz_targets+=("${name}_fuzz")
   done
   echo "build: building build/fuzz (${fuzz_targets[*]})"
-  cmake --build build/fuzz --target "${fuzz_targets[@]}" -- -j"$jobs"
-  for line in "${fuzz_lines[@]}"; do
-    read -r target seconds <<< "$line"
-    echo "test: fuzzing ${target}_fuzz for $seconds s"
-    fuzzdir=$(mktemp -d)
-    corpus=()
-    if [ -d "tests/data/fuzz/$target" ]; then corpus=("tests/data/fuzz/$target"); fi
-    if ! "build/fuzz/fuzz/${target}_fuzz" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$fuzzdir/" "$fuzzdir" "${corpus[@]}" > "$fuzzdir.log" 2>&1; then
-      tail -n 60 "$fuzzdir.log"
-      echo "test: ${target}_fuzz found a fault; the input is in $fuzzdir"
-      exit 1
-    fi
-    rm -rf "$fuzzdir" "$fuzzdir.log"
-  done
+  step "build: fuzz" cmake --build build/fuzz --target "${fuzz_targets[@]}" -- -j"$jobs"
+  echo "test: fuzzing ${#fuzz_lines[@]} targets, $((jobs / 2 > 0 ? jobs / 2 : 1)) at once"
+  step "test: fuzz" run_fuzz_targets "${fuzz_lines[@]}"
 else
   echo "test: clang++ is missing, the fuzz targets are not run"
 fi

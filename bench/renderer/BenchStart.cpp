@@ -16,8 +16,8 @@
 #include "framework/decls/DeclManager.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
-#include "renderer/RenderGL.h"
-#include "renderer/RenderSystemLocal.h"
+#include "renderer/backend/RenderGL.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/FileSystemDouble.h"
 
 namespace {

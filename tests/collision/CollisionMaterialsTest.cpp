@@ -4,7 +4,7 @@
 
 #include "renderer/Material.h"
 #include "tests/collision/CollisionTestSupport.h"
-#include "tests/renderer/MaterialTestSupport.h"
+#include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/ScopedGlobal.h"
 
 namespace {

@@ -18,6 +18,10 @@ vxCmdSystem* cmdSystem = nullptr;
 #include "framework/files/FileSystem.h"
 vxFileSystem* fileSystem = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
+// No collision model manager: the clip world is built but never queried here.
+#include "collision/CollisionModel.h"
+vxCollisionModelManager* collisionModelManager = nullptr;
+vxCollisionMaterials* collisionMaterials = nullptr;
 #endif
 
 int main(int argc, char** argv) {

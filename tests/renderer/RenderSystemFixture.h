@@ -18,8 +18,8 @@
 #include "framework/Threads.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/Material.h"
-#include "renderer/RenderCommon.h"
-#include "renderer/RenderSystemLocal.h"
+#include "renderer/world/RenderCommon.h"
+#include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/CVarSnapshot.h"
 #include "tests/support/TestCommon.h"
 

@@ -16,15 +16,15 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
-#include "renderer/GLSLProgram.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
-#include "renderer/RenderCVars.h"
-#include "renderer/TriSurf.h"
+#include "renderer/backend/GLSLProgram.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderCVars.h"
 #include "system/standins/SessionStandin.h"
 #include "tests/renderer/GoldenFrameFixture.h"
-#include "tests/renderer/ImageTestSupport.h"
-#include "tests/renderer/MaterialTestSupport.h"
+#include "tests/renderer/images/ImageTestSupport.h"
+#include "tests/renderer/materials/MaterialTestSupport.h"
 
 inline const std::string& ShippedBaseFolder() {
     static const std::string folder = VX_TEST_DATA "/../../base/";

@@ -12,9 +12,9 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
-#include "renderer/FrameData.h"
 #include "renderer/RenderSystem.h"
-#include "renderer/VertexCache.h"
+#include "renderer/backend/VertexCache.h"
+#include "renderer/world/FrameData.h"
 
 extern bool multithreadActive;
 

@@ -11,7 +11,7 @@
 
 #include "core/lib/Str.h"
 #include "renderer/ModelManager.h"
-#include "renderer/TriSurf.h"
+#include "renderer/shadows/TriSurf.h"
 
 class vxModelDouble : public vxRenderModel {
 public:

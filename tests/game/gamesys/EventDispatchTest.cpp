@@ -176,8 +176,12 @@ TEST_F(EventDispatchTest, ClientsQueueOnlyScriptThreadEventsOutsideMapStart) {
     vxClass::ShutdownClasses();
     vxClassRecord threadRecord("vxThread", "vxClass", nullptr, nullptr, &vxClass::Spawn, &vxClass::Save,
                                &vxClass::Restore);
-    vxThreadLike::record = &threadRecord;
     vxClass::InitClasses();
+    // The script library registers its own "vxThread" too: take whichever record the lookup
+    // finds, as the dispatch does.
+    vxThreadLike::record = vxClassRecord::FindByName("vxThread");
+    ASSERT_NE(vxThreadLike::record, nullptr);
+    (void)threadRecord;
     {
         vxSignatureTest obj;
         vxThreadLike thread;

@@ -1,0 +1,133 @@
+// Frame-buffer objects and the "listFramebuffers" command.
+#include "renderer/backend/FrameBuffer.h"
+
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "renderer/GLConfig.h"
+#include "renderer/Image.h"
+#include "renderer/backend/RenderGL.h"
+#include "renderer/world/RenderSystemLocal.h"
+
+#ifndef GL_FRAMEBUFFER
+#define GL_FRAMEBUFFER 0x8D40
+#define GL_RENDERBUFFER 0x8D41
+#define GL_COLOR_ATTACHMENT0 0x8CE0
+#define GL_DEPTH_ATTACHMENT 0x8D00
+#endif
+#ifndef GL_DEPTH_COMPONENT24
+#define GL_DEPTH_COMPONENT24 0x81A6
+#endif
+#ifndef GL_TEXTURE_CUBE_MAP_POSITIVE_X
+#define GL_TEXTURE_CUBE_MAP_POSITIVE_X 0x8515
+#endif
+
+vxList<Framebuffer*> frameBuffers;
+Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
+Framebuffer* currentFrameBuffer = nullptr;
+
+static const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+
+Framebuffer::Framebuffer(const char* name_, int width_, int height_)
+    : name(name_), frameBuffer(0), colorFormat(0), depthBuffer(0), depthFormat(0), width(width_), height(height_) {
+    for (unsigned int& buffer : colorBuffers) {
+        buffer = 0;
+    }
+    qgl.GenFramebuffers(1, &frameBuffer);
+    frameBuffers.Append(this);
+}
+
+void Framebuffer::Bind() {
+    if (currentFrameBuffer != this) {
+        qgl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        currentFrameBuffer = this;
+    }
+}
+
+void Framebuffer::BindNull() {
+    qgl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    qgl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    currentFrameBuffer = nullptr;
+}
+
+// Makes the render buffer when missing and attaches it, else gives it new storage.
+static void SetRenderbuffer(unsigned int& buffer, int format, int width, int height, GLenum attachment) {
+    const bool make = buffer == 0;
+    if (make) {
+        qgl.GenRenderbuffers(1, &buffer);
+    }
+    qgl.BindRenderbuffer(GL_RENDERBUFFER, buffer);
+    qgl.RenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
+    if (make) {
+        qgl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+    }
+    GL_CheckErrors();
+}
+
+void Framebuffer::AddColorBuffer(int format, int index) {
+    if (index < 0 || index >= glConfig.maxColorAttachments || index >= MAX_COLOR_BUFFERS) {
+        common->Warning("Framebuffer::AddColorBuffer( %s ): bad index = %i", name.c_str(), index);
+        return;
+    }
+    colorFormat = format;
+    SetRenderbuffer(colorBuffers[index], format, width, height, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(index));
+}
+
+void Framebuffer::AddDepthBuffer(int format) {
+    depthFormat = format;
+    SetRenderbuffer(depthBuffer, format, width, height, GL_DEPTH_ATTACHMENT);
+}
+
+void Framebuffer::AttachImageDepth(const vxImage* image) {
+    qgl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, image->glTexture, 0);
+}
+
+void Framebuffer::AttachImageColor(const vxImage* image) {
+    qgl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image->glTexture, 0);
+}
+
+void Framebuffer::AttachImageColorSide(const vxImage* image, int side) {
+    qgl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                             GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(side), image->glTexture, 0);
+}
+
+void R_ShutdownFramebuffers() {
+    for (int i = 0; i < frameBuffers.Num(); i++) {
+        delete frameBuffers[i];
+    }
+    frameBuffers.Clear();
+    for (Framebuffer*& fb : shadowMapFrameBuffers) {
+        fb = nullptr;
+    }
+    currentFrameBuffer = nullptr;
+}
+
+void R_InitFramebuffers() {
+    // A full video restart comes here again: the command stays registered once.
+    cmdSystem->RemoveCommand("listFramebuffers");
+    cmdSystem->AddCommand("listFramebuffers", R_ListFramebuffers_f, CMDF_RENDERER, "lists framebuffers");
+    R_ShutdownFramebuffers();
+    frameBuffers.SetGranularity(16);
+    if (!glConfig.framebufferObjectAvailable) {
+        return;
+    }
+    for (int i = 0; i < MAX_SHADOWMAP_RESOLUTIONS; i++) {
+        vxStr name;
+        vxStr::Format(name, "_shadowMap_%d", i);
+        Framebuffer* fb = new Framebuffer(name.c_str(), shadowMapSizes[i], shadowMapSizes[i]);
+        shadowMapFrameBuffers[i] = fb;
+        fb->Bind();
+        // The configuration allows no colour attachments, so the shadow maps are depth-only
+        // and the pass attaches its own images; asking anyway would only warn at every start.
+        if (glConfig.maxColorAttachments > 0) {
+            fb->AddColorBuffer(GL_RGBA, 0);
+        }
+        fb->AddDepthBuffer(GL_DEPTH_COMPONENT24);
+    }
+    Framebuffer::BindNull();
+}
+
+void R_ListFramebuffers_f(const vxCmdArgs&) {
+    if (!glConfig.framebufferObjectAvailable) {
+        common->Printf("GL_EXT_framebuffer_object is not available.\n");
+    }
+}

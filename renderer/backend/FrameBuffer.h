@@ -1,0 +1,62 @@
+// OpenGL frame-buffer objects with their render buffers. Five serve the shadow maps, one per
+// shadow-map resolution; the shadow pass binds one, attaches its images, draws and binds the
+// window's frame buffer again.
+#ifndef VX_RENDERER_BACKEND_FRAMEBUFFER_H
+#define VX_RENDERER_BACKEND_FRAMEBUFFER_H
+
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+
+class vxImage;
+class vxCmdArgs;
+
+class Framebuffer {
+public:
+    static const int MAX_COLOR_BUFFERS = 16;
+
+    // Generates the GL frame buffer and enters the record in frameBuffers.
+    Framebuffer(const char* name, int width, int height);
+
+    void Bind();
+    static void BindNull();
+
+    void AddColorBuffer(int format, int index);
+    void AddDepthBuffer(int format);
+
+    // These act on the frame buffer bound now.
+    void AttachImageDepth(const vxImage* image);
+    void AttachImageColor(const vxImage* image);
+    void AttachImageColorSide(const vxImage* image, int side);
+
+    const vxStr& GetName() const { return name; }
+    unsigned int GetFramebuffer() const { return frameBuffer; }
+    unsigned int GetColorBuffer(int index) const { return colorBuffers[index]; }
+    unsigned int GetDepthBuffer() const { return depthBuffer; }
+    int GetDepthFormat() const { return depthFormat; }
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+
+private:
+    vxStr name;
+    unsigned int frameBuffer;
+    unsigned int colorBuffers[MAX_COLOR_BUFFERS];
+    int colorFormat;
+    unsigned int depthBuffer;
+    int depthFormat;
+    int width, height;
+};
+
+const int MAX_SHADOWMAP_RESOLUTIONS = 5;
+
+extern vxList<Framebuffer*> frameBuffers;
+extern Framebuffer* shadowMapFrameBuffers[MAX_SHADOWMAP_RESOLUTIONS];
+extern Framebuffer* currentFrameBuffer;
+
+// Builds the shadow-map frame buffers for the context just made; the records of an earlier
+// context are dropped first, their GL objects having gone with it.
+void R_InitFramebuffers();
+// Drops every record without GL calls: the context is gone or about to go.
+void R_ShutdownFramebuffers();
+void R_ListFramebuffers_f(const vxCmdArgs& args);
+
+#endif

@@ -1,0 +1,157 @@
+// The GLSL programs: the fixed table of 21 programs, each loaded from its "glslprogs/" file pair
+// or else from its built-in sources, the lookup of their uniform and attribute locations, the
+// light-model settings, and the wrappers the back end sets programs, uniforms and attributes
+// through.
+#ifndef VX_RENDERER_BACKEND_GLSLPROGRAM_H
+#define VX_RENDERER_BACKEND_GLSLPROGRAM_H
+
+#include <cstdint>
+
+class vxCVar;
+struct drawSurf_t;
+struct drawInteraction_t;
+struct viewLight_t;
+struct viewDef_t;
+class vxVec3;
+
+// One GLSL program; a location is -1 when the program lacks it.
+struct shaderProgram_t {
+    uint32_t program;
+    uint32_t vertexShader;
+    uint32_t fragmentShader;
+
+    int32_t glColor, alphaTest, specularExponent;
+    int32_t modelViewProjectionMatrix, modelMatrix, textureMatrix, modelViewMatrix;
+    int32_t clipPlane, fogMatrix, fogColor, windowCoords, eyeOrigin, localEyeOrigin;
+    int32_t lightOrigin, viewOrigin;
+    int32_t lightProjectionS, lightProjectionT, lightProjectionQ, lightFalloff;
+    int32_t bumpMatrixS, bumpMatrixT, diffuseMatrixS, diffuseMatrixT, specularMatrixS, specularMatrixT;
+    int32_t colorModulate, colorAdd, diffuseColor, specularColor;
+    int32_t attr_TexCoord, attr_Tangent, attr_Bitangent, attr_Normal, attr_Vertex, attr_Color;
+    int32_t nonPowerOfTwo;
+    int32_t fragmentMap[8];
+    int32_t fragmentCubeMap[8];
+    int32_t vertexParm[4];
+    int32_t texgenS, texgenT, texgenQ, alpha;
+    int32_t shadowMVPMatrix, globalLightOrigin, shadowBias, shadowSampleScale, shadowNear, shadowFar;
+};
+
+// A location field of the program record, as the wrappers take it.
+typedef int32_t shaderProgram_t::*glslLocation_t;
+
+// Attribute indexes bound before every link.
+const int GLSL_ATTR_TEXCOORD = 8;
+const int GLSL_ATTR_TANGENT = 9;
+const int GLSL_ATTR_BITANGENT = 10;
+const int GLSL_ATTR_NORMAL = 11;
+const int GLSL_ATTR_VERTEX = 12;
+const int GLSL_ATTR_COLOR = 13;
+
+struct glslProgDef_t {
+    const char* name;
+    shaderProgram_t* program;
+    const char* vertexSource;  // built in
+    const char* fragmentSource;
+    const char* vertexFile;  // under "glslprogs/"
+    const char* fragmentFile;
+};
+
+const int NUM_GLSL_PROGRAMS = 21;
+// In load order. The built-in sources may be swapped by tests; the rest is fixed.
+extern glslProgDef_t glslProgs[NUM_GLSL_PROGRAMS];
+
+extern shaderProgram_t interactionShader;
+extern shaderProgram_t shadowShader;
+extern shaderProgram_t defaultShader;
+extern shaderProgram_t depthFillShader;
+extern shaderProgram_t depthFillClipShader;
+extern shaderProgram_t cubeMapShader;
+extern shaderProgram_t reflectionCubeMapShader;
+extern shaderProgram_t fogShader;
+extern shaderProgram_t blendLightShader;
+extern shaderProgram_t interactionBlinnPhongShader;
+extern shaderProgram_t diffuseCubeShader;
+extern shaderProgram_t texGenShader;
+extern shaderProgram_t depthShaderPointLight;
+extern shaderProgram_t interactionShadowMappingShaderPointLight;
+extern shaderProgram_t depthShader;
+extern shaderProgram_t interactionShadowMappingShader;
+extern shaderProgram_t depthShaderParallel;
+extern shaderProgram_t interactionShadowMappingShaderParallel;
+extern shaderProgram_t interactionShadowMappingBlinnPhongShaderPointLight;
+extern shaderProgram_t interactionShadowMappingBlinnPhongShader;
+extern shaderProgram_t interactionShadowMappingBlinnPhongShaderParallel;
+
+// Light-model settings of the GLSL path.
+extern float glslSpecularExponent;
+extern bool glslUsePhong;
+extern bool glslUseShadowMapping;
+
+extern vxCVar aos4_r_lightModel;
+extern vxCVar aos4_r_specularExponent;
+extern vxCVar aos4_r_shaderProgramDir;
+extern vxCVar SaveColorBuffer;
+extern vxCVar bren_r_shadowMapLightType;
+
+void R_GLSL_Init();
+// The "reloadGLSLprograms" handler: the GLSL path is allowed only when every program linked.
+void R_ReloadGLSLPrograms();
+void R_GLSL_Shutdown();
+// Recomputes the settings whose variables changed since the last call.
+void R_ApplyLightModelSettings();
+
+// A compiled shader of the type, or the engine error with the compiler's log.
+uint32_t R_CreateShader(uint32_t type, const char* source);
+// The record's vertex or fragment shader from "glslprogs/" + file name; true when it compiled.
+bool R_LoadGLSLShader(const char* name, shaderProgram_t* shader, uint32_t type);
+// Loads every table entry; true when every program linked.
+bool R_LoadGLSLPrograms();
+// One table entry: its file pair, or its built-in sources when the pair fails.
+bool R_LoadGLSLProgram(int index);
+void R_GetGLSLLocations(shaderProgram_t* shader);
+void R_FreeGLSLProgram(shaderProgram_t* shader);
+// The record of the table entry with this name, or null.
+shaderProgram_t* R_FindGLSLProgram(const char* name);
+
+// ---- program, uniform and attribute wrappers of the current program ----
+void GL_UseProgram(const shaderProgram_t* program);
+void GL_Uniform1f(glslLocation_t field, float value);
+void GL_Uniform1fv(glslLocation_t field, const float* values);
+void GL_Uniform4fv(glslLocation_t field, const float* values);
+void GL_UniformMatrix4fv(glslLocation_t field, const float* values);
+void GL_EnableVertexAttribArray(glslLocation_t field);
+void GL_DisableVertexAttribArray(glslLocation_t field);
+void GL_VertexAttribPointer(glslLocation_t field, int size, uint32_t type, bool normalized, int stride,
+                            const void* pointer);
+
+// ---- GLSL interaction drawing; the per-view loop RB_GLSL_DrawInteractions is in BackEndDraw.h ----
+// Whether the view's interactions go through RB_GLSL_DrawInteractions: "glsl" (or "best") chosen
+// and every GLSL program linked.
+bool RB_GLSL_PathActive();
+// One chain of lit surfaces, additively, through the current light model's program.
+void RB_GLSL_CreateDrawInteractions(const drawSurf_t* first);
+// One interaction record, the callback of RB_CreateSingleDrawInteractions.
+void RB_GLSL_DrawInteraction(const drawInteraction_t* din);
+
+// ---- shadow maps ----
+// The chain's casters into the current light's shadow map, one side (-1 for a 2D map).
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear);
+// One chain of lit surfaces through the shadow-mapped programs of the light's type.
+void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* first);
+// The shadow-map uniforms and texture of one record, when the current program reads them.
+void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din);
+// The view's viewport and scissor again after an off-screen pass.
+void RB_SetDefaultViewportAndScissor();
+// The colour buffer (of the bound frame buffer, else the window) as a TGA file.
+void RB_SaveColorBuffer(const char* fileName);
+// The view and projection of a pass into backEnd's shadow matrices; the index they went to.
+int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side);
+// Whether no point of the view can look up this cube side (0 to 5: +X, -X, +Y, -Y, +Z, -Z) of a
+// point light's shadow map: a lookup takes the side of its direction's major axis, so a side
+// serves the infinite pyramid from the light along that axis, and a pyramid wholly outside one
+// of the view's frustum planes serves none of its fragments.
+bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view);
+// The debug dump name of a rendered side.
+void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod);
+
+#endif

@@ -1,0 +1,382 @@
+// The shadow-map pass: a light's casters rendered into the off-screen map of the light's level
+// of detail, one cube side (point lights) or one 2D map at a time, and the shadow-map uniforms
+// the shadow-mapped interaction programs read.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "framework/Common.h"
+#include "renderer/GLConfig.h"
+#include "renderer/Image.h"
+#include "renderer/backend/BackEndDraw.h"
+#include "renderer/backend/FrameBuffer.h"
+#include "renderer/backend/GLSLProgram.h"
+#include "renderer/backend/GLState.h"
+#include "renderer/backend/RenderGL.h"
+#include "renderer/backend/VertexCache.h"
+#include "renderer/images/ImageWrite.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderCVars.h"
+#include "renderer/world/RenderCommon.h"
+#include "renderer/world/RenderSystemLocal.h"
+
+namespace {
+
+const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
+const float shadowMapSampleSizes[MAX_SHADOWMAP_RESOLUTIONS] = {1.0f, 0.5f, 0.2f, 0.2f, 0.1f};
+const char* const sideNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Point-light side rotations (rows); the translation is minus the rotation of the origin.
+const float sideRotations[6][3][3] = {
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+    {{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
+};
+// Engine axes (forward, left, up) to GL's (-z, -x, y), as GL stores it: one column per line.
+const float flipColumns[4][4] = {{0, 0, -1, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+
+// The light's shadow matrix maps its volume onto [0,1]^3; the 2D maps are drawn in clip space.
+const float textureToClip[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+
+// Row-major (the front end's render matrices) to GL order.
+void Transpose(const float* in, float* out) {
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            out[c * 4 + r] = in[r * 4 + c];
+        }
+    }
+}
+
+int ClampLod(int lod) { return lod < 0 ? 0 : (lod >= MAX_SHADOWMAP_RESOLUTIONS ? MAX_SHADOWMAP_RESOLUTIONS - 1 : lod); }
+
+// out = a x b, all column-major.
+void Multiply(const float* a, const float* b, float* out) {
+    float r[16];
+    for (int column = 0; column < 4; column++) {
+        for (int row = 0; row < 4; row++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            }
+            r[column * 4 + row] = sum;
+        }
+    }
+    memcpy(out, r, sizeof(r));
+}
+
+// GL-order view matrix of rotation rows placed at an origin, with the axis flip.
+void ViewMatrix(const float rotation[3][3], const vxVec3& origin, float* out) {
+    float view[4][4] = {};
+    for (int r = 0; r < 3; r++) {
+        view[r][0] = rotation[r][0];
+        view[r][1] = rotation[r][1];
+        view[r][2] = rotation[r][2];
+        view[r][3] = -(rotation[r][0] * origin.x + rotation[r][1] * origin.y + rotation[r][2] * origin.z);
+    }
+    view[3][3] = 1.0f;
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += flipColumns[k][r] * view[k][c];
+            }
+            out[c * 4 + r] = sum;
+        }
+    }
+}
+
+void PointLightProjection(float* out) {
+    const float scale = 1.0f / std::tan(3.14159265358979f / 360.0f * r_shadowMapFrustumFOV.GetFloat());
+    memset(out, 0, 16 * sizeof(float));
+    out[0] = scale;
+    out[5] = scale;
+    out[10] = -0.999f;
+    out[11] = -1.0f;
+    out[14] = -8.0f;
+}
+
+}  // namespace
+
+// The pass's view and projection into backEnd; the index they are stored under.
+int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side) {
+    float* view;
+    float* projection;
+    if (vLight->lightIsParallel && side >= 0) {
+        view = backEnd.shadowViewMatrices[side];
+        projection = backEnd.shadowProjectionMatrices[side];
+        vxVec3 dir = -vLight->lightCenter;
+        if (dir.Normalize() == 0.0f) {
+            dir.z = -1.0f;
+        }
+        // Any two axes perpendicular to the direction will do.
+        vxVec3 left = std::fabs(dir.z) < 0.9f ? vxVec3(0, 0, 1).Cross(dir) : vxVec3(0, 1, 0).Cross(dir);
+        left.Normalize();
+        const vxVec3 up = dir.Cross(left);
+        const float axes[3][3] = {{dir.x, dir.y, dir.z}, {left.x, left.y, left.z}, {up.x, up.y, up.z}};
+        ViewMatrix(axes, backEnd.currentView->renderView.viewOrigin, view);
+        Transpose(vLight->shadowMatrix, projection);
+        return side;
+    }
+    if (vLight->lightIsPoint && side >= 0 && side < 6) {
+        ViewMatrix(sideRotations[side], vLight->lightOrigin, backEnd.shadowViewMatrices[side]);
+        PointLightProjection(backEnd.shadowProjectionMatrices[side]);
+        return side;
+    }
+    memcpy(backEnd.shadowViewMatrices[0], IDENTITY, sizeof(IDENTITY));
+    Transpose(vLight->shadowMatrix, backEnd.shadowProjectionMatrices[0]);
+    return 0;
+}
+
+namespace {
+
+const char* LightType(const viewLight_t* vLight) {
+    return vLight->lightIsParallel ? "parallel" : (vLight->lightIsPoint ? "point" : "spot");
+}
+
+// The image of a shadow-map family ("_shadowMapDepth", "_shadowMap", "_shadowMapCube") for a
+// level, its texture made when it has none yet; null when the image manager lacks it.
+vxImage* ShadowImage(const char* family, int lod) {
+    if (!imageManager) {
+        return nullptr;
+    }
+    char name[64];
+    snprintf(name, sizeof(name), "%s%d_%i", family, lod, shadowMapSizes[lod]);
+    vxImage* image = imageManager->GetImage(name);
+    // Made before the GL start, an image holds a counted stand-in number, not a texture: a frame
+    // buffer with it attached is incomplete and every map stays empty. The number is nobody's
+    // texture to delete.
+    if (image && image->glTexture != TEXTURE_NOT_LOADED && image->internalFormat == 0 && glConfig.isInitialized) {
+        if (!image->pixels) {
+            image->glTexture = TEXTURE_NOT_LOADED;
+        }
+        image->LoadTexture(false, true, false);
+    }
+    if (image && image->glTexture == TEXTURE_NOT_LOADED) {
+        image->LoadTexture(false, true, false);
+    }
+    return image && image->glTexture != TEXTURE_NOT_LOADED ? image : nullptr;
+}
+
+void EndPassEarly() {
+    Framebuffer::BindNull();
+    RB_SetDefaultViewportAndScissor();
+}
+
+bool LightTypeFiltered(const viewLight_t* vLight) {
+    const int filter = bren_r_shadowMapLightType.GetInteger();
+    if (filter < 1) {
+        return false;
+    }
+    const int bit = vLight->lightIsParallel ? 1 : (vLight->lightIsPoint ? 4 : 2);
+    return (filter & bit) == 0;
+}
+
+}  // namespace
+
+bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view) {
+    const int axis = side >> 1;
+    const float sign = (side & 1) ? -1.0f : 1.0f;
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    for (const vxPlane& plane : view->frustumPlanes) {
+        if (plane.Distance(lightOrigin) <= 0.0f) {
+            continue;
+        }
+        bool outside = true;
+        for (int corner = 0; corner < 4 && outside; corner++) {
+            vxVec3 edge;
+            edge[axis] = sign;
+            edge[u] = (corner & 1) ? 1.0f : -1.0f;
+            edge[v] = (corner & 2) ? 1.0f : -1.0f;
+            outside = plane.Normal() * edge >= 0.0f;
+        }
+        if (outside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RB_SetDefaultViewportAndScissor() {
+    const viewDef_t* view = backEnd.currentView;
+    if (!view) {
+        return;
+    }
+    qgl.Viewport(tr.viewportOffset[0] + view->viewport.x1, tr.viewportOffset[1] + view->viewport.y1,
+                 view->viewport.x2 + 1 - view->viewport.x1, view->viewport.y2 + 1 - view->viewport.y1);
+    qgl.Scissor(tr.viewportOffset[0] + view->viewport.x1 + view->scissor.x1,
+                tr.viewportOffset[1] + view->viewport.y1 + view->scissor.y1, view->scissor.x2 + 1 - view->scissor.x1,
+                view->scissor.y2 + 1 - view->scissor.y1);
+    backEnd.currentScissor = view->scissor;
+}
+
+void RB_SaveColorBuffer(const char* fileName) {
+    int width = glConfig.vidWidth;
+    int height = glConfig.vidHeight;
+    if (currentFrameBuffer) {
+        width = currentFrameBuffer->GetWidth();
+        height = currentFrameBuffer->GetHeight();
+    }
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0);
+    qgl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    R_WriteTGA(fileName, pixels.data(), width, height, false);
+}
+
+void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod) {
+    snprintf(out, static_cast<size_t>(size), "sm/shadow_map_%p_SHADOWS(%c)_TYPE(%s)_SIDE(%d %s)_LOD(%d).tga", vLight,
+             marker, type, side, side >= 0 && side < 6 ? sideNames[side] : "", lod);
+}
+
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
+    const viewLight_t* vLight = backEnd.currentLight;
+    common->Printf("---------- RB_ShadowMapPass( side = %i ) ----------\n", side);
+    if (!vLight || !backEnd.currentView) {
+        return;
+    }
+    const int lod = ClampLod(vLight->shadowLod);
+    Framebuffer* fb = shadowMapFrameBuffers[lod];
+    const bool cube = vLight->lightIsPoint && side >= 0;
+    vxImage* depthImage = ShadowImage("_shadowMapDepth", lod);
+    vxImage* colourImage = ShadowImage(cube ? "_shadowMapCube" : "_shadowMap", lod);
+    if (!fb || !depthImage || !colourImage) {
+        return;
+    }
+    fb->Bind();
+    fb->AttachImageDepth(depthImage);
+    if (cube) {
+        fb->AttachImageColorSide(colourImage, side);
+    } else {
+        fb->AttachImageColor(colourImage);
+    }
+    const int size = shadowMapSizes[lod];
+    qgl.Viewport(0, 0, size, size);
+    qgl.Scissor(0, 0, size, size);
+    // A clear obeys the write masks: the view's passes leave depth (and often colour) writes
+    // off, which would keep the last light's map, or nothing at all, under this one's.
+    const uint32_t savedState = glState.stateBits;
+    if (clear) {
+        GL_State(0);
+        float saved[4];
+        qgl.GetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+        const float c = vLight->lightIsPoint ? 0.0f : 1.0f;
+        qgl.ClearColor(c, c, c, c);
+        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qgl.ClearColor(saved[0], saved[1], saved[2], saved[3]);
+    }
+    if (!first || LightTypeFiltered(vLight)) {
+        GL_State(savedState);
+        EndPassEarly();
+        return;
+    }
+
+    const shaderProgram_t* program = &depthShader;
+    if (vLight->lightIsParallel && side >= 0) {
+        program = &depthShaderParallel;
+    } else if (vLight->lightIsPoint && side >= 0) {
+        program = &depthShaderPointLight;
+    }
+    GL_UseProgram(program);
+    GL_Uniform1f(&shaderProgram_t::shadowNear, bren_r_shadowMapFrustumNear.GetFloat());
+    GL_Uniform1f(&shaderProgram_t::shadowFar, bren_r_shadowMapFrustumFar.GetFloat());
+    GL_EnableVertexAttribArray(&shaderProgram_t::attr_Vertex);
+    const int savedCull = glState.cullMode;
+
+    const int facing = r_shadowMapOccluderFacing.GetInteger();
+    const float factor = r_shadowMapPolygonFactor.GetFloat();
+    const float offset = r_shadowMapPolygonOffset.GetFloat();
+    if (facing == 1) {
+        GL_Cull(CT_BACK_SIDED);
+        qgl.PolygonOffset(-factor, -offset);
+    } else {
+        GL_Cull(facing == 2 ? CT_TWO_SIDED : CT_FRONT_SIDED);
+        qgl.PolygonOffset(factor, offset);
+    }
+    qgl.Enable(GL_POLYGON_OFFSET_FILL);
+
+    const int index = RB_ShadowMapSideMatrices(vLight, side);
+    const float* view = backEnd.shadowViewMatrices[index];
+    const float* projection = backEnd.shadowProjectionMatrices[index];
+    const float lightOrigin[4] = {vLight->lightOrigin.x, vLight->lightOrigin.y, vLight->lightOrigin.z, 1.0f};
+
+    qgl.Disable(GL_BLEND);
+    GL_State(0);
+    backEnd.currentEntity = nullptr;
+    for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
+        const triSurf_t* tri = surf->geometry;
+        if (!tri || !tri->numIndexes || !tri->shadowCache) {
+            continue;
+        }
+        if (surf->viewEntity != backEnd.currentEntity) {
+            const float* model = surf->viewEntity->modelMatrix;
+            float mvp[16];
+            Multiply(view, model, mvp);
+            Multiply(projection, mvp, mvp);
+            if (!cube) {
+                Multiply(textureToClip, mvp, mvp);
+            }
+            GL_UniformMatrix4fv(&shaderProgram_t::modelViewProjectionMatrix, mvp);
+            GL_UniformMatrix4fv(&shaderProgram_t::modelMatrix, model);
+            GL_Uniform4fv(&shaderProgram_t::globalLightOrigin, lightOrigin);
+            // The light origin in the surface's own space: the inverse of a rigid model matrix.
+            const vxVec3 d(lightOrigin[0] - model[12], lightOrigin[1] - model[13], lightOrigin[2] - model[14]);
+            const float local[4] = {d.x * model[0] + d.y * model[1] + d.z * model[2],
+                                    d.x * model[4] + d.y * model[5] + d.z * model[6],
+                                    d.x * model[8] + d.y * model[9] + d.z * model[10], 0.0f};
+            GL_Uniform4fv(&shaderProgram_t::lightOrigin, local);
+            backEnd.currentEntity = surf->viewEntity;
+        }
+        GL_UseProgram(program);
+        GL_VertexAttribPointer(&shaderProgram_t::attr_Vertex, 4, GL_FLOAT, false, 16,
+                               vertexCache.Position(tri->shadowCache));
+        RB_DrawElementsWithCounters(tri);
+    }
+    backEnd.currentEntity = nullptr;
+
+    if (SaveColorBuffer.GetBool()) {
+        char name[256];
+        RB_ShadowMapDumpName(name, sizeof(name), vLight, backEnd.shadowMarker, LightType(vLight), side, lod);
+        RB_SaveColorBuffer(name);
+    }
+    GL_DisableVertexAttribArray(&shaderProgram_t::attr_Vertex);
+    GL_UseProgram(nullptr);
+    Framebuffer::BindNull();
+    qgl.Disable(GL_POLYGON_OFFSET_FILL);
+    GL_State(savedState);
+    GL_Cull(savedCull);
+    qgl.Enable(GL_BLEND);
+    RB_SetDefaultViewportAndScissor();
+}
+
+void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
+    const auto* program = static_cast<const shaderProgram_t*>(glState.currentProgram);
+    const viewLight_t* vLight = backEnd.currentLight;
+    // The point-light programs look up by direction and read no matrix, yet need their map.
+    if (!program || !vLight || (program->fragmentMap[6] == -1 && program->fragmentCubeMap[6] == -1)) {
+        return;
+    }
+    if (program->shadowMVPMatrix != -1) {
+        float mvp[16];
+        Multiply(backEnd.shadowViewMatrices[0], din->surf->viewEntity->modelMatrix, mvp);
+        Multiply(backEnd.shadowProjectionMatrices[0], mvp, mvp);
+        GL_UniformMatrix4fv(&shaderProgram_t::shadowMVPMatrix, mvp);
+    }
+    const int lod = ClampLod(vLight->shadowLod);
+    const bool point = vLight->lightIsPoint;
+    const float scale = point ? 1.0f : 0.01f;
+    GL_SelectTexture(6);
+    vxImage* map = ShadowImage(point ? "_shadowMapCube" : "_shadowMap", lod);
+    if (map) {
+        map->Bind();
+        // The maps hold depths packed into bytes: blending neighbouring texels mixes the bytes,
+        // not the depths, and lights lines along every caster edge.
+        const GLenum target = point ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        qgl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        qgl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    const float sample = bren_r_shadowMapSampleSize.GetFloat();
+    GL_Uniform1f(&shaderProgram_t::shadowSampleScale, scale * (sample >= 0.0f ? sample : shadowMapSampleSizes[lod]));
+}

@@ -1,0 +1,46 @@
+// File-name completion of the conversion commands (the whole search path, folders kept) and
+// the md5anim output name.
+#include "renderer/models/ModelBuildConvert.h"
+
+#include "core/lib/Str.h"
+#include "framework/CmdSystem.h"
+
+void ArgCompletion_Md5Mesh(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".md5mesh", nullptr);
+}
+
+void ArgCompletion_Md5MeshAnim(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".md5mesh", ".md5anim", nullptr);
+}
+
+void ArgCompletion_Psk(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".psk", nullptr);
+}
+
+void ArgCompletion_PskPsa(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".psk", ".psa", nullptr);
+}
+
+void ArgCompletion_Iqm(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".iqm", nullptr);
+}
+
+void ArgCompletion_Smd(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".smd", nullptr);
+}
+
+void ArgCompletion_Gltf(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "", 0, ".gltf", ".glb", nullptr);
+}
+
+void MakeMd5AnimFileName(vxStr& out, const char* sourceName, const char* folder) {
+    if (folder && folder[0]) {
+        vxStr file = sourceName;
+        file.StripPath();
+        out = folder;
+        out.AppendPath(file.c_str());
+    } else {
+        out = sourceName;
+    }
+    out.SetFileExtension(".md5anim");
+}

@@ -1,0 +1,73 @@
+// Writing an OBJ record back out as Wavefront OBJ text, one object after the other, each
+// corner's position, texture coordinate and normal sharing one index.
+#include <cstdarg>
+
+#include "core/lib/Str.h"
+#include "framework/files/FileSystem.h"
+#include "renderer/models/ModelLocal.h"
+#include "renderer/models/ModelObj.h"
+
+namespace {
+
+// Plain "\n" line ends: the file's own Printf would write CR LF. Lines of numbers only.
+void WriteLine(vxFile* f, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+void WriteLine(vxFile* f, const char* fmt, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, fmt);
+    const int length = vxStr::vsnPrintf(line, sizeof(line), fmt, args);
+    va_end(args);
+    f->Write(line, length < 0 ? 0 : (length < static_cast<int>(sizeof(line)) ? length : sizeof(line) - 1));
+}
+
+void WriteObject(vxFile* f, const vxObjObject& object, int number) {
+    WriteLine(f, "o object_%d\n", number);
+    // A material name has no length limit: written as it is.
+    f->Write("usemtl ", 7);
+    f->Write(object.material.c_str(), object.material.Length());
+    WriteLine(f, "\n");
+    WriteLine(f, "\n");
+    WriteLine(f, "# vertex num %d\n", object.vertexes.Num());
+    for (int i = 0; i < object.vertexes.Num(); i++) {
+        const vxVec3& v = object.vertexes[i];
+        WriteLine(f, "v %f %f %f\n", v.x, v.y, v.z);
+    }
+    WriteLine(f, "\n");
+    WriteLine(f, "# texcoord num %d\n", object.texcoords.Num());
+    for (int i = 0; i < object.texcoords.Num(); i++) {
+        // The reader stored (s, 1 - t); this gives the file's own t back.
+        const vxVec2& t = object.texcoords[i];
+        WriteLine(f, "vt %f %f\n", t.x, 1.0f - t.y);
+    }
+    WriteLine(f, "\n");
+    WriteLine(f, "# normal num %d\n", object.normals.Num());
+    for (int i = 0; i < object.normals.Num(); i++) {
+        const vxVec3& n = object.normals[i];
+        WriteLine(f, "vn %f %f %f\n", n.x, n.y, n.z);
+    }
+    WriteLine(f, "\n");
+    const int numTris = object.indexes.Num() / 3;
+    WriteLine(f, "# face num %d\n", numTris);
+    for (int i = 0; i < numTris; i++) {
+        const int a = object.indexes[i * 3] + 1;
+        const int b = object.indexes[i * 3 + 1] + 1;
+        const int c = object.indexes[i * 3 + 2] + 1;
+        WriteLine(f, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
+    }
+    WriteLine(f, "\n");
+    WriteLine(f, "\n");
+}
+
+}  // namespace
+
+void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName) {
+    vxFile* f = fileSystem->OpenFileWrite(fileName, "fs_savepath");
+    if (!f) {
+        return;
+    }
+    WriteLine(f, "# object num %d\n", obj->objects.Num());
+    for (int i = 0; i < obj->objects.Num(); i++) {
+        WriteObject(f, *obj->objects[i], i);
+    }
+    fileSystem->CloseFile(f);
+}

@@ -1,0 +1,69 @@
+// The analytic lit quad through the GLSL path beside the ARB2 path: the same interaction records
+// give the same frame, and both match the lighting equation.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "renderer/backend/BackEndDraw.h"
+#include "renderer/backend/GLSLProgram.h"
+#include "renderer/images/ImageLocal.h"
+#include "tests/renderer/backend/LitQuadFixture.h"
+
+namespace {
+
+// Reads (0, 0, 1) both as .rgb (ARB2) and as .agb (GLSL, where x travels in alpha).
+void FlatBothWays(vxImage* image) {
+    std::vector<byte> pic(4 * 4 * 4);
+    for (size_t i = 0; i < pic.size(); i += 4) {
+        pic[i] = 128;
+        pic[i + 1] = 128;
+        pic[i + 2] = 255;
+        pic[i + 3] = 128;
+    }
+    R_CreateImage(image, pic.data(), 4, 4, FILTER_NEAREST, false, REPEAT_WRAP, DEPTH_HIGH_QUALITY);
+}
+
+class GLSLLitQuadTest : public LitQuadTest {};
+
+// The largest difference of any colour channel between two frames of the same size.
+int WorstChannelDifference(const std::vector<byte>& a, const std::vector<byte>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            worst = std::max(worst, std::abs(a[i + c] - b[i + c]));
+        }
+    }
+    return worst;
+}
+
+TEST_F(GLSLLitQuadTest, TheSameRecordsDrawTheSameFrameThroughARB2AndGLSL) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    ASSERT_TRUE(glConfig.allowARB2Path);
+    surfaceMaterial.stages[0].texture.image = imageManager->ImageFromFunction("_testFlatBothWays", FlatBothWays);
+
+    const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+    const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+    EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
+
+    int litOutside = 0;
+    EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
+    EXPECT_EQ(litOutside, 0);
+    const byte* centre = &glsl[((HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+    EXPECT_GT(centre[0], 60) << "the frame is lit";
+    EXPECT_EQ(glState.currentProgram, nullptr) << "the loop leaves no program current";
+}
+
+// The shared flat normal map keeps x in red once a back end is chosen, while the GLSL programs
+// read x from alpha, as bump maps are uploaded: surfaces without a bump map must still be lit
+// as flat, not tilted by 45 degrees.
+TEST_F(GLSLLitQuadTest, TheSharedFlatNormalMapLightsFlatThroughGLSL) {
+    ASSERT_TRUE(glConfig.allowGLSLPath);
+    ASSERT_EQ(surfaceMaterial.stages[0].texture.image, imageManager->flatNormalMap);
+    const std::vector<byte> arb2 = DrawFrame(RB_ARB2_DrawInteractions);
+    const std::vector<byte> glsl = DrawFrame(RB_GLSL_DrawInteractions);
+    EXPECT_LE(WorstChannelDifference(glsl, arb2), 2);
+    int litOutside = 0;
+    EXPECT_LE(WorstDifference(glsl, true, &litOutside), 2.0f);
+}
+
+}  // namespace

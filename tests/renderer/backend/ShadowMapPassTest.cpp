@@ -1,0 +1,278 @@
+// The shadow-map pass on llvmpipe: a spot light's caster lands in its 2D map at the depth the
+// light sees it, the light-type filter leaves the map as cleared, the pass puts the view's state
+// back; the point-light side matrices look down each face, and the sides a view cannot look up
+// are left out; the debug dump names.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "renderer/Image.h"
+#include "renderer/backend/BackEndDraw.h"
+#include "renderer/backend/FrameBuffer.h"
+#include "renderer/backend/GLSLProgram.h"
+#include "renderer/backend/GLState.h"
+#include "renderer/backend/RenderGL.h"
+#include "renderer/backend/VertexCache.h"
+#include "renderer/images/ImageLocal.h"
+#include "renderer/shadows/TriSurf.h"
+#include "renderer/world/RenderCVars.h"
+#include "renderer/world/RenderCommon.h"
+#include "renderer/world/ViewDef.h"
+#include "tests/renderer/RenderSystemFixture.h"
+
+namespace {
+
+const int LOD = 4;
+const int EDGE = 256;
+
+class ShadowMapPassTest : public RenderSystemTest {
+protected:
+    void SetUp() override {
+        RenderSystemTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(glConfig.allowGLSLPath);
+        ASSERT_NE(shadowMapFrameBuffers[LOD], nullptr);
+        memset(static_cast<void*>(&view), 0, sizeof(view));
+        memset(static_cast<void*>(&entity), 0, sizeof(entity));
+        memset(static_cast<void*>(&light), 0, sizeof(light));
+        memset(static_cast<void*>(&tri), 0, sizeof(tri));
+        memset(static_cast<void*>(&caster), 0, sizeof(caster));
+        view.viewport.x2 = 639;
+        view.viewport.y2 = 479;
+        view.scissor = view.viewport;
+        for (int i = 0; i < 4; i++) {
+            entity.modelMatrix[i * 5] = 1.0f;
+            light.shadowMatrix[i * 5] = 1.0f;  // the caster's coordinates are the light's texture space
+        }
+        light.shadowLod = LOD;
+        light.lightOrigin = vxVec3(0, 0, 5);
+        // The left half of the map, half way into the light's volume.
+        const float verts[4][4] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {0.5f, 1, 0.5f, 1}, {0, 1, 0.5f, 1}};
+        vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
+        tri.numIndexes = 6;
+        tri.indexes = indexes;
+        caster.geometry = &tri;
+        caster.viewEntity = &entity;
+        backEnd.currentView = &view;
+        backEnd.currentLight = &light;
+        RB_SetDefaultGLState();
+        // The image manager's start-up makes these; the fixture does not run it.
+        mapImage = imageManager->ImageFromFunction("_shadowMap4_256", R_ShadowMapImage);
+        depthImage = imageManager->ImageFromFunction("_shadowMapDepth4_256", R_ShadowMapDepthImage);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            vertexCache.Free(tri.shadowCache);
+            // The textures go with this context; the records stay for the next one.
+            mapImage->Purge(false);
+            depthImage->Purge(false);
+            backEnd.currentView = nullptr;
+            backEnd.currentLight = nullptr;
+            backEnd.currentEntity = nullptr;
+            bren_r_shadowMapLightType.SetInteger(0);
+        }
+        RenderSystemTest::TearDown();
+    }
+
+    // The 2D map's texels, read back from its texture.
+    std::vector<unsigned char> Map() {
+        char name[32];
+        snprintf(name, sizeof(name), "_shadowMap%d_%d", LOD, EDGE);
+        vxImage* image = imageManager->GetImage(name);
+        EXPECT_NE(image, nullptr);
+        std::vector<unsigned char> texels(EDGE * EDGE * 4);
+        if (image) {
+            qgl.BindTexture(GL_TEXTURE_2D, image->glTexture);
+            qgl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            qgl.BindTexture(GL_TEXTURE_2D, 0);
+            backEnd.ResetBindings();
+        }
+        return texels;
+    }
+    static double Unpack(const unsigned char* t) {
+        return t[0] / 255.0 + t[1] / 65025.0 + t[2] / 16581375.0 + t[3] / 4228250625.0;
+    }
+
+    viewDef_t view;
+    viewEntity_t entity;
+    viewLight_t light;
+    triSurf_t tri;
+    drawSurf_t caster;
+    vxImage* mapImage = nullptr;
+    vxImage* depthImage = nullptr;
+    int indexes[6] = {0, 1, 2, 0, 2, 3};
+};
+
+TEST_F(ShadowMapPassTest, ASpotLightsCasterLandsInItsMapAtItsDepth) {
+    GL_State(GLSTATE_DEPTHFUNC_EQUAL | GLSTATE_SRCBLEND_ONE | GLSTATE_DSTBLEND_ONE);
+    GL_Cull(CT_BACK_SIDED);
+    testCommon.Reset();
+    RB_ShadowMapPass(&caster, -1, true);
+    EXPECT_NE(testCommon.printed.find("---------- RB_ShadowMapPass( side = -1 ) ----------\n"), std::string::npos);
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+
+    const std::vector<unsigned char> texels = Map();
+    for (int y = 8; y < EDGE; y += 60) {
+        const unsigned char* inside = &texels[(y * EDGE + 40) * 4];
+        const unsigned char* outside = &texels[(y * EDGE + 200) * 4];
+        EXPECT_NEAR(Unpack(inside), 0.5, 1.0 / 255) << "caster at row " << y;
+        for (int c = 0; c < 4; c++) {
+            EXPECT_EQ(outside[c], 255) << "cleared at row " << y;
+        }
+    }
+
+    // The view's state is back: window frame buffer, viewport, blend, state bits and culling.
+    EXPECT_EQ(currentFrameBuffer, nullptr);
+    GLint viewport[4] = {};
+    qgl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    GLint blend = 0;
+    qgl.GetIntegerv(GL_BLEND, &blend);
+    EXPECT_EQ(blend, 1);
+    EXPECT_EQ(glState.stateBits, GLSTATE_DEPTHFUNC_EQUAL | GLSTATE_SRCBLEND_ONE | GLSTATE_DSTBLEND_ONE);
+    EXPECT_EQ(glState.cullMode, CT_BACK_SIDED);
+    EXPECT_EQ(glState.currentProgram, nullptr);
+    // Spot lights keep identity view and their own projection in entry 0.
+    EXPECT_EQ(memcmp(backEnd.shadowProjectionMatrices[0], light.shadowMatrix, sizeof(light.shadowMatrix)), 0);
+}
+
+// The view's passes leave depth and colour writes off; a clear must still empty the map of what
+// the last light put there, and the state bits come back as they were.
+TEST_F(ShadowMapPassTest, AClearEmptiesTheMapUnderClosedWriteMasks) {
+    RB_ShadowMapPass(&caster, -1, true);
+    ASSERT_NEAR(Unpack(&Map()[(128 * EDGE + 40) * 4]), 0.5, 1.0 / 255);
+    const uint32_t closed = GLSTATE_DEPTHMASK | GLSTATE_COLORMASK | GLSTATE_ALPHAMASK | GLSTATE_DEPTHFUNC_EQUAL;
+    GL_State(closed);
+    RB_ShadowMapPass(nullptr, -1, true);
+    const std::vector<unsigned char> texels = Map();
+    for (int c = 0; c < 4; c++) {
+        EXPECT_EQ(texels[(128 * EDGE + 40) * 4 + c], 255) << "channel " << c;
+    }
+    EXPECT_EQ(glState.stateBits, closed);
+    // And a caster drawn after it lands although the depth buffer held the last light's depths.
+    GL_State(closed);
+    RB_ShadowMapPass(&caster, -1, true);
+    EXPECT_NEAR(Unpack(&Map()[(128 * EDGE + 40) * 4]), 0.5, 1.0 / 255);
+    EXPECT_EQ(glState.stateBits, closed);
+}
+
+TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
+    struct Case {
+        int filter;
+        bool drawn;
+    } cases[] = {{4, false}, {1, false}, {2, true}, {6, true}, {0, true}};
+    for (const Case& c : cases) {
+        bren_r_shadowMapLightType.SetInteger(c.filter);
+        RB_ShadowMapPass(&caster, -1, true);
+        const std::vector<unsigned char> texels = Map();
+        const double left = Unpack(&texels[(128 * EDGE + 40) * 4]);
+        if (c.drawn) {
+            EXPECT_NEAR(left, 0.5, 1.0 / 255) << "filter " << c.filter;
+        } else {
+            EXPECT_EQ(texels[(128 * EDGE + 40) * 4], 255) << "filter " << c.filter;
+        }
+        EXPECT_EQ(currentFrameBuffer, nullptr) << "filter " << c.filter;
+    }
+}
+
+// A point light's caster lands in the cube face it lies in, at its distance from the light; the
+// map holds 1 - distance, so that a cleared face means nothing in the way.
+TEST_F(ShadowMapPassTest, APointLightsCasterLandsInItsCubeFaceAtItsDistance) {
+    vxImage* cube = imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
+    light.lightIsPoint = true;
+    light.lightOrigin = vxVec3(10, 0, 0);
+    // A wall at x = 60 across the whole +X face (50 units from the light), at w = 1.
+    const float wall[4][4] = {{60, -100, -100, 1}, {60, 100, -100, 1}, {60, 100, 100, 1}, {60, -100, 100, 1}};
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
+    for (int side = 0; side < 6; side++) {
+        RB_ShadowMapPass(&caster, side, true);
+    }
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+    std::vector<unsigned char> texels(EDGE * EDGE * 4);
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+    qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const double expected = 1.0 - (50.0 - 4.0) / (7996.0 - 4.0);
+    EXPECT_NEAR(Unpack(&texels[(128 * EDGE + 128) * 4]), expected, 3e-4) << "the face's centre";
+    EXPECT_NEAR(Unpack(&texels[(20 * EDGE + 230) * 4]), 1.0 - (std::sqrt(50.0 * 50 + 2 * 42.0 * 42) - 4.0) / 7992.0,
+                2e-3)
+        << "near a corner";
+    qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(Unpack(&texels[(128 * EDGE + 128) * 4]), 0.0) << "the face behind the light stays cleared";
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    backEnd.ResetBindings();
+    cube->Purge(false);
+}
+
+TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
+    light.lightIsPoint = true;
+    light.lightOrigin = vxVec3(10, -20, 30);
+    const vxVec3 faces[6] = {vxVec3(1, 0, 0),  vxVec3(-1, 0, 0), vxVec3(0, 1, 0),
+                             vxVec3(0, -1, 0), vxVec3(0, 0, 1),  vxVec3(0, 0, -1)};
+    for (int side = 0; side < 6; side++) {
+        ASSERT_EQ(RB_ShadowMapSideMatrices(&light, side), side);
+        const float* m = backEnd.shadowViewMatrices[side];
+        for (int k = 0; k < 2; k++) {
+            // The light origin goes to the eye, a point along the face straight ahead (-z).
+            const vxVec3 p = light.lightOrigin + faces[side] * static_cast<float>(k);
+            const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+            const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+            const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+            EXPECT_NEAR(x, 0.0f, 1e-4f) << side;
+            EXPECT_NEAR(y, 0.0f, 1e-4f) << side;
+            EXPECT_NEAR(z, -static_cast<float>(k), 1e-4f) << side;
+        }
+        const float* p = backEnd.shadowProjectionMatrices[side];
+        EXPECT_FLOAT_EQ(p[0], 1.0f);  // 90 degrees
+        EXPECT_FLOAT_EQ(p[10], -0.999f);
+        EXPECT_FLOAT_EQ(p[11], -1.0f);
+        EXPECT_FLOAT_EQ(p[14], -8.0f);
+    }
+    // Without a side a point light is drawn like a spot light.
+    EXPECT_EQ(RB_ShadowMapSideMatrices(&light, -1), 0);
+}
+
+// A cube side is left out when no direction it serves reaches the view: the view at the origin
+// looks along +x, 90 degrees each way.
+TEST(ShadowCubeSides, OnlyTheSidesTheViewCanLookUp) {
+    viewDef_t view = {};
+    view.renderView.width = 640;
+    view.renderView.height = 480;
+    view.renderView.fov_x = 90.0f;
+    view.renderView.fov_y = 90.0f;
+    view.renderView.viewAxis.Identity();
+    view.viewport = {0, 0, 639, 479, 0.0f, 1.0f};
+    view.scissor = view.viewport;
+    R_BuildViewMatrix(&view);
+    R_BuildViewFrustum(&view);
+    struct row_t {
+        vxVec3 light;
+        int skipped;  // a bit per side: +X, -X, +Y, -Y, +Z, -Z
+    };
+    const row_t rows[] = {
+        {vxVec3(100, 0, 0), 0},      // in the view: every side is looked up
+        {vxVec3(-100, 0, 0), 62},    // behind the eye: only +X reaches forward into the view
+        {vxVec3(0, 500, 0), 2 | 4},  // beside it: -X is behind the eye, +Y beyond the left edge
+    };
+    for (const row_t& r : rows) {
+        int skipped = 0;
+        for (int side = 0; side < 6; side++) {
+            skipped |= RB_ShadowCubeSideOutsideView(r.light, side, &view) ? 1 << side : 0;
+        }
+        EXPECT_EQ(r.skipped, skipped) << r.light.x << " " << r.light.y << " " << r.light.z;
+    }
+}
+
+TEST(ShadowMapDumpName, NamesTheMarkerTypeSideAndLevel) {
+    char name[256];
+    RB_ShadowMapDumpName(name, sizeof(name), nullptr, 'G', "spot", -1, 1);
+    EXPECT_NE(std::string(name).find("_SHADOWS(G)_TYPE(spot)_SIDE(-1 )_LOD(1).tga"), std::string::npos) << name;
+    EXPECT_EQ(std::string(name).rfind("sm/shadow_map_", 0), 0u) << name;
+    RB_ShadowMapDumpName(name, sizeof(name), nullptr, 'L', "point", 3, 4);
+    EXPECT_NE(std::string(name).find("_SHADOWS(L)_TYPE(point)_SIDE(3 -Y)_LOD(4).tga"), std::string::npos) << name;
+}
+
+}  // namespace

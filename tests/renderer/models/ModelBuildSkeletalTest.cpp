@@ -1,0 +1,342 @@
+// The skeletal-format surface builders on reader records made by the tests: corner order,
+// where normals come from, surface assignment by material, and bad indexes.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "renderer/models/MD5Converted.h"
+#include "renderer/models/ModelBuild.h"
+#include "renderer/models/ModelSkeletalScene.h"
+#include "tests/renderer/models/ModelBuildTestSupport.h"
+
+namespace {
+
+vxVec3 Position(int i) { return vxVec3(static_cast<float>(i) * 10.0f, static_cast<float>(i * i), 1.0f); }
+
+vxDrawVert DrawVert(int i) {
+    vxDrawVert v;
+    memset(&v, 0, sizeof(v));
+    v.position = Position(i);
+    v.texCoord.Set(static_cast<float>(i) * 0.1f, 0.5f);
+    v.normal.Set(0.0f, 0.0f, 1.0f);
+    return v;
+}
+
+// Seven vertices 0..6 and one triangle (4, 5, 6).
+void FillIqm(vxIqmReader& iqm, bool withNormals) {
+    for (int i = 0; i < 7; i++) {
+        iqm.positions.Append(Position(i));
+        iqm.texCoords.Append(vxVec2(static_cast<float>(i) * 0.1f, 0.0f));
+        if (withNormals) {
+            iqm.normals.Append(vxVec3(0.0f, 0.0f, 1.0f));
+        }
+    }
+    iqm.numNormals = withNormals ? 7 : 0;
+    iqm.triangles.Append(vxIqmTriangle{{4, 5, 6}});
+    const char names[] = "body\0skin";
+    for (char c : names) {
+        iqm.text.Append(c);
+    }
+    iqm.meshes.Append(vxIqmMesh{0, 5, 0, 7, 0, 1});
+}
+
+// Indexes as little-endian unsigned 16-bit values.
+struct gltfFixture_t {
+    std::vector<uint8_t> bytes;
+    void Fill(vxGltfReader& gltf, std::initializer_list<int> indexes, int count) {
+        for (int index : indexes) {
+            bytes.push_back(static_cast<uint8_t>(index & 0xff));
+            bytes.push_back(static_cast<uint8_t>(index >> 8));
+        }
+        vxGltfPrimitive prim;
+        prim.material = "skin";
+        for (int i = 0; i < 7; i++) {
+            prim.vertices.Append(DrawVert(i));
+        }
+        prim.indexes.data = bytes.data();
+        prim.indexes.dataSize = static_cast<int>(bytes.size());
+        prim.indexes.elementSize = 2;
+        prim.indexes.componentType = GLTF_UNSIGNED_SHORT;
+        prim.indexes.count = count;
+        gltf.primitives.Append(prim);
+    }
+};
+
+// Three points, one wedge each, one face per material.
+void FillPsk(vxPskReader& psk, std::initializer_list<const char*> materials, bool withNormals) {
+    for (int i = 0; i < 3; i++) {
+        psk.points.Append(Position(i));
+        psk.wedges.Append(vxPskWedge{i, static_cast<float>(i) * 0.25f, 0.0f, 0});
+        if (withNormals) {
+            psk.normals.Append(vxVec3(1.0f, 0.0f, 0.0f));
+        }
+    }
+    psk.numNormals = withNormals ? 3 : 0;
+    int m = 0;
+    for (const char* name : materials) {
+        psk.materials.Append(name);
+        psk.faces.Append(vxPskFace{{0, 1, 2}, m++});
+    }
+}
+
+void AddSmdTriangle(vxSmdReader& smd, const char* material) {
+    vxSmdTriangle tri;
+    tri.material = material;
+    for (int k = 0; k < 3; k++) {
+        tri.verts[k] = vxSmdVertex{0, Position(k), vxVec3(0.0f, 1.0f, 0.0f), vxVec2(0.5f * k, 0.0f)};
+    }
+    smd.triangles.Append(tri);
+}
+
+void FillMd5(vxMd5ConvertMesh& md5, vxList<vxList<vxDrawVert>>& verts, std::initializer_list<int> tri) {
+    vxMd5ConvertSubMesh mesh;
+    mesh.shader = "skin";
+    vxMd5ConvertTri t;
+    int k = 0;
+    for (int index : tri) {
+        t.indexes[k++] = index;
+    }
+    mesh.tris.Append(t);
+    md5.meshes.Append(mesh);
+    vxList<vxDrawVert> list;
+    for (int i = 0; i < 7; i++) {
+        list.Append(DrawVert(i));
+    }
+    verts.Append(list);
+}
+
+// Names several decl names as one material, as two material names resolving alike would.
+class vxAliasMaterials : public vxBuildMaterials {
+public:
+    const vxMaterial* FindMaterial(const char* name, bool) override {
+        return Get(std::string(name) == "lid" ? "shell" : name);
+    }
+};
+
+}  // namespace
+
+class ModelBuildSkeletalTest : public ModelBuildFixture {
+protected:
+    // The surface's corner positions in index order.
+    std::vector<vxVec3> CornerPositions(int surface) const {
+        std::vector<vxVec3> out;
+        const triSurf_t* tri = Geometry(surface);
+        for (int i = 0; i < tri->numIndexes; i++) {
+            EXPECT_LT(tri->indexes[i], tri->numVerts);
+            out.push_back(tri->verts[tri->indexes[i]].position);
+        }
+        return out;
+    }
+};
+
+TEST_F(ModelBuildSkeletalTest, GltfWindsTrianglesTheOtherWayIqmKeepsThem) {
+    vxGltfReader gltf;
+    gltfFixture_t fixture;
+    fixture.Fill(gltf, {4, 5, 6}, 3);
+    ASSERT_TRUE(ConvertGLTFToModelSurfaces(&model, &gltf));
+    EXPECT_EQ(CornerPositions(0), (std::vector<vxVec3>{Position(4), Position(6), Position(5)}));
+    model.PurgeModel();
+
+    vxIqmReader iqm;
+    FillIqm(iqm, true);
+    ASSERT_TRUE(ConvertIQMToModelSurfaces(&model, &iqm));
+    EXPECT_EQ(CornerPositions(0), (std::vector<vxVec3>{Position(4), Position(5), Position(6)}));
+    EXPECT_NEAR(Geometry(0)->verts[Geometry(0)->indexes[1]].texCoord.x, 0.5f, 1e-6f);
+    // The mesh's material number is an offset into the text table.
+    EXPECT_EQ(model.surfaces[0].material, decls.Get("skin"));
+}
+
+TEST_F(ModelBuildSkeletalTest, NormalsFromTheFileUnlessAbsentOrRenderBumped) {
+    vxIqmReader withNormals, without;
+    FillIqm(withNormals, true);
+    FillIqm(without, false);
+    ASSERT_TRUE(ConvertIQMToModelSurfaces(&model, &without));
+    EXPECT_TRUE(Geometry(0)->deriveNormals);
+    model.PurgeModel();
+    ASSERT_TRUE(ConvertIQMToModelSurfaces(&model, &withNormals));
+    EXPECT_FALSE(Geometry(0)->deriveNormals);
+    EXPECT_EQ(Geometry(0)->verts[0].normal, vxVec3(0.0f, 0.0f, 1.0f));
+    model.PurgeModel();
+
+    decls.Get("bumped")->renderBump = "-size 256 256 models/hi.lwo";
+    vxSmdReader smd;
+    AddSmdTriangle(smd, "plain");
+    AddSmdTriangle(smd, "bumped");
+    ASSERT_TRUE(ConvertSMDToModelSurfaces(&model, &smd));
+    ASSERT_EQ(model.NumSurfaces(), 2);
+    EXPECT_EQ(model.surfaces[0].material, decls.Get("plain"));
+    EXPECT_FALSE(Geometry(0)->deriveNormals);
+    EXPECT_EQ(Geometry(0)->verts[0].normal, vxVec3(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Geometry(1)->deriveNormals);
+}
+
+TEST_F(ModelBuildSkeletalTest, PskSurfacesPerGroupOrSharedByMaterial) {
+    vxAliasMaterials alias;
+    vxScopedGlobal<vxDeclManager> aliasInstalled(declManager, &alias);
+    vxPskReader psk;
+    FillPsk(psk, {"shell", "lid", "strap"}, false);
+
+    r_mergeModelSurfaces.SetBool(false);
+    ASSERT_TRUE(ConvertPSKToModelSurfaces(&model, &psk));
+    EXPECT_EQ(model.NumSurfaces(), 3);
+    model.PurgeModel();
+
+    r_mergeModelSurfaces.SetBool(true);
+    ASSERT_TRUE(ConvertPSKToModelSurfaces(&model, &psk));
+    ASSERT_EQ(model.NumSurfaces(), 2);
+    EXPECT_EQ(model.surfaces[0].material, alias.Get("shell"));
+    EXPECT_EQ(Geometry(0)->numIndexes, 6);  // the lid's face merged into the shell's
+    EXPECT_EQ(model.surfaces[1].material, alias.Get("strap"));
+    // A wedge carries its own texture coordinate; the file has no normals.
+    EXPECT_TRUE(Geometry(1)->deriveNormals);
+    EXPECT_EQ(CornerPositions(1), (std::vector<vxVec3>{Position(0), Position(1), Position(2)}));
+}
+
+TEST_F(ModelBuildSkeletalTest, UnitsWithoutTrianglesGiveEmptySurfaces) {
+    r_mergeModelSurfaces.SetBool(false);
+    vxPskReader psk;
+    FillPsk(psk, {"shell"}, true);
+    psk.materials.Append("unused");
+    ASSERT_TRUE(ConvertPSKToModelSurfaces(&model, &psk));
+    ASSERT_EQ(model.NumSurfaces(), 2);
+    EXPECT_EQ(Geometry(0)->numIndexes, 3);
+    ASSERT_NE(Geometry(1), nullptr);
+    EXPECT_EQ(Geometry(1)->numIndexes, 0);
+    EXPECT_EQ(Geometry(1)->numVerts, 0);
+}
+
+TEST_F(ModelBuildSkeletalTest, Md5MeshTakesTheBindPoseVertices) {
+    vxMd5ConvertMesh md5;
+    vxList<vxList<vxDrawVert>> verts;
+    FillMd5(md5, verts, {1, 3, 2});
+    ASSERT_TRUE(ConvertMD5MeshToModelSurfaces(&model, &md5, verts));
+    EXPECT_EQ(model.surfaces[0].material, decls.Get("skin"));
+    EXPECT_EQ(CornerPositions(0), (std::vector<vxVec3>{Position(1), Position(3), Position(2)}));
+    EXPECT_FALSE(Geometry(0)->deriveNormals);
+}
+
+TEST_F(ModelBuildSkeletalTest, ReadersWithoutUnitsBuildNothing) {
+    vxIqmReader iqm;
+    vxPskReader psk;
+    vxSmdReader smd;
+    vxGltfReader gltf;
+    vxMd5ConvertMesh md5;
+    vxList<vxList<vxDrawVert>> verts;
+    EXPECT_FALSE(ConvertIQMToModelSurfaces(&model, &iqm));
+    EXPECT_FALSE(ConvertPSKToModelSurfaces(&model, &psk));
+    EXPECT_FALSE(ConvertSMDToModelSurfaces(&model, &smd));
+    EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf));
+    EXPECT_FALSE(ConvertMD5MeshToModelSurfaces(&model, &md5, verts));
+    EXPECT_EQ(model.NumSurfaces(), 0);
+    EXPECT_FALSE(model.IsDefaultModel());
+}
+
+TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
+    const struct {
+        const char* what;
+        std::function<bool(vxRenderModelStatic*)> build;
+        const char* warning;
+    } cases[] = {
+        {"iqm vertex past the end",
+         [](vxRenderModelStatic* m) {
+             vxIqmReader iqm;
+             FillIqm(iqm, false);
+             iqm.triangles[0].vertex[2] = 7;
+             return ConvertIQMToModelSurfaces(m, &iqm);
+         },
+         "ConvertIQMToModelSurfaces: bad vertex index in IQM file models/test"},
+        {"iqm negative vertex",
+         [](vxRenderModelStatic* m) {
+             vxIqmReader iqm;
+             FillIqm(iqm, true);
+             iqm.triangles[0].vertex[0] = -1;
+             return ConvertIQMToModelSurfaces(m, &iqm);
+         },
+         "ConvertIQMToModelSurfaces: bad vertex index in IQM file models/test"},
+        {"iqm triangle range past the array",
+         [](vxRenderModelStatic* m) {
+             vxIqmReader iqm;
+             FillIqm(iqm, true);
+             iqm.meshes[0].numTriangles = 0x7fffffff;
+             return ConvertIQMToModelSurfaces(m, &iqm);
+         },
+         "ConvertIQMToModelSurfaces: bad vertex index in IQM file models/test"},
+        {"iqm normals short",
+         [](vxRenderModelStatic* m) {
+             vxIqmReader iqm;
+             FillIqm(iqm, true);
+             iqm.normals.SetNum(5);
+             return ConvertIQMToModelSurfaces(m, &iqm);
+         },
+         "ConvertIQMToModelSurfaces: bad vertex index in IQM file models/test"},
+        {"iqm texture coordinates short",
+         [](vxRenderModelStatic* m) {
+             vxIqmReader iqm;
+             FillIqm(iqm, true);
+             iqm.texCoords.SetNum(5);
+             return ConvertIQMToModelSurfaces(m, &iqm);
+         },
+         "ConvertIQMToModelSurfaces: bad tex coord index in IQM file models/test"},
+        {"psk wedge past the end",
+         [](vxRenderModelStatic* m) {
+             vxPskReader psk;
+             FillPsk(psk, {"shell"}, false);
+             psk.faces[0].wedges[1] = 3;
+             return ConvertPSKToModelSurfaces(m, &psk);
+         },
+         "ConvertPSKToModelSurfaces: bad vertex index in PSK file models/test"},
+        {"psk wedge point past the end",
+         [](vxRenderModelStatic* m) {
+             vxPskReader psk;
+             FillPsk(psk, {"shell"}, true);
+             psk.wedges[2].point = -5;
+             return ConvertPSKToModelSurfaces(m, &psk);
+         },
+         "ConvertPSKToModelSurfaces: bad vertex index in PSK file models/test"},
+        {"md5mesh vertex past its list",
+         [](vxRenderModelStatic* m) {
+             vxMd5ConvertMesh md5;
+             vxList<vxList<vxDrawVert>> verts;
+             FillMd5(md5, verts, {0, 1, 7});
+             return ConvertMD5MeshToModelSurfaces(m, &md5, verts);
+         },
+         "ConvertMD5MeshToModelSurfaces: bad vertex index in MD5Mesh file models/test"},
+        {"md5mesh without vertices for a mesh",
+         [](vxRenderModelStatic* m) {
+             vxMd5ConvertMesh md5;
+             vxList<vxList<vxDrawVert>> verts;
+             FillMd5(md5, verts, {0, 1, 2});
+             verts.Clear();
+             return ConvertMD5MeshToModelSurfaces(m, &md5, verts);
+         },
+         "ConvertMD5MeshToModelSurfaces: bad vertex index in MD5Mesh file models/test"},
+        {"gltf index past the vertices",
+         [](vxRenderModelStatic* m) {
+             vxGltfReader gltf;
+             gltfFixture_t fixture;
+             fixture.Fill(gltf, {0, 1, 0xffff}, 3);
+             return ConvertGLTFToModelSurfaces(m, &gltf);
+         },
+         "ConvertGLTFToModelSurfaces: bad vertex index in GLTF file models/test"},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        model.PurgeModel();
+        EXPECT_FALSE(c.build(&model)) << c.what;
+        EXPECT_TRUE(Warned(c.warning)) << c.what;
+        EXPECT_TRUE(model.IsDefaultModel()) << c.what;
+        EXPECT_EQ(model.NumSurfaces(), 1) << c.what;
+        model.defaulted = false;
+    }
+}
+
+TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
+    vxGltfReader gltf;
+    gltf.fileName = "models/cut.glb";
+    gltfFixture_t fixture;
+    // Six indexes claimed, three stored.
+    fixture.Fill(gltf, {0, 1, 2}, 6);
+    EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf));
+    EXPECT_TRUE(Warned("vxGltfReader: index read outside its accessor in 'models/cut.glb'"));
+    EXPECT_EQ(model.NumSurfaces(), 0);
+}

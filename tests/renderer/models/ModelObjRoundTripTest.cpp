@@ -1,0 +1,68 @@
+// An OBJ file read, written back and read again builds the same surfaces.
+#include <cstdio>
+#include <string>
+
+#include "renderer/models/ModelLocal.h"
+#include "renderer/models/ModelObj.h"
+#include "tests/renderer/models/ModelTestSupport.h"
+
+namespace {
+
+std::string ReadFixture(const char* name) {
+    const std::string path = std::string(VX_TEST_DATA) + "/models/obj/" + name;
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+            text.append(buffer, n);
+        }
+        fclose(f);
+    }
+    return text;
+}
+
+class ModelObjRoundTripTest : public vxModelTest {};
+
+}  // namespace
+
+TEST_F(ModelObjRoundTripTest, WrittenFileBuildsTheSameSurfaces) {
+    const std::string text = ReadFixture("round_trip.obj");
+    ASSERT_FALSE(text.empty());
+    files.Put("models/in.obj", text);
+    vxRenderModelStatic original;
+    original.InitFromFile("models/in.obj");
+    ASSERT_FALSE(original.IsDefaultModel());
+    ASSERT_EQ(original.NumSurfaces(), 2);
+    // The quad's shared corners were welded.
+    EXPECT_EQ(original.Surface(0)->geometry->numVerts, 4);
+
+    vxObjModel* record = LoadOBJRecord("models/in.obj");
+    ASSERT_NE(record, nullptr);
+    WriteModelSurfacesOBJ(record, "models/out.obj");
+    delete record;
+    ASSERT_EQ(files.written.count("models/out.obj"), 1u);
+    files.Put("models/out.obj", files.written["models/out.obj"]);
+    vxRenderModelStatic again;
+    again.InitFromFile("models/out.obj");
+    ASSERT_FALSE(again.IsDefaultModel());
+
+    ASSERT_EQ(again.NumSurfaces(), original.NumSurfaces());
+    for (int s = 0; s < original.NumSurfaces(); s++) {
+        const modelSurface_t* a = original.Surface(s);
+        const modelSurface_t* b = again.Surface(s);
+        EXPECT_EQ(b->material, a->material) << s;
+        ASSERT_EQ(b->geometry->numIndexes, a->geometry->numIndexes) << s;
+        ASSERT_EQ(b->geometry->numVerts, a->geometry->numVerts) << s;
+        for (int i = 0; i < a->geometry->numIndexes; i++) {
+            const vxDrawVert& va = a->geometry->verts[a->geometry->indexes[i]];
+            const vxDrawVert& vb = b->geometry->verts[b->geometry->indexes[i]];
+            EXPECT_EQ(vb.position, va.position) << s << " corner " << i;
+            EXPECT_EQ(vb.texCoord, va.texCoord) << s << " corner " << i;
+            EXPECT_EQ(vb.normal, va.normal) << s << " corner " << i;
+        }
+    }
+    EXPECT_EQ(again.Bounds(), original.Bounds());
+    original.PurgeModel();
+    again.PurgeModel();
+}

@@ -1,0 +1,96 @@
+// A render demo of the shipped two rooms, recorded through the session stand-in while a box and
+// the light move and the doorway's portal closes, and played back into a fresh world: every
+// played frame is the recorded frame, pixel for pixel.
+#include <memory>
+#include <vector>
+
+#include "tests/renderer/ShippedMapFixture.h"
+#include "tests/renderer/world/RenderDefsTestSupport.h"
+
+namespace {
+
+const char* const demoName = "demos/two_rooms.demo";
+
+class RenderDemoGoldenTest : public TwoRoomsFixture {
+protected:
+    void SetUp() override {
+        TwoRoomsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        // The demo is written and read back beside the shipped files.
+        recording.files = files.files;
+        installRecording.reset(new vxScopedGlobal<vxFileSystem>(fileSystem, &recording));
+        // A box of our own under a name the model manager keeps, so playback finds it again.
+        vxRenderModel* model = renderModelManager->AllocModel();
+        model->InitEmpty("models/demo_box");
+        triSurf_t* tri = BoxTriangles(vxBounds(vxVec3(-12, -12, -12), vxVec3(12, 12, 12)));
+        tri->deriveNormals = true;
+        modelSurface_t surface = {0, decls.FindMaterial("textures/two_rooms/wall", true), tri};
+        model->AddSurface(surface);
+        model->FinishSurfaces();
+        renderModelManager->AddModel(model);
+        box = model;
+    }
+    void TearDown() override {
+        sessionStandin.Stop();
+        installRecording.reset();
+        TwoRoomsFixture::TearDown();
+    }
+    vxFrame Draw(vxRenderWorld* world, const renderView_t& view) {
+        tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
+        world->RenderScene(&view);
+        return GoldenFrame_Finish();
+    }
+
+    vxRenderModel* box = nullptr;
+    vxRecordingFileSystem recording;
+    std::unique_ptr<vxScopedGlobal<vxFileSystem>> installRecording;
+};
+
+TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical) {
+    vxRenderWorld* world = sessionStandin.world;
+    ASSERT_TRUE(sessionStandin.StartRecordingRenderDemo(demoName));
+    renderEntity_t boxEntity = EntityAt(box, vxVec3(150, 20, 12));
+    const int boxHandle = world->AddEntityDef(&boxEntity);
+    renderLight_t light = *world->GetRenderLight(0);
+
+    // Walking to the doorway while the box slides across the east room and the light follows it;
+    // the door closes in the third frame and opens again in the fourth.
+    std::vector<vxFrame> recorded;
+    for (int frame = 0; frame < 4; frame++) {
+        renderView_t view = sessionStandin.view;
+        view.viewOrigin.x += 50.0f * frame;
+        view.time = goldenFrameTime + 16 * frame;
+        boxEntity.origin.y = 20.0f - 20.0f * frame;
+        world->UpdateEntityDef(boxHandle, &boxEntity);
+        light.origin.y = -15.0f * frame;
+        world->UpdateLightDef(0, &light);
+        world->SetPortalState(1, frame == 2 ? PS_BLOCK_VIEW : PS_BLOCK_NONE);
+        recorded.push_back(Draw(world, view));
+    }
+    sessionStandin.StopRecordingRenderDemo();
+    ASSERT_FALSE(recording.Written(demoName).empty());
+    // The frames are worth comparing: each step changed what is seen.
+    for (int frame = 1; frame < 4; frame++) {
+        EXPECT_GT(GoldenFrame_Compare(recorded[frame], recorded[frame - 1], 0).differing, 100) << frame;
+    }
+
+    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo(demoName));
+    EXPECT_EQ(sessionStandin.world->NumAreas(), 0) << "playback starts from a fresh, empty world";
+    for (int frame = 0; frame < 4; frame++) {
+        ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame()) << frame;
+        const vxFrame played = Draw(sessionStandin.world, sessionStandin.demoView);
+        const vxFrameDifference d = GoldenFrame_Compare(played, recorded[frame], 0);
+        EXPECT_EQ(d.differing, 0) << "frame " << frame << " first at " << d.firstX << "," << d.firstY;
+        if (frame == 1) {
+            EXPECT_TRUE(MatchesGolden(played, "render_demo_two_rooms_played"));
+        }
+    }
+    EXPECT_NE(testCommon.printed.find("reading a v2 render demo\n"), std::string::npos);
+    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame()) << "the demo has ended";
+    EXPECT_EQ(session->renderDemoIn, nullptr);
+    EXPECT_EQ(sessionStandin.world, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The render system on SDL's offscreen driver (Mesa llvmpipe): OpenGL start-up with its
+// extension lines and flags, frames and their command lists, coloured 2D read back before the
+// swap, "vid_restart", "gfxInfo", the GL error report, the back-end choice and the hand-over to
+// the render thread.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/math/Vector.h"
+#include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/Threads.h"
+#include "renderer/RenderBackend.h"
+#include "renderer/backend/RenderGL.h"
+#include "renderer/world/FrameData.h"
+#include "renderer/world/RenderCVars.h"
+#include "renderer/world/RenderSystemLocal.h"
+#include "tests/renderer/RenderSystemFixture.h"
+#include "tests/renderer/images/ImageEncoders.h"
+#include "tests/support/GoldenFrame.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+TEST(RenderSystemDownTest, BeginFrameBeforeGLChangesNothing) {
+    ASSERT_FALSE(glConfig.isInitialized);
+    const int frames = tr.frameCount;
+    tr.BeginFrame(640, 480);
+    tr.DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, whiteMaterial);
+    tr.EndFrame(nullptr, nullptr);
+    EXPECT_EQ(tr.frameCount, frames);
+    EXPECT_EQ(currentFrameData, nullptr);
+}
+
+TEST_F(RenderSystemTest, ExtensionLinesInOrderAndFlagsFromTheContext) {
+    const std::vector<std::string> lines = Lines(startLog, "...");
+    const std::vector<std::string> missing = Lines(startLog, "X..");
+    std::vector<std::string> names;
+    for (const std::string& l : Lines(startLog, "")) {
+        if (l.rfind("...using ", 0) == 0)
+            names.push_back(l.substr(9));
+        if (l.rfind("X..", 0) == 0)
+            names.push_back(l.substr(3, l.find(' ') - 3));
+    }
+    const std::vector<std::string> expected = {
+        "GL_ARB_multitexture",        "GL_ARB_texture_env_combine",      "GL_ARB_texture_cube_map",
+        "GL_ARB_texture_env_dot3",    "GL_ARB_texture_env_add",          "GL_ARB_texture_non_power_of_two",
+        "GL_ARB_texture_compression", "GL_EXT_texture_compression_s3tc", "GL_EXT_texture_filter_anisotropic",
+        "GL_1.4_texture_lod_bias",    "GL_EXT_shared_texture_palette",   "GL_EXT_texture3D",
+        "GL_EXT_stencil_wrap",        "GL_EXT_stencil_two_side",         "GL_ARB_vertex_buffer_object",
+        "GL_ARB_vertex_program",      "GL_ARB_fragment_program",         "GL_ARB_shading_language_100",
+        "EXT_depth_bounds_test"};
+    EXPECT_EQ(names, expected) << startLog;
+    EXPECT_NE(startLog.find("... got GL2.0+ glStencilOpSeparate()\n"), std::string::npos);
+    EXPECT_NE(startLog.find("OpenGL version: " + std::string(glConfig.version_string)), std::string::npos);
+    // Both program extensions are there: the ARB2 path is allowed, and "arb2" chooses it.
+    EXPECT_NE(startLog.find("---------- R_ARB2 renderer Init ----------\nAvailable.\n"), std::string::npos);
+    EXPECT_NE(startLog.find("using ARB2 AmigaOS4 renderSystem\n"), std::string::npos);
+    EXPECT_TRUE(glConfig.allowARB2Path);
+    EXPECT_GE(glConfig.glVersion, 2.0f);
+    EXPECT_LE(glConfig.maxTextureUnits, 8);
+    EXPECT_TRUE(glConfig.multitextureAvailable);
+    EXPECT_TRUE(glConfig.cubeMapAvailable);
+    EXPECT_TRUE(glConfig.texture3DAvailable);
+    EXPECT_TRUE(glConfig.twoSidedStencilAvailable);
+    EXPECT_TRUE(glConfig.ARBVertexBufferObjectAvailable);
+    EXPECT_TRUE(glConfig.framebufferObjectAvailable);
+    // Forced off whatever the driver has.
+    EXPECT_FALSE(glConfig.textureCompressionAvailable);
+    EXPECT_FALSE(glConfig.sharedTexturePaletteAvailable);
+    EXPECT_FALSE(glConfig.envDot3Available);
+    // llvmpipe has no depth-bounds test although it hands out a pointer for it.
+    EXPECT_FALSE(glConfig.depthBoundsTestAvailable);
+    EXPECT_EQ(qgl.depthBoundsEXT, nullptr);
+    EXPECT_EQ(tr.stencilIncr, 0x8507);
+}
+
+TEST_F(RenderSystemTest, FramesQueueTheirCommandsInOrder) {
+    const int frames = tr.frameCount;
+    tr.BeginFrame(640, 480);
+    EXPECT_EQ(tr.frameCount, frames + 1);
+    const renderCommand_t* head = currentFrameData->commandHead;
+    ASSERT_EQ(head->commandId, RC_NOP);
+    const auto* set = reinterpret_cast<const setBufferCommand_t*>(head->next);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->commandId, RC_SET_BUFFER);
+    EXPECT_EQ(set->buffer, 0x405u);
+    EXPECT_EQ(set->frameCount, tr.frameCount);
+    tr.EndFrame(nullptr, nullptr);
+    // A frame without 2D drawing queued no draw-view command; the list starts again.
+    EXPECT_EQ(currentFrameData->commandHead->commandId, RC_NOP);
+    EXPECT_EQ(currentFrameData->commandHead->next, nullptr);
+
+    r_frontBuffer.SetBool(true);
+    tr.BeginFrame(320, 200);
+    EXPECT_EQ(reinterpret_cast<const setBufferCommand_t*>(currentFrameData->commandHead->next)->buffer, 0x404u);
+    EXPECT_EQ(glConfig.vidWidth, 320);
+    tr.DrawStretchPic(0, 0, 10, 10, 0, 0, 1, 1, whiteMaterial);
+    tr.guiModel->EmitSurfaces();
+    const renderCommand_t* view = currentFrameData->commandHead->next->next;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->commandId, RC_DRAW_VIEW);
+    tr.guiModel->Clear();
+    int front = -1, back = -1;
+    tr.EndFrame(&front, &back);
+    r_frontBuffer.SetBool(false);
+    EXPECT_GE(back, 0);
+    EXPECT_EQ(glConfig.vidWidth, 640);
+    EXPECT_EQ(glConfig.vidHeight, 480);
+}
+
+TEST_F(RenderSystemTest, ColouredRectanglesReadBackBeforeTheSwap) {
+    const std::vector<unsigned char> pixels = DrawPicture();
+    ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red");
+    ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue");
+    ExpectColour(At(pixels, 600, 100), 0, 0, 0, "cleared");
+    ExpectColour(At(pixels, 200, 240), 128, 128, 0, "green over red");
+    ExpectColour(At(pixels, 400, 240), 0, 128, 0, "green over black");
+    if (const char* path = getenv("VX_SCREENSHOT")) {
+        // The README's picture, scaled down by two.
+        std::vector<vxBytes> rows;
+        for (int y = 0; y < 240; y++) {
+            vxBytes row;
+            for (int x = 0; x < 320; x++) {
+                const unsigned char* p = At(pixels, x * 2, y * 2);
+                row.insert(row.end(), p, p + 3);
+            }
+            rows.push_back(row);
+        }
+        const vxBytes png = vxEncoders::WritePNG(320, 240, PNG_COLOR_TYPE_RGB, 8, rows);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+}
+
+TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
+    const char* kinds[] = {"vid_restart", "vid_restart windowed", "vid_restart partial"};
+    for (const char* command : kinds) {
+        testCommon.Reset();
+        const int views = tr.viewCount;
+        cmdSystem->BufferCommandText(EXEC_NOW, command);
+        EXPECT_TRUE(glConfig.isInitialized) << command;
+        EXPECT_EQ(tr.viewCount, views + 1) << command;
+        const bool partial = std::string(command).find("partial") != std::string::npos;
+        EXPECT_EQ(testCommon.printed.find("----- Initializing OpenGL -----") != std::string::npos, !partial)
+            << command << testCommon.printed;
+        ExpectColour(At(DrawPicture(), 10, 10), 255, 0, 0, command);
+    }
+    EXPECT_FALSE(r_fullscreen.GetBool());
+}
+
+TEST_F(RenderSystemTest, GfxInfoAndListModes) {
+    cmdSystem->BufferCommandText(EXEC_NOW, "gfxInfo");
+    const std::string& out = testCommon.printed;
+    const char* lines[] = {"\nGL_VENDOR: ",
+                           "GL_RENDERER: llvmpipe",
+                           "GL_MAX_TEXTURE_SIZE: ",
+                           "\nPIXELFORMAT: color(24-bits) Z(24-bit) stencil(8-bits)\n",
+                           "MODE: 3, 640 x 480 windowed hz:N/A\n",
+                           "ARB path ENABLED\n",
+                           "ARB2 path ENABLED (ACTIVE)\n",
+                           "glFinish not forced\n",
+                           "Using two sided stencil\n",
+                           "Forcing swapInterval 0\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << out;
+        if (found != std::string::npos)
+            at = found;
+    }
+    testCommon.Reset();
+    cmdSystem->BufferCommandText(EXEC_NOW, "listModes");
+    EXPECT_EQ(Lines(testCommon.printed, "Mode  ").size(), 38u);
+    EXPECT_EQ(testCommon.printed.substr(0, 19), "\nMode  0: 320x240\nM");
+}
+
+TEST_F(RenderSystemTest, GLErrorsAreReportedOnlyWhenAsked) {
+    qgl.Enable(0x7fff);  // GL_INVALID_ENUM
+    GL_CheckErrors();
+    EXPECT_EQ(testCommon.printed, "");
+    EXPECT_EQ(qgl.GetError(), static_cast<GLenum>(0x500));  // the queue was left alone
+    r_ignoreGLErrors.SetBool(false);
+    qgl.Enable(0x7fff);
+    GL_CheckErrors();
+    r_ignoreGLErrors.SetBool(true);
+    EXPECT_EQ(testCommon.printed, "GL_CheckErrors: GL_INVALID_ENUM\n");
+}
+
+TEST_F(RenderSystemTest, BackEndChoiceFollowsTheAllowedPaths) {
+    struct choiceCase_t {
+        const char* renderer;
+        bool arb2, glsl;
+        int path;
+        const char* message;
+    } cases[] = {
+        {"glsl", true, false, BE_ARB2, "using ARB2 AmigaOS4 renderSystem\n"},
+        {"arb2", false, false, BE_ARB, "using ARB AmigaOS4 renderSystem\n"},
+        {"best", true, true, BE_GLSL, "using GLSL AmigaOS4 renderSystem\n"},
+        {"arb", true, true, BE_ARB, "using ARB AmigaOS4 renderSystem\n"},
+    };
+    for (const choiceCase_t& c : cases) {
+        glConfig.allowARB2Path = c.arb2;
+        glConfig.allowGLSLPath = c.glsl;
+        r_renderer.SetString(c.renderer);
+        testCommon.Reset();
+        tr.BeginFrame(640, 480);
+        tr.EndFrame(nullptr, nullptr);
+        EXPECT_EQ(tr.backEndRenderer, c.path) << c.renderer;
+        EXPECT_EQ(testCommon.printed, c.message) << c.renderer;
+        EXPECT_EQ(simpleLightingMode, c.path == BE_ARB) << c.renderer;
+    }
+    glConfig.allowARB2Path = glConfig.allowGLSLPath = false;
+    r_renderer.SetString("arb2");
+}
+
+TEST_F(RenderSystemTest, LockSurfacesRemembersTheScissorSetting) {
+    r_useScissor.SetBool(false);
+    r_lockSurfaces.SetBool(true);
+    tr.BeginFrame(640, 480);
+    tr.EndFrame(nullptr, nullptr);
+    r_useScissor.SetBool(true);
+    r_lockSurfaces.SetBool(false);
+    tr.BeginFrame(640, 480);
+    tr.EndFrame(nullptr, nullptr);
+    EXPECT_FALSE(r_useScissor.GetBool());
+    r_useScissor.SetBool(true);
+}
+
+TEST_F(RenderSystemTest, GammaInShadersSetsTheBrightnessScale) {
+    struct gammaCase_t {
+        const char* brightness;
+        float scale;
+    } cases[] = {{"0.75", 1.0f}, {"1.5", 2.0f}, {"1", 1.0f}};
+    for (const gammaCase_t& c : cases) {
+        cvarSystem->SetCVarString("r_brightness", c.brightness);
+        R_ApplyGammaSettings();
+        EXPECT_FLOAT_EQ(brightnessScale, c.scale) << c.brightness;
+    }
+    cvarSystem->SetCVarString("r_brightness", "0.942864");
+}
+
+// Frames handed to the render thread: never two in flight, each drawn, read back when asked.
+TEST_F(RenderSystemTest, RenderHandOffDrawsEachFrameOnTheRenderThread) {
+    GoldenFrame_SetRenderThreadMode(true);
+    for (int i = 0; i < 20; i++) {
+        tr.BeginFrame(640, 480);
+        tr.SetColor4(0, 0, 1, 1);
+        tr.DrawStretchPic(0, 0, 640, 480, 0, 0, 1, 1, whiteMaterial);
+        tr.EndFrame(nullptr, nullptr);
+        EXPECT_NE(handOff.frameData.load(), currentFrameData);
+    }
+    const std::vector<unsigned char> pixels = DrawPicture();
+    ExpectColour(At(pixels, 10, 10), 255, 0, 0, "red through the render thread");
+    ExpectColour(At(pixels, 600, 450), 0, 0, 255, "blue through the render thread");
+    R_WaitForBackEnd();
+    EXPECT_TRUE(handOff.idle.load());
+}
+
+}  // namespace
