@@ -20,6 +20,8 @@
 #include "framework/Threads.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/DemoFile.h"
+#include "renderer/Cinematic.h"
+#include "renderer/Material.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundEmitterLocal.h"
@@ -346,8 +348,24 @@ void vxSoundWorldLocal::UpdateEmitters(int now) {
         }
     }
     Sys_LeaveCriticalSection(0);
+    if (s_showLevelMeter.GetBool()) {
+        ShowLevelMeter();
+    }
     if (Capturing() && gameSoundTime - captureTime > MIXBUFFER_SAMPLES - 1) {
         WriteCaptureBlock();
+    }
+}
+
+// The level meter's GUI material shows the sound system's picture in its first stage; the
+// material owns the window from then on and frees it with its stages.
+void vxSoundWorldLocal::ShowLevelMeter() {
+    const vxMaterial* material = declManager->FindMaterial("guis/assets/soundmeter/audiobg", false);
+    if (!material || material->GetNumStages() < 1) {
+        return;
+    }
+    materialStage_t* stage = const_cast<materialStage_t*>(material->GetStage(0));
+    if (!stage->texture.cinematic) {
+        stage->texture.cinematic = new vxSndWindow;
     }
 }
 

@@ -78,6 +78,8 @@ public:
     void TraceThroughPortals(int depth, const int* chain, int area, float distance, const vxVec3& soundPoint,
                              vxSoundEmitterLocal* emitter);
     void UpdateEmitters(int now);
+    // Gives the level meter's material the sound system's picture.
+    void ShowLevelMeter();
     void WriteCaptureBlock();
     bool Capturing() const { return captureFiles[0] != nullptr; }
     // The fade of a sound class; classes outside 0 to 3 use class 0.

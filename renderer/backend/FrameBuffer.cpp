@@ -126,8 +126,35 @@ void R_InitFramebuffers() {
     Framebuffer::BindNull();
 }
 
+static const char* FormatName(int format) {
+    switch (format) {
+        case GL_DEPTH_COMPONENT24: return "depth24";
+        case GL_RGBA: return "rgba";
+        default: return "other";
+    }
+}
+
 void R_ListFramebuffers_f(const vxCmdArgs&) {
     if (!glConfig.framebufferObjectAvailable) {
         common->Printf("GL_EXT_framebuffer_object is not available.\n");
+        return;
     }
+    for (int i = 0; i < frameBuffers.Num(); i++) {
+        const Framebuffer* fb = frameBuffers[i];
+        common->Printf("%-14s %4i x %-4i", fb->GetName().c_str(), fb->GetWidth(), fb->GetHeight());
+        int colours = 0;
+        for (int c = 0; c < Framebuffer::MAX_COLOR_BUFFERS; c++) {
+            if (fb->GetColorBuffer(c)) {
+                common->Printf(" color%i", c);
+                colours++;
+            }
+        }
+        if (fb->GetDepthBuffer()) {
+            common->Printf(" depth (%s)", FormatName(fb->GetDepthFormat()));
+        } else if (colours == 0) {
+            common->Printf(" no attachments");
+        }
+        common->Printf("\n");
+    }
+    common->Printf("%i framebuffers\n", frameBuffers.Num());
 }

@@ -3,6 +3,7 @@
 // reflection and glass-warp stages, and the image of the current cinematic frame.
 #include <cmath>
 
+#include "core/math/Math.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "renderer/Cinematic.h"
@@ -259,7 +260,23 @@ void RB_BindVariableStageImage(const stageTexture_t* texture, const float* regis
     }
     const viewDef_t* view = backEnd.currentView;
     const float seconds = view->shaderTime + view->renderView.shaderParms[CINEMATIC_TIME_PARM];
-    const int milliseconds = static_cast<int>(seconds * 1000.0f);
+    const int milliseconds = vxMath::FloatToIntSat(seconds * 1000.0f);
+    if (multithreadActive) {
+        // The stage's own image shows the frame decoded for it before this one; the next is
+        // asked for here and decoded by the image manager's queue before the next frame.
+        vxImage* image = texture->image;
+        if (!image) {
+            return;
+        }
+        bool ready = true;
+        image->Bind(&ready);
+        if (!ready) {
+            imageManager->blackImage->Bind();
+        }
+        image->cinematicTime = milliseconds;
+        imageManager->QueueLoad(image, true, true);
+        return;
+    }
     const vxCinematicFrame frame = texture->cinematic->ImageForTime(milliseconds);
     if (frame.image) {
         imageManager->cinematicImage->UploadScratch(frame.image, frame.imageWidth, frame.imageHeight);

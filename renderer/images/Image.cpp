@@ -86,7 +86,8 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         imageManager->QueueLoad(this, checkPrecompressed, fromBackEnd);
         return;
     }
-    if (backEnd.renderThreadRunning && cinematic) {
+    // An image that shows a video has no file of its own.
+    if (cinematic) {
         // The render thread shows the video's frame for the time the back end asked for.
         const vxCinematicFrame frame = cinematic->ImageForTime(cinematicTime);
         if (frame.image) {
@@ -116,6 +117,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
         byte* faces[6];
         int size = 0;
         if (!R_LoadCubeFaces(name.c_str(), cubeFiles, faces, &size, &timestamp)) {
+            common->Warning("Couldn't load cube image: %s", name.c_str());
             DefaultInPlaceOfFile(this);
             return;
         }
@@ -134,6 +136,7 @@ void vxImage::LoadTexture(bool checkPrecompressed, bool fromBackEnd, bool queueW
     vxTextureDepth programDepth = depth;
     R_LoadImageProgram(name.c_str(), &pic, &width, &height, &timestamp, &programDepth);
     if (!pic) {
+        common->Warning("Couldn't load image: %s", name.c_str());
         DefaultInPlaceOfFile(this);
         return;
     }

@@ -283,8 +283,12 @@ void vxMegaTgaReader::DecodeRows(uint8_t* rgba, int rows) {
         DecodePlain(rgba, count);
         return;
     }
-    // A packet may run on into the next row: the rows are one stream of texels.
+    // A raw packet may go on into the next row; a run may not, as the tool that wrote the
+    // file then most likely packed across the blocks too.
     for (int64_t i = 0; i < count; i++) {
+        if (packetLeft > 0 && packetIsRun && i % tga.width == 0) {
+            common->Error("TGA had RLE across columns, probably breaks block");
+        }
         if (packetLeft == 0) {
             const int packetHeader = ReadByte();
             if (packetHeader < 0) {

@@ -6,7 +6,13 @@
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
+#include "renderer/Cinematic.h"
+#include "renderer/Image.h"
+#include "renderer/RenderBackend.h"
+#include "renderer/world/RenderCommands.h"
 #include "renderer/world/RenderCommon.h"
+#include "renderer/world/RenderSystemLocal.h"
 
 vxMaterial::vxMaterial() {
     surfaceArea = 0.0f;
@@ -80,6 +86,20 @@ bool vxMaterial::SetDefaultText() {
 
 const char* vxMaterial::DefaultDefinition() const { return "{\n\t{\n\t\tblend\tblend\n\t\tmap\t\t_default\n\t}\n}"; }
 
+// The render thread may be decoding the video into the stage's image: it finishes its frame
+// first, and the image forgets the video before it goes.
+static void DeleteStageVideo(stageTexture_t& texture) {
+    if (!texture.cinematic) {
+        return;
+    }
+    if (multithreadActive && texture.image && texture.image->cinematic == texture.cinematic) {
+        R_WaitForBackEnd();
+        texture.image->cinematic = nullptr;
+    }
+    delete texture.cinematic;
+    texture.cinematic = nullptr;
+}
+
 void vxMaterial::FreeData() {
     for (int i = 0; stages && i < numStages; i++) {
         // The stage's mega-texture goes with it: it holds the open ".mega" file.
@@ -88,7 +108,7 @@ void vxMaterial::FreeData() {
         }
         delete stages[i].programStage;
         stages[i].programStage = nullptr;
-        stages[i].texture.cinematic = nullptr;
+        DeleteStageVideo(stages[i].texture);
     }
     delete[] stages;
     stages = nullptr;
@@ -171,12 +191,37 @@ int vxMaterial::GetImageHeight() const {
     return 1;
 }
 
-// Stage videos come with the cinematic decoder; until then no stage has one, so these have
-// nothing to drive.
-int vxMaterial::CinematicLength() const { return 0; }
-void vxMaterial::UpdateCinematic(int) const {}
-void vxMaterial::CloseCinematic() const {}
-void vxMaterial::ResetCinematicTime(int) const {}
+int vxMaterial::CinematicLength() const {
+    if (!stages || numStages == 0 || !stages[0].texture.cinematic) {
+        return 0;
+    }
+    return stages[0].texture.cinematic->AnimationLength();
+}
+
+void vxMaterial::UpdateCinematic(int) const {
+    // With the render thread the stage's own image decodes there.
+    if (multithreadActive || !stages || numStages == 0 || !stages[0].texture.cinematic || !backEnd.currentView) {
+        return;
+    }
+    stages[0].texture.cinematic->ImageForTime(tr.primaryRenderView.time);
+}
+
+void vxMaterial::CloseCinematic() const {
+    for (int i = 0; stages && i < numStages; i++) {
+        if (stages[i].texture.cinematic) {
+            stages[i].texture.cinematic->Close();
+            DeleteStageVideo(stages[i].texture);
+        }
+    }
+}
+
+void vxMaterial::ResetCinematicTime(int time) const {
+    for (int i = 0; stages && i < numStages; i++) {
+        if (stages[i].texture.cinematic) {
+            stages[i].texture.cinematic->ResetTime(time);
+        }
+    }
+}
 
 const float* vxMaterial::ConstantRegisters() const {
     return r_useConstantMaterials.GetBool() ? constantRegisters : nullptr;

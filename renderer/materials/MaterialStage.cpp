@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "framework/Common.h"
+#include "framework/System.h"
+#include "renderer/Cinematic.h"
 #include "renderer/backend/ARBProgram.h"
 #include "renderer/images/ImageLocal.h"
 #include "renderer/images/MegaTexture.h"
@@ -59,6 +61,15 @@ struct imageOptions_t {
         return image ? image : imageManager->defaultImage;
     }
 };
+
+// A second video keyword in one stage replaces the first.
+void SetStageVideo(stageTexture_t& texture, vxCinematic* video) {
+    if (texture.image && texture.image->cinematic == texture.cinematic) {
+        texture.image->cinematic = video;
+    }
+    delete texture.cinematic;
+    texture.cinematic = video;
+}
 
 bool HighQualityAllowed() { return image_ignoreHighQuality.GetInteger() == 0; }
 
@@ -297,17 +308,29 @@ void vxMaterialParser::ParseStage(vxLexer& src, vxTextureRepeat defaultRepeat) {
         } else if (Is(token, "glassWarp")) {
             texture.texgen = TEXGEN_GLASSWARP;
         } else if (Is(token, "videomap")) {
-            // Videos are opened once the cinematic decoder exists; the name is read past.
             bool named = src.ReadTokenOnLine(&name);
-            if (named && Is(name, "loop")) {
+            const bool loop = named && Is(name, "loop");
+            if (loop) {
                 named = src.ReadTokenOnLine(&name);
             }
             if (!named) {
                 common->Warning("missing parameter for 'videoMap' keyword in material '%s'", mat.GetName());
+            } else {
+                SetStageVideo(texture, vxCinematic::Alloc());
+                texture.cinematic->InitFromFile(name.c_str(), loop);
+                // With the render thread the video decodes into an image of its own there.
+                if (multithreadActive) {
+                    texture.image = imageManager->AllocImage("cinematic_temp");
+                    texture.image->cinematic = texture.cinematic;
+                }
             }
         } else if (Is(token, "soundmap")) {
             if (!src.ReadTokenOnLine(&token)) {
                 common->Warning("missing parameter for 'soundmap' keyword in material '%s'", mat.GetName());
+            } else {
+                vxSndWindow* window = new vxSndWindow;
+                window->InitFromFile(token.c_str(), true);
+                SetStageVideo(texture, window);
             }
         } else if (Is(token, "cubeMap") || Is(token, "cameraCubeMap")) {
             options.cube = Is(token, "cubeMap") ? CUBE_FILES_NATIVE : CUBE_FILES_CAMERA;

@@ -548,6 +548,13 @@ triSurf_t* R_CreateShadowVolume(const float modelMatrix[16], const triSurf_t* tr
     }
     tr.pc[PC_CREATE_SHADOW_VOLUMES]++;
 
+    // The optimiser belongs to the map compiler, which is not built: an offline volume is the
+    // static one, and its caller is told so once.
+    static bool warnedOffline = false;
+    if (generation == SHADOWGEN_OFFLINE && !warnedOffline) {
+        warnedOffline = true;
+        common->Warning("R_CreateShadowVolume: no shadow optimiser in this build, offline volumes are not optimised");
+    }
     if (generation == SHADOWGEN_DYNAMIC && r_useTurboShadow.GetBool()) {
         return CreateInfiniteShadowVolume(tri, facing, cullBits);
     }

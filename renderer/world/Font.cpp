@@ -159,8 +159,13 @@ bool RegisterWideFont(fontInfo_t& font, vxFontReader& reader, const char* path) 
 
 // Gives the glyph its material and counts it toward the size's maxima.
 static void FinishGlyph(const char* fontName, glyphInfo_t& glyph, int& maxHeight, int& maxWidth) {
-    const vxStr materialName = FormatTempString("%s/%s", fontName, glyph.materialName);
-    glyph.glyph = declManager->FindMaterial(materialName.c_str(), true);
+    // A code the font has no picture for names no texture: looking it up would make a default
+    // material and image named after the font's folder.
+    glyph.glyph = nullptr;
+    if (glyph.materialName[0]) {
+        const vxStr materialName = FormatTempString("%s/%s", fontName, glyph.materialName);
+        glyph.glyph = declManager->FindMaterial(materialName.c_str(), true);
+    }
     if (glyph.glyph) {
         glyph.glyph->SetSort(GUI_SORT);
     }

@@ -89,15 +89,19 @@ int R_ClampScreenshotBlends(int blends) {
 }
 
 void vxRenderSystemLocal::TakeScreenshot(int width, int height, const char* fileName, int blends, renderView_t* ref) {
+    WriteScreenshot(width, height, fileName, blends, ref);
+}
+
+bool vxRenderSystemLocal::WriteScreenshot(int width, int height, const char* fileName, int blends, renderView_t* ref) {
     // Past these sizes the buffer sizes overflow; past 256 blends the 16-bit sums wrap.
     if (!R_ScreenshotSizeIsValid(width, height)) {
         common->Warning("screenshot size %i x %i is outside 1 to %i", width, height, MAX_SCREENSHOT_SIZE);
-        return;
+        return false;
     }
     // Without a window there are no tiles to step over.
     if (!glConfig.isInitialized || glConfig.vidWidth < 1 || glConfig.vidHeight < 1) {
         common->Warning("no screenshot without a running renderer");
-        return;
+        return false;
     }
     if (blends > MAX_SCREENSHOT_BLENDS) {
         blends = MAX_SCREENSHOT_BLENDS;
@@ -137,9 +141,11 @@ void vxRenderSystemLocal::TakeScreenshot(int width, int height, const char* file
         pixels[j + 2] = red;
     }
     const char* basePath = strstr(fileName, "viewnote") ? "fs_cdpath" : "fs_savepath";
-    fileSystem->WriteFile(fileName, buffer, pixelBytes + TGA_HEADER_SIZE, basePath);
+    // The file system reports a refused or failed write itself.
+    const bool written = fileSystem->WriteFile(fileName, buffer, pixelBytes + TGA_HEADER_SIZE, basePath) >= 0;
     R_StaticFree(buffer);
     takingScreenshot = false;
+    return written;
 }
 
 void R_ScreenshotFileName(int& counter, const char* base, vxStr& fileName) {
@@ -195,8 +201,9 @@ void R_Screenshot_f(const vxCmdArgs& args) {
     if (console) {
         console->Close();
     }
-    tr.TakeScreenshot(width, height, fileName.c_str(), blends, nullptr);
-    common->Printf("Wrote %s\n", fileName.c_str());
+    if (tr.WriteScreenshot(width, height, fileName.c_str(), blends, nullptr)) {
+        common->Printf("Wrote %s\n", fileName.c_str());
+    }
 }
 
 static const char* const cubeSuffixes[6] = {"_px.tga", "_nx.tga", "_py.tga", "_ny.tga", "_pz.tga", "_nz.tga"};
@@ -232,7 +239,10 @@ void R_Envshot_f(const vxCmdArgs& args) {
         fileName = "env/";
         fileName += baseName;
         fileName += cubeSuffixes[i];
-        tr.TakeScreenshot(size, size, fileName.c_str(), blends, &ref);
+        // A name refused once is refused for every face: no point drawing the other five.
+        if (!tr.WriteScreenshot(size, size, fileName.c_str(), blends, &ref)) {
+            return;
+        }
     }
     common->Printf("Wrote %s, etc\n", fileName.c_str());
 }

@@ -583,7 +583,7 @@ static void R_GfxInfo_f(const vxCmdArgs&) {
     } else {
         common->Printf("Two sided stencil not available\n");
     }
-    common->Printf("Vertex cache is SLOW\n");
+    common->Printf(vertexCache.IsFast() ? "Vertex cache is FAST\n" : "Vertex cache is SLOW\n");
     if (r_swapInterval.GetInteger() >= 0) {
         common->Printf("Forcing swapInterval %i\n", r_swapInterval.GetInteger());
     } else {

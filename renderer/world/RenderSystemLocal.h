@@ -98,6 +98,8 @@ public:
     void BeginFrame(int windowWidth, int windowHeight) override;
     void EndFrame(int* frontEndMsec, int* backEndMsec) override;
     void TakeScreenshot(int width, int height, const char* fileName, int downSample, renderView_t* ref) override;
+    // TakeScreenshot's work; true when the file was written.
+    bool WriteScreenshot(int width, int height, const char* fileName, int blends, renderView_t* ref);
     void CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) override;
     void CaptureRenderToImage(const char* imageName) override;
     void CaptureRenderToFile(const char* fileName, bool fixAlpha) override;

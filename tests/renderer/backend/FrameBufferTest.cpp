@@ -100,7 +100,14 @@ TEST_F(FrameBufferTest, BadColourIndexWarnsAndChangesNothing) {
 
 TEST_F(FrameBufferTest, ListFramebuffersFollowsTheContextsFlag) {
     cmdSystem->BufferCommandText(EXEC_NOW, "listFramebuffers");
-    EXPECT_EQ(testCommon.printed, "");
+    EXPECT_EQ(testCommon.printed,
+              "_shadowMap_0   2048 x 2048 depth (depth24)\n"
+              "_shadowMap_1   1024 x 1024 depth (depth24)\n"
+              "_shadowMap_2    512 x 512  depth (depth24)\n"
+              "_shadowMap_3    512 x 512  depth (depth24)\n"
+              "_shadowMap_4    256 x 256  depth (depth24)\n"
+              "5 framebuffers\n");
+    testCommon.Reset();
     glConfig.framebufferObjectAvailable = false;
     cmdSystem->BufferCommandText(EXEC_NOW, "listFramebuffers");
     glConfig.framebufferObjectAvailable = true;

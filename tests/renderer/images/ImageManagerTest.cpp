@@ -163,6 +163,11 @@ TEST_F(ImageManagerTest, PreloadMakesTexturesAtOnceOtherwiseOnFirstBind) {
 TEST_F(ImageManagerTest, MissingFilesGetTheDefaultPattern) {
     vxImage* missing = FromFile("textures/none");
     EXPECT_TRUE(missing->defaulted);
+    vxImage* cube =
+        manager->ImageFromFile("env/none", FILTER_DEFAULT, true, REPEAT_CLAMP, DEPTH_DEFAULT, CUBE_FILES_NATIVE);
+    EXPECT_TRUE(cube->defaulted);
+    EXPECT_EQ(testCommon.warnings,
+              (std::vector<std::string>{"Couldn't load image: textures/none", "Couldn't load cube image: env/none"}));
     EXPECT_EQ(missing->storedWidth, 16);
     EXPECT_EQ(TexelAt(missing->pixels, 16, 5, 5), (vxTexel{0, 0, 0, 0}));
     EXPECT_EQ(TexelAt(missing->pixels, 16, 0, 0), (vxTexel{0, 0, 0, 0}));

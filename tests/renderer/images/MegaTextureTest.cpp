@@ -49,24 +49,37 @@ std::string PlainTga(int width, int height, int bits) {
     return t;
 }
 
-// Rows of runs of 7 equal texels (each the colour of the run's first texel), packets running
-// across the ends of rows.
+// Packets of 7 texels, alternately runs (each texel the colour of the run's first) and raw
+// packets; runs end at the end of their row, raw packets run on into the next row.
 std::string RunTga(int width, int height) {
     std::string t = TgaHeader(10, width, height, 32);
     const int total = width * height;
-    for (int i = 0; i < total; i += 7) {
-        const int count = std::min(7, total - i);
-        const int x = i % width, y = i / width;
-        t += static_cast<char>(0x80 | (count - 1));
-        for (int c : {2, 1, 0, 3}) {
-            t += static_cast<char>(SourceTexel(x, y, c));
+    bool run = true;
+    for (int i = 0; i < total; run = !run) {
+        const int x = i % width;
+        const int count = run ? std::min(7, width - x) : std::min(7, total - i);
+        t += static_cast<char>((run ? 0x80 : 0) | (count - 1));
+        for (int k = 0; k < (run ? 1 : count); k++) {
+            for (int c : {2, 1, 0, 3}) {
+                t += static_cast<char>(SourceTexel((i + k) % width, (i + k) / width, c));
+            }
         }
+        i += count;
     }
     return t;
 }
 uint8_t RunTexel(int width, int x, int y, int c) {
-    const int first = (y * width + x) / 7 * 7;
-    return SourceTexel(first % width, first / width, c);
+    // Replays the packets up to the texel.
+    bool run = true;
+    for (int i = 0;; run = !run) {
+        const int count = run ? std::min(7, width - i % width) : 7;
+        const int wanted = y * width + x;
+        if (wanted < i + count) {
+            const int first = run ? i : wanted;
+            return SourceTexel(first % width, first / width, c);
+        }
+        i += count;
+    }
 }
 
 class MegaTextureTest : public FileSystemFixture {
@@ -175,7 +188,7 @@ TEST_F(MegaTextureTest, BuildsEveryLevelAndAPreviewFromTheFirstRowsOfTheSource) 
     EXPECT_EQ(static_cast<uint8_t>(preview[12]) | (static_cast<uint8_t>(preview[13]) << 8), 512);
 }
 
-TEST_F(MegaTextureTest, RunLengthPacketsMayRunAcrossRows) {
+TEST_F(MegaTextureTest, RawPacketsMayRunAcrossRowsAndRunsEndWithTheirRow) {
     Source("runs.tga", RunTga(300, 130));
     Make("runs.tga");
     ASSERT_TRUE(error.empty()) << error;
@@ -211,6 +224,9 @@ TEST_F(MegaTextureTest, BrokenSourcesEndTheBuildAndLeaveNoFile) {
         {truncatedPlain, "incomplete file"},
         {truncatedRuns, "incomplete file"},
         {grey16, "illegal pixel_size '16'"},
+        // One raw texel, then a run of 128 that crosses the end of the first row.
+        {TgaHeader(10, 128, 128, 24) + std::string("\x00\x10\x20\x30\xFF\x40\x50\x60", 8),
+         "TGA had RLE across columns, probably breaks block"},
         {TgaHeader(2, 0xFFFF, 0xFFFF, 32), "incomplete file"},  // the size check counts in 64 bits
     };
     for (const brokenCase_t& c : cases) {

@@ -172,6 +172,26 @@ TEST_F(ShadowVolumeTest, FrustumVolumeIsClippedToTheLightAndProjectedOntoItsFarP
     R_FreeStaticTriSurf(tri);
 }
 
+TEST_F(ShadowVolumeTest, OfflineVolumeIsTheStaticOneAndWarnsOnce) {
+    triSurf_t* tri = MakeSurf(Cube(8, false));
+    std::vector<uint8_t> facing;
+    const vxVec3 origin(61, 37, 29);
+    triSurf_t* expected = Volume(tri, origin, SHADOWGEN_STATIC, facing);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(testCommon.warnings.empty());
+    for (int pass = 0; pass < 2; pass++) {
+        triSurf_t* vol = Volume(tri, origin, SHADOWGEN_OFFLINE, facing);
+        ASSERT_NE(vol, nullptr);
+        ASSERT_EQ(vol->numIndexes, expected->numIndexes);
+        EXPECT_EQ(memcmp(vol->indexes, expected->indexes, sizeof(vol->indexes[0]) * vol->numIndexes), 0);
+        R_FreeStaticTriSurf(vol);
+    }
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("no shadow optimiser"), std::string::npos) << testCommon.warnings[0];
+    R_FreeStaticTriSurf(expected);
+    R_FreeStaticTriSurf(tri);
+}
+
 TEST_F(ShadowVolumeTest, NothingCastsNoVolume) {
     triSurf_t* tri = MakeSurf(Cube(8, false));
     std::vector<uint8_t> facing(tri->numIndexes / 3 + 1, 1);

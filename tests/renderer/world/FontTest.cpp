@@ -117,6 +117,23 @@ TEST_F(FontTest, ClassicSizesReadWithMaterialsAndMaxima) {
     }
 }
 
+TEST_F(FontTest, GlyphsWithoutATextureNameGetNoMaterial) {
+    // Codes the exporter had no picture for are stored with an empty name, or the bare prefix.
+    AddClassic(FONT, [](vxFontBytes& b) {
+        memset(&b[7 * 80 + 48], 0, 32);
+        memset(&b[8 * 80 + 48], 0, 32);
+        memcpy(&b[8 * 80 + 48], "fonts/", 6);
+    });
+    ASSERT_TRUE(Register(FONT));
+    EXPECT_EQ(font.fontInfoSmall.glyphs[7].glyph, nullptr);
+    EXPECT_EQ(font.fontInfoSmall.glyphs[8].glyph, nullptr);
+    EXPECT_NE(font.fontInfoSmall.glyphs[9].glyph, nullptr);
+    EXPECT_NE(font.fontInfoMedium.glyphs[7].glyph, nullptr);
+    for (const std::string& name : decls.asked) {
+        EXPECT_NE(name.back(), '/') << name;
+    }
+}
+
 TEST_F(FontTest, ClassicLengthsUpToTheWideHeaderAreOldFormat) {
     for (int extra : {0, 20}) {
         testCommon.Reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,12 @@ class ShotFiles : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> basePaths;
+    // Refuses, as the file system does, names that climb out of the base folder.
     int WriteFile(const char* name, const void* buffer, int size, const char* basePath) override {
+        writes++;
+        if (strstr(name, "..")) {
+            return -1;
+        }
         files[name].assign(static_cast<const char*>(buffer), static_cast<size_t>(size));
         basePaths[name] = basePath;
         return size;
@@ -49,6 +55,7 @@ public:
         return static_cast<int>(it->second.size());
     }
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+    int writes = 0;
 };
 
 // A session whose screen update draws the fixture's picture over the whole virtual screen.
@@ -123,6 +130,16 @@ TEST_F(ScreenshotTest, WritesHeaderAndBlueGreenRedRowsBottomFirst) {
     qgl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
     EXPECT_FALSE(tr.takingScreenshot);
+}
+
+TEST_F(ScreenshotTest, RefusedWriteIsNotReportedAsWritten) {
+    Run("screenshot ../../escape.tga");
+    EXPECT_EQ(files.writes, 1);
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_EQ(testCommon.printed.find("Wrote"), std::string::npos) << testCommon.printed;
+    EXPECT_FALSE(tr.takingScreenshot);
+    Run("screenshot ok.tga");
+    EXPECT_NE(testCommon.printed.find("Wrote ok.tga\n"), std::string::npos) << testCommon.printed;
 }
 
 TEST_F(ScreenshotTest, RowsWhoseLengthIsNoMultipleOfFourAreNotPadded) {
@@ -285,6 +302,15 @@ TEST_F(EnvshotTest, WritesSixNamedViewsWithClampedBlends) {
     EXPECT_EQ(tr.frameCount - framesBefore, 6 * 256);
     EXPECT_EQ(testCommon.printed, "Wrote env/box_nz.tga, etc\n");
     EXPECT_EQ(picture.updates, 0);
+}
+
+TEST_F(EnvshotTest, RefusedNameStopsAtTheFirstFaceWithoutWrote) {
+    tr.primaryView = &view;
+    RunEnvshot("envshot ../../escape 4");
+    tr.primaryView = nullptr;
+    EXPECT_EQ(files.writes, 1);
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_EQ(testCommon.printed.find("Wrote"), std::string::npos) << testCommon.printed;
 }
 
 TEST_F(EnvshotTest, DefaultSizeAndTheRefusals) {

@@ -166,6 +166,7 @@ TEST_F(RenderSystemTest, GfxInfoAndListModes) {
                            "ARB2 path ENABLED (ACTIVE)\n",
                            "glFinish not forced\n",
                            "Using two sided stencil\n",
+                           "Vertex cache is FAST\n",
                            "Forcing swapInterval 0\n"};
     size_t at = 0;
     for (const char* line : lines) {
