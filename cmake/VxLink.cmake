@@ -19,9 +19,15 @@ function(vx_link_engine target platform)
   endforeach()
   list(APPEND libraries ${platform})
   if("WHOLE" IN_LIST ARGN)
+    # One option holding every archive: CMake merges repeated options, so a --whole-archive
+    # pair per library would wrap only the first. The plain links below then find every
+    # member already in, and keep the build order.
+    set(archives)
     foreach(lib ${libraries})
-      target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+      list(APPEND archives "\"$<TARGET_FILE:${lib}>\"")
     endforeach()
+    list(JOIN archives " " archives)
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${archives} -Wl,--no-whole-archive")
   endif()
   # Twice: a static archive only resolves what the archives before it left open.
   target_link_libraries(${target} PRIVATE ${libraries} vx_framework ${libraries} vx_framework vx_core)

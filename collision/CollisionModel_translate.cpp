@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "collision/CollisionModelLocal.h"
+#include "core/lib/Color.h"
 #include "core/math/Math.h"
 #include "core/math/Rotation.h"
 #include "framework/Common.h"
+#include "renderer/RenderWorld.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -592,6 +595,9 @@ void vxCollisionModelManagerLocal::Translation(vxTraceResult* results, const vxV
             results->endpos = start;
             results->endAxis = trmAxis;
             results->c.point = start;
+            if (session && session->rw) {
+                session->rw->DebugArrow(colorRed, start, end, 1, 0);
+            }
             common->Printf("vxCollisionModelManagerLocal::Translation: huge translation\n");
             return;
         }

@@ -6,6 +6,10 @@
 #include "collision/CollisionModelLocal.h"
 #include "core/lib/Heap.h"
 #include "framework/Common.h"
+#include "renderer/Material.h"
+#include "renderer/Model.h"
+#include "renderer/ModelManager.h"
+#include "renderer/shadows/TriSurf.h"
 
 void vxCollisionModelManagerLocal::PrepareTraceModelSlot() {
     vxCollisionModel* model = NewModel();
@@ -225,5 +229,115 @@ bool vxCollisionModelManagerLocal::TraceModelFromCollisionModel(vxCollisionModel
     return true;
 }
 
-// The render model interface gives no surfaces yet, so no render model becomes a collision model.
-vxCollisionModel* vxCollisionModelManagerLocal::ModelFromRenderModel(const char*) { return nullptr; }
+namespace {
+
+// The extensions of the model files the render model manager reads as static models; an MD5
+// mesh loaded that way has "md5meshs".
+const char* const RENDER_MODEL_EXTENSIONS[] = {"ase", "lwo", "ma",  "md5meshs", "obj", "dae",
+                                               "psk", "iqm", "smd", "gltf",     "glb"};
+
+bool IsRenderModelFile(const char* fileName) {
+    vxStr extension;
+    vxStr(fileName).ExtractFileExtension(extension);
+    for (const char* known : RENDER_MODEL_EXTENSIONS) {
+        if (vxStr::CompareNoCase(extension.c_str(), known) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The two contents a surface may have without colliding: area portals and no-CSG.
+const int CM_NONCOLLIDING_CONTENTS = CONTENTS_AREAPORTAL | CONTENTS_NOCSG;
+
+// Which surfaces collide: those marked "collision" when the model has any, else all, and of
+// those only the ones whose contents hold more than the non-colliding flags.
+bool SurfaceCollides(const modelSurface_t* surface, bool collisionSurfacesOnly) {
+    if (!surface || !surface->geometry) {
+        return false;
+    }
+    if (collisionSurfacesOnly && !(collisionMaterials->GetSurfaceFlags(surface->material) & SURF_COLLISION)) {
+        return false;
+    }
+    return (collisionMaterials->GetContentFlags(surface->material) & ~CM_NONCOLLIDING_CONTENTS) != 0;
+}
+
+bool TriangleIndexesValid(const triSurf_t* tri, int first) {
+    for (int k = first; k < first + 3; k++) {
+        if (tri->indexes[k] < 0 || tri->indexes[k] >= tri->numVerts) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+vxCollisionModel* vxCollisionModelManagerLocal::ModelFromRenderModel(const char* fileName) {
+    if (!IsRenderModelFile(fileName) || !renderModelManager || !renderModelManager->CheckModel(fileName)) {
+        return nullptr;
+    }
+    const vxRenderModel* renderModel = renderModelManager->FindModel(fileName);
+    vxCollisionModel* model = NewModel();
+    model->name = fileName;
+    model->root = NewNode(model, 8);
+    memset(model->root, 0, sizeof(*model->root));
+    model->root->axis = -1;
+    const vxBounds bounds = renderModel->Bounds(nullptr);
+
+    bool collisionSurfacesOnly = false;
+    for (int i = 0; i < renderModel->NumSurfaces(); i++) {
+        const modelSurface_t* surface = renderModel->Surface(i);
+        if (surface && (collisionMaterials->GetSurfaceFlags(surface->material) & SURF_COLLISION)) {
+            collisionSurfacesOnly = true;
+        }
+    }
+    long long maxVertices = 0;
+    long long maxEdges = 0;
+    for (int i = 0; i < renderModel->NumSurfaces(); i++) {
+        const modelSurface_t* surface = renderModel->Surface(i);
+        if (SurfaceCollides(surface, collisionSurfacesOnly)) {
+            maxVertices += surface->geometry->numVerts;
+            maxEdges += surface->geometry->numIndexes;
+        }
+    }
+    const long long capLimit = 1 << 24;
+    model->maxVertices = static_cast<int>(maxVertices < capLimit ? maxVertices : capLimit);
+    model->maxEdges = static_cast<int>(maxEdges < capLimit ? maxEdges : capLimit);
+    model->vertices = static_cast<vxCollisionVertex*>(Mem_ClearedAlloc(
+        (model->maxVertices > 0 ? model->maxVertices : 1) * static_cast<int>(sizeof(vxCollisionVertex))));
+    model->edges = static_cast<vxCollisionEdge*>(
+        Mem_ClearedAlloc((model->maxEdges > 0 ? model->maxEdges : 1) * static_cast<int>(sizeof(vxCollisionEdge))));
+
+    AllocBuildTables();
+    cm_vertexHash->ResizeIndex(model->maxVertices);
+    cm_edgeHash->ResizeIndex(model->maxEdges);
+    ResetBuildHashes(bounds);
+    for (int i = 0; i < renderModel->NumSurfaces(); i++) {
+        const modelSurface_t* surface = renderModel->Surface(i);
+        if (!SurfaceCollides(surface, collisionSurfacesOnly)) {
+            continue;
+        }
+        const triSurf_t* tri = surface->geometry;
+        for (int j = 0; j + 2 < tri->numIndexes; j += 3) {
+            if (!TriangleIndexesValid(tri, j)) {
+                continue;
+            }
+            // The render model's winding order is the reverse of the collision model's.
+            vxFixedWinding w;
+            w.AddPoint(tri->verts[tri->indexes[j + 2]].position);
+            w.AddPoint(tri->verts[tri->indexes[j + 1]].position);
+            w.AddPoint(tri->verts[tri->indexes[j + 0]].position);
+            vxPlane plane;
+            w.GetPlane(plane);
+            plane = -plane;
+            PolygonFromWinding(model, &w, plane, surface->material, 1);
+        }
+    }
+    model->root = BuildAxialTree(model, model->root);
+    model->isConvex = false;
+    FinishBuiltModel(model);
+    FreeBuildTables();
+    common->Printf("loaded collision model %s\n", model->name.c_str());
+    return model;
+}

@@ -98,14 +98,16 @@ void vxCommonLocal::Async() {
     }
 }
 
-int vxCommonLocal::TicsDue(int msec, float timescale) {
-    int ticMsec = USERCMD_MSEC;
-    if (timescale != 1.0f) {
-        ticMsec = vxMath::FloatToIntSat(USERCMD_MSEC / timescale);
-        if (ticMsec < 1) {
-            ticMsec = 1;
-        }
+int vxCommonLocal::TicMsec(float timescale) {
+    if (timescale == 1.0f) {
+        return USERCMD_MSEC;
     }
+    const int ticMsec = vxMath::FloatToIntSat(USERCMD_MSEC / timescale);
+    return ticMsec < 1 ? 1 : ticMsec;
+}
+
+int vxCommonLocal::TicsDue(int msec, float timescale) {
+    const int ticMsec = TicMsec(timescale);
     if (timescale == 1.0f && msec > lastTicMsec + MAX_CATCHUP_TICS * USERCMD_MSEC) {
         lastTicMsec = msec - MAX_CATCHUP_TICS * USERCMD_MSEC;
     }
@@ -120,7 +122,19 @@ int vxCommonLocal::TicsDue(int msec, float timescale) {
 unsigned int vxCommonLocal::AsyncTimerCallback() {
     common->Async();
     Sys_TriggerEvent(1);
-    const unsigned int ticks = Sys_Milliseconds();
-    const unsigned int target = static_cast<unsigned int>(com_ticNumber) * USERCMD_MSEC;
-    return ticks < target ? target - ticks : 1;
+    return commonLocal.TimerDelay(Sys_Milliseconds(), com_ticNumber, com_timescale.GetFloat(),
+                                  com_preciseTic.GetBool());
+}
+
+unsigned int vxCommonLocal::TimerDelay(unsigned int now, int ticNumber, float timescale, bool precise) const {
+    const unsigned int target = static_cast<unsigned int>(ticNumber) * USERCMD_MSEC;
+    unsigned int delay = now < target ? target - now : 1;
+    // Away from time scale 1 a tic is not 16 ms of the clock: faster time puts tic time ever
+    // further ahead of the clock, and waiting for it would starve the tics that are due.
+    if (precise && timescale != 1.0f) {
+        const int due = lastTicMsec + TicMsec(timescale) - static_cast<int>(now);
+        const unsigned int untilDue = due > 1 ? static_cast<unsigned int>(due) : 1;
+        delay = untilDue < delay ? untilDue : delay;
+    }
+    return delay;
 }

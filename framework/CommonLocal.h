@@ -78,6 +78,12 @@ public:
     // is 16 ms of clock time at time scale 1, of which at most 10 are caught up, and 16 / scale
     // ms (at least 1) at any other scale, with every missed tic run.
     int TicsDue(int msec, float timescale);
+    // The clock milliseconds of one tic at a time scale.
+    static int TicMsec(float timescale);
+    // The timer's next delay at clock time now: until tic time (ticNumber x 16) when that is
+    // ahead, else 1 ms; with precise tics at a time scale other than 1, never past the clock
+    // time at which the next tic is due.
+    unsigned int TimerDelay(unsigned int now, int ticNumber, float timescale, bool precise) const;
     // Counts an error at clock time now; true for the fifth in a row, each within 100 ms of the
     // one before, which makes it fatal.
     bool IsFifthQuickError(int now);

@@ -29,6 +29,8 @@ FACED_FOLDERS="renderer game"
 # The headers inside a faced folder's subfolders that another folder may still include: the
 # folder, then the headers.
 INSIDE_EXPORTS=(
+  # models made from render models read their triangles
+  "collision  renderer/shadows/TriSurf.h"
 )
 
 set -euo pipefail

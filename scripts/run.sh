@@ -18,6 +18,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   export SDL_VIDEODRIVER=offscreen
   echo "run: no display, SDL_VIDEODRIVER=offscreen"
 fi
+# Without a sound card the sound hardware runs on OpenAL's null device, silent.
+if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; then
+  export ALSOFT_DRIVERS=null
+  echo "run: no sound card, ALSOFT_DRIVERS=null"
+fi
 paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
 build/release/vorn3 "${paths[@]}" "${args[@]}"

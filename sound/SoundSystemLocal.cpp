@@ -13,6 +13,7 @@
 #include "framework/MemoryReport.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "sound/AlsaMessages.h"
 #include "sound/EmitterChannel.h"
 #include "sound/SampleDecoder.h"
 #include "sound/SoundCache.h"
@@ -350,10 +351,14 @@ void vxSoundSystemLocal::OpenDevice() {
             openName = nullptr;
         }
     }
-    device = OpenNamedDevice(openName);
-    if (!device && openName) {
-        common->Printf("OpenAL: failed to open device '%s' (0x%x), trying default...\n", openName, alGetError());
-        device = OpenNamedDevice(nullptr);
+    {
+        // The listing above has loaded OpenAL's back end, whose library may be ALSA.
+        const vxAlsaMessageRoute alsaMessages;
+        device = OpenNamedDevice(openName);
+        if (!device && openName) {
+            common->Printf("OpenAL: failed to open device '%s' (0x%x), trying default...\n", openName, alGetError());
+            device = OpenNamedDevice(nullptr);
+        }
     }
     if (!device) {
         common->Printf("OpenAL: failed to open default device (0x%x), disabling sound\n", alGetError());

@@ -212,6 +212,45 @@ vxRegister* vxRegisterList::FindRegister(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// A text is looked up whole; a list of ';'-separated entries (a choice window's choices), each
+// entry by itself, with the blanks around it kept.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+vxStr LocalisedText(const char* text, const vxLangDict& dict) {
+    if (!strchr(text, ';')) {
+        return dict.GetString(text);
+    }
+    const vxStr all(text);
+    const int length = all.Length();
+    vxStr result;
+    for (int start = 0;;) {
+        int end = start;
+        while (end < length && all[end] != ';') {
+            end++;
+        }
+        int first = start;
+        while (first < end && IsBlank(all[first])) {
+            first++;
+        }
+        int last = end;
+        while (last > first && IsBlank(all[last - 1])) {
+            last--;
+        }
+        result += all.Mid(start, first - start).c_str();
+        result += dict.GetString(all.Mid(first, last - first).c_str());
+        result += all.Mid(last, end - last).c_str();
+        if (end == length) {
+            return result;
+        }
+        result += ";";
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 void vxRegisterList::ParseValue(vxRegister* reg, int kind, vxParser* src, vxWindow* win, bool localise) {
     if (kind == RK_STRING) {
         vxToken token;
@@ -221,12 +260,12 @@ void vxRegisterList::ParseValue(vxRegister* reg, int kind, vxParser* src, vxWind
         if (!reg) {
             return;
         }
-        const char* text = token.c_str();
+        vxStr text = token.c_str();
         if (localise && common->GetLanguageDict()) {
-            text = common->GetLanguageDict()->GetString(text);
+            text = LocalisedText(token.c_str(), *common->GetLanguageDict());
         }
         if (reg->var) {
-            reg->var->Init(text, win);
+            reg->var->Init(text.c_str(), win);
         }
         return;
     }

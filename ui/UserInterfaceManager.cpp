@@ -171,7 +171,7 @@ void vxUserInterfaceManagerLocal::ListGuis() const {
         common->Printf("%6.1fk %4i (%s) %s ( %i transitions )\n", size / 1024.0f, gui->refs,
                        interactive ? "unique" : "copy", gui->Name(), transitions);
     }
-    common->Printf("===========\n  %i total Guis ( %i copies, %i unique ), %.2f total Mbytes", guis.Num(), copies,
+    common->Printf("===========\n  %i total Guis ( %i copies, %i unique ), %.2f total Mbytes\n", guis.Num(), copies,
                    unique, total / (1024.0f * 1024.0f));
 }
 

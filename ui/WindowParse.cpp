@@ -19,7 +19,8 @@
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
 
-vxCVar gui_debug("gui_debug", "0", CVF_BOOL | CVF_GUI, "");
+// 1 outlines every window, 2 writes its text and rectangles.
+vxCVar gui_debug("gui_debug", "0", CVF_INTEGER | CVF_GUI, "", 0.0f, 2.0f);
 vxCVar gui_edit("gui_edit", "0", CVF_BOOL | CVF_GUI, "");
 
 namespace {

@@ -1,6 +1,7 @@
 // The articulated-figure grammar: settings, body and constraint sections inside one pair of
 // braces. Each record is appended with its defaults before its section is read, so a section
 // that fails leaves what it read; the first failing section ends the parse.
+#include "core/geometry/TraceModel.h"
 #include "core/text/Lexer.h"
 #include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclLocal.h"
@@ -213,6 +214,20 @@ bool ReadShapeCorners(vxLexer& src, vxDeclAFBody* body) {
            body->modelV2.Parse(src);
 }
 
+// The most sides a trace model can give each shape: a cylinder of n sides has 3n edges (of 32),
+// a cone n + 1 polygons (of 16); fewer than 3 make no solid.
+const int MIN_SHAPE_SIDES = 3;
+const int MAX_CYLINDER_SIDES = MAX_TRACE_MODEL_EDGES / 3;
+const int MAX_CONE_SIDES = MAX_TRACE_MODEL_POLYGONS - 1;
+
+void ClampSides(vxLexer& src, const char* shape, int maxSides, int& sides) {
+    const int clamped = sides < MIN_SHAPE_SIDES ? MIN_SHAPE_SIDES : (sides > maxSides ? maxSides : sides);
+    if (clamped != sides) {
+        src.Warning("%s side count %d clamped to %d", shape, sides, clamped);
+        sides = clamped;
+    }
+}
+
 bool ReadShape(vxLexer& src, vxDeclAFBody* body) {
     vxToken shape;
     if (!src.ExpectTokenType(TOKEN_NAME, 0, &shape)) {
@@ -226,9 +241,13 @@ bool ReadShape(vxLexer& src, vxDeclAFBody* body) {
         }
     }
     if (Is(shape, "cylinder") || Is(shape, "cone")) {
-        body->modelKind = Is(shape, "cylinder") ? 4 : 5;
-        return ReadShapeCorners(src, body) && src.ExpectTokenString(",") && ReadInt(src, body->modelSides) &&
-               src.ExpectTokenString(")");
+        const bool cylinder = Is(shape, "cylinder");
+        body->modelKind = cylinder ? 4 : 5;
+        if (!ReadShapeCorners(src, body) || !src.ExpectTokenString(",") || !ReadInt(src, body->modelSides)) {
+            return false;
+        }
+        ClampSides(src, shape.c_str(), cylinder ? MAX_CYLINDER_SIDES : MAX_CONE_SIDES, body->modelSides);
+        return src.ExpectTokenString(")");
     }
     if (Is(shape, "bone")) {
         body->modelKind = 6;

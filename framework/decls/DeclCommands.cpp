@@ -4,6 +4,7 @@
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Dict.h"
 #include "core/lib/Heap.h"
+#include "core/text/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -195,6 +196,22 @@ void vxDeclManagerLocal::ListType(const vxCmdArgs& args, declType_t type) {
     common->Printf("%i of %i %s\n", printed, declLists[type].Num(), GetDeclNameFromType(type));
 }
 
+namespace {
+
+// A declaration's text starts right after the one before it, with the blank lines and comments
+// between them: its own line is that of its first token.
+int FirstTokenLine(const char* text, int length, const vxDeclLocal* decl) {
+    vxLexer src;
+    if (!src.LoadMemory(text, length, decl->GetFileName(), decl->lineNumber)) {
+        return decl->lineNumber;
+    }
+    src.SetFlags(LEXER_NO_ERRORS | LEXER_NO_WARNINGS | LEXER_NO_FATAL_ERRORS);
+    vxToken token;
+    return src.ReadToken(&token) ? token.line : decl->lineNumber;
+}
+
+}  // namespace
+
 void vxDeclManagerLocal::PrintType(const vxCmdArgs& args, declType_t type) {
     if (!GetDeclType(type)) {
         common->FatalError("vxDeclManager::PrintType: bad type: %i", type);
@@ -209,14 +226,16 @@ void vxDeclManagerLocal::PrintType(const vxCmdArgs& args, declType_t type) {
         return;
     }
     common->Printf("%s %s:\n", GetDeclNameFromType(type), decl->GetName());
-    common->Printf("source: %s:%i\n", decl->GetFileName(), decl->lineNumber);
-    common->Printf("----------\n");
     if (decl->HasText()) {
         char* text = static_cast<char*>(Mem_Alloc(decl->textLength + 1));
         decl->GetText(text);
+        common->Printf("source: %s:%i\n", decl->GetFileName(), FirstTokenLine(text, decl->textLength, decl));
+        common->Printf("----------\n");
         common->Printf("%s\n", text);
         Mem_Free(text);
     } else {
+        common->Printf("source: %s:%i\n", decl->GetFileName(), decl->lineNumber);
+        common->Printf("----------\n");
         common->Printf("NO SOURCE\n");
     }
     common->Printf("----------\n");

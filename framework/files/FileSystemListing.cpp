@@ -167,14 +167,22 @@ int vxFileSystemLocal::GetFileList(const char* relativePath, const vxList<vxStr>
             continue;
         }
         const vxStr hostFolder = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
+        // Restricted or pure, a folder serves only the files opening takes from folders: a
+        // listing never names a file that cannot then be opened.
+        const bool restricted = fs_restrict.GetBool() || serverPaks.Num();
         for (int e = 0; e < extensions.Num(); e++) {
             vxList<vxStr> names;
             ListOSFiles(hostFolder.c_str(), extensions[e].c_str(), names);
-            if (vxStr::Compare(extensions[e].c_str(), "/") == 0) {
+            const bool folders = vxStr::Compare(extensions[e].c_str(), "/") == 0;
+            if (folders) {
                 RemoveFirst(names, ".");
                 RemoveFirst(names, "..");
             }
             for (int n = 0; n < names.Num(); n++) {
+                if (restricted && !folders &&
+                    !FileAllowedFromDir(JoinListedName(relativePath, true, names[n].c_str()).c_str())) {
+                    continue;
+                }
                 const vxStr listed = JoinListedName(relativePath, fullRelativePath, names[n].c_str());
                 AddUnique(listed.c_str(), list, hashIndex);
             }

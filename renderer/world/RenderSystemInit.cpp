@@ -405,6 +405,8 @@ void R_InitOpenGL() {
         common->FatalError("Unable to initialize OpenGL");
     }
     Sys_SetInput();
+    // The sound hardware needs the window.
+    soundSystem->InitHW();
     if (!R_LoadCoreGLFunctions()) {
         common->FatalError("Unable to initialize OpenGL");
     }
@@ -507,6 +509,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
     R_ToggleFrameData();
     R_ToggleFrameData();
     if (!partial) {
+        soundSystem->ShutdownHW();
         Sys_ShutdownInput();
         vertexCache.PurgeAll();
         imageManager->PurgeAllImages();

@@ -123,9 +123,23 @@ void vxSessionStandin::Shutdown() {
 }
 
 void vxSessionStandin::Stop() {
+    // An engine error stops the session from inside a world call (a bad map file, a damaged
+    // demo): the world is freed once that call has unwound, never under it.
+    if (worldInUse) {
+        stopPending = true;
+        return;
+    }
     StopRecordingRenderDemo();
     StopPlayingRenderDemo();
     UnloadMap();
+}
+
+void vxSessionStandin::EndWorldCall() {
+    worldInUse = false;
+    if (stopPending) {
+        stopPending = false;
+        Stop();
+    }
 }
 
 bool vxSessionStandin::LoadMap(const char* name) {
@@ -166,17 +180,27 @@ bool vxSessionStandin::LoadMap(const char* name) {
     world = renderSystem->AllocRenderWorld();
     // The session's world from the start, so a render demo being recorded sees the load.
     rw = world;
-    const bool loaded = world && world->InitFromMap(stem.c_str());
-    if (loaded) {
-        for (int i = 0; i < mapFile.GetNumEntities(); i++) {
-            const vxDict& epairs = mapFile.GetEntity(i)->epairs;
-            if (vxStr::CompareNoCase(epairs.GetString("classname"), "light") == 0) {
-                const renderLight_t light = LightFromEntity(epairs);
-                world->AddLightDef(&light);
-                numLights++;
+    bool loaded = false;
+    worldInUse = true;
+    try {
+        loaded = world && world->InitFromMap(stem.c_str());
+        if (loaded) {
+            for (int i = 0; i < mapFile.GetNumEntities(); i++) {
+                const vxDict& epairs = mapFile.GetEntity(i)->epairs;
+                if (vxStr::CompareNoCase(epairs.GetString("classname"), "light") == 0) {
+                    const renderLight_t light = LightFromEntity(epairs);
+                    world->AddLightDef(&light);
+                    numLights++;
+                }
             }
         }
+    } catch (...) {
+        // The world has emptied itself; the level load still ends before the stop frees it.
+        renderSystem->EndLevelLoad();
+        EndWorldCall();
+        throw;
     }
+    EndWorldCall();
     renderSystem->EndLevelLoad();
     if (!loaded) {
         common->Warning("map: %s could not be loaded", procPath.c_str());
@@ -255,11 +279,21 @@ bool vxSessionStandin::ReadRenderDemoFrame() {
         int kind = 0;
         renderDemoIn->ReadInt(kind);
         switch (kind) {
-            case DEMO_KIND_RENDER:
-                if (world->ProcessDemoCommand(renderDemoIn, &demoView)) {
+            case DEMO_KIND_RENDER: {
+                bool frameEnded = false;
+                worldInUse = true;
+                try {
+                    frameEnded = world->ProcessDemoCommand(renderDemoIn, &demoView);
+                } catch (...) {
+                    EndWorldCall();
+                    throw;
+                }
+                EndWorldCall();
+                if (frameEnded) {
                     return true;
                 }
                 break;
+            }
             case DEMO_KIND_SOUND:
                 // A sound record's length is its own: without a sound world it cannot be skipped.
                 if (!sw) {

@@ -45,7 +45,12 @@ public:
     int numLights = 0;
 
 private:
+    // Ends a call into the world that an engine error may have left with a stop to do.
+    void EndWorldCall();
+
     vxStr mapName;
+    bool worldInUse = false;
+    bool stopPending = false;
     int latchedTic = 0;
     bool insideUpdateScreen = false;
 };

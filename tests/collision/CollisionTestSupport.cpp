@@ -19,10 +19,12 @@ vxTestMaterials::vxTestMaterials() {
     Add("textures/portal", CM_CONTENTS_AREAPORTAL);
     Add("textures/twosided", 1, true);
     Add("textures/other", 1);
+    Add("textures/collision", 1, false, 0x40);
 }
 
-const vxMaterial* vxTestMaterials::Add(const std::string& name, int contents, bool twoSided) {
-    table.push_back(std::unique_ptr<vxCollisionTestMaterial>(new vxCollisionTestMaterial{name, contents, 0, twoSided}));
+const vxMaterial* vxTestMaterials::Add(const std::string& name, int contents, bool twoSided, int surfaceFlags) {
+    table.push_back(
+        std::unique_ptr<vxCollisionTestMaterial>(new vxCollisionTestMaterial{name, contents, surfaceFlags, twoSided}));
     return reinterpret_cast<const vxMaterial*>(table.back().get());
 }
 

@@ -30,7 +30,7 @@ public:
     int GetSurfaceFlags(const vxMaterial* material) const override { return Record(material)->surfaceFlags; }
     bool IsTwoSided(const vxMaterial* material) const override { return Record(material)->twoSided; }
     const char* GetMaterialName(const vxMaterial* material) const override { return Record(material)->name.c_str(); }
-    const vxMaterial* Add(const std::string& name, int contents, bool twoSided = false);
+    const vxMaterial* Add(const std::string& name, int contents, bool twoSided = false, int surfaceFlags = 0);
 
 private:
     static const vxCollisionTestMaterial* Record(const vxMaterial* m) {
@@ -57,6 +57,9 @@ extern vxTestMaterials testMaterials;
 // The engine's own reader of material flags, which the other tests replace with the table.
 extern vxCollisionMaterials* engineCollisionMaterials;
 extern vxCollisionTestFiles testFiles;
+// The render models the collision manager can make models from; empty unless a test adds some.
+class vxModelManagerDouble;
+extern vxModelManagerDouble testRenderModels;
 
 // A map text parsed as "maps/<name>.map" with the time stamp given.
 std::unique_ptr<vxMapFile> ParseMapText(const std::string& name, const std::string& text);

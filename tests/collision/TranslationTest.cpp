@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "core/math/Angles.h"
+#include "session/Session.h"
 #include "tests/collision/CollisionTestSupport.h"
+#include "tests/collision/RecordingRenderWorld.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -57,15 +59,28 @@ TEST_F(TranslationTest, BoxAgainstFloorFollowsTheAnalyticTable) {
     }
 }
 
+// A refused move is drawn as a red arrow in the session's world, when there is one.
 TEST_F(TranslationTest, BoxMovesOf4096AreTracedAndLongerOnesRefused) {
+    vxRecordingRenderWorld world;
+    session->rw = &world;
     vxTraceResult tr = Trace(vxVec3(-2048, 0, 10), vxVec3(2048, 0, 10), &box);
     EXPECT_FLOAT_EQ(tr.fraction, 1.0f);
     EXPECT_EQ(testCommon.printed.find("huge translation"), std::string::npos);
+    EXPECT_TRUE(world.arrows.empty());
     tr = Trace(vxVec3(-2048, 0, 10), vxVec3(2049, 0, 10), &box);
+    session->rw = nullptr;
     EXPECT_FLOAT_EQ(tr.fraction, 0.0f);
     EXPECT_EQ(tr.endpos, vxVec3(-2048, 0, 10));
     EXPECT_NE(testCommon.printed.find("vxCollisionModelManagerLocal::Translation: huge translation\n"),
               std::string::npos);
+    ASSERT_EQ(world.arrows.size(), 1u);
+    EXPECT_EQ(world.arrows[0].color, vxVec4(1, 0, 0, 1));
+    EXPECT_EQ(world.arrows[0].start, vxVec3(-2048, 0, 10));
+    EXPECT_EQ(world.arrows[0].end, vxVec3(2049, 0, 10));
+    EXPECT_EQ(world.arrows[0].size, 1);
+    // Without a world the refusal is only printed.
+    tr = Trace(vxVec3(-2048, 0, 10), vxVec3(2049, 0, 10), &box);
+    EXPECT_FLOAT_EQ(tr.fraction, 0.0f);
 }
 
 TEST_F(TranslationTest, LongPointTracesAreTracedAndEndTheClipDistanceAbove) {

@@ -54,3 +54,30 @@ TEST(CommonFrameTest, WithoutPreciseTicsEveryCallRunsOneTic) {
     EXPECT_EQ(com_ticNumber - before, 5);
     cvarSystem->SetCVarBool("com_preciseTic", true);
 }
+
+// The timer waits for tic time when it is ahead of the clock, but never past the clock time at
+// which a precise tic is due: at time scale 10 tic time runs ten times ahead of the clock.
+TEST(CommonFrameTest, TheTimerNeverWaitsPastTheNextDueTic) {
+    const struct {
+        float timescale;
+        bool precise;
+        int ticNumber;
+        unsigned int delay;
+    } cases[] = {
+        {1.0f, true, 61, 16},           // tic time 976, 16 ms ahead of the clock
+        {1.0f, true, 10, 1},            // tic time behind the clock
+        {10.0f, true, 10000, 1},        // a tic is due every 1 ms of the clock
+        {2.0f, true, 1000, 8},          // 8 ms a tic
+        {0.1f, true, 10, 1},            // tic time behind: the clock is polled
+        {0.1f, true, 70, 160},          // tic time 1120, and the next tic due then too
+        {0.1f, true, 62, 32},           // tic time 992 comes first
+        {10.0f, false, 10000, 159040},  // one tic a call: only tic time counts
+    };
+    for (const auto& c : cases) {
+        auto common = std::make_unique<vxCommonLocal>();
+        // The last tic ran at clock time 960, on the tic grid of every case.
+        common->TicsDue(960, c.timescale);
+        EXPECT_EQ(common->TimerDelay(960, c.ticNumber, c.timescale, c.precise), c.delay)
+            << "timescale " << c.timescale << ", tic " << c.ticNumber;
+    }
+}

@@ -377,3 +377,16 @@ TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
 }
 
 }  // namespace
+
+// Frames wait for tics, so a timer that stops ticking stalls the engine: every time scale from a
+// tenth to ten runs its frames and quits.
+TEST_F(EngineStartTest, EveryTimeScaleFromATenthToTenRuns) {
+    for (const char* timescale : {"0.1", "0.5", "2", "10"}) {
+        const vxEngineRun run = Run(
+            {"+set", "fs_basepath", ".", "+set", "timescale", timescale, "+wait", "20", "+echo", "MARK_ran", "+quit"},
+            {{"SDL_VIDEODRIVER", "no-such-driver"}});
+        EXPECT_FALSE(run.timedOut) << "timescale " << timescale;
+        EXPECT_EQ(run.exitCode, 0) << "timescale " << timescale << "\n" << run.output;
+        EXPECT_NE(run.output.find("MARK_ran"), std::string::npos) << "timescale " << timescale;
+    }
+}

@@ -85,7 +85,7 @@ TEST_F(GuiManagerTest, ListGuisWithNoneAndTwo) {
     testCommon.printed.clear();
     m.ListGuis();
     EXPECT_EQ(testCommon.printed,
-              "\n   size   refs   name\n===========\n  0 total Guis ( 0 copies, 0 unique ), 0.00 total Mbytes");
+              "\n   size   refs   name\n===========\n  0 total Guis ( 0 copies, 0 unique ), 0.00 total Mbytes\n");
     m.FindGui("guis/menu.gui", true);
     m.FindGui("guis/hud.gui", true);
     m.FindGui("guis/hud.gui", true);
@@ -95,7 +95,7 @@ TEST_F(GuiManagerTest, ListGuisWithNoneAndTwo) {
         "\n   size   refs   name\n"
         " *[0-9]+\\.[0-9]k    1 \\(unique\\) guis/menu.gui \\( 0 transitions \\)\n"
         " *[0-9]+\\.[0-9]k    2 \\(copy\\) guis/hud.gui \\( 0 transitions \\)\n"
-        "===========\n  2 total Guis \\( 1 copies, 1 unique \\), 0\\.0[0-9] total Mbytes");
+        "===========\n  2 total Guis \\( 1 copies, 1 unique \\), 0\\.0[0-9] total Mbytes\n");
     EXPECT_TRUE(std::regex_match(testCommon.printed, listing)) << testCommon.printed;
 }
 

@@ -124,6 +124,18 @@ TEST_F(RegExpTest, NewTextRegisterLocalisesOnlyTheFirstTime) {
     EXPECT_STREQ(win.text.c_str(), "#str_04200");
 }
 
+// A list of entries (a choice window's "choices") is localised entry by entry: as one id the
+// whole text is unknown and stays as written.
+TEST_F(RegExpTest, AListOfStringIdsIsLocalisedEntryByEntry) {
+    vxLangCommon lang;
+    lang.dict.AddKeyVal("#str_04200", "Start the game");
+    lang.dict.AddKeyVal("#str_04201", "Quit");
+    vxScopedGlobal<vxCommon> commonGuard(common, &lang);
+    vxWindow win(&gui);
+    Add(&win, "choices", RK_STRING, "\"#str_04200; #str_04201 ;plain;#str_09999\"", &win.text);
+    EXPECT_STREQ(win.text.c_str(), "Start the game; Quit ;plain;#str_09999");
+}
+
 TEST_F(RegExpTest, BadKindEndsTheProgram) {
     vxWindow win(&gui);
     vxRegister reg("text", RK_STRING);

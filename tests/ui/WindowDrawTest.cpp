@@ -258,15 +258,24 @@ TEST_F(WindowDrawTest, HiddenWindowsKeepTheirOverlays) {
     EXPECT_EQ(calls.find("fill 5 5"), std::string::npos) << calls;
 }
 
+// gui_debug 1 outlines each window in red, 2 writes its rectangles instead; both add the
+// desktop's cursor position and source file.
 TEST_F(WindowDrawTest, DebugOverlays) {
     Load("rect 0, 0, 640, 480 nocursor 1 windowDef W { rect 10, 10, 20, 20 onEvent { } }");
-    gui_debug.SetInteger(1);
-    Frame();
-    const std::string calls = Join(dc.calls);
-    EXPECT_NE(calls.find("clip off\nframe 10 10 20 20 1\nclip on"), std::string::npos) << calls;
-    EXPECT_NE(calls.find("clip off\ntext 'x: 0 y: 0' 0 0 100 20 0.25\ntext 'guis/test.gui' 0 20 300 20 0.25\nclip on"),
-              std::string::npos)
-        << calls;
+    const std::string outline = "clip off\nframe 10 10 20 20 1\nclip on";
+    for (int mode = 1; mode <= 2; mode++) {
+        gui_debug.SetInteger(mode);
+        ASSERT_EQ(gui_debug.GetInteger(), mode);
+        dc.calls.clear();
+        Frame();
+        const std::string calls = Join(dc.calls);
+        EXPECT_EQ(calls.find(outline) != std::string::npos, mode == 1) << mode << "\n" << calls;
+        EXPECT_EQ(calls.find("Rect: 10.0, 10.0, 20.0, 20.0") != std::string::npos, mode == 2) << mode << "\n" << calls;
+        EXPECT_NE(
+            calls.find("clip off\ntext 'x: 0 y: 0' 0 0 100 20 0.25\ntext 'guis/test.gui' 0 20 300 20 0.25\nclip on"),
+            std::string::npos)
+            << calls;
+    }
 }
 
 TEST_F(WindowDrawTest, DesktopDrawsTheCursorForMenus) {

@@ -156,6 +156,16 @@ TEST_F(DeclAFTest, GrammarEdgeCases) {
              EXPECT_EQ(af.bodies[1]->modelWidth, 4.0f);
              EXPECT_EQ(af.bodies[1]->modelSides, 3);
          }},
+        // Side counts clamp to what a trace model can be made of, as other counts do.
+        {"huge cylinder", "{ body \"c\" { " + origin + "model cylinder( ( 0, 0, 0 ), ( 0, 0, 10 ), 100000000 ) } }",
+         true, "file af/t.af, line 1: cylinder side count 100000000 clamped to 10",
+         [](const vxDeclAF& af) { EXPECT_EQ(af.bodies[0]->modelSides, 10); }},
+        {"huge cone", "{ body \"c\" { " + origin + "model cone( ( 0, 0, 0 ), ( 0, 0, 10 ), 16 ) } }", true,
+         "file af/t.af, line 1: cone side count 16 clamped to 15",
+         [](const vxDeclAF& af) { EXPECT_EQ(af.bodies[0]->modelSides, 15); }},
+        {"two-sided cone", "{ body \"c\" { " + origin + "model cone( ( 0, 0, 0 ), ( 0, 0, 10 ), 2 ) } }", true,
+         "file af/t.af, line 1: cone side count 2 clamped to 3",
+         [](const vxDeclAF& af) { EXPECT_EQ(af.bodies[0]->modelSides, 3); }},
         {"cylinder without sides", "{ body \"c\" { " + origin + "model cylinder( ( 0, 0, 0 ), ( 0, 0, 10 ), x ) } }",
          false, "file af/t.af, line 1: expected integer value, found 'x'", nullptr},
         {"custom model", "{ body \"c\" { " + origin + "model custom() } }", false,

@@ -73,6 +73,15 @@ TEST_F(DeclCommandsTest, ListsShowCurrentEverAndAll) {
         << decls;
 }
 
+// The source line is the declaration's own, not that of the blank lines and comments before it.
+TEST_F(DeclCommandsTest, PrintNamesTheLineOfTheDeclaration) {
+    PutGame("materials/m.mtr", "first { }\n\n// the second one\n\n  second\n{ }\n");
+    StartDecls();
+    EXPECT_NE(Run("printMaterial first").find("source: materials/m.mtr:1\n"), std::string::npos);
+    EXPECT_NE(Run("printMaterial second").find("source: materials/m.mtr:5\n"), std::string::npos)
+        << Run("printMaterial second");
+}
+
 TEST_F(DeclCommandsTest, PrintShowsTextStateAndReferences) {
     StartLevels();
     EXPECT_EQ(Run("printMaterial"), "USAGE: Print<decl type> <decl name> [type specific parms]\n");

@@ -14,6 +14,17 @@ protected:
     const vxDeclFX* FX(const char* name) {
         return static_cast<const vxDeclFX*>(declManagerLocal.FindType(DECL_FX, name, false));
     }
+    // The effects name materials this fixture does not declare, whose images are missing too:
+    // those warnings are the image loader's, not the parser's.
+    std::string ParseWarnings() const {
+        std::string all;
+        for (const std::string& warning : testCommon.warnings) {
+            if (warning.rfind("Couldn't load image: ", 0) != 0) {
+                all += warning + "\n";
+            }
+        }
+        return all;
+    }
 };
 
 const char* const FX_FILE =
@@ -45,7 +56,7 @@ TEST_F(DeclFXTest, KeywordsLinksAndLookups) {
 
     testCommon.Reset();
     const vxDeclFX* fx = FX("all");
-    EXPECT_EQ(Warnings(), "file fx/demo.fx, line 15: FX File: bad token\n");
+    EXPECT_EQ(ParseWarnings(), "file fx/demo.fx, line 15: FX File: bad token\n");
     EXPECT_EQ(fx->GetState(), PARSED);
     EXPECT_STREQ(fx->bindJoint.c_str(), "joint2");
     ASSERT_EQ(fx->actions.Num(), 14);

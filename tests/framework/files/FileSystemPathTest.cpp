@@ -166,12 +166,27 @@ TEST_F(FileSystemPathTest, RestrictServesOnlyConfigurationLikeFilesFromFolders) 
     StartWithDefaults();
     Put("basepath/base/textures/x.tga", "x");
     Put("basepath/base/savegames/s.save", "s");
+    // A listing names what opening serves: the declaration manager opens every file it lists.
+    const auto listed = [](const char* folder, const char* extension) {
+        vxFileList* files = fileSystemLocal.ListFiles(folder, extension);
+        std::string names;
+        for (int i = 0; i < files->GetNumFiles(); i++) {
+            names += files->GetFile(i);
+            names += " ";
+        }
+        fileSystemLocal.FreeFileList(files);
+        return names;
+    };
     fs_restrict.SetBool(true);
     EXPECT_TRUE(Opens("default.cfg"));
     EXPECT_TRUE(Opens("savegames/s.save"));
     EXPECT_FALSE(Opens("textures/x.tga"));
+    EXPECT_EQ(listed("textures", ".tga"), "");
+    EXPECT_EQ(listed("savegames", ".save"), "s.save ");
+    EXPECT_NE(listed("", "/").find("textures "), std::string::npos) << listed("", "/");
     fs_restrict.SetBool(false);
     EXPECT_TRUE(Opens("textures/x.tga"));
+    EXPECT_EQ(listed("textures", ".tga"), "x.tga ");
 }
 
 TEST_F(FileSystemPathTest, GameFolderArgumentRestrictsTheFolders) {

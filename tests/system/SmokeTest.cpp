@@ -1,0 +1,135 @@
+// The built executable started whole on a copy of the shipped base/ folder, once: each row of the
+// table below names a subsystem, the commands that show it is linked and running, and the signs
+// its output must hold. A subsystem that lands adds its row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// Where a sign is looked for: the start-up before the first row's commands, the output of the
+// row's own commands, or the shutdown after the last row.
+enum smokeWhere_t { AT_START, IN_COMMANDS, AT_QUIT };
+
+struct smokeSign_t {
+    smokeWhere_t where;
+    const char* text;
+};
+
+struct smokeRow_t {
+    const char* subsystem;
+    std::vector<std::pair<const char*, const char*>> settings;  // "+set" on the command line
+    std::vector<std::vector<std::string>> commands;             // each a "+" command with its arguments
+    std::vector<smokeSign_t> signs;
+};
+
+const std::vector<smokeRow_t>& SmokeRows() {
+    static const std::vector<smokeRow_t> rows = {
+        {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
+        // Only a running sound hardware answers a bad speaker count; OpenAL's null device stands
+        // in for a sound card.
+        {"sound",
+         {{"s_numberOfSpeakers", "4"}},
+         {},
+         {{AT_START, "OpenAL renderer: OpenAL Soft"},
+          {AT_START, "invalid value for s_numberOfSpeakers. Use either 2 or 6"},
+          {AT_QUIT, "Shutting down sound hardware"}}},
+        // The demo game's shader, parsed on first use: its sample comes through the sound cache.
+        {"sound shaders",
+         {},
+         {{"touch", "sound", "demo/tone"}, {"listSoundShaders"}},
+         {{IN_COMMANDS, "demo/tone"}, {IN_COMMANDS, "100ms"}, {IN_COMMANDS, "sound/demo/tone.wav"}}},
+        {"GUI",
+         {},
+         {{"touchGui", "guis/mainmenu.gui"}, {"listGuis"}},
+         {{IN_COMMANDS, "(unique) guis/mainmenu.gui"}, {IN_COMMANDS, "1 total Guis"}}},
+        {"declarations", {}, {{"listDecls"}}, {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}}},
+        {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
+        {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
+    };
+    return rows;
+}
+
+std::string Marker(const char* subsystem) { return std::string("smoke row: ") + subsystem; }
+
+// The text between the row's marker and the next one (or the end).
+std::string SectionOf(const std::string& output, size_t row) {
+    const std::vector<smokeRow_t>& rows = SmokeRows();
+    const std::string marker = Marker(rows[row].subsystem);
+    const size_t begin = output.find(marker);
+    if (begin == std::string::npos) {
+        return std::string();
+    }
+    const std::string next = row + 1 < rows.size() ? Marker(rows[row + 1].subsystem) : "smoke done";
+    const size_t end = output.find(next, begin);
+    return output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+class SmokeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.Created());
+        std::error_code error;
+        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/base", folder / "base",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+
+    vxEngineRun RunAllRows() {
+        std::vector<std::string> args = {"+set", "fs_configpath", folder / "config",
+                                         "+set", "fs_savepath",   folder / "save"};
+        for (const smokeRow_t& row : SmokeRows()) {
+            for (const auto& setting : row.settings) {
+                args.insert(args.end(), {"+set", setting.first, setting.second});
+            }
+        }
+        for (const smokeRow_t& row : SmokeRows()) {
+            args.insert(args.end(), {"+echo", Marker(row.subsystem)});
+            for (const std::vector<std::string>& command : row.commands) {
+                args.push_back("+" + command[0]);
+                args.insert(args.end(), command.begin() + 1, command.end());
+            }
+        }
+        args.insert(args.end(), {"+echo", "smoke done", "+quit"});
+        vxEngineOptions options;
+        options.folder = folder.Path();
+        options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                               {"LP_NUM_THREADS", "2"},
+                               {"ALSOFT_DRIVERS", "null"}};
+        return vxRunEngine(args, options);
+    }
+
+    vxTempFolder folder{"vx_smoke"};
+};
+
+TEST_F(SmokeTest, EverySubsystemIsLinkedStartedAndAnswers) {
+    const vxEngineRun run = RunAllRows();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t firstRow = run.output.find(Marker(SmokeRows()[0].subsystem));
+    const size_t done = run.output.find("smoke done");
+    ASSERT_NE(firstRow, std::string::npos) << run.output;
+    ASSERT_NE(done, std::string::npos) << run.output;
+    const std::string start = run.output.substr(0, firstRow);
+    const std::string quit = run.output.substr(done);
+    for (size_t i = 0; i < SmokeRows().size(); i++) {
+        const smokeRow_t& row = SmokeRows()[i];
+        const std::string section = SectionOf(run.output, i);
+        for (const smokeSign_t& sign : row.signs) {
+            const std::string& where = sign.where == AT_START ? start : sign.where == AT_QUIT ? quit : section;
+            EXPECT_NE(where.find(sign.text), std::string::npos) << row.subsystem << ": no \"" << sign.text << "\" in\n"
+                                                                << where;
+        }
+    }
+    // What the shipped game folder starts with is all known to the engine.
+    EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Unknown string id"), std::string::npos) << run.output;
+}
+
+}  // namespace
