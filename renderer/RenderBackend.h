@@ -8,5 +8,8 @@
 void R_BackEndThreadStep();
 // The front end waits until the render thread has finished the frame it was given.
 void R_WaitForBackEnd();
+// Told by the thread's start (true, before the context leaves the main thread) and its stop
+// (false, once the context is back): while set, texture work is queued for the render thread.
+void R_SetRenderThreadRunning(bool running);
 
 #endif

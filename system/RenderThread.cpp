@@ -40,6 +40,8 @@ void Sys_StartRenderThread() {
     if (!multithreadActive || renderThreadInfo.threadHandle) {
         return;
     }
+    // From here GL work the main thread triggers must wait for the render thread's drain.
+    R_SetRenderThreadRunning(true);
     GLimp_DeactivateContext();
     renderThreadStop = false;
     Sys_CreateThread(RenderThreadMain, common, renderThreadInfo, renderThreadName);
@@ -60,6 +62,7 @@ void Sys_StopRenderThread() {
         Sys_WaitForEvent(9);
     }
     GLimp_ActivateContext();
+    R_SetRenderThreadRunning(false);
     common->Printf("[Brenlow]: Render thread shutdown -> %s\n", renderThreadName);
 }
 

@@ -215,6 +215,22 @@ void vxStr::Append(char c) {
     data[length] = '\0';
 }
 
+void vxStr::Append(const char* text, int count) {
+    if (!text || count <= 0) {
+        return;
+    }
+    const bool own = IsOwnText(text);
+    const int offset = own ? static_cast<int>(text - data) : 0;
+    const int n = length + count;
+    Reserve(n + 1);
+    if (own) {
+        text = data + offset;
+    }
+    memcpy(data + length, text, count);
+    data[n] = '\0';
+    length = n;
+}
+
 void vxStr::Insert(char c, int index) {
     if (index < 0) {
         index = 0;

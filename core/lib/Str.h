@@ -78,6 +78,8 @@ public:
     vxStr& operator+=(const char* text);
     void AppendStr(const vxStr& other);
     void Append(char c);
+    // Appends count bytes of text, which hold no zero byte; the text may lie in this string.
+    void Append(const char* text, int count);
     void Insert(char c, int index);
     void Truncate(int n);
 

@@ -81,23 +81,24 @@ using vxTextScan::IsLetter;
 
 }  // namespace
 
-// vxStr appends only terminated texts, so a span of the script goes through a small buffer.
 // Spans never hold a zero byte: every reader stops at one.
 void AppendGrowing(vxStr& text, const char* bytes, int count) {
+    if (count <= 0) {
+        return;
+    }
     const int needed = text.Length() + count + 1;
     if (needed > text.Allocated()) {
+        // Growth frees the old block, so a span of the text itself is found again by offset.
+        const char* own = text.c_str();
+        const bool inside = bytes >= own && bytes <= own + text.Length();
+        const int offset = inside ? static_cast<int>(bytes - own) : 0;
         const int doubled = text.Allocated() < INT_MAX / 2 ? 2 * text.Allocated() : needed;
         text.Reserve(needed > doubled ? needed : doubled);
+        if (inside) {
+            bytes = text.c_str() + offset;
+        }
     }
-    char chunk[256];
-    while (count > 0) {
-        const int n = count < static_cast<int>(sizeof(chunk)) - 1 ? count : static_cast<int>(sizeof(chunk)) - 1;
-        memcpy(chunk, bytes, static_cast<size_t>(n));
-        chunk[n] = '\0';
-        text += chunk;
-        bytes += n;
-        count -= n;
-    }
+    text.Append(bytes, count);
 }
 
 namespace {
@@ -393,7 +394,10 @@ bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
     for (;;) {
         const char* run = scriptPos;
         const int c = vxTextScan::SkipQuotedRun(scriptPos, end, quote, escapes);
-        AppendGrowing(*result, run, static_cast<int>(scriptPos - run));
+        if (!TakeSpan(result, run, static_cast<int>(scriptPos - run))) {
+            SkipRestOfQuotedText(quote, escapes);
+            return false;
+        }
         if (c == quote) {
             scriptPos++;
             return true;
@@ -414,6 +418,36 @@ bool vxLexer::ReadQuotedText(vxToken* result, int quote) {
             return false;
         }
     }
+}
+
+// After an over-long token: steps to the end of its quoted text, where reading it would have
+// ended, without keeping the bytes, so that reading goes on after it. Of an escape only a
+// backslash or the quote after the backslash could be mistaken for an end.
+void vxLexer::SkipRestOfQuotedText(int quote, bool escapes) {
+    for (;;) {
+        const int c = vxTextScan::SkipQuotedRun(scriptPos, end, quote, escapes);
+        if (c == quote) {
+            scriptPos++;
+            return;
+        }
+        if (c != '\\') {
+            return;  // the end of the text or a line feed, which a read stops at too
+        }
+        scriptPos++;
+        const int escaped = ByteAt(scriptPos);
+        if (escaped == quote || escaped == '\\') {
+            scriptPos++;
+        }
+    }
+}
+
+bool vxLexer::TakeSpan(vxToken* result, const char* start, int count) {
+    if (!(flags & LEXER_JSON_ESCAPES) && count > MAX_TOKEN_LENGTH - result->Length()) {
+        Error("token longer than %d bytes", MAX_TOKEN_LENGTH);
+        return false;
+    }
+    AppendGrowing(*result, start, count);
+    return true;
 }
 
 // After a closing quote: 1 when another quoted text joins (its opening quote stepped over),
@@ -494,8 +528,11 @@ bool vxLexer::ReadName(vxToken* result) {
         }
         break;
     }
-    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
+    const char* start = scriptPos;
     scriptPos = p;
+    if (!TakeSpan(result, start, static_cast<int>(p - start))) {
+        return false;
+    }
     result->type = TOKEN_NAME;
     result->subtype = result->Length();
     return true;
@@ -560,8 +597,11 @@ bool vxLexer::ReadNumber(vxToken* result) {
             special = true;
         }
     }
-    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
+    const char* start = scriptPos;
     scriptPos = p;
+    if (!TakeSpan(result, start, static_cast<int>(p - start))) {
+        return false;
+    }
     if (special && !(flags & LEXER_ALLOW_FLOAT_EXCEPTIONS)) {
         Error("parsed %s", result->c_str());
     }
@@ -576,8 +616,11 @@ bool vxLexer::ReadNumber(vxToken* result) {
 // Digits with two or more dots, read up to p: a dotted address when addresses are allowed
 // and it has exactly three dots, with an optional ":" and port.
 bool vxLexer::ReadAddress(vxToken* result, const char* p, int dots) {
-    AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
+    const char* start = scriptPos;
     scriptPos = p;
+    if (!TakeSpan(result, start, static_cast<int>(p - start))) {
+        return false;
+    }
     if (!(flags & LEXER_ALLOW_IP_ADDRESSES)) {
         Error("more than one dot in number");
         return false;
@@ -593,8 +636,11 @@ bool vxLexer::ReadAddress(vxToken* result, const char* p, int dots) {
             p++;
         }
         result->subtype |= NUMBER_IP_PORT;
-        AppendGrowing(*result, scriptPos, static_cast<int>(p - scriptPos));
+        const char* port = scriptPos;
         scriptPos = p;
+        if (!TakeSpan(result, port, static_cast<int>(p - port))) {
+            return false;
+        }
     }
     return true;
 }

@@ -104,6 +104,11 @@ struct vxTokenReading;
 
 class vxLexer {
 public:
+    // The longest token text read; a longer token is an error, so hostile text cannot make a
+    // token and its copies grow without bound. Well above any text the engine's formats hold
+    // in one token; JSON strings (embedded buffers) are not capped.
+    static const int MAX_TOKEN_LENGTH = 16 * 1024 * 1024;
+
     vxLexer();
     explicit vxLexer(int flags);
     // The caller tests IsLoaded afterwards.
@@ -205,6 +210,10 @@ private:
     bool ReadWhiteSpace();
     bool ReadString(vxToken* result, int quote);
     bool ReadQuotedText(vxToken* result, int quote);
+    void SkipRestOfQuotedText(int quote, bool escapes);
+    // Appends a span of the text to the token; false, after the error, when the token would
+    // grow past MAX_TOKEN_LENGTH.
+    bool TakeSpan(vxToken* result, const char* start, int count);
     int JoinNextString(int quote);
     int ReadEscapeCharacter();
     void ReadUnicodeEscape(vxStr& text);

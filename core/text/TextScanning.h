@@ -4,6 +4,13 @@
 #ifndef VX_CORE_TEXT_TEXTSCANNING_H
 #define VX_CORE_TEXT_TEXTSCANNING_H
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vxTextScan {
 
 inline bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -85,14 +92,58 @@ bool SkipWhiteSpace(const char*& pos, const char* end, int& line, Reporter& repo
     }
 }
 
+// The high bit of every byte of word that is 0, and perhaps of bytes above such a byte: the
+// word holds a zero byte exactly when the result is not 0.
+inline uint64_t ZeroBytes(uint64_t word) { return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull; }
+
+// Steps over the whole groups of sixteen bytes that hold none of the stop bytes: 0, the line
+// feed and the two given ones. The group that holds one is left for a byte-wise look.
+inline const char* SkipPlainGroups(const char* p, const char* end, unsigned char stop1, unsigned char stop2) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i first = _mm_set1_epi8(static_cast<char>(stop1));
+    const __m128i second = _mm_set1_epi8(static_cast<char>(stop2));
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, lineFeeds)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(v, second)));
+        if (_mm_movemask_epi8(hits) != 0) {
+            break;
+        }
+        p += 16;
+    }
+#else
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t lineFeeds = ones * '\n';
+    const uint64_t first = ones * stop1;
+    const uint64_t second = ones * stop2;
+    while (end - p >= 16) {
+        uint64_t a, b;
+        memcpy(&a, p, sizeof(a));
+        memcpy(&b, p + 8, sizeof(b));
+        const uint64_t hitsA = ZeroBytes(a) | ZeroBytes(a ^ lineFeeds) | ZeroBytes(a ^ first) | ZeroBytes(a ^ second);
+        const uint64_t hitsB = ZeroBytes(b) | ZeroBytes(b ^ lineFeeds) | ZeroBytes(b ^ first) | ZeroBytes(b ^ second);
+        if ((hitsA | hitsB) != 0) {
+            break;
+        }
+        p += 16;
+    }
+#endif
+    return p;
+}
+
 // Inside quotes: steps over the bytes that are plain text, up to the quote, a line feed, the
 // end of the text or, when escapes count, a backslash. Returns the byte it stopped at (0 at
 // the end).
 inline int SkipQuotedRun(const char*& pos, const char* end, int quote, bool escapes) {
+    const unsigned char q = static_cast<unsigned char>(quote);
+    const char* p = SkipPlainGroups(pos, end, q, escapes ? '\\' : q);
     int c;
-    while ((c = ByteAt(pos, end)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
-        pos++;
+    while ((c = ByteAt(p, end)) != quote && c != 0 && c != '\n' && !(c == '\\' && escapes)) {
+        p++;
     }
+    pos = p;
     return c;
 }
 

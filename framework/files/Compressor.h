@@ -269,21 +269,30 @@ private:
     void UpdateProbabilities(int symbol);
     // The total weight of the symbols below symbol.
     unsigned int CountBelow(int symbol) const;
-    void Narrow(int symbol);
+    unsigned int DivideByScale(unsigned int n) const;
+    // Narrows the range to the counts from symbolLow up to symbolHigh.
+    void Narrow(unsigned int symbolLow, unsigned int symbolHigh);
     void EncodeSymbol(int symbol);
-    void RemoveSymbolFromStream(int symbol);
+    // The decoder's narrowing and renormalisation for a symbol whose counts start at below.
+    void RemoveSymbolFromStream(int symbol, unsigned int below);
+    // The next count stream bits, the first read the highest, as the code takes them.
+    unsigned int ReadCodeBits(int count);
     int GetCurrentCount() const;
-    int SymbolForCount(int count) const;
+    // The symbol whose counts hold count; below receives where its counts start.
+    int SymbolForCount(int count, unsigned int& below) const;
     void WriteOverflowBits();
     void SkipRestartMark();
 
-    // The model: a binary indexed tree of the 256 symbols' weights (1 plus the times seen).
+    // The model: a binary indexed tree of the 256 symbols' weights (1 plus the times seen),
+    // and the weights themselves.
     unsigned int tree[257];
+    unsigned int weights[256];
     unsigned int low = 0;
     unsigned int high = 0;
     unsigned int code = 0;
     unsigned int underflowBits = 0;
     unsigned int scale = 0;
+    double scaleReciprocal = 0.0;
 };
 
 // Sliding-window coder: a run of words becomes a reference to an earlier equal run in the

@@ -18,8 +18,10 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     // that end at symbol i - 1.
     for (int i = 1; i <= 256; i++) {
         tree[i] = i & -i;
+        weights[i - 1] = 1;
     }
     scale = 256;
+    scaleReciprocal = 1.0 / scale;
 }
 
 // Symbol s owns the counts from the weights of the symbols below it up to its own weight
@@ -28,7 +30,9 @@ void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
     for (int i = symbol + 1; i <= 256; i += i & -i) {
         tree[i]++;
     }
+    weights[symbol]++;
     scale++;
+    scaleReciprocal = 1.0 / scale;
 }
 
 unsigned int vxCompressor_Arithmetic::CountBelow(int symbol) const {
@@ -39,16 +43,24 @@ unsigned int vxCompressor_Arithmetic::CountBelow(int symbol) const {
     return sum;
 }
 
-void vxCompressor_Arithmetic::Narrow(int symbol) {
+// n / scale for n below 2^31, through the reciprocal: the scale stays below 2^15, so the
+// rounded product lies within 2^-21 of the quotient and truncates to it or to one less.
+unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
+    unsigned int quotient = static_cast<unsigned int>(n * scaleReciprocal);
+    if ((quotient + 1) * scale <= n) {
+        quotient++;
+    }
+    return quotient;
+}
+
+void vxCompressor_Arithmetic::Narrow(unsigned int symbolLow, unsigned int symbolHigh) {
     const unsigned int range = high - low + 1;
-    const unsigned int symbolLow = CountBelow(symbol);
-    const unsigned int symbolHigh = CountBelow(symbol + 1);
-    high = (low + range * symbolHigh / scale - 1) & 0xffff;
-    low = (low + range * symbolLow / scale) & 0xffff;
+    high = (low + DivideByScale(range * symbolHigh) - 1) & 0xffff;
+    low = (low + DivideByScale(range * symbolLow)) & 0xffff;
 }
 
 void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
-    Narrow(symbol);
+    Narrow(CountBelow(symbol), CountBelow(symbol + 1));
     for (;;) {
         if ((high & 0x8000) == (low & 0x8000)) {
             const int bit = (high >> 15) & 1;
@@ -69,22 +81,47 @@ void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
     }
 }
 
-void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol) {
-    Narrow(symbol);
-    for (;;) {
-        if ((high & 0x8000) == (low & 0x8000)) {
-        } else if ((low & 0x4000) && !(high & 0x4000)) {
-            code ^= 0x4000;
-            low &= ~0x4000u;
-            high |= 0x4000;
-        } else {
-            UpdateProbabilities(symbol);
-            return;
-        }
-        low = (low << 1) & 0xffff;
-        high = ((high << 1) | 1) & 0xffff;
-        code = ((code << 1) | ReadBits(1)) & 0xffff;
+namespace {
+
+// The low count bits of a 16-bit value in reverse order.
+unsigned int ReverseBits(unsigned int value, int count) {
+    value = ((value >> 1) & 0x5555) | ((value & 0x5555) << 1);
+    value = ((value >> 2) & 0x3333) | ((value & 0x3333) << 2);
+    value = ((value >> 4) & 0x0f0f) | ((value & 0x0f0f) << 4);
+    value = ((value >> 8) & 0x00ff) | ((value & 0x00ff) << 8);
+    return value >> (16 - count);
+}
+
+// The leading zero bits of a 16-bit value; 16 for 0.
+int LeadingZeros16(unsigned int value) { return value ? __builtin_clz(value) - 16 : 16; }
+
+}  // namespace
+
+unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
+    return ReverseBits(static_cast<unsigned int>(ReadBits(count)), count);
+}
+
+// The encoder's loop mirrored, done in two strides: first every shift whose top bits of low
+// and high agree, then every underflow step (low 01..., high 10...). After an underflow step
+// the top bits differ, so nothing follows it but further underflow steps. Each stride takes
+// its stream bits at once, in the order the bit-by-bit loop takes them.
+void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, unsigned int below) {
+    Narrow(below, below + weights[symbol]);
+    const int equal = LeadingZeros16((low ^ high) & 0xffff);
+    if (equal > 0) {
+        low = (low << equal) & 0xffff;
+        high = ((high << equal) | ((1u << equal) - 1)) & 0xffff;
+        code = ((code << equal) | ReadCodeBits(equal)) & 0xffff;
     }
+    // Underflow steps run while bit 14 down of low holds a 1 where high holds a 0. Each clears
+    // low's top bit, sets high's and flips the code's; only the last flip stays in the code.
+    const int underflow = LeadingZeros16(~(low & ~high) & 0x7fff) - 1;
+    if (underflow > 0) {
+        low = (low << underflow) & 0x7fff;
+        high = ((high << underflow) | ((1u << underflow) - 1) | 0x8000) & 0xffff;
+        code = (((code << underflow) | ReadCodeBits(underflow)) & 0xffff) ^ 0x8000;
+    }
+    UpdateProbabilities(symbol);
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
@@ -93,17 +130,20 @@ int vxCompressor_Arithmetic::GetCurrentCount() const {
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
-// The symbol whose counts hold count: the tree is walked down from its largest step.
-int vxCompressor_Arithmetic::SymbolForCount(int count) const {
+// The symbol whose counts hold count: the tree is walked down from its largest step, without
+// a branch to mispredict. The count is below the scale, the tree's whole, so the walk never
+// takes the whole tree and ends at a symbol below 256.
+int vxCompressor_Arithmetic::SymbolForCount(int count, unsigned int& below) const {
     unsigned int left = static_cast<unsigned int>(count);
     int symbol = 0;
-    for (int step = 256; step > 0; step >>= 1) {
-        if (symbol + step <= 256 && tree[symbol + step] <= left) {
-            symbol += step;
-            left -= tree[symbol];
-        }
+    for (int step = 128; step > 0; step >>= 1) {
+        const unsigned int weight = tree[symbol + step];
+        const bool take = weight <= left;
+        symbol += take ? step : 0;
+        left -= take ? weight : 0;
     }
-    return symbol < 256 ? symbol : 255;
+    below = static_cast<unsigned int>(count) - left;
+    return symbol;
 }
 
 void vxCompressor_Arithmetic::WriteOverflowBits() {
@@ -165,12 +205,11 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 SkipRestartMark();
             }
             InitProbabilities();
-            for (int i = 0; i < 16; i++) {
-                code = ((code << 1) | ReadBits(1)) & 0xffff;
-            }
+            code = ReadCodeBits(16);
         }
-        const int symbol = SymbolForCount(GetCurrentCount());
-        RemoveSymbolFromStream(symbol);
+        unsigned int below = 0;
+        const int symbol = SymbolForCount(GetCurrentCount(), below);
+        RemoveSymbolFromStream(symbol, below);
         WriteBits(symbol, 8);
         produced++;
     }

@@ -45,3 +45,5 @@ void R_WaitForBackEnd() {
         Sys_WaitForEvent(7);
     }
 }
+
+void R_SetRenderThreadRunning(bool running) { backEnd.renderThreadRunning = running; }

@@ -211,6 +211,16 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
          {"Dumped console text"},
          {history},
          0},
+        {"material with a token longer than the lexer takes",
+         [](HostileGameFolderTest* t) {
+             t->Put("base/materials/huge.mtr",
+                    "textures/huge\n{\n\tqer_editorimage " + std::string(17 << 20, 'x') + "\n}\n");
+         },
+         {"+echo", "MARK_after", "+quit"},
+         {"materials/huge.mtr, line 3: token longer than 16777216 bytes", "MARK_after"},
+         {},
+         {history},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,8 @@ std::atomic<bool> frameInFlight{false};
 bool framePending = false;
 std::atomic<int> framesRun{0};
 std::atomic<int> framesOnRenderThread{0};
+// What the thread's start and stop last told the back end.
+std::atomic<bool> toldRunning{false};
 }  // namespace
 
 // The recording back end: takes the published frame (event 6) and reports it done (event 7).
@@ -40,6 +42,8 @@ void R_WaitForBackEnd() {
     }
 }
 
+void R_SetRenderThreadRunning(bool running) { toldRunning = running; }
+
 namespace {
 
 class RenderThreadTest : public testing::Test {
@@ -48,6 +52,7 @@ protected:
         testCommon.Reset();
         framesRun = 0;
         framesOnRenderThread = 0;
+        toldRunning = false;
         savedMultithread = multithreadActive;
     }
     void TearDown() override {
@@ -80,6 +85,7 @@ TEST_F(RenderThreadTest, NothingHappensWithoutMultithreadingOrThread) {
     multithreadActive = true;
     Sys_StopRenderThread();
     EXPECT_EQ(testCommon.printed, "");
+    EXPECT_FALSE(toldRunning);
     EXPECT_FALSE(Sys_IsRenderThread());
     EXPECT_EQ(Sys_GetMainThreadHandle(), nullptr);
 }
@@ -94,6 +100,8 @@ TEST_F(RenderThreadTest, FramesRunOnTheRenderThreadUntilStop) {
     EXPECT_EQ(Count(testCommon.printed, "(render_thread)\n"), 1) << testCommon.printed;
     EXPECT_NE(testCommon.printed.find("[Brenlow]: Render thread start -> "), std::string::npos);
     EXPECT_FALSE(Sys_IsRenderThread());
+    // Texture work the main thread triggers from now on must be queued for the render thread.
+    EXPECT_TRUE(toldRunning);
 
     for (int i = 0; i < 200; i++) {
         PublishFrame();
@@ -108,6 +116,7 @@ TEST_F(RenderThreadTest, FramesRunOnTheRenderThreadUntilStop) {
     Sys_StopRenderThread();
     EXPECT_EQ(Sys_GetRenderThreadInfo().threadHandle, nullptr);
     EXPECT_EQ(Sys_GetThreadCount(), threadsBefore);
+    EXPECT_FALSE(toldRunning);
     EXPECT_NE(testCommon.printed.find("[Brenlow]: Render thread shutdown -> render_thread\n"), std::string::npos);
     EXPECT_EQ(framesRun, 201);
 }

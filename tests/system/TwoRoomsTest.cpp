@@ -3,6 +3,7 @@
 // are reported and the engine goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,10 +21,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.Created()); }
 
     // The engine on the repository's base/ folder, writing only into the temporary folder.
-    vxEngineRun Run(std::vector<std::string> args) {
+    // A run given its own place starts from no saved configuration, as the first run does.
+    vxEngineRun Run(std::vector<std::string> args, const std::string& place = "") {
         std::vector<std::string> all = {"+set", "fs_basepath",    VX_SOURCE_DIR,
-                                        "+set", "fs_configpath",  folder / "config",
-                                        "+set", "fs_savepath",    folder / "save",
+                                        "+set", "fs_configpath",  folder / (place + "config"),
+                                        "+set", "fs_savepath",    folder / (place + "save"),
                                         "+set", "r_mode",         "-1",
                                         "+set", "r_customWidth",  std::to_string(goldenFrameWidth),
                                         "+set", "r_customHeight", std::to_string(goldenFrameHeight),
@@ -88,6 +90,33 @@ TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
     vxFrame shot;
     ASSERT_TRUE(ReadScreenshot(folder / "save/korvath/screenshots/shot00001.tga", shot)) << run.output;
     EXPECT_TRUE(MatchesGolden(shot, "two_rooms_player_start"));
+}
+
+// The render thread starts with the first frame, before the map loads: the map's textures are
+// then made on it, and each back end must draw the picture it draws without the thread.
+TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
+    const char* const renderers[] = {"arb2", "glsl", "arb"};
+    for (const char* renderer : renderers) {
+        SCOPED_TRACE(renderer);
+        vxFrame shots[2];
+        for (int threaded = 0; threaded < 2; threaded++) {
+            const std::string place = std::string(renderer) + (threaded ? "_threaded_" : "_");
+            const vxEngineRun run = Run({"+set", "r_renderer", renderer, "+set", "r_multithread", threaded ? "1" : "0",
+                                         "+map", "two_rooms", "+wait", "30", "+screenshot", "+wait", "2", "+quit"},
+                                        place);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
+                << run.output;
+        }
+        int lit = 0;
+        for (size_t i = 0; i < shots[0].rgba.size(); i += 4) {
+            lit += std::max({shots[0].rgba[i], shots[0].rgba[i + 1], shots[0].rgba[i + 2]}) > 40;
+        }
+        ASSERT_GT(lit, 1000) << "the unthreaded shot shows the lit rooms";
+        const vxFrameDifference d = GoldenFrame_Compare(shots[1], shots[0], goldenFrameTolerance);
+        EXPECT_TRUE(GoldenFrame_Acceptable(d))
+            << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
+    }
 }
 
 TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {

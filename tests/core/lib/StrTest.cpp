@@ -162,6 +162,14 @@ TEST(StrAssign, AppendingOwnTextSurvivesGrowth) {
     expected += expected;
     EXPECT_EQ(std::string(s.c_str()), expected);
     EXPECT_EQ(s.Length(), 88);
+    // A counted span: only count bytes, none past them; from its own text too.
+    s.Append(s.c_str() + 2, 70);
+    expected += expected.substr(2, 70);
+    EXPECT_EQ(std::string(s.c_str()), expected);
+    EXPECT_EQ(s.Length(), 158);
+    s.Append("xyz", 0);
+    s.Append(nullptr, 5);
+    EXPECT_EQ(s.Length(), 158);
 
     vxStr t("ab");
     t += nullptr;

@@ -477,6 +477,21 @@ TEST_F(JsonReaderTest, ReadsThroughALexer) {
     array.Clear();
 }
 
+// A glTF file may embed its buffers as long strings: JSON read through a lexer takes strings
+// longer than the lexer's limit for script tokens, and the lexer's flags are its own again.
+TEST_F(JsonReaderTest, LongStringsThroughALexerAreNotCut) {
+    const std::string data(static_cast<size_t>(vxLexer::MAX_TOKEN_LENGTH) + 10, 'A');
+    const std::string text = "{\"uri\":\"" + data + "\"} " + data;
+    vxLexer lexer(text.c_str(), static_cast<int>(text.size()), "t", LEXER_NO_FATAL_ERRORS);
+    vxJSONValue v;
+    ASSERT_TRUE(vxJSONParser::Parse(v, lexer));
+    EXPECT_EQ(strlen(v.Member("uri").GetString()), data.size());
+    vxToken token;
+    EXPECT_FALSE(lexer.ReadToken(&token));
+    EXPECT_EQ(testCommon.warnings.size(), 1u);
+    v.Clear();
+}
+
 TEST_F(JsonReaderTest, SceneFixtureReadsAlikeInMemoryAndThroughTheLexer) {
     std::ifstream in(std::string(VX_TEST_DATA) + "/json/scene.gltf", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

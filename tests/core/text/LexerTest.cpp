@@ -290,6 +290,106 @@ TEST_F(LexerTest, EscapeSequences) {
     EXPECT_TRUE(testCommon.warnings.empty());
 }
 
+// Quoted text is scanned in groups of bytes: every stop (the closing quote, an escape, a line
+// feed, a zero byte, the end of the text) must be found at every position within a group and
+// across groups, with the same token and line as anywhere else.
+TEST_F(LexerTest, QuotedTextStopsAtEveryPosition) {
+    for (int before = 0; before < 40; before++) {
+        const std::string run(static_cast<size_t>(before), 'a');
+        const std::string tail(static_cast<size_t>(before % 19), 'z');
+        const struct {
+            std::string text;
+            int flags;
+            std::vector<Read> tokens;
+            bool hadError;
+        } cases[] = {
+            {"\"" + run + "\" x", 0, {{S, before, run, 1}, {W, 1, "x", 1}}, false},
+            {"\"" + run + "\\n" + tail + "\"", 0, {{S, before + 1 + (before % 19), run + "\n" + tail, 1}}, false},
+            {"\"" + run + "\\\"" + tail + "\"", 0, {{S, before + 1 + (before % 19), run + "\"" + tail, 1}}, false},
+            {"\"" + run + "\\x41" + tail + "\"", 0, {{S, before + 1 + (before % 19), run + "A" + tail, 1}}, false},
+            {"\"" + run + "\\n" + tail + "\"",
+             LEXER_NO_STRING_ESCAPES,
+             {{S, before + 2 + (before % 19), run + "\\n" + tail, 1}},
+             false},
+            {"'" + run + "\"" + tail + "'",
+             LEXER_ALLOW_MULTI_CHAR_LITERALS,
+             {{L, before ? 'a' : '"', run + "\"" + tail, 1}},
+             false},
+            {"\"" + run + "'" + tail + "\"", 0, {{S, before + 1 + (before % 19), run + "'" + tail, 1}}, false},
+            {"x\n\"" + run + "\n" + tail + "\"", LEXER_NO_ERRORS, {{W, 1, "x", 1}}, true},
+            {"x\n\"" + run, LEXER_NO_ERRORS, {{W, 1, "x", 1}}, true},
+            {"x\n\"" + run + std::string(1, '\0') + tail + "\"", LEXER_NO_ERRORS, {{W, 1, "x", 1}}, true},
+            {"\"" + run + "\" \n \"" + tail + "\" y",
+             0,
+             {{S, before + (before % 19), run + tail, 1}, {W, 1, "y", 2}},
+             false},
+        };
+        for (const auto& c : cases) {
+            testCommon.Reset();
+            bool hadError = false;
+            EXPECT_EQ(ReadAll(c.text, c.flags, &hadError), c.tokens) << before << ": " << c.text;
+            EXPECT_EQ(hadError, c.hadError) << before << ": " << c.text;
+            EXPECT_TRUE(testCommon.warnings.empty()) << c.text;
+        }
+    }
+}
+
+// A token longer than the cap is an error naming file and line; reading goes on after the
+// whole token, so one huge token neither keeps its bytes nor loses the text behind it.
+TEST_F(LexerTest, TokensLongerThanTheCap) {
+    const int cap = vxLexer::MAX_TOKEN_LENGTH;
+    const std::string full(static_cast<size_t>(cap), 'a');
+    const std::string half(static_cast<size_t>(cap / 2), 'a');
+    const char* message = "file test, line 2: token longer than 16777216 bytes";
+    const struct {
+        const char* what;
+        std::string text;
+        int flags;
+    } cases[] = {
+        {"name", "x\n" + full + "b next", 0},
+        {"path name", "x\n" + full + "/b next", LEXER_ALLOW_PATH_NAMES},
+        {"number", "x\n1" + std::string(static_cast<size_t>(cap), '0') + " next", 0},
+        {"number name", "x\n1" + full + " next", LEXER_ALLOW_NUMBER_NAMES},
+        {"string", "x\n\"" + full + "b\" next", 0},
+        // Escapes past the cap are stepped over: an escaped quote does not end the string.
+        {"escapes", "x\n\"" + full + "\\\"b\\\\\" next", 0},
+        {"unescaped", "x\n\"" + full + "\\\" next", LEXER_NO_STRING_ESCAPES},
+        {"joined", "x\n\"" + half + "\" \"" + half + "b\" next", 0},
+        // Each escape adds a byte: the token passes the cap between two runs of plain text.
+        {"escapes only", "x\n\"" + std::string(2 * static_cast<size_t>(cap) + 2, '\\') + "\" next", 0},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        vxLexer lexer(c.text.c_str(), static_cast<int>(c.text.size()), "test", c.flags | LEXER_NO_FATAL_ERRORS);
+        std::vector<Read> tokens;
+        vxToken token;
+        for (int reads = 0; reads < 4 && !lexer.EndOfFile(); reads++) {
+            if (lexer.ReadToken(&token)) {
+                tokens.push_back({token.type, token.subtype, TextOf(token), token.line});
+            }
+        }
+        const std::vector<Read> expected = {{W, 1, "x", 1}, {W, 4, "next", 2}};
+        EXPECT_EQ(tokens, expected) << c.what;
+        EXPECT_TRUE(lexer.HadError()) << c.what;
+        ASSERT_EQ(testCommon.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(testCommon.warnings[0], message) << c.what;
+
+        // Without the flag it is a drop error.
+        testCommon.Reset();
+        EXPECT_THROW(ReadAll(c.text, c.flags), vxTestError) << c.what;
+        ASSERT_EQ(testCommon.errors.size(), 1u) << c.what;
+        EXPECT_EQ(testCommon.errors[0], message) << c.what;
+    }
+
+    // The cap itself is allowed.
+    testCommon.Reset();
+    const std::vector<Read> tokens = ReadAll(full + " \"" + full + "\"", 0);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].subtype, cap);
+    EXPECT_EQ(tokens[1].subtype, cap);
+    EXPECT_TRUE(testCommon.warnings.empty());
+}
+
 TEST_F(LexerTest, JoinedStringsCountLinesAndLeaveWhiteSpace) {
     const char text[] = "\"a\" \n \"b\"  x";
     vxLexer lexer(text, static_cast<int>(strlen(text)), "test");

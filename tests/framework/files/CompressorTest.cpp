@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "core/math/CRC32.h"
 #include "tests/framework/files/CompressorSupport.h"
 #include "tests/framework/files/ErrorOfSupport.h"
 #include "tests/support/TestCommon.h"
@@ -289,6 +290,64 @@ TEST_F(CompressorTest, ArithmeticMarksEachModelRestart) {
         marked = marked || (packed[at] == 0xFF && packed[at - 1] == 0x00);
     }
     EXPECT_TRUE(marked) << Hex(bytes_t(packed.end() - 8, packed.end()));
+}
+
+// Inputs the same on every host (no stored ints or floats): skewed bytes, uniform noise and
+// words, with sizes around the arithmetic coder's model restarts.
+bytes_t PortableInput(int kind, size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size) * 3 + static_cast<unsigned>(kind));
+    static const char* words[] = {"weapon_", "monster ", "{ ", "}\n", "0.25 ", "light_", "7"};
+    bytes_t out;
+    while (out.size() < size) {
+        if (kind == 0) {
+            // Mostly a few small values, now and then any byte.
+            out.push_back(static_cast<unsigned char>(random() % 4 ? random() % 6 : random()));
+        } else if (kind == 1) {
+            out.push_back(static_cast<unsigned char>(random()));
+        } else {
+            const char* w = words[random() % 7];
+            out.insert(out.end(), w, w + strlen(w));
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+// The two adaptive coders' streams are stored in demos: their bytes for these inputs are
+// fixed, and every split of reads gives the input back.
+TEST_F(CompressorTest, AdaptiveCodersKeepTheirStoredStreams) {
+    const struct {
+        const char* coder;
+        compressorAlloc_t alloc;
+        int kind;
+        size_t size;
+        size_t packedSize;
+        unsigned int packedCrc;
+    } streams[] = {
+        {"Huffman", vxCompressor::AllocHuffman, 0, 200000, 117710, 0x22ee26af},
+        {"Huffman", vxCompressor::AllocHuffman, 1, 90000, 90384, 0xec450904},
+        {"Huffman", vxCompressor::AllocHuffman, 2, 150000, 84754, 0x4fcd7e38},
+        {"Huffman", vxCompressor::AllocHuffman, 0, 1, 1, 0xa4deae1d},
+        {"arithmetic", vxCompressor::AllocArithmetic, 0, 200000, 118680, 0x21105016},
+        {"arithmetic", vxCompressor::AllocArithmetic, 1, 90000, 90464, 0x9f0e5001},
+        {"arithmetic", vxCompressor::AllocArithmetic, 2, 150000, 86140, 0xc4a2b6b4},
+        {"arithmetic", vxCompressor::AllocArithmetic, 0, 16383, 9727, 0x5d513ca4},
+        {"arithmetic", vxCompressor::AllocArithmetic, 0, 16384, 9710, 0x457a1820},
+        {"arithmetic", vxCompressor::AllocArithmetic, 0, 16385, 9743, 0xea3a8dbf},
+        {"arithmetic", vxCompressor::AllocArithmetic, 1, 32769, 32937, 0xa2d43eef},
+        {"arithmetic", vxCompressor::AllocArithmetic, 0, 1, 2, 0x5fae3cd6},
+    };
+    for (const auto& s : streams) {
+        const bytes_t data = PortableInput(s.kind, s.size);
+        const bytes_t packed = Compress(s.alloc, 8, data);
+        const unsigned int crc = CRC32_BlockChecksum(packed.data(), static_cast<int>(packed.size()));
+        EXPECT_EQ(packed.size(), s.packedSize) << s.coder << " " << s.kind << " " << s.size;
+        EXPECT_EQ(crc, s.packedCrc) << s.coder << " " << s.kind << " " << s.size;
+        for (unsigned seed : {0u, 3u, 4u}) {
+            const bytes_t back = Decompress(s.alloc, 8, packed, Splits(static_cast<int>(data.size()), seed));
+            EXPECT_TRUE(back == data) << s.coder << " " << s.kind << " " << s.size << ", splits " << seed;
+        }
+    }
 }
 
 struct coder_t {
