@@ -24,18 +24,8 @@ static const int MAX_RANDOM_CANDIDATES = 2048;
 static const int KEY_HASH_SIZE = 128;
 static const int KEY_INDEX_SIZE = 16;
 
-// The key index files keys under a case-folding FNV-1a hash rather than the engine's name hash:
-// that sum of weighted bytes gives keys that differ only in a few characters the same values
-// (10,000 numbered keys share about 1,200 of them), and those chains keep large dictionaries
-// slow whatever the bucket count. The hash is private to the index; nothing stored uses it.
-static int KeyHash(const char* key) {
-    uint32_t hash = 2166136261u;
-    for (const byte* c = reinterpret_cast<const byte*>(key); *c; c++) {
-        const byte folded = (*c >= 'A' && *c <= 'Z') ? static_cast<byte>(*c + ('a' - 'A')) : *c;
-        hash = (hash ^ folded) * 16777619u;
-    }
-    return static_cast<int>(hash ^ (hash >> 16));
-}
+// Keys are filed under the pools' index hash, folded (see vxTextIndexHash).
+static int KeyHash(const char* key) { return vxTextIndexHash(key, true); }
 
 vxDict::vxDict() : pairs(16) {
     keyHash.SetGranularity(16);

@@ -35,6 +35,7 @@ vxHashIndex& vxHashIndex::operator=(const vxHashIndex& other) {
         }
         indexSize = other.indexSize;
         indexChain = new int[indexSize];
+        indexCapacity = indexSize;
     }
     memcpy(hash, other.hash, hashSize * sizeof(hash[0]));
     memcpy(indexChain, other.indexChain, indexSize * sizeof(indexChain[0]));
@@ -48,6 +49,7 @@ void vxHashIndex::Allocate(int newHashSize, int newIndexSize) {
     memset(hash, 0xff, hashSize * sizeof(hash[0]));
     indexSize = newIndexSize;
     indexChain = new int[indexSize];
+    indexCapacity = indexSize;
     memset(indexChain, 0xff, indexSize * sizeof(indexChain[0]));
     hashMask = hashSize - 1;
     lookupMask = -1;
@@ -63,11 +65,13 @@ void vxHashIndex::Free() {
         delete[] indexChain;
         indexChain = emptyTable;
     }
+    indexCapacity = 0;
     lookupMask = 0;
 }
 
 // Grows the chain to a multiple of the granularity, new entries -1. An index that is not
-// allocated yet only records the size for its first allocation.
+// allocated yet only records the size for its first allocation. Entries beyond indexSize are
+// never written (Add grows the chain first), so a size within the reserve needs no copy.
 void vxHashIndex::ResizeIndex(int newIndexSize) {
     if (newIndexSize <= indexSize) {
         return;
@@ -83,12 +87,23 @@ void vxHashIndex::ResizeIndex(int newIndexSize) {
         indexSize = newIndexSize;
         return;
     }
+    if (newIndexSize <= indexCapacity) {
+        indexSize = newIndexSize;
+        return;
+    }
+    long long reserve = static_cast<long long>(indexCapacity) + indexCapacity / 2;
+    if (reserve < newIndexSize) {
+        reserve = newIndexSize;
+    } else if (reserve > 0x7fffffff) {
+        reserve = 0x7fffffff;
+    }
     int* oldChain = indexChain;
-    indexChain = new int[newIndexSize];
+    indexChain = new int[reserve];
     memcpy(indexChain, oldChain, indexSize * sizeof(indexChain[0]));
-    memset(indexChain + indexSize, 0xff, (newIndexSize - indexSize) * sizeof(indexChain[0]));
+    memset(indexChain + indexSize, 0xff, (reserve - indexSize) * sizeof(indexChain[0]));
     delete[] oldChain;
     indexSize = newIndexSize;
+    indexCapacity = static_cast<int>(reserve);
 }
 
 void vxHashIndex::RemoveIndex(int key, int index) {

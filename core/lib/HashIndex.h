@@ -1,6 +1,8 @@
 // vxHashIndex: chained hash from integer keys (name hashes) to indices into a parallel list.
 // Each bucket holds its newest index first. Until the first Add both tables point at one shared
 // -1 and the lookup mask is 0, so a lookup in an empty index needs no test and finds nothing.
+// The chain's size (GetIndexSize) grows in granularity steps, but its storage reserves by half
+// again beyond that, so a chain that follows a growing list is not copied at every step.
 #ifndef VX_CORE_LIB_HASHINDEX_H
 #define VX_CORE_LIB_HASHINDEX_H
 
@@ -61,6 +63,7 @@ private:
     int granularity;
     int hashMask;
     int lookupMask;
+    int indexCapacity;  // entries allocated in indexChain, all -1 beyond indexSize
 
     static int emptyTable[1];
 
@@ -75,6 +78,7 @@ inline void vxHashIndex::Init(int initialHashSize, int initialIndexSize) {
     granularity = DEFAULT_GRANULARITY;
     hashMask = hashSize - 1;
     lookupMask = 0;
+    indexCapacity = 0;
 }
 
 inline void vxHashIndex::FreeAndResize(int newHashSize, int newIndexSize) {

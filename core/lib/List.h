@@ -1,6 +1,12 @@
-// vxList: the engine's growable array. Storage grows in steps of the granularity and is
+// vxList: the engine's growable array. Its size grows in steps of the granularity and is
 // released only by Clear and Resize; elements are always constructed objects held in a new[]
 // array, so element types with their own storage (strings) are copied by assignment.
+//
+// Growing by a fixed step would copy the whole list every few appends, so filling a large list
+// would cost the square of its length. Append and SetNum therefore reserve geometrically
+// behind the size: the size (what NumAllocated answers) still moves in granularity steps, and
+// a step that fits the reserve moves nothing. Resize, copies and SetGranularity allocate
+// exactly what they ask for.
 #ifndef VX_CORE_LIB_LIST_H
 #define VX_CORE_LIB_LIST_H
 
@@ -49,15 +55,18 @@ private:
     int size;
     int granularity;
     T* list;
+    int capacity;  // constructed elements in list; size <= capacity
 
+    // Sets size to newSize (more than size), within the reserve when it fits.
+    void Grow(int newSize);
     void SiftDown(cmp_t* compare, int root, int count);
 };
 
 template <class T>
-vxList<T>::vxList(int newGranularity) : num(0), size(0), granularity(newGranularity), list(nullptr) {}
+vxList<T>::vxList(int newGranularity) : num(0), size(0), granularity(newGranularity), list(nullptr), capacity(0) {}
 
 template <class T>
-vxList<T>::vxList(const vxList& other) : num(0), size(0), granularity(16), list(nullptr) {
+vxList<T>::vxList(const vxList& other) : num(0), size(0), granularity(16), list(nullptr), capacity(0) {
     *this = other;
 }
 
@@ -78,6 +87,7 @@ vxList<T>& vxList<T>::operator=(const vxList& other) {
     granularity = other.granularity;
     if (size != 0) {
         list = new T[size];
+        capacity = size;
         for (int i = 0; i < num; i++) {
             list[i] = other.list[i];
         }
@@ -91,6 +101,7 @@ void vxList<T>::Clear() {
     list = nullptr;
     num = 0;
     size = 0;
+    capacity = 0;
 }
 
 // An allocated list shrinks or grows to the smallest multiple of the new step that holds num.
@@ -123,10 +134,37 @@ void vxList<T>::Resize(int newSize) {
         num = size;
     }
     list = new T[size];
+    capacity = size;
     for (int i = 0; i < num; i++) {
         list[i] = oldList[i];
     }
     delete[] oldList;
+}
+
+// The slots between size and capacity were constructed with the array and never written
+// (everything else allocates exactly), so taking them in holds default-constructed elements
+// just as a new array would. Beyond the reserve the array grows by half, at least to newSize.
+template <class T>
+void vxList<T>::Grow(int newSize) {
+    VX_ASSERT(newSize > size);
+    if (newSize <= capacity) {
+        size = newSize;
+        return;
+    }
+    long long reserve = static_cast<long long>(capacity) + capacity / 2;
+    if (reserve < newSize) {
+        reserve = newSize;
+    } else if (reserve > 0x7fffffff) {
+        reserve = 0x7fffffff;
+    }
+    T* oldList = list;
+    list = new T[reserve];
+    capacity = static_cast<int>(reserve);
+    for (int i = 0; i < num; i++) {
+        list[i] = std::move(oldList[i]);
+    }
+    delete[] oldList;
+    size = newSize;
 }
 
 template <class T>
@@ -141,7 +179,7 @@ int vxList<T>::Append(const T& element) {
         // The element may live in this list: copy it before the storage moves.
         T copy = element;
         // The first multiple of the granularity above size.
-        Resize((size + granularity) / granularity * granularity);
+        Grow((size + granularity) / granularity * granularity);
         list[num] = std::move(copy);
         num++;
         return num - 1;
@@ -178,7 +216,7 @@ void vxList<T>::SetNum(int newNum) {
         const long long step = granularity > 0 ? granularity : 16;
         long long newSize = newNum + step - 1;
         newSize -= newSize % step;
-        Resize(newSize > 0x7fffffff ? newNum : static_cast<int>(newSize));
+        Grow(newSize > 0x7fffffff ? newNum : static_cast<int>(newSize));
     }
     for (int i = num; i < newNum; i++) {
         list[i] = T();

@@ -1,13 +1,34 @@
 // The shared string pools: allocation, reference counting and the clearing at library stop.
 #include "core/lib/StrPool.h"
 
+#include <cstdint>
+
 vxStrPool::vxStrPool() : caseSensitive(true), strings(16), numStrings(0) {}
 
 // At process exit any string still held is orphaned like in Clear, so holders destroyed after
 // the pool can still let go of it.
 vxStrPool::~vxStrPool() { Clear(); }
 
-int vxStrPool::HashOf(const char* text) const { return caseSensitive ? vxStr::Hash(text) : vxStr::HashNoCase(text); }
+int vxTextIndexHash(const char* text, bool foldCase) {
+    uint32_t hash = 2166136261u;
+    for (const byte* c = reinterpret_cast<const byte*>(text); *c; c++) {
+        const byte folded = (foldCase && *c >= 'A' && *c <= 'Z') ? static_cast<byte>(*c + ('a' - 'A')) : *c;
+        hash = (hash ^ folded) * 16777619u;
+    }
+    return static_cast<int>(hash ^ (hash >> 16));
+}
+
+int vxStrPool::HashOf(const char* text) const { return vxTextIndexHash(text, !caseSensitive); }
+
+// Texts are unique in a pool, so refiling them under more buckets changes no lookup's answer.
+void vxStrPool::GrowHash() {
+    hash.FreeAndResize(hash.GetHashSize() * 2, hash.GetIndexSize());
+    for (int i = 0; i < strings.Num(); i++) {
+        if (strings[i]) {
+            hash.Add(HashOf(strings[i]->c_str()), i);
+        }
+    }
+}
 
 bool vxStrPool::SameText(const char* a, const char* b) const {
     return (caseSensitive ? vxStr::Compare(a, b) : vxStr::CompareNoCase(a, b)) == 0;
@@ -42,6 +63,9 @@ const vxPoolStr* vxStrPool::AllocString(const char* text) {
     poolStr->poolIndex = strings.Append(poolStr);
     hash.Add(key, poolStr->poolIndex);
     numStrings++;
+    if (numStrings > hash.GetHashSize()) {
+        GrowHash();
+    }
     return poolStr;
 }
 
@@ -95,7 +119,8 @@ void vxStrPool::Clear() {
         }
     }
     strings.Clear();
-    hash.Free();
+    // A grown table falls back to the usual bucket count.
+    hash.FreeAndResize(vxHashIndex::DEFAULT_HASH_SIZE, hash.GetIndexSize());
     numStrings = 0;
 }
 

@@ -10,6 +10,23 @@
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 
+// A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
+// have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
+// and contraction is off), so every result keeps its bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VX_SIMD_CLONES
+#endif
+
+// Generic vectors of the compiler for the loops whose lanes are independent running sums: the
+// operations are the same IEEE ones per lane (plain scalars where the target has no vectors).
+typedef float vxFloat4 __attribute__((vector_size(16)));
+typedef double vxDouble4 __attribute__((vector_size(32)));
+
+// Vectors are only loaded through references: passing them by value is not a stable ABI.
+static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
+
 // The math library's "no bound yet" value.
 static const float MINMAX_START = 1e30f;
 
@@ -156,6 +173,28 @@ static inline double Product(const float* a, const float* b, const int i) {
     return p;
 }
 
+// The four running sums of Dot over its first terms: lane t starts with product t and takes
+// products t + 4, t + 8, ... in order while eight or more remain. Returns where they stopped.
+VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, const int count, double sums[4]) {
+    vxFloat4 a, b;
+    LoadFloat4(a, src1);
+    LoadFloat4(b, src2);
+    vxDouble4 lanes = __builtin_convertvector(a * b, vxDouble4);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        LoadFloat4(a, src1 + i);
+        LoadFloat4(b, src2 + i);
+        lanes += __builtin_convertvector(a * b, vxDouble4);
+        LoadFloat4(a, src1 + i + 4);
+        LoadFloat4(b, src2 + i + 4);
+        lanes += __builtin_convertvector(a * b, vxDouble4);
+    }
+    for (int t = 0; t < 4; t++) {
+        sums[t] = lanes[t];
+    }
+    return i;
+}
+
 // Four running sums in double precision over single-precision products, so the result does
 // not depend on how a vector unit would split the work.
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
@@ -172,21 +211,12 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         return;
     }
 
-    double s0 = Product(src1, src2, 0);
-    double s1 = Product(src1, src2, 1);
-    double s2 = Product(src1, src2, 2);
-    double s3 = Product(src1, src2, 3);
-    int i = 4;
-    for (; count - i >= 8; i += 8) {
-        s0 += Product(src1, src2, i + 0);
-        s0 += Product(src1, src2, i + 4);
-        s1 += Product(src1, src2, i + 1);
-        s1 += Product(src1, src2, i + 5);
-        s2 += Product(src1, src2, i + 2);
-        s2 += Product(src1, src2, i + 6);
-        s3 += Product(src1, src2, i + 3);
-        s3 += Product(src1, src2, i + 7);
-    }
+    double sums[4];
+    const int i = DotRunningSums(src1, src2, count, sums);
+    double s0 = sums[0];
+    double s1 = sums[1];
+    double s2 = sums[2];
+    double s3 = sums[3];
     // The tail, from the highest index down.
     switch (count - i) {
         case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
@@ -521,6 +551,54 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
     return even + odd;
 }
 
+// Eight sums of the form of MatXDots4 over rows whose terms lie side by side (termStride 1),
+// for more than 6 terms: each row's even and odd running sums share a vector of four with
+// the next row's, so one vector multiply and add take two terms of two rows. Every lane adds
+// its own terms in the scalar order. Pairs of terms are moved as 64-bit integers, which
+// carry any float bits unchanged, and the vectors of four are the same bytes.
+typedef uint64_t vxPairs2 __attribute__((vector_size(16)));
+
+static inline void TwoPairs(vxFloat4& floats, const float* a, const float* b) {
+    uint64_t pa, pb;
+    memcpy(&pa, a, sizeof(pa));
+    memcpy(&pb, b, sizeof(pb));
+    const vxPairs2 pairs = {pa, pb};
+    memcpy(&floats, &pairs, sizeof(floats));
+}
+
+static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
+    const float* r[8];
+    for (int t = 0; t < 8; t++) {
+        r[t] = m + t * rowStride;
+    }
+    vxFloat4 acc01 = {0.0f, 0.0f, 0.0f, 0.0f};
+    vxFloat4 acc23 = acc01;
+    vxFloat4 acc45 = acc01;
+    vxFloat4 acc67 = acc01;
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        vxFloat4 vv, m01, m23, m45, m67;
+        TwoPairs(vv, v + i, v + i);
+        TwoPairs(m01, r[0] + i, r[1] + i);
+        TwoPairs(m23, r[2] + i, r[3] + i);
+        TwoPairs(m45, r[4] + i, r[5] + i);
+        TwoPairs(m67, r[6] + i, r[7] + i);
+        acc01 += m01 * vv;
+        acc23 += m23 * vv;
+        acc45 += m45 * vv;
+        acc67 += m67 * vv;
+    }
+    const vxFloat4 acc[4] = {acc01, acc23, acc45, acc67};
+    for (int t = 0; t < 8; t++) {
+        float even = acc[t / 2][(t & 1) * 2];
+        const float odd = acc[t / 2][(t & 1) * 2 + 1];
+        if (i < count) {
+            even += r[t][i] * v[i];
+        }
+        out[t] = even + odd;
+    }
+}
+
 namespace {
 enum class Accumulate { Set, Add, Sub };
 }  // namespace
@@ -529,6 +607,21 @@ enum class Accumulate { Set, Add, Sub };
 static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, const int count, const int laneStride,
                          const int termStride, const float* v, const int terms) {
     int k = 0;
+    if (termStride == 1 && terms > 6) {
+        for (; k + 8 <= count; k += 8) {
+            float sums[8];
+            MatXRowDots8(m + k * laneStride, laneStride, v, terms, sums);
+            for (int t = 0; t < 8; t++) {
+                if (mode == Accumulate::Set) {
+                    dst[k + t] = sums[t];
+                } else if (mode == Accumulate::Add) {
+                    dst[k + t] += sums[t];
+                } else {
+                    dst[k + t] -= sums[t];
+                }
+            }
+        }
+    }
     for (; k + 4 <= count; k += 4) {
         float sums[4];
         MatXDots4(m + k * laneStride, laneStride, termStride, v, terms, sums);
@@ -616,10 +709,12 @@ static bool IsShortProductShape(const int numRows, const int k, const int numCol
     return false;
 }
 
-// One row of m1 * m2 in double precision: each element sums its even and its odd terms in
-// running sums, added and rounded once. Four elements are formed side by side.
-static void ProductRowDouble(float* drow, const float* arow, const float* b, const int k, const int numColumns) {
-    int j = 0;
+// One row of m1 * m2 in double precision from column firstColumn on: each element sums its even
+// and its odd terms in running sums, added and rounded once. Four elements are formed side by
+// side.
+static void ProductRowDouble(float* drow, const float* arow, const float* b, const int k, const int numColumns,
+                             const int firstColumn) {
+    int j = firstColumn;
     for (; j + 4 <= numColumns; j += 4) {
         double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0;
         double o0 = 0.0, o1 = 0.0, o2 = 0.0, o3 = 0.0;
@@ -699,6 +794,66 @@ static void ProductRowSingle(float* drow, const float* a, const int aStride, con
     }
 }
 
+// The products of the double-precision path, a panel of eight columns at a time, for columns
+// 0 to the returned column: the panel is converted to double once for every row, and a row's
+// eight even and eight odd running sums are held in vectors of four (the compiler's generic
+// vectors: AVX where the processor has it, two SSE2 halves or plain scalars elsewhere). Each
+// sum keeps ProductRowDouble's order of additions, and vector and scalar double operations
+// round alike, so the bits are the same.
+static const int PANEL_COLUMNS = 8;
+static const int MAX_PANEL_TERMS = 128;
+
+VX_SIMD_CLONES static int ProductPanelsDouble(float* d, const float* a, const float* b, const int numRows, const int k,
+                                              const int numColumns) {
+    if (k > MAX_PANEL_TERMS) {
+        return 0;
+    }
+    alignas(32) double panel[MAX_PANEL_TERMS * PANEL_COLUMNS];
+    const vxDouble4* rows = reinterpret_cast<const vxDouble4*>(panel);
+    int j0 = 0;
+    for (; j0 + PANEL_COLUMNS <= numColumns; j0 += PANEL_COLUMNS) {
+        for (int l = 0; l < k; l++) {
+            for (int c = 0; c < PANEL_COLUMNS; c++) {
+                panel[l * PANEL_COLUMNS + c] = b[l * numColumns + j0 + c];
+            }
+        }
+        for (int i = 0; i < numRows; i++) {
+            const float* arow = a + i * k;
+            vxDouble4 even0 = {0.0, 0.0, 0.0, 0.0};
+            vxDouble4 even1 = even0;
+            vxDouble4 odd0 = even0;
+            vxDouble4 odd1 = even0;
+            int l = 0;
+            for (; l + 1 < k; l += 2) {
+                const double x0 = arow[l];
+                const double x1 = arow[l + 1];
+                const vxDouble4 x0s = {x0, x0, x0, x0};
+                const vxDouble4 x1s = {x1, x1, x1, x1};
+                const vxDouble4* p = rows + l * 2;
+                even0 += x0s * p[0];
+                even1 += x0s * p[1];
+                odd0 += x1s * p[2];
+                odd1 += x1s * p[3];
+            }
+            if (l < k) {
+                const double x0 = arow[l];
+                const vxDouble4 x0s = {x0, x0, x0, x0};
+                const vxDouble4* p = rows + l * 2;
+                even0 += x0s * p[0];
+                even1 += x0s * p[1];
+            }
+            const vxDouble4 sum0 = even0 + odd0;
+            const vxDouble4 sum1 = even1 + odd1;
+            float* drow = d + i * numColumns + j0;
+            for (int c = 0; c < 4; c++) {
+                drow[c] = static_cast<float>(sum0[c]);
+                drow[c + 4] = static_cast<float>(sum1[c]);
+            }
+        }
+    }
+    return j0;
+}
+
 void vxSIMD_Generic::MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) {
     const int numRows = m1.GetNumRows();
     const int k = m1.GetNumColumns();
@@ -709,12 +864,16 @@ void vxSIMD_Generic::MatX_MultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMa
     const float* a = m1.ToFloatPtr();
     const float* b = m2.ToFloatPtr();
     float* d = dst.ToFloatPtr();
-    const bool shortShape = IsShortProductShape(numRows, k, numColumns);
-    for (int i = 0; i < numRows; i++) {
-        if (shortShape) {
+    if (IsShortProductShape(numRows, k, numColumns)) {
+        for (int i = 0; i < numRows; i++) {
             ProductRowSingle(d + i * numColumns, a + i * k, 1, b, numColumns, k, numColumns);
-        } else {
-            ProductRowDouble(d + i * numColumns, a + i * k, b, k, numColumns);
+        }
+        return;
+    }
+    const int done = ProductPanelsDouble(d, a, b, numRows, k, numColumns);
+    if (done < numColumns) {
+        for (int i = 0; i < numRows; i++) {
+            ProductRowDouble(d + i * numColumns, a + i * k, b, k, numColumns, done);
         }
     }
 }
@@ -754,6 +913,28 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
+// Sum of row[j] * x[j] for j < count in double precision over four running sums, term j in
+// sum j mod 4, each in order of j; the four added left to right.
+VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, const int count) {
+    vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        // Widening to double is exact.
+        vxFloat4 r, v;
+        LoadFloat4(r, row + j);
+        LoadFloat4(v, x + j);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
+        LoadFloat4(r, row + j + 4);
+        LoadFloat4(v, x + j + 4);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
+    }
+    double s[4] = {sums[0], sums[1], sums[2], sums[3]};
+    for (int t = 0; j < count; j++, t++) {
+        s[t & 3] += static_cast<double>(row[j]) * x[j];
+    }
+    return s[0] + s[1] + s[2] + s[3];
+}
+
 void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip) {
     if (skip >= n) {
         return;
@@ -767,28 +948,7 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
         x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
     for (; i < n; i++) {
-        const float* row = lm + i * nc;
-        double s0 = 0.0;
-        double s1 = 0.0;
-        double s2 = 0.0;
-        double s3 = 0.0;
-        int j = 0;
-        for (; j + 8 <= i; j += 8) {
-            s0 += static_cast<double>(row[j + 0]) * x[j + 0];
-            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
-            s2 += static_cast<double>(row[j + 2]) * x[j + 2];
-            s3 += static_cast<double>(row[j + 3]) * x[j + 3];
-            s0 += static_cast<double>(row[j + 4]) * x[j + 4];
-            s1 += static_cast<double>(row[j + 5]) * x[j + 5];
-            s2 += static_cast<double>(row[j + 6]) * x[j + 6];
-            s3 += static_cast<double>(row[j + 7]) * x[j + 7];
-        }
-        // The tail continues the same rotation over the four sums.
-        double* sums[4] = {&s0, &s1, &s2, &s3};
-        for (int t = 0; j < i; j++, t++) {
-            *sums[t & 3] += static_cast<double>(row[j]) * x[j];
-        }
-        x[i] = static_cast<float>(b[i] - (s0 + s1 + s2 + s3));
+        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
     }
 }
 

@@ -126,7 +126,9 @@ private:
 };
 
 // A file over memory: an owned buffer that grows in steps while it is written, a caller's
-// buffer of fixed capacity to write into, or a caller's data to read.
+// buffer of fixed capacity to write into, or a caller's data to read. The step starts at
+// GROWTH_STEP and becomes half the buffer as the buffer grows, so writing a large file in
+// small pieces copies it a few times, not once per step.
 class vxFile_Memory : public vxFile {
 public:
     vxFile_Memory();

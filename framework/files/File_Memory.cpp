@@ -103,11 +103,19 @@ int vxFile_Memory::Write(const void* buffer, int len) {
             vxLib::Error("vxFile_Memory::Write: exceeded maximum size %d", maxSize);
             return 0;
         }
-        const int64_t extra = granularity * (shortfall / granularity + 1);
+        int64_t extra = granularity * (shortfall / granularity + 1);
+        if (allocated + extra > INT_MAX) {
+            extra = GROWTH_STEP * (shortfall / GROWTH_STEP + 1);
+        }
         if (allocated + extra > INT_MAX) {
             vxLib::Error("vxFile_Memory::Write: %s cannot grow beyond %d bytes", name.c_str(), allocated);
+            return 0;
         }
         char* grown = static_cast<char*>(Mem_Alloc(static_cast<int>(allocated + extra)));
+        if (grown == nullptr) {
+            vxLib::Error("vxFile_Memory::Write: %s cannot grow beyond %d bytes", name.c_str(), allocated);
+            return 0;
+        }
         if (allocated > 0) {
             memcpy(grown, filePtr, static_cast<size_t>(allocated));
         }
@@ -116,6 +124,10 @@ int vxFile_Memory::Write(const void* buffer, int len) {
         }
         filePtr = grown;
         allocated += static_cast<int>(extra);
+        // A fixed step would copy a large file over and over while it is written: the next
+        // step is half of what the file holds now, in whole base steps.
+        const int half = allocated / 2 / GROWTH_STEP * GROWTH_STEP;
+        granularity = half > GROWTH_STEP ? half : GROWTH_STEP;
     }
     if (len > 0) {
         memcpy(filePtr + curPos, buffer, static_cast<size_t>(len));

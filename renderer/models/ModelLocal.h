@@ -106,8 +106,24 @@ private:
 // Writes the record as OBJ text under "fs_savepath"; nothing when the file cannot be made.
 void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName);
 
-// Welds 3-vectors that lie within a distance of an earlier one: a 32-cell grid over the
-// vectors' bounds, each cell chaining the representatives added to it.
+// The fine cells behind a near-vector grid: the representatives in the order they were added,
+// filed under cells about four distances wide, so a lookup compares a handful of neighbours
+// however many vectors there are. Laid out again when the distance changes.
+struct vxWeldCells {
+    vxList<int> reps;
+    bool laidOut = false;
+    float eps = 0.0f;
+    bool walkMeetsAll = false;  // the 32-cell walk meets every representative within eps
+    float spacing = 0.0f;       // representatives lie more than this apart (-1: not known)
+    double scale[3] = {0.0, 0.0, 0.0};
+    double reach[3] = {0.0, 0.0, 0.0};  // a little over eps, in cells
+    int cells[3] = {0, 0, 0};
+    unsigned long long stride[3] = {0, 0, 0};
+};
+
+// Welds 3-vectors that lie within a distance of an earlier one. The answer is the one a walk of
+// a 32-cell grid over the vectors' bounds gives (its cell and chain order decide between two
+// representatives in reach); the walk itself runs over fine cells in the hash index.
 class vxNearVectorGrid3 {
 public:
     // Prepares the grid for a new set of vectors inside the bounds; the tables are allocated
@@ -127,6 +143,7 @@ public:
 private:
     // Representatives by their exact bits: a vector equal to one is answered without the walk.
     vxHashIndex exact;
+    vxWeldCells fine;
 };
 
 // The same for texture coordinates.
@@ -145,6 +162,7 @@ public:
 private:
     // Representatives by their exact bits: a vector equal to one is answered without the walk.
     vxHashIndex exact;
+    vxWeldCells fine;
 };
 
 #endif

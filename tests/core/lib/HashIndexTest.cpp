@@ -106,6 +106,38 @@ TEST(HashIndex, ChainGrowsInStepsOfTheGranularityWithNewEntriesEmpty) {
     EXPECT_EQ(Chain(unallocated, 2), (std::vector<int>{5001, 5000}));
 }
 
+// A chain following a list far past its granularity: the sizes read as the steps, every index
+// is found under its key newest first, and the entries grown into stay empty.
+TEST(HashIndex, AChainGrownPastManyStepsKeepsEveryLookup) {
+    vxHashIndex index(128, 16);
+    index.SetGranularity(16);
+    const int count = 3000;
+    for (int i = 0; i < count; i++) {
+        index.Add(i % 97, i);
+        ASSERT_EQ(index.GetIndexSize(), (i + 16) / 16 * 16) << i;
+    }
+    for (int key = 0; key < 97; key++) {
+        std::vector<int> expected;
+        for (int i = count - 1; i >= 0; i--) {
+            if (i % 97 == key) {
+                expected.push_back(i);
+            }
+        }
+        ASSERT_EQ(Chain(index, key), expected) << key;
+    }
+    index.ResizeIndex(count + 100);
+    for (int i = count; i < index.GetIndexSize(); i++) {
+        ASSERT_EQ(index.Next(i), -1) << i;
+    }
+    // Removing with renumbering after the growth keeps the rest in step.
+    index.RemoveIndex(5, 5);
+    EXPECT_EQ(Chain(index, 5).back(), 101) << "the old 102 renumbered";
+    EXPECT_EQ(Chain(index, 4).back(), 4) << "indices below stay";
+    const vxHashIndex copy(index);
+    EXPECT_EQ(copy.GetIndexSize(), index.GetIndexSize());
+    EXPECT_EQ(Chain(copy, 40), Chain(index, 40));
+}
+
 TEST(HashIndex, ResizeIndexRoundsUpToTheGranularity) {
     struct Case {
         int granularity;

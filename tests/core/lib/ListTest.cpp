@@ -461,3 +461,42 @@ TEST(ListInsertSetNum, SetNumGrowsByGranularityWithFreshSlots) {
     list.SetNum(0);
     EXPECT_EQ(list.Num(), 0);
 }
+
+// Filling far past the granularity: the storage reserves ahead, yet every element stays and the
+// size still reads as the granularity steps, for plain and for owning element types.
+TEST(ListGrowth, AFillPastManyStepsKeepsEveryElementAndTheStepSizes) {
+    vxList<int> ints(16);
+    vxList<vxStr> texts(7);
+    for (int i = 0; i < 5000; i++) {
+        ASSERT_EQ(ints.Append(i * 7), i);
+        texts.Append(vxStr(i * 13));
+        ASSERT_EQ(ints.NumAllocated(), (i + 16) / 16 * 16) << i;
+        ASSERT_EQ(texts.NumAllocated(), (i + 7) / 7 * 7) << i;
+    }
+    for (int i = 0; i < 5000; i++) {
+        ASSERT_EQ(ints[i], i * 7);
+        ASSERT_STREQ(texts[i].c_str(), vxStr(i * 13).c_str());
+    }
+
+    // Slots taken into the size from the reserve hold default elements, as a new array's do.
+    vxList<vxStr> grown;
+    grown.SetNum(40);
+    grown[39] = "last";
+    grown.SetNum(41);
+    EXPECT_EQ(grown.NumAllocated(), 48);
+    EXPECT_STREQ(grown[39].c_str(), "last");
+    EXPECT_STREQ(grown[40].c_str(), "");
+
+    // Removal, insertion and a copy after the reserve came into play.
+    for (int i = 0; i < 100; i++) {
+        ints.RemoveIndex(0);
+    }
+    ints.Insert(-1, 10);
+    EXPECT_EQ(ints.Num(), 4901);
+    EXPECT_EQ(ints[0], 700);
+    EXPECT_EQ(ints[10], -1);
+    EXPECT_EQ(ints[4900], 4999 * 7);
+    const vxList<int> copy(ints);
+    EXPECT_EQ(copy.NumAllocated(), ints.NumAllocated());
+    EXPECT_EQ(Contents(copy), Contents(ints));
+}

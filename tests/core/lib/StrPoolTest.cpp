@@ -207,3 +207,40 @@ TEST(StrPool, SizeCountsObjectsTablesAndHeapTexts) {
     pool.FreeString(inlineText);
     pool.FreeString(heapText);
 }
+
+// A pool far past its first bucket count: every text is found again as the same string under
+// the pool's case rule, in order, and frees and re-pooling after the growth keep that.
+TEST(StrPool, APoolOfManyTextsFindsEachOneAgain) {
+    vxStrPool pool;
+    pool.SetCaseSensitive(false);
+    std::vector<const vxPoolStr*> pooled;
+    for (int i = 0; i < 5000; i++) {
+        pooled.push_back(pool.AllocString(("Key_" + std::to_string(i)).c_str()));
+    }
+    ASSERT_EQ(pool.Num(), 5000);
+    for (int i = 0; i < 5000; i++) {
+        ASSERT_EQ(pool.AllocString(("KEY_" + std::to_string(i)).c_str()), pooled[i]) << i;
+        ASSERT_EQ(pooled[i]->GetUserCount(), 2);
+        ASSERT_EQ(pool[i], pooled[i]);
+    }
+    for (int i = 0; i < 5000; i += 2) {
+        pool.FreeString(pooled[i]);
+        pool.FreeString(pooled[i]);
+    }
+    ASSERT_EQ(pool.Num(), 2500);
+    for (int i = 1; i < 5000; i += 2) {
+        ASSERT_EQ(pool.AllocString(("key_" + std::to_string(i)).c_str()), pooled[i]) << i;
+    }
+    const vxPoolStr* fresh = pool.AllocString("key_0");
+    EXPECT_STREQ(fresh->c_str(), "key_0");
+    EXPECT_EQ(fresh->GetUserCount(), 1);
+    EXPECT_EQ(pool.Num(), 2501);
+    pool.FreeString(fresh);
+    for (int i = 1; i < 5000; i += 2) {
+        ASSERT_EQ(pooled[i]->GetUserCount(), 3);
+        for (int k = 0; k < 3; k++) {
+            pool.FreeString(pooled[i]);
+        }
+    }
+    EXPECT_EQ(pool.Num(), 0);
+}

@@ -49,8 +49,10 @@ static float VectorProductSum(const float* a, int stride, const float* v, int co
 }
 
 TEST_F(SimdMatX, MatrixVectorProducts) {
-    for (int rows = 0; rows <= 9; rows++) {
-        for (int columns = 0; columns <= 9; columns++) {
+    // Every small shape, and blocks of eight rows with a rest over even and odd term counts.
+    const int sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 33};
+    for (int rows : sizes) {
+        for (int columns : sizes) {
             vxMatX m;
             FillMatrix(m, rows, columns, rows * 10 + columns + 1);
             vxVecX v, vt, start, startT;
@@ -122,10 +124,13 @@ TEST_F(SimdMatX, MatrixProductsWriteExactlyTheResult) {
         int rows, k, columns;
         bool shortShape;
     };
+    // The last five: panels of eight columns with a rest, odd term counts, none, and more
+    // terms than a panel holds.
     const Shape shapes[] = {
-        {3, 1, 6, true},  {6, 5, 6, true},    {2, 6, 2, true},  {5, 6, 5, true},     {6, 6, 1, true},
-        {6, 6, 6, true},  {4, 6, 5, false},   {7, 6, 6, false}, {6, 7, 6, false},    {3, 4, 5, false},
-        {1, 1, 1, false}, {9, 13, 11, false}, {5, 0, 3, false}, {32, 32, 32, false},
+        {3, 1, 6, true},   {6, 5, 6, true},    {2, 6, 2, true},    {5, 6, 5, true},     {6, 6, 1, true},
+        {6, 6, 6, true},   {4, 6, 5, false},   {7, 6, 6, false},   {6, 7, 6, false},    {3, 4, 5, false},
+        {1, 1, 1, false},  {9, 13, 11, false}, {5, 0, 3, false},   {32, 32, 32, false}, {17, 33, 16, false},
+        {3, 7, 23, false}, {4, 0, 8, false},   {2, 129, 8, false}, {3, 130, 9, false},
     };
     for (const Shape& s : shapes) {
         vxMatX m1, m2;

@@ -2,6 +2,7 @@
 // reading, clearing) and bit-message files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,44 @@ TEST_F(FileMemoryTest, GrowsInWholeStepsWithRoomForTheTerminator) {
     big.Write(large.data(), 40000);
     EXPECT_EQ(big.Allocated(), 49152);
     EXPECT_EQ(big.Tell(), 40000);
+}
+
+// A large file written in small pieces: every byte arrives in order, the buffer grows in whole
+// base steps with room for the terminator, and it grows a few times rather than once per step.
+TEST_F(FileMemoryTest, ManySmallWritesHoldTheExactBytes) {
+    PeekMemory f;
+    std::string expected;
+    int growths = 0;
+    int lastAllocated = 0;
+    for (int i = 0; i < 60000; i++) {
+        char piece[24];
+        const int length = snprintf(piece, sizeof(piece), "%d,", i * 7919);
+        ASSERT_EQ(f.Write(piece, length), length);
+        expected.append(piece, static_cast<size_t>(length));
+        if (f.Allocated() != lastAllocated) {
+            growths++;
+            lastAllocated = f.Allocated();
+            ASSERT_EQ(lastAllocated % vxFile_Memory::GROWTH_STEP, 0);
+        }
+        ASSERT_GT(f.Allocated(), f.Length());
+    }
+    ASSERT_EQ(f.Length(), static_cast<int>(expected.size()));
+    EXPECT_EQ(std::string(f.Data(), expected.size()), expected);
+    EXPECT_EQ(f.Data()[expected.size()], '\0');
+    EXPECT_LT(growths, 20) << expected.size() / vxFile_Memory::GROWTH_STEP << " steps of data";
+
+    // Overwriting after a seek back keeps the length; reading gives the bytes back.
+    ASSERT_EQ(f.Seek(5, SEEK_FROM_START), 0);
+    f.Write("xx", 2);
+    expected.replace(5, 2, "xx");
+    EXPECT_EQ(f.Length(), static_cast<int>(expected.size()));
+    f.MakeReadOnly();
+    EXPECT_EQ(ReadAll(f), expected);
+
+    PeekMemory g;
+    const std::string big(200000, 'g');
+    g.Write(big.data(), static_cast<int>(big.size()));
+    EXPECT_EQ(g.Allocated(), 212992) << "one write takes whole base steps";
 }
 
 TEST_F(FileMemoryTest, CallerBufferKeepsItsCapacity) {

@@ -343,4 +343,39 @@ TEST(ModelWeldGridTest, EqualVectorsAnswerAsTheWalkDoes) {
     }
 }
 
+// Many vectors (more than the 32-cell grid has buckets), with pairs of representatives in
+// reach of one vector, across cell borders and in any order, and a distance that changes on
+// the way: the walk's choice each time.
+TEST(ModelWeldGridTest, LargeSetsAndTiesAnswerAsTheWalkDoes) {
+    srand(7);
+    std::vector<vxVec3> v;
+    for (int i = 0; i < 36000; i++) {
+        const float x = static_cast<float>(rand() % 400) * 0.018f;
+        const float y = static_cast<float>(rand() % 200) * 0.5f;
+        const float z = static_cast<float>(rand() % 4) * 0.3f;
+        switch (rand() % 4) {
+            case 0: v.push_back(vxVec3(x, y, z)); break;
+            case 1: v.push_back(vxVec3(x + 0.009f, y, z)); break;  // between two
+            case 2: v.push_back(vxVec3(x + 0.009f, y + 0.004f, z - 0.006f)); break;
+            default: v.push_back(vxVec3(x + 0.001f * (rand() % 30), y, z)); break;
+        }
+    }
+    vxBounds b;
+    b.Clear();
+    for (const vxVec3& p : v) {
+        b.AddPoint(p);
+    }
+    const vxVec3 margin(64 * 0.012f, 64 * 0.012f, 64 * 0.012f);
+    b[0] -= margin;
+    b[1] += margin;
+    vxNearVectorGrid3 grid;
+    grid.Init(b[0], b[1]);
+    vxHashIndex reference(32768, 1024);
+    for (int j = 0; j < static_cast<int>(v.size()); j++) {
+        const float eps = j > 34000 && j % 3 == 0 ? 0.012f : 0.01f;
+        ASSERT_EQ(grid.FindOrAdd(v.data(), j, eps), ReferenceFindOrAdd(reference, b[0], b[1], v.data(), j, eps))
+            << "vector " << j;
+    }
+}
+
 }  // namespace

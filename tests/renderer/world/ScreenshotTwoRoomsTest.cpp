@@ -55,6 +55,9 @@ TEST_F(ScreenshotTwoRoomsTest, ThreadedShotIsTheUnthreadedOne) {
             fileSystem = &files;
             ASSERT_TRUE(LoadTwoRooms());
             fileSystem = &shots;
+            // Images first bound on the render thread are queued there and made for the next
+            // frame, so the first frame after the load may show them black.
+            Shot("first.tga");
         } else {
             GoldenFrame_SetRenderThreadMode(true);
         }
