@@ -15,6 +15,7 @@
 #include "framework/Threads.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/Image.h"
+#include "renderer/ModelManager.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/world/RenderSystemLocal.h"
 #include "tests/support/FileSystemDouble.h"
@@ -125,6 +126,21 @@ bool StartRenderSystem() {
 }
 
 }  // namespace
+
+vxBenchGlobalsScope::vxBenchGlobalsScope()
+    : files(fileSystem),
+      libFiles(vxLib::fileSystem),
+      decls(declManager),
+      images(imageManager),
+      models(renderModelManager) {}
+
+vxBenchGlobalsScope::~vxBenchGlobalsScope() {
+    fileSystem = files;
+    vxLib::fileSystem = libFiles;
+    declManager = decls;
+    imageManager = images;
+    renderModelManager = models;
+}
 
 bool Bench_StartRenderSystem() {
     static const bool started = StartRenderSystem();

@@ -23,4 +23,28 @@ bool Bench_StartGL();
 // program; false (every time) when GL does not come up.
 bool Bench_StartRenderSystem();
 
+// The subsystem pointers a benchmark may point at its own doubles (the file system, both of its
+// pointers, declarations, images, render models), put back as they were when the scope ends, so
+// that the benchmarks after it in the same program find the real subsystems again.
+class vxFileSystem;
+class vxLibFileSystem;
+class vxDeclManager;
+class vxImageManager;
+class vxRenderModelManager;
+
+class vxBenchGlobalsScope {
+public:
+    vxBenchGlobalsScope();
+    ~vxBenchGlobalsScope();
+    vxBenchGlobalsScope(const vxBenchGlobalsScope&) = delete;
+    vxBenchGlobalsScope& operator=(const vxBenchGlobalsScope&) = delete;
+
+private:
+    vxFileSystem* files;
+    vxLibFileSystem* libFiles;
+    vxDeclManager* decls;
+    vxImageManager* images;
+    vxRenderModelManager* models;
+};
+
 #endif

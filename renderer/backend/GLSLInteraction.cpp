@@ -107,8 +107,9 @@ void SetScissorToLight(const viewLight_t* vLight) {
     }
 }
 
-// Sides: a parallel light has one, a point light six (or the one asked for), a spot light a
-// plain 2D map (-1).
+// Sides: a parallel light has one, a point light six (or the one asked for) less those no
+// fragment of the view can look up, a spot light a plain 2D map (-1). A chain of the light's
+// own shadows that is empty adds nothing to maps already cleared.
 void DrawWithShadowMaps(const viewLight_t* vLight) {
     if (!vLight->shadowsAll && !vLight->shadowsOthers) {
         RB_GLSL_CreateDrawInteractions(vLight->litNoSelfShadow);
@@ -126,14 +127,24 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         firstSide = one ? single : 0;
         lastSide = one ? single : 5;
     }
+    bool skipped[6] = {};
+    if (vLight->lightIsPoint && !vLight->lightIsParallel) {
+        for (int side = firstSide; side <= lastSide; side++) {
+            skipped[side] = RB_ShadowCubeSideOutsideView(vLight->lightOrigin, side, backEnd.currentView);
+        }
+    }
     qgl.Disable(GL_STENCIL_TEST);
     backEnd.shadowMarker = 'G';
     for (int side = firstSide; side <= lastSide; side++) {
-        RB_ShadowMapPass(vLight->shadowsAll, side, true);
+        if (side < 0 || !skipped[side]) {
+            RB_ShadowMapPass(vLight->shadowsAll, side, true);
+        }
     }
     backEnd.shadowMarker = 'L';
-    for (int side = firstSide; side <= lastSide; side++) {
-        RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+    for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
+        if (side < 0 || !skipped[side]) {
+            RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+        }
     }
     RB_GLSL_CreateShadowMappedInteractions(vLight->litNoSelfShadow);
     RB_GLSL_CreateShadowMappedInteractions(vLight->litShadowed);

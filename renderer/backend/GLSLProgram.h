@@ -11,6 +11,8 @@ class vxCVar;
 struct drawSurf_t;
 struct drawInteraction_t;
 struct viewLight_t;
+struct viewDef_t;
+class vxVec3;
 
 // One GLSL program; a location is -1 when the program lacks it.
 struct shaderProgram_t {
@@ -144,6 +146,11 @@ void RB_SetDefaultViewportAndScissor();
 void RB_SaveColorBuffer(const char* fileName);
 // The view and projection of a pass into backEnd's shadow matrices; the index they went to.
 int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side);
+// Whether no point of the view can look up this cube side (0 to 5: +X, -X, +Y, -Y, +Z, -Z) of a
+// point light's shadow map: a lookup takes the side of its direction's major axis, so a side
+// serves the infinite pyramid from the light along that axis, and a pyramid wholly outside one
+// of the view's frustum planes serves none of its fragments.
+bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view);
 // The debug dump name of a rendered side.
 void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod);
 

@@ -174,6 +174,30 @@ bool LightTypeFiltered(const viewLight_t* vLight) {
 
 }  // namespace
 
+bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view) {
+    const int axis = side >> 1;
+    const float sign = (side & 1) ? -1.0f : 1.0f;
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    for (const vxPlane& plane : view->frustumPlanes) {
+        if (plane.Distance(lightOrigin) <= 0.0f) {
+            continue;
+        }
+        bool outside = true;
+        for (int corner = 0; corner < 4 && outside; corner++) {
+            vxVec3 edge;
+            edge[axis] = sign;
+            edge[u] = (corner & 1) ? 1.0f : -1.0f;
+            edge[v] = (corner & 2) ? 1.0f : -1.0f;
+            outside = plane.Normal() * edge >= 0.0f;
+        }
+        if (outside) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RB_SetDefaultViewportAndScissor() {
     const viewDef_t* view = backEnd.currentView;
     if (!view) {

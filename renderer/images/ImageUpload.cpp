@@ -422,6 +422,9 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     }
 
     image->Bind();
+    // The filter first: a level 0 given while the texture does not filter through mip levels
+    // gets storage of its own, and every later level a second copy with the whole chain.
+    image->SetFilterAndRepeat();
     UploadLevel(image, 0, width, height, level);
     int mipLevel = 0;
     while (width > 1 || height > 1) {
@@ -438,7 +441,6 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
         UploadLevel(image, mipLevel, width, height, level);
     }
     R_StaticFree(owned);
-    image->SetFilterAndRepeat();
     GL_CheckErrors();
 }
 

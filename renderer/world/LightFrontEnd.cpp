@@ -9,6 +9,7 @@
 #include "core/geometry/Winding.h"
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Lib.h"
+#include "core/math/Math.h"
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/Material.h"
@@ -422,6 +423,69 @@ void R_ModulateLightsCommand(const vxCmdArgs& args) {
     common->Printf("modulated %i lights\n", count);
 }
 
+int R_ShadowMapLodForBounds(const vxBounds& windowBounds, bool parallel) {
+    // The radius around the centre: the half diagonal of the box.
+    float squared = 0.0f;
+    for (int i = 0; i < 3; i++) {
+        const float half = 0.5f * (windowBounds[1][i] - windowBounds[0][i]);
+        squared += half * half;
+    }
+    float radius = std::sqrt(squared);
+    radius = radius > 1.0f ? 1.0f : radius;
+    int lod = 0;
+    if (radius > 0.0f) {
+        float scale = r_shadowMapLodScale.GetFloat();
+        scale = scale < 20.0f ? scale : 20.0f;
+        const float level = (1.0f - scale * radius) * 5.0f;
+        lod = vxMath::FloatToIntSat(level > 0.0f ? level : 0.0f);
+    }
+    lod += r_shadowMapLodBias.GetInteger();
+    if (lod > 4) {
+        return 4;
+    }
+    if (lod < 1) {
+        return parallel ? 0 : 1;
+    }
+    return lod;
+}
+
+// The light's level of shadow-map detail from how much of the view its volume covers, unless
+// one is forced; a light outside the view keeps level 0.
+static void ChooseShadowMapLod(viewLight_t* vLight, const vxRenderLightLocal* light, const viewDef_t* view) {
+    const int forced = bren_r_shadowMapLod.GetInteger();
+    if (forced >= 0 && forced <= 4) {
+        vLight->shadowLod = forced;
+        return;
+    }
+    float toView[16];
+    R_MatrixMultiply(view->worldEntity.mvpMatrix, light->shadowMatrixInverse, toView);
+    const vxBounds unit(vxVec3(0, 0, 0), vxVec3(1, 1, 1));
+    vxBounds projected;
+    if (r_useLightScissors.GetInteger() == 1) {
+        R_ProjectBoundsCorners(projected, toView, unit, true);
+    } else {
+        R_ProjectBoundsClipped(projected, toView, unit, true);
+    }
+    if (projected[0].z >= projected[1].z) {
+        return;
+    }
+    const float width = static_cast<float>(view->viewport.x2 - view->viewport.x1);
+    const float height = static_cast<float>(view->viewport.y2 - view->viewport.y1);
+    vxScreenRect rect;
+    rect.x1 = static_cast<int16_t>(vxMath::FloatToIntSat(width * projected[0].x));
+    rect.y1 = static_cast<int16_t>(vxMath::FloatToIntSat(height * projected[0].y));
+    rect.x2 = static_cast<int16_t>(vxMath::FloatToIntSat(width * projected[1].x));
+    rect.y2 = static_cast<int16_t>(vxMath::FloatToIntSat(height * projected[1].y));
+    rect.Expand();
+    vLight->scissor.Intersect(rect);
+    vLight->scissor.zmin = projected[0].z;
+    vLight->scissor.zmax = projected[1].z;
+    if (light->parms.noShadows || !R_LightMaterialCastsShadows(light->lightShader)) {
+        return;
+    }
+    vLight->shadowLod = R_ShadowMapLodForBounds(projected, light->parms.parallel);
+}
+
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     if (light->viewCount == tr.viewCount) {
         return light->viewLight;
@@ -467,10 +531,7 @@ viewLight_t* R_GetViewLight(vxRenderLightLocal* light) {
     memcpy(vLight->shadowMatrix, light->shadowMatrix, sizeof(vLight->shadowMatrix));
     vLight->shadowLod = 0;
     if (r_useShadowMapping.GetBool()) {
-        const int lod = bren_r_shadowMapLod.GetInteger();
-        if (lod >= 0 && lod <= 4) {
-            vLight->shadowLod = lod;
-        }
+        ChooseShadowMapLod(vLight, light, view);
     }
     vLight->next = view->lightChain;
     view->lightChain = vLight;

@@ -3,6 +3,7 @@
 #ifndef VX_RENDERER_WORLD_LIGHTFRONTEND_H
 #define VX_RENDERER_WORLD_LIGHTFRONTEND_H
 
+#include "core/geometry/Bounds.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "renderer/world/RenderCommands.h"
@@ -15,6 +16,10 @@ struct triSurf_t;
 
 // The light's record in the current view, made on first use.
 viewLight_t* R_GetViewLight(vxRenderLightLocal* light);
+
+// The shadow-map level (0 to 4) of a light whose unit volume covers these window-space bounds
+// ([0, 1] on each axis): the larger its share of the view, the larger its map.
+int R_ShadowMapLodForBounds(const vxBounds& windowBounds, bool parallel);
 
 // Material, falloff, projection and frustum planes, origin and the volume's polytope.
 void R_DeriveLightData(vxRenderLightLocal* light);

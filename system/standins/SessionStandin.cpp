@@ -9,6 +9,7 @@
 #include "core/geometry/MapFile.h"
 #include "core/lib/CmdArgs.h"
 #include "core/math/Angles.h"
+#include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
@@ -337,10 +338,17 @@ void vxSessionStandin::UpdateScreen(bool) {
     } else if (world) {
         view.time = eventLoop->Milliseconds();
         FitViewToScreen(view);
+        // The map's view stands in for the game's own drawing.
+        const unsigned int drawStart = Sys_Milliseconds();
         world->RenderScene(&view);
+        gameDrawTime += static_cast<int>(Sys_Milliseconds() - drawStart);
     }
     console->Draw(false);
-    renderSystem->EndFrame(nullptr, nullptr);
+    if (cvarSystem->GetCVarBool("com_speeds")) {
+        renderSystem->EndFrame(&frontEndTime, &backEndTime);
+    } else {
+        renderSystem->EndFrame(nullptr, nullptr);
+    }
     insideUpdateScreen = false;
 }
 

@@ -3,12 +3,16 @@
 // ARB program pair drawing the same fragments (counted with an occlusion query) with the same
 // blend and depth test; and the same frame through the GLSL interaction programs beside ARB2. GL comes up through the
 // render system's own start-up, which compiles the programs; the depth buffer is filled once. Each iteration ends with
-// glFinish.
+// glFinish. The rasteriser's own bound for that work: one GLSL program of ours with the same
+// texture fetches (two cube, one projective, five 2D, one of them dependent) and arithmetic per
+// fragment, gamma included, over plain textures of the same kinds, drawn once.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "bench/renderer/BenchStart.h"
 #include "core/geometry/DrawVert.h"
@@ -16,6 +20,7 @@
 #include "renderer/Material.h"
 #include "renderer/backend/ARBProgram.h"
 #include "renderer/backend/BackEndDraw.h"
+#include "renderer/backend/GLSLProgram.h"
 #include "renderer/backend/GLState.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/backend/VertexCache.h"
@@ -36,6 +41,7 @@ struct benchGL_t {
     void(APIENTRY* BeginQuery)(GLenum, GLuint);
     void(APIENTRY* EndQuery)(GLenum);
     void(APIENTRY* GetQueryObjectuiv)(GLuint, GLenum, GLuint*);
+    void(APIENTRY* ActiveTexture)(GLenum);
 } gl;
 
 template <typename T>
@@ -62,6 +68,9 @@ struct scene_t {
     viewDef_t view = {};
     GLuint ourFragments = 0;
     GLuint fillFragments = 0;
+    GLuint equivFragments = 0;
+    GLuint equivProgram = 0;
+    GLuint equivTextures[7] = {};
 } * scene;
 
 vxScreenRect FullScreen() {
@@ -188,6 +197,177 @@ void DrawFill() {
     qgl.Disable(FRAGMENT_PROGRAM);
 }
 
+// The interaction program's work in one GLSL program: the light vector normalised through the
+// cube map and corrected by the exact one, the bump normal, projection x falloff x N.L, the
+// diffuse map, the half angle through the cube map into the specular table, the specular map,
+// the vertex colour and the gamma tail.
+const char EQUIV_VERTEX[] =
+    "#version 120\n"
+    "attribute vec3 attr_Vertex, attr_Normal, attr_Tangent, attr_Bitangent;\n"
+    "attribute vec2 attr_TexCoord;\n"
+    "attribute vec4 attr_Color;\n"
+    "uniform mat4 u_mvp;\n"
+    "uniform vec4 u_light, u_view, u_projS, u_projT, u_projQ, u_falloff;\n"
+    "varying vec3 v_toLight, v_halfAngle;\n"
+    "varying vec2 v_bump, v_falloff, v_diffuse, v_specular;\n"
+    "varying vec3 v_proj;\n"
+    "varying vec4 v_color;\n"
+    "void main() {\n"
+    "    v_color = attr_Color;\n"
+    "    vec4 p = vec4(attr_Vertex, 1.0);\n"
+    "    gl_Position = u_mvp * p;\n"
+    "    vec3 l = u_light.xyz - attr_Vertex;\n"
+    "    vec3 v = u_view.xyz - attr_Vertex;\n"
+    "    mat3 tbn = mat3(attr_Tangent.x, attr_Bitangent.x, attr_Normal.x, attr_Tangent.y, attr_Bitangent.y,\n"
+    "                    attr_Normal.y, attr_Tangent.z, attr_Bitangent.z, attr_Normal.z);\n"
+    "    v_toLight = tbn * l;\n"
+    "    v_halfAngle = tbn * (normalize(l) + normalize(v));\n"
+    "    v_bump = attr_TexCoord;\n"
+    "    v_diffuse = attr_TexCoord;\n"
+    "    v_specular = attr_TexCoord;\n"
+    "    v_falloff = vec2(dot(p, u_falloff), 0.5);\n"
+    "    v_proj = vec3(dot(p, u_projS), dot(p, u_projT), dot(p, u_projQ));\n"
+    "}\n";
+const char EQUIV_FRAGMENT[] =
+    "#version 120\n"
+    "uniform samplerCube u_normalCube;\n"
+    "uniform sampler2D u_bump, u_falloffMap, u_lightMap, u_diffuseMap, u_specularMap, u_table;\n"
+    "uniform vec4 u_diffuseColor, u_specularColor, u_gamma;\n"
+    "varying vec3 v_toLight, v_halfAngle;\n"
+    "varying vec2 v_bump, v_falloff, v_diffuse, v_specular;\n"
+    "varying vec3 v_proj;\n"
+    "varying vec4 v_color;\n"
+    "void main() {\n"
+    "    vec3 fromCube = normalize(textureCube(u_normalCube, v_toLight).xyz * 2.0 - 1.0);\n"
+    "    vec3 exact = normalize(v_toLight);\n"
+    "    float agree = clamp(dot(exact, fromCube) * 1000.0 - 999.0, 0.0, 1.0);\n"
+    "    vec3 lightDir = mix(fromCube, exact, agree);\n"
+    "    vec3 bump = texture2D(u_bump, v_bump).xyz * 2.0 - 1.0;\n"
+    "    vec4 light = texture2DProj(u_lightMap, v_proj) * texture2D(u_falloffMap, v_falloff);\n"
+    "    light *= clamp(dot(lightDir, bump), 0.0, 1.0);\n"
+    "    vec4 diffuse = texture2D(u_diffuseMap, v_diffuse) * u_diffuseColor;\n"
+    "    vec3 halfAngle = textureCube(u_normalCube, v_halfAngle).xyz * 2.0 - 1.0;\n"
+    "    vec4 lookup = texture2D(u_table, vec2(clamp(dot(halfAngle, bump), 0.0, 1.0), 0.5));\n"
+    "    vec4 specular = texture2D(u_specularMap, v_specular) * u_specularColor;\n"
+    "    vec4 colour = (specular * lookup + diffuse) * light * v_color;\n"
+    "    colour.rgb = clamp(colour.rgb * u_gamma.rgb, 0.0, 1.0);\n"
+    "    gl_FragColor = vec4(pow(colour.rgb, vec3(u_gamma.w)), colour.a);\n"
+    "}\n";
+
+// Plain textures: linear filtering, no mip levels.
+GLuint PlainTexture(GLenum target, int width, int height, const byte rgba[4]) {
+    std::vector<byte> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = rgba[i % 4];
+    }
+    GLuint texture = 0;
+    qgl.GenTextures(1, &texture);
+    qgl.BindTexture(target, texture);
+    const int faces = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+    for (int f = 0; f < faces; f++) {
+        const GLenum face = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : target;
+        qgl.TexImage2D(face, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    qgl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    qgl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    qgl.TexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    qgl.TexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+bool LoadEquivProgram() {
+    scene_t& s = *scene;
+    const GLuint program = qgl.CreateProgram();
+    qgl.AttachShader(program, R_CreateShader(0x8B31, EQUIV_VERTEX));
+    qgl.AttachShader(program, R_CreateShader(0x8B30, EQUIV_FRAGMENT));
+    const char* attributes[] = {"attr_Vertex",    "attr_Normal",   "attr_Tangent",
+                                "attr_Bitangent", "attr_TexCoord", "attr_Color"};
+    for (GLuint i = 0; i < 6; i++) {
+        qgl.BindAttribLocation(program, i, attributes[i]);
+    }
+    qgl.LinkProgram(program);
+    GLint linked = 0;
+    qgl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        return false;
+    }
+    s.equivProgram = program;
+    qgl.UseProgram(program);
+    const char* samplers[] = {"u_normalCube", "u_bump",        "u_falloffMap", "u_lightMap",
+                              "u_diffuseMap", "u_specularMap", "u_table"};
+    for (int i = 0; i < 7; i++) {
+        qgl.Uniform1i(qgl.GetUniformLocation(program, samplers[i]), i);
+    }
+    float mvp[16];
+    for (int column = 0; column < 4; column++) {
+        for (int row = 0; row < 4; row++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += s.view.projectionMatrix[k * 4 + row] * s.space.modelViewMatrix[column * 4 + k];
+            }
+            mvp[column * 4 + row] = sum;
+        }
+    }
+    qgl.UniformMatrix4fv(qgl.GetUniformLocation(program, "u_mvp"), 1, GL_FALSE, mvp);
+    const vxVec4 light(s.light.lightOrigin.x, s.light.lightOrigin.y, s.light.lightOrigin.z, 1.0f);
+    const vxVec3& eye = s.view.renderView.viewOrigin;
+    const vxVec4 view(eye.x, eye.y, eye.z, 1.0f);
+    qgl.Uniform4fv(qgl.GetUniformLocation(program, "u_light"), 1, &light.x);
+    qgl.Uniform4fv(qgl.GetUniformLocation(program, "u_view"), 1, &view.x);
+    const char* planes[] = {"u_projS", "u_projT", "u_projQ", "u_falloff"};
+    for (int i = 0; i < 4; i++) {
+        const vxPlane& p = s.light.lightProject[i];
+        const float v[4] = {p.a, p.b, p.c, p.d};
+        qgl.Uniform4fv(qgl.GetUniformLocation(program, planes[i]), 1, v);
+    }
+    const float one[4] = {1, 1, 1, 1};
+    const float gamma[4] = {1, 1, 1, 1};
+    qgl.Uniform4fv(qgl.GetUniformLocation(program, "u_diffuseColor"), 1, one);
+    qgl.Uniform4fv(qgl.GetUniformLocation(program, "u_specularColor"), 1, one);
+    qgl.Uniform4fv(qgl.GetUniformLocation(program, "u_gamma"), 1, gamma);
+    qgl.UseProgram(0);
+
+    const byte up[4] = {128, 128, 255, 255}, white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    s.equivTextures[0] = PlainTexture(GL_TEXTURE_CUBE_MAP, 32, 32, up);
+    s.equivTextures[1] = PlainTexture(GL_TEXTURE_2D, 16, 16, up);
+    s.equivTextures[2] = PlainTexture(GL_TEXTURE_2D, 8, 8, white);
+    s.equivTextures[3] = PlainTexture(GL_TEXTURE_2D, 8, 8, white);
+    s.equivTextures[4] = PlainTexture(GL_TEXTURE_2D, 8, 8, white);
+    s.equivTextures[5] = PlainTexture(GL_TEXTURE_2D, 8, 8, black);
+    s.equivTextures[6] = PlainTexture(GL_TEXTURE_2D, 256, 1, white);
+    return qgl.GetError() == GL_NO_ERROR;
+}
+
+void DrawEquiv() {
+    scene_t& s = *scene;
+    GL_State(GLSTATE_SRCBLEND_ONE | GLSTATE_DSTBLEND_ONE | GLSTATE_DEPTHMASK | GLSTATE_DEPTHFUNC_EQUAL);
+    qgl.UseProgram(s.equivProgram);
+    for (int i = 0; i < 7; i++) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        qgl.BindTexture(i == 0 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, s.equivTextures[i]);
+    }
+    const auto* base = static_cast<const unsigned char*>(vertexCache.Position(s.tri.ambientCache));
+    const int stride = sizeof(vxDrawVert);
+    const size_t offsets[5] = {offsetof(vxDrawVert, position), offsetof(vxDrawVert, normal),
+                               offsetof(vxDrawVert, tangents), offsetof(vxDrawVert, tangents) + sizeof(vxVec3),
+                               offsetof(vxDrawVert, texCoord)};
+    for (GLuint i = 0; i < 5; i++) {
+        qgl.EnableVertexAttribArray(i);
+        qgl.VertexAttribPointer(i, i == 4 ? 2 : 3, GL_FLOAT, GL_FALSE, stride, base + offsets[i]);
+    }
+    qgl.EnableVertexAttribArray(5);
+    qgl.VertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(vxDrawVert, color));
+    RB_DrawElementsWithCounters(&s.tri);
+    for (GLuint i = 0; i < 6; i++) {
+        qgl.DisableVertexAttribArray(i);
+    }
+    for (int i = 6; i >= 0; i--) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        qgl.BindTexture(i == 0 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    }
+    qgl.UseProgram(0);
+}
+
 GLuint CountFragments(void (*draw)()) {
     GLuint query = 0;
     gl.GenQueries(1, &query);
@@ -212,11 +392,15 @@ bool StartGL() {
     const bool ok = Fetch(gl.BindProgramARB, "glBindProgramARB") && Fetch(gl.ProgramStringARB, "glProgramStringARB") &&
                     Fetch(gl.VertexPointer, "glVertexPointer") && Fetch(gl.DrawElements, "glDrawElements") &&
                     Fetch(gl.GenQueries, "glGenQueries") && Fetch(gl.BeginQuery, "glBeginQuery") &&
-                    Fetch(gl.EndQuery, "glEndQuery") && Fetch(gl.GetQueryObjectuiv, "glGetQueryObjectuiv");
+                    Fetch(gl.EndQuery, "glEndQuery") && Fetch(gl.GetQueryObjectuiv, "glGetQueryObjectuiv") &&
+                    Fetch(gl.ActiveTexture, "glActiveTexture");
     if (!ok || !LoadFillPrograms()) {
         return false;
     }
     BuildScene();
+    if (!glConfig.allowGLSLPath || !LoadEquivProgram()) {
+        return false;
+    }
 
     RB_SetDefaultGLState();
     GL_Cull(CT_TWO_SIDED);
@@ -227,7 +411,9 @@ bool StartGL() {
     DrawQuad();
     scene->ourFragments = CountFragments(RB_ARB2_DrawInteractions);
     scene->fillFragments = CountFragments(DrawFill);
-    started = scene->ourFragments == static_cast<GLuint>(W * H) && scene->fillFragments == scene->ourFragments;
+    scene->equivFragments = CountFragments(DrawEquiv);
+    started = scene->ourFragments == static_cast<GLuint>(W * H) && scene->fillFragments == scene->ourFragments &&
+              scene->equivFragments == scene->ourFragments;
     return started == 1;
 }
 
@@ -258,6 +444,20 @@ void BM_InteractionPass_fill(benchmark::State& state) {
     state.counters["fragments"] = static_cast<double>(scene->fillFragments);
 }
 BENCHMARK(BM_InteractionPass_fill)->Unit(benchmark::kMillisecond);
+
+void BM_InteractionPass_equiv(benchmark::State& state) {
+    if (!StartGL()) {
+        state.SkipWithError("no GL context with the ARB2 and GLSL paths");
+        return;
+    }
+    SetUpView();
+    for (auto _ : state) {
+        DrawEquiv();
+        qgl.Finish();
+    }
+    state.counters["fragments"] = static_cast<double>(scene->equivFragments);
+}
+BENCHMARK(BM_InteractionPass_equiv)->Unit(benchmark::kMillisecond);
 
 // The same frame through the GLSL interaction programs, beside the ARB2 path drawing it.
 void BM_GlslInteractions_ours(benchmark::State& state) {

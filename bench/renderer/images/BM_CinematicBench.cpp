@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/renderer/BenchStart.h"
 #include "framework/files/File.h"
 #include "renderer/Cinematic.h"
 #include "tests/renderer/images/CinematicRoqWriter.h"
@@ -93,6 +94,7 @@ std::unique_ptr<vxCinematic> OpenStream() {
 }
 
 void BM_RoqDecode_ours(benchmark::State& state) {
+    const vxBenchGlobalsScope scope;
     std::unique_ptr<vxCinematic> cin = OpenStream();
     int time = 0;
     int frames = 0;
@@ -109,6 +111,7 @@ BENCHMARK(BM_RoqDecode_ours);
 
 // The stream's first picture as a JPEG, as a per-frame JPEG video would store it.
 std::vector<unsigned char> MakeJpeg() {
+    const vxBenchGlobalsScope scope;
     std::unique_ptr<vxCinematic> cin = OpenStream();
     const vxCinematicFrame f = cin->ImageForTime(0);
     std::vector<unsigned char> rgb(static_cast<size_t>(WIDTH) * HEIGHT * 3);

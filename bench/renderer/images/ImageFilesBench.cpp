@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 #include <stb_image.h>
 
+#include "bench/renderer/BenchStart.h"
 #include "core/lib/Lib.h"
 #include "framework/Common.h"
 #include "framework/files/File.h"
@@ -217,13 +218,14 @@ vxBenchFileSystem& Files() {
         files.files["image.bmp"] = MakeBMP();
         files.files["image.png"] = MakePNG();
         files.files["image.jpg"] = MakeJPG();
-        fileSystem = &files;
     }
     return files;
 }
 
 void LoadOurs(benchmark::State& state, const char* name) {
+    const vxBenchGlobalsScope scope;
     vxBenchFileSystem& files = Files();
+    fileSystem = &files;
     const size_t bytes = files.files[name].size();
     for (auto _ : state) {
         byte* pic = nullptr;

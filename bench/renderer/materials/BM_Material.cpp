@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/renderer/BenchStart.h"
 #include "core/text/Lexer.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 
@@ -25,12 +26,15 @@ struct benchEnvironment_t {
     benchEnvironment_t() {
         decls.AddTable("sinTable", "{ { 0, 1, 0, -1 } }");
         decls.AddTable("cosTable", "{ { 1, 0, -1, 0 } }");
-        declManager = &decls;
-        imageManager = &images;
     }
 };
 
-void InstallEnvironment() { static benchEnvironment_t environment; }
+// Points the globals at the doubles; the caller's scope puts the real ones back.
+void InstallEnvironment() {
+    static benchEnvironment_t environment;
+    declManager = &environment.decls;
+    imageManager = &environment.images;
+}
 
 // About 20 MB of declarations in the styles a game ships: lit shorthands, blended stages with
 // expressions and matrices, surface flags, decals.
@@ -81,6 +85,7 @@ int64_t TotalBytes(const std::vector<std::string>& texts) {
 }
 
 void BM_MaterialParse_ours(benchmark::State& state) {
+    const vxBenchGlobalsScope scope;
     InstallEnvironment();
     const std::vector<std::string>& texts = MaterialTexts();
     vxMaterial material;
@@ -123,6 +128,7 @@ const char* const EXPRESSION_64 =
     "parm3 + parm4 - parm5 + parm6 - parm7 + parm8 - parm9 + parm10 - parm11";
 
 void BM_EvaluateExpression_ours(benchmark::State& state) {
+    const vxBenchGlobalsScope scope;
     InstallEnvironment();
     vxMaterial material;
     vxDeclRecordDouble record(&material, "bench", DECL_MATERIAL, 0);

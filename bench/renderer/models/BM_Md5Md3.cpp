@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/renderer/BenchStart.h"
 #include "core/geometry/DrawVert.h"
 #include "core/lib/Lib.h"
 #include "core/simd/Simd.h"
@@ -75,6 +76,8 @@ struct SkinFixture {
 };
 
 SkinFixture& Skin() {
+    // The declarations double serves the mesh conversion only.
+    const vxBenchGlobalsScope scope;
     static SkinFixture fixture;
     return fixture;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/renderer/BenchStart.h"
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
@@ -96,9 +97,15 @@ struct scene_t {
     }
 };
 
-// Opens the given percentage of the portals, the same ones for both benchmarks.
+// Points the globals at the scene's doubles (the caller's scope puts the real ones back) and
+// opens the given percentage of the portals, the same ones for both benchmarks.
 scene_t& Scene(int openPercent) {
     static scene_t scene;
+    fileSystem = &scene.files;
+    vxLib::fileSystem = &scene.files;
+    renderModelManager = &scene.models;
+    declManager = &scene.decls;
+    imageManager = &scene.images;
     if (scene.ok) {
         std::mt19937 rng(5);
         for (int p = 1; p <= scene.world->NumPortals(); p++) {
@@ -131,6 +138,7 @@ viewDef_t* MakeView(vxRenderWorldLocal* world) {
 }
 
 void BM_RenderScene_ours(benchmark::State& state) {
+    const vxBenchGlobalsScope scope;
     scene_t& scene = Scene(static_cast<int>(state.range(0)));
     if (!scene.ok) {
         state.SkipWithError("the grid did not load");
@@ -153,6 +161,7 @@ void BM_RenderScene_ours(benchmark::State& state) {
 // Every area visible: each entity and light is culled to the view on its own and every light
 // is tested against every entity.
 void BM_RenderScene_brute(benchmark::State& state) {
+    const vxBenchGlobalsScope scope;
     scene_t& scene = Scene(static_cast<int>(state.range(0)));
     if (!scene.ok) {
         state.SkipWithError("the grid did not load");

@@ -1,6 +1,7 @@
 // The shadow-map pass on llvmpipe: a spot light's caster lands in its 2D map at the depth the
 // light sees it, the light-type filter leaves the map as cleared, the pass puts the view's state
-// back; the point-light side matrices look down each face; the debug dump names.
+// back; the point-light side matrices look down each face, and the sides a view cannot look up
+// are left out; the debug dump names.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderCommon.h"
+#include "renderer/world/ViewDef.h"
 #include "tests/renderer/RenderSystemFixture.h"
 
 namespace {
@@ -231,6 +233,37 @@ TEST_F(ShadowMapPassTest, EachPointLightSideLooksDownItsFace) {
     }
     // Without a side a point light is drawn like a spot light.
     EXPECT_EQ(RB_ShadowMapSideMatrices(&light, -1), 0);
+}
+
+// A cube side is left out when no direction it serves reaches the view: the view at the origin
+// looks along +x, 90 degrees each way.
+TEST(ShadowCubeSides, OnlyTheSidesTheViewCanLookUp) {
+    viewDef_t view = {};
+    view.renderView.width = 640;
+    view.renderView.height = 480;
+    view.renderView.fov_x = 90.0f;
+    view.renderView.fov_y = 90.0f;
+    view.renderView.viewAxis.Identity();
+    view.viewport = {0, 0, 639, 479, 0.0f, 1.0f};
+    view.scissor = view.viewport;
+    R_BuildViewMatrix(&view);
+    R_BuildViewFrustum(&view);
+    struct row_t {
+        vxVec3 light;
+        int skipped;  // a bit per side: +X, -X, +Y, -Y, +Z, -Z
+    };
+    const row_t rows[] = {
+        {vxVec3(100, 0, 0), 0},      // in the view: every side is looked up
+        {vxVec3(-100, 0, 0), 62},    // behind the eye: only +X reaches forward into the view
+        {vxVec3(0, 500, 0), 2 | 4},  // beside it: -X is behind the eye, +Y beyond the left edge
+    };
+    for (const row_t& r : rows) {
+        int skipped = 0;
+        for (int side = 0; side < 6; side++) {
+            skipped |= RB_ShadowCubeSideOutsideView(r.light, side, &view) ? 1 << side : 0;
+        }
+        EXPECT_EQ(r.skipped, skipped) << r.light.x << " " << r.light.y << " " << r.light.z;
+    }
 }
 
 TEST(ShadowMapDumpName, NamesTheMarkerTypeSideAndLevel) {
