@@ -44,9 +44,12 @@ echo "test: native"
 step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
 
 # The sanitizer tree runs tests only: no benchmarks, and -O1, which keeps every report of both
-# sanitizers while running the tests several times faster than -O0.
-step "build: asan" scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
+# sanitizers while running the tests several times faster than -O0. Under the sanitizers GCC's
+# maybe-uninitialized analysis misfires inside the standard library's own headers at -O1; the
+# release tree keeps that warning for our code.
+asan_flags="-O1 -g -Wno-maybe-uninitialized"
+step "build: asan" scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$asan_flags" \
+  -DCMAKE_C_FLAGS_DEBUG="$asan_flags" -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: address and undefined-behaviour sanitizers"
 # Mesa keeps the error text of every failed ARB program compile; the engine compiles its
 # programs at GL start-up, so any process that starts GL may carry that leak of the driver's.
