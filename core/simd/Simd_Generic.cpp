@@ -12,8 +12,10 @@
 
 // A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
 // have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
-// and contraction is off), so every result keeps its bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// and contraction is off), so every result keeps its bits. Not under ThreadSanitizer: the
+// load-time resolver runs before its runtime is up and crashes the program.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
 #else
 #define VX_SIMD_CLONES
