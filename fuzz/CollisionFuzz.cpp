@@ -14,6 +14,7 @@
 #include "core/math/Rotation.h"
 #include "framework/CVarSystem.h"
 #include "framework/Sys.h"
+#include "renderer/ModelManager.h"
 #include "session/Session.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
@@ -23,6 +24,8 @@ vxSys* sys = nullptr;
 // No session draws and no console variable system starts: the cm_ variables keep their defaults.
 vxSession* session = nullptr;
 vxCVarSystem* cvarSystem = nullptr;
+// No render models: a model name that is no map model loads nothing.
+vxRenderModelManager* renderModelManager = nullptr;
 
 namespace {
 
