@@ -32,6 +32,7 @@ struct smokeRow_t {
 const std::vector<smokeRow_t>& SmokeRows() {
     static const std::vector<smokeRow_t> rows = {
         {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
+        {"game", {}, {{"listCvars", "si_"}}, {{IN_COMMANDS, "si_gameType"}, {IN_COMMANDS, "13 cvars listed"}}},
         // Only a running sound hardware answers a bad speaker count; OpenAL's null device stands
         // in for a sound card.
         {"sound",
