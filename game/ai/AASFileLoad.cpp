@@ -101,15 +101,15 @@ bool vxAASReachability_Special::ReadDict(vxLexer& src) {
     return false;
 }
 
-int vxAASFileLocal::ParseCount(vxLexer& src, const char* section, int minEntryBytes) {
-    const int count = src.ParseInt();
+bool vxAASFileLocal::ParseCount(vxLexer& src, const char* section, int minEntryBytes, int& count) {
+    count = src.ParseInt();
     const int remaining = textLength - src.GetFileOffset();
     if (count > 0 && count > remaining / minEntryBytes) {
         common->Warning("AAS file '%s': %s count %d is more than the rest of the file holds", name.c_str(), section,
                         count);
-        return -1;
+        return false;
     }
-    return count;
+    return true;
 }
 
 bool vxAASFileLocal::ParseEntryNumber(vxLexer& src) {
@@ -125,11 +125,11 @@ bool vxAASFileLocal::ParseEntryNumber(vxLexer& src) {
 
 // Sections whose count is 0 or less hold nothing between their braces.
 #define VX_AAS_SECTION_START(list, section, minBytes)                     \
-    const int count = ParseCount(src, section, minBytes);                 \
-    if (count < 0) {                                                      \
+    int count = 0;                                                        \
+    if (!ParseCount(src, section, minBytes, count)) {                     \
         return false;                                                     \
     }                                                                     \
-    if (count == 0) {                                                     \
+    if (count <= 0) {                                                     \
         list.Clear();                                                     \
         return src.ExpectTokenString("{") && src.ExpectTokenString("}"); \
     }                                                                     \

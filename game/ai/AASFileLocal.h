@@ -72,9 +72,9 @@ private:
     bool ParseClusters(vxLexer& src);
     bool ParseReachabilities(vxLexer& src, int areaNum);
 
-    // The section's count, refused when the rest of the text cannot hold that many entries of
-    // at least minEntryBytes each; -1 for a refused count.
-    int ParseCount(vxLexer& src, const char* section, int minEntryBytes);
+    // The section's count; false, with a warning, when the rest of the text cannot hold that
+    // many entries of at least minEntryBytes each.
+    bool ParseCount(vxLexer& src, const char* section, int minEntryBytes, int& count);
     // Reads the entry number that opens an entry; false at the end of the text.
     bool ParseEntryNumber(vxLexer& src);
     // Links the reversed reachabilities once every destination is known to be an area.
