@@ -1,6 +1,7 @@
 // The navigation type's settings: the entity-definition keys, the settings block's reader and
 // writer, the derived gravity and the test of which entities belong to the type.
 #include "core/text/Lexer.h"
+#include "framework/files/File.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/ai/AASTestSupport.h"
 
@@ -174,4 +175,30 @@ TEST_F(AASSettingsTest, ValidEntity) {
     EXPECT_FALSE(s.ValidEntity("Info_Player_Start"));
     EXPECT_TRUE(s.ContainsBounds(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72))));
     EXPECT_FALSE(s.ContainsBounds(vxBounds(vxVec3(-16, -16, -0.5f), vxVec3(16, 16, 72))));
+}
+
+TEST_F(AASSettingsTest, TheShippedTypeHoldsTheDefaults) {
+    files.hostFolder = VX_SOURCE_DIR "/base";
+    vxLexer src(LEXER_NO_STRING_CONCAT | LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES);
+    ASSERT_TRUE(src.LoadFile("def/aas.def"));
+    ASSERT_TRUE(src.SkipUntilString("aas48"));
+    ASSERT_TRUE(src.SkipUntilString("{"));
+    vxDict dict;
+    vxToken key, value;
+    while (src.ReadToken(&key) && key != "}") {
+        ASSERT_TRUE(src.ReadToken(&value));
+        dict.Set(key.c_str(), value.c_str());
+    }
+    EXPECT_EQ(18, dict.GetNumKeyVals());
+    vxAASSettings shipped;
+    shipped.FromDict("aas48", &dict);
+    vxFile_Memory shippedText("shipped"), defaultText("default");
+    shipped.WriteToFile(&shippedText);
+    vxAASSettings().WriteToFile(&defaultText);
+    shippedText.MakeReadOnly();
+    defaultText.MakeReadOnly();
+    std::string a(shippedText.Length(), '\0'), b(defaultText.Length(), '\0');
+    shippedText.Read(&a[0], shippedText.Length());
+    defaultText.Read(&b[0], defaultText.Length());
+    EXPECT_EQ(b, a);
 }
