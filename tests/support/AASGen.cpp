@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -62,6 +61,10 @@ public:
     vxAASGenerator(const vxAASGenSpec& s, vxAASFileLocal& f) : spec(s), file(f) {}
 
     void Build() {
+        // Area numbers are 16-bit in faces, portals and reachabilities.
+        if (spec.boxes.size() > 32767) {
+            GenFailed("more boxes than 16-bit area numbers hold");
+        }
         file.Settings() = spec.settings;
         file.Edges().Append(vxAASEdge{{0, 0}});
         file.Faces().Append(vxAASFace{0, 0, 0, 0, {0, 0}});
@@ -180,8 +183,33 @@ private:
 
     void MakeSharedFaces() {
         const int n = static_cast<int>(spec.boxes.size());
+        // The boxes by the coordinate of each side, so a box finds the ones it touches without
+        // trying every pair.
+        std::map<float, std::vector<int>> byMin[3], byMax[3];
         for (int i = 0; i < n; i++) {
-            for (int j = i + 1; j < n; j++) {
+            for (int axis = 0; axis < 3; axis++) {
+                byMin[axis][spec.boxes[i][0][axis]].push_back(i);
+                byMax[axis][spec.boxes[i][1][axis]].push_back(i);
+            }
+        }
+        for (int i = 0; i < n; i++) {
+            std::vector<int> touching;
+            for (int axis = 0; axis < 3; axis++) {
+                for (auto* side : {&byMin[axis], &byMax[axis]}) {
+                    const float c = spec.boxes[i][side == &byMin[axis] ? 1 : 0][axis];
+                    auto found = side->find(c);
+                    if (found != side->end()) {
+                        for (int j : found->second) {
+                            if (j > i) {
+                                touching.push_back(j);
+                            }
+                        }
+                    }
+                }
+            }
+            std::sort(touching.begin(), touching.end());
+            touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+            for (int j : touching) {
                 for (int axis = 0; axis < 3; axis++) {
                     const vxBounds& a = spec.boxes[i];
                     const vxBounds& b = spec.boxes[j];
@@ -323,30 +351,31 @@ private:
         int bestAxis = -1;
         float bestCut = 0.0f;
         size_t bestScore = ~size_t(0);
+        const size_t count = boxes.size();
         for (int axis = 0; axis < 3; axis++) {
-            std::set<float> cuts;
+            std::vector<float> mins, maxs;
             for (int b : boxes) {
-                cuts.insert(spec.boxes[b][0][axis]);
-                cuts.insert(spec.boxes[b][1][axis]);
+                mins.push_back(spec.boxes[b][0][axis]);
+                maxs.push_back(spec.boxes[b][1][axis]);
             }
+            std::sort(mins.begin(), mins.end());
+            std::sort(maxs.begin(), maxs.end());
+            std::vector<float> cuts(mins);
+            cuts.insert(cuts.end(), maxs.begin(), maxs.end());
+            std::sort(cuts.begin(), cuts.end());
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
             for (float c : cuts) {
                 if (c <= region[0][axis] || c >= region[1][axis]) {
                     continue;
                 }
-                size_t front = 0;
-                bool cutsABox = false;
-                for (int b : boxes) {
-                    const vxBounds& box = spec.boxes[b];
-                    if (box[0][axis] < c && box[1][axis] > c) {
-                        cutsABox = true;
-                        break;
-                    }
-                    front += box[0][axis] >= c;
-                }
-                if (cutsABox) {
+                // Boxes starting below the cut less those ending at or below it straddle it.
+                const size_t startBelow = std::lower_bound(mins.begin(), mins.end(), c) - mins.begin();
+                const size_t endAtOrBelow = std::upper_bound(maxs.begin(), maxs.end(), c) - maxs.begin();
+                if (startBelow != endAtOrBelow) {
                     continue;
                 }
-                const size_t back = boxes.size() - front;
+                const size_t front = count - startBelow;
+                const size_t back = startBelow;
                 const size_t score = front > back ? front - back : back - front;
                 if (score < bestScore) {
                     bestScore = score;
