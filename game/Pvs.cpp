@@ -453,7 +453,8 @@ void vxPVS::CreatePassages() {
             passageMemory += portalVisBytes;
 
             int numBounds = AddPassageBoundaries(*source->w, *target->w, false, passageBounds, 0, MAX_PASSAGE_BOUNDS);
-            numBounds = AddPassageBoundaries(*target->w, *source->w, true, passageBounds, numBounds, MAX_PASSAGE_BOUNDS);
+            numBounds =
+                AddPassageBoundaries(*target->w, *source->w, true, passageBounds, numBounds, MAX_PASSAGE_BOUNDS);
 
             // Eight portals at a time: the cheap bounds tests first, clipping only where needed.
             for (int b = 0; b < portalVisBytes; b++) {
@@ -611,9 +612,7 @@ int vxPVS::AreaPVSFromPortalPVS() {
     return totalVisibleAreas;
 }
 
-int vxPVS::GetPVSArea(const vxVec3& point) const {
-    return gameRenderWorld ? gameRenderWorld->PointInArea(point) : -1;
-}
+int vxPVS::GetPVSArea(const vxVec3& point) const { return gameRenderWorld ? gameRenderWorld->PointInArea(point) : -1; }
 
 int vxPVS::GetPVSAreas(const vxBounds& bounds, int* areas, int maxAreas) const {
     return gameRenderWorld ? gameRenderWorld->BoundsInAreas(bounds, areas, maxAreas) : 0;

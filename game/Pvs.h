@@ -13,9 +13,9 @@
 
 // How a current set is made.
 enum vxPVSType {
-    PVS_TYPE_NORMAL = 0,             // the area PVS, limited to the areas connected now
-    PVS_TYPE_ALL_PORTALS_OPEN = 1,   // the area PVS as if every portal were open
-    PVS_TYPE_CONNECTED_AREAS = 2     // every area connected now, visible or not
+    PVS_TYPE_NORMAL = 0,            // the area PVS, limited to the areas connected now
+    PVS_TYPE_ALL_PORTALS_OPEN = 1,  // the area PVS as if every portal were open
+    PVS_TYPE_CONNECTED_AREAS = 2    // every area connected now, visible or not
 };
 
 // A current set: the slot it lives in (-1 for none) and a check word, the source area for one
@@ -58,8 +58,7 @@ public:
     vxPVSHandle SetupCurrentPVSFromPoint(const vxVec3& source, vxPVSType type = PVS_TYPE_NORMAL);
     vxPVSHandle SetupCurrentPVSFromBounds(const vxBounds& source, vxPVSType type = PVS_TYPE_NORMAL);
     vxPVSHandle SetupCurrentPVSFromArea(int sourceArea, vxPVSType type = PVS_TYPE_NORMAL);
-    vxPVSHandle SetupCurrentPVSFromAreas(const int* sourceAreas, int numSourceAreas,
-                                         vxPVSType type = PVS_TYPE_NORMAL);
+    vxPVSHandle SetupCurrentPVSFromAreas(const int* sourceAreas, int numSourceAreas, vxPVSType type = PVS_TYPE_NORMAL);
     // A third set, the union of two valid ones; both stay allocated.
     vxPVSHandle MergeCurrentPVS(vxPVSHandle pvs1, vxPVSHandle pvs2);
     void FreeCurrentPVS(vxPVSHandle handle);
