@@ -64,6 +64,32 @@ void OrWords(uint8_t* to, const uint8_t* from, int longs) {
     }
 }
 
+// The compiler's generic vectors of four words (plain scalars on targets without vectors),
+// loaded and stored through memcpy: rows are only word aligned.
+typedef uint32_t vxWords4 __attribute__((vector_size(16)));
+
+// to = a | b, four words a step.
+void UnionWords(uint8_t* to, const uint8_t* a, const uint8_t* b, int longs) {
+    const int bytes = longs * 4;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        vxWords4 x;
+        vxWords4 y;
+        memcpy(&x, a + i, sizeof(x));
+        memcpy(&y, b + i, sizeof(y));
+        x |= y;
+        memcpy(to + i, &x, sizeof(x));
+    }
+    for (; i < bytes; i += 4) {
+        uint32_t x;
+        uint32_t y;
+        memcpy(&x, a + i, sizeof(x));
+        memcpy(&y, b + i, sizeof(y));
+        x |= y;
+        memcpy(to + i, &x, sizeof(x));
+    }
+}
+
 int CountBits(const uint8_t* bits, int count) {
     int n = 0;
     for (int j = 0; j < count; j++) {
@@ -739,8 +765,7 @@ vxPVSHandle vxPVS::MergeCurrentPVS(vxPVSHandle pvs1, vxPVSHandle pvs2) {
     }
     const vxPVSHandle handle = AllocCurrentPVS(pvs1.h ^ pvs2.h);
     uint8_t* bits = currentPVS[handle.i].pvs;
-    CopyWords(bits, currentPVS[pvs1.i].pvs, areaVisLongs);
-    OrWords(bits, currentPVS[pvs2.i].pvs, areaVisLongs);
+    UnionWords(bits, currentPVS[pvs1.i].pvs, currentPVS[pvs2.i].pvs, areaVisLongs);
     return handle;
 }
 
