@@ -9,9 +9,7 @@
 
 vxAnimCache animCache;
 
-vxAnimCache::vxAnimCache() : numEntries(0), jointNamesHash(1024, 1024) {
-    memset(heads, 0, sizeof(heads));
-}
+vxAnimCache::vxAnimCache() : numEntries(0), jointNamesHash(1024, 1024) { memset(heads, 0, sizeof(heads)); }
 
 vxAnimCache::~vxAnimCache() { Shutdown(); }
 

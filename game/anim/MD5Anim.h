@@ -21,14 +21,7 @@ const int MD5_ANIM_VERSION = 10;
 const char* const MD5_ANIM_EXT = "md5anim";
 
 // Which components of a joint change over time; they are stored in this order.
-enum {
-    ANIM_TX = 1 << 0,
-    ANIM_TY = 1 << 1,
-    ANIM_TZ = 1 << 2,
-    ANIM_QX = 1 << 3,
-    ANIM_QY = 1 << 4,
-    ANIM_QZ = 1 << 5
-};
+enum { ANIM_TX = 1 << 0, ANIM_TY = 1 << 1, ANIM_TZ = 1 << 2, ANIM_QX = 1 << 3, ANIM_QY = 1 << 4, ANIM_QZ = 1 << 5 };
 const int ANIM_TRANSLATION_BITS = ANIM_TX | ANIM_TY | ANIM_TZ;
 const int ANIM_ROTATION_BITS = ANIM_QX | ANIM_QY | ANIM_QZ;
 const int ANIM_ALL_BITS = ANIM_TRANSLATION_BITS | ANIM_ROTATION_BITS;
