@@ -49,8 +49,8 @@ std::string MakeAnimText(int numJoints, int numFrames) {
         text += "\nframe " + std::to_string(f) + " {\n";
         for (int j = 0; j < numJoints; j++) {
             const float a = 0.01f * static_cast<float>(f + j);
-            snprintf(line, sizeof(line), "\t%.6f %.6f %.6f %.6f %.6f %.6f\n", std::sin(a), 1.5f + std::cos(a), 0.25f * a,
-                     0.3f * std::sin(a), 0.2f * std::cos(a), 0.1f * std::sin(2 * a));
+            snprintf(line, sizeof(line), "\t%.6f %.6f %.6f %.6f %.6f %.6f\n", std::sin(a), 1.5f + std::cos(a),
+                     0.25f * a, 0.3f * std::sin(a), 0.2f * std::cos(a), 0.1f * std::sin(2 * a));
             text += line;
         }
         text += "}\n";

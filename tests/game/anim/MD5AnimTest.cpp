@@ -64,7 +64,9 @@ vxQuat ReferenceSlerp(const vxQuat& a, const vxQuat& b, double t) {
                   static_cast<float>(s0 * az + s1 * bz), static_cast<float>(s0 * aw + s1 * bw));
 }
 
-vxQuat Rebuilt(float x, float y, float z) { return vxQuat(x, y, z, std::sqrt(std::fabs(1.0f - x * x - y * y - z * z))); }
+vxQuat Rebuilt(float x, float y, float z) {
+    return vxQuat(x, y, z, std::sqrt(std::fabs(1.0f - x * x - y * y - z * z)));
+}
 
 void ExpectVec(const vxVec3& got, const vxVec3& want, float epsilon = EPSILON) {
     EXPECT_NEAR(got.x, want.x, epsilon);
@@ -124,9 +126,9 @@ TEST_F(MD5AnimTest, TimeToFrameBlendFollowsTheReference) {
         int limit;
     };
     const Case cases[] = {
-        {-5, 0},    {0, 0},           {1, 0},          {41, 0},         {42, 0},  {999, 0},
-        {1000, 0},  {1000, 1},        {1000, 2},       {2001, 2},       {2500, 3}, {123456, 0},
-        {1041, 1},  {90000000, 0},    {90000000, 5},   {2147483647, 0}, {-1, 4},
+        {-5, 0},   {0, 0},        {1, 0},        {41, 0},         {42, 0},   {999, 0},
+        {1000, 0}, {1000, 1},     {1000, 2},     {2001, 2},       {2500, 3}, {123456, 0},
+        {1041, 1}, {90000000, 0}, {90000000, 5}, {2147483647, 0}, {-1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "time " << c.time << ", cycle limit " << c.limit);
@@ -217,7 +219,8 @@ TEST_F(MD5AnimTest, InterpolatedPosesMatchTheReferenceOverThreeCycles) {
 
 TEST_F(MD5AnimTest, BoundsAreRelativeToTheRootWithoutCycleMovement) {
     ASSERT_TRUE(walk.LoadAnim("anims/walk.md5anim"));
-    const vxBounds frames[] = {vxBounds(vxVec3(-1, -1, 0), vxVec3(1, 1, 2)), vxBounds(vxVec3(0, -1, 0), vxVec3(2, 1, 2)),
+    const vxBounds frames[] = {vxBounds(vxVec3(-1, -1, 0), vxVec3(1, 1, 2)),
+                               vxBounds(vxVec3(0, -1, 0), vxVec3(2, 1, 2)),
                                vxBounds(vxVec3(1, -1, 0), vxVec3(3, 1, 2))};
     const float rootX[] = {0, 2, 4};
     const float rootY[] = {0, 0, 1};
@@ -310,10 +313,8 @@ TEST_F(MD5AnimTest, BrokenFilesAreLexerErrors) {
         {"walk", "numJoints 2", "numJoints 1000000", 5, "Invalid number of joints: 1000000"},
         {"walk", "frameRate 24", "frameRate -1", 6, "Invalid frame rate: -1"},
         {"walk", "frameRate 24", "frameRate 0", 6, "Invalid frame rate: 0"},
-        {"walk", "numAnimatedComponents 4", "numAnimatedComponents 13", 7,
-         "Invalid number of animated components: 13"},
-        {"walk", "numAnimatedComponents 4", "numAnimatedComponents -1", 7,
-         "Invalid number of animated components: -1"},
+        {"walk", "numAnimatedComponents 4", "numAnimatedComponents 13", 7, "Invalid number of animated components: 13"},
+        {"walk", "numAnimatedComponents 4", "numAnimatedComponents -1", 7, "Invalid number of animated components: -1"},
         {"walk", "\"head\"\t0 40 2", "\"head\"\t1 40 2", 11, "Invalid parent num: 1"},
         {"walk", "\"origin\"\t-1 3 0", "\"origin\"\t0 3 0", 10, "Invalid parent num: 0"},
         {"walk", "\"head\"\t0 40 2", "\"head\"\t-1 40 2", 11, "Animations may have only one root joint"},
@@ -327,9 +328,9 @@ TEST_F(MD5AnimTest, BrokenFilesAreLexerErrors) {
         {"walk", "frame 1 {", "frame 5 {", 29, "Expected frame number 1"},
         {"walk", "( 0 -1 0 ) ( 2 1 2 )", "( 0 -1 0 ) 2 1 2 )", 16, "expected '(' but found '2'"},
         {"walk", "7 1 0.1 0", "7 1 x 0", 30, "expected float value, found 'x'"},
-        {"walk", "\nframe 2 {\n\t9 2 0.2 0.1\n}\n", "\nframe 2 {\n\t9 2", 34, "couldn't read expected floating point number"},
-        {"still", "numAnimatedComponents 0", "numAnimatedComponents 7", 7,
-         "Invalid number of animated components: 7"},
+        {"walk", "\nframe 2 {\n\t9 2 0.2 0.1\n}\n", "\nframe 2 {\n\t9 2", 34,
+         "couldn't read expected floating point number"},
+        {"still", "numAnimatedComponents 0", "numAnimatedComponents 7", 7, "Invalid number of animated components: 7"},
         {"still", "baseframe {", "baseframe", 19, "expected '{' but found '('"},
         {"second", "frame 24 { 24 }", "frame 24 { 24", 70, "couldn't find expected '}'"},
     };
@@ -396,8 +397,9 @@ TEST_F(MD5AnimTest, MatchModelReportsTheFirstDifference) {
     const Case cases[] = {
         {{{"origin", -1}, {"head", 0}}, ""},
         {{{"origin", -1}}, "Model 'models/walker.md5mesh' has different # of joints than anim 'anims/walk.md5anim'"},
-        {{{"origin", -1}, {"Head", 0}}, "Model 'models/walker.md5mesh''s joint names don't match anim "
-                                        "'anims/walk.md5anim''s"},
+        {{{"origin", -1}, {"Head", 0}},
+         "Model 'models/walker.md5mesh''s joint names don't match anim "
+         "'anims/walk.md5anim''s"},
         {{{"origin", -1}, {"head", -1}},
          "Model 'models/walker.md5mesh' has different joint hierarchy than anim 'anims/walk.md5anim'"},
     };
