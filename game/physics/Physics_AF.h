@@ -371,6 +371,14 @@ public:
     // The name of the entity in messages.
     const char* EntityName() const;
 
+    // The last auxiliary problem, for inspection: A (restored by the solver), b, the bounds and
+    // the solution, one element per auxiliary row.
+    const vxMatX& GetAuxiliaryMatrix() const { return auxMatrix; }
+    const vxVecX& GetAuxiliaryRhs() const { return auxRhs; }
+    const vxVecX& GetAuxiliaryLower() const { return auxLower; }
+    const vxVecX& GetAuxiliaryUpper() const { return auxUpper; }
+    const vxVecX& GetAuxiliaryResult() const { return auxResult; }
+
     vxList<vxAFTree*> trees;
     vxList<vxAFBody*> bodies;
     vxList<vxAFConstraint*> constraints;
