@@ -206,8 +206,8 @@ void vxPhysics_AF::BuildResponseMatrix(int numRows, bool useSymmetry) {
                         break;  // responses are stored in row order
                     }
                     const float* response = body->responses + r * RESPONSE_STRIDE;
-                    row[column] += v[0] * response[0] + v[1] * response[1] + v[2] * response[2] +
-                                   v[3] * response[3] + v[4] * response[4] + v[5] * response[5];
+                    row[column] += v[0] * response[0] + v[1] * response[1] + v[2] * response[2] + v[3] * response[3] +
+                                   v[4] * response[4] + v[5] * response[5];
                 }
             }
         }

@@ -95,8 +95,8 @@ void vxAFTree::Factor() const {
 
                 primary->treeInverseInertia = childI;
                 if (!InvertBlock(primary->treeInverseInertia)) {
-                    gameLocal->PrintWarning("vxAFTree::Factor: couldn't invert %dx%d matrix for constraint '%s'", n,
-                                            n, primary->GetName().c_str());
+                    gameLocal->PrintWarning("vxAFTree::Factor: couldn't invert %dx%d matrix for constraint '%s'", n, n,
+                                            primary->GetName().c_str());
                 }
                 MultiplyInPlace(primary->treeInverseInertia, primary->treeJacobian);
 

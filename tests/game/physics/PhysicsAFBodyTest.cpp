@@ -36,7 +36,8 @@ TEST_F(PhysicsAFBodyTest, SetDensityChecksAndFallbacks) {
         float mass;           // < 0: the box's own
     } cases[] = {
         {"centred box", vxVec3(-1, -1, -1), vxVec3(1, 1, 1), 0.5f, "", -1.0f},
-        {"density 0", vxVec3(-1, -1, -1), vxVec3(1, 1, 1), 0.0f, "vxAFBody::SetDensity: invalid mass for body 'b'", 1.0f},
+        {"density 0", vxVec3(-1, -1, -1), vxVec3(1, 1, 1), 0.0f, "vxAFBody::SetDensity: invalid mass for body 'b'",
+         1.0f},
         {"NaN density", vxVec3(-1, -1, -1), vxVec3(1, 1, 1), nan, "vxAFBody::SetDensity: invalid mass for body 'b'",
          1.0f},
         {"negative density", vxVec3(-1, -1, -1), vxVec3(1, 1, 1), -2.0f,

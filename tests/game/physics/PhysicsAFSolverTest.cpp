@@ -274,8 +274,8 @@ TEST_F(PhysicsAFSolverTest, TreeForcesMatchTheDenseKktSolve) {
             }
         }
         ASSERT_EQ(r, rows);
-        EXPECT_LE(MaxAbs(ours - expected), 1e-4 * MaxAbs(expected)) << "ours " << ours.transpose() << "\nexpected "
-                                                                    << expected.transpose();
+        EXPECT_LE(MaxAbs(ours - expected), 1e-4 * MaxAbs(expected))
+            << "ours " << ours.transpose() << "\nexpected " << expected.transpose();
         EXPECT_TRUE(game.warnings.empty());
     }
 }
