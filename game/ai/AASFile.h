@@ -71,7 +71,7 @@ struct vxAASFace {
     unsigned short planeNum;
     unsigned short flags;
     int numEdges;
-    int firstEdge;  // in edgeIndex
+    int firstEdge;   // in edgeIndex
     short areas[2];  // in front of the plane, behind it
 };
 

@@ -124,18 +124,18 @@ bool vxAASFileLocal::ParseEntryNumber(vxLexer& src) {
 }
 
 // Sections whose count is 0 or less hold nothing between their braces.
-#define VX_AAS_SECTION_START(list, section, minBytes)                     \
-    int count = 0;                                                        \
-    if (!ParseCount(src, section, minBytes, count)) {                     \
-        return false;                                                     \
-    }                                                                     \
-    if (count <= 0) {                                                     \
-        list.Clear();                                                     \
+#define VX_AAS_SECTION_START(list, section, minBytes)                    \
+    int count = 0;                                                       \
+    if (!ParseCount(src, section, minBytes, count)) {                    \
+        return false;                                                    \
+    }                                                                    \
+    if (count <= 0) {                                                    \
+        list.Clear();                                                    \
         return src.ExpectTokenString("{") && src.ExpectTokenString("}"); \
-    }                                                                     \
-    list.Resize(count);                                                   \
-    if (!src.ExpectTokenString("{")) {                                    \
-        return false;                                                     \
+    }                                                                    \
+    list.Resize(count);                                                  \
+    if (!src.ExpectTokenString("{")) {                                   \
+        return false;                                                    \
     }
 
 bool vxAASFileLocal::ParsePlanes(vxLexer& src) {
@@ -179,8 +179,8 @@ bool vxAASFileLocal::ParseEdges(vxLexer& src) {
 }
 
 // The one-value sections: edgeIndex, faceIndex and portalIndex.
-static bool ParseIndexEntries(vxLexer& src, vxList<int>& list, int count,
-                              bool (vxAASFileLocal::*entryNumber)(vxLexer&), vxAASFileLocal& file) {
+static bool ParseIndexEntries(vxLexer& src, vxList<int>& list, int count, bool (vxAASFileLocal::*entryNumber)(vxLexer&),
+                              vxAASFileLocal& file) {
     for (int i = 0; i < count; i++) {
         if (!(file.*entryNumber)(src)) {
             return false;
@@ -599,7 +599,8 @@ bool vxAASFileLocal::Validate(int& treeDepth) const {
         }
         for (int j = 0; j < 2; j++) {
             const int child = node.children[j];
-            if ((child > 0 && child >= nodes.Num()) || (child < 0 && !InList(-static_cast<int64_t>(child), areas.Num()))) {
+            if ((child > 0 && child >= nodes.Num()) ||
+                (child < 0 && !InList(-static_cast<int64_t>(child), areas.Num()))) {
                 ReportDamage("nodes", i, "has a child outside the lists");
                 return false;
             }

@@ -218,8 +218,8 @@ struct vxAASTraceStackEntry {
 }  // namespace
 
 // Where a leaf stops the trace, and the plane it stopped on, facing the start.
-static void StopTrace(const vxPlaneSet& planes, vxAASTrace& trace, const vxVec3& at, int planeNum,
-                      const vxVec3& start, const vxVec3& end) {
+static void StopTrace(const vxPlaneSet& planes, vxAASTrace& trace, const vxVec3& at, int planeNum, const vxVec3& start,
+                      const vxVec3& end) {
     trace.fraction = 0.0f;
     trace.planeNum = planeNum;
     if (trace.lastAreaNum) {

@@ -141,8 +141,7 @@ bool vxAASFileLocal::Write(const vxStr& fileName, unsigned int mapFileCRC) {
     fp->WriteFloatString("clusters %d {\n", clusters.Num());
     for (int i = 0; i < clusters.Num(); i++) {
         const vxAASCluster& c = clusters[i];
-        fp->WriteFloatString("\t%d ( %d %d %d %d )\n", i, c.numAreas, c.numReachableAreas, c.firstPortal,
-                             c.numPortals);
+        fp->WriteFloatString("\t%d ( %d %d %d %d )\n", i, c.numAreas, c.numReachableAreas, c.firstPortal, c.numPortals);
     }
     fp->WriteFloatString("}\n");
 

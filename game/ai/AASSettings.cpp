@@ -48,9 +48,7 @@ namespace {
 
 // A key of the entity definition, read with its getter's default; a missing key ends the
 // operation that asked.
-void MissingKey(const char* key, const char* name) {
-    common->Error("Missing '%s' in entityDef '%s'", key, name);
-}
+void MissingKey(const char* key, const char* name) { common->Error("Missing '%s' in entityDef '%s'", key, name); }
 
 void ReadBool(const vxDict* dict, const char* key, const char* name, bool& out) {
     if (!dict->GetBool(key, "0", out)) {

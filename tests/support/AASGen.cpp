@@ -315,7 +315,8 @@ private:
     void StoreFaceIndex() {
         for (int areaNum = 1; areaNum < file.Areas().Num(); areaNum++) {
             std::vector<AreaFace>& list = areaFaces[areaNum];
-            std::stable_sort(list.begin(), list.end(), [](const AreaFace& a, const AreaFace& b) { return a.side < b.side; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const AreaFace& a, const AreaFace& b) { return a.side < b.side; });
             vxAASArea& area = file.Areas()[areaNum];
             area.firstFace = file.FaceIndexes().Num();
             area.numFaces = static_cast<int>(list.size());
@@ -390,7 +391,8 @@ private:
             }
             GenFailed("boxes that no axis plane separates");
         }
-        const int nodeNum = file.Nodes().Append(vxAASNode{static_cast<unsigned short>(AxisPlane(bestAxis, bestCut, true)), {0, 0}});
+        const int nodeNum =
+            file.Nodes().Append(vxAASNode{static_cast<unsigned short>(AxisPlane(bestAxis, bestCut, true)), {0, 0}});
         std::vector<int> front, back;
         for (int b : boxes) {
             (spec.boxes[b][0][bestAxis] >= bestCut ? front : back).push_back(b);
@@ -519,7 +521,8 @@ vxAASGenSpec vxAASGenGrid(int nx, int ny, float cell, float height) {
     vxAASGenSpec spec;
     for (int y = 0; y < ny; y++) {
         for (int x = 0; x < nx; x++) {
-            spec.boxes.push_back(vxBounds(vxVec3(x * cell, y * cell, 0), vxVec3((x + 1) * cell, (y + 1) * cell, height)));
+            spec.boxes.push_back(
+                vxBounds(vxVec3(x * cell, y * cell, 0), vxVec3((x + 1) * cell, (y + 1) * cell, height)));
         }
     }
     return spec;

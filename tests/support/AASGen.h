@@ -14,9 +14,9 @@
 #include "tests/support/FileSystemDouble.h"
 
 struct vxAASGenSpec {
-    std::vector<vxBounds> boxes;     // area i + 1 is box i; boxes touch but never overlap
-    std::vector<int> portalBoxes;    // boxes that join two clusters
-    std::vector<int> waterBoxes;     // boxes whose area is in water
+    std::vector<vxBounds> boxes;   // area i + 1 is box i; boxes touch but never overlap
+    std::vector<int> portalBoxes;  // boxes that join two clusters
+    std::vector<int> waterBoxes;   // boxes whose area is in water
     vxAASSettings settings;
 };
 

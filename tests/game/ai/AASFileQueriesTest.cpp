@@ -59,8 +59,8 @@ TEST_F(AASQueryTest, PointAreaNumAgreesWithTheBoxes) {
         ASSERT_EQ(BruteAreaNum(spec, p), file->PointAreaNum(p)) << p.x << " " << p.y << " " << p.z;
     }
     // Points on the planes between boxes, and on the outer walls, go to the front.
-    for (const vxVec3& p : {vxVec3(64, 10, 10), vxVec3(64, 64, 10), vxVec3(0, 0, 0), vxVec3(384, 10, 10),
-                            vxVec3(10, 10, 48)}) {
+    for (const vxVec3& p :
+         {vxVec3(64, 10, 10), vxVec3(64, 64, 10), vxVec3(0, 0, 0), vxVec3(384, 10, 10), vxVec3(10, 10, 48)}) {
         EXPECT_EQ(BruteAreaNum(spec, p), file->PointAreaNum(p)) << p.x << " " << p.y << " " << p.z;
     }
 }

@@ -29,8 +29,8 @@ const char* const settingKeys[] = {"mins",
 
 vxDict FullDefinition() {
     vxDict dict;
-    const char* const values[] = {"-24 -24 0", "24 24 82", "1", "0", "1", "1", "0", "aas96", "0 0 -800",
-                                  "18",        "40",       "24", "96", "0.5", "7", "8", "9", "10"};
+    const char* const values[] = {"-24 -24 0", "24 24 82", "1",  "0",  "1",   "1", "0", "aas96", "0 0 -800",
+                                  "18",        "40",       "24", "96", "0.5", "7", "8", "9",     "10"};
     for (int i = 0; i < 18; i++) {
         dict.Set(settingKeys[i], values[i]);
     }
