@@ -161,8 +161,7 @@ TEST_F(GameLocalTest, TheDefaultBindingsRunOncePerConfiguration) {
 
     korvath_bind_run_once.SetBool(false);
     game.InitGame();
-    EXPECT_EQ(commands.buffered,
-              (std::vector<std::string>{"exec default.cfg\n", "seta korvath_bind_run_once 1\n"}));
+    EXPECT_EQ(commands.buffered, (std::vector<std::string>{"exec default.cfg\n", "seta korvath_bind_run_once 1\n"}));
     EXPECT_EQ(commands.executed, 1);
 }
 
