@@ -1,6 +1,8 @@
 # The game's save-game readers.
 set(VX_GAME_EVENT_FUZZ_SOURCES
   game/GameServices.cpp game/EntityTable.cpp game/Spawn.cpp game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/entities/EntityPhysics.cpp game/entities/EntityRender.cpp game/entities/EntitySpawn.cpp
+  game/entities/EntityThink.cpp game/GameEdit.cpp game/Pvs.cpp
   game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)

@@ -39,6 +39,17 @@ bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
     return number >= 0 && number <= ENTITYNUM_WORLD && !entities[number];
 }
 
+// An error inside a spawn may end only a script thread and let the game go on: the half-built
+// entity must not stay registered without its physics.
+void RunSpawnOrDelete(vxClass* obj) {
+    try {
+        obj->RunSpawn();
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+}
+
 }  // namespace
 
 const vxDict* vxGameLocal::FindEntityDefDict(const char* name, bool makeDefault) const {
@@ -114,7 +125,7 @@ bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const v
             PrintWarning("Could not spawn '%s'. Instance could not be created%s.", className.c_str(), suffix.c_str());
             return false;
         }
-        obj->RunSpawn();
+        RunSpawnOrDelete(obj);
         if (ent) {
             *ent = static_cast<vxEntity*>(obj);
         }
@@ -182,7 +193,7 @@ vxEntity* vxGameLocal::CreateEntityInstance(const vxClassRecord& cls, const vxDi
     }
     vxClass* obj = cls.CreateInstance();
     if (obj) {
-        obj->RunSpawn();
+        RunSpawnOrDelete(obj);
     }
     spawnArgs.Clear();
     return static_cast<vxEntity*>(obj);

@@ -45,6 +45,7 @@ public:
 
 class vxBoxEntity : public vxEntity {
 public:
+    ~vxBoxEntity() override { ReplacePhysicsObject(nullptr); }
     vxBoxPhysics physicsBox;
 };
 

@@ -27,6 +27,9 @@ vxCollisionMaterials* collisionMaterials = nullptr;
 #include "sound/SoundSystem.h"
 #include "ui/UserInterface.h"
 vxSoundSystem* soundSystem = nullptr;
+// Entities find their models through the model manager, absent here.
+#include "renderer/ModelManager.h"
+vxRenderModelManager* renderModelManager = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
 int editorFlags = 0;
 #endif
