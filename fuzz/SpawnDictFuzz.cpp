@@ -28,6 +28,16 @@ vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
+// Entities look their models and GUIs up; there are none here.
+#include "renderer/ModelManager.h"
+#include "ui/UserInterface.h"
+vxRenderModelManager* renderModelManager = nullptr;
+vxUserInterfaceManager* userInterfaceManager = nullptr;
+// The game object reaches the system and sound services, absent here.
+#include "framework/Sys.h"
+#include "sound/SoundSystem.h"
+vxSys* sys = nullptr;
+vxSoundSystem* soundSystem = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
 
 namespace {

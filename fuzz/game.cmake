@@ -3,6 +3,9 @@ set(VX_GAME_EVENT_FUZZ_SOURCES
   game/GameServices.cpp game/EntityTable.cpp game/Spawn.cpp game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
   game/entities/EntityPhysics.cpp game/entities/EntityRender.cpp game/entities/EntitySpawn.cpp
   game/entities/EntityThink.cpp game/GameEdit.cpp game/Pvs.cpp
+  game/GameInit.cpp game/GameCommands.cpp game/mp/MultiplayerGame.cpp game/network/NetEventQueue.cpp
+  game/player/Player.cpp game/ai/AAS.cpp game/entities/SmokeParticles.cpp game/items/TrailManager.cpp
+  game/anim/ModelExport.cpp
   game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)
@@ -16,6 +19,8 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Spawning arbitrary dictionaries into a fresh entity table.
 vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The entity base's spawn from arbitrary spawn keys.
+vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

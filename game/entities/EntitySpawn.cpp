@@ -59,6 +59,15 @@ bool HasTargetKeys(const vxDict& args) {
     return args.MatchPrefix("target") != nullptr || args.MatchPrefix("guiTarget") != nullptr;
 }
 
+// At least 3; a count past what a trace model holds still reaches it and is warned about
+// there, without overflowing its vertex arithmetic.
+int ClampSides(int sides) {
+    if (sides < 3) {
+        return 3;
+    }
+    return sides > MAX_TRACE_MODEL_EDGES ? MAX_TRACE_MODEL_EDGES : sides;
+}
+
 }  // namespace
 
 void vxEntity::Spawn() {
@@ -140,7 +149,8 @@ void vxEntity::Spawn() {
     }
     const vxKeyValue* scriptObjectKey = spawnArgs.FindKey("scriptobject");
     if (scriptObjectKey) {
-        if (!scriptObject.SetType(scriptObjectKey->GetValue().c_str())) {
+        // Without a program no script type exists.
+        if (!gameLocal->program || !scriptObject.SetType(scriptObjectKey->GetValue().c_str())) {
             gameLocal->RaiseError("Script object '%s' not found on entity '%s'.", scriptObjectKey->GetValue().c_str(),
                                   name.c_str());
         }
@@ -214,9 +224,9 @@ void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& ax
             vxTraceModel trm;
             int sides;
             if (spawnArgs.GetInt("cylinder", "0", sides) && sides > 0) {
-                trm.SetupCylinder(bounds, sides < 3 ? 3 : sides);
+                trm.SetupCylinder(bounds, ClampSides(sides));
             } else if (spawnArgs.GetInt("cone", "0", sides) && sides > 0) {
-                trm.SetupCone(bounds, sides < 3 ? 3 : sides);
+                trm.SetupCone(bounds, ClampSides(sides));
             } else {
                 trm.SetupBox(bounds);
             }

@@ -117,7 +117,9 @@ TEST_F(EntityRenderTest, OverlaysNeedAHandleAndACachedModel) {
     static_cast<vxBoxModel*>(models.models["models/crate"])->kind = DM_CACHED;
     ent->ProjectOverlay(vxVec3(0, 0, 8), vxVec3(1, 0, 0), 16.0f, "textures/scorch");
     EXPECT_EQ(renderWorld.calls, (Calls{"add 1", "overlay 1"}));
-    EXPECT_NE(game.random.GetSeed(), seed);  // the angle is the game's draw
+    vxRandom oneDraw(seed);
+    oneDraw.RandomInt();
+    EXPECT_EQ(game.random.GetSeed(), oneDraw.GetSeed());  // the angle is one draw of the game's
 }
 
 TEST_F(EntityRenderTest, TheCameraViewLooksFromThePhysics) {

@@ -126,7 +126,8 @@ TEST_F(EntityThinkTest, DormancyOnAFakeClock) {
     EXPECT_FALSE(guard->CheckDormant());
 }
 
-TEST_F(EntityThinkTest, ALoneEntityBlockedByScriptedPhysicsIsRestored) {
+// The blocked part itself keeps what its physics did; the team skips the frame's motion.
+TEST_F(EntityThinkTest, ALoneEntityBlockedByScriptedPhysicsSkipsTheFrameAndHearsBothEvents) {
     vxSpawnTestEntity* door = Spawn("door");
     vxSpawnTestEntity* crate = Spawn("crate");
     physics[0].blocker = crate;
@@ -135,6 +136,7 @@ TEST_F(EntityThinkTest, ALoneEntityBlockedByScriptedPhysicsIsRestored) {
     door->SetActivityFlags(THINK_PHYSICS);
     EXPECT_FALSE(door->RunPhysics());
     EXPECT_EQ(physics[0].time, game.time);
+    EXPECT_EQ(physics[0].restores, 0);
     EXPECT_EQ(door->calls, (std::vector<std::string>{"teamblocked door by crate", "partblocked by crate"}));
 
     // On a client nothing is sent.
