@@ -26,7 +26,6 @@
 typedef float vxFloat4 __attribute__((vector_size(16)));
 typedef double vxDouble4 __attribute__((vector_size(32)));
 typedef float vxFloat8 __attribute__((vector_size(32)));
-typedef int32_t vxInt8 __attribute__((vector_size(32)));
 
 // Vectors are only loaded through references: passing them by value is not a stable ABI.
 static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
@@ -560,10 +559,8 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
 // rows 2 and 3 in the high half, each row's even term before its odd one.
 static inline __attribute__((always_inline)) void SplitQuartets(vxFloat8& first, vxFloat8& second, const vxFloat8& a,
                                                                 const vxFloat8& b) {
-    const vxInt8 firstHalves = {0, 1, 8, 9, 4, 5, 12, 13};
-    const vxInt8 secondHalves = {2, 3, 10, 11, 6, 7, 14, 15};
-    first = __builtin_shuffle(a, b, firstHalves);
-    second = __builtin_shuffle(a, b, secondHalves);
+    first = __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+    second = __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 // Quartets of terms from two rows, in the halves of one vector.
