@@ -103,6 +103,7 @@ public:
     // For the tests and the statistics: the caches in the age list, and their counted bytes.
     int NumCaches(int type) const;
     int CacheMemory() const { return totalCacheMemory; }
+    const vxAASRoutingCache* OldestCache() const { return cacheListStart; }
     const vxAASFile* File() const { return file; }
     vxBounds DefaultSearchBounds() const;
 
