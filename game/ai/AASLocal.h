@@ -104,6 +104,8 @@ public:
     int NumCaches(int type) const;
     int CacheMemory() const { return totalCacheMemory; }
     const vxAASRoutingCache* OldestCache() const { return cacheListStart; }
+    // Every routing cache goes, so that the next query floods afresh.
+    void FreeRoutingCaches();
     const vxAASFile* File() const { return file; }
     vxBounds DefaultSearchBounds() const;
 

@@ -212,10 +212,7 @@ void vxAASLocal::FreeRoutingTables() {
     if (!areaCacheIndex) {
         return;
     }
-    for (int i = 0; i < file->GetNumClusters(); i++) {
-        FreeClusterCaches(i);
-    }
-    FreePortalCaches();
+    FreeRoutingCaches();
     delete[] areaCacheIndex[0];
     delete[] areaCacheIndex;
     areaCacheIndex = nullptr;
@@ -300,6 +297,16 @@ void vxAASLocal::FreePortalCaches() {
         }
         portalCacheIndex[i] = nullptr;
     }
+}
+
+void vxAASLocal::FreeRoutingCaches() {
+    if (!file) {
+        return;
+    }
+    for (int i = 0; i < file->GetNumClusters(); i++) {
+        FreeClusterCaches(i);
+    }
+    FreePortalCaches();
 }
 
 void vxAASLocal::FreeCachesTouchingArea(int areaNum) {
