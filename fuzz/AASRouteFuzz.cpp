@@ -117,12 +117,8 @@ void Exercise(vxAASLocal& aas, vxFuzzInput& input) {
                 aas.SetAreaState(vxBounds(origin - vxVec3(4, 4, 4), origin + vxVec3(4, 4, 4)),
                                  AREACONTENTS_CLUSTERPORTAL | AREACONTENTS_OBSTACLE, (r >> 31) != 0);
                 break;
-            case 5:
-                aas.AddObstacle(vxBounds(origin - vxVec3(16, 16, 0), origin + vxVec3(16, 16, 32)));
-                break;
-            case 6:
-                aas.RemoveObstacle(static_cast<int>((r >> 24) % 4));
-                break;
+            case 5: aas.AddObstacle(vxBounds(origin - vxVec3(16, 16, 0), origin + vxVec3(16, 16, 32))); break;
+            case 6: aas.RemoveObstacle(static_cast<int>((r >> 24) % 4)); break;
             default: {
                 int edges[16];
                 const int n = aas.GetWallEdges(a, vxBounds(origin - vxVec3(96, 96, 32), origin + vxVec3(96, 96, 32)),

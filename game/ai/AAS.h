@@ -20,9 +20,9 @@ const int PATH_JUMP = 3;
 
 struct vxAASPath {
     int type;
-    vxVec3 moveGoal;       // the point to move to in a straight line
-    int moveArea;          // the area holding moveGoal
-    vxVec3 secondaryGoal;  // for a special type, the end of the reachability to travel next
+    vxVec3 moveGoal;                        // the point to move to in a straight line
+    int moveArea;                           // the area holding moveGoal
+    vxVec3 secondaryGoal;                   // for a special type, the end of the reachability to travel next
     const vxAASReachability* reachability;  // the special reachability, or null
 };
 

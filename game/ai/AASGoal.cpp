@@ -37,8 +37,7 @@ bool vxAASLocal::FindNearestGoal(vxAASGoal& goal, int areaNum, const vxVec3 orig
     }
     const vxBounds& box = file->GetSettings().boundingBoxes[0];
     for (int i = 0; i < numObstacles; i++) {
-        obstacles[i].expandedBounds =
-            vxBounds(obstacles[i].absBounds[0] - box[1], obstacles[i].absBounds[1] - box[0]);
+        obstacles[i].expandedBounds = vxBounds(obstacles[i].absBounds[0] - box[1], obstacles[i].absBounds[1] - box[0]);
     }
     const int numAreas = file->GetNumAreas();
     for (int i = 0; i < numAreas; i++) {

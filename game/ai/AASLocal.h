@@ -86,12 +86,12 @@ public:
     int TravelTimeToGoalArea(int areaNum, const vxVec3& origin, int goalAreaNum, int travelFlags) const override;
     bool RouteToGoalArea(int areaNum, const vxVec3 origin, int goalAreaNum, int travelFlags, int& travelTime,
                          vxAASReachability** reach) const override;
-    bool WalkPathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
-                        const vxVec3& goalOrigin, int travelFlags) const override;
+    bool WalkPathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin,
+                        int travelFlags) const override;
     bool WalkPathValid(int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin, int travelFlags,
                        vxVec3& endPos, int& endAreaNum) const override;
-    bool FlyPathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
-                       const vxVec3& goalOrigin, int travelFlags) const override;
+    bool FlyPathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin,
+                       int travelFlags) const override;
     bool FlyPathValid(int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin, int travelFlags,
                       vxVec3& endPos, int& endAreaNum) const override;
     void ShowWalkPath(const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin) const override;
@@ -139,8 +139,8 @@ private:
     bool EdgeSplitPoint(vxVec3& split, int edgeNum, const vxPlane& plane) const;
     bool FloorSplitPoint(int areaNum, const vxPlane& pathPlane, const vxPlane& frontPlane, bool closest,
                          vxVec3& point) const;
-    vxVec3 SampleWalkPath(int areaNum, const vxVec3& origin, const vxVec3& start, const vxVec3& end,
-                          int travelFlags, int& endAreaNum) const;
+    vxVec3 SampleWalkPath(int areaNum, const vxVec3& origin, const vxVec3& start, const vxVec3& end, int travelFlags,
+                          int& endAreaNum) const;
 
     // Area states and obstacles.
     bool SetAreaStateInTree(int nodeNum, const vxBounds& bounds, int areaContents, bool disabled);

@@ -76,8 +76,8 @@ void vxAASLocal::CollectObstacleAreas(int nodeNum, const vxBounds& bounds, vxLis
 
 bool vxAASLocal::ReachCrossesObstacle(const vxAASReachability& reach, const vxBounds& bounds) const {
     const vxVec3& p = reach.end;
-    if (p.x >= bounds[0].x && p.x <= bounds[1].x && p.y >= bounds[0].y && p.y <= bounds[1].y &&
-        p.z >= bounds[0].z && p.z <= bounds[1].z) {
+    if (p.x >= bounds[0].x && p.x <= bounds[1].x && p.y >= bounds[0].y && p.y <= bounds[1].y && p.z >= bounds[0].z &&
+        p.z <= bounds[1].z) {
         return true;
     }
     for (const vxAASReachability* out = file->GetArea(reach.toAreaNum).reach; out; out = out->next) {

@@ -179,7 +179,8 @@ bool vxAASLocal::WalkPathToGoal(vxAASPath& path, int areaNum, const vxVec3& orig
         if (curAreaNum != areaNum) {
             if ((reach->start - origin).LengthSqr() > MAX_WALK_PATH_DISTANCE_SQR ||
                 !WalkPathValid(areaNum, origin, 0, reach->start, travelFlags, endPos, endAreaNum)) {
-                path.moveGoal = SampleWalkPath(areaNum, origin, path.moveGoal, reach->start, travelFlags, path.moveArea);
+                path.moveGoal =
+                    SampleWalkPath(areaNum, origin, path.moveGoal, reach->start, travelFlags, path.moveArea);
                 return true;
             }
         }
@@ -212,17 +213,10 @@ bool vxAASLocal::WalkPathToGoal(vxAASPath& path, int areaNum, const vxVec3& orig
     }
     int type = -1;
     switch (reach->travelType) {
-        case TRAVEL_WALKOFFLEDGE:
-            type = PATH_WALK_OFF_LEDGE;
-            break;
-        case TRAVEL_BARRIERJUMP:
-            type = PATH_BARRIER_JUMP;
-            break;
-        case TRAVEL_JUMP:
-            type = PATH_JUMP;
-            break;
-        default:
-            break;
+        case TRAVEL_WALKOFFLEDGE: type = PATH_WALK_OFF_LEDGE; break;
+        case TRAVEL_BARRIERJUMP: type = PATH_BARRIER_JUMP; break;
+        case TRAVEL_JUMP: type = PATH_JUMP; break;
+        default: break;
     }
     if (type >= 0) {
         path.type = type;

@@ -76,9 +76,7 @@ int NumOutgoing(const vxAASArea& area) {
     return count;
 }
 
-bool HasTravelTimeRows(const vxAASArea& area) {
-    return (area.flags & (AREA_REACHABLE_WALK | AREA_REACHABLE_FLY)) != 0;
-}
+bool HasTravelTimeRows(const vxAASArea& area) { return (area.flags & (AREA_REACHABLE_WALK | AREA_REACHABLE_FLY)) != 0; }
 
 }  // namespace
 
@@ -137,8 +135,7 @@ bool vxAASLocal::ComputeAreaTravelTimes() {
         const int numOut = NumOutgoing(area);
         if (numOut > MAX_REACH_PER_AREA) {
             // Reachability numbers are bytes: such a file cannot be routed at all.
-            common->Warning("%s: area %d has %d reachabilities (i >= MAX_REACH_PER_AREA)", file->GetName(), i,
-                            numOut);
+            common->Warning("%s: area %d has %d reachabilities (i >= MAX_REACH_PER_AREA)", file->GetName(), i, numOut);
             return false;
         }
         if (HasTravelTimeRows(area)) {

@@ -537,8 +537,7 @@ vxAASGenSpec vxAASGenBlocks(int blocksX, int blocksY, int blockCells, float cell
         return static_cast<int>((state >> 8) % static_cast<unsigned int>(n));
     };
     auto add = [&](int x, int y) {
-        spec.boxes.push_back(
-            vxBounds(vxVec3(x * cell, y * cell, 0), vxVec3((x + 1) * cell, (y + 1) * cell, height)));
+        spec.boxes.push_back(vxBounds(vxVec3(x * cell, y * cell, 0), vxVec3((x + 1) * cell, (y + 1) * cell, height)));
     };
     for (int by = 0; by < blocksY; by++) {
         for (int bx = 0; bx < blocksX; bx++) {

@@ -119,8 +119,8 @@ TEST_F(AASRuntimeTest, EveryOperationAnswersNeutrallyWithoutAFile) {
          [&] {
              vxAASGoal goal = {9, vxVec3(0, 0, 0)};
              vxAcceptAll all;
-             return !aas.FindNearestGoal(goal, 3, origin, goalOrigin, WALK_FLAGS, nullptr, 0, all) &&
-                    goal.area == 3 && goal.origin == origin;
+             return !aas.FindNearestGoal(goal, 3, origin, goalOrigin, WALK_FLAGS, nullptr, 0, all) && goal.area == 3 &&
+                    goal.origin == origin;
          }},
         {"Stats",
          [&] {

@@ -40,11 +40,10 @@ TEST_F(AASRuntimeTest, WalkPathsFollowTheRouteAsFarAsTheFloorAllows) {
     const vxVec3 origin(32, 32, 0);
     const Case cases[] = {
         {"straight to the goal", 6, nullptr, 6, vxVec3(352, 32, 0), true, vxVec3(352, 32, 0), 6, PATH_WALK, origin, 0},
-        {"a jump on the way", 6,
-         [](vxAASFileLocal& f) { ReachTo(f, 3, 4)->travelType = TRAVEL_JUMP; }, 6, vxVec3(352, 32, 0), true,
-         vxVec3(191, 32, 0), 3, PATH_JUMP, vxVec3(193, 32, 0), 3},
-        {"a ledge on the way", 6, [](vxAASFileLocal& f) { f.Areas()[4].flags |= AREA_LEDGE; }, 6,
-         vxVec3(352, 32, 0), true, vxVec3(191, 32, 0), 3, PATH_WALK, origin, 0},
+        {"a jump on the way", 6, [](vxAASFileLocal& f) { ReachTo(f, 3, 4)->travelType = TRAVEL_JUMP; }, 6,
+         vxVec3(352, 32, 0), true, vxVec3(191, 32, 0), 3, PATH_JUMP, vxVec3(193, 32, 0), 3},
+        {"a ledge on the way", 6, [](vxAASFileLocal& f) { f.Areas()[4].flags |= AREA_LEDGE; }, 6, vxVec3(352, 32, 0),
+         true, vxVec3(191, 32, 0), 3, PATH_WALK, origin, 0},
         {"sampled within 500 units", 12, nullptr, 12, vxVec3(736, 32, 0), true, vxVec3(567.25f, 32, 0), 9, PATH_WALK,
          origin, 0},
         {"no route", 6, [](vxAASFileLocal& f) { ReachTo(f, 3, 4)->travelType = TRAVEL_BARRIERJUMP; }, 6,

@@ -167,9 +167,9 @@ TEST_F(AASRoutingTest, RoutesStayRightAfterAreaStatesAndObstacles) {
         ExpectRoutesMatchOracle(goal, WALK_FLAGS);
     }
     aas.RemoveAllObstacles();
-    EXPECT_EQ(aas.SetAreaState(vxBounds(vxVec3(-1e5f, -1e5f, -8), vxVec3(1e5f, 1e5f, 64)),
-                               AREACONTENTS_CLUSTERPORTAL, false),
-              true);
+    EXPECT_EQ(
+        aas.SetAreaState(vxBounds(vxVec3(-1e5f, -1e5f, -8), vxVec3(1e5f, 1e5f, 64)), AREACONTENTS_CLUSTERPORTAL, false),
+        true);
     for (int i = 1; i < File().GetNumAreas(); i++) {
         EXPECT_FALSE(File().GetArea(i).travelFlags & TRAVEL_DISABLED) << i;
         for (const vxAASReachability* r = File().GetArea(i).reach; r; r = r->next) {
@@ -271,10 +271,10 @@ TEST_F(AASRoutingTest, StartAndGoalEdgeCases) {
         {numAreas, 3, WALK_FLAGS, false, "RouteToGoalArea: areaNum 4 out of range\n"},
         {1, 0, WALK_FLAGS, false, "RouteToGoalArea: goalAreaNum 0 out of range\n"},
         {1, -3, WALK_FLAGS, false, "RouteToGoalArea: goalAreaNum -3 out of range\n"},
-        {2, 3, WALK_FLAGS, true, nullptr},      // from the doorway, a portal
-        {2, 3, TRAVEL_WALK, false, nullptr},    // the areas' own flags are not allowed
-        {1, 2, WALK_FLAGS, true, nullptr},      // to the doorway from its first cluster
-        {3, 2, WALK_FLAGS, true, nullptr},      // and from its second
+        {2, 3, WALK_FLAGS, true, nullptr},    // from the doorway, a portal
+        {2, 3, TRAVEL_WALK, false, nullptr},  // the areas' own flags are not allowed
+        {1, 2, WALK_FLAGS, true, nullptr},    // to the doorway from its first cluster
+        {3, 2, WALK_FLAGS, true, nullptr},    // and from its second
     };
     for (const Case& c : cases) {
         testCommon.Reset();
