@@ -28,7 +28,7 @@ vxAAS* vxAASLocal::AllocLocal() { return new vxAASLocal(); }
 // The program's navigation objects are this runtime's.
 static const bool aasAllocInstalled = (vxAAS::Alloc = vxAASLocal::AllocLocal, true);
 
-vxAASLocal::vxAASLocal() : obstacleList(16) { (void)aasAllocInstalled; }
+vxAASLocal::vxAASLocal() : obstacleList(16) {}
 
 vxAASLocal::~vxAASLocal() {
     if (file) {

@@ -227,3 +227,24 @@ TEST_F(AASRuntimeTest, EdgesReadBackwardsFromANegativeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AASRuntimeTest, TheDemoMapsFileLoadsAndRoutesBetweenItsRooms) {
+    files.hostFolder = VX_SOURCE_DIR "/base";
+    ASSERT_TRUE(aas.Init("maps/two_rooms.aas48", 0)) << AllWarnings();
+    EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
+    EXPECT_EQ(testCommon.printed, "[Load AAS]\nloading maps/two_rooms.aas48\ndone.\n");
+    const vxVec3 west(-128, 0, 1);
+    const vxVec3 east(128, 0, 1);
+    const int from = aas.PointReachableAreaNum(west, aas.GetSettings()->boundingBoxes[0], AREA_REACHABLE_WALK);
+    const int to = aas.PointReachableAreaNum(east, aas.GetSettings()->boundingBoxes[0], AREA_REACHABLE_WALK);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, 0);
+    EXPECT_GT(aas.TravelTimeToGoalArea(from, west, to, WALK_FLAGS), 0);
+    vxAASPath path;
+    EXPECT_TRUE(aas.WalkPathToGoal(path, from, west, to, east, WALK_FLAGS));
+    EXPECT_EQ(path.type, PATH_WALK);
+}
+
+}  // namespace
