@@ -8,14 +8,21 @@
 #include "core/math/Math.h"
 #include "core/math/Quat.h"
 #include "core/math/Vector.h"
+#include "core/simd/Simd_Private.h"
 
-void vxSIMD_Generic::BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp,
-                                 const int* index, const int numJoints) {
+// The slerp's sines and arc tangent and the lerp are fused multiply-adds.
+VX_SIMD_FMA_CLONES static void BlendJointList(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp,
+                                              const int* index, const int numJoints) {
     for (int i = 0; i < numJoints; i++) {
         const int j = index[i];
         joints[j].q.Slerp(joints[j].q, blendJoints[j].q, lerp);
         joints[j].t.Lerp(joints[j].t, blendJoints[j].t, lerp);
     }
+}
+
+void vxSIMD_Generic::BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp,
+                                 const int* index, const int numJoints) {
+    BlendJointList(joints, blendJoints, lerp, index, numJoints);
 }
 
 // The quaternion is used as it stands, not normalised.
