@@ -10,9 +10,10 @@
 // Wider vectors only: AVX alone brings no fused multiply-add.
 #define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
 // For loops whose arithmetic is fused where written (std::fmaf): without the instruction every
-// one is a library call, with it a single exactly rounded instruction, the same result. flatten
-// pulls the inline math into the variant so it is compiled with the instruction too.
-#define VX_SIMD_FMA_CLONES __attribute__((target_clones("fma", "default"), flatten))
+// one is a library call, with it a single exactly rounded instruction, the same result. The
+// level that brings it also brings 256-bit integer vectors, which choices by bit masks need.
+// flatten pulls the inline math into the variant so it is compiled for the level too.
+#define VX_SIMD_FMA_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
 #else
 #define VX_SIMD_CLONES
 #define VX_SIMD_FMA_CLONES
