@@ -111,7 +111,15 @@ static void SlerpLanes(vxSlerpLanes& lanes, const float t) {
 }
 
 // A joint listed twice in one batch would be blended once where the list asks for twice.
+// Lists usually ascend, which settles it in one pass.
 static bool RepeatsJoint(const int* index, const int count) {
+    bool ascending = true;
+    for (int i = 1; i < count; i++) {
+        ascending &= index[i] > index[i - 1];
+    }
+    if (ascending) {
+        return false;
+    }
     for (int i = 1; i < count; i++) {
         for (int k = 0; k < i; k++) {
             if (index[i] == index[k]) {
