@@ -17,3 +17,8 @@ vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The md5anim reader with its poses, over the core library alone.
+vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
+  ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)
+# The cache's warning path calls through the game local, whose type record these sources leave out.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

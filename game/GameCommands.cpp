@@ -2,9 +2,24 @@
 #include "game/GameCommands.h"
 
 #include "framework/CmdSystem.h"
+#include "framework/decls/DeclManager.h"
 #include "game/gamesys/Class.h"
+#include "game/script/ScriptThread.h"
 
 void vxGameCommands::Register() {
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
+    cmdSystem->AddCommand("listThreads", ListThreads, CMDF_GAME | CMDF_CHEAT, "lists script threads");
+}
+
+void vxGameCommands::Unregister() { cmdSystem->RemoveFlaggedCommands(CMDF_GAME); }
+
+void vxGameCommands::ListThreads(const vxCmdArgs&) { vxThread::ListThreads(); }
+
+void vxGameCommands::ListModelDefs(const vxCmdArgs& args) { declManager->ListType(args, DECL_MODELDEF); }
+
+void vxGameCommands::PrintModelDefs(const vxCmdArgs& args) { declManager->PrintType(args, DECL_MODELDEF); }
+
+void vxGameCommands::ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_DeclName(args, callback, DECL_MODELDEF);
 }

@@ -1,7 +1,8 @@
-// The game-local services the game's subsystems read: the clock and frame, whether the game
-// runs as a network client, its state, the entity table with its spawn counts, and the game's
-// printing, warning and error paths. The game object fills the fields; tests install a
-// recording one.
+// vxGameLocal, the game object behind the engine's vxGame: it owns the whole state of the game
+// (client dictionaries, the entity table, the script program, the clip world, the PVS, the
+// multiplayer rules, the per-client network state and the map) and offers the game's printing,
+// warning and error paths. The one static object is the engine's game; tests install their own
+// through gameLocal.
 #ifndef VX_GAME_GAMESERVICES_H
 #define VX_GAME_GAMESERVICES_H
 
@@ -10,25 +11,44 @@
 #include "core/lib/Lib.h"
 #include "core/lib/LinkList.h"
 #include "core/lib/List.h"
+#include "core/lib/StaticList.h"
+#include "core/lib/Str.h"
 #include "core/math/Random.h"
 #include "core/math/Vector.h"
+#include "framework/UsercmdGen.h"
+#include "game/EntityLimits.h"
+#include "game/Game.h"
+#include "game/Pvs.h"
+#include "game/mp/MultiplayerGame.h"
+#include "game/network/NetEventQueue.h"
 #include "game/physics/Clip.h"
+#include "game/physics/Push.h"
 #include "renderer/RenderWorld.h"
 
+class vxAAS;
 class vxAngles;
+class vxCamera;
 class vxClassRecord;
 class vxCmdArgs;
+class vxEditSelection;
 class vxEntity;
+class vxEntityFx;
+class vxLocationEntity;
+class vxMapFile;
 class vxMat3;
 class vxMaterial;
 class vxScriptProgram;
+class vxSmokeParticles;
+class vxTestModel;
+class vxThread;
+class vxTrailManager;
+class vxWorldspawn;
 struct vxTraceResult;
 
-const int GENTITYNUM_BITS = 12;
-const int MAX_GENTITIES = 1 << GENTITYNUM_BITS;
-const int ENTITYNUM_NONE = MAX_GENTITIES - 1;
-const int ENTITYNUM_MAX_NORMAL = MAX_GENTITIES - 2;
-const int MAX_CLIENTS = 32;
+const int ENTITY_PVS_SIZE = (MAX_GENTITIES + 31) >> 5;
+const int MAX_REMAP_DECL_TYPES = 32;
+const int LAGO_IMG_WIDTH = 64;
+const int LAGO_IMG_HEIGHT = 64;
 // Spawn identifiers stay below this, so a handle's upper 20 bits always hold them.
 const int MAX_SPAWN_COUNT = 1 << (32 - GENTITYNUM_BITS);
 
@@ -49,42 +69,180 @@ private:
     int spawnId;
 };
 
-enum gameState_t {
-    GAMESTATE_UNINITIALIZED = 0,
-    GAMESTATE_NOMAP = 1,
-    GAMESTATE_STARTUP = 2,  // a map is being started or restarted, or a save game loaded
-    GAMESTATE_ACTIVE = 3,
-    GAMESTATE_SHUTDOWN = 4
+enum vxGameState {
+    GAME_STATE_UNINITIALIZED = 0,
+    GAME_STATE_NO_MAP = 1,
+    GAME_STATE_MAP_LOADING = 2,  // a map is being started or restarted, or a save game loaded
+    GAME_STATE_RUNNING = 3,
+    GAME_STATE_MAP_SHUTDOWN = 4
 };
 
-class vxGameLocal {
+// The game's random generator: seed = 69069 * seed + 1, each draw seed & 0x7fff.
+typedef vxRandomGenerator vxRandom;
+
+struct vxNetEntityState;
+struct vxClientSnapshot;
+
+// A deathmatch spawn spot and its distance from the players.
+struct vxSpawnSpot {
+    vxEntity* ent;
+    int dist;
+};
+
+class vxGameLocal : public vxGame {
 public:
     vxGameLocal();
-    virtual ~vxGameLocal() {}
+    ~vxGameLocal() override;
 
-    int time;  // game time in milliseconds, 16 more each game frame
-    int framenum;
-    bool isClient;  // running as a network client
-    gameState_t gameState;
-    vxEntity* entities[MAX_GENTITIES];     // null for a free slot
-    int spawnIds[MAX_GENTITIES];           // spawn identifier of each slot, -1 for a free one
-    int spawnCount;                        // the next spawn identifier; 1 after a map load
-    int firstFreeEntityIndex;              // where the search for a free normal slot starts
-    int numEntities;                       // extent of the table that loops over numbers see
-    int mapSpawnCount;                     // spawn identifiers below it belong to the map file
+    // The engine's slots.
+    void InitGame() override;
+    void ShutdownGame() override;
+    void SetLocalClientNumber(int clientNum) override { localClientNum = clientNum; }
+    const vxDict* StoreClientUserInfo(int clientNum, const vxDict& userInfo, bool isClient, bool canModify) override;
+    const vxDict* GetClientUserInfo(int clientNum) override;
+    void LimitUserInfoChanges() override;
+    void StoreServerInfo(const vxDict& serverInfo) override;
+    const vxDict* GetClientPersistentDict(int clientNum) override;
+    void StoreClientPersistentDict(int clientNum, const vxDict& dict) override;
+    void StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld, bool isServer,
+                  bool isClient, int randSeed) override;
+    bool InitFromSaveGame(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld,
+                          vxFile* saveGameFile) override;
+    void WriteSaveGame(vxFile* saveGameFile) override;
+    void EndMap() override;
+    void PrecacheDictMedia(const vxDict* dict) override;
+    void SpawnPlayer(int clientNum) override;
+    vxGameReturn AdvanceFrame(const vxUsercmd* clientCmds) override;
+    bool DrawClientView(int clientNum) override;
+    int HandleEscapeKey(vxUserInterface** gui) override;
+    vxUserInterface* GetMultiplayerMenu() override;
+    void HandleMenuCommand(const char* menuCommand) override;
+    void RendererEntityHook(int) override {}
+    int AdmitClient(int numClients, const char* clientAddress, const char* clientGuid, const char* password,
+                    char reason[MAX_GAME_COMMAND_TEXT]) override;
+    void ServerClientConnect(int clientNum, const char* clientGuid) override;
+    void BeginClient(int clientNum) override;
+    void DropClient(int clientNum) override;
+    void WriteClientStartMessages(int clientNum) override;
+    void WriteClientSnapshot(int clientNum, int sequence, vxBitMsg& msg, unsigned char* clientInPVS,
+                             int numPVSClients) override;
+    bool AcknowledgeSnapshot(int clientNum, int sequence) override;
+    void ProcessClientMessage(int clientNum, const vxBitMsg& msg) override;
+    void ClientReadSnapshot(int clientNum, int sequence, int gameFrame, int gameTime, int dupeUsercmds,
+                            int aheadOfServer, const vxBitMsg& msg) override;
+    bool ClientAcknowledgeSnapshot(int clientNum, int sequence) override {
+        return AcknowledgeSnapshot(clientNum, sequence);
+    }
+    void ProcessServerMessage(int clientNum, const vxBitMsg& msg) override;
+    vxGameReturn PredictClientFrame(int clientNum, const vxUsercmd* clientCmds, bool lastPredictFrame) override;
+    void RendererViewHook(int) override {}
+    int GetGameTime(int) override { return time; }
+    void CopyCommandText(const char* mapName, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) override;
+    void FormatClientScore(int clientNum, char* buffer, int bufferSize) override;
+    void ChangeClientTeam(int clientNum, int team) override;
+    bool HandleDownloadRequest(const char* clientAddress, const char* clientGuid, const char* paks,
+                               char reply[MAX_GAME_COMMAND_TEXT]) override;
+    void PlayInOwnSoundWorld(const char* shaderName) override;
+
+    // Resets every field to the values of a game without a map.
+    void Clear();
+    // One AAS object per "type" key of the navigation types' definition.
+    void InitAASTypes();
+
+    vxDict serverInfo;
+    int numClients;  // client slots in use
+    vxDict clientUserInfo[MAX_CLIENTS];
+    vxUsercmd clientUserCmds[MAX_CLIENTS];
+    vxDict clientPersistentInfo[MAX_CLIENTS];
+    vxEntity* entities[MAX_GENTITIES];  // null for a free slot
+    int spawnIds[MAX_GENTITIES];        // spawn identifier of each slot, -1 for a free one
+    int firstFreeEntityIndex;           // where the search for a free normal slot starts
+    int numEntities;                    // extent of the table that loops over numbers see
+    vxHashIndex entityNameHash;         // entity numbers by name, letter case ignored
+    vxWorldspawn* world;
     vxLinkList<vxEntity> spawnedEntities;  // every registered entity in registration order
-    vxHashIndex entityNameHash;            // entity numbers by name, letter case ignored
-    vxDict spawnArgs;                      // the arguments of the entity being spawned
-    // The one compiled script program; the game object owns it, tests install their own.
-    vxScriptProgram* program;
-    int realClientTime;  // the game time, advanced further by a client's prediction frames
-    bool isMultiplayer;
+    vxLinkList<vxEntity> activeEntities;   // the entities that think
+    int numEntitiesToDeactivate;
+    bool sortPushers;
+    bool sortTeamMasters;
     vxDict persistentLevelInfo;  // kept across map changes
     float globalShaderParms[MAX_GLOBAL_SHADER_PARMS];
-    vxRandomGenerator random;
+    vxRandom random;
+    // The one compiled script program: InitGame makes the game's own, tests install theirs.
+    vxScriptProgram* program;
+    vxThread* frameCommandThread;
     vxClip clip;  // the map's clip world
+    vxPusher pusher;
+    vxPVS pvs;
+    vxTestModel* testModel;
+    vxEntityFx* testFx;
+    vxStr sessionCommand;  // handed back to the session by the next frame
+    vxMultiplayerGame mpGame;
+    vxSmokeParticles* smokeParticles;
+    vxEditSelection* editSelection;
+    vxTrailManager* trailManager;
+    int cinematicSkipTime;
+    int cinematicStopTime;
+    int cinematicMaxSkipTime;
+    bool inCinematic;
+    bool skipCinematic;
+    int frameNum;
+    int previousTime;
+    int time;  // game time in milliseconds, 16 more each game frame
+    int vacuumAreaNum;
+    int gameType;
+    bool isMultiplayer;
+    bool isServer;
+    bool isClient;  // running as a network client
+    int localClientNum;
+    vxLinkList<vxEntity> snapshotEntities;
+    int realClientTime;  // the game time, advanced further by a client's prediction frames
+    bool isNewFrame;     // false while prediction reruns a frame
+    float clientSmoothing;
+    int entityDefBits;
+    vxEntityPtr<vxEntity> lastGuiEntity;
+    int lastGuiIndex;
+    vxEntityPtr<vxEntity> portalSkyEntity;
+    bool portalSkyActive;
+    int numSecrets;
+    int numSecretsFound;
+    int numMonsters;
+    int numMonstersKilled;
+    float seeDistance;
+    vxStr mapFileName;
+    vxMapFile* mapFile;
+    bool mapCycleLoaded;  // only carried through save games
+    int spawnCount;       // the next spawn identifier; 1 after a map load
+    int mapSpawnCount;    // spawn identifiers below it belong to the map file
+    vxLocationEntity** locationEntities;
+    vxCamera* camera;
+    const vxMaterial* globalMaterial;
+    vxList<vxAAS*> aasList;
+    vxList<vxStr> aasNames;
+    vxEntityPtr<vxEntity> lastAlertEntity;
+    int lastAlertTime;
+    vxDict spawnArgs;  // the arguments of the entity being spawned
+    vxPVSHandle playerPVS;
+    vxPVSHandle playerConnectedAreas;
+    vxVec3 gravity;
+    vxGameState gameState;
+    bool influenceActive;  // only carried through save games
+    int nextGibTime;
+    vxList<int> clientDeclRemap[MAX_CLIENTS][MAX_REMAP_DECL_TYPES];
+    vxNetEntityState* clientEntityStates[MAX_CLIENTS][MAX_GENTITIES];
+    int clientPVS[MAX_CLIENTS][ENTITY_PVS_SIZE];
+    vxClientSnapshot* clientSnapshots[MAX_CLIENTS];
+    vxNetEventQueue eventQueue;
+    vxNetEventQueue savedEventQueue;
+    vxStaticList<vxSpawnSpot, MAX_GENTITIES> spawnSpots;
+    vxStaticList<vxEntity*, MAX_GENTITIES> initialSpots;
+    int currentInitialSpot;
+    vxDict newInfo;
+    vxList<vxStr> shakeSounds;
+    unsigned char lagometer[LAGO_IMG_HEIGHT][LAGO_IMG_WIDTH][4];
+    vxEntityPtr<vxEntity> musicEntity;
 
-    gameState_t GameState() const { return gameState; }
+    vxGameState GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
     int EntityHandle(const vxEntity* ent) const;
     // The entity a handle names while it is registered; null once it is gone.
@@ -130,7 +288,10 @@ public:
     virtual void PrintWarning(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
     // Prints only while the console variable "developer" is set.
     void DeveloperPrint(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
-    // Ends the running game operation through the engine's error. Never returns.
+    // Like PrintWarning, only while the console variable "developer" is set.
+    void PrintDeveloperMessage(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+    // Ends the running game operation: inside a running script as that script's error, else
+    // through the engine's error. Never returns.
     [[noreturn]] virtual void RaiseError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     virtual vxEntity* FindEntityByName(const char* name) const;
@@ -175,6 +336,9 @@ public:
     virtual const char* MaterialName(const vxMaterial* material);
 
 private:
+    // The program InitGame made when none was installed; freed with the object.
+    vxScriptProgram* ownProgram;
+
     vxGameLocal(const vxGameLocal&) = delete;
     vxGameLocal& operator=(const vxGameLocal&) = delete;
 };
@@ -196,7 +360,11 @@ template <class type>
 type* vxEntityPtr<type>::GetEntity() const {
     return static_cast<type*>(gameLocal->EntityFromHandle(spawnId));
 }
-// The current map's render world; null without a map.
+// Formats and raises the game error, for code without the game object at hand.
+[[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+
+// The current map's render and sound worlds; null without a map.
 extern vxRenderWorld* gameRenderWorld;
+extern vxSoundWorld* gameSoundWorld;
 
 #endif

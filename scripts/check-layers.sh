@@ -31,6 +31,8 @@ FACED_FOLDERS="renderer game"
 INSIDE_EXPORTS=(
   # models made from render models read their triangles
   "collision  renderer/shadows/TriSurf.h"
+  # anims are matched against the skeletons of skinned models
+  "game  renderer/models/ModelMD5.h"
 )
 
 set -euo pipefail

@@ -21,7 +21,7 @@ bool vxClass::PostEventArgs(const vxEventDef* ev, int ms, int numargs, const vxE
     if (!c->RespondsTo(*ev)) {
         return false;
     }
-    if (gameLocal->isClient && gameLocal->GameState() != GAMESTATE_STARTUP && !IsScriptThread(this)) {
+    if (gameLocal->isClient && gameLocal->GameState() != GAME_STATE_MAP_LOADING && !IsScriptThread(this)) {
         return true;
     }
     vxEvent* event = vxEvent::Alloc(ev, numargs, args);
@@ -42,7 +42,7 @@ bool vxClass::ProcessEventVarArgs(const vxEventDef* ev, int numargs, const vxEve
 void vxClass::DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]) {
     if (g_debugTriggers.GetBool() && IsOfClass(vxEntity::Type)) {
         const vxEntity* activator = reinterpret_cast<const vxEntity*>(data[0]);
-        gameLocal->Print("%d: '%s' activated by '%s'\n", gameLocal->framenum, static_cast<vxEntity*>(this)->Name(),
+        gameLocal->Print("%d: '%s' activated by '%s'\n", gameLocal->frameNum, static_cast<vxEntity*>(this)->Name(),
                          activator ? activator->Name() : "NULL");
     }
 }

@@ -6,7 +6,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/math/Angles.h"
-#include "game/GameServices.h"
+#include "game/EntityLimits.h"
 
 class vxEntity;
 class vxRotation;

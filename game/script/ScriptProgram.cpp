@@ -155,7 +155,9 @@ int vxScriptProgram::GetFilenum(const char* name) {
     if (currentFileName == name) {
         return currentFileIndex;
     }
-    const char* relative = fileSystem ? fileSystem->OSPathToRelativePath(name) : "";
+    // Included files come by their relative names already: only an OS path is made relative.
+    const bool relativeName = fileSystem && fileSystem->ReadFile(name, nullptr, nullptr) >= 0;
+    const char* relative = fileSystem && !relativeName ? fileSystem->OSPathToRelativePath(name) : "";
     const char* key = (relative && relative[0]) ? relative : name;
     int index = -1;
     for (int i = 0; i < fileNames.Num(); i++) {

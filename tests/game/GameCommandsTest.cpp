@@ -26,20 +26,22 @@ public:
     }
 };
 
-TEST(GameCommandsTest, RegistersTheClassListingsAsGameCommands) {
+TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     vxRecordingCmdSystem commands;
     vxScopedGlobal<vxCmdSystem> installed(cmdSystem, &commands);
     vxGameCommands::Register();
-    ASSERT_EQ(commands.added.size(), 2u);
+    ASSERT_EQ(commands.added.size(), 3u);
     EXPECT_EQ(commands.added[0].name, "game_memory");
     EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
     EXPECT_EQ(commands.added[0].description, "displays game class info");
     EXPECT_EQ(commands.added[1].name, "listClasses");
     EXPECT_EQ(commands.added[1].handler, &vxClass::ListClassesCommand);
     EXPECT_EQ(commands.added[1].description, "lists game classes");
-    for (const auto& c : commands.added) {
-        EXPECT_EQ(c.flags, CMDF_GAME);
-    }
+    EXPECT_EQ(commands.added[0].flags, CMDF_GAME);
+    EXPECT_EQ(commands.added[1].flags, CMDF_GAME);
+    EXPECT_EQ(commands.added[2].name, "listThreads");
+    EXPECT_EQ(commands.added[2].description, "lists script threads");
+    EXPECT_EQ(commands.added[2].flags, CMDF_GAME | CMDF_CHEAT);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ unsigned int Sys_Milliseconds() { return 0; }
 #include "collision/CollisionModel.h"
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
+// The game object's slots reach the sound and GUI systems, absent here.
+#include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
+vxSoundSystem* soundSystem = nullptr;
+vxUserInterfaceManager* userInterfaceManager = nullptr;
+int editorFlags = 0;
 #endif
 
 int main(int argc, char** argv) {

@@ -147,7 +147,14 @@ bool vxMakeEngineBase(const std::string& folder, const std::string& defaultConfi
     config << defaultConfig;
     std::ofstream material(folder + "/base/materials/default.mtr", std::ios::binary);
     material << "_default\n{\n\t{\n\t\tblend blend\n\t\tmap _default\n\t}\n}\n";
-    return config.good() && material.good();
+    // The game compiles its start-up script over the shipped script definitions.
+    mkdir((folder + "/base/script").c_str(), 0777);
+    std::ifstream shippedDefs(VX_SOURCE_DIR "/base/script/vorn_defs.script", std::ios::binary);
+    std::ofstream defs(folder + "/base/script/vorn_defs.script", std::ios::binary);
+    defs << shippedDefs.rdbuf();
+    std::ofstream mainScript(folder + "/base/script/vorn_main.script", std::ios::binary);
+    mainScript << "void vorn_main() {}\n";
+    return config.good() && material.good() && shippedDefs.good() && defs.good() && mainScript.good();
 }
 
 vxEngineRun vxRunEngine(const std::vector<std::string>& arguments, const vxEngineOptions& options) {

@@ -55,7 +55,8 @@ private:
 };
 
 // The least game folder the engine starts on, below folder: base/default.cfg with the given
-// text and the default material the renderer stops without; false when it could not be written.
+// text, the default material the renderer stops without, and the game's start-up script over
+// the shipped script definitions; false when it could not be written.
 bool vxMakeEngineBase(const std::string& folder, const std::string& defaultConfig = "\n");
 
 // Starts the engine, waits for it and returns the run; the exit code is -1 when it never started.

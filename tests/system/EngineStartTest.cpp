@@ -30,9 +30,12 @@ protected:
         WriteFile("base/extra.cfg", "echo MARK_extra\n");
         mkdir((folder + "/config").c_str(), 0777);
         mkdir((folder + "/config/korvath").c_str(), 0777);
-        WriteFile("config/korvath/vorn3.cfg", "echo MARK_user\n");
+        // A user whose controls the game has bound once already.
+        WriteFile("config/korvath/vorn3.cfg", userConfig);
     }
     void TearDown() override { EXPECT_TRUE(vxTempFolder::RemoveTree(folder)); }
+
+    const std::string userConfig = "echo MARK_user\nseta korvath_bind_run_once 1\n";
 
     void WriteFile(const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; }
     std::string ReadFile(const std::string& name) const {
@@ -86,7 +89,8 @@ TEST_F(EngineStartTest, ConfigurationFilesThenCommandLineInOrder) {
 TEST_F(EngineStartTest, SafeModeSkipsTheUserConfiguration) {
     const vxEngineRun run = Run({"+safe", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Marks(run.output), "editor default autoexec") << run.output;
+    // Without the user's configuration the game binds the default controls again.
+    EXPECT_EQ(Marks(run.output), "editor default autoexec default") << run.output;
 }
 
 TEST_F(EngineStartTest, FirstStartIsDetectedOnce) {
@@ -214,7 +218,7 @@ TEST_F(EngineStartTest, ArchivedChangeWritesTheUserConfiguration) {
     WriteFile("config/korvath/config.spec", "");
     vxEngineRun run = Run({"+toggle", "com_speeds", "+wait", "3", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(ReadFile("config/korvath/vorn3.cfg"), "echo MARK_user\n") << "a variable that is not archived";
+    EXPECT_EQ(ReadFile("config/korvath/vorn3.cfg"), userConfig) << "a variable that is not archived";
 
     run = Run({"+toggle", "com_showFPS", "+wait", "3", "+quit"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -372,7 +376,10 @@ TEST_F(EngineStartTest, StartUpReadsTheDeclarationFolders) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The renderer finds "_default" first, at start-up.
     EXPECT_NE(run.output.find("     1: textures/a/floor\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("1 of 1 entityDef\n"), std::string::npos) << run.output;
+    // The game asks for its navigation types at start-up: without them in the data they are a
+    // defaulted definition.
+    EXPECT_NE(run.output.find("*D   1: aas_types\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("2 of 2 entityDef\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("entityDef monster:\nsource: def/d.def:1\n"), std::string::npos) << run.output;
 }
 

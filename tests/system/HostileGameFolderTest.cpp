@@ -34,7 +34,8 @@ public:
         ASSERT_TRUE(vxMakeEngineBase(folder, "echo MARK_default\n"));
         Put("base/autoexec.cfg", "echo MARK_autoexec\n");
         Put("config/korvath/config.spec", "");
-        Put("config/korvath/vorn3.cfg", "// the user's own settings\n" + std::string(2000, '/') + "\necho MARK_user\n");
+        Put("config/korvath/vorn3.cfg", "// the user's own settings\n" + std::string(2000, '/') +
+                                            "\necho MARK_user\nseta korvath_bind_run_once 1\n");
         Put("outside/victim.txt", "keep");
         Put("outside/autoexec.cfg", "echo MARK_outside\n");
     }
@@ -198,7 +199,8 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
              std::string text;
              for (int i = 0; i < 6000; i++)
                  text += "seta user_setting_" + std::to_string(i) + " \"value\"\n";
-             t->Put("config/korvath/vorn3.cfg", text + "bind F6 \"echo MARK_bound\"\necho MARK_long_user\n");
+             t->Put("config/korvath/vorn3.cfg",
+                    text + "seta korvath_bind_run_once 1\nbind F6 \"echo MARK_bound\"\n" + "echo MARK_long_user\n");
          },
          {"+echo", "MARK_after", "+quit"},
          {"MARK_long_user", "MARK_after"},

@@ -11,17 +11,14 @@
 #include "framework/Common.h"
 #include "game/Game.h"
 #include "tests/framework/decls/DeclFixture.h"
+#include "tests/support/GameDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 
-class vxPrecacheRecorder : public vxGame {
+class vxPrecacheRecorder : public vxGameDouble {
 public:
-    void InitGame() override {}
-    void ShutdownGame() override {}
     void PrecacheDictMedia(const vxDict* dict) override {
         dicts.push_back(dict ? dict->GetString("classname") : "<none>");
     }
-    int GetGameTime(int) override { return 0; }
-    void RendererViewHook(int) override {}
     std::vector<std::string> dicts;
 };
 

@@ -186,12 +186,12 @@ TEST_F(EventDispatchTest, ClientsQueueOnlyScriptThreadEventsOutsideMapStart) {
         vxSignatureTest obj;
         vxThreadLike thread;
         game.isClient = true;
-        game.gameState = GAMESTATE_ACTIVE;
+        game.gameState = GAME_STATE_RUNNING;
         EXPECT_TRUE(obj.PostEventAfterMs(vxEventDef::FindEvent("signature_"), 0));
         EXPECT_EQ(vxEvent::NumQueued(), 0);
         EXPECT_TRUE(thread.PostEventAfterMs(&EV_Remove, 10));
         EXPECT_EQ(vxEvent::NumQueued(), 1);
-        game.gameState = GAMESTATE_STARTUP;
+        game.gameState = GAME_STATE_MAP_LOADING;
         EXPECT_TRUE(obj.PostEventAfterMs(vxEventDef::FindEvent("signature_"), 0));
         EXPECT_EQ(vxEvent::NumQueued(), 2);
         vxEvent::ClearEventList();
@@ -225,7 +225,7 @@ TEST_F(EventDispatchTest, TriggerDebuggingNamesTheActivator) {
     vxTriggerTest door;
     door.SetName("door");
     vxEntity* player = game.Spawn(1, 1, "player");
-    game.framenum = 42;
+    game.frameNum = 42;
     vxEventArg nobody(0);
     EXPECT_TRUE(door.ProcessEventNow1(&EV_Activate, nobody));
     EXPECT_TRUE(door.ProcessEventNow1(&EV_Activate, player));

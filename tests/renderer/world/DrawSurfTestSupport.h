@@ -21,6 +21,7 @@
 #include "renderer/world/ViewDef.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/renderer/world/RenderDefsTestSupport.h"
+#include "tests/support/GameDouble.h"
 
 // Hands every material name the one drawn material the test gives it.
 class vxSurfaceDeclsDouble : public vxDeclManagerDouble {
@@ -30,11 +31,8 @@ public:
 };
 
 // The game's clock per time group and the groups the renderer announced.
-class vxGameTimeDouble : public vxGame {
+class vxGameTimeDouble : public vxGameDouble {
 public:
-    void InitGame() override {}
-    void ShutdownGame() override {}
-    void PrecacheDictMedia(const vxDict*) override {}
     int GetGameTime(int timeGroup) override {
         timeCalls.push_back(timeGroup);
         return 7000 + timeGroup;

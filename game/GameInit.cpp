@@ -1,0 +1,327 @@
+// The game object's start-up and shutdown, the engine's slots that the later parts of the game
+// fill in (until then they answer with nothing), and the one static game object.
+#include "game/GameServices.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "collision/CollisionModel.h"
+#include "core/geometry/MapFile.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "game/GameCommands.h"
+#include "game/GameEdit.h"
+#include "game/SysCvar.h"
+#include "game/ai/AAS.h"
+#include "game/anim/ModelExport.h"
+#include "game/entities/SmokeParticles.h"
+#include "game/entities/WorldSpawn.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/items/TrailManager.h"
+#include "game/physics/Force.h"
+#include "game/player/Player.h"
+#include "game/script/ScriptProgram.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundWorld.h"
+
+namespace {
+
+const int GAME_API_VERSION = 9;
+
+// What the game hands out when it is built as a library; the executable fills it at start-up.
+struct vxGameExport {
+    int version;
+    vxGame* game;
+    vxGameEdit* gameEdit;
+};
+
+vxGameExport gameExport;
+
+void InitGameExport() {
+    gameExport.version = GAME_API_VERSION;
+    gameExport.game = game;
+    gameExport.gameEdit = gameEdit;
+}
+
+// Model definitions and exports are plain declarations until the animation code brings their
+// classes.
+vxDecl* AllocModelDefDecl() { return new vxDecl; }
+vxDecl* AllocExportDecl() { return new vxDecl; }
+
+// The tools that load no media.
+const int NO_PRECACHE_TOOLS = EDITOR_RADIANT | 0x800;
+
+// The game's own sound world, made on the first sound played outside a map.
+vxSoundWorld* ownSoundWorld = nullptr;
+
+}  // namespace
+
+void vxGameLocal::InitGame() {
+    InitGameExport();
+
+    Print("----- Initializing Game -----\n");
+    Print("gamename: %s\n", "baseVORN-1");
+    Print("gamedate: %s\n", __DATE__);
+
+    declManager->RegisterDeclType("model", DECL_MODELDEF, AllocModelDefDecl);
+    declManager->RegisterDeclType("export", DECL_MODELEXPORT, AllocExportDecl);
+    declManager->RegisterDeclFolder("def", ".def", DECL_ENTITYDEF);
+    declManager->RegisterDeclFolder("fx", ".fx", DECL_FX);
+    declManager->RegisterDeclFolder("particles", ".prt", DECL_PARTICLE);
+    declManager->RegisterDeclFolder("af", ".af", DECL_AF);
+    declManager->RegisterDeclFolder("newpdas", ".pda", DECL_PDA);
+
+    cmdSystem->AddCommand("listModelDefs", vxGameCommands::ListModelDefs, CMDF_SYSTEM | CMDF_GAME, "lists model defs");
+    cmdSystem->AddCommand("printModelDefs", vxGameCommands::PrintModelDefs, CMDF_SYSTEM | CMDF_GAME,
+                          "prints a model def", vxGameCommands::ModelDefNameCompletion);
+
+    Clear();
+
+    vxEvent::Init();
+    vxClass::InitClasses();
+    vxGameCommands::Register();
+
+    // Every control is bound from the default configuration once per user configuration.
+    if (!korvath_bind_run_once.GetBool()) {
+        cmdSystem->BufferCommandText(EXEC_APPEND, "exec default.cfg\n");
+        cmdSystem->BufferCommandText(EXEC_APPEND, "seta korvath_bind_run_once 1\n");
+        cmdSystem->ExecuteCommandBuffer();
+    }
+
+    if (!program) {
+        ownProgram = new vxScriptProgram;
+        program = ownProgram;
+    }
+    program->Startup("script/vorn_main.script");
+
+    smokeParticles = vxSmokeParticles::Alloc();
+    if (smokeParticles) {
+        smokeParticles->Init();
+    }
+    trailManager = vxTrailManager::Alloc();
+    if (trailManager) {
+        trailManager->Init();
+    }
+
+    InitAASTypes();
+
+    gameState = GAME_STATE_NO_MAP;
+    Print("...%d aas types\n", aasList.Num());
+}
+
+void vxGameLocal::InitAASTypes() {
+    const vxDict* dict = nullptr;
+    if (isMultiplayer) {
+        char mpName[64];
+        snprintf(mpName, sizeof(mpName), "%s_mp", "aas_types");
+        dict = FindEntityDefDict(mpName, false);
+    }
+    if (!dict) {
+        dict = FindEntityDefDict("aas_types", true);
+    }
+    if (!dict) {
+        RaiseError("Unable to find entityDef for 'aas_types'");
+    }
+    for (const vxKeyValue* kv = dict->MatchPrefix("type"); kv; kv = dict->MatchPrefix("type", kv)) {
+        vxAAS* aas = vxAAS::Alloc();
+        // Without the navigation runtime the type has no object and is left out.
+        if (!aas) {
+            continue;
+        }
+        aasList.Append(aas);
+        aasNames.Append(kv->GetValue());
+    }
+}
+
+void vxGameLocal::ShutdownGame() {
+    if (!common) {
+        return;
+    }
+    Print("----- Game Shutdown -----\n");
+
+    mpGame.Clear();
+    EndMap();
+
+    for (int i = 0; i < aasList.Num(); i++) {
+        delete aasList[i];
+    }
+    aasList.Clear();
+    aasNames.Clear();
+
+    if (modelExporter) {
+        modelExporter->Shutdown();
+    }
+    vxEvent::Shutdown();
+
+    delete[] locationEntities;
+    locationEntities = nullptr;
+
+    delete smokeParticles;
+    smokeParticles = nullptr;
+    if (trailManager) {
+        trailManager->Shutdown();
+        delete trailManager;
+        trailManager = nullptr;
+    }
+
+    vxClass::ShutdownClasses();
+    vxForce::ClearForceList();
+    if (program) {
+        program->FreeData();
+    }
+
+    delete mapFile;
+    mapFile = nullptr;
+    if (collisionModelManager) {
+        collisionModelManager->FreeMap();
+    }
+
+    vxGameCommands::Unregister();
+    Clear();
+}
+
+// Until the map life cycle lands there is no map to end: the worlds are forgotten.
+void vxGameLocal::EndMap() {
+    if (gameState != GAME_STATE_UNINITIALIZED) {
+        gameState = GAME_STATE_MAP_SHUTDOWN;
+    }
+    clip.Shutdown();
+    mapFileName.Clear();
+    gameRenderWorld = nullptr;
+    gameSoundWorld = nullptr;
+    if (gameState != GAME_STATE_UNINITIALIZED) {
+        gameState = GAME_STATE_NO_MAP;
+    }
+}
+
+const vxDict* vxGameLocal::StoreClientUserInfo(int clientNum, const vxDict& userInfo, bool, bool) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return nullptr;
+    }
+    clientUserInfo[clientNum] = userInfo;
+    return nullptr;
+}
+
+// The client's entity when it is a player.
+static vxPlayer* ClientPlayer(const vxGameLocal& gameObject, int clientNum) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return nullptr;
+    }
+    vxEntity* ent = gameObject.entities[clientNum];
+    return ent && ent->IsOfClass(vxPlayer::Type) ? static_cast<vxPlayer*>(ent) : nullptr;
+}
+
+const vxDict* vxGameLocal::GetClientUserInfo(int clientNum) {
+    return ClientPlayer(*this, clientNum) ? &clientUserInfo[clientNum] : nullptr;
+}
+
+void vxGameLocal::LimitUserInfoChanges() {}
+
+void vxGameLocal::StoreServerInfo(const vxDict& info) { serverInfo = info; }
+
+const vxDict* vxGameLocal::GetClientPersistentDict(int clientNum) {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
+        return nullptr;
+    }
+    clientPersistentInfo[clientNum].Clear();
+    if (vxPlayer* player = ClientPlayer(*this, clientNum)) {
+        player->SavePersistentInfo();
+    }
+    return &clientPersistentInfo[clientNum];
+}
+
+void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
+    if (clientNum >= 0 && clientNum < MAX_CLIENTS) {
+        clientPersistentInfo[clientNum] = dict;
+    }
+}
+
+void vxGameLocal::StartMap(const char*, vxRenderWorld*, vxSoundWorld*, bool, bool, int) {}
+bool vxGameLocal::InitFromSaveGame(const char*, vxRenderWorld*, vxSoundWorld*, vxFile*) { return false; }
+void vxGameLocal::WriteSaveGame(vxFile*) {}
+
+void vxGameLocal::PrecacheDictMedia(const vxDict*) {
+    if (editorFlags & NO_PRECACHE_TOOLS) {
+        return;
+    }
+}
+
+void vxGameLocal::SpawnPlayer(int) {}
+
+vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd*) {
+    vxGameReturn ret;
+    memset(&ret, 0, sizeof(ret));
+    return ret;
+}
+
+bool vxGameLocal::DrawClientView(int) { return false; }
+
+int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {
+    *gui = nullptr;
+    return ESC_MAIN;
+}
+
+vxUserInterface* vxGameLocal::GetMultiplayerMenu() { return nullptr; }
+void vxGameLocal::HandleMenuCommand(const char*) {}
+
+// No network game yet: every client is asked to come back later.
+int vxGameLocal::AdmitClient(int, const char*, const char*, const char*, char reason[MAX_GAME_COMMAND_TEXT]) {
+    reason[0] = '\0';
+    return ALLOW_NOTYET;
+}
+
+void vxGameLocal::ServerClientConnect(int, const char*) {}
+void vxGameLocal::BeginClient(int) {}
+void vxGameLocal::DropClient(int) {}
+void vxGameLocal::WriteClientStartMessages(int) {}
+void vxGameLocal::WriteClientSnapshot(int, int, vxBitMsg&, unsigned char*, int) {}
+bool vxGameLocal::AcknowledgeSnapshot(int, int) { return false; }
+void vxGameLocal::ProcessClientMessage(int, const vxBitMsg&) {}
+void vxGameLocal::ClientReadSnapshot(int, int, int, int, int, int, const vxBitMsg&) {}
+void vxGameLocal::ProcessServerMessage(int, const vxBitMsg&) {}
+
+vxGameReturn vxGameLocal::PredictClientFrame(int, const vxUsercmd*, bool) {
+    vxGameReturn ret;
+    memset(&ret, 0, sizeof(ret));
+    return ret;
+}
+
+void vxGameLocal::CopyCommandText(const char*, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) {
+    strncpy(buffer, gameType ? gameType : "", MAX_GAME_COMMAND_TEXT - 1);
+    buffer[MAX_GAME_COMMAND_TEXT - 1] = '\0';
+}
+
+void vxGameLocal::FormatClientScore(int, char* buffer, int bufferSize) {
+    if (buffer && bufferSize > 0) {
+        buffer[0] = '\0';
+    }
+}
+
+void vxGameLocal::ChangeClientTeam(int, int) {}
+
+bool vxGameLocal::HandleDownloadRequest(const char*, const char*, const char*, char reply[MAX_GAME_COMMAND_TEXT]) {
+    reply[0] = '\0';
+    return false;
+}
+
+void vxGameLocal::PlayInOwnSoundWorld(const char* shaderName) {
+    if (!soundSystem) {
+        return;
+    }
+    if (!ownSoundWorld) {
+        ownSoundWorld = soundSystem->AllocSoundWorld(nullptr);
+        if (!ownSoundWorld) {
+            return;
+        }
+    }
+    soundSystem->SetMute(false);
+    soundSystem->SetPlayingSoundWorld(ownSoundWorld);
+    ownSoundWorld->PlayLocalShader(shaderName, -1);
+}
+
+static vxGameLocal gameLocalObject;
+vxGameLocal* gameLocal = &gameLocalObject;
+vxGame* game = &gameLocalObject;

@@ -1,0 +1,403 @@
+// The constraint base of the articulated figures with the shared row conventions, and the
+// fixed and ball-and-socket joints.
+#include <cmath>
+
+#include "core/math/Math.h"
+#include "core/math/Rotation.h"
+#include "game/GameServices.h"
+#include "game/SaveGame.h"
+#include "game/SysCvar.h"
+#include "game/physics/Physics_AF.h"
+
+static const float CONSTRAINT_EPSILON = 1e-7f;
+static const float MAX_ERROR_CORRECTION = 256.0f;
+
+static const vxVec4 colorRed(1.0f, 0.0f, 0.0f, 1.0f);
+static const vxVec4 colorBlue(0.0f, 0.0f, 1.0f, 1.0f);
+
+// A world vector in the frame of an axis: element i is w . row i.
+static vxVec3 ToFrame(const vxMat3& axis, const vxVec3& w) { return vxVec3(axis[0] * w, axis[1] * w, axis[2] * w); }
+
+// Row r of m, columns c to c + 2, set to the cross-product matrix of a times scale.
+static void SetCrossBlock(vxMatX& m, int r, int c, const vxVec3& a, float scale) {
+    m[r + 0][c + 0] = 0.0f;
+    m[r + 0][c + 1] = -a.z * scale;
+    m[r + 0][c + 2] = a.y * scale;
+    m[r + 1][c + 0] = a.z * scale;
+    m[r + 1][c + 1] = 0.0f;
+    m[r + 1][c + 2] = -a.x * scale;
+    m[r + 2][c + 0] = -a.y * scale;
+    m[r + 2][c + 1] = a.x * scale;
+    m[r + 2][c + 2] = 0.0f;
+}
+
+static void SetDiagonalBlock(vxMatX& m, int r, int c, float value) {
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+            m[r + i][c + j] = i == j ? value : 0.0f;
+        }
+    }
+}
+
+void PerpendicularBasis(const vxVec3& v, vxVec3& left, vxVec3& up) {
+    if (std::fabs(v.z) > 0.7f) {
+        const float d = v.y * v.y + v.z * v.z;
+        const float s = vxMath::InvSqrt(d);
+        up.Set(0.0f, v.z * s, -v.y * s);
+        left.Set(d * s, v.x * up.z, -v.x * up.y);
+    } else {
+        const float d = v.x * v.x + v.y * v.y;
+        const float s = vxMath::InvSqrt(d);
+        left.Set(-v.y * s, v.x * s, 0.0f);
+        up.Set(-left.y * v.z, left.x * v.z, d * s);
+    }
+}
+
+//===============================================================================================
+// vxAFConstraint
+//===============================================================================================
+
+vxAFConstraint::vxAFConstraint() {
+    type = AF_CONSTRAINT_NONE;
+    name = "noname";
+    body1 = nullptr;
+    body2 = nullptr;
+    figure = nullptr;
+    lo.SetSize(6);
+    hi.SetSize(6);
+    e.SetSize(6);
+    for (int i = 0; i < 6; i++) {
+        lo[i] = -vxMath::Infinity;
+        hi[i] = vxMath::Infinity;
+        e[i] = CONSTRAINT_EPSILON;
+        boxIndex[i] = -1;
+    }
+    boxConstraint = nullptr;
+    firstAuxRow = 0;
+    fl.primaryAllowed = false;
+    fl.noBodyCollision = false;
+    fl.primary = false;
+    fl.solveVectorZero = false;
+}
+
+vxAFConstraint::~vxAFConstraint() {}
+
+void vxAFConstraint::SetBody1(vxAFBody* body) {
+    if (body1 != body) {
+        body1 = body;
+        if (figure) {
+            figure->changedAF = true;
+        }
+    }
+}
+
+void vxAFConstraint::SetBody2(vxAFBody* body) {
+    if (body2 != body) {
+        body2 = body;
+        if (figure) {
+            figure->changedAF = true;
+        }
+    }
+}
+
+void vxAFConstraint::DebugDraw() {}
+
+void vxAFConstraint::GetForce(vxAFBody* body, vxVec6& force) {
+    alignas(16) float block[8];
+    vxVecX f(6, block);
+    if (body == body1) {
+        J1.TransposeMultiply(f, lambda);
+    } else if (body == body2) {
+        J2.TransposeMultiply(f, lambda);
+    } else {
+        f.Zero();
+    }
+    for (int i = 0; i < 6; i++) {
+        force[i] = f[i];
+    }
+}
+
+void vxAFConstraint::Translate(const vxVec3&) {}
+
+void vxAFConstraint::Rotate(const vxRotation&) {}
+
+void vxAFConstraint::GetCenter(vxVec3& center) { center.Zero(); }
+
+void vxAFConstraint::Save(vxSaveGame* savefile) const { savefile->WriteInt(type); }
+
+void vxAFConstraint::Restore(vxRestoreGame* savefile) {
+    int t;
+    savefile->ReadInt(t);
+}
+
+void vxAFConstraint::Evaluate(float) {}
+
+void vxAFConstraint::ApplyFriction(float) {}
+
+void vxAFConstraint::InitSize(int size) {
+    J1.SetSize(size, 6);
+    J1.Zero();
+    J2.SetSize(size, 6);
+    J2.Zero();
+    c1.SetSize(size);
+    c1.Zero();
+    c2.SetSize(size);
+    c2.Zero();
+    solveVector.SetSize(size);
+    solveVector.Zero();
+    lambda.SetSize(size);
+    lambda.Zero();
+}
+
+void vxAFConstraint::ClampErrors() {
+    for (int i = 0; i < c1.GetSize(); i++) {
+        if (c1[i] < -MAX_ERROR_CORRECTION) {
+            c1[i] = -MAX_ERROR_CORRECTION;
+        } else if (c1[i] > MAX_ERROR_CORRECTION) {
+            c1[i] = MAX_ERROR_CORRECTION;
+        }
+    }
+}
+
+vxAFBody* vxAFConstraint::ReferenceBody() const {
+    if (body2) {
+        return body2;
+    }
+    return figure ? figure->GetMasterBody() : nullptr;
+}
+
+void vxAFConstraint::EvaluateAnchorRows(const vxVec3& anchor1, const vxVec3& anchor2, float invTimeStep) {
+    const vxVec3 a1 = anchor1 * body1->GetWorldAxis();
+    const vxAFBody* reference = ReferenceBody();
+    vxVec3 a2(0.0f, 0.0f, 0.0f);
+    vxVec3 error;
+    if (reference) {
+        a2 = anchor2 * reference->GetWorldAxis();
+        error = (body1->GetWorldOrigin() + a1) - (reference->GetWorldOrigin() + a2);
+    } else {
+        error = (body1->GetWorldOrigin() + a1) - anchor2;
+    }
+    for (int i = 0; i < 3; i++) {
+        c1[i] = 0.5f * invTimeStep * error[i];
+    }
+    SetDiagonalBlock(J1, 0, 0, 1.0f);
+    SetCrossBlock(J1, 0, 3, a1, -1.0f);
+    if (body2) {
+        SetDiagonalBlock(J2, 0, 0, -1.0f);
+        SetCrossBlock(J2, 0, 3, a2, 1.0f);
+    } else {
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 6; j++) {
+                J2[i][j] = 0.0f;
+            }
+        }
+    }
+}
+
+//===============================================================================================
+// vxAFConstraint_Fixed
+//===============================================================================================
+
+vxAFConstraint_Fixed::vxAFConstraint_Fixed(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
+    type = AF_CONSTRAINT_FIXED;
+    name = constraintName;
+    body1 = b1;
+    body2 = b2;
+    InitSize(6);
+    fl.primaryAllowed = true;
+    fl.noBodyCollision = true;
+    InitOffset();
+}
+
+void vxAFConstraint_Fixed::InitOffset() {
+    if (body2) {
+        offset = ToFrame(body2->GetWorldAxis(), body1->GetWorldOrigin() - body2->GetWorldOrigin());
+        relAxis = body1->GetWorldAxis() * body2->GetWorldAxis().Transpose();
+    } else {
+        offset = body1->GetWorldOrigin();
+        relAxis = body1->GetWorldAxis();
+    }
+}
+
+void vxAFConstraint_Fixed::SetBody1(vxAFBody* body) {
+    if (body1 != body) {
+        body1 = body;
+        InitOffset();
+        if (figure) {
+            figure->changedAF = true;
+        }
+    }
+}
+
+void vxAFConstraint_Fixed::SetBody2(vxAFBody* body) {
+    if (body2 != body) {
+        body2 = body;
+        InitOffset();
+        if (figure) {
+            figure->changedAF = true;
+        }
+    }
+}
+
+void vxAFConstraint_Fixed::Evaluate(float invTimeStep) {
+    const vxAFBody* reference = ReferenceBody();
+    vxVec3 target;
+    vxMat3 targetAxis;
+    vxVec3 d(0.0f, 0.0f, 0.0f);
+    if (reference) {
+        d = offset * reference->GetWorldAxis();
+        target = reference->GetWorldOrigin() + d;
+        targetAxis = relAxis * reference->GetWorldAxis();
+    } else {
+        target = offset;
+        targetAxis = relAxis;
+    }
+
+    J1.Identity(6, 6);
+    if (body2) {
+        SetDiagonalBlock(J2, 0, 0, -1.0f);
+        SetCrossBlock(J2, 0, 3, d, 1.0f);
+        SetDiagonalBlock(J2, 3, 0, 0.0f);
+        SetDiagonalBlock(J2, 3, 3, -1.0f);
+    } else {
+        J2.Zero(6, 6);
+    }
+
+    const vxVec3 error = body1->GetWorldOrigin() - target;
+    const vxRotation rotation = (body1->GetWorldAxis().Transpose() * targetAxis).ToRotation();
+    const vxVec3 angular = rotation.GetVec() * (rotation.GetAngle() * vxMath::DegToRad);
+    for (int i = 0; i < 3; i++) {
+        c1[i] = 0.5f * invTimeStep * error[i];
+        c1[3 + i] = 0.5f * invTimeStep * angular[i];
+    }
+    ClampErrors();
+}
+
+void vxAFConstraint_Fixed::Translate(const vxVec3& translation) {
+    if (!body2) {
+        offset += translation;
+    }
+}
+
+void vxAFConstraint_Fixed::Rotate(const vxRotation& rotation) {
+    if (!body2) {
+        const vxMat3& m = rotation.ToMat3();
+        offset = (offset - rotation.GetOrigin()) * m + rotation.GetOrigin();
+        relAxis *= m;
+    }
+}
+
+void vxAFConstraint_Fixed::GetCenter(vxVec3& center) { center = body1->GetWorldOrigin(); }
+
+void vxAFConstraint_Fixed::DebugDraw() {
+    const vxAFBody* master = figure ? figure->GetMasterBody() : nullptr;
+    vxVec3 end(0.0f, 0.0f, 0.0f);
+    if (body2) {
+        end = body2->GetWorldOrigin();
+    } else if (master) {
+        end = master->GetWorldOrigin();
+    }
+    gameLocal->DebugLine(colorRed, body1->GetWorldOrigin(), end, 0, false);
+}
+
+void vxAFConstraint_Fixed::Save(vxSaveGame* savefile) const {
+    vxAFConstraint::Save(savefile);
+    savefile->WriteVec3(offset);
+    savefile->WriteMat3(relAxis);
+}
+
+void vxAFConstraint_Fixed::Restore(vxRestoreGame* savefile) {
+    vxAFConstraint::Restore(savefile);
+    savefile->ReadVec3(offset);
+    savefile->ReadMat3(relAxis);
+}
+
+//===============================================================================================
+// vxAFConstraint_BallAndSocketJoint
+//===============================================================================================
+
+vxAFConstraint_BallAndSocketJoint::vxAFConstraint_BallAndSocketJoint(const vxStr& constraintName, vxAFBody* b1,
+                                                                     vxAFBody* b2) {
+    type = AF_CONSTRAINT_BALLANDSOCKETJOINT;
+    name = constraintName;
+    body1 = b1;
+    body2 = b2;
+    InitSize(3);
+    anchor1.Zero();
+    anchor2.Zero();
+    friction = 0.0f;
+    fl.primaryAllowed = true;
+    fl.noBodyCollision = true;
+}
+
+void vxAFConstraint_BallAndSocketJoint::SetAnchor(const vxVec3& worldPosition) {
+    anchor1 = ToFrame(body1->GetWorldAxis(), worldPosition - body1->GetWorldOrigin());
+    if (body2) {
+        anchor2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
+    } else {
+        anchor2 = worldPosition;
+    }
+}
+
+vxVec3 vxAFConstraint_BallAndSocketJoint::GetAnchor() const {
+    if (body2) {
+        return body2->GetWorldOrigin() + anchor2 * body2->GetWorldAxis();
+    }
+    return anchor2;
+}
+
+float vxAFConstraint_BallAndSocketJoint::GetFriction() const {
+    if (af_forceFriction.GetFloat() > 0.0f) {
+        return af_forceFriction.GetFloat();
+    }
+    return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
+}
+
+void vxAFConstraint_BallAndSocketJoint::Evaluate(float invTimeStep) {
+    EvaluateAnchorRows(anchor1, anchor2, invTimeStep);
+    ClampErrors();
+}
+
+void vxAFConstraint_BallAndSocketJoint::GetForce(vxAFBody* body, vxVec6& force) {
+    vxAFConstraint::GetForce(body, force);
+}
+
+void vxAFConstraint_BallAndSocketJoint::Translate(const vxVec3& translation) {
+    if (!body2) {
+        anchor2 += translation;
+    }
+}
+
+void vxAFConstraint_BallAndSocketJoint::Rotate(const vxRotation& rotation) {
+    if (!body2) {
+        anchor2 = (anchor2 - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
+    }
+}
+
+void vxAFConstraint_BallAndSocketJoint::GetCenter(vxVec3& center) {
+    center = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
+}
+
+void vxAFConstraint_BallAndSocketJoint::DebugDraw() {
+    vxVec3 p;
+    GetCenter(p);
+    for (int i = 0; i < 3; i++) {
+        vxVec3 d(0.0f, 0.0f, 0.0f);
+        d[i] = 5.0f;
+        gameLocal->DebugLine(colorBlue, p - d, p + d, 0, false);
+    }
+}
+
+void vxAFConstraint_BallAndSocketJoint::Save(vxSaveGame* savefile) const {
+    vxAFConstraint::Save(savefile);
+    savefile->WriteVec3(anchor1);
+    savefile->WriteVec3(anchor2);
+    savefile->WriteFloat(friction);
+}
+
+void vxAFConstraint_BallAndSocketJoint::Restore(vxRestoreGame* savefile) {
+    vxAFConstraint::Restore(savefile);
+    savefile->ReadVec3(anchor1);
+    savefile->ReadVec3(anchor2);
+    savefile->ReadFloat(friction);
+}

@@ -1,0 +1,85 @@
+// vxPlayer, a client's player entity. A stand-in until the player lands: it holds the fields
+// the game's rules read and answers every operation they call with its neutral result.
+#ifndef VX_GAME_PLAYER_PLAYER_H
+#define VX_GAME_PLAYER_PLAYER_H
+
+#include "core/math/Angles.h"
+#include "core/math/Vector.h"
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+
+class vxBitMsgDelta;
+class vxUserInterface;
+
+class vxPlayer : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxPlayer);
+
+    vxPlayer();
+
+    void AlignViewAnglesOffset(const vxAngles& angles);
+    void ApplyUserInfo();
+    bool BalanceTeam();
+    void DropWeapon();
+    void GivePDA(const char* pdaName, vxDict* item);
+    bool GivePowerUp(int powerup, int time);
+    void GiveVideo(const char* videoName, vxDict* item);
+    bool HandleEscape();
+    int HeadIconStatus() const;
+    void HideHeadIcon();
+    void JointTransformByName(const char* fxName, const char* jointName);
+    void KillSelf(bool delayRespawn, bool noDamage);
+    void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
+    void ReapplyPowerUps();
+    void SavePersistentInfo();
+    void SetExternalCamera(vxEntity* camera);
+    void SetSpectating(bool spectate);
+    void SetUpScriptObject();
+    void SpawnAllWeaponItems();
+    void SpawnItemInFront(const char* itemClass, int a, int b);
+    void SpawnOwnedItem(const char* itemClass);
+    void Spectate(bool spectate);
+    const vxDict* UserInfo() const;
+    void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadStateFromSnapshot(const vxBitMsgDelta& msg);
+    void EnterCinematic();
+    void ExitCinematic();
+    const vxDict* FindInventoryItem(const char* name) const;
+    void RemoveInventoryItem(const vxDict* item);
+    vxVec3 EyePoint() const;
+
+    int team;  // 0 or 1
+    bool wantSpectate;
+    bool spectating;
+    int spectator;  // the followed client while spectating
+    bool forceRespawn;
+    bool ready;
+    bool forcedReady;
+    bool scoreBoardOpen;
+    int tourneyRank;
+    int tourneyLine;
+    int spawnedTime;
+    vxEntityPtr<vxEntity> teleportEntity;
+    bool lastManOver;
+    bool lastManPlayAgain;
+    bool lastManPresent;
+    bool isLeader;
+    vxVec3 colorBar;
+    vxUserInterface* hud;
+    int powerUpBits;  // 16 bits
+    bool godmode;
+    bool noclip;
+    bool isLagged;
+    bool selfSmooth;
+    bool takesInitialSpawns;
+    vxEntityPtr<vxEntity> weapon;
+    vxEntity* privateCameraView;
+    vxAngles viewAngles;
+    float stamina;
+    int heartRate;
+    int lastDmgTime;
+    int lastHitTime;
+    int buttons;  // of the current user command; bit 0 attack
+};
+
+#endif
