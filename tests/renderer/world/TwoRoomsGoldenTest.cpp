@@ -233,6 +233,7 @@ void APIENTRY RecordingDrawElements(GLenum mode, GLsizei count, GLenum type, con
 // a light seen through the doorway shades only the pixels its volume can cover.
 TEST_F(TwoRoomsGoldenTest, WithShadowsOffALightsInteractionsAreDrawnInsideItsScissor) {
     r_shadows.SetBool(false);
+    r_useScissor.SetBool(true);
     // Shrunk to the east room's middle, the light shows only through the doorway.
     renderLight_t light = *sessionStandin.world->GetRenderLight(0);
     light.lightRadius.Set(100, 100, 100);
@@ -247,6 +248,7 @@ TEST_F(TwoRoomsGoldenTest, WithShadowsOffALightsInteractionsAreDrawnInsideItsSci
     interactionDraws.clear();
     const vxFrame frame = DrawFromThePlayerStart();
     bgl.DrawElements = realDrawElements;
+    ASSERT_TRUE(r_useScissor.GetBool());
     ASSERT_FALSE(interactionDraws.empty());
     for (const interactionDraw_t& d : interactionDraws) {
         const vxScreenRect& s = d.lightScissor;
