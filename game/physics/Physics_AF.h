@@ -228,9 +228,7 @@ public:
 
 protected:
     // A world vector in the frame of an axis: element i is w . row i.
-    static vxVec3 ToFrame(const vxMat3& axis, const vxVec3& w) {
-        return vxVec3(axis[0] * w, axis[1] * w, axis[2] * w);
-    }
+    static vxVec3 ToFrame(const vxMat3& axis, const vxVec3& w) { return vxVec3(axis[0] * w, axis[1] * w, axis[2] * w); }
     // Row r of J becomes sign * [d, p x d]: the velocity along d of the point at p from the origin.
     static void SetPointRow(vxMatX& J, int r, const vxVec3& d, const vxVec3& p, float sign);
     // Row r of J becomes sign * [0, w]: the angular velocity about w.
@@ -287,8 +285,8 @@ public:
     vxAFConstraint_ConeLimit();
 
     // Apex and cone axis in body-2 space (world without body 2), the body axis in body-1 space.
-    void Setup(vxAFBody* body1, vxAFBody* body2, const vxVec3& coneAnchor, const vxVec3& axis,
-               const vxVec3& bodyAxis, float coneAngle);
+    void Setup(vxAFBody* body1, vxAFBody* body2, const vxVec3& coneAnchor, const vxVec3& axis, const vxVec3& bodyAxis,
+               float coneAngle);
     void SetApex(const vxVec3& p) { apex = p; }
     void SetBodyAxis(const vxVec3& a) { bodyAxis = a; }
     // True when the limit is reached: its row is built and it joins the step's frame constraints.

@@ -397,8 +397,7 @@ float vxAFConstraint_BallAndSocketJoint::GetFriction() const {
     return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
 }
 
-void vxAFConstraint_BallAndSocketJoint::SetConeLimit(const vxVec3& coneAxis, const vxVec3& bodyAxis,
-                                                     float coneAngle) {
+void vxAFConstraint_BallAndSocketJoint::SetConeLimit(const vxVec3& coneAxis, const vxVec3& bodyAxis, float coneAngle) {
     delete pyramidLimit;
     pyramidLimit = nullptr;
     if (!coneLimit) {

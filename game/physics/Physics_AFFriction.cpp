@@ -7,9 +7,7 @@
 #include "game/SysCvar.h"
 #include "game/physics/Physics_AF.h"
 
-static bool UseImpulseFriction() {
-    return af_useImpulseFriction.GetBool() || af_useJointImpulseFriction.GetBool();
-}
+static bool UseImpulseFriction() { return af_useImpulseFriction.GetBool() || af_useJointImpulseFriction.GetBool(); }
 
 // Pulls the angular velocities of the two bodies (or body 1 alone) towards each other. Inverse
 // masses, not inverse inertias, scale the change, so that the friction acts alike on every axis.

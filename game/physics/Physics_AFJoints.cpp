@@ -13,8 +13,7 @@ static const vxVec4 colorGreen(0.0f, 1.0f, 0.0f, 1.0f);
 static const vxVec4 colorBlue(0.0f, 0.0f, 1.0f, 1.0f);
 static const vxVec4 colorCyan(0.0f, 1.0f, 1.0f, 1.0f);
 
-vxAFConstraint_UniversalJoint::vxAFConstraint_UniversalJoint(const vxStr& constraintName, vxAFBody* b1,
-                                                             vxAFBody* b2) {
+vxAFConstraint_UniversalJoint::vxAFConstraint_UniversalJoint(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
     type = AF_CONSTRAINT_UNIVERSALJOINT;
     name = constraintName;
     body1 = b1;

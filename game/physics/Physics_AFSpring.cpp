@@ -32,8 +32,7 @@ vxAFConstraint_Spring::vxAFConstraint_Spring(const vxStr& constraintName, vxAFBo
 
 void vxAFConstraint_Spring::SetAnchor(const vxVec3& worldPosition1, const vxVec3& worldPosition2) {
     bodyAnchor = ToFrame(body1->GetWorldAxis(), worldPosition1 - body1->GetWorldOrigin());
-    otherAnchor =
-        body2 ? ToFrame(body2->GetWorldAxis(), worldPosition2 - body2->GetWorldOrigin()) : worldPosition2;
+    otherAnchor = body2 ? ToFrame(body2->GetWorldAxis(), worldPosition2 - body2->GetWorldOrigin()) : worldPosition2;
 }
 
 void vxAFConstraint_Spring::SetSpring(float stretch, float compress, float damping, float rest) {

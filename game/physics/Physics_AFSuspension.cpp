@@ -75,8 +75,9 @@ void vxAFConstraint_Suspension::Evaluate(float) {
     if (!wheelModel) {
         // A vehicle without its wheel model: the wheel hangs at the bottom of its travel.
         if (!warnedNoWheel) {
-            gameLocal->PrintWarning("vxAFConstraint_Suspension::Evaluate: suspension '%s' of entity '%s' has no wheel model",
-                                    name.c_str(), EntityName());
+            gameLocal->PrintWarning(
+                "vxAFConstraint_Suspension::Evaluate: suspension '%s' of entity '%s' has no wheel model", name.c_str(),
+                EntityName());
             warnedNoWheel = true;
         }
         trace = vxTraceResult{};
