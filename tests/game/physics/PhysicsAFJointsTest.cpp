@@ -488,3 +488,42 @@ TEST_F(PhysicsAFJointsTest, UniversalLimitTakesShaftOneAsBodyAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+int CountLines(const std::vector<std::string>& calls, const char* color) {
+    int n = 0;
+    for (const std::string& call : calls) {
+        n += call.rfind(std::string("line ") + color, 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(PhysicsAFJointsTest, JointDrawingShowsLimitsOnRequest) {
+    const char* blue = "0 0 1 1 ";
+    const char* green = "0 1 0 1 ";
+    const char* magenta = "1 0 1 1 ";
+    vxAFConstraint_BallAndSocketJoint joint(vxStr("neck"), &body, nullptr);
+    joint.SetAnchor(vxVec3(0, 0, 5));
+    joint.SetConeLimit(vxVec3(0, 0, 1), vxVec3(0, 0, 1), 60.0f);
+    const struct {
+        bool show;
+        bool pyramid;
+        int green, magenta;
+    } cases[] = {{false, false, 0, 0}, {true, false, 1, 16}, {true, true, 1, 8}};
+    for (const auto& c : cases) {
+        if (c.pyramid) {
+            joint.SetPyramidLimit(vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 0, 1), 30.0f, 50.0f);
+        }
+        af_showLimits.SetBool(c.show);
+        game.worldCalls.clear();
+        joint.DebugDraw();
+        EXPECT_EQ(CountLines(game.worldCalls, blue), 3);
+        EXPECT_EQ(CountLines(game.worldCalls, green), c.green);
+        EXPECT_EQ(CountLines(game.worldCalls, magenta), c.magenta);
+        EXPECT_EQ(static_cast<int>(game.worldCalls.size()), 3 + c.green + c.magenta);
+    }
+    af_showLimits.SetBool(false);
+}
+
+}  // namespace
