@@ -9,24 +9,13 @@
 #include "core/math/MatX.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
-
-// A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
-// have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
-// and contraction is off), so every result keeps its bits. Not under ThreadSanitizer: the
-// load-time resolver runs before its runtime is up and crashes the program.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define VX_SIMD_CLONES
-#endif
+#include "core/simd/Simd_Private.h"
 
 // Generic vectors of the compiler for the loops whose lanes are independent running sums: the
 // operations are the same IEEE ones per lane (plain scalars where the target has no vectors).
 typedef float vxFloat4 __attribute__((vector_size(16)));
 typedef double vxDouble4 __attribute__((vector_size(32)));
 typedef float vxFloat8 __attribute__((vector_size(32)));
-typedef int32_t vxInt8 __attribute__((vector_size(32)));
 
 // Vectors are only loaded through references: passing them by value is not a stable ABI.
 static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
@@ -560,10 +549,8 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
 // rows 2 and 3 in the high half, each row's even term before its odd one.
 static inline __attribute__((always_inline)) void SplitQuartets(vxFloat8& first, vxFloat8& second, const vxFloat8& a,
                                                                 const vxFloat8& b) {
-    const vxInt8 firstHalves = {0, 1, 8, 9, 4, 5, 12, 13};
-    const vxInt8 secondHalves = {2, 3, 10, 11, 6, 7, 14, 15};
-    first = __builtin_shuffle(a, b, firstHalves);
-    second = __builtin_shuffle(a, b, secondHalves);
+    first = __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+    second = __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 // Quartets of terms from two rows, in the halves of one vector.

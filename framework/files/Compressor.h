@@ -243,6 +243,9 @@ private:
     // The stream bits from bitPosition on, in bits, up to the end of the loaded window;
     // returns how many (1 to 64). Loads the next window when the position has reached it.
     int PeekBits(uint64_t& bits);
+    // Reads the next window of the wrapped file; the part a short read leaves is zeroed, so
+    // decoding past the stored bytes sees the same bits every run.
+    int LoadWindow();
     void BuildDecodeTable();
     bool IsNearRoot(int node) const;
     void FlushBytes(int bytes);

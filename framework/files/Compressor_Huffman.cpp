@@ -6,6 +6,7 @@
 // from a word of the window at a time.
 #include "framework/files/Compressor.h"
 
+#include <cstring>
 #include <utility>
 
 void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
@@ -225,11 +226,17 @@ void vxCompressor_Huffman::PutBit(int bit) {
     bitPosition++;
 }
 
+int vxCompressor_Huffman::LoadWindow() {
+    const int got = file ? file->Read(buffer, BUFFER_SIZE) : 0;
+    const int stored = got > 0 ? got : 0;
+    memset(buffer + stored, 0, BUFFER_SIZE - stored);
+    return stored;
+}
+
 // The bit position counts from the start of the stream; the buffer holds one 64 KiB window.
 int vxCompressor_Huffman::GetBit() {
     if ((bitPosition >> 19) != windowsLoaded) {
-        const int got = file ? file->Read(buffer, BUFFER_SIZE) : 0;
-        bytesAvailable += got > 0 ? got : 0;
+        bytesAvailable += LoadWindow();
         windowsLoaded++;
     }
     const int bit = (buffer[(bitPosition >> 3) & (BUFFER_SIZE - 1)] >> (bitPosition & 7)) & 1;
@@ -262,8 +269,7 @@ void vxCompressor_Huffman::TransmitSymbol(int symbol) {
 
 int vxCompressor_Huffman::PeekBits(uint64_t& bits) {
     if ((bitPosition >> 19) != windowsLoaded) {
-        const int got = file ? file->Read(buffer, BUFFER_SIZE) : 0;
-        bytesAvailable += got > 0 ? got : 0;
+        bytesAvailable += LoadWindow();
         windowsLoaded++;
     }
     const int at = (bitPosition >> 3) & (BUFFER_SIZE - 1);
@@ -385,8 +391,7 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
         return 0;
     }
     if (bitPosition == 0) {
-        const int got = file ? file->Read(buffer, BUFFER_SIZE) : 0;
-        bytesAvailable = got > 0 ? got : 0;
+        bytesAvailable = LoadWindow();
         windowsLoaded = 0;
     }
     byte* out = static_cast<byte*>(outData);
