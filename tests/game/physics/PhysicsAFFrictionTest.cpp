@@ -51,12 +51,12 @@ TEST_F(PhysicsAFFrictionTest, EffectiveFrictionScales) {
     const struct {
         float force, cvarScale, scale, dent, expected;
     } cases[] = {
-        {-1, 0, 0, 0, 0.2f},      // the coefficient itself
-        {-1, 2, 0, 0, 0.4f},      // the console's scale
-        {-1, 2, 3, 0, 0.6f},      // the figure's scale first
-        {-1, 2, 3, 5, 1.0f},      // the dent factor before both
-        {0.5f, 2, 3, 5, 0.5f},    // forced: no scale applies
-        {0.0f, 0, 0, 0, 0.2f},    // forcing needs a value above 0
+        {-1, 0, 0, 0, 0.2f},    // the coefficient itself
+        {-1, 2, 0, 0, 0.4f},    // the console's scale
+        {-1, 2, 3, 0, 0.6f},    // the figure's scale first
+        {-1, 2, 3, 5, 1.0f},    // the dent factor before both
+        {0.5f, 2, 3, 5, 0.5f},  // forced: no scale applies
+        {0.0f, 0, 0, 0, 0.2f},  // forcing needs a value above 0
     };
     for (const auto& c : cases) {
         af_forceFriction.SetFloat(c.force);
@@ -130,8 +130,7 @@ TEST_F(PhysicsAFFrictionTest, RowsOfEachKindBoundedByTheLoad) {
         {vxVec3(1, 0, 0), vxVec3(0, 1, 0), vxVec3(0, 0, -1)},
     };
     for (const auto& c : shafts) {
-        vxAFConstraint_UniversalJoint* universal =
-            Add(new vxAFConstraint_UniversalJoint(vxStr("waist"), b1, nullptr));
+        vxAFConstraint_UniversalJoint* universal = Add(new vxAFConstraint_UniversalJoint(vxStr("waist"), b1, nullptr));
         universal->SetShafts(c.shaft, -c.shaft);
         universal->lambda[3] = 2.0f;
         universal->ApplyFriction(INV_STEP);

@@ -134,8 +134,8 @@ TEST_F(PhysicsAFJointsTest, PyramidLimitTurnsFromTheUnturnedAxis) {
         vxVec3 d;  // the row direction when violated
     } cases[] = {
         {FromZ(25.0f), false, {}},
-        {FromZ(35.0f), true, FromZ(-60.0f)},                                  // past 30 in the f0 plane
-        {vxVec3(0, std::sin(0.7f), std::cos(0.7f)), false, {}},               // 40 of 45 in the f1 plane
+        {FromZ(35.0f), true, FromZ(-60.0f)},                     // past 30 in the f0 plane
+        {vxVec3(0, std::sin(0.7f), std::cos(0.7f)), false, {}},  // 40 of 45 in the f1 plane
         {vxVec3(0, std::sin(0.9f), std::cos(0.9f)), true, vxVec3(0, -0.70710677f, 0.70710677f)},
     };
     for (const auto& c : cases) {
@@ -444,9 +444,9 @@ TEST_F(PhysicsAFJointsTest, UniversalTwistErrorAndRow) {
     joint.SetShafts(vxVec3(0, 0, 1), vxVec3(0, 0, -1));
     for (float theta : {10.0f, -25.0f, 60.0f}) {
         b2.current->worldAxis = vxAngles(0, theta, 0).ToMat3();
-        ASSERT_TRUE(b2.current->worldAxis[0].Compare(FromZ(90.0f) * std::cos(theta * vxMath::DegToRad) +
-                                                         vxVec3(0, std::sin(theta * vxMath::DegToRad), 0),
-                                                     1e-5f));
+        ASSERT_TRUE(b2.current->worldAxis[0].Compare(
+            FromZ(90.0f) * std::cos(theta * vxMath::DegToRad) + vxVec3(0, std::sin(theta * vxMath::DegToRad), 0),
+            1e-5f));
         joint.Evaluate(INV_STEP);
         EXPECT_NEAR(joint.c1[3], -0.5f * INV_STEP * std::sin(theta * vxMath::DegToRad), 1e-3f) << theta;
         EXPECT_TRUE(Angular(joint.J1, 3).Compare(vxVec3(0, 0, 1), 1e-6f));
