@@ -190,6 +190,16 @@ TEST_F(PhysicsAFJointsTest, ZeroRotationAxisGivesNoRow) {
         EXPECT_EQ(af.frameConstraints.Num(), 0);
         EXPECT_TRUE(AllFinite(cone));
     }
+    // A body axis turned right round against a pyramid: neither projection gives a turn axis.
+    vxAFConstraint_PyramidLimit pyramid;
+    pyramid.Setup(&body, nullptr, vxVec3(0, 0, 0), vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 0, 1), 30.0f, 30.0f);
+    body.current->worldAxis = vxMat3(1, 0, 0, 0, -1, 0, 0, 0, -1);
+    pyramid.lambda[0] = 5.0f;
+    af.frameConstraints.Clear();
+    EXPECT_FALSE(pyramid.Add(&af, INV_STEP));
+    EXPECT_EQ(pyramid.lambda[0], 0.0f);
+    EXPECT_EQ(af.frameConstraints.Num(), 0);
+    EXPECT_TRUE(AllFinite(pyramid));
 }
 
 TEST_F(PhysicsAFJointsTest, WorldLimitFollowsTheMasterBody) {
