@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModel.h"
@@ -225,6 +226,8 @@ void GameError(const char* fmt, ...) {
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
     gameLocal->RaiseError("%s", text);
+    // RaiseError never returns, but the compiler cannot see through the virtual call.
+    abort();
 }
 
 const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
