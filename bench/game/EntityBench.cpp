@@ -101,7 +101,7 @@ public:
     }
 
     vxEntityBenchGame game;
-    vxRecordingRenderWorld world;
+    vxEntityDefRecordingWorld world;
     vxModelManagerDouble models;
     vxFixedModel model;
 

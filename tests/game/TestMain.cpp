@@ -30,6 +30,9 @@ vxSoundSystem* soundSystem = nullptr;
 // Entities find their models through the model manager, absent here.
 #include "renderer/ModelManager.h"
 vxRenderModelManager* renderModelManager = nullptr;
+// The PVS asks the system layer for its timing; there is none here.
+#include "framework/Sys.h"
+vxSys* sys = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
 int editorFlags = 0;
 #endif

@@ -1,6 +1,6 @@
 // A do-nothing vxRenderWorld for tests: one area everywhere, no portals, no definitions, no
 // hits, debug drawing dropped, so a test's fake overrides only the few operations it exercises.
-// vxRecordingRenderWorld below keeps a line for each entity definition call.
+// vxEntityDefRecordingWorld below keeps a line for each entity definition call.
 #ifndef VX_TESTS_SUPPORT_RENDERWORLDDOUBLE_H
 #define VX_TESTS_SUPPORT_RENDERWORLDDOUBLE_H
 
@@ -87,7 +87,7 @@ public:
 // Records "add N", "update N", "free N" and "overlay N" for entity definitions, handing out
 // handles 1, 2, 3 ...; keeps the last record given for each handle; answers area queries
 // through areasOf when a test sets it.
-class vxRecordingRenderWorld : public vxRenderWorldDouble {
+class vxEntityDefRecordingWorld : public vxRenderWorldDouble {
 public:
     std::vector<std::string> calls;
     std::vector<renderEntity_t> records{renderEntity_t()};  // by handle; 0 unused

@@ -53,7 +53,7 @@ protected:
     // Adds a box model of that name to the model manager.
     vxBoxModel* AddModel(const char* name, const vxVec3& mins, const vxVec3& maxs);
 
-    vxRecordingRenderWorld renderWorld;
+    vxEntityDefRecordingWorld renderWorld;
     vxModelManagerDouble models;
     vxEntityDecls decls;
 
