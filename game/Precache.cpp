@@ -13,6 +13,7 @@
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/ModelManager.h"
+#include "sound/SoundCache.h"
 #include "sound/SoundShader.h"
 #include "ui/UserInterface.h"
 
@@ -102,6 +103,16 @@ bool IsPrecachedGuiKey(const vxStr& key) {
 vxStr SmokeParticleName(const vxStr& value) {
     const int dash = value.Find('-');
     return dash > 0 ? value.Mid(0, dash) : value;
+}
+
+// A shader's sound file by index, lead-ins first; read from its samples' names so that the game
+// needs no more of the sound library than its headers.
+const char* SoundFile(const vxSoundShader* shader, int index) {
+    if (index < shader->numLeadins) {
+        return shader->leadins[index] ? shader->leadins[index]->name.c_str() : "";
+    }
+    index -= shader->numLeadins;
+    return index < shader->numEntries && shader->entries[index] ? shader->entries[index]->name.c_str() : "";
 }
 
 }  // namespace
@@ -215,7 +226,7 @@ void vxGameLocal::CollectShakeSounds(const vxDict& dict) {
         return;
     }
     for (int i = 0; i < shader->GetNumSounds(); i++) {
-        vxStr name = shader->GetSound(i);
+        vxStr name = SoundFile(shader, i);
         name.BackSlashesToSlashes();
         AppendUnique(shakeSounds, name);
     }
@@ -258,7 +269,7 @@ void vxGameLocal::WriteSoundConversionScript() {
         const vxSoundShader* shader =
             static_cast<const vxSoundShader*>(declManager->DeclByIndex(DECL_SOUND, i, true));
         for (int j = 0; j < shader->GetNumSounds(); j++) {
-            SortSoundFile(shader->GetSound(j), shader->GetParms()->shakes, weaponSounds, convertSounds);
+            SortSoundFile(SoundFile(shader, j), shader->GetParms()->shakes, weaponSounds, convertSounds);
         }
     }
     vxFile* file = fileSystem ? fileSystem->OpenFileWrite("makeogg.bat", "fs_savepath") : nullptr;
