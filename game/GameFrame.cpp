@@ -141,8 +141,7 @@ void vxGameLocal::RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vx
     if (g_frametime.GetBool()) {
         const unsigned int thinkMsec = thinkEnd - thinkStart;
         const unsigned int eventMsec = eventsEnd - eventsStart;
-        Print("game %d: all:%u th:%u ev:%u %d ents \n", time, thinkMsec + eventMsec, thinkMsec, eventMsec,
-              numThought);
+        Print("game %d: all:%u th:%u ev:%u %d ents \n", time, thinkMsec + eventMsec, thinkMsec, eventMsec, numThought);
     }
 
     ret.consistencyValue = 0;

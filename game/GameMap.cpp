@@ -76,8 +76,8 @@ void vxGameLocal::RegisterMapCommands() {
     cmdSystem->AddCommand("serverNextMap", ServerNextMap_f, CMDF_GAME, "change to the next map");
 }
 
-void vxGameLocal::StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld,
-                           bool serverFlag, bool clientFlag, int randSeed) {
+void vxGameLocal::StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld* soundWorld, bool serverFlag,
+                           bool clientFlag, int randSeed) {
     isServer = serverFlag;
     isClient = clientFlag;
     isMultiplayer = serverFlag || clientFlag;

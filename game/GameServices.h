@@ -235,8 +235,7 @@ public:
     // Files a sound of a shader into the shake, weapon or conversion list.
     void SortSoundFile(const char* fileName, float shakes, vxList<vxStr>& weaponSounds, vxList<vxStr>& convertSounds);
     // The script's lines for the gathered lists; names no batch line can hold are left out.
-    void WriteSoundConversionLines(vxFile* file, const vxList<vxStr>& weaponSounds,
-                                   const vxList<vxStr>& convertSounds);
+    void WriteSoundConversionLines(vxFile* file, const vxList<vxStr>& weaponSounds, const vxList<vxStr>& convertSounds);
     // Whether a name can stand between double quotes on a batch line without changing it.
     static bool SafeBatchName(const char* name);
 

@@ -266,8 +266,7 @@ void vxGameLocal::WriteSoundConversionScript() {
         if (!decl || !decl->EverReferenced() || decl->GetState() == DEFAULTED) {
             continue;
         }
-        const vxSoundShader* shader =
-            static_cast<const vxSoundShader*>(declManager->DeclByIndex(DECL_SOUND, i, true));
+        const vxSoundShader* shader = static_cast<const vxSoundShader*>(declManager->DeclByIndex(DECL_SOUND, i, true));
         for (int j = 0; j < shader->GetNumSounds(); j++) {
             SortSoundFile(SoundFile(shader, j), shader->GetParms()->shakes, weaponSounds, convertSounds);
         }

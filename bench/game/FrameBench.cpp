@@ -80,8 +80,8 @@ void BM_AdvanceFrame_ours(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(game->AdvanceFrame(cmds));
     }
-    state.counters["heap calls/frame"] =
-        benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore) / static_cast<double>(state.iterations()));
+    state.counters["heap calls/frame"] = benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore) /
+                                                            static_cast<double>(state.iterations()));
     for (int i = 0; i < MAX_GENTITIES; i++) {
         delete game->entities[i];
     }

@@ -58,8 +58,8 @@ private:
     bool worldInUse = false;
     bool stopPending = false;
     int latchedTic = 0;
-    int lastGameTic = 0;    // the tic whose game frame ran last
-    bool gameMap = false;   // the game has the current map started
+    int lastGameTic = 0;   // the tic whose game frame ran last
+    bool gameMap = false;  // the game has the current map started
     bool insideUpdateScreen = false;
 };
 

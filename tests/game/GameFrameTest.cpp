@@ -323,7 +323,7 @@ TEST_F(GameFrameTest, DueNetworkEventsReachTheirEntitiesAndTheRestWait) {
     const int lamp = game.EntityHandle(MapEntity("lamp"));
     queue(lamp, 3, 16);
     queue(lamp ^ (5 << GENTITYNUM_BITS), 4, 16);  // a spawn identifier that is gone
-    queue(lamp, 99, 16);                           // an event the entity does not know
+    queue(lamp, 99, 16);                          // an event the entity does not know
     queue(lamp, 6, 48);
     game.isServer = true;
     Frame();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lib/CmdArgs.h"
 #include "core/geometry/MapFile.h"
+#include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "game/SysCvar.h"
@@ -182,7 +182,8 @@ TEST_F(GameMapTest, BadSourcesAreGameErrorsAndLeaveNoEntities) {
 
 TEST_F(GameMapTest, OtherBadEntitiesWarnAndCountAsSpawned) {
     files.texts["maps/odd.map"] =
-        "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"nothing_known\"\n}\n{\n\"origin\" \"0 0 0\"\n}\n";
+        "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"nothing_known\"\n}\n{\n\"origin\" \"0 0 "
+        "0\"\n}\n";
     Start("maps/odd");
     EXPECT_EQ(game.GameState(), GAME_STATE_RUNNING);
     EXPECT_EQ(game.warnings.size(), 2u);
@@ -223,10 +224,11 @@ TEST_F(GameMapTest, DeathmatchSpotsWithOneInitialSpotOnAServer) {
 }
 
 TEST_F(GameMapTest, WithoutInitialSpotsEverySpotIsUsedInShuffledOrder) {
-    files.texts["maps/spots.map"] = "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n"
-                                    "{\n\"classname\" \"INFO_PLAYER_DEATHMATCH\"\n\"name\" \"a\"\n}\n"
-                                    "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"b\"\n}\n"
-                                    "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"c\"\n}\n";
+    files.texts["maps/spots.map"] =
+        "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n"
+        "{\n\"classname\" \"INFO_PLAYER_DEATHMATCH\"\n\"name\" \"a\"\n}\n"
+        "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"b\"\n}\n"
+        "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"c\"\n}\n";
     game.defs["INFO_PLAYER_DEATHMATCH"].Set("spawnclass", "vxEntity");
     testCommon.Reset();
     Start("maps/spots", true);

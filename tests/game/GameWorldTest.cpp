@@ -148,7 +148,7 @@ TEST_F(GameWorldTest, GameTypesFromTheServerInfo) {
         const char* type;
         int gameType;
     } cases[] = {{"singleplayer", 0}, {"deathmatch", 1}, {"Tourney", 2}, {"team dm", 3},
-                 {"Team DM", 3},      {"LAST MAN", 4},   {"", 0},         {"Deathmatch2", 0}};
+                 {"Team DM", 3},      {"LAST MAN", 4},   {"", 0},        {"Deathmatch2", 0}};
     for (const typeCase_t& c : cases) {
         vxDict info;
         info.Set("si_gameType", c.type);

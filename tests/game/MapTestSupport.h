@@ -10,12 +10,12 @@
 #include <string>
 
 #include "collision/CollisionModel.h"
+#include "core/lib/BitMsg.h"
 #include "core/lib/LibServices.h"
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
-#include "core/lib/BitMsg.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/PortalWorldDouble.h"
 #include "tests/support/FileSystemDouble.h"

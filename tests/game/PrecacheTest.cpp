@@ -116,21 +116,27 @@ TEST_F(PrecacheTest, KeysLoadTheirMediaInTheTablesOrder) {
     dict.Set("audio", "audio_1");
     dict.Set("snd_empty", "");
     game.PrecacheDictMedia(&dict);
-    const std::vector<std::string> expected = {
-        "5 models/box.lwo (no default)", "5 models/marine (no default)",
-        "3 hum",                         "3 door_open",
-        "1 textures/tex",                "1 textures/wound",
-        "1 guis/icon",                   "6 fx/teleporter2.fx",
-        "6 fx/spark",                    "7 puff",
-        "7 -whole",                      "2 skins/red",
-        "9 pda_1 (no default)",          "10 video_1 (no default)",
-        "11 audio_1 (no default)"};
+    const std::vector<std::string> expected = {"5 models/box.lwo (no default)",
+                                               "5 models/marine (no default)",
+                                               "3 hum",
+                                               "3 door_open",
+                                               "1 textures/tex",
+                                               "1 textures/wound",
+                                               "1 guis/icon",
+                                               "6 fx/teleporter2.fx",
+                                               "6 fx/spark",
+                                               "7 puff",
+                                               "7 -whole",
+                                               "2 skins/red",
+                                               "9 pda_1 (no default)",
+                                               "10 video_1 (no default)",
+                                               "11 audio_1 (no default)"};
     EXPECT_EQ(decls.lookups, expected);
     // "model" naming a model definition loads no render model of its own.
     EXPECT_EQ(models.asked, std::vector<std::string>{"models/box.lwo"});
-    const std::vector<std::string> prints = {"Precaching model models/box.lwo\n",
-                                             "Precaching model models/marine\n", "Precaching gui guis/door.gui\n",
-                                             "Precaching fx fx/spark\n", "Precaching skin skins/red\n"};
+    const std::vector<std::string> prints = {"Precaching model models/box.lwo\n", "Precaching model models/marine\n",
+                                             "Precaching gui guis/door.gui\n", "Precaching fx fx/spark\n",
+                                             "Precaching skin skins/red\n"};
     EXPECT_EQ(decls.prints, prints);
     // The entity definition is looked up through the game, not walked.
     EXPECT_TRUE(game.defs.empty());
@@ -175,9 +181,8 @@ TEST_F(PrecacheTest, SoundFilesAreSortedIntoShakeWeaponAndConversionLists) {
 }
 
 TEST_F(PrecacheTest, NamesABatchLineCannotHoldAreLeftOutWithAWarning) {
-    const char* const unsafe[] = {"sound/a\"b.wav", "sound/a&b.wav", "sound/100%.wav", "sound/a|b.wav",
-                                  "sound/a<b.wav",  "sound/a>b.wav", "sound/a^b.wav",  "sound/a\nb.wav",
-                                  "sound/a\rb.wav"};
+    const char* const unsafe[] = {"sound/a\"b.wav", "sound/a&b.wav", "sound/100%.wav", "sound/a|b.wav", "sound/a<b.wav",
+                                  "sound/a>b.wav",  "sound/a^b.wav", "sound/a\nb.wav", "sound/a\rb.wav"};
     for (const char* name : unsafe) {
         EXPECT_FALSE(vxGameLocal::SafeBatchName(name)) << name;
     }

@@ -123,9 +123,10 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const char* const inOrder[] = {"----- Game Map Init -----", "2 areas visible on average", "Spawning entities",
-                                   "...3 entities spawned, 0 inhibited", "==== Processing events ====",
-                                   "map: two_rooms, 1 lights", "----- Game Map Shutdown -----"};
+    const char* const inOrder[] = {
+        "----- Game Map Init -----",          "2 areas visible on average",  "Spawning entities",
+        "...3 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
         at = run.output.find(line, at);
