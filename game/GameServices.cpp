@@ -5,8 +5,8 @@
 #include "core/lib/LibServices.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModel.h"

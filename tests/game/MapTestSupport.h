@@ -10,6 +10,7 @@
 #include <string>
 
 #include "collision/CollisionModel.h"
+#include "core/geometry/MapFile.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/LibServices.h"
 #include "framework/files/FileSystem.h"
