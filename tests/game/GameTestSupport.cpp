@@ -83,7 +83,10 @@ GameSystemTest::~GameSystemTest() {
     vxClass::ShutdownClasses();
 }
 
-bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) {
+bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) {
+    if (spawnForReal) {
+        return vxGameLocal::SpawnEntityFromDict(args, ent, setDefaults);
+    }
     if (ent) {
         *ent = nullptr;
     }

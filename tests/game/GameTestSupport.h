@@ -39,6 +39,8 @@ public:
     std::map<std::string, std::string> cvars;
 
     vxEntity* LocalPlayer() const override { return localPlayer; }
+    // Spawns through the game's own spawn when set; records the call and fails otherwise.
+    bool spawnForReal = false;
     bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) override;
     void SetCamera(vxEntity* cam) override;
     void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
