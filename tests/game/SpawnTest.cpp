@@ -368,7 +368,7 @@ public:
     }
     const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
         return type == DECL_ENTITYDEF && index >= 0 && index < static_cast<int>(decls.size()) ? decls[index].get()
-                                                                                            : nullptr;
+                                                                                              : nullptr;
     }
 
 private:
