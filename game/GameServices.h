@@ -286,6 +286,10 @@ public:
     // The spot where the player first enters the map.
     vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
 
+    // Whether a cheat command may change the game now; with requirePlayer only for a living
+    // local player, unless "developer" is set.
+    bool CheatCommandAllowed(bool requirePlayer);
+
     // Offers "<command> <name>" for every entity in the table.
     static void ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s));
 
