@@ -83,6 +83,21 @@ GameSystemTest::~GameSystemTest() {
     vxClass::ShutdownClasses();
 }
 
+vxScopedEntityClass::vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks,
+                                         vxClass* (*create)()) {
+    vxClass::ShutdownClasses();
+    record.reset(new vxClassRecord(
+        classname, "vxEntity", eventCallbacks, create, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
+        static_cast<classSaveFunc_t>(&vxEntity::Save), static_cast<classRestoreFunc_t>(&vxEntity::Restore)));
+    vxClass::InitClasses();
+}
+
+vxScopedEntityClass::~vxScopedEntityClass() {
+    vxClass::ShutdownClasses();
+    record.reset();
+    vxClass::InitClasses();
+}
+
 bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) {
     if (spawnForReal) {
         return vxGameLocal::SpawnEntityFromDict(args, ent, setDefaults);

@@ -8,11 +8,13 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collision/CollisionModel.h"
 #include "game/GameServices.h"
+#include "game/gamesys/Class.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -73,6 +75,18 @@ public:
 
 private:
     std::deque<std::string> materialNames;
+};
+
+// An entity class that exists for one test only: the class tree is built again with it, and
+// again without it once it goes, so the class listings of other tests stay as they are.
+class vxScopedEntityClass {
+public:
+    vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks, vxClass* (*create)());
+    ~vxScopedEntityClass();
+    vxClassRecord& Type() { return *record; }
+
+private:
+    std::unique_ptr<vxClassRecord> record;
 };
 
 // Runs every test with the double installed and the event and class systems started.

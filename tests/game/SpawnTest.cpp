@@ -28,6 +28,9 @@ vxDict Dict(std::initializer_list<std::pair<const char*, const char*>> pairs) {
     return dict;
 }
 
+// The create function of a class whose instances cannot be made, as on an allocation failure.
+vxClass* CreateNothing() { return nullptr; }
+
 class SpawnTest : public GameSystemTest {
 protected:
     SpawnTest() {
@@ -41,6 +44,7 @@ protected:
         game.defs["bad_class"] = Dict({{"spawnclass", "vxNope"}});
         game.defs["non_entity"] = Dict({{"spawnclass", "vxPhysics_Static"}});
         game.defs["bad_func"] = Dict({{"spawnfunc", "missing"}});
+        game.defs["failing"] = Dict({{"spawnclass", "vxFailingEntity"}});
         game.defs["random_box"] = Dict({{"random_class", "1"}, {"def_rndlist", "box_list"}});
         game.defs["box_list"] = Dict({{"def1", "box"}, {"def2", "box"}, {"other", "ghost"}});
         game.defs["random_empty"] = Dict({{"random_class", "1"}, {"def_rndlist", "empty_list"}});
@@ -58,6 +62,7 @@ protected:
     }
 
     int saveSkill = 0;
+    vxScopedEntityClass failing{"vxFailingEntity", vxEntity::eventCallbacks, CreateNothing};
 };
 
 TEST_F(SpawnTest, AClassSpawnMergesTheDefinitionAndRegisters) {
@@ -102,6 +107,7 @@ TEST_F(SpawnTest, EachRefusalWarnsNamingTheEntityAndChangesNothing) {
          "Could not spawn 'non_entity'.  Class 'vxPhysics_Static' is not an entity class."},
         {{{"classname", "bad_func"}, {"name", "f"}},
          "Could not spawn 'bad_func'.  Script function 'missing' not found on 'f'."},
+        {{{"classname", "failing"}, {"name", "q"}}, "Could not spawn 'failing'. Instance could not be created on 'q'."},
         {{{"classname", "random_nolist"}, {"name", "r1"}}, "No def_rndlist found on r1."},
         {{{"classname", "random_ghost"}, {"name", "r1"}}, "Unknown classname 'ghost' for r1."},
     };
