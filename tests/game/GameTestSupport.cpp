@@ -67,7 +67,7 @@ void vxGameLocalDouble::RemoveEntity(int number) {
     entities[number] = nullptr;
 }
 
-GameSystemTest::GameSystemTest() : installed(gameLocal, &game) {
+GameSystemTest::GameSystemTest() : ownGame(new vxGameLocalDouble), game(*ownGame), installed(gameLocal, &game) {
     vxEvent::Init();
     vxClass::InitClasses();
     game.printed.clear();

@@ -106,7 +106,10 @@ protected:
         return "";
     }
 
-    vxGameLocalDouble game;
+    // On the heap: the game object is over a megabyte, beyond the base-class offsets that the
+    // undefined-behaviour checker accepts in fixtures with a second base.
+    std::unique_ptr<vxGameLocalDouble> ownGame;
+    vxGameLocalDouble& game;
     vxScopedGlobal<vxGameLocal> installed;
 };
 
