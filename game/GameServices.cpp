@@ -5,6 +5,7 @@
 #include "core/lib/LibServices.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -225,6 +226,8 @@ void GameError(const char* fmt, ...) {
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
     gameLocal->RaiseError("%s", text);
+    // RaiseError never returns, but the compiler cannot see through the virtual call.
+    abort();
 }
 
 const vxMaterial* vxGameLocal::FindMaterial(const char* name) {

@@ -9,22 +9,13 @@
 #include "core/math/MatX.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
-
-// A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
-// have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
-// and contraction is off), so every result keeps its bits. Not under ThreadSanitizer: the
-// load-time resolver runs before its runtime is up and crashes the program.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define VX_SIMD_CLONES
-#endif
+#include "core/simd/Simd_Private.h"
 
 // Generic vectors of the compiler for the loops whose lanes are independent running sums: the
 // operations are the same IEEE ones per lane (plain scalars where the target has no vectors).
 typedef float vxFloat4 __attribute__((vector_size(16)));
 typedef double vxDouble4 __attribute__((vector_size(32)));
+typedef float vxFloat8 __attribute__((vector_size(32)));
 
 // Vectors are only loaded through references: passing them by value is not a stable ABI.
 static inline void LoadFloat4(vxFloat4& v, const float* p) { memcpy(&v, p, sizeof(v)); }
@@ -553,52 +544,114 @@ static float MatXDot(const float* m, const int termStride, const float* v, const
     return even + odd;
 }
 
-// Eight sums of the form of MatXDots4 over rows whose terms lie side by side (termStride 1),
-// for more than 6 terms: each row's even and odd running sums share a vector of four with
-// the next row's, so one vector multiply and add take two terms of two rows. Every lane adds
-// its own terms in the scalar order. Pairs of terms are moved as 64-bit integers, which
-// carry any float bits unchanged, and the vectors of four are the same bytes.
-typedef uint64_t vxPairs2 __attribute__((vector_size(16)));
-
-static inline void TwoPairs(vxFloat4& floats, const float* a, const float* b) {
-    uint64_t pa, pb;
-    memcpy(&pa, a, sizeof(pa));
-    memcpy(&pb, b, sizeof(pb));
-    const vxPairs2 pairs = {pa, pb};
-    memcpy(&floats, &pairs, sizeof(floats));
+// Four rows' pairs of terms i, i + 1 (first) and i + 2, i + 3 (second) from quartets of terms
+// of rows 0 and 2 (in a) and rows 1 and 3 (in b): rows 0 and 1 side by side in the low half,
+// rows 2 and 3 in the high half, each row's even term before its odd one.
+static inline __attribute__((always_inline)) void SplitQuartets(vxFloat8& first, vxFloat8& second, const vxFloat8& a,
+                                                                const vxFloat8& b) {
+    first = __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+    second = __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
-static void MatXRowDots8(const float* m, const int rowStride, const float* v, const int count, float out[8]) {
+// Quartets of terms from two rows, in the halves of one vector.
+static inline __attribute__((always_inline)) void LoadQuartets(vxFloat8& v, const float* low, const float* high) {
+    vxFloat4 lowHalf, highHalf;
+    LoadFloat4(lowHalf, low);
+    LoadFloat4(highHalf, high);
+    v = __builtin_shufflevector(lowHalf, highHalf, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// Two terms of each of four rows, i to i + 3, into their lanes of acc.
+static inline __attribute__((always_inline)) void AddQuartets(vxFloat8& acc, const float* const* r, const int i,
+                                                              const vxFloat8& v0, const vxFloat8& v1) {
+    vxFloat8 a, b, first, second;
+    LoadQuartets(a, r[0] + i, r[2] + i);
+    LoadQuartets(b, r[1] + i, r[3] + i);
+    SplitQuartets(first, second, a, b);
+    acc += first * v0;
+    acc += second * v1;
+}
+
+// The sums of MatXDots4's form for groups of four rows whose terms lie side by side, for more
+// than 6 terms: every lane of acc[g] is the even or the odd running sum of one row of group
+// g, so each vector multiply and add takes two terms of four rows, and each lane adds its own
+// terms in the scalar order. Several groups run side by side, so that the sums' chains of
+// additions overlap.
+static inline __attribute__((always_inline)) void FinishRowDots(vxFloat8* acc, const int groups, const float* const* r,
+                                                                const float* v, int i, const int count, float* out) {
+    if (i == count) {
+        // No terms left: each row's even sum plus its odd one, four rows at once.
+        for (int g = 0; g < groups; g++) {
+            const vxFloat4 even = __builtin_shufflevector(acc[g], acc[g], 0, 2, 4, 6);
+            const vxFloat4 odd = __builtin_shufflevector(acc[g], acc[g], 1, 3, 5, 7);
+            const vxFloat4 sum = even + odd;
+            memcpy(out + 4 * g, &sum, sizeof(sum));
+        }
+        return;
+    }
+    float sums[32];
+    for (int g = 0; g < groups; g++) {
+        memcpy(sums + 8 * g, &acc[g], sizeof(acc[g]));
+    }
+    const int rows = groups * 4;
+    for (; i + 1 < count; i += 2) {
+        for (int t = 0; t < rows; t++) {
+            sums[2 * t] += r[t][i] * v[i];
+            sums[2 * t + 1] += r[t][i + 1] * v[i + 1];
+        }
+    }
+    for (int t = 0; t < rows; t++) {
+        float even = sums[2 * t];
+        if (i < count) {
+            even += r[t][i] * v[i];
+        }
+        out[t] = even + sums[2 * t + 1];
+    }
+}
+
+static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, const int rowStride, const float* v,
+                                                                const int count, float out[16]) {
+    const float* r[16];
+    for (int t = 0; t < 16; t++) {
+        r[t] = m + t * rowStride;
+    }
+    vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    vxFloat8 acc1 = acc0;
+    vxFloat8 acc2 = acc0;
+    vxFloat8 acc3 = acc0;
+    int i = 0;
+    // Four terms of every row at a time: whole quartets are loaded and split into pairs.
+    for (; i + 3 < count; i += 4) {
+        vxFloat8 vq, v0, v1;
+        LoadQuartets(vq, v + i, v + i);
+        SplitQuartets(v0, v1, vq, vq);
+        AddQuartets(acc0, r, i, v0, v1);
+        AddQuartets(acc1, r + 4, i, v0, v1);
+        AddQuartets(acc2, r + 8, i, v0, v1);
+        AddQuartets(acc3, r + 12, i, v0, v1);
+    }
+    vxFloat8 acc[4] = {acc0, acc1, acc2, acc3};
+    FinishRowDots(acc, 4, r, v, i, count, out);
+}
+
+static inline __attribute__((always_inline)) void MatXRowDots8(const float* m, const int rowStride, const float* v,
+                                                               const int count, float out[8]) {
     const float* r[8];
     for (int t = 0; t < 8; t++) {
         r[t] = m + t * rowStride;
     }
-    vxFloat4 acc01 = {0.0f, 0.0f, 0.0f, 0.0f};
-    vxFloat4 acc23 = acc01;
-    vxFloat4 acc45 = acc01;
-    vxFloat4 acc67 = acc01;
+    vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    vxFloat8 acc1 = acc0;
     int i = 0;
-    for (; i + 1 < count; i += 2) {
-        vxFloat4 vv, m01, m23, m45, m67;
-        TwoPairs(vv, v + i, v + i);
-        TwoPairs(m01, r[0] + i, r[1] + i);
-        TwoPairs(m23, r[2] + i, r[3] + i);
-        TwoPairs(m45, r[4] + i, r[5] + i);
-        TwoPairs(m67, r[6] + i, r[7] + i);
-        acc01 += m01 * vv;
-        acc23 += m23 * vv;
-        acc45 += m45 * vv;
-        acc67 += m67 * vv;
+    for (; i + 3 < count; i += 4) {
+        vxFloat8 vq, v0, v1;
+        LoadQuartets(vq, v + i, v + i);
+        SplitQuartets(v0, v1, vq, vq);
+        AddQuartets(acc0, r, i, v0, v1);
+        AddQuartets(acc1, r + 4, i, v0, v1);
     }
-    const vxFloat4 acc[4] = {acc01, acc23, acc45, acc67};
-    for (int t = 0; t < 8; t++) {
-        float even = acc[t / 2][(t & 1) * 2];
-        const float odd = acc[t / 2][(t & 1) * 2 + 1];
-        if (i < count) {
-            even += r[t][i] * v[i];
-        }
-        out[t] = even + odd;
-    }
+    vxFloat8 acc[2] = {acc0, acc1};
+    FinishRowDots(acc, 2, r, v, i, count, out);
 }
 
 namespace {
@@ -606,10 +659,23 @@ enum class Accumulate { Set, Add, Sub };
 }  // namespace
 
 // dst[k] = / += / -= the k-th sum, for count sums whose lanes lie laneStride apart.
-static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, const int count, const int laneStride,
-                         const int termStride, const float* v, const int terms) {
+VX_SIMD_CLONES static void MatXDotsInto(float* dst, const Accumulate mode, const float* m, const int count,
+                                        const int laneStride, const int termStride, const float* v, const int terms) {
     int k = 0;
     if (termStride == 1 && terms > 6) {
+        for (; k + 16 <= count; k += 16) {
+            float sums[16];
+            MatXRowDots16(m + k * laneStride, laneStride, v, terms, sums);
+            for (int t = 0; t < 16; t++) {
+                if (mode == Accumulate::Set) {
+                    dst[k + t] = sums[t];
+                } else if (mode == Accumulate::Add) {
+                    dst[k + t] += sums[t];
+                } else {
+                    dst[k + t] -= sums[t];
+                }
+            }
+        }
         for (; k + 8 <= count; k += 8) {
             float sums[8];
             MatXRowDots8(m + k * laneStride, laneStride, v, terms, sums);

@@ -213,34 +213,54 @@ public:
 
 private:
     struct huffmanNode_t {
-        int left, right, parent;  // node indices, -1 for none
-        int next, prev;           // the node list, in order of non-decreasing weight
-        int head;                 // the block-leader cell shared by the node's block
-        int weight;
+        int child[2];  // node indices, left (bit 0) and right (bit 1); -1 for none
+        int parent;    // -1 for the root
+        int place;     // in the node list's arrays, placeList and placeWeight
+        int head;      // the block-leader cell shared by the node's block
         int symbol;
     };
+
+    // The node list runs from place 1, the far end (the heaviest), to the not-yet-transmitted
+    // node at place nodesUsed, so a new pair of nodes is appended beside it. The weights are
+    // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
+    // nodesUsed + 1 hold SENTINEL, weighing -1, which no node weighs.
+    static const int SENTINEL = MAX_NODES - 1;
+    static const int DECODE_BITS = 8;
 
     void TransmitSymbol(int symbol);
     int ReceiveSymbol();
     void SendPath(int node);
     void AddReference(int symbol);
     void IncrementWeight(int node);
+    // The increment of one node on the way up, before its parent's.
+    void RaiseWeight(int node);
     void SwapNodes(int a, int b);
-    void SwapListPositions(int a, int b);
+    void SwapPlaces(int a, int b);
     int NewCell(int leader);
     void FreeCell(int cell);
     void PutBit(int bit);
     int GetBit();
+    // The stream bits from bitPosition on, in bits, up to the end of the loaded window;
+    // returns how many (1 to 64). Loads the next window when the position has reached it.
+    int PeekBits(uint64_t& bits);
+    // Reads the next window of the wrapped file; the part a short read leaves is zeroed, so
+    // decoding past the stored bytes sees the same bits every run.
+    int LoadWindow();
+    void BuildDecodeTable();
+    bool IsNearRoot(int node) const;
     void FlushBytes(int bytes);
 
     huffmanNode_t nodes[MAX_NODES];
+    int placeList[MAX_NODES + 2];
+    int placeWeight[MAX_NODES + 2];
     int cellLeader[MAX_NODES];
     int freeCells[MAX_NODES];
     int numFreeCells = 0;
     int leaves[NYT + 1];
     int root = 0;
-    int listHead = 0;
     int nyt = 0;
+    int decodeTable[1 << DECODE_BITS];
+    bool decodeTableValid = false;
 
     byte buffer[BUFFER_SIZE];
     int bitPosition = 0;

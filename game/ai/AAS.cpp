@@ -1,5 +1,5 @@
-// The AAS allocator: none until the navigation runtime lands, so the game starts without
-// navigation objects.
+// The AAS allocator's default: none, so that a program built without the navigation runtime
+// (the core-only test build) starts without navigation objects. The runtime installs its own.
 #include "game/ai/AAS.h"
 
 static vxAAS* NoAAS() { return nullptr; }

@@ -3,22 +3,51 @@
 #ifndef VX_GAME_AI_AAS_H
 #define VX_GAME_AI_AAS_H
 
-class vxAASCallback;
+#include "core/geometry/Bounds.h"
+#include "core/math/Vector.h"
+
+class vxAAS;
 class vxAASSettings;
-class vxBounds;
 class vxPlane;
-class vxReachability;
-class vxVec3;
-struct vxAASGoal;
-struct vxAASGoalObstacle;
-struct vxAASPath;
+struct vxAASReachability;
 struct vxAASTrace;
+
+// What a walk path's next stretch asks of the mover.
+const int PATH_WALK = 0;
+const int PATH_WALK_OFF_LEDGE = 1;
+const int PATH_BARRIER_JUMP = 2;
+const int PATH_JUMP = 3;
+
+struct vxAASPath {
+    int type;
+    vxVec3 moveGoal;                        // the point to move to in a straight line
+    int moveArea;                           // the area holding moveGoal
+    vxVec3 secondaryGoal;                   // for a special type, the end of the reachability to travel next
+    const vxAASReachability* reachability;  // the special reachability, or null
+};
+
+struct vxAASGoal {
+    int area;
+    vxVec3 origin;
+};
+
+struct vxAASGoalObstacle {
+    vxBounds absBounds;       // the caller's, in world space
+    vxBounds expandedBounds;  // written by the goal search
+};
+
+// The goal search's test of an area; the monster AI provides the tests.
+class vxAASCallback {
+public:
+    virtual ~vxAASCallback() {}
+    virtual bool TestArea(const vxAAS* aas, int areaNum) = 0;
+};
 
 class vxAAS {
 public:
     virtual ~vxAAS() {}
 
-    // A new AAS object; none until the navigation runtime is built in.
+    // A new AAS object without a file; the program installs the navigation runtime's.
     static vxAAS* (*Alloc)();
 
     virtual bool Init(const char* mapName, unsigned int mapFileCRC) = 0;
@@ -44,7 +73,7 @@ public:
     virtual void RemoveAllObstacles() = 0;
     virtual int TravelTimeToGoalArea(int areaNum, const vxVec3& origin, int goalAreaNum, int travelFlags) const = 0;
     virtual bool RouteToGoalArea(int areaNum, const vxVec3 origin, int goalAreaNum, int travelFlags, int& travelTime,
-                                 vxReachability** reach) const = 0;
+                                 vxAASReachability** reach) const = 0;
     virtual bool WalkPathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
                                 const vxVec3& goalOrigin, int travelFlags) const = 0;
     virtual bool WalkPathValid(int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin,

@@ -45,9 +45,9 @@ vxAASFile::~vxAASFile() {}
 
 vxAASFileLocal::vxAASFileLocal() {}
 
-vxAASFileLocal::~vxAASFileLocal() { DeleteAreaReachabilities(); }
+vxAASFileLocal::~vxAASFileLocal() { DeleteReachabilities(); }
 
-void vxAASFileLocal::DeleteAreaReachabilities() {
+void vxAASFileLocal::DeleteReachabilities() {
     for (int i = 0; i < areas.Num(); i++) {
         vxAASReachability* reach = areas[i].reach;
         while (reach) {

@@ -1,6 +1,6 @@
 // vxAASFileLocal, the one implementation of vxAASFile: the queries and the trace, the text
 // writer and loader with the loader's validation, and the upkeep the loader and the compiler
-// share (clearing, reversed links, area centres and bounds).
+// share (clearing, reversed links, area centres and bounds), and the compiler's upkeep.
 #ifndef VX_GAME_AI_AASFILELOCAL_H
 #define VX_GAME_AI_AASFILELOCAL_H
 
@@ -39,6 +39,12 @@ public:
     void LinkReversedReachability();
     // Every area's reachable centre and bounds.
     void FinishAreas();
+    // Frees every area's reachabilities.
+    void DeleteReachabilities();
+    // Leaves only the dummy portal and the dummy cluster.
+    void DeleteClusters();
+    // Drops the vertices, edges and faces no area uses and renumbers the rest in first-use order.
+    void Optimize();
     int MemorySize() const;
     int NumReachabilities() const;
     void ReportRoutingEfficiency() const;
@@ -85,8 +91,6 @@ private:
     // The tree's depth, or -1 (reported) when a node is reached twice.
     int ValidateTree() const;
     void ReportDamage(const char* section, int entry, const char* what) const;
-
-    void DeleteAreaReachabilities();
 
     int textLength = 0;  // of the text being loaded, to bound the section counts
 };

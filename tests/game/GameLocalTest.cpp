@@ -71,7 +71,7 @@ public:
     void RemoveObstacle(const int) override {}
     void RemoveAllObstacles() override {}
     int TravelTimeToGoalArea(int, const vxVec3&, int, int) const override { return 0; }
-    bool RouteToGoalArea(int, const vxVec3, int, int, int&, vxReachability**) const override { return false; }
+    bool RouteToGoalArea(int, const vxVec3, int, int, int&, vxAASReachability**) const override { return false; }
     bool WalkPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }
     bool WalkPathValid(int, const vxVec3&, int, const vxVec3&, int, vxVec3&, int&) const override { return false; }
     bool FlyPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }

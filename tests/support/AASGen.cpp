@@ -528,6 +528,38 @@ vxAASGenSpec vxAASGenGrid(int nx, int ny, float cell, float height) {
     return spec;
 }
 
+vxAASGenSpec vxAASGenBlocks(int blocksX, int blocksY, int blockCells, float cell, float height, unsigned int seed) {
+    vxAASGenSpec spec;
+    const int stride = blockCells + 1;  // a block and the solid line after it
+    unsigned int state = seed * 2654435761u + 12345u;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned int>(n));
+    };
+    auto add = [&](int x, int y) {
+        spec.boxes.push_back(vxBounds(vxVec3(x * cell, y * cell, 0), vxVec3((x + 1) * cell, (y + 1) * cell, height)));
+    };
+    for (int by = 0; by < blocksY; by++) {
+        for (int bx = 0; bx < blocksX; bx++) {
+            for (int y = 0; y < blockCells; y++) {
+                for (int x = 0; x < blockCells; x++) {
+                    add(bx * stride + x, by * stride + y);
+                }
+            }
+            // The doorways east and north of the block.
+            if (bx + 1 < blocksX) {
+                spec.portalBoxes.push_back(static_cast<int>(spec.boxes.size()));
+                add(bx * stride + blockCells, by * stride + next(blockCells));
+            }
+            if (by + 1 < blocksY) {
+                spec.portalBoxes.push_back(static_cast<int>(spec.boxes.size()));
+                add(bx * stride + next(blockCells), by * stride + blockCells);
+            }
+        }
+    }
+    return spec;
+}
+
 vxAASGenSpec vxAASGenTwoRooms() {
     // Inside the walls of the demo map: the west room x -256 to -8, the east room 8 to 256,
     // both y -128 to 128 and z 0 to 128; the doorway x -8 to 8, y -32 to 32, z 0 to 96. The

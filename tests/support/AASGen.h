@@ -22,6 +22,9 @@ struct vxAASGenSpec {
 
 // nx by ny boxes of cell by cell by height, from the origin up.
 vxAASGenSpec vxAASGenGrid(int nx, int ny, float cell, float height);
+// blocksX by blocksY square blocks of blockCells by blockCells boxes, one cluster each, with
+// solid lines between the blocks crossed by one portal box per block side at a seeded place.
+vxAASGenSpec vxAASGenBlocks(int blocksX, int blocksY, int blockCells, float cell, float height, unsigned int seed);
 // The demo map's two rooms and the doorway between them, the doorway a portal.
 vxAASGenSpec vxAASGenTwoRooms();
 

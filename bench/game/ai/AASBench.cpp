@@ -1,7 +1,10 @@
 // bench_aas: the navigation file's load, point lookup and trace beside plain peers. The load
 // reads a generated file of about 30 MB beside a fast_float token loop over the same text; the
 // point lookup walks the generated tree beside a plain array walk of the same
-// planes; the trace crosses 10 areas beside the same walk with a std::vector stack.
+// planes; the trace crosses 10 areas beside the same walk with a std::vector stack. The
+// runtime's routes on a 10,000-area grid of 16 clusters, cold (every cache freed) beside
+// Boost's Dijkstra over the same graph and warm (a cached goal); its goal search beside a
+// std::priority_queue Dijkstra asking the same callback.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,12 +15,18 @@
 #include "framework/Common.h"
 #include "framework/files/FileSystem.h"
 #include "game/ai/AASFileManager.h"
+#include "game/ai/AASLocal.h"
 #include "tests/support/AASGen.h"
 #include "tests/support/TestCommon.h"
 
 #ifdef VX_HAVE_FAST_FLOAT
 #include <fast_float/fast_float.h>
 #endif
+#ifdef VX_HAVE_BOOST_GRAPH
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#endif
+#include <queue>
 
 namespace {
 
@@ -216,5 +225,200 @@ void BM_Trace_vector(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Trace_vector);
+
+}  // namespace
+
+namespace {
+
+const int ROUTE_FLAGS = TRAVEL_WALK | TRAVEL_AIR;
+
+// 4 by 4 blocks of 25 by 25 boxes, the blocks joined by doorways: 10,000 areas and 24 portals.
+struct vxRouteFixture {
+    vxAASLocal aas;
+    std::vector<std::pair<int, int>> pairs;  // start, goal
+    int numAreas = 0;
+
+    vxRouteFixture() {
+        Files();
+        std::unique_ptr<vxAASFileLocal> file(vxAASGenBuild(vxAASGenBlocks(4, 4, 25, 64, 48, 3)));
+        Files().files["maps/route.aas48"] = vxAASGenText(*file, 0);
+        aas.Init("maps/route.aas48", 0);
+        testCommon.Reset();
+        numAreas = aas.File()->GetNumAreas();
+        unsigned int state = 11;
+        while (pairs.size() < 64) {
+            state = state * 1664525u + 1013904223u;
+            const int s = 1 + static_cast<int>((state >> 8) % (numAreas - 1));
+            state = state * 1664525u + 1013904223u;
+            const int g = 1 + static_cast<int>((state >> 8) % (numAreas - 1));
+            if (s != g && aas.File()->GetArea(g).cluster > 0) {
+                pairs.push_back({s, g});
+            }
+        }
+    }
+};
+
+vxRouteFixture& Routes() {
+    static vxRouteFixture routes;
+    return routes;
+}
+
+void BM_RouteCold_ours(benchmark::State& state) {
+    vxRouteFixture& f = Routes();
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.aas.FreeRoutingCaches();
+        const std::pair<int, int>& p = f.pairs[i++ & 63];
+        state.ResumeTiming();
+        int time;
+        vxAASReachability* reach;
+        benchmark::DoNotOptimize(
+            f.aas.RouteToGoalArea(p.first, f.aas.AreaCenter(p.first), p.second, ROUTE_FLAGS, time, &reach));
+        benchmark::DoNotOptimize(time);
+    }
+}
+BENCHMARK(BM_RouteCold_ours)->Unit(benchmark::kMicrosecond);
+
+#ifdef VX_HAVE_BOOST_GRAPH
+// The same areas and reachabilities reversed, each weighted with its travel time and one unit
+// inside the area it enters; one Dijkstra from the goal gives the time of every start.
+void BM_RouteCold_bgl(benchmark::State& state) {
+    vxRouteFixture& f = Routes();
+    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                        boost::property<boost::edge_weight_t, int>>;
+    static Graph graph(f.numAreas);
+    static bool built = false;
+    if (!built) {
+        for (int a = 1; a < f.numAreas; a++) {
+            for (const vxAASReachability* r = f.aas.File()->GetArea(a).reach; r; r = r->next) {
+                boost::add_edge(r->toAreaNum, a, r->travelTime + 1, graph);
+            }
+        }
+        built = true;
+    }
+    std::vector<int> dist(f.numAreas);
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::pair<int, int>& p = f.pairs[i++ & 63];
+        boost::dijkstra_shortest_paths(graph, p.second, boost::distance_map(dist.data()));
+        benchmark::DoNotOptimize(dist[p.first]);
+    }
+}
+BENCHMARK(BM_RouteCold_bgl)->Unit(benchmark::kMicrosecond);
+#endif
+
+void BM_RouteWarm_ours(benchmark::State& state) {
+    vxRouteFixture& f = Routes();
+    f.aas.FreeRoutingCaches();
+    const int goal = f.pairs[0].second;
+    std::vector<vxVec3> origins;
+    for (const std::pair<int, int>& p : f.pairs) {
+        origins.push_back(f.aas.AreaCenter(p.first));
+        int time;
+        vxAASReachability* reach;
+        f.aas.RouteToGoalArea(p.first, origins.back(), goal, ROUTE_FLAGS, time, &reach);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t k = i++ & 63;
+        int time;
+        vxAASReachability* reach;
+        benchmark::DoNotOptimize(f.aas.RouteToGoalArea(f.pairs[k].first, origins[k], goal, ROUTE_FLAGS, time, &reach));
+        benchmark::DoNotOptimize(time);
+    }
+}
+BENCHMARK(BM_RouteWarm_ours);
+
+// Accepts every area of the far corner's block.
+class vxFarBlock : public vxAASCallback {
+public:
+    int cluster = 0;
+    bool TestArea(const vxAAS* aas, int areaNum) override {
+        return static_cast<const vxAASLocal*>(aas)->File()->GetArea(areaNum).cluster == cluster;
+    }
+};
+
+vxFarBlock& FarBlock() {
+    static vxFarBlock callback;
+    if (!callback.cluster) {
+        callback.cluster = Routes().aas.File()->GetNumClusters() - 1;
+    }
+    return callback;
+}
+
+void BM_FindNearestGoal_ours(benchmark::State& state) {
+    vxRouteFixture& f = Routes();
+    vxFarBlock& callback = FarBlock();
+    const vxVec3 origin = f.aas.AreaCenter(1);
+    for (auto _ : state) {
+        vxAASGoal goal;
+        benchmark::DoNotOptimize(f.aas.FindNearestGoal(goal, 1, origin, origin, ROUTE_FLAGS, nullptr, 0, callback));
+        benchmark::DoNotOptimize(goal.area);
+    }
+}
+BENCHMARK(BM_FindNearestGoal_ours)->Unit(benchmark::kMicrosecond);
+
+// In-area time as the runtime counts it on the grid's dry floors.
+unsigned short WalkTime(const vxVec3& a, const vxVec3& b) {
+    const float d = (b - a).Length() * 0.33333334f;
+    return d < 1.0f ? 1 : static_cast<unsigned short>(d);
+}
+
+// The same search with a binary heap: the same costs, the same callback on the same areas.
+int PriorityQueueNearestGoal(const vxAASFile& file, int start, const vxVec3& origin, vxAASCallback& callback,
+                             const vxAAS* aas, std::vector<unsigned short>& best, std::vector<vxVec3>& starts) {
+    struct Item {
+        unsigned short time;
+        int area;
+        bool operator<(const Item& o) const { return time > o.time; }
+    };
+    std::fill(best.begin(), best.end(), 0);
+    std::priority_queue<Item> open;
+    best[start] = 1;
+    starts[start] = origin;
+    open.push({0, start});
+    unsigned short bestTime = 0;
+    int bestArea = 0;
+    while (!open.empty()) {
+        const Item top = open.top();
+        open.pop();
+        if (bestTime && top.time >= bestTime) {
+            break;
+        }
+        for (const vxAASReachability* r = file.GetArea(top.area).reach; r; r = r->next) {
+            if (r->travelType & ~ROUTE_FLAGS) {
+                continue;
+            }
+            const unsigned short t =
+                static_cast<unsigned short>(top.time + WalkTime(starts[top.area], r->start) + r->travelTime);
+            if (best[r->toAreaNum] && t >= best[r->toAreaNum]) {
+                continue;
+            }
+            best[r->toAreaNum] = t;
+            starts[r->toAreaNum] = r->end;
+            open.push({t, r->toAreaNum});
+            const unsigned short t2 =
+                static_cast<unsigned short>(t + WalkTime(r->end, file.GetArea(r->toAreaNum).center));
+            if ((!bestTime || t2 < bestTime) && callback.TestArea(aas, r->toAreaNum)) {
+                bestTime = t2;
+                bestArea = r->toAreaNum;
+            }
+        }
+    }
+    return bestArea;
+}
+
+void BM_FindNearestGoal_pq(benchmark::State& state) {
+    vxRouteFixture& f = Routes();
+    vxFarBlock& callback = FarBlock();
+    const vxVec3 origin = f.aas.AreaCenter(1);
+    std::vector<unsigned short> best(f.numAreas);
+    std::vector<vxVec3> starts(f.numAreas);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PriorityQueueNearestGoal(*f.aas.File(), 1, origin, callback, &f.aas, best, starts));
+    }
+}
+BENCHMARK(BM_FindNearestGoal_pq)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -463,6 +464,29 @@ TEST_F(CompressorTest, ReadingPastTheEndDeliversWhatWasWritten) {
         EXPECT_EQ(counts, (std::vector<int>{69990, 10, 0}));
         EXPECT_TRUE(back == data);
     }
+}
+
+// Decoding runs past the stored bytes before it knows to stop: what it finds there must not
+// depend on what the coder's memory held before (a short read leaves the window's rest).
+TEST_F(CompressorTest, HuffmanPastTheEndIsTheSameWhateverTheMemoryHeld) {
+    const bytes_t packed = Compress(vxCompressor::AllocHuffman, 8, Text("abracadabra"));
+    float ratios[2];
+    int counts[2];
+    for (int fill = 0; fill < 2; fill++) {
+        void* memory = operator new(sizeof(vxCompressor_Huffman));
+        memset(memory, fill ? 0xFF : 0x00, sizeof(vxCompressor_Huffman));
+        vxCompressor_Huffman* c = new (memory) vxCompressor_Huffman;
+        vxFile_Memory file("packed", reinterpret_cast<const char*>(packed.data()), static_cast<int>(packed.size()));
+        c->Init(&file, false, 8);
+        unsigned char out[64];
+        counts[fill] = c->Read(out, sizeof(out));
+        ratios[fill] = c->GetCompressionRatio();
+        c->~vxCompressor_Huffman();
+        operator delete(memory);
+    }
+    EXPECT_GE(counts[0], 11);
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(ratios[0], ratios[1]);
 }
 
 TEST_F(CompressorTest, ArithmeticBytesFirstSeenLateInAModel) {
