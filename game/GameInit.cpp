@@ -249,8 +249,6 @@ void vxGameLocal::PrecacheDictMedia(const vxDict*) {
     }
 }
 
-void vxGameLocal::SpawnPlayer(int) {}
-
 vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd*) {
     vxGameReturn ret;
     memset(&ret, 0, sizeof(ret));
