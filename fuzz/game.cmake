@@ -1,6 +1,10 @@
 # The game's save-game readers, spawning and the map life cycle.
 set(VX_GAME_EVENT_FUZZ_SOURCES
-  game/GameServices.cpp game/EntityTable.cpp game/Spawn.cpp game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/GameServices.cpp game/GameInit.cpp game/GameCommands.cpp game/EntityTable.cpp game/Spawn.cpp
+  game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/mp/MultiplayerGame.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
+  game/entities/SmokeParticles.cpp game/items/TrailManager.cpp game/anim/ModelExport.cpp game/GameEdit.cpp
+  game/Pvs.cpp
   game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)

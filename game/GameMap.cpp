@@ -62,12 +62,6 @@ vxDict ServerInfoCVars() {
 
 }  // namespace
 
-int CompareSpawnSpotDistance(const void* a, const void* b) {
-    const vxSpawnSpot* spotA = static_cast<const vxSpawnSpot*>(a);
-    const vxSpawnSpot* spotB = static_cast<const vxSpawnSpot*>(b);
-    return spotB->dist - spotA->dist;
-}
-
 void vxGameLocal::RegisterMapCommands() {
     if (!cmdSystem) {
         return;

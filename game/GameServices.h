@@ -107,7 +107,7 @@ struct vxEntityCalls {
     bool (*scriptDead)(const vxEntity* ent);
 };
 
-// Sort order of spawn spots: the larger distance first.
+// Sort order of spawn spots: the larger distance first, equal distances equal.
 int CompareSpawnSpotDistance(const void* a, const void* b);
 
 class vxGameLocal : public vxGame {
@@ -371,6 +371,12 @@ public:
     static void StripSpawnClassKeys(vxDict& dict);
     // Whether the skill level or game mode leaves a map entity out.
     bool SpawnInhibited(const vxDict& args) const;
+    // The spot where the player first enters the map.
+    vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
+
+    // Whether a cheat command may change the game now; with requirePlayer only for a living
+    // local player, unless "developer" is set.
+    bool CheatCommandAllowed(bool requirePlayer);
 
     // Offers "<command> <name>" for every entity in the table.
     static void ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s));
