@@ -33,13 +33,6 @@ vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
-vxRenderModelManager* renderModelManager = nullptr;
-vxUserInterfaceManager* userInterfaceManager = nullptr;
-// The game object reaches the system and sound services, absent here.
-#include "framework/Sys.h"
-#include "sound/SoundSystem.h"
-vxSys* sys = nullptr;
-vxSoundSystem* soundSystem = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
 
 // The class the target spawns: the entity base alone.

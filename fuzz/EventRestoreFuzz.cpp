@@ -29,17 +29,14 @@ vxFileSystem* fileSystem = nullptr;
 // The game local's clip world is built without a collision model manager.
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
-// Entities look their models and GUIs up; there are none here.
-#include "renderer/ModelManager.h"
-#include "ui/UserInterface.h"
-vxRenderModelManager* renderModelManager = nullptr;
-vxUserInterfaceManager* userInterfaceManager = nullptr;
-// The game object reaches the system and sound services, absent here.
+unsigned int Sys_Milliseconds() { return 0; }
+// The game object's slots reach the platform, sound and GUI systems, absent here.
 #include "framework/Sys.h"
 #include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
 vxSys* sys = nullptr;
 vxSoundSystem* soundSystem = nullptr;
-unsigned int Sys_Milliseconds() { return 0; }
+vxUserInterfaceManager* userInterfaceManager = nullptr;
 
 namespace {
 

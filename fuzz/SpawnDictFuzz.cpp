@@ -28,17 +28,14 @@ vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
-// Entities look their models and GUIs up; there are none here.
-#include "renderer/ModelManager.h"
-#include "ui/UserInterface.h"
-vxRenderModelManager* renderModelManager = nullptr;
-vxUserInterfaceManager* userInterfaceManager = nullptr;
-// The game object reaches the system and sound services, absent here.
+unsigned int Sys_Milliseconds() { return 0; }
+// The game object's slots reach the platform, sound and GUI systems, absent here.
 #include "framework/Sys.h"
 #include "sound/SoundSystem.h"
+#include "ui/UserInterface.h"
 vxSys* sys = nullptr;
 vxSoundSystem* soundSystem = nullptr;
-unsigned int Sys_Milliseconds() { return 0; }
+vxUserInterfaceManager* userInterfaceManager = nullptr;
 
 namespace {
 
@@ -72,8 +69,8 @@ void Start() {
     gameLocal = &fuzzGame;
     vxEvent::Init();
     vxClass::InitClasses();
-    Define("box", {{"spawnclass", "vxEntity"}, {"health", "100"}});
-    Define("box_mp", {{"spawnclass", "vxEntity"}});
+    Define("box", {{"spawnclass", "vxPlayerStart"}, {"health", "100"}});
+    Define("box_mp", {{"spawnclass", "vxPlayerStart"}});
     Define("func", {{"spawnfunc", "nothing"}});
     Define("plain", {{"health", "1"}});
     Define("thread", {{"spawnclass", "vxThread"}});

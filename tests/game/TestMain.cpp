@@ -27,14 +27,15 @@ vxCollisionMaterials* collisionMaterials = nullptr;
 #include "sound/SoundSystem.h"
 #include "ui/UserInterface.h"
 vxSoundSystem* soundSystem = nullptr;
-// Entities find their models through the model manager, absent here.
-#include "renderer/ModelManager.h"
-vxRenderModelManager* renderModelManager = nullptr;
-// The PVS asks the system layer for its timing; there is none here.
-#include "framework/Sys.h"
-vxSys* sys = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
 int editorFlags = 0;
+// Nor the renderer and the system clock the frame and the precaching reach.
+#include "framework/Sys.h"
+#include "renderer/ModelManager.h"
+#include "renderer/RenderSystem.h"
+vxSys* sys = nullptr;
+vxRenderSystem* renderSystem = nullptr;
+vxRenderModelManager* renderModelManager = nullptr;
 #endif
 
 int main(int argc, char** argv) {
