@@ -400,7 +400,7 @@ public:
     int SyncedAnimCount(int num) const;
     vxVec3 AnimTotalMoveDelta(int num) const;
 
-    const vxAnimBlendChannel* CurrentAnim(int channel) const;
+    vxAnimBlendChannel* CurrentAnim(int channel);
     // The slot of a channel, for code that reads slots other than the newest.
     const vxAnimBlendChannel& Slot(int channel, int slot) const { return channels[channel][slot]; }
     void Clear(int channel, int currentTime, int clearTime);

@@ -550,15 +550,16 @@ bool vxAnimBlendChannel::FrameCommandRange(const vxEntity* ent, int fromTime, in
         return false;
     }
     const vxMD5Anim* md5anim = anim->SourceAnim(0);
+    // A wrapped interval is converted as it is: the execution walks over the wrap itself, and
+    // adding the length (rounded up to whole milliseconds) would land one frame late.
     const int time1 = LocalTime(fromTime);
-    int time2 = LocalTime(toTime);
-    if (time2 < time1) {
-        time2 += anim->LengthMs();
-    }
+    const int time2 = LocalTime(toTime);
     const vxAnimFrameBlend frame1 = md5anim->TimeToFrameBlend(time1, cycle);
     const vxAnimFrameBlend frame2 = md5anim->TimeToFrameBlend(time2, cycle);
     range.anim = anim;
-    range.from = time1 >= 1 ? frame1.frame1 : -1;
+    // Only an interval that holds the anim's start takes in frame 0: anim time 0 again later
+    // (an exact wrap, or a slow rate's first milliseconds) was the end of the last interval.
+    range.from = time1 >= 1 || fromTime > starttime ? frame1.frame1 : -1;
     range.to = frame2.frame1;
     return true;
 }

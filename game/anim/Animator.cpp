@@ -144,7 +144,7 @@ vxVec3 vxAnimator::AnimTotalMoveDelta(int num) const {
     return anim ? anim->TotalDelta() : vxVec3(0, 0, 0);
 }
 
-const vxAnimBlendChannel* vxAnimator::CurrentAnim(int channel) const {
+vxAnimBlendChannel* vxAnimator::CurrentAnim(int channel) {
     if (static_cast<unsigned>(channel) >= ANIM_NumAnimChannels) {
         gameLocal->RaiseError("vxAnimator::CurrentAnim : channel out of range");
     }
