@@ -1,8 +1,10 @@
 // One blend slot: starting, fading, time and frame arithmetic, the weighted joint blend, the
 // origin, movement and turn it adds, its bounds, the frame commands it passes, its save form.
 #include <cmath>
+#include <cstdint>
 
 #include "core/lib/Heap.h"
+#include "core/math/Math.h"
 #include "core/simd/Simd.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
@@ -12,6 +14,16 @@
 namespace {
 
 const float SQRT_HALF = 0.70710677f;
+
+// Times from a save game may be anything: the slot's arithmetic saturates instead of
+// overflowing, which leaves every time a sound game can reach unchanged.
+int Saturate(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+int Add(int a, int b) { return Saturate(static_cast<int64_t>(a) + b); }
+int Sub(int a, int b) { return Saturate(static_cast<int64_t>(a) - b); }
+// Truncation toward zero in single precision.
+int Trunc(float f) { return vxMath::FloatToIntSat(f); }
 
 // Hamilton product.
 vxQuat QuatProduct(const vxQuat& a, const vxQuat& b) {
@@ -79,7 +91,7 @@ bool vxAnimBlendChannel::StartAnim(const vxDeclModelDef* def, int num, int curre
     }
     animNum = static_cast<short>(num);
     animWeights[0] = 1.0f;
-    blendStartTime = currentTime - 1;
+    blendStartTime = Sub(currentTime, 1);
     blendStartValue = 0.0f;
     blendEndValue = 1.0f;
     blendDuration = blendTime;
@@ -91,7 +103,7 @@ void vxAnimBlendChannel::PlayAnim(const vxDeclModelDef* def, int num, int curren
         return;
     }
     starttime = currentTime;
-    endtime = currentTime + AnimLengthMs();
+    endtime = Add(currentTime, AnimLengthMs());
     cycle = 1;
 }
 
@@ -106,7 +118,7 @@ void vxAnimBlendChannel::CycleAnim(const vxDeclModelDef* def, int num, int curre
     if (anim->Flags().random_cycle_start) {
         const float r = gameLocal->random.RandomFloat();
         if (anim->SourceAnim(0)) {
-            starttime = static_cast<int>(static_cast<float>(currentTime) - r * static_cast<float>(anim->LengthMs()));
+            starttime = Trunc(static_cast<float>(currentTime) - r * static_cast<float>(anim->LengthMs()));
         }
     }
 }
@@ -128,7 +140,7 @@ void vxAnimBlendChannel::SetFrame(const vxDeclModelDef* def, int num, int frameN
 }
 
 float vxAnimBlendChannel::WeightAt(int currentTime) const {
-    const int d = currentTime - blendStartTime;
+    const int d = Sub(currentTime, blendStartTime);
     if (d <= 0) {
         return blendStartValue;
     }
@@ -146,17 +158,17 @@ void vxAnimBlendChannel::FadeOut(int currentTime, int clearTime) {
     blendStartValue = WeightAt(currentTime);
     blendEndValue = 0.0f;
     blendDuration = clearTime;
-    blendStartTime = currentTime - 1;
-    endtime = currentTime + clearTime;
+    blendStartTime = Sub(currentTime, 1);
+    endtime = Add(currentTime, clearTime);
 }
 
 void vxAnimBlendChannel::FadeToWeight(float newWeight, int currentTime, int blendTime) {
     blendStartValue = WeightAt(currentTime);
     blendEndValue = newWeight;
     blendDuration = blendTime;
-    blendStartTime = currentTime - 1;
+    blendStartTime = Sub(currentTime, 1);
     if (newWeight == 0.0f) {
-        endtime = currentTime + blendTime;
+        endtime = Add(currentTime, blendTime);
     }
 }
 
@@ -184,12 +196,13 @@ void vxAnimBlendChannel::UpdateEndTime() {
         cycle = 1;
     }
     const int length = AnimLengthMs();
+    const int played = Saturate(static_cast<int64_t>(cycle) * length);
     if (rate == 1.0f) {
-        endtime = starttime - timeOffset + cycle * length;
+        endtime = Add(Sub(starttime, timeOffset), played);
     } else if (rate == 0.0f) {
         endtime = -1;
     } else {
-        endtime = static_cast<int>(static_cast<float>(cycle * length) / rate + static_cast<float>(starttime - timeOffset));
+        endtime = Trunc(static_cast<float>(played) / rate + static_cast<float>(Sub(starttime, timeOffset)));
     }
 }
 
@@ -207,11 +220,11 @@ void vxAnimBlendChannel::SetPlaybackRate(int currentTime, float newRate) {
         return;
     }
     const int animTime = Anim() ? LocalTime(currentTime) : 0;
-    const int elapsed = currentTime - starttime;
+    const int elapsed = Sub(currentTime, starttime);
     if (newRate == 1.0f) {
-        timeOffset = animTime - elapsed;
+        timeOffset = Sub(animTime, elapsed);
     } else {
-        timeOffset = static_cast<int>(static_cast<float>(animTime) - static_cast<float>(elapsed) * newRate);
+        timeOffset = Trunc(static_cast<float>(animTime) - static_cast<float>(elapsed) * newRate);
     }
     rate = newRate;
     UpdateEndTime();
@@ -229,7 +242,7 @@ int vxAnimBlendChannel::PlayDuration() const {
     if (endtime < 0) {
         return -1;
     }
-    return endtime + timeOffset - starttime;
+    return Sub(Add(endtime, timeOffset), starttime);
 }
 
 const char* vxAnimBlendChannel::AnimName() const {
@@ -258,8 +271,8 @@ int vxAnimBlendChannel::SyncedAnimCount() const {
 }
 
 int vxAnimBlendChannel::PlayTime(int currentTime) const {
-    const int elapsed = currentTime - starttime;
-    int time = timeOffset + (rate == 1.0f ? elapsed : static_cast<int>(static_cast<float>(elapsed) * rate));
+    const int elapsed = Sub(currentTime, starttime);
+    int time = Add(timeOffset, rate == 1.0f ? elapsed : Trunc(static_cast<float>(elapsed) * rate));
     const int length = AnimLengthMs();
     if (length > 0 && cycle < 0) {
         time %= length;
@@ -299,7 +312,7 @@ bool vxAnimBlendChannel::Finished(int currentTime) const {
     if (!frame && endtime > 0 && currentTime >= endtime) {
         return true;
     }
-    return blendEndValue <= 0.0f && currentTime >= blendStartTime + blendDuration;
+    return blendEndValue <= 0.0f && currentTime >= Add(blendStartTime, blendDuration);
 }
 
 bool vxAnimBlendChannel::PoseChanges(int currentTime) const {
@@ -309,7 +322,7 @@ bool vxAnimBlendChannel::PoseChanges(int currentTime) const {
     if (endtime >= 1 && endtime < currentTime) {
         return false;
     }
-    if (currentTime < blendStartTime + blendDuration && blendStartValue != blendEndValue) {
+    if (currentTime < Add(blendStartTime, blendDuration) && blendStartValue != blendEndValue) {
         return true;
     }
     if (frame) {
@@ -464,7 +477,7 @@ void vxAnimBlendChannel::BlendMoveDelta(int fromTime, int toTime, vxVec3& blendD
     const int time1 = LocalTime(fromTime);
     int time2 = LocalTime(toTime);
     if (time2 < time1) {
-        time2 += anim->LengthMs();
+        time2 = Add(time2, anim->LengthMs());
     }
     const vxVec3 delta = WeightedOrigin(*anim, time2) - WeightedOrigin(*anim, time1);
     if (blendWeight == 0.0f) {
@@ -488,7 +501,7 @@ void vxAnimBlendChannel::BlendTurnDelta(int fromTime, int toTime, vxQuat& blendD
     const int time1 = LocalTime(fromTime);
     int time2 = LocalTime(toTime);
     if (time2 < time1) {
-        time2 += anim->LengthMs();
+        time2 = Add(time2, anim->LengthMs());
     }
     vxQuat q1(0.0f, 0.0f, 0.0f, 1.0f);
     vxQuat q2(0.0f, 0.0f, 0.0f, 1.0f);

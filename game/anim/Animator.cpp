@@ -1,5 +1,8 @@
 // The animator: five channels of three blend slots over one model definition, joint
 // modifications, the articulated-figure pose, lazy frame builds, frame commands and saving.
+#include <cstdio>
+
+#include "core/lib/CmdArgs.h"
 #include "core/lib/Heap.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
@@ -13,8 +16,14 @@
 
 namespace {
 
+// Kept here rather than taken from the engine core, so the animator builds over the core
+// library alone.
 void CompleteShowSkel(const vxCmdArgs& args, void (*callback)(const char* s)) {
-    ArgCompletion_Integer(args, callback, 0, 2);
+    char text[256];
+    for (int i = 0; i <= 2; i++) {
+        snprintf(text, sizeof(text), "%s %d", args.Argv(0), i);
+        callback(text);
+    }
 }
 
 vxCVar r_showSkel("r_showSkel", "0", CVF_RENDERER | CVF_INTEGER, "draw the skeleton when model animates", 0, 2,
