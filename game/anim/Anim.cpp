@@ -15,17 +15,53 @@
 #include "game/script/ScriptProgram.h"
 #include "sound/SoundShader.h"
 
-const char* const frameCommandNames[FC_NUM_KINDS] = {
-    "call",          "object_call",    "event",           "sound",        "sound_voice",
-    "sound_voice2",  "sound_body",     "sound_body2",     "sound_body3",  "sound_weapon",
-    "sound_item",    "sound_global",   "sound_chatter",   "skin",         "trigger",
-    "triggerSmokeParticle", "melee",   "direct_damage",   "attack_begin", "attack_end",
-    "muzzle_flash",  "create_missile", "launch_missile",  "fire_missile_at_target",
-    "footstep",      "leftfoot",       "rightfoot",       "enableEyeFocus", "disableEyeFocus",
-    "fx",            "disableGravity", "enableGravity",   "jump",         "enableClip",
-    "disableClip",   "enableWalkIK",   "disableWalkIK",   "enableLegIK",  "disableLegIK",
-    "recordDemo",    "aviGame",        "fire_weapon",     "startAutoMelee", "stopAutoMelee",
-    "startKick",     "stopKick",       "weapon_call"};
+const char* const frameCommandNames[FC_NUM_KINDS] = {"call",
+                                                     "object_call",
+                                                     "event",
+                                                     "sound",
+                                                     "sound_voice",
+                                                     "sound_voice2",
+                                                     "sound_body",
+                                                     "sound_body2",
+                                                     "sound_body3",
+                                                     "sound_weapon",
+                                                     "sound_item",
+                                                     "sound_global",
+                                                     "sound_chatter",
+                                                     "skin",
+                                                     "trigger",
+                                                     "triggerSmokeParticle",
+                                                     "melee",
+                                                     "direct_damage",
+                                                     "attack_begin",
+                                                     "attack_end",
+                                                     "muzzle_flash",
+                                                     "create_missile",
+                                                     "launch_missile",
+                                                     "fire_missile_at_target",
+                                                     "footstep",
+                                                     "leftfoot",
+                                                     "rightfoot",
+                                                     "enableEyeFocus",
+                                                     "disableEyeFocus",
+                                                     "fx",
+                                                     "disableGravity",
+                                                     "enableGravity",
+                                                     "jump",
+                                                     "enableClip",
+                                                     "disableClip",
+                                                     "enableWalkIK",
+                                                     "disableWalkIK",
+                                                     "enableLegIK",
+                                                     "disableLegIK",
+                                                     "recordDemo",
+                                                     "aviGame",
+                                                     "fire_weapon",
+                                                     "startAutoMelee",
+                                                     "stopAutoMelee",
+                                                     "startKick",
+                                                     "stopKick",
+                                                     "weapon_call"};
 
 namespace {
 
@@ -35,7 +71,8 @@ struct vxSoundKind {
     int flags;
 };
 const int SSF_GLOBAL = 8;
-const vxSoundKind soundKinds[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {0, SSF_GLOBAL}, {1, 0}};
+const vxSoundKind soundKinds[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0},          {4, 0},
+                                  {5, 0}, {6, 0}, {7, 0}, {0, SSF_GLOBAL}, {1, 0}};
 
 bool IsSoundKind(int type) { return type >= FC_SOUND && type <= FC_SOUND_CHATTER; }
 
@@ -44,15 +81,22 @@ struct vxPlainEvent {
     int type;
     const char* event;
 };
-const vxPlainEvent plainEvents[] = {
-    {FC_ENDATTACK, "attackEnd"},        {FC_FOOTSTEP, "footstep"},
-    {FC_LEFTFOOT, "leftFoot"},          {FC_RIGHTFOOT, "rightFoot"},
-    {FC_ENABLE_EYE_FOCUS, "enableEyeFocus"}, {FC_DISABLE_EYE_FOCUS, "disableEyeFocus"},
-    {FC_DISABLE_GRAVITY, "disableGravity"}, {FC_ENABLE_GRAVITY, "enableGravity"},
-    {FC_JUMP, "<jumpframe>"},           {FC_ENABLE_CLIP, "enableClip"},
-    {FC_DISABLE_CLIP, "disableClip"},   {FC_ENABLE_WALK_IK, "EnableWalkIK"},
-    {FC_DISABLE_WALK_IK, "DisableWalkIK"}, {FC_FIRE_WEAPON, "fireWeapon"},
-    {FC_STOP_AUTO_MELEE, "stopAutoMelee"}, {FC_STOP_KICK, "stopKick"}};
+const vxPlainEvent plainEvents[] = {{FC_ENDATTACK, "attackEnd"},
+                                    {FC_FOOTSTEP, "footstep"},
+                                    {FC_LEFTFOOT, "leftFoot"},
+                                    {FC_RIGHTFOOT, "rightFoot"},
+                                    {FC_ENABLE_EYE_FOCUS, "enableEyeFocus"},
+                                    {FC_DISABLE_EYE_FOCUS, "disableEyeFocus"},
+                                    {FC_DISABLE_GRAVITY, "disableGravity"},
+                                    {FC_ENABLE_GRAVITY, "enableGravity"},
+                                    {FC_JUMP, "<jumpframe>"},
+                                    {FC_ENABLE_CLIP, "enableClip"},
+                                    {FC_DISABLE_CLIP, "disableClip"},
+                                    {FC_ENABLE_WALK_IK, "EnableWalkIK"},
+                                    {FC_DISABLE_WALK_IK, "DisableWalkIK"},
+                                    {FC_FIRE_WEAPON, "fireWeapon"},
+                                    {FC_STOP_AUTO_MELEE, "stopAutoMelee"},
+                                    {FC_STOP_KICK, "stopKick"}};
 
 // Kinds that process one event with the stored name, and that event's name.
 const vxPlainEvent nameEvents[] = {{FC_TRIGGER_SMOKE_PARTICLE, "triggerParticles"},
@@ -270,8 +314,7 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
         case FC_SCRIPTFUNCTIONOBJECT:
         case FC_WEAPON_CALL:
         case FC_TRIGGER:
-        case FC_TRIGGER_SMOKE_PARTICLE:
-            return needString() ? nullptr : UnexpectedEndOfLine();
+        case FC_TRIGGER_SMOKE_PARTICLE: return needString() ? nullptr : UnexpectedEndOfLine();
         case FC_EVENTFUNCTION: {
             if (!needString()) {
                 return UnexpectedEndOfLine();
@@ -301,8 +344,7 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
         }
         case FC_MELEE:
         case FC_DIRECTDAMAGE:
-        case FC_BEGINATTACK:
-            return needEntityDef("Unknown entityDef '%s'");
+        case FC_BEGINATTACK: return needEntityDef("Unknown entityDef '%s'");
         case FC_MUZZLEFLASH: {
             if (!needString()) {
                 return UnexpectedEndOfLine();
@@ -313,8 +355,7 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
             return nullptr;
         }
         case FC_CREATEMISSILE:
-        case FC_LAUNCHMISSILE:
-            return needJoint();
+        case FC_LAUNCHMISSILE: return needJoint();
         case FC_FIREMISSILEATTARGET: {
             const char* error = needJoint();
             if (error) {
@@ -367,13 +408,23 @@ const char* ParseArguments(vxFrameCommand& fc, const vxDeclModelDef& modelDef, v
             fc.index = atoi(token.c_str());
             return nullptr;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
+// The kinds by keyword, hashed once: definitions hold thousands of commands.
+struct vxKindTable {
+    vxHashIndex hash{64, FC_NUM_KINDS};
+    vxKindTable() {
+        for (int i = 0; i < FC_NUM_KINDS; i++) {
+            hash.Add(vxStr::Hash(frameCommandNames[i]), i);
+        }
+    }
+};
+
 int KindByName(const char* keyword) {
-    for (int i = 0; i < FC_NUM_KINDS; i++) {
+    static const vxKindTable table;
+    for (int i = table.hash.First(vxStr::Hash(keyword)); i != -1; i = table.hash.Next(i)) {
         if (vxStr::Compare(keyword, frameCommandNames[i]) == 0) {
             return i;
         }
@@ -466,8 +517,9 @@ void FireSound(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* ent,
 void FireTrigger(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* ent, int frame) {
     vxEntity* target = gameLocal->FindEntityByName(fc.string->c_str());
     if (!target) {
-        gameLocal->PrintWarning("Framecommand 'trigger' on entity '%s', anim '%s', frame %d: Could not find entity '%s'",
-                                ent->Name(), anim.FullName(), frame + 1, fc.string->c_str());
+        gameLocal->PrintWarning(
+            "Framecommand 'trigger' on entity '%s', anim '%s', frame %d: Could not find entity '%s'", ent->Name(),
+            anim.FullName(), frame + 1, fc.string->c_str());
         return;
     }
     target->FireSignal(TRIGGER_SIGNAL);
@@ -507,24 +559,12 @@ void FireCommand(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* en
         return;
     }
     switch (fc.type) {
-        case FC_SCRIPTFUNCTION:
-            FrameCommand_CallFunction(ent, fc.function);
-            break;
-        case FC_SCRIPTFUNCTIONOBJECT:
-            FrameCommand_CallObjectFunction(ent, fc.string->c_str());
-            break;
-        case FC_WEAPON_CALL:
-            FrameCommand_CallWeaponFunction(ent, fc.string->c_str());
-            break;
-        case FC_EVENTFUNCTION:
-            ProcessNamedEvent(ent, fc.string->c_str());
-            break;
-        case FC_SKIN:
-            FrameCommand_SetSkin(ent, fc.skin);
-            break;
-        case FC_TRIGGER:
-            FireTrigger(anim, fc, ent, frame);
-            break;
+        case FC_SCRIPTFUNCTION: FrameCommand_CallFunction(ent, fc.function); break;
+        case FC_SCRIPTFUNCTIONOBJECT: FrameCommand_CallObjectFunction(ent, fc.string->c_str()); break;
+        case FC_WEAPON_CALL: FrameCommand_CallWeaponFunction(ent, fc.string->c_str()); break;
+        case FC_EVENTFUNCTION: ProcessNamedEvent(ent, fc.string->c_str()); break;
+        case FC_SKIN: FrameCommand_SetSkin(ent, fc.skin); break;
+        case FC_TRIGGER: FireTrigger(anim, fc, ent, frame); break;
         case FC_DIRECTDAMAGE:
             // The event takes the inflictor first: none, as the command names only the damage.
             ProcessNamedEvent2(ent, "directDamage", vxEventArg(static_cast<const vxEntity*>(nullptr)),
@@ -534,21 +574,11 @@ void FireCommand(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* en
             ProcessNamedEvent2(ent, "fireMissileAtTarget", vxEventArg(anim.OwnerDef()->GetJointName(fc.index)),
                                vxEventArg(fc.string->c_str()));
             break;
-        case FC_FX:
-            vxEntityFx::StartFxOnEntity(fc.string->c_str(), nullptr, nullptr, ent, true, true, -1);
-            break;
-        case FC_ENABLE_LEG_IK:
-            ProcessNamedEvent1(ent, "EnableLegIK", vxEventArg(fc.index));
-            break;
-        case FC_DISABLE_LEG_IK:
-            ProcessNamedEvent1(ent, "DisableLegIK", vxEventArg(fc.index));
-            break;
-        case FC_RECORDDEMO:
-            FireConsoleCommand(fc, "recordDemo", "stoprecording");
-            break;
-        case FC_AVIGAME:
-            FireConsoleCommand(fc, "aviGame", "aviGame");
-            break;
+        case FC_FX: vxEntityFx::StartFxOnEntity(fc.string->c_str(), nullptr, nullptr, ent, true, true, -1); break;
+        case FC_ENABLE_LEG_IK: ProcessNamedEvent1(ent, "EnableLegIK", vxEventArg(fc.index)); break;
+        case FC_DISABLE_LEG_IK: ProcessNamedEvent1(ent, "DisableLegIK", vxEventArg(fc.index)); break;
+        case FC_RECORDDEMO: FireConsoleCommand(fc, "recordDemo", "stoprecording"); break;
+        case FC_AVIGAME: FireConsoleCommand(fc, "aviGame", "aviGame"); break;
         case FC_START_AUTO_MELEE:
             ProcessNamedEvent2(ent, "startAutoMelee", vxEventArg(static_cast<float>(atof(fc.string->c_str()))),
                                vxEventArg(fc.index));
@@ -557,8 +587,7 @@ void FireCommand(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* en
             ProcessNamedEvent2(ent, "startKick", vxEventArg(fc.string->c_str()),
                                vxEventArg(static_cast<float>(fc.index)));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -566,8 +595,8 @@ void FireCommand(const vxModelAnim& anim, const vxFrameCommand& fc, vxEntity* en
 
 void vxFrameCommand::Execute(const vxModelAnim& anim, vxEntity* ent, int from, int to) {
     const int numFrames = anim.FrameCount();
-    if (from == to || numFrames <= 0 || anim.frameLookup.Num() != numFrames || to < 0 || to >= numFrames ||
-        from < -1 || from >= numFrames) {
+    if (from == to || numFrames <= 0 || anim.frameLookup.Num() != numFrames || to < 0 || to >= numFrames || from < -1 ||
+        from >= numFrames) {
         return;
     }
     int frame = from;

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/geometry/Bounds.h"
+#include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/JointTransform.h"
@@ -24,7 +25,7 @@ class vxRenderModel;
 class vxRestoreGame;
 class vxSaveGame;
 class vxSoundShader;
-struct vxScriptFunction;
+class vxScriptFunction;
 
 enum {
     ANIMCHANNEL_ALL = 0,
@@ -233,6 +234,10 @@ private:
     bool ParseMesh(vxLexer& lex);
     bool ParseRemove(vxLexer& lex, int& numDefaultAnims);
     bool ParseChannel(vxLexer& lex);
+    bool MatchedBefore(const vxMD5Anim* md5anim);
+    // Index of the anim of that full name, -1 when none.
+    int FindFullName(const char* fullName) const;
+    void RebuildNameHash();
     // Makes the definition default and answers false.
     bool Fail();
 
@@ -243,6 +248,11 @@ private:
     vxRenderModel* modelHandle;
     vxList<vxModelAnim*> anims;
     const vxDeclSkin* skin;
+    // The md5 anims this parse has matched against matchedModel; empty between parses.
+    vxList<const vxMD5Anim*> matchedAnims;
+    const vxRenderModel* matchedModel;
+    // Anim indexes by full name.
+    vxHashIndex nameHash;
 };
 
 // A joint frame for scratch work: on the stack up to ANIM_MaxStackJoints, on the heap beyond.

@@ -46,9 +46,7 @@ vxScratchJoints::~vxScratchJoints() {
     }
 }
 
-vxAnimBlendChannel::vxAnimBlendChannel() {
-    ResetTo(nullptr);
-}
+vxAnimBlendChannel::vxAnimBlendChannel() { ResetTo(nullptr); }
 
 void vxAnimBlendChannel::ResetTo(const vxDeclModelDef* def) {
     modelDef = def;
@@ -147,7 +145,8 @@ float vxAnimBlendChannel::WeightAt(int currentTime) const {
     if (d >= blendDuration) {
         return blendEndValue;
     }
-    return blendStartValue + (blendEndValue - blendStartValue) * static_cast<float>(d) / static_cast<float>(blendDuration);
+    return blendStartValue +
+           (blendEndValue - blendStartValue) * static_cast<float>(d) / static_cast<float>(blendDuration);
 }
 
 void vxAnimBlendChannel::FadeOut(int currentTime, int clearTime) {
@@ -392,8 +391,7 @@ bool vxAnimBlendChannel::BlendJointsInto(int currentTime, int channel, int numJo
             if (target == jointFrame) {
                 target = mixFrame;
             } else {
-                simdProcessor->BlendJoints(jointFrame, mixFrame, animWeights[i] / sum, channelJoints,
-                                           numChannelJoints);
+                simdProcessor->BlendJoints(jointFrame, mixFrame, animWeights[i] / sum, channelJoints, numChannelJoints);
             }
         }
         if (sum == 0.0f) {

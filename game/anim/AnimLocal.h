@@ -7,7 +7,7 @@
 class vxDeclSkin;
 class vxEntity;
 class vxSoundShader;
-struct vxScriptFunction;
+class vxScriptFunction;
 
 // Whether a name is a plain path: letters, digits, "_", "/", ".", "-", and no "..".
 bool IsSafeConsoleName(const char* name);

@@ -28,7 +28,9 @@ void CompleteShowSkel(const vxCmdArgs& args, void (*callback)(const char* s)) {
 
 vxCVar r_showSkel("r_showSkel", "0", CVF_RENDERER | CVF_INTEGER, "draw the skeleton when model animates", 0, 2,
                   CompleteShowSkel);
-vxCVar g_debugAnim("g_debugAnim", "-1", CVF_GAME | CVF_INTEGER, "displays information on which animations are playing on the specified entity number.  set to -1 to disable.");
+vxCVar g_debugAnim(
+    "g_debugAnim", "-1", CVF_GAME | CVF_INTEGER,
+    "displays information on which animations are playing on the specified entity number.  set to -1 to disable.");
 vxCVar g_debugBounds("g_debugBounds", "0", CVF_GAME | CVF_BOOL, "checks for models with bounds > 2048");
 
 const float BIG_BOUNDS = 2048.0f;
@@ -544,30 +546,18 @@ void vxAnimator::ApplyJointMods(const vxJointQuat* frame) {
         const vxJointMod& mod = *jointMods[0];
         const vxMat3 axis = AxisOf(joints[0]);
         switch (mod.transformAxis) {
-            case JMOD_LOCAL:
-                joints[0].SetRotation(mod.mat * axis);
-                break;
-            case JMOD_WORLD:
-                joints[0].SetRotation(axis * mod.mat);
-                break;
+            case JMOD_LOCAL: joints[0].SetRotation(mod.mat * axis); break;
+            case JMOD_WORLD: joints[0].SetRotation(axis * mod.mat); break;
             case JMOD_LOCAL_REPLACE:
-            case JMOD_WORLD_REPLACE:
-                joints[0].SetRotation(mod.mat);
-                break;
-            default:
-                break;
+            case JMOD_WORLD_REPLACE: joints[0].SetRotation(mod.mat); break;
+            default: break;
         }
         switch (mod.transformPos) {
-            case JMOD_LOCAL:
-                joints[0].SetTranslation(joints[0].ToVec3() + mod.pos);
-                break;
+            case JMOD_LOCAL: joints[0].SetTranslation(joints[0].ToVec3() + mod.pos); break;
             case JMOD_LOCAL_REPLACE:
             case JMOD_WORLD:
-            case JMOD_WORLD_REPLACE:
-                joints[0].SetTranslation(mod.pos);
-                break;
-            default:
-                break;
+            case JMOD_WORLD_REPLACE: joints[0].SetTranslation(mod.pos); break;
+            default: break;
         }
         i = 1;
     }
@@ -584,42 +574,20 @@ void vxAnimator::ApplyJointMods(const vxJointQuat* frame) {
         const vxVec3 local = joints[j].ToVec3();
         const vxVec3 parentOrigin = joints[p].ToVec3();
         switch (mod.transformAxis) {
-            case JMOD_NONE:
-                joints[j].SetRotation(localAxis * parentAxis);
-                break;
-            case JMOD_LOCAL:
-                joints[j].SetRotation(mod.mat * localAxis * parentAxis);
-                break;
-            case JMOD_LOCAL_REPLACE:
-                joints[j].SetRotation(mod.mat * parentAxis);
-                break;
-            case JMOD_WORLD:
-                joints[j].SetRotation(localAxis * parentAxis * mod.mat);
-                break;
-            case JMOD_WORLD_REPLACE:
-                joints[j].SetRotation(mod.mat);
-                break;
-            default:
-                break;
+            case JMOD_NONE: joints[j].SetRotation(localAxis * parentAxis); break;
+            case JMOD_LOCAL: joints[j].SetRotation(mod.mat * localAxis * parentAxis); break;
+            case JMOD_LOCAL_REPLACE: joints[j].SetRotation(mod.mat * parentAxis); break;
+            case JMOD_WORLD: joints[j].SetRotation(localAxis * parentAxis * mod.mat); break;
+            case JMOD_WORLD_REPLACE: joints[j].SetRotation(mod.mat); break;
+            default: break;
         }
         switch (mod.transformPos) {
-            case JMOD_NONE:
-                joints[j].SetTranslation(parentOrigin + local * parentAxis);
-                break;
-            case JMOD_LOCAL:
-                joints[j].SetTranslation(parentOrigin + (local + mod.pos) * parentAxis);
-                break;
-            case JMOD_LOCAL_REPLACE:
-                joints[j].SetTranslation(parentOrigin + mod.pos * parentAxis);
-                break;
-            case JMOD_WORLD:
-                joints[j].SetTranslation(parentOrigin + local * parentAxis + mod.pos);
-                break;
-            case JMOD_WORLD_REPLACE:
-                joints[j].SetTranslation(mod.pos);
-                break;
-            default:
-                break;
+            case JMOD_NONE: joints[j].SetTranslation(parentOrigin + local * parentAxis); break;
+            case JMOD_LOCAL: joints[j].SetTranslation(parentOrigin + (local + mod.pos) * parentAxis); break;
+            case JMOD_LOCAL_REPLACE: joints[j].SetTranslation(parentOrigin + mod.pos * parentAxis); break;
+            case JMOD_WORLD: joints[j].SetTranslation(parentOrigin + local * parentAxis + mod.pos); break;
+            case JMOD_WORLD_REPLACE: joints[j].SetTranslation(mod.pos); break;
+            default: break;
         }
         first = j + 1;
     }
@@ -648,7 +616,8 @@ bool vxAnimator::BuildFrame(int currentTime, bool force) {
     lastBuildTime = currentTime;
     stopUpdatePending = false;
 
-    const bool debugInfo = entity && (g_debugAnim.GetInteger() == entity->entityNumber || g_debugAnim.GetInteger() == -2);
+    const bool debugInfo =
+        entity && (g_debugAnim.GetInteger() == entity->entityNumber || g_debugAnim.GetInteger() == -2);
     if (debugInfo) {
         gameLocal->Print("---------------\n%d: entity '%s':\n", gameLocal->time, entity->Name());
         gameLocal->Print("model '%s':\n", modelDef->ModelName());
@@ -754,8 +723,7 @@ bool vxAnimator::FrameBounds(int currentTime, vxBounds& bounds) {
                 gameLocal->PrintWarning("big frameBounds on entity '%s' with model '%s': %f,%f", entity->Name(),
                                         modelDef->ModelName(), size.x, size.y);
             } else {
-                gameLocal->PrintWarning("big frameBounds on model '%s': %f,%f", modelDef->ModelName(), size.x,
-                                        size.y);
+                gameLocal->PrintWarning("big frameBounds on model '%s': %f,%f", modelDef->ModelName(), size.x, size.y);
             }
         }
     }
@@ -984,8 +952,9 @@ void vxAnimator::RebuildDefaultPose() {
 void vxAnimator::Restore(vxRestoreGame* savefile) {
     vxStr name;
     savefile->ReadString(name);
-    modelDef = name.Length() ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name.c_str(), false))
-                             : nullptr;
+    modelDef = name.Length()
+                   ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name.c_str(), false))
+                   : nullptr;
     vxClass* obj = nullptr;
     savefile->ReadObject(obj);
     entity = static_cast<vxEntity*>(obj);
@@ -1066,8 +1035,8 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
     }
 
     // The pose lists index the skeleton too: a pose that does not fit it is dropped.
-    bool poseFits = afPoseJointFrame.Num() == 0 ||
-                    (afPoseJointFrame.Num() == modelJoints && afPoseJointMods.Num() == modelJoints);
+    bool poseFits =
+        afPoseJointFrame.Num() == 0 || (afPoseJointFrame.Num() == modelJoints && afPoseJointMods.Num() == modelJoints);
     for (int i = 0; i < afPoseJoints.Num() && poseFits; i++) {
         poseFits = afPoseJoints[i] >= 0 && afPoseJoints[i] < afPoseJointFrame.Num() &&
                    (i == 0 || afPoseJoints[i] > afPoseJoints[i - 1]);
@@ -1079,7 +1048,8 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
         afPoseJointFrame.SetNum(0);
     }
     if (!fits && modelDef) {
-        gameLocal->PrintWarning("Animator of model '%s' does not fit its save game: default pose", modelDef->ModelName());
+        gameLocal->PrintWarning("Animator of model '%s' does not fit its save game: default pose",
+                                modelDef->ModelName());
         RebuildDefaultPose();
     } else if (!modelDef && numJoints) {
         Mem_Free16(joints);

@@ -7,8 +7,8 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclSkin.h"
 #include "game/GameServices.h"
-#include "game/anim/AnimCache.h"
 #include "game/anim/Anim.h"
+#include "game/anim/AnimCache.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
 #include "renderer/models/ModelMD5.h"
@@ -30,7 +30,8 @@ bool EndsInDigit(const char* name) {
 
 }  // namespace
 
-vxDeclModelDef::vxDeclModelDef() : offset(0, 0, 0), modelHandle(nullptr), skin(nullptr) {}
+vxDeclModelDef::vxDeclModelDef()
+    : offset(0, 0, 0), modelHandle(nullptr), skin(nullptr), matchedModel(nullptr), nameHash(256, 16) {}
 
 vxDeclModelDef::~vxDeclModelDef() { FreeData(); }
 
@@ -47,6 +48,25 @@ void vxDeclModelDef::FreeData() {
     modelHandle = nullptr;
     skin = nullptr;
     offset.Zero();
+    matchedAnims.Clear();
+    matchedModel = nullptr;
+    nameHash.Clear();
+}
+
+void vxDeclModelDef::RebuildNameHash() {
+    nameHash.Clear();
+    for (int i = 0; i < anims.Num(); i++) {
+        nameHash.Add(vxStr::Hash(anims[i]->FullName()), i);
+    }
+}
+
+int vxDeclModelDef::FindFullName(const char* fullName) const {
+    for (int i = nameHash.First(vxStr::Hash(fullName)); i != -1; i = nameHash.Next(i)) {
+        if (vxStr::Compare(anims[i]->FullName(), fullName) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void vxDeclModelDef::CopyFrom(const vxDeclModelDef& other) {
@@ -62,6 +82,7 @@ void vxDeclModelDef::CopyFrom(const vxDeclModelDef& other) {
     for (int i = 0; i < ANIM_NumAnimChannels; i++) {
         channelJoints[i] = other.channelJoints[i];
     }
+    RebuildNameHash();
 }
 
 bool vxDeclModelDef::Fail() {
@@ -139,6 +160,8 @@ bool vxDeclModelDef::Parse(const char* text, int textLength) {
     }
     anims.SetGranularity(1);
     anims.Resize(anims.Num());
+    matchedAnims.Clear();
+    matchedModel = nullptr;
     return true;
 }
 
@@ -208,6 +231,7 @@ bool vxDeclModelDef::ParseRemove(vxLexer& lex, int& numDefaultAnims) {
         lex.Warning("Couldn't find anim '%s' to remove", token.c_str());
         return Fail();
     }
+    RebuildNameHash();
     return true;
 }
 
@@ -360,9 +384,7 @@ void vxDeclModelDef::BuildDefaultPose(int& numJoints, vxJointMat*& jointList, vx
 
 const char* vxDeclModelDef::ModelName() const { return modelHandle ? modelHandle->Name() : ""; }
 
-const vxJointQuat* vxDeclModelDef::DefaultPose() const {
-    return modelHandle ? modelHandle->GetDefaultPose() : nullptr;
-}
+const vxJointQuat* vxDeclModelDef::DefaultPose() const { return modelHandle ? modelHandle->GetDefaultPose() : nullptr; }
 
 vxRenderModel* vxDeclModelDef::RenderModelByName() const {
     return modelHandle ? renderModelManager->FindModel(modelHandle->Name()) : nullptr;
@@ -454,6 +476,20 @@ bool vxDeclModelDef::ContainsAnim(const char* animName) const {
     return false;
 }
 
+bool vxDeclModelDef::MatchedBefore(const vxMD5Anim* md5anim) {
+    // Files shared by many anims are matched against the mesh once per parse.
+    if (matchedModel != modelHandle) {
+        matchedModel = modelHandle;
+        matchedAnims.SetNum(0);
+    }
+    for (int i = 0; i < matchedAnims.Num(); i++) {
+        if (matchedAnims[i] == md5anim) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
     vxToken realname;
     if (!lex.ReadToken(&realname)) {
@@ -461,19 +497,16 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
         return Fail();
     }
     vxModelAnim* anim = nullptr;
-    for (int i = 0; i < anims.Num(); i++) {
-        if (vxStr::Compare(anims[i]->FullName(), realname.c_str()) == 0) {
-            if (i >= numDefaultAnims) {
-                lex.Warning("Duplicate anim '%s'", realname.c_str());
-                return Fail();
-            }
-            anim = anims[i];
-            break;
-        }
+    const int found = FindFullName(realname.c_str());
+    if (found >= numDefaultAnims) {
+        lex.Warning("Duplicate anim '%s'", realname.c_str());
+        return Fail();
     }
-    if (!anim) {
+    if (found >= 0) {
+        anim = anims[found];
+    } else {
         anim = new vxModelAnim;
-        anims.Append(anim);
+        nameHash.Add(vxStr::Hash(realname.c_str()), anims.Append(anim));
     }
 
     // The short name drops trailing digits, scanning from the last character to the second.
@@ -507,7 +540,7 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
             return Fail();
         }
         vxStr reason;
-        if (!md5anim->MatchModel(modelHandle, reason)) {
+        if (!MatchedBefore(md5anim) && !md5anim->MatchModel(modelHandle, reason)) {
             lex.Warning("%s", reason.c_str());
             return Fail();
         }
@@ -516,6 +549,7 @@ bool vxDeclModelDef::ParseAnimBlock(vxLexer& lex, int numDefaultAnims) {
             return Fail();
         }
         md5anims[numAnims++] = md5anim;
+        matchedAnims.Append(md5anim);
     } while (lex.CheckTokenString(","));
 
     anim->Assign(this, realname.c_str(), shortName.c_str(), numAnims, md5anims);

@@ -36,7 +36,6 @@ const char* const FIGURE_BODY =
     "}\n";
 enum { IDLE1 = 1, IDLE2, WALK, TURN, POSE, LONE };
 
-
 class AnimatorTest : public FigureTest {
 protected:
     AnimatorTest() {
@@ -150,9 +149,9 @@ TEST_F(AnimatorTest, PushesClearsAndSyncsMoveSlotsDownTheirChannel) {
     EXPECT_EQ(animator.Slot(ANIMCHANNEL_LEGS, 1).AnimNum(), 0);
 
     const std::string errors[] = {
-        ErrorOf([&] { animator.PlayAnim(5, WALK, T, 0); }), ErrorOf([&] { animator.CycleAnim(-1, WALK, T, 0); }),
+        ErrorOf([&] { animator.PlayAnim(5, WALK, T, 0); }),    ErrorOf([&] { animator.CycleAnim(-1, WALK, T, 0); }),
         ErrorOf([&] { animator.SetFrame(5, WALK, 1, T, 0); }), ErrorOf([&] { animator.Clear(5, T, 0); }),
-        ErrorOf([&] { animator.SyncToChannel(0, 5, T, 0); }), ErrorOf([&] { animator.CurrentAnim(5); })};
+        ErrorOf([&] { animator.SyncToChannel(0, 5, T, 0); }),  ErrorOf([&] { animator.CurrentAnim(5); })};
     EXPECT_EQ(errors[0], "vxAnimator::PlayAnim : channel out of range");
     EXPECT_EQ(errors[1], "vxAnimator::CycleAnim : channel out of range");
     EXPECT_EQ(errors[2], "vxAnimator::SetFrame : channel out of range");
@@ -241,11 +240,13 @@ void Concatenate(const Oracle& o, const int* parents, const std::vector<Mod>& mo
         const int axisMode = mod ? mod->axisMode : JMOD_NONE;
         const int posMode = mod ? mod->posMode : JMOD_NONE;
         if (j == 0) {
-            R[0] = axisMode == JMOD_LOCAL           ? local * G
-                   : axisMode == JMOD_WORLD         ? G * local
+            R[0] = axisMode == JMOD_LOCAL                                             ? local * G
+                   : axisMode == JMOD_WORLD                                           ? G * local
                    : axisMode == JMOD_LOCAL_REPLACE || axisMode == JMOD_WORLD_REPLACE ? G
-                                                                                        : local;
-            T[0] = posMode == JMOD_LOCAL ? t + P : (posMode >= JMOD_LOCAL_REPLACE && posMode <= JMOD_WORLD_REPLACE) ? P : t;
+                                                                                      : local;
+            T[0] = posMode == JMOD_LOCAL                                              ? t + P
+                   : (posMode >= JMOD_LOCAL_REPLACE && posMode <= JMOD_WORLD_REPLACE) ? P
+                                                                                      : t;
             T[0] += glm::vec3(offset.x, offset.y, offset.z);
             continue;
         }
@@ -576,7 +577,8 @@ TEST_F(AnimatorTest, SkeletonsBeyondTheStackBoundBuildOnTheHeap) {
         anim += "\"" + names[i] + "\" " + std::to_string(i - 1) + (i == n - 1 ? " 8 0\n" : " 0 0\n");
         base += "( 0 0 1 ) ( 0 0 0 )\n";
     }
-    anim += "}\nbounds {\n( 0 0 0 ) ( 1 1 1 )\n( 0 0 0 ) ( 1 1 1 )\n}\n" + base + "}\nframe 0 {\n0\n}\nframe 1 {\n0.5\n}\n";
+    anim +=
+        "}\nbounds {\n( 0 0 0 ) ( 1 1 1 )\n( 0 0 0 ) ( 1 1 1 )\n}\n" + base + "}\nframe 0 {\n0\n}\nframe 1 {\n0.5\n}\n";
     files.files["anims/long.md5anim"] = anim;
     models.models["models/long.md5mesh"] = new vxFigureModel("models/long.md5mesh", skeleton, pose);
     Define("long", "{ mesh models/long.md5mesh anim bend anims/long.md5anim }");

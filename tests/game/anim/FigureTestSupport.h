@@ -68,17 +68,17 @@ inline vxJointQuat PoseJoint(float tx, float ty, float tz, float qx, float qy, f
 
 // The figure the fixtures animate; its default pose is their base frame.
 inline vxFigureModel* MakeFigure(const char* name = "models/figure.md5mesh") {
-    return new vxFigureModel(name,
-                             {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
-                             {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 10, 0.1f, 0, 0),
-                              PoseJoint(0, 0, 12, 0, 0.1f, 0), PoseJoint(0, 0, 8, 0, 0, 0.05f),
-                              PoseJoint(2, 0, 3, 0, 0, 0)});
+    return new vxFigureModel(
+        name, {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
+        {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 10, 0.1f, 0, 0),
+         PoseJoint(0, 0, 12, 0, 0.1f, 0), PoseJoint(0, 0, 8, 0, 0, 0.05f), PoseJoint(2, 0, 3, 0, 0, 0)});
 }
 
 // A declaration record that defaults as the manager does: free, then parse the default text.
 class vxModelDefRecord : public vxDeclBase {
 public:
-    vxModelDefRecord(vxDecl* object, const char* declName, int declType) : typed(object), name(declName), type(declType) {
+    vxModelDefRecord(vxDecl* object, const char* declName, int declType)
+        : typed(object), name(declName), type(declType) {
         typed->record = this;
     }
     const char* GetName() const override { return name.c_str(); }
@@ -193,8 +193,12 @@ public:
     void Event_StartAutoMelee(float value, int num) {
         Record("startAutoMelee " + std::to_string(value) + " " + std::to_string(num));
     }
-    void Event_StartKick(const char* def, float value) { Record("startKick " + std::string(def) + " " + std::to_string(value)); }
-    void Event_Activate(vxEntity* activator) { Record(std::string("activate ") + (activator ? activator->Name() : "null")); }
+    void Event_StartKick(const char* def, float value) {
+        Record("startKick " + std::string(def) + " " + std::to_string(value));
+    }
+    void Event_Activate(vxEntity* activator) {
+        Record(std::string("activate ") + (activator ? activator->Name() : "null"));
+    }
 };
 
 // The figure, its fixtures and the declaration doubles installed around each test.
@@ -204,7 +208,8 @@ protected:
         vxEvent::Init();
         vxClass::InitClasses();
         for (const char* name : {"idle1", "idle2", "walk24", "turn", "pose"}) {
-            files.files[std::string("anims/") + name + ".md5anim"] = AnimFixture((std::string(name) + ".md5anim").c_str());
+            files.files[std::string("anims/") + name + ".md5anim"] =
+                AnimFixture((std::string(name) + ".md5anim").c_str());
         }
         figure = MakeFigure();
         models.models["models/figure.md5mesh"] = figure;

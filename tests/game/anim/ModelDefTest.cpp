@@ -234,14 +234,14 @@ TEST_F(ModelDefTest, AccessorsRaiseErrorsForHandlesAndChannelsOutOfRange) {
 TEST_F(ModelDefTest, FrameCommandsKeepTheirFramesInOrderWhateverOrderTheyAreDeclared) {
     game.defs["melee_punch"] = vxDict();
     const vxDeclModelDef* def = Define("figure",
-                 "{ mesh models/figure.md5mesh\n"
-                 "anim walk anims/walk24.md5anim {\n"
-                 "  frame 5 footstep\n"
-                 "  frame 5 leftfoot\n"
-                 "  frame 2 attack_end\n"
-                 "  frame 24 footstep\n"
-                 "  frame 1 melee melee_punch\n"
-                 "} }");
+                                       "{ mesh models/figure.md5mesh\n"
+                                       "anim walk anims/walk24.md5anim {\n"
+                                       "  frame 5 footstep\n"
+                                       "  frame 5 leftfoot\n"
+                                       "  frame 2 attack_end\n"
+                                       "  frame 24 footstep\n"
+                                       "  frame 1 melee melee_punch\n"
+                                       "} }");
     ASSERT_EQ(def->GetState(), PARSED);
     const vxModelAnim* anim = def->GetAnim(1);
     const vxList<vxFrameLookup>& lookup = anim->FrameLookup();
@@ -287,8 +287,7 @@ std::vector<std::string> fxStarts;
 vxEntityFx* RecordFx(const char* fx, const vxVec3* origin, const vxMat3* axis, vxEntity* ent, bool bind,
                      bool orientated, int joint) {
     fxStarts.push_back(std::string(fx) + " on " + ent->Name() + (origin || axis ? " placed" : "") +
-                       (bind ? " bound" : "") + (orientated ? " orientated" : "") + " joint " +
-                       std::to_string(joint));
+                       (bind ? " bound" : "") + (orientated ? " orientated" : "") + " joint " + std::to_string(joint));
     return nullptr;
 }
 
@@ -318,10 +317,10 @@ TEST_F(ModelDefTest, FiredCommandsReachTheEntityWithTheirArguments) {
     vxEntityFx::startFxHook = RecordFx;
     vxFrameCommand::Execute(*def->GetAnim(1), &ent, -1, 0);
     vxEntityFx::startFxHook = nullptr;
-    EXPECT_EQ(ent.events, (std::vector<std::string>{"muzzleFlash head", "directDamage null damage_hit",
-                                                    "fireMissileAtTarget head player1", "EnableLegIK 3",
-                                                    "startAutoMelee 0.500000 -1", "startKick melee_punch 2.000000",
-                                                    "footstep"}));
+    EXPECT_EQ(ent.events,
+              (std::vector<std::string>{"muzzleFlash head", "directDamage null damage_hit",
+                                        "fireMissileAtTarget head player1", "EnableLegIK 3",
+                                        "startAutoMelee 0.500000 -1", "startKick melee_punch 2.000000", "footstep"}));
     EXPECT_EQ(fxStarts, std::vector<std::string>{"fx/spark on walker bound orientated joint -1"});
     EXPECT_EQ(TakeWarnings(), std::vector<std::string>{"Framecommand 'trigger' on entity 'walker', anim 'idle1', "
                                                        "frame 1: Could not find entity 'nobody'"});
