@@ -20,6 +20,8 @@ static vxCVar win_ypos("win_ypos", "-1", CVF_INTEGER | CVF_RENDERER | CVF_ARCHIV
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext context = nullptr;
+// glFlush of the context, for the swap.
+static void(SDLCALL* flushContext)() = nullptr;
 
 // The ramp the window had before the first change, put back when gamma moves to shaders.
 static bool gammaSaved = false;
@@ -130,6 +132,7 @@ bool GLimp_Init(const glimpParms_t& parms) {
     if (SDL_GL_SetSwapInterval(cvarSystem->GetCVarInteger("r_swapInterval")) < 0) {
         common->Warning("SDL_GL_SWAP_CONTROL not supported");
     }
+    flushContext = reinterpret_cast<void(SDLCALL*)()>(SDL_GL_GetProcAddress("glFlush"));
     FillGLConfig();
     return true;
 }
@@ -147,7 +150,15 @@ void GLimp_Shutdown() {
     common->Printf("------------------------------\n");
 }
 
-void GLimp_SwapBuffers() { SDL_GL_SwapWindow(window); }
+void GLimp_SwapBuffers() {
+    // A swap need not hand the frame to GL: the offscreen driver's swaps a pbuffer, which does
+    // nothing, and the software rasteriser then keeps binning frame after frame (tens of
+    // megabytes) until its own limit forces one long flush.
+    if (flushContext) {
+        flushContext();
+    }
+    SDL_GL_SwapWindow(window);
+}
 
 void GLimp_SetGamma(const uint16_t red[256], const uint16_t green[256], const uint16_t blue[256]) {
     if (!window) {

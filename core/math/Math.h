@@ -79,6 +79,10 @@ public:
     static float Exp16(float f);
     static float Log16(float f);
 
+    // The 16-bit sine's and arc tangent's polynomials, for code that folds the angle itself.
+    static float SinPoly(float a, float s);
+    static float ATanPoly(float s);
+
 private:
     static uint32_t Bits(float f) {
         uint32_t b;
@@ -91,10 +95,8 @@ private:
         return f;
     }
     static double InvSqrtSeed(float x);
-    static float SinPoly(float a, float s);
     static float CosPoly(float s);
     static float FoldHalfTurn(float a, float& cosSign);
-    static float ATanPoly(float s);
     static float ArcPoly(float a);
     static float Exp2_16(float a);
 };

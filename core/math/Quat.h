@@ -60,6 +60,38 @@ public:
     const char* ToString(int precision = 2) const;
 };
 
+// 0.999999f is the single-precision value nearest 1 - 1e-6 (bits 0x3F7FFFEF). Inline, so a loop
+// compiled for a processor with fused multiply-add gets the instruction in the sines and arc tangent.
+inline vxQuat& vxQuat::Slerp(const vxQuat& from, const vxQuat& to, float t) {
+    if (t <= 0.0f) {
+        return *this = from;
+    }
+    if (t >= 1.0f || from == to) {
+        return *this = to;
+    }
+    float cosom = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+    vxQuat target = to;
+    if (cosom < 0.0f) {
+        cosom = -cosom;
+        target = -to;
+    }
+    float scale0 = 1.0f - t;
+    float scale1 = t;
+    if (cosom < 0.999999f) {
+        const float sinsqr = 1.0f - cosom * cosom;
+        const float r = vxMath::InvSqrt(sinsqr);
+        const float sinom = sinsqr * r;
+        const float omega = vxMath::ATan16(sinom, cosom);
+        scale0 = vxMath::Sin16(scale0 * omega) * r;
+        scale1 = vxMath::Sin16(t * omega) * r;
+    }
+    x = scale0 * from.x + scale1 * target.x;
+    y = scale0 * from.y + scale1 * target.y;
+    z = scale0 * from.z + scale1 * target.z;
+    w = scale0 * from.w + scale1 * target.w;
+    return *this;
+}
+
 // x, y and z of a quaternion whose w was made non-negative; w is rebuilt when needed.
 class vxCQuat {
 public:

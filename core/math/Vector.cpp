@@ -15,39 +15,6 @@ constexpr vxVec6 zeroVec6(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 constexpr vxVec6 infinityVec6(vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity, vxMath::Infinity,
                               vxMath::Infinity);
 
-// a for l <= 0 or NaN, b for l >= 1, else one fused multiply-add per component. out may be a or b.
-static void LerpFloats(float* out, const float* a, const float* b, float l, int count) {
-    if (!(l > 0.0f)) {
-        for (int i = 0; i < count; i++) {
-            out[i] = a[i];
-        }
-    } else if (l >= 1.0f) {
-        for (int i = 0; i < count; i++) {
-            out[i] = b[i];
-        }
-    } else {
-        for (int i = 0; i < count; i++) {
-            out[i] = std::fmaf(l, b[i] - a[i], a[i]);
-        }
-    }
-}
-
-void vxVec2::Lerp(const vxVec2& a, const vxVec2& b, float l) {
-    LerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 2);
-}
-
-void vxVec3::Lerp(const vxVec3& a, const vxVec3& b, float l) {
-    LerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 3);
-}
-
-void vxVec4::Lerp(const vxVec4& a, const vxVec4& b, float l) {
-    LerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 4);
-}
-
-void vxVec5::Lerp(const vxVec5& a, const vxVec5& b, float l) {
-    LerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 5);
-}
-
 // For unit vectors. Nearly equal vectors fall back to the linear weights; opposite ones have
 // no defined path and get none.
 void vxVec3::SLerp(const vxVec3& a, const vxVec3& b, float t) {

@@ -472,4 +472,38 @@ inline float vxVec6::Normalize() {
     return sqr * inv;
 }
 
+// a for l <= 0 or NaN, b for l >= 1, else one fused multiply-add per component. out may be a or b.
+// Inline, so a loop compiled for a processor with fused multiply-add gets the instruction.
+inline void vxLerpFloats(float* out, const float* a, const float* b, float l, int count) {
+    if (!(l > 0.0f)) {
+        for (int i = 0; i < count; i++) {
+            out[i] = a[i];
+        }
+    } else if (l >= 1.0f) {
+        for (int i = 0; i < count; i++) {
+            out[i] = b[i];
+        }
+    } else {
+        for (int i = 0; i < count; i++) {
+            out[i] = std::fmaf(l, b[i] - a[i], a[i]);
+        }
+    }
+}
+
+inline void vxVec2::Lerp(const vxVec2& a, const vxVec2& b, float l) {
+    vxLerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 2);
+}
+
+inline void vxVec3::Lerp(const vxVec3& a, const vxVec3& b, float l) {
+    vxLerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 3);
+}
+
+inline void vxVec4::Lerp(const vxVec4& a, const vxVec4& b, float l) {
+    vxLerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 4);
+}
+
+inline void vxVec5::Lerp(const vxVec5& a, const vxVec5& b, float l) {
+    vxLerpFloats(ToFloatPtr(), a.ToFloatPtr(), b.ToFloatPtr(), l, 5);
+}
+
 #endif

@@ -9,17 +9,7 @@
 #include "core/math/MatX.h"
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
-
-// A few hot loops are also compiled for AVX and picked at load time on x86-64 processors that
-// have it: wider vectors of the same IEEE operations (AVX alone brings no fused multiply-add,
-// and contraction is off), so every result keeps its bits. Not under ThreadSanitizer: the
-// load-time resolver runs before its runtime is up and crashes the program.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VX_SIMD_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define VX_SIMD_CLONES
-#endif
+#include "core/simd/Simd_Private.h"
 
 // Generic vectors of the compiler for the loops whose lanes are independent running sums: the
 // operations are the same IEEE ones per lane (plain scalars where the target has no vectors).

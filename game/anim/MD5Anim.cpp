@@ -24,6 +24,15 @@ const int MIN_FLOAT_TEXT = 2;
 
 float QuatW(const vxQuat& q) { return std::sqrt(std::fabs(1.0f - q.x * q.x - q.y * q.y - q.z * q.z)); }
 
+// A joint with every component animated: the six stored floats in a row replace the whole pose.
+void ReadAllComponents(const float* c, vxJointQuat& joint) {
+    joint.t.Set(c[0], c[1], c[2]);
+    joint.q.x = c[3];
+    joint.q.y = c[4];
+    joint.q.z = c[5];
+    joint.q.w = QuatW(joint.q);
+}
+
 int BitCount(int bits) {
     int count = 0;
     for (; bits != 0; bits &= bits - 1) {
@@ -378,9 +387,14 @@ void vxMD5Anim::GetInterpolatedFrame(const vxAnimFrameBlend& blend, vxJointQuat*
         if (info.animBits == 0) {
             continue;
         }
-        DecodeJoint(info, frame1, joints[j]);
-        second[j] = baseFrame[j];
-        DecodeJoint(info, frame2, second[j]);
+        if (info.animBits == ANIM_ALL_BITS) {
+            ReadAllComponents(frame1 + info.firstComponent, joints[j]);
+            ReadAllComponents(frame2 + info.firstComponent, second[j]);
+        } else {
+            DecodeJoint(info, frame1, joints[j]);
+            second[j] = baseFrame[j];
+            DecodeJoint(info, frame2, second[j]);
+        }
         list[numBlend++] = j;
     }
     simdProcessor->BlendJoints(joints, second, blend.backlerp, list, numBlend);

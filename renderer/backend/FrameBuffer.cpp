@@ -28,7 +28,14 @@ Framebuffer* currentFrameBuffer = nullptr;
 static const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
 
 Framebuffer::Framebuffer(const char* name_, int width_, int height_)
-    : name(name_), frameBuffer(0), colorFormat(0), depthBuffer(0), depthFormat(0), width(width_), height(height_) {
+    : name(name_),
+      frameBuffer(0),
+      colorFormat(0),
+      depthBuffer(0),
+      depthFormat(0),
+      depthStoragePending(false),
+      width(width_),
+      height(height_) {
     for (unsigned int& buffer : colorBuffers) {
         buffer = 0;
     }
@@ -40,6 +47,12 @@ void Framebuffer::Bind() {
     if (currentFrameBuffer != this) {
         qgl.BindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         currentFrameBuffer = this;
+    }
+    if (depthStoragePending) {
+        depthStoragePending = false;
+        qgl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        qgl.RenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(depthFormat), width, height);
+        GL_CheckErrors();
     }
 }
 
@@ -74,7 +87,19 @@ void Framebuffer::AddColorBuffer(int format, int index) {
 
 void Framebuffer::AddDepthBuffer(int format) {
     depthFormat = format;
+    depthStoragePending = false;
     SetRenderbuffer(depthBuffer, format, width, height, GL_DEPTH_ATTACHMENT);
+}
+
+void Framebuffer::ReserveDepthBuffer(int format) {
+    depthFormat = format;
+    if (depthBuffer == 0) {
+        qgl.GenRenderbuffers(1, &depthBuffer);
+        qgl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        qgl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+        GL_CheckErrors();
+    }
+    depthStoragePending = true;
 }
 
 void Framebuffer::AttachImageDepth(const vxImage* image) {
@@ -121,7 +146,8 @@ void R_InitFramebuffers() {
         if (glConfig.maxColorAttachments > 0) {
             fb->AddColorBuffer(GL_RGBA, 0);
         }
-        fb->AddDepthBuffer(GL_DEPTH_COMPONENT24);
+        // The shadow pass attaches depth images of its own: most runs never need this storage.
+        fb->ReserveDepthBuffer(GL_DEPTH_COMPONENT24);
     }
     Framebuffer::BindNull();
 }

@@ -17,11 +17,15 @@ public:
     // Generates the GL frame buffer and enters the record in frameBuffers.
     Framebuffer(const char* name, int width, int height);
 
+    // Binds it, first giving a reserved depth buffer its storage.
     void Bind();
     static void BindNull();
 
     void AddColorBuffer(int format, int index);
     void AddDepthBuffer(int format);
+    // Makes and attaches the depth buffer now, its storage at the first Bind (on the bound
+    // frame buffer, as the Add functions).
+    void ReserveDepthBuffer(int format);
 
     // These act on the frame buffer bound now.
     void AttachImageDepth(const vxImage* image);
@@ -43,6 +47,7 @@ private:
     int colorFormat;
     unsigned int depthBuffer;
     int depthFormat;
+    bool depthStoragePending;
     int width, height;
 };
 

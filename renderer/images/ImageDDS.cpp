@@ -357,6 +357,15 @@ bool vxImage::ShouldBePartialCached() {
 
 namespace {
 
+// White texels are kept as luminance and alpha (see R_CreateImage), which GL reads back with the
+// luminance in red alone: blue and green get it too, as the RGBA8 texture would hold them.
+void SpreadLuminance(byte* bgra, int bytes) {
+    for (int i = 0; i + 3 < bytes; i += 4) {
+        bgra[i] = bgra[i + 2];
+        bgra[i + 1] = bgra[i + 2];
+    }
+}
+
 void AddOfflineCommand(const vxImage* image, const vxStr& ddsName) {
     const int format = image->internalFormat;
     const vxStr ddsPath = fileSystem->RelativePathToOSPath(ddsName.c_str(), "fs_basepath");
@@ -417,6 +426,9 @@ void R_WritePrecompressedImage(vxImage* image) {
     f->Write(header, DDS_HEADER_BYTES);
 
     image->Bind();
+    GLint stored = 0;
+    qgl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &stored);
+    const bool luminance = stored == GL_LUMINANCE8_ALPHA8 && ddsFormat.readFormat == GL_BGRA;
     GLint oldAlignment = 4;
     qgl.GetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
     qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -432,6 +444,9 @@ void R_WritePrecompressedImage(vxImage* image) {
             getCompressed(GL_TEXTURE_2D, level, buffer);
         } else {
             qgl.GetTexImage(GL_TEXTURE_2D, level, ddsFormat.readFormat, GL_UNSIGNED_BYTE, buffer);
+            if (luminance) {
+                SpreadLuminance(buffer, size);
+            }
         }
         f->Write(buffer, size);
         width = Half(width);

@@ -1,6 +1,11 @@
 // Texture work that cannot run where it is asked for: the load and purge queues that the
 // render thread carries out, and the background reads of precompressed files for images that
 // show a partial image meanwhile, whose full textures are held to image_cacheMegs by an LRU list.
+#include <cstdlib>  // defines __GLIBC__ there
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
@@ -74,12 +79,21 @@ void vxImageManagerLocal::QueuePurge(vxImage* image) {
     }
 }
 
+void R_ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void vxImageManagerLocal::LoadQueuedImages() {
     // Purges first: an image queued for deletion and then for re-creation ends up made.
     for (int i = 0; i < purgeQueue.Num(); i++) {
         vxImage* image = purgeQueue[i];
         image->queuedForPurge = false;
         image->Purge(false);
+    }
+    if (purgeQueue.Num() > 0) {
+        R_ReturnFreedMemory();
     }
     purgeQueue.SetNum(0);
     // The lock is held only to take each entry: a load may queue further work, which runs

@@ -133,6 +133,9 @@ bool R_TryPrecompressedImage(vxImage* image);
 
 // Waits for the reads in flight and releases their files and buffers; before images go.
 void R_FinishBackgroundImageLoads(vxImageManagerLocal& manager);
+// Purged textures leave megabytes free inside the heap, which the C library keeps resident
+// unless asked to give them back.
+void R_ReturnFreedMemory();
 
 // Puts an image that has a partial image at the front of the least-recently-used list.
 void R_TouchPartialCachedImage(vxImage* image);

@@ -331,6 +331,9 @@ void vxImageManagerLocal::BeginLevelLoad() {
         }
         image->referencedThisLevel = false;
     }
+    if (purgeAll && !backEnd.renderThreadRunning) {
+        R_ReturnFreedMemory();
+    }
 }
 
 void vxImageManagerLocal::EndLevelLoad() {

@@ -134,11 +134,27 @@ void SetMinMag(GLenum target, vxTextureFilter filter) {
     qgl.TexParameterf(target, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(magFilter));
 }
 
-void UploadLevel(vxImage* image, int level, int width, int height, const byte* data) {
+// White texels that differ only in alpha (the font pages) are kept as luminance and alpha: half
+// the bytes of RGBA8, and GL hands back the same texels, luminance in red, green and blue,
+// whether sampled or read. Their mip levels stay white, unless they are tinted.
+GLint StorageFormat(const vxImage* image, const byte* level, int width, int height) {
+    if (image->internalFormat != GL_RGBA8 || (image->depth == DEPTH_DIFFUSE && image_colorMipLevels.GetBool())) {
+        return image->internalFormat;
+    }
+    const byte* end = level + static_cast<size_t>(width) * height * 4;
+    for (const byte* p = level; p < end; p += 4) {
+        if ((p[0] & p[1] & p[2]) != 255) {
+            return image->internalFormat;
+        }
+    }
+    return GL_LUMINANCE8_ALPHA8;
+}
+
+void UploadLevel(vxImage* image, GLint storage, int level, int width, int height, const byte* data) {
     if (image->internalFormat == GL_COLOR_INDEX8_EXT) {
         image->UploadPalettedNormalMap(width, height, data, level);
     } else {
-        qgl.TexImage2D(GL_TEXTURE_2D, level, image->internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        qgl.TexImage2D(GL_TEXTURE_2D, level, storage, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
 }
 
@@ -425,7 +441,8 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
     // The filter first: a level 0 given while the texture does not filter through mip levels
     // gets storage of its own, and every later level a second copy with the whole chain.
     image->SetFilterAndRepeat();
-    UploadLevel(image, 0, width, height, level);
+    const GLint storage = StorageFormat(image, level, width, height);
+    UploadLevel(image, storage, 0, width, height, level);
     int mipLevel = 0;
     while (width > 1 || height > 1) {
         byte* next = R_MipMap(level, width, height, border);
@@ -438,7 +455,7 @@ void R_CreateImage(vxImage* image, const byte* pic, int width, int height, vxTex
         if (depth == DEPTH_DIFFUSE && image_colorMipLevels.GetBool()) {
             R_TintTexels(owned, width * height, mipBlendColors[mipLevel & 15]);
         }
-        UploadLevel(image, mipLevel, width, height, level);
+        UploadLevel(image, storage, mipLevel, width, height, level);
     }
     R_StaticFree(owned);
     GL_CheckErrors();

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/DrawVert.h"
@@ -153,6 +155,88 @@ TEST_F(SimdJoint, BlendFollowsSlerpAndLerpForListedJointsOnly) {
     simd.BlendJoints(joints.data(), to.data(), 0.5f, index, 0);
     for (size_t j = 0; j < joints.size(); j++) {
         EXPECT_TRUE(joints[j].q == from[j].q && joints[j].t == from[j].t) << j;
+    }
+}
+
+// Pairs for the batched blend: unit rotations near and far apart, equal ones (+0 against -0
+// included), ones on opposite hemispheres, nearly equal ones on either side of the linear
+// threshold, and records that are no rotation at all (long, zero, infinite, NaN) so that
+// every choice the batches make between the slerp's branches is taken somewhere.
+static void BlendPairs(std::vector<vxJointQuat>& from, std::vector<vxJointQuat>& to) {
+    uint32_t seed = 12345u;
+    const auto draw = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n = 0; n < 61; n++) {
+        const vxQuat a = AxisAngle(draw(), draw(), draw() + 2.0f, 3.0f * draw());
+        vxQuat b = AxisAngle(draw(), draw(), draw() + 2.0f, 3.0f * draw());
+        switch (n % 12) {
+            case 1: b = a; break;
+            case 2: b = -a; break;
+            case 3: b = vxQuat(a.x + 1e-3f, a.y, a.z - 1e-3f, a.w); break;
+            case 4: b = vxQuat(a.x + 1e-4f, a.y, a.z, a.w); break;
+            case 5: b = vxQuat(a.x * 3.0f, a.y * 3.0f, a.z * 3.0f, a.w * 3.0f); break;
+            case 6: b = vxQuat(0.0f, 0.0f, 0.0f, 0.0f); break;
+            case 7: b = vxQuat(a.x, inf, a.z, a.w); break;
+            case 8: b = vxQuat(a.x, a.y, nan, a.w); break;
+            case 9: b = vxQuat(-a.x * 40.0f, a.y * 40.0f, a.z, -a.w); break;
+            default: break;
+        }
+        vxJointQuat jointA = MakeJoint(a, draw(), draw(), draw());
+        vxJointQuat jointB = MakeJoint(b, draw(), draw(), draw());
+        if (n % 12 == 10) {
+            jointA.q = vxQuat(0.0f, -0.0f, 0.6f, 0.8f);
+            jointB.q = vxQuat(-0.0f, 0.0f, 0.6f, 0.8f);
+        }
+        if (n % 12 == 11) {
+            // A right angle whose dot product is -0: the arc tangent's negative quarter turn,
+            // then negative angles for the sines to fold.
+            jointA.q = vxQuat(1.0f, 0.0f, 0.0f, 0.0f);
+            jointB.q = vxQuat(-0.0f, -0.6f, -0.8f, -0.0f);
+        }
+        from.push_back(jointA);
+        to.push_back(jointB);
+    }
+}
+
+// Joints are blended several at a time; each must come out with the very bits of the
+// quaternion slerp and the vector lerp applied one joint after another, a joint listed twice
+// being blended twice.
+TEST_F(SimdJoint, BlendKeepsTheBitsOfSlerpAndLerpJointByJoint) {
+    std::vector<vxJointQuat> from;
+    std::vector<vxJointQuat> to;
+    BlendPairs(from, to);
+    const int count = static_cast<int>(from.size());
+    std::vector<int> forward(count);
+    for (int i = 0; i < count; i++) {
+        forward[i] = i;
+    }
+    std::vector<int> backward(forward.rbegin(), forward.rend());
+    std::vector<int> repeating = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 9, 14};
+    const struct {
+        const char* name;
+        const std::vector<int>& index;
+    } lists[] = {{"forward", forward}, {"backward", backward}, {"repeating", repeating}};
+    const float lerps[] = {0.3f, 1e-7f, 0.5f, 0.9999999f, 0.0f, 1.0f};
+    for (const auto& list : lists) {
+        for (const float lerp : lerps) {
+            std::vector<vxJointQuat> joints = from;
+            std::vector<vxJointQuat> want = from;
+            const int num = static_cast<int>(list.index.size());
+            simd.BlendJoints(joints.data(), to.data(), lerp, list.index.data(), num);
+            for (const int j : list.index) {
+                want[j].q.Slerp(want[j].q, to[j].q, lerp);
+                want[j].t.Lerp(want[j].t, to[j].t, lerp);
+            }
+            for (int j = 0; j < count; j++) {
+                EXPECT_EQ(memcmp(&joints[j], &want[j], sizeof(vxJointQuat)), 0)
+                    << list.name << " lerp " << lerp << " joint " << j << ": " << joints[j].q.ToString(9) << " against "
+                    << want[j].q.ToString(9);
+            }
+        }
     }
 }
 

@@ -42,7 +42,13 @@ TEST_F(FrameBufferTest, StartUpBuildsFiveCompleteShadowMapFrameBuffers) {
         }
         ASSERT_NE(fb->GetDepthBuffer(), 0u) << i;
         EXPECT_EQ(fb->GetDepthFormat(), 0x81A6);  // GL_DEPTH_COMPONENT24
-        GLint width = 0, height = 0, format = 0;
+        // The depth storage (16 MB for the largest) comes with the first bind, not at start-up.
+        GLint width = -1, height = 0, format = 0;
+        qgl.BindRenderbuffer(RB, fb->GetDepthBuffer());
+        qgl.GetRenderbufferParameteriv(RB, RB_WIDTH, &width);
+        EXPECT_EQ(width, 0) << i;
+        fb->Bind();
+        EXPECT_EQ(qgl.CheckFramebufferStatus(FB), GL_FRAMEBUFFER_COMPLETE) << i;
         qgl.BindRenderbuffer(RB, fb->GetDepthBuffer());
         qgl.GetRenderbufferParameteriv(RB, RB_WIDTH, &width);
         qgl.GetRenderbufferParameteriv(RB, RB_HEIGHT, &height);
@@ -50,8 +56,6 @@ TEST_F(FrameBufferTest, StartUpBuildsFiveCompleteShadowMapFrameBuffers) {
         EXPECT_EQ(width, sizes[i]);
         EXPECT_EQ(height, sizes[i]);
         EXPECT_EQ(format, 0x81A6);
-        fb->Bind();
-        EXPECT_EQ(qgl.CheckFramebufferStatus(FB), GL_FRAMEBUFFER_COMPLETE) << i;
     }
     Framebuffer::BindNull();
     EXPECT_EQ(qgl.GetError(), 0u);

@@ -213,6 +213,31 @@ TEST_F(ImageDDSGLTest, WrittenFileReadsBackByteForByte) {
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
 }
 
+// White texels with alpha are kept in half the bytes; the written file still holds them as the
+// RGBA8 texture does, white in blue, green and red.
+TEST_F(ImageDDSGLTest, WhiteTexelsKeptInHalfTheBytesAreWrittenWhite) {
+    cvarSystem->SetCVarString("image_useCompression", "0");
+    std::vector<byte> pic(8 * 8 * 4, 255);
+    for (int i = 0; i < 8 * 8; i++) {
+        pic[i * 4 + 3] = static_cast<byte>(i * 4);
+    }
+    vxImage source;
+    source.name = "fonts/english/page.tga";
+    R_CreateImage(&source, pic.data(), 8, 8, FILTER_DEFAULT, false, REPEAT_CLAMP, DEPTH_DEFAULT);
+    ASSERT_EQ(source.internalFormat, GL_RGBA8);
+    R_WritePrecompressedImage(&source);
+    cvarSystem->SetCVarString("image_useCompression", "1");
+    const vxBytes file = files.Written("dds/fonts/english/page_tga.dds");
+    // Four levels of BGRA: 8x8, 4x4, 2x2 and 1x1.
+    ASSERT_EQ(file.size(), 128u + 4 * (64 + 16 + 4 + 1));
+    for (int i = 0; i < 8 * 8; i++) {
+        const byte* texel = &file[128 + i * 4];
+        ASSERT_EQ(texel[0] & texel[1] & texel[2], 255) << "texel " << i;
+        ASSERT_EQ(texel[3], pic[i * 4 + 3]) << "texel " << i;
+    }
+    EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+}
+
 TEST_F(ImageDDSGLTest, DownSizeSkipsTheLargerLevels) {
     const vxBytes good = ReadDataFile("images/dds/good.dds");
     cvarSystem->SetCVarString("image_downSize", "1");

@@ -3,8 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "renderer/backend/RenderGL.h"
 #include "renderer/images/ImageLocal.h"
+#include "renderer/images/ImageProcess.h"
 #include "tests/renderer/RenderSystemFixture.h"
 #include "tests/renderer/images/ImageTestSupport.h"
 
@@ -144,6 +147,59 @@ TEST_F(ImageUploadTest, ColorMipLevelsAndZeroClampBorder) {
     EXPECT_EQ(readBack[0], 0);  // the border is kept on the smaller levels
     EXPECT_EQ(pic[0], 255);     // painted on a copy: the caller's pixels stay as they were
     R_DeleteImageTexture(&image);
+}
+
+// White texels differing only in alpha (the font pages) are stored as luminance and alpha, half
+// the bytes, every level holding the white and alpha the RGBA8 texture would; any other colour,
+// or tinted levels, keep the chosen format.
+TEST_F(ImageUploadTest, WhiteTexelsWithAlphaAreStoredInHalfTheBytes) {
+    struct Case {
+        const char* what;
+        byte red;
+        vxTextureDepth depth;
+        const char* colorMipLevels;
+        GLint stored;
+    } cases[] = {
+        {"white", 255, DEPTH_DEFAULT, "0", GL_LUMINANCE8_ALPHA8},
+        {"one channel short of white", 254, DEPTH_DEFAULT, "0", GL_RGBA8},
+        {"white with tinted levels", 255, DEPTH_DIFFUSE, "1", GL_RGBA8},
+    };
+    const int size = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cvarSystem->SetCVarString("image_colorMipLevels", c.colorMipLevels);
+        std::vector<byte> pic = Solid(size, size, 255, 255, 255, 0);
+        for (int i = 0; i < size * size; i++) {
+            pic[i * 4 + 3] = static_cast<byte>(i * 37 + (i >> 4) * 11);
+        }
+        pic[5 * 4] = c.red;
+        vxImage image;
+        R_CreateImage(&image, pic.data(), size, size, FILTER_DEFAULT, false, REPEAT_CLAMP, c.depth);
+        EXPECT_EQ(image.internalFormat, GL_RGBA8);
+        EXPECT_EQ(Level(0, GL_TEXTURE_INTERNAL_FORMAT), c.stored);
+        // The chain the RGBA8 upload makes: level 0 as given, each next one filtered from it.
+        std::vector<byte> want = pic;
+        std::vector<byte> got(want.size());
+        qgl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int level = 0, w = size; w >= 1; level++, w /= 2) {
+            if (c.stored == GL_LUMINANCE8_ALPHA8) {
+                qgl.GetTexImage(GL_TEXTURE_2D, level, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, got.data());
+                for (int t = 0; t < w * w; t++) {
+                    ASSERT_EQ(want[t * 4], 255) << "level " << level << " texel " << t;
+                    ASSERT_EQ(got[t * 2], 255) << "level " << level << " texel " << t;
+                    ASSERT_EQ(got[t * 2 + 1], want[t * 4 + 3]) << "level " << level << " texel " << t;
+                }
+            }
+            if (w > 1) {
+                byte* next = R_MipMap(want.data(), w, w, false);
+                std::copy(next, next + (w / 2) * (w / 2) * 4, want.begin());
+                R_StaticFree(next);
+            }
+        }
+        qgl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        R_DeleteImageTexture(&image);
+    }
+    EXPECT_TRUE(testCommon.warnings.empty());
 }
 
 TEST_F(ImageUploadTest, OddCubeFacesUploadEveryLevel) {

@@ -4,6 +4,7 @@
 #define VX_TESTS_RENDERER_WORLD_RENDERDEFSTESTSUPPORT_H
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ inline triSurf_t* BoxTriangles(const vxBounds& b) {
     R_AllocStaticTriSurfVerts(tri, 8);
     R_AllocStaticTriSurfIndexes(tri, 36);
     tri->numVerts = 8;
+    // The allocator hands back used vertices: every field is set, so no frame depends on old heap.
+    memset(tri->verts, 0, sizeof(tri->verts[0]) * 8);
     for (int i = 0; i < 8; i++) {
         tri->verts[i].position = vxVec3(b[i & 1][0], b[(i >> 1) & 1][1], b[(i >> 2) & 1][2]);
     }

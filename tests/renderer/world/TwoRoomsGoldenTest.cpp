@@ -2,12 +2,16 @@
 // through the session stand-in's "map" loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/math/Angles.h"
 #include "framework/CVarSystem.h"
+#include "renderer/backend/ARBProgram.h"
+#include "renderer/backend/BackEndGL.h"
 #include "renderer/backend/Interaction.h"
+#include "renderer/backend/RenderGL.h"
 #include "renderer/world/RenderWorldLocal.h"
 #include "tests/renderer/ShippedMapFixture.h"
 #include "tests/support/CVarSnapshot.h"
@@ -193,6 +197,74 @@ TEST_F(TwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
     const int lit = MeanBrightness(frame, 222, 115, 232, 125);     // floor at (210, -50)
     EXPECT_GE(lit, 20);
     EXPECT_LE(shadowed, 1);
+}
+
+// Every interaction draw of a light, recorded with the scissor GL held for it.
+struct interactionDraw_t {
+    bool scissorTest;
+    GLint box[4];
+    vxScreenRect lightScissor;  // in window pixels
+};
+std::vector<interactionDraw_t> interactionDraws;
+void(APIENTRY* realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void(APIENTRY* getProgramiv)(GLenum, GLenum, GLint*) = nullptr;
+GLboolean(APIENTRY* isEnabled)(GLenum) = nullptr;
+
+void APIENTRY RecordingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indexes) {
+    const GLenum FRAGMENT_PROGRAM = 0x8804, PROGRAM_BINDING = 0x8677;
+    GLint program = 0;
+    getProgramiv(FRAGMENT_PROGRAM, PROGRAM_BINDING, &program);
+    if (isEnabled(FRAGMENT_PROGRAM) && program == FPROG_INTERACTION && backEnd.currentLight) {
+        interactionDraw_t draw;
+        draw.scissorTest = isEnabled(GL_SCISSOR_TEST);
+        qgl.GetIntegerv(GL_SCISSOR_BOX, draw.box);
+        const vxScreenRect& viewport = backEnd.currentView->viewport;
+        draw.lightScissor = backEnd.currentLight->scissor;
+        draw.lightScissor.x1 += viewport.x1;
+        draw.lightScissor.x2 += viewport.x1;
+        draw.lightScissor.y1 += viewport.y1;
+        draw.lightScissor.y2 += viewport.y1;
+        interactionDraws.push_back(draw);
+    }
+    realDrawElements(mode, count, type, indexes);
+}
+
+// Without shadows nothing sets a scissor per light: each lit surface carries the light's own, so
+// a light seen through the doorway shades only the pixels its volume can cover.
+TEST_F(TwoRoomsGoldenTest, WithShadowsOffALightsInteractionsAreDrawnInsideItsScissor) {
+    r_shadows.SetBool(false);
+    r_useScissor.SetBool(true);
+    // Shrunk to the east room's middle, the light shows only through the doorway.
+    renderLight_t light = *sessionStandin.world->GetRenderLight(0);
+    light.lightRadius.Set(100, 100, 100);
+    sessionStandin.world->UpdateLightDef(0, &light);
+    getProgramiv =
+        reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetProgramivARB"));
+    isEnabled = reinterpret_cast<GLboolean(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glIsEnabled"));
+    ASSERT_NE(getProgramiv, nullptr);
+    ASSERT_NE(isEnabled, nullptr);
+    realDrawElements = bgl.DrawElements;
+    bgl.DrawElements = RecordingDrawElements;
+    interactionDraws.clear();
+    const vxFrame frame = DrawFromThePlayerStart();
+    bgl.DrawElements = realDrawElements;
+    ASSERT_TRUE(r_useScissor.GetBool());
+    ASSERT_FALSE(interactionDraws.empty());
+    for (const interactionDraw_t& d : interactionDraws) {
+        const vxScreenRect& s = d.lightScissor;
+        ASSERT_LT((s.x2 - s.x1 + 1) * (s.y2 - s.y1 + 1), goldenFrameWidth * goldenFrameHeight / 4)
+            << "the light covers a small part of the view";
+        EXPECT_TRUE(d.scissorTest);
+        EXPECT_GE(d.box[0], s.x1);
+        EXPECT_GE(d.box[1], s.y1);
+        EXPECT_LE(d.box[0] + d.box[2] - 1, s.x2);
+        EXPECT_LE(d.box[1] + d.box[3] - 1, s.y2);
+    }
+    int brightest = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        brightest = std::max({brightest, static_cast<int>(frame.rgba[i]), static_cast<int>(frame.rgba[i + 1])});
+    }
+    EXPECT_GE(brightest, 8) << "the light still shows through the doorway";
 }
 
 }  // namespace
