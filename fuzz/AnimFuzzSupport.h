@@ -18,7 +18,6 @@
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
-#include "framework/Sys.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
@@ -26,8 +25,6 @@
 #include "game/anim/Anim.h"
 #include "game/anim/AnimCache.h"
 #include "renderer/ModelManager.h"
-#include "sound/SoundSystem.h"
-#include "ui/UserInterface.h"
 #include "renderer/models/ModelMD5.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
@@ -39,14 +36,11 @@ vxDeclManager* declManager = nullptr;
 vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
 vxCmdSystem* cmdSystem = nullptr;
 vxFileSystem* fileSystem = nullptr;
-vxRenderModelManager* renderModelManager = nullptr;
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
-// The game object's slots reach the system, sound and GUI layers, absent here.
-vxSys* sys = nullptr;
-vxSoundSystem* soundSystem = nullptr;
-vxUserInterfaceManager* userInterfaceManager = nullptr;
+// The engine systems beyond the core (the render model manager among them) are in
+// GameFuzzGlobals.cpp.
 // The model double frees surfaces; none are ever added here.
 void R_FreeStaticTriSurfNow(triSurf_t*) {}
 
