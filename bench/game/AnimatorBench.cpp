@@ -220,7 +220,8 @@ BENCHMARK(BM_BuildFrame3_ours);
 // The same poses through glm: the anim's interpolated frame, then quaternion to matrix and the
 // parent concatenation (and, with three slots, glm's slerp blend of the torso and eyelid joints).
 void GlmFrames(benchmark::State& state, bool blend) {
-    const vxDeclModelDef* def = static_cast<const vxDeclModelDef*>(World().decls.FindType(DECL_MODELDEF, "chain100", false));
+    const vxDeclModelDef* def =
+        static_cast<const vxDeclModelDef*>(World().decls.FindType(DECL_MODELDEF, "chain100", false));
     const vxMD5Anim* anim = def->GetAnim(WALK)->SourceAnim(0);
     const int n = def->NumJoints();
     std::vector<int> all(n);
