@@ -42,3 +42,11 @@ vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5A
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)
 # The cache's warning path calls through the game local, whose type record these sources leave out.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# Model definitions and the animator's restore, with the game object their frame commands reach.
+set(VX_GAME_ANIM_FUZZ_SOURCES
+  game/anim/DeclModelDef.cpp game/anim/Anim.cpp game/anim/AnimBlend.cpp game/anim/Animator.cpp
+  game/anim/AnimEditFrame.cpp game/anim/AnimFrameCommands.cpp game/items/EntityFx.cpp)
+list(TRANSFORM VX_GAME_ANIM_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+list(APPEND VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
+vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})

@@ -15,6 +15,7 @@
 #include "game/GameEdit.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
+#include "game/anim/Anim.h"
 #include "game/anim/ModelExport.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/entities/WorldSpawn.h"
@@ -48,7 +49,12 @@ void InitGameExport() {
 
 // Model definitions and exports are plain declarations until the animation code brings their
 // classes.
+#ifdef VX_GAME_CORE_ONLY
+// The build over the core library alone has no render models, so no model definitions.
 vxDecl* AllocModelDefDecl() { return new vxDecl; }
+#else
+vxDecl* AllocModelDefDecl() { return new vxDeclModelDef; }
+#endif
 vxDecl* AllocExportDecl() { return new vxDecl; }
 
 // The game's own sound world, made on the first sound played outside a map.

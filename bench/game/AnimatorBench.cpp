@@ -1,0 +1,351 @@
+// The animator beside its peers. Frame builds of a 100-joint chain with one slot and with three
+// (channel 0, torso, eyelids) are set beside the same interpolated poses turned into matrices
+// and joined to their parents with glm (and blended with glm's slerp); a crowd of 64 entities
+// of 80 joints and two slots counts its heap calls; the frame-command walk with nothing due; and
+// a definition of 200 anims and 500 frame commands parsed beside the lexer reading its tokens.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef VX_HAVE_GLM
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#endif
+
+#include "bench/game/HeapCalls.h"
+#include "core/simd/Simd.h"
+#include "core/text/Lexer.h"
+#include "game/GameServices.h"
+#include "game/anim/Anim.h"
+#include "game/anim/AnimCache.h"
+#include "game/entities/Entity.h"
+#include "renderer/models/ModelMD5.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/ModelManagerDouble.h"
+
+namespace {
+
+// A chain whose every joint turns and moves, frame after frame.
+std::string ChainAnim(int numJoints, int numFrames) {
+    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames " + std::to_string(numFrames) + "\nnumJoints " +
+                       std::to_string(numJoints) + "\nframeRate 24\nnumAnimatedComponents " +
+                       std::to_string(numJoints * 6) + "\nhierarchy {\n";
+    char line[256];
+    for (int j = 0; j < numJoints; j++) {
+        snprintf(line, sizeof(line), "\"j%d\" %d 63 %d\n", j, j - 1, j * 6);
+        text += line;
+    }
+    text += "}\nbounds {\n";
+    for (int f = 0; f < numFrames; f++) {
+        text += "( -10 -10 0 ) ( 10 10 50 )\n";
+    }
+    text += "}\nbaseframe {\n";
+    for (int j = 0; j < numJoints; j++) {
+        text += "( 0 0 1 ) ( 0 0 0 )\n";
+    }
+    text += "}\n";
+    for (int f = 0; f < numFrames; f++) {
+        text += "frame " + std::to_string(f) + " {\n";
+        for (int j = 0; j < numJoints; j++) {
+            const float a = 0.02f * static_cast<float>(f + j);
+            snprintf(line, sizeof(line), "%.5f %.5f %.5f %.5f %.5f %.5f\n", 0.1f * a, 0.2f * a, 1.0f + 0.1f * a,
+                     0.3f * std::sin(a), 0.2f * std::cos(a), 0.1f * std::sin(2 * a));
+            text += line;
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+class vxBenchFiles : public vxFileSystemDouble {
+public:
+    std::map<std::string, std::string> files;
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        if (timestamp) {
+            *timestamp = 1;
+        }
+        auto it = files.find(path);
+        if (it == files.end()) {
+            return -1;
+        }
+        if (buffer) {
+            char* copy = new char[it->second.size() + 1];
+            memcpy(copy, it->second.c_str(), it->second.size() + 1);
+            *buffer = copy;
+        }
+        return static_cast<int>(it->second.size());
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+
+class vxChainModel : public vxModelDouble {
+public:
+    explicit vxChainModel(int numJoints) : joints(numJoints), pose(numJoints) {
+        name = "models/chain" + std::to_string(numJoints) + ".md5mesh";
+        for (int i = 0; i < numJoints; i++) {
+            joints[i].name = ("j" + std::to_string(i)).c_str();
+            joints[i].parent = i > 0 ? &joints[i - 1] : nullptr;
+            pose[i].q = vxQuat(0, 0, 0, 1);
+            pose[i].t = vxVec3(0, 0, 1);
+        }
+    }
+    int NumJoints() const override { return static_cast<int>(joints.size()); }
+    const vxMD5Joint* GetJoints() const override { return joints.data(); }
+    const vxJointQuat* GetDefaultPose() const override { return pose.data(); }
+    std::vector<vxMD5Joint> joints;
+    std::vector<vxJointQuat> pose;
+};
+
+class vxBenchRecord : public vxDeclBase {
+public:
+    vxBenchRecord(vxDecl* object, const char* declName) : typed(object), name(declName) { typed->record = this; }
+    const char* GetName() const override { return name.c_str(); }
+    int GetType() const override { return DECL_MODELDEF; }
+    vxDeclState GetState() const override { return PARSED; }
+    bool IsImplicit() const override { return false; }
+    bool IsValid() const override { return true; }
+    void Invalidate() override {}
+    void Reload() override {}
+    void EnsureNotPurged() override {}
+    int Index() const override { return 0; }
+    int GetLineNum() const override { return 1; }
+    const char* GetFileName() const override { return "def/bench.def"; }
+    void GetText(char*) const override {}
+    int GetTextLength() const override { return 0; }
+    void SetText(const char*) override {}
+    bool ReplaceSourceFileText() override { return false; }
+    bool SourceFileChanged() const override { return false; }
+    void MakeDefault() override {}
+    bool EverReferenced() const override { return true; }
+    bool SetDefaultText() override { return false; }
+    const char* DefaultDefinition() const override { return "{ }"; }
+    bool Parse(const char*, int) override { return true; }
+    void FreeData() override {}
+    size_t Size() const override { return 0; }
+    void List() const override {}
+    void Print() const override {}
+    vxDecl* typed;
+    std::string name;
+};
+
+class vxBenchDecls : public vxDeclManagerDouble {
+public:
+    vxDeclModelDef* Define(const std::string& name, const std::string& text) {
+        auto* def = new vxDeclModelDef;
+        records[name].reset(new vxBenchRecord(def, name.c_str()));
+        defs[name].reset(def);
+        def->Parse(text.c_str(), static_cast<int>(text.size()));
+        return def;
+    }
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        auto it = defs.find(name);
+        return type == DECL_MODELDEF && it != defs.end() ? it->second.get() : nullptr;
+    }
+    std::map<std::string, std::unique_ptr<vxBenchRecord>> records;
+    std::map<std::string, std::unique_ptr<vxDeclModelDef>> defs;
+};
+
+// The doubles the benchmarks run against, installed once for the program.
+struct vxAnimBenchWorld {
+    vxBenchFiles files;
+    vxModelManagerDouble models;
+    vxBenchDecls decls;
+
+    vxAnimBenchWorld() {
+        if (!simdProcessor) {
+            vxSIMD::Init();
+        }
+        fileSystem = &files;
+        renderModelManager = &models;
+        declManager = &decls;
+        for (int n : {80, 100}) {
+            files.files["anims/chain" + std::to_string(n) + ".md5anim"] = ChainAnim(n, 30);
+            vxChainModel* model = new vxChainModel(n);
+            models.models[model->Name()] = model;
+            const std::string mesh = model->Name();
+            decls.Define("chain" + std::to_string(n),
+                         "{ mesh " + mesh + "\nchannel torso ( *j20 -*j60 )\nchannel eyelids ( j" +
+                             std::to_string(n - 1) + " )\nanim walk anims/chain" + std::to_string(n) +
+                             ".md5anim { frame 1 footstep }\nanim idle anims/chain" + std::to_string(n) +
+                             ".md5anim\n}");
+        }
+    }
+};
+
+vxAnimBenchWorld& World() {
+    static vxAnimBenchWorld* world = new vxAnimBenchWorld;
+    return *world;
+}
+
+const int WALK = 1;
+const int IDLE = 2;
+
+void SetUpSlots(vxAnimator& animator, int numSlots) {
+    if (numSlots == 1) {
+        animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 0, 0);
+        return;
+    }
+    // Channel 0 half faded in for the whole run keeps the base weight below 1, so the torso
+    // blends over it; the eyelids always do.
+    animator.CycleAnim(ANIMCHANNEL_ALL, WALK, -50000000, 100000000);
+    animator.CycleAnim(ANIMCHANNEL_TORSO, IDLE, 0, 0);
+    animator.CycleAnim(ANIMCHANNEL_EYELIDS, IDLE, 0, 0);
+}
+
+void BuildFrames(benchmark::State& state, int numSlots) {
+    World();
+    vxAnimator animator;
+    animator.SetModel("chain100");
+    SetUpSlots(animator, numSlots);
+    int time = 1000;
+    for (auto _ : state) {
+        time += 16;
+        benchmark::DoNotOptimize(animator.BuildFrame(time, true));
+    }
+}
+
+void BM_BuildFrame_ours(benchmark::State& state) { BuildFrames(state, 1); }
+BENCHMARK(BM_BuildFrame_ours);
+
+void BM_BuildFrame3_ours(benchmark::State& state) { BuildFrames(state, 3); }
+BENCHMARK(BM_BuildFrame3_ours);
+
+#ifdef VX_HAVE_GLM
+// The same poses through glm: the anim's interpolated frame, then quaternion to matrix and the
+// parent concatenation (and, with three slots, glm's slerp blend of the torso and eyelid joints).
+void GlmFrames(benchmark::State& state, bool blend) {
+    const vxDeclModelDef* def =
+        static_cast<const vxDeclModelDef*>(World().decls.FindType(DECL_MODELDEF, "chain100", false));
+    const vxMD5Anim* anim = def->GetAnim(WALK)->SourceAnim(0);
+    const int n = def->NumJoints();
+    std::vector<int> all(n);
+    for (int i = 0; i < n; i++) {
+        all[i] = i;
+    }
+    std::vector<vxJointQuat> frame(n);
+    std::vector<vxJointQuat> other(n);
+    std::vector<glm::mat3> rotation(n);
+    std::vector<glm::vec3> origin(n);
+    const int* parents = def->JointParents();
+    int time = 1000;
+    for (auto _ : state) {
+        time += 16;
+        anim->GetInterpolatedFrame(anim->TimeToFrameBlend(time % anim->Length(), -1), frame.data(), all.data(), n);
+        if (blend) {
+            anim->GetInterpolatedFrame(anim->TimeToFrameBlend((time + 300) % anim->Length(), -1), other.data(),
+                                       all.data(), n);
+        }
+        for (int i = 0; i < n; i++) {
+            glm::quat q(frame[i].q.w, frame[i].q.x, frame[i].q.y, frame[i].q.z);
+            glm::vec3 t(frame[i].t.x, frame[i].t.y, frame[i].t.z);
+            if (blend && i >= 20) {
+                const glm::quat b(other[i].q.w, other[i].q.x, other[i].q.y, other[i].q.z);
+                q = glm::slerp(q, b, 0.5f);
+                t = glm::mix(t, glm::vec3(other[i].t.x, other[i].t.y, other[i].t.z), 0.5f);
+            }
+            const glm::mat3 local = glm::mat3_cast(q);
+            if (i == 0) {
+                rotation[0] = local;
+                origin[0] = t;
+            } else {
+                rotation[i] = rotation[parents[i]] * local;
+                origin[i] = origin[parents[i]] + rotation[parents[i]] * t;
+            }
+        }
+        benchmark::DoNotOptimize(origin.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BuildFrame_glm(benchmark::State& state) { GlmFrames(state, false); }
+BENCHMARK(BM_BuildFrame_glm);
+
+void BM_BuildFrame3_glm(benchmark::State& state) { GlmFrames(state, true); }
+BENCHMARK(BM_BuildFrame3_glm);
+#endif
+
+// One game tic of a crowd: 64 animators of 80 joints with two slots each.
+void BM_BuildFrameCrowd_ours(benchmark::State& state) {
+    World();
+    std::vector<std::unique_ptr<vxAnimator>> crowd;
+    for (int i = 0; i < 64; i++) {
+        crowd.emplace_back(new vxAnimator);
+        crowd.back()->SetModel("chain80");
+        crowd.back()->CycleAnim(ANIMCHANNEL_ALL, WALK, i, 0);
+        crowd.back()->CycleAnim(ANIMCHANNEL_TORSO, IDLE, i, 0);
+    }
+    int time = 1000;
+    const long calls = heapCalls.load();
+    for (auto _ : state) {
+        time += 16;
+        for (auto& animator : crowd) {
+            benchmark::DoNotOptimize(animator->BuildFrame(time, true));
+        }
+    }
+    state.counters["heap/tic"] =
+        static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BuildFrameCrowd_ours)->Unit(benchmark::kMicrosecond);
+
+// One slot whose anim has commands, over an interval that passes none of them.
+void BM_RunFrameCommands_ours(benchmark::State& state) {
+    World();
+    vxAnimator animator;
+    animator.SetModel("chain100");
+    vxEntity ent;
+    animator.SetEntity(&ent);
+    animator.CycleAnim(ANIMCHANNEL_ALL, WALK, 0, 0);
+    for (auto _ : state) {
+        animator.RunFrameCommands(300, 301);
+    }
+}
+BENCHMARK(BM_RunFrameCommands_ours);
+
+// 200 anims sharing a few files, 500 frame commands among them.
+std::string BigDefinition() {
+    std::string text = "model big {\n mesh models/chain100.md5mesh\n channel torso ( *j20 -*j60 )\n";
+    int commands = 0;
+    for (int a = 0; a < 200; a++) {
+        text += " anim walk" + std::to_string(a) + " anims/chain100.md5anim {\n";
+        for (int c = 0; c < (a % 2 == 0 ? 3 : 2) && commands < 500; c++, commands++) {
+            text += "  frame " + std::to_string(1 + (c * 7 + a) % 30) + (c == 1 ? " footstep\n" : " leftfoot\n");
+        }
+        text += " }\n";
+    }
+    return text + "}\n";
+}
+
+void BM_ModelDefParse_ours(benchmark::State& state) {
+    World();
+    const std::string text = BigDefinition();
+    for (auto _ : state) {
+        vxDeclModelDef def;
+        vxBenchRecord record(&def, "big");
+        benchmark::DoNotOptimize(def.Parse(text.c_str(), static_cast<int>(text.size())));
+    }
+}
+BENCHMARK(BM_ModelDefParse_ours)->Unit(benchmark::kMicrosecond);
+
+// The same text read token by token with the declaration lexer flags.
+void BM_ModelDefParse_lexer(benchmark::State& state) {
+    const std::string text = BigDefinition();
+    for (auto _ : state) {
+        vxLexer lex(6300);
+        lex.LoadMemory(text.c_str(), static_cast<int>(text.size()), "def/bench.def", 1);
+        vxToken token;
+        int count = 0;
+        while (lex.ReadToken(&token)) {
+            count++;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_ModelDefParse_lexer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
