@@ -3,6 +3,7 @@
 #ifndef VX_TESTS_GAME_TESTENTITIES_H
 #define VX_TESTS_GAME_TESTENTITIES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,45 @@ private:
     void Event_ReachedAng() { calls.push_back("reachedang"); }
     void Event_TeamBlocked(vxEntity* part, vxEntity* blocker);
     void Event_PartBlocked(vxEntity* blocker);
+};
+
+// The events frame commands send, one line each ("attackMelee melee_punch").
+class vxAnimTestEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxAnimTestEntity);
+
+    std::vector<std::string> events;
+    // Runs after an event is recorded: commands that play anims from inside the walk.
+    std::function<void(const std::string&)> onEvent;
+
+    void Record(const std::string& line) {
+        events.push_back(line);
+        if (onEvent) {
+            onEvent(line);
+        }
+    }
+    void Event_Footstep() { Record("footstep"); }
+    void Event_LeftFoot() { Record("leftFoot"); }
+    void Event_AttackEnd() { Record("attackEnd"); }
+    void Event_Name(const char* eventName, const char* arg) { Record(std::string(eventName) + " " + arg); }
+    void Event_AttackMelee(const char* arg) { Event_Name("attackMelee", arg); }
+    void Event_MuzzleFlash(const char* arg) { Event_Name("muzzleFlash", arg); }
+    void Event_DirectDamage(vxEntity* inflictor, const char* arg) {
+        Record(std::string("directDamage ") + (inflictor ? inflictor->Name() : "null") + " " + arg);
+    }
+    void Event_FireMissileAtTarget(const char* joint, const char* target) {
+        Record(std::string("fireMissileAtTarget ") + joint + " " + target);
+    }
+    void Event_EnableLegIK(int num) { Record("EnableLegIK " + std::to_string(num)); }
+    void Event_StartAutoMelee(float value, int num) {
+        Record("startAutoMelee " + std::to_string(value) + " " + std::to_string(num));
+    }
+    void Event_StartKick(const char* def, float value) {
+        Record("startKick " + std::string(def) + " " + std::to_string(value));
+    }
+    void Event_Activate(vxEntity* activator) {
+        Record(std::string("activate ") + (activator ? activator->Name() : "null"));
+    }
 };
 
 #endif

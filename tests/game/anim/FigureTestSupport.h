@@ -19,6 +19,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "renderer/models/ModelMD5.h"
+#include "tests/game/TestEntities.h"
 #include "tests/game/anim/AnimTestSupport.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ModelManagerDouble.h"
@@ -160,45 +161,6 @@ public:
 private:
     static std::string Key(int type, const char* name) { return std::to_string(type) + ":" + name; }
     std::map<std::string, std::unique_ptr<vxModelDefRecord>> records;
-};
-
-// The events frame commands send, one line each ("attackMelee melee_punch").
-class vxAnimTestEntity : public vxEntity {
-public:
-    CLASS_PROTOTYPE(vxAnimTestEntity);
-
-    std::vector<std::string> events;
-    // Runs after an event is recorded: commands that play anims from inside the walk.
-    std::function<void(const std::string&)> onEvent;
-
-    void Record(const std::string& line) {
-        events.push_back(line);
-        if (onEvent) {
-            onEvent(line);
-        }
-    }
-    void Event_Footstep() { Record("footstep"); }
-    void Event_LeftFoot() { Record("leftFoot"); }
-    void Event_AttackEnd() { Record("attackEnd"); }
-    void Event_Name(const char* eventName, const char* arg) { Record(std::string(eventName) + " " + arg); }
-    void Event_AttackMelee(const char* arg) { Event_Name("attackMelee", arg); }
-    void Event_MuzzleFlash(const char* arg) { Event_Name("muzzleFlash", arg); }
-    void Event_DirectDamage(vxEntity* inflictor, const char* arg) {
-        Record(std::string("directDamage ") + (inflictor ? inflictor->Name() : "null") + " " + arg);
-    }
-    void Event_FireMissileAtTarget(const char* joint, const char* target) {
-        Record(std::string("fireMissileAtTarget ") + joint + " " + target);
-    }
-    void Event_EnableLegIK(int num) { Record("EnableLegIK " + std::to_string(num)); }
-    void Event_StartAutoMelee(float value, int num) {
-        Record("startAutoMelee " + std::to_string(value) + " " + std::to_string(num));
-    }
-    void Event_StartKick(const char* def, float value) {
-        Record("startKick " + std::string(def) + " " + std::to_string(value));
-    }
-    void Event_Activate(vxEntity* activator) {
-        Record(std::string("activate ") + (activator ? activator->Name() : "null"));
-    }
 };
 
 // The figure, its fixtures and the declaration doubles installed around each test.
