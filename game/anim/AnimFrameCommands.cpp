@@ -1,26 +1,37 @@
-// The entity actions of frame commands and of the animator that the entity base does not offer
-// yet. Each does nothing until it is wired to the entity's own operation.
+// The entity actions of frame commands and of the animator, in one place: those the entity base
+// offers go to it; the rest do nothing until their owners exist (the player's weapon, the actor's
+// chatter, the entity's sounds by spawn key).
+#include "game/GameServices.h"
 #include "game/anim/AnimLocal.h"
+#include "game/entities/Entity.h"
 
 // Runs the function on the game's frame-command thread with the entity as self.
-void FrameCommand_CallFunction(vxEntity*, const vxScriptFunction*) {}
+void FrameCommand_CallFunction(vxEntity* ent, const vxScriptFunction* function) {
+    gameLocal->CallFrameFunction(ent, function);
+}
 
 // Calls the function of that name in the entity's script object; a missing one is an error
 // except on the test model.
-void FrameCommand_CallObjectFunction(vxEntity*, const char*) {}
+void FrameCommand_CallObjectFunction(vxEntity* ent, const char* functionName) {
+    gameLocal->CallFrameCommand(ent, functionName);
+}
 
-// The object call on a player's weapon entity; nothing for other entities.
+// The object call on a player's weapon entity; nothing until the player carries weapons.
 void FrameCommand_CallWeaponFunction(vxEntity*, const char*) {}
 
-// The entity's sound of a spawn key; answers true so that nothing warns before it is wired.
+// The entity's sound of a spawn key; answers true so that nothing warns before the entity's
+// sounds by key exist.
 bool FrameCommand_PlaySoundByKey(vxEntity*, const char*, int, int) { return true; }
 
-void FrameCommand_StartSoundShader(vxEntity*, const vxSoundShader*, int, int) {}
+void FrameCommand_StartSoundShader(vxEntity* ent, const vxSoundShader* shader, int channel, int soundShaderFlags) {
+    ent->StartSoundShader(shader, channel, soundShaderFlags, false, nullptr);
+}
 
+// Only actors hold chatter back; every other entity may always speak.
 bool FrameCommand_CanChatter(vxEntity*) { return true; }
 
-void FrameCommand_SetSkin(vxEntity*, const vxDeclSkin*) {}
+void FrameCommand_SetSkin(vxEntity* ent, const vxDeclSkin* skin) { ent->SetSkin(skin); }
 
-void Animator_SetActivityFlags(vxEntity*, int) {}
+void Animator_SetActivityFlags(vxEntity* ent, int flags) { ent->SetActivityFlags(flags); }
 
-void Animator_ClearActivityFlags(vxEntity*, int) {}
+void Animator_ClearActivityFlags(vxEntity* ent, int flags) { ent->ClearActivityFlags(flags); }

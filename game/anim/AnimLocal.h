@@ -1,6 +1,6 @@
 // What the animation sources share among themselves: the entity actions that frame commands and
-// the animator reach through one file (AnimFrameCommands.cpp) until the entity base offers them,
-// and the console-name check of "recordDemo" and "aviGame".
+// the animator reach through one file (AnimFrameCommands.cpp), and the console-name check of
+// "recordDemo" and "aviGame".
 #ifndef VX_GAME_ANIM_ANIMLOCAL_H
 #define VX_GAME_ANIM_ANIMLOCAL_H
 

@@ -392,6 +392,9 @@ TEST_F(AnimatorTest, BuildsOncePerGameTimeAndOnceMoreAfterStopping) {
     vxAnimTestEntity ent;
     animator.SetEntity(&ent);
     animator.PlayAnim(ANIMCHANNEL_ALL, IDLE1, 1000, 0);
+    // A playing animator keeps its entity animating; once it stops the entity presents once more.
+    EXPECT_EQ(ent.thinkFlags, THINK_ANIMATE);
+    EXPECT_TRUE(ent.IsActive());
     EXPECT_TRUE(animator.BuildFrame(1010));
     EXPECT_FALSE(animator.BuildFrame(1010));
     EXPECT_TRUE(animator.BuildFrame(1010, true));
@@ -399,6 +402,7 @@ TEST_F(AnimatorTest, BuildsOncePerGameTimeAndOnceMoreAfterStopping) {
     EXPECT_TRUE(animator.BuildFrame(1020));
     animator.RunFrameCommands(end, end + 16);
     EXPECT_TRUE(animator.StopUpdatePending());
+    EXPECT_EQ(ent.thinkFlags, THINK_PRESENT);
     EXPECT_TRUE(animator.BuildFrame(end + 16));
     EXPECT_FALSE(animator.BuildFrame(end + 32));
     vxBounds b;
