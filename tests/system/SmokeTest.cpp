@@ -53,6 +53,18 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"declarations", {}, {{"listDecls"}}, {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
+        {"game object", {}, {}, {{AT_START, "----- Initializing Game -----"}, {AT_QUIT, "----- Game Shutdown -----"}}},
+        {"model definitions", {}, {{"listModelDefs"}}, {{IN_COMMANDS, " model"}}},
+        // The map through the game: its PVS, its navigation file and its entities.
+        {"game map",
+         {},
+         {{"map", "two_rooms"}, {"listClasses"}},
+         {{IN_COMMANDS, "----- Game Map Init -----"},
+          {IN_COMMANDS, "2 areas visible on average"},
+          {IN_COMMANDS, "loading maps/two_rooms.aas48"},
+          {IN_COMMANDS, "...3 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "vxPlayerStart"},
+          {AT_QUIT, "----- Game Map Shutdown -----"}}},
     };
     return rows;
 }
