@@ -97,10 +97,7 @@ void vxGameLocal::InitGame() {
     }
     program->Startup("script/vorn_main.script");
 
-    smokeParticles = vxSmokeParticles::Alloc();
-    if (smokeParticles) {
-        smokeParticles->Init();
-    }
+    smokeParticles = new vxSmokeParticles;
     trailManager = vxTrailManager::Alloc();
     if (trailManager) {
         trailManager->Init();
@@ -187,6 +184,10 @@ void vxGameLocal::ShutdownGame() {
 void vxGameLocal::EndMap() {
     if (gameState != GAME_STATE_UNINITIALIZED) {
         gameState = GAME_STATE_MAP_SHUTDOWN;
+    }
+    // The smoke's render entity lives in the map's render world.
+    if (smokeParticles) {
+        smokeParticles->Shutdown();
     }
     clip.Shutdown();
     mapFileName.Clear();

@@ -28,6 +28,9 @@ vxCollisionMaterials* collisionMaterials = nullptr;
 #include "ui/UserInterface.h"
 vxSoundSystem* soundSystem = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
+// The smoke system's model comes from the renderer's model manager, absent here.
+#include "renderer/ModelManager.h"
+vxRenderModelManager* renderModelManager = nullptr;
 int editorFlags = 0;
 #endif
 
