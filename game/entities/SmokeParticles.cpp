@@ -107,6 +107,7 @@ vxActiveSmokeStage& vxSmokeParticles::FindActiveStage(const vxParticleStage* sta
     vxActiveSmokeStage active;
     active.stage = stage;
     active.smokes = nullptr;
+    active.numSmokes = 0;
     return activeStages[activeStages.Append(active)];
 }
 
@@ -172,31 +173,37 @@ bool vxSmokeParticles::EmitSmoke(const vxDeclParticle* smoke, int systemStartTim
             particle->origin = origin;
             particle->random.SetSeed(steppingSeed);
             steppingSeed = NextSeed(steppingSeed);
-            particle->privateStartTime =
-                systemStartTime + static_cast<int>(static_cast<int64_t>(n) * final / count);
+            particle->privateStartTime = systemStartTime + static_cast<int>(static_cast<int64_t>(n) * final / count);
 
             particle->next = active.smokes;
             active.smokes = particle;
+            active.numSmokes++;
         }
     }
     return continues;
 }
 
-float vxSmokeParticles::LifeFraction(const vxSmokeParticle& smoke, const vxParticleStage& stage) const {
-    return static_cast<float>(gameLocal->time - smoke.privateStartTime) * 0.001f / stage.lifeTime;
+float vxSmokeParticles::LifeFraction(const vxSmokeParticle& smoke, const vxParticleStage& stage, int gameTime) {
+    return static_cast<float>(gameTime - smoke.privateStartTime) * 0.001f / stage.lifeTime;
+}
+
+void vxSmokeParticles::Release(vxActiveSmokeStage& active, vxSmokeParticle** link) {
+    vxSmokeParticle* smoke = *link;
+    *link = smoke->next;
+    smoke->next = freeSmokes;
+    freeSmokes = smoke;
+    numActiveSmokes--;
+    active.numSmokes--;
 }
 
 void vxSmokeParticles::FreeFinished(vxActiveSmokeStage& active) {
+    const int gameTime = gameLocal->time;
     vxSmokeParticle** link = &active.smokes;
     while (*link) {
-        vxSmokeParticle* smoke = *link;
-        if (LifeFraction(*smoke, *active.stage) >= 1.0f) {
-            *link = smoke->next;
-            smoke->next = freeSmokes;
-            freeSmokes = smoke;
-            numActiveSmokes--;
+        if (LifeFraction(**link, *active.stage, gameTime) >= 1.0f) {
+            Release(active, link);
         } else {
-            link = &smoke->next;
+            link = &(*link)->next;
         }
     }
 }
@@ -251,13 +258,9 @@ bool vxSmokeParticles::BuildStageSurface(vxActiveSmokeStage& active, const rende
     const vxParticleStage* stage = active.stage;
     vxRenderModel* model = entity->hModel;
 
-    int numSmokes = 0;
-    for (const vxSmokeParticle* smoke = active.smokes; smoke; smoke = smoke->next) {
-        numSmokes++;
-    }
     // A stage asking absurd quad counts of a particle would overflow the surface's sizes.
     const int quadsPerParticle = stage->QuadsPerParticle();
-    const int64_t quads = static_cast<int64_t>(numSmokes) * quadsPerParticle;
+    const int64_t quads = static_cast<int64_t>(active.numSmokes) * quadsPerParticle;
     if (quadsPerParticle < 1 || quads * 6 > INT32_MAX) {
         FreeFinished(active);
         return false;
@@ -274,15 +277,13 @@ bool vxSmokeParticles::BuildStageSurface(vxActiveSmokeStage& active, const rende
     g.view = renderView;
     g.frameBlend = 0.0f;
 
+    const int gameTime = gameLocal->time;
     vxSmokeParticle** link = &active.smokes;
     while (*link) {
         vxSmokeParticle* smoke = *link;
-        const float frac = LifeFraction(*smoke, *stage);
+        const float frac = LifeFraction(*smoke, *stage, gameTime);
         if (frac >= 1.0f) {
-            *link = smoke->next;
-            smoke->next = freeSmokes;
-            freeSmokes = smoke;
-            numActiveSmokes--;
+            Release(active, link);
             continue;
         }
         // The room is checked before the stage writes, never after it wrote past the end.

@@ -33,6 +33,7 @@ struct vxSmokeParticle {
 struct vxActiveSmokeStage {
     const vxParticleStage* stage;
     vxSmokeParticle* smokes;
+    int numSmokes;  // the list's length, so a rebuild sizes its surface without walking it
 };
 
 class vxSmokeParticles {
@@ -71,9 +72,11 @@ private:
     vxActiveSmokeStage& FindActiveStage(const vxParticleStage* stage);
     // Unlinks the particles whose life is over and returns them to the pool.
     void FreeFinished(vxActiveSmokeStage& active);
+    // Unlinks the particle *link points at and puts it on the free list.
+    void Release(vxActiveSmokeStage& active, vxSmokeParticle** link);
     // Writes the stage's particles into a new surface of the model; false when none showed.
     bool BuildStageSurface(vxActiveSmokeStage& active, const renderEntity_t* entity, const renderView_t* renderView);
-    float LifeFraction(const vxSmokeParticle& smoke, const vxParticleStage& stage) const;
+    static float LifeFraction(const vxSmokeParticle& smoke, const vxParticleStage& stage, int gameTime);
 
     bool initialized;
     renderEntity_t renderEntity;

@@ -25,24 +25,35 @@ public:
     mutable int allocated = 0;
     mutable int freed = 0;
 
+    ~vxSmokeModel() override { FreeAll(); }
     void InitEmpty(const char* modelName) override {
         name = modelName;
-        for (modelSurface_t& s : surfaces) {
-            R_FreeStaticTriSurfNow(s.geometry);
-        }
-        surfaces.clear();
+        FreeAll();
         resets++;
     }
     triSurf_t* AllocSurfaceTriangles(int numVerts, int numIndexes) const override {
         allocated++;
-        triSurf_t* tri = R_AllocStaticTriSurf();
-        R_AllocStaticTriSurfVerts(tri, numVerts);
-        R_AllocStaticTriSurfIndexes(tri, numIndexes);
+        triSurf_t* tri = new triSurf_t();
+        tri->verts = new vxDrawVert[numVerts];
+        tri->indexes = new int32_t[numIndexes];
         return tri;
     }
     void FreeSurfaceTriangles(triSurf_t* tri) const override {
         freed++;
-        R_FreeStaticTriSurfNow(tri);
+        Delete(tri);
+    }
+
+private:
+    static void Delete(triSurf_t* tri) {
+        delete[] tri->verts;
+        delete[] tri->indexes;
+        delete tri;
+    }
+    void FreeAll() {
+        for (modelSurface_t& s : surfaces) {
+            Delete(s.geometry);
+        }
+        surfaces.clear();
     }
 };
 
@@ -154,12 +165,13 @@ protected:
         return smoke->EmitSmoke(decl, startTime, diversity, origin, axis);
     }
 
-    // The indexes of a stage's live particles, newest first.
+    // The indexes of a stage's live particles, newest first; the stage's count agrees.
     std::vector<int> Indexes(int stage) const {
         std::vector<int> out;
         for (const vxSmokeParticle* p = smoke->ActiveStage(stage).smokes; p; p = p->next) {
             out.push_back(p->index);
         }
+        EXPECT_EQ(smoke->ActiveStage(stage).numSmokes, static_cast<int>(out.size()));
         return out;
     }
 
@@ -351,6 +363,7 @@ TEST_F(SmokeParticlesTest, FreeSmokesDropsFinishedParticlesAndEmptyStagesInOrder
     ASSERT_EQ(smoke->NumActiveStages(), 2);
     EXPECT_EQ(smoke->ActiveStage(0).stage, a->stages[0]);
     EXPECT_EQ(smoke->ActiveStage(1).stage, c->stages[0]);
+    EXPECT_EQ(Indexes(0).size(), 2u);
     game.time += 500;
     smoke->FreeSmokes();
     ASSERT_EQ(smoke->NumActiveStages(), 1);
@@ -497,6 +510,7 @@ TEST_F(SmokeParticlesTest, TheRebuildFreesFinishedParticlesAndDropsEmptyStages) 
     ASSERT_EQ(smoke->NumActiveStages(), 2);
     EXPECT_EQ(smoke->ActiveStage(0).stage, hidden);
     EXPECT_EQ(smoke->ActiveStage(1).stage, longLived);
+    EXPECT_EQ(Indexes(0).size(), 2u);
     EXPECT_TRUE(shortLived->written.empty());
     ASSERT_EQ(Model().NumSurfaces(), 1);
     EXPECT_EQ(Model().Surface(0)->geometry->numVerts, 8);
