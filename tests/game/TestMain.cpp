@@ -28,10 +28,14 @@ vxCollisionMaterials* collisionMaterials = nullptr;
 #include "ui/UserInterface.h"
 vxSoundSystem* soundSystem = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
-// The smoke system's model comes from the renderer's model manager, absent here.
-#include "renderer/ModelManager.h"
-vxRenderModelManager* renderModelManager = nullptr;
 int editorFlags = 0;
+// Nor the renderer and the system clock the frame and the precaching reach.
+#include "framework/Sys.h"
+#include "renderer/ModelManager.h"
+#include "renderer/RenderSystem.h"
+vxSys* sys = nullptr;
+vxRenderSystem* renderSystem = nullptr;
+vxRenderModelManager* renderModelManager = nullptr;
 #endif
 
 int main(int argc, char** argv) {
