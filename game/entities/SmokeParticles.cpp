@@ -68,7 +68,12 @@ void vxSmokeParticles::CreateSnapshotEntity() {
     freeSmokes = &smokes[0];
     numActiveSmokes = 0;
     activeStages.Clear();
+    currentParticleTime = -1;
 
+    // A game built without the renderer still frees its particles; it only draws none.
+    if (!renderModelManager || !gameRenderWorld) {
+        return;
+    }
     renderEntity = renderEntity_t();
     renderEntity.axis.Identity();
     for (int i = 0; i < 4; i++) {
@@ -81,7 +86,6 @@ void vxSmokeParticles::CreateSnapshotEntity() {
     renderEntity.callback = ModelCallback;
 
     renderEntityHandle = gameRenderWorld->AddEntityDef(&renderEntity);
-    currentParticleTime = -1;
     initialized = true;
 }
 

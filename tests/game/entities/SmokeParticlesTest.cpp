@@ -407,12 +407,39 @@ TEST_F(SmokeParticlesTest, MapEndDropsTheEntityAndTheNextMapStartsWithTheWholePo
     EXPECT_EQ(models.freedModels, 1);
 
     gameRenderWorld = &world;
+    game.printed.clear();
     smoke->CreateSnapshotEntity();
     EXPECT_EQ(smoke->NumActiveSmokes(), 0);
     EXPECT_EQ(smoke->NumActiveStages(), 0);
     EXPECT_FALSE(Emit(OneStage(1000, 0.0f, MAX_SMOKE_PARTICLES, 10.0f), game.time));
     EXPECT_EQ(smoke->NumActiveSmokes(), MAX_SMOKE_PARTICLES);
     EXPECT_EQ(game.printed, "");
+}
+
+TEST_F(SmokeParticlesTest, WithoutTheRendererTheSmokeRunsUndrawn) {
+    struct Case {
+        const char* what;
+        bool models;
+        bool world;
+    };
+    const Case cases[] = {{"no model manager", false, true}, {"no render world", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smoke->Shutdown();
+        world.added.clear();
+        vxScopedGlobal<vxRenderModelManager> noModels(renderModelManager, c.models ? &models : nullptr);
+        vxScopedGlobal<vxRenderWorld> noWorld(gameRenderWorld, c.world ? &world : nullptr);
+        smoke->CreateSnapshotEntity();
+        EXPECT_FALSE(smoke->IsInitialized());
+        EXPECT_EQ(smoke->RenderEntityHandle(), -1);
+        EXPECT_TRUE(world.added.empty());
+        EXPECT_FALSE(Emit(OneStage(1000, 0.0f, 3, 1.0f), game.time));
+        EXPECT_EQ(smoke->NumActiveSmokes(), 3);
+        game.time += 1000;
+        smoke->FreeSmokes();
+        EXPECT_EQ(smoke->NumActiveSmokes(), 0);
+        smoke->Shutdown();
+    }
 }
 
 TEST_F(SmokeParticlesTest, TheRebuildWritesOneSurfaceOfQuadsPerStage) {
