@@ -56,11 +56,7 @@ vxSmokeParticles::vxSmokeParticles()
 
 vxSmokeParticles::~vxSmokeParticles() { Shutdown(); }
 
-void vxSmokeParticles::CreateSnapshotEntity() {
-    if (initialized) {
-        Shutdown();
-    }
-
+void vxSmokeParticles::FreeAllSmokes() {
     for (int i = 0; i < MAX_SMOKE_PARTICLES - 1; i++) {
         smokes[i].next = &smokes[i + 1];
     }
@@ -68,6 +64,14 @@ void vxSmokeParticles::CreateSnapshotEntity() {
     freeSmokes = &smokes[0];
     numActiveSmokes = 0;
     activeStages.Clear();
+}
+
+void vxSmokeParticles::CreateSnapshotEntity() {
+    if (initialized) {
+        Shutdown();
+    }
+
+    FreeAllSmokes();
     currentParticleTime = -1;
 
     // A game built without the renderer still frees its particles; it only draws none.
@@ -100,6 +104,9 @@ void vxSmokeParticles::Shutdown() {
         renderEntity.hModel = nullptr;
     }
     initialized = false;
+    // The stages belong to declarations the next level load may purge: no particle outlives
+    // its map.
+    FreeAllSmokes();
 }
 
 vxActiveSmokeStage& vxSmokeParticles::FindActiveStage(const vxParticleStage* stage) {

@@ -46,7 +46,7 @@ public:
     // Map start: the whole pool goes on the free list and the render entity enters the game's
     // render world.
     void CreateSnapshotEntity();
-    // Map end: the render entity and its model go; live particles wait for the next map start.
+    // Map end: the render entity and its model go, and every particle goes back to the pool.
     void Shutdown();
 
     // Emits the particles of a system started at systemStartTime that are due this frame; true
@@ -69,6 +69,8 @@ public:
     const renderEntity_t& RenderEntity() const { return renderEntity; }
 
 private:
+    // The whole pool on the free list in order, no stage active.
+    void FreeAllSmokes();
     vxActiveSmokeStage& FindActiveStage(const vxParticleStage* stage);
     // Unlinks the particles whose life is over and returns them to the pool.
     void FreeFinished(vxActiveSmokeStage& active);

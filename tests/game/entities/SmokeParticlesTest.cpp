@@ -397,6 +397,10 @@ TEST_F(SmokeParticlesTest, TheSnapshotEntity) {
 TEST_F(SmokeParticlesTest, MapEndDropsTheEntityAndTheNextMapStartsWithTheWholePool) {
     Emit(OneStage(1000, 0.0f, MAX_SMOKE_PARTICLES, 10.0f), game.time);
     game.EndMap();
+    // Every particle is back in the pool: none keeps a stage of a declaration the next
+    // level load may purge.
+    EXPECT_EQ(smoke->NumActiveSmokes(), 0);
+    EXPECT_EQ(smoke->NumActiveStages(), 0);
     EXPECT_FALSE(smoke->IsInitialized());
     EXPECT_EQ(smoke->RenderEntityHandle(), -1);
     EXPECT_EQ(world.freedHandles, (std::vector<int>{7}));
@@ -409,8 +413,6 @@ TEST_F(SmokeParticlesTest, MapEndDropsTheEntityAndTheNextMapStartsWithTheWholePo
     gameRenderWorld = &world;
     game.printed.clear();
     smoke->CreateSnapshotEntity();
-    EXPECT_EQ(smoke->NumActiveSmokes(), 0);
-    EXPECT_EQ(smoke->NumActiveStages(), 0);
     EXPECT_FALSE(Emit(OneStage(1000, 0.0f, MAX_SMOKE_PARTICLES, 10.0f), game.time));
     EXPECT_EQ(smoke->NumActiveSmokes(), MAX_SMOKE_PARTICLES);
     EXPECT_EQ(game.printed, "");
