@@ -100,10 +100,7 @@ void vxGameLocal::InitGame() {
     }
     program->Startup("script/vorn_main.script");
 
-    smokeParticles = vxSmokeParticles::Alloc();
-    if (smokeParticles) {
-        smokeParticles->Init();
-    }
+    smokeParticles = new vxSmokeParticles;
     trailManager = vxTrailManager::Alloc();
     if (trailManager) {
         trailManager->Init();

@@ -156,7 +156,7 @@ void vxGameLocal::OpenMapFile(const char* mapName, int randSeed) {
     }
 
     if (smokeParticles) {
-        smokeParticles->Init();
+        smokeParticles->CreateSnapshotEntity();
     }
     if (trailManager) {
         trailManager->Reset();
@@ -380,7 +380,7 @@ void vxGameLocal::RestartCurrentMap() {
     MapClear(false);
 
     if (smokeParticles) {
-        smokeParticles->Init();
+        smokeParticles->CreateSnapshotEntity();
     }
     if (trailManager) {
         trailManager->Reset();

@@ -31,8 +31,9 @@ FACED_FOLDERS="renderer game"
 INSIDE_EXPORTS=(
   # models made from render models read their triangles
   "collision  renderer/shadows/TriSurf.h"
-  # anims are matched against the skeletons of skinned models
-  "game  renderer/models/ModelMD5.h"
+  # anims are matched against the skeletons of skinned models; the smoke writes its model's
+  # triangles
+  "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
 )
 
 set -euo pipefail
