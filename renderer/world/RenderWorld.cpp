@@ -23,6 +23,8 @@ vxRenderEntityLocal::vxRenderEntityLocal()
       dynamicModelFrameCount(0),
       cachedDynamicModel(nullptr),
       referenceBounds(vxVec3(0.0f, 0.0f, 0.0f), vxVec3(0.0f, 0.0f, 0.0f)),
+      cullBox(),
+      cullBoxViewCount(-1),
       viewCount(0),
       viewEntity(nullptr),
       visibleCount(0),

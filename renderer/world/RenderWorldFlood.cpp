@@ -355,13 +355,16 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
     const viewDef_t* view = tr.viewDef;
     const int single = r_singleEntity.GetInteger();
     const bool suppress = !r_skipSuppress.GetBool();
+    const bool useCulling = r_useEntityCulling.GetBool();
     const areaReference_t* head = &worldAreas[areaNum].entityRefs;
     for (const areaReference_t* ref = head->areaNext; ref != head; ref = ref->areaNext) {
         vxRenderEntityLocal* def = ref->entity;
         if (single >= 0 && def->index != single) {
             continue;
         }
-        R_DropFadedDecals(def, view->renderView.time);
+        if (def->decals) {
+            R_DropFadedDecals(def, view->renderView.time);
+        }
         const int viewId = view->renderView.viewId;
         if (suppress && ((def->parms.suppressSurfaceInViewId && def->parms.suppressSurfaceInViewId == viewId) ||
                          (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {
@@ -371,9 +374,14 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
         if (def->viewCount == tr.viewCount && RectCovers(def->viewEntity->scissor, chain->rect)) {
             continue;
         }
-        if (r_useEntityCulling.GetBool() &&
-            R_CullLocalBounds(def->referenceBounds, def->modelMatrix, chain->numPlanes, chain->planes)) {
-            continue;
+        if (useCulling) {
+            if (def->cullBoxViewCount != tr.viewCount) {
+                R_PlaceCullBox(def->referenceBounds, def->modelMatrix, def->cullBox);
+                def->cullBoxViewCount = tr.viewCount;
+            }
+            if (R_CullPlacedBox(def->cullBox, chain->numPlanes, chain->planes)) {
+                continue;
+            }
         }
         viewEntity_t* vEnt = R_GetViewEntity(def);
         vEnt->scissor.Union(chain->rect);

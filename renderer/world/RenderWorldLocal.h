@@ -12,6 +12,7 @@
 #include "renderer/backend/Interaction.h"
 #include "renderer/shadows/ShadowVolume.h"
 #include "renderer/world/RenderCommands.h"
+#include "renderer/world/ViewDef.h"
 
 class vxLexer;
 class vxWinding;
@@ -94,6 +95,10 @@ public:
     int32_t dynamicModelFrameCount;
     vxRenderModel* cachedDynamicModel;
     vxBounds referenceBounds;
+    // The reference bounds placed in the world for the view flood, which culls them through
+    // every chain of portals reaching their areas; valid while cullBoxViewCount is the view's.
+    placedCullBox_t cullBox;
+    int32_t cullBoxViewCount;
     int32_t viewCount;
     viewEntity_t* viewEntity;
     int32_t visibleCount;
