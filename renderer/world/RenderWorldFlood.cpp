@@ -3,6 +3,7 @@
 // through portals and the areas a frustum reaches.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
@@ -117,18 +118,20 @@ static const floodWinding_t* ClipToPlanes(floodWinding_t& w, floodWinding_t& scr
     for (int i = 0; i < numPlanes; i++) {
         const vxPlane plane = -planes[i];
         const int numPoints = current->numPoints;
-        bool anyKept = false, anyCut = false;
+        // The extremes say whether any point is kept or cut away (a NaN distance is neither).
+        float farthestKept = -std::numeric_limits<float>::infinity();
+        float farthestCut = std::numeric_limits<float>::infinity();
         for (int j = 0; j < numPoints; j++) {
             const vxVec3& p = current->points[j];
             const float dist = plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
             dists[j] = dist;
-            anyKept |= dist > epsilon;
-            anyCut |= dist < -epsilon;
+            farthestKept = dist > farthestKept ? dist : farthestKept;
+            farthestCut = dist < farthestCut ? dist : farthestCut;
         }
-        if (!anyKept) {
+        if (!(farthestKept > epsilon)) {
             return nullptr;
         }
-        if (anyCut && CutToBack(*current, plane, dists, epsilon, *other)) {
+        if (farthestCut < -epsilon && CutToBack(*current, plane, dists, epsilon, *other)) {
             floodWinding_t* cutWinding = other;
             other = current;
             current = cutWinding;
