@@ -1,6 +1,10 @@
-# The game's save-game readers.
+# The game's save-game readers, spawning and the map life cycle.
 set(VX_GAME_EVENT_FUZZ_SOURCES
-  game/GameServices.cpp game/EntityTable.cpp game/Spawn.cpp game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/GameServices.cpp game/GameInit.cpp game/GameCommands.cpp game/EntityTable.cpp game/Spawn.cpp
+  game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/mp/MultiplayerGame.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
+  game/entities/SmokeParticles.cpp game/items/TrailManager.cpp game/anim/ModelExport.cpp game/GameEdit.cpp
+  game/Pvs.cpp
   game/gamesys/Class.cpp game/gamesys/ClassDispatch.cpp game/gamesys/Event.cpp
   game/gamesys/EventDef.cpp game/gamesys/EventSave.cpp
   framework/files/File.cpp framework/files/File_Memory.cpp)
@@ -11,12 +15,24 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SCRIPT_SOURCES})
 # The game local holds the clip world.
 file(GLOB VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES ${PROJECT_SOURCE_DIR}/game/physics/*.cpp)
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
+# The game object's own sources and the small parts of the game they reach, over the core.
+set(VX_GAME_OBJECT_FUZZ_SOURCES
+  game/GameInit.cpp game/GameMap.cpp game/GameFrame.cpp game/GameWorld.cpp game/Precache.cpp game/Pvs.cpp
+  game/GameCommands.cpp game/GameEdit.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
+  game/entities/SmokeParticles.cpp game/entities/WorldSpawn.cpp game/items/TrailManager.cpp
+  game/anim/ModelExport.cpp game/anim/AnimCache.cpp game/anim/MD5Anim.cpp game/mp/MultiplayerGame.cpp)
+list(TRANSFORM VX_GAME_OBJECT_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_OBJECT_FUZZ_SOURCES} GameFuzzGlobals.cpp)
 vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Spawning arbitrary dictionaries into a fresh entity table.
 vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# Arbitrary map sources started and ended over the two-room world.
+vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
-set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The same holds for the sound shaders the sound-conversion script walks.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)

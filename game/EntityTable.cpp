@@ -1,5 +1,5 @@
-// The game's entity table: slots and spawn identifiers, handles, the name hash, and the
-// lookups by definition, along a ray and within a radius.
+// The game's entity table: slots and spawn identifiers, handles, the name hash, the lookups by
+// definition, along a ray and within a radius, and the cheat commands' permission test.
 #include "game/GameServices.h"
 
 #include <cstdio>
@@ -7,8 +7,11 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
+#include "framework/CVarSystem.h"
+#include "game/SysCvar.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
+#include "game/player/Player.h"
 
 namespace {
 
@@ -206,4 +209,21 @@ void vxGameLocal::ArgCompletion_EntityName(const vxCmdArgs& args, void (*callbac
             callback(text);
         }
     }
+}
+
+bool vxGameLocal::CheatCommandAllowed(bool requirePlayer) {
+    if (isMultiplayer && !(cvarSystem && cvarSystem->GetCVarBool("net_allowCheats"))) {
+        Print("Not allowed in multiplayer.\n");
+        return false;
+    }
+    if (developer.GetBool()) {
+        return true;
+    }
+    const vxEntity* local = localClientNum >= 0 && localClientNum < MAX_CLIENTS ? entities[localClientNum] : nullptr;
+    const bool alive = local && local->IsOfClass(vxPlayer::Type) && local->health > 0;
+    if (!requirePlayer || alive) {
+        return true;
+    }
+    Print("You must be alive to use this command.\n");
+    return false;
 }

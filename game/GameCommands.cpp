@@ -3,6 +3,7 @@
 
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
+#include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/script/ScriptThread.h"
 
@@ -10,6 +11,7 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
     cmdSystem->AddCommand("listThreads", ListThreads, CMDF_GAME | CMDF_CHEAT, "lists script threads");
+    vxGameLocal::RegisterMapCommands();
 }
 
 void vxGameCommands::Unregister() { cmdSystem->RemoveFlaggedCommands(CMDF_GAME); }

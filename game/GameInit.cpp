@@ -51,9 +51,6 @@ void InitGameExport() {
 vxDecl* AllocModelDefDecl() { return new vxDecl; }
 vxDecl* AllocExportDecl() { return new vxDecl; }
 
-// The tools that load no media.
-const int NO_PRECACHE_TOOLS = EDITOR_RADIANT | 0x800;
-
 // The game's own sound world, made on the first sound played outside a map.
 vxSoundWorld* ownSoundWorld = nullptr;
 
@@ -183,20 +180,6 @@ void vxGameLocal::ShutdownGame() {
     Clear();
 }
 
-// Until the map life cycle lands there is no map to end: the worlds are forgotten.
-void vxGameLocal::EndMap() {
-    if (gameState != GAME_STATE_UNINITIALIZED) {
-        gameState = GAME_STATE_MAP_SHUTDOWN;
-    }
-    clip.Shutdown();
-    mapFileName.Clear();
-    gameRenderWorld = nullptr;
-    gameSoundWorld = nullptr;
-    if (gameState != GAME_STATE_UNINITIALIZED) {
-        gameState = GAME_STATE_NO_MAP;
-    }
-}
-
 const vxDict* vxGameLocal::StoreClientUserInfo(int clientNum, const vxDict& userInfo, bool, bool) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
         return nullptr;
@@ -220,8 +203,6 @@ const vxDict* vxGameLocal::GetClientUserInfo(int clientNum) {
 
 void vxGameLocal::LimitUserInfoChanges() {}
 
-void vxGameLocal::StoreServerInfo(const vxDict& info) { serverInfo = info; }
-
 const vxDict* vxGameLocal::GetClientPersistentDict(int clientNum) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
         return nullptr;
@@ -239,23 +220,8 @@ void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
     }
 }
 
-void vxGameLocal::StartMap(const char*, vxRenderWorld*, vxSoundWorld*, bool, bool, int) {}
 bool vxGameLocal::InitFromSaveGame(const char*, vxRenderWorld*, vxSoundWorld*, vxFile*) { return false; }
 void vxGameLocal::WriteSaveGame(vxFile*) {}
-
-void vxGameLocal::PrecacheDictMedia(const vxDict*) {
-    if (editorFlags & NO_PRECACHE_TOOLS) {
-        return;
-    }
-}
-
-void vxGameLocal::SpawnPlayer(int) {}
-
-vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd*) {
-    vxGameReturn ret;
-    memset(&ret, 0, sizeof(ret));
-    return ret;
-}
 
 bool vxGameLocal::DrawClientView(int) { return false; }
 

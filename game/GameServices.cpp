@@ -5,8 +5,8 @@
 #include "core/lib/LibServices.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "collision/CollisionModel.h"
@@ -82,6 +82,7 @@ void vxGameLocal::Clear() {
     mapSpawnCount = 0;
     locationEntities = nullptr;
     camera = nullptr;
+    cameraEntity = nullptr;
     globalMaterial = nullptr;
     // The AAS objects are not deleted here: ShutdownGame does that.
     aasList.Clear();
@@ -236,10 +237,7 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
 
 const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
 
-vxEntity* vxGameLocal::LocalPlayer() const { return nullptr; }
-void vxGameLocal::SetCamera(vxEntity*) {}
 void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}
-void vxGameLocal::StopMusic() {}
 
 void vxGameLocal::ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
                                   int contentMask, const vxEntity* passEntity) {

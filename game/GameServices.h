@@ -37,13 +37,18 @@ class vxLocationEntity;
 class vxMapFile;
 class vxMat3;
 class vxMaterial;
+class vxPlayer;
+class vxBounds;
+class vxFile;
 class vxScriptProgram;
+class vxScriptFunction;
 class vxSmokeParticles;
 class vxTestModel;
 class vxThread;
 class vxTrailManager;
 class vxWorldspawn;
 struct vxTraceResult;
+struct vxEntityNetEvent;
 
 const int ENTITY_PVS_SIZE = (MAX_GENTITIES + 31) >> 5;
 const int MAX_REMAP_DECL_TYPES = 32;
@@ -88,6 +93,22 @@ struct vxSpawnSpot {
     vxEntity* ent;
     int dist;
 };
+
+// The frame's calls on entities that the entity base does not carry yet: an active entity's
+// think, its cinematic mark and think flags, its answer to a network event, a music entity's
+// playing flag and a player script's dead flag. Each answers nothing until its owner fills it.
+struct vxEntityCalls {
+    vxEntityCalls();
+    void (*think)(vxEntity* ent);
+    bool (*isCinematic)(const vxEntity* ent);
+    int (*thinkFlags)(const vxEntity* ent);
+    bool (*receiveEvent)(vxEntity* ent, int event, int time, const vxBitMsg& msg);
+    bool (*musicPlaying)(const vxEntity* ent);
+    bool (*scriptDead)(const vxEntity* ent);
+};
+
+// Sort order of spawn spots: the larger distance first, equal distances equal.
+int CompareSpawnSpotDistance(const void* a, const void* b);
 
 class vxGameLocal : public vxGame {
 public:
@@ -148,6 +169,75 @@ public:
     void Clear();
     // One AAS object per "type" key of the navigation types' definition.
     void InitAASTypes();
+
+    // The map life cycle.
+    void OpenMapFile(const char* mapName, int randSeed);
+    void StartMapScript();
+    void SpawnAllMapEntities();
+    void InitDeathmatchSpawnSpots();
+    void RestartCurrentMap();
+    void RestartMap();
+    // Whether the server info changed.
+    bool RunMapCycle();
+    // The map source with its primitives, parsed again when they were freed; null without a map.
+    vxMapFile* MapFile();
+    const char* GetMapName() const { return mapFileName.c_str(); }
+    // Deletes every entity from slot 0, or from slot 32 keeping the clients'.
+    void MapClear(bool clearClients);
+    void InitNetworkState();
+    void FreeNetworkState();
+    // To every client; nothing leaves while no network layer carries game messages.
+    virtual void SendReliableMessage(const vxBitMsg& msg);
+    // "serverMapRestart" and "serverNextMap".
+    static void RegisterMapCommands();
+
+    // The frame.
+    const vxVec3& GetGravity() const;
+    void UpdateGravity();
+    void SetupPlayerPVS();
+    void SortActiveEntityList();
+    vxPVSHandle ClientPVS(vxPlayer* player, vxPVSType type);
+    bool InPlayerPVS(const vxEntity* ent) const;
+    bool InPlayerAreas(const vxEntity* ent) const;
+    void CallFrameFunction(vxEntity* ent, const vxScriptFunction* func);
+    void CallFrameCommand(vxEntity* ent, const char* funcName);
+    // The horizontal and vertical fields of view in degrees for the screen's aspect.
+    void CalcFov(float baseFov, float& fovX, float& fovY) const;
+    int NumAAS() const;
+    vxAAS* GetAAS(int num) const;
+    vxAAS* GetAASByName(const char* name) const;
+    void SetAASAreaState(const vxBounds& bounds, int areaContents, bool closed);
+    void ServerRunNetEvents();
+    void RunDebugInfo();
+    // 0 to 98 from the player's last-damage and last-hit times.
+    static int CombatValue(int now, int lastDamageTime, int lastHitTime);
+
+    // The cinematic camera, locations, portals, server info and music.
+    vxEntity* GetCamera() const;
+    bool SkipCinematic();
+    void SpreadLocations();
+    vxLocationEntity* LocationForPoint(const vxVec3& point) const;
+    void SetPortalState(int portal, int blockingBits);
+    static void WritePortalMessage(vxBitMsg& msg, int portal, int blockingBits);
+    void SetGameType();
+    bool ServerInfoNeedsRestart() const;
+    void SetMusicEntity(vxEntity* ent);
+    void ApplyMusicVolume();
+    void UpdateSeeDistances(float distance);
+    void SetGlobalMaterial(const vxMaterial* material) { globalMaterial = material; }
+    const vxMaterial* GetGlobalMaterial() const { return globalMaterial; }
+    void SetPortalSkyEntity(vxEntity* ent);
+    bool PortalSkyActive() const { return portalSkyActive; }
+
+    // Precaching and the sound-conversion script.
+    void CollectShakeSounds(const vxDict& dict);
+    void WriteSoundConversionScript();
+    // Files a sound of a shader into the shake, weapon or conversion list.
+    void SortSoundFile(const char* fileName, float shakes, vxList<vxStr>& weaponSounds, vxList<vxStr>& convertSounds);
+    // The script's lines for the gathered lists; names no batch line can hold are left out.
+    void WriteSoundConversionLines(vxFile* file, const vxList<vxStr>& weaponSounds, const vxList<vxStr>& convertSounds);
+    // Whether a name can stand between double quotes on a batch line without changing it.
+    static bool SafeBatchName(const char* name);
 
     vxDict serverInfo;
     int numClients;  // client slots in use
@@ -241,6 +331,8 @@ public:
     vxList<vxStr> shakeSounds;
     unsigned char lagometer[LAGO_IMG_HEIGHT][LAGO_IMG_WIDTH][4];
     vxEntityPtr<vxEntity> musicEntity;
+    vxEntity* cameraEntity;  // the running cinematic camera as an entity; null for none
+    vxEntityCalls entityCalls;
 
     vxGameState GameState() const { return gameState; }
     // Entity number in the low 12 bits, the slot's spawn count above; 0 for no entity.
@@ -279,6 +371,12 @@ public:
     static void StripSpawnClassKeys(vxDict& dict);
     // Whether the skill level or game mode leaves a map entity out.
     bool SpawnInhibited(const vxDict& args) const;
+    // The spot where the player first enters the map.
+    vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
+
+    // Whether a cheat command may change the game now; with requirePlayer only for a living
+    // local player, unless "developer" is set.
+    bool CheatCommandAllowed(bool requirePlayer);
 
     // Offers "<command> <name>" for every entity in the table.
     static void ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s));
@@ -336,6 +434,27 @@ public:
     virtual const char* MaterialName(const vxMaterial* material);
 
 private:
+    void ResetMapFields(int randSeed);
+    bool ServerInfoChangeNeedsNewMap() const;
+    void CopyUserCmds(const vxUsercmd* clientCmds);
+    void RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vxGameReturn& ret);
+    bool ContinueSkipping(vxGameReturn& ret);
+    int ThinkActiveEntities();
+    void DeactivateEntities();
+    static bool EntityPVSBounds(const vxEntity* ent, vxBounds& bounds);
+    vxPVSHandle EntityPVS(const vxEntity* ent, vxPVSType type);
+    void MergeInto(vxPVSHandle& into, vxPVSHandle other);
+    void FreePlayerPVS();
+    void WarnNetEvent(const vxEntityNetEvent* event, const char* text);
+    const renderView_t* PlayerRenderView(vxEntity* player) const;
+    bool LocalPlayerIsDead() const;
+    void Disconnect(vxEntity* cam);
+    void RemoveEntitiesForCinematic();
+    void PrecacheKeys(const vxDict& dict);
+    void PrecachePrefix(const vxDict& dict, const char* prefix, int type, bool makeDefault);
+    void PrecacheTeleportFx(const vxDict& dict);
+    void WriteSoundEchoLines(vxFile* file, const vxList<vxStr>& names, const char* kind);
+
     // The program InitGame made when none was installed; freed with the object.
     vxScriptProgram* ownProgram;
 

@@ -1,16 +1,20 @@
 // Spawning entities from dictionaries: definition lookup with the multiplayer variant, the
-// merge over the definition, game classes and script functions, random classes, and the skill
-// and mode filter of map entities.
+// merge over the definition, game classes and script functions, random classes, the skill
+// and mode filter of map entities, the clients' players and the spots they first enter at.
 #include "game/GameServices.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclManager.h"
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+#include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 
@@ -39,7 +43,20 @@ bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
     return number >= 0 && number <= ENTITYNUM_WORLD && !entities[number];
 }
 
+// A draw below n; n of 0 gives 0 and leaves the generator alone.
+int RandomBelow(vxRandom& random, int n) { return n > 0 ? random.RandomInt() % n : 0; }
+
+vxVec3 PhysicsOrigin(const vxEntity* ent) {
+    return ent->PhysicsObject() ? ent->PhysicsObject()->GetOrigin() : vxVec3(0.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
+
+int CompareSpawnSpotDistance(const void* a, const void* b) {
+    const int distA = static_cast<const vxSpawnSpot*>(a)->dist;
+    const int distB = static_cast<const vxSpawnSpot*>(b)->dist;
+    return distA > distB ? -1 : (distA < distB ? 1 : 0);
+}
 
 const vxDict* vxGameLocal::FindEntityDefDict(const char* name, bool makeDefault) const {
     if (!declManager) {
@@ -215,4 +232,84 @@ bool vxGameLocal::SpawnInhibited(const vxDict& args) const {
         result = true;
     }
     return result;
+}
+
+void vxGameLocal::SpawnPlayer(int clientNum) {
+    VX_ASSERT(clientNum >= 0 && clientNum < MAX_CLIENTS);
+    Print("SpawnPlayer: %i\n", clientNum);
+    char text[32];
+    vxDict args;
+    vxStr::snPrintf(text, sizeof(text), "%i", clientNum);
+    args.Set("spawn_entnum", text);
+    vxStr::snPrintf(text, sizeof(text), "player%d", clientNum + 1);
+    args.Set("name", text);
+    const char* classname;
+    if (isMultiplayer) {
+        classname = "player_vornmarine_mp";
+    } else {
+        classname = pm_character.GetBool() ? "player_kestrel" : "player_vornmarine";
+    }
+    args.Set("classname", classname);
+
+    vxEntity* ent = nullptr;
+    // A spawn function answers true without an entity: that is no player either.
+    if (!SpawnEntityFromDict(args, &ent) || !ent || !entities[clientNum]) {
+        RaiseError("Failed to spawn player as '%s'", classname);
+    }
+    if (!ent->IsOfClass(vxPlayer::Type)) {
+        RaiseError("'%s' spawned the player as a '%s'.  Player spawnclass must be a subclass of vxPlayer.", classname,
+                   ent->ClassName());
+    }
+    if (clientNum >= numClients) {
+        numClients = clientNum + 1;
+    }
+    // The multiplayer rules hear of the spawn once they keep per-client match state.
+}
+
+vxEntity* vxGameLocal::SelectInitialSpawnPoint(vxPlayer* player) {
+    if (!isMultiplayer || spawnSpots.Num() == 0) {
+        vxEntity* start = FindEntityByDefName(nullptr, "info_player_start");
+        if (!start) {
+            RaiseError("No info_player_start on map.\n");
+        }
+        return start;
+    }
+    if (player->spectating) {
+        return spawnSpots[RandomBelow(random, spawnSpots.Num())].ent;
+    }
+    if (player->takesInitialSpawns && currentInitialSpot < initialSpots.Num()) {
+        return initialSpots[currentInitialSpot++];
+    }
+    bool alone = true;
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        if (entities[i] && entities[i] != player) {
+            alone = false;
+            break;
+        }
+    }
+    if (alone) {
+        return spawnSpots[RandomBelow(random, spawnSpots.Num())].ent;
+    }
+
+    // Far from every other player in play: one of the farther half at random.
+    for (int s = 0; s < spawnSpots.Num(); s++) {
+        vxSpawnSpot& spot = spawnSpots[s];
+        spot.dist = INT_MAX;
+        const vxVec3 spotOrigin = PhysicsOrigin(spot.ent);
+        for (int i = 0; i < MAX_CLIENTS; i++) {
+            if (!entities[i] || entities[i] == player || !entities[i]->IsOfClass(vxPlayer::Type)) {
+                continue;
+            }
+            const vxPlayer* other = static_cast<const vxPlayer*>(entities[i]);
+            if (other->spectating) {
+                continue;
+            }
+            const float distSqr = (spotOrigin - PhysicsOrigin(other)).LengthSqr();
+            if (distSqr < static_cast<float>(spot.dist)) {
+                spot.dist = vxMath::FloatToIntSat(distSqr);
+            }
+        }
+    }
+    qsort(&spawnSpots[0], spawnSpots.Num(), sizeof(vxSpawnSpot), CompareSpawnSpotDistance);
+    return spawnSpots[RandomBelow(random, spawnSpots.Num() / 2)].ent;
 }

@@ -62,6 +62,8 @@ public:
     // The owners of the neighbouring members; null past either end of the list.
     T* Next() const { return next == head ? nullptr : next->owner; }
     T* Prev() const { return prev == head ? nullptr : prev->owner; }
+    // The next member node itself, for walks over members whose node field is not at hand.
+    vxLinkList* NextNode() const { return next == head ? nullptr : next; }
 
     // The number of members of this node's list, the head not counted.
     int Num() const {

@@ -14,3 +14,29 @@ void vxNetEventQueue::ReleaseBlocks() {
     eventAllocator.Shutdown();
     Reset();
 }
+
+void vxNetEventQueue::Append(vxEntityNetEvent* event) {
+    event->next = nullptr;
+    event->prev = end;
+    if (end) {
+        end->next = event;
+    } else {
+        start = event;
+    }
+    end = event;
+}
+
+vxEntityNetEvent* vxNetEventQueue::RemoveFirst() {
+    vxEntityNetEvent* event = start;
+    if (!event) {
+        return nullptr;
+    }
+    start = event->next;
+    if (start) {
+        start->prev = nullptr;
+    } else {
+        end = nullptr;
+    }
+    event->next = nullptr;
+    return event;
+}

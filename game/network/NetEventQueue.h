@@ -24,6 +24,10 @@ public:
     // An event from the pool with its links cleared.
     vxEntityNetEvent* NewEvent();
     void FreeEvent(vxEntityNetEvent* event);
+    // Links the event after the last one, keeping the order of arrival.
+    void Append(vxEntityNetEvent* event);
+    // Unlinks and answers the oldest event; null when the queue is empty.
+    vxEntityNetEvent* RemoveFirst();
     // Empties the links only: the events stay the pool's.
     void Reset() { start = end = nullptr; }
     // Frees every pool block and clears the whole queue.

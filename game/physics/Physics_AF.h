@@ -227,6 +227,18 @@ public:
     } fl;
 
 protected:
+    // A world vector in the frame of an axis: element i is w . row i.
+    static vxVec3 ToFrame(const vxMat3& axis, const vxVec3& w) { return vxVec3(axis[0] * w, axis[1] * w, axis[2] * w); }
+    // Row r of J becomes sign * [d, p x d]: the velocity along d of the point at p from the origin.
+    static void SetPointRow(vxMatX& J, int r, const vxVec3& d, const vxVec3& p, float sign);
+    // Row r of J becomes sign * [0, w]: the angular velocity about w.
+    static void SetAngularRow(vxMatX& J, int r, const vxVec3& w, float sign);
+    // Rows of zero force: the multipliers of a constraint that adds no row this step.
+    void ZeroMultipliers();
+    // Reads the record's type and refuses a record of another kind.
+    void RestoreType(vxRestoreGame* savefile);
+    const char* EntityName() const;
+
     // Limits each correction term to +-256 per step.
     void ClampErrors();
     // Rows 0 to 2 pinning anchor1 (body-1 space) to anchor2 (body-2 or world space).
@@ -259,15 +271,84 @@ protected:
     void InitOffset();
 };
 
-// Pins one anchor point of body 1 to one of body 2 (or the world); rotation stays free.
+class vxAFConstraint_ConeLimit;
+class vxAFConstraint_PyramidLimit;
+class vxAFConstraint_BallAndSocketJointFriction;
+class vxAFConstraint_UniversalJointFriction;
+class vxAFConstraint_HingeFriction;
+class vxAFConstraint_HingeSteering;
+
+// Keeps an axis of body 1 inside a circular cone about an axis of body 2 (or the world): no row
+// while inside, one one-sided row at the boundary once reached.
+class vxAFConstraint_ConeLimit : public vxAFConstraint {
+public:
+    vxAFConstraint_ConeLimit();
+
+    // Apex and cone axis in body-2 space (world without body 2), the body axis in body-1 space.
+    void Setup(vxAFBody* body1, vxAFBody* body2, const vxVec3& coneAnchor, const vxVec3& axis, const vxVec3& bodyAxis,
+               float coneAngle);
+    void SetApex(const vxVec3& p) { apex = p; }
+    void SetBodyAxis(const vxVec3& a) { bodyAxis = a; }
+    // True when the limit is reached: its row is built and it joins the step's frame constraints.
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    void DebugDraw() override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+
+    vxVec3 apex;
+    vxVec3 coneAxis;
+    vxVec3 bodyAxis;
+    float cosLimit;      // of half the cone angle
+    float sinHalfLimit;  // of a quarter of the cone angle
+    float cosHalfLimit;
+    float spare;
+};
+
+// Keeps an axis of body 1 inside a pyramid with two opening angles.
+class vxAFConstraint_PyramidLimit : public vxAFConstraint {
+public:
+    vxAFConstraint_PyramidLimit();
+
+    void Setup(vxAFBody* body1, vxAFBody* body2, const vxVec3& pyramidAnchor, const vxVec3& pyramidAxis,
+               const vxVec3& baseAxis, const vxVec3& bodyAxis, float angle1, float angle2);
+    void SetApex(const vxVec3& p) { apex = p; }
+    void SetBodyAxis(const vxVec3& a) { bodyAxis = a; }
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    void DebugDraw() override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+
+    vxVec3 apex;
+    vxMat3 pyramidFrame;  // rows: base direction, row 0 x row 2, pyramid axis
+    vxVec3 bodyAxis;      // not normalised: its length scales the correction
+    float cosLimit[2];
+    float sinHalfLimit[2];
+    float cosHalfLimit[2];
+    float spare;
+};
+
+// Pins one anchor point of body 1 to one of body 2 (or the world); rotation stays free but for
+// an optional swing limit.
 class vxAFConstraint_BallAndSocketJoint : public vxAFConstraint {
 public:
     vxAFConstraint_BallAndSocketJoint(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+    ~vxAFConstraint_BallAndSocketJoint() override;
 
     void SetAnchor(const vxVec3& worldPosition);
     vxVec3 GetAnchor() const;
     void SetFriction(float f) { friction = f; }
     float GetFriction() const;
+    // Axes in world space, angles in degrees; each setter removes the other kind of limit.
+    void SetConeLimit(const vxVec3& coneAxis, const vxVec3& bodyAxis, float coneAngle);
+    void SetPyramidLimit(const vxVec3& pyramidAxis, const vxVec3& baseAxis, const vxVec3& bodyAxis, float angle1,
+                         float angle2);
+    void SetNoLimit();
 
     void DebugDraw() override;
     void GetForce(vxAFBody* body, vxVec6& force) override;
@@ -277,10 +358,269 @@ public:
     void Save(vxSaveGame* savefile) const override;
     void Restore(vxRestoreGame* savefile) override;
     void Evaluate(float invTimeStep) override;
+    void ApplyFriction(float invTimeStep) override;
 
     vxVec3 anchor1;  // body-1 space
     vxVec3 anchor2;  // body-2 space, else world space
     float friction;
+    vxAFConstraint_ConeLimit* coneLimit;                            // owned
+    vxAFConstraint_PyramidLimit* pyramidLimit;                      // owned
+    vxAFConstraint_BallAndSocketJointFriction* frictionConstraint;  // owned
+};
+
+// A cardan joint: the anchor rows and one row coupling the spins of the two shafts.
+class vxAFConstraint_UniversalJoint : public vxAFConstraint {
+public:
+    vxAFConstraint_UniversalJoint(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+    ~vxAFConstraint_UniversalJoint() override;
+
+    void SetAnchor(const vxVec3& worldPosition);
+    vxVec3 GetAnchor() const;
+    void SetShafts(const vxVec3& cardanShaft1, const vxVec3& cardanShaft2);
+    void SetFriction(float f) { friction = f; }
+    float GetFriction() const;
+    void SetConeLimit(const vxVec3& coneAxis, float coneAngle);
+    void SetPyramidLimit(const vxVec3& pyramidAxis, const vxVec3& baseAxis, float angle1, float angle2);
+    void SetNoLimit();
+
+    void DebugDraw() override;
+    void GetForce(vxAFBody* body, vxVec6& force) override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void GetCenter(vxVec3& center) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+    void Evaluate(float invTimeStep) override;
+    void ApplyFriction(float invTimeStep) override;
+
+    vxVec3 anchor1;
+    vxVec3 anchor2;
+    vxVec3 shaft1;  // body-1 space
+    vxVec3 shaft2;  // body-2 space, else world space
+    vxVec3 axis1;   // the cardan axis in body-1 space
+    vxVec3 axis2;   // the same axis in body-2 space, else world space
+    float friction;
+    vxAFConstraint_ConeLimit* coneLimit;                        // owned
+    vxAFConstraint_PyramidLimit* pyramidLimit;                  // owned
+    vxAFConstraint_UniversalJointFriction* frictionConstraint;  // owned
+
+private:
+    // The world shafts and cardan axes, the body-2 axis carried onto the body-1 side.
+    void WorldAxes(vxVec3& s1, vxVec3& c1w, vxVec3& s2, vxVec3& c2w) const;
+};
+
+// A declared kind without rows.
+class vxAFConstraint_CylindricalJoint : public vxAFConstraint {
+public:
+    vxAFConstraint_CylindricalJoint() {}
+};
+
+// Body 1 turns against body 2 about one axis; an optional angle limit or a steering.
+class vxAFConstraint_Hinge : public vxAFConstraint {
+public:
+    vxAFConstraint_Hinge(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+    ~vxAFConstraint_Hinge() override;
+
+    void SetAnchor(const vxVec3& worldPosition);
+    vxVec3 GetAnchor() const;
+    void SetAxis(const vxVec3& worldAxis);
+    vxVec3 GetAxis() const;
+    void SetFriction(float f) { friction = f; }
+    float GetFriction() const;
+    void SetLimit(const vxVec3& limitAxis, const vxVec3& bodyAxis, float angle);
+    void SetNoLimit();
+    // Degrees from the placement at construction, signed by the hinge axis.
+    float GetAngle() const;
+    // Steering replaces the limit for good.
+    void SetSteerAngle(float degrees);
+    void SetSteerSpeed(float speed);
+
+    void DebugDraw() override;
+    void GetForce(vxAFBody* body, vxVec6& force) override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void GetCenter(vxVec3& center) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+    void Evaluate(float invTimeStep) override;
+    void ApplyFriction(float invTimeStep) override;
+
+    vxVec3 anchor1;
+    vxVec3 anchor2;
+    vxVec3 axis1;        // body-1 space
+    vxVec3 axis2;        // body-2 space, else world space
+    vxMat3 initialAxis;  // the bodies' relative orientation at construction
+    float friction;
+    vxAFConstraint_ConeLimit* coneLimit;               // owned
+    vxAFConstraint_HingeSteering* steering;            // owned
+    vxAFConstraint_HingeFriction* frictionConstraint;  // owned
+};
+
+// Drives a hinge's angle towards a target at a bounded rate.
+class vxAFConstraint_HingeSteering : public vxAFConstraint {
+public:
+    vxAFConstraint_HingeSteering();
+
+    void SetHinge(vxAFConstraint_Hinge* h) { hinge = h; }
+    void SetSteerAngle(float degrees) { steerAngle = degrees; }
+    void SetSteerSpeed(float speed) { steerSpeed = speed; }
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+
+    vxAFConstraint_Hinge* hinge;
+    float steerAngle;
+    float steerSpeed;  // degrees per step at most; 0 for no bound
+    float epsilon;
+};
+
+// The joint frictions: rows on the relative rotation bounded by the friction times the joint's
+// last load.
+class vxAFConstraint_BallAndSocketJointFriction : public vxAFConstraint {
+public:
+    vxAFConstraint_BallAndSocketJointFriction();
+    void Setup(vxAFConstraint_BallAndSocketJoint* j);
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    vxAFConstraint_BallAndSocketJoint* joint;
+};
+
+class vxAFConstraint_UniversalJointFriction : public vxAFConstraint {
+public:
+    vxAFConstraint_UniversalJointFriction();
+    void Setup(vxAFConstraint_UniversalJoint* j);
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    vxAFConstraint_UniversalJoint* joint;
+};
+
+class vxAFConstraint_HingeFriction : public vxAFConstraint {
+public:
+    vxAFConstraint_HingeFriction();
+    void Setup(vxAFConstraint_Hinge* h);
+    bool Add(vxPhysics_AF* phys, float invTimeStep);
+
+    vxAFConstraint_Hinge* hinge;
+};
+
+// Body 1 keeps its orientation against body 2 (or the world) and moves only along one axis.
+class vxAFConstraint_Slider : public vxAFConstraint {
+public:
+    vxAFConstraint_Slider(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+
+    void SetAxis(const vxVec3& worldAxis);
+
+    void DebugDraw() override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void GetCenter(vxVec3& center) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+    void Evaluate(float invTimeStep) override;
+
+    vxVec3 slideAxis;   // body-2 space, else world space
+    vxVec3 restOffset;  // body 1's origin in body-2 space at construction, else its world origin
+    vxMat3 restAxis;
+
+private:
+    // Body 2, else the master body, else none (world space).
+    const vxAFBody* FrameBody() const { return ReferenceBody(); }
+};
+
+// A declared kind without rows.
+class vxAFConstraint_Line : public vxAFConstraint {
+public:
+    vxAFConstraint_Line() {}
+};
+
+// A point of body 1 stays on a plane fixed to body 2 (or the world).
+class vxAFConstraint_Plane : public vxAFConstraint {
+public:
+    vxAFConstraint_Plane(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+
+    void SetPlane(const vxVec3& normal, const vxVec3& anchor);
+
+    void DebugDraw() override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+    void Evaluate(float invTimeStep) override;
+
+    vxVec3 bodyAnchor;   // body-1 space
+    vxVec3 planeAnchor;  // body-2 space, else world space
+    vxVec3 planeNormal;  // the same space, never normalised
+};
+
+// A spring between a point of body 1 and one of body 2 (or the world): a force every step, and
+// one one-sided row only while the length is outside its limits.
+class vxAFConstraint_Spring : public vxAFConstraint {
+public:
+    vxAFConstraint_Spring(const vxStr& name, vxAFBody* body1, vxAFBody* body2);
+
+    void SetAnchor(const vxVec3& worldPosition1, const vxVec3& worldPosition2);
+    void SetSpring(float stretch, float compress, float damping, float rest);
+    void SetLimit(float minimum, float maximum);
+
+    void DebugDraw() override;
+    void Translate(const vxVec3& translation) override;
+    void Rotate(const vxRotation& rotation) override;
+    void GetCenter(vxVec3& center) override;
+    void Save(vxSaveGame* savefile) const override;
+    void Restore(vxRestoreGame* savefile) override;
+    void Evaluate(float invTimeStep) override;
+
+    vxVec3 bodyAnchor;   // body-1 space
+    vxVec3 otherAnchor;  // body-2 space, else world space
+    float stretchConstant;
+    float compressConstant;
+    float dampingConstant;
+    float restLength;
+    float minLength;
+    float maxLength;  // 0 or less: no maximum
+
+private:
+    void AnchorPoints(vxVec3& p1, vxVec3& p2) const;
+};
+
+// A vehicle wheel: a swept wheel model on a sprung travel below body 1, with side friction and
+// an optional drive.
+class vxAFConstraint_Suspension : public vxAFConstraint {
+public:
+    vxAFConstraint_Suspension();
+
+    void Setup(const char* name, vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxClipModel* clipModel);
+    void SetSuspension(float up, float down, float k, float d, float f);
+    void SetSteerAngle(float degrees) { steerAngle = degrees; }
+    void EnableMotor(bool enable) { motorEnabled = enable; }
+    void SetMotorForce(float force) { motorForce = force; }
+    void SetMotorVelocity(float vel) { motorVelocity = vel; }
+    vxVec3 GetWheelOrigin() const;
+    const vxTraceResult& GetTrace() const { return trace; }
+
+    void DebugDraw() override;
+    void Evaluate(float invTimeStep) override;
+
+    vxVec3 mountPoint;  // body-1 space
+    vxMat3 mountAxis;   // rows: rolling, side, travel up; body-1 space
+    float travelUp;
+    float travelDown;
+    float stiffness;
+    float damping;
+    float steerAngle;
+    float tireFriction;
+    bool motorEnabled;
+    float motorForce;
+    float motorVelocity;
+    vxClipModel* wheelModel;  // not owned
+    vxVec3 wheelOffset;       // body-1 space
+    vxTraceResult trace;
+
+private:
+    // The wheel's axis: the mount frame in the world turned by the steering angle.
+    vxMat3 WheelAxis(const vxMat3& mountWorld) const;
+    bool warnedNoWheel;
 };
 
 class vxAFConstraint_ContactFriction;

@@ -4,6 +4,7 @@
 
 #include "core/math/Math.h"
 #include "core/math/Rotation.h"
+#include "core/simd/Simd.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
@@ -14,9 +15,6 @@ static const float MAX_ERROR_CORRECTION = 256.0f;
 
 static const vxVec4 colorRed(1.0f, 0.0f, 0.0f, 1.0f);
 static const vxVec4 colorBlue(0.0f, 0.0f, 1.0f, 1.0f);
-
-// A world vector in the frame of an axis: element i is w . row i.
-static vxVec3 ToFrame(const vxMat3& axis, const vxVec3& w) { return vxVec3(axis[0] * w, axis[1] * w, axis[2] * w); }
 
 // Row r of m, columns c to c + 2, set to the cross-product matrix of a times scale.
 static void SetCrossBlock(vxMatX& m, int r, int c, const vxVec3& a, float scale) {
@@ -125,9 +123,40 @@ void vxAFConstraint::GetCenter(vxVec3& center) { center.Zero(); }
 
 void vxAFConstraint::Save(vxSaveGame* savefile) const { savefile->WriteInt(type); }
 
-void vxAFConstraint::Restore(vxRestoreGame* savefile) {
+void vxAFConstraint::Restore(vxRestoreGame* savefile) { RestoreType(savefile); }
+
+void vxAFConstraint::RestoreType(vxRestoreGame* savefile) {
     int t;
     savefile->ReadInt(t);
+    // The figure is rebuilt from its declaration first: a record of another kind means the
+    // declaration changed, and reading on would take every later field from the wrong place.
+    if (t != type) {
+        savefile->Error("vxAFConstraint::Restore: entity '%s' constraint '%s' is of type %d, the save holds type %d",
+                        EntityName(), name.c_str(), static_cast<int>(type), t);
+    }
+}
+
+const char* vxAFConstraint::EntityName() const { return figure ? figure->EntityName() : ""; }
+
+void vxAFConstraint::ZeroMultipliers() {
+    if (lambda.GetSize()) {
+        simdProcessor->Zero16(lambda.ToFloatPtr(), lambda.GetSize());
+    }
+}
+
+void vxAFConstraint::SetPointRow(vxMatX& J, int r, const vxVec3& d, const vxVec3& p, float sign) {
+    const vxVec3 m = p.Cross(d);
+    for (int i = 0; i < 3; i++) {
+        J[r][i] = sign * d[i];
+        J[r][3 + i] = sign * m[i];
+    }
+}
+
+void vxAFConstraint::SetAngularRow(vxMatX& J, int r, const vxVec3& w, float sign) {
+    for (int i = 0; i < 3; i++) {
+        J[r][i] = 0.0f;
+        J[r][3 + i] = sign * w[i];
+    }
 }
 
 void vxAFConstraint::Evaluate(float) {}
@@ -326,8 +355,17 @@ vxAFConstraint_BallAndSocketJoint::vxAFConstraint_BallAndSocketJoint(const vxStr
     anchor1.Zero();
     anchor2.Zero();
     friction = 0.0f;
+    coneLimit = nullptr;
+    pyramidLimit = nullptr;
+    frictionConstraint = nullptr;
     fl.primaryAllowed = true;
     fl.noBodyCollision = true;
+}
+
+vxAFConstraint_BallAndSocketJoint::~vxAFConstraint_BallAndSocketJoint() {
+    delete coneLimit;
+    delete pyramidLimit;
+    delete frictionConstraint;
 }
 
 void vxAFConstraint_BallAndSocketJoint::SetAnchor(const vxVec3& worldPosition) {
@@ -336,6 +374,12 @@ void vxAFConstraint_BallAndSocketJoint::SetAnchor(const vxVec3& worldPosition) {
         anchor2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
     } else {
         anchor2 = worldPosition;
+    }
+    if (coneLimit) {
+        coneLimit->SetApex(anchor2);
+    }
+    if (pyramidLimit) {
+        pyramidLimit->SetApex(anchor2);
     }
 }
 
@@ -353,9 +397,49 @@ float vxAFConstraint_BallAndSocketJoint::GetFriction() const {
     return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
 }
 
+void vxAFConstraint_BallAndSocketJoint::SetConeLimit(const vxVec3& coneAxis, const vxVec3& bodyAxis, float coneAngle) {
+    delete pyramidLimit;
+    pyramidLimit = nullptr;
+    if (!coneLimit) {
+        coneLimit = new vxAFConstraint_ConeLimit();
+        coneLimit->SetPhysics(figure);
+    }
+    const vxVec3 axis = body2 ? ToFrame(body2->GetWorldAxis(), coneAxis) : coneAxis;
+    coneLimit->Setup(body1, body2, anchor2, axis, ToFrame(body1->GetWorldAxis(), bodyAxis), coneAngle);
+}
+
+void vxAFConstraint_BallAndSocketJoint::SetPyramidLimit(const vxVec3& pyramidAxis, const vxVec3& baseAxis,
+                                                        const vxVec3& bodyAxis, float angle1, float angle2) {
+    delete coneLimit;
+    coneLimit = nullptr;
+    if (!pyramidLimit) {
+        pyramidLimit = new vxAFConstraint_PyramidLimit();
+        pyramidLimit->SetPhysics(figure);
+    }
+    vxVec3 axis = pyramidAxis;
+    vxVec3 base = baseAxis;
+    if (body2) {
+        axis = ToFrame(body2->GetWorldAxis(), pyramidAxis);
+        base = ToFrame(body2->GetWorldAxis(), baseAxis);
+    }
+    pyramidLimit->Setup(body1, body2, anchor2, axis, base, ToFrame(body1->GetWorldAxis(), bodyAxis), angle1, angle2);
+}
+
+void vxAFConstraint_BallAndSocketJoint::SetNoLimit() {
+    delete coneLimit;
+    coneLimit = nullptr;
+    delete pyramidLimit;
+    pyramidLimit = nullptr;
+}
+
 void vxAFConstraint_BallAndSocketJoint::Evaluate(float invTimeStep) {
     EvaluateAnchorRows(anchor1, anchor2, invTimeStep);
     ClampErrors();
+    if (coneLimit) {
+        coneLimit->Add(figure, invTimeStep);
+    } else if (pyramidLimit) {
+        pyramidLimit->Add(figure, invTimeStep);
+    }
 }
 
 void vxAFConstraint_BallAndSocketJoint::GetForce(vxAFBody* body, vxVec6& force) {
@@ -366,11 +450,21 @@ void vxAFConstraint_BallAndSocketJoint::Translate(const vxVec3& translation) {
     if (!body2) {
         anchor2 += translation;
     }
+    if (coneLimit) {
+        coneLimit->Translate(translation);
+    } else if (pyramidLimit) {
+        pyramidLimit->Translate(translation);
+    }
 }
 
 void vxAFConstraint_BallAndSocketJoint::Rotate(const vxRotation& rotation) {
     if (!body2) {
         anchor2 = (anchor2 - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
+    }
+    if (coneLimit) {
+        coneLimit->Rotate(rotation);
+    } else if (pyramidLimit) {
+        pyramidLimit->Rotate(rotation);
     }
 }
 
@@ -386,13 +480,29 @@ void vxAFConstraint_BallAndSocketJoint::DebugDraw() {
         d[i] = 5.0f;
         gameLocal->DebugLine(colorBlue, p - d, p + d, 0, false);
     }
+    if (af_showLimits.GetBool()) {
+        if (coneLimit) {
+            coneLimit->DebugDraw();
+        }
+        if (pyramidLimit) {
+            pyramidLimit->DebugDraw();
+        }
+    }
 }
 
+// The limit records follow without presence flags: the rebuilt figure has the same limits,
+// and each limit's record checks its own type.
 void vxAFConstraint_BallAndSocketJoint::Save(vxSaveGame* savefile) const {
     vxAFConstraint::Save(savefile);
     savefile->WriteVec3(anchor1);
     savefile->WriteVec3(anchor2);
     savefile->WriteFloat(friction);
+    if (coneLimit) {
+        coneLimit->Save(savefile);
+    }
+    if (pyramidLimit) {
+        pyramidLimit->Save(savefile);
+    }
 }
 
 void vxAFConstraint_BallAndSocketJoint::Restore(vxRestoreGame* savefile) {
@@ -400,4 +510,12 @@ void vxAFConstraint_BallAndSocketJoint::Restore(vxRestoreGame* savefile) {
     savefile->ReadVec3(anchor1);
     savefile->ReadVec3(anchor2);
     savefile->ReadFloat(friction);
+    if (coneLimit) {
+        coneLimit->SetPhysics(figure);
+        coneLimit->Restore(savefile);
+    }
+    if (pyramidLimit) {
+        pyramidLimit->SetPhysics(figure);
+        pyramidLimit->Restore(savefile);
+    }
 }

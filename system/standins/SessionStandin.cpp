@@ -1,5 +1,6 @@
-// Stands in for the session until it lands: no menu and no game tics. Its frame still waits
-// for the next asynchronous tic, so the main loop runs at the tic rate instead of spinning.
+// Stands in for the session until it lands: no menu. Its frame waits for the next asynchronous
+// tic, so the main loop runs at the tic rate instead of spinning, and runs a game frame for each
+// tic that passed.
 #include "system/standins/SessionStandin.h"
 
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include "framework/Input.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/DemoFile.h"
 #include "framework/files/FileSystem.h"
+#include "game/Game.h"
 #include "renderer/RenderSystem.h"
 #include "sound/SoundWorld.h"
 
@@ -27,6 +30,9 @@ static const int DEMO_KIND_RENDER = 1;
 static const int DEMO_KIND_SOUND = 2;
 static const int DEMO_KIND_VERSION = 3;
 static const int RENDER_DEMO_VERSION = 2;
+
+// The game takes one user command per client slot.
+static const int standinClients = 32;
 
 // A standing player's eyes above the origin at his feet.
 static const float standinEyeHeight = 68.0f;
@@ -210,6 +216,20 @@ bool vxSessionStandin::LoadMap(const char* name) {
     world->GenerateAllInteractions();
     view = ViewFromPlayerStart(start->epairs);
     mapName = name;
+    // A game error here unwinds through the engine's error, whose stop ends the map again.
+    // Marked first: a start that fails half way is ended like a whole one.
+    gameMap = true;
+    worldInUse = true;
+    try {
+        game->StartMap(stem.c_str(), world, sw, false, false, 0);
+        game->SpawnPlayer(0);
+    } catch (...) {
+        EndWorldCall();
+        throw;
+    }
+    EndWorldCall();
+    gameTics = 0;
+    lastGameTic = com_ticNumber;
     // Input that piled up during the load is not meant for the map.
     Sys_ClearEvents();
     common->Printf("map: %s, %i lights\n", name, numLights);
@@ -217,6 +237,10 @@ bool vxSessionStandin::LoadMap(const char* name) {
 }
 
 void vxSessionStandin::UnloadMap() {
+    if (gameMap) {
+        gameMap = false;
+        game->EndMap();
+    }
     if (world) {
         renderSystem->FreeRenderWorld(world);
         world = nullptr;
@@ -361,5 +385,25 @@ void vxSessionStandin::Frame() {
     while (latchedTic < minTic) {
         Sys_WaitForEvent(1);
         latchedTic = com_ticNumber;
+    }
+    RunGameTics();
+}
+
+void vxSessionStandin::RunGameTics() {
+    if (!gameMap) {
+        return;
+    }
+    const int latest = com_ticNumber;
+    // A tic counter that went back (an engine restart) starts the count again.
+    if (lastGameTic > latest) {
+        lastGameTic = latest;
+    }
+    vxUsercmd cmds[standinClients];
+    memset(cmds, 0, sizeof(cmds));
+    while (gameMap && lastGameTic < latest) {
+        lastGameTic++;
+        cmds[0] = usercmdGen->TicCmd(lastGameTic);
+        game->AdvanceFrame(cmds);
+        gameTics++;
     }
 }

@@ -1,5 +1,6 @@
-// Stands in for the session until it lands: no menu and no game tics, but a "map" command that
-// shows a map's render world from its player start, lit by its lights.
+// Stands in for the session until it lands: no menu, but a "map" command that loads a map's
+// render world, lit by its lights, runs the map through the game one 16 ms tic at a time and
+// shows it from its player start.
 #ifndef VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 #define VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 
@@ -23,10 +24,14 @@ public:
     vxUserInterface* GetActiveMenu() override { return nullptr; }
     void SetPlayingSoundWorld() override {}
 
-    // Loads maps/<name>.proc and the lights and player start of maps/<name>.map; a bad name or
-    // a missing file is reported and leaves the current map as it was.
+    // Loads maps/<name>.proc and the lights and player start of maps/<name>.map, then starts the
+    // map in the game and spawns its player; a bad name or a missing file is reported and leaves
+    // the current map as it was.
     bool LoadMap(const char* name);
+    // Ends the game's map first, then frees the world.
     void UnloadMap();
+    // The game frames of the tics that passed since the last one ran, each with its user command.
+    void RunGameTics();
 
     // Render demos. Recording needs a loaded map: it writes the version record and the world's
     // starting state, then every frame drawn adds its commands. Playback replaces the map by a
@@ -43,6 +48,7 @@ public:
     renderView_t view = {};      // from the player start, at eye height; its time moves each frame
     renderView_t demoView = {};  // the last render view the playing demo gave
     int numLights = 0;
+    int gameTics = 0;  // game frames run on the current map
 
 private:
     // Ends a call into the world that an engine error may have left with a stop to do.
@@ -52,6 +58,8 @@ private:
     bool worldInUse = false;
     bool stopPending = false;
     int latchedTic = 0;
+    int lastGameTic = 0;   // the tic whose game frame ran last
+    bool gameMap = false;  // the game has the current map started
     bool insideUpdateScreen = false;
 };
 

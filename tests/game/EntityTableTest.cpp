@@ -1,14 +1,16 @@
 // The entity table: slot allocation and reuse, the table's extent, handles across deletion and
-// reuse, spawn identifier limits, the name hash with its letter-case rules, targets, and the
-// area, ray and trace lookups.
+// reuse, spawn identifier limits, the name hash with its letter-case rules, targets, the
+// area, ray and trace lookups, and the cheat commands' permission test.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/lib/CmdArgs.h"
+#include "game/SysCvar.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics_Static.h"
+#include "game/player/Player.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -252,6 +254,49 @@ TEST_F(EntityTableTest, RadiusRayAndTraceLookups) {
     far->BindTo(nullptr);
     trace.c.entityNum = 200;
     EXPECT_EQ(game.GetTraceEntity(trace), nullptr);
+}
+
+TEST_F(EntityTableTest, CheatsNeedALivingLocalPlayerUnlessDeveloperIsSet) {
+    const bool saveDeveloper = developer.GetBool();
+    vxPlayer* player = new vxPlayer;
+    game.spawnArgs.Set("spawn_entnum", "1");
+    game.RegisterEntity(player);
+    const struct {
+        bool multiplayer;
+        bool developerOn;
+        int localClient;
+        int health;
+        bool requirePlayer;
+        bool allowed;
+        const char* printed;
+    } cases[] = {
+        {true, true, 1, 100, false, false, "Not allowed in multiplayer.\n"},
+        {false, true, 1, 0, true, true, ""},
+        {false, false, 1, 0, false, true, ""},
+        {false, false, 1, 1, true, true, ""},
+        {false, false, 1, 0, true, false, "You must be alive to use this command.\n"},
+        {false, false, 0, 100, true, false, "You must be alive to use this command.\n"},
+        {false, false, -1, 100, true, false, "You must be alive to use this command.\n"},
+    };
+    for (const auto& c : cases) {
+        game.isMultiplayer = c.multiplayer;
+        developer.SetBool(c.developerOn);
+        game.localClientNum = c.localClient;
+        player->health = c.health;
+        game.printed.clear();
+        EXPECT_EQ(game.CheatCommandAllowed(c.requirePlayer), c.allowed) << c.printed << c.localClient;
+        EXPECT_EQ(game.printed, c.printed);
+    }
+    // Only a player counts as the local player.
+    developer.SetBool(false);
+    game.isMultiplayer = false;
+    game.localClientNum = 2;
+    game.spawnArgs.Set("spawn_entnum", "2");
+    vxTableEntity* notPlayer = new vxTableEntity;
+    game.RegisterEntity(notPlayer);
+    notPlayer->health = 100;
+    EXPECT_FALSE(game.CheatCommandAllowed(true));
+    developer.SetBool(saveDeveloper);
 }
 
 std::vector<std::string> offered;

@@ -1,4 +1,5 @@
-// The game object's start-up, shutdown and reset, its random generator and its small slots.
+// The game object's start-up, shutdown and reset, where its warnings and errors go, its random
+// generator and its small slots.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +9,34 @@
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
+#include "game/gamesys/Event.h"
+#include "tests/game/script/ScriptRunSupport.h"
 #include "tests/game/script/ScriptTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/DeclManagerDouble.h"
+
+namespace {
+const vxEventDef EV_Test_GameWarning("testGameWarning", "s");
+const vxEventDef EV_Test_GameError("testGameError", "s");
+}  // namespace
+
+// Reports through the game object's own warning and error paths, as game code called from a
+// script event does.
+class vxReportingEntity : public vxEntity {
+public:
+    static vxClassRecord* type;
+    static const vxEventCallback eventCallbacks[];
+    static vxClass* Create() { return new vxReportingEntity; }
+    vxClassRecord* GetType() const override { return type; }
+
+    void Event_GameWarning(const char* text) { gameLocal->vxGameLocal::PrintWarning("%s", text); }
+    void Event_GameError(const char* text) { gameLocal->vxGameLocal::RaiseError("%s", text); }
+};
+
+vxClassRecord* vxReportingEntity::type = nullptr;
+const vxEventCallback vxReportingEntity::eventCallbacks[] = {
+    EVENT(EV_Test_GameWarning, vxReportingEntity::Event_GameWarning)
+        EVENT(EV_Test_GameError, vxReportingEntity::Event_GameError){nullptr, {nullptr, 0}}};
 
 namespace {
 
@@ -163,6 +189,54 @@ TEST_F(GameLocalTest, TheDefaultBindingsRunOncePerConfiguration) {
     game.InitGame();
     EXPECT_EQ(commands.buffered, (std::vector<std::string>{"exec default.cfg\n", "seta korvath_bind_run_once 1\n"}));
     EXPECT_EQ(commands.executed, 1);
+}
+
+class GameReportTest : public ScriptRunTest {
+protected:
+    GameReportTest() {
+        vxReportingEntity::type = &reportingClass.Type();
+        reporter = new vxReportingEntity;
+        reporter->entityNumber = 5;
+        game.entities[5] = reporter;
+        game.spawnIds[5] = 1;
+        reporter->SetName("reporter");
+    }
+    std::string RunReporting(const std::string& body) {
+        return Run(
+            "scriptEvent void testGameWarning(string s);\nscriptEvent void testGameError(string s);\n"
+            "void main() {\nentity r = sys.getEntity(\"reporter\");\n" +
+            body + "\n}\n");
+    }
+    ~GameReportTest() override { game.RemoveEntity(5); }  // while its class is still known
+
+    vxScopedEntityClass reportingClass{"vxReportingEntity", vxReportingEntity::eventCallbacks,
+                                       vxReportingEntity::Create};
+    vxReportingEntity* reporter;
+};
+
+// Inside a running script the thread adds the script's place and reports through the game
+// again; outside one the report goes straight to the engine.
+TEST_F(GameReportTest, AWarningInARunningScriptGoesToItsThread) {
+    testCommon.Reset();
+    ASSERT_EQ(RunReporting("r.testGameWarning(\"careful\");"), "");
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "test.script(14): Thread 'main': careful");
+    EXPECT_TRUE(testCommon.warnings.empty());
+
+    game.vxGameLocal::PrintWarning("outside %d", 1);
+    EXPECT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"outside 1"});
+    testCommon.Reset();
+}
+
+TEST_F(GameReportTest, AnErrorInARunningScriptIsTheThreadsError) {
+    testCommon.Reset();
+    EXPECT_EQ(RunReporting("r.testGameError(\"broken\");"), "test.script(14): Thread 'main': broken\n");
+    EXPECT_TRUE(testCommon.errors.empty());
+    // The thread's report came back once: the next one outside a script reaches the engine.
+    EXPECT_THROW(game.vxGameLocal::RaiseError("outside"), vxTestError);
+    EXPECT_EQ(testCommon.errors, std::vector<std::string>{"outside"});
+    testCommon.Reset();
 }
 
 TEST(GameRandomTest, DrawsTheGoldenSequences) {

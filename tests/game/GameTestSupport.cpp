@@ -67,7 +67,7 @@ void vxGameLocalDouble::RemoveEntity(int number) {
     entities[number] = nullptr;
 }
 
-GameSystemTest::GameSystemTest() : installed(gameLocal, &game) {
+GameSystemTest::GameSystemTest() : ownGame(new vxGameLocalDouble), game(*ownGame), installed(gameLocal, &game) {
     vxEvent::Init();
     vxClass::InitClasses();
     game.printed.clear();
@@ -83,7 +83,25 @@ GameSystemTest::~GameSystemTest() {
     vxClass::ShutdownClasses();
 }
 
-bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool) {
+vxScopedEntityClass::vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks,
+                                         vxClass* (*create)()) {
+    vxClass::ShutdownClasses();
+    record.reset(new vxClassRecord(
+        classname, "vxEntity", eventCallbacks, create, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
+        static_cast<classSaveFunc_t>(&vxEntity::Save), static_cast<classRestoreFunc_t>(&vxEntity::Restore)));
+    vxClass::InitClasses();
+}
+
+vxScopedEntityClass::~vxScopedEntityClass() {
+    vxClass::ShutdownClasses();
+    record.reset();
+    vxClass::InitClasses();
+}
+
+bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) {
+    if (spawnForReal) {
+        return vxGameLocal::SpawnEntityFromDict(args, ent, setDefaults);
+    }
     if (ent) {
         *ent = nullptr;
     }

@@ -8,11 +8,13 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collision/CollisionModel.h"
 #include "game/GameServices.h"
+#include "game/gamesys/Class.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -39,6 +41,8 @@ public:
     std::map<std::string, std::string> cvars;
 
     vxEntity* LocalPlayer() const override { return localPlayer; }
+    // Spawns through the game's own spawn when set; records the call and fails otherwise.
+    bool spawnForReal = false;
     bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) override;
     void SetCamera(vxEntity* cam) override;
     void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
@@ -73,6 +77,18 @@ private:
     std::deque<std::string> materialNames;
 };
 
+// An entity class that exists for one test only: the class tree is built again with it, and
+// again without it once it goes, so the class listings of other tests stay as they are.
+class vxScopedEntityClass {
+public:
+    vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks, vxClass* (*create)());
+    ~vxScopedEntityClass();
+    vxClassRecord& Type() { return *record; }
+
+private:
+    std::unique_ptr<vxClassRecord> record;
+};
+
 // Runs every test with the double installed and the event and class systems started.
 class GameSystemTest : public testing::Test {
 protected:
@@ -90,7 +106,10 @@ protected:
         return "";
     }
 
-    vxGameLocalDouble game;
+    // On the heap: the game object is over a megabyte, beyond the base-class offsets that the
+    // undefined-behaviour checker accepts in fixtures with a second base.
+    std::unique_ptr<vxGameLocalDouble> ownGame;
+    vxGameLocalDouble& game;
     vxScopedGlobal<vxGameLocal> installed;
 };
 

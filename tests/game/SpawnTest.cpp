@@ -1,8 +1,11 @@
 // Spawning from dictionaries: definition lookup with the multiplayer variant, the merge over
 // the definition, every refusal with its warning, random classes, the explicit entity number,
-// the skill and mode filter, and the game's random generator.
+// spawn functions, the skill and mode filter, the clients' players, the spots they first enter
+// at, and the game's random generator.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +13,10 @@
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics_Static.h"
+#include "game/player/Player.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/script/ScriptRunSupport.h"
+#include "tests/support/DeclManagerDouble.h"
 
 namespace {
 
@@ -22,6 +27,9 @@ vxDict Dict(std::initializer_list<std::pair<const char*, const char*>> pairs) {
     }
     return dict;
 }
+
+// The create function of a class whose instances cannot be made, as on an allocation failure.
+vxClass* CreateNothing() { return nullptr; }
 
 class SpawnTest : public GameSystemTest {
 protected:
@@ -36,6 +44,7 @@ protected:
         game.defs["bad_class"] = Dict({{"spawnclass", "vxNope"}});
         game.defs["non_entity"] = Dict({{"spawnclass", "vxPhysics_Static"}});
         game.defs["bad_func"] = Dict({{"spawnfunc", "missing"}});
+        game.defs["failing"] = Dict({{"spawnclass", "vxFailingEntity"}});
         game.defs["random_box"] = Dict({{"random_class", "1"}, {"def_rndlist", "box_list"}});
         game.defs["box_list"] = Dict({{"def1", "box"}, {"def2", "box"}, {"other", "ghost"}});
         game.defs["random_empty"] = Dict({{"random_class", "1"}, {"def_rndlist", "empty_list"}});
@@ -53,6 +62,7 @@ protected:
     }
 
     int saveSkill = 0;
+    vxScopedEntityClass failing{"vxFailingEntity", vxEntity::eventCallbacks, CreateNothing};
 };
 
 TEST_F(SpawnTest, AClassSpawnMergesTheDefinitionAndRegisters) {
@@ -97,6 +107,7 @@ TEST_F(SpawnTest, EachRefusalWarnsNamingTheEntityAndChangesNothing) {
          "Could not spawn 'non_entity'.  Class 'vxPhysics_Static' is not an entity class."},
         {{{"classname", "bad_func"}, {"name", "f"}},
          "Could not spawn 'bad_func'.  Script function 'missing' not found on 'f'."},
+        {{{"classname", "failing"}, {"name", "q"}}, "Could not spawn 'failing'. Instance could not be created on 'q'."},
         {{{"classname", "random_nolist"}, {"name", "r1"}}, "No def_rndlist found on r1."},
         {{{"classname", "random_ghost"}, {"name", "r1"}}, "Unknown classname 'ghost' for r1."},
     };
@@ -206,6 +217,310 @@ TEST_F(SpawnTest, SpawnInhibitedBySkillAndMode) {
             << c.multiplayer << " " << c.skill << " " << c.args[0].first << "=" << c.args[0].second;
     }
     game.isMultiplayer = false;
+}
+
+// Registers a fresh entity of class T without spawning it from a definition.
+template <class T>
+T* RegisterNew(vxGameLocal& game, const char* entnum = nullptr) {
+    T* ent = new T;
+    game.spawnArgs.Clear();
+    if (entnum) {
+        game.spawnArgs.Set("spawn_entnum", entnum);
+    }
+    game.RegisterEntity(ent);
+    return ent;
+}
+
+class PlayerSpawnTest : public SpawnTest {
+protected:
+    PlayerSpawnTest() {
+        game.spawnForReal = true;
+        saveCharacter = pm_character.GetBool();
+    }
+    ~PlayerSpawnTest() override {
+        pm_character.SetBool(saveCharacter);
+        game.isMultiplayer = false;
+    }
+    void ClearTable() {
+        for (vxEntity*& ent : game.entities) {
+            delete ent;
+        }
+        game.numClients = 0;
+    }
+    bool saveCharacter = false;
+};
+
+TEST_F(PlayerSpawnTest, PlayersTakeTheirClientsSlotAndName) {
+    game.defs["player_vornmarine"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "marine"}});
+    game.defs["player_kestrel"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "kestrel"}});
+    game.defs["player_vornmarine_mp"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "mp"}});
+    const struct {
+        bool multiplayer;
+        bool character;
+        int client;
+        const char* name;
+        const char* variant;
+        int numClients;
+    } cases[] = {
+        {false, false, 0, "player1", "marine", 1},
+        {false, true, 2, "player3", "kestrel", 3},
+        {true, true, 31, "player32", "mp", 32},
+        {true, false, 4, "player5", "mp", 32},  // a lower client leaves the count alone
+    };
+    for (const auto& c : cases) {
+        game.isMultiplayer = c.multiplayer;
+        pm_character.SetBool(c.character);
+        game.printed.clear();
+        game.SpawnPlayer(c.client);
+        vxEntity* ent = game.entities[c.client];
+        ASSERT_NE(ent, nullptr) << c.name;
+        EXPECT_TRUE(ent->IsOfClass(vxPlayer::Type)) << c.name;
+        EXPECT_STREQ(ent->Name(), c.name);
+        EXPECT_EQ(game.FindEntityByName(c.name), ent);
+        EXPECT_STREQ(ent->spawnArgs.GetString("variant"), c.variant) << c.name;
+        EXPECT_STREQ(ent->spawnArgs.GetString("spawn_entnum"), std::to_string(c.client).c_str());
+        EXPECT_EQ(game.numClients, c.numClients) << c.name;
+        EXPECT_EQ(game.printed, "SpawnPlayer: " + std::to_string(c.client) + "\n");
+    }
+    // Client slots are given explicitly: the search for normal slots has not moved.
+    EXPECT_EQ(game.firstFreeEntityIndex, MAX_CLIENTS);
+    EXPECT_TRUE(game.warnings.empty());
+}
+
+TEST_F(PlayerSpawnTest, EveryPlayerSpawnFailureIsAGameError) {
+    const struct {
+        const char* spawnclass;  // null: no definition at all
+        bool slotTaken;
+        const char* warning;  // "" for none
+        const char* error;
+    } cases[] = {
+        {nullptr, false, "Unknown classname 'player_vornmarine' on 'player1'.",
+         "Failed to spawn player as 'player_vornmarine'"},
+        {"", false, "player_vornmarine doesn't include a spawnfunc or spawnclass on 'player1'.",
+         "Failed to spawn player as 'player_vornmarine'"},
+        {"vxPlayer", true,
+         "Could not spawn 'player_vornmarine'.  spawn_entnum '0' is not a free entity number on 'player1'.",
+         "Failed to spawn player as 'player_vornmarine'"},
+        {"vxScriptTestEntity", false, "",
+         "'player_vornmarine' spawned the player as a 'vxScriptTestEntity'.  Player spawnclass must be a subclass of "
+         "vxPlayer."},
+    };
+    for (const auto& c : cases) {
+        game.defs.erase("player_vornmarine");
+        if (c.spawnclass) {
+            game.defs["player_vornmarine"] =
+                c.spawnclass[0] ? Dict({{"spawnclass", c.spawnclass}}) : Dict({{"health", "100"}});
+        }
+        vxEntity* squatter = c.slotTaken ? RegisterNew<vxEntity>(game, "0") : nullptr;
+        game.warnings.clear();
+        EXPECT_EQ(ErrorOf([&] { game.SpawnPlayer(0); }), c.error) << c.error;
+        EXPECT_EQ(game.warnings, c.warning[0] ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        EXPECT_EQ(game.numClients, 0);
+        if (c.slotTaken) {
+            EXPECT_EQ(game.entities[0], squatter);
+        }
+        ClearTable();
+    }
+}
+
+// A declaration manager that knows entity definitions by index, for the definition names of
+// entities.
+class vxIndexedDefs : public vxDeclManagerDouble {
+public:
+    class vxNamedRecord : public vxDeclBase {
+    public:
+        explicit vxNamedRecord(const char* declName) : name(declName) {}
+        const char* GetName() const override { return name.c_str(); }
+        int GetType() const override { return DECL_ENTITYDEF; }
+        vxDeclState GetState() const override { return PARSED; }
+        bool IsImplicit() const override { return false; }
+        bool IsValid() const override { return true; }
+        void Invalidate() override {}
+        void Reload() override {}
+        void EnsureNotPurged() override {}
+        int Index() const override { return 0; }
+        int GetLineNum() const override { return 1; }
+        const char* GetFileName() const override { return "def/test.def"; }
+        void GetText(char* text) const override { text[0] = '\0'; }
+        int GetTextLength() const override { return 0; }
+        void SetText(const char*) override {}
+        bool ReplaceSourceFileText() override { return false; }
+        bool SourceFileChanged() const override { return false; }
+        void MakeDefault() override {}
+        bool EverReferenced() const override { return true; }
+        bool SetDefaultText() override { return false; }
+        const char* DefaultDefinition() const override { return "{}"; }
+        bool Parse(const char*, int) override { return true; }
+        void FreeData() override {}
+        size_t Size() const override { return 0; }
+        void List() const override {}
+        void Print() const override {}
+
+    private:
+        std::string name;
+    };
+
+    // The index of a definition of that name, made on first use.
+    int IndexOf(const char* name) {
+        for (size_t i = 0; i < records.size(); i++) {
+            if (records[i]->GetName() == std::string(name)) {
+                return static_cast<int>(i);
+            }
+        }
+        records.emplace_back(new vxNamedRecord(name));
+        decls.emplace_back(new vxDecl);
+        decls.back()->record = records.back().get();
+        return static_cast<int>(records.size()) - 1;
+    }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        return type == DECL_ENTITYDEF && index >= 0 && index < static_cast<int>(decls.size()) ? decls[index].get()
+                                                                                              : nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<vxNamedRecord>> records;
+    std::vector<std::unique_ptr<vxDecl>> decls;
+};
+
+class SpawnPointTest : public PlayerSpawnTest {
+protected:
+    SpawnPointTest() : declsInstalled(declManager, &decls) {}
+    ~SpawnPointTest() override { ClearTable(); }  // before the physics the entities use goes
+
+    // A registered entity of the definition at the origin.
+    template <class T>
+    T* Place(const char* defName, const vxVec3& origin, const char* entnum = nullptr) {
+        T* ent = RegisterNew<T>(game, entnum);
+        ent->entityDefNumber = decls.IndexOf(defName);
+        physics.emplace_back(new vxPhysics_Static);
+        physics.back()->SetOrigin(origin);
+        ent->ReplacePhysicsObject(physics.back().get());
+        return ent;
+    }
+    vxEntity* Spot(const vxVec3& origin) {
+        vxEntity* spot = Place<vxEntity>("info_player_deathmatch", origin);
+        game.spawnSpots.Append(vxSpawnSpot{spot, 0});
+        return spot;
+    }
+    vxPlayer* Player(int client, const vxVec3& origin) {
+        return Place<vxPlayer>("player_vornmarine_mp", origin, std::to_string(client).c_str());
+    }
+
+    vxIndexedDefs decls;
+    vxScopedGlobal<vxDeclManager> declsInstalled;
+    std::vector<std::unique_ptr<vxPhysics_Static>> physics;
+};
+
+TEST_F(SpawnPointTest, SinglePlayerEntersAtTheFirstPlayerStart) {
+    vxPlayer* player = Player(0, vxVec3(0, 0, 0));
+    EXPECT_EQ(ErrorOf([&] { game.SelectInitialSpawnPoint(player); }), "No info_player_start on map.\n");
+    Spot(vxVec3(0, 0, 0));
+    vxEntity* first = Place<vxEntity>("Info_Player_Start", vxVec3(1, 0, 0));
+    Place<vxEntity>("info_player_start", vxVec3(2, 0, 0));
+    game.random.SetSeed(5);
+    // The deathmatch spots count only in multiplayer, and only when there are any.
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), first);
+    game.isMultiplayer = true;
+    game.spawnSpots.Clear();
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), first);
+    EXPECT_EQ(game.random.GetSeed(), 5);
+}
+
+TEST_F(SpawnPointTest, SpectatorsAndLonePlayersDrawAnySpotAndInitialSpotsGoInOrder) {
+    game.isMultiplayer = true;
+    vxEntity* spots[3] = {Spot(vxVec3(0, 0, 0)), Spot(vxVec3(100, 0, 0)), Spot(vxVec3(200, 0, 0))};
+    vxPlayer* player = Player(0, vxVec3(0, 0, 0));
+    vxRandom expected(77);
+    game.random.SetSeed(77);
+    player->spectating = true;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]) << i;
+    }
+    player->spectating = false;
+    game.initialSpots.Append(spots[2]);
+    game.initialSpots.Append(spots[0]);
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[2]);
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[0]);
+    EXPECT_EQ(game.currentInitialSpot, 2);
+    EXPECT_EQ(game.random.GetSeed(), expected.GetSeed());
+    // Used up, or not taken by this player: alone on the map, any spot.
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]);
+    game.currentInitialSpot = 0;
+    player->takesInitialSpawns = false;
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]);
+    EXPECT_EQ(game.random.GetSeed(), expected.GetSeed());
+}
+
+TEST_F(SpawnPointTest, OthersInPlayPushTheChoiceToTheFartherHalf) {
+    game.isMultiplayer = true;
+    vxEntity* nearSpot = Spot(vxVec3(0, 0, 0));
+    vxEntity* farSpot = Spot(vxVec3(1000, 0, 0));
+    vxPlayer* player = Player(0, vxVec3(0, 0, 0));
+    player->takesInitialSpawns = false;
+    Player(1, vxVec3(3.5f, 0, 0));
+    // A spectator is not in play, however close it stands.
+    Player(2, vxVec3(999, 0, 0))->spectating = true;
+    for (int seed : {0, 1, 2, 12345}) {
+        game.random.SetSeed(seed);
+        EXPECT_EQ(game.SelectInitialSpawnPoint(player), farSpot) << seed;
+        EXPECT_NE(game.random.GetSeed(), seed);  // half of two spots is one: still a draw
+    }
+    ASSERT_EQ(game.spawnSpots[1].ent, nearSpot);
+    EXPECT_EQ(game.spawnSpots[1].dist, 12);  // 3.5 squared, truncated
+    EXPECT_EQ(game.spawnSpots[0].dist, 993012);
+
+    // Four spots: one of the two farthest, as the draw says.
+    vxEntity* mid = Spot(vxVec3(500, 0, 0));
+    vxEntity* near2 = Spot(vxVec3(-10, 0, 0));
+    (void)near2;
+    vxRandom expected(9);
+    game.random.SetSeed(9);
+    vxEntity* farther[2] = {farSpot, mid};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(game.SelectInitialSpawnPoint(player), farther[expected.RandomInt() % 2]) << i;
+    }
+}
+
+TEST_F(SpawnPointTest, ASingleSpotIsTakenWithoutADraw) {
+    game.isMultiplayer = true;
+    vxEntity* only = Spot(vxVec3(0, 0, 0));
+    vxPlayer* player = Player(0, vxVec3(0, 0, 0));
+    player->takesInitialSpawns = false;
+    Player(1, vxVec3(50, 0, 0));
+    game.random.SetSeed(3);
+    EXPECT_EQ(game.SelectInitialSpawnPoint(player), only);
+    EXPECT_EQ(game.random.GetSeed(), 3);
+    EXPECT_EQ(game.spawnSpots[0].dist, 2500);
+}
+
+TEST(SpawnSpotOrderTest, LargerDistancesSortFirst) {
+    vxSpawnSpot spots[] = {{nullptr, 5}, {nullptr, 9}, {nullptr, 1}, {nullptr, 0x7fffffff}, {nullptr, 9}};
+    qsort(spots, 5, sizeof(vxSpawnSpot), CompareSpawnSpotDistance);
+    const int sorted[] = {0x7fffffff, 9, 9, 5, 1};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(spots[i].dist, sorted[i]) << i;
+    }
+    EXPECT_EQ(CompareSpawnSpotDistance(&spots[1], &spots[2]), 0);
+}
+
+class SpawnFunctionTest : public ScriptRunTest {};
+
+TEST_F(SpawnFunctionTest, ASpawnFunctionRunsAtTheNextThreadServiceAndMakesNoEntity) {
+    game.spawnForReal = true;
+    game.defs["scripted"] = Dict({{"spawnfunc", "spawner"}, {"extra", "1"}});
+    ASSERT_EQ(Compile("void spawner() { sys.print(\"spawned\"); }"), "");
+    game.printed.clear();
+    vxEntity* ent = reinterpret_cast<vxEntity*>(&game);  // must be reset
+    EXPECT_TRUE(game.SpawnEntityFromDict(Dict({{"classname", "scripted"}, {"name", "s1"}}), &ent, true));
+    EXPECT_EQ(ent, nullptr);
+    EXPECT_EQ(game.printed, "");
+    EXPECT_EQ(game.spawnedEntities.Num(), 0);
+    // No entity took the arguments: they stay until the next spawn.
+    EXPECT_STREQ(game.spawnArgs.GetString("extra"), "1");
+    EXPECT_STREQ(game.spawnArgs.GetString("name"), "s1");
+    EXPECT_EQ(Frames(1), "");
+    EXPECT_EQ(game.printed, "spawned");
+    EXPECT_TRUE(game.warnings.empty());
 }
 
 TEST(RandomTest, GoldenDraws) {

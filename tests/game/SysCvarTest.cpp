@@ -2,12 +2,15 @@
 // read-only identity variables, and declarations made after registration.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
 #include "game/SysCvar.h"
+#include "tests/support/CmdSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 
 namespace {
 
@@ -125,6 +128,31 @@ TEST(SysCvarTest, CompletionsOfferWordBlankAndValue) {
     EXPECT_EQ(Complete(ui_spectate, "s"), (std::vector<std::string>{"s Play", "s Spectate"}));
     EXPECT_EQ(Complete(ui_skin, "k").size(), 5u);
     EXPECT_EQ(g_skill.GetValueCompletion(), nullptr);
+}
+
+// Records what a folder completion was asked for: the line, the folder, the strip flag and
+// the extensions.
+class vxFolderCompletionRecorder : public vxCmdSystemDouble {
+public:
+    std::vector<std::string> asked;
+    void ArgCompletion_FolderExtension(const vxCmdArgs& args, void (*)(const char*), const char* folder,
+                                       int stripFolder, ...) override {
+        std::string text = std::string(args.Argv(0)) + " " + folder + " " + std::to_string(stripFolder);
+        va_list list;
+        va_start(list, stripFolder);
+        for (const char* ext = va_arg(list, const char*); ext; ext = va_arg(list, const char*)) {
+            text += std::string(" ") + ext;
+        }
+        va_end(list);
+        asked.push_back(text);
+    }
+};
+
+TEST(SysCvarTest, MapNamesCompleteFromTheMapsFolder) {
+    vxFolderCompletionRecorder recorder;
+    vxScopedGlobal<vxCmdSystem> installed(cmdSystem, &recorder);
+    Complete(si_map, "si_map game/");
+    EXPECT_EQ(recorder.asked, (std::vector<std::string>{"si_map maps/ 1 .map"}));
 }
 
 std::vector<std::string> names;

@@ -29,6 +29,13 @@ vxCollisionMaterials* collisionMaterials = nullptr;
 vxSoundSystem* soundSystem = nullptr;
 vxUserInterfaceManager* userInterfaceManager = nullptr;
 int editorFlags = 0;
+// Nor the renderer and the system clock the frame and the precaching reach.
+#include "framework/Sys.h"
+#include "renderer/ModelManager.h"
+#include "renderer/RenderSystem.h"
+vxSys* sys = nullptr;
+vxRenderSystem* renderSystem = nullptr;
+vxRenderModelManager* renderModelManager = nullptr;
 #endif
 
 int main(int argc, char** argv) {

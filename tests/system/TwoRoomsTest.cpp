@@ -1,10 +1,11 @@
 // The engine's main job as a child process: "+map two_rooms" from the shipped base/ folder in
-// the fixed golden window, a screenshot, a clean quit; bad map names through the command line
-// are reported and the engine goes on.
+// the fixed golden window, a screenshot, a clean quit, the map run through the game; bad map
+// names and a map source without its world are reported and the engine goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,6 +118,39 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
         EXPECT_TRUE(GoldenFrame_Acceptable(d))
             << d.differing << " of " << d.compared << " pixels differ, by up to " << d.maxDelta;
     }
+}
+
+TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* const inOrder[] = {
+        "----- Game Map Init -----",          "2 areas visible on average",  "Spawning entities",
+        "...3 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "----- Game Map Shutdown -----"};
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {
+    // The save folder's base/ is on the search path, in front of the shipped one.
+    const std::string maps = folder / "save/base/maps";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(maps, error)) << error.message();
+    std::filesystem::copy_file(std::string(VX_SOURCE_DIR) + "/base/maps/two_rooms.proc", maps + "/no_world.proc",
+                               error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream(maps + "/no_world.map")
+        << "Version 2\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 0\"\n}\n";
+    const vxEngineRun run = Run({"+map", "no_world", "+map", "two_rooms", "+wait", "2", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t failed = run.output.find("Problem spawning world entity");
+    ASSERT_NE(failed, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("----- Game Map Shutdown -----", failed), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("map: two_rooms, 1 lights", failed), std::string::npos) << run.output;
 }
 
 TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {

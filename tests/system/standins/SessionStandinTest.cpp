@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "framework/CmdSystem.h"
+#include "framework/Common.h"
 #include "framework/Console.h"
 #include "framework/files/FileSystem.h"
 #include "system/standins/SessionStandin.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/GameDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -86,6 +88,29 @@ public:
     void EndLevelLoad() override { calls.push_back("EndLevelLoad"); }
 };
 
+// Records the game's map calls: the start with its name and world, the player spawn, each frame
+// with the first client's user command, and the end.
+class vxRecordingGame : public vxGameDouble {
+public:
+    std::vector<std::string> calls;
+    vxRenderWorld* startedWorld = nullptr;
+    bool failStart = false;
+    void StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSoundWorld*, bool isServer, bool isClient,
+                  int) override {
+        calls.push_back(std::string("StartMap ") + mapName + (isServer || isClient ? " mp" : ""));
+        startedWorld = renderWorld;
+        if (failStart) {
+            common->Error("Couldn't load %s", mapName);
+        }
+    }
+    void SpawnPlayer(int clientNum) override { calls.push_back("SpawnPlayer " + std::to_string(clientNum)); }
+    vxGameReturn AdvanceFrame(const vxUsercmd*) override {
+        calls.push_back("AdvanceFrame");
+        return vxGameReturn{};
+    }
+    void EndMap() override { calls.push_back("EndMap"); }
+};
+
 class vxQuietConsole : public vxConsole {
 public:
     int draws = 0;
@@ -131,6 +156,8 @@ protected:
     vxScopedGlobal<vxLibFileSystem> installLibFiles{vxLib::fileSystem, &files};
     vxScopedGlobal<vxRenderSystem> installRender{renderSystem, &render};
     vxScopedGlobal<vxConsole> installConsole{console, &quiet};
+    vxRecordingGame recordingGame;
+    vxScopedGlobal<vxGame> installGame{game, &recordingGame};
 };
 
 TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShowsThePlayerStart) {
@@ -182,6 +209,49 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShow
     ASSERT_GE(render.calls.size(), 2u);
     EXPECT_EQ(render.calls[0], "FreeRenderWorld");
     EXPECT_EQ(render.calls[1], "BeginLevelLoad");
+}
+
+TEST_F(SessionStandinTest, TheMapRunsThroughTheGameOneFrameATic) {
+    com_ticNumber = 100;
+    Run("map box");
+    const std::vector<std::string> started = {"StartMap maps/box", "SpawnPlayer 0"};
+    EXPECT_EQ(recordingGame.calls, started);
+    EXPECT_EQ(recordingGame.startedWorld, sessionStandin.world);
+    EXPECT_EQ(session->rw, sessionStandin.world);
+
+    // No frame for the tic the map started in; one for each tic after it.
+    sessionStandin.RunGameTics();
+    EXPECT_EQ(sessionStandin.gameTics, 0);
+    com_ticNumber = 103;
+    sessionStandin.RunGameTics();
+    EXPECT_EQ(sessionStandin.gameTics, 3);
+    com_ticNumber = 104;
+    sessionStandin.RunGameTics();
+    EXPECT_EQ(sessionStandin.gameTics, 4);
+    EXPECT_EQ(recordingGame.calls.size(), 6u);
+
+    // The next map ends the game's map before the world goes; quitting ends it too.
+    recordingGame.calls.clear();
+    Run("map box");
+    const std::vector<std::string> replaced = {"EndMap", "StartMap maps/box", "SpawnPlayer 0"};
+    EXPECT_EQ(recordingGame.calls, replaced);
+    recordingGame.calls.clear();
+    sessionStandin.UnloadMap();
+    EXPECT_EQ(recordingGame.calls, std::vector<std::string>{"EndMap"});
+    sessionStandin.RunGameTics();
+    EXPECT_EQ(recordingGame.calls.size(), 1u) << "no frames without a map";
+    com_ticNumber = 0;
+}
+
+TEST_F(SessionStandinTest, AGameErrorAtTheStartStillEndsTheMapBeforeTheWorldGoes) {
+    recordingGame.failStart = true;
+    EXPECT_THROW(Run("map box"), vxTestError);
+    EXPECT_EQ(recordingGame.calls, std::vector<std::string>{"StartMap maps/box"});
+    render.calls.clear();
+    sessionStandin.Stop();
+    const std::vector<std::string> ended = {"StartMap maps/box", "EndMap"};
+    EXPECT_EQ(recordingGame.calls, ended);
+    EXPECT_EQ(render.calls, std::vector<std::string>{"FreeRenderWorld"});
 }
 
 TEST_F(SessionStandinTest, BadNamesAndFilesAreReportedAndLeaveNoWorld) {
