@@ -52,6 +52,7 @@ vxRenderLightLocal::vxRenderLightLocal()
       frustumTris(nullptr),
       shadowFrustumCount(0),
       viewCount(0),
+      lastSeenFace(0),
       viewLight(nullptr),
       areaRefs(nullptr),
       firstInteraction(nullptr),

@@ -444,7 +444,7 @@ void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* cha
     }
 }
 
-bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const {
+bool vxRenderWorldLocal::LightOutsidePortalPlanes(vxRenderLightLocal* light, const portalChain_t* chain) const {
     const int mode = r_useLightCulling.GetInteger();
     const int numPlanes = chain->numPlanes - 1;
     if (mode == 0) {
@@ -468,7 +468,11 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* ligh
         return false;
     }
     const vxVec3& viewOrigin = tr.viewDef->renderView.viewOrigin;
-    for (int i = 0; i < 6; i++) {
+    // Each face is clipped on its own, so the order they are tried in changes only the time:
+    // the face that showed the light last is tried first, as it most often shows it again.
+    const int firstFace = light->lastSeenFace;
+    for (int k = 0; k < 6; k++) {
+        const int i = firstFace + k < 6 ? firstFace + k : firstFace + k - 6;
         if (light->frustum[i].Distance(viewOrigin) >= 0.0f || !light->frustumWindings[i]) {
             continue;
         }
@@ -477,6 +481,7 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* ligh
             continue;
         }
         if (ClipToPlanes(w, scratch, chain->planes, numPlanes, 0.1f)) {
+            light->lastSeenFace = i;
             return false;
         }
     }
