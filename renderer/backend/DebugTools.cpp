@@ -650,7 +650,8 @@ void RB_RenderDebugTools(drawSurf_t** surfaces, int count) {
         RB_DrawTestImage();
         return;
     }
-    common->Printf("---------- RB_RenderDebugTools ----------\n");
+    // Every 3D view comes here, so the banner is a developer print: a plain one floods the console.
+    common->DeveloperPrintf("---------- RB_RenderDebugTools ----------\n");
     GL_State(GLSTATE_DEPTHFUNC_ALWAYS);
     MakeViewScissorCurrent();
 

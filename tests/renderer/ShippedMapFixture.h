@@ -25,6 +25,7 @@
 #include "tests/renderer/GoldenFrameFixture.h"
 #include "tests/renderer/images/ImageTestSupport.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
+#include "tests/support/GameDouble.h"
 
 inline const std::string& ShippedBaseFolder() {
     static const std::string folder = VX_TEST_DATA "/../../base/";
@@ -149,6 +150,9 @@ protected:
 
     bool savedShadows = false;
     std::string savedRenderer;
+    // The stand-in's map runs through the game; these frames are the renderer's alone.
+    vxGameDouble nullGame;
+    vxScopedGlobal<vxGame> installGame{game, &nullGame};
     vxMemoryFileSystem files;
     vxShippedMaterialDecls decls;
     vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &files};
