@@ -161,8 +161,10 @@ static const floodWinding_t* ClipPortalToChain(const areaPortal_t* portal, const
 
 // Exact axial normals, so planes built from axial portals compare and cull exactly.
 static void SnapAxial(vxVec3& n) {
+    // The other two axes of each axis, looked up: a modulo an edge showed in the flood's profile.
+    static const int OTHER_AXES[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     for (int i = 0; i < 3; i++) {
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const int j = OTHER_AXES[i][0], k = OTHER_AXES[i][1];
         if (n[j] == 0.0f && n[k] == 0.0f) {
             n[i] = n[i] > 0.0f ? 1.0f : -1.0f;
             return;
