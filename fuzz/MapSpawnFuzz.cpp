@@ -100,10 +100,10 @@ void Start() {
     twoRooms.AddArea(vxBounds(vxVec3(0, -128, 0), vxVec3(256, 128, 128)));
     twoRooms.AddWallPortal(0, 1, 0, 0.0f, -32, 32, 0, 96);
     Define("worldspawn", {{"spawnclass", "vxWorldspawn"}});
-    Define("info_player_start", {{"spawnclass", "vxEntity"}});
-    Define("info_player_deathmatch", {{"spawnclass", "vxEntity"}});
-    Define("info_player_deathmatch_mp", {{"spawnclass", "vxEntity"}, {"initial", "1"}});
-    Define("light", {{"spawnclass", "vxEntity"}, {"model", "lights/bulb"}, {"smoke", "puff-joint"}});
+    Define("info_player_start", {{"spawnclass", "vxPlayerStart"}});
+    Define("info_player_deathmatch", {{"spawnclass", "vxPlayerStart"}});
+    Define("info_player_deathmatch_mp", {{"spawnclass", "vxPlayerStart"}, {"initial", "1"}});
+    Define("light", {{"spawnclass", "vxLight"}, {"model", "lights/bulb"}, {"smoke", "puff-joint"}});
     Define("player_vornmarine", {{"spawnclass", "vxPlayer"}});
     Define("rnd", {{"random_class", "1"}, {"def_rndlist", "list"}});
     Define("list", {{"def1", "light"}, {"def2", "rnd"}, {"def3", "ghost"}});

@@ -69,8 +69,8 @@ void Start() {
     gameLocal = &fuzzGame;
     vxEvent::Init();
     vxClass::InitClasses();
-    Define("box", {{"spawnclass", "vxEntity"}, {"health", "100"}});
-    Define("box_mp", {{"spawnclass", "vxEntity"}});
+    Define("box", {{"spawnclass", "vxPlayerStart"}, {"health", "100"}});
+    Define("box_mp", {{"spawnclass", "vxPlayerStart"}});
     Define("func", {{"spawnfunc", "nothing"}});
     Define("plain", {{"health", "1"}});
     Define("thread", {{"spawnclass", "vxThread"}});

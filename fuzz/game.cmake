@@ -1,7 +1,8 @@
 # The game's save-game readers, spawning and the map life cycle.
 set(VX_GAME_EVENT_FUZZ_SOURCES
   game/GameServices.cpp game/GameInit.cpp game/GameCommands.cpp game/EntityTable.cpp game/Spawn.cpp
-  game/entities/Entity.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/entities/Entity.cpp game/entities/EntityPhysics.cpp game/entities/EntityRender.cpp
+  game/entities/EntitySpawn.cpp game/entities/EntityThink.cpp game/SysCvar.cpp game/SaveGame.cpp
   game/mp/MultiplayerGame.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
   game/entities/SmokeParticles.cpp game/items/TrailManager.cpp game/anim/ModelExport.cpp game/GameEdit.cpp
   game/Pvs.cpp
@@ -19,7 +20,8 @@ list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_PHYSICS_SOURCES})
 set(VX_GAME_OBJECT_FUZZ_SOURCES
   game/GameInit.cpp game/GameMap.cpp game/GameFrame.cpp game/GameWorld.cpp game/Precache.cpp game/Pvs.cpp
   game/GameCommands.cpp game/GameEdit.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
-  game/entities/SmokeParticles.cpp game/entities/WorldSpawn.cpp game/items/TrailManager.cpp
+  game/entities/SmokeParticles.cpp game/entities/WorldSpawn.cpp game/entities/PlayerStart.cpp
+  game/entities/Light.cpp game/items/TrailManager.cpp
   game/anim/ModelExport.cpp game/anim/AnimCache.cpp game/anim/MD5Anim.cpp game/mp/MultiplayerGame.cpp)
 list(TRANSFORM VX_GAME_OBJECT_FUZZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(APPEND VX_GAME_EVENT_FUZZ_SOURCES ${VX_GAME_OBJECT_FUZZ_SOURCES} GameFuzzGlobals.cpp)
@@ -28,6 +30,8 @@ vx_add_fuzz(event_restore SOURCES EventRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOUR
 vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Arbitrary map sources started and ended over the two-room world.
 vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The entity base's spawn from arbitrary spawn keys.
+vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script walks.

@@ -200,6 +200,25 @@ vxEntity* vxGameLocal::GetTraceEntity(const vxTraceResult& trace) const {
     return master ? master : entities[number];
 }
 
+// A handle no frame set up answers no for every entity.
+static bool PVSHandleSet(const vxPVSHandle& handle) { return handle.i >= 0; }
+
+bool vxGameLocal::InPlayerPVS(vxEntity* ent) const {
+    if (!PVSHandleSet(playerPVS)) {
+        return false;
+    }
+    return pvs.InCurrentPVS(playerPVS, ent->GetPVSAreas(), ent->NumPVSAreas());
+}
+
+bool vxGameLocal::InPlayerAreas(vxEntity* ent) const {
+    if (!PVSHandleSet(playerConnectedAreas)) {
+        return false;
+    }
+    return pvs.InCurrentPVS(playerConnectedAreas, ent->GetPVSAreas(), ent->NumPVSAreas());
+}
+
+void vxGameLocal::ServerSendReliableMessage(int, const vxBitMsg&) {}
+
 void vxGameLocal::ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s)) {
     char text[1024];
     for (int i = 0; i < gameLocal->numEntities; i++) {

@@ -10,6 +10,7 @@ class vxRenderModel;
 class vxVec3;
 struct renderEntity_t;
 struct renderLight_t;
+struct soundReference_t;
 
 class vxGameEdit {
 public:
@@ -31,5 +32,20 @@ public:
 
 // Null until the game is loaded.
 extern vxGameEdit* gameEdit;
+
+// The game's own parsing of spawn keys into render entities and sound references. The light and
+// animation operations arrive with the light entity and the animator; until then the global
+// gameEdit stays null and entity spawning calls this object directly.
+class vxGameEditLocal {
+public:
+    // Clears the record, then fills model, bounds, skin, shader, origin, axis, colour, shader
+    // parms, shadow flags and GUIs from the keys.
+    void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity);
+    // Clears the reference, then fills the distances, volume, shakes, origin, diversity, flags,
+    // sound class and shader from the "s_" keys.
+    void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef);
+};
+
+extern vxGameEditLocal gameEditLocal;
 
 #endif

@@ -32,18 +32,18 @@ double HalfTan(double degrees) { return tan(degrees * M_PI / 360.0); }
 
 double FullAngle(double y, double x) { return atan2(y, x) * 360.0 / M_PI; }
 
-void NoThink(vxEntity*) {}
-bool NotCinematic(const vxEntity*) { return false; }
-int NoThinkFlags(const vxEntity*) { return 0; }
+void EntityThink(vxEntity* ent) { ent->Think(); }
+bool EntityCinematic(const vxEntity* ent) { return ent->cinematic; }
+int EntityThinkFlags(const vxEntity* ent) { return ent->thinkFlags; }
 bool NoEvent(vxEntity*, int, int, const vxBitMsg&) { return false; }
 bool NoFlag(const vxEntity*) { return false; }
 
 }  // namespace
 
 vxEntityCalls::vxEntityCalls()
-    : think(NoThink),
-      isCinematic(NotCinematic),
-      thinkFlags(NoThinkFlags),
+    : think(EntityThink),
+      isCinematic(EntityCinematic),
+      thinkFlags(EntityThinkFlags),
       receiveEvent(NoEvent),
       musicPlaying(NoFlag),
       scriptDead(NoFlag) {}

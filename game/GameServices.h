@@ -94,9 +94,9 @@ struct vxSpawnSpot {
     int dist;
 };
 
-// The frame's calls on entities that the entity base does not carry yet: an active entity's
-// think, its cinematic mark and think flags, its answer to a network event, a music entity's
-// playing flag and a player script's dead flag. Each answers nothing until its owner fills it.
+// The frame's calls on entities: an active entity's think, its cinematic mark and think flags
+// (the entity base's), its answer to a network event, a music entity's playing flag and a player
+// script's dead flag (these three answer nothing until their owners fill them).
 struct vxEntityCalls {
     vxEntityCalls();
     void (*think)(vxEntity* ent);
@@ -358,6 +358,14 @@ public:
     int EntitiesInRadius(const vxVec3& origin, float radius, vxEntity** entityList, int maxCount) const;
     // The entity a trace touched, or its bind master.
     vxEntity* GetTraceEntity(const vxTraceResult& trace) const;
+    // Whether the entity's render areas touch the players' merged PVS of this frame.
+    virtual bool InPlayerPVS(vxEntity* ent) const;
+    // Whether the entity's render areas touch the areas connected to a player's this frame;
+    // false when no such set was built.
+    virtual bool InPlayerAreas(vxEntity* ent) const;
+    // Hands a reliable game message to one client, or to all with -1. Nothing goes out until
+    // the network layer takes it over.
+    virtual void ServerSendReliableMessage(int clientNum, const vxBitMsg& msg);
     // The dictionary of the entity definition of exactly this name; null when there is none.
     virtual const vxDict* FindEntityDefDict(const char* name, bool makeDefault) const;
     // In multiplayer the definition named "<name>_mp" when it exists, else the plain one.

@@ -43,6 +43,17 @@ bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
     return number >= 0 && number <= ENTITYNUM_WORLD && !entities[number];
 }
 
+// An error inside a spawn may end only a script thread and let the game go on: the half-built
+// entity must not stay registered without its physics.
+void RunSpawnOrDelete(vxClass* obj) {
+    try {
+        obj->RunSpawn();
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+}
+
 // A draw below n; n of 0 gives 0 and leaves the generator alone.
 int RandomBelow(vxRandom& random, int n) { return n > 0 ? random.RandomInt() % n : 0; }
 
@@ -131,7 +142,7 @@ bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const v
             PrintWarning("Could not spawn '%s'. Instance could not be created%s.", className.c_str(), suffix.c_str());
             return false;
         }
-        obj->RunSpawn();
+        RunSpawnOrDelete(obj);
         if (ent) {
             *ent = static_cast<vxEntity*>(obj);
         }
@@ -199,7 +210,7 @@ vxEntity* vxGameLocal::CreateEntityInstance(const vxClassRecord& cls, const vxDi
     }
     vxClass* obj = cls.CreateInstance();
     if (obj) {
-        obj->RunSpawn();
+        RunSpawnOrDelete(obj);
     }
     spawnArgs.Clear();
     return static_cast<vxEntity*>(obj);

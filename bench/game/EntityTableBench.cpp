@@ -11,11 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "collision/CollisionModel.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics_Static.h"
+#include "renderer/ModelManager.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ public:
 
 class vxBoxEntity : public vxEntity {
 public:
+    ~vxBoxEntity() override { ReplacePhysicsObject(nullptr); }
     vxBoxPhysics physicsBox;
 };
 
@@ -53,8 +56,11 @@ const int NUM_NAMED = 4000;
 // A fresh table as a map load leaves it, with the game installed.
 class vxTableFixture {
 public:
-    vxTableFixture() : saved(gameLocal) {
+    vxTableFixture() : saved(gameLocal), savedModels(renderModelManager), savedCollision(collisionModelManager) {
         gameLocal = &game;
+        // Spawning looks models up: the engine's managers are not started here.
+        renderModelManager = nullptr;
+        collisionModelManager = nullptr;
         static bool started = false;
         if (!started) {
             vxEvent::Init();
@@ -70,9 +76,13 @@ public:
             delete game.entities[i];
         }
         gameLocal = saved;
+        renderModelManager = savedModels;
+        collisionModelManager = savedCollision;
     }
     vxTableGame game;
     vxGameLocal* saved;
+    vxRenderModelManager* savedModels;
+    vxCollisionModelManager* savedCollision;
 };
 
 std::string EntityName(int i) { return "Func_Static_" + std::to_string(i * 7919 % 100003); }
@@ -132,7 +142,7 @@ BENCHMARK(BM_FindEntityByName_unorderedmap);
 
 vxDict SpawnDefinition() {
     vxDict def;
-    def.Set("spawnclass", "vxEntity");
+    def.Set("spawnclass", "vxBenchEntity");
     for (int i = 1; i < 20; i++) {
         def.Set(("def_key" + std::to_string(i)).c_str(), ("value " + std::to_string(i)).c_str());
     }

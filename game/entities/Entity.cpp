@@ -1,53 +1,150 @@
-// vxEntity's record and its event "activate".
+// vxEntity's record, its events, construction and destruction, and the bind-team upkeep that
+// destruction needs.
 #include "game/entities/Entity.h"
 
+#include <cstring>
+
+#include "core/lib/BitMsg.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
+#include "sound/SoundWorld.h"
 
+const vxEventDef EV_PostSpawn("<postspawn>", nullptr);
+const vxEventDef EV_FindTargets("<findTargets>", nullptr);
+const vxEventDef EV_Touch("<touch>", "et");
 const vxEventDef EV_Activate("activate", "e");
+const vxEventDef EV_SpawnBind("<spawnbind>", nullptr);
+const vxEventDef EV_Hide("hide", nullptr);
 const vxEventDef EV_SetShaderParm("setShaderParm", "df");
 const vxEventDef EV_CacheSoundShader("cacheSoundShader", "s");
+const vxEventDef EV_UpdateCameraTarget("<updateCameraTarget>", nullptr);
+const vxEventDef EV_Interact("interact", "ed");
 
-CLASS_DECLARATION(vxClass, vxEntity)
+// Only subclasses are created by name.
+ABSTRACT_DECLARATION(vxClass, vxEntity)
+EVENT(EV_FindTargets, vxEntity::Event_FindTargets)
+EVENT(EV_Hide, vxEntity::Event_Hide)
+EVENT(EV_UpdateCameraTarget, vxEntity::Event_UpdateCameraTarget)
 END_CLASS
+
+uint32_t vxEntity::entityFlags_s::ToWord() const {
+    const bool bits[12] = {notarget,           noknockback, takedamage,   hidden,    bindOrientated, solidForTeam,
+                           forcePhysicsUpdate, selected,    neverDormant, isDormant, hasAwakened,    networkSync};
+    uint32_t word = 0;
+    for (int i = 0; i < 12; i++) {
+        if (bits[i]) {
+            word |= 1u << (31 - i);
+        }
+    }
+    return word;
+}
+
+void vxEntity::entityFlags_s::FromWord(uint32_t word) {
+    auto bit = [word](int i) { return (word & (1u << (31 - i))) != 0; };
+    notarget = bit(0);
+    noknockback = bit(1);
+    takedamage = bit(2);
+    hidden = bit(3);
+    bindOrientated = bit(4);
+    solidForTeam = bit(5);
+    forcePhysicsUpdate = bit(6);
+    selected = bit(7);
+    neverDormant = bit(8);
+    isDormant = bit(9);
+    hasAwakened = bit(10);
+    networkSync = bit(11);
+}
 
 vxEntity::vxEntity()
     : entityNumber(ENTITYNUM_NONE),
       entityDefNumber(-1),
+      snapshotSequence(-1),
+      snapshotBits(0),
+      thinkFlags(0),
+      dormantStart(0),
+      cinematic(false),
+      renderView(nullptr),
       health(0),
-      entityFlags(),
+      modelDefHandle(-1),
+      postModelDefHandle(-1),
+      postShader(nullptr),
+      damageEffects(nullptr),
+      physics(nullptr),
       bindMaster(nullptr),
-      physics(nullptr) {
+      bindJoint(-1),
+      bindBody(-1),
+      teamMaster(nullptr),
+      teamChain(nullptr),
+      numPVSAreas(-1),
+      signals(nullptr),
+      lastNetworkState(-1) {
     spawnNode.SetOwner(this);
-}
-
-void vxEntity::Spawn() {
-    gameLocal->RegisterEntity(this);
-    const char* spawnName = spawnArgs.GetString("name");
-    if (spawnName[0]) {
-        SetName(spawnName);
-    }
+    activeNode.SetOwner(this);
+    snapshotNode.SetOwner(this);
+    targets.SetGranularity(16);
+    entityFlags.FromWord(0);
+    entityFlags.neverDormant = true;
+    memset(static_cast<void*>(&renderEntity), 0, sizeof(renderEntity));
+    memset(static_cast<void*>(&soundRef), 0, sizeof(soundRef));
+    memset(PVSAreas, 0, sizeof(PVSAreas));
 }
 
 vxEntity::~vxEntity() {
-    if (gameLocal) {
-        gameLocal->RemoveEntityFromHash(name.c_str(), this);
-        gameLocal->UnregisterEntity(this);
+    if (!gameLocal) {
+        physics = nullptr;
+        return;
     }
+    SendDeleteMessage();
+    DeconstructScriptObject();
+    scriptObject.Free();
+    if (thinkFlags) {
+        ClearActivityFlags(thinkFlags);
+    }
+    activeNode.Remove();
+    FireSignal(SIG_REMOVED);
+
+    if (physics) {
+        physics->ClearContacts();
+    }
+    physics = &defaultPhysicsObj;
+    physics->UpdateTime(gameLocal->time);
+    physics->SetMaster(bindMaster, entityFlags.bindOrientated);
+
+    RemoveBinds();
+    Unbind();
+    QuitTeam();
+
+    gameLocal->RemoveEntityFromHash(name.c_str(), this);
+
+    delete renderView;
+    renderView = nullptr;
+
+    FreeModelDef();
+    if (soundRef.referenceSound) {
+        // Not at once: it may finish its sounds.
+        soundRef.referenceSound->Free(false);
+        soundRef.referenceSound = nullptr;
+    }
+    gameLocal->UnregisterEntity(this);
+    // The default physics is destroyed with the members: it must not reinstall itself.
+    physics = nullptr;
 }
 
-void vxEntity::SetName(const char* newname) {
-    const bool hashed =
-        gameLocal && entityNumber >= 0 && entityNumber < MAX_GENTITIES && gameLocal->entities[entityNumber] == this;
-    if (hashed && name.Length()) {
-        gameLocal->RemoveEntityFromHash(name.c_str(), this);
+void vxEntity::SendDeleteMessage() {
+    if (gameLocal->GameState() == GAME_STATE_MAP_SHUTDOWN || gameLocal->isClient || !entityFlags.networkSync ||
+        entityNumber < MAX_CLIENTS) {
+        return;
     }
-    name = newname;
-    if (hashed && name.Length()) {
-        gameLocal->AddEntityToHash(name.c_str(), this);
-    }
+    byte buffer[MAX_GAME_MESSAGE_SIZE];
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.WriteByte(GAME_RELIABLE_MESSAGE_DELETE_ENT);
+    msg.WriteBits(gameLocal->EntityHandle(this), 32);
+    gameLocal->ServerSendReliableMessage(-1, msg);
 }
 
 const char* vxEntity::EntityDefName() const {
@@ -57,13 +154,129 @@ const char* vxEntity::EntityDefName() const {
     return declManager->DeclByIndex(DECL_ENTITYDEF, entityDefNumber, false)->GetName();
 }
 
+vxThread* vxEntity::ConstructScriptObject() {
+    scriptObject.ClearObject();
+    const vxScriptFunction* constructor = scriptObject.GetConstructor();
+    if (!constructor) {
+        return nullptr;
+    }
+    vxThread* thread = new vxThread();
+    thread->SetThreadName(name.c_str());
+    thread->CallFunction(this, constructor, true);
+    thread->DelayedStart(0);
+    // The constructor runs later, on cleared data.
+    scriptObject.ClearObject();
+    return thread;
+}
+
+void vxEntity::DeconstructScriptObject() {
+    // Without a program there is no script to run, whatever type the object names.
+    if (gameLocal->GameState() == GAME_STATE_MAP_SHUTDOWN || !gameLocal->program || !scriptObject.HasObject()) {
+        return;
+    }
+    const vxScriptFunction* destructor = scriptObject.GetDestructor();
+    if (!destructor) {
+        return;
+    }
+    vxThread* thread = new vxThread();
+    thread->SetThreadName(name.c_str());
+    thread->CallFunction(this, destructor, true);
+    thread->Execute();
+}
+
+// Signals come with the signal code; until then nothing is attached and nothing fires.
 void vxEntity::AttachSignalHandler(int, vxThread*, const vxScriptFunction*) {}
 void vxEntity::RemoveSignalHandler(int, vxThread*) {}
 void vxEntity::FireSignal(int) {}
-void vxEntity::UpdateGuis() {}
 
 bool vxEntity::GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const {
     masterOrigin.Zero();
     masterAxis.Identity();
     return false;
+}
+
+void vxEntity::QuitTeam() {
+    if (!teamMaster) {
+        return;
+    }
+    if (teamMaster == this) {
+        vxEntity* next = teamChain;
+        if (next && next->teamChain) {
+            for (vxEntity* ent = next; ent; ent = ent->teamChain) {
+                ent->teamMaster = next;
+            }
+        } else if (next) {
+            next->teamMaster = nullptr;
+        }
+    } else {
+        vxEntity* prev = teamMaster;
+        while (prev->teamChain != this) {
+            prev = prev->teamChain;
+        }
+        prev->teamChain = teamChain;
+        if (prev == teamMaster && !prev->teamChain) {
+            prev->teamMaster = nullptr;
+        }
+    }
+    teamMaster = nullptr;
+    teamChain = nullptr;
+}
+
+void vxEntity::RemoveBinds() {
+    vxEntity* ent = teamChain;
+    while (ent) {
+        if (ent->bindMaster == this) {
+            ent->Unbind();
+            ent->PostEventAfterMs(&EV_ImmediateRemove, 0);
+            ent = teamChain;
+        } else {
+            ent = ent->teamChain;
+        }
+    }
+}
+
+void vxEntity::Unbind() {
+    if (!bindMaster) {
+        return;
+    }
+    PreUnbind();
+    if (physics) {
+        physics->SetMaster(nullptr, entityFlags.bindOrientated);
+    }
+
+    // The entity leaves with the members bound to it, directly or through others.
+    vxEntity* prev = teamMaster;
+    while (prev && prev->teamChain != this) {
+        prev = prev->teamChain;
+    }
+    vxEntity* last = this;
+    for (vxEntity* ent = teamChain; ent; ent = ent->teamChain) {
+        vxEntity* master = ent->bindMaster;
+        while (master && master != this) {
+            master = master->bindMaster;
+        }
+        if (!master) {
+            break;
+        }
+        ent->teamMaster = this;
+        last = ent;
+    }
+    vxEntity* rest = last->teamChain;
+    last->teamChain = nullptr;
+    if (prev) {
+        if (rest) {
+            prev->teamChain = rest;
+        } else {
+            prev->teamChain = nullptr;
+            if (prev == prev->teamMaster && !prev->teamChain) {
+                prev->teamMaster = nullptr;
+            }
+        }
+    }
+    teamMaster = teamChain ? this : nullptr;
+
+    bindJoint = -1;
+    bindBody = -1;
+    bindMaster = nullptr;
+    PostUnbind();
 }

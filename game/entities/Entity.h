@@ -1,74 +1,287 @@
-// vxEntity, the base of every object placed in a map. So far what the event and script
-// systems and the entity table read of it: its number in the game's entity table, its link in
-// the list of spawned entities, its name, its definition, its spawn arguments, its health, its
-// bind master, its script object, the event "activate", and the signals and GUIs scripts reach.
+// vxEntity, the base of every object a map places or the game spawns. It owns its spawn
+// arguments, name, script object, render entity, sound reference and physics object, its place
+// in a bind team and its think bits. Spawning lives in EntitySpawn.cpp, thinking and dormancy
+// in EntityThink.cpp, the render entity in EntityRender.cpp, the physics object and sounds in
+// EntityPhysics.cpp.
 #ifndef VX_GAME_ENTITIES_ENTITY_H
 #define VX_GAME_ENTITIES_ENTITY_H
 
+#include <cstdint>
+
 #include "core/lib/Dict.h"
 #include "core/lib/LinkList.h"
+#include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "core/math/Vector.h"
+#include "game/GameServices.h"
 #include "game/gamesys/Class.h"
+#include "game/physics/Physics_Static.h"
 #include "game/script/ScriptTypes.h"
+#include "renderer/RenderWorld.h"
+#include "sound/SoundShader.h"
 
+class vxAngles;
+class vxAnimator;
+class vxBitMsgDelta;
+class vxLexer;
 class vxMat3;
-class vxPhysics;
+class vxMaterial;
+class vxDeclSkin;
+class vxSoundEmitter;
 class vxThread;
-class vxVec3;
+class vxUserInterface;
+template <class T>
+class vxCurve_Spline;
+struct vxImpactInfo;
+struct vxTraceResult;
 
+extern const vxEventDef EV_PostSpawn;
+extern const vxEventDef EV_FindTargets;
+extern const vxEventDef EV_Touch;
 extern const vxEventDef EV_Activate;
+extern const vxEventDef EV_SpawnBind;
+extern const vxEventDef EV_Hide;
 extern const vxEventDef EV_SetShaderParm;
 extern const vxEventDef EV_CacheSoundShader;
+extern const vxEventDef EV_UpdateCameraTarget;
+extern const vxEventDef EV_Interact;
 
 const int MAX_SIGNALS = 10;
+
+// Activity bits: an entity with any of them set is on the game's active list.
+enum {
+    THINK_LOGIC = 1,
+    THINK_PHYSICS = 2,
+    THINK_ANIMATE = 4,
+    THINK_PRESENT = 8,
+    THINK_PARTICLES = 16,
+    THINK_DAMAGE_EFFECTS = 32
+};
+
+// Signals the entity base fires.
+enum { SIG_TOUCH = 0, SIG_USE = 1, SIG_TRIGGER = 2, SIG_REMOVED = 3, SIG_DAMAGE = 4, SIG_BLOCKED = 5 };
+
+// A sound emitter of the game's sound world with the parameters the entity plays it with.
+struct soundReference_t {
+    vxSoundEmitter* referenceSound;  // owned, null until the first sound
+    vxVec3 origin;
+    int listenerId;
+    const vxSoundShader* shader;
+    float diversity;  // negative: each start draws its own
+    bool waitfortrigger;
+    vxSoundShaderParms parms;
+};
+
+// The reliable game message that removes an entity on the clients.
+const int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
+const int MAX_GAME_MESSAGE_SIZE = 8192;
+
+struct vxDamageEffect;
 
 class vxEntity : public vxClass {
 public:
     CLASS_PROTOTYPE(vxEntity);
 
+    // Twelve one-bit flags. Their word form puts the first in bit 31 and the last in bit 20.
+    struct entityFlags_s {
+        bool notarget : 1;
+        bool noknockback : 1;
+        bool takedamage : 1;
+        bool hidden : 1;
+        bool bindOrientated : 1;
+        bool solidForTeam : 1;
+        bool forcePhysicsUpdate : 1;
+        bool selected : 1;
+        bool neverDormant : 1;
+        bool isDormant : 1;
+        bool hasAwakened : 1;
+        bool networkSync : 1;
+
+        uint32_t ToWord() const;
+        void FromWord(uint32_t word);
+    };
+
     vxEntity();
-    // Registers the entity with the game and takes its name from the spawn arguments.
-    void Spawn();
-    // Leaves the name hash and gives the entity's slot back.
     ~vxEntity() override;
 
-    const char* Name() const { return name.c_str(); }
-    // A registered entity's name is kept in the game's name hash under its new name.
+    // Spawning (EntitySpawn.cpp).
+    void Spawn();
+    virtual void ApplyChangeableSpawnArgs(const vxDict* source = nullptr);
+    void InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis);
     void SetName(const char* newname);
+    const char* Name() const { return name.c_str(); }
+    void FindTargets();
+    void AddSoundSkin(const char* defName);
+    // A spline from the first "curve_" key, owned by the caller; null without one.
+    vxCurve_Spline<vxVec3>* CurveFromSpawnArgs() const;
+    static void UpdateGuiParms(vxUserInterface* gui, const vxDict* args);
     // The name of the entity definition it was spawned from, "*unknown*" without one.
     const char* EntityDefName() const;
-    bool IsBound() const { return bindMaster != nullptr; }
-    vxEntity* GetBindMaster() const { return bindMaster; }
 
-    // Script handlers of the ten signals; the entity base fills these in.
+    // The render entity (EntityRender.cpp).
+    virtual renderView_t* GetRenderView();
+    virtual void Think();
+    virtual void DormantBegin() {}
+    virtual void DormantEnd() {}
+    virtual void Present();
+    virtual renderEntity_t* GetRenderEntity() { return &renderEntity; }
+    virtual int GetModelDefHandle() { return modelDefHandle; }
+    virtual void SetModel(const char* modelname);
+    virtual void SetColor(float red, float green, float blue);
+    virtual void SetColorVec3(const vxVec3& color);
+    virtual void GetColorVec3(vxVec3& out) const;
+    virtual void SetColorVec4(const vxVec4& color);
+    virtual void GetColorVec4(vxVec4& out) const;
+    virtual void FreeModelDef();
+    virtual void FreeLightDef() {}
+    virtual void Hide();
+    virtual void Show();
+    virtual void HidePassable();
+    virtual void ShowPassable();
+    virtual void ProjectOverlay(const vxVec3& origin, const vxVec3& dir, float size, const char* material);
+    virtual bool UpdatePoseControllers() { return false; }
+    virtual vxAnimator* GetAnimator() { return nullptr; }
+    virtual bool CanChatter() { return true; }
+    virtual void PreBind() {}
+    virtual void PostBind() {}
+    virtual void PreUnbind() {}
+    virtual void PostUnbind() {}
+    virtual bool GetVisualOffset(vxVec3&, vxMat3&) { return false; }
+    virtual bool ComputeSoundOrigin(vxVec3& origin, vxMat3& axis);
+    virtual bool Collide(const vxTraceResult&, const vxVec3&) { return false; }
+    virtual void GetImpactInfo(vxEntity* ent, int id, const vxVec3& point, vxImpactInfo* info);
+    virtual void ApplyImpulse(vxEntity* ent, int id, const vxVec3& point, const vxVec3& impulse);
+    virtual void AddForce(vxEntity* ent, int id, const vxVec3& point, const vxVec3& force);
+    virtual void ActivatePhysics(vxEntity* ent);
+    virtual bool IsAtRest() const;
+    virtual int GetRestStartTime() const;
+    virtual void AddContactEntity(vxEntity* ent);
+    virtual void RemoveContactEntity(vxEntity* ent);
+    virtual bool WantsScriptObjectAtSpawn() const { return true; }
+    virtual vxThread* ConstructScriptObject();
+    virtual void DeconstructScriptObject();
+    virtual bool HandleSingleGuiCommand(vxEntity*, vxLexer*) { return false; }
+    virtual void Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination);
+    virtual bool CanInteract(int) const { return false; }
+    virtual void ShowEditingDialog() {}
+    virtual void ClientThink();
+    virtual void WriteToSnapshot(vxBitMsgDelta&) const {}
+    virtual void ReadFromSnapshot(vxBitMsgDelta&) {}
+
+    // The script system reaches these.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
     virtual void RemoveSignalHandler(int signalnum, vxThread* thread);
     virtual void FireSignal(int signalnum);
     virtual void UpdateGuis();
-
-    // The entity's current physics object; null gives it back its default physics, none until
-    // the entity base keeps one of its own.
-    vxPhysics* PhysicsObject() const { return physics; }
-    void ReplacePhysicsObject(vxPhysics* phys) { physics = phys; }
     // The bind master's origin and axis while bound; zero, identity and false otherwise.
     virtual bool GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
 
-    int entityNumber;                // index in the game's entity table, 4095 while unregistered
-    int entityDefNumber;             // index of its entity definition, -1 for none
-    vxLinkList<vxEntity> spawnNode;  // link in the game's list of spawned entities
-    vxDict spawnArgs;
-    int health;
-    struct entityFlags_t {
-        bool takedamage;
-    } entityFlags;
-    vxScriptObject scriptObject;
+    // Refresh: the model transform, a presentation request and the sound emitter.
+    void UpdateModelTransform();
+    void UpdateModel();
+    void RefreshVisuals();
+    static bool ModelCallback(renderEntity_t* renderEntity, const renderView_t* renderView);
+    void SetSkin(const vxDeclSkin* skin);
+    const vxDeclSkin* GetSkin() const { return renderEntity.customSkin; }
+    void SetShaderParm(int parmnum, float value);
+    bool IsHidden() const { return entityFlags.hidden; }
+
+    // Render areas.
+    void UpdatePVSAreas();
+    void UpdatePVSAreasAtPoint(const vxVec3& point);
+    void ClearPVSAreas() { numPVSAreas = -1; }
+    int NumPVSAreas();
+    const int* GetPVSAreas();
+    bool PhysicsTeamInPVS(vxPVSHandle pvsHandle);
+
+    // Activity and dormancy (EntityThink.cpp).
+    void SetActivityFlags(int flags);
+    void ClearActivityFlags(int flags);
+    bool IsActive() const { return activeNode.ListHead() != &activeNode; }
+    bool CheckDormant();
+    // The dormancy test on its own: whether the entity would be dormant now.
+    bool DoDormantTests();
+    bool RunPhysics();
+
+    // The physics object (EntityPhysics.cpp).
+    void ReplacePhysicsObject(vxPhysics* phys);
+    void StorePhysicsObject(vxPhysics* phys) { physics = phys; }
+    vxPhysics* PhysicsObject() const { return physics; }
+    void PlaceAt(const vxVec3& origin);
+    void SetAxis(const vxMat3& axis);
+    void SetAngles(const vxAngles& ang);
+    bool GetFloorPosition(float max_dist, vxVec3& floorpos);
+
+    // Sounds.
+    bool StartSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
+    bool EmitSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
+    void UpdateSound();
+    vxSoundEmitter* GetSoundEmitter() const { return soundRef.referenceSound; }
+    int GetListenerId() const { return soundRef.listenerId; }
+
+    // Bind team.
+    bool IsBound() const { return bindMaster != nullptr; }
+    vxEntity* GetBindMaster() const { return bindMaster; }
+    int GetBindJoint() const { return bindJoint; }
+    int GetBindBody() const { return bindBody; }
+    vxEntity* GetTeamMaster() const { return teamMaster; }
+    vxEntity* GetNextTeamEntity() const { return teamChain; }
+    void QuitTeam();
+
+    int entityNumber;                   // slot in the game's entity table, 4095 while unregistered
+    int entityDefNumber;                // index of its entity definition, -1 for none
+    vxLinkList<vxEntity> spawnNode;     // link in the game's list of spawned entities
+    vxLinkList<vxEntity> activeNode;    // link in the game's active list
+    vxLinkList<vxEntity> snapshotNode;  // link of the snapshot writer
+    int snapshotSequence;
+    int snapshotBits;
 
 protected:
+    vxStr name;
+
+public:
+    vxDict spawnArgs;
+    vxScriptObject scriptObject;
+    int thinkFlags;
+    int dormantStart;  // game time it was first found cut off from the players, 0 when not
+    bool cinematic;    // keeps thinking while a cinematic runs
+    renderView_t* renderView;
+    // The entity whose view feeds the remote render view; a handle, so a removed target is
+    // never followed.
+    vxEntityPtr<vxEntity> cameraTarget;
+    vxList<vxEntityPtr<vxEntity>> targets;
+    int health;
+    entityFlags_s entityFlags;
+
+protected:
+    renderEntity_t renderEntity;
+    int modelDefHandle;
+    int postModelDefHandle;
+    const vxMaterial* postShader;
+    soundReference_t soundRef;
+    vxDamageEffect* damageEffects;
+    vxPhysics_Static defaultPhysicsObj;
+    vxPhysics* physics;
     vxEntity* bindMaster;
+    int bindJoint;
+    int bindBody;
+    vxEntity* teamMaster;
+    vxEntity* teamChain;
+    int numPVSAreas;  // -1 while to be computed
+    int PVSAreas[4];
+    void* signals;  // the signal handler lists come with the signal code
+    int lastNetworkState;
+
+    // Entities bound directly to this one are unbound and removed at the next event service.
+    void RemoveBinds();
+    void Unbind();
 
 private:
-    vxStr name;
-    vxPhysics* physics;
+    void Event_FindTargets() { FindTargets(); }
+    void Event_Hide() { Hide(); }
+    void Event_UpdateCameraTarget();
+    // The delete message of a network-synchronised entity.
+    void SendDeleteMessage();
 };
 
 #endif

@@ -32,6 +32,7 @@ public:
     void RememberPushedEntity(vxEntity* ent);
     void RevertPushedEntities();
     int NumPushed() const { return numPushed; }
+    vxEntity* GetPushedEntity(int index) const { return pushed[index].entity; }
 
     float ClipTranslationalPush(vxTraceResult& results, vxEntity* pusher, int flags, const vxVec3& newOrigin,
                                 const vxVec3& translation);

@@ -25,7 +25,10 @@ public:
 
 class vxTableEntity : public vxEntity {
 public:
-    ~vxTableEntity() override { delete box; }
+    ~vxTableEntity() override {
+        ReplacePhysicsObject(nullptr);
+        delete box;
+    }
     void SetBox(const vxVec3& mins, const vxVec3& maxs) {
         box = new vxBoxPhysics(vxBounds(mins, maxs));
         ReplacePhysicsObject(box);

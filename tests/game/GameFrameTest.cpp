@@ -87,6 +87,10 @@ protected:
         game.defs["player_vornmarine"].Set("spawnclass", "vxPlayer");
         delivered.clear();
         Start();
+        // The test's thinkers stand for the entities: the entities' own links leave the list.
+        for (vxEntity* ent = game.spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+            ent->activeNode.Remove();
+        }
     }
     ~GameFrameTest() override {
         for (auto& t : table) {
@@ -96,6 +100,7 @@ protected:
     }
 
     vxThinker& Activate(vxEntity* ent, std::function<void(vxEntity*)> think = nullptr) {
+        ent->activeNode.Remove();
         vxThinker& t = table[ent];
         t.node.reset(new vxLinkList<vxEntity>);
         t.node->SetOwner(ent);

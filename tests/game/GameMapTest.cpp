@@ -229,7 +229,7 @@ TEST_F(GameMapTest, WithoutInitialSpotsEverySpotIsUsedInShuffledOrder) {
         "{\n\"classname\" \"INFO_PLAYER_DEATHMATCH\"\n\"name\" \"a\"\n}\n"
         "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"b\"\n}\n"
         "{\n\"classname\" \"info_player_deathmatch\"\n\"name\" \"c\"\n}\n";
-    game.defs["INFO_PLAYER_DEATHMATCH"].Set("spawnclass", "vxEntity");
+    game.defs["INFO_PLAYER_DEATHMATCH"].Set("spawnclass", "vxSpawnTestEntity");
     testCommon.Reset();
     Start("maps/spots", true);
     ASSERT_EQ(game.initialSpots.Num(), 3);

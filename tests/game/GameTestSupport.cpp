@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/lib/BitMsg.h"
 #include "core/math/Angles.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -108,6 +109,11 @@ bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, 
     worldCalls.push_back(std::string("spawn ") + args.GetString("classname") + " with " +
                          std::to_string(args.GetNumKeyVals()) + " keys");
     return false;
+}
+
+void vxGameLocalDouble::ServerSendReliableMessage(int clientNum, const vxBitMsg& msg) {
+    const unsigned char* data = msg.GetReadData();
+    reliableMessages.emplace_back(clientNum, std::vector<unsigned char>(data, data + msg.GetSize()));
 }
 
 void vxGameLocalDouble::SetCamera(vxEntity* cam) {

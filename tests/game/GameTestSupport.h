@@ -60,6 +60,21 @@ public:
     void SetCVarString(const char* name, const char* value) override { cvars[name] = value; }
     const char* GetCVarString(const char* name) const override;
 
+    // The reliable messages sent to clients, as bytes, with the client they went to.
+    std::vector<std::pair<int, std::vector<unsigned char>>> reliableMessages;
+    void ServerSendReliableMessage(int clientNum, const vxBitMsg& msg) override;
+
+    // With fakeVisibility set, every entity is in the players' PVS and areas as these say.
+    bool fakeVisibility = false;
+    bool entitiesInPVS = false;
+    bool entitiesInAreas = false;
+    bool InPlayerPVS(vxEntity* ent) const override {
+        return fakeVisibility ? entitiesInPVS : vxGameLocal::InPlayerPVS(ent);
+    }
+    bool InPlayerAreas(vxEntity* ent) const override {
+        return fakeVisibility ? entitiesInAreas : vxGameLocal::InPlayerAreas(ent);
+    }
+
     // Entity definitions by exact name, as the declaration manager would hold them.
     std::map<std::string, vxDict> defs;
     const vxDict* FindEntityDefDict(const char* name, bool) const override {

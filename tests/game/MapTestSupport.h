@@ -98,9 +98,9 @@ protected:
         world.AddArea(vxBounds(vxVec3(0, -128, 0), vxVec3(256, 128, 128)));
         world.AddWallPortal(0, 1, 0, 0.0f, -32, 32, 0, 96);
         Define("worldspawn", "vxWorldspawn");
-        Define("info_player_start", "vxEntity");
-        Define("info_player_deathmatch", "vxEntity");
-        Define("light", "vxEntity");
+        Define("info_player_start", "vxSpawnTestEntity");
+        Define("info_player_deathmatch", "vxSpawnTestEntity");
+        Define("light", "vxSpawnTestEntity");
         vxEvent::Init();
         vxClass::InitClasses();
     }

@@ -1,7 +1,12 @@
 // A do-nothing vxRenderWorld for tests: one area everywhere, no portals, no definitions, no
 // hits, debug drawing dropped, so a test's fake overrides only the few operations it exercises.
+// vxEntityDefRecordingWorld below keeps a line for each entity definition call.
 #ifndef VX_TESTS_SUPPORT_RENDERWORLDDOUBLE_H
 #define VX_TESTS_SUPPORT_RENDERWORLDDOUBLE_H
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "renderer/RenderWorld.h"
 
@@ -77,6 +82,46 @@ public:
     void DrawText(const char*, const vxVec3&, float, const vxVec4&, const vxMat3&, const int, const int,
                   bool) override {}
     void DebugScreenRect(const vxVec4&, const vxScreenRect&, const viewDef_t*) override {}
+};
+
+// Records "add N", "update N", "free N" and "overlay N" for entity definitions, handing out
+// handles 1, 2, 3 ...; keeps the last record given for each handle; answers area queries
+// through areasOf when a test sets it.
+class vxEntityDefRecordingWorld : public vxRenderWorldDouble {
+public:
+    std::vector<std::string> calls;
+    std::vector<renderEntity_t> records{renderEntity_t()};  // by handle; 0 unused
+    mutable std::vector<vxBounds> areaQueries;
+    std::function<std::vector<int>(const vxBounds&)> areasOf;
+
+    int AddEntityDef(const renderEntity_t* re) override {
+        records.push_back(*re);
+        const int handle = static_cast<int>(records.size()) - 1;
+        calls.push_back("add " + std::to_string(handle));
+        return handle;
+    }
+    void UpdateEntityDef(int handle, const renderEntity_t* re) override {
+        records[handle] = *re;
+        calls.push_back("update " + std::to_string(handle));
+    }
+    void FreeEntityDef(int handle) override { calls.push_back("free " + std::to_string(handle)); }
+    void ProjectOverlay(int handle, const vxPlane[2], const vxMaterial*) override {
+        calls.push_back("overlay " + std::to_string(handle));
+    }
+    int BoundsInAreas(const vxBounds& bounds, int* areas, int maxAreas) const override {
+        areaQueries.push_back(bounds);
+        if (!areasOf) {
+            return vxRenderWorldDouble::BoundsInAreas(bounds, areas, maxAreas);
+        }
+        const std::vector<int> found = areasOf(bounds);
+        int count = 0;
+        for (int area : found) {
+            if (count < maxAreas) {
+                areas[count++] = area;
+            }
+        }
+        return count;
+    }
 };
 
 #endif

@@ -50,7 +50,9 @@ public:
     void ClearWarnings(const char*) override { warnings.clear(); }
     [[noreturn]] void Error(const char* fmt, ...) override;
     [[noreturn]] void FatalError(const char* fmt, ...) override;
-    vxLangDict* GetLanguageDict() override { return nullptr; }
+    // None unless a test installs one.
+    vxLangDict* languageDict = nullptr;
+    vxLangDict* GetLanguageDict() override { return languageDict; }
     const char* KeysFromBinding(const char*) override { return ""; }
     const char* BindingFromKey(const char*) override { return ""; }
     int ButtonState(int) override { return 0; }

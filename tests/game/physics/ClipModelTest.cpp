@@ -115,7 +115,7 @@ TEST_F(ClipModelTest, SaveWritesTheFieldsInOrder) {
         savefile.WriteClipModel(nullptr);
     }
     vxBytes expected;
-    expected.Int(1).String("vxEntity");
+    expected.Int(1).String("vxTestEntity");
     expected.Bool(true)
         .Bool(true)
         .Int(1)
@@ -160,7 +160,7 @@ TEST_F(ClipModelTest, CacheAndClipModelRoundTrip) {
     }
     // The table, the cache (the default box, small and big), then each model with its name.
     const int fixedFields = 1 + 1 + 4 + 4 + 4 + 12 + 36 + 24 + 24 + 4 + 4 + 4 + 4 + 4 + 1 + 4;
-    EXPECT_EQ(out.Tell(), 16 + 4 + 3 * (TRACE_MODEL_SAVE_SIZE + 52) + 2 * fixedFields + 8 + 5);
+    EXPECT_EQ(out.Tell(), 20 + 4 + 3 * (TRACE_MODEL_SAVE_SIZE + 52) + 2 * fixedFields + 8 + 5);
     const vxTraceModel savedTrm = *big.GetTraceModel();
 
     vxClipModel::ClearTraceModelCache();
@@ -178,7 +178,7 @@ TEST_F(ClipModelTest, CacheAndClipModelRoundTrip) {
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(vxClipModel::TraceModelRefCount(bigIndex), 1);
     EXPECT_FALSE(restored->enabled);
-    EXPECT_STREQ(restored->entity->ClassName(), "vxEntity");
+    EXPECT_STREQ(restored->entity->ClassName(), "vxTestEntity");
     EXPECT_EQ(restored->owner, restored->entity);
     EXPECT_EQ(restored->clipNum, 4);
     EXPECT_EQ(restored->origin, vxVec3(100, 0, 50));

@@ -231,7 +231,9 @@ TEST_F(PhysicsStaticTest, DestructionDetachesTheEntityAndTheForces) {
     owner->ReplacePhysicsObject(dying);
     dying->SetClipModel(NewBox(1), 1.0f);
     delete dying;
-    EXPECT_EQ(owner->PhysicsObject(), nullptr);
+    // The entity falls back to its own default physics.
+    EXPECT_NE(owner->PhysicsObject(), dying);
+    EXPECT_NE(owner->PhysicsObject(), nullptr);
     ASSERT_EQ(force.removed.size(), 1u);
     EXPECT_EQ(force.removed[0], dying);
 }
@@ -338,7 +340,7 @@ TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
         physics.Save(&savefile);
     }
     vxBytes expected;
-    expected.Int(1).String("vxEntity");
+    expected.Int(1).String("vxTestEntity");
     expected.Int(1)
         .Vec3(vxVec3(1, 2, 3))
         .Mat3(mat3Identity)
@@ -369,7 +371,7 @@ TEST_F(PhysicsStaticTest, SaveBytesAndRoundTrip) {
     vxClipModel::RestoreTraceModels(&restore);
     vxPhysics_Static restored;
     restored.Restore(&restore);
-    EXPECT_STREQ(restored.GetClipModel()->entity->ClassName(), "vxEntity");
+    EXPECT_STREQ(restored.GetClipModel()->entity->ClassName(), "vxTestEntity");
     EXPECT_EQ(restored.GetPlacement().origin, physics.GetPlacement().origin);
     EXPECT_EQ(restored.GetPlacement().axis, physics.GetPlacement().axis);
     EXPECT_EQ(restored.GetPlacement().localOrigin, physics.GetPlacement().localOrigin);

@@ -62,17 +62,6 @@ int vxPhysicsTestFiles::ReadFile(const char* relativePath, void** buffer, int* t
 
 void vxPhysicsTestFiles::FreeFile(void* buffer) { delete[] static_cast<char*>(buffer); }
 
-bool vxTestEntity::GetMasterPosition(vxVec3& origin, vxMat3& axis) const {
-    if (!bound) {
-        origin.Zero();
-        axis.Identity();
-        return false;
-    }
-    origin = masterOrigin;
-    axis = masterAxis;
-    return true;
-}
-
 PhysicsTest::PhysicsTest()
     : installedMaterials(collisionMaterials, &materials),
       installedFiles(fileSystem, &files),

@@ -15,6 +15,7 @@
 #include "core/geometry/TraceModel.h"
 #include "game/entities/Entity.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/game/TestEntities.h"
 #include "tests/support/FileSystemDouble.h"
 
 const int SURF_LADDER = 0x80;
@@ -76,15 +77,6 @@ struct vxBytes {
         bytes.insert(bytes.end(), s, s + strlen(s));
         return *this;
     }
-};
-
-// An entity whose bind master's placement a test sets.
-class vxTestEntity : public vxEntity {
-public:
-    bool bound = false;
-    vxVec3 masterOrigin = vxVec3(0, 0, 0);
-    vxMat3 masterAxis = mat3Identity;
-    bool GetMasterPosition(vxVec3& origin, vxMat3& axis) const override;
 };
 
 // Each test starts with the map loaded and the clip world built over it.

@@ -1,0 +1,198 @@
+// libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
+// the entity base's vocabulary or raw text, values from a table or raw text) is spawned as a
+// plain entity class into a fresh table with a do-nothing render world, then its curve is
+// built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
+// crash, a leak, an entity left in the table, or undefined behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "collision/CollisionModel.h"
+#include "core/geometry/Curve.h"
+#include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/physics/ClipModel.h"
+#include "renderer/ModelManager.h"
+#include "tests/support/RenderWorldDouble.h"
+#include "tests/support/TestCommon.h"
+#include "ui/UserInterface.h"
+
+vxCommon* common = &testCommon;
+vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
+#include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/files/FileSystem.h"
+vxCmdSystem* cmdSystem = nullptr;
+vxFileSystem* fileSystem = nullptr;
+vxCollisionModelManager* collisionModelManager = nullptr;
+vxCollisionMaterials* collisionMaterials = nullptr;
+unsigned int Sys_Milliseconds() { return 0; }
+
+// The class the target spawns: the entity base alone.
+class vxFuzzEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxFuzzEntity);
+};
+
+CLASS_DECLARATION(vxEntity, vxFuzzEntity)
+END_CLASS
+
+namespace {
+
+struct vxFuzzError : std::runtime_error {
+    vxFuzzError() : std::runtime_error("game error") {}
+};
+
+class vxFuzzGame : public vxGameLocal {
+public:
+    void Print(const char*, ...) override {}
+    void PrintWarning(const char*, ...) override {}
+    [[noreturn]] void RaiseError(const char*, ...) override { throw vxFuzzError(); }
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
+    std::map<std::string, vxDict> defs;
+};
+
+vxFuzzGame fuzzGame;
+vxRenderWorldDouble renderWorld;
+
+void Start() {
+    vxLib::common = &testCommon;
+    gameLocal = &fuzzGame;
+    gameRenderWorld = &renderWorld;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEntity");
+    fuzzGame.defs["sounds"].Set("snd_step", "step");
+    fuzzGame.gameState = GAME_STATE_RUNNING;
+}
+
+const char* const keys[] = {"name",
+                            "size",
+                            "mins",
+                            "maxs",
+                            "cylinder",
+                            "cone",
+                            "noclipmodel",
+                            "clipmodel",
+                            "model",
+                            "origin",
+                            "angle",
+                            "rotation",
+                            "_color",
+                            "shaderParm3",
+                            "shader_post",
+                            "hide",
+                            "neverDormant",
+                            "solidForTeam",
+                            "cinematic",
+                            "networkSync",
+                            "health",
+                            "target",
+                            "guiTarget",
+                            "bind",
+                            "cameraTarget",
+                            "def_sound_skin",
+                            "s_diversity",
+                            "s_volume",
+                            "s_shader",
+                            "s_waitfortrigger",
+                            "s_soundClass",
+                            "scriptobject",
+                            "spawn_entnum",
+                            "curve_CatmullRomSpline",
+                            "curve_nubs",
+                            "curve_nurbs",
+                            "curve_other",
+                            "gui_parm1",
+                            "jpt_monster_pass"};
+const char* const values[] = {"",
+                              "0",
+                              "1",
+                              "-1",
+                              "3",
+                              "2000000000",
+                              "32 32 64",
+                              "1 2 3",
+                              "-1 -1 -1",
+                              "nan 0 0",
+                              "inf 1 1",
+                              "1e30 1e30 1e30",
+                              "null_entity",
+                              "NULL",
+                              "a",
+                              "b",
+                              "sounds",
+                              "#str_1",
+                              "3 ( 0 0 0 1 1 1 2 2 2 )",
+                              "5 ( 1 2 3 )",
+                              "1 0 0 0 1 0 0 0 1",
+                              "32"};
+
+// Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
+void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
+    size_t pos = 0;
+    while (pos + 1 < size) {
+        const char* key = keys[data[pos] % (sizeof(keys) / sizeof(keys[0]))];
+        if (data[pos + 1] == 0xFF) {
+            pos += 2;
+            std::string text;
+            while (pos < size && data[pos] != 0 && text.size() < 96) {
+                text += static_cast<char>(data[pos++]);
+            }
+            dict.Set(key, text.c_str());
+            pos++;
+        } else {
+            dict.Set(key, values[data[pos + 1] % (sizeof(values) / sizeof(values[0]))]);
+            pos += 2;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    fuzzGame.spawnCount = 1;
+    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
+    fuzzGame.numEntities = MAX_CLIENTS;
+    fuzzGame.random.SetSeed(static_cast<int>(size));
+    vxDict args;
+    ReadDict(data, size, args);
+    args.Set("classname", "fuzz_ent");
+    vxEntity* ent = nullptr;
+    try {
+        fuzzGame.SpawnEntityFromDict(args, &ent);
+    } catch (const std::exception&) {
+        ent = nullptr;  // a refused spawn leaves nothing behind
+    }
+    if (ent) {
+        try {
+            delete ent->CurveFromSpawnArgs();
+        } catch (const std::exception&) {
+        }
+        ent->Present();
+        ent->Think();
+        vxEvent::ServiceEvents();
+    }
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        delete fuzzGame.entities[i];
+    }
+    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
+        __builtin_trap();
+    }
+    vxEvent::ClearEventList();
+    vxClipModel::ClearTraceModelCache();
+    return 0;
+}

@@ -1,0 +1,141 @@
+// The entity's physics object: installing it, placing and turning the entity, the floor below
+// it, and the operations that forward to it. Also starting sounds and keeping the emitter at the
+// entity.
+#include "collision/CollisionModel.h"
+#include "core/math/Angles.h"
+#include "core/math/Matrix.h"
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+#include "sound/SoundWorld.h"
+
+void vxEntity::ReplacePhysicsObject(vxPhysics* phys) {
+    if (physics) {
+        physics->ClearContacts();
+    }
+    if (phys) {
+        defaultPhysicsObj.SetClipModel(nullptr, 1.0f);
+        physics = phys;
+        physics->Activate();
+    } else {
+        physics = &defaultPhysicsObj;
+    }
+    physics->UpdateTime(gameLocal ? gameLocal->time : 0);
+    physics->SetMaster(bindMaster, entityFlags.bindOrientated);
+}
+
+void vxEntity::PlaceAt(const vxVec3& origin) {
+    physics->SetOrigin(origin);
+    RefreshVisuals();
+}
+
+void vxEntity::SetAxis(const vxMat3& axis) {
+    // Actors keep their collision box upright and turn their view instead; that branch comes
+    // with the actor physics.
+    physics->SetAxis(axis);
+    RefreshVisuals();
+}
+
+void vxEntity::SetAngles(const vxAngles& ang) { SetAxis(ang.ToMat3()); }
+
+void vxEntity::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity*) {
+    physics->SetOrigin(origin);
+    physics->SetAxis(angles.ToMat3());
+    RefreshVisuals();
+}
+
+bool vxEntity::GetFloorPosition(float max_dist, vxVec3& floorpos) {
+    if (physics->HasGroundContacts()) {
+        floorpos = physics->GetOrigin();
+        return true;
+    }
+    vxTraceResult result;
+    physics->ClipTranslation(result, physics->GetGravityNormal() * max_dist, nullptr);
+    if (result.fraction < 1.0f) {
+        floorpos = result.endpos;
+        return true;
+    }
+    floorpos = physics->GetOrigin();
+    return false;
+}
+
+bool vxEntity::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) {
+    if (!physics || physics->GetNumClipModels() < 1) {
+        return false;
+    }
+    origin = physics->GetBounds().GetCenter();
+    axis.Identity();
+    return true;
+}
+
+void vxEntity::GetImpactInfo(vxEntity*, int id, const vxVec3& point, vxImpactInfo* info) {
+    physics->GetImpactInfo(id, point, info);
+}
+
+void vxEntity::ApplyImpulse(vxEntity*, int id, const vxVec3& point, const vxVec3& impulse) {
+    physics->ApplyImpulse(id, point, impulse);
+}
+
+void vxEntity::AddForce(vxEntity*, int id, const vxVec3& point, const vxVec3& force) {
+    physics->AddForce(id, point, force);
+}
+
+void vxEntity::ActivatePhysics(vxEntity*) { physics->Activate(); }
+
+bool vxEntity::IsAtRest() const { return !physics || physics->IsAtRest(); }
+
+int vxEntity::GetRestStartTime() const { return physics->GetRestStartTime(); }
+
+void vxEntity::AddContactEntity(vxEntity* ent) { physics->AddContactEntity(ent); }
+
+void vxEntity::RemoveContactEntity(vxEntity* ent) { physics->RemoveContactEntity(ent); }
+
+bool vxEntity::StartSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
+                                int* length) {
+    if (length) {
+        *length = 0;
+    }
+    if (!shader) {
+        return false;
+    }
+    // A client's predicted rerun of a frame must not repeat its sounds.
+    if (!gameLocal->isNewFrame) {
+        return true;
+    }
+    return EmitSoundShader(shader, channel, soundShaderFlags, broadcast, length);
+}
+
+bool vxEntity::EmitSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool, int* length) {
+    // A negative diversity draws a fresh one for each start; the draw is the game's.
+    float diversity = soundRef.diversity;
+    if (diversity < 0.0f) {
+        diversity = gameLocal->random.RandomFloat();
+    }
+    if (!soundRef.referenceSound && gameSoundWorld) {
+        soundRef.referenceSound = gameSoundWorld->AllocSoundEmitter();
+    }
+    if (!soundRef.referenceSound) {
+        return false;
+    }
+    UpdateSound();
+    const int len = soundRef.referenceSound->StartSound(shader, channel, diversity, soundShaderFlags, true);
+    if (length) {
+        *length = len;
+    }
+    renderEntity.referenceSound = soundRef.referenceSound;
+    return true;
+}
+
+void vxEntity::UpdateSound() {
+    if (!soundRef.referenceSound) {
+        return;
+    }
+    vxVec3 origin;
+    vxMat3 axis;
+    if (ComputeSoundOrigin(origin, axis)) {
+        origin = physics->GetOrigin() + origin * axis;
+    } else {
+        origin = physics->GetOrigin();
+    }
+    soundRef.referenceSound->UpdateEmitter(origin, soundRef.listenerId, &soundRef.parms);
+}

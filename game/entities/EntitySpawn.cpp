@@ -1,0 +1,346 @@
+// Turning an entity's spawn arguments into a live entity: registration, name, render and sound
+// parameters, the default physics with its clip model, placement, model, the deferred steps,
+// and the script object. Also renaming, targets, sound skins and curves from spawn keys.
+#include <cstring>
+
+#include "collision/CollisionModel.h"
+#include "core/geometry/Curve.h"
+#include "core/geometry/Curve_BSpline.h"
+#include "core/geometry/TraceModel.h"
+#include "core/lib/LangDict.h"
+#include "core/math/Angles.h"
+#include "core/math/Matrix.h"
+#include "core/text/Lexer.h"
+#include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
+#include "game/GameEdit.h"
+#include "game/GameServices.h"
+#include "game/entities/Entity.h"
+#include "game/physics/ClipModel.h"
+#include "game/script/ScriptProgram.h"
+#include "ui/UserInterface.h"
+
+namespace {
+
+// Values beginning with "#str_" become their text in the language dictionary.
+void LocalizeSpawnArgs(vxDict& args) {
+    vxLangDict* strings = common ? common->GetLanguageDict() : nullptr;
+    if (!strings) {
+        return;
+    }
+    for (int i = 0; i < args.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = args.GetKeyVal(i);
+        if (strncmp(kv->GetValue().c_str(), "#str_", 5) == 0) {
+            const vxStr key = kv->GetKey();
+            const vxStr text = strings->GetString(kv->GetValue().c_str());
+            args.Set(key.c_str(), text.c_str());
+        }
+    }
+}
+
+int EntityDefIndex(const char* classname) {
+    // Without the declaration types registered there are no definitions to number.
+    if (!declManager || !classname[0] || declManager->GetNumDeclTypes() <= DECL_ENTITYDEF) {
+        return -1;
+    }
+    const vxDecl* def = nullptr;
+    if (gameLocal->isMultiplayer) {
+        char mpName[1024];
+        vxStr::snPrintf(mpName, sizeof(mpName), "%s_mp", classname);
+        def = declManager->FindType(DECL_ENTITYDEF, mpName, false);
+    }
+    if (!def) {
+        def = declManager->FindType(DECL_ENTITYDEF, classname, false);
+    }
+    return def ? def->Index() : -1;
+}
+
+bool HasTargetKeys(const vxDict& args) {
+    return args.MatchPrefix("target") != nullptr || args.MatchPrefix("guiTarget") != nullptr;
+}
+
+// At least 3; a count past what a trace model holds still reaches it and is warned about
+// there, without overflowing its vertex arithmetic.
+int ClampSides(int sides) {
+    if (sides < 3) {
+        return 3;
+    }
+    return sides > MAX_TRACE_MODEL_EDGES ? MAX_TRACE_MODEL_EDGES : sides;
+}
+
+}  // namespace
+
+void vxEntity::Spawn() {
+    gameLocal->RegisterEntity(this);
+
+    entityDefNumber = EntityDefIndex(spawnArgs.GetString("classname"));
+    LocalizeSpawnArgs(spawnArgs);
+
+    gameEditLocal.ParseEntitySpawnArgs(&spawnArgs, &renderEntity);
+    const char* postShaderName = spawnArgs.GetString("shader_post");
+    if (postShaderName[0]) {
+        postShader = gameLocal->FindMaterial(postShaderName);
+    }
+
+    const vxVec3 origin = renderEntity.origin;
+    const vxMat3 axis = renderEntity.axis;
+    renderEntity.entityNum = entityNumber;
+
+    // Cut off from the players at its first test, it goes dormant 80 ms later, not 3000.
+    dormantStart = gameLocal->time - 2920;
+
+    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
+
+    cameraTarget = nullptr;
+    soundRef.listenerId = entityNumber + 1;
+    if (spawnArgs.GetString("cameraTarget")[0]) {
+        PostEventAfterMs(&EV_UpdateCameraTarget, 0);
+    }
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
+        UpdateGuiParms(renderEntity.gui[i], &spawnArgs);
+    }
+
+    entityFlags.solidForTeam = spawnArgs.GetBool("solidForTeam", "0");
+    entityFlags.neverDormant = spawnArgs.GetBool("neverDormant", "0");
+    entityFlags.hidden = spawnArgs.GetBool("hide", "0");
+    if (entityFlags.hidden) {
+        PostEventAfterMs(&EV_Hide, 0);
+    }
+    cinematic = spawnArgs.GetBool("cinematic", "0");
+    if (spawnArgs.FindKey("networkSync")) {
+        entityFlags.networkSync = spawnArgs.GetBool("networkSync");
+    }
+
+    char defaultName[1024];
+    vxStr::snPrintf(defaultName, sizeof(defaultName), "%s_%s_%d", ClassName(), spawnArgs.GetString("classname"),
+                    entityNumber);
+    SetName(spawnArgs.GetString("name", defaultName));
+
+    if (HasTargetKeys(spawnArgs)) {
+        if (gameLocal->GameState() == GAME_STATE_MAP_LOADING) {
+            PostEventAfterMs(&EV_FindTargets, 0);
+        } else {
+            FindTargets();
+        }
+    }
+
+    health = spawnArgs.GetInt("health");
+
+    InitClipModelFromSpawnArgs(origin, axis);
+    physics->SetOrigin(origin);
+    RefreshVisuals();
+    SetAxis(axis);
+
+    const char* modelName = spawnArgs.GetString("model");
+    if (modelName[0]) {
+        SetModel(modelName);
+    }
+    if (spawnArgs.FindKey("bind")) {
+        PostEventAfterMs(&EV_SpawnBind, 0);
+    }
+    AddSoundSkin(spawnArgs.GetString("def_sound_skin"));
+
+    if (soundRef.shader && !soundRef.waitfortrigger && gameLocal->isNewFrame) {
+        StartSoundShader(soundRef.shader, 0, 0, false, nullptr);
+    }
+
+    if (!WantsScriptObjectAtSpawn()) {
+        return;
+    }
+    const vxKeyValue* scriptObjectKey = spawnArgs.FindKey("scriptobject");
+    if (scriptObjectKey) {
+        // Without a program no script type exists.
+        if (!gameLocal->program || !scriptObject.SetType(scriptObjectKey->GetValue().c_str())) {
+            gameLocal->RaiseError("Script object '%s' not found on entity '%s'.", scriptObjectKey->GetValue().c_str(),
+                                  name.c_str());
+        }
+        ConstructScriptObject();
+    }
+}
+
+void vxEntity::SetName(const char* newname) {
+    // Only a registered entity is known by its name.
+    const bool registered =
+        entityNumber >= 0 && entityNumber < MAX_GENTITIES && gameLocal->entities[entityNumber] == this;
+    if (name.Length() && registered) {
+        gameLocal->RemoveEntityFromHash(name.c_str(), this);
+        if (gameLocal->program) {
+            gameLocal->program->SetEntity(name.c_str(), nullptr);
+        }
+    }
+    name = newname;
+    if (!name.Length()) {
+        return;
+    }
+    if (name == "NULL" || name == "null_entity") {
+        gameLocal->RaiseError("Cannot name entity '%s'.  '%s' is reserved for script.", name.c_str(), name.c_str());
+    }
+    if (registered) {
+        gameLocal->AddEntityToHash(name.c_str(), this);
+        if (gameLocal->program) {
+            gameLocal->program->SetEntity(name.c_str(), this);
+        }
+    }
+}
+
+void vxEntity::FindTargets() {
+    gameLocal->GetTargets(spawnArgs, targets, "target");
+    for (int i = 0; i < targets.Num(); i++) {
+        if (targets[i].GetEntity() == this) {
+            gameLocal->RaiseError("Entity '%s' is targeting itself", name.c_str());
+        }
+    }
+}
+
+void vxEntity::InitClipModelFromSpawnArgs(const vxVec3& origin, const vxMat3& axis) {
+    vxClipModel* clipModel = nullptr;
+    const char* clipModelName = spawnArgs.GetString("clipmodel");
+    if (clipModelName[0] && vxClipModel::CheckModel(clipModelName) != 0) {
+        clipModel = new vxClipModel(clipModelName);
+    } else if (!spawnArgs.GetBool("noclipmodel", "0")) {
+        vxBounds bounds;
+        bool haveBounds = false;
+        if (spawnArgs.FindKey("mins") && spawnArgs.FindKey("maxs")) {
+            vxVec3 mins, maxs;
+            spawnArgs.GetVector("mins", nullptr, mins);
+            spawnArgs.GetVector("maxs", nullptr, maxs);
+            if (mins.x > maxs.x || mins.y > maxs.y || mins.z > maxs.z) {
+                gameLocal->RaiseError("Invalid bounds '%s'-'%s' on entity '%s'", mins.ToString(2), maxs.ToString(2),
+                                      name.c_str());
+            }
+            bounds = vxBounds(mins, maxs);
+            haveBounds = true;
+        } else if (spawnArgs.FindKey("size")) {
+            vxVec3 size;
+            spawnArgs.GetVector("size", nullptr, size);
+            if (size.x < 0.0f || size.y < 0.0f || size.z < 0.0f) {
+                gameLocal->RaiseError("Invalid size '%s' on entity '%s'", size.ToString(2), name.c_str());
+            }
+            bounds =
+                vxBounds(vxVec3(-size.x * 0.5f, -size.y * 0.5f, 0.0f), vxVec3(size.x * 0.5f, size.y * 0.5f, size.z));
+            haveBounds = true;
+        }
+        if (haveBounds) {
+            vxTraceModel trm;
+            int sides;
+            if (spawnArgs.GetInt("cylinder", "0", sides) && sides > 0) {
+                trm.SetupCylinder(bounds, ClampSides(sides));
+            } else if (spawnArgs.GetInt("cone", "0", sides) && sides > 0) {
+                trm.SetupCone(bounds, ClampSides(sides));
+            } else {
+                trm.SetupBox(bounds);
+            }
+            clipModel = new vxClipModel(trm);
+        } else {
+            const char* modelName = spawnArgs.GetString("model");
+            if (modelName[0] && vxClipModel::CheckModel(modelName) != 0) {
+                clipModel = new vxClipModel(modelName);
+            }
+        }
+    }
+    defaultPhysicsObj.SetSelf(this);
+    defaultPhysicsObj.SetClipModel(clipModel, 1.0f);
+    defaultPhysicsObj.SetOrigin(origin);
+    defaultPhysicsObj.SetAxis(axis);
+    physics = &defaultPhysicsObj;
+}
+
+void vxEntity::ApplyChangeableSpawnArgs(const vxDict* source) {
+    const vxDict* args = source ? source : &spawnArgs;
+    cameraTarget = nullptr;
+    if (args->GetString("cameraTarget")[0]) {
+        PostEventAfterMs(&EV_UpdateCameraTarget, 0);
+    }
+    for (int i = 0; i < MAX_RENDERENTITY_GUI; i++) {
+        UpdateGuiParms(renderEntity.gui[i], args);
+    }
+}
+
+void vxEntity::UpdateGuiParms(vxUserInterface* gui, const vxDict* args) {
+    if (!gui || !args) {
+        return;
+    }
+    for (const vxKeyValue* kv = args->MatchPrefix("gui_parm"); kv; kv = args->MatchPrefix("gui_parm", kv)) {
+        gui->SetStateString(kv->GetKey().c_str(), kv->GetValue().c_str());
+    }
+    gui->SetStateBool("noninteractive", args->GetBool("gui_noninteractive", "0"));
+    gui->StateChanged(gameLocal->time);
+}
+
+void vxEntity::AddSoundSkin(const char* defName) {
+    const vxDict* def = defName[0] ? gameLocal->FindEntityDefDict(defName, false) : nullptr;
+    if (!def) {
+        return;
+    }
+    for (const vxKeyValue* kv = def->MatchPrefix("snd_"); kv; kv = def->MatchPrefix("snd_", kv)) {
+        spawnArgs.Set(kv->GetKey().c_str(), kv->GetValue().c_str());
+    }
+}
+
+vxCurve_Spline<vxVec3>* vxEntity::CurveFromSpawnArgs() const {
+    const vxKeyValue* kv = spawnArgs.MatchPrefix("curve_");
+    if (!kv) {
+        return nullptr;
+    }
+    // The points are read before the curve exists, one by one: a count above the points given
+    // is a lexer error at the first missing one, never an allocation of that count, and an
+    // error leaves nothing behind.
+    const vxStr& text = kv->GetValue();
+    vxLexer lex(text.c_str(), text.Length(), kv->GetKey().c_str());
+    const int numPoints = lex.ParseInt();
+    lex.ExpectTokenString("(");
+    vxList<vxVec3> points;
+    for (int i = 0; i < numPoints && !lex.HadError(); i++) {
+        vxVec3 point;
+        point.x = lex.ParseFloat();
+        point.y = lex.ParseFloat();
+        point.z = lex.ParseFloat();
+        if (!lex.HadError()) {
+            points.Append(point);
+        }
+    }
+    lex.ExpectTokenString(")");
+
+    const char* curveType = kv->GetKey().c_str() + strlen("curve_");
+    vxCurve_Spline<vxVec3>* curve;
+    if (vxStr::CompareNoCase(curveType, "CatmullRomSpline") == 0) {
+        curve = new vxCurve_CatmullRomSpline<vxVec3>();
+    } else if (vxStr::CompareNoCase(curveType, "nubs") == 0) {
+        vxCurve_NonUniformBSpline<vxVec3>* nubs = new vxCurve_NonUniformBSpline<vxVec3>();
+        nubs->SetOrder(4);
+        curve = nubs;
+    } else if (vxStr::CompareNoCase(curveType, "nurbs") == 0) {
+        vxCurve_NURBS<vxVec3>* nurbs = new vxCurve_NURBS<vxVec3>();
+        nurbs->SetOrder(4);
+        curve = nurbs;
+    } else {
+        vxCurve_BSpline<vxVec3>* bspline = new vxCurve_BSpline<vxVec3>();
+        bspline->SetOrder(4);
+        curve = bspline;
+    }
+    curve->SetBoundaryType(BoundaryClamped);
+    for (int i = 0; i < points.Num(); i++) {
+        curve->AddValue(100.0f * static_cast<float>(i), points[i]);
+    }
+    return curve;
+}
+
+void vxEntity::Event_UpdateCameraTarget() {
+    cameraTarget = gameLocal->FindEntityByName(spawnArgs.GetString("cameraTarget"));
+    vxEntity* target = cameraTarget.GetEntity();
+    if (target) {
+        const vxDict& keys = target->spawnArgs;
+        for (const vxKeyValue* kv = keys.MatchPrefix("target"); kv; kv = keys.MatchPrefix("target", kv)) {
+            vxEntity* aim = gameLocal->FindEntityByName(kv->GetValue().c_str());
+            if (aim && vxStr::CompareNoCase(aim->EntityDefName(), "target_null") == 0) {
+                vxVec3 dir = aim->PhysicsObject()->GetOrigin() - target->PhysicsObject()->GetOrigin();
+                dir.Normalize();
+                const vxMat3 aimAxis = dir.ToMat3();
+                target->SetAxis(aimAxis);
+                SetAxis(aimAxis);
+                break;
+            }
+        }
+    }
+    RefreshVisuals();
+}
