@@ -3,6 +3,7 @@
 // through portals and the areas a frustum reaches.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/geometry/Winding.h"
 #include "framework/Common.h"
@@ -44,77 +45,100 @@ struct floodWinding_t {
         }
         return true;
     }
+};
 
-    // Keeps the part on the back of the plane (points within epsilon count as on it, and an edge
-    // only touching the plane keeps its points); false when nothing lies behind it.
-    bool ClipToBack(const vxPlane& outside, float epsilon) {
-        const vxPlane plane = -outside;
-        float dists[MAX_POINTS_ON_WINDING + 1];
-        bool anyKept = false, anyCut = false;
-        for (int i = 0; i < numPoints; i++) {
-            const vxVec3& p = points[i];
-            const float dist = plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
-            dists[i] = dist;
-            anyKept |= dist > epsilon;
-            anyCut |= dist < -epsilon;
-        }
-        if (!anyKept) {
-            numPoints = 0;
-            return false;
-        }
-        if (!anyCut) {
-            return true;
-        }
-        dists[numPoints] = dists[0];
-        const int maxPoints = numPoints + 4;
-        vxVec3 kept[MAX_POINTS_ON_WINDING + 4];
-        int count = 0;
-        int side = SideOf(dists[0], epsilon);
-        for (int i = 0; i < numPoints; i++) {
-            const int nextSide = SideOf(dists[i + 1], epsilon);
-            if (side != PLANESIDE_BACK) {
-                if (count >= maxPoints) {
-                    return true;  // past what a convex winding can give: left whole
-                }
-                kept[count++] = points[i];
-            }
-            if (side != PLANESIDE_ON && nextSide != PLANESIDE_ON && nextSide != side) {
-                if (count >= maxPoints) {
-                    return true;
-                }
-                const int next = i + 1 < numPoints ? i + 1 : 0;
-                kept[count++] = SplitPoint(points[i], points[next], dists[i], dists[i + 1], plane);
-            }
-            side = nextSide;
-        }
-        if (count > MAX_POINTS_ON_WINDING) {
-            return true;  // no room: left whole, as a fixed winding does
-        }
-        memcpy(points, kept, count * sizeof(vxVec3));
-        numPoints = count;
-        return true;
-    }
+// The inward plane a winding is cut by (its front kept), with what split points need worked out once.
+struct floodCutPlane_t {
+    vxPlane plane;
+    float axial[3];   // the coordinate a split point takes on an axial normal
+    bool isAxial[3];  // the normal is +-1 on this axis
 
-    static int SideOf(float dist, float epsilon) {
-        return dist > epsilon ? PLANESIDE_FRONT : (dist < -epsilon ? PLANESIDE_BACK : PLANESIDE_ON);
+    explicit floodCutPlane_t(const vxPlane& inward) : plane(inward) {
+        for (int j = 0; j < 3; j++) {
+            isAxial[j] = plane[j] == 1.0f || plane[j] == -1.0f;
+            axial[j] = plane[j] == 1.0f ? -plane.d : plane.d;
+        }
     }
 
     // Where the edge from -> to meets the plane; axial planes give their own position exactly.
-    static vxVec3 SplitPoint(const vxVec3& from, const vxVec3& to, float distFrom, float distTo, const vxPlane& plane) {
+    vxVec3 SplitPoint(const vxVec3& from, const vxVec3& to, float distFrom, float distTo) const {
         const float f = distFrom / (distFrom - distTo);
         vxVec3 mid;
         for (int j = 0; j < 3; j++) {
-            if (plane[j] == 1.0f) {
-                mid[j] = -plane.d;
-            } else if (plane[j] == -1.0f) {
-                mid[j] = plane.d;
-            } else {
-                mid[j] = from[j] + f * (to[j] - from[j]);
-            }
+            mid[j] = isAxial[j] ? axial[j] : from[j] + f * (to[j] - from[j]);
         }
         return mid;
     }
 };
+
+static int SideOf(float dist, float epsilon) {
+    return dist > epsilon ? PLANESIDE_FRONT : (dist < -epsilon ? PLANESIDE_BACK : PLANESIDE_ON);
+}
+
+// Cuts a winding with points on both sides of the inward plane into out; false when the cut
+// would overflow and the winding is to be left whole.
+static bool CutToBack(const floodWinding_t& in, const vxPlane& plane, float* dists, float epsilon,
+                      floodWinding_t& out) {
+    const floodCutPlane_t cut(plane);
+    const int numPoints = in.numPoints;
+    dists[numPoints] = dists[0];
+    const int maxPoints = numPoints + 4;
+    int count = 0;
+    int side = SideOf(dists[0], epsilon);
+    for (int i = 0; i < numPoints; i++) {
+        const int nextSide = SideOf(dists[i + 1], epsilon);
+        if (side != PLANESIDE_BACK) {
+            if (count >= maxPoints || count >= MAX_POINTS_ON_WINDING) {
+                return false;  // past what a convex winding can give, or no room
+            }
+            out.points[count++] = in.points[i];
+        }
+        if (side != PLANESIDE_ON && nextSide != PLANESIDE_ON && nextSide != side) {
+            if (count >= maxPoints || count >= MAX_POINTS_ON_WINDING) {
+                return false;
+            }
+            const int next = i + 1 < numPoints ? i + 1 : 0;
+            out.points[count++] = cut.SplitPoint(in.points[i], in.points[next], dists[i], dists[i + 1]);
+        }
+        side = nextSide;
+    }
+    out.numPoints = count;
+    return true;
+}
+
+// Clips w to the back of each plane in turn (points within epsilon count as on a plane, and an
+// edge only touching it keeps its points), cutting back and forth between w and scratch; the
+// winding left, or null when nothing is. A cut that would overflow leaves the winding whole, as
+// a fixed winding leaves it.
+static const floodWinding_t* ClipToPlanes(floodWinding_t& w, floodWinding_t& scratch, const vxPlane* planes,
+                                          int numPlanes, float epsilon) {
+    floodWinding_t* current = &w;
+    floodWinding_t* other = &scratch;
+    float dists[MAX_POINTS_ON_WINDING + 1];
+    for (int i = 0; i < numPlanes; i++) {
+        const vxPlane plane = -planes[i];
+        const int numPoints = current->numPoints;
+        // The extremes say whether any point is kept or cut away (a NaN distance is neither).
+        float farthestKept = -std::numeric_limits<float>::infinity();
+        float farthestCut = std::numeric_limits<float>::infinity();
+        for (int j = 0; j < numPoints; j++) {
+            const vxVec3& p = current->points[j];
+            const float dist = plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+            dists[j] = dist;
+            farthestKept = dist > farthestKept ? dist : farthestKept;
+            farthestCut = dist < farthestCut ? dist : farthestCut;
+        }
+        if (!(farthestKept > epsilon)) {
+            return nullptr;
+        }
+        if (farthestCut < -epsilon && CutToBack(*current, plane, dists, epsilon, *other)) {
+            floodWinding_t* cutWinding = other;
+            other = current;
+            current = cutWinding;
+        }
+    }
+    return current->numPoints > 0 ? current : nullptr;
+}
 
 static bool SideInChain(const areaPortal_t* side, const portalChain_t* chain) {
     for (const portalChain_t* c = chain; c; c = c->parent) {
@@ -125,24 +149,22 @@ static bool SideInChain(const areaPortal_t* side, const portalChain_t* chain) {
     return false;
 }
 
-// The portal's winding clipped to the negative side of every plane of the chain; false when
+// The portal's winding clipped to the negative side of every plane of the chain; null when
 // nothing is left or the winding is too big to clip.
-static bool ClipPortalToChain(const areaPortal_t* portal, const portalChain_t* chain, floodWinding_t& w) {
+static const floodWinding_t* ClipPortalToChain(const areaPortal_t* portal, const portalChain_t* chain,
+                                               floodWinding_t& w, floodWinding_t& scratch) {
     if (!w.CopyFrom(*portal->winding)) {
-        return false;
+        return nullptr;
     }
-    for (int i = 0; i < chain->numPlanes; i++) {
-        if (!w.ClipToBack(chain->planes[i], 0.0f)) {
-            return false;
-        }
-    }
-    return w.numPoints > 0;
+    return ClipToPlanes(w, scratch, chain->planes, chain->numPlanes, 0.0f);
 }
 
 // Exact axial normals, so planes built from axial portals compare and cull exactly.
 static void SnapAxial(vxVec3& n) {
+    // The other two axes of each axis, looked up: a modulo an edge showed in the flood's profile.
+    static const int OTHER_AXES[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     for (int i = 0; i < 3; i++) {
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const int j = OTHER_AXES[i][0], k = OTHER_AXES[i][1];
         if (n[j] == 0.0f && n[k] == 0.0f) {
             n[i] = n[i] > 0.0f ? 1.0f : -1.0f;
             return;
@@ -158,10 +180,17 @@ static void SnapAxial(vxVec3& n) {
 static void ChainPlanesFromWinding(const floodWinding_t& w, const vxVec3& origin, portalChain_t& step) {
     step.numPlanes = 0;
     const int numPoints = w.numPoints;
-    for (int i = 0; i < numPoints && i < MAX_PORTAL_PLANES; i++) {
-        const vxVec3& a = w.points[i];
-        const vxVec3& b = w.points[i + 1 < numPoints ? i + 1 : 0];
-        vxVec3 n = (origin - b).Cross(origin - a);
+    const int numEdges = numPoints < MAX_PORTAL_PLANES ? numPoints : MAX_PORTAL_PLANES;
+    // Each point's offset from the origin, shared by the two edges through it.
+    vxVec3 toPoints[MAX_PORTAL_PLANES + 1];
+    const int numOffsets = numEdges < numPoints ? numEdges + 1 : numEdges;
+    for (int i = 0; i < numOffsets; i++) {
+        toPoints[i] = origin - w.points[i];
+    }
+    for (int i = 0; i < numEdges; i++) {
+        const vxVec3& a = toPoints[i];
+        const vxVec3& b = toPoints[i + 1 < numPoints ? i + 1 : 0];
+        vxVec3 n = b.Cross(a);
         const float length = n.Length();
         if (length < 0.01f) {
             continue;
@@ -296,16 +325,17 @@ void vxRenderWorldLocal::FloodViewIntoArea(int areaNum, const vxVec3& origin, co
             sidesInChain[sideIndex] = 0;
             continue;
         }
-        floodWinding_t w;
-        if (!ClipPortalToChain(p, chain, w) || PortalHiddenByFog(p)) {
+        floodWinding_t w, scratch;
+        const floodWinding_t* seen = ClipPortalToChain(p, chain, w, scratch);
+        if (!seen || PortalHiddenByFog(p)) {
             continue;
         }
         portalChain_t next;
         next.side = p;
         next.parent = chain;
-        next.rect = ScreenRectOfPoints(w.points, w.numPoints);
+        next.rect = ScreenRectOfPoints(seen->points, seen->numPoints);
         next.rect.Intersect(chain->rect);
-        ChainPlanesFromWinding(w, origin, next);
+        ChainPlanesFromWinding(*seen, origin, next);
         next.planes[next.numPlanes++] = p->plane;
         sidesInChain[sideIndex] = 1;
         FloodViewIntoArea(p->targetArea, origin, &next, sidesInChain);
@@ -355,13 +385,16 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
     const viewDef_t* view = tr.viewDef;
     const int single = r_singleEntity.GetInteger();
     const bool suppress = !r_skipSuppress.GetBool();
+    const bool useCulling = r_useEntityCulling.GetBool();
     const areaReference_t* head = &worldAreas[areaNum].entityRefs;
     for (const areaReference_t* ref = head->areaNext; ref != head; ref = ref->areaNext) {
         vxRenderEntityLocal* def = ref->entity;
         if (single >= 0 && def->index != single) {
             continue;
         }
-        R_DropFadedDecals(def, view->renderView.time);
+        if (def->decals) {
+            R_DropFadedDecals(def, view->renderView.time);
+        }
         const int viewId = view->renderView.viewId;
         if (suppress && ((def->parms.suppressSurfaceInViewId && def->parms.suppressSurfaceInViewId == viewId) ||
                          (def->parms.allowSurfaceInViewId && def->parms.allowSurfaceInViewId != viewId))) {
@@ -371,9 +404,14 @@ void vxRenderWorldLocal::CollectAreaEntities(int areaNum, const portalChain_t* c
         if (def->viewCount == tr.viewCount && RectCovers(def->viewEntity->scissor, chain->rect)) {
             continue;
         }
-        if (r_useEntityCulling.GetBool() &&
-            R_CullLocalBounds(def->referenceBounds, def->modelMatrix, chain->numPlanes, chain->planes)) {
-            continue;
+        if (useCulling) {
+            if (def->cullBoxViewCount != tr.viewCount) {
+                R_PlaceCullBox(def->referenceBounds, def->modelMatrix, def->cullBox);
+                def->cullBoxViewCount = tr.viewCount;
+            }
+            if (R_CullPlacedBox(def->cullBox, chain->numPlanes, chain->planes)) {
+                continue;
+            }
         }
         viewEntity_t* vEnt = R_GetViewEntity(def);
         vEnt->scissor.Union(chain->rect);
@@ -408,7 +446,7 @@ void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* cha
     }
 }
 
-bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const {
+bool vxRenderWorldLocal::LightOutsidePortalPlanes(vxRenderLightLocal* light, const portalChain_t* chain) const {
     const int mode = r_useLightCulling.GetInteger();
     const int numPlanes = chain->numPlanes - 1;
     if (mode == 0) {
@@ -432,19 +470,20 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(const vxRenderLightLocal* ligh
         return false;
     }
     const vxVec3& viewOrigin = tr.viewDef->renderView.viewOrigin;
-    for (int i = 0; i < 6; i++) {
+    // Each face is clipped on its own, so the order they are tried in changes only the time:
+    // the face that showed the light last is tried first, as it most often shows it again.
+    const int firstFace = light->lastSeenFace;
+    for (int k = 0; k < 6; k++) {
+        const int i = firstFace + k < 6 ? firstFace + k : firstFace + k - 6;
         if (light->frustum[i].Distance(viewOrigin) >= 0.0f || !light->frustumWindings[i]) {
             continue;
         }
-        floodWinding_t w;
+        floodWinding_t w, scratch;
         if (!w.CopyFrom(*light->frustumWindings[i])) {
             continue;
         }
-        bool left = true;
-        for (int j = 0; j < numPlanes && left; j++) {
-            left = w.ClipToBack(chain->planes[j], 0.1f);
-        }
-        if (left && w.numPoints > 0) {
+        if (ClipToPlanes(w, scratch, chain->planes, numPlanes, 0.1f)) {
+            light->lastSeenFace = i;
             return false;
         }
     }
@@ -507,8 +546,9 @@ void vxRenderWorldLocal::FloodLightIntoArea(vxRenderLightLocal* light, int areaN
             FloodLightIntoArea(light, p->targetArea, &next);
             continue;
         }
-        floodWinding_t w;
-        if (!ClipPortalToChain(p, chain, w)) {
+        floodWinding_t w, scratch;
+        const floodWinding_t* seen = ClipPortalToChain(p, chain, w, scratch);
+        if (!seen) {
             continue;
         }
         // Whatever back end is chosen: a light stopped here would never reach the areas behind
@@ -517,7 +557,7 @@ void vxRenderWorldLocal::FloodLightIntoArea(vxRenderLightLocal* light, int areaN
         next.side = p;
         next.parent = chain;
         next.rect.Clear();
-        ChainPlanesFromWinding(w, light->globalLightOrigin, next);
+        ChainPlanesFromWinding(*seen, light->globalLightOrigin, next);
         FloodLightIntoArea(light, p->targetArea, &next);
     }
 }

@@ -12,6 +12,7 @@
 #include "renderer/backend/Interaction.h"
 #include "renderer/shadows/ShadowVolume.h"
 #include "renderer/world/RenderCommands.h"
+#include "renderer/world/ViewDef.h"
 
 class vxLexer;
 class vxWinding;
@@ -94,6 +95,10 @@ public:
     int32_t dynamicModelFrameCount;
     vxRenderModel* cachedDynamicModel;
     vxBounds referenceBounds;
+    // The reference bounds placed in the world for the view flood, which culls them through
+    // every chain of portals reaching their areas; valid while cullBoxViewCount is the view's.
+    placedCullBox_t cullBox;
+    int32_t cullBoxViewCount;
     int32_t viewCount;
     viewEntity_t* viewEntity;
     int32_t visibleCount;
@@ -132,6 +137,7 @@ public:
     int32_t shadowFrustumCount;
     lightShadowFrustum_t shadowFrustums[MAX_SHADOW_FRUSTUMS];
     int32_t viewCount;
+    int32_t lastSeenFace;  // the volume face that last showed the light through a portal chain
     viewLight_t* viewLight;
     areaReference_t* areaRefs;
     vxInteraction* firstInteraction;
@@ -292,7 +298,7 @@ private:
     void FloodViewIntoArea(int areaNum, const vxVec3& origin, const portalChain_t* chain, byte* sidesInChain);
     void CollectAreaEntities(int areaNum, const portalChain_t* chain);
     void CollectAreaLights(int areaNum, const portalChain_t* chain);
-    bool LightOutsidePortalPlanes(const vxRenderLightLocal* light, const portalChain_t* chain) const;
+    bool LightOutsidePortalPlanes(vxRenderLightLocal* light, const portalChain_t* chain) const;
     vxScreenRect ScreenRectOfWinding(const vxWinding& winding) const;
     bool PortalHiddenByFog(const areaPortal_t* portal) const;
     void MarkReachableAreas();

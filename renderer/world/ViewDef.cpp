@@ -460,15 +460,20 @@ void R_GlobalToNormalizedDeviceCoords(const vxVec3& global, vxVec3& ndc) {
     ndc.Set(clip[0] / clip[3], clip[1] / clip[3], (clip[2] + clip[3]) / (2.0f * clip[3]));
 }
 
-bool R_RadiusCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes,
-                             const vxPlane* planes) {
-    if (r_useCulling.GetInteger() == 0) {
-        return false;
-    }
+static void PlaceCullSphere(const vxBounds& bounds, const float modelMatrix[16], vxVec3& center, float& radius) {
     const vxVec3 localCenter = (bounds[0] + bounds[1]) * 0.5f;
-    const float radius = (localCenter - bounds[0]).Length();
-    vxVec3 center;
+    radius = (localCenter - bounds[0]).Length();
     R_LocalPointToGlobal(modelMatrix, localCenter, center);
+}
+
+static void PlaceCullCorners(const vxBounds& bounds, const float modelMatrix[16], vxVec3 corners[8]) {
+    for (int i = 0; i < 8; i++) {
+        const vxVec3 local(bounds[i & 1].x, bounds[(i >> 1) & 1].y, bounds[(i >> 2) & 1].z);
+        R_LocalPointToGlobal(modelMatrix, local, corners[i]);
+    }
+}
+
+static bool SphereOutsidePlanes(const vxVec3& center, float radius, int numPlanes, const vxPlane* planes) {
     for (int i = 0; i < numPlanes; i++) {
         if (planes[i].Distance(center) > radius) {
             return true;
@@ -477,16 +482,7 @@ bool R_RadiusCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16]
     return false;
 }
 
-bool R_CornerCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes,
-                             const vxPlane* planes) {
-    if (r_useCulling.GetInteger() < 2) {
-        return false;
-    }
-    vxVec3 corners[8];
-    for (int i = 0; i < 8; i++) {
-        const vxVec3 local(bounds[i & 1].x, bounds[(i >> 1) & 1].y, bounds[(i >> 2) & 1].z);
-        R_LocalPointToGlobal(modelMatrix, local, corners[i]);
-    }
+static bool CornersOutsidePlanes(const vxVec3 corners[8], int numPlanes, const vxPlane* planes) {
     for (int p = 0; p < numPlanes; p++) {
         int j = 0;
         for (; j < 8; j++) {
@@ -503,11 +499,48 @@ bool R_CornerCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16]
     return false;
 }
 
+bool R_RadiusCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes,
+                             const vxPlane* planes) {
+    if (r_useCulling.GetInteger() == 0) {
+        return false;
+    }
+    vxVec3 center;
+    float radius;
+    PlaceCullSphere(bounds, modelMatrix, center, radius);
+    return SphereOutsidePlanes(center, radius, numPlanes, planes);
+}
+
+bool R_CornerCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes,
+                             const vxPlane* planes) {
+    if (r_useCulling.GetInteger() < 2) {
+        return false;
+    }
+    vxVec3 corners[8];
+    PlaceCullCorners(bounds, modelMatrix, corners);
+    return CornersOutsidePlanes(corners, numPlanes, planes);
+}
+
 bool R_CullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes) {
     if (R_RadiusCullLocalBounds(bounds, modelMatrix, numPlanes, planes)) {
         return true;
     }
     return R_CornerCullLocalBounds(bounds, modelMatrix, numPlanes, planes);
+}
+
+void R_PlaceCullBox(const vxBounds& bounds, const float modelMatrix[16], placedCullBox_t& box) {
+    PlaceCullSphere(bounds, modelMatrix, box.center, box.radius);
+    PlaceCullCorners(bounds, modelMatrix, box.corners);
+}
+
+bool R_CullPlacedBox(const placedCullBox_t& box, int numPlanes, const vxPlane* planes) {
+    const int mode = r_useCulling.GetInteger();
+    if (mode == 0) {
+        return false;
+    }
+    if (SphereOutsidePlanes(box.center, box.radius, numPlanes, planes)) {
+        return true;
+    }
+    return mode >= 2 && CornersOutsidePlanes(box.corners, numPlanes, planes);
 }
 
 void R_OrderIndexes(int numIndexes, int32_t* indexes) {

@@ -56,6 +56,17 @@ bool R_RadiusCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16]
 bool R_CornerCullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes);
 bool R_CullLocalBounds(const vxBounds& bounds, const float modelMatrix[16], int numPlanes, const vxPlane* planes);
 
+// Model-space bounds placed in the world once, for a box culled against many plane sets: the
+// same sphere and corners the culls above compute on every call.
+struct placedCullBox_t {
+    vxVec3 center;
+    float radius;
+    vxVec3 corners[8];
+};
+void R_PlaceCullBox(const vxBounds& bounds, const float modelMatrix[16], placedCullBox_t& box);
+// The same answer as R_CullLocalBounds for the bounds and matrix the box was placed from.
+bool R_CullPlacedBox(const placedCullBox_t& box, int numPlanes, const vxPlane* planes);
+
 // The closed surface of a convex set of at most 6 planes (normals out), one fan per face; with
 // windings, each face's polygon is also kept there as a new heap winding.
 triSurf_t* R_PolytopeSurface(int numPlanes, const vxPlane* planes, vxWinding** windings);
