@@ -99,8 +99,8 @@ void vxPhysics_Actor::Restore(vxRestoreGame* savefile) {
     groundEntityPtr.SetSpawnId(handle);
 
     // A damaged value keeps what the object had, one warning for the lot.
-    if (IsFiniteMat3(axis) && IsPositiveFinite(savedMass) && IsPositiveFinite(savedInverseMass) &&
-        std::isfinite(yaw) && std::isfinite(deltaYaw)) {
+    if (IsFiniteMat3(axis) && IsPositiveFinite(savedMass) && IsPositiveFinite(savedInverseMass) && std::isfinite(yaw) &&
+        std::isfinite(deltaYaw)) {
         clipModelAxis = axis;
         mass = savedMass;
         inverseMass = savedInverseMass;
@@ -161,8 +161,7 @@ bool vxPhysics_Actor::ClipTranslation(vxTraceResult& results, const vxVec3& tran
     return results.fraction < 1.0f;
 }
 
-bool vxPhysics_Actor::ClipRotation(vxTraceResult& results, const vxRotation& rotation,
-                                   const vxClipModel* model) const {
+bool vxPhysics_Actor::ClipRotation(vxTraceResult& results, const vxRotation& rotation, const vxClipModel* model) const {
     if (model) {
         gameLocal->clip.RotationModel(results, clipModel->origin, rotation, clipModel, clipModel->axis, clipMask,
                                       model->Handle(), model->origin, model->axis);
@@ -184,9 +183,7 @@ void vxPhysics_Actor::DisableClip() { clipModel->enabled = false; }
 void vxPhysics_Actor::EnableClip() { clipModel->enabled = true; }
 void vxPhysics_Actor::UnlinkClip() { clipModel->Unlink(); }
 
-void vxPhysics_Actor::LinkClip() {
-    clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModel->axis);
-}
+void vxPhysics_Actor::LinkClip() { clipModel->Link(gameLocal->clip, self, 0, clipModel->origin, clipModel->axis); }
 
 bool vxPhysics_Actor::EvaluateContacts() {
     ClearContacts();

@@ -26,8 +26,7 @@ const int CONTACT_SAVE_MIN_SIZE = 56;
 
 }  // namespace
 
-vxPhysics_Base::vxPhysics_Base()
-    : self(nullptr), clipMask(0), contacts(16), contactEntities(16), liquid(nullptr) {
+vxPhysics_Base::vxPhysics_Base() : self(nullptr), clipMask(0), contacts(16), contactEntities(16), liquid(nullptr) {
     SetGravityVectors(gameLocal->GetGravity());
 }
 
@@ -295,7 +294,8 @@ bool vxPhysics_Base::IsOutsideWorld() const {
         return true;
     }
     for (int i = 0; i < 3; i++) {
-        if (world[0][i] - WORLD_OUTSIDE_MARGIN > absBounds[1][i] || world[1][i] + WORLD_OUTSIDE_MARGIN < absBounds[0][i]) {
+        if (world[0][i] - WORLD_OUTSIDE_MARGIN > absBounds[1][i] ||
+            world[1][i] + WORLD_OUTSIDE_MARGIN < absBounds[0][i]) {
             return true;
         }
     }
