@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "game/GameEdit.h"
 #include "game/entities/Light.h"
 #include "game/gamesys/Event.h"
+#include "sound/SoundWorld.h"
 #include "tests/game/entities/EntityTestSupport.h"
 
 namespace {
@@ -27,6 +29,50 @@ public:
         lightCalls.push_back("update " + std::to_string(handle));
     }
     void FreeLightDef(int handle) override { lightCalls.push_back("free " + std::to_string(handle)); }
+};
+
+// Emitters that note being freed; the sound world hands them out and owns them.
+class vxNotingEmitter : public vxSoundEmitter {
+public:
+    bool freed = false;
+    void Free(bool) override { freed = true; }
+    void UpdateEmitter(const vxVec3&, int, const vxSoundShaderParms*) override {}
+    int StartSound(const vxSoundShader*, int, float, int, bool) override { return 0; }
+    void ModifySound(int, const vxSoundShaderParms*) override {}
+    void StopSound(int) override {}
+    void FadeSound(int, float, float) override {}
+    bool CurrentlyPlaying() const override { return false; }
+    float CurrentAmplitude() override { return 0.0f; }
+    int Index() const override { return 1; }
+};
+
+class vxEmitterWorld : public vxSoundWorld {
+public:
+    std::vector<std::unique_ptr<vxNotingEmitter>> emitters;
+    void ClearAllSoundEmitters() override {}
+    void StopAllSounds() override {}
+    vxSoundEmitter* AllocSoundEmitter() override {
+        emitters.emplace_back(new vxNotingEmitter);
+        return emitters.back().get();
+    }
+    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
+    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
+    void FadeSoundClasses(int, float, float) override {}
+    void PlayLocalShader(const char*, int) override {}
+    void StartWritingDemo(vxDemoFile*) override {}
+    void StopWritingDemo() override {}
+    void ProcessDemoCommand(vxDemoFile*) override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsPaused() override { return false; }
+    void AVIOpen(const char*, const char*) override {}
+    void AVIClose() override {}
+    void WriteToSaveGame(vxFile*) override {}
+    void ReadFromSaveGame(vxFile*) override {}
+    void SetSlowmo(bool) override {}
+    void SetSlowmoSpeed(float) override {}
+    void SetEnviroSuit(bool) override {}
 };
 
 renderLight_t Parse(const vxDict& keys) {
@@ -258,6 +304,39 @@ TEST_F(LightTest, CopyEditableKeysLeavesEditorAndParseKeys) {
     EXPECT_EQ(copy.FindKey("editor_usage"), nullptr);
     EXPECT_EQ(copy.FindKey("parse_x"), nullptr);
     EXPECT_STREQ(copy.GetString("_color"), "1 0 0");
+}
+
+TEST_F(LightTest, TargetedLightsShareTheEmitterWhileItsLightLives) {
+    vxEmitterWorld sounds;
+    vxScopedGlobal<vxSoundWorld> installSounds(gameSoundWorld, &sounds);
+    // A running game finds targets at once: the targets come first.
+    vxLight* b = SpawnLight(Keys({{"name", "b"}}));
+    vxLight* c = SpawnLight(Keys({{"name", "c"}}));
+    vxLight* source = SpawnLight(Keys({{"name", "lamp"}, {"target", "b"}, {"target2", "c"}}));
+    const vxSoundShader* hum = decls.FindSoundShader("hum", true);
+    for (vxLight* light : {b, c, source}) {
+        light->StartSoundShader(hum, 0, 0, false, nullptr);
+    }
+    ASSERT_EQ(sounds.emitters.size(), 3u);
+    vxEvent::ServiceEvents();  // targets, then the sharing at <postspawn>
+
+    vxSoundEmitter* shared = source->GetSoundEmitter();
+    for (vxLight* light : {b, c}) {
+        EXPECT_EQ(light->SoundSource(), source);
+        EXPECT_EQ(light->GetSoundEmitter(), nullptr);
+        Frame(light);
+        EXPECT_EQ(lightWorld.lights[light->LightHandle()].referenceSound, shared);
+    }
+    EXPECT_TRUE(sounds.emitters[0]->freed);
+    EXPECT_TRUE(sounds.emitters[1]->freed);
+    EXPECT_FALSE(sounds.emitters[2]->freed);
+
+    // Once the source is gone its emitter is never handed out again.
+    game.RemoveEntity(source->entityNumber);
+    b->RefreshVisuals();
+    Frame(b);
+    EXPECT_EQ(b->SoundSource(), nullptr);
+    EXPECT_EQ(lightWorld.lights[b->LightHandle()].referenceSound, nullptr);
 }
 
 }  // namespace
