@@ -300,8 +300,8 @@ void vxLight::Think() {
     if ((thinkFlags & THINK_LOGIC) && fadeEndTime > 0) {
         vxVec4 color;
         if (gameLocal->time < fadeEndTime) {
-            float frac = static_cast<float>(gameLocal->time - fadeStartTime) /
-                         static_cast<float>(fadeEndTime - fadeStartTime);
+            float frac =
+                static_cast<float>(gameLocal->time - fadeStartTime) / static_cast<float>(fadeEndTime - fadeStartTime);
             frac = frac < 0.0f ? 0.0f : (frac > 1.0f ? 1.0f : frac);
             color = fadeStartColor + (fadeEndColor - fadeStartColor) * frac;
         } else {
@@ -330,8 +330,8 @@ void vxLight::Present() {
 
     const vxMat3& physAxis = physics->GetAxis();
     lightParms.axis = lightAxisOffset * physAxis;
-    lightParms.origin = physics->GetOrigin() + lightOffset.x * physAxis[0] + lightOffset.y * physAxis[1] +
-                        lightOffset.z * physAxis[2];
+    lightParms.origin =
+        physics->GetOrigin() + lightOffset.x * physAxis[0] + lightOffset.y * physAxis[1] + lightOffset.z * physAxis[2];
     lightParms.referenceSound = SharedEmitter();
     renderEntity.referenceSound = lightParms.referenceSound;
     PushLightDef();

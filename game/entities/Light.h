@@ -76,7 +76,7 @@ private:
     void Event_FadeIn(float seconds) { FadeIn(seconds); }
 
     renderLight_t lightParms;
-    vxVec3 lightOffset;     // from the physics origin, in the physics axis frame
+    vxVec3 lightOffset;      // from the physics origin, in the physics axis frame
     vxMat3 lightAxisOffset;  // from the physics axis
     int lightHandle;
     vxStr brokenModelName;

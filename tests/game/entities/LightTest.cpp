@@ -252,7 +252,8 @@ TEST_F(LightTest, ShaderParmIndexOutsideTheTableIsAnError) {
     for (int bad : {12, -1}) {
         game.errors.clear();
         EXPECT_THROW(light->SetLightParm(bad, 1.0f), vxTestError);
-        EXPECT_EQ(game.errors, (std::vector<std::string>{"shader parm index (" + std::to_string(bad) + ") out of range"}));
+        EXPECT_EQ(game.errors,
+                  (std::vector<std::string>{"shader parm index (" + std::to_string(bad) + ") out of range"}));
     }
     light->SetLightParm(11, 0.5f);
     EXPECT_EQ(light->LightParms().shaderParms[11], 0.5f);
