@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "framework/files/File.h"
 #include "game/GameEdit.h"
+#include "game/SaveGame.h"
 #include "game/entities/Light.h"
 #include "game/gamesys/Event.h"
 #include "sound/SoundWorld.h"
@@ -305,6 +307,58 @@ TEST_F(LightTest, CopyEditableKeysLeavesEditorAndParseKeys) {
     EXPECT_EQ(copy.FindKey("editor_usage"), nullptr);
     EXPECT_EQ(copy.FindKey("parse_x"), nullptr);
     EXPECT_STREQ(copy.GetString("_color"), "1 0 0");
+}
+
+// The light's own record after an empty object table.
+std::vector<char> SavedLight(const vxLight& light) {
+    std::vector<char> buffer(4096);
+    vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        light.Save(&savefile);
+    }
+    buffer.resize(out.Tell());
+    return buffer;
+}
+
+TEST_F(LightTest, SaveRestoreSaveGivesTheSameBytes) {
+    vxLight* light = SpawnLight(Keys({{"levels", "3"}, {"_color", "0.5 0.25 1"}, {"count", "2"}, {"broken", ""}}));
+    light->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+    light->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+    light->FadeTo(vxVec4(0, 1, 0, 1), 3.0f);
+    Frame(light, 1000);
+    const std::vector<char> saved = SavedLight(*light);
+
+    vxLight restored;
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    {
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        restored.Restore(&restore);
+    }
+    EXPECT_EQ(restored.Level(), 2);
+    EXPECT_EQ(restored.LightHandle(), static_cast<int>(lightWorld.lights.size()) - 1) << "a new light definition";
+    EXPECT_EQ(restored.LightParms().shaderParms[0], light->LightParms().shaderParms[0]);
+    EXPECT_EQ(SavedLight(restored), saved);
+}
+
+TEST_F(LightTest, ALostPrelightModelWarnsOnRestore) {
+    AddModel("_prelight_lamp", vxVec3(-1, -1, -1), vxVec3(1, 1, 1));
+    vxLight* light = SpawnLight(Keys({{"name", "lamp"}}));
+    ASSERT_NE(light->LightParms().prelightModel, nullptr);
+    const std::vector<char> saved = SavedLight(*light);
+    game.RemoveEntity(light->entityNumber);
+    delete models.models["_prelight_lamp"];
+    models.models.erase("_prelight_lamp");
+
+    vxLight restored;
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    game.warnings.clear();
+    restored.Restore(&restore);
+    EXPECT_EQ(game.warnings, (std::vector<std::string>{"vxLight::Restore: prelightModel '_prelight_' not found"}));
 }
 
 TEST_F(LightTest, TargetedLightsShareTheEmitterWhileItsLightLives) {
