@@ -158,6 +158,27 @@ void vxLight::Spawn() {
     RefreshVisuals();
 }
 
+void vxLight::ApplyChangeableSpawnArgs(const vxDict* source) {
+    vxEntity::ApplyChangeableSpawnArgs(source);
+    if (source) {
+        for (int i = 0; i < source->GetNumKeyVals(); i++) {
+            const vxKeyValue* kv = source->GetKeyVal(i);
+            gameLocal->Print("%s = %s\n", kv->GetKey().c_str(), kv->GetValue().c_str());
+        }
+    }
+    const vxDict* args = source ? source : &spawnArgs;
+    if (soundRef.referenceSound) {
+        soundRef.referenceSound->Free(true);
+        soundRef.referenceSound = nullptr;
+    }
+    gameEditLocal.ParseSoundSpawnArgs(args, &soundRef);
+    if (soundRef.shader && !soundRef.waitfortrigger) {
+        StartSoundShader(soundRef.shader, LIGHT_CHANNEL_ANY, 0, false, nullptr);
+    }
+    gameEditLocal.ParseLightSpawnArgs(args, &lightParms);
+    RefreshVisuals();
+}
+
 void vxLight::PushLightDef() {
     if (!gameRenderWorld) {
         return;

@@ -19,6 +19,7 @@ public:
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
 
+    void ApplyChangeableSpawnArgs(const vxDict* source = nullptr) override;
     void Think() override;
     void ClientThink() override;
     void Present() override;

@@ -300,6 +300,16 @@ TEST_F(LightTest, StartOffSpawnsDarkAndTurnsOnToFull) {
     EXPECT_EQ(Red(light), 1.0f);
 }
 
+TEST_F(LightTest, EditorKeysReparseTheLightAndArePrinted) {
+    vxLight* light = SpawnLight(Keys({{"_color", "1 0 0"}}));
+    game.printed.clear();
+    const vxDict edited = Keys({{"_color", "0 1 0"}, {"light_radius", "64 64 64"}});
+    light->ApplyChangeableSpawnArgs(&edited);
+    EXPECT_EQ(game.printed, "_color = 0 1 0\nlight_radius = 64 64 64\n");
+    EXPECT_EQ(light->LightParms().shaderParms[1], 1.0f);
+    EXPECT_EQ(light->LightParms().lightRadius, vxVec3(64, 64, 64));
+}
+
 TEST_F(LightTest, CopyEditableKeysLeavesEditorAndParseKeys) {
     vxLight* light = SpawnLight(Keys({{"editor_usage", "x"}, {"PARSE_x", "y"}, {"_color", "1 0 0"}}));
     vxDict copy;
