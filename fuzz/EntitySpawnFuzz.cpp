@@ -1,6 +1,7 @@
 // libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
-// the entity base's vocabulary or raw text, values from a table or raw text) is spawned as a
-// plain entity class into a fresh table with a do-nothing render world, then its curve is
+// the entity base's, the light's and the world's vocabulary or raw text, values from a table or
+// raw text) is spawned as a plain entity, a light or a world (the "classname" key picks one)
+// into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
@@ -73,6 +74,8 @@ void Start() {
     vxEvent::Init();
     vxClass::InitClasses();
     fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEntity");
+    fuzzGame.defs["light"].Set("spawnclass", "vxLight");
+    fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
     fuzzGame.gameState = GAME_STATE_RUNNING;
 }
@@ -115,7 +118,26 @@ const char* const keys[] = {"name",
                             "curve_nurbs",
                             "curve_other",
                             "gui_parm1",
-                            "jpt_monster_pass"};
+                            "jpt_monster_pass",
+                            "classname",
+                            "light_origin",
+                            "light_target",
+                            "light_up",
+                            "light_right",
+                            "light_end",
+                            "light_radius",
+                            "light",
+                            "light_rotation",
+                            "levels",
+                            "count",
+                            "break",
+                            "start_off",
+                            "broken",
+                            "texture",
+                            "shaderParm4",
+                            "gravity",
+                            "no_stamina",
+                            "call"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -137,7 +159,10 @@ const char* const values[] = {"",
                               "3 ( 0 0 0 1 1 1 2 2 2 )",
                               "5 ( 1 2 3 )",
                               "1 0 0 0 1 0 0 0 1",
-                              "32"};
+                              "32",
+                              "light",
+                              "worldspawn",
+                              "fuzz_ent"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -170,7 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzGame.random.SetSeed(static_cast<int>(size));
     vxDict args;
     ReadDict(data, size, args);
-    args.Set("classname", "fuzz_ent");
+    if (!args.FindKey("classname")) {
+        args.Set("classname", "fuzz_ent");
+    }
     vxEntity* ent = nullptr;
     try {
         fuzzGame.SpawnEntityFromDict(args, &ent);

@@ -34,9 +34,9 @@ vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
-# The same holds for the sound shaders the sound-conversion script walks.
+# The same holds for the sound shaders the sound-conversion script and a breaking light walk.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
-  PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+  ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)

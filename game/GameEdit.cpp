@@ -127,3 +127,95 @@ void vxGameEditLocal::ParseSoundSpawnArgs(const vxDict* args, soundReference_t* 
         soundRef->shader = declManager ? declManager->FindSoundShader(shaderName) : nullptr;
     }
 }
+
+namespace {
+
+// A row that is nearly a unit axis becomes exactly that axis; the tests are exact on purpose,
+// so an editor's tilted light stays tilted.
+void SnapLightAxisRow(vxVec3& row) {
+    float* v = &row.x;
+    if (v[0] == 0.0f && v[1] == 0.0f) {
+        v[2] = v[2] > 0.0f ? 1.0f : -1.0f;
+        return;
+    }
+    if (v[0] == 0.0f && v[2] == 0.0f) {
+        v[1] = v[1] > 0.0f ? 1.0f : -1.0f;
+        return;
+    }
+    if (v[1] == 0.0f && v[2] == 0.0f) {
+        v[0] = v[0] > 0.0f ? 1.0f : -1.0f;
+        return;
+    }
+    for (int i = 0; i < 3; i++) {
+        if (fabsf(v[i]) == 1.0f) {
+            v[(i + 1) % 3] = 0.0f;
+            v[(i + 2) % 3] = 0.0f;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) {
+    memset(renderLight, 0, sizeof(*renderLight));
+
+    if (!args->GetVector("light_origin", "", renderLight->origin)) {
+        args->GetVector("origin", "", renderLight->origin);
+    }
+    const bool gotTarget = args->GetVector("light_target", "", renderLight->target);
+    const bool gotUp = args->GetVector("light_up", "", renderLight->up);
+    const bool gotRight = args->GetVector("light_right", "", renderLight->right);
+    args->GetVector("light_start", "0 0 0", renderLight->start);
+    if (!args->GetVector("light_end", "", renderLight->end)) {
+        renderLight->end = renderLight->target;
+    }
+    if (gotTarget != gotUp || gotTarget != gotRight) {
+        const vxVec3& o = renderLight->origin;
+        gameLocal->Print("Light at (%f,%f,%f) has bad target info\n", o.x, o.y, o.z);
+        return;
+    }
+    if (!gotTarget) {
+        renderLight->pointLight = true;
+        args->GetVector("light_center", "0 0 0", renderLight->lightCenter);
+        if (!args->GetVector("light_radius", "300 300 300", renderLight->lightRadius)) {
+            float radius;
+            args->GetFloat("light", "300", radius);
+            renderLight->lightRadius.Set(radius, radius, radius);
+        }
+    }
+
+    vxMat3 axis;
+    if (!args->GetMatrix("light_rotation", "1 0 0 0 1 0 0 0 1", axis) &&
+        !args->GetMatrix("rotation", "1 0 0 0 1 0 0 0 1", axis)) {
+        float angle;
+        args->GetFloat("angle", "0", angle);
+        if (angle >= 360.0f || angle < 0.0f) {
+            angle -= floorf(angle / 360.0f) * 360.0f;
+        }
+        axis = vxAngles(0.0f, angle, 0.0f).ToMat3();
+    }
+    for (int i = 0; i < 3; i++) {
+        SnapLightAxisRow(axis[i]);
+    }
+    renderLight->axis = axis;
+
+    vxVec3 color;
+    args->GetVector("_color", "1 1 1", color);
+    renderLight->shaderParms[SHADERPARM_RED] = color.x;
+    renderLight->shaderParms[SHADERPARM_GREEN] = color.y;
+    renderLight->shaderParms[SHADERPARM_BLUE] = color.z;
+    args->GetFloat("shaderParm3", "1", renderLight->shaderParms[SHADERPARM_ALPHA]);
+    if (!args->GetFloat("shaderParm4", "0", renderLight->shaderParms[SHADERPARM_TIMEOFFSET])) {
+        // Without its own clock offset a light's material starts when the light does.
+        renderLight->shaderParms[SHADERPARM_TIMEOFFSET] = -(gameLocal->time * 0.001f);
+    }
+    args->GetFloat("shaderParm5", "0", renderLight->shaderParms[5]);
+    args->GetFloat("shaderParm6", "0", renderLight->shaderParms[6]);
+    args->GetFloat("shaderParm7", "0", renderLight->shaderParms[7]);
+    args->GetBool("noshadows", "0", renderLight->noShadows);
+    args->GetBool("nospecular", "0", renderLight->noSpecular);
+    args->GetBool("parallel", "0", renderLight->parallel);
+
+    renderLight->shader = declManager->FindMaterial(args->GetString("texture", "lights/squarelight1"), false);
+}

@@ -44,6 +44,9 @@ public:
     // Clears the reference, then fills the distances, volume, shakes, origin, diversity, flags,
     // sound class and shader from the "s_" keys.
     void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef);
+    // Clears the record, then fills origin, projection, radius, axis, colour, shader parms,
+    // flags and material from the light keys.
+    void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight);
 };
 
 extern vxGameEditLocal gameEditLocal;

@@ -1,5 +1,6 @@
-// vxWorldspawn, the world entity in slot 4094. A stand-in until the map entities land: it holds
-// its slot and spawn arguments and does nothing else.
+// vxWorldspawn, the map's first entity in slot 4094: it applies the map's gravity and stamina,
+// compiles the map's level script and starts its "main" and the threads its "call" keys name.
+// It cannot be removed.
 #ifndef VX_GAME_ENTITIES_WORLDSPAWN_H
 #define VX_GAME_ENTITIES_WORLDSPAWN_H
 
@@ -8,6 +9,18 @@
 class vxWorldspawn : public vxEntity {
 public:
     CLASS_PROTOTYPE(vxWorldspawn);
+
+    ~vxWorldspawn() override;
+
+    void Spawn();
+    void Save(vxSaveGame*) const {}
+    void Restore(vxRestoreGame* savefile);
+
+private:
+    // Gravity and stamina: what both a spawn and a loaded game apply.
+    void ApplyMovementSettings();
+    void StartLevelScript();
+    void Event_Remove();
 };
 
 #endif

@@ -79,22 +79,6 @@ bool ValidMapName(const char* name) {
     }
 }
 
-renderLight_t LightFromEntity(const vxDict& epairs) {
-    renderLight_t light;
-    memset(&light, 0, sizeof(light));
-    light.axis.Identity();
-    light.pointLight = true;
-    epairs.GetVector("origin", "0 0 0", light.origin);
-    epairs.GetVector("light_radius", "300 300 300", light.lightRadius);
-    vxVec3 color;
-    epairs.GetVector("_color", "1 1 1", color);
-    light.shaderParms[SHADERPARM_RED] = color.x;
-    light.shaderParms[SHADERPARM_GREEN] = color.y;
-    light.shaderParms[SHADERPARM_BLUE] = color.z;
-    light.shaderParms[SHADERPARM_ALPHA] = 1.0f;
-    return light;
-}
-
 // 90 degrees across whatever the window's shape, so nothing looks stretched.
 void FitViewToScreen(renderView_t& view) {
     const int width = std::max(1, renderSystem->GetScreenWidth());
@@ -190,16 +174,6 @@ bool vxSessionStandin::LoadMap(const char* name) {
     worldInUse = true;
     try {
         loaded = world && world->InitFromMap(stem.c_str());
-        if (loaded) {
-            for (int i = 0; i < mapFile.GetNumEntities(); i++) {
-                const vxDict& epairs = mapFile.GetEntity(i)->epairs;
-                if (vxStr::CompareNoCase(epairs.GetString("classname"), "light") == 0) {
-                    const renderLight_t light = LightFromEntity(epairs);
-                    world->AddLightDef(&light);
-                    numLights++;
-                }
-            }
-        }
     } catch (...) {
         // The world has emptied itself; the level load still ends before the stop frees it.
         renderSystem->EndLevelLoad();
@@ -214,6 +188,12 @@ bool vxSessionStandin::LoadMap(const char* name) {
         return false;
     }
     world->GenerateAllInteractions();
+    // The game's light entities light the map; the count is only for the load line.
+    for (int i = 0; i < mapFile.GetNumEntities(); i++) {
+        if (vxStr::CompareNoCase(mapFile.GetEntity(i)->epairs.GetString("classname"), "light") == 0) {
+            numLights++;
+        }
+    }
     view = ViewFromPlayerStart(start->epairs);
     mapName = name;
     // A game error here unwinds through the engine's error, whose stop ends the map again.

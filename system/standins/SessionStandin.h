@@ -1,6 +1,6 @@
 // Stands in for the session until it lands: no menu, but a "map" command that loads a map's
-// render world, lit by its lights, runs the map through the game one 16 ms tic at a time and
-// shows it from its player start.
+// render world, runs the map through the game one 16 ms tic at a time and
+// shows it from its player start; the game's light entities light it.
 #ifndef VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 #define VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 
@@ -24,7 +24,7 @@ public:
     vxUserInterface* GetActiveMenu() override { return nullptr; }
     void SetPlayingSoundWorld() override {}
 
-    // Loads maps/<name>.proc and the lights and player start of maps/<name>.map, then starts the
+    // Loads maps/<name>.proc and the player start of maps/<name>.map, then starts the
     // map in the game and spawns its player; a bad name or a missing file is reported and leaves
     // the current map as it was.
     bool LoadMap(const char* name);

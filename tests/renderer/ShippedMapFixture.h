@@ -8,12 +8,15 @@
 
 #include <dirent.h>
 
+#include <cstring>
+
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "core/geometry/MapFile.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/Image.h"
@@ -139,7 +142,35 @@ protected:
         const bool loaded = sessionStandin.LoadMap("two_rooms");
         EXPECT_TRUE(loaded) << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
         EXPECT_EQ(decls.missing, "");
+        if (loaded) {
+            AddMapLights("maps/two_rooms.map");
+        }
         return loaded;
+    }
+    // The null game spawns no light entities, so the map's point lights go in as plain lights.
+    void AddMapLights(const char* mapPath) {
+        vxMapFile mapFile;
+        ASSERT_TRUE(mapFile.Parse(mapPath));
+        for (int i = 0; i < mapFile.GetNumEntities(); i++) {
+            const vxDict& epairs = mapFile.GetEntity(i)->epairs;
+            if (vxStr::CompareNoCase(epairs.GetString("classname"), "light") != 0) {
+                continue;
+            }
+            renderLight_t light;
+            memset(&light, 0, sizeof(light));
+            light.axis.Identity();
+            light.pointLight = true;
+            epairs.GetVector("origin", "0 0 0", light.origin);
+            epairs.GetVector("light_radius", "300 300 300", light.lightRadius);
+            vxVec3 color;
+            epairs.GetVector("_color", "1 1 1", color);
+            light.shaderParms[SHADERPARM_RED] = color.x;
+            light.shaderParms[SHADERPARM_GREEN] = color.y;
+            light.shaderParms[SHADERPARM_BLUE] = color.z;
+            light.shaderParms[SHADERPARM_ALPHA] = 1.0f;
+            sessionStandin.world->AddLightDef(&light);
+        }
+        sessionStandin.world->GenerateAllInteractions();
     }
     vxFrame DrawFrom(renderView_t view) {
         view.time = goldenFrameTime;

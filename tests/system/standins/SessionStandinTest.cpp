@@ -1,5 +1,5 @@
 // The session stand-in's "map" command against a recording render system and world: the level
-// load brackets the world's load and its lights, interactions come after, the view stands at
+// load brackets the world's load (its lights are the game's entities), interactions come after, the view stands at
 // the player start's eyes, and bad names or files are reported without a world left behind.
 #include <gtest/gtest.h>
 
@@ -160,30 +160,16 @@ protected:
     vxScopedGlobal<vxGame> installGame{game, &recordingGame};
 };
 
-TEST_F(SessionStandinTest, MapLoadsTheWorldAndItsLightsInsideTheLevelLoadAndShowsThePlayerStart) {
+TEST_F(SessionStandinTest, MapLoadsTheWorldInsideTheLevelLoadAndShowsThePlayerStart) {
     ASSERT_EQ(session, &sessionStandin);
     Run("map box");
     ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
-    const std::vector<std::string> expected = {
-        "BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",   "AddLightDef",
-        "AddLightDef",    "EndLevelLoad",     "GenerateAllInteractions"};
+    // The lights are the game's light entities: the session adds none of its own.
+    const std::vector<std::string> expected = {"BeginLevelLoad", "AllocRenderWorld", "InitFromMap maps/box",
+                                               "EndLevelLoad", "GenerateAllInteractions"};
     EXPECT_EQ(render.calls, expected);
+    EXPECT_TRUE(render.world.lights.empty());
     EXPECT_STREQ(session->GetCurrentMapName(), "box");
-
-    ASSERT_EQ(render.world.lights.size(), 2u);
-    const renderLight_t& lit = render.world.lights[0];
-    EXPECT_TRUE(lit.pointLight);
-    EXPECT_EQ(lit.origin, vxVec3(1, 2, 3));
-    EXPECT_EQ(lit.lightRadius, vxVec3(100, 200, 300));
-    EXPECT_FLOAT_EQ(lit.shaderParms[SHADERPARM_RED], 0.5f);
-    EXPECT_FLOAT_EQ(lit.shaderParms[SHADERPARM_GREEN], 0.25f);
-    EXPECT_FLOAT_EQ(lit.shaderParms[SHADERPARM_BLUE], 1.0f);
-    EXPECT_FLOAT_EQ(lit.shaderParms[SHADERPARM_ALPHA], 1.0f);
-    EXPECT_EQ(lit.shader, nullptr) << "the world picks the default point light";
-    // Without the keys: the default radius and white.
-    const renderLight_t& plain = render.world.lights[1];
-    EXPECT_EQ(plain.lightRadius, vxVec3(300, 300, 300));
-    EXPECT_FLOAT_EQ(plain.shaderParms[SHADERPARM_GREEN], 1.0f);
 
     // Every screen update renders the view from the start's eyes, then the console over it.
     session->UpdateScreen(false);
