@@ -405,6 +405,8 @@ TEST_F(AnimatorTest, BuildsOncePerGameTimeAndOnceMoreAfterStopping) {
     EXPECT_EQ(ent.thinkFlags, THINK_PRESENT);
     EXPECT_TRUE(animator.BuildFrame(end + 16));
     EXPECT_FALSE(animator.BuildFrame(end + 32));
+    // The fixture's animator outlives this entity.
+    animator.SetEntity(nullptr);
     vxBounds b;
     vxAnimator unbound;
     EXPECT_FALSE(unbound.FrameBounds(0, b));
@@ -444,9 +446,10 @@ TEST_F(AnimatorTest, EveryPassedFrameFiresOnceOverRandomStepsRatesAndPlaysFromCo
     for (unsigned seed = 1; seed <= 20; seed++) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
+        // The entity outlives its animator, as an animated entity's own animator does.
+        vxAnimTestEntity ent;
         vxAnimator a;
         a.SetModel("steps");
-        vxAnimTestEntity ent;
         a.SetEntity(&ent);
         FrameWalk walks[2];
         int current = 0;

@@ -324,6 +324,7 @@ TEST_F(ModelDefTest, FiredCommandsReachTheEntityWithTheirArguments) {
     EXPECT_EQ(fxStarts, std::vector<std::string>{"fx/spark on walker bound orientated joint -1"});
     EXPECT_EQ(TakeWarnings(), std::vector<std::string>{"Framecommand 'trigger' on entity 'walker', anim 'idle1', "
                                                        "frame 1: Could not find entity 'nobody'"});
+    game.RemoveEntity(7);
 }
 
 TEST_F(ModelDefTest, ConsoleCommandsTakeOnlyPlainQuotedNames) {
