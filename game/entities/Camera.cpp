@@ -279,27 +279,33 @@ void vxCameraAnim::ParseCamera(const char* text, int length, const char* fileNam
         lex.Error("Camera pass of %lld ms is too short", passMs);
     }
 
+    // Read aside and kept only once the whole file has been read: a camera whose load was
+    // abandoned half-way never shows frames it lacks.
+    vxList<int> cuts;
+    cuts.SetGranularity(16);
+    vxList<cameraFrame_t> frames;
+    frames.SetGranularity(16);
     lex.ExpectTokenString("cuts");
     lex.ExpectTokenString("{");
-    cameraCuts.SetNum(numCuts);
+    cuts.SetNum(numCuts);
     for (int i = 0; i < numCuts; i++) {
         const int cut = lex.ParseInt();
         if (cut < 1 || cut >= numFrames) {
             lex.Error("Invalid camera cut");
         }
         // Frame selection walks the cuts in order and stops at the first one not reached.
-        if (i > 0 && cut <= cameraCuts[i - 1]) {
-            lex.Error("Camera cuts must ascend: %d after %d", cut, cameraCuts[i - 1]);
+        if (i > 0 && cut <= cuts[i - 1]) {
+            lex.Error("Camera cuts must ascend: %d after %d", cut, cuts[i - 1]);
         }
-        cameraCuts[i] = cut;
+        cuts[i] = cut;
     }
     lex.ExpectTokenString("}");
 
     lex.ExpectTokenString("camera");
     lex.ExpectTokenString("{");
-    camera.SetNum(numFrames);
+    frames.SetNum(numFrames);
     for (int i = 0; i < numFrames; i++) {
-        cameraFrame_t& frame = camera[i];
+        cameraFrame_t& frame = frames[i];
         lex.Parse1DMatrix(3, frame.t.ToFloatPtr());
         float q[3];
         lex.Parse1DMatrix(3, q);
@@ -307,6 +313,8 @@ void vxCameraAnim::ParseCamera(const char* text, int length, const char* fileNam
         frame.fov = lex.ParseFloat();
     }
     lex.ExpectTokenString("}");
+    cameraCuts = cuts;
+    camera = frames;
     frameRate = rate;
 }
 

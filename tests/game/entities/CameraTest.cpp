@@ -7,7 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/files/File.h"
+#include "game/SaveGame.h"
 #include "game/entities/Camera.h"
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
@@ -43,7 +46,9 @@ protected:
     }
     // A camera playing the file, with the extra keys.
     vxCameraAnim* SpawnAnim(const char* file, vxDict keys = vxDict()) {
-        keys.Set("name", "cam");
+        if (!keys.FindKey("name")) {
+            keys.Set("name", "cam");
+        }
         keys.Set("anim", "shot");
         keys.Set("anim shot", (std::string("cameras/") + file + ".md5anim").c_str());
         return static_cast<vxCameraAnim*>(SpawnClass("func_cameraanim", keys));
@@ -230,6 +235,36 @@ TEST_F(CameraTest, OnlyOneThreadWaitsForTheCurrentCamera) {
     game.program = nullptr;
 }
 
+// The playback state goes to the save in order; the restore reads the file again.
+TEST_F(CameraTest, RestoreReloadsTheFile) {
+    vxCameraAnim* cam = SpawnAnim("intro", Keys({{"cycle", "3"}}));
+    cam->Start();
+    cam->threadNum = 5;
+    cam->offset = vxVec3(1, 2, 3);
+    std::vector<char> buffer(256);
+    vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+    {
+        vxSaveGame savefile(&out);
+        cam->Save(&savefile);
+    }
+    // Threads, offset, rate, start, cycle and activator handle: eight words.
+    EXPECT_EQ(out.Tell(), 8 * 4);
+
+    vxCameraAnim* other = SpawnAnim("intro", Keys({{"name", "other"}}));
+    files.files["cameras/intro.md5camera"] = CameraFixture("fast.md5camera");
+    vxFile_Memory in("save", static_cast<const char*>(buffer.data()), out.Tell());
+    {
+        vxRestoreGame restore(&in);
+        other->Restore(&restore);
+    }
+    EXPECT_EQ(other->threadNum, 5);
+    EXPECT_EQ(other->offset, vxVec3(1, 2, 3));
+    EXPECT_EQ(other->starttime, 1000);
+    EXPECT_EQ(other->cycle, 3);
+    EXPECT_EQ(other->NumFrames(), 8);
+    EXPECT_EQ(other->frameRate, 60);
+}
+
 // Each broken copy of the camera fixture: the message names the file and the line of the fault.
 TEST_F(CameraTest, BrokenFilesAreLexerErrors) {
     struct Case {
@@ -272,6 +307,9 @@ TEST_F(CameraTest, BrokenFilesAreLexerErrors) {
         const std::string where = "file cameras/intro.md5camera, line " + std::to_string(c.line) + ": ";
         EXPECT_EQ(error.compare(0, where.size(), where), 0) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // Abandoned half-way, the camera has nothing to show.
+        EXPECT_EQ(cam.NumFrames(), 0);
+        EXPECT_EQ(cam.Cuts().Num(), 0);
     }
 }
 
