@@ -2,7 +2,8 @@
 set(VX_GAME_EVENT_FUZZ_SOURCES
   game/GameServices.cpp game/GameInit.cpp game/GameCommands.cpp game/EntityTable.cpp game/Spawn.cpp
   game/entities/Entity.cpp game/entities/EntityPhysics.cpp game/entities/EntityRender.cpp
-  game/entities/EntitySpawn.cpp game/entities/EntityThink.cpp game/SysCvar.cpp game/SaveGame.cpp
+  game/entities/EntitySpawn.cpp game/entities/EntityThink.cpp game/entities/EntityDamage.cpp game/SysCvar.cpp
+  game/SaveGame.cpp
   game/mp/MultiplayerGame.cpp game/network/NetEventQueue.cpp game/player/Player.cpp game/ai/AAS.cpp
   game/entities/SmokeParticles.cpp game/items/TrailManager.cpp game/anim/ModelExport.cpp game/GameEdit.cpp
   game/Pvs.cpp

@@ -9,6 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "game/SysCvar.h"
+#include "game/entities/Camera.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Event.h"
 #include "game/player/Player.h"
@@ -56,6 +57,8 @@ void vxGameLocal::SetCamera(vxEntity* cam) {
         return;
     }
     cameraEntity = cam;
+    // The view comes from a camera class; any other entity only marks the cinematic.
+    camera = cam && IsOfNamedClass(cam, "vxCamera") ? static_cast<vxCamera*>(cam) : nullptr;
     if (cam) {
         inCinematic = true;
         if (skipCinematic && cam->spawnArgs.GetBool("disconnect")) {

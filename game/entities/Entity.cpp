@@ -94,6 +94,7 @@ vxEntity::vxEntity()
 }
 
 vxEntity::~vxEntity() {
+    FreeDamageEffects();
     if (!gameLocal) {
         physics = nullptr;
         return;

@@ -76,7 +76,16 @@ struct soundReference_t {
 const int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
 const int MAX_GAME_MESSAGE_SIZE = 8192;
 
-struct vxDamageEffect;
+class vxDeclParticle;
+
+// One smoke source of a wound, in the render entity's space; the entity owns its list.
+struct vxDamageEffect {
+    vxVec3 localOrigin;
+    vxVec3 localNormal;
+    int time;  // -1 not started, 0 finished (freed at the next update)
+    const vxDeclParticle* type;
+    vxDamageEffect* next;
+};
 
 class vxEntity : public vxClass {
 public:
@@ -167,6 +176,19 @@ public:
     virtual void ClientThink();
     virtual void WriteToSnapshot(vxBitMsgDelta&) const {}
     virtual void ReadFromSnapshot(vxBitMsgDelta&) {}
+
+    // Damage (EntityDamage.cpp).
+    virtual bool CanDamage(const vxVec3& origin, vxVec3& damagePoint) const;
+    virtual void Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
+                        float damageScale, int location);
+    virtual void ApplyWoundEffect(const vxTraceResult& collision, const vxVec3& velocity, const char* damageDefName,
+                                  vxEntity* soundEnt);
+    virtual void DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage);
+    virtual bool Pain(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location);
+    virtual void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location);
+    // The smoke of the wounds, every think while THINK_DAMAGE_EFFECTS is set.
+    void UpdateDamageEffects();
+    void FreeDamageEffects();
 
     // The script system reaches these.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);

@@ -101,6 +101,9 @@ void vxEntity::Think() {
     if (thinkFlags & THINK_PRESENT) {
         Present();
     }
+    if (thinkFlags & THINK_DAMAGE_EFFECTS) {
+        UpdateDamageEffects();
+    }
 }
 
 void vxEntity::ClientThink() {

@@ -118,6 +118,8 @@ void vxGameLocalDouble::ServerSendReliableMessage(int clientNum, const vxBitMsg&
 
 void vxGameLocalDouble::SetCamera(vxEntity* cam) {
     worldCalls.push_back(cam ? "camera " + std::string(cam->Name()) : "camera none");
+    // Kept as the current camera, so cameras can tell whether they are showing.
+    cameraEntity = cam;
 }
 
 static std::string VecText(const vxVec3& v) { return v.ToString(2); }
