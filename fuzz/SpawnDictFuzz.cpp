@@ -29,13 +29,6 @@ vxFileSystem* fileSystem = nullptr;
 vxCollisionModelManager* collisionModelManager = nullptr;
 vxCollisionMaterials* collisionMaterials = nullptr;
 unsigned int Sys_Milliseconds() { return 0; }
-// The game object's slots reach the platform, sound and GUI systems, absent here.
-#include "framework/Sys.h"
-#include "sound/SoundSystem.h"
-#include "ui/UserInterface.h"
-vxSys* sys = nullptr;
-vxSoundSystem* soundSystem = nullptr;
-vxUserInterfaceManager* userInterfaceManager = nullptr;
 
 namespace {
 

@@ -1,9 +1,4 @@
-# The static physics' snapshot readers and the physics save-game readers.
-file(GLOB VX_PHYSICS_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/physics/*.cpp ${PROJECT_SOURCE_DIR}/game/gamesys/*.cpp
-  ${PROJECT_SOURCE_DIR}/game/script/*.cpp)
-list(APPEND VX_PHYSICS_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/game/GameServices.cpp ${PROJECT_SOURCE_DIR}/game/EntityTable.cpp ${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/entities/Entity.cpp
-  ${PROJECT_SOURCE_DIR}/game/SysCvar.cpp ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
-  ${PROJECT_SOURCE_DIR}/framework/files/File.cpp ${PROJECT_SOURCE_DIR}/framework/files/File_Memory.cpp
-  PhysicsFuzzGlobals.cpp)
-vx_add_fuzz(physics_snapshot SOURCES PhysicsSnapshotFuzz.cpp ${VX_PHYSICS_FUZZ_SOURCES})
-vx_add_fuzz(physics_restore SOURCES PhysicsRestoreFuzz.cpp ${VX_PHYSICS_FUZZ_SOURCES})
+# The static physics' snapshot readers and the physics save-game readers, over the game's
+# sources (game.cmake, included before this file).
+vx_add_fuzz(physics_snapshot SOURCES PhysicsSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+vx_add_fuzz(physics_restore SOURCES PhysicsRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)

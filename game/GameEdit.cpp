@@ -217,5 +217,7 @@ void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* ren
     args->GetBool("nospecular", "0", renderLight->noSpecular);
     args->GetBool("parallel", "0", renderLight->parallel);
 
-    renderLight->shader = declManager->FindMaterial(args->GetString("texture", "lights/squarelight1"), false);
+    // No declarations (a tool or a fuzz target without them): the renderer's default light shader.
+    const char* texture = args->GetString("texture", "lights/squarelight1");
+    renderLight->shader = declManager ? declManager->FindMaterial(texture, false) : nullptr;
 }
