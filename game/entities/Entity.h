@@ -173,8 +173,10 @@ public:
     virtual void RemoveSignalHandler(int signalnum, vxThread* thread);
     virtual void FireSignal(int signalnum);
     virtual void UpdateGuis();
-    // The bind master's origin and axis while bound; zero, identity and false otherwise.
+    // The bind master's origin and axis at the bind point while bound; zero, identity and
+    // false otherwise.
     virtual bool GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
+    virtual void GetWorldVelocities(vxVec3& linearVelocity, vxVec3& angularVelocity) const;
 
     // Refresh: the model transform, a presentation request and the sound emitter.
     void UpdateModelTransform();
@@ -219,8 +221,23 @@ public:
     vxSoundEmitter* GetSoundEmitter() const { return soundRef.referenceSound; }
     int GetListenerId() const { return soundRef.listenerId; }
 
-    // Bind team.
+    // Binding and the bind team (EntityBind.cpp).
+    void Bind(vxEntity* master, bool orientated);
+    void BindToJoint(vxEntity* master, const char* jointname, bool orientated);
+    void BindToJointHandle(vxEntity* master, int jointnum, bool orientated);
+    void BindToBody(vxEntity* master, int bodyId, bool orientated);
+    void Unbind();
+    // Entities bound directly to this one are unbound and removed at the next event service.
+    void RemoveBinds();
     bool IsBound() const { return bindMaster != nullptr; }
+    bool IsBoundTo(const vxEntity* master) const;
+    vxVec3 WorldToMasterLocal(const vxVec3& point) const;
+    vxVec3 MasterLocalToWorld(const vxVec3& point) const;
+    vxVec3 WorldToMasterLocalDirection(const vxVec3& dir) const;
+    vxVec3 MasterLocalToWorldDirection(const vxVec3& dir) const;
+    void JoinTeam(vxEntity* teammember);
+    void WriteBindToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadBindFromSnapshot(vxBitMsgDelta& msg);
     vxEntity* GetBindMaster() const { return bindMaster; }
     int GetBindJoint() const { return bindJoint; }
     int GetBindBody() const { return bindBody; }
@@ -272,11 +289,11 @@ protected:
     void* signals;  // the signal handler lists come with the signal code
     int lastNetworkState;
 
-    // Entities bound directly to this one are unbound and removed at the next event service.
-    void RemoveBinds();
-    void Unbind();
-
 private:
+    // The checks every bind starts with; false when the bind goes no further.
+    bool InitBind(vxEntity* master);
+    void FinishBind(vxEntity* master, bool orientated, int jointnum, int bodyId);
+
     void Event_FindTargets() { FindTargets(); }
     void Event_Hide() { Hide(); }
     void Event_UpdateCameraTarget();
