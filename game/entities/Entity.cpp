@@ -95,6 +95,7 @@ vxEntity::vxEntity()
 vxEntity::~vxEntity() {
     if (!gameLocal) {
         physics = nullptr;
+        delete signals;
         return;
     }
     SendDeleteMessage();
@@ -129,6 +130,8 @@ vxEntity::~vxEntity() {
         soundRef.referenceSound = nullptr;
     }
     gameLocal->UnregisterEntity(this);
+    delete signals;
+    signals = nullptr;
     // The default physics is destroyed with the members: it must not reinstall itself.
     physics = nullptr;
 }
@@ -183,7 +186,3 @@ void vxEntity::DeconstructScriptObject() {
     thread->Execute();
 }
 
-// Signals come with the signal code; until then nothing is attached and nothing fires.
-void vxEntity::AttachSignalHandler(int, vxThread*, const vxScriptFunction*) {}
-void vxEntity::RemoveSignalHandler(int, vxThread*) {}
-void vxEntity::FireSignal(int) {}

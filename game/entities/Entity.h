@@ -72,6 +72,17 @@ struct soundReference_t {
     vxSoundShaderParms parms;
 };
 
+// A script thread waiting for a signal, by thread number, and the function it asked for.
+struct signal_t {
+    int threadnum;
+    const vxScriptFunction* function;
+};
+
+// An entity's handlers, one list per signal number; made on the first attach.
+struct signalList_t {
+    vxList<signal_t> signal[MAX_SIGNALS];
+};
+
 // The reliable game message that removes an entity on the clients.
 const int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
 const int MAX_GAME_MESSAGE_SIZE = 8192;
@@ -111,6 +122,13 @@ public:
     void SetName(const char* newname);
     const char* Name() const { return name.c_str(); }
     void FindTargets();
+    // Targets (EntitySignals.cpp).
+    void RemoveNullTargets();
+    void ActivateTargets(vxEntity* activator) const;
+    vxEntity* RandomTarget(const char* ignore);
+    vxEntity* FirstValidTarget() const;
+    // Runs the command text a GUI of entityGui produced; true when a "close" was among it.
+    bool HandleGuiCommands(vxEntity* entityGui, const char* cmds);
     void AddSoundSkin(const char* defName);
     // A spline from the first "curve_" key, owned by the caller; null without one.
     vxCurve_Spline<vxVec3>* CurveFromSpawnArgs() const;
@@ -172,6 +190,10 @@ public:
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
     virtual void RemoveSignalHandler(int signalnum, vxThread* thread);
     virtual void FireSignal(int signalnum);
+    // Removes every handler of the signal, whatever thread attached it.
+    void DropSignalHandlers(vxThread* thread, int signalnum);
+    void Signal(int signalnum);
+    bool HasSignal(int signalnum) const;
     virtual void UpdateGuis();
     // The bind master's origin and axis at the bind point while bound; zero, identity and
     // false otherwise.
@@ -286,7 +308,7 @@ protected:
     vxEntity* teamChain;
     int numPVSAreas;  // -1 while to be computed
     int PVSAreas[4];
-    void* signals;  // the signal handler lists come with the signal code
+    signalList_t* signals;  // null until the first handler attaches
     int lastNetworkState;
 
 private:
