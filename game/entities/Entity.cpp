@@ -185,4 +185,3 @@ void vxEntity::DeconstructScriptObject() {
     thread->CallFunction(this, destructor, true);
     thread->Execute();
 }
-

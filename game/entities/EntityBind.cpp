@@ -93,8 +93,7 @@ void vxEntity::BindToJoint(vxEntity* master, const char* jointname, bool orienta
     }
     vxAnimator* animator = master->GetAnimator();
     if (!animator) {
-        gameLocal->PrintWarning("vxEntity::BindToJoint: entity '%s' cannot support skeletal models.",
-                                master->Name());
+        gameLocal->PrintWarning("vxEntity::BindToJoint: entity '%s' cannot support skeletal models.", master->Name());
         return;
     }
     const int jointnum = JointHandle(animator, jointname);
@@ -334,8 +333,8 @@ void vxEntity::GetWorldVelocities(vxVec3& linearVelocity, vxVec3& angularVelocit
     vxMat3 masterAxis;
     GetMasterPosition(masterOrigin, masterAxis);
     bindMaster->GetWorldVelocities(masterLinear, masterAngular);
-    linearVelocity = linearVelocity * masterAxis + masterLinear +
-                     masterAngular.Cross(physics->GetOrigin() - masterOrigin);
+    linearVelocity =
+        linearVelocity * masterAxis + masterLinear + masterAngular.Cross(physics->GetOrigin() - masterOrigin);
 }
 
 namespace {
