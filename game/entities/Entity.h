@@ -22,6 +22,7 @@
 
 class vxAngles;
 class vxAnimator;
+class vxBitMsg;
 class vxBitMsgDelta;
 class vxLexer;
 class vxMat3;
@@ -85,6 +86,8 @@ struct signalList_t {
 
 // The reliable game message that removes an entity on the clients.
 const int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
+// The reliable game message of an entity network event.
+const int GAME_RELIABLE_MESSAGE_EVENT = 24;
 const int MAX_GAME_MESSAGE_SIZE = 8192;
 
 struct vxDamageEffect;
@@ -236,10 +239,25 @@ public:
     void SetAngles(const vxAngles& ang);
     bool GetFloorPosition(float max_dist, vxVec3& floorpos);
 
-    // Sounds.
+    // Sounds and network events (EntitySound.cpp).
+    enum { EVENT_STARTSOUNDSHADER, EVENT_STOPSOUNDSHADER, EVENT_MAXEVENTS };
     bool StartSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
     bool EmitSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
+    bool PlaySoundByKey(const char* soundName, int channel, int soundShaderFlags, bool broadcast, int* length);
+    void StopSound(int channel, bool broadcast);
+    void FadeSound(int channel, float to, float over);
+    void SetSoundVolume(float volume);
+    void FreeSoundEmitter(bool immediate);
     void UpdateSound();
+    // A payload of at most MAX_EVENT_PARAM_SIZE bytes, or null.
+    void ServerSendEvent(int eventId, const vxBitMsg* msg, bool saveEvent, int excludeClient) const;
+    void ClientSendEvent(int eventId, const vxBitMsg* msg) const;
+    virtual bool ClientReceiveEvent(int event, int time, const vxBitMsg& msg);
+    virtual bool ServerReceiveEvent(int event, int time, const vxBitMsg& msg);
+    void WriteColorToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadColorFromSnapshot(vxBitMsgDelta& msg);
+    void WriteGuiToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadGuiFromSnapshot(vxBitMsgDelta& msg);
     vxSoundEmitter* GetSoundEmitter() const { return soundRef.referenceSound; }
     int GetListenerId() const { return soundRef.listenerId; }
 

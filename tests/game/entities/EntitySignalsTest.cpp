@@ -17,14 +17,12 @@
 
 namespace {
 
-const vxEventDef EV_TestDelete("testDelete", "e");
-
-// Records its activations and GUI hook calls; its "testDelete" event deletes the entity given.
-class vxSignalTestEntity : public vxEntity {
+// Records its activations (as "activate <name>"); its GUI hook takes "custom" when asked to.
+// No class record of its own: the hook is a plain override.
+class vxHookedEntity : public vxAnimTestEntity {
 public:
-    CLASS_PROTOTYPE(vxSignalTestEntity);
-    std::vector<std::string> calls;
-    bool consumes = false;  // the GUI hook takes "custom" when set
+    std::vector<std::string> hooked;
+    bool consumes = false;
 
     bool HandleSingleGuiCommand(vxEntity*, vxLexer* lex) override {
         vxToken token;
@@ -32,44 +30,22 @@ public:
             return false;
         }
         if (token == "custom") {
-            calls.push_back(std::string("gui ") + token.c_str());
+            hooked.push_back(std::string("gui ") + token.c_str());
             return true;
         }
         lex->unreadToken(&token);
         return false;
     }
-    renderEntity_t& Render() { return renderEntity; }
-
-private:
-    void Event_Activate(vxEntity* activator) {
-        calls.push_back(std::string("activate ") + (activator ? activator->Name() : "null"));
-    }
-    void Event_TestDelete(vxEntity* victim) { delete victim; }
+    renderEntity_t& Render() { return *GetRenderEntity(); }
 };
-
-// A class without an activate handler.
-class vxInertTestEntity : public vxEntity {
-public:
-    CLASS_PROTOTYPE(vxInertTestEntity);
-    renderEntity_t& Render() { return renderEntity; }
-};
-
-CLASS_DECLARATION(vxEntity, vxSignalTestEntity)
-EVENT(EV_Activate, vxSignalTestEntity::Event_Activate)
-EVENT(EV_TestDelete, vxSignalTestEntity::Event_TestDelete)
-END_CLASS
-
-CLASS_DECLARATION(vxEntity, vxInertTestEntity)
-END_CLASS
 
 const char* const kScript =
-    "scriptEvent void testDelete(entity victim);\n"
     "void a() { sys.print(\"a\"); }\n"
     "void b() { sys.print(\"b\"); }\n"
     "void plain() { sys.print(\"p\"); }\n"
     "void again() { sys.print(\"r\"); sys.onSignal(0, sys.getEntity(\"ent\"), \"plain\"); }\n"
-    "void kill() { sys.print(\"k\"); entity k = sys.getEntity(\"killer\"); k.testDelete(sys.getEntity(\"ent\")); }\n"
-    "void killTarget() { entity k = sys.getEntity(\"killer\"); k.testDelete(sys.getEntity(\"t2\")); }\n"
+    "void kill() { sys.print(\"k\"); sys.trigger(sys.getEntity(\"killer\")); }\n"
+    "void killTarget() { sys.trigger(sys.getEntity(\"killer\")); }\n"
     "namespace panel { void pressed() { sys.print(\"pressed\"); } }\n";
 
 class EntitySignalsTest : public ScriptRunTest {
@@ -97,7 +73,7 @@ protected:
 };
 
 TEST_F(EntitySignalsTest, HandlersAreOneShotPerThreadAndCapped) {
-    auto* ent = Add<vxSignalTestEntity>(5, "ent");
+    auto* ent = Add<vxHookedEntity>(5, "ent");
     vxThread* thread = new vxThread();
     ent->AttachSignalHandler(0, thread, Func("a"));
     ent->AttachSignalHandler(0, thread, Func("b"));
@@ -133,7 +109,7 @@ TEST_F(EntitySignalsTest, HandlersAreOneShotPerThreadAndCapped) {
 }
 
 TEST_F(EntitySignalsTest, AReattachingHandlerRunsOnceMoreAndAGoneThreadIsSkipped) {
-    auto* ent = Add<vxSignalTestEntity>(5, "ent");
+    auto* ent = Add<vxHookedEntity>(5, "ent");
     vxThread* thread = new vxThread();
     vxThread* gone = new vxThread();
     ent->AttachSignalHandler(0, gone, Func("a"));
@@ -146,8 +122,9 @@ TEST_F(EntitySignalsTest, AReattachingHandlerRunsOnceMoreAndAGoneThreadIsSkipped
 }
 
 TEST_F(EntitySignalsTest, AHandlerThatRemovesTheEntityEndsTheFiring) {
-    auto* ent = Add<vxSignalTestEntity>(5, "ent");
-    Add<vxSignalTestEntity>(6, "killer");
+    auto* ent = Add<vxHookedEntity>(5, "ent");
+    auto* killer = Add<vxHookedEntity>(6, "killer");
+    killer->onEvent = [&](const std::string&) { delete game.entities[5]; };
     ent->AttachSignalHandler(0, new vxThread(), Func("kill"));
     ent->AttachSignalHandler(0, new vxThread(), Func("a"));
     ent->Signal(0);
@@ -156,11 +133,11 @@ TEST_F(EntitySignalsTest, AHandlerThatRemovesTheEntityEndsTheFiring) {
 }
 
 TEST_F(EntitySignalsTest, ActivateTargetsByClassSignalAndPlatform) {
-    auto* user = Add<vxSignalTestEntity>(1, "user");
-    auto* button = Add<vxSignalTestEntity>(2, "button");
-    auto* listener = Add<vxSignalTestEntity>(3, "listener");
-    auto* inert = Add<vxInertTestEntity>(4, "inert");
-    auto* signalled = Add<vxInertTestEntity>(7, "signalled");
+    auto* user = Add<vxHookedEntity>(1, "user");
+    auto* button = Add<vxHookedEntity>(2, "button");
+    auto* listener = Add<vxHookedEntity>(3, "listener");
+    auto* inert = Add<vxSpawnTestEntity>(4, "inert");
+    auto* signalled = Add<vxSpawnTestEntity>(7, "signalled");
     vxGuiDouble gui;
     inert->Render().gui[1] = &gui;
     signalled->AttachSignalHandler(2, new vxThread(), Func("a"));
@@ -169,7 +146,7 @@ TEST_F(EntitySignalsTest, ActivateTargetsByClassSignalAndPlatform) {
     Target(button, signalled);
     game.time = 480;
     button->ActivateTargets(user);
-    EXPECT_EQ(listener->calls, (std::vector<std::string>{"activate user"}));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"activate user"}));
     // The inert class is not activated, but its GUI is triggered.
     EXPECT_EQ(gui.triggers, (std::vector<int>{480}));
     // A signal-2 handler alone is enough to fire.
@@ -178,10 +155,11 @@ TEST_F(EntitySignalsTest, ActivateTargetsByClassSignalAndPlatform) {
 }
 
 TEST_F(EntitySignalsTest, AHandlerRemovingALaterTargetSkipsIt) {
-    auto* button = Add<vxSignalTestEntity>(2, "button");
-    Add<vxSignalTestEntity>(6, "killer");
-    auto* t1 = Add<vxInertTestEntity>(3, "t1");
-    auto* t2 = Add<vxSignalTestEntity>(4, "t2");
+    auto* button = Add<vxHookedEntity>(2, "button");
+    auto* killer = Add<vxHookedEntity>(6, "killer");
+    killer->onEvent = [&](const std::string&) { delete game.entities[4]; };
+    auto* t1 = Add<vxSpawnTestEntity>(3, "t1");
+    auto* t2 = Add<vxHookedEntity>(4, "t2");
     t1->AttachSignalHandler(2, new vxThread(), Func("killTarget"));
     Target(button, t1);
     Target(button, t2);
@@ -196,11 +174,11 @@ TEST_F(EntitySignalsTest, AHandlerRemovingALaterTargetSkipsIt) {
 }
 
 TEST_F(EntitySignalsTest, RandomTargetSkipsTheAvoidedNameWithOneDraw) {
-    auto* from = Add<vxSignalTestEntity>(2, "from");
+    auto* from = Add<vxHookedEntity>(2, "from");
     const char* names[] = {"x", "y", "z"};
     std::vector<vxEntity*> ents;
     for (int i = 0; i < 3; i++) {
-        ents.push_back(Add<vxInertTestEntity>(10 + i, names[i]));
+        ents.push_back(Add<vxSpawnTestEntity>(10 + i, names[i]));
         Target(from, ents.back());
     }
     for (int seed = 0; seed < 20; seed++) {
@@ -212,17 +190,17 @@ TEST_F(EntitySignalsTest, RandomTargetSkipsTheAvoidedNameWithOneDraw) {
         game.random.SetSeed(seed);
         EXPECT_EQ(from->RandomTarget("nobody"), ents[copy.RandomInt() % 3]) << seed;
     }
-    EXPECT_EQ(Add<vxSignalTestEntity>(20, "lonely")->RandomTarget(""), nullptr);
+    EXPECT_EQ(Add<vxHookedEntity>(20, "lonely")->RandomTarget(""), nullptr);
 }
 
 TEST_F(EntitySignalsTest, AGuiCommandText) {
-    auto* user = Add<vxSignalTestEntity>(1, "user");
-    auto* panel = Add<vxSignalTestEntity>(2, "panel");
-    auto* door = Add<vxSignalTestEntity>(3, "door");
+    auto* user = Add<vxHookedEntity>(1, "user");
+    auto* panel = Add<vxHookedEntity>(2, "panel");
+    auto* door = Add<vxHookedEntity>(3, "door");
     Target(panel, door);
     game.printed.clear();
     EXPECT_TRUE(user->HandleGuiCommands(panel, "activate;runScript panel::pressed;setshaderparm 7 1;print x y;close"));
-    EXPECT_EQ(door->calls, (std::vector<std::string>{"activate user"}));
+    EXPECT_EQ(door->events, (std::vector<std::string>{"activate user"}));
     EXPECT_EQ(panel->Render().shaderParms[7], 1.0f);
     EXPECT_EQ(game.printed, "ent gui 0x1 'user': xy\n");
     // The script starts 0 ms later.
@@ -230,22 +208,22 @@ TEST_F(EntitySignalsTest, AGuiCommandText) {
     EXPECT_EQ(game.printed, "ent gui 0x1 'user': xy\npressed");
 
     // A named activation goes to that entity only, at the next event service.
-    auto* lamp = Add<vxSignalTestEntity>(4, "lamp");
-    door->calls.clear();
+    auto* lamp = Add<vxHookedEntity>(4, "lamp");
+    door->events.clear();
     EXPECT_FALSE(user->HandleGuiCommands(panel, "activate lamp"));
-    EXPECT_TRUE(lamp->calls.empty());
+    EXPECT_TRUE(lamp->events.empty());
     EXPECT_EQ(Frames(1), "");
-    EXPECT_EQ(lamp->calls, (std::vector<std::string>{"activate user"}));
-    EXPECT_TRUE(door->calls.empty());
+    EXPECT_EQ(lamp->events, (std::vector<std::string>{"activate user"}));
+    EXPECT_TRUE(door->events.empty());
 
     EXPECT_FALSE(user->HandleGuiCommands(panel, ""));
     EXPECT_FALSE(user->HandleGuiCommands(nullptr, "close"));
 }
 
 TEST_F(EntitySignalsTest, GuiScriptNamesAndHooks) {
-    auto* user = Add<vxSignalTestEntity>(1, "user");
-    auto* panel = Add<vxSignalTestEntity>(2, "panel");
-    auto* hooked = Add<vxSignalTestEntity>(3, "hooked");
+    auto* user = Add<vxHookedEntity>(1, "user");
+    auto* panel = Add<vxHookedEntity>(2, "panel");
+    auto* hooked = Add<vxHookedEntity>(3, "hooked");
     EXPECT_EQ(ErrorOf([&] { user->HandleGuiCommands(panel, "runScript panel ::"); }),
               "Expecting function name following '::' in gui for entity 'panel'");
     EXPECT_EQ(ErrorOf([&] { user->HandleGuiCommands(panel, "runScript nowhere"); }),
@@ -255,7 +233,7 @@ TEST_F(EntitySignalsTest, GuiScriptNamesAndHooks) {
     Target(panel, hooked);
     hooked->consumes = true;
     EXPECT_TRUE(user->HandleGuiCommands(panel, "custom;unknown;close"));
-    EXPECT_EQ(hooked->calls, (std::vector<std::string>{"gui custom"}));
+    EXPECT_EQ(hooked->hooked, (std::vector<std::string>{"gui custom"}));
 
     // Missing tokens leave the command alone.
     EXPECT_FALSE(user->HandleGuiCommands(panel, "setkeyval hooked color"));
@@ -265,8 +243,8 @@ TEST_F(EntitySignalsTest, GuiScriptNamesAndHooks) {
 }
 
 TEST_F(EntitySignalsTest, TheHighScoreEmailComesOnce) {
-    auto* user = Add<vxSignalTestEntity>(1, "user");
-    auto* arcade = Add<vxSignalTestEntity>(2, "arcade");
+    auto* user = Add<vxHookedEntity>(1, "user");
+    auto* arcade = Add<vxHookedEntity>(2, "arcade");
     vxGuiDouble gui;
     arcade->Render().gui[0] = &gui;
     auto player = std::make_unique<vxPlayer>();
