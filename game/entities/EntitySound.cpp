@@ -70,8 +70,7 @@ bool vxEntity::EmitSoundShader(const vxSoundShader* shader, int channel, int sou
     return true;
 }
 
-bool vxEntity::PlaySoundByKey(const char* soundName, int channel, int soundShaderFlags, bool broadcast,
-                              int* length) {
+bool vxEntity::PlaySoundByKey(const char* soundName, int channel, int soundShaderFlags, bool broadcast, int* length) {
     if (length) {
         *length = 0;
     }
@@ -203,7 +202,8 @@ bool vxEntity::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
             }
             const int index = gameLocal->ClientRemapDecl(DECL_SOUND, msg.ReadLong());
             if (declManager && index >= 0 && index < declManager->GetNumDecls(DECL_SOUND)) {
-                const vxSoundShader* shader = static_cast<const vxSoundShader*>(declManager->SoundByIndex(index, false));
+                const vxSoundShader* shader =
+                    static_cast<const vxSoundShader*>(declManager->SoundByIndex(index, false));
                 const int channel = msg.ReadByte();
                 if (gameLocal->isNewFrame) {
                     EmitSoundShader(shader, channel, 0, false, nullptr);
@@ -218,8 +218,7 @@ bool vxEntity::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
