@@ -105,6 +105,19 @@ void vxSaveGame::WriteTraceModel(const vxTraceModel& trace) {
     Write(pad, sizeof(pad));
 }
 
+void vxSaveGame::WriteContactInfo(const vxContactInfo& contact) {
+    WriteInt(contact.type);
+    WriteVec3(contact.point);
+    WriteVec3(contact.normal);
+    WriteFloat(contact.dist);
+    WriteInt(contact.contents);
+    WriteMaterial(contact.material);
+    WriteInt(contact.modelFeature);
+    WriteInt(contact.trmFeature);
+    WriteInt(contact.entityNum);
+    WriteInt(contact.id);
+}
+
 void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
     WriteBool(clipModel != nullptr);
     if (clipModel) {
@@ -262,6 +275,19 @@ void vxRestoreGame::ReadTraceModel(vxTraceModel& trace) {
     if (!valid) {
         Error("vxRestoreGame::ReadTraceModel: damaged trace model");
     }
+}
+
+void vxRestoreGame::ReadContactInfo(vxContactInfo& contact) {
+    ReadInt(contact.type);
+    ReadVec3(contact.point);
+    ReadVec3(contact.normal);
+    ReadFloat(contact.dist);
+    ReadInt(contact.contents);
+    ReadMaterial(contact.material);
+    ReadInt(contact.modelFeature);
+    ReadInt(contact.trmFeature);
+    ReadInt(contact.entityNum);
+    ReadInt(contact.id);
 }
 
 void vxRestoreGame::ReadClipModel(vxClipModel*& clipModel) {

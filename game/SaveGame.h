@@ -15,6 +15,7 @@ class vxMaterial;
 class vxMat3;
 class vxTraceModel;
 class vxVec3;
+struct vxContactInfo;
 
 const int BUILD_NUMBER = 1305;
 // A trace model is always its whole fixed-size record in the file.
@@ -45,6 +46,7 @@ public:
     void WriteObject(const vxClass* obj);
     void WriteMaterial(const vxMaterial* material);
     void WriteTraceModel(const vxTraceModel& trace);
+    void WriteContactInfo(const vxContactInfo& contact);
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
@@ -86,6 +88,7 @@ public:
     void ReadMaterial(const vxMaterial*& material);
     // Refuses counts and edge or vertex numbers outside the record.
     void ReadTraceModel(vxTraceModel& trace);
+    void ReadContactInfo(vxContactInfo& contact);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
 

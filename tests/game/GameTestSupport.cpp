@@ -160,6 +160,12 @@ void vxGameLocalDouble::DebugLine(const vxVec4& color, const vxVec3& start, cons
                          std::to_string(lifetime) + (depthTest ? " depth" : ""));
 }
 
+void vxGameLocalDouble::DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size,
+                                   int lifetime) {
+    worldCalls.push_back("arrow " + std::string(color.ToString(2)) + " " + VecText(start) + " " + VecText(end) + " " +
+                         std::to_string(size) + " " + std::to_string(lifetime));
+}
+
 void vxGameLocalDouble::DrawText(const char* text, const vxVec3& origin, float, const vxVec4&, const vxMat3& viewAxis,
                                  int align, int lifetime, bool) {
     worldCalls.push_back(std::string("text ") + text + " at " + VecText(origin) + " axis " + VecText(viewAxis[0]) +

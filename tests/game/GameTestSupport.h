@@ -54,6 +54,7 @@ public:
     bool PlayerViewAngles(vxAngles& angles) const override;
     void PlayerFade(const vxVec4& color, int time) override;
     void DebugLine(const vxVec4& color, const vxVec3& start, const vxVec3& end, int lifetime, bool depthTest) override;
+    void DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size, int lifetime) override;
     void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3& viewAxis,
                   int align, int lifetime, bool depthTest) override;
     void ExecuteCommandText(const char* text) override;
