@@ -366,6 +366,13 @@ public:
     // Hands a reliable game message to one client, or to all with -1. Nothing goes out until
     // the network layer takes it over.
     virtual void ServerSendReliableMessage(int clientNum, const vxBitMsg& msg);
+    virtual void ServerSendReliableMessageExcluding(int clientNum, const vxBitMsg& msg);
+    virtual void ClientSendReliableMessage(const vxBitMsg& msg);
+    // The declaration index to send to a client (-1: all). Declarations keep their indexes
+    // until the remap messages come with the network.
+    int ServerRemapDecl(int clientNum, int declType, int index);
+    // The local index of a received declaration index, -1 when the server's table lacks it.
+    int ClientRemapDecl(int declType, int index);
     // The dictionary of the entity definition of exactly this name; null when there is none.
     virtual const vxDict* FindEntityDefDict(const char* name, bool makeDefault) const;
     // In multiplayer the definition named "<name>_mp" when it exists, else the plain one.

@@ -19,9 +19,9 @@ void FrameCommand_CallObjectFunction(vxEntity* ent, const char* functionName) {
 // The object call on a player's weapon entity; nothing until the player carries weapons.
 void FrameCommand_CallWeaponFunction(vxEntity*, const char*) {}
 
-// The entity's sound of a spawn key; answers true so that nothing warns before the entity's
-// sounds by key exist.
-bool FrameCommand_PlaySoundByKey(vxEntity*, const char*, int, int) { return true; }
+bool FrameCommand_PlaySoundByKey(vxEntity* ent, const char* key, int channel, int soundShaderFlags) {
+    return ent->PlaySoundByKey(key, channel, soundShaderFlags, false, nullptr);
+}
 
 void FrameCommand_StartSoundShader(vxEntity* ent, const vxSoundShader* shader, int channel, int soundShaderFlags) {
     ent->StartSoundShader(shader, channel, soundShaderFlags, false, nullptr);

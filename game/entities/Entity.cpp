@@ -1,5 +1,4 @@
-// vxEntity's record, its events, construction and destruction, and the bind-team upkeep that
-// destruction needs.
+// vxEntity's record, its events, construction and destruction.
 #include "game/entities/Entity.h"
 
 #include <cstring>
@@ -97,6 +96,7 @@ vxEntity::~vxEntity() {
     FreeDamageEffects();
     if (!gameLocal) {
         physics = nullptr;
+        delete signals;
         return;
     }
     SendDeleteMessage();
@@ -131,6 +131,8 @@ vxEntity::~vxEntity() {
         soundRef.referenceSound = nullptr;
     }
     gameLocal->UnregisterEntity(this);
+    delete signals;
+    signals = nullptr;
     // The default physics is destroyed with the members: it must not reinstall itself.
     physics = nullptr;
 }
@@ -183,101 +185,4 @@ void vxEntity::DeconstructScriptObject() {
     thread->SetThreadName(name.c_str());
     thread->CallFunction(this, destructor, true);
     thread->Execute();
-}
-
-// Signals come with the signal code; until then nothing is attached and nothing fires.
-void vxEntity::AttachSignalHandler(int, vxThread*, const vxScriptFunction*) {}
-void vxEntity::RemoveSignalHandler(int, vxThread*) {}
-void vxEntity::FireSignal(int) {}
-
-bool vxEntity::GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const {
-    masterOrigin.Zero();
-    masterAxis.Identity();
-    return false;
-}
-
-void vxEntity::QuitTeam() {
-    if (!teamMaster) {
-        return;
-    }
-    if (teamMaster == this) {
-        vxEntity* next = teamChain;
-        if (next && next->teamChain) {
-            for (vxEntity* ent = next; ent; ent = ent->teamChain) {
-                ent->teamMaster = next;
-            }
-        } else if (next) {
-            next->teamMaster = nullptr;
-        }
-    } else {
-        vxEntity* prev = teamMaster;
-        while (prev->teamChain != this) {
-            prev = prev->teamChain;
-        }
-        prev->teamChain = teamChain;
-        if (prev == teamMaster && !prev->teamChain) {
-            prev->teamMaster = nullptr;
-        }
-    }
-    teamMaster = nullptr;
-    teamChain = nullptr;
-}
-
-void vxEntity::RemoveBinds() {
-    vxEntity* ent = teamChain;
-    while (ent) {
-        if (ent->bindMaster == this) {
-            ent->Unbind();
-            ent->PostEventAfterMs(&EV_ImmediateRemove, 0);
-            ent = teamChain;
-        } else {
-            ent = ent->teamChain;
-        }
-    }
-}
-
-void vxEntity::Unbind() {
-    if (!bindMaster) {
-        return;
-    }
-    PreUnbind();
-    if (physics) {
-        physics->SetMaster(nullptr, entityFlags.bindOrientated);
-    }
-
-    // The entity leaves with the members bound to it, directly or through others.
-    vxEntity* prev = teamMaster;
-    while (prev && prev->teamChain != this) {
-        prev = prev->teamChain;
-    }
-    vxEntity* last = this;
-    for (vxEntity* ent = teamChain; ent; ent = ent->teamChain) {
-        vxEntity* master = ent->bindMaster;
-        while (master && master != this) {
-            master = master->bindMaster;
-        }
-        if (!master) {
-            break;
-        }
-        ent->teamMaster = this;
-        last = ent;
-    }
-    vxEntity* rest = last->teamChain;
-    last->teamChain = nullptr;
-    if (prev) {
-        if (rest) {
-            prev->teamChain = rest;
-        } else {
-            prev->teamChain = nullptr;
-            if (prev == prev->teamMaster && !prev->teamChain) {
-                prev->teamMaster = nullptr;
-            }
-        }
-    }
-    teamMaster = teamChain ? this : nullptr;
-
-    bindJoint = -1;
-    bindBody = -1;
-    bindMaster = nullptr;
-    PostUnbind();
 }

@@ -22,6 +22,7 @@
 
 class vxAngles;
 class vxAnimator;
+class vxBitMsg;
 class vxBitMsgDelta;
 class vxLexer;
 class vxMat3;
@@ -72,8 +73,21 @@ struct soundReference_t {
     vxSoundShaderParms parms;
 };
 
+// A script thread waiting for a signal, by thread number, and the function it asked for.
+struct signal_t {
+    int threadnum;
+    const vxScriptFunction* function;
+};
+
+// An entity's handlers, one list per signal number; made on the first attach.
+struct signalList_t {
+    vxList<signal_t> signal[MAX_SIGNALS];
+};
+
 // The reliable game message that removes an entity on the clients.
 const int GAME_RELIABLE_MESSAGE_DELETE_ENT = 3;
+// The reliable game message of an entity network event.
+const int GAME_RELIABLE_MESSAGE_EVENT = 24;
 const int MAX_GAME_MESSAGE_SIZE = 8192;
 
 class vxDeclParticle;
@@ -120,6 +134,13 @@ public:
     void SetName(const char* newname);
     const char* Name() const { return name.c_str(); }
     void FindTargets();
+    // Targets (EntitySignals.cpp).
+    void RemoveNullTargets();
+    void ActivateTargets(vxEntity* activator) const;
+    vxEntity* RandomTarget(const char* ignore);
+    vxEntity* FirstValidTarget() const;
+    // Runs the command text a GUI of entityGui produced; true when a "close" was among it.
+    bool HandleGuiCommands(vxEntity* entityGui, const char* cmds);
     void AddSoundSkin(const char* defName);
     // A spline from the first "curve_" key, owned by the caller; null without one.
     vxCurve_Spline<vxVec3>* CurveFromSpawnArgs() const;
@@ -194,9 +215,15 @@ public:
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
     virtual void RemoveSignalHandler(int signalnum, vxThread* thread);
     virtual void FireSignal(int signalnum);
+    // Removes every handler of the signal, whatever thread attached it.
+    void DropSignalHandlers(vxThread* thread, int signalnum);
+    void Signal(int signalnum);
+    bool HasSignal(int signalnum) const;
     virtual void UpdateGuis();
-    // The bind master's origin and axis while bound; zero, identity and false otherwise.
+    // The bind master's origin and axis at the bind point while bound; zero, identity and
+    // false otherwise.
     virtual bool GetMasterPosition(vxVec3& masterOrigin, vxMat3& masterAxis) const;
+    virtual void GetWorldVelocities(vxVec3& linearVelocity, vxVec3& angularVelocity) const;
 
     // Refresh: the model transform, a presentation request and the sound emitter.
     void UpdateModelTransform();
@@ -234,15 +261,45 @@ public:
     void SetAngles(const vxAngles& ang);
     bool GetFloorPosition(float max_dist, vxVec3& floorpos);
 
-    // Sounds.
+    // Sounds and network events (EntitySound.cpp).
+    enum { EVENT_STARTSOUNDSHADER, EVENT_STOPSOUNDSHADER, EVENT_MAXEVENTS };
     bool StartSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
     bool EmitSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast, int* length);
+    bool PlaySoundByKey(const char* soundName, int channel, int soundShaderFlags, bool broadcast, int* length);
+    void StopSound(int channel, bool broadcast);
+    void FadeSound(int channel, float to, float over);
+    void SetSoundVolume(float volume);
+    void FreeSoundEmitter(bool immediate);
     void UpdateSound();
+    // A payload of at most MAX_EVENT_PARAM_SIZE bytes, or null.
+    void ServerSendEvent(int eventId, const vxBitMsg* msg, bool saveEvent, int excludeClient) const;
+    void ClientSendEvent(int eventId, const vxBitMsg* msg) const;
+    virtual bool ClientReceiveEvent(int event, int time, const vxBitMsg& msg);
+    virtual bool ServerReceiveEvent(int event, int time, const vxBitMsg& msg);
+    void WriteColorToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadColorFromSnapshot(vxBitMsgDelta& msg);
+    void WriteGuiToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadGuiFromSnapshot(vxBitMsgDelta& msg);
     vxSoundEmitter* GetSoundEmitter() const { return soundRef.referenceSound; }
     int GetListenerId() const { return soundRef.listenerId; }
 
-    // Bind team.
+    // Binding and the bind team (EntityBind.cpp).
+    void Bind(vxEntity* master, bool orientated);
+    void BindToJoint(vxEntity* master, const char* jointname, bool orientated);
+    void BindToJointHandle(vxEntity* master, int jointnum, bool orientated);
+    void BindToBody(vxEntity* master, int bodyId, bool orientated);
+    void Unbind();
+    // Entities bound directly to this one are unbound and removed at the next event service.
+    void RemoveBinds();
     bool IsBound() const { return bindMaster != nullptr; }
+    bool IsBoundTo(const vxEntity* master) const;
+    vxVec3 WorldToMasterLocal(const vxVec3& point) const;
+    vxVec3 MasterLocalToWorld(const vxVec3& point) const;
+    vxVec3 WorldToMasterLocalDirection(const vxVec3& dir) const;
+    vxVec3 MasterLocalToWorldDirection(const vxVec3& dir) const;
+    void JoinTeam(vxEntity* teammember);
+    void WriteBindToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadBindFromSnapshot(vxBitMsgDelta& msg);
     vxEntity* GetBindMaster() const { return bindMaster; }
     int GetBindJoint() const { return bindJoint; }
     int GetBindBody() const { return bindBody; }
@@ -291,14 +348,14 @@ protected:
     vxEntity* teamChain;
     int numPVSAreas;  // -1 while to be computed
     int PVSAreas[4];
-    void* signals;  // the signal handler lists come with the signal code
+    signalList_t* signals;  // null until the first handler attaches
     int lastNetworkState;
 
-    // Entities bound directly to this one are unbound and removed at the next event service.
-    void RemoveBinds();
-    void Unbind();
-
 private:
+    // The checks every bind starts with; false when the bind goes no further.
+    bool InitBind(vxEntity* master);
+    void FinishBind(vxEntity* master, bool orientated, int jointnum, int bodyId);
+
     void Event_FindTargets() { FindTargets(); }
     void Event_Hide() { Hide(); }
     void Event_UpdateCameraTarget();

@@ -1,13 +1,11 @@
 // The entity's physics object: installing it, placing and turning the entity, the floor below
-// it, and the operations that forward to it. Also starting sounds and keeping the emitter at the
-// entity.
+// it, and the operations that forward to it.
 #include "collision/CollisionModel.h"
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
-#include "sound/SoundWorld.h"
 
 void vxEntity::ReplacePhysicsObject(vxPhysics* phys) {
     if (physics) {
@@ -89,53 +87,3 @@ int vxEntity::GetRestStartTime() const { return physics->GetRestStartTime(); }
 void vxEntity::AddContactEntity(vxEntity* ent) { physics->AddContactEntity(ent); }
 
 void vxEntity::RemoveContactEntity(vxEntity* ent) { physics->RemoveContactEntity(ent); }
-
-bool vxEntity::StartSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool broadcast,
-                                int* length) {
-    if (length) {
-        *length = 0;
-    }
-    if (!shader) {
-        return false;
-    }
-    // A client's predicted rerun of a frame must not repeat its sounds.
-    if (!gameLocal->isNewFrame) {
-        return true;
-    }
-    return EmitSoundShader(shader, channel, soundShaderFlags, broadcast, length);
-}
-
-bool vxEntity::EmitSoundShader(const vxSoundShader* shader, int channel, int soundShaderFlags, bool, int* length) {
-    // A negative diversity draws a fresh one for each start; the draw is the game's.
-    float diversity = soundRef.diversity;
-    if (diversity < 0.0f) {
-        diversity = gameLocal->random.RandomFloat();
-    }
-    if (!soundRef.referenceSound && gameSoundWorld) {
-        soundRef.referenceSound = gameSoundWorld->AllocSoundEmitter();
-    }
-    if (!soundRef.referenceSound) {
-        return false;
-    }
-    UpdateSound();
-    const int len = soundRef.referenceSound->StartSound(shader, channel, diversity, soundShaderFlags, true);
-    if (length) {
-        *length = len;
-    }
-    renderEntity.referenceSound = soundRef.referenceSound;
-    return true;
-}
-
-void vxEntity::UpdateSound() {
-    if (!soundRef.referenceSound) {
-        return;
-    }
-    vxVec3 origin;
-    vxMat3 axis;
-    if (ComputeSoundOrigin(origin, axis)) {
-        origin = physics->GetOrigin() + origin * axis;
-    } else {
-        origin = physics->GetOrigin();
-    }
-    soundRef.referenceSound->UpdateEmitter(origin, soundRef.listenerId, &soundRef.parms);
-}

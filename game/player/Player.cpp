@@ -34,13 +34,15 @@ vxPlayer::vxPlayer()
       heartRate(0),
       lastDmgTime(0),
       lastHitTime(0),
-      buttons(0) {}
+      buttons(0),
+      hadHighScoreEmail(false) {}
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
 void vxPlayer::ApplyUserInfo() {}
 bool vxPlayer::BalanceTeam() { return false; }
 void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
+void vxPlayer::GiveEmail(const char* emailName) { emails.Append(emailName); }
 bool vxPlayer::GivePowerUp(int, int) { return false; }
 void vxPlayer::GiveVideo(const char*, vxDict*) {}
 bool vxPlayer::HandleEscape() { return false; }

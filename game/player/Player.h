@@ -47,6 +47,7 @@ public:
     const vxDict* FindInventoryItem(const char* name) const;
     void RemoveInventoryItem(const vxDict* item);
     vxVec3 EyePoint() const;
+    void GiveEmail(const char* emailName);
 
     int team;  // 0 or 1
     bool wantSpectate;
@@ -79,7 +80,9 @@ public:
     int heartRate;
     int lastDmgTime;
     int lastHitTime;
-    int buttons;  // of the current user command; bit 0 attack
+    int buttons;             // of the current user command; bit 0 attack
+    bool hadHighScoreEmail;  // a GUI game's high-score e-mail comes once
+    vxList<vxStr> emails;    // the e-mails received, by name
 };
 
 #endif
