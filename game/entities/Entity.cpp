@@ -118,6 +118,13 @@ vxEntity::~vxEntity() {
     RemoveBinds();
     Unbind();
     QuitTeam();
+    // A team handed on by QuitTeam can leave entities bound to this one outside its chain,
+    // where RemoveBinds does not find them: they must not keep a pointer to it.
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (ent->bindMaster == this) {
+            ent->Unbind();
+        }
+    }
 
     gameLocal->RemoveEntityFromHash(name.c_str(), this);
 

@@ -184,12 +184,15 @@ TEST_F(PhysicsBaseTest, LiquidLevelsInThePool) {
         {vxVec3(0, -100, 0), 72, WATERLEVEL_NONE},
     };
     for (const Case& c : cases) {
-        vxProbePhysics phys;
-        Place(phys, 60, "swimmer", c.origin, 8, c.height);
-        phys.UpdateLiquidLevel();
-        EXPECT_EQ(phys.GetLiquidLevel(), c.level) << c.height;
-        EXPECT_EQ(phys.GetLiquidContents(), c.level ? CONTENTS_WATER : 0);
-        owned.back()->ReplacePhysicsObject(nullptr);
+        {
+            // The physics goes before its entity, as an entity's own physics does.
+            vxProbePhysics phys;
+            Place(phys, 60, "swimmer", c.origin, 8, c.height);
+            phys.UpdateLiquidLevel();
+            EXPECT_EQ(phys.GetLiquidLevel(), c.level) << c.height;
+            EXPECT_EQ(phys.GetLiquidContents(), c.level ? CONTENTS_WATER : 0);
+            owned.back()->ReplacePhysicsObject(nullptr);
+        }
         game.RemoveEntity(60);
         owned.pop_back();
     }
