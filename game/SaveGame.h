@@ -15,6 +15,7 @@ class vxMaterial;
 class vxMat3;
 class vxTraceModel;
 class vxVec3;
+class vxVec6;
 struct vxContactInfo;
 
 const int BUILD_NUMBER = 1305;
@@ -41,6 +42,7 @@ public:
     void WriteBool(bool value);
     void WriteString(const char* string);
     void WriteVec3(const vxVec3& vec);
+    void WriteVec6(const vxVec6& vec);
     void WriteMat3(const vxMat3& mat);
     void WriteBounds(const vxBounds& bounds);
     void WriteObject(const vxClass* obj);
@@ -82,6 +84,7 @@ public:
     void ReadBool(bool& value);
     void ReadString(vxStr& string);
     void ReadVec3(vxVec3& vec);
+    void ReadVec6(vxVec6& vec);
     void ReadMat3(vxMat3& mat);
     void ReadBounds(vxBounds& bounds);
     void ReadObject(vxClass*& obj);
