@@ -115,6 +115,13 @@ public:
     float GetContactFriction() const { return contactFriction; }
     int GetLiquidRestStartTime() const { return liquidRestStartTime; }
 
+    // The steps of the frame after the integration, in the order it calls them. The swept
+    // move may change next and the liquid; the impulse answers the owner's Collide.
+    bool CheckForCollisions(float timeStep, vxRigidBodyState& next, vxTraceResult& collision);
+    bool CollisionImpulse(const vxTraceResult& collision, vxVec3& impulse);
+    void ContactFriction(float timeStep);
+    bool TestIfAtRest();
+    void DropToFloorAndRest();
     // The debug drawing of the rb_ variables; the frame step calls it.
     void DebugDraw() const;
 
@@ -128,12 +135,7 @@ private:
     bool FollowMaster(float timeStep);
     void Integrate(float timeStep, vxRigidBodyState& next);
     static void RigidBodyDerivatives(float t, const void* clientData, const float* state, float* derivatives);
-    bool CheckForCollisions(float timeStep, vxRigidBodyState& next, vxTraceResult& collision);
     void EnterLiquid(vxRigidBodyState& next, vxTraceResult& liquidTrace);
-    bool CollisionImpulse(const vxTraceResult& collision, vxVec3& impulse);
-    void ContactFriction(float timeStep);
-    bool TestIfAtRest();
-    void DropToFloorAndRest();
     // Stops the body where it is and takes the physics think away from its owner.
     void Rest();
     void RefuseImpact();
