@@ -1,6 +1,8 @@
-// Mutated real saves of the trace-model cache, clip models and both static physics classes:
-// damaged counts, indices and names end the load with the restore error, never a crash or a
-// read out of range. What restores is saved again.
+// Mutated real saves of the trace-model cache, clip models, both static physics classes and the
+// rigid body: damaged counts, indices and names end the load with the restore error, never a
+// crash or a read out of range; a rigid body with values that are not finite keeps its state.
+// What restores is saved again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +12,7 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 namespace {
@@ -25,6 +28,10 @@ void Start() {
     fuzzGame.clip.Init();
 }
 
+bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Finite(const vxMat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+
 }  // namespace
 
 vxCollisionModelManager* collisionModelManager = &fuzzModels;
@@ -36,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRestoreGame savefile(&file);
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
+    vxPhysics_RigidBody* rigid = new vxPhysics_RigidBody;
     bool restored = false;
     try {
         savefile.CreateObjects();
         vxClipModel::RestoreTraceModels(&savefile);
         single->Restore(&savefile);
         multi->Restore(&savefile);
+        rigid->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
     }
@@ -52,12 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::SaveTraceModels(&again);
         single->Save(&again);
         multi->Save(&again);
+        rigid->Save(&again);
+        const vxRigidBodyIntegratedState& s = rigid->GetState().integrated;
+        if (!Finite(s.position) || !Finite(s.orientation) || !Finite(s.linearMomentum) ||
+            !Finite(s.angularMomentum) || !std::isfinite(rigid->GetInverseMass())) {
+            __builtin_trap();
+        }
     }
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
+    rigid->SetSelf(nullptr);
     delete single;
     delete multi;
+    delete rigid;
     if (restored) {
         savefile.DeleteObjects();
     }

@@ -1,5 +1,5 @@
-// Arbitrary delta messages into both static physics snapshot readers, with and without a base:
-// every read consumes its bits and a non-finite value keeps the old placement.
+// Arbitrary delta messages into the static and rigid-body snapshot readers, with and without a
+// base: every read consumes its bits and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 vxCollisionModelManager* collisionModelManager = nullptr;
@@ -24,6 +25,12 @@ void Start() {
 bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Finite(const vxMat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+
+bool Finite(const vxRigidBodyState& s) {
+    const vxRigidBodyIntegratedState& i = s.integrated;
+    return Finite(s.localOrigin) && Finite(s.localAxis) && Finite(s.externalForce) && Finite(s.externalTorque) &&
+           Finite(i.position) && Finite(i.orientation) && Finite(i.linearMomentum) && Finite(i.angularMomentum);
+}
 
 }  // namespace
 
@@ -45,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static single;
     vxPhysics_StaticMulti multi;
     multi.SetClipModel(nullptr, 1.0f, 0);
+    vxPhysics_RigidBody rigid;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
         delta.BeginReading();
@@ -52,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.InitReading(useBase ? &base : nullptr, nullptr, &delta);
         single.ReadFromSnapshot(reader);
         multi.ReadFromSnapshot(reader);
+        rigid.ReadFromSnapshot(reader);
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
-            !Finite(multi.GetAxis(0))) {
+            !Finite(multi.GetAxis(0)) || !Finite(rigid.GetState())) {
             __builtin_trap();
         }
     }
