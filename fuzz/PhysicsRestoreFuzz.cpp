@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         multi->Save(&again);
         rigid->Save(&again);
         const vxRigidBodyIntegratedState& s = rigid->GetState().integrated;
-        if (!Finite(s.position) || !Finite(s.orientation) || !Finite(s.linearMomentum) ||
-            !Finite(s.angularMomentum) || !std::isfinite(rigid->GetInverseMass())) {
+        if (!Finite(s.position) || !Finite(s.orientation) || !Finite(s.linearMomentum) || !Finite(s.angularMomentum) ||
+            !std::isfinite(rigid->GetInverseMass())) {
             __builtin_trap();
         }
     }

@@ -214,7 +214,8 @@ void BM_RigidBodies_ours(benchmark::State& state) {
         bodies.clear();
         state.ResumeTiming();
     }
-    state.counters["body_step"] = benchmark::Counter(bodySteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["body_step"] =
+        benchmark::Counter(bodySteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["resting"] = benchmark::Counter(resting, benchmark::Counter::kAvgIterations);
 }
@@ -282,7 +283,8 @@ void BM_RigidBodies_bullet(benchmark::State& state) {
         world.removeRigidBody(&floorBody);
         state.ResumeTiming();
     }
-    state.counters["body_step"] = benchmark::Counter(bodySteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["body_step"] =
+        benchmark::Counter(bodySteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["resting"] = benchmark::Counter(resting, benchmark::Counter::kAvgIterations);
 }

@@ -444,8 +444,7 @@ bool vxPhysics_RigidBody::CheckForCollisions(float, vxRigidBodyState& next, vxTr
     vxRotation rotation = (axis.Transpose() * next.integrated.orientation).ToRotation();
     rotation.SetOrigin(start);
 
-    const bool collided =
-        gameLocal->clip.Motion(collision, start, end, rotation, clipModel, axis, clipMask, self);
+    const bool collided = gameLocal->clip.Motion(collision, start, end, rotation, clipModel, axis, clipMask, self);
     vxTraceResult liquidTrace;
     if (collided) {
         // The step's change of momentum is dropped: the impulse answers the collision.
@@ -453,8 +452,8 @@ bool vxPhysics_RigidBody::CheckForCollisions(float, vxRigidBodyState& next, vxTr
         next.integrated.orientation = collision.endAxis;
         next.integrated.linearMomentum = current.integrated.linearMomentum;
         next.integrated.angularMomentum = current.integrated.angularMomentum;
-        const bool inLiquid = gameLocal->clip.Motion(liquidTrace, start, end, rotation, clipModel, axis,
-                                                     CONTENTS_WATER, self);
+        const bool inLiquid =
+            gameLocal->clip.Motion(liquidTrace, start, end, rotation, clipModel, axis, CONTENTS_WATER, self);
         if (!inLiquid || liquidTrace.fraction >= collision.fraction) {
             return true;
         }
@@ -488,8 +487,8 @@ void vxPhysics_RigidBody::EnterLiquid(vxRigidBodyState& next, vxTraceResult& liq
         if (splash.LengthSqr() > linear.LengthSqr()) {
             linear -= gravityNormal * (linear * gravityNormal);
         } else {
-            const vxVec3 r = liquidTrace.c.point -
-                             (next.integrated.position + centerOfMass * next.integrated.orientation);
+            const vxVec3 r =
+                liquidTrace.c.point - (next.integrated.position + centerOfMass * next.integrated.orientation);
             next.integrated.angularMomentum += r.Cross(splash);
             linear += splash * 0.5f;
         }
@@ -516,8 +515,8 @@ bool vxPhysics_RigidBody::CollisionImpulse(const vxTraceResult& collision, vxVec
     const float numerator = vn > -10.0f ? 10.0f : -(1.0f + bouncyness) * vn;
     float denominator = inverseMass + ((r.Cross(normal) * W).Cross(r)) * normal;
     if (info.invMass != 0.0f) {
-        denominator += info.invMass +
-                       ((info.position.Cross(normal) * info.invInertiaTensor).Cross(info.position)) * normal;
+        denominator +=
+            info.invMass + ((info.position.Cross(normal) * info.invInertiaTensor).Cross(info.position)) * normal;
     }
     impulse = normal * (numerator / denominator);
     current.integrated.linearMomentum += impulse;

@@ -125,28 +125,28 @@ void vxPhysics_RigidBody::ReadFromSnapshot(vxBitMsgDelta& msg) {
         placement[i] = msg.ReadBits(32);
     }
     for (int i = 0; i < 3; i++) {
-        s.linearMomentum[i] = vxMath::BitsToFloat(msg.ReadBits(MOMENTUM_TOTAL_BITS), MOMENTUM_EXPONENT_BITS,
-                                                  MOMENTUM_MANTISSA_BITS);
+        s.linearMomentum[i] =
+            vxMath::BitsToFloat(msg.ReadBits(MOMENTUM_TOTAL_BITS), MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        s.angularMomentum[i] = vxMath::BitsToFloat(msg.ReadBits(MOMENTUM_TOTAL_BITS), MOMENTUM_EXPONENT_BITS,
-                                                   MOMENTUM_MANTISSA_BITS);
+        s.angularMomentum[i] =
+            vxMath::BitsToFloat(msg.ReadBits(MOMENTUM_TOTAL_BITS), MOMENTUM_EXPONENT_BITS, MOMENTUM_MANTISSA_BITS);
     }
     int local[6];
     for (int i = 0; i < 6; i++) {
         local[i] = msg.ReadDelta(placement[i], 32);
     }
     for (int i = 0; i < 3; i++) {
-        state.pushVelocity[i] = vxMath::BitsToFloat(msg.ReadDelta(pushZero, PUSH_TOTAL_BITS), PUSH_EXPONENT_BITS,
-                                                    PUSH_MANTISSA_BITS);
+        state.pushVelocity[i] =
+            vxMath::BitsToFloat(msg.ReadDelta(pushZero, PUSH_TOTAL_BITS), PUSH_EXPONENT_BITS, PUSH_MANTISSA_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        state.externalForce[i] = vxMath::BitsToFloat(msg.ReadDelta(forceZero, FORCE_TOTAL_BITS), FORCE_EXPONENT_BITS,
-                                                     FORCE_MANTISSA_BITS);
+        state.externalForce[i] =
+            vxMath::BitsToFloat(msg.ReadDelta(forceZero, FORCE_TOTAL_BITS), FORCE_EXPONENT_BITS, FORCE_MANTISSA_BITS);
     }
     for (int i = 0; i < 3; i++) {
-        state.externalTorque[i] = vxMath::BitsToFloat(msg.ReadDelta(forceZero, FORCE_TOTAL_BITS),
-                                                      FORCE_EXPONENT_BITS, FORCE_MANTISSA_BITS);
+        state.externalTorque[i] =
+            vxMath::BitsToFloat(msg.ReadDelta(forceZero, FORCE_TOTAL_BITS), FORCE_EXPONENT_BITS, FORCE_MANTISSA_BITS);
     }
 
     s.position.Set(BitsFloat(placement[0]), BitsFloat(placement[1]), BitsFloat(placement[2]));
@@ -327,8 +327,8 @@ void vxPhysics_RigidBody::DebugDraw() const {
     }
     if (rb_showInertia.GetBool()) {
         const vxMat3& I = inertiaTensor;
-        gameLocal->DrawText(FormatTempString("\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )",
-                                             I[0].x, I[0].y, I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
+        gameLocal->DrawText(FormatTempString("\n\n\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )\n( %.1f %.1f %.1f )", I[0].x,
+                                             I[0].y, I[0].z, I[1].x, I[1].y, I[1].z, I[2].x, I[2].y, I[2].z),
                             s.position, 0.05f, colorCyan, viewAxis, 1, 0, false);
     }
     if (rb_showVelocity.GetBool()) {

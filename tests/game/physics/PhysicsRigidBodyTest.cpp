@@ -113,7 +113,8 @@ TEST_F(PhysicsRigidBodyTest, FlatAndThinTraceModels) {
     EXPECT_EQ(flat->GetCenterOfMass(), vxVec3(0, 0, 0));
     EXPECT_EQ(flat->GetVolume(), -2.0f);
     ASSERT_FALSE(game.warnings.empty());
-    EXPECT_EQ(game.warnings.back(), "vxPhysics_RigidBody::SetClipModel: invalid mass for entity 'flat' type 'vxTestEntity'");
+    EXPECT_EQ(game.warnings.back(),
+              "vxPhysics_RigidBody::SetClipModel: invalid mass for entity 'flat' type 'vxTestEntity'");
 
     // A rod: both large diagonals end at ten times the small one.
     vxPhysics_RigidBody* rod = Crate(22, "rod", vxVec3(300, -300, 40), vxVec3(-64, -2, 0), vxVec3(64, 2, 4), 1.0f);
@@ -202,7 +203,7 @@ TEST_F(PhysicsRigidBodyTest, RestNeedsThreeContactsAroundTheMassCenter) {
         vxVec3 angular;
         bool rests;
     } cases[] = {
-        {vxVec3(9, 0, 0), vxVec3(0, 0, 0), true},  {vxVec3(11, 0, 0), vxVec3(0, 0, 0), false},
+        {vxVec3(9, 0, 0), vxVec3(0, 0, 0), true},   {vxVec3(11, 0, 0), vxVec3(0, 0, 0), false},
         {vxVec3(0, 0, -19), vxVec3(0, 0, 0), true}, {vxVec3(0, 0, -21), vxVec3(0, 0, 0), false},
         {vxVec3(0, 0, 21), vxVec3(0, 0, 0), false}, {vxVec3(0, 0, 0), vxVec3(0, 0, 18), true},
         {vxVec3(0, 0, 0), vxVec3(0, 0, 20), false},
@@ -218,6 +219,30 @@ TEST_F(PhysicsRigidBodyTest, RestNeedsThreeContactsAroundTheMassCenter) {
     EXPECT_FALSE(edge->TestIfAtRest());
 }
 
+// Friction takes a share of the sliding speed; the motion into the floor is cancelled; a body
+// with no sliding speed at all gets no friction impulse rather than one of no direction.
+TEST_F(PhysicsRigidBodyTest, ContactFrictionOnTheFloor) {
+    vxPhysics_RigidBody* crate = Crate(47, "crate", vxVec3(0, -200, 0.1f));
+    crate->SetFriction(0.6f, 0.6f, 0.5f);
+    struct Case {
+        vxVec3 velocity;
+    } cases[] = {{vxVec3(0, 0, -5)}, {vxVec3(0, 0, 0)}, {vxVec3(20, 0, 0)}, {vxVec3(20, 0, -5)}};
+    for (const Case& c : cases) {
+        crate->SetLinearVelocity(c.velocity);
+        crate->SetAngularVelocity(vxVec3(0, 0, 0));
+        ASSERT_TRUE(crate->EvaluateContacts());
+        crate->ContactFriction(0.016f);
+        const vxVec3 v = crate->GetLinearVelocity();
+        const vxVec3 w = crate->GetAngularVelocity();
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.velocity.ToString();
+        ASSERT_TRUE(std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z)) << c.velocity.ToString();
+        EXPECT_GT(v.z, -0.5f) << c.velocity.ToString();
+        if (c.velocity.x > 0) {
+            EXPECT_LT(v.x, c.velocity.x * 0.9f) << c.velocity.ToString();
+        }
+    }
+}
+
 TEST_F(PhysicsRigidBodyTest, BounceImpulseTable) {
     struct Case {
         float speed;  // into the surface
@@ -225,13 +250,13 @@ TEST_F(PhysicsRigidBodyTest, BounceImpulseTable) {
         float fraction;
         float numerator;
     } cases[] = {
-        {5, 0.6f, 0.5f, 10},      // slow: always 10
-        {0, 0.0f, 0.5f, 10},      // resting on it
-        {15, 0.6f, 0.5f, 24},     // 1.6 * 15
-        {15, 0.0f, 0.5f, 15},     // no bounce
-        {100, 1.0f, 0.5f, 200},   // full bounce
-        {15, 0.6f, 0.0f, 24},     // already touching: halved afterwards
-        {15, 0.6f, 0.00005f, 24}, // still touching
+        {5, 0.6f, 0.5f, 10},       // slow: always 10
+        {0, 0.0f, 0.5f, 10},       // resting on it
+        {15, 0.6f, 0.5f, 24},      // 1.6 * 15
+        {15, 0.0f, 0.5f, 15},      // no bounce
+        {100, 1.0f, 0.5f, 200},    // full bounce
+        {15, 0.6f, 0.0f, 24},      // already touching: halved afterwards
+        {15, 0.6f, 0.00005f, 24},  // still touching
     };
     vxPhysics_RigidBody* crate = Crate(50, "crate", vxVec3(0, -300, 100));
     const float mass = crate->GetMass();
@@ -301,7 +326,7 @@ TEST_F(PhysicsRigidBodyTest, RestInALiquidAfter200SlowMilliseconds) {
         bool rests;
         int startTime;
     } steps[] = {
-        {1000, 0, false, 1000}, {1100, 0, false, 1000}, {1200, 0, false, 1000},    {1201, 5, false, 0},
+        {1000, 0, false, 1000}, {1100, 0, false, 1000},    {1200, 0, false, 1000}, {1201, 5, false, 0},
         {1216, 0, false, 1216}, {1400, 0.2f, false, 1216}, {1416, 0, false, 1216}, {1417, 0, true, 0},
     };
     for (const Step& s : steps) {
