@@ -499,9 +499,8 @@ void vxPhysics_Monster::WriteToSnapshot(vxBitMsgDelta& msg) const {
         msg.WriteDelta(FloatBits(current.origin[i]), FloatBits(current.localOrigin[i]), 32);
     }
     for (int i = 0; i < 3; i++) {
-        msg.WriteDelta(zeroBits,
-                       vxMath::FloatToBits(current.pushVelocity[i], VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS),
-                       16);
+        msg.WriteDelta(
+            zeroBits, vxMath::FloatToBits(current.pushVelocity[i], VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS), 16);
     }
     msg.WriteBits(current.atRest, 32);
     msg.WriteBits(current.onGround ? 1 : 0, 1);

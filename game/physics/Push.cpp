@@ -7,8 +7,8 @@
 
 #include "core/math/Rotation.h"
 #include "game/GameServices.h"
-#include "game/actors/Actor.h"
 #include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
 #include "game/items/MoveableItem.h"
 #include "game/items/Projectile.h"
@@ -36,8 +36,7 @@ void NegateContact(vxTraceResult& results) {
 }
 
 // The whole push fails against the check: nothing of the pusher's move is made.
-void BlockedBy(vxTraceResult& results, const vxTraceResult& checkTrace, const vxClipModel* clipModel,
-               int checkNumber) {
+void BlockedBy(vxTraceResult& results, const vxTraceResult& checkTrace, const vxClipModel* clipModel, int checkNumber) {
     results = checkTrace;
     results.fraction = 0.0f;
     results.endpos = clipModel->origin;

@@ -358,8 +358,7 @@ TEST_F(PushTest, MoreEntitiesThanSlotsIsAGameError) {
     }
     game.pusher.RememberPushedEntity(many[0].get());
     EXPECT_EQ(game.pusher.NumPushed(), MAX_GENTITIES);
-    EXPECT_EQ(ErrorOf([&] { game.pusher.RememberPushedEntity(many.back().get()); }),
-              "more than 4096 pushed entities");
+    EXPECT_EQ(ErrorOf([&] { game.pusher.RememberPushedEntity(many.back().get()); }), "more than 4096 pushed entities");
 }
 
 }  // namespace
