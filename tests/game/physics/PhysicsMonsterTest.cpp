@@ -123,10 +123,8 @@ TEST_F(PhysicsMonsterTest, GroundMovesTable) {
         // Traces stop 0.25 short of what they hit: a monster rests 0.25 above the floor.
         {"floor", vxVec3(0, -300, 0.25f), vxVec3(24, 0, 0), 18, MONSTER_MOVE_STEPPED, vxVec3(24, -300, 0.25f)},
         {"step up", vxVec3(40, 0, 0.25f), vxVec3(24, 0, 0), 18, MONSTER_MOVE_STEPPED, vxVec3(64, 0, 16.25f)},
-        {"step too high", vxVec3(40, 0, 0.25f), vxVec3(24, 0, 0), 10, MONSTER_MOVE_SLIDING,
-         vxVec3(55.75f, 0, 0.25f)},
-        {"off the ledge", vxVec3(100, 0, 16.25f), vxVec3(40, 0, 0), 18, MONSTER_MOVE_STEPPED,
-         vxVec3(140, 0, 0.25f)},
+        {"step too high", vxVec3(40, 0, 0.25f), vxVec3(24, 0, 0), 10, MONSTER_MOVE_SLIDING, vxVec3(55.75f, 0, 0.25f)},
+        {"off the ledge", vxVec3(100, 0, 16.25f), vxVec3(40, 0, 0), 18, MONSTER_MOVE_STEPPED, vxVec3(140, 0, 0.25f)},
         // The slide along the wall keeps the whole displacement's length.
         {"along the wall", vxVec3(-490, -200, 0.25f), vxVec3(-24, 24, 0), 18, MONSTER_MOVE_SLIDING,
          vxVec3(-503.75f, -162.25f, 0.25f)},
