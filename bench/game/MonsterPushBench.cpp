@@ -17,8 +17,8 @@
 #include "core/geometry/TraceModel.h"
 #include "core/lib/Lib.h"
 #include "core/math/Math.h"
-#include "fuzz/PhysicsFuzzSupport.h"
 #include "framework/files/FileSystem.h"
+#include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -40,7 +40,7 @@ class vxRoomMaterials : public vxCollisionMaterials {
 public:
     const vxMaterial* FindMaterial(const char* name, bool) override {
         return reinterpret_cast<const vxMaterial*>(strcmp(name, "textures/water") == 0 ? &waterMaterial
-                                                                                        : &solidMaterial);
+                                                                                       : &solidMaterial);
     }
     int GetContentFlags(const vxMaterial* m) const override {
         return reinterpret_cast<const vxRoomMaterial*>(m)->contents;
