@@ -271,6 +271,16 @@ TEST_F(PhysicsMonsterTest, PushesKeepTheirPartAlongGravityAndZeroStepsChangeNoth
     m->RestoreState();
     EXPECT_EQ(m->GetOrigin(), vxVec3(0, -300, 40));
     EXPECT_EQ(m->GetPushedLinearVelocity(), vxVec3(0, 0, 0));
+
+    // A ground move of no time still moves by its delta but leaves the velocity finite.
+    physics.clear();
+    game.RemoveEntity(10);
+    m = Monster(vxVec3(0, -300, 0.25f));
+    m->SetLinearVelocity(vxVec3(0, 0, 0));
+    m->SetDelta(vxVec3(4, 0, 0));
+    EXPECT_TRUE(m->Evaluate(0, game.time));
+    EXPECT_EQ(m->GetLinearVelocity(), vxVec3(0, 0, 0));
+    EXPECT_NEAR(m->GetOrigin().x, 4.0f, 1e-4f);
 }
 
 TEST_F(PhysicsMonsterTest, BoundMonstersFollowTheirMaster) {
