@@ -1,7 +1,7 @@
 // Mutated real saves of the trace-model cache, clip models, both static physics classes and the
-// rigid body: damaged counts, indices and names end the load with the restore error, never a
-// crash or a read out of range; a rigid body with values that are not finite keeps its state.
-// What restores is saved again.
+// monster physics and the rigid body with their base (and actor) parts: damaged counts, indices
+// and names end the load with the restore error, never a crash or a read out of range; a rigid
+// body with values that are not finite keeps its state. What restores is saved again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRestoreGame savefile(&file);
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
+    vxPhysics_Monster* monster = new vxPhysics_Monster;
     vxPhysics_RigidBody* rigid = new vxPhysics_RigidBody;
     bool restored = false;
     try {
@@ -50,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::RestoreTraceModels(&savefile);
         single->Restore(&savefile);
         multi->Restore(&savefile);
+        monster->vxPhysics_Base::Restore(&savefile);
+        monster->vxPhysics_Actor::Restore(&savefile);
+        monster->Restore(&savefile);
+        rigid->vxPhysics_Base::Restore(&savefile);
         rigid->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
@@ -61,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::SaveTraceModels(&again);
         single->Save(&again);
         multi->Save(&again);
+        monster->vxPhysics_Base::Save(&again);
+        monster->vxPhysics_Actor::Save(&again);
+        monster->Save(&again);
+        rigid->vxPhysics_Base::Save(&again);
         rigid->Save(&again);
         const vxRigidBodyIntegratedState& s = rigid->GetState().integrated;
         if (!Finite(s.position) || !Finite(s.orientation) || !Finite(s.linearMomentum) || !Finite(s.angularMomentum) ||
@@ -71,9 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
+    monster->SetSelf(nullptr);
     rigid->SetSelf(nullptr);
     delete single;
     delete multi;
+    delete monster;
     delete rigid;
     if (restored) {
         savefile.DeleteObjects();

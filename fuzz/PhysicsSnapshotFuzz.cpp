@@ -1,5 +1,6 @@
-// Arbitrary delta messages into the static and rigid-body snapshot readers, with and without a
-// base: every read consumes its bits and a non-finite value keeps the old state.
+// Arbitrary delta messages into the static, monster and rigid-body physics snapshot readers,
+// with and without a base: every read consumes its bits and a non-finite value keeps the old
+// state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static single;
     vxPhysics_StaticMulti multi;
     multi.SetClipModel(nullptr, 1.0f, 0);
+    vxPhysics_Monster monster;
     vxPhysics_RigidBody rigid;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
@@ -60,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.InitReading(useBase ? &base : nullptr, nullptr, &delta);
         single.ReadFromSnapshot(reader);
         multi.ReadFromSnapshot(reader);
+        monster.ReadFromSnapshot(reader);
         rigid.ReadFromSnapshot(reader);
+        const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
-            !Finite(multi.GetAxis(0)) || !Finite(rigid.GetState())) {
+            !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
+            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(rigid.GetState())) {
             __builtin_trap();
         }
     }
