@@ -345,8 +345,8 @@ void vxEntity::Event_SpawnBind() {
 void vxEntity::BindToPoseJoint(vxEntity* master, const char* jointName, bool orientated) {
     vxAnimator* animator = master->GetAnimator();
     if (!animator) {
-        gameLocal->RaiseError("Cannot bind to joint '%s' on '%s'.  Entity does not support skeletal models.",
-                              jointName, name.c_str());
+        gameLocal->RaiseError("Cannot bind to joint '%s' on '%s'.  Entity does not support skeletal models.", jointName,
+                              name.c_str());
     }
     const int joint = animator->GetJointHandle(jointName);
     if (joint == -1) {
@@ -426,9 +426,7 @@ void vxEntity::Event_PlatformUnder() { HidePassable(); }
 
 void vxEntity::Event_GetWorldOrigin() { vxThread::ReturnVector(physics->GetOrigin()); }
 
-void vxEntity::Event_SetWorldOrigin(const vxVec3* org) {
-    PlaceAt(IsBound() ? WorldToMasterLocal(*org) : *org);
-}
+void vxEntity::Event_SetWorldOrigin(const vxVec3* org) { PlaceAt(IsBound() ? WorldToMasterLocal(*org) : *org); }
 
 void vxEntity::Event_GetOrigin() {
     const vxVec3& origin = physics->GetOrigin();
@@ -523,8 +521,8 @@ void vxEntity::Event_RestorePosition() {
             gameLocal->PrintWarning("teleported '%s' which has the pushing mover '%s' bound to it\n", name.c_str(),
                                     part->name.c_str());
         } else if (figure && type->IsType(*figure)) {
-            gameLocal->PrintWarning("teleported '%s' which has the articulated figure '%s' bound to it\n",
-                                    name.c_str(), part->name.c_str());
+            gameLocal->PrintWarning("teleported '%s' which has the articulated figure '%s' bound to it\n", name.c_str(),
+                                    part->name.c_str());
         }
     }
 }
@@ -539,8 +537,7 @@ void vxEntity::Event_StartSoundShader(const char* soundName, int channel) {
         return;
     }
     int length = 0;
-    const bool started =
-        StartSoundShader(declManager->FindSoundShader(soundName, true), channel, 0, false, &length);
+    const bool started = StartSoundShader(declManager->FindSoundShader(soundName, true), channel, 0, false, &length);
     vxThread::ReturnFloat(LengthSeconds(started, length));
 }
 
@@ -647,7 +644,9 @@ void vxEntity::Event_CallFunction(const char* funcName) {
     thread->CallFunction(this, func, false);
 }
 
-void vxEntity::Event_StartFx(const char* fx) { vxEntityFx::StartFxOnEntity(fx, nullptr, nullptr, this, true, true, -1); }
+void vxEntity::Event_StartFx(const char* fx) {
+    vxEntityFx::StartFxOnEntity(fx, nullptr, nullptr, this, true, true, -1);
+}
 
 void vxEntity::Event_SetNeverDormant(int enable) {
     entityFlags.neverDormant = enable != 0;
