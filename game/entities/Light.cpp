@@ -4,11 +4,18 @@
 
 #include <cstring>
 
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
+#include "core/lib/Color.h"
 #include "core/lib/Dict.h"
+#include "core/math/Math.h"
+#include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/SysCvar.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/script/ScriptThread.h"
 #include "renderer/ModelManager.h"
@@ -17,6 +24,9 @@
 namespace {
 
 const int LIGHT_CHANNEL_ANY = 0;
+// The tool flags of the engine's light and sound editors.
+const int EDITOR_LIGHT = 32;
+const int EDITOR_SOUND = 64;
 
 // The prelight model a map compiler made for a named light.
 vxStr PrelightName(const vxStr& lightName) {
@@ -152,6 +162,10 @@ void vxLight::Spawn() {
             brokenModelName.Clear();
         }
         physics->SetContents(spawnArgs.GetBool("nonsolid") ? 0 : CONTENTS_SOLID);
+        // Loaded now so that breaking does not stall on it.
+        if (brokenModelName.Length()) {
+            vxClipModel::CheckModel(brokenModelName.c_str());
+        }
     }
 
     PostEventAfterMs(&EV_PostSpawn, 0);
@@ -444,17 +458,23 @@ void vxLight::Break(vxEntity* activator) {
     if (brokenModelName.Length()) {
         SetModel(brokenModelName.c_str());
         if (!spawnArgs.GetBool("nonsolid")) {
+            physics->SetClipModel(new vxClipModel(brokenModelName.c_str()), 1.0f, 0, true);
             physics->SetContents(CONTENTS_SOLID);
         }
     } else if (spawnArgs.GetBool("hideModelOnBreak")) {
         SetModel("");
         physics->SetContents(0);
     }
-    for (int i = 0; i < targets.Num(); i++) {
-        if (vxEntity* ent = targets[i].GetEntity()) {
-            ent->ProcessEventNow1(&EV_Activate, activator);
+    if (gameLocal->isServer) {
+        // Saved, so clients that join later see the light broken too.
+        ServerSendEvent(EVENT_BECOMEBROKEN, nullptr, true, -1);
+        const char* damageDefName = spawnArgs.GetString("def_damage", "");
+        if (damageDefName[0]) {
+            const vxVec3 origin = renderEntity.origin + renderEntity.bounds.GetCenter() * renderEntity.axis;
+            gameLocal->ApplyRadiusDamage(origin, activator, activator, this, this, damageDefName, 1.0f);
         }
     }
+    ActivateTargets(activator);
     const float now = -(gameLocal->time * 0.001f);
     renderEntity.shaderParms[SHADERPARM_TIMEOFFSET] = now;
     lightParms.shaderParms[SHADERPARM_TIMEOFFSET] = now;
@@ -467,6 +487,75 @@ void vxLight::Break(vxEntity* activator) {
         PushLightDef();
     }
     RefreshVisuals();
+}
+
+void vxLight::Killed(vxEntity*, vxEntity* attacker, int, const vxVec3&, int) { Break(attacker); }
+
+void vxLight::ShowEditingDialog() {
+    const int toolFlag = g_editEntityMode.GetInteger() == 1 ? EDITOR_LIGHT : EDITOR_SOUND;
+    if (common) {
+        common->InitTool(toolFlag, &spawnArgs);
+    }
+}
+
+bool vxLight::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    if (event == EVENT_BECOMEBROKEN) {
+        Break(nullptr);
+        return true;
+    }
+    return vxEntity::ClientReceiveEvent(event, time, msg);
+}
+
+void vxLight::WriteToSnapshot(vxBitMsgDelta& msg) const {
+    physics->WriteToSnapshot(msg);
+    WriteBindToSnapshot(msg);
+    msg.WriteBits(level, 8);
+    msg.WriteBits(static_cast<int>(PackColor3(baseColor)), 32);
+    for (int i = 0; i < 3; i++) {
+        msg.WriteBits(vxMath::FloatToBits(lightParms.lightRadius[i], 5, 10), 16);
+    }
+    const float* parms = lightParms.shaderParms;
+    msg.WriteBits(static_cast<int>(PackColor(vxVec4(parms[0], parms[1], parms[2], parms[3]))), 32);
+    msg.WriteBits(vxMath::FloatToBits(parms[SHADERPARM_ALPHA], 5, 10), 16);
+    msg.WriteBits(vxMath::FloatToIntSat(parms[SHADERPARM_TIMEOFFSET]), 32);
+    msg.WriteBits(static_cast<int16_t>(vxMath::FloatToIntSat(parms[SHADERPARM_MODE])), -16);
+    WriteColorToSnapshot(msg);
+}
+
+void vxLight::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    const int oldLevel = level;
+    const vxVec3 oldBaseColor = baseColor;
+    physics->ReadFromSnapshot(msg);
+    ReadBindFromSnapshot(msg);
+    level = msg.ReadBits(8);
+    if (level != oldLevel) {
+        if (level) {
+            TurnOn();
+        } else {
+            TurnOff();
+        }
+    }
+    UnpackColor3(static_cast<dword>(msg.ReadBits(32)), baseColor);
+    for (int i = 0; i < 3; i++) {
+        lightParms.lightRadius[i] = vxMath::BitsToFloat(msg.ReadBits(16), 5, 10);
+    }
+    vxVec4 parms;
+    UnpackColor(static_cast<dword>(msg.ReadBits(32)), parms);
+    for (int i = 0; i < 4; i++) {
+        lightParms.shaderParms[i] = parms[i];
+    }
+    lightParms.shaderParms[SHADERPARM_ALPHA] = vxMath::BitsToFloat(msg.ReadBits(16), 5, 10);
+    lightParms.shaderParms[SHADERPARM_TIMEOFFSET] = static_cast<float>(msg.ReadBits(32));
+    lightParms.shaderParms[SHADERPARM_MODE] = static_cast<float>(msg.ReadBits(-16));
+    ReadColorFromSnapshot(msg);
+    if (msg.HasChanged()) {
+        if (level != oldLevel || baseColor != oldBaseColor) {
+            SetLightLevel();
+        } else {
+            PushLightDef();
+            PushModelDef();
+        }
+    }
 }
 
 void vxLight::CopyEditableKeys(vxDict& destination) const {
