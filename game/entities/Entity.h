@@ -12,6 +12,7 @@
 #include "core/lib/LinkList.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
@@ -157,7 +158,10 @@ public:
     // The name of the entity definition it was spawned from, "*unknown*" without one.
     const char* EntityDefName() const;
     // The length by the fast inverse root the distance events use (about 0.2 % short).
-    static float FastLength(const vxVec3& v);
+    static float FastLength(const vxVec3& v) {
+        const float q = v.LengthSqr();
+        return q * vxMath::RSqrt(q);
+    }
 
     // The render entity (EntityRender.cpp).
     virtual renderView_t* GetRenderView();

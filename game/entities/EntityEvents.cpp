@@ -201,11 +201,6 @@ const vxClassRecord* ClassNamed(const char* className) { return vxClassRecord::F
 
 }  // namespace
 
-float vxEntity::FastLength(const vxVec3& v) {
-    const float q = v.LengthSqr();
-    return q * vxMath::RSqrt(q);
-}
-
 // ---- spawn arguments ----
 
 void vxEntity::Event_GetKey(const char* key) { vxThread::ReturnString(spawnArgs.GetString(key, "")); }
