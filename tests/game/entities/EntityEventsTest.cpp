@@ -15,6 +15,7 @@
 #include "game/script/ScriptThread.h"
 #include "tests/game/entities/EntityTestSupport.h"
 #include "tests/game/script/ScriptRunSupport.h"
+#include "tests/support/DeclRecordDouble.h"
 
 namespace {
 
@@ -201,41 +202,6 @@ TEST_F(EntityEventDefinitionsTest, TheVocabularyInOrderWithItsLettersAndBindings
 
 // ---- the handlers ----
 
-// A declaration record that only has a name and an index.
-class vxNamedDeclRecord : public vxDeclBase {
-public:
-    vxNamedDeclRecord(const std::string& name, int index) : name(name), index(index) {}
-    const char* GetName() const override { return name.c_str(); }
-    int GetType() const override { return DECL_ENTITYDEF; }
-    vxDeclState GetState() const override { return PARSED; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return index; }
-    int GetLineNum() const override { return 0; }
-    const char* GetFileName() const override { return ""; }
-    void GetText(char* text) const override { text[0] = '\0'; }
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {}
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return "{ }"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-
-private:
-    std::string name;
-    int index;
-};
-
 // Entity definitions exist for every class name asked for, so entities know their definition.
 class vxEntityDefDecls : public vxEntityDecls {
 public:
@@ -249,15 +215,15 @@ public:
                 return decl.get();
             }
         }
-        records.emplace_back(new vxNamedDeclRecord(name, static_cast<int>(decls.size())));
         decls.emplace_back(new vxDecl);
-        decls.back()->record = records.back().get();
+        records.emplace_back(
+            new vxDeclRecordDouble(decls.back().get(), name, DECL_ENTITYDEF, static_cast<int>(decls.size()) - 1));
         return decls.back().get();
     }
     const vxDecl* DeclByIndex(declType_t, int index, bool) override { return decls[index].get(); }
 
 private:
-    std::vector<std::unique_ptr<vxNamedDeclRecord>> records;
+    std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
     std::vector<std::unique_ptr<vxDecl>> decls;
 };
 
