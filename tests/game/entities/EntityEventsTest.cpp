@@ -11,6 +11,8 @@
 #include "core/math/Random.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Event.h"
+#include "game/items/EntityFx.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/entities/EntityTestSupport.h"
@@ -611,6 +613,35 @@ TEST_F(EntityEventsTest, BindsOwnersSizesAndDormancy) {
     EXPECT_FALSE(a->IsBound());
     vxEvent::ServiceEvents();
     EXPECT_EQ(game.entities[a->entityNumber], nullptr);
+}
+
+std::vector<std::string> startedFx;
+
+vxEntityFx* RecordFx(const char* fx, const vxVec3* origin, const vxMat3* axis, vxEntity* ent, bool bind, bool,
+                     int jointnum) {
+    startedFx.push_back(std::string(fx) + " on " + ent->Name() + (bind ? " bound" : "") +
+                        (origin || axis ? " placed" : "") + " joint " + std::to_string(jointnum));
+    return nullptr;
+}
+
+TEST_F(EntityEventsTest, EventsThatForwardToTheEntity) {
+    game.defs["sounds"] = Keys({{"snd_step", "step"}, {"snd_jump", "jump"}, {"other", "x"}});
+    vxSpawnTestEntity* master = Spawn(Keys({{"name", "b"}, {"origin", "0 0 100"}}));
+    vxSpawnTestEntity* a = Spawn(Keys({{"name", "a"}, {"size", "8 8 8"}, {"snd_step", "old"}}));
+    startedFx.clear();
+    vxEntityFx::startFxHook = RecordFx;
+    EXPECT_EQ(Script("a.setSkin(\"skins/red\"); a.startFx(\"fx/sparks\"); a.addSoundSkin(\"sounds\");"
+                     " a.addSoundSkin(\"missing\"); a.setOwner(b); a.bind(b); a.setWorldOrigin('0 0 150');"
+                     " sys.print(a.getOrigin() + \" \" + a.isInLiquid());"),
+              "0 0 50 0");
+    vxEntityFx::startFxHook = nullptr;
+    EXPECT_EQ(a->GetSkin(), decls.FindSkin("skins/red", true));
+    EXPECT_EQ(startedFx, (std::vector<std::string>{"fx/sparks on a bound joint -1"}));
+    EXPECT_STREQ(a->spawnArgs.GetString("snd_step"), "step");
+    EXPECT_STREQ(a->spawnArgs.GetString("snd_jump"), "jump");
+    EXPECT_STREQ(a->spawnArgs.GetString("other", "-"), "-");
+    ASSERT_NE(a->PhysicsObject()->GetClipModel(), nullptr);
+    EXPECT_EQ(a->PhysicsObject()->GetClipModel()->GetOwner(), master);
 }
 
 }  // namespace
