@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lightArgs.Set("target", "a");
     lightArgs.Set("levels", "3");
     vxLight* light = static_cast<vxLight*>(SpawnOrNull(lightArgs));
-    if (light && other) {
+    if (light && other && size > 0) {
         vxInput in(data, size);
         // A snapshot of the first part's length, then a network event.
         const size_t snapshotBytes = in.Byte();

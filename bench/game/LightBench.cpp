@@ -194,12 +194,13 @@ std::vector<vxVec3> Deltas() {
 
 void BM_DistanceTo_ours(benchmark::State& state) {
     const std::vector<vxVec3> deltas = Deltas();
+    std::vector<float> lengths(NUM_DELTAS);
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (const vxVec3& d : deltas) {
-            sum += vxEntity::FastLength(d);
+        for (int i = 0; i < NUM_DELTAS; i++) {
+            lengths[i] = vxEntity::FastLength(deltas[i]);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(lengths.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * NUM_DELTAS);
 }
@@ -207,12 +208,13 @@ BENCHMARK(BM_DistanceTo_ours);
 
 void BM_DistanceTo_sqrtf(benchmark::State& state) {
     const std::vector<vxVec3> deltas = Deltas();
+    std::vector<float> lengths(NUM_DELTAS);
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (const vxVec3& d : deltas) {
-            sum += sqrtf(d.LengthSqr());
+        for (int i = 0; i < NUM_DELTAS; i++) {
+            lengths[i] = sqrtf(deltas[i].LengthSqr());
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(lengths.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * NUM_DELTAS);
 }

@@ -185,6 +185,11 @@ const float DISTANCE_TO_NOTHING = 262144.0f;
 // The sound length in seconds, or 0 when nothing started.
 float LengthSeconds(bool started, int lengthMs) { return started ? lengthMs * 0.001f : 0.0f; }
 
+// Made as a default when missing; none without declarations (a dedicated tool, the tests).
+const vxSoundShader* SoundShaderNamed(const char* name) {
+    return declManager ? declManager->FindSoundShader(name, true) : nullptr;
+}
+
 // The first four characters, ignoring case.
 bool IsGuiKey(const char* key) { return vxStr::CompareNoCaseN(key, "gui_", 4) == 0; }
 
@@ -382,7 +387,9 @@ void vxEntity::Event_SetOwner(vxEntity* owner) {
 
 void vxEntity::Event_SetModel(const char* modelname) { SetModel(modelname); }
 
-void vxEntity::Event_SetSkin(const char* skinname) { SetSkin(declManager->FindSkin(skinname, true)); }
+void vxEntity::Event_SetSkin(const char* skinname) {
+    SetSkin(declManager ? declManager->FindSkin(skinname, true) : nullptr);
+}
 
 void vxEntity::Event_GetShaderParm(int parmnum) {
     if (parmnum < 0 || parmnum >= MAX_ENTITY_SHADER_PARMS) {
@@ -524,7 +531,7 @@ void vxEntity::Event_RestorePosition() {
 
 // ---- sound ----
 
-void vxEntity::Event_CacheSoundShader(const char* soundName) { declManager->FindSoundShader(soundName, true); }
+void vxEntity::Event_CacheSoundShader(const char* soundName) { SoundShaderNamed(soundName); }
 
 void vxEntity::Event_StartSoundShader(const char* soundName, int channel) {
     if (!gameLocal->isNewFrame) {
@@ -532,7 +539,7 @@ void vxEntity::Event_StartSoundShader(const char* soundName, int channel) {
         return;
     }
     int length = 0;
-    const bool started = StartSoundShader(declManager->FindSoundShader(soundName, true), channel, 0, false, &length);
+    const bool started = StartSoundShader(SoundShaderNamed(soundName), channel, 0, false, &length);
     vxThread::ReturnFloat(LengthSeconds(started, length));
 }
 
@@ -552,8 +559,7 @@ void vxEntity::Event_StartRandomSound(const char* prefix, int channel, int netSy
         return;
     }
     int length = 0;
-    const bool started =
-        StartSoundShader(declManager->FindSoundShader(shaderName, true), channel, 0, netSync != 0, &length);
+    const bool started = StartSoundShader(SoundShaderNamed(shaderName), channel, 0, netSync != 0, &length);
     vxThread::ReturnFloat(LengthSeconds(started, length));
 }
 

@@ -2,6 +2,7 @@
 // the physics frame, breaking, shared sound emitters and the saved state.
 #include "game/entities/Light.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/lib/BitMsg.h"
@@ -27,6 +28,11 @@ const int LIGHT_CHANNEL_ANY = 0;
 // The tool flags of the engine's light and sound editors.
 const int EDITOR_LIGHT = 32;
 const int EDITOR_SOUND = 64;
+
+// Without declarations (a dedicated tool, the fuzz targets) there are no materials.
+const vxMaterial* MaterialNamed(const char* name, bool makeDefault) {
+    return declManager ? declManager->FindMaterial(name, makeDefault) : nullptr;
+}
 
 // The prelight model a map compiler made for a named light.
 vxStr PrelightName(const vxStr& lightName) {
@@ -112,7 +118,7 @@ void vxLight::Spawn() {
         gameLocal->RaiseError("Invalid light level set on entity #%d(%s)", entityNumber, name.c_str());
     }
     if (const vxKeyValue* demonic = spawnArgs.FindKey("mat_demonic")) {
-        declManager->FindMaterial(demonic->GetValue().c_str(), true);
+        MaterialNamed(demonic->GetValue().c_str(), true);
     }
     renderEntity.referenceShader = lightParms.shader;
 
@@ -284,7 +290,9 @@ void vxLight::FadeTo(const vxVec4& color, float seconds) {
     GetColorVec4(fadeStartColor);
     fadeEndColor = color;
     fadeStartTime = gameLocal->time;
-    fadeEndTime = gameLocal->time + static_cast<int>(seconds * 1000.0f);
+    // A script may pass any number: the end saturates at the clock's range instead of wrapping.
+    const int64_t end = static_cast<int64_t>(gameLocal->time) + vxMath::FloatToIntSat(seconds * 1000.0f);
+    fadeEndTime = static_cast<int>(end > INT32_MAX ? INT32_MAX : (end < INT32_MIN ? INT32_MIN : end));
     SetActivityFlags(THINK_LOGIC);
 }
 
@@ -304,7 +312,7 @@ void vxLight::CheckLightParmIndex(int index) const {
 }
 
 void vxLight::SetShader(const char* materialName) {
-    lightParms.shader = declManager->FindMaterial(materialName, false);
+    lightParms.shader = MaterialNamed(materialName, false);
     PushLightDef();
 }
 
@@ -449,7 +457,7 @@ void vxLight::BreakSound() {
         if (soundRef.referenceSound) {
             soundRef.referenceSound->StopSound(LIGHT_CHANNEL_ANY);
         }
-        StartSoundShader(declManager->FindSoundShader(brokenSound, true), 0, 0, false, nullptr);
+        StartSoundShader(declManager ? declManager->FindSoundShader(brokenSound, true) : nullptr, 0, 0, false, nullptr);
     }
 }
 
@@ -483,7 +491,7 @@ void vxLight::Break(vxEntity* activator) {
     BreakSound();
     const char* brokenMaterial = spawnArgs.GetString("mtr_broken");
     if (brokenMaterial[0]) {
-        lightParms.shader = declManager->FindMaterial(brokenMaterial, false);
+        lightParms.shader = MaterialNamed(brokenMaterial, false);
         PushLightDef();
     }
     RefreshVisuals();
