@@ -560,11 +560,16 @@ TEST_F(EntityEventsTest, SpawnBindAndItsErrors) {
     vxSpawnTestEntity* master = Spawn(Keys({{"name", "m"}}));
     vxSpawnTestEntity* rider = Spawn(Keys({{"name", "r"}, {"bind", "m"}, {"bindOrientated", "0"}}));
     vxSpawnTestEntity* lost = Spawn(Keys({{"name", "l"}, {"bind", "nobody"}}));
+    vxSpawnTestEntity* body = Spawn(Keys({{"name", "y"}, {"bind", "M"}, {"bindToBody", "2"}}));
     EXPECT_FALSE(rider->IsBound());
     vxEvent::ServiceEvents();
     EXPECT_EQ(rider->GetBindMaster(), master);
     EXPECT_FALSE(rider->entityFlags.bindOrientated);
     EXPECT_FALSE(lost->IsBound());
+    // Names are found in any case; a body number binds to that body, orientated by default.
+    EXPECT_EQ(body->GetBindMaster(), master);
+    EXPECT_EQ(body->GetBindBody(), 2);
+    EXPECT_TRUE(body->entityFlags.bindOrientated);
 
     vxSpawnTestEntity* joint = Spawn(Keys({{"name", "j"}, {"bind", "m"}, {"bindToJoint", "head"}}));
     EXPECT_EQ(ErrorOf([&] { joint->ProcessEventNow(&EV_SpawnBind); }),
