@@ -210,6 +210,7 @@ public:
     // The smoke of the wounds, every think while THINK_DAMAGE_EFFECTS is set.
     void UpdateDamageEffects();
     void FreeDamageEffects();
+    void ProjectWoundDecal(const vxTraceResult& collision, const vxDict& def, const char* type) const;
 
     // The script system reaches these.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
