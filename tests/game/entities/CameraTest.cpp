@@ -13,6 +13,7 @@
 #include "game/SaveGame.h"
 #include "game/entities/Camera.h"
 #include "game/gamesys/Event.h"
+#include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/anim/AnimTestSupport.h"
@@ -214,6 +215,31 @@ TEST_F(CameraTest, ActivateStartsAndStops) {
     // Stop on a camera that is not current changes nothing.
     cam->ProcessEventNow(&EV_Camera_Stop);
     EXPECT_EQ(game.worldCalls.back(), "camera none");
+}
+
+TEST_F(CameraTest, StartRemakesAPlayerViewMadeThisFrame) {
+    game.defs["player"] = Keys({{"spawnclass", "vxPlayer"}});
+    vxPlayer* player = static_cast<vxPlayer*>(SpawnClass("player", Keys({{"origin", "500 0 0"}})));
+    ASSERT_NE(player, nullptr);
+    game.localPlayer = player;
+    const struct {
+        int viewTime;
+        bool remade;
+    } cases[] = {{1000, true}, {984, false}};
+    for (const auto& c : cases) {
+        game.time = 1000;
+        player->GetRenderView()->time = c.viewTime;
+        vxCameraAnim* cam = SpawnAnim("intro", Keys({{"name", c.remade ? "now" : "later"}}));
+        cam->Start();
+        const renderView_t& view = *player->renderView;
+        EXPECT_EQ(view.viewOrigin.x != 500.0f, c.remade) << c.viewTime;
+        EXPECT_EQ(view.time, c.remade ? 1000 : 984);
+        if (c.remade) {
+            EXPECT_EQ(view.viewOrigin, cam->renderView->viewOrigin);
+        }
+        cam->Stop();
+    }
+    game.localPlayer = nullptr;
 }
 
 TEST_F(CameraTest, OnlyOneThreadWaitsForTheCurrentCamera) {
