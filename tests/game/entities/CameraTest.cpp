@@ -128,6 +128,30 @@ TEST_F(CameraTest, PlaysTheFileFromItsStart) {
     EXPECT_NEAR(between.fov_x, BaseFovX(70.5f), 1e-3f);
 }
 
+// The demo camera scripts/make_game_media.py writes under base/ plays the same way.
+TEST_F(CameraTest, TheDemoCameraSkipsItsCuts) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/cameras/demo/intro.md5camera", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files.files["cameras/demo.md5camera"] = text.str();
+    vxCameraAnim* cam = SpawnAnim("demo");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->NumFrames(), 90);
+    ASSERT_EQ(cam->Cuts().Num(), 2);
+    EXPECT_EQ(cam->Cuts()[0], 30);
+    EXPECT_EQ(cam->Cuts()[1], 60);
+    cam->Start();
+    // Each shot starts unturned: frame 31 is the second of the second shot.
+    const renderView_t& view = ViewAt(cam, 2000);
+    EXPECT_FLOAT_EQ(view.viewOrigin.x, 31.0f);
+    EXPECT_FLOAT_EQ(view.viewOrigin.z, 48.0f);
+    const vxMat3 axis = vxCQuat(0, 0, std::sin(0.25f * vxMath::Pi / 29.0f)).ToMat3();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR((view.viewAxis[i] - axis[i]).Length(), 0.0f, 1e-4f);
+    }
+    EXPECT_NEAR(std::fabs(view.viewAxis[0].y), std::sin(0.5f * vxMath::Pi / 29.0f), 1e-4f);
+}
+
 TEST_F(CameraTest, SixtyFramesASecondStepsEverySixteenMs) {
     vxCameraAnim* cam = SpawnAnim("fast");
     cam->Start();
