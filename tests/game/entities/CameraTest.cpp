@@ -64,7 +64,7 @@ protected:
         return x;
     }
 
-    vxAnimFiles files;
+    vxMemoryFiles files;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
 };
 
