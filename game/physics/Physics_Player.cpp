@@ -165,6 +165,11 @@ bool vxPhysics_Player::Evaluate(int timeStepMSec, int) {
     if (!PlayerIsFinite(current.origin) || !PlayerIsFinite(current.velocity) || !std::isfinite(current.stepUp)) {
         gameLocal->PrintWarning("vxPhysics_Player::Evaluate: non-finite move for entity '%s'", SelfName());
         current = start;
+        // A speed that was already broken is not carried into the next move.
+        if (!PlayerIsFinite(current.velocity) || !PlayerIsFinite(current.pushVelocity)) {
+            current.velocity.Zero();
+            current.pushVelocity.Zero();
+        }
     }
 
     LinkAtOrigin();
