@@ -100,16 +100,95 @@ protected:
 };
 
 TEST_F(PhysicsPlayerTest, StandingStillComesToAnExactStop) {
-    Place(vxVec3(0, -150, 0.1f), vxVec3(0.5f, 0, 0));
-    for (int i = 0; i < 5; i++) {
+    // The second start is too slow across the floor but not with its fall counted twice, as
+    // the walking friction does: it is stopped in full, the fall too.
+    const vxVec3 starts[] = {vxVec3(0.5f, 0, 0), vxVec3(0.6f, 0, -0.6f)};
+    for (const vxVec3& start : starts) {
+        Fresh();
+        Place(vxVec3(0, -150, 0.1f), start);
         Move(0);
+        EXPECT_EQ(Velocity(), vxVec3(0, 0, 0)) << start.ToString();
+        for (int i = 0; i < 4; i++) {
+            Move(0);
+        }
+        EXPECT_TRUE(phys->IsWalking());
+        EXPECT_TRUE(phys->HasGroundPlane());
+        EXPECT_EQ(Velocity(), vxVec3(0, 0, 0));
+        EXPECT_NEAR(Origin().z, 0.0f, 0.3f);
     }
-    EXPECT_TRUE(phys->IsWalking());
-    EXPECT_TRUE(phys->HasGroundPlane());
-    EXPECT_EQ(Velocity(), vxVec3(0, 0, 0));
-    EXPECT_NEAR(Origin().z, 0.0f, 0.3f);
     EXPECT_FALSE(phys->IsAtRest());
     EXPECT_EQ(phys->GetRestStartTime(), -1);
+}
+
+TEST_F(PhysicsPlayerTest, WalkSpeedIsTheSameInEveryDirection) {
+    struct Case {
+        int forward, right, up;
+        float speed;
+    } cases[] = {
+        {127, 0, 0, 260.0f}, {127, 127, 0, 260.0f}, {-64, 0, 0, 260.0f * 64 / 127}, {0, 127, -127, 140.0f},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        Place(vxVec3(-300, -300, 0.1f));
+        for (int i = 0; i < 8; i++) {
+            Move(c.forward, c.right, c.up);
+        }
+        const vxVec3 flat(Velocity().x, Velocity().y, 0);
+        EXPECT_NEAR(flat.Length(), c.speed, 0.05f) << c.forward << " " << c.right << " " << c.up;
+        EXPECT_TRUE(phys->IsWalking());
+    }
+}
+
+TEST_F(PhysicsPlayerTest, WallsSlideAndCornersStop) {
+    // At 45 degrees into the +x wall (away from the ladder): stopped across it, sliding along it.
+    Place(vxVec3(480, -200, 0.1f));
+    for (int i = 0; i < 10; i++) {
+        Move(127, 0, 0, 45);
+    }
+    EXPECT_LE(Origin().x, 496.0f);
+    EXPECT_GT(Origin().y, -180.0f);
+    EXPECT_NEAR(Velocity().x, 0.0f, 1.0f);
+    // Into the +x +y corner: the crease of the two walls is upright, nothing is left to move.
+    Place(vxVec3(480, 480, 0.1f));
+    for (int i = 0; i < 10; i++) {
+        Move(127, 0, 0, 45);
+    }
+    EXPECT_LE(Origin().x, 496.0f);
+    EXPECT_LE(Origin().y, 496.0f);
+    EXPECT_LT(vxVec3(Velocity().x, Velocity().y, 0).Length(), 1.0f);
+}
+
+TEST_F(PhysicsPlayerTest, GroundDecisions) {
+    phys->SetDebugLevel(true);
+    // Moving away from the floor faster than 10 leaves it.
+    Place(vxVec3(0, -150, 0.1f), vxVec3(0, 0, 50));
+    game.printed.clear();
+    Move(0);
+    EXPECT_NE(game.printed.find(":kickoff"), std::string::npos) << game.printed;
+    EXPECT_FALSE(phys->IsWalking());
+
+    // Falling onto the 50-degree slope: steep, the fall along gravity cut to 150 first.
+    Fresh();
+    phys->SetDebugLevel(true);
+    Place(vxVec3(-200, 192, 106), vxVec3(0, 0, -400));
+    game.printed.clear();
+    Move(0);
+    EXPECT_NE(game.printed.find(":steep"), std::string::npos) << game.printed;
+    EXPECT_TRUE(phys->HasGroundPlane());
+    EXPECT_FALSE(phys->IsWalking());
+    EXPECT_GT(Velocity().z, -150.0f - GRAVITY * DT);
+
+    // Stuck inside the floor with nothing below: a fake floor of the world to walk on.
+    Fresh();
+    phys->SetDebugLevel(true);
+    Place(vxVec3(0, -150, -8));
+    game.printed.clear();
+    Move(0);
+    EXPECT_NE(game.printed.find(":allsolid"), std::string::npos) << game.printed;
+    EXPECT_TRUE(phys->IsWalking());
+    EXPECT_EQ(phys->GetGroundTrace().c.entityNum, ENTITYNUM_WORLD);
+    EXPECT_EQ(phys->GetGroundTrace().c.normal, vxVec3(0, 0, 1));
+    EXPECT_EQ(phys->GetGroundEntity(), game.entities[ENTITYNUM_WORLD]);
 }
 
 TEST_F(PhysicsPlayerTest, WalkingClimbsTheStepAndStepsDownTheLedge) {
