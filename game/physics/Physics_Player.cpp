@@ -131,9 +131,7 @@ void vxPhysics_Player::Trace(vxTraceResult& trace, const vxVec3& start, const vx
     gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->axis, clipMask, self);
 }
 
-void vxPhysics_Player::LinkAtOrigin() {
-    clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis);
-}
+void vxPhysics_Player::LinkAtOrigin() { clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis); }
 
 bool vxPhysics_Player::Evaluate(int timeStepMSec, int) {
     blockingEntity = nullptr;
@@ -291,8 +289,7 @@ void vxPhysics_Player::CheckGround() {
         groundTrace.fraction = 1.0f;
     }
 
-    const int contents =
-        gameLocal->clip.Contents(current.origin, clipModel, clipModel->axis, MASK_ALL, self);
+    const int contents = gameLocal->clip.Contents(current.origin, clipModel, clipModel->axis, MASK_ALL, self);
     if (contents & CONTENTS_SOLID) {
         CorrectAllSolid(groundTrace, contents);
     }
@@ -384,8 +381,7 @@ void vxPhysics_Player::CheckDuck() {
         height = pm_crouchheight.GetFloat();
     } else if (current.movementFlags & PMFLAG_CROUCHED) {
         vxTraceResult trace;
-        const vxVec3 end =
-            current.origin - gravityNormal * (pm_normalheight.GetFloat() - pm_crouchheight.GetFloat());
+        const vxVec3 end = current.origin - gravityNormal * (pm_normalheight.GetFloat() - pm_crouchheight.GetFloat());
         Trace(trace, current.origin, end);
         if (trace.fraction >= 1.0f) {
             current.movementFlags &= ~PMFLAG_CROUCHED;

@@ -36,6 +36,43 @@ private:
     float old;
 };
 
+// The characters' class, made for a test when the game has none yet, and a subclass of it
+// that the doubles below report as theirs.
+class vxScopedActorClass {
+public:
+    vxScopedActorClass() {
+        vxClass::ShutdownClasses();
+        if (!vxClassRecord::FindByName("vxActor")) {
+            actor.reset(NewRecord("vxActor", "vxEntity"));
+        }
+        character.reset(NewRecord("vxPlayerTestCharacter", "vxActor"));
+        vxClass::InitClasses();
+    }
+    ~vxScopedActorClass() {
+        vxClass::ShutdownClasses();
+        character.reset();
+        actor.reset();
+        vxClass::InitClasses();
+    }
+    vxClassRecord* Character() const { return character.get(); }
+
+private:
+    static vxClassRecord* NewRecord(const char* name, const char* super) {
+        return new vxClassRecord(name, super, nullptr, nullptr, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
+                                 static_cast<classSaveFunc_t>(&vxEntity::Save),
+                                 static_cast<classRestoreFunc_t>(&vxEntity::Restore));
+    }
+    std::unique_ptr<vxClassRecord> actor;
+    std::unique_ptr<vxClassRecord> character;
+};
+
+// A solid box entity that is a character when given the characters' record.
+class vxBoxEntity : public vxTestEntity {
+public:
+    vxClassRecord* record = nullptr;
+    vxClassRecord* GetType() const override { return record ? record : vxTestEntity::GetType(); }
+};
+
 class PhysicsPlayerTest : public PhysicsTest {
 protected:
     PhysicsPlayerTest() {
@@ -91,12 +128,33 @@ protected:
         phys->Evaluate(16, game.time);
     }
 
+    // A box entity standing at origin, a character or not; the test removes it.
+    vxBoxEntity* SpawnBox(int number, const vxVec3& origin, const vxVec3& mins, const vxVec3& maxs,
+                          vxClassRecord* record) {
+        vxBoxEntity* ent = new vxBoxEntity;
+        ent->entityNumber = number;
+        ent->SetName("box");
+        ent->record = record;
+        game.entities[number] = ent;
+        game.spawnIds[number] = 1;
+        ent->ReplacePhysicsObject(nullptr);
+        boxModel.reset(new vxClipModel(BoxTrm(mins, maxs)));
+        boxModel->contents = CONTENTS_SOLID;
+        boxModel->Link(game.clip, ent, 0, origin, mat3Identity);
+        return ent;
+    }
+    void RemoveBox(int number) {
+        boxModel.reset();
+        game.RemoveEntity(number);
+    }
+
     const vxVec3& Origin() const { return phys->PlayerGetOrigin(); }
     const vxVec3& Velocity() const { return phys->GetLinearVelocity(); }
     int Flags() const { return phys->GetMoveState().movementFlags; }
 
     vxTestEntity* player;
     std::unique_ptr<vxPhysics_Player> phys;
+    std::unique_ptr<vxClipModel> boxModel;
 };
 
 TEST_F(PhysicsPlayerTest, StandingStillComesToAnExactStop) {
@@ -125,7 +183,10 @@ TEST_F(PhysicsPlayerTest, WalkSpeedIsTheSameInEveryDirection) {
         int forward, right, up;
         float speed;
     } cases[] = {
-        {127, 0, 0, 260.0f}, {127, 127, 0, 260.0f}, {-64, 0, 0, 260.0f * 64 / 127}, {0, 127, -127, 140.0f},
+        {127, 0, 0, 260.0f},
+        {127, 127, 0, 260.0f},
+        {-64, 0, 0, 260.0f * 64 / 127},
+        {0, 127, -127, 140.0f},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -428,6 +489,44 @@ TEST_F(PhysicsPlayerTest, WallJumpNeedsAWall) {
     EXPECT_EQ(phys->GetWallJumpState(), 0) << "the press used up the window";
 }
 
+TEST_F(PhysicsPlayerTest, WallJumpsPushOffFixedThingsNotCharacters) {
+    vxScopedActorClass actors;
+    for (bool character : {false, true}) {
+        Fresh();
+        phys->wallJumpEnabled = true;
+        // A pillar 30 units along +y from a player in the air.
+        SpawnBox(10, vxVec3(0, -120, 150), vxVec3(-16, 0, 0), vxVec3(16, 32, 100),
+                 character ? actors.Character() : nullptr);
+        Place(vxVec3(0, -150, 200));
+        Move(127, 0, 0, 0, 0, 5000);
+        Move(127, 0, 127, 0, 0, 5100);
+        EXPECT_EQ(phys->HasJumped(), !character) << character;
+        RemoveBox(10);
+    }
+}
+
+TEST_F(PhysicsPlayerTest, DeltaMovesNeverStepOverCharacters) {
+    vxScopedActorClass actors;
+    phys->SetMovementType(PMTYPE_DELTA);
+    for (bool character : {false, true}) {
+        // A box 16 high, like the step, in the player's way.
+        SpawnBox(10, vxVec3(0, -300, 0), vxVec3(-16, -16, 0), vxVec3(16, 16, 16),
+                 character ? actors.Character() : nullptr);
+        Place(vxVec3(-40, -300, 0.1f));
+        for (int i = 0; i < 6; i++) {
+            phys->SetDeltaMove(vxVec3(8, 0, 0));
+            Move(0);
+        }
+        if (character) {
+            EXPECT_LT(Origin().z, 1.0f);
+            EXPECT_LE(Origin().x, -32.0f);
+        } else {
+            EXPECT_NEAR(Origin().z, 16.0f, 0.3f);
+        }
+        RemoveBox(10);
+    }
+}
+
 TEST_F(PhysicsPlayerTest, FlyingAndDeadTypes) {
     // Spectator: no gravity, friction 1 - 3 dt each move.
     phys->SetMovementType(PMTYPE_SPECTATOR);
@@ -670,8 +769,7 @@ TEST_F(PhysicsPlayerTest, SnapshotRoundTripOfAMovingPlayer) {
     EXPECT_EQ(got.movementTime, 300);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(got.velocity[i], vxMath::BitsToFloat(vxMath::FloatToBits(sent.velocity[i], 5, 10), 5, 10));
-        EXPECT_EQ(got.pushVelocity[i],
-                  vxMath::BitsToFloat(vxMath::FloatToBits(sent.pushVelocity[i], 5, 10), 5, 10));
+        EXPECT_EQ(got.pushVelocity[i], vxMath::BitsToFloat(vxMath::FloatToBits(sent.pushVelocity[i], 5, 10), 5, 10));
     }
     EXPECT_NE(got.pushVelocity.x, 0.0f);
     other->ReplacePhysicsObject(nullptr);
@@ -726,8 +824,8 @@ struct vxCommandSeries {
 
 unsigned int HashState(const vxPlayerMoveState& s) {
     unsigned char bytes[sizeof(float) * 13 + sizeof(int) * 3];
-    float floats[13] = {s.origin.x,      s.origin.y,      s.origin.z,       s.velocity.x,     s.velocity.y,
-                        s.velocity.z,    s.localOrigin.x, s.localOrigin.y,  s.localOrigin.z,  s.pushVelocity.x,
+    float floats[13] = {s.origin.x,       s.origin.y,       s.origin.z,      s.velocity.x,    s.velocity.y,
+                        s.velocity.z,     s.localOrigin.x,  s.localOrigin.y, s.localOrigin.z, s.pushVelocity.x,
                         s.pushVelocity.y, s.pushVelocity.z, s.stepUp};
     int ints[3] = {s.movementType, s.movementFlags, s.movementTime};
     memcpy(bytes, floats, sizeof(floats));
@@ -739,9 +837,7 @@ unsigned int HashState(const vxPlayerMoveState& s) {
     return h;
 }
 
-bool SameBits(const vxPlayerMoveState& a, const vxPlayerMoveState& b) {
-    return memcmp(&a, &b, sizeof(a)) == 0;
-}
+bool SameBits(const vxPlayerMoveState& a, const vxPlayerMoveState& b) { return memcmp(&a, &b, sizeof(a)) == 0; }
 
 class PhysicsPlayerReplayTest : public PhysicsPlayerTest {
 protected:
@@ -836,19 +932,19 @@ TEST_F(PhysicsPlayerTest, SaveBytesInOrder) {
     expected.Int(0).Int(0).Int(0);
     expected.bytes.insert(expected.bytes.end(), 4 + 10 + 2, 0);
     expected.Int(0);
-    expected.Vec3(vxVec3(0, 0, 0));                             // view angles
-    expected.Int(0).Float(0).Float(0);                          // step ms, seconds, speed
-    expected.Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0));       // view forward, right
-    expected.Bool(false).Bool(false);                           // walking, ground plane
+    expected.Vec3(vxVec3(0, 0, 0));                        // view angles
+    expected.Int(0).Float(0).Float(0);                     // step ms, seconds, speed
+    expected.Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0));  // view forward, right
+    expected.Bool(false).Bool(false);                      // walking, ground plane
     expected.Float(0).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0));
     expected.Int(0).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 0)).Float(0).Int(0).String("").Int(0).Int(0).Int(0).Int(0);
-    expected.String("");                                        // ground material
-    expected.Bool(false).Vec3(vxVec3(0, 0, 0));                 // ladder
-    expected.Int(0).Int(0);                                     // liquid
-    expected.Bool(false).Bool(false).Int(0);                    // air jump
-    expected.Bool(false).Bool(false).Bool(true).Int(0);         // wall jump
-    expected.Vec3(vxVec3(0, 0, 0)).Int(0);                      // delta move, blocking entity
-    expected.Int(0).Int(0);                                     // liquid again
+    expected.String("");                                 // ground material
+    expected.Bool(false).Vec3(vxVec3(0, 0, 0));          // ladder
+    expected.Int(0).Int(0);                              // liquid
+    expected.Bool(false).Bool(false).Int(0);             // air jump
+    expected.Bool(false).Bool(false).Bool(true).Int(0);  // wall jump
+    expected.Vec3(vxVec3(0, 0, 0)).Int(0);               // delta move, blocking entity
+    expected.Int(0).Int(0);                              // liquid again
     EXPECT_EQ(std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell()), expected.bytes);
 }
 
