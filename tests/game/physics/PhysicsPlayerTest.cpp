@@ -13,6 +13,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "core/math/Math.h"
+#include "core/math/Rotation.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
@@ -403,6 +404,78 @@ TEST_F(PhysicsPlayerTest, WaistDeepThePlayerSwimsAtHalfSpeed) {
     ASSERT_EQ(phys->GetLiquidLevel(), 2);
     EXPECT_LE(Velocity().Length(), 260.0f * 0.5f + 1.0f);
     EXPECT_GT(Origin().x, 310.0f);
+}
+
+TEST_F(PhysicsPlayerTest, IdlePlayersSinkInLiquid) {
+    // A player 40 high floats with the head under water, clear of the floor.
+    vxScopedCVar height(pm_normalheight, 40.0f);
+    struct Case {
+        int buttons;
+        float sink;
+    } cases[] = {{0, 60.0f}, {PM_BUTTON_SINK_SLOW, 30.0f}, {PM_BUTTON_SINK_FAST, 80.0f}};
+    for (const Case& c : cases) {
+        Fresh();
+        Place(vxVec3(352, 352, 5));
+        Move(0);
+        ASSERT_EQ(phys->GetLiquidLevel(), 3);
+        phys->SetLinearVelocity(vxVec3(0, 0, 0));
+        vxUsercmd cmd;
+        memset(&cmd, 0, sizeof(cmd));
+        cmd.buttons = static_cast<uint8_t>(c.buttons);
+        game.time += 16;
+        phys->SetPlayerInput(cmd, vxAngles(0, 0, 0));
+        phys->Evaluate(16, game.time);
+        // Accelerated at 4 per second towards the sinking speed.
+        EXPECT_FLOAT_EQ(Velocity().z, -4.0f * DT * c.sink) << c.buttons;
+    }
+}
+
+TEST_F(PhysicsPlayerTest, WaterJumpOutAtWaistDepth) {
+    Place(vxVec3(300, 352, 0.1f));
+    Move(0);
+    ASSERT_EQ(phys->GetLiquidLevel(), 2);
+    Move(127, 0, 127);
+    ASSERT_TRUE(phys->HasJumped());
+    EXPECT_TRUE(Flags() & PMFLAG_WATERJUMP);
+    EXPECT_EQ(phys->GetMoveState().movementTime, 2000);
+    // 350 up and 200 forward, less a move of gravity and of the floating water jump.
+    EXPECT_NEAR(Velocity().z, 350.0f - GRAVITY * DT - DT, 0.01f);
+    EXPECT_NEAR(Velocity().x, 200.0f, 0.01f);
+    // The water jump runs on until the player falls again.
+    for (int i = 0; i < 40 && (Flags() & PMFLAG_WATERJUMP); i++) {
+        Move(0);
+    }
+    EXPECT_FALSE(Flags() & PMFLAG_WATERJUMP);
+    EXPECT_EQ(phys->GetMoveState().movementTime, 0);
+}
+
+TEST_F(PhysicsPlayerTest, PlacementOperations) {
+    Place(vxVec3(100, 0, 10));
+    phys->Translate(vxVec3(0, 5, 0));
+    EXPECT_EQ(Origin(), vxVec3(100, 5, 10));
+    EXPECT_EQ(phys->GetMoveState().localOrigin, vxVec3(100, 5, 10));
+    EXPECT_EQ(phys->GetClipModel()->origin, vxVec3(100, 5, 10));
+
+    // A turning platform carries the player round and turns the box with it, by the
+    // rotation's own matrix.
+    const vxRotation turn(vxVec3(0, 0, 0), vxVec3(0, 0, 1), 90);
+    const vxVec3 expected = vxVec3(100, 5, 10) * turn.ToMat3();
+    phys->Rotate(turn);
+    EXPECT_NEAR((Origin() - expected).Length(), 0.0f, 0.001f);
+    EXPECT_NEAR(std::fabs(Origin().y), 100.0f, 0.001f);
+    EXPECT_EQ(phys->GetClipModel()->axis, mat3Identity * turn.ToMat3());
+    EXPECT_EQ(phys->GetMoveState().localOrigin, Origin());
+    EXPECT_EQ(phys->GetGravityAxis(), mat3Identity) << "the gravity frame stays";
+
+    phys->SetAxis(mat3Identity);
+    EXPECT_EQ(phys->GetClipModel()->axis, mat3Identity);
+
+    // Outside the world grown by 128: a warning naming the player, and the move goes on.
+    Place(vxVec3(0, 0, 5000));
+    game.warnings.clear();
+    Move(0);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "clip model outside world bounds for entity 'player1' at (0 0 5000)");
 }
 
 TEST_F(PhysicsPlayerTest, JumpsAndAirJumps) {
