@@ -1021,6 +1021,37 @@ TEST_F(PhysicsPlayerTest, SaveBytesInOrder) {
     EXPECT_EQ(std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell()), expected.bytes);
 }
 
+TEST_F(PhysicsPlayerTest, RestoreWithNonFiniteValuesKeepsTheState) {
+    Place(vxVec3(1, 2, 3));
+    std::vector<char> buffer(1 << 12);
+    vxFile_Memory out("save", buffer.data(), 1 << 12);
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        phys->Save(&savefile);
+    }
+    // The first float of the block, after the empty object table: the current origin's x.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    memcpy(buffer.data() + 4, &nan, 4);
+
+    vxTestEntity* other = SpawnEntity(3, "restored");
+    std::unique_ptr<vxPhysics_Player> restored(NewPlayerPhysics(other));
+    restored->SetOrigin(vxVec3(7, 8, 9));
+    restored->SetMaxStepHeight(10);
+    vxFile_Memory in("save", static_cast<const char*>(buffer.data()), out.Tell());
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    game.warnings.clear();
+    restored->Restore(&restore);
+    EXPECT_EQ(in.Tell(), out.Tell());
+    EXPECT_EQ(restored->PlayerGetOrigin(), vxVec3(7, 8, 9));
+    EXPECT_EQ(restored->GetMaxStepHeight(), 10.0f) << "the damaged block is refused as a whole";
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_NE(game.warnings[0].find("'restored'"), std::string::npos) << game.warnings[0];
+    other->ReplacePhysicsObject(nullptr);
+    restored->SetSelf(nullptr);
+}
+
 TEST_F(PhysicsPlayerTest, RestoreUnderTurnedGravityKeepsTheUprightBox) {
     phys->SetGravity(vxVec3(GRAVITY, 0, 0));
     Place(vxVec3(0, -150, 100));
