@@ -36,21 +36,24 @@ const float WALK_FRICTION = 60.0f;
 const float SPECTATOR_FRICTION = 3.0f;
 const float GROUND_IMPULSE_SCALE = 0.1f;
 const int PUSH_FLAGS = PUSH_ONLY_MOVEABLES | PUSH_NOT_GROUND_ENTITIES | PUSH_CLIP_MOVE | PUSH_IMPULSE;
-// Sliding keeps a little distance from the planes it clips against.
+// Sliding keeps a little distance from the planes it clips against: into a plane the part
+// along it grows by the factor, away from it it shrinks by its inverse.
 const float PLAYER_OVERCLIP = 1.001f;
+const float PLAYER_INVERSE_OVERCLIP = 1.0f / PLAYER_OVERCLIP;  // 0.999000967
 
 vxVec3 PlayerClipVelocity(const vxVec3& v, const vxVec3& normal) {
     float d = v * normal;
     if (d < 0.0f) {
         d *= PLAYER_OVERCLIP;
     } else {
-        d /= PLAYER_OVERCLIP;
+        d *= PLAYER_INVERSE_OVERCLIP;
     }
     return v - normal * d;
 }
 
 bool PlayerIsFinite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// By name: the character, item and moveable classes register their records in files of their own.
 bool PlayerEntityIsOfClass(const vxEntity* ent, const char* className) {
     const vxClassRecord* record = vxClassRecord::FindByName(className);
     return ent && record && ent->IsOfClass(*record);
@@ -1328,8 +1331,6 @@ void ReadMoveState(vxRestoreGame* savefile, vxPlayerMoveState& state) {
     savefile->ReadInt(state.movementTime);
 }
 
-bool IsFiniteFloat(float f) { return std::isfinite(f); }
-
 }  // namespace
 
 void vxPhysics_Player::WriteToSnapshot(vxBitMsgDelta& msg) const {
@@ -1470,9 +1471,9 @@ void vxPhysics_Player::Restore(vxRestoreGame* savefile) {
     bool finite = IsFiniteState(readCurrent) && IsFiniteState(readSaved) && PlayerIsFinite(forward) &&
                   PlayerIsFinite(right) && PlayerIsFinite(normal) && PlayerIsFinite(move) &&
                   std::isfinite(angles.pitch) && std::isfinite(angles.yaw) && std::isfinite(angles.roll) &&
-                  IsFiniteFloat(seconds) && IsFiniteFloat(speed);
+                  std::isfinite(seconds) && std::isfinite(speed);
     for (float s : speeds) {
-        finite &= IsFiniteFloat(s);
+        finite &= std::isfinite(s);
     }
     if (finite) {
         current = readCurrent;
