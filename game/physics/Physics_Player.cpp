@@ -11,7 +11,10 @@
 #include "core/math/Rotation.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
+#include "game/items/MoveableItem.h"
+#include "game/movers/Moveable.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
 
@@ -52,12 +55,6 @@ vxVec3 PlayerClipVelocity(const vxVec3& v, const vxVec3& normal) {
 }
 
 bool PlayerIsFinite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// By name: the character, item and moveable classes register their records in files of their own.
-bool PlayerEntityIsOfClass(const vxEntity* ent, const char* className) {
-    const vxClassRecord* record = vxClassRecord::FindByName(className);
-    return ent && record && ent->IsOfClass(*record);
-}
 
 int PlayerSurfaceFlags(const vxMaterial* material) {
     return material && collisionMaterials ? collisionMaterials->GetSurfaceFlags(material) : 0;
@@ -1177,8 +1174,8 @@ bool vxPhysics_Player::CheckWallBeside(int side) const {
         return false;
     }
     const vxEntity* wall = gameLocal->GetTraceEntity(trace);
-    return wall && !PlayerEntityIsOfClass(wall, "vxActor") && !PlayerEntityIsOfClass(wall, "vxMoveableItem") &&
-           !PlayerEntityIsOfClass(wall, "vxMoveable");
+    return wall && !wall->IsOfClass(vxActor::Type) && !wall->IsOfClass(vxMoveableItem::Type) &&
+           !wall->IsOfClass(vxMoveable::Type);
 }
 
 void vxPhysics_Player::DeltaMove() {
@@ -1245,7 +1242,7 @@ void vxPhysics_Player::StepSlideDelta(vxVec3& origin, vxVec3& velocity, const vx
         }
         return;
     }
-    if (PlayerEntityIsOfClass(blockingEntity, "vxActor")) {
+    if (blockingEntity && blockingEntity->IsOfClass(vxActor::Type)) {
         // Never step over characters.
         Trace(down, o, o + g * maxStepHeight);
         origin = down.endpos;

@@ -17,6 +17,9 @@
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/actors/Actor.h"
+#include "game/items/MoveableItem.h"
+#include "game/movers/Moveable.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Physics_Player.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
@@ -35,43 +38,6 @@ public:
 private:
     vxCVar& var;
     float old;
-};
-
-// The characters' class, made for a test when the game has none yet, and a subclass of it
-// that the doubles below report as theirs.
-class vxScopedActorClass {
-public:
-    vxScopedActorClass() {
-        vxClass::ShutdownClasses();
-        if (!vxClassRecord::FindByName("vxActor")) {
-            actor.reset(NewRecord("vxActor", "vxEntity"));
-        }
-        character.reset(NewRecord("vxPlayerTestCharacter", "vxActor"));
-        vxClass::InitClasses();
-    }
-    ~vxScopedActorClass() {
-        vxClass::ShutdownClasses();
-        character.reset();
-        actor.reset();
-        vxClass::InitClasses();
-    }
-    vxClassRecord* Character() const { return character.get(); }
-
-private:
-    static vxClassRecord* NewRecord(const char* name, const char* super) {
-        return new vxClassRecord(name, super, nullptr, nullptr, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
-                                 static_cast<classSaveFunc_t>(&vxEntity::Save),
-                                 static_cast<classRestoreFunc_t>(&vxEntity::Restore));
-    }
-    std::unique_ptr<vxClassRecord> actor;
-    std::unique_ptr<vxClassRecord> character;
-};
-
-// A solid box entity that is a character when given the characters' record.
-class vxBoxEntity : public vxTestEntity {
-public:
-    vxClassRecord* record = nullptr;
-    vxClassRecord* GetType() const override { return record ? record : vxTestEntity::GetType(); }
 };
 
 class PhysicsPlayerTest : public PhysicsTest {
@@ -129,13 +95,12 @@ protected:
         phys->Evaluate(16, game.time);
     }
 
-    // A box entity standing at origin, a character or not; the test removes it.
-    vxBoxEntity* SpawnBox(int number, const vxVec3& origin, const vxVec3& mins, const vxVec3& maxs,
-                          vxClassRecord* record) {
-        vxBoxEntity* ent = new vxBoxEntity;
+    // A solid box entity of the given kind standing at origin; the test removes it.
+    template <class T>
+    T* SpawnBox(int number, const vxVec3& origin, const vxVec3& mins, const vxVec3& maxs) {
+        T* ent = new T;
         ent->entityNumber = number;
         ent->SetName("box");
-        ent->record = record;
         game.entities[number] = ent;
         game.spawnIds[number] = 1;
         ent->ReplacePhysicsObject(nullptr);
@@ -562,29 +527,42 @@ TEST_F(PhysicsPlayerTest, WallJumpNeedsAWall) {
     EXPECT_EQ(phys->GetWallJumpState(), 0) << "the press used up the window";
 }
 
-TEST_F(PhysicsPlayerTest, WallJumpsPushOffFixedThingsNotCharacters) {
-    vxScopedActorClass actors;
-    for (bool character : {false, true}) {
+TEST_F(PhysicsPlayerTest, WallJumpsPushOffFixedThingsOnly) {
+    enum { FIXED, CHARACTER, ITEM, MOVEABLE };
+    for (int kind : {FIXED, CHARACTER, ITEM, MOVEABLE}) {
         Fresh();
         phys->wallJumpEnabled = true;
         // A pillar 30 units along +y from a player in the air.
-        SpawnBox(10, vxVec3(0, -120, 150), vxVec3(-16, 0, 0), vxVec3(16, 32, 100),
-                 character ? actors.Character() : nullptr);
+        const vxVec3 at(0, -120, 150);
+        const vxVec3 mins(-16, 0, 0), maxs(16, 32, 100);
+        if (kind == FIXED) {
+            SpawnBox<vxTestEntity>(10, at, mins, maxs);
+        } else if (kind == CHARACTER) {
+            SpawnBox<vxActor>(10, at, mins, maxs);
+        } else if (kind == ITEM) {
+            SpawnBox<vxMoveableItem>(10, at, mins, maxs);
+        } else {
+            SpawnBox<vxMoveable>(10, at, mins, maxs);
+        }
         Place(vxVec3(0, -150, 200));
         Move(127, 0, 0, 0, 0, 5000);
         Move(127, 0, 127, 0, 0, 5100);
-        EXPECT_EQ(phys->HasJumped(), !character) << character;
+        EXPECT_EQ(phys->HasJumped(), kind == FIXED) << kind;
         RemoveBox(10);
     }
 }
 
 TEST_F(PhysicsPlayerTest, DeltaMovesNeverStepOverCharacters) {
-    vxScopedActorClass actors;
     phys->SetMovementType(PMTYPE_DELTA);
     for (bool character : {false, true}) {
         // A box 16 high, like the step, in the player's way.
-        SpawnBox(10, vxVec3(0, -300, 0), vxVec3(-16, -16, 0), vxVec3(16, 16, 16),
-                 character ? actors.Character() : nullptr);
+        const vxVec3 at(0, -300, 0);
+        const vxVec3 mins(-16, -16, 0), maxs(16, 16, 16);
+        if (character) {
+            SpawnBox<vxActor>(10, at, mins, maxs);
+        } else {
+            SpawnBox<vxTestEntity>(10, at, mins, maxs);
+        }
         Place(vxVec3(-40, -300, 0.1f));
         for (int i = 0; i < 6; i++) {
             phys->SetDeltaMove(vxVec3(8, 0, 0));
