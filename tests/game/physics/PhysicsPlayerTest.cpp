@@ -552,6 +552,18 @@ TEST_F(PhysicsPlayerTest, WallJumpsPushOffFixedThingsOnly) {
     }
 }
 
+TEST_F(PhysicsPlayerTest, WalkingIntoAFixedEntityStopsAtIt) {
+    // Through the pusher: a fixed entity is not pushed, the move is clipped at it.
+    SpawnBox<vxTestEntity>(10, vxVec3(0, -300, 0), vxVec3(-16, -16, 0), vxVec3(16, 16, 100));
+    Place(vxVec3(-60, -300, 0.1f));
+    for (int i = 0; i < 20; i++) {
+        Move(127);
+    }
+    EXPECT_LE(Origin().x, -32.0f);
+    EXPECT_GT(Origin().x, -33.0f);
+    RemoveBox(10);
+}
+
 TEST_F(PhysicsPlayerTest, DeltaMovesNeverStepOverCharacters) {
     phys->SetMovementType(PMTYPE_DELTA);
     for (bool character : {false, true}) {
