@@ -14,6 +14,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/VecX.h"
 #include "core/math/Vector.h"
+#include "game/physics/Physics_Base.h"
 
 class vxClipModel;
 class vxEntity;
@@ -75,6 +76,8 @@ public:
     void SetContactMotorForce(float force) { contactMotorForce = force; }
 
     vxVec3 GetPointVelocity(const vxVec3& point) const;
+    // Stores and returns the fraction of the body below the liquid's surface; 0 without one.
+    float SetWaterLevel(vxPhysics_Liquid* liquid, const vxVec3& gravityNormal, bool fullTest);
     void AddForce(const vxVec3& point, const vxVec3& force);
 
     // dst = the sparse product of inverseWorldSpatialInertia and the six floats of v: the
@@ -684,20 +687,152 @@ private:
 // The figure
 //===============================================================================================
 
-// The articulated figure as far as its solver steps reach: the lists of bodies, constraints and
-// trees the steps walk, the friction scales the constraints read, the LCP and its scratch.
-class vxPhysics_AF {
+// The figure's dynamic state; the figure keeps a current and a saved copy.
+struct vxAFState {
+    int atRest;           // game time the figure came to rest, -1 while active
+    float noMoveElapsed;  // seconds since the rest pose was recorded; 0 records it next
+    float activeTime;     // seconds moving since last woken
+    float lastTimeStep;   // seconds
+    vxVec6 pushVelocity;  // imparted by a pusher this frame: linear, then angular
+};
+
+// Timing sums of every figure stepped since the last reset, in milliseconds of the system
+// clock, with the number of figures counted in that time.
+struct vxAFTimings {
+    unsigned int total;
+    unsigned int primary;
+    unsigned int auxiliary;
+    unsigned int lcp;
+    unsigned int collision;
+    int figures;
+    int lastReset;  // game time
+};
+extern vxAFTimings afTimings;
+
+// A blocked move of the last step.
+struct vxAFCollision {
+    vxTraceResult trace;
+    vxAFBody* body;
+};
+
+// The articulated figure: bodies tied by constraints, split into trees of primary constraints
+// solved in linear time and the auxiliary constraints solved with the contacts as one LCP.
+class vxPhysics_AF : public vxPhysics_Base {
 public:
+    CLASS_PROTOTYPE(vxPhysics_AF);
+
     vxPhysics_AF();
-    ~vxPhysics_AF();
+    ~vxPhysics_AF() override;
 
     vxPhysics_AF(const vxPhysics_AF&) = delete;
     vxPhysics_AF& operator=(const vxPhysics_AF&) = delete;
 
-    void SetSelf(vxEntity* e) { self = e; }
-    vxAFBody* GetMasterBody() const { return masterBody; }
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+
+    // Structure; misuse is a game error and changes nothing.
+    int AddBody(vxAFBody* body);
+    void AddConstraint(vxAFConstraint* constraint);
+    void ForceBodyId(vxAFBody* body, int newId);
+    int GetBodyId(vxAFBody* body) const;
+    int GetBodyId(const char* bodyName) const;
+    int GetConstraintId(vxAFConstraint* constraint) const;
+    int GetConstraintId(const char* constraintName) const;
+    vxAFBody* GetBody(int id) const;
+    vxAFBody* GetBodyByName(const char* bodyName) const;
+    vxAFConstraint* GetConstraint(int id) const;
+    vxAFConstraint* GetConstraintByName(const char* constraintName) const;
+    int GetNumConstraints() const { return constraints.Num(); }
+    void DeleteBody(int id);
+    void DeleteBody(const char* bodyName);
+    void DeleteConstraint(int id);
+    void DeleteConstraint(const char* constraintName);
+    int GetBodyContactConstraints(int id, vxAFConstraint_Contact* contacts[], int maxContacts) const;
+    bool IsClosedLoop(const vxAFBody* body1, const vxAFBody* body2) const;
+    void BuildTrees();
+
+    // Settings.
+    void SetDefaultFriction(float linear, float angular, float contact);
+    void SetSuspendSpeed(const vxVec2& velocity, const vxVec2& acceleration);
+    void SetSuspendTolerance(float noMoveTime, float noMoveTranslation, float noMoveRotation);
+    void SetSuspendTime(float minTime, float maxTime);
+    void SetTimeScaleRamp(float start, float end);
+    void SetJointFrictionDent(float dent, float start, float end);
+    void SetContactFrictionDent(float dent, float start, float end);
     float GetJointFrictionScale() const;
     float GetContactFrictionScale() const;
+    void EnableImpact() { noImpact = false; }
+    void DisableImpact() { noImpact = true; }
+    void SetLiquidDensity(float density) { liquidDensity = density; }
+    float GetLiquidDensity() const { return liquidDensity; }
+    void SetFixedDensityBuoyancy(bool fixed);
+    bool GetFixedDensityBuoyancy() const { return fixedDensityBuoyancy; }
+    vxAFBody* GetMasterBody() const { return masterBody; }
+    const vxAFState& GetCurrentState() const { return current; }
+
+    // The physics interface.
+    void SetClipModel(vxClipModel* model, float density, int id = 0, bool freeOld = true) override;
+    vxClipModel* GetClipModel(int id = 0) const override;
+    int GetNumClipModels() const override;
+    void SetMass(float mass, int id = -1) override;
+    float GetMass(int id = -1) const override;
+    void SetContents(int contents, int id = -1) override;
+    int GetContents(int id = -1) const override;
+    const vxBounds& GetBounds(int id = -1) const override;
+    const vxBounds& GetAbsBounds(int id = -1) const override;
+    bool Evaluate(int timeStepMSec, int endTimeMSec) override;
+    void UpdateTime(int endTimeMSec) override;
+    int GetTime() const override;
+    void GetImpactInfo(int id, const vxVec3& point, vxImpactInfo* info) const override;
+    void ApplyImpulse(int id, const vxVec3& point, const vxVec3& impulse) override;
+    void AddForce(int id, const vxVec3& point, const vxVec3& force) override;
+    void Activate() override;
+    void PutToRest() override;
+    bool IsAtRest() const override;
+    int GetRestStartTime() const override;
+    bool IsPushable() const override;
+    void SaveState() override;
+    void RestoreState() override;
+    void SetOrigin(const vxVec3& newOrigin, int id = -1) override;
+    void SetAxis(const vxMat3& newAxis, int id = -1) override;
+    void Translate(const vxVec3& translation, int id = -1) override;
+    void Rotate(const vxRotation& rotation, int id = -1) override;
+    const vxVec3& GetOrigin(int id = 0) const override;
+    const vxMat3& GetAxis(int id = 0) const override;
+    void SetLinearVelocity(const vxVec3& newLinearVelocity, int id = 0) override;
+    void SetAngularVelocity(const vxVec3& newAngularVelocity, int id = 0) override;
+    const vxVec3& GetLinearVelocity(int id = 0) const override;
+    const vxVec3& GetAngularVelocity(int id = 0) const override;
+    bool ClipTranslation(vxTraceResult& results, const vxVec3& translation, const vxClipModel* model) const override;
+    bool ClipRotation(vxTraceResult& results, const vxRotation& rotation, const vxClipModel* model) const override;
+    int ClipContents(const vxClipModel* model) const override;
+    void DisableClip() override;
+    void EnableClip() override;
+    void UnlinkClip() override;
+    void LinkClip() override;
+    bool EvaluateContacts() override;
+    void SetMaster(vxEntity* master, bool orientated = true) override;
+    void SetPushed(int deltaTime) override;
+    const vxVec3& GetPushedLinearVelocity(int id = 0) const override;
+    const vxVec3& GetPushedAngularVelocity(int id = 0) const override;
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+
+    // Parts of the time step on their own.
+    void Rest();
+    bool CheckForRest(float timeStep);
+    bool ApplyCollisions(float timeStep);
+    void SwapStates();
+    void ClearExternalForce();
+    void UpdateClipModels();
+    void AddGravity();
+    void AddPushVelocity(const vxVec6& pushVelocity);
+    static void WriteState(vxSaveGame* savefile, const vxAFState& state);
+    static void ReadState(vxRestoreGame* savefile, vxAFState& state);
+
+    void DebugDraw();
+    // Silhouette edges of a clip model's trace model seen from a point, as arrows.
+    void DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel) const;
 
     // The force steps of one time step, in calling order.
     void EvaluateBodies();
@@ -725,18 +860,55 @@ public:
     vxList<vxAFConstraint*> primaryConstraints;
     vxList<vxAFConstraint*> auxiliaryConstraints;
     vxList<vxAFConstraint*> frameConstraints;
-    vxList<vxAFConstraint_Contact*> contactConstraints;
+    vxList<vxAFConstraint_Contact*> contactConstraints;  // the contacts of the last step
+    vxList<int> contactBodies;
+    vxList<vxAFCollision> collisions;
     bool changedAF;
+    float linearFriction;
+    float angularFriction;
+    float contactFriction;
+    float bouncyness;
+    float totalMass;
+    float forceTotalMass;
+    vxVec2 suspendVelocity;
+    vxVec2 suspendAcceleration;
+    float noMoveTime;
+    float noMoveTranslation;
+    float noMoveRotation;
+    float minMoveTime;
+    float maxMoveTime;
+    float impulseThreshold;
+    float timeScale;
+    float timeScaleRampStart;
+    float timeScaleRampEnd;
     float jointFrictionScale;
+    float jointFrictionDent;
+    float jointFrictionDentStart;
+    float jointFrictionDentEnd;
     float jointFrictionDentScale;
     float contactFrictionScale;
+    float contactFrictionDent;
+    float contactFrictionDentStart;
+    float contactFrictionDentEnd;
     float contactFrictionDentScale;
+    bool enableCollision;
+    bool selfCollision;
+    bool comeToRest;
+    bool linearTime;
+    bool noImpact;
+    bool worldConstraintsLocked;
+    bool forcePushable;
+    vxAFState current;
+    vxAFState saved;
+    bool fixedDensityBuoyancy;
+    float liquidDensity;
     vxAFBody* masterBody;  // owned
     vxLCP* lcp;            // owned
-    vxEntity* self;
-    vxPhysics_Liquid* water;  // the liquid the figure is in, if any
 
 private:
+    // Every contact constraint ever made, reused from step to step; owned.
+    vxList<vxAFConstraint_Contact*> contactPool;
+
     // Scratch of AuxiliaryForces, grown to the largest step and kept, so that a step allocates
     // nothing once the figure has reached its size.
     vxVecX auxResponses;
@@ -752,6 +924,21 @@ private:
     void SetupResponseStorage(int numRows);
     void BuildResponseMatrix(int numRows, bool useSymmetry);
     void BuildRhsAndBounds(int numRows, float invStep);
+
+    // The time step's parts.
+    float ScaledTimeStep(int timeStepMSec, float t) const;
+    vxEntity* SetupCollisionForBody(vxAFBody* body) const;
+    void SetupContactConstraints();
+    void ApplyFriction(float timeStep, float t);
+    void Integrate(float timeStep);
+    void ClampContactVelocities();
+    void CheckForCollisions(float timeStep);
+    bool CollisionImpulse(float timeStep, vxAFBody* body, vxTraceResult& collision);
+    bool TestIfAtRest(float timeStep);
+    void PrintTimings(int endTimeMSec, int primaryRows, int auxiliaryRows) const;
+    void TranslateWorldConstraints(const vxVec3& translation);
+    void RotateWorldConstraints(const vxRotation& rotation);
+    bool ValidBodyId(int id) const { return id >= 0 && id < bodies.Num(); }
 };
 
 #endif
