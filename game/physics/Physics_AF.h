@@ -27,6 +27,8 @@ class vxSaveGame;
 class vxAFBody;
 class vxAFConstraint;
 class vxAFTree;
+class vxAFConstraint_ConeLimit;
+class vxAFConstraint_PyramidLimit;
 
 // Two unit vectors perpendicular to the unit vector v and to each other, up = v x left.
 void PerpendicularBasis(const vxVec3& v, vxVec3& left, vxVec3& up);
@@ -248,6 +250,53 @@ protected:
     void EvaluateAnchorRows(const vxVec3& anchor1, const vxVec3& anchor2, float invTimeStep);
     // The body the body-2 quantities are read back with: body 2, else the figure's master body.
     vxAFBody* ReferenceBody() const;
+
+    // What the joints share.
+    // Kind, name, bodies and rows of a joint; joints may link trees and keep their bodies apart.
+    void InitJoint(vxAFConstraintType kind, const vxStr& jointName, vxAFBody* b1, vxAFBody* b2, int rows);
+    // A world point in body-1 space and in body-2 space (world space without body 2).
+    void AnchorsFromWorld(const vxVec3& worldPosition, vxVec3& a1, vxVec3& a2) const;
+    // A body-2-space point back in the world; without body 2 it is a world point already.
+    vxVec3 Body2PointToWorld(const vxVec3& a2) const;
+    // A world direction in body-2 space; unchanged without body 2.
+    vxVec3 Body2Dir(const vxVec3& worldDir) const { return body2 ? ToFrame(body2->GetWorldAxis(), worldDir) : worldDir; }
+    // Points and directions in world space move with the figure only without body 2.
+    void TranslateWorldPoint(vxVec3& p, const vxVec3& translation) const;
+    void RotateWorldPoint(vxVec3& p, const vxRotation& rotation) const;
+    void RotateWorldDir(vxVec3& d, const vxRotation& rotation) const;
+    // The body-1 point of anchor1 in the world.
+    vxVec3 Body1PointToWorld(const vxVec3& a1) const { return body1->GetWorldOrigin() + a1 * body1->GetWorldAxis(); }
+
+    // The swing limit of a joint, a cone or a pyramid, never both: each setter drops the other.
+    void SetupConeLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid, const vxVec3& apex,
+                        const vxVec3& worldConeAxis, const vxVec3& bodyAxis, float coneAngle);
+    void SetupPyramidLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid, const vxVec3& apex,
+                           const vxVec3& worldPyramidAxis, const vxVec3& worldBaseAxis, const vxVec3& bodyAxis,
+                           float angle1, float angle2);
+    static void RemoveLimits(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid);
+    static void SetLimitApex(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid, const vxVec3& apex);
+    static void SetLimitBodyAxis(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid,
+                                 const vxVec3& bodyAxis);
+    // The limit a joint holds, or null.
+    static vxAFConstraint* SwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid);
+    // Adds the limit's row when the limit is reached.
+    void AddSwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid, float invTimeStep);
+    static void DrawLimit(vxAFConstraint* limit);
+    // The limit record follows without a presence flag: the rebuilt joint has the same limit.
+    void RestoreLimit(vxAFConstraint* limit, vxRestoreGame* savefile) const;
+
+    // Joint friction: "af_forceFriction" when set, else the joint's friction times the figure's
+    // scale.
+    float JointFriction(float friction) const;
+    // True when the friction needs no rows this step: there is none, or it went as an impulse.
+    bool JointFrictionWithoutRows(float f);
+    // A friction constraint of a joint: its rows follow the joint's bodies.
+    void InitFriction(const char* frictionName, int rows);
+    void FollowJoint(const vxAFConstraint* joint);
+    // The bound of the rows: f times the length of the joint's last multipliers.
+    static float FrictionBound(float f, const vxVecX& jointLambda);
+    // Every row bounded by +-bound, no correction; the constraint joins the step's frame list.
+    bool AddFrictionRows(vxPhysics_AF* phys, float bound);
 };
 
 // Welds body 1 to body 2 (or the world) at the placement they had when joined.

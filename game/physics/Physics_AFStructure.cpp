@@ -215,6 +215,7 @@ int vxPhysics_AF::GetBodyId(const char* bodyName) const {
         }
     }
     gameLocal->RaiseError("GetBodyId: no body with the name '%s' is not part of the articulated figure.\n", bodyName);
+    return -1;
 }
 
 int vxPhysics_AF::GetConstraintId(vxAFConstraint* constraint) const {
@@ -234,6 +235,7 @@ int vxPhysics_AF::GetConstraintId(const char* constraintName) const {
     }
     gameLocal->RaiseError("GetConstraintId: no constraint with the name '%s' is not part of the articulated figure.\n",
                           constraintName);
+    return -1;
 }
 
 vxAFBody* vxPhysics_AF::GetBody(int id) const {
