@@ -20,10 +20,25 @@ protected:
     PhysicsAFFigureTest() {
         LoadBoxWorld(vxVec3(-2048, -2048, -16), vxVec3(2048, 2048, 0));
         ent = SpawnEntity(AF_TEST_ENTITY, "ragdoll_1");
+        game.gravity.Set(0, 0, -1066);
+        NewFigure();
+    }
+
+    void NewFigure() {
+        if (af) {
+            ent->ReplacePhysicsObject(nullptr);
+        }
         af.reset(new vxPhysics_AF());
         af->SetSelf(ent);
         af->SetClipMask(CONTENTS_SOLID);
         ent->ReplacePhysicsObject(af.get());
+    }
+
+    // A figure that starts still would rest in its first step: waking it from rest adds the
+    // gravity of its first step.
+    void Wake() {
+        af->PutToRest();
+        af->Activate();
     }
     ~PhysicsAFFigureTest() override {
         ent->ReplacePhysicsObject(nullptr);

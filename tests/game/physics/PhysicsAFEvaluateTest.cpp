@@ -1,0 +1,299 @@
+// The figure's time step: the step length with its scales and ramp, the friction dents, the
+// velocity clamps, the rest decision, a pendulum's period, a chain's joint errors, a ragdoll
+// dropped on the floor, a master that moves, the world bounds and determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/math/Math.h"
+#include "tests/game/physics/PhysicsAFTestSupport.h"
+
+namespace {
+
+class PhysicsAFEvaluateTest : public PhysicsAFFigureTest {
+protected:
+    // One body high in the air, without friction, moving at velocity.
+    vxAFBody* Flying(const vxVec3& velocity) {
+        vxAFBody* b = Box("flyer", vxVec3(0, 0, 60), vxVec3(2, 2, 2));
+        b->SetFriction(0, 0, 0);
+        af->AddBody(b);
+        af->SetLinearVelocity(velocity, 0);
+        return b;
+    }
+
+    // 15 boxes joined by ball-and-socket joints lying along x just above the floor.
+    void Ragdoll(float z) {
+        AddChain(15, z);
+        Wake();
+    }
+
+    float LowestBottom() const {
+        float lowest = 1e30f;
+        for (int i = 0; i < af->bodies.Num(); i++) {
+            const vxBounds& b = af->bodies[i]->GetClipModel()->GetAbsBounds();
+            lowest = std::min(lowest, b[0].z);
+        }
+        return lowest;
+    }
+};
+
+TEST_F(PhysicsAFEvaluateTest, StepLengthFromScalesAndRamp) {
+    struct Case {
+        const char* what;
+        float cvarScale;
+        float figureScale;
+        float rampStart;
+        float rampEnd;
+        int endTime;
+        float expected;
+    } cases[] = {
+        {"normal", 1.0f, 1.0f, 0, 0, 3000, 0.016f},
+        {"cvar halves and wins", 0.5f, 3.0f, 0, 0, 3000, 0.008f},
+        {"figure scale", 1.0f, 2.0f, 0, 0, 3000, 0.032f},
+        {"ramp middle", 1.0f, 2.0f, 2, 4, 3000, 0.008f},
+        {"ramp start excluded", 1.0f, 1.0f, 2, 4, 2000, 0.016f},
+        {"ramp end excluded", 0.5f, 1.0f, 2, 4, 4000, 0.008f},
+    };
+    Flying(vxVec3(100, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        af_timeScale.SetFloat(c.cvarScale);
+        af->timeScale = c.figureScale;
+        af->SetTimeScaleRamp(c.rampStart, c.rampEnd);
+        af->Activate();
+        EXPECT_TRUE(af->Evaluate(AF_STEP_MSEC, c.endTime));
+        EXPECT_NEAR(af->GetCurrentState().lastTimeStep, c.expected, 1e-6f);
+    }
+
+    af_timeScale.SetFloat(1.0f);
+    af->timeScale = 0.0f;
+    af->SetTimeScaleRamp(0, 0);
+    af->Activate();
+    const vxVec3 before = af->GetOrigin(0);
+    EXPECT_FALSE(af->Evaluate(AF_STEP_MSEC, 5000));
+    EXPECT_EQ(af->GetOrigin(0), before);
+}
+
+TEST_F(PhysicsAFEvaluateTest, FrictionDentFallsToItsDepthHalfwayAndFallsBack) {
+    Flying(vxVec3(100, 0, 0));
+    af->comeToRest = false;
+    af->SetJointFrictionDent(0.2f, 10.0f, 12.0f);
+    struct Case {
+        int endTime;
+        float dent;
+    } cases[] = {{10016, 0.984f + 0.016f * 0.2f}, {11000, 0.2f}, {11984, 0.984f + 0.016f * 0.2f}, {12000, 0.0f},
+                 {9000, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endTime);
+        ASSERT_TRUE(af->Evaluate(AF_STEP_MSEC, c.endTime));
+        EXPECT_NEAR(af->jointFrictionDentScale, c.dent, 1e-4f);
+    }
+    EXPECT_EQ(af->GetJointFrictionScale(), 1.0f);
+    af_jointFrictionScale.SetFloat(0.7f);
+    EXPECT_FLOAT_EQ(af->GetJointFrictionScale(), 0.7f);
+    af->jointFrictionScale = 0.3f;
+    EXPECT_FLOAT_EQ(af->GetJointFrictionScale(), 0.3f);
+}
+
+TEST_F(PhysicsAFEvaluateTest, LinearSpeedIsCutToTheDistanceBound) {
+    vxAFBody* b = Flying(vxVec3(20000, 0, 0));
+    af->enableCollision = false;
+    Run(1);
+    EXPECT_NEAR(b->GetLinearVelocity().x, 8000.0f, 0.01f);
+    EXPECT_EQ(b->GetLinearVelocity().y, 0.0f);
+    af_maxLinearVelocity.SetFloat(0.0f);
+    b->current->spatialVelocity[0] = 20000.0f;
+    Run(1);
+    EXPECT_GT(b->GetLinearVelocity().x, 19000.0f);
+}
+
+// Out of a liquid the squared speed is compared with the threshold itself.
+TEST_F(PhysicsAFEvaluateTest, RestTestComparesSquaredSpeedsWithUnsquaredThresholds) {
+    struct Case {
+        float speed;
+        bool rests;
+    } cases[] = {{3.0f, true}, {3.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        NewFigure();
+        af->enableCollision = false;
+        Flying(vxVec3(c.speed, 0, 0));
+        Run(1);
+        EXPECT_EQ(af->IsAtRest(), c.rests);
+    }
+}
+
+TEST_F(PhysicsAFEvaluateTest, RestDecisionHonoursComeToRestAndTheMoveTimes) {
+    af->SetGravity(vxVec3(0, 0, 0));
+    Flying(vxVec3(1, 0, 0));
+    af->enableCollision = false;
+    af->comeToRest = false;
+    Run(5);
+    EXPECT_FALSE(af->IsAtRest());
+
+    af->comeToRest = true;
+    af->SetSuspendTime(1.0f, -1.0f);
+    af->bodies[0]->current->spatialVelocity[0] = 1.0f;
+    af->Activate();
+    Run(62);  // 0.992 s
+    EXPECT_FALSE(af->IsAtRest());
+    Run(1);
+    EXPECT_TRUE(af->IsAtRest());
+    EXPECT_EQ(af->GetRestStartTime(), game.time);
+    EXPECT_EQ(af->bodies[0]->GetLinearVelocity(), vxVec3(0, 0, 0));
+
+    af->SetSuspendTime(-1.0f, 0.5f);
+    af->bodies[0]->SetFriction(0, 0, 0);
+    af->SetLinearVelocity(vxVec3(50, 0, 0), 0);
+    Run(31);
+    EXPECT_FALSE(af->IsAtRest());
+    Run(2);
+    EXPECT_TRUE(af->IsAtRest());
+}
+
+// A small box on a world-bound joint swings with the period of a simple pendulum.
+TEST_F(PhysicsAFEvaluateTest, PendulumSwingsWithItsPeriod) {
+    const float length = 100.0f;
+    const vxVec3 anchor(0, 0, 150);
+    vxAFBody* bob = Box("bob", anchor + vxVec3(0, 0, -length), vxVec3(0.5f, 0.5f, 0.5f));
+    bob->SetFriction(0, 0, 0);
+    af->AddBody(bob);
+    AddBall("pivot", bob, nullptr, anchor);
+    af->comeToRest = false;
+    af->SetLinearVelocity(vxVec3(20, 0, 0), 0);
+    // The first step adds no gravity; count from the second.
+    Run(1);
+    std::vector<float> crossings;
+    float previous = bob->GetLinearVelocity().x;
+    for (int i = 0; i < 600 && crossings.size() < 5; i++) {
+        Run(1);
+        const float v = bob->GetLinearVelocity().x;
+        if ((previous > 0.0f) != (v > 0.0f)) {
+            // Interpolate the turning point inside the step.
+            crossings.push_back(game.time * 0.001f - 0.016f * v / (v - previous));
+        }
+        previous = v;
+    }
+    ASSERT_EQ(crossings.size(), 5u);
+    const float period = (crossings[4] - crossings[0]) / 2.0f;
+    const float expected = 2.0f * vxMath::Pi * std::sqrt(length / game.GetGravity().Length());
+    EXPECT_NEAR(period, expected, expected * 0.02f);
+    EXPECT_NEAR((bob->GetWorldOrigin() - anchor).Length(), length, 1.0f);
+}
+
+// Three links hanging from the world, the lowest one pushed sideways.
+TEST_F(PhysicsAFEvaluateTest, ChainJointsHoldTogether) {
+    vxAFBody* previous = nullptr;
+    for (int i = 0; i < 3; i++) {
+        vxAFBody* b = AddBox(("link" + std::to_string(i)).c_str(), vxVec3(0, 0, 120 - 8.0f * i), vxVec3(2, 2, 4));
+        AddBall(("joint" + std::to_string(i)).c_str(), b, previous, vxVec3(0, 0, 124 - 8.0f * i));
+        previous = b;
+    }
+    af->comeToRest = false;
+    af->SetLinearVelocity(vxVec3(40, 0, 0), 2);
+    for (int step = 0; step < 300; step++) {
+        Run(1);
+        for (int i = 0; i < af->GetNumConstraints(); i++) {
+            const vxAFConstraint_BallAndSocketJoint* j =
+                static_cast<const vxAFConstraint_BallAndSocketJoint*>(af->GetConstraint(i));
+            const vxVec3 p1 = j->GetBody1()->GetWorldOrigin() + j->anchor1 * j->GetBody1()->GetWorldAxis();
+            ASSERT_LT((p1 - j->GetAnchor()).Length(), 0.1f) << "step " << step << " joint " << i;
+        }
+    }
+    EXPECT_NE(af->bodies[2]->GetWorldOrigin().x, 0.0f);
+}
+
+TEST_F(PhysicsAFEvaluateTest, RagdollDroppedOnTheFloorComesToRest) {
+    Ragdoll(20);
+    af->bodies[7]->current->spatialVelocity[3] = 1.0f;
+    bool rested = false;
+    float lowest = 1e30f;
+    for (int i = 0; i < 625 && !rested; i++) {
+        Run(1);
+        rested = af->IsAtRest();
+        lowest = std::min(lowest, LowestBottom());
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_GT(lowest, -1.0f);
+    EXPECT_LT(game.time, 10000);
+    // Contacts are gathered up to 2 units ahead and hold without a distance term.
+    EXPECT_LT(LowestBottom(), 3.0f);
+    EXPECT_TRUE(af->GetNumContacts() > 0);
+}
+
+TEST_F(PhysicsAFEvaluateTest, RagdollWithoutComeToRestNeverRests) {
+    Ragdoll(20);
+    af->comeToRest = false;
+    for (int i = 0; i < 625; i++) {
+        Run(1);
+        ASSERT_FALSE(af->IsAtRest()) << i;
+    }
+}
+
+TEST_F(PhysicsAFEvaluateTest, TheSameDropTwiceGivesTheSameBits) {
+    std::vector<float> runs[2];
+    for (std::vector<float>& bits : runs) {
+        NewFigure();
+        game.time = 0;
+        Ragdoll(20);
+        af->bodies[3]->current->spatialVelocity[4] = 2.0f;
+        Run(200);
+        for (int i = 0; i < af->bodies.Num(); i++) {
+            const vxAFBodyState& s = *af->bodies[i]->current;
+            for (int k = 0; k < 3; k++) {
+                bits.push_back(s.worldOrigin[k]);
+                bits.push_back(s.worldAxis[k][0]);
+            }
+            for (int k = 0; k < 6; k++) {
+                bits.push_back(s.spatialVelocity[k]);
+            }
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+}
+
+TEST_F(PhysicsAFEvaluateTest, RestingBoundFigureWakesWhenItsMasterMoves) {
+    Flying(vxVec3(0, 0, 0));
+    vxTestEntity* master = SpawnEntity(51, "crane");
+    master->bound = true;
+    master->masterOrigin.Set(0, 0, 100);
+    ent->bound = true;
+    ent->masterOrigin = master->masterOrigin;
+    af->SetMaster(master);
+    af->enableCollision = false;
+    af->PutToRest();
+    EXPECT_FALSE(af->Evaluate(AF_STEP_MSEC, 16));
+    EXPECT_TRUE(af->IsAtRest());
+    ent->masterOrigin.z += 0.01f;
+    EXPECT_TRUE(af->Evaluate(AF_STEP_MSEC, 32));
+    EXPECT_FALSE(af->IsAtRest());
+    EXPECT_EQ(af->GetMasterBody()->GetWorldOrigin(), ent->masterOrigin);
+}
+
+// A body whose state went non-finite counts as outside the world: the figure warns and rests.
+TEST_F(PhysicsAFEvaluateTest, OutsideTheWorldOrNonFiniteWarnsAndRests) {
+    struct Case {
+        const char* what;
+        float z;
+    } cases[] = {{"far below", -5000.0f}, {"not a number", std::numeric_limits<float>::quiet_NaN()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewFigure();
+        vxAFBody* b = Flying(vxVec3(10, 0, 0));
+        b->current->worldOrigin.z = c.z;
+        game.warnings.clear();
+        Run(1);
+        EXPECT_TRUE(af->IsAtRest());
+        ASSERT_FALSE(game.warnings.empty());
+        EXPECT_NE(game.warnings.back().find("articulated figure moved outside world bounds for entity 'ragdoll_1' "
+                                            "type 'vxTestEntity' at ("),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
