@@ -52,8 +52,7 @@ public:
         return true;
     }
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
-                     const vxMat3& trmAxis, int, vxCollisionModelHandle handle, const vxVec3&,
-                     const vxMat3&) override {
+                     const vxMat3& trmAxis, int, vxCollisionModelHandle handle, const vxVec3&, const vxMat3&) override {
         memset(results, 0, sizeof(*results));
         results->fraction = 1.0f;
         results->endAxis = trmAxis;

@@ -259,7 +259,9 @@ protected:
     // A body-2-space point back in the world; without body 2 it is a world point already.
     vxVec3 Body2PointToWorld(const vxVec3& a2) const;
     // A world direction in body-2 space; unchanged without body 2.
-    vxVec3 Body2Dir(const vxVec3& worldDir) const { return body2 ? ToFrame(body2->GetWorldAxis(), worldDir) : worldDir; }
+    vxVec3 Body2Dir(const vxVec3& worldDir) const {
+        return body2 ? ToFrame(body2->GetWorldAxis(), worldDir) : worldDir;
+    }
     // Points and directions in world space move with the figure only without body 2.
     void TranslateWorldPoint(vxVec3& p, const vxVec3& translation) const;
     void RotateWorldPoint(vxVec3& p, const vxRotation& rotation) const;

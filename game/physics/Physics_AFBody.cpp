@@ -5,9 +5,9 @@
 
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/items/Physics_Liquid.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_AF.h"
-#include "game/items/Physics_Liquid.h"
 
 static void SizeSolverVector(vxVecX& v) {
     v.SetSize(6);

@@ -223,8 +223,7 @@ void vxAFConstraint::EvaluateAnchorRows(const vxVec3& anchor1, const vxVec3& anc
     }
 }
 
-void vxAFConstraint::InitJoint(vxAFConstraintType kind, const vxStr& jointName, vxAFBody* b1, vxAFBody* b2,
-                               int rows) {
+void vxAFConstraint::InitJoint(vxAFConstraintType kind, const vxStr& jointName, vxAFBody* b1, vxAFBody* b2, int rows) {
     type = kind;
     name = jointName;
     body1 = b1;
@@ -281,9 +280,8 @@ void vxAFConstraint::SetupConeLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstra
 }
 
 void vxAFConstraint::SetupPyramidLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid,
-                                       const vxVec3& apex, const vxVec3& worldPyramidAxis,
-                                       const vxVec3& worldBaseAxis, const vxVec3& bodyAxis, float angle1,
-                                       float angle2) {
+                                       const vxVec3& apex, const vxVec3& worldPyramidAxis, const vxVec3& worldBaseAxis,
+                                       const vxVec3& bodyAxis, float angle1, float angle2) {
     delete cone;
     cone = nullptr;
     if (!pyramid) {

@@ -157,8 +157,8 @@ void vxPhysics_AF::DebugDraw() {
             const vxVec4& color = *vxStr::ColorForIndex(t + FIRST_TREE_COLOR);
             const vxList<vxAFBody*>& list = trees[t]->sortedBodies;
             for (int i = 1; i < list.Num(); i++) {
-                gameRenderWorld->DebugArrow(color, list[i]->parent->current->worldOrigin,
-                                            list[i]->current->worldOrigin, 1, 0);
+                gameRenderWorld->DebugArrow(color, list[i]->parent->current->worldOrigin, list[i]->current->worldOrigin,
+                                            1, 0);
             }
         }
     }

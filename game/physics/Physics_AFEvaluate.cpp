@@ -97,8 +97,8 @@ bool vxPhysics_AF::Evaluate(int timeStepMSec, int endTimeMSec) {
         vxVec3 masterOrigin;
         vxMat3 masterAxis;
         self->GetMasterPosition(masterOrigin, masterAxis);
-        if (current.atRest >= 0 && (masterBody->current->worldOrigin != masterOrigin ||
-                                    masterBody->current->worldAxis != masterAxis)) {
+        if (current.atRest >= 0 &&
+            (masterBody->current->worldOrigin != masterOrigin || masterBody->current->worldAxis != masterAxis)) {
             Activate();
         }
         masterBody->current->worldOrigin = masterOrigin;
@@ -175,9 +175,8 @@ bool vxPhysics_AF::Evaluate(int timeStepMSec, int endTimeMSec) {
 
         if (IsOutsideWorld()) {
             const vxVec3 origin = bodies.Num() ? bodies[0]->current->worldOrigin : zeroVec3;
-            gameLocal->PrintWarning(
-                "articulated figure moved outside world bounds for entity '%s' type '%s' at (%s)", EntityName(),
-                self ? self->ClassName() : "", origin.ToString(0));
+            gameLocal->PrintWarning("articulated figure moved outside world bounds for entity '%s' type '%s' at (%s)",
+                                    EntityName(), self ? self->ClassName() : "", origin.ToString(0));
             Rest();
         }
     }
@@ -288,9 +287,9 @@ bool vxPhysics_AF::EvaluateContacts() {
             SetLinearPart(dir, linear);
             SetAngularPart(dir, angular);
 
-            const int num = gameLocal->clip.Contacts(found, MAX_BODY_CONTACTS, body->current->worldOrigin, dir,
-                                                     CONTACT_DEPTH, body->clipModel, body->current->worldAxis,
-                                                     body->clipMask, passEntity);
+            const int num =
+                gameLocal->clip.Contacts(found, MAX_BODY_CONTACTS, body->current->worldOrigin, dir, CONTACT_DEPTH,
+                                         body->clipModel, body->current->worldAxis, body->clipMask, passEntity);
             for (int n = 0; n < num; n++) {
                 const vxContactInfo& c = found[n];
                 bool drop = false;
@@ -300,8 +299,8 @@ bool vxPhysics_AF::EvaluateContacts() {
                     if (other.entityNum != c.entityNum) {
                         continue;
                     }
-                    const bool samePair = (other.id == i && c.id == contactBodies[k]) ||
-                                          (contactBodies[k] == i && other.id == c.id);
+                    const bool samePair =
+                        (other.id == i && c.id == contactBodies[k]) || (contactBodies[k] == i && other.id == c.id);
                     if (!samePair) {
                         continue;
                     }

@@ -374,8 +374,8 @@ bool vxPhysics_AF::ClipTranslation(vxTraceResult& results, const vxVec3& transla
                                              s->worldAxis, clipMask, model->Handle(), model->GetOrigin(),
                                              model->GetAxis());
         } else {
-            gameLocal->clip.Translation(trace, s->worldOrigin, s->worldOrigin + translation, b->clipModel,
-                                        s->worldAxis, clipMask, self);
+            gameLocal->clip.Translation(trace, s->worldOrigin, s->worldOrigin + translation, b->clipModel, s->worldAxis,
+                                        clipMask, self);
         }
         if (trace.fraction < results.fraction) {
             results = trace;

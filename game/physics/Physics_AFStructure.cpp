@@ -162,15 +162,17 @@ void vxPhysics_AF::AddConstraint(vxAFConstraint* constraint) {
         gameLocal->RaiseError("vxPhysics_AF::AddConstraint: body1 == NULL on constraint '%s'.", n);
     }
     if (IndexOf(bodies, constraint->body1) < 0) {
-        gameLocal->RaiseError("vxPhysics_AF::AddConstraint: body1 of constraint '%s' is not part of the articulated "
-                              "figure.",
-                              n);
+        gameLocal->RaiseError(
+            "vxPhysics_AF::AddConstraint: body1 of constraint '%s' is not part of the articulated "
+            "figure.",
+            n);
     }
     if (constraint->body2) {
         if (IndexOf(bodies, constraint->body2) < 0) {
-            gameLocal->RaiseError("vxPhysics_AF::AddConstraint: body2 of constraint '%s' is not part of the "
-                                  "articulated figure.",
-                                  n);
+            gameLocal->RaiseError(
+                "vxPhysics_AF::AddConstraint: body2 of constraint '%s' is not part of the "
+                "articulated figure.",
+                n);
         }
         if (constraint->body1 == constraint->body2) {
             gameLocal->RaiseError("vxPhysics_AF::AddConstraint: body1 and body2 of constraint '%s' are the same.", n);
@@ -298,9 +300,10 @@ void vxPhysics_AF::DeleteBody(const char* bodyName) {
             return;
         }
     }
-    gameLocal->PrintWarning("DeleteBody: no body found in the articulated figure with the name '%s' for entity '%s' "
-                            "type '%s'.",
-                            bodyName, EntityName(), EntityClassName(self));
+    gameLocal->PrintWarning(
+        "DeleteBody: no body found in the articulated figure with the name '%s' for entity '%s' "
+        "type '%s'.",
+        bodyName, EntityName(), EntityClassName(self));
 }
 
 void vxPhysics_AF::DeleteConstraint(int id) {
@@ -320,9 +323,10 @@ void vxPhysics_AF::DeleteConstraint(const char* constraintName) {
         }
     }
     // The misspelling is the message's own.
-    gameLocal->PrintWarning("DeleteConstraint: no constriant found in the articulated figure with the name '%s' for "
-                            "entity '%s' type '%s'.",
-                            constraintName, EntityName(), EntityClassName(self));
+    gameLocal->PrintWarning(
+        "DeleteConstraint: no constriant found in the articulated figure with the name '%s' for "
+        "entity '%s' type '%s'.",
+        constraintName, EntityName(), EntityClassName(self));
 }
 
 int vxPhysics_AF::GetBodyContactConstraints(int id, vxAFConstraint_Contact* contacts[], int maxContacts) const {

@@ -85,8 +85,8 @@ TEST_F(PhysicsAFEvaluateTest, FrictionDentFallsToItsDepthHalfwayAndFallsBack) {
     struct Case {
         int endTime;
         float dent;
-    } cases[] = {{10016, 0.984f + 0.016f * 0.2f}, {11000, 0.2f}, {11984, 0.984f + 0.016f * 0.2f}, {12000, 0.0f},
-                 {9000, 0.0f}};
+    } cases[] = {
+        {10016, 0.984f + 0.016f * 0.2f}, {11000, 0.2f}, {11984, 0.984f + 0.016f * 0.2f}, {12000, 0.0f}, {9000, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endTime);
         ASSERT_TRUE(af->Evaluate(AF_STEP_MSEC, c.endTime));

@@ -323,7 +323,8 @@ TEST_F(PhysicsAFPhysicsTest, RestoreIntoAChangedFigureIsAnError) {
          "vxPhysics_AF::Restore: entity 'ragdoll_1' has 2 bodies, the save holds 3"},
         {"a constraint less", [&] { af->DeleteConstraint(2); },
          "vxPhysics_AF::Restore: entity 'ragdoll_1' has 2 constraints, the save holds 3"},
-        {"another kind", [&] {
+        {"another kind",
+         [&] {
              af->DeleteConstraint(1);
              vxAFConstraint_BallAndSocketJoint* j =
                  new vxAFConstraint_BallAndSocketJoint(vxStr("waist"), af->bodies[2], af->bodies[1]);

@@ -50,19 +50,41 @@ TEST_F(PhysicsAFStructureTest, BuildTreesChoosesPrimariesInConstraintOrder) {
         const char* trees;
         bool warns;
     } cases[] = {
-        {"chain", {"A", "B", "C"}, {{"ab", "A", "B", false}, {"bc", "B", "C", false}}, true, "ab bc", "", "C B A",
+        {"chain",
+         {"A", "B", "C"},
+         {{"ab", "A", "B", false}, {"bc", "B", "C", false}},
+         true,
+         "ab bc",
+         "",
+         "C B A",
          false},
-        {"loop closed by C", {"A", "B", "C"},
-         {{"ab", "A", "B", false}, {"bc", "B", "C", false}, {"ca", "C", "A", false}}, true, "ab bc", "ca", "C B A",
+        {"loop closed by C",
+         {"A", "B", "C"},
+         {{"ab", "A", "B", false}, {"bc", "B", "C", false}, {"ca", "C", "A", false}},
+         true,
+         "ab bc",
+         "ca",
+         "C B A",
          false},
-        {"A already linked", {"A", "B", "C"},
-         {{"ab", "A", "B", false}, {"bc", "B", "C", false}, {"ac", "A", "C", false}}, true, "ab bc", "ac", "C B A",
+        {"A already linked",
+         {"A", "B", "C"},
+         {{"ab", "A", "B", false}, {"bc", "B", "C", false}, {"ac", "A", "C", false}},
+         true,
+         "ab bc",
+         "ac",
+         "C B A",
          false},
         {"spring", {"A", "B"}, {{"spring", "A", "B", true}}, true, "", "spring", "A|B", true},
         {"world joint", {"A"}, {{"world", "A", "", false}}, true, "", "world", "A", false},
         {"two bodies", {"A", "B"}, {}, true, "", "", "A|B", true},
-        {"linear time off", {"A", "B", "C"}, {{"ab", "A", "B", false}, {"bc", "B", "C", false}}, false, "", "ab bc",
-         "A|B|C", false},
+        {"linear time off",
+         {"A", "B", "C"},
+         {{"ab", "A", "B", false}, {"bc", "B", "C", false}},
+         false,
+         "",
+         "ab bc",
+         "A|B|C",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,10 +186,12 @@ TEST_F(PhysicsAFStructureTest, MisuseRaisesTheErrorAndChangesNothing) {
     af->DeleteBody("legs");
     af->DeleteConstraint("hip");
     ASSERT_EQ(game.warnings.size(), 2u);
-    EXPECT_EQ(game.warnings[0], "DeleteBody: no body found in the articulated figure with the name 'legs' for entity "
-                                "'ragdoll_1' type 'vxTestEntity'.");
-    EXPECT_EQ(game.warnings[1], "DeleteConstraint: no constriant found in the articulated figure with the name 'hip' "
-                                "for entity 'ragdoll_1' type 'vxTestEntity'.");
+    EXPECT_EQ(game.warnings[0],
+              "DeleteBody: no body found in the articulated figure with the name 'legs' for entity "
+              "'ragdoll_1' type 'vxTestEntity'.");
+    EXPECT_EQ(game.warnings[1],
+              "DeleteConstraint: no constriant found in the articulated figure with the name 'hip' "
+              "for entity 'ragdoll_1' type 'vxTestEntity'.");
 }
 
 TEST_F(PhysicsAFStructureTest, DeleteBodyTakesItsJointsAndRenumbersTheRest) {
