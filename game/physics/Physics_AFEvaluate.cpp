@@ -166,10 +166,12 @@ bool vxPhysics_AF::Evaluate(int timeStepMSec, int endTimeMSec) {
         } else {
             resting = comeToRest && CheckForRest(dt);
         }
+        // A figure that came to rest keeps no force: waking adds the gravity of its first step,
+        // which would otherwise act twice.
         if (!resting) {
             ActivateContactEntities();
+            AddGravity();
         }
-        AddGravity();
         AddPushVelocity(current.pushVelocity);
         current.pushVelocity.Zero();
 

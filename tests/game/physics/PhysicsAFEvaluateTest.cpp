@@ -155,6 +155,17 @@ TEST_F(PhysicsAFEvaluateTest, RestDecisionHonoursComeToRestAndTheMoveTimes) {
     EXPECT_TRUE(af->IsAtRest());
 }
 
+// Coming to rest clears the forces for good: the wake-up adds one step's gravity, not two.
+TEST_F(PhysicsAFEvaluateTest, WakingFromRestAddsGravityOnce) {
+    vxAFBody* b = Flying(vxVec3(1, 0, 0));
+    af->enableCollision = false;
+    Run(1);
+    ASSERT_TRUE(af->IsAtRest());
+    EXPECT_EQ(b->current->externalForce[2], 0.0f);
+    af->Activate();
+    EXPECT_FLOAT_EQ(b->current->externalForce[2], -1066.0f * b->mass);
+}
+
 // A small box on a world-bound joint swings with the period of a simple pendulum.
 TEST_F(PhysicsAFEvaluateTest, PendulumSwingsWithItsPeriod) {
     const float length = 100.0f;
