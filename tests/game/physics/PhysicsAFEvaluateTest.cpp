@@ -307,4 +307,84 @@ TEST_F(PhysicsAFEvaluateTest, OutsideTheWorldOrNonFiniteWarnsAndRests) {
     }
 }
 
+// Contacts of one body pair closer than 2 units merge, and at most three nearly parallel ones
+// stay: the corners of a box bottom 1.4 apart give one contact, 2.5 apart three of four.
+TEST_F(PhysicsAFEvaluateTest, ContactPruningByDistanceAndNormal) {
+    struct Case {
+        float half;
+        int contacts;
+    } cases[] = {{0.7f, 1}, {1.25f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.half);
+        NewFigure();
+        AddBox("box", vxVec3(0, 0, 1.2f), vxVec3(c.half, c.half, 1));
+        af->SetLinearVelocity(vxVec3(0, 0, -20), 0);
+        Run(1);
+        EXPECT_EQ(af->GetNumContacts(), c.contacts);
+    }
+}
+
+// A door on a world-bound vertical hinge with a 90 degree cone limit swings no further than 45.
+TEST_F(PhysicsAFEvaluateTest, DoorStopsAtItsLimit) {
+    vxAFBody* door = AddBox("door", vxVec3(16, 0, 40), vxVec3(16, 1, 16));
+    vxAFConstraint_Hinge* hinge = new vxAFConstraint_Hinge(vxStr("hinge"), door, nullptr);
+    hinge->SetAnchor(vxVec3(0, 0, 40));
+    hinge->SetAxis(vxVec3(0, 0, 1));
+    hinge->SetLimit(vxVec3(1, 0, 0), vxVec3(1, 0, 0), 90);
+    af->AddConstraint(hinge);
+    af->SetGravity(vxVec3(0, 0, 0));
+    af->comeToRest = false;
+    af->SetAngularVelocity(vxVec3(0, 0, 3), 0);
+    float largest = 0.0f;
+    for (int i = 0; i < 120; i++) {
+        Run(1);
+        largest = std::max(largest, std::fabs(hinge->GetAngle()));
+    }
+    EXPECT_GT(largest, 40.0f);
+    EXPECT_LT(largest, 48.0f);
+}
+
+// The same pendulum with and without joint friction: friction takes most of the swing.
+TEST_F(PhysicsAFEvaluateTest, JointFrictionDampsAPendulum) {
+    float speeds[2];
+    for (int withFriction = 0; withFriction < 2; withFriction++) {
+        NewFigure();
+        vxAFBody* bob = Box("bob", vxVec3(0, 0, 100), vxVec3(1, 1, 1));
+        bob->SetFriction(0, 0, 0);
+        af->AddBody(bob);
+        vxAFConstraint_BallAndSocketJoint* pivot = AddBall("pivot", bob, nullptr, vxVec3(0, 0, 150));
+        pivot->SetFriction(withFriction ? 5.0f : 0.0f);
+        af->comeToRest = false;
+        af->SetLinearVelocity(vxVec3(100, 0, 0), 0);
+        float largest = 0.0f;
+        Run(120);
+        for (int i = 0; i < 60; i++) {
+            Run(1);
+            largest = std::max(largest, bob->GetLinearVelocity().Length());
+        }
+        speeds[withFriction] = largest;
+    }
+    EXPECT_GT(speeds[0], 60.0f);
+    EXPECT_LT(speeds[1], speeds[0] * 0.5f);
+}
+
+// A chassis on four sprung wheels settles on them above the floor.
+TEST_F(PhysicsAFEvaluateTest, VehicleRestsOnItsWheels) {
+    vxAFBody* chassis = AddBox("chassis", vxVec3(0, 0, 14), vxVec3(16, 8, 4));
+    std::vector<std::unique_ptr<vxClipModel>> wheels;
+    const vxVec3 mounts[4] = {vxVec3(12, 8, 10), vxVec3(12, -8, 10), vxVec3(-12, 8, 10), vxVec3(-12, -8, 10)};
+    for (int i = 0; i < 4; i++) {
+        wheels.emplace_back(new vxClipModel(BoxTrm(vxVec3(-4, -2, -4), vxVec3(4, 2, 4))));
+        vxAFConstraint_Suspension* s = new vxAFConstraint_Suspension();
+        s->Setup(("wheel" + std::to_string(i)).c_str(), chassis, mounts[i], mat3Identity, wheels.back().get());
+        s->SetSuspension(2.0f, 6.0f, 400.0f, 40.0f, 2.0f);
+        af->AddConstraint(s);
+    }
+    Wake();
+    Run(300);
+    EXPECT_GT(LowestBottom(), 0.5f);
+    EXPECT_LT(std::fabs(chassis->GetLinearVelocity().z), 1.0f);
+    EXPECT_GT(chassis->GetWorldAxis()[2].z, 0.99f);
+}
+
 }  // namespace
