@@ -883,7 +883,8 @@ public:
 
     void DebugDraw();
     // Silhouette edges of a clip model's trace model seen from a point, as arrows.
-    void DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel) const;
+    void DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel,
+                                  const vxVec4& color) const;
 
     // The force steps of one time step, in calling order.
     void EvaluateBodies();

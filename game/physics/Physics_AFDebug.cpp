@@ -164,7 +164,8 @@ void vxPhysics_AF::DebugDraw() {
     }
 }
 
-void vxPhysics_AF::DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel) const {
+void vxPhysics_AF::DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel,
+                                            const vxVec4& color) const {
     const vxTraceModel* trm = clipModel->GetTraceModel();
     if (!trm || !gameRenderWorld) {
         return;
@@ -179,7 +180,7 @@ void vxPhysics_AF::DrawTraceModelSilhouette(const vxVec3& projectionOrigin, cons
         const vxTraceModelEdge& e = trm->edges[edge > 0 ? edge : -edge];
         const vxVec3 v1 = trm->vertices[e.vertex[edge > 0 ? 0 : 1]] * axis + origin;
         const vxVec3 v2 = trm->vertices[e.vertex[edge > 0 ? 1 : 0]] * axis + origin;
-        gameRenderWorld->DebugArrow(colorRed, v1, v2, 1, 0);
+        gameRenderWorld->DebugArrow(color, v1, v2, 1, 0);
     }
 }
 

@@ -472,9 +472,15 @@ void vxPhysics_AF::UpdateClipModels() {
 
 void vxPhysics_AF::SetMaster(vxEntity* master, bool) {
     if (master) {
+        // The entity answers with the position of the master it is bound to.
         vxVec3 masterOrigin;
         vxMat3 masterAxis;
-        master->GetMasterPosition(masterOrigin, masterAxis);
+        if (self) {
+            self->GetMasterPosition(masterOrigin, masterAxis);
+        } else {
+            masterOrigin.Zero();
+            masterAxis.Identity();
+        }
         if (!masterBody) {
             masterBody = new vxAFBody();
             // World-bound constraints now hold their data in master space.

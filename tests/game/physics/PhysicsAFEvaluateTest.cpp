@@ -271,10 +271,8 @@ TEST_F(PhysicsAFEvaluateTest, TheSameDropTwiceGivesTheSameBits) {
 TEST_F(PhysicsAFEvaluateTest, RestingBoundFigureWakesWhenItsMasterMoves) {
     Flying(vxVec3(0, 0, 0));
     vxTestEntity* master = SpawnEntity(51, "crane");
-    master->bound = true;
-    master->masterOrigin.Set(0, 0, 100);
     ent->bound = true;
-    ent->masterOrigin = master->masterOrigin;
+    ent->masterOrigin.Set(0, 0, 100);
     af->SetMaster(master);
     af->enableCollision = false;
     af->PutToRest();

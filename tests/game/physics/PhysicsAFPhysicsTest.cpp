@@ -169,15 +169,17 @@ TEST_F(PhysicsAFPhysicsTest, BindingMovesWorldConstraintsIntoMasterSpaceAndBack)
     vxAFBody* b = AddBox("a", vxVec3(0, 0, 40), vxVec3(2, 2, 2));
     vxAFConstraint_BallAndSocketJoint* hook = AddBall("hook", b, nullptr, vxVec3(3, 4, 44));
     vxTestEntity* master = SpawnEntity(51, "crane");
-    master->bound = true;
-    master->masterOrigin.Set(100, 0, 0);
-    master->masterAxis = vxAngles(0, 90, 0).ToMat3();
+    // The figure's entity answers with the position of its bind master.
+    ent->bound = true;
+    ent->masterOrigin.Set(100, 0, 0);
+    ent->masterAxis = vxAngles(0, 90, 0).ToMat3();
     af->SetMaster(master);
     ASSERT_NE(af->GetMasterBody(), nullptr);
+    EXPECT_EQ(af->GetMasterBody()->GetWorldOrigin(), ent->masterOrigin);
     EXPECT_FALSE(af->IsPushable());
     // In master space, read back through the master body: the same world point.
     const vxVec3 local = hook->anchor2;
-    EXPECT_TRUE((local * master->masterAxis + master->masterOrigin).Compare(vxVec3(3, 4, 44), 1e-4f));
+    EXPECT_TRUE((local * ent->masterAxis + ent->masterOrigin).Compare(vxVec3(3, 4, 44), 1e-4f));
 
     af->SetMaster(nullptr);
     EXPECT_EQ(af->GetMasterBody(), nullptr);
