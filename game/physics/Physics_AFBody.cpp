@@ -310,7 +310,8 @@ float vxAFBody::SetWaterLevel(vxPhysics_Liquid* l, const vxVec3& gravityNormal, 
             if (depth.z < 0.0f) {
                 level = 0.0f;
             } else {
-                level = h >= depth.z ? depth.z / h : 1.0f;
+                // A flat clip model under the surface is all in.
+                level = (h > 0.0f && h >= depth.z) ? depth.z / h : 1.0f;
             }
         } else {
             vxBounds shifted(local[0] - centerOfMass, local[1] - centerOfMass);
@@ -324,7 +325,7 @@ float vxAFBody::SetWaterLevel(vxPhysics_Liquid* l, const vxVec3& gravityNormal, 
             } else if (depth.x == -1.0f && depth.y == -1.0f && depth.z == -1.0f) {
                 level = 0.0f;
             } else {
-                level = d / height;
+                level = height > 0.0f ? d / height : 1.0f;
             }
         }
     }

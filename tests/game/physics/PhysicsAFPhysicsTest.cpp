@@ -249,6 +249,30 @@ TEST_F(PhysicsAFPhysicsTest, SnapshotCarriesItsPayloadAndReadsTheSentCount) {
     }
 }
 
+// The payload of a one-body figure, bit for bit: the state, the count and the body record,
+// floats raw and velocities packed (zero packs to 0x7801), least significant bits first.
+TEST_F(PhysicsAFPhysicsTest, SnapshotPayloadBytes) {
+    AddBox("a", vxVec3(1, 2, 3), vxVec3(2, 2, 2));
+    vxSnapshotBuffer payload, delta;
+    vxBitMsgDelta writer;
+    writer.InitWriting(nullptr, &payload.msg, &delta.msg);
+    af->WriteToSnapshot(writer);
+    vxBytes expected;
+    expected.Int(-1).Float(0).Float(0);
+    for (int i = 0; i < 6; i++) {
+        expected.bytes.push_back(0x01);
+        expected.bytes.push_back(0x78);
+    }
+    expected.bytes.push_back(1);
+    expected.Vec3(vxVec3(1, 2, 3)).Vec3(vxVec3(0, 0, 0));
+    for (int i = 0; i < 6; i++) {
+        expected.bytes.push_back(0x01);
+        expected.bytes.push_back(0x78);
+    }
+    ASSERT_EQ(payload.msg.GetSize(), static_cast<int>(expected.bytes.size()));
+    EXPECT_EQ(std::vector<unsigned char>(payload.buffer, payload.buffer + payload.msg.GetSize()), expected.bytes);
+}
+
 TEST_F(PhysicsAFPhysicsTest, NonFiniteSnapshotValuesKeepThePreviousStateWithOneWarning) {
     AddBox("a", vxVec3(0, 0, 40), vxVec3(2, 2, 2));
     af->bodies[0]->current->worldOrigin.x = std::numeric_limits<float>::infinity();
