@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/HeapCalls.h"
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
@@ -193,9 +194,12 @@ void RunFigure(benchmark::State& state, vxPhysics_AF& af, int warmup) {
     for (int i = 0; i < warmup; i++) {
         Step(af, time);
     }
+    const long heapBefore = heapCalls.load();
     for (auto _ : state) {
         Step(af, time);
     }
+    state.counters["heap/step"] =
+        benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore), benchmark::Counter::kAvgIterations);
     if (af.IsAtRest() || World().game.warnings) {
         state.SetLabel("resting or warned: " + World().game.lastWarning);
     }

@@ -2,8 +2,9 @@
 // into trees (primary constraints) are solved exactly in linear time by a sparse factorisation
 // of each tree; every other constraint, the contacts and the frictions (auxiliary constraints)
 // form one bounded LCP whose matrix is built from the trees' responses to unit row forces.
-// The sources are split by part: bodies, the constraint base and joints, contacts, the tree
-// solver, and the figure's force steps.
+// The sources are split by subject: bodies, the constraint base and the joint kinds, contacts,
+// the tree solver, the force steps, the figure's structure, its time step, its physics-object
+// slots with snapshot and save, and its debug drawing and timings.
 #ifndef VX_GAME_PHYSICS_PHYSICS_AF_H
 #define VX_GAME_PHYSICS_PHYSICS_AF_H
 
