@@ -10,9 +10,23 @@
 #include <vector>
 
 #include "core/math/Math.h"
+#include "game/items/Physics_Liquid.h"
 #include "tests/game/physics/PhysicsAFTestSupport.h"
 
 namespace {
+
+// A pool whose surface is at z 32; it records the bodies that enter it.
+class vxRecordingLiquid : public vxPhysics_Liquid {
+public:
+    std::vector<std::pair<vxEntity*, float>> impacts;
+    bool ReportImpact(vxEntity* ent, float volume, const vxImpactInfo&, vxTraceResult&) override {
+        impacts.push_back({ent, volume});
+        return false;
+    }
+    vxVec3 DepthAt(const vxVec3& point) const override {
+        return point.z < 32.0f ? vxVec3(0, 0, 32.0f - point.z) : vxVec3(-1, -1, -1);
+    }
+};
 
 class PhysicsAFEvaluateTest : public PhysicsAFFigureTest {
 protected:
@@ -303,6 +317,31 @@ TEST_F(PhysicsAFEvaluateTest, OutsideTheWorldOrNonFiniteWarnsAndRests) {
                                             "type 'vxTestEntity' at ("),
                   std::string::npos);
     }
+}
+
+// A body falling into a pool tells the liquid once with the figure's entity and its volume,
+// and from then on the figure is in that liquid.
+TEST_F(PhysicsAFEvaluateTest, EnteringALiquidSplashesAndFloats) {
+    vxEntity* pool = SpawnEntity(70, "pool");
+    vxRecordingLiquid water;
+    water.SetSelf(pool);
+    water.SetClipModel(new vxClipModel(BoxTrm(vxVec3(-32, -32, 0), vxVec3(32, 32, 32))), 1.0f);
+    water.SetOrigin(vxVec3(-200, -200, 0));
+    water.SetContents(CONTENTS_WATER);
+    pool->ReplacePhysicsObject(&water);
+
+    vxAFBody* b = AddBox("box", vxVec3(-200, -200, 36), vxVec3(2, 2, 2));
+    af->SetLinearVelocity(vxVec3(0, 0, -200), 0);
+    Run(1);
+    ASSERT_EQ(water.impacts.size(), 1u);
+    EXPECT_EQ(water.impacts[0].first, ent);
+    EXPECT_EQ(water.impacts[0].second, b->volume);
+    EXPECT_EQ(af->GetLiquid(), &water);
+    Run(2);
+    EXPECT_GT(b->waterLevel, 0.0f);
+    EXPECT_EQ(af->GetMass(-1), b->liquidMass);
+    pool->ReplacePhysicsObject(nullptr);
+    water.SetSelf(nullptr);
 }
 
 // Contacts of one body pair closer than 2 units merge, and at most three nearly parallel ones
