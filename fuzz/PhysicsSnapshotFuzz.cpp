@@ -1,6 +1,6 @@
-// Arbitrary delta messages into both static physics snapshot readers and a three-body figure's,
-// with and without a base: every read consumes its bits (the figure's as many body records as
-// were sent, whatever it holds) and a non-finite value keeps the old state.
+// Arbitrary delta messages into the static, monster and figure physics snapshot readers, with
+// and without a base: every read consumes its bits (the figure's as many body records as were
+// sent, whatever it holds) and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics_AF.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 vxCollisionModelManager* collisionModelManager = nullptr;
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static single;
     vxPhysics_StaticMulti multi;
     multi.SetClipModel(nullptr, 1.0f, 0);
+    vxPhysics_Monster monster;
     vxPhysics_AF figure;
     AddBodies(figure, 3);
     for (int useBase = 0; useBase < 2; useBase++) {
@@ -80,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.InitReading(useBase ? &base : nullptr, nullptr, &delta);
         single.ReadFromSnapshot(reader);
         multi.ReadFromSnapshot(reader);
+        monster.ReadFromSnapshot(reader);
         figure.ReadFromSnapshot(reader);
+        const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
-            !Finite(multi.GetAxis(0)) || !Finite(figure)) {
+            !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
+            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(figure)) {
             __builtin_trap();
         }
     }
