@@ -1,14 +1,16 @@
-// Arbitrary delta messages into the static, monster and rigid-body physics snapshot readers,
-// with and without a base: every read consumes its bits and a non-finite value keeps the old
-// state.
+// Arbitrary delta messages into the static, monster, figure and rigid-body physics snapshot
+// readers, with and without a base: every read consumes its bits (the figure's as many body
+// records as were sent, whatever it holds) and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsgDelta.h"
+#include "core/simd/Simd.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
@@ -21,6 +23,8 @@ vxFuzzGame fuzzGame;
 
 void Start() {
     vxLib::common = &testCommon;
+    // The figure's solver vectors clear themselves through the SIMD processor.
+    vxSIMD::Init();
     gameLocal = &fuzzGame;
 }
 
@@ -32,6 +36,27 @@ bool Finite(const vxRigidBodyState& s) {
     const vxRigidBodyIntegratedState& i = s.integrated;
     return Finite(s.localOrigin) && Finite(s.localAxis) && Finite(s.externalForce) && Finite(s.externalTorque) &&
            Finite(i.position) && Finite(i.orientation) && Finite(i.linearMomentum) && Finite(i.angularMomentum);
+}
+
+void AddBodies(vxPhysics_AF& figure, int count) {
+    for (int i = 0; i < count; i++) {
+        vxAFBody* body = new vxAFBody();
+        body->name = i == 0 ? "a" : i == 1 ? "b" : "c";
+        body->SetClipModel(new vxClipModel());
+        figure.AddBody(body);
+    }
+}
+
+bool Finite(const vxPhysics_AF& figure) {
+    for (int i = 0; i < figure.GetNumClipModels(); i++) {
+        const vxVec3& v = figure.GetLinearVelocity(i);
+        const vxVec3& w = figure.GetAngularVelocity(i);
+        if (!Finite(figure.GetOrigin(i)) || !Finite(figure.GetAxis(i)) || !Finite(v) || !Finite(w)) {
+            return false;
+        }
+    }
+    const vxAFState& s = figure.GetCurrentState();
+    return std::isfinite(s.noMoveElapsed) && std::isfinite(s.activeTime);
 }
 
 }  // namespace
@@ -55,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_StaticMulti multi;
     multi.SetClipModel(nullptr, 1.0f, 0);
     vxPhysics_Monster monster;
+    vxPhysics_AF figure;
+    AddBodies(figure, 3);
     vxPhysics_RigidBody rigid;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
@@ -64,11 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         single.ReadFromSnapshot(reader);
         multi.ReadFromSnapshot(reader);
         monster.ReadFromSnapshot(reader);
+        figure.ReadFromSnapshot(reader);
         rigid.ReadFromSnapshot(reader);
         const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
             !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
-            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(rigid.GetState())) {
+            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(figure) || !Finite(rigid.GetState())) {
             __builtin_trap();
         }
     }
