@@ -11,8 +11,8 @@ class vxWinVar;
 
 // The GUI's names of the kinds it uses.
 enum vxExtrapolationType {
-    EXTRAPOLATION_NONE = EXTRAP_BASE_ONLY,     // only the base speed
-    EXTRAPOLATION_LINEAR = EXTRAP_LINEAR,      // constant speed
+    EXTRAPOLATION_NONE = EXTRAP_BASE_ONLY,      // only the base speed
+    EXTRAPOLATION_LINEAR = EXTRAP_LINEAR,       // constant speed
     EXTRAPOLATION_ACCEL = EXTRAP_ACCEL_LINEAR,  // accelerating from rest
     EXTRAPOLATION_DECEL = EXTRAP_DECEL_LINEAR,  // decelerating to rest
     EXTRAPOLATION_NOSTOP = EXTRAP_UNBOUNDED     // keeps moving past the duration

@@ -14,13 +14,13 @@
 
 // Profile kinds, optionally or-ed with EXTRAP_UNBOUNDED.
 enum vxExtrapolationKind {
-    EXTRAP_BASE_ONLY = 1,      // the base speed only
-    EXTRAP_LINEAR = 2,         // base speed plus the full speed
-    EXTRAP_ACCEL_LINEAR = 4,   // speed ramps linearly from 0 to speed
-    EXTRAP_DECEL_LINEAR = 8,   // speed ramps linearly from speed to 0
-    EXTRAP_ACCEL_SINE = 16,    // speed rises along a quarter sine from 0 to speed
-    EXTRAP_DECEL_SINE = 32,    // speed falls along a quarter cosine from speed to 0
-    EXTRAP_UNBOUNDED = 64      // flag: the time is not clamped to the window
+    EXTRAP_BASE_ONLY = 1,     // the base speed only
+    EXTRAP_LINEAR = 2,        // base speed plus the full speed
+    EXTRAP_ACCEL_LINEAR = 4,  // speed ramps linearly from 0 to speed
+    EXTRAP_DECEL_LINEAR = 8,  // speed ramps linearly from speed to 0
+    EXTRAP_ACCEL_SINE = 16,   // speed rises along a quarter sine from 0 to speed
+    EXTRAP_DECEL_SINE = 32,   // speed falls along a quarter cosine from speed to 0
+    EXTRAP_UNBOUNDED = 64     // flag: the time is not clamped to the window
 };
 
 enum vxMotionRules {

@@ -45,8 +45,8 @@ public:
 };
 
 template <class T, vxMotionRules rules>
-void vxInterpolateAccelDecelLinear<T, rules>::Init(float start, float accel, float decel, float duration,
-                                                   const T& from, const T& to) {
+void vxInterpolateAccelDecelLinear<T, rules>::Init(float start, float accel, float decel, float duration, const T& from,
+                                                   const T& to) {
     startTime = start;
     accelTime = accel;
     decelTime = decel;

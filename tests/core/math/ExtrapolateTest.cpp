@@ -10,7 +10,7 @@ using vxMotion::vxExtrapolate;
 
 namespace {
 
-const int KINDS[] = {EXTRAP_BASE_ONLY,   EXTRAP_LINEAR,     EXTRAP_ACCEL_LINEAR,
+const int KINDS[] = {EXTRAP_BASE_ONLY,    EXTRAP_LINEAR,     EXTRAP_ACCEL_LINEAR,
                      EXTRAP_DECEL_LINEAR, EXTRAP_ACCEL_SINE, EXTRAP_DECEL_SINE};
 
 // The value of a motion at a time, in double.
@@ -29,7 +29,8 @@ double Reference(int type, double t, double start, double duration, double value
         case EXTRAP_LINEAR: return value + d * 0.001 * (base + speed);
         case EXTRAP_ACCEL_LINEAR: return value + s * base + 0.5 * s * s * duration * 0.001 * speed;
         case EXTRAP_DECEL_LINEAR: return value + s * base + (s - 0.5 * s * s) * duration * 0.001 * speed;
-        case EXTRAP_ACCEL_SINE: return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(s * M_PI / 2)) * speed;
+        case EXTRAP_ACCEL_SINE:
+            return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(s * M_PI / 2)) * speed;
         default: return value + s * base + sqrtHalf * 0.001 * duration * std::sin(s * M_PI / 2) * speed;
     }
 }
@@ -178,10 +179,10 @@ TEST(Extrapolate, SpeedTable) {
         int type;
         float duration, at, expected;
     } cases[] = {
-        {EXTRAP_LINEAR, 1000, -1, 0},     // before the start
-        {EXTRAP_LINEAR, 1000, 0, 102},    // the start
-        {EXTRAP_LINEAR, 1000, 1000, 102}, // the end of the window
-        {EXTRAP_LINEAR, 1000, 1001, 0},   // after it
+        {EXTRAP_LINEAR, 1000, -1, 0},      // before the start
+        {EXTRAP_LINEAR, 1000, 0, 102},     // the start
+        {EXTRAP_LINEAR, 1000, 1000, 102},  // the end of the window
+        {EXTRAP_LINEAR, 1000, 1001, 0},    // after it
         {EXTRAP_LINEAR | EXTRAP_UNBOUNDED, 1000, 5000, 102},
         {EXTRAP_BASE_ONLY, 1000, 500, 2},
         {EXTRAP_ACCEL_LINEAR, 1000, 250, 2 + 25},

@@ -43,8 +43,8 @@ TEST(Interpolate, ValuesOfAMove) {
     EXPECT_EQ(m.extrapolate.speed, vxVec3(1000, 0, -1000));
     const struct {
         float at, expected;
-    } cases[] = {{-50, 0}, {0, 0}, {150, 37.5f}, {300, 150}, {500, 350}, {700, 550}, {850, 662.5f}, {1000, 700},
-                 {1500, 700}};
+    } cases[] = {{-50, 0},   {0, 0},        {150, 37.5f}, {300, 150}, {500, 350},
+                 {700, 550}, {850, 662.5f}, {1000, 700},  {1500, 700}};
     for (const auto& c : cases) {
         const vxVec3 v = m.GetCurrentValue(c.at);
         EXPECT_NEAR(v.x, c.expected, 1e-3f) << c.at;
@@ -60,8 +60,8 @@ TEST(Interpolate, ValuesOfAMove) {
 TEST(Interpolate, ContinuousAndEndsAtTheEndValue) {
     const struct {
         float duration, accel, decel, from, to;
-    } cases[] = {{1000, 250, 250, 0, 100}, {1000, 500, 500, -40, 60}, {333, 33, 233, 5, -5},  {1000, 0, 0, 0, 100},
-                 {700, 630, 630, 1, 2},    {250, 250, 0, 100, 0},      {250, 0, 250, 100, 0}, {97, 29, 29, 0.5f, 640},
+    } cases[] = {{1000, 250, 250, 0, 100}, {1000, 500, 500, -40, 60}, {333, 33, 233, 5, -5}, {1000, 0, 0, 0, 100},
+                 {700, 630, 630, 1, 2},    {250, 250, 0, 100, 0},     {250, 0, 250, 100, 0}, {97, 29, 29, 0.5f, 640},
                  {2000, 500, 500, 0, 64},  {1600, 16, 16, 0, 256}};
     for (const auto& c : cases) {
         vxInterpolateAccelDecelLinear<float> m;
