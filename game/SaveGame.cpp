@@ -8,6 +8,7 @@
 #include "core/geometry/Bounds.h"
 #include "core/geometry/TraceModel.h"
 #include "core/lib/Heap.h"
+#include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/files/File.h"
@@ -116,6 +117,19 @@ void vxSaveGame::WriteContactInfo(const vxContactInfo& contact) {
     WriteInt(contact.trmFeature);
     WriteInt(contact.entityNum);
     WriteInt(contact.id);
+}
+
+void vxSaveGame::WriteAngles(const vxAngles& angles) {
+    WriteFloat(angles.pitch);
+    WriteFloat(angles.yaw);
+    WriteFloat(angles.roll);
+}
+
+void vxSaveGame::WriteTraceResult(const vxTraceResult& trace) {
+    WriteFloat(trace.fraction);
+    WriteVec3(trace.endpos);
+    WriteMat3(trace.endAxis);
+    WriteContactInfo(trace.c);
 }
 
 void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
@@ -288,6 +302,19 @@ void vxRestoreGame::ReadContactInfo(vxContactInfo& contact) {
     ReadInt(contact.trmFeature);
     ReadInt(contact.entityNum);
     ReadInt(contact.id);
+}
+
+void vxRestoreGame::ReadAngles(vxAngles& angles) {
+    ReadFloat(angles.pitch);
+    ReadFloat(angles.yaw);
+    ReadFloat(angles.roll);
+}
+
+void vxRestoreGame::ReadTraceResult(vxTraceResult& trace) {
+    ReadFloat(trace.fraction);
+    ReadVec3(trace.endpos);
+    ReadMat3(trace.endAxis);
+    ReadContactInfo(trace.c);
 }
 
 void vxRestoreGame::ReadClipModel(vxClipModel*& clipModel) {

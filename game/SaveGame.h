@@ -14,8 +14,10 @@ class vxFile;
 class vxMaterial;
 class vxMat3;
 class vxTraceModel;
+class vxAngles;
 class vxVec3;
 struct vxContactInfo;
+struct vxTraceResult;
 
 const int BUILD_NUMBER = 1305;
 // A trace model is always its whole fixed-size record in the file.
@@ -47,6 +49,10 @@ public:
     void WriteMaterial(const vxMaterial* material);
     void WriteTraceModel(const vxTraceModel& trace);
     void WriteContactInfo(const vxContactInfo& contact);
+    // Pitch, yaw and roll.
+    void WriteAngles(const vxAngles& angles);
+    // The fraction, end position, end axis and contact.
+    void WriteTraceResult(const vxTraceResult& trace);
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
@@ -89,6 +95,8 @@ public:
     // Refuses counts and edge or vertex numbers outside the record.
     void ReadTraceModel(vxTraceModel& trace);
     void ReadContactInfo(vxContactInfo& contact);
+    void ReadAngles(vxAngles& angles);
+    void ReadTraceResult(vxTraceResult& trace);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
 
