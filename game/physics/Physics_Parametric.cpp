@@ -15,8 +15,7 @@ CLASS_DECLARATION(vxPhysics_Base, vxPhysics_Parametric)
 END_CLASS
 
 vxPhysics_Parametric::vxPhysics_Parametric()
-    : pushesEntities(false), clipModel(nullptr), pushFlags(0), blocked(false), bound(false),
-      orientedWithMaster(false) {
+    : pushesEntities(false), clipModel(nullptr), pushFlags(0), blocked(false), bound(false), orientedWithMaster(false) {
     current.time = gameLocal->time;
     current.atRest = -1;
     current.origin.Zero();
@@ -338,8 +337,7 @@ void vxPhysics_Parametric::SetAngularVelocity(const vxVec3& newAngularVelocity, 
     const float lengthSqr = newAngularVelocity.LengthSqr();
     if (lengthSqr > 0.0f) {
         const float invLength = vxMath::FastInvSqrt(lengthSqr);
-        const vxRotation rotation(zeroVec3, newAngularVelocity * invLength,
-                                  lengthSqr * invLength * vxMath::RadToDeg);
+        const vxRotation rotation(zeroVec3, newAngularVelocity * invLength, lengthSqr * invLength * vxMath::RadToDeg);
         speed = rotation.ToAngles();
     }
     SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_UNBOUNDED, gameLocal->time, 0, current.angles, speed, zeroAngles);
@@ -354,8 +352,7 @@ const vxVec3& vxPhysics_Parametric::GetLinearVelocity(int) const {
 
 const vxVec3& vxPhysics_Parametric::GetAngularVelocity(int) const {
     static vxVec3 curAngularVelocity;
-    curAngularVelocity =
-        current.angularMotion.GetCurrentSpeed(static_cast<float>(gameLocal->time)).ToAngularVelocity();
+    curAngularVelocity = current.angularMotion.GetCurrentSpeed(static_cast<float>(gameLocal->time)).ToAngularVelocity();
     return curAngularVelocity;
 }
 
@@ -388,8 +385,7 @@ void vxPhysics_Parametric::SetMaster(vxEntity* master, bool orientated) {
         vxMat3 masterAxis;
         MasterPosition(masterOrigin, masterAxis);
         current.localOrigin = (current.origin - masterOrigin) * masterAxis.Transpose();
-        current.localAngles =
-            orientated ? (current.axis * masterAxis.Transpose()).ToAngles() : current.axis.ToAngles();
+        current.localAngles = orientated ? (current.axis * masterAxis.Transpose()).ToAngles() : current.axis.ToAngles();
         current.linearMotion.SetStartValue(current.localOrigin);
         current.angularMotion.SetStartValue(current.localAngles);
         orientedWithMaster = orientated;

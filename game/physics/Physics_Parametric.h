@@ -27,11 +27,11 @@ struct vxParametricState {
     vxAngles localAngles;  // in the master's space when bound oriented
     vxMotion::vxExtrapolate<vxVec3> linearMotion;
     vxMotion::vxExtrapolate<vxAngles> angularMotion;
-    vxMotion::vxInterpolateAccelDecelLinear<vxVec3> linearMove;    // in force while its duration is not 0
+    vxMotion::vxInterpolateAccelDecelLinear<vxVec3> linearMove;     // in force while its duration is not 0
     vxMotion::vxInterpolateAccelDecelLinear<vxAngles> angularMove;  // in force while its duration is not 0
-    vxCurve_Spline<vxVec3>* path;                                    // owned by the object; the saved copy shares it
+    vxCurve_Spline<vxVec3>* path;                                   // owned by the object; the saved copy shares it
     vxMotion::vxInterpolateAccelDecelLinear<float> pathDistance;    // distance along the path over time
-    bool pathAngles;                                                  // the orientation follows the path
+    bool pathAngles;                                                // the orientation follows the path
 };
 
 class vxPhysics_Parametric : public vxPhysics_Base {

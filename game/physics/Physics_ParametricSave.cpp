@@ -31,8 +31,7 @@ bool Finite(const vxAngles& a) { return Finite(a.pitch) && Finite(a.yaw) && Fini
 
 template <class T>
 bool Finite(const vxMotion::vxExtrapolate<T>& e) {
-    return Finite(e.startTime) && Finite(e.duration) && Finite(e.startValue) && Finite(e.baseSpeed) &&
-           Finite(e.speed);
+    return Finite(e.startTime) && Finite(e.duration) && Finite(e.startValue) && Finite(e.baseSpeed) && Finite(e.speed);
 }
 
 // The peak speed derived by the set-up must be finite too.

@@ -60,8 +60,8 @@ double FineArcLength(const vxCurve<vxVec3>& path, float t0, float t1) {
     double sum = 0;
     for (int i = 0; i <= steps; i++) {
         const vxVec3 d = path.GetCurrentFirstDerivative(static_cast<float>(t0 + i * h));
-        const double speed = std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y +
-                                       static_cast<double>(d.z) * d.z);
+        const double speed =
+            std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y + static_cast<double>(d.z) * d.z);
         sum += (i == 0 || i == steps ? 1 : (i % 2 ? 4 : 2)) * speed;  // Simpson's rule
     }
     return sum * h / 3;
@@ -208,8 +208,7 @@ TEST_F(PhysicsParametricTest, BindingPlacesTheMotionInTheMastersSpace) {
     mover->GetLocalOrigin(local);
     EXPECT_EQ(local, vxVec3(-100, 0, 0));
     mover->SetLinearExtrapolation(EXTRAP_BASE_ONLY, 0, 0, vxVec3(10, 0, 0), vxVec3(0, 0, 0), vxVec3(0, 0, 0));
-    mover->SetAngularExtrapolation(EXTRAP_BASE_ONLY, 0, 0, vxAngles(0, 10, 0), vxAngles(0, 0, 0),
-                                   vxAngles(0, 0, 0));
+    mover->SetAngularExtrapolation(EXTRAP_BASE_ONLY, 0, 0, vxAngles(0, 10, 0), vxAngles(0, 0, 0), vxAngles(0, 0, 0));
     Frame(1016);
     EXPECT_EQ(mover->GetOrigin(), vxVec3(110, 0, 0));
 
@@ -243,8 +242,7 @@ TEST_F(PhysicsParametricTest, BindingPlacesTheMotionInTheMastersSpace) {
 
 TEST_F(PhysicsParametricTest, UpdateTimeDelaysEveryMotion) {
     mover->SetLinearInterpolation(1000, 0, 0, 1000, vxVec3(0, 0, 0), vxVec3(100, 0, 0));
-    mover->SetAngularExtrapolation(EXTRAP_LINEAR, 1000, 1000, vxAngles(0, 0, 0), vxAngles(0, 90, 0),
-                                   vxAngles(0, 0, 0));
+    mover->SetAngularExtrapolation(EXTRAP_LINEAR, 1000, 1000, vxAngles(0, 0, 0), vxAngles(0, 90, 0), vxAngles(0, 0, 0));
     Frame(1200);
     // A pause of 3000 ms.
     mover->UpdateTime(4200);
@@ -297,8 +295,8 @@ TEST_F(PhysicsParametricTest, ArcLengthsMatchAFineIntegration) {
     for (int i = 0; i < 5; i++) {
         wavy.AddValue(300.0f * static_cast<float>(i), points[i]);
     }
-    for (const vxCurve<vxVec3>* curve : {static_cast<const vxCurve<vxVec3>*>(path.get()),
-                                         static_cast<const vxCurve<vxVec3>*>(&wavy)}) {
+    for (const vxCurve<vxVec3>* curve :
+         {static_cast<const vxCurve<vxVec3>*>(path.get()), static_cast<const vxCurve<vxVec3>*>(&wavy)}) {
         for (int i = 1; i < curve->NumValues(); i++) {
             const float t0 = curve->TimeAt(i - 1), t1 = curve->TimeAt(i);
             const double fine = FineArcLength(*curve, t0, t1);
