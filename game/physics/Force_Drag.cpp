@@ -18,8 +18,7 @@ const float FRAME_SECONDS = 0.0625f;
 
 }  // namespace
 
-vxForce_Drag::vxForce_Drag()
-    : damping(0.5f), physics(nullptr), clipNum(0), dragPoint(0, 0, 0), dragPosition(0, 0, 0) {}
+vxForce_Drag::vxForce_Drag() : damping(0.5f), physics(nullptr), clipNum(0), dragPoint(0, 0, 0), dragPosition(0, 0, 0) {}
 
 void vxForce_Drag::SetDamping(float newDamping) {
     if (newDamping >= 0.0f && newDamping < 1.0f) {

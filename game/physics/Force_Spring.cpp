@@ -10,8 +10,7 @@ END_CLASS
 namespace {
 
 // An end's world position and, when the spring damps, its velocity.
-void EndState(const vxPhysics* physics, int id, const vxVec3& point, bool damped, vxVec3& position,
-              vxVec3& velocity) {
+void EndState(const vxPhysics* physics, int id, const vxVec3& point, bool damped, vxVec3& position, vxVec3& velocity) {
     position = point;
     velocity.Zero();
     if (!physics) {

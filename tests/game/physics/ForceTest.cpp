@@ -140,13 +140,13 @@ TEST_F(ForceTest, SpringTable) {
         vxVec3 velocity1;  // of the body's end
         vxVec3 expected;   // the force on the body at end 1
     } cases[] = {
-        {2, 2, 0, 4, vxVec3(0, 0, 0), vxVec3(72, 0, 0)},     // stretched by 6: 36 x 2 towards end 2
-        {0, 2, 0, 4, vxVec3(0, 0, 0), vxVec3(0, 0, 0)},      // no stretch stiffness
-        {2, 3, 0, 15, vxVec3(0, 0, 0), vxVec3(-75, 0, 0)},   // compressed by 5: 25 x 3 away
+        {2, 2, 0, 4, vxVec3(0, 0, 0), vxVec3(72, 0, 0)},         // stretched by 6: 36 x 2 towards end 2
+        {0, 2, 0, 4, vxVec3(0, 0, 0), vxVec3(0, 0, 0)},          // no stretch stiffness
+        {2, 3, 0, 15, vxVec3(0, 0, 0), vxVec3(-75, 0, 0)},       // compressed by 5: 25 x 3 away
         {2, 3, 0.5f, 10, vxVec3(-3, 0, 0), vxVec3(1.5f, 0, 0)},  // at rest length: the damping alone
-        {2, 0, 0.5f, 10, vxVec3(-3, 0, 0), vxVec3(0, 0, 0)},  // no compression stiffness: nothing
-        {1, 1, 0.5f, 4, vxVec3(0, 4, 0), vxVec3(36, 0, 0)},  // sideways motion does not damp
-        {1, 1, 1, 4, vxVec3(-2, 0, 0), vxVec3(36 - 2, 0, 0)},  // separating ends are held back
+        {2, 0, 0.5f, 10, vxVec3(-3, 0, 0), vxVec3(0, 0, 0)},     // no compression stiffness: nothing
+        {1, 1, 0.5f, 4, vxVec3(0, 4, 0), vxVec3(36, 0, 0)},      // sideways motion does not damp
+        {1, 1, 1, 4, vxVec3(-2, 0, 0), vxVec3(36 - 2, 0, 0)},    // separating ends are held back
     };
     for (const auto& c : cases) {
         vxRecordingPhysics body;
