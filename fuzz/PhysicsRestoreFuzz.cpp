@@ -1,4 +1,5 @@
-// Mutated real saves of the trace-model cache, clip models and both static physics classes:
+// Mutated real saves of the trace-model cache, clip models, both static physics classes, the
+// parametric physics and a force field:
 // damaged counts, indices and names end the load with the restore error, never a crash or a
 // read out of range. What restores is saved again.
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Force_Field.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 namespace {
@@ -36,12 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRestoreGame savefile(&file);
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
+    vxPhysics_Parametric* mover = new vxPhysics_Parametric;
+    vxForce_Field* field = new vxForce_Field;
     bool restored = false;
     try {
         savefile.CreateObjects();
         vxClipModel::RestoreTraceModels(&savefile);
         single->Restore(&savefile);
         multi->Restore(&savefile);
+        mover->Restore(&savefile);
+        field->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
     }
@@ -52,12 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::SaveTraceModels(&again);
         single->Save(&again);
         multi->Save(&again);
+        mover->Save(&again);
+        field->Save(&again);
+        // The pusher works on the entity of a pushing mover, which these saves leave out.
+        if (!mover->IsPusher()) {
+            mover->Evaluate(16, 1000);
+        }
     }
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
+    mover->SetSelf(nullptr);
     delete single;
     delete multi;
+    delete mover;
+    delete field;
     if (restored) {
         savefile.DeleteObjects();
     }

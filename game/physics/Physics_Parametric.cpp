@@ -110,8 +110,13 @@ void vxPhysics_Parametric::SetSpline(vxCurve_Spline<vxVec3>* spline, int accelTi
         const float start = spline->TimeAt(0);
         const float end = spline->TimeAt(spline->NumValues() - 1);
         float length = 0.0f;
+        pathLengths.SetNum(spline->NumValues() - 1);
         for (int i = 1; i < spline->NumValues(); i++) {
-            length += ArcLength(*spline, spline->TimeAt(i - 1), spline->TimeAt(i));
+            vxPathPairLength& pair = pathLengths[i - 1];
+            pair.t0 = spline->TimeAt(i - 1);
+            pair.t1 = spline->TimeAt(i);
+            pair.length = ArcLength(*spline, pair.t0, pair.t1);
+            length += pair.length;
         }
         current.pathDistance.Init(start, static_cast<float>(accelTime), static_cast<float>(decelTime), end - start,
                                   0.0f, length);
@@ -189,7 +194,7 @@ bool vxPhysics_Parametric::Evaluate(int, int endTimeMSec) {
     vxAngles pathAngles = zeroAngles;
     if (s.path) {
         const float distance = s.pathDistance.GetCurrentValue(t);
-        const float pathTime = TimeAtArcLength(*s.path, distance, 0.01f);
+        const float pathTime = TimeAtArcLength(*s.path, distance, 0.01f, &pathLengths);
         s.localOrigin = s.path->GetCurrentValue(pathTime);
         if (s.pathAngles) {
             pathAngles = s.path->GetCurrentFirstDerivative(pathTime).ToAngles();

@@ -34,6 +34,13 @@ struct vxParametricState {
     bool pathAngles;                                                // the orientation follows the path
 };
 
+// The length of a path between two knot times, kept while the knots stay where they were.
+struct vxPathPairLength {
+    float t0;
+    float t1;
+    float length;
+};
+
 class vxPhysics_Parametric : public vxPhysics_Base {
 public:
     CLASS_PROTOTYPE(vxPhysics_Parametric);
@@ -73,7 +80,10 @@ public:
     // Path lengths: Romberg integration of the path's speed to R(4,4), and the time at which the
     // length from the first knot reaches a value (Newton steps within the knot interval).
     static float ArcLength(const vxCurve<vxVec3>& path, float t0, float t1);
-    static float TimeAtArcLength(const vxCurve<vxVec3>& path, float length, float epsilon);
+    // The pair lengths may come from a memo of earlier calls (null for none); a pair whose knot
+    // times moved is measured again, so the answer is the same either way.
+    static float TimeAtArcLength(const vxCurve<vxVec3>& path, float length, float epsilon,
+                                 vxList<vxPathPairLength>* memo = nullptr);
 
     void SetClipModel(vxClipModel* model, float density, int id = 0, bool freeOld = true) override;
     vxClipModel* GetClipModel(int id = 0) const override;
@@ -129,6 +139,7 @@ private:
     bool blocked;
     bool bound;
     bool orientedWithMaster;
+    vxList<vxPathPairLength> pathLengths;  // memo of the path's pair lengths; sized by SetSpline
 };
 
 // The state record of the save game, shared by the current and the saved state.

@@ -38,7 +38,8 @@ float vxPhysics_Parametric::ArcLength(const vxCurve<vxVec3>& path, float t0, flo
     return r[ROWS - 1][ROWS - 1];
 }
 
-float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float length, float epsilon) {
+float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float length, float epsilon,
+                                            vxList<vxPathPairLength>* memo) {
     const int n = path.NumValues();
     if (n == 0) {
         return 0.0f;
@@ -50,7 +51,18 @@ float vxPhysics_Parametric::TimeAtArcLength(const vxCurve<vxVec3>& path, float l
     for (int i = 1; i < n; i++) {
         const float ta = path.TimeAt(i - 1);
         const float tb = path.TimeAt(i);
-        const float pairLength = ArcLength(path, ta, tb);
+        float pairLength;
+        if (memo && memo->Num() == n - 1) {
+            vxPathPairLength& kept = (*memo)[i - 1];
+            if (kept.t0 != ta || kept.t1 != tb) {
+                kept.t0 = ta;
+                kept.t1 = tb;
+                kept.length = ArcLength(path, ta, tb);
+            }
+            pairLength = kept.length;
+        } else {
+            pairLength = ArcLength(path, ta, tb);
+        }
         if (covered + pairLength <= length) {
             covered += pairLength;
             continue;

@@ -131,7 +131,7 @@ TEST_F(ForceFieldTest, DistanceFactor) {
         float factor, inverse;
     } cases[] = {
         {0, 100, 50, 0.5f, 0.5f}, {0, 100, 150, 1, 0}, {20, 100, -10, 0, 1}, {64, 0, 64, 0, 1},
-        {64, 0, 65, 1, 0},        {0, 0, 5, 1, 0},      {-5, 0, 0, 1, 0},
+        {64, 0, 65, 1, 0},        {0, 0, 5, 1, 0},     {-5, 0, 0, 1, 0},
     };
     for (const auto& c : cases) {
         field.SetDistances(c.offset, c.radius);

@@ -327,6 +327,20 @@ TEST_F(PhysicsParametricTest, TimeAtArcLength) {
         const float t = vxPhysics_Parametric::TimeAtArcLength(*path, length, 0.01f);
         EXPECT_NEAR(FineArcLength(*path, 0, t), length, 0.02) << fraction;
     }
+    // A memo of the pair lengths answers the same, also once the knots moved.
+    vxList<vxPathPairLength> memo;
+    memo.SetNum(3);
+    memo[0] = vxPathPairLength{0, 0, 0};
+    memo[1] = memo[2] = memo[0];
+    for (float shift : {0.0f, 0.0f, 333.0f, 0.0f}) {
+        path->ShiftTime(shift);
+        for (float fraction : {0.2f, 0.6f, 0.95f}) {
+            EXPECT_EQ(vxPhysics_Parametric::TimeAtArcLength(*path, total * fraction, 0.01f, &memo),
+                      vxPhysics_Parametric::TimeAtArcLength(*path, total * fraction, 0.01f))
+                << shift << " " << fraction;
+        }
+    }
+    EXPECT_EQ(memo[2].t1, path->TimeAt(3));
 }
 
 TEST_F(PhysicsParametricTest, TravelsAPathAtTheInterpolatedDistance) {
