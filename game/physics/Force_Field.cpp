@@ -19,16 +19,18 @@ bool IsOfClassNamed(const vxPhysics* physics, const char* name) {
     return physics && record && physics->IsOfClass(*record);
 }
 
-bool IsPlayerPhysics(const vxPhysics* physics) { return IsOfClassNamed(physics, "vxPhysics_Player"); }
 bool IsMonsterPhysics(const vxPhysics* physics) { return IsOfClassNamed(physics, "vxPhysics_Monster"); }
 
-int NoUpMove(const vxPhysics*) { return 0; }
+bool PlayerByClass(const vxPhysics* physics, int& upMove) {
+    upMove = 0;
+    return IsOfClassNamed(physics, "vxPhysics_Player");
+}
 
 float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
 }  // namespace
 
-int (*vxForce_Field::playerUpMove)(const vxPhysics* playerPhysics) = NoUpMove;
+vxForce_Field::vxPlayerInputReader vxForce_Field::playerInput = PlayerByClass;
 
 vxForce_Field::vxForce_Field()
     : fieldType(FORCEFIELD_UNIFORM),
@@ -162,8 +164,10 @@ void vxForce_Field::Evaluate(int) {
             continue;
         }
         vxPhysics* physics = ent->PhysicsObject();
+        int upMove = 0;
+        const bool player = playerInput(physics, upMove);
         if (playerOnly) {
-            if (!IsPlayerPhysics(physics)) {
+            if (!player) {
                 continue;
             }
         } else if (monsterOnly && !IsMonsterPhysics(physics)) {
@@ -199,10 +203,9 @@ void vxForce_Field::Evaluate(int) {
         }
 
         float m = Magnitude((cm->GetOrigin() - clipModel->GetOrigin()).Length());
-        if (IsPlayerPhysics(physics)) {
+        if (player) {
             // Jumping into an upward push strengthens it, crouching weakens it; and downwards the
             // other way round.
-            const int upMove = playerUpMove(physics);
             if (upMove > 0) {
                 m *= dir.z > 0.0f ? 1.1f : 0.9f;
             } else if (upMove < 0) {

@@ -48,9 +48,11 @@ public:
 
     void Evaluate(int time) override;
 
-    // The vertical input of a player's physics object: positive while jumping, negative while
-    // crouching. The player's physics answers it; until one is installed every player stands.
-    static int (*playerUpMove)(const vxPhysics* playerPhysics);
+    // How the field sees players: whether a physics object is a player's and, when it is, its
+    // vertical input (positive while jumping, negative while crouching). The default knows the
+    // player physics by its class record and reads no input yet: every player stands.
+    typedef bool (*vxPlayerInputReader)(const vxPhysics* physics, int& upMove);
+    static vxPlayerInputReader playerInput;
 
 private:
     float Magnitude(float distance) const;

@@ -51,7 +51,57 @@ protected:
     std::vector<std::unique_ptr<Crate>> crates;
 };
 
+// Players for the field: the recording bodies a test names, with the input it sets.
+const vxPhysics* testPlayer = nullptr;
+int testUpMove = 0;
+
+bool TestPlayerInput(const vxPhysics* physics, int& upMove) {
+    upMove = physics == testPlayer ? testUpMove : 0;
+    return physics == testPlayer;
+}
+
+class vxScopedPlayerInput {
+public:
+    vxScopedPlayerInput() : saved(vxForce_Field::playerInput) { vxForce_Field::playerInput = TestPlayerInput; }
+    ~vxScopedPlayerInput() {
+        vxForce_Field::playerInput = saved;
+        testPlayer = nullptr;
+    }
+
+private:
+    vxForce_Field::vxPlayerInputReader saved;
+};
+
 }  // namespace
+
+// Jumping into an upward push gets 1.1 of it, crouching 0.9; a downward push the other way round.
+TEST_F(ForceFieldTest, PlayerInputScalesThePush) {
+    vxScopedPlayerInput players;
+    Crate& player = AddCrate(vxVec3(0, 0, 100));
+    Crate& crate = AddCrate(vxVec3(40, 0, 100));
+    testPlayer = &player.physics;
+    const struct {
+        float up;
+        int upMove;
+        float expected;
+    } cases[] = {{100, 127, 110}, {100, -127, 90}, {100, 0, 100}, {-100, 10, -90}, {-100, -1, -110}};
+    for (const auto& c : cases) {
+        testUpMove = c.upMove;
+        field.SetUniform(vxVec3(0, 0, c.up));
+        player.physics.forces.clear();
+        crate.physics.forces.clear();
+        field.Evaluate(0);
+        ASSERT_EQ(player.physics.forces.size(), 1u);
+        EXPECT_NEAR(player.physics.forces[0].vector.z, c.expected, 1e-3f) << c.up << " " << c.upMove;
+        EXPECT_EQ(crate.physics.forces[0].vector.z, c.up);  // not a player
+    }
+    // Only players: the crate is left alone.
+    field.SetPlayerOnly(true);
+    crate.physics.forces.clear();
+    field.Evaluate(16);
+    EXPECT_TRUE(crate.physics.forces.empty());
+    EXPECT_EQ(player.physics.forces.size(), 2u);
+}
 
 TEST_F(ForceFieldTest, AUniformFieldPushesWhatIsInside) {
     Crate& inside = AddCrate(vxVec3(10, 20, 64), 3);
