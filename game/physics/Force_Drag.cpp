@@ -33,6 +33,9 @@ void vxForce_Drag::SetPhysics(vxPhysics* newPhysics, int newId, const vxVec3& ne
 }
 
 vxVec3 vxForce_Drag::GetDraggedPosition() const {
+    if (!physics) {
+        return dragPoint;  // nothing dragged: the point stands for itself
+    }
     return physics->GetOrigin(clipNum) + dragPoint * physics->GetAxis(clipNum);
 }
 

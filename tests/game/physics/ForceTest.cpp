@@ -113,8 +113,11 @@ TEST_F(ForceTest, DragVelocities) {
     vxRecordingPhysics body;
     body.linearVelocity = vxVec3(8, 0, 0);
     vxForce_Drag drag;
+    drag.Evaluate(0);  // nothing to drag
     drag.SetPhysics(&body, 2, vxVec3(10, 0, 0));
-    EXPECT_EQ(drag.GetDraggedPosition(), vxVec3(10, 0, 0));
+    body.origin = vxVec3(0, 0, 5);
+    EXPECT_EQ(drag.GetDraggedPosition(), vxVec3(10, 0, 5));
+    body.origin = vxVec3(0, 0, 0);
     drag.SetDragPosition(vxVec3(0, 30, 0));
     EXPECT_EQ(drag.GetDragPosition(), vxVec3(0, 30, 0));
     drag.Evaluate(0);
