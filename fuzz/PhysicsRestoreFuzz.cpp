@@ -1,5 +1,6 @@
 // Mutated real saves of the trace-model cache, clip models, both static physics classes, the
-// parametric physics and a force field:
+// monster physics with its base and actor parts, the parametric physics with its base part and a
+// force field:
 // damaged counts, indices and names end the load with the restore error, never a crash or a
 // read out of range. What restores is saved again.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Force_Field.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_StaticMulti.h"
 
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRestoreGame savefile(&file);
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
+    vxPhysics_Monster* monster = new vxPhysics_Monster;
     vxPhysics_Parametric* mover = new vxPhysics_Parametric;
     vxForce_Field* field = new vxForce_Field;
     bool restored = false;
@@ -47,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::RestoreTraceModels(&savefile);
         single->Restore(&savefile);
         multi->Restore(&savefile);
+        monster->vxPhysics_Base::Restore(&savefile);
+        monster->vxPhysics_Actor::Restore(&savefile);
+        monster->Restore(&savefile);
+        mover->vxPhysics_Base::Restore(&savefile);
         mover->Restore(&savefile);
         field->Restore(&savefile);
         restored = true;
@@ -59,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::SaveTraceModels(&again);
         single->Save(&again);
         multi->Save(&again);
+        monster->vxPhysics_Base::Save(&again);
+        monster->vxPhysics_Actor::Save(&again);
+        monster->Save(&again);
+        mover->vxPhysics_Base::Save(&again);
         mover->Save(&again);
         field->Save(&again);
         // The pusher works on the entity of a pushing mover, which these saves leave out.
@@ -69,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
+    monster->SetSelf(nullptr);
     mover->SetSelf(nullptr);
     delete single;
     delete multi;
+    delete monster;
     delete mover;
     delete field;
     if (restored) {

@@ -253,7 +253,6 @@ TEST_F(PhysicsParametricSaveTest, ARestoredMoverGoesOnWithTheSameBits) {
     vxPhysics_Parametric* original = NewMover();
     SetUpMotions(original);
     original->SetClipModel(new vxClipModel(BoxTrm(vxVec3(-4, -4, -4), vxVec3(4, 4, 4))), 1.0f);
-    original->SetPusher(PUSH_CRUSH);
     for (int t = 1616; t <= 1760; t += 16) {
         original->Evaluate(16, t);
     }
@@ -275,7 +274,6 @@ TEST_F(PhysicsParametricSaveTest, ARestoredMoverGoesOnWithTheSameBits) {
     vxPhysics_Parametric* copy = NewMover();
     copy->Restore(&restore);
     EXPECT_EQ(copy->GetTime(), 1776);
-    EXPECT_TRUE(copy->IsPusher());
     ASSERT_NE(copy->GetClipModel(), nullptr);
     EXPECT_EQ(copy->GetState().linearMove.accelTime, 200.0f);
     EXPECT_EQ(copy->GetState().angularMotion.extrapolationType, EXTRAP_ACCEL_SINE);

@@ -53,6 +53,20 @@ protected:
     std::unique_ptr<vxPhysics_Parametric> mover;
 };
 
+// Something in a mover's way that is pushed against a wall: the pusher reaches it and, while
+// stuck is set, it cannot give way.
+class vxStuckPhysics : public vxPhysics_Base {
+public:
+    bool stuck = true;
+    bool ClipTranslation(vxTraceResult& results, const vxVec3& translation, const vxClipModel* model) const override {
+        results = vxTraceResult{};
+        results.fraction = model || stuck ? 0.5f : 1.0f;
+        results.endpos = translation * results.fraction;
+        results.endAxis = mat3Identity;
+        return results.fraction < 1.0f;
+    }
+};
+
 // The length of a path between two times in double, over many small steps.
 double FineArcLength(const vxCurve<vxVec3>& path, float t0, float t1) {
     const int steps = 20000;
@@ -114,6 +128,45 @@ TEST_F(PhysicsParametricTest, ADoorMovesHalfWayAndComesToRest) {
     EXPECT_EQ(&mover->GetAbsBounds(), &mover->GetClipModel()->GetAbsBounds());
     EXPECT_GT(mover->GetAbsBounds()[1].z, 108.0f);
     EXPECT_FALSE(Frame(3016));  // at rest, nothing moves
+}
+
+// A blocked push keeps the mover where it was; the lost frame delays the whole move.
+TEST_F(PhysicsParametricTest, ABlockedPushKeepsThePlaceAndDelaysTheMove) {
+    vxTestEntity* crate = SpawnEntity(31, "crate");
+    vxStuckPhysics stuck;
+    stuck.SetSelf(crate);
+    stuck.SetClipMask(CONTENTS_SOLID);
+    crate->ReplacePhysicsObject(&stuck);
+    vxClipModel crateModel(BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    crateModel.Link(game.clip, crate, 0, vxVec3(40, 0, 100), mat3Identity);
+
+    mover->SetClipModel(new vxClipModel(BoxTrm(vxVec3(-8, -8, -8), vxVec3(8, 8, 8))), 1.0f);
+    mover->SetContents(CONTENTS_SOLID);
+    mover->SetPusher(0);
+    mover->SetLinearInterpolation(1000, 0, 0, 1000, vxVec3(0, 0, 100), vxVec3(100, 0, 100));
+    EXPECT_TRUE(Frame(1016));  // not yet near the crate
+    EXPECT_EQ(mover->GetBlockingTrace(), nullptr);
+    int t = 1016;
+    while (t < 2000 && Frame(t + 16)) {
+        t += 16;
+    }
+    ASSERT_LT(t, 2000);
+    const vxVec3 heldAt = mover->GetOrigin();
+    EXPECT_LT(heldAt.x + 8, 40.0f - 8 + 1.6f);
+    EXPECT_EQ(mover->GetTime(), t);
+    EXPECT_EQ(mover->GetBlockingEntity(), crate);
+    ASSERT_NE(mover->GetBlockingTrace(), nullptr);
+    EXPECT_EQ(mover->GetBlockingTrace()->c.entityNum, 31);
+    EXPECT_EQ(mover->GetClipModel()->GetOrigin(), heldAt);
+
+    // The entity's run shifts the move by the lost frame, then the crate gives way.
+    mover->UpdateTime(t + 16);
+    EXPECT_EQ(mover->GetLinearEndTime(), 2016);
+    stuck.stuck = false;
+    EXPECT_TRUE(Frame(t + 32));
+    EXPECT_EQ(mover->GetBlockingEntity(), nullptr);
+    EXPECT_NEAR(mover->GetOrigin().x, heldAt.x + 1.6f, 1e-3f);
+    crate->ReplacePhysicsObject(nullptr);
 }
 
 TEST_F(PhysicsParametricTest, ABaseOnlyMotionRestsAtOnce) {
