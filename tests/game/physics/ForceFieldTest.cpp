@@ -9,6 +9,7 @@
 #include "core/math/Random.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Force_Field.h"
+#include "game/physics/Physics_Monster.h"
 #include "tests/game/physics/ForceTestSupport.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 
@@ -101,6 +102,24 @@ TEST_F(ForceFieldTest, PlayerInputScalesThePush) {
     field.Evaluate(16);
     EXPECT_TRUE(crate.physics.forces.empty());
     EXPECT_EQ(player.physics.forces.size(), 2u);
+}
+
+// A monster-only field sets the velocity of a monster and leaves a crate beside it alone.
+TEST_F(ForceFieldTest, MonsterOnlyFields) {
+    Crate& crate = AddCrate(vxVec3(40, 0, 100));
+    vxTestEntity* ent = SpawnEntity(90, "monster");
+    vxPhysics_Monster monster;
+    monster.SetSelf(ent);
+    ent->ReplacePhysicsObject(&monster);
+    monster.SetClipModel(new vxClipModel(BoxTrm(vxVec3(-16, -16, 0), vxVec3(16, 16, 64))), 1.0f);
+    monster.SetOrigin(vxVec3(-40, 0, 64));
+    field.SetUniform(vxVec3(0, 0, 200));
+    field.SetApplyType(FORCEFIELD_APPLY_VELOCITY);
+    field.SetMonsterOnly(true);
+    field.Evaluate(0);
+    EXPECT_TRUE(crate.physics.linearVelocities.empty());
+    EXPECT_EQ(monster.GetLinearVelocity(), vxVec3(0, 0, 200));
+    ent->ReplacePhysicsObject(nullptr);
 }
 
 TEST_F(ForceFieldTest, AUniformFieldPushesWhatIsInside) {
