@@ -4,7 +4,8 @@
 // A plain value: no allocation, copied member-wise, the last evaluation cached.
 //
 // The game's movers and the GUI's transitions share it. Where their rules part, the second
-// template argument says whose rules hold (vxMotionRules).
+// template argument says whose rules hold (vxMotionRules). The GUI names its four-vector instance
+// plainly vxExtrapolate (ui/Transition.h), so the template lives in the vxMotion namespace.
 #ifndef VX_CORE_MATH_EXTRAPOLATE_H
 #define VX_CORE_MATH_EXTRAPOLATE_H
 
