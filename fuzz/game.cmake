@@ -31,3 +31,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPER
 set(VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
+# Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
+vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The md5camera reader with the views of a few passes.
+vx_add_fuzz(md5camera SOURCES Md5CameraFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -11,6 +11,7 @@
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
@@ -119,10 +120,35 @@ void vxSaveGame::WriteContactInfo(const vxContactInfo& contact) {
     WriteInt(contact.id);
 }
 
+void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
+    WriteBool(clipModel != nullptr);
+    if (clipModel) {
+        clipModel->Save(this);
+    }
+}
+
 void vxSaveGame::WriteAngles(const vxAngles& angles) {
     WriteFloat(angles.pitch);
     WriteFloat(angles.yaw);
     WriteFloat(angles.roll);
+}
+
+void vxSaveGame::WriteUserCmd(const vxUsercmd& usercmd) {
+    WriteInt(usercmd.gameFrame);
+    WriteInt(usercmd.gameTime);
+    WriteInt(usercmd.duplicateCount);
+    WriteByte(usercmd.buttons);
+    WriteByte(static_cast<unsigned char>(usercmd.forwardMove));
+    WriteByte(static_cast<unsigned char>(usercmd.rightMove));
+    WriteByte(static_cast<unsigned char>(usercmd.upMove));
+    for (int i = 0; i < 3; i++) {
+        WriteShort(usercmd.angles[i]);
+    }
+    WriteShort(usercmd.mouseX);
+    WriteShort(usercmd.mouseY);
+    WriteByte(static_cast<unsigned char>(usercmd.impulse));
+    WriteByte(usercmd.flags);
+    WriteInt(usercmd.sequence);
 }
 
 void vxSaveGame::WriteTraceResult(const vxTraceResult& trace) {
@@ -130,13 +156,6 @@ void vxSaveGame::WriteTraceResult(const vxTraceResult& trace) {
     WriteVec3(trace.endpos);
     WriteMat3(trace.endAxis);
     WriteContactInfo(trace.c);
-}
-
-void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
-    WriteBool(clipModel != nullptr);
-    if (clipModel) {
-        clipModel->Save(this);
-    }
 }
 
 vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
@@ -308,6 +327,34 @@ void vxRestoreGame::ReadAngles(vxAngles& angles) {
     ReadFloat(angles.pitch);
     ReadFloat(angles.yaw);
     ReadFloat(angles.roll);
+}
+
+void vxRestoreGame::ReadUserCmd(vxUsercmd& usercmd) {
+    ReadInt(usercmd.gameFrame);
+    ReadInt(usercmd.gameTime);
+    ReadInt(usercmd.duplicateCount);
+    unsigned char bytes[4];
+    for (unsigned char& b : bytes) {
+        ReadByte(b);
+    }
+    usercmd.buttons = bytes[0];
+    usercmd.forwardMove = static_cast<int8_t>(bytes[1]);
+    usercmd.rightMove = static_cast<int8_t>(bytes[2]);
+    usercmd.upMove = static_cast<int8_t>(bytes[3]);
+    short shorts[5];
+    for (short& value : shorts) {
+        ReadShort(value);
+    }
+    for (int i = 0; i < 3; i++) {
+        usercmd.angles[i] = shorts[i];
+    }
+    usercmd.mouseX = shorts[3];
+    usercmd.mouseY = shorts[4];
+    unsigned char impulse;
+    ReadByte(impulse);
+    usercmd.impulse = static_cast<int8_t>(impulse);
+    ReadByte(usercmd.flags);
+    ReadInt(usercmd.sequence);
 }
 
 void vxRestoreGame::ReadTraceResult(vxTraceResult& trace) {

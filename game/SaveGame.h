@@ -7,6 +7,7 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
+class vxAngles;
 class vxBounds;
 class vxClass;
 class vxClipModel;
@@ -14,7 +15,7 @@ class vxFile;
 class vxMaterial;
 class vxMat3;
 class vxTraceModel;
-class vxAngles;
+class vxUsercmd;
 class vxVec3;
 struct vxContactInfo;
 struct vxTraceResult;
@@ -49,13 +50,14 @@ public:
     void WriteMaterial(const vxMaterial* material);
     void WriteTraceModel(const vxTraceModel& trace);
     void WriteContactInfo(const vxContactInfo& contact);
-    // Pitch, yaw and roll.
-    void WriteAngles(const vxAngles& angles);
-    // The fraction, end position, end axis and contact.
-    void WriteTraceResult(const vxTraceResult& trace);
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
+    void WriteAngles(const vxAngles& angles);
+    // The 32-byte command field by field: 3 ints, 4 bytes, 5 shorts, 2 bytes, an int.
+    void WriteUserCmd(const vxUsercmd& usercmd);
+    // Fraction, end position, end axis, then the contact.
+    void WriteTraceResult(const vxTraceResult& trace);
 
 private:
     vxFile* file;
@@ -95,10 +97,11 @@ public:
     // Refuses counts and edge or vertex numbers outside the record.
     void ReadTraceModel(vxTraceModel& trace);
     void ReadContactInfo(vxContactInfo& contact);
-    void ReadAngles(vxAngles& angles);
-    void ReadTraceResult(vxTraceResult& trace);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
+    void ReadAngles(vxAngles& angles);
+    void ReadUserCmd(vxUsercmd& usercmd);
+    void ReadTraceResult(vxTraceResult& trace);
 
     // Destroys the table's objects and raises the game error. Never returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);

@@ -225,6 +225,7 @@ public:
     // The smoke of the wounds, every think while THINK_DAMAGE_EFFECTS is set.
     void UpdateDamageEffects();
     void FreeDamageEffects();
+    void ProjectWoundDecal(const vxTraceResult& collision, const vxDict& def, const char* type) const;
 
     // The script system reaches these.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
@@ -275,6 +276,11 @@ public:
     void SetAxis(const vxMat3& axis);
     void SetAngles(const vxAngles& ang);
     bool GetFloorPosition(float max_dist, vxVec3& floorpos);
+    // Sends <touch> to every trigger the entity overlaps (after its touch signal); true when one
+    // was touched or a trigger removed the entity.
+    bool ContactTriggers();
+    // Sends interact to every trigger that accepts the flags; true when one did.
+    bool InteractWithTriggers(int flags);
 
     // Sounds and network events (EntitySound.cpp).
     enum { EVENT_STARTSOUNDSHADER, EVENT_STOPSOUNDSHADER, EVENT_MAXEVENTS };

@@ -8,6 +8,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Player.h"
 
 CLASS_DECLARATION(vxForce, vxForce_Field)
 END_CLASS
@@ -21,16 +22,20 @@ bool IsOfClassNamed(const vxPhysics* physics, const char* name) {
 
 bool IsMonsterPhysics(const vxPhysics* physics) { return IsOfClassNamed(physics, "vxPhysics_Monster"); }
 
-bool PlayerByClass(const vxPhysics* physics, int& upMove) {
+bool PlayerCommandInput(const vxPhysics* physics, int& upMove) {
     upMove = 0;
-    return IsOfClassNamed(physics, "vxPhysics_Player");
+    if (!physics || !physics->IsOfClass(vxPhysics_Player::Type)) {
+        return false;
+    }
+    upMove = static_cast<const vxPhysics_Player*>(physics)->GetUpMove();
+    return true;
 }
 
 float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
 }  // namespace
 
-vxForce_Field::vxPlayerInputReader vxForce_Field::playerInput = PlayerByClass;
+vxForce_Field::vxPlayerInputReader vxForce_Field::playerInput = PlayerCommandInput;
 
 vxForce_Field::vxForce_Field()
     : fieldType(FORCEFIELD_UNIFORM),

@@ -49,8 +49,8 @@ public:
     void Evaluate(int time) override;
 
     // How the field sees players: whether a physics object is a player's and, when it is, its
-    // vertical input (positive while jumping, negative while crouching). The default knows the
-    // player physics by its class record and reads no input yet: every player stands.
+    // vertical input (positive while jumping, negative while crouching). The default reads the
+    // player physics' user command; tests install their own players.
     typedef bool (*vxPlayerInputReader)(const vxPhysics* physics, int& upMove);
     static vxPlayerInputReader playerInput;
 

@@ -10,6 +10,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Force_Field.h"
 #include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Player.h"
 #include "tests/game/physics/ForceTestSupport.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 
@@ -102,6 +103,31 @@ TEST_F(ForceFieldTest, PlayerInputScalesThePush) {
     field.Evaluate(16);
     EXPECT_TRUE(crate.physics.forces.empty());
     EXPECT_EQ(player.physics.forces.size(), 2u);
+}
+
+// The player physics' own command: jumping into an upward velocity field gets 1.1 of it.
+TEST_F(ForceFieldTest, APlayerJumpingIntoTheField) {
+    vxTestEntity* ent = SpawnEntity(91, "player");
+    vxPhysics_Player player;
+    player.SetSelf(ent);
+    ent->ReplacePhysicsObject(&player);
+    player.SetClipModel(new vxClipModel(BoxTrm(vxVec3(-16, -16, 0), vxVec3(16, 16, 72))), 1.0f);
+    player.SetOrigin(vxVec3(0, 0, 64));
+    field.SetUniform(vxVec3(0, 0, 200));
+    field.SetApplyType(FORCEFIELD_APPLY_VELOCITY);
+    field.SetPlayerOnly(true);
+    const struct {
+        int upMove;
+        float expected;
+    } cases[] = {{127, 220}, {-127, 180}, {0, 200}};
+    for (const auto& c : cases) {
+        vxUsercmd cmd{};
+        cmd.upMove = static_cast<int8_t>(c.upMove);
+        player.SetPlayerInput(cmd, vxAngles(0, 0, 0));
+        field.Evaluate(0);
+        EXPECT_NEAR(player.GetLinearVelocity().z, c.expected, 1e-3f) << c.upMove;
+    }
+    ent->ReplacePhysicsObject(nullptr);
 }
 
 // A monster-only field sets the velocity of a monster and leaves a crate beside it alone.
