@@ -253,7 +253,7 @@ vxCVar af_jointFrictionScale("af_jointFrictionScale", "0", CVF_GAME | CVF_FLOAT,
 vxCVar af_contactFrictionScale("af_contactFrictionScale", "0", CVF_GAME | CVF_FLOAT, "scales the contact friction");
 vxCVar af_highlightBody("af_highlightBody", "", CVF_GAME, "name of the body to highlight");
 vxCVar af_highlightConstraint("af_highlightConstraint", "", CVF_GAME, "name of the constraint to highlight");
-vxCVar af_showTimings("af_showTimings", "0", CVF_GAME | CVF_BOOL, "show articulated figure cpu usage");
+vxCVar af_showTimings("af_showTimings", "0", CVF_GAME | CVF_INTEGER, "show articulated figure cpu usage");
 vxCVar af_showConstraints("af_showConstraints", "0", CVF_GAME | CVF_BOOL, "show constraints");
 vxCVar af_showConstraintNames("af_showConstraintNames", "0", CVF_GAME | CVF_BOOL, "show constraint names");
 vxCVar af_showConstrainedBodies("af_showConstrainedBodies", "0", CVF_GAME | CVF_BOOL,
