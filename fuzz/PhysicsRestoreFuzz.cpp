@@ -1,5 +1,6 @@
-// Mutated real saves of the trace-model cache, clip models, both static physics classes and the
-// monster physics with its base and actor parts:
+// Mutated real saves of the trace-model cache, clip models, both static physics classes, the
+// monster physics with its base and actor parts, the parametric physics with its base part and a
+// force field:
 // damaged counts, indices and names end the load with the restore error, never a crash or a
 // read out of range. What restores is saved again. The same input also patches the save of an
 // articulated figure holding every constraint kind, restored into the rebuilt figure: damaged
@@ -15,8 +16,10 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Force_Field.h"
 #include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 namespace {
@@ -117,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
     vxPhysics_Monster* monster = new vxPhysics_Monster;
+    vxPhysics_Parametric* mover = new vxPhysics_Parametric;
+    vxForce_Field* field = new vxForce_Field;
     bool restored = false;
     try {
         savefile.CreateObjects();
@@ -126,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         monster->vxPhysics_Base::Restore(&savefile);
         monster->vxPhysics_Actor::Restore(&savefile);
         monster->Restore(&savefile);
+        mover->vxPhysics_Base::Restore(&savefile);
+        mover->Restore(&savefile);
+        field->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
     }
@@ -139,14 +147,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         monster->vxPhysics_Base::Save(&again);
         monster->vxPhysics_Actor::Save(&again);
         monster->Save(&again);
+        mover->vxPhysics_Base::Save(&again);
+        mover->Save(&again);
+        field->Save(&again);
+        // The pusher works on the entity of a pushing mover, which these saves leave out.
+        if (!mover->IsPusher()) {
+            mover->Evaluate(16, 1000);
+        }
     }
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
     monster->SetSelf(nullptr);
+    mover->SetSelf(nullptr);
     delete single;
     delete multi;
     delete monster;
+    delete mover;
+    delete field;
     if (restored) {
         savefile.DeleteObjects();
     }
