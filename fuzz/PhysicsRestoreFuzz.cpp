@@ -1,9 +1,10 @@
-// Mutated real saves of the trace-model cache, clip models, both static physics classes and the
-// monster physics and the rigid body with their base (and actor) parts: damaged counts, indices
-// and names end the load with the restore error, never a crash or a read out of range; a rigid
-// body with values that are not finite keeps its state. What restores is saved again. The same
-// input also patches the save of an articulated figure holding every constraint kind, restored
-// into the rebuilt figure: damaged counts, types and the hinge's flags end in the restore error.
+// Mutated real saves of the trace-model cache, clip models, both static physics classes, the
+// monster physics with its base and actor parts, the parametric physics with its base part, a
+// force field and the rigid body with its base part: damaged counts, indices and names end the
+// load with the restore error, never a crash or a read out of range; a rigid body with values
+// that are not finite keeps its state. What restores is saved again. The same input also
+// patches the save of an articulated figure holding every constraint kind, restored into the
+// rebuilt figure: damaged counts, types and the hinge's flags end in the restore error.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,10 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Force_Field.h"
 #include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
@@ -123,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
     vxPhysics_Monster* monster = new vxPhysics_Monster;
+    vxPhysics_Parametric* mover = new vxPhysics_Parametric;
+    vxForce_Field* field = new vxForce_Field;
     vxPhysics_RigidBody* rigid = new vxPhysics_RigidBody;
     bool restored = false;
     try {
@@ -133,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         monster->vxPhysics_Base::Restore(&savefile);
         monster->vxPhysics_Actor::Restore(&savefile);
         monster->Restore(&savefile);
+        mover->vxPhysics_Base::Restore(&savefile);
+        mover->Restore(&savefile);
+        field->Restore(&savefile);
         rigid->vxPhysics_Base::Restore(&savefile);
         rigid->Restore(&savefile);
         restored = true;
@@ -148,6 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         monster->vxPhysics_Base::Save(&again);
         monster->vxPhysics_Actor::Save(&again);
         monster->Save(&again);
+        mover->vxPhysics_Base::Save(&again);
+        mover->Save(&again);
+        field->Save(&again);
+        // The pusher works on the entity of a pushing mover, which these saves leave out.
+        if (!mover->IsPusher()) {
+            mover->Evaluate(16, 1000);
+        }
         rigid->vxPhysics_Base::Save(&again);
         rigid->Save(&again);
         const vxRigidBodyIntegratedState& s = rigid->GetState().integrated;
@@ -160,10 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
     monster->SetSelf(nullptr);
+    mover->SetSelf(nullptr);
     rigid->SetSelf(nullptr);
     delete single;
     delete multi;
     delete monster;
+    delete mover;
+    delete field;
     delete rigid;
     if (restored) {
         savefile.DeleteObjects();

@@ -1,6 +1,6 @@
-// Arbitrary delta messages into the static, monster, figure and rigid-body physics snapshot
-// readers, with and without a base: every read consumes its bits (the figure's as many body
-// records as were sent, whatever it holds) and a non-finite value keeps the old state.
+// Arbitrary delta messages into the static, monster, figure, parametric and rigid-body physics
+// snapshot readers, with and without a base: every read consumes its bits (the figure's as many
+// body records as were sent, whatever it holds) and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "game/entities/Entity.h"
 #include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
+#include "game/physics/Physics_Parametric.h"
 #include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Monster monster;
     vxPhysics_AF figure;
     AddBodies(figure, 3);
+    vxPhysics_Parametric mover;
     vxPhysics_RigidBody rigid;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
@@ -92,13 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         multi.ReadFromSnapshot(reader);
         monster.ReadFromSnapshot(reader);
         figure.ReadFromSnapshot(reader);
+        mover.ReadFromSnapshot(reader);
         rigid.ReadFromSnapshot(reader);
         const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
             !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
-            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(figure) || !Finite(rigid.GetState())) {
+            !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(figure) ||
+            !Finite(mover.GetOrigin()) || !Finite(mover.GetAxis()) || !Finite(rigid.GetState())) {
             __builtin_trap();
         }
     }
+    // The motions set up from the messages evaluate without a fault, whatever the kinds.
+    mover.Evaluate(16, 1000);
     return 0;
 }
