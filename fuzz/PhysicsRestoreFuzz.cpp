@@ -1,10 +1,11 @@
 // Mutated real saves of the trace-model cache, clip models, both static physics classes, the
-// monster physics with its base and actor parts, the parametric physics with its base part and a
-// force field:
-// damaged counts, indices and names end the load with the restore error, never a crash or a
-// read out of range. What restores is saved again. The same input also patches the save of an
-// articulated figure holding every constraint kind, restored into the rebuilt figure: damaged
-// counts, types and the hinge's flags end in the restore error.
+// monster physics with its base and actor parts, the parametric physics with its base part, a
+// force field and the rigid body with its base part: damaged counts, indices and names end the
+// load with the restore error, never a crash or a read out of range; a rigid body with values
+// that are not finite keeps its state. What restores is saved again. The same input also
+// patches the save of an articulated figure holding every constraint kind, restored into the
+// rebuilt figure: damaged counts, types and the hinge's flags end in the restore error.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 namespace {
@@ -36,6 +38,10 @@ void Start() {
     vxClass::InitClasses();
     fuzzGame.clip.Init();
 }
+
+bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Finite(const vxMat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
 
 // Three bodies in a row and one constraint of every kind that has a record of its own.
 void BuildFigure(vxPhysics_AF& af) {
@@ -122,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Monster* monster = new vxPhysics_Monster;
     vxPhysics_Parametric* mover = new vxPhysics_Parametric;
     vxForce_Field* field = new vxForce_Field;
+    vxPhysics_RigidBody* rigid = new vxPhysics_RigidBody;
     bool restored = false;
     try {
         savefile.CreateObjects();
@@ -134,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mover->vxPhysics_Base::Restore(&savefile);
         mover->Restore(&savefile);
         field->Restore(&savefile);
+        rigid->vxPhysics_Base::Restore(&savefile);
+        rigid->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
     }
@@ -154,17 +163,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!mover->IsPusher()) {
             mover->Evaluate(16, 1000);
         }
+        rigid->vxPhysics_Base::Save(&again);
+        rigid->Save(&again);
+        const vxRigidBodyIntegratedState& s = rigid->GetState().integrated;
+        if (!Finite(s.position) || !Finite(s.orientation) || !Finite(s.linearMomentum) || !Finite(s.angularMomentum) ||
+            !std::isfinite(rigid->GetInverseMass())) {
+            __builtin_trap();
+        }
     }
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
     monster->SetSelf(nullptr);
     mover->SetSelf(nullptr);
+    rigid->SetSelf(nullptr);
     delete single;
     delete multi;
     delete monster;
     delete mover;
     delete field;
+    delete rigid;
     if (restored) {
         savefile.DeleteObjects();
     }

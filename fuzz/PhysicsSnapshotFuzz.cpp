@@ -1,6 +1,6 @@
-// Arbitrary delta messages into the static, monster, figure and parametric physics snapshot
-// readers, with and without a base: every read consumes its bits (the figure's as many body
-// records as were sent, whatever it holds) and a non-finite value keeps the old state.
+// Arbitrary delta messages into the static, monster, figure, parametric and rigid-body physics
+// snapshot readers, with and without a base: every read consumes its bits (the figure's as many
+// body records as were sent, whatever it holds) and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "game/physics/Physics_AF.h"
 #include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_Parametric.h"
+#include "game/physics/Physics_RigidBody.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 vxCollisionModelManager* collisionModelManager = nullptr;
@@ -31,6 +32,12 @@ void Start() {
 bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Finite(const vxMat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+
+bool Finite(const vxRigidBodyState& s) {
+    const vxRigidBodyIntegratedState& i = s.integrated;
+    return Finite(s.localOrigin) && Finite(s.localAxis) && Finite(s.externalForce) && Finite(s.externalTorque) &&
+           Finite(i.position) && Finite(i.orientation) && Finite(i.linearMomentum) && Finite(i.angularMomentum);
+}
 
 void AddBodies(vxPhysics_AF& figure, int count) {
     for (int i = 0; i < count; i++) {
@@ -77,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_AF figure;
     AddBodies(figure, 3);
     vxPhysics_Parametric mover;
+    vxPhysics_RigidBody rigid;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
         delta.BeginReading();
@@ -87,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         monster.ReadFromSnapshot(reader);
         figure.ReadFromSnapshot(reader);
         mover.ReadFromSnapshot(reader);
+        rigid.ReadFromSnapshot(reader);
         const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
             !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
             !Finite(state.localOrigin) || !Finite(state.pushVelocity) || !Finite(figure) ||
-            !Finite(mover.GetOrigin()) || !Finite(mover.GetAxis())) {
+            !Finite(mover.GetOrigin()) || !Finite(mover.GetAxis()) || !Finite(rigid.GetState())) {
             __builtin_trap();
         }
     }

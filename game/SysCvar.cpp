@@ -274,8 +274,7 @@ vxCVar rb_showTimings("rb_showTimings", "0", CVF_GAME | CVF_BOOL, "show rigid bo
 vxCVar rb_showBodies("rb_showBodies", "0", CVF_GAME | CVF_BOOL, "show rigid bodies");
 vxCVar rb_showMass("rb_showMass", "0", CVF_GAME | CVF_BOOL, "show the mass of each rigid body");
 vxCVar rb_showInertia("rb_showInertia", "0", CVF_GAME | CVF_BOOL, "show the inertia tensor of each rigid body");
-vxCVar rb_showVelocity("rb_showVelocity", "0", CVF_GAME | CVF_BOOL,
-                       "show the rotational and linear velocity of each rigid body");
+vxCVar rb_showVelocity("rb_showVelocity", "0", CVF_GAME | CVF_BOOL, "show the velocity of each rigid body");
 vxCVar rb_showActive("rb_showActive", "0", CVF_GAME | CVF_BOOL, "show rigid bodies that are not at rest");
 vxCVar rb_showBuoyancy("rb_showBuoyancy", "0", CVF_GAME | CVF_BOOL, "show rigid body buoyancy information");
 vxCVar pm_jumpheight("pm_jumpheight", "120", CVF_GAME | CVF_FLOAT | CVF_NETWORKSYNC,
