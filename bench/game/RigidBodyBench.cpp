@@ -130,8 +130,6 @@ struct vxRoomBench {
     std::vector<vxCrateStart> starts = CrateStarts();
 
     vxRoomBench() {
-        // The inverse square root's table, which every normalisation reads.
-        vxMath::Init();
         gameLocal = &game;
         collisionModelManager = engineCollisionModels;
         collisionMaterials = &materials;
