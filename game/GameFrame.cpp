@@ -444,7 +444,7 @@ void vxGameLocal::ServerRunNetEvents() {
 }
 
 void vxGameLocal::WarnNetEvent(const vxEntityNetEvent* event, const char* text) {
-    PrintDeveloperMessage("event %d for entity %d %d: %s\n", event->event, event->spawnId & (MAX_GENTITIES - 1),
+    PrintWarning("event %d for entity %d %d: %s\n", event->event, event->spawnId & (MAX_GENTITIES - 1),
                           static_cast<int>(static_cast<unsigned int>(event->spawnId) >> GENTITYNUM_BITS), text);
 }
 
