@@ -93,9 +93,9 @@ struct vxSpawnSpot {
     int dist;
 };
 
-// The frame's calls on entities: an active entity's think, its cinematic mark and think flags
-// (the entity base's), its answer to a network event, a music entity's playing flag and a player
-// script's dead flag (these three answer nothing until their owners fill them).
+// The frame's calls on entities: an active entity's think, its cinematic mark, think flags and
+// answer to a network event (the entity base's), a music entity's playing flag and a player
+// script's dead flag (these two answer nothing until their owners fill them).
 struct vxEntityCalls {
     vxEntityCalls();
     void (*think)(vxEntity* ent);

@@ -17,10 +17,6 @@ namespace {
 // The two declaration types that may be implicit and so travel through a remap.
 bool RemappedType(int declType) { return declType == DECL_MATERIAL || declType == DECL_SOUND; }
 
-const char* DeclTypeName(int declType) {
-    return declManager ? declManager->GetDeclNameFromType(static_cast<declType_t>(declType)) : "?";
-}
-
 // Bit length of n: 0 for 0.
 int BitLength(int n) {
     int bits = 0;
@@ -31,7 +27,28 @@ int BitLength(int n) {
     return bits;
 }
 
+bool KnownType(int declType) { return declManager && declType >= 0 && declType < declManager->GetNumDeclTypes(); }
+
 }  // namespace
+
+int NetDeclCount(int declType) {
+    return KnownType(declType) ? declManager->GetNumDecls(static_cast<declType_t>(declType)) : 0;
+}
+
+const vxDecl* NetDeclByIndex(int declType, int index) {
+    if (index < 0 || index >= NetDeclCount(declType)) {
+        return nullptr;
+    }
+    return declManager->DeclByIndex(static_cast<declType_t>(declType), index, false);
+}
+
+const vxDecl* NetDeclByName(int declType, const char* name) {
+    return KnownType(declType) ? declManager->FindType(static_cast<declType_t>(declType), name, false) : nullptr;
+}
+
+const char* NetDeclTypeName(int declType) {
+    return KnownType(declType) ? declManager->GetDeclNameFromType(static_cast<declType_t>(declType)) : "unknown";
+}
 
 void GrowDeclRemap(vxList<int>& remap, int count) {
     const int old = remap.Num();
@@ -56,7 +73,7 @@ void vxGameLocal::InitNetworkState() {
     memset(clientSnapshots, 0, sizeof(clientSnapshots));
     eventQueue.Reset();
     savedEventQueue.Reset();
-    const int numEntityDefs = declManager ? declManager->GetNumDecls(DECL_ENTITYDEF) : 0;
+    const int numEntityDefs = NetDeclCount(DECL_ENTITYDEF);
     entityDefBits = -(BitLength(numEntityDefs) + 1);
     localClientNum = 0;
     realClientTime = 0;
@@ -236,12 +253,12 @@ void vxGameLocal::ResetClientDeclRemap(int clientNum) {
         }
         vxList<int>& remap = clientDeclRemap[clientNum][type];
         remap.Clear();
-        const int num = declManager ? declManager->GetNumDecls(static_cast<declType_t>(type)) : 0;
+        const int num = NetDeclCount(type);
         GrowDeclRemap(remap, num);
         // Declarations read from files are numbered alike on both sides; the implicit ones are
         // numbered in the order each side first needed them.
         for (int i = 0; i < num; i++) {
-            const vxDecl* decl = declManager->DeclByIndex(static_cast<declType_t>(type), i, false);
+            const vxDecl* decl = NetDeclByIndex(type, i);
             if (!decl || decl->IsImplicit()) {
                 break;
             }
@@ -259,9 +276,9 @@ void vxGameLocal::SendDeclRemapToClient(int clientNum, int declType, int index) 
     if (remap[index] != -1) {
         return;
     }
-    const vxDecl* decl = declManager ? declManager->DeclByIndex(static_cast<declType_t>(declType), index, false) : nullptr;
+    const vxDecl* decl = NetDeclByIndex(declType, index);
     if (!decl) {
-        RaiseError("server tried to remap bad %s decl index %d", DeclTypeName(declType), index);
+        RaiseError("server tried to remap bad %s decl index %d", NetDeclTypeName(declType), index);
     }
     remap[index] = index;
     byte buffer[MAX_GAME_MESSAGE_SIZE];
@@ -295,10 +312,10 @@ int vxGameLocal::ClientRemapDecl(int declType, int index) {
     const vxList<int>& remap = clientDeclRemap[localClientNum][declType];
     if (remap.Num() == 0) {
         RaiseError("client received decl index %d before %s decl remap was initialized", index,
-                   DeclTypeName(declType));
+                   NetDeclTypeName(declType));
     }
     if (index >= remap.Num() || remap[index] == -1) {
-        RaiseError("client received unmapped %s decl index %d from server", DeclTypeName(declType), index);
+        RaiseError("client received unmapped %s decl index %d from server", NetDeclTypeName(declType), index);
     }
     return remap[index];
 }

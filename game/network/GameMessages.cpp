@@ -183,8 +183,8 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
                 break;
             }
             const int local = ClientRemapDecl(DECL_SOUND, index);
-            if (declManager && local >= 0 && local < declManager->GetNumDecls(DECL_SOUND)) {
-                const vxDecl* shader = declManager->DeclByIndex(DECL_SOUND, local, false);
+            if (local >= 0 && local < NetDeclCount(DECL_SOUND)) {
+                const vxDecl* shader = NetDeclByIndex(DECL_SOUND, local);
                 mpGame.PlayGlobalSound(-1, 10, shader ? shader->GetName() : nullptr);
             }
             break;
@@ -266,11 +266,11 @@ void vxGameLocal::ClientReadRemapDecl(int clientNum, const vxBitMsg& msg) {
     if (type < 0 || type >= MAX_REMAP_DECL_TYPES) {
         RaiseError("GAMEMSG_REMAP_DECL: bad declaration type %d", type);
     }
-    const int numDecls = declManager ? declManager->GetNumDecls(static_cast<declType_t>(type)) : 0;
+    const int numDecls = NetDeclCount(type);
     if (index < 0 || index >= numDecls + MAX_REMAP_INDEX_SLACK) {
         RaiseError("GAMEMSG_REMAP_DECL: bad decl index %d for %d declarations of type %d", index, numDecls, type);
     }
-    const vxDecl* decl = declManager ? declManager->FindType(static_cast<declType_t>(type), name, false) : nullptr;
+    const vxDecl* decl = NetDeclByName(type, name);
     if (!decl) {
         return;
     }

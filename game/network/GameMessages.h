@@ -49,6 +49,12 @@ const int MAX_CHAT_TEXT = 128;
 // GAMEMSG_ENTITY_EVENT: handle, event, time, size and the parameters at a byte boundary.
 void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params,
                              int size);
+class vxDecl;
+// The declarations of a type, none for a type the declaration manager lacks.
+int NetDeclCount(int declType);
+const vxDecl* NetDeclByIndex(int declType, int index);
+const vxDecl* NetDeclByName(int declType, const char* name);
+const char* NetDeclTypeName(int declType);
 // Grows a remap list to count entries, new ones -1.
 void GrowDeclRemap(vxList<int>& remap, int count);
 

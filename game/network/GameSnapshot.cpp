@@ -249,11 +249,11 @@ static vxEntity* SpawnSnapshotEntity(vxGameLocal& game, int number, int spawnId,
     vxStr::snPrintf(text, sizeof(text), "entity%d", number);
     args.Set("name", text);
     if (defNumber >= 0) {
-        const int numDefs = declManager ? declManager->GetNumDecls(DECL_ENTITYDEF) : 0;
+        const int numDefs = NetDeclCount(DECL_ENTITYDEF);
         if (defNumber >= numDefs) {
             game.RaiseError("server has %d entityDefs instead of %d", numDefs, defNumber);
         }
-        const vxDecl* def = declManager->DeclByIndex(DECL_ENTITYDEF, defNumber, false);
+        const vxDecl* def = NetDeclByIndex(DECL_ENTITYDEF, defNumber);
         const char* defName = def ? def->GetName() : "";
         args.Set("classname", defName);
         vxEntity* ent = nullptr;
