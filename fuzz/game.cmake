@@ -29,3 +29,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPER
 set(VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
+# The game's reliable messages both ways after a scripted connection, and the client's
+# snapshot reading against acknowledged bases.
+vx_add_fuzz(game_message SOURCES GameMessageFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
