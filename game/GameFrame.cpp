@@ -447,7 +447,7 @@ void vxGameLocal::ServerRunNetEvents() {
 
 void vxGameLocal::WarnNetEvent(const vxEntityNetEvent* event, const char* text) {
     PrintWarning("event %d for entity %d %d: %s\n", event->event, event->spawnId & (MAX_GENTITIES - 1),
-                          static_cast<int>(static_cast<unsigned int>(event->spawnId) >> GENTITYNUM_BITS), text);
+                 static_cast<int>(static_cast<unsigned int>(event->spawnId) >> GENTITYNUM_BITS), text);
 }
 
 // The player's render view lands with the player; until then the world keeps the session's.

@@ -18,7 +18,7 @@ packages=(
   g++-powerpc-linux-gnu qemu-user
   clang clang-format libclang-rt-14-dev
   libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev libglm-dev
-  libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev
+  libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev libboost-dev
 )
 
 missing=()

@@ -19,8 +19,7 @@ const int EVENT_HEADER_BITS = 32 + 8 + 32 + 8;
 
 }  // namespace
 
-void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params,
-                             int size) {
+void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params, int size) {
     msg.WriteByte(GAMEMSG_ENTITY_EVENT);
     msg.WriteLong(handle);
     msg.WriteByte(eventId);

@@ -47,8 +47,7 @@ const int MAX_REMAP_INDEX_SLACK = 4096;
 const int MAX_CHAT_TEXT = 128;
 
 // GAMEMSG_ENTITY_EVENT: handle, event, time, size and the parameters at a byte boundary.
-void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params,
-                             int size);
+void WriteEntityEventMessage(vxBitMsg& msg, int handle, int eventId, int time, const unsigned char* params, int size);
 class vxDecl;
 // The declarations of a type, none for a type the declaration manager lacks.
 int NetDeclCount(int declType);

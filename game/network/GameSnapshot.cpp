@@ -22,9 +22,7 @@ const int SNAPSHOT_WINDOW = 64;
 const int SPAWNID_BITS = 20;
 const int MAX_SNAPSHOT_SOURCE_AREAS = 4;
 
-bool VisibleIn(const int* pvs, int entityNumber) {
-    return (pvs[entityNumber >> 5] & (1 << (entityNumber & 31))) != 0;
-}
+bool VisibleIn(const int* pvs, int entityNumber) { return (pvs[entityNumber >> 5] & (1 << (entityNumber & 31))) != 0; }
 
 }  // namespace
 
@@ -70,8 +68,8 @@ static vxPVSHandle SnapshotPVS(vxPVS& pvs, vxEntity* watched) {
     int areas[MAX_SNAPSHOT_SOURCE_AREAS];
     int numAreas = 0;
     if (gameRenderWorld && watched && watched->PhysicsObject()) {
-        numAreas = gameRenderWorld->BoundsInAreas(watched->PhysicsObject()->GetAbsBounds(), areas,
-                                                  MAX_SNAPSHOT_SOURCE_AREAS);
+        numAreas =
+            gameRenderWorld->BoundsInAreas(watched->PhysicsObject()->GetAbsBounds(), areas, MAX_SNAPSHOT_SOURCE_AREAS);
     }
     return pvs.SetupCurrentPVSFromAreas(areas, numAreas, PVS_TYPE_NORMAL);
 }
@@ -98,8 +96,7 @@ void vxGameLocal::DropSnapshotsBefore(int clientNum, int sequence) {
     }
 }
 
-static vxClientSnapshot* NewSnapshot(vxBlockPool<vxClientSnapshot, 64>& pool, vxClientSnapshot*& list,
-                                     int sequence) {
+static vxClientSnapshot* NewSnapshot(vxBlockPool<vxClientSnapshot, 64>& pool, vxClientSnapshot*& list, int sequence) {
     vxClientSnapshot* snapshot = pool.Alloc();
     snapshot->sequence = sequence;
     snapshot->firstEntityState = nullptr;
@@ -385,8 +382,8 @@ void vxGameLocal::ClientReadSnapshot(int clientNum, int sequence, int gameFrame,
         const vxClassRecord* cls = vxClassRecord::FindByNumber(typeNum);
         if (!cls || ent->GetType()->typeNum != typeNum || ent->entityDefNumber != defNumber) {
             PrintDeveloperMessage("entity '%s' is not the right type %p 0x%d 0x%x 0x%x 0x%x", ent->Name(),
-                                  static_cast<const void*>(cls), ent->GetType()->typeNum, typeNum,
-                                  ent->entityDefNumber, defNumber);
+                                  static_cast<const void*>(cls), ent->GetType()->typeNum, typeNum, ent->entityDefNumber,
+                                  defNumber);
             continue;
         }
         (void)spawnId;

@@ -464,8 +464,7 @@ TEST_F(GameMessagesTest, DownloadRepliesAndSplitLists) {
         {0, "http://x", "", "", "a", false, "old", ""},
         {1, "http://base/", "", "", "a", true, "1;http://base/", ""},
         {1, "", "", "", "a", false, "old", ""},
-        {2, "", "a.pk4;b.pk4", "", ";B.PK4;c.pk4", true, "2;;b.pk4;",
-         "download for 1.2.3.4: pak not matched: c.pk4\n"},
+        {2, "", "a.pk4;b.pk4", "", ";B.PK4;c.pk4", true, "2;;b.pk4;", "download for 1.2.3.4: pak not matched: c.pk4\n"},
         {-1, "", "a.pk4", "http://dl", "A.pk4;a.PK4", true, "2;http://dl/a.pk4;http://dl/a.pk4", ""},
         {3, "", "a.pk4", "", "", true, "2;", ""},
     };

@@ -21,8 +21,18 @@
 
 namespace {
 
-enum vxFrameType : uint8_t { FRAME_RELIABLE, FRAME_SNAPSHOT, FRAME_LOST, FRAME_ACKS, FRAME_APPLY, FRAME_DIGEST,
-                             FRAME_TABLE_REQUEST, FRAME_TABLE, FRAME_END, FRAME_ERROR };
+enum vxFrameType : uint8_t {
+    FRAME_RELIABLE,
+    FRAME_SNAPSHOT,
+    FRAME_LOST,
+    FRAME_ACKS,
+    FRAME_APPLY,
+    FRAME_DIGEST,
+    FRAME_TABLE_REQUEST,
+    FRAME_TABLE,
+    FRAME_END,
+    FRAME_ERROR
+};
 
 struct vxFrame {
     uint8_t type = FRAME_END;
@@ -228,8 +238,7 @@ int RunClient(int fd, unsigned int seed) {
                         const vxEntity* ent = game->entities[n];
                         if (ent && ent->IsOfClass(vxNetTestEntity::Type)) {
                             const vxNetTestEntity* net = static_cast<const vxNetTestEntity*>(ent);
-                            table.ints.insert(table.ints.end(),
-                                              {n, game->spawnIds[n], net->fields[0], net->fields[1]});
+                            table.ints.insert(table.ints.end(), {n, game->spawnIds[n], net->fields[0], net->fields[1]});
                         }
                     }
                     link.Send(table);

@@ -32,8 +32,7 @@ void vxNetSide::Clear() {
     gameLocal = saved;
 }
 
-NetTest::NetTest()
-    : server(*serverSide.game), client(*clientSide.game), installed(gameLocal, serverSide.game.get()) {
+NetTest::NetTest() : server(*serverSide.game), client(*clientSide.game), installed(gameLocal, serverSide.game.get()) {
     vxEvent::Init();
     vxClass::InitClasses();
     server.isServer = true;

@@ -45,12 +45,12 @@ TEST_F(SnapshotTest, TheFirstSnapshotCarriesEveryFieldAndNonZeroWordsTake33Bits)
     FullRecord(w, a);
     FullRecord(w, b);
     w.Put(4095, 12);
-    w.Put(1, 1).Put(1, 32);        // word 0: the client's player
-    w.Put(1, 1).Put(3, 32);        // word 1: entities 32 and 33
+    w.Put(1, 1).Put(1, 32);  // word 0: the client's player
+    w.Put(1, 1).Put(3, 32);  // word 1: entities 32 and 33
     for (int i = 2; i < 128; i++) {
         w.Put(0, 1);
     }
-    w.Put(0x3f800000, 32);         // shader parameter 0 = 1.0
+    w.Put(0x3f800000, 32);  // shader parameter 0 = 1.0
     for (int i = 1; i < 12; i++) {
         w.Put(0, 32);
     }
@@ -225,11 +225,9 @@ TEST_F(SnapshotTest, TheLagOMeterMarksLeadAndDuplicates) {
         int firstDupeRow;       // 44: none
         bool dupeGreen;
     } cases[] = {
-        {-48, 0, 10, 15, true, 44, true},
-        {-40, 0, 10, 13, true, 44, true},
+        {-48, 0, 10, 15, true, 44, true}, {-40, 0, 10, 13, true, 44, true},
         {0, 4, 10, 9, false, 36, false},  // a = 0: rows 10 to 9 none, green rows 0-9 below
-        {0, 2, 10, 9, false, 40, true},
-        {160, 0, 0, 9, false, 44, true},
+        {0, 2, 10, 9, false, 40, true},   {160, 0, 0, 9, false, 44, true},
     };
     for (const Case& c : cases) {
         memset(client.lagometer, 0, sizeof(client.lagometer));
