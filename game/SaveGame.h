@@ -7,6 +7,7 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
+class vxAngles;
 class vxBounds;
 class vxClass;
 class vxClipModel;
@@ -14,8 +15,10 @@ class vxFile;
 class vxMaterial;
 class vxMat3;
 class vxTraceModel;
+class vxUsercmd;
 class vxVec3;
 struct vxContactInfo;
+struct vxTraceResult;
 
 const int BUILD_NUMBER = 1305;
 // A trace model is always its whole fixed-size record in the file.
@@ -50,6 +53,11 @@ public:
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
+    void WriteAngles(const vxAngles& angles);
+    // The 32-byte command field by field: 3 ints, 4 bytes, 5 shorts, 2 bytes, an int.
+    void WriteUserCmd(const vxUsercmd& usercmd);
+    // Fraction, end position, end axis, then the contact.
+    void WriteTraceResult(const vxTraceResult& trace);
 
 private:
     vxFile* file;
@@ -91,6 +99,9 @@ public:
     void ReadContactInfo(vxContactInfo& contact);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
+    void ReadAngles(vxAngles& angles);
+    void ReadUserCmd(vxUsercmd& usercmd);
+    void ReadTraceResult(vxTraceResult& trace);
 
     // Destroys the table's objects and raises the game error. Never returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
