@@ -278,14 +278,16 @@ void PoolRun(benchmark::State& state, Alloc alloc, Free release) {
 
 void BM_BlockPool_ours(benchmark::State& state) {
     vxBlockPool<vxNetEntityState, 256> pool;
-    PoolRun(state, [&pool] { return pool.Alloc(); }, [&pool](vxNetEntityState* s) { pool.Free(s); });
+    PoolRun(
+        state, [&pool] { return pool.Alloc(); }, [&pool](vxNetEntityState* s) { pool.Free(s); });
 }
 BENCHMARK(BM_BlockPool_ours);
 
 #ifdef VX_HAVE_BOOST_POOL
 void BM_BlockPool_boost(benchmark::State& state) {
     boost::object_pool<vxNetEntityState> pool(256);
-    PoolRun(state, [&pool] { return pool.malloc(); }, [&pool](vxNetEntityState* s) { pool.free(s); });
+    PoolRun(
+        state, [&pool] { return pool.malloc(); }, [&pool](vxNetEntityState* s) { pool.free(s); });
 }
 BENCHMARK(BM_BlockPool_boost);
 #endif

@@ -124,6 +124,11 @@ TEST_F(GameMessagesTest, AdmissionRefusesInOrder) {
         if (c.result == ALLOW_BADPASS) {
             EXPECT_EQ(server.printed, "Rejecting client guid from IP 1.2.3.4: invalid password\n");
         }
+        const bool emptyPassword = std::string(c.reason) == "#str_07142";
+        EXPECT_EQ(server.worldCalls, emptyPassword ? std::vector<std::string>{"exec say si_usepass is set but "
+                                                                              "g_password is empty"}
+                                                   : std::vector<std::string>{})
+            << c.reason;
     }
     si_usePass.SetBool(savedUse);
     g_password.SetString(savedPass.c_str());

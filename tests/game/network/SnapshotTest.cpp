@@ -216,6 +216,49 @@ TEST_F(SnapshotTest, AnEntityLeftOutOfViewIsStaleOnlyWhenItIsNotFromTheMapFile) 
     EXPECT_NE(client.entities[33]->snapshotSequence, 2);
 }
 
+TEST_F(SnapshotTest, TheOverlayNamesEachRecordsBytesAndItsBase) {
+    const int saved = net_clientShowSnapshot.GetInteger();
+    // The overlay's region is around the player's physics: a spawned player has one.
+    On(client, [&] {
+        delete client.entities[0];
+        vxDict args;
+        args.Set("spawn_entnum", "0");
+        client.CreateEntityInstance(vxSpawnTestEntity::Type, &args);
+    });
+    ASSERT_NE(client.entities[0], nullptr);
+    Read(Write(1), 1);
+    Acknowledge(1);
+    b->fields[0] = 9;
+    // A base holds spawn identifier, type, definition and the two fields; the size counts the
+    // last partial byte.
+    const int baseBits = 20 + vxClass::typeNumberBits + 1 + 32;
+    const std::string base = std::to_string((baseBits + 7) / 8) + "," + std::to_string(baseBits & 7);
+    const std::string text33 = "text 33: entity33 (2,5 bytes of " + base + ")\n";  // 5 flags and a field
+    const std::string text32 = "text 32: entity32 (0,0 bytes of " + base + ")\n";
+    const struct {
+        int mode;
+        std::vector<std::string> texts;  // in reading order: records first
+    } cases[] = {
+        {0, {}},
+        {1, {text33}},  // 32 was unchanged: read with 0 bits
+        {2, {text33, text32}},
+    };
+    const vxBytes second = Write(2);
+    for (const auto& c : cases) {
+        net_clientShowSnapshot.SetInteger(c.mode);
+        client.worldCalls.clear();
+        Read(second, 2 + c.mode);
+        std::vector<std::string> texts;
+        for (const std::string& call : client.worldCalls) {
+            if (call.compare(0, 5, "text ") == 0) {
+                texts.push_back(call.substr(0, call.find(" at ")));
+            }
+        }
+        EXPECT_EQ(texts, c.texts) << c.mode;
+    }
+    net_clientShowSnapshot.SetInteger(saved);
+}
+
 TEST_F(SnapshotTest, TheLagOMeterMarksLeadAndDuplicates) {
     struct Case {
         int lead;
