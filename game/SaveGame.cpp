@@ -53,6 +53,13 @@ void vxSaveGame::WriteString(const char* string) { file->WriteString(string); }
 
 void vxSaveGame::WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
 
+// Six floats in element order.
+void vxSaveGame::WriteVec6(const vxVec6& vec) {
+    for (int i = 0; i < 6; i++) {
+        WriteFloat(vec[i]);
+    }
+}
+
 void vxSaveGame::WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
 
 void vxSaveGame::WriteObject(const vxClass* obj) {
@@ -242,6 +249,12 @@ void vxRestoreGame::ReadString(vxStr& string) {
 }
 
 void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
+
+void vxRestoreGame::ReadVec6(vxVec6& vec) {
+    for (int i = 0; i < 6; i++) {
+        ReadFloat(vec[i]);
+    }
+}
 
 void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
 

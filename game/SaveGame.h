@@ -17,6 +17,7 @@ class vxMat3;
 class vxTraceModel;
 class vxUsercmd;
 class vxVec3;
+class vxVec6;
 struct vxContactInfo;
 struct vxTraceResult;
 
@@ -44,6 +45,7 @@ public:
     void WriteBool(bool value);
     void WriteString(const char* string);
     void WriteVec3(const vxVec3& vec);
+    void WriteVec6(const vxVec6& vec);
     void WriteMat3(const vxMat3& mat);
     void WriteBounds(const vxBounds& bounds);
     void WriteObject(const vxClass* obj);
@@ -90,6 +92,7 @@ public:
     void ReadBool(bool& value);
     void ReadString(vxStr& string);
     void ReadVec3(vxVec3& vec);
+    void ReadVec6(vxVec6& vec);
     void ReadMat3(vxMat3& mat);
     void ReadBounds(vxBounds& bounds);
     void ReadObject(vxClass*& obj);
