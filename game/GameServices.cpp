@@ -235,7 +235,7 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
     return declManager ? declManager->FindMaterial(name, true) : nullptr;
 }
 
-const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
+const char* vxGameLocal::MaterialName(const vxMaterial* material) { return MaterialDeclName(material); }
 
 void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}
 

@@ -38,6 +38,8 @@ class vxMapFile;
 class vxMat3;
 class vxMaterial;
 class vxPlayer;
+class vxRestoreGame;
+class vxSaveGame;
 class vxBounds;
 class vxFile;
 class vxScriptProgram;
@@ -445,7 +447,7 @@ public:
 
     // The material of a name, a default one when none has it (a stored trace's contact).
     virtual const vxMaterial* FindMaterial(const char* name);
-    // The name a material is found by again; "" until materials carry their names.
+    // The name a material is found by again.
     virtual const char* MaterialName(const vxMaterial* material);
 
 private:
@@ -469,6 +471,14 @@ private:
     void PrecachePrefix(const vxDict& dict, const char* prefix, int type, bool makeDefault);
     void PrecacheTeleportFx(const vxDict& dict);
     void WriteSoundEchoLines(vxFile* file, const vxList<vxStr>& names, const char* kind);
+    // The save game's game-local section, and the media a load precaches.
+    void WriteGameLocalFields(vxSaveGame& savegame);
+    void ReadGameLocalFields(vxRestoreGame& savegame);
+    void PrecacheSavedMap();
+    // The load's steps after the script program: the map, the fields, the events, the objects.
+    void RestoreSavedMap(vxRestoreGame& savegame, const char* mapName);
+    // After a load that failed: the objects it made are gone, so are the fields that named them.
+    void ForgetRestoredObjects();
 
     // The program InitGame made when none was installed; freed with the object.
     vxScriptProgram* ownProgram;
@@ -494,6 +504,9 @@ template <class type>
 type* vxEntityPtr<type>::GetEntity() const {
     return static_cast<type*>(gameLocal->EntityFromHandle(spawnId));
 }
+// The name a material's declaration is found by.
+const char* MaterialDeclName(const vxMaterial* material);
+
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 
