@@ -48,6 +48,7 @@ extern const vxEventDef EV_UpdateCameraTarget;
 extern const vxEventDef EV_Interact;
 
 const int MAX_SIGNALS = 10;
+const int MAX_HANDLERS_PER_SIGNAL = 16;
 
 // Activity bits: an entity with any of them set is on the game's active list.
 enum {
@@ -126,6 +127,10 @@ public:
 
     vxEntity();
     ~vxEntity() override;
+
+    // The save-game record (EntitySave.cpp).
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
 
     // Spawning (EntitySpawn.cpp).
     void Spawn();
@@ -352,6 +357,8 @@ protected:
     int lastNetworkState;
 
 private:
+    void RestoreTargets(vxRestoreGame* savefile);
+    void RestoreSignals(vxRestoreGame* savefile);
     // The checks every bind starts with; false when the bind goes no further.
     bool InitBind(vxEntity* master);
     void FinishBind(vxEntity* master, bool orientated, int jointnum, int bodyId);

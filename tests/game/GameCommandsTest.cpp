@@ -30,7 +30,7 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     vxRecordingCmdSystem commands;
     vxScopedGlobal<vxCmdSystem> installed(cmdSystem, &commands);
     vxGameCommands::Register();
-    ASSERT_EQ(commands.added.size(), 5u);
+    ASSERT_EQ(commands.added.size(), 6u);
     EXPECT_EQ(commands.added[0].name, "game_memory");
     EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
     EXPECT_EQ(commands.added[0].description, "displays game class info");
@@ -42,12 +42,15 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     EXPECT_EQ(commands.added[2].name, "listThreads");
     EXPECT_EQ(commands.added[2].description, "lists script threads");
     EXPECT_EQ(commands.added[2].flags, CMDF_GAME | CMDF_CHEAT);
-    EXPECT_EQ(commands.added[3].name, "serverMapRestart");
-    EXPECT_EQ(commands.added[3].description, "restart the current game");
-    EXPECT_EQ(commands.added[3].flags, CMDF_GAME);
-    EXPECT_EQ(commands.added[4].name, "serverNextMap");
-    EXPECT_EQ(commands.added[4].description, "change to the next map");
+    EXPECT_EQ(commands.added[3].name, "testSave");
+    EXPECT_EQ(commands.added[3].description, "writes out a test savegame");
+    EXPECT_EQ(commands.added[3].flags, CMDF_GAME | CMDF_CHEAT);
+    EXPECT_EQ(commands.added[4].name, "serverMapRestart");
+    EXPECT_EQ(commands.added[4].description, "restart the current game");
     EXPECT_EQ(commands.added[4].flags, CMDF_GAME);
+    EXPECT_EQ(commands.added[5].name, "serverNextMap");
+    EXPECT_EQ(commands.added[5].description, "change to the next map");
+    EXPECT_EQ(commands.added[5].flags, CMDF_GAME);
 }
 
 }  // namespace
