@@ -415,8 +415,7 @@ void vxGameLocal::ReadGameLocalFields(vxRestoreGame& savegame) {
             vxEntity* ent;
             ReadEntityObject(&savegame, ent);
             if (ent && (!locationType || !ent->IsOfClass(*locationType))) {
-                savegame.Error("vxGameLocal::InitFromSaveGame: a %s stands where a location belongs",
-                               ent->ClassName());
+                savegame.Error("vxGameLocal::InitFromSaveGame: a %s stands where a location belongs", ent->ClassName());
             }
             locationEntities[i] = reinterpret_cast<vxLocationEntity*>(ent);
         }

@@ -543,9 +543,8 @@ void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
 void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
     vxStr name;
     ReadDeclName(name);
-    fx = name.Length() && declManager
-             ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name.c_str(), true))
-             : nullptr;
+    fx = name.Length() && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name.c_str(), true))
+                                      : nullptr;
 }
 
 void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
