@@ -12,6 +12,8 @@ vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The entity base's spawn from arbitrary spawn keys.
 vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The entity's save-game record read into a fresh entity.
+vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,

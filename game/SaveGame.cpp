@@ -409,6 +409,11 @@ void vxRestoreGame::DeleteObjects() {
     vxList<vxClass*> doomed = objects;
     objects.Clear();
     for (int i = 1; i < doomed.Num(); i++) {
+        if (doomed[i] && doomed[i]->IsOfClass(vxEntity::Type)) {
+            static_cast<vxEntity*>(doomed[i])->ForgetRestoredLinks();
+        }
+    }
+    for (int i = 1; i < doomed.Num(); i++) {
         delete doomed[i];
     }
 }

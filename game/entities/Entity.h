@@ -131,6 +131,9 @@ public:
     // The save-game record (EntitySave.cpp).
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    // Drops the bind and team pointers of a load that failed, whose objects go together: a
+    // damaged file's links need not agree, and none may be followed into a destroyed object.
+    void ForgetRestoredLinks();
 
     // Spawning (EntitySpawn.cpp).
     void Spawn();
@@ -357,6 +360,7 @@ protected:
     int lastNetworkState;
 
 private:
+    void RestoreRecord(vxRestoreGame* savefile);
     void RestoreTargets(vxRestoreGame* savefile);
     void RestoreSignals(vxRestoreGame* savefile);
     // The checks every bind starts with; false when the bind goes no further.

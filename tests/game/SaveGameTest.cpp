@@ -1,6 +1,7 @@
 // The save-game streams: stored bytes, the object table and refused reads.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
+#include "game/SysCvar.h"
 #include "game/gamesys/Class.h"
 #include "renderer/RenderWorld.h"
 #include "tests/game/GameTestSupport.h"
@@ -102,6 +104,34 @@ std::vector<unsigned char> Le32(uint32_t v) {
 void Append(std::vector<unsigned char>& to, const std::vector<unsigned char>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
+
+// The expected bytes of a stream, built value by value without the file code.
+struct vxExpectedBytes {
+    std::vector<unsigned char> bytes;
+    vxExpectedBytes& Int(int v) {
+        Append(bytes, Le32(static_cast<uint32_t>(v)));
+        return *this;
+    }
+    vxExpectedBytes& Float(float f) {
+        uint32_t bits;
+        memcpy(&bits, &f, 4);
+        Append(bytes, Le32(bits));
+        return *this;
+    }
+    vxExpectedBytes& Short(int v) {
+        Append(bytes, {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+        return *this;
+    }
+    vxExpectedBytes& Bool(bool b) {
+        bytes.push_back(b ? 1 : 0);
+        return *this;
+    }
+    vxExpectedBytes& String(const std::string& text) {
+        Int(static_cast<int>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+};
 
 TEST_F(SaveGameTest, WritesLittleEndianValuesAndTheObjectTable) {
     vxTestA a;
@@ -379,6 +409,75 @@ TEST_F(SaveGameTest, AGuiTheManagerCannotGiveEndsTheLoadNamingIt) {
     EXPECT_EQ(ErrorOf([&] { restore.ReadUserInterface(gui); }),
               "vxRestoreGame::ReadUserInterface: gui 'guis/door.gui' not found");
     EXPECT_EQ(gui, nullptr);
+}
+
+TEST_F(SaveGameTest, AGameWithoutAMapWritesTheHeaderAndTheGameLocalSectionInOrder) {
+    std::vector<char> big(1 << 16);
+    vxFile_Memory file("save", big.data(), static_cast<int>(big.size()));
+    // Distinct values, so that a field out of its place shows.
+    game.cinematicSkipTime = 5;
+    game.cinematicStopTime = 6;
+    game.cinematicMaxSkipTime = 7;
+    game.skipCinematic = true;
+    game.gameType = 8;
+    game.frameNum = 1;
+    game.previousTime = 2;
+    game.time = 3;
+    game.vacuumAreaNum = 4;
+    game.entityDefBits = 9;
+    game.localClientNum = 10;
+    game.realClientTime = 11;
+    game.lastAlertTime = 12;
+    game.nextGibTime = 13;
+    game.numSecrets = 14;
+    game.numSecretsFound = 15;
+    game.numMonsters = 16;
+    game.numMonstersKilled = 17;
+    game.seeDistance = 2.5f;
+    game.random.SetSeed(-3);
+    game.sessionCommand = "died";
+    game.globalShaderParms[11] = 0.5f;
+    game.WriteSaveGame(&file);
+
+    vxExpectedBytes e;
+    e.Int(1305).Int(1).String("amigaos4").String("ppc").String("Vorn3 1.5.6").Short(4).Short(1234);
+    e.Int(0);                        // no objects
+    e.Int(g_skill.GetInteger());     // 1
+    e.Int(0).Int(0);                 // server info, clients
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        e.Int(0).Int(-1);            // 5
+    }
+    e.Int(0).Int(0).Int(0);          // 6
+    e.Int(0).Int(0);                 // 7, 8
+    e.Int(0).Bool(false).Bool(false).Int(0);  // 9
+    for (int i = 0; i < 11; i++) {
+        e.Float(0.0f);               // 10
+    }
+    e.Float(0.5f);
+    e.Int(-3).Int(0).String("died");  // 11 to 13
+    e.Int(5).Int(6).Int(7).Bool(false).Bool(true);  // 14
+    e.Bool(false).Int(8);            // 15
+    e.Int(1).Int(2).Int(3).Int(4);   // 16
+    e.Int(9).Bool(false).Bool(false).Int(10);  // 17
+    e.Int(11).Bool(true).Float(0.1f);          // 18
+    e.Int(0).Bool(false);            // 19
+    e.Bool(false).Int(1);            // 20
+    e.Int(0);                        // 21
+    e.Int(0).String("");             // 22
+    e.Int(0).Int(12);                // 23
+    e.Int(0);                        // 24
+    e.Int(-1).Int(-1).Int(-1).Int(-1);  // 25
+    e.Float(0.0f).Float(0.0f).Float(-1.0f);  // 26
+    e.Bool(false).Int(13);           // 27
+    e.Int(14).Int(15).Int(16).Int(17).Float(2.5f);  // 28
+    e.Int(0);                        // 29
+    e.Int(0);                        // no queued events
+    e.Int(0);                        // no cached trace models
+    const std::vector<unsigned char> written(big.begin(), big.begin() + file.Tell());
+    ASSERT_EQ(written.size(), e.bytes.size());
+    for (size_t i = 0; i < written.size(); i++) {
+        ASSERT_EQ(written[i], e.bytes[i]) << "byte " << i;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// libFuzzer target for the entity's save-game record: an object table, then one record read
+// into a fresh entity, which is then saved again. A damaged record must end in the save-game
+// error (caught here) with no pointer left into the objects it destroyed; anything else (a
+// crash, a hang, a leak, undefined behaviour) is a finding.
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/files/File.h"
+#include "fuzz/PhysicsFuzzSupport.h"
+#include "game/SaveGame.h"
+#include "game/entities/Entity.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/script/ScriptProgram.h"
+
+namespace {
+
+vxFuzzGame fuzzGame;
+vxFuzzCollisionModels fuzzModels;
+
+void Start() {
+    vxLib::common = &testCommon;
+    gameLocal = &fuzzGame;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    fuzzGame.clip.Init();
+}
+
+}  // namespace
+
+vxCollisionModelManager* collisionModelManager = &fuzzModels;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    vxFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
+    vxRestoreGame savefile(&file);
+    vxEntity* ent = new vxEntity;
+    bool restored = false;
+    try {
+        savefile.CreateObjects();
+        ent->Restore(&savefile);
+        restored = true;
+    } catch (const vxFuzzError&) {
+    }
+    if (restored) {
+        vxFile_Memory out("again");
+        vxSaveGame again(&out);
+        again.WriteObjectTable();
+        ent->Save(&again);
+        // The table's objects go with the record's links into them.
+        ent->ForgetRestoredLinks();
+        savefile.DeleteObjects();
+    }
+    delete ent;
+    vxEvent::ClearEventList();
+    return 0;
+}
