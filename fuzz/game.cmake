@@ -17,8 +17,10 @@ vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
-# and for the particle declarations of smoke and the entities' sound shaders.
+# and for the particle declarations of smoke and the entities' sound shaders, and for the
+# particle and effect declarations the save-game streams find by name.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
+  ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -237,8 +237,6 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
 
 const char* vxGameLocal::MaterialName(const vxMaterial* material) { return MaterialDeclName(material); }
 
-void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}
-
 void vxGameLocal::ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
                                   int contentMask, const vxEntity* passEntity) {
     clip.Translation(results, start, end, nullptr, axis, contentMask, passEntity);

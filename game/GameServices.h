@@ -29,6 +29,7 @@ class vxAAS;
 class vxAngles;
 class vxCamera;
 class vxClassRecord;
+class vxClipModel;
 class vxCmdArgs;
 class vxEditSelection;
 class vxEntity;
@@ -391,6 +392,26 @@ public:
     // The spot where the player first enters the map.
     vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
 
+    // Services to entities (GameDamage.cpp): telefragging, the touch of death, radius damage
+    // and push, decals, a trigger's required item and the last alerting actor.
+    void Telefrag(vxEntity* ent, bool catchTeleport);
+    void TouchOfDeath(vxEntity* ent);
+    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
+                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
+                                   float dmgPower = 1.0f);
+    void ApplyRadiusPush(const vxVec3& origin, float radius, float push, const vxEntity* inflictor,
+                         const vxEntity* ignore, float inflictorScale, bool quake);
+    void RadiusPushClipModel(const vxVec3& origin, float push, const vxClipModel* clipModel);
+    // Angle 0 turns the decal randomly.
+    void ProjectDecal(const vxVec3& origin, const vxVec3& dir, float depth, bool parallel, float size,
+                      const char* material, float angle = 0.0f);
+    void ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material);
+    bool ActivatorMeetsRequirement(vxEntity* activator, const char* requiredItem, bool removeItem);
+    void AlertAI(vxEntity* ent);
+    vxEntity* AlertEntity() const;
+    // The length of the gaps between a point and a box on each axis: 0 inside.
+    static float RadiusDamageDistance(const vxVec3& origin, const vxBounds& bounds);
+
     // Whether a cheat command may change the game now; with requirePlayer only for a living
     // local player, unless "developer" is set.
     bool CheatCommandAllowed(bool requirePlayer);
@@ -414,9 +435,6 @@ public:
     virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
     virtual vxEntity* LocalPlayer() const;
     virtual void SetCamera(vxEntity* cam);
-    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
-                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
-                                   float dmgPower = 1.0f);
     virtual void StopMusic();
 
     // What the script library asks of the game's worlds and players. The game forwards each to

@@ -441,38 +441,38 @@ TEST_F(SaveGameTest, AGameWithoutAMapWritesTheHeaderAndTheGameLocalSectionInOrde
 
     vxExpectedBytes e;
     e.Int(1305).Int(1).String("amigaos4").String("ppc").String("Vorn3 1.5.6").Short(4).Short(1234);
-    e.Int(0);                        // no objects
-    e.Int(g_skill.GetInteger());     // 1
-    e.Int(0).Int(0);                 // server info, clients
+    e.Int(0);                     // no objects
+    e.Int(g_skill.GetInteger());  // 1
+    e.Int(0).Int(0);              // server info, clients
     for (int i = 0; i < MAX_GENTITIES; i++) {
-        e.Int(0).Int(-1);            // 5
+        e.Int(0).Int(-1);  // 5
     }
-    e.Int(0).Int(0).Int(0);          // 6
-    e.Int(0).Int(0);                 // 7, 8
+    e.Int(0).Int(0).Int(0);                   // 6
+    e.Int(0).Int(0);                          // 7, 8
     e.Int(0).Bool(false).Bool(false).Int(0);  // 9
     for (int i = 0; i < 11; i++) {
-        e.Float(0.0f);               // 10
+        e.Float(0.0f);  // 10
     }
     e.Float(0.5f);
-    e.Int(-3).Int(0).String("died");  // 11 to 13
+    e.Int(-3).Int(0).String("died");                // 11 to 13
     e.Int(5).Int(6).Int(7).Bool(false).Bool(true);  // 14
-    e.Bool(false).Int(8);            // 15
-    e.Int(1).Int(2).Int(3).Int(4);   // 16
-    e.Int(9).Bool(false).Bool(false).Int(10);  // 17
-    e.Int(11).Bool(true).Float(0.1f);          // 18
-    e.Int(0).Bool(false);            // 19
-    e.Bool(false).Int(1);            // 20
-    e.Int(0);                        // 21
-    e.Int(0).String("");             // 22
-    e.Int(0).Int(12);                // 23
-    e.Int(0);                        // 24
-    e.Int(-1).Int(-1).Int(-1).Int(-1);  // 25
-    e.Float(0.0f).Float(0.0f).Float(-1.0f);  // 26
-    e.Bool(false).Int(13);           // 27
+    e.Bool(false).Int(8);                           // 15
+    e.Int(1).Int(2).Int(3).Int(4);                  // 16
+    e.Int(9).Bool(false).Bool(false).Int(10);       // 17
+    e.Int(11).Bool(true).Float(0.1f);               // 18
+    e.Int(0).Bool(false);                           // 19
+    e.Bool(false).Int(1);                           // 20
+    e.Int(0);                                       // 21
+    e.Int(0).String("");                            // 22
+    e.Int(0).Int(12);                               // 23
+    e.Int(0);                                       // 24
+    e.Int(-1).Int(-1).Int(-1).Int(-1);              // 25
+    e.Float(0.0f).Float(0.0f).Float(-1.0f);         // 26
+    e.Bool(false).Int(13);                          // 27
     e.Int(14).Int(15).Int(16).Int(17).Float(2.5f);  // 28
-    e.Int(0);                        // 29
-    e.Int(0);                        // no queued events
-    e.Int(0);                        // no cached trace models
+    e.Int(0);                                       // 29
+    e.Int(0);                                       // no queued events
+    e.Int(0);                                       // no cached trace models
     const std::vector<unsigned char> written(big.begin(), big.begin() + file.Tell());
     ASSERT_EQ(written.size(), e.bytes.size());
     for (size_t i = 0; i < written.size(); i++) {
