@@ -4,7 +4,9 @@
 // crash, a hang, a leak, undefined behaviour) is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "core/lib/LibServices.h"
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/SaveGame.h"
@@ -12,18 +14,46 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
+#include "tests/support/FileSystemDouble.h"
 
 namespace {
 
 vxFuzzGame fuzzGame;
 vxFuzzCollisionModels fuzzModels;
+vxScriptProgram* program = nullptr;
 
+// The compiler's definitions file, empty: the two functions need none of it.
+class vxDefsFiles : public vxFileSystemDouble {
+public:
+    int ReadFile(const char* name, void** buffer, int* timestamp) override {
+        if (strcmp(name, "script/vorn_defs.script") != 0) {
+            return -1;
+        }
+        if (timestamp) {
+            *timestamp = 1;
+        }
+        if (buffer) {
+            *buffer = new char[1]();
+        }
+        return 0;
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+vxDefsFiles defsFiles;
+
+// Two functions the signal handlers of a record can name.
 void Start() {
     vxLib::common = &testCommon;
+    fileSystem = &defsFiles;
+    vxLib::fileSystem = &defsFiles;
     gameLocal = &fuzzGame;
     vxEvent::Init();
     vxClass::InitClasses();
     fuzzGame.clip.Init();
+    program = new vxScriptProgram;
+    fuzzGame.program = program;
+    program->Startup(nullptr);
+    program->CompileText("fuzz.script", "void a() { }\nvoid b() { }\n", false);
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ int vxGameLocal::EntityHandle(const vxEntity* ent) const {
         return 0;
     }
     int number = ent->entityNumber & (MAX_GENTITIES - 1);
-    return (spawnIds[number] << GENTITYNUM_BITS) | number;
+    // A free slot's -1 gives a handle that resolves to nothing, without a signed shift.
+    return static_cast<int>(static_cast<unsigned int>(spawnIds[number]) << GENTITYNUM_BITS) | number;
 }
 
 void vxGameLocal::Print(const char* fmt, ...) {
