@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ent->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
+        // The error destroyed the table's objects; the entity outside it still points there.
+        ent->ForgetRestoredLinks();
     }
     if (restored) {
         vxFile_Memory out("again");

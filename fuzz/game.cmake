@@ -14,6 +14,9 @@ vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The entity's save-game record read into a fresh entity.
 vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+# Mutated saves of the two-room map loaded by the game.
+vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,

@@ -127,8 +127,8 @@ void vxGameLocal::ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, v
 
     const vxVec3 extent(static_cast<float>(radius), static_cast<float>(radius), static_cast<float>(radius));
     vxEntity* entityList[MAX_GENTITIES];
-    const int num = clip.EntitiesTouchingBounds(vxBounds(origin - extent, origin + extent), -1, entityList,
-                                                MAX_GENTITIES);
+    const int num =
+        clip.EntitiesTouchingBounds(vxBounds(origin - extent, origin + extent), -1, entityList, MAX_GENTITIES);
     for (int i = 0; i < num; i++) {
         vxEntity* ent = entityList[i];
         if (!ent->entityFlags.takedamage || ent == inflictor || ent == ignoreDamage) {
@@ -227,16 +227,14 @@ void vxGameLocal::ProjectDecal(const vxVec3& origin, const vxVec3& dir, float de
     const vxVec3 windingOrigin = origin + depth * axisZ;
     const vxVec3 projectionOrigin = parallel ? origin - depth * axisZ : origin;
     const float halfSize = size * 0.5f;
-    static const float corners[4][5] = {
-        {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}, {-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}};
+    static const float corners[4][5] = {{1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}, {-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}};
     vxFixedWinding winding;
     for (const float* corner : corners) {
-        const vxVec3 point =
-            windingOrigin + halfSize * (corner[0] * axisX + corner[1] * axisY + corner[2] * axisZ);
+        const vxVec3 point = windingOrigin + halfSize * (corner[0] * axisX + corner[1] * axisY + corner[2] * axisZ);
         winding.AddPoint(vxVec5(point.x, point.y, point.z, corner[3], corner[4]));
     }
-    gameRenderWorld->ProjectDecalOntoWorld(winding, projectionOrigin, parallel, depth * 0.5f,
-                                           FindMaterial(material), time);
+    gameRenderWorld->ProjectDecalOntoWorld(winding, projectionOrigin, parallel, depth * 0.5f, FindMaterial(material),
+                                           time);
 }
 
 void vxGameLocal::ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material) {

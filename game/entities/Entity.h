@@ -360,7 +360,6 @@ protected:
     int lastNetworkState;
 
 private:
-    void RestoreRecord(vxRestoreGame* savefile);
     void RestoreTargets(vxRestoreGame* savefile);
     void RestoreSignals(vxRestoreGame* savefile);
     // The checks every bind starts with; false when the bind goes no further.

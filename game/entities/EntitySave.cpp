@@ -80,16 +80,6 @@ void vxEntity::ForgetRestoredLinks() {
 }
 
 void vxEntity::Restore(vxRestoreGame* savefile) {
-    try {
-        RestoreRecord(savefile);
-    } catch (...) {
-        // The stream's error destroyed the table this record pointed into.
-        ForgetRestoredLinks();
-        throw;
-    }
-}
-
-void vxEntity::RestoreRecord(vxRestoreGame* savefile) {
     int number;
     savefile->ReadInt(number);
     // The game's table gave a saved entity its slot already; a number that disagrees, or one
