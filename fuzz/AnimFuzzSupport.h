@@ -26,9 +26,8 @@
 #include "game/anim/AnimCache.h"
 #include "renderer/ModelManager.h"
 #include "renderer/models/ModelMD5.h"
-#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
-#include "tests/support/ModelManagerDouble.h"
+#include "tests/support/ModelDefDoubles.h"
 #include "tests/support/TestCommon.h"
 
 vxCommon* common = &testCommon;
@@ -88,102 +87,21 @@ public:
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
 };
 
-class vxFuzzFigure : public vxModelDouble {
-public:
-    vxFuzzFigure() : joints(6) {
-        name = "models/figure.md5mesh";
-        const char* names[] = {"origin", "hips", "spine", "chest", "head", "eyelid"};
-        for (int i = 0; i < 6; i++) {
-            joints[i].name = names[i];
-            joints[i].parent = i > 0 ? &joints[i - 1] : nullptr;
-            vxJointQuat j;
-            j.q = vxQuat(0, 0, 0, 1);
-            j.t = vxVec3(0, 0, i > 0 ? 1.0f : 0.0f);
-            pose.push_back(j);
-        }
-    }
-    int NumJoints() const override { return 6; }
-    const vxMD5Joint* GetJoints() const override { return joints.data(); }
-    const vxJointQuat* GetDefaultPose() const override { return pose.data(); }
-    const char* GetJointName(jointHandle_t handle) const override {
-        return handle >= 0 && handle < 6 ? joints[handle].name.c_str() : "";
-    }
-    std::vector<vxMD5Joint> joints;
-    std::vector<vxJointQuat> pose;
-};
-
-class vxFuzzRecord : public vxDeclBase {
-public:
-    vxFuzzRecord(vxDecl* object, const char* declName) : typed(object), name(declName) { typed->record = this; }
-    const char* GetName() const override { return name.c_str(); }
-    int GetType() const override { return DECL_MODELDEF; }
-    vxDeclState GetState() const override { return state; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return 0; }
-    int GetLineNum() const override { return 1; }
-    const char* GetFileName() const override { return "def/fuzz.def"; }
-    void GetText(char*) const override {}
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {
-        state = DEFAULTED;
-        typed->FreeData();
-        typed->Parse("{ }", 3);
-    }
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return "{ }"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-
-    vxDecl* typed;
-    std::string name;
-    vxDeclState state = PARSED;
-};
-
-class vxAnimFuzzDecls : public vxDeclManagerDouble {
-public:
-    ~vxAnimFuzzDecls() override { Clear(); }
-    void Clear() {
-        for (auto& entry : records) {
-            delete entry.second->typed;
-        }
-        records.clear();
-    }
-    vxDeclModelDef* Define(const char* name, const char* text, int length) {
-        auto* def = new vxDeclModelDef;
-        records[name].reset(new vxFuzzRecord(def, name));
-        def->Parse(text, length);
-        return def;
-    }
-    const vxDecl* FindType(declType_t type, const char* name, bool) override {
-        if (type != DECL_MODELDEF) {
-            return nullptr;
-        }
-        auto it = records.find(name);
-        return it == records.end() ? nullptr : it->second->typed;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<vxFuzzRecord>> records;
-};
+// The six-joint figure every definition's mesh names.
+vxFigureModel* FuzzFigure() {
+    return new vxFigureModel("models/figure.md5mesh",
+                             {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
+                             {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 1, 0, 0, 0), PoseJoint(0, 0, 1, 0, 0, 0),
+                              PoseJoint(0, 0, 1, 0, 0, 0), PoseJoint(0, 0, 1, 0, 0, 0), PoseJoint(0, 0, 1, 0, 0, 0)});
+}
 
 // The globals every input runs against, made once.
 struct vxAnimFuzzWorld {
     vxAnimFuzzGame game;
     vxAnimFuzzFiles files;
-    vxFuzzFigure figure;
+    std::unique_ptr<vxFigureModel> figure{FuzzFigure()};
     vxModelManagerDouble models;
-    vxAnimFuzzDecls decls;
+    vxModelDeclsDouble decls;
 
     vxAnimFuzzWorld() {
         vxLib::common = &testCommon;
@@ -192,8 +110,8 @@ struct vxAnimFuzzWorld {
         }
         gameLocal = &game;
         fileSystem = &files;
-        models.models[figure.Name()] = &figure;
-        models.models["models/other.md5mesh"] = &figure;
+        models.models[figure->Name()] = figure.get();
+        models.models["models/other.md5mesh"] = figure.get();
         renderModelManager = &models;
         declManager = &decls;
     }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vxAnimFuzzWorld* world = new vxAnimFuzzWorld;
     static bool defined = false;
     if (!defined) {
-        world->decls.Define("figure", FIGURE, static_cast<int>(strlen(FIGURE)));
+        world->decls.Define("figure", FIGURE);
         defined = true;
     }
     testCommon.Reset();

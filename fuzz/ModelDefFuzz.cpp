@@ -19,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static vxAnimFuzzWorld* world = new vxAnimFuzzWorld;
     testCommon.Reset();
-    std::vector<char> copy(data, data + size);
     float sum = 0.0f;
     try {
-        world->decls.Define("base", "{ mesh models/figure.md5mesh anim idle1 anims/a.md5anim { frame 2 footstep } }",
-                            80);
-        const vxDeclModelDef* def = world->decls.Define("fuzz", copy.data(), static_cast<int>(size));
+        world->decls.Define("base", "{ mesh models/figure.md5mesh anim idle1 anims/a.md5anim { frame 2 footstep } }");
+        const vxDeclModelDef* def = world->decls.Define("fuzz", std::string(reinterpret_cast<const char*>(data), size));
         sum += static_cast<float>(def->NumAnims() + def->NumJoints());
         vxEntity ent;
         vxAnimator animator;

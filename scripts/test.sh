@@ -44,10 +44,11 @@ echo "test: native"
 step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
 
 # The sanitizer tree runs tests only: no benchmarks, and -O1, which keeps every report of both
-# sanitizers while running the tests several times faster than -O0. Under the sanitizers GCC's
-# maybe-uninitialized analysis misfires inside the standard library's own headers at -O1; the
-# release tree keeps that warning for our code.
-asan_flags="-O1 -g -Wno-maybe-uninitialized"
+# sanitizers while running the tests several times faster than -O0, with line tables alone
+# (-g1), all a report's stack needs, in two thirds of the build time of full debug information.
+# Under the sanitizers GCC's maybe-uninitialized analysis misfires inside the standard library's
+# own headers at -O1; the release tree keeps that warning for our code.
+asan_flags="-O1 -g1 -Wno-maybe-uninitialized"
 step "build: asan" scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$asan_flags" \
   -DCMAKE_C_FLAGS_DEBUG="$asan_flags" -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: address and undefined-behaviour sanitizers"
@@ -58,7 +59,7 @@ step "test: asan" bash -c "cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on
   ctest --output-on-failure -j$jobs"
 
 step "build: ppc" scripts/build.sh ppc -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc.cmake -DVX_CORE_ONLY=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_DEBUG_INFO=-g1 -DVX_WERROR=ON
 echo "test: big-endian PowerPC under qemu"
 step "test: ppc" bash -c "cd build/ppc && ctest --output-on-failure -j$jobs"
 
@@ -79,7 +80,7 @@ tsan_tests=(
 )
 tsan_programs=(vx_core_tests vx_framework_tests vx_renderer_tests vx_system_tests vorn3)
 step "build: tsan" env VX_BUILD_TARGETS="${tsan_programs[*]}" scripts/build.sh tsan \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_DEBUG_INFO=-g1 -DVX_TSAN=ON -DVX_BENCH=OFF -DVX_WERROR=ON
 echo "test: the threaded tests under ThreadSanitizer"
 tsan_pattern=$(IFS='|'; echo "${tsan_tests[*]}")
 step "test: tsan" bash -c "cd build/tsan && TSAN_OPTIONS='halt_on_error=1 suppressions=$root/tests/tsan.supp' \

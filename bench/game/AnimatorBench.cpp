@@ -25,9 +25,8 @@
 #include "game/anim/AnimCache.h"
 #include "game/entities/Entity.h"
 #include "renderer/models/ModelMD5.h"
-#include "tests/support/DeclManagerDouble.h"
-#include "tests/support/FileSystemDouble.h"
-#include "tests/support/ModelManagerDouble.h"
+#include "tests/support/MemoryFiles.h"
+#include "tests/support/ModelDefDoubles.h"
 
 namespace {
 
@@ -63,99 +62,26 @@ std::string ChainAnim(int numJoints, int numFrames) {
     return text;
 }
 
-class vxBenchFiles : public vxFileSystemDouble {
-public:
-    std::map<std::string, std::string> files;
-    int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        auto it = files.find(path);
-        if (it == files.end()) {
-            return -1;
-        }
-        if (buffer) {
-            char* copy = new char[it->second.size() + 1];
-            memcpy(copy, it->second.c_str(), it->second.size() + 1);
-            *buffer = copy;
-        }
-        return static_cast<int>(it->second.size());
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
-
-class vxChainModel : public vxModelDouble {
-public:
-    explicit vxChainModel(int numJoints) : joints(numJoints), pose(numJoints) {
-        name = "models/chain" + std::to_string(numJoints) + ".md5mesh";
-        for (int i = 0; i < numJoints; i++) {
-            joints[i].name = ("j" + std::to_string(i)).c_str();
-            joints[i].parent = i > 0 ? &joints[i - 1] : nullptr;
-            pose[i].q = vxQuat(0, 0, 0, 1);
-            pose[i].t = vxVec3(0, 0, 1);
-        }
-    }
-    int NumJoints() const override { return static_cast<int>(joints.size()); }
-    const vxMD5Joint* GetJoints() const override { return joints.data(); }
-    const vxJointQuat* GetDefaultPose() const override { return pose.data(); }
-    std::vector<vxMD5Joint> joints;
+// A chain of joints j0, j1, ... each one unit above its parent.
+vxFigureModel* ChainModel(int numJoints) {
+    std::vector<std::string> names;
+    std::vector<std::pair<const char*, int>> skeleton;
     std::vector<vxJointQuat> pose;
-};
-
-class vxBenchRecord : public vxDeclBase {
-public:
-    vxBenchRecord(vxDecl* object, const char* declName) : typed(object), name(declName) { typed->record = this; }
-    const char* GetName() const override { return name.c_str(); }
-    int GetType() const override { return DECL_MODELDEF; }
-    vxDeclState GetState() const override { return PARSED; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return 0; }
-    int GetLineNum() const override { return 1; }
-    const char* GetFileName() const override { return "def/bench.def"; }
-    void GetText(char*) const override {}
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {}
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return "{ }"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-    vxDecl* typed;
-    std::string name;
-};
-
-class vxBenchDecls : public vxDeclManagerDouble {
-public:
-    vxDeclModelDef* Define(const std::string& name, const std::string& text) {
-        auto* def = new vxDeclModelDef;
-        records[name].reset(new vxBenchRecord(def, name.c_str()));
-        defs[name].reset(def);
-        def->Parse(text.c_str(), static_cast<int>(text.size()));
-        return def;
+    for (int i = 0; i < numJoints; i++) {
+        names.push_back("j" + std::to_string(i));
     }
-    const vxDecl* FindType(declType_t type, const char* name, bool) override {
-        auto it = defs.find(name);
-        return type == DECL_MODELDEF && it != defs.end() ? it->second.get() : nullptr;
+    for (int i = 0; i < numJoints; i++) {
+        skeleton.push_back({names[i].c_str(), i - 1});
+        pose.push_back(PoseJoint(0, 0, 1, 0, 0, 0));
     }
-    std::map<std::string, std::unique_ptr<vxBenchRecord>> records;
-    std::map<std::string, std::unique_ptr<vxDeclModelDef>> defs;
-};
+    return new vxFigureModel(("models/chain" + std::to_string(numJoints) + ".md5mesh").c_str(), skeleton, pose);
+}
 
 // The doubles the benchmarks run against, installed once for the program.
 struct vxAnimBenchWorld {
-    vxBenchFiles files;
+    vxMemoryFiles files;
     vxModelManagerDouble models;
-    vxBenchDecls decls;
+    vxModelDeclsDouble decls;
 
     vxAnimBenchWorld() {
         if (!simdProcessor) {
@@ -166,10 +92,10 @@ struct vxAnimBenchWorld {
         declManager = &decls;
         for (int n : {80, 100}) {
             files.files["anims/chain" + std::to_string(n) + ".md5anim"] = ChainAnim(n, 30);
-            vxChainModel* model = new vxChainModel(n);
+            vxFigureModel* model = ChainModel(n);
             models.models[model->Name()] = model;
             const std::string mesh = model->Name();
-            decls.Define("chain" + std::to_string(n),
+            decls.Define(("chain" + std::to_string(n)).c_str(),
                          "{ mesh " + mesh + "\nchannel torso ( *j20 -*j60 )\nchannel eyelids ( j" +
                              std::to_string(n - 1) + " )\nanim walk anims/chain" + std::to_string(n) +
                              ".md5anim { frame 1 footstep }\nanim idle anims/chain" + std::to_string(n) +
@@ -326,7 +252,7 @@ void BM_ModelDefParse_ours(benchmark::State& state) {
     const std::string text = BigDefinition();
     for (auto _ : state) {
         vxDeclModelDef def;
-        vxBenchRecord record(&def, "big");
+        vxDeclRecordDouble record(&def, "big", DECL_MODELDEF);
         benchmark::DoNotOptimize(def.Parse(text.c_str(), static_cast<int>(text.size())));
     }
 }

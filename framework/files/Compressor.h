@@ -287,26 +287,28 @@ public:
 private:
     void InitProbabilities();
     void UpdateProbabilities(int symbol);
-    // The total weight of the symbols below symbol.
-    unsigned int CountBelow(int symbol) const;
     unsigned int DivideByScale(unsigned int n) const;
     // Narrows the range to the counts from symbolLow up to symbolHigh.
     void Narrow(unsigned int symbolLow, unsigned int symbolHigh);
     void EncodeSymbol(int symbol);
-    // The decoder's narrowing and renormalisation for a symbol whose counts start at below.
-    void RemoveSymbolFromStream(int symbol, unsigned int below);
+    // The total weight of the symbols under symbol; the scale for 256.
+    unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
+    // The decoder's narrowing and renormalisation for the symbol read.
+    void RemoveSymbolFromStream(int symbol);
     // The next count stream bits, the first read the highest, as the code takes them.
     unsigned int ReadCodeBits(int count);
     int GetCurrentCount() const;
-    // The symbol whose counts hold count; below receives where its counts start.
-    int SymbolForCount(int count, unsigned int& below) const;
+    // The symbol whose counts hold count.
+    int SymbolForCount(int count) const;
     void WriteOverflowBits();
     void SkipRestartMark();
 
-    // The model: a binary indexed tree of the 256 symbols' weights (1 plus the times seen),
-    // and the weights themselves.
-    unsigned int tree[257];
-    unsigned int weights[256];
+    // The model in two levels, for updates and searches of a few vector steps: blockStart[b]
+    // is the total weight of the symbols under 8 b (a weight is 1 plus the times seen),
+    // blockStart[32] the scale, and inBlock[s] the weight of the symbols under s in its block
+    // of eight. Both fit 16 bits: the scale stays under 2^15. Padded to whole vectors.
+    alignas(16) uint16_t inBlock[33 * 8];
+    alignas(16) uint16_t blockStart[5 * 8];
     unsigned int low = 0;
     unsigned int high = 0;
     unsigned int code = 0;

@@ -3,6 +3,10 @@
 // code, padding to a byte and writing FF, which the decoder skips to.
 #include "framework/files/Compressor.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The model is also set up for a stream that ends before its first byte.
 void vxCompressor_Arithmetic::Init(vxFile* f, bool compressing, int words) {
     vxCompressor_BitStream::Init(f, compressing, words);
@@ -14,38 +18,48 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     high = 0xffff;
     code = 0;
     underflowBits = 0;
-    // Every symbol starts with a weight of 1: node i of the tree sums the i & -i weights
-    // that end at symbol i - 1.
-    for (int i = 1; i <= 256; i++) {
-        tree[i] = i & -i;
-        weights[i - 1] = 1;
+    // Every symbol starts with a weight of 1.
+    for (int i = 0; i < 33 * 8; i++) {
+        inBlock[i] = static_cast<uint16_t>(i & 7);
+    }
+    for (int b = 0; b < 5 * 8; b++) {
+        blockStart[b] = static_cast<uint16_t>(8 * b);
     }
     scale = 256;
     scaleReciprocal = 1.0 / scale;
 }
 
-// Symbol s owns the counts from the weights of the symbols below it up to its own weight
-// more; each byte seen adds one to its symbol's weight.
-void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
-    for (int i = symbol + 1; i <= 256; i += i & -i) {
-        tree[i]++;
+// Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
+// to its symbol's weight, so one to the counts of every symbol above it: those above it in its
+// block, and every later block.
+inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
+    const int block = symbol >> 3;
+#if defined(__SSE2__)
+    // Each lane adds (its index > the symbol's), which the compare gives as -1.
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    __m128i* counts = reinterpret_cast<__m128i*>(inBlock + 8 * block);
+    _mm_store_si128(counts, _mm_sub_epi16(_mm_load_si128(counts), _mm_cmpgt_epi16(lanes, _mm_set1_epi16(symbol & 7))));
+    const __m128i blockIndex = _mm_set1_epi16(static_cast<short>(block));
+    for (int v = 0; v < 5; v++) {
+        __m128i* at = reinterpret_cast<__m128i*>(blockStart + 8 * v);
+        const __m128i index = _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<short>(8 * v)));
+        _mm_store_si128(at, _mm_sub_epi16(_mm_load_si128(at), _mm_cmpgt_epi16(index, blockIndex)));
     }
-    weights[symbol]++;
+#else
+    for (int i = symbol + 1; i < 8 * (block + 1); i++) {
+        inBlock[i]++;
+    }
+    for (int b = block + 1; b < 5 * 8; b++) {
+        blockStart[b]++;
+    }
+#endif
     scale++;
     scaleReciprocal = 1.0 / scale;
 }
 
-unsigned int vxCompressor_Arithmetic::CountBelow(int symbol) const {
-    unsigned int sum = 0;
-    for (int i = symbol; i > 0; i -= i & -i) {
-        sum += tree[i];
-    }
-    return sum;
-}
-
 // n / scale for n below 2^31, through the reciprocal: the scale stays below 2^15, so the
 // rounded product lies within 2^-21 of the quotient and truncates to it or to one less.
-unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
+inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
     unsigned int quotient = static_cast<unsigned int>(n * scaleReciprocal);
     if ((quotient + 1) * scale <= n) {
         quotient++;
@@ -53,7 +67,7 @@ unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
     return quotient;
 }
 
-void vxCompressor_Arithmetic::Narrow(unsigned int symbolLow, unsigned int symbolHigh) {
+inline void vxCompressor_Arithmetic::Narrow(unsigned int symbolLow, unsigned int symbolHigh) {
     const unsigned int range = high - low + 1;
     high = (low + DivideByScale(range * symbolHigh) - 1) & 0xffff;
     low = (low + DivideByScale(range * symbolLow)) & 0xffff;
@@ -97,7 +111,7 @@ int LeadingZeros16(unsigned int value) { return value ? __builtin_clz(value) - 1
 
 }  // namespace
 
-unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
+inline unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
     return ReverseBits(static_cast<unsigned int>(ReadBits(count)), count);
 }
 
@@ -105,8 +119,8 @@ unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
 // and high agree, then every underflow step (low 01..., high 10...). After an underflow step
 // the top bits differ, so nothing follows it but further underflow steps. Each stride takes
 // its stream bits at once, in the order the bit-by-bit loop takes them.
-void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, unsigned int below) {
-    Narrow(below, below + weights[symbol]);
+inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol) {
+    Narrow(CountBelow(symbol), CountBelow(symbol + 1));
     const int equal = LeadingZeros16((low ^ high) & 0xffff);
     if (equal > 0) {
         low = (low << equal) & 0xffff;
@@ -125,25 +139,45 @@ void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, unsigned int be
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
-int vxCompressor_Arithmetic::GetCurrentCount() const {
+inline int vxCompressor_Arithmetic::GetCurrentCount() const {
     const unsigned int count = ((code - low + 1) * scale - 1) / (high - low + 1);
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
-// The symbol whose counts hold count: the tree is walked down from its largest step, without
-// a branch to mispredict. The count is below the scale, the tree's whole, so the walk never
-// takes the whole tree and ends at a symbol below 256.
-int vxCompressor_Arithmetic::SymbolForCount(int count, unsigned int& below) const {
-    unsigned int left = static_cast<unsigned int>(count);
-    int symbol = 0;
-    for (int step = 128; step > 0; step >>= 1) {
-        const unsigned int weight = tree[symbol + step];
-        const bool take = weight <= left;
-        symbol += take ? step : 0;
-        left -= take ? weight : 0;
+// The symbol whose counts hold count: the last s with CountBelow(s) <= count, found as its
+// block, then its lane. The count is below the scale, so s is below 256.
+inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
+#if defined(__SSE2__)
+    // The counts grow with the symbol, so the lanes above count come last: the first of them
+    // ends the run of lanes at or below it.
+    const __m128i c = _mm_set1_epi16(static_cast<short>(count));
+    uint64_t above = 0;
+    for (int v = 0; v < 4; v++) {
+        const __m128i starts = _mm_load_si128(reinterpret_cast<const __m128i*>(blockStart + 8 * v));
+        above |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpgt_epi16(starts, c))) << (16 * v);
     }
-    below = static_cast<unsigned int>(count) - left;
+    const int block = (above ? __builtin_ctzll(above) / 2 : 32) - 1;
+    const __m128i left = _mm_set1_epi16(static_cast<short>(count - blockStart[block]));
+    const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(inBlock + 8 * block));
+    const unsigned int lanesAbove = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, left)));
+    return 8 * block + (lanesAbove ? __builtin_ctz(lanesAbove) / 2 : 8) - 1;
+#else
+    int block = 0;
+    int end = 32;
+    while (end - block > 1) {
+        const int mid = (block + end) / 2;
+        if (blockStart[mid] <= count) {
+            block = mid;
+        } else {
+            end = mid;
+        }
+    }
+    int symbol = 8 * block;
+    while (symbol < 8 * block + 7 && blockStart[block] + inBlock[symbol + 1] <= count) {
+        symbol++;
+    }
     return symbol;
+#endif
 }
 
 void vxCompressor_Arithmetic::WriteOverflowBits() {
@@ -207,9 +241,8 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
             InitProbabilities();
             code = ReadCodeBits(16);
         }
-        unsigned int below = 0;
-        const int symbol = SymbolForCount(GetCurrentCount(), below);
-        RemoveSymbolFromStream(symbol, below);
+        const int symbol = SymbolForCount(GetCurrentCount());
+        RemoveSymbolFromStream(symbol);
         WriteBits(symbol, 8);
         produced++;
     }

@@ -17,6 +17,7 @@
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/script/ScriptRunSupport.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 
 namespace {
 
@@ -327,39 +328,6 @@ TEST_F(PlayerSpawnTest, EveryPlayerSpawnFailureIsAGameError) {
 // entities.
 class vxIndexedDefs : public vxDeclManagerDouble {
 public:
-    class vxNamedRecord : public vxDeclBase {
-    public:
-        explicit vxNamedRecord(const char* declName) : name(declName) {}
-        const char* GetName() const override { return name.c_str(); }
-        int GetType() const override { return DECL_ENTITYDEF; }
-        vxDeclState GetState() const override { return PARSED; }
-        bool IsImplicit() const override { return false; }
-        bool IsValid() const override { return true; }
-        void Invalidate() override {}
-        void Reload() override {}
-        void EnsureNotPurged() override {}
-        int Index() const override { return 0; }
-        int GetLineNum() const override { return 1; }
-        const char* GetFileName() const override { return "def/test.def"; }
-        void GetText(char* text) const override { text[0] = '\0'; }
-        int GetTextLength() const override { return 0; }
-        void SetText(const char*) override {}
-        bool ReplaceSourceFileText() override { return false; }
-        bool SourceFileChanged() const override { return false; }
-        void MakeDefault() override {}
-        bool EverReferenced() const override { return true; }
-        bool SetDefaultText() override { return false; }
-        const char* DefaultDefinition() const override { return "{}"; }
-        bool Parse(const char*, int) override { return true; }
-        void FreeData() override {}
-        size_t Size() const override { return 0; }
-        void List() const override {}
-        void Print() const override {}
-
-    private:
-        std::string name;
-    };
-
     // The index of a definition of that name, made on first use.
     int IndexOf(const char* name) {
         for (size_t i = 0; i < records.size(); i++) {
@@ -367,7 +335,7 @@ public:
                 return static_cast<int>(i);
             }
         }
-        records.emplace_back(new vxNamedRecord(name));
+        records.emplace_back(new vxDeclRecordDouble(nullptr, name, DECL_ENTITYDEF, 0, "def/test.def"));
         decls.emplace_back(new vxDecl);
         decls.back()->record = records.back().get();
         return static_cast<int>(records.size()) - 1;
@@ -378,7 +346,7 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<vxNamedRecord>> records;
+    std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
     std::vector<std::unique_ptr<vxDecl>> decls;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/math/Math.h"
 #include "framework/decls/DeclTable.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -32,40 +33,9 @@ TEST_F(WindowExprTest, ArithmeticGroupsFromTheRight) {
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
 
-// A table declaration as the declaration manager would hand it out: only its index is asked.
-class vxTableRecord : public vxDeclBase {
-public:
-    const char* GetName() const override { return "ramp"; }
-    int GetType() const override { return DECL_TABLE; }
-    vxDeclState GetState() const override { return PARSED; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return 3; }
-    int GetLineNum() const override { return 1; }
-    const char* GetFileName() const override { return "materials/tables.mtr"; }
-    void GetText(char* text) const override { text[0] = '\0'; }
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {}
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return ""; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-};
-
 class vxTableDecls : public vxMaterialDeclManager {
 public:
     vxTableDecls() {
-        table.record = &record;
         table.snap = true;
         for (float v : {5.0f, 7.0f, 9.0f, 5.0f}) {
             table.values.Append(v);
@@ -77,8 +47,9 @@ public:
     const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
         return type == DECL_TABLE && index == 3 ? &table : nullptr;
     }
-    vxTableRecord record;
     vxDeclTable table;
+    // Only its index is asked; after the table, whose record it sets.
+    vxDeclRecordDouble record{&table, "ramp", DECL_TABLE, 3, "materials/tables.mtr"};
 };
 
 TEST_F(WindowExprTest, TablesAreLookedUpByIndexAtEvaluation) {

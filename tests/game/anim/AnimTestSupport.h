@@ -14,7 +14,7 @@
 
 #include "game/anim/AnimCache.h"
 #include "tests/game/GameTestSupport.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -25,34 +25,6 @@ inline std::string AnimFixture(const char* name) {
     text << in.rdbuf();
     return text.str();
 }
-
-class vxAnimFiles : public vxFileSystemDouble {
-public:
-    std::map<std::string, std::string> files;
-    int reads = 0;
-
-    int ReadFile(const char* path, void** buffer, int* timestamp) override {
-        auto it = files.find(path);
-        if (timestamp) {
-            *timestamp = it == files.end() ? -1 : 1;
-        }
-        if (buffer) {
-            *buffer = nullptr;
-        }
-        if (it == files.end()) {
-            return -1;
-        }
-        reads++;
-        if (buffer) {
-            char* copy = new char[it->second.size() + 1];
-            std::memcpy(copy, it->second.data(), it->second.size());
-            copy[it->second.size()] = '\0';
-            *buffer = copy;
-        }
-        return static_cast<int>(it->second.size());
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
 
 class AnimTest : public testing::Test {
 protected:
@@ -75,7 +47,7 @@ protected:
         return "";
     }
 
-    vxAnimFiles files;
+    vxMemoryFiles files;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
     vxGameLocalDouble game;
     vxScopedGlobal<vxGameLocal> gameSwap{gameLocal, &game};

@@ -63,7 +63,7 @@ protected:
         return x;
     }
 
-    vxAnimFiles files;
+    vxMemoryFiles files;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
 };
 

@@ -1,6 +1,6 @@
-// Doubles for the material tests: a declaration record that defaults as the manager does, a
-// declaration manager holding tables and particle declarations, and an image manager that
-// records what each image was asked for. MaterialTest parses a text into a material with them.
+// Doubles for the material tests: a declaration manager holding tables and particle
+// declarations, and an image manager that records what each image was asked for. MaterialTest
+// parses a text into a material with them.
 #ifndef VX_TESTS_RENDERER_MATERIALS_MATERIALTESTSUPPORT_H
 #define VX_TESTS_RENDERER_MATERIALS_MATERIALTESTSUPPORT_H
 
@@ -13,54 +13,7 @@
 #include "framework/decls/DeclTable.h"
 #include "renderer/Material.h"
 #include "tests/support/DeclManagerDouble.h"
-
-// A record that owns nothing: name, file, line, text, and MakeDefault as the manager does it.
-class vxDeclRecordDouble : public vxDeclBase {
-public:
-    vxDeclRecordDouble(vxDecl* object, const char* declName, int declType, int declIndex)
-        : typed(object), name(declName), type(declType), index(declIndex) {
-        typed->record = this;
-    }
-    const char* GetName() const override { return name.c_str(); }
-    int GetType() const override { return type; }
-    vxDeclState GetState() const override { return state; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return index; }
-    int GetLineNum() const override { return 1; }
-    const char* GetFileName() const override { return "materials/test.mtr"; }
-    void GetText(char* out) const override { strcpy(out, text.c_str()); }
-    int GetTextLength() const override { return static_cast<int>(text.size()); }
-    void SetText(const char* newText) override { text = newText; }
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {
-        state = DEFAULTED;
-        madeDefault++;
-        typed->FreeData();
-        const char* body = typed->DefaultDefinition();
-        typed->Parse(body, static_cast<int>(strlen(body)));
-    }
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return "{}"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-
-    vxDecl* typed;
-    std::string name;
-    int type;
-    int index;
-    std::string text;
-    vxDeclState state = PARSED;
-    int madeDefault = 0;
-};
+#include "tests/support/DeclRecordDouble.h"
 
 // Tables by name (looked up as the material parser does) and default particle declarations.
 class vxMaterialDeclsDouble : public vxDeclManagerDouble {
@@ -197,7 +150,7 @@ struct vxTestMaterial {
     bool parsed = false;
 
     explicit vxTestMaterial(const std::string& text, const char* name = "test/material") {
-        record.reset(new vxDeclRecordDouble(material.get(), name, DECL_MATERIAL, 0));
+        record.reset(new vxDeclRecordDouble(material.get(), name, DECL_MATERIAL, 0, "materials/test.mtr"));
         record->text = text;
         parsed = material->Parse(text.c_str(), static_cast<int>(text.size()));
     }

@@ -14,6 +14,7 @@
 #include "renderer/world/RenderSystemLocal.h"
 #include "session/Session.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -21,37 +22,10 @@
 namespace {
 
 // A material outside the declaration manager: only its name is read.
-class MaterialRecord : public vxDeclBase {
-public:
-    explicit MaterialRecord(const char* declName) : name(declName) { material.record = this; }
-    const char* GetName() const override { return name.c_str(); }
-    int GetType() const override { return DECL_MATERIAL; }
-    vxDeclState GetState() const override { return PARSED; }
-    bool IsImplicit() const override { return false; }
-    bool IsValid() const override { return true; }
-    void Invalidate() override {}
-    void Reload() override {}
-    void EnsureNotPurged() override {}
-    int Index() const override { return 0; }
-    int GetLineNum() const override { return 1; }
-    const char* GetFileName() const override { return "materials/test.mtr"; }
-    void GetText(char* out) const override { out[0] = '\0'; }
-    int GetTextLength() const override { return 0; }
-    void SetText(const char*) override {}
-    bool ReplaceSourceFileText() override { return false; }
-    bool SourceFileChanged() const override { return false; }
-    void MakeDefault() override {}
-    bool EverReferenced() const override { return true; }
-    bool SetDefaultText() override { return false; }
-    const char* DefaultDefinition() const override { return "{}"; }
-    bool Parse(const char*, int) override { return true; }
-    void FreeData() override {}
-    size_t Size() const override { return 0; }
-    void List() const override {}
-    void Print() const override {}
-
-    std::string name;
+struct MaterialRecord {
+    explicit MaterialRecord(const char* declName) : record(&material, declName, DECL_MATERIAL) {}
     vxMaterial material;
+    vxDeclRecordDouble record;
 };
 
 class Materials : public vxDeclManagerDouble {
