@@ -242,8 +242,10 @@ bool vxGameLocal::InitFromSaveGame(const char* mapName, vxRenderWorld* renderWor
               os.c_str(), cpu.c_str(), savegame.GetBuildNumber(), version);
     }
 
-    savegame.CreateObjects();
     try {
+        // An abstract class named in the table is the class system's error, not the stream's:
+        // what was made before it is cleaned below.
+        savegame.CreateObjects();
         if (program && !program->Restore(&savegame)) {
             savegame.DeleteObjects();
             program->Restart();

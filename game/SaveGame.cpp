@@ -384,7 +384,13 @@ void vxRestoreGame::CreateObjects() {
         if (!type) {
             Error("vxRestoreGame::CreateObjects: Unknown class '%s'", classname.c_str());
         }
-        objects[i] = type->CreateInstance();
+        try {
+            objects[i] = type->CreateInstance();
+        } catch (...) {
+            // An abstract class raises the class system's error: what was made goes with it.
+            DeleteObjects();
+            throw;
+        }
     }
 }
 

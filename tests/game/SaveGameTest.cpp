@@ -16,6 +16,7 @@
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "renderer/RenderWorld.h"
 #include "tests/game/GameTestSupport.h"
@@ -193,6 +194,21 @@ TEST_F(SaveGameTest, RefusesUnknownClassesAndBadIndices) {
     vxFile_Memory in("save", static_cast<const char*>(buffer.data()), out.Tell());
     vxRestoreGame restore(&in);
     EXPECT_EQ(ErrorOf([&] { restore.CreateObjects(); }), "vxRestoreGame::CreateObjects: Unknown class 'vxNoSuchClass'");
+
+    // An abstract class after a good one: the one made is destroyed with the error.
+    out.Rewind();
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteInt(2);
+        savefile.WriteString("vxTestA");
+        savefile.WriteString("vxTestAbstract");
+    }
+    const int before = vxClass::GetTrackedObjects();
+    vxFile_Memory again = In();
+    vxRestoreGame abstract(&again);
+    EXPECT_EQ(ErrorOf([&] { abstract.CreateObjects(); }), "Cannot instanciate abstract class vxTestAbstract.");
+    EXPECT_EQ(abstract.NumObjects(), 0);
+    EXPECT_EQ(vxClass::GetTrackedObjects(), before);
 }
 
 TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
@@ -208,6 +224,10 @@ TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
     renderView_t view{};
     view.viewAxis.Identity();
     view.time = 99;
+    renderEntity_t renderEntity{};
+    renderLight_t renderLight{};
+    soundReference_t soundRef{};
+    vxTraceResult trace{};
     struct Case {
         const char* name;
         std::function<void(vxSaveGame&)> write;
@@ -224,6 +244,11 @@ TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
         {"no declaration", [&](vxSaveGame& s) { s.WriteSkin(nullptr); }, 4},
         {"no gui", [&](vxSaveGame& s) { s.WriteUserInterface(nullptr, true); }, 4},
         {"no emitter", [&](vxSaveGame& s) { s.WriteSoundEmitter(nullptr); }, 4},
+        {"render entity", [&](vxSaveGame& s) { s.WriteRenderEntity(renderEntity); }, 188},
+        {"render light", [&](vxSaveGame& s) { s.WriteRenderLight(renderLight); }, 204},
+        {"sound reference", [&](vxSaveGame& s) { s.WriteSoundReference(soundRef); }, 53},
+        {"contact", [&](vxSaveGame& s) { s.WriteContactInfo(trace.c); }, 56},
+        {"trace result", [&](vxSaveGame& s) { s.WriteTraceResult(trace); }, 108},
     };
     for (const Case& c : cases) {
         const int start = out.Tell();
