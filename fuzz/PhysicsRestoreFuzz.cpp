@@ -1,4 +1,5 @@
-// Mutated real saves of the trace-model cache, clip models and both static physics classes:
+// Mutated real saves of the trace-model cache, clip models, both static physics classes and the
+// monster physics with its base and actor parts:
 // damaged counts, indices and names end the load with the restore error, never a crash or a
 // read out of range. What restores is saved again.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 namespace {
@@ -36,12 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxRestoreGame savefile(&file);
     vxPhysics_Static* single = new vxPhysics_Static;
     vxPhysics_StaticMulti* multi = new vxPhysics_StaticMulti;
+    vxPhysics_Monster* monster = new vxPhysics_Monster;
     bool restored = false;
     try {
         savefile.CreateObjects();
         vxClipModel::RestoreTraceModels(&savefile);
         single->Restore(&savefile);
         multi->Restore(&savefile);
+        monster->vxPhysics_Base::Restore(&savefile);
+        monster->vxPhysics_Actor::Restore(&savefile);
+        monster->Restore(&savefile);
         restored = true;
     } catch (const vxFuzzError&) {
     }
@@ -52,12 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxClipModel::SaveTraceModels(&again);
         single->Save(&again);
         multi->Save(&again);
+        monster->vxPhysics_Base::Save(&again);
+        monster->vxPhysics_Actor::Save(&again);
+        monster->Save(&again);
     }
     // A failed load has destroyed the entities already: the physics objects must not ask them.
     single->SetSelf(nullptr);
     multi->SetSelf(nullptr);
+    monster->SetSelf(nullptr);
     delete single;
     delete multi;
+    delete monster;
     if (restored) {
         savefile.DeleteObjects();
     }

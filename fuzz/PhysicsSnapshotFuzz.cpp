@@ -1,5 +1,5 @@
-// Arbitrary delta messages into both static physics snapshot readers, with and without a base:
-// every read consumes its bits and a non-finite value keeps the old placement.
+// Arbitrary delta messages into the static and monster physics snapshot readers, with and
+// without a base: every read consumes its bits and a non-finite value keeps the old state.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics_Monster.h"
 #include "game/physics/Physics_StaticMulti.h"
 
 vxCollisionModelManager* collisionModelManager = nullptr;
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPhysics_Static single;
     vxPhysics_StaticMulti multi;
     multi.SetClipModel(nullptr, 1.0f, 0);
+    vxPhysics_Monster monster;
     for (int useBase = 0; useBase < 2; useBase++) {
         base.BeginReading();
         delta.BeginReading();
@@ -52,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.InitReading(useBase ? &base : nullptr, nullptr, &delta);
         single.ReadFromSnapshot(reader);
         multi.ReadFromSnapshot(reader);
+        monster.ReadFromSnapshot(reader);
+        const vxMonsterMoveState& state = monster.CurrentState();
         if (!Finite(single.GetOrigin()) || !Finite(single.GetAxis()) || !Finite(multi.GetOrigin(0)) ||
-            !Finite(multi.GetAxis(0))) {
+            !Finite(multi.GetAxis(0)) || !Finite(state.origin) || !Finite(state.velocity) ||
+            !Finite(state.localOrigin) || !Finite(state.pushVelocity)) {
             __builtin_trap();
         }
     }

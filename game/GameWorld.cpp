@@ -12,6 +12,7 @@
 #include "game/entities/Camera.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Event.h"
+#include "game/items/Projectile.h"
 #include "game/player/Player.h"
 #include "sound/SoundSystem.h"
 
@@ -108,7 +109,7 @@ void vxGameLocal::RemoveEntitiesForCinematic() {
             if (IsOfNamedClass(ent, "vxAI")) {
                 // Only an attacking monster goes; the monsters do not tell that yet.
                 remove = false;
-            } else if (IsOfNamedClass(ent, "vxProjectile")) {
+            } else if (ent->IsOfClass(vxProjectile::Type)) {
                 remove = true;
             } else {
                 remove = ent->spawnArgs.GetBool("cinematic_remove");

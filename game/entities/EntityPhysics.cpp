@@ -4,8 +4,10 @@
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "game/GameServices.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
+#include "game/physics/Physics_Actor.h"
 
 void vxEntity::ReplacePhysicsObject(vxPhysics* phys) {
     if (physics) {
@@ -28,9 +30,14 @@ void vxEntity::PlaceAt(const vxVec3& origin) {
 }
 
 void vxEntity::SetAxis(const vxMat3& axis) {
-    // Actors keep their collision box upright and turn their view instead; that branch comes
-    // with the actor physics.
-    physics->SetAxis(axis);
+    // Actors keep their collision box upright and turn their view instead.
+    if (physics->IsOfClass(vxPhysics_Actor::Type)) {
+        if (IsOfClass(vxActor::Type)) {
+            static_cast<vxActor*>(this)->viewAxis = axis;
+        }
+    } else {
+        physics->SetAxis(axis);
+    }
     RefreshVisuals();
 }
 

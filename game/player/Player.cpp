@@ -1,7 +1,7 @@
 // The player stand-in's record and its neutral operations.
 #include "game/player/Player.h"
 
-CLASS_DECLARATION(vxEntity, vxPlayer)
+CLASS_DECLARATION(vxActor, vxPlayer)
 END_CLASS
 
 vxPlayer::vxPlayer()

@@ -6,12 +6,12 @@
 #include "core/math/Angles.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
-#include "game/entities/Entity.h"
+#include "game/actors/Actor.h"
 
 class vxBitMsgDelta;
 class vxUserInterface;
 
-class vxPlayer : public vxEntity {
+class vxPlayer : public vxActor {
 public:
     CLASS_PROTOTYPE(vxPlayer);
 

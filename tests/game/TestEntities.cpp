@@ -71,3 +71,22 @@ EVENT(EV_TestStartAutoMelee, vxAnimTestEntity::Event_StartAutoMelee)
 EVENT(EV_TestStartKick, vxAnimTestEntity::Event_StartKick)
 EVENT(EV_Activate, vxAnimTestEntity::Event_Activate)
 END_CLASS
+
+CLASS_DECLARATION(vxActor, vxPushTestActor)
+EVENT(EV_Gib, vxPushTestActor::Event_Gib)
+END_CLASS
+
+CLASS_DECLARATION(vxAFEntity_Base, vxPushTestRagdoll)
+EVENT(EV_Gib, vxPushTestRagdoll::Event_Gib)
+END_CLASS
+
+CLASS_DECLARATION(vxMoveableItem, vxPushTestItem)
+EVENT(EV_Gib, vxPushTestItem::Event_Gib)
+END_CLASS
+
+CLASS_DECLARATION(vxMoveable, vxPushTestMoveable)
+END_CLASS
+
+CLASS_DECLARATION(vxProjectile, vxPushTestProjectile)
+EVENT(EV_Explode, vxPushTestProjectile::Event_Explode)
+END_CLASS

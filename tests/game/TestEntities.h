@@ -9,7 +9,12 @@
 
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
+#include "game/items/MoveableItem.h"
+#include "game/items/Projectile.h"
+#include "game/movers/Moveable.h"
 
 // An entity whose bind master's placement a test sets.
 class vxTestEntity : public vxEntity {
@@ -88,6 +93,81 @@ public:
     void Event_Activate(vxEntity* activator) {
         Record(std::string("activate ") + (activator ? activator->Name() : "null"));
     }
+};
+
+// What a pushed entity was told, one line each: impulses, damage and the events a push sends.
+struct vxPushRecord {
+    std::vector<std::string> calls;
+    void Impulse(const vxVec3& impulse) { calls.push_back("impulse " + std::string(impulse.ToString(1))); }
+    void Damage(const vxEntity* inflictor, const char* damageDefName, int location) {
+        calls.push_back(std::string("damage ") + damageDefName + " by " + (inflictor ? inflictor->Name() : "none") +
+                        " at " + std::to_string(location));
+    }
+    void Event(const char* name, const char* arg = nullptr) {
+        calls.push_back(arg ? std::string(name) + " " + arg : std::string(name));
+    }
+};
+
+// Recording doubles of the entity kinds the pusher tells apart.
+class vxPushTestActor : public vxActor {
+public:
+    CLASS_PROTOTYPE(vxPushTestActor);
+    vxPushRecord record;
+    void ApplyImpulse(vxEntity*, int, const vxVec3&, const vxVec3& impulse) override { record.Impulse(impulse); }
+    void Damage(vxEntity* inflictor, vxEntity*, const vxVec3&, const char* damageDefName, float,
+                int location) override {
+        record.Damage(inflictor, damageDefName, location);
+    }
+    void SetActiveAF(bool active) { afActive = active; }
+    void Event_Gib(const char* damageDefName) { record.Event("gib", damageDefName); }
+};
+
+class vxPushTestRagdoll : public vxAFEntity_Base {
+public:
+    CLASS_PROTOTYPE(vxPushTestRagdoll);
+    vxPushRecord record;
+    void ApplyImpulse(vxEntity*, int, const vxVec3&, const vxVec3& impulse) override { record.Impulse(impulse); }
+    void Damage(vxEntity* inflictor, vxEntity*, const vxVec3&, const char* damageDefName, float,
+                int location) override {
+        record.Damage(inflictor, damageDefName, location);
+    }
+    void SetActiveAF(bool active) { afActive = active; }
+    void Event_Gib(const char* damageDefName) { record.Event("gib", damageDefName); }
+};
+
+class vxPushTestItem : public vxMoveableItem {
+public:
+    CLASS_PROTOTYPE(vxPushTestItem);
+    vxPushRecord record;
+    void ApplyImpulse(vxEntity*, int, const vxVec3&, const vxVec3& impulse) override { record.Impulse(impulse); }
+    void Damage(vxEntity* inflictor, vxEntity*, const vxVec3&, const char* damageDefName, float,
+                int location) override {
+        record.Damage(inflictor, damageDefName, location);
+    }
+    void Event_Gib(const char* damageDefName) { record.Event("gib", damageDefName); }
+};
+
+class vxPushTestMoveable : public vxMoveable {
+public:
+    CLASS_PROTOTYPE(vxPushTestMoveable);
+    vxPushRecord record;
+    void ApplyImpulse(vxEntity*, int, const vxVec3&, const vxVec3& impulse) override { record.Impulse(impulse); }
+    void Damage(vxEntity* inflictor, vxEntity*, const vxVec3&, const char* damageDefName, float,
+                int location) override {
+        record.Damage(inflictor, damageDefName, location);
+    }
+};
+
+class vxPushTestProjectile : public vxProjectile {
+public:
+    CLASS_PROTOTYPE(vxPushTestProjectile);
+    vxPushRecord record;
+    void ApplyImpulse(vxEntity*, int, const vxVec3&, const vxVec3& impulse) override { record.Impulse(impulse); }
+    void Damage(vxEntity* inflictor, vxEntity*, const vxVec3&, const char* damageDefName, float,
+                int location) override {
+        record.Damage(inflictor, damageDefName, location);
+    }
+    void Event_Explode() { record.Event("explode"); }
 };
 
 #endif
