@@ -10,18 +10,15 @@
 #include "core/math/Matrix.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
 #include "game/entities/WorldSpawn.h"
+#include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 
 namespace {
-
-// Classes these services test for that may not be built into the game: no record, no match.
-bool IsOfNamedClass(const vxEntity* ent, const char* classname) {
-    const vxClassRecord* type = vxClassRecord::FindByName(classname);
-    return ent && type && ent->IsOfClass(*type);
-}
 
 // Two unit vectors normal to a unit direction and to each other.
 void NormalVectors(const vxVec3& dir, vxVec3& left, vxVec3& down) {
@@ -173,7 +170,7 @@ void vxGameLocal::ApplyRadiusPush(const vxVec3& origin, float radius, float push
     for (int i = 0; i < num; i++) {
         vxClipModel* cm = clipModels[i];
         vxEntity* ent = cm->GetEntity();
-        if (cm->IsRenderModel() || !ent || ent == ignore || IsOfNamedClass(ent, "vxProjectile")) {
+        if (cm->IsRenderModel() || !ent || ent == ignore || ent->IsOfClass(vxProjectile::Type)) {
             continue;
         }
         if (!quake && ent->IsOfClass(vxPlayer::Type)) {
@@ -183,7 +180,12 @@ void vxGameLocal::ApplyRadiusPush(const vxVec3& origin, float radius, float push
         if (gameRenderWorld && gameRenderWorld->FastWorldTrace(trace, origin, cm->GetOrigin())) {
             continue;
         }
-        const float clipPush = ent == inflictor ? push * inflictorScale : push;
+        float clipPush = push;
+        if (ent == inflictor) {
+            clipPush *= inflictorScale;
+        } else if (ent->IsOfClass(vxAFEntity_Base::Type) && static_cast<vxAFEntity_Base*>(ent)->IsActiveAF()) {
+            clipPush *= ent->spawnArgs.GetFloat("ragdoll_push_scale", "1.0");
+        }
         if (quake) {
             ent->ApplyImpulse(world, cm->GetId(), cm->GetOrigin(), vxVec3(0.0f, 0.0f, clipPush));
         } else {
@@ -274,7 +276,7 @@ bool vxGameLocal::ActivatorMeetsRequirement(vxEntity* activator, const char* req
 }
 
 void vxGameLocal::AlertAI(vxEntity* ent) {
-    if (IsOfNamedClass(ent, "vxActor")) {
+    if (ent && ent->IsOfClass(vxActor::Type)) {
         lastAlertTime = time + 16;
         lastAlertEntity = ent;
     }

@@ -10,7 +10,10 @@
 #include "framework/CVarSystem.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
+#include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 #include "tests/game/TestEntities.h"
@@ -161,6 +164,28 @@ TEST_F(GameDamageTest, DeadPlayersInMultiplayerAndPlayersArePushedOnlyByQuakes) 
     EXPECT_EQ(dead->impulses[0], vxVec3(0, 0, 300));
 }
 
+// A ragdoll whose figure runs, and a projectile.
+class vxRagdollTarget : public vxRecordingTarget<vxAFEntity_Base> {
+public:
+    void Activate() { afActive = true; }
+};
+typedef vxRecordingTarget<vxProjectile> vxProjectileTarget;
+
+TEST_F(GameDamageTest, ProjectilesAreNeverPushedAndRunningRagdollsByTheirScale) {
+    vxProjectileTarget* projectile = Target<vxProjectileTarget>(40, vxVec3(20, 0, 0), 4);
+    vxRagdollTarget* ragdoll = Target<vxRagdollTarget>(41, vxVec3(0, 20, 0), 4);
+    ragdoll->spawnArgs.Set("ragdoll_push_scale", "0.5");
+    vxRagdollTarget* still = Target<vxRagdollTarget>(42, vxVec3(0, -20, 0), 4);
+    still->spawnArgs.Set("ragdoll_push_scale", "0.5");
+    ragdoll->Activate();
+    game.ApplyRadiusPush(vxVec3(0, 0, 0), 50.0f, 100.0f, nullptr, nullptr, 0.0f, true);
+    EXPECT_TRUE(projectile->impulses.empty());
+    ASSERT_EQ(ragdoll->impulses.size(), 1u);
+    EXPECT_EQ(ragdoll->impulses[0], vxVec3(0, 0, 50));
+    ASSERT_EQ(still->impulses.size(), 1u);
+    EXPECT_EQ(still->impulses[0], vxVec3(0, 0, 100));
+}
+
 TEST_F(GameDamageTest, TelefragWithCatchTeleportWarnsForEachAndDamagesNone) {
     vxTarget* teleporter = Target(40, vxVec3(0, 0, 0), 16);
     teleporter->SetName("mover");
@@ -208,19 +233,23 @@ TEST_F(GameDamageTest, DecalsTakeTheirCornersAndOnlyRotateRandomlyForAngleZero) 
 }
 
 TEST_F(GameDamageTest, TheAlertLastsOneTicAndRequirementsOfNonPlayers) {
-    vxTarget* actor = Target(40, vxVec3(0, 0, 0), 8);
+    vxTarget* other = Target(41, vxVec3(0, 100, 0), 8);
+    typedef vxRecordingTarget<vxActor> vxActorTarget;
+    vxActorTarget* actor = Target<vxActorTarget>(40, vxVec3(0, 0, 0), 8);
     game.time = 1000;
-    game.AlertAI(actor);  // not an actor: nothing changes
+    game.AlertAI(other);  // not an actor: nothing changes
+    game.AlertAI(nullptr);
     EXPECT_EQ(game.AlertEntity(), nullptr);
-    game.lastAlertEntity = actor;
-    game.lastAlertTime = game.time + 16;
+    game.AlertAI(actor);
+    EXPECT_EQ(game.lastAlertTime, 1016);
+    EXPECT_EQ(game.AlertEntity(), actor);
     game.time += 16;
     EXPECT_EQ(game.AlertEntity(), actor);
     game.time += 16;
     EXPECT_EQ(game.AlertEntity(), nullptr);
 
-    EXPECT_TRUE(game.ActivatorMeetsRequirement(actor, "", false));
-    EXPECT_TRUE(game.ActivatorMeetsRequirement(actor, "key_red", true));
+    EXPECT_TRUE(game.ActivatorMeetsRequirement(other, "", false));
+    EXPECT_TRUE(game.ActivatorMeetsRequirement(other, "key_red", true));
     EXPECT_TRUE(game.ActivatorMeetsRequirement(nullptr, "key_red", true));
 }
 
