@@ -219,6 +219,7 @@ TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
     cmd.impulse = -5;
     cmd.sequence = 7;
     vxTraceModel trm;
+    trm.SetupBox(8.0f);
     vxWinding winding;
     winding.AddPoint(vxVec5(1, 2, 3, 0.5f, 0.25f));
     renderView_t view{};
