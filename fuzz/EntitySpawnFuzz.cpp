@@ -211,7 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ent->Present();
         ent->Think();
-        vxEvent::ServiceEvents();
+        // The posted spawn events may raise game errors too ("bind" naming the entity itself).
+        try {
+            vxEvent::ServiceEvents();
+        } catch (const std::exception&) {
+        }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {
         delete fuzzGame.entities[i];

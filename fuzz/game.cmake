@@ -17,6 +17,8 @@ vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # Mutated saves of the two-room map loaded by the game.
 vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
 target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The entity script events with arbitrary arguments, and a light's snapshot and network events.
+vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
@@ -36,3 +38,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPER
 set(VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
+# Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
+vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The md5camera reader with the views of a few passes.
+vx_add_fuzz(md5camera SOURCES Md5CameraFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

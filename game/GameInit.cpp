@@ -16,6 +16,7 @@
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/anim/Anim.h"
+#include "game/anim/AnimCache.h"
 #include "game/anim/ModelExport.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/entities/WorldSpawn.h"
@@ -168,6 +169,7 @@ void vxGameLocal::ShutdownGame() {
     }
 
     vxClass::ShutdownClasses();
+    animCache.Shutdown();
     vxForce::ClearForceList();
     if (program) {
         program->FreeData();

@@ -436,6 +436,10 @@ public:
     virtual vxEntity* LocalPlayer() const;
     virtual void SetCamera(vxEntity* cam);
     virtual void StopMusic();
+    // Projects a decal material onto the world around the origin along the direction while
+    // "g_decals" is on; angle 0 turns it at random.
+    void ProjectDecal(const vxVec3& origin, const vxVec3& dir, float depth, bool parallel, float size,
+                      const char* material, float angle = 0.0f);
 
     // What the script library asks of the game's worlds and players. The game forwards each to
     // its clip world, game render world, game sound world or local player; without them (a

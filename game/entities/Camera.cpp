@@ -8,6 +8,7 @@
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
 
 const vxEventDef EV_Camera_SetAttachments("<getattachments>", nullptr);
@@ -348,6 +349,11 @@ void vxCameraAnim::Start() {
     starttime = gameLocal->time;
     gameLocal->SetCamera(this);
     SetActivityFlags(THINK_LOGIC);
+    // A player view already made this frame is made again, so the camera shows at once.
+    vxEntity* local = gameLocal->LocalPlayer();
+    if (local && local->IsOfClass(vxPlayer::Type) && local->renderView && local->renderView->time == gameLocal->time) {
+        static_cast<vxPlayer*>(local)->ComputeRenderView();
+    }
 }
 
 void vxCameraAnim::Stop() {

@@ -1,4 +1,5 @@
-// vxEntity's record, its events, construction and destruction.
+// vxEntity's flag word, construction and destruction; its record and events are in
+// EntityEvents.cpp.
 #include "game/entities/Entity.h"
 
 #include <cstring>
@@ -11,24 +12,6 @@
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "sound/SoundWorld.h"
-
-const vxEventDef EV_PostSpawn("<postspawn>", nullptr);
-const vxEventDef EV_FindTargets("<findTargets>", nullptr);
-const vxEventDef EV_Touch("<touch>", "et");
-const vxEventDef EV_Activate("activate", "e");
-const vxEventDef EV_SpawnBind("<spawnbind>", nullptr);
-const vxEventDef EV_Hide("hide", nullptr);
-const vxEventDef EV_SetShaderParm("setShaderParm", "df");
-const vxEventDef EV_CacheSoundShader("cacheSoundShader", "s");
-const vxEventDef EV_UpdateCameraTarget("<updateCameraTarget>", nullptr);
-const vxEventDef EV_Interact("interact", "ed");
-
-// Only subclasses are created by name.
-ABSTRACT_DECLARATION(vxClass, vxEntity)
-EVENT(EV_FindTargets, vxEntity::Event_FindTargets)
-EVENT(EV_Hide, vxEntity::Event_Hide)
-EVENT(EV_UpdateCameraTarget, vxEntity::Event_UpdateCameraTarget)
-END_CLASS
 
 uint32_t vxEntity::entityFlags_s::ToWord() const {
     const bool bits[12] = {notarget,           noknockback, takedamage,   hidden,    bindOrientated, solidForTeam,

@@ -12,6 +12,7 @@
 #include "core/lib/LinkList.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "core/math/Math.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
@@ -46,6 +47,15 @@ extern const vxEventDef EV_SetShaderParm;
 extern const vxEventDef EV_CacheSoundShader;
 extern const vxEventDef EV_UpdateCameraTarget;
 extern const vxEventDef EV_Interact;
+extern const vxEventDef EV_Show;
+// Declared with the entity's events, handled by the animated entity.
+extern const vxEventDef EV_GetJointHandle;
+extern const vxEventDef EV_ClearAllJoints;
+extern const vxEventDef EV_ClearJoint;
+extern const vxEventDef EV_SetJointPos;
+extern const vxEventDef EV_SetJointAngle;
+extern const vxEventDef EV_GetJointPos;
+extern const vxEventDef EV_GetJointAngle;
 
 const int MAX_SIGNALS = 10;
 const int MAX_HANDLERS_PER_SIGNAL = 16;
@@ -155,6 +165,11 @@ public:
     static void UpdateGuiParms(vxUserInterface* gui, const vxDict* args);
     // The name of the entity definition it was spawned from, "*unknown*" without one.
     const char* EntityDefName() const;
+    // The length by the fast inverse root the distance events use (about 0.2 % short).
+    static float FastLength(const vxVec3& v) {
+        const float q = v.LengthSqr();
+        return q * vxMath::RSqrt(q);
+    }
 
     // The render entity (EntityRender.cpp).
     virtual renderView_t* GetRenderView();
@@ -218,6 +233,7 @@ public:
     // The smoke of the wounds, every think while THINK_DAMAGE_EFFECTS is set.
     void UpdateDamageEffects();
     void FreeDamageEffects();
+    void ProjectWoundDecal(const vxTraceResult& collision, const vxDict& def, const char* type) const;
 
     // The script system reaches these.
     virtual void AttachSignalHandler(int signalnum, vxThread* thread, const vxScriptFunction* function);
@@ -268,6 +284,11 @@ public:
     void SetAxis(const vxMat3& axis);
     void SetAngles(const vxAngles& ang);
     bool GetFloorPosition(float max_dist, vxVec3& floorpos);
+    // Sends <touch> to every trigger the entity overlaps (after its touch signal); true when one
+    // was touched or a trigger removed the entity.
+    bool ContactTriggers();
+    // Sends interact to every trigger that accepts the flags; true when one did.
+    bool InteractWithTriggers(int flags);
 
     // Sounds and network events (EntitySound.cpp).
     enum { EVENT_STARTSOUNDSHADER, EVENT_STOPSOUNDSHADER, EVENT_MAXEVENTS };
@@ -369,6 +390,79 @@ private:
     void Event_FindTargets() { FindTargets(); }
     void Event_Hide() { Hide(); }
     void Event_UpdateCameraTarget();
+
+    // Script events (EntityEvents.cpp).
+    vxEntity* TargetByTypePrefix(const char* prefix, const char* exclude, bool closest) const;
+    void BindToPoseJoint(vxEntity* master, const char* jointName, bool orientated);
+    void Event_GetName();
+    void Event_SetName(const char* newname) { SetName(newname); }
+    void Event_ActivateTargets(vxEntity* activator) { ActivateTargets(activator); }
+    void Event_NumTargets();
+    void Event_GetTarget(float index);
+    void Event_RandomTarget(const char* ignore);
+    void Event_Bind(vxEntity* master);
+    void Event_BindPosition(vxEntity* master);
+    void Event_BindToJoint(vxEntity* master, const char* jointname, float orientated);
+    void Event_Unbind();
+    void Event_RemoveBinds();
+    void Event_SpawnBind();
+    void Event_SetOwner(vxEntity* owner);
+    void Event_SetModel(const char* modelname);
+    void Event_SetSkin(const char* skinname);
+    void Event_GetWorldOrigin();
+    void Event_SetWorldOrigin(const vxVec3* org);
+    void Event_GetOrigin();
+    void Event_SetOrigin(const vxVec3* org);
+    void Event_GetAngles();
+    void Event_SetAngles(const vxVec3* ang);
+    void Event_GetLinearVelocity();
+    void Event_SetLinearVelocity(const vxVec3* velocity);
+    void Event_GetAngularVelocity();
+    void Event_SetAngularVelocity(const vxVec3* velocity);
+    void Event_GetSize();
+    void Event_SetSize(const vxVec3* mins, const vxVec3* maxs);
+    void Event_GetMins();
+    void Event_GetMaxs();
+    void Event_IsHidden();
+    void Event_Show();
+    void Event_PlatformOver();
+    void Event_PlatformUnder();
+    void Event_Touches(vxEntity* ent);
+    void Event_GetShaderParm(int parmnum);
+    void Event_SetShaderParm(int parmnum, float value);
+    void Event_SetShaderParms(float p0, float p1, float p2, float p3);
+    void Event_SetColor(float red, float green, float blue);
+    void Event_GetColor();
+    void Event_CacheSoundShader(const char* soundName);
+    void Event_StartSoundShader(const char* soundName, int channel);
+    void Event_StartSound(const char* soundName, int channel, int netSync);
+    void Event_StopSound(int channel, int netSync);
+    void Event_FadeSound(int channel, float to, float over);
+    void Event_SetGuiParm(const char* key, const char* value);
+    void Event_SetGuiFloat(const char* key, float f);
+    void Event_GetNextKey(const char* prefix, const char* lastMatch);
+    void Event_SetKey(const char* key, const char* value);
+    void Event_GetKey(const char* key);
+    void Event_GetIntKey(const char* key);
+    void Event_GetFloatKey(const char* key);
+    void Event_GetVectorKey(const char* key);
+    void Event_GetEntityKey(const char* key);
+    void Event_RestorePosition();
+    void Event_DistanceTo(vxEntity* ent);
+    void Event_DistanceToPoint(const vxVec3* point);
+    void Event_StartFx(const char* fx);
+    void Event_Wait(float seconds);
+    void Event_WaitFrame();
+    void Event_HasFunction(const char* funcName);
+    void Event_CallFunction(const char* funcName);
+    void Event_SetNeverDormant(int enable);
+    void Event_GetClosestTargetTypePrefix(const char* prefix, const char* exclude);
+    void Event_GetRandomTargetTypePrefix(const char* prefix, const char* exclude);
+    void Event_GuiNamedEvent(int guiNum, const char* event);
+    void Event_StartRandomSound(const char* prefix, int channel, int netSync);
+    void Event_AddSoundSkin(const char* defName);
+    void Event_GetMass(int body);
+    void Event_IsInLiquid();
     // The delete message of a network-synchronised entity.
     void SendDeleteMessage();
 };

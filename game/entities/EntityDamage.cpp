@@ -32,7 +32,44 @@ const char* FirstValue(const vxDict& first, const char* firstKey, const vxDict& 
     return value;
 }
 
+// A random value of the keys beginning with the prefix, drawn from the game's generator.
+const char* RandomValue(const vxDict& dict, const char* prefix) {
+    int seed = gameLocal->random.GetSeed();
+    const char* value = dict.RandomPrefix(prefix, seed);
+    gameLocal->random.SetSeed(seed);
+    return value;
+}
+
 }  // namespace
+
+// The wound's decal: one of the entity's own materials for the surface, else the definition's,
+// else its plain one.
+void vxEntity::ProjectWoundDecal(const vxTraceResult& collision, const vxDict& def, const char* type) const {
+    const vxMaterial* material = collision.c.material;
+    if (g_debugDamage.GetBool()) {
+        const char* materialName = material && collisionMaterials ? collisionMaterials->GetMaterialName(material) : "";
+        const vxDecl* decl =
+            materialName[0] && declManager ? declManager->FindType(DECL_MATERIAL, materialName, false) : nullptr;
+        gameLocal->Print("\n Collision Material Type- %s", type);
+        gameLocal->Print("\n file :%s", decl ? decl->GetFileName() : "");
+        gameLocal->Print("\n Collision material:%s", materialName);
+    }
+    char key[256];
+    snprintf(key, sizeof(key), "mtr_wound_%s", type);
+    const char* decal = RandomValue(spawnArgs, key);
+    if (!decal[0]) {
+        decal = RandomValue(def, key);
+    }
+    if (!decal[0]) {
+        decal = def.GetString("mtr_wound");
+    }
+    if (!decal[0]) {
+        return;
+    }
+    snprintf(key, sizeof(key), "size_wound_%s", type);
+    const float size = def.FindKey(key) ? def.GetFloat(key) : def.GetFloat("size_wound", "6.0");
+    gameLocal->ProjectDecal(collision.c.point, -collision.c.normal, 8.0f, true, size, decal, 0.0f);
+}
 
 bool vxEntity::CanDamage(const vxVec3& origin, vxVec3& damagePoint) const {
     const vxBounds& bounds = physics->GetAbsBounds();
@@ -122,6 +159,10 @@ void vxEntity::ApplyWoundEffect(const vxTraceResult& collision, const vxVec3&, c
             vxEntity* player = soundEnt ? soundEnt : this;
             player->StartSoundShader(shader, SOUND_CHANNEL_WOUND, 0, false, nullptr);
         }
+    }
+
+    if (g_decals.GetBool()) {
+        ProjectWoundDecal(collision, *def, type);
     }
 
     snprintf(key, sizeof(key), "smoke_wound_%s", type);

@@ -1,13 +1,64 @@
 // The entity's physics object: installing it, placing and turning the entity, the floor below
-// it, and the operations that forward to it.
+// it, the trigger volumes it touches or interacts with, and the operations that forward to it.
+#include <cstring>
+
 #include "collision/CollisionModel.h"
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "game/GameServices.h"
 #include "game/actors/Actor.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityLiveCheck.h"
+#include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/physics/Physics_Actor.h"
+
+namespace {
+
+const int MAX_TRIGGER_CLIP_MODELS = 4096;
+
+// The triggers a scan gathered. Handlers run between one trigger and the next and may remove
+// entities or their clip models, so each is followed by handle and its clip model is used only
+// while its entity's physics still holds it. On the stack: a handler may start another scan.
+struct vxTriggerContacts {
+    vxClipModel* clipModels[MAX_TRIGGER_CLIP_MODELS];
+    vxEntityPtr<vxEntity> entities[MAX_TRIGGER_CLIP_MODELS];
+    int num;
+
+    // The trigger clip models touching the physics object; the scanner's own are left out.
+    void Gather(const vxEntity* self, const vxPhysics* phys) {
+        const int gathered = gameLocal->clip.ClipModelsTouchingBounds(phys->GetAbsBounds(), CONTENTS_TRIGGER,
+                                                                      clipModels, MAX_TRIGGER_CLIP_MODELS);
+        num = 0;
+        for (int i = 0; i < gathered; i++) {
+            vxEntity* ent = clipModels[i]->GetEntity();
+            if (!ent || ent == self) {
+                continue;
+            }
+            entities[num] = ent;
+            clipModels[num] = clipModels[i];
+            num++;
+        }
+    }
+
+    // The trigger of entry i while it and its clip model are still there.
+    vxEntity* Trigger(int i) const {
+        vxEntity* ent = entities[i].GetEntity();
+        if (!ent || !ent->PhysicsObject()) {
+            return nullptr;
+        }
+        const vxPhysics* phys = ent->PhysicsObject();
+        for (int j = 0; j < phys->GetNumClipModels(); j++) {
+            if (phys->GetClipModel(j) == clipModels[i]) {
+                return ent;
+            }
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
 
 void vxEntity::ReplacePhysicsObject(vxPhysics* phys) {
     if (physics) {
@@ -62,6 +113,69 @@ bool vxEntity::GetFloorPosition(float max_dist, vxVec3& floorpos) {
     }
     floorpos = physics->GetOrigin();
     return false;
+}
+
+bool vxEntity::ContactTriggers() {
+    vxTraceResult trace;
+    memset(static_cast<void*>(&trace), 0, sizeof(trace));
+    trace.endpos = physics->GetOrigin();
+    trace.endAxis = physics->GetAxis();
+
+    vxTriggerContacts contacts;
+    contacts.Gather(this, physics);
+    const vxLiveCheck self(this);
+    bool touched = false;
+    for (int i = 0; i < contacts.num; i++) {
+        vxEntity* ent = contacts.Trigger(i);
+        if (!ent || (!ent->RespondsTo(EV_Touch) && !ent->HasSignal(SIG_TOUCH))) {
+            continue;
+        }
+        const vxClipModel* cm = contacts.clipModels[i];
+        if (!physics->ClipContents(cm)) {
+            continue;
+        }
+        touched = true;
+        trace.c.contents = cm->GetContents();
+        trace.c.entityNum = ent->entityNumber;
+        trace.c.id = cm->GetId();
+
+        ent->FireSignal(SIG_TOUCH);
+        // The signal's handlers may have removed either side; the touch needs both.
+        if (self.Alive()) {
+            if (vxEntity* trigger = contacts.entities[i].GetEntity()) {
+                trigger->ProcessEventNow2(&EV_Touch, vxEventArg(static_cast<const vxEntity*>(this)),
+                                          vxEventArg(&trace));
+            }
+        }
+        if (!self.Alive()) {
+            gameLocal->Print("entity was removed while touching triggers\n");
+            return true;
+        }
+    }
+    return touched;
+}
+
+bool vxEntity::InteractWithTriggers(int flags) {
+    vxTriggerContacts contacts;
+    contacts.Gather(this, physics);
+    const vxLiveCheck self(this);
+    bool interacted = false;
+    for (int i = 0; i < contacts.num; i++) {
+        vxEntity* ent = contacts.Trigger(i);
+        if (!ent || !ent->RespondsTo(EV_Interact)) {
+            continue;
+        }
+        if (!physics->ClipContents(contacts.clipModels[i]) || !ent->CanInteract(flags)) {
+            continue;
+        }
+        interacted = true;
+        ent->ProcessEventNow2(&EV_Interact, vxEventArg(static_cast<const vxEntity*>(this)), vxEventArg(flags));
+        if (!self.Alive()) {
+            gameLocal->Print("entity was removed while interacting with triggers\n");
+            return true;
+        }
+    }
+    return interacted;
 }
 
 bool vxEntity::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) {

@@ -7,6 +7,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Entity.h"
+#include "game/entities/EntityLiveCheck.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
@@ -21,26 +22,6 @@ void CheckSignalRange(int signalnum) {
         GameError("Signal out of range");
     }
 }
-
-// Whether the entity still holds its slot; an entity never registered counts as alive, since no
-// handle can follow it.
-class vxLiveCheck {
-public:
-    explicit vxLiveCheck(vxEntity* ent) : ent(ent), registered(false) {
-        if (ent && ent->entityNumber >= 0 && ent->entityNumber < MAX_GENTITIES &&
-            gameLocal->entities[ent->entityNumber] == ent) {
-            registered = true;
-            handle = ent;
-        }
-    }
-    bool Alive() const { return ent && (!registered || handle.GetEntity() == ent); }
-    vxEntity* Get() const { return Alive() ? ent : nullptr; }
-
-private:
-    vxEntity* ent;
-    bool registered;
-    vxEntityPtr<vxEntity> handle;
-};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // colour and GUI state the base offers to snapshots. Sounds and messages happen only in a
 // frame's first run, so a client's predicted reruns never repeat them.
 #include <cassert>
+#include <climits>
 #include <cstring>
 
 #include "core/lib/BitMsg.h"
@@ -195,9 +196,11 @@ void vxEntity::ClientSendEvent(int eventId, const vxBitMsg* msg) const {
 bool vxEntity::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
     switch (event) {
         case EVENT_STARTSOUNDSHADER: {
-            if (time < gameLocal->realClientTime - MAX_SOUND_EVENT_AGE) {
+            // The time comes from the server: its age is taken in 64 bits and printed clamped.
+            const long long age = static_cast<long long>(gameLocal->realClientTime) - time;
+            if (age > MAX_SOUND_EVENT_AGE) {
                 gameLocal->DeveloperPrint("ent 0x%x: start sound shader too old (%d ms)\n", entityNumber,
-                                          gameLocal->realClientTime - time);
+                                          age > INT_MAX ? INT_MAX : static_cast<int>(age));
                 return true;
             }
             const int index = gameLocal->ClientRemapDecl(DECL_SOUND, msg.ReadLong());

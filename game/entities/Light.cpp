@@ -2,13 +2,21 @@
 // the physics frame, breaking, shared sound emitters and the saved state.
 #include "game/entities/Light.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
+#include "core/lib/Color.h"
 #include "core/lib/Dict.h"
+#include "core/math/Math.h"
+#include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameEdit.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/SysCvar.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/script/ScriptThread.h"
 #include "renderer/ModelManager.h"
@@ -17,6 +25,14 @@
 namespace {
 
 const int LIGHT_CHANNEL_ANY = 0;
+// The tool flags of the engine's light and sound editors.
+const int EDITOR_LIGHT = 32;
+const int EDITOR_SOUND = 64;
+
+// Without declarations (a dedicated tool, the fuzz targets) there are no materials.
+const vxMaterial* MaterialNamed(const char* name, bool makeDefault) {
+    return declManager ? declManager->FindMaterial(name, makeDefault) : nullptr;
+}
 
 // The prelight model a map compiler made for a named light.
 vxStr PrelightName(const vxStr& lightName) {
@@ -102,7 +118,7 @@ void vxLight::Spawn() {
         gameLocal->RaiseError("Invalid light level set on entity #%d(%s)", entityNumber, name.c_str());
     }
     if (const vxKeyValue* demonic = spawnArgs.FindKey("mat_demonic")) {
-        declManager->FindMaterial(demonic->GetValue().c_str(), true);
+        MaterialNamed(demonic->GetValue().c_str(), true);
     }
     renderEntity.referenceShader = lightParms.shader;
 
@@ -152,6 +168,10 @@ void vxLight::Spawn() {
             brokenModelName.Clear();
         }
         physics->SetContents(spawnArgs.GetBool("nonsolid") ? 0 : CONTENTS_SOLID);
+        // Loaded now so that breaking does not stall on it.
+        if (brokenModelName.Length()) {
+            vxClipModel::CheckModel(brokenModelName.c_str());
+        }
     }
 
     PostEventAfterMs(&EV_PostSpawn, 0);
@@ -270,7 +290,9 @@ void vxLight::FadeTo(const vxVec4& color, float seconds) {
     GetColorVec4(fadeStartColor);
     fadeEndColor = color;
     fadeStartTime = gameLocal->time;
-    fadeEndTime = gameLocal->time + static_cast<int>(seconds * 1000.0f);
+    // A script may pass any number: the end saturates at the clock's range instead of wrapping.
+    const int64_t end = static_cast<int64_t>(gameLocal->time) + vxMath::FloatToIntSat(seconds * 1000.0f);
+    fadeEndTime = static_cast<int>(end > INT32_MAX ? INT32_MAX : (end < INT32_MIN ? INT32_MIN : end));
     SetActivityFlags(THINK_LOGIC);
 }
 
@@ -290,7 +312,7 @@ void vxLight::CheckLightParmIndex(int index) const {
 }
 
 void vxLight::SetShader(const char* materialName) {
-    lightParms.shader = declManager->FindMaterial(materialName, false);
+    lightParms.shader = MaterialNamed(materialName, false);
     PushLightDef();
 }
 
@@ -435,7 +457,7 @@ void vxLight::BreakSound() {
         if (soundRef.referenceSound) {
             soundRef.referenceSound->StopSound(LIGHT_CHANNEL_ANY);
         }
-        StartSoundShader(declManager->FindSoundShader(brokenSound, true), 0, 0, false, nullptr);
+        StartSoundShader(declManager ? declManager->FindSoundShader(brokenSound, true) : nullptr, 0, 0, false, nullptr);
     }
 }
 
@@ -444,17 +466,23 @@ void vxLight::Break(vxEntity* activator) {
     if (brokenModelName.Length()) {
         SetModel(brokenModelName.c_str());
         if (!spawnArgs.GetBool("nonsolid")) {
+            physics->SetClipModel(new vxClipModel(brokenModelName.c_str()), 1.0f, 0, true);
             physics->SetContents(CONTENTS_SOLID);
         }
     } else if (spawnArgs.GetBool("hideModelOnBreak")) {
         SetModel("");
         physics->SetContents(0);
     }
-    for (int i = 0; i < targets.Num(); i++) {
-        if (vxEntity* ent = targets[i].GetEntity()) {
-            ent->ProcessEventNow1(&EV_Activate, activator);
+    if (gameLocal->isServer) {
+        // Saved, so clients that join later see the light broken too.
+        ServerSendEvent(EVENT_BECOMEBROKEN, nullptr, true, -1);
+        const char* damageDefName = spawnArgs.GetString("def_damage", "");
+        if (damageDefName[0]) {
+            const vxVec3 origin = renderEntity.origin + renderEntity.bounds.GetCenter() * renderEntity.axis;
+            gameLocal->ApplyRadiusDamage(origin, activator, activator, this, this, damageDefName, 1.0f);
         }
     }
+    ActivateTargets(activator);
     const float now = -(gameLocal->time * 0.001f);
     renderEntity.shaderParms[SHADERPARM_TIMEOFFSET] = now;
     lightParms.shaderParms[SHADERPARM_TIMEOFFSET] = now;
@@ -463,10 +491,79 @@ void vxLight::Break(vxEntity* activator) {
     BreakSound();
     const char* brokenMaterial = spawnArgs.GetString("mtr_broken");
     if (brokenMaterial[0]) {
-        lightParms.shader = declManager->FindMaterial(brokenMaterial, false);
+        lightParms.shader = MaterialNamed(brokenMaterial, false);
         PushLightDef();
     }
     RefreshVisuals();
+}
+
+void vxLight::Killed(vxEntity*, vxEntity* attacker, int, const vxVec3&, int) { Break(attacker); }
+
+void vxLight::ShowEditingDialog() {
+    const int toolFlag = g_editEntityMode.GetInteger() == 1 ? EDITOR_LIGHT : EDITOR_SOUND;
+    if (common) {
+        common->InitTool(toolFlag, &spawnArgs);
+    }
+}
+
+bool vxLight::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    if (event == EVENT_BECOMEBROKEN) {
+        Break(nullptr);
+        return true;
+    }
+    return vxEntity::ClientReceiveEvent(event, time, msg);
+}
+
+void vxLight::WriteToSnapshot(vxBitMsgDelta& msg) const {
+    physics->WriteToSnapshot(msg);
+    WriteBindToSnapshot(msg);
+    msg.WriteBits(level, 8);
+    msg.WriteBits(static_cast<int>(PackColor3(baseColor)), 32);
+    for (int i = 0; i < 3; i++) {
+        msg.WriteBits(vxMath::FloatToBits(lightParms.lightRadius[i], 5, 10), 16);
+    }
+    const float* parms = lightParms.shaderParms;
+    msg.WriteBits(static_cast<int>(PackColor(vxVec4(parms[0], parms[1], parms[2], parms[3]))), 32);
+    msg.WriteBits(vxMath::FloatToBits(parms[SHADERPARM_ALPHA], 5, 10), 16);
+    msg.WriteBits(vxMath::FloatToIntSat(parms[SHADERPARM_TIMEOFFSET]), 32);
+    msg.WriteBits(static_cast<int16_t>(vxMath::FloatToIntSat(parms[SHADERPARM_MODE])), -16);
+    WriteColorToSnapshot(msg);
+}
+
+void vxLight::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    const int oldLevel = level;
+    const vxVec3 oldBaseColor = baseColor;
+    physics->ReadFromSnapshot(msg);
+    ReadBindFromSnapshot(msg);
+    level = msg.ReadBits(8);
+    if (level != oldLevel) {
+        if (level) {
+            TurnOn();
+        } else {
+            TurnOff();
+        }
+    }
+    UnpackColor3(static_cast<dword>(msg.ReadBits(32)), baseColor);
+    for (int i = 0; i < 3; i++) {
+        lightParms.lightRadius[i] = vxMath::BitsToFloat(msg.ReadBits(16), 5, 10);
+    }
+    vxVec4 parms;
+    UnpackColor(static_cast<dword>(msg.ReadBits(32)), parms);
+    for (int i = 0; i < 4; i++) {
+        lightParms.shaderParms[i] = parms[i];
+    }
+    lightParms.shaderParms[SHADERPARM_ALPHA] = vxMath::BitsToFloat(msg.ReadBits(16), 5, 10);
+    lightParms.shaderParms[SHADERPARM_TIMEOFFSET] = static_cast<float>(msg.ReadBits(32));
+    lightParms.shaderParms[SHADERPARM_MODE] = static_cast<float>(msg.ReadBits(-16));
+    ReadColorFromSnapshot(msg);
+    if (msg.HasChanged()) {
+        if (level != oldLevel || baseColor != oldBaseColor) {
+            SetLightLevel();
+        } else {
+            PushLightDef();
+            PushModelDef();
+        }
+    }
 }
 
 void vxLight::CopyEditableKeys(vxDict& destination) const {

@@ -30,6 +30,14 @@ public:
     void GetColorVec4(vxVec4& out) const override;
     void FreeLightDef() override;
     bool ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) override;
+    void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    void ShowEditingDialog() override;
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+    bool ClientReceiveEvent(int event, int time, const vxBitMsg& msg) override;
+
+    // The network event of a light breaking on the server.
+    enum { EVENT_BECOMEBROKEN = EVENT_MAXEVENTS, EVENT_MAXEVENTS };
 
     void TurnOn();
     void TurnOff();

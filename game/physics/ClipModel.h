@@ -27,6 +27,7 @@ const int CONTENTS_SOLID = 1;
 const int CONTENTS_WATER = 4;
 const int CONTENTS_BODY = 256;
 const int CONTENTS_RENDERMODEL = 2048;
+const int CONTENTS_TRIGGER = 0x1000;
 const int MASK_ALL = -1;
 
 const int ENTITYNUM_WORLD = 4094;

@@ -43,6 +43,14 @@ bool vxPlayer::BalanceTeam() { return false; }
 void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
 void vxPlayer::GiveEmail(const char* emailName) { emails.Append(emailName); }
+
+void vxPlayer::ComputeRenderView() {
+    GetRenderView();
+    if (vxEntity* camera = gameLocal->GetCamera()) {
+        *renderView = *camera->GetRenderView();
+    }
+    renderView->time = gameLocal->time;
+}
 bool vxPlayer::GivePowerUp(int, int) { return false; }
 void vxPlayer::GiveVideo(const char*, vxDict*) {}
 bool vxPlayer::HandleEscape() { return false; }

@@ -48,6 +48,8 @@ public:
     void RemoveInventoryItem(const vxDict* item);
     vxVec3 EyePoint() const;
     void GiveEmail(const char* emailName);
+    // The render view of this frame: the current cinematic camera's view while one is set.
+    void ComputeRenderView();
 
     int team;  // 0 or 1
     bool wantSpectate;

@@ -17,6 +17,9 @@ struct vxTraceResult;
 
 extern const vxEventDef EV_Thread_Execute;
 extern const vxEventDef EV_Thread_SetCallback;
+// Entities answer these two as well.
+extern const vxEventDef EV_Thread_Wait;
+extern const vxEventDef EV_Thread_WaitFrame;
 
 // The last trace of any thread, read by the getTrace events.
 extern vxTraceResult scriptTraceResult;

@@ -20,8 +20,8 @@ const vxEventDef EV_Thread_SetCallback("<script_setcallback>", nullptr, D_EVENT_
 
 static const vxEventDef EV_Thread_TerminateThread("terminate", "d");
 static const vxEventDef EV_Thread_Pause("pause", nullptr);
-static const vxEventDef EV_Thread_Wait("wait", "f");
-static const vxEventDef EV_Thread_WaitFrame("waitFrame");
+const vxEventDef EV_Thread_Wait("wait", "f");
+const vxEventDef EV_Thread_WaitFrame("waitFrame");
 static const vxEventDef EV_Thread_WaitFor("waitFor", "e");
 static const vxEventDef EV_Thread_WaitForThread("waitForThread", "d");
 static const vxEventDef EV_Thread_KillThread("killthread", "s");

@@ -9,6 +9,7 @@
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
+#include "game/anim/AnimCache.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/script/ScriptRunSupport.h"
 #include "tests/game/script/ScriptTestSupport.h"
@@ -148,10 +149,15 @@ TEST_F(GameLocalTest, InitShutdownInitMovesThroughTheStatesAndFreesWhatItMade) {
     EXPECT_EQ(commands.addedFlags[0], 18);
     EXPECT_EQ(commands.addedFlags[1], 18);
 
+    // The anim cache forgets even the names whose load failed.
+    EXPECT_EQ(animCache.GetAnim("anims/missing.md5anim"), nullptr);
+    EXPECT_EQ(animCache.NumEntries(), 1);
+
     game.printed.clear();
     game.ShutdownGame();
     EXPECT_EQ(game.GameState(), GAME_STATE_UNINITIALIZED);
     EXPECT_EQ(game.printed.find("----- Game Shutdown -----\n"), 0u);
+    EXPECT_EQ(animCache.NumEntries(), 0);
     EXPECT_EQ(liveAAS, 0);
     EXPECT_EQ(game.aasList.Num(), 0);
     EXPECT_EQ(commands.removedFlags, std::vector<int>{CMDF_GAME});

@@ -13,6 +13,7 @@
 #include "game/SaveGame.h"
 #include "game/entities/Camera.h"
 #include "game/gamesys/Event.h"
+#include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/anim/AnimTestSupport.h"
@@ -127,6 +128,30 @@ TEST_F(CameraTest, PlaysTheFileFromItsStart) {
     EXPECT_NEAR(between.fov_x, BaseFovX(70.5f), 1e-3f);
 }
 
+// The demo camera scripts/make_game_media.py writes under base/ plays the same way.
+TEST_F(CameraTest, TheDemoCameraSkipsItsCuts) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/cameras/demo/intro.md5camera", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files.files["cameras/demo.md5camera"] = text.str();
+    vxCameraAnim* cam = SpawnAnim("demo");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->NumFrames(), 90);
+    ASSERT_EQ(cam->Cuts().Num(), 2);
+    EXPECT_EQ(cam->Cuts()[0], 30);
+    EXPECT_EQ(cam->Cuts()[1], 60);
+    cam->Start();
+    // Each shot starts unturned: frame 31 is the second of the second shot.
+    const renderView_t& view = ViewAt(cam, 2000);
+    EXPECT_FLOAT_EQ(view.viewOrigin.x, 31.0f);
+    EXPECT_FLOAT_EQ(view.viewOrigin.z, 48.0f);
+    const vxMat3 axis = vxCQuat(0, 0, std::sin(0.25f * vxMath::Pi / 29.0f)).ToMat3();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR((view.viewAxis[i] - axis[i]).Length(), 0.0f, 1e-4f);
+    }
+    EXPECT_NEAR(std::fabs(view.viewAxis[0].y), std::sin(0.5f * vxMath::Pi / 29.0f), 1e-4f);
+}
+
 TEST_F(CameraTest, SixtyFramesASecondStepsEverySixteenMs) {
     vxCameraAnim* cam = SpawnAnim("fast");
     cam->Start();
@@ -214,6 +239,31 @@ TEST_F(CameraTest, ActivateStartsAndStops) {
     // Stop on a camera that is not current changes nothing.
     cam->ProcessEventNow(&EV_Camera_Stop);
     EXPECT_EQ(game.worldCalls.back(), "camera none");
+}
+
+TEST_F(CameraTest, StartRemakesAPlayerViewMadeThisFrame) {
+    game.defs["player"] = Keys({{"spawnclass", "vxPlayer"}});
+    vxPlayer* player = static_cast<vxPlayer*>(SpawnClass("player", Keys({{"origin", "500 0 0"}})));
+    ASSERT_NE(player, nullptr);
+    game.localPlayer = player;
+    const struct {
+        int viewTime;
+        bool remade;
+    } cases[] = {{1000, true}, {984, false}};
+    for (const auto& c : cases) {
+        game.time = 1000;
+        player->GetRenderView()->time = c.viewTime;
+        vxCameraAnim* cam = SpawnAnim("intro", Keys({{"name", c.remade ? "now" : "later"}}));
+        cam->Start();
+        const renderView_t& view = *player->renderView;
+        EXPECT_EQ(view.viewOrigin.x != 500.0f, c.remade) << c.viewTime;
+        EXPECT_EQ(view.time, c.remade ? 1000 : 984);
+        if (c.remade) {
+            EXPECT_EQ(view.viewOrigin, cam->renderView->viewOrigin);
+        }
+        cam->Stop();
+    }
+    game.localPlayer = nullptr;
 }
 
 TEST_F(CameraTest, OnlyOneThreadWaitsForTheCurrentCamera) {

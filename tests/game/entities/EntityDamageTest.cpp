@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
+#include "core/geometry/Winding.h"
 #include "game/SysCvar.h"
 #include "tests/game/entities/EntityTestSupport.h"
+#include "tests/game/physics/PhysicsTestSupport.h"
 
 namespace {
 
@@ -154,6 +156,175 @@ TEST_F(EntityDamageTest, WoundSmokeWaitsForBloodEffectsThenEnds) {
     ent.UpdateDamageEffects();
     EXPECT_EQ(ent.NumDamageEffects(), 0);
     EXPECT_FALSE(ent.thinkFlags & THINK_DAMAGE_EFFECTS);
+}
+
+vxVec3 Position(const vxVec5& p) { return vxVec3(p.x, p.y, p.z); }
+
+// The decals that reach the world, with their winding.
+class vxDecalRecordingWorld : public vxEntityDefRecordingWorld {
+public:
+    struct decal_t {
+        std::vector<vxVec5> points;
+        vxVec3 projectionOrigin;
+        bool parallel;
+        float fadeDepth;
+        const vxMaterial* material;
+        int startTime;
+    };
+    std::vector<decal_t> decals;
+    void ProjectDecalOntoWorld(const vxWinding& w, const vxVec3& origin, bool parallel, float fadeDepth,
+                               const vxMaterial* material, int startTime) override {
+        decal_t d{{}, origin, parallel, fadeDepth, material, startTime};
+        for (int i = 0; i < w.GetNumPoints(); i++) {
+            d.points.push_back(w[i]);
+        }
+        decals.push_back(d);
+    }
+};
+
+class EntityWoundTest : public EntityDamageTest {
+protected:
+    EntityWoundTest() {
+        glass = materials.Add("textures/glass", 0, 7);
+        hit.fraction = 0.5f;
+        hit.c.point = vxVec3(10, 20, 30);
+        hit.c.normal = vxVec3(1, 0, 0);
+        hit.c.material = glass;
+        g_decals.SetBool(true);
+        g_debugDamage.SetBool(false);
+    }
+    ~EntityWoundTest() override {
+        g_decals.SetBool(true);
+        g_debugDamage.SetBool(false);
+    }
+
+    vxPhysicsTestMaterials materials;
+    vxScopedGlobal<vxCollisionMaterials> installedMaterials{collisionMaterials, &materials};
+    vxDecalRecordingWorld world;
+    vxScopedGlobal<vxRenderWorld> installedWorld{gameRenderWorld, &world};
+    const vxMaterial* glass;
+    vxTraceResult hit{};
+};
+
+TEST_F(EntityWoundTest, TheImpactSoundIsTheFirstKeyForTheSurface) {
+    const struct {
+        std::vector<std::pair<const char*, const char*>> def;
+        const char* entityKey;
+        const char* expected;
+    } cases[] = {
+        {{{"snd_impact", "impact"}}, nullptr, "impact"},
+        {{{"snd_impact", "impact"}, {"snd_metal", "metal"}}, nullptr, "metal"},
+        {{{"snd_impact", "impact"}, {"snd_metal", "metal"}, {"snd_glass", "shatter"}}, nullptr, "shatter"},
+        {{{"snd_glass", "shatter"}}, "own shatter", "own shatter"},
+        {{{"snd_stone", "stone"}}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        vxDict def;
+        for (const auto& kv : c.def) {
+            def.Set(kv.first, kv.second);
+        }
+        game.defs["damage_hit"] = def;
+        decls.slots.clear();
+        vxDamageRecorder ent;
+        if (c.entityKey) {
+            ent.spawnArgs.Set("snd_glass", c.entityKey);
+        }
+        ent.ApplyWoundEffect(hit, vxVec3(0, 0, 0), "damage_hit", nullptr);
+        if (c.expected) {
+            EXPECT_EQ(decls.slots.size(), 1u) << c.expected;
+            EXPECT_EQ(decls.slots.count(c.expected), 1u) << c.expected;
+        } else {
+            EXPECT_TRUE(decls.slots.empty());
+        }
+    }
+}
+
+TEST_F(EntityWoundTest, TheDecalIsASquareAlongTheHitWithOneOfTheSurfaceMaterials) {
+    game.defs["damage_hit"] =
+        Keys({{"mtr_wound_glass", "cracks"}, {"mtr_wound_glass2", "cracks2"}, {"size_wound_glass", "4"}});
+    game.random.SetSeed(7);
+    vxDamageRecorder ent;
+    ent.ApplyWoundEffect(hit, vxVec3(0, 0, 0), "damage_hit", nullptr);
+    ASSERT_EQ(world.decals.size(), 1u);
+    const vxDecalRecordingWorld::decal_t& d = world.decals[0];
+
+    // One draw picks the material, a second the turn.
+    vxRandom draws(7);
+    const char* const names[] = {"cracks", "cracks2"};
+    EXPECT_EQ(game.MaterialName(d.material), std::string(names[draws.RandomInt() % 2]));
+    draws.RandomInt();
+    EXPECT_EQ(game.random.GetSeed(), draws.GetSeed());
+
+    // Projected along minus the normal, depth 8: the square lies 8 units inside, the
+    // projection starts 8 units outside, fading over 4.
+    EXPECT_TRUE(d.parallel);
+    EXPECT_EQ(d.fadeDepth, 4.0f);
+    EXPECT_EQ(d.startTime, game.time);
+    EXPECT_TRUE(d.projectionOrigin.Compare(vxVec3(18, 20, 30), 1e-4f));
+    ASSERT_EQ(d.points.size(), 4u);
+    vxVec3 centre(0, 0, 0);
+    for (const vxVec5& p : d.points) {
+        centre += Position(p) * 0.25f;
+        EXPECT_NEAR(p.x, 2.0f, 1e-4f);  // in the plane normal to the hit
+    }
+    EXPECT_TRUE(centre.Compare(vxVec3(2, 20, 30), 1e-4f));
+    // Size 4: neighbouring corners 4 apart, texture corners (1,1), (0,1), (0,0), (1,0).
+    EXPECT_NEAR((Position(d.points[0]) - Position(d.points[1])).Length(), 4.0f, 1e-3f);
+    EXPECT_NEAR((Position(d.points[0]) - Position(d.points[2])).Length(), 4.0f * vxMath::Sqrt2, 1e-3f);
+    const float st[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(d.points[i].s, st[i][0]);
+        EXPECT_EQ(d.points[i].t, st[i][1]);
+    }
+}
+
+TEST_F(EntityWoundTest, DecalMaterialAndSizeFallBackInOrder) {
+    const struct {
+        std::vector<std::pair<const char*, const char*>> def;
+        const char* entityKey;
+        const char* material;
+        float halfDiagonal;
+    } cases[] = {
+        {{{"mtr_wound", "plain"}}, nullptr, "plain", 3.0f * vxMath::Sqrt2},
+        {{{"mtr_wound", "plain"}, {"size_wound", "10"}}, nullptr, "plain", 5.0f * vxMath::Sqrt2},
+        {{{"mtr_wound_glass", "cracks"}, {"mtr_wound", "plain"}}, "own", "own", 3.0f * vxMath::Sqrt2},
+        {{{"mtr_wound_metal", "dents"}}, nullptr, nullptr, 0.0f},
+    };
+    for (const auto& c : cases) {
+        vxDict def;
+        for (const auto& kv : c.def) {
+            def.Set(kv.first, kv.second);
+        }
+        game.defs["damage_hit"] = def;
+        world.decals.clear();
+        vxDamageRecorder ent;
+        if (c.entityKey) {
+            ent.spawnArgs.Set("mtr_wound_glass_1", c.entityKey);
+        }
+        ent.ApplyWoundEffect(hit, vxVec3(0, 0, 0), "damage_hit", nullptr);
+        if (!c.material) {
+            EXPECT_TRUE(world.decals.empty());
+            continue;
+        }
+        ASSERT_EQ(world.decals.size(), 1u) << c.material;
+        EXPECT_EQ(game.MaterialName(world.decals[0].material), std::string(c.material));
+        EXPECT_NEAR((Position(world.decals[0].points[0]) - vxVec3(2, 20, 30)).Length(), c.halfDiagonal, 1e-3f);
+    }
+}
+
+TEST_F(EntityWoundTest, DebugLinesOnlyWithDecals) {
+    game.defs["damage_hit"] = Keys({{"mtr_wound", "plain"}});
+    vxDamageRecorder ent;
+    g_debugDamage.SetBool(true);
+    g_decals.SetBool(false);
+    ent.ApplyWoundEffect(hit, vxVec3(0, 0, 0), "damage_hit", nullptr);
+    EXPECT_TRUE(world.decals.empty());
+    EXPECT_TRUE(game.printed.empty());
+
+    g_decals.SetBool(true);
+    ent.ApplyWoundEffect(hit, vxVec3(0, 0, 0), "damage_hit", nullptr);
+    EXPECT_EQ(world.decals.size(), 1u);
+    EXPECT_EQ(game.printed, "\n Collision Material Type- glass\n file :\n Collision material:textures/glass");
 }
 
 }  // namespace

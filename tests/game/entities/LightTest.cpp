@@ -5,6 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
+#include "core/math/Math.h"
 #include "framework/files/File.h"
 #include "game/GameEdit.h"
 #include "game/SaveGame.h"
@@ -403,6 +406,101 @@ TEST_F(LightTest, TargetedLightsShareTheEmitterWhileItsLightLives) {
     Frame(b);
     EXPECT_EQ(b->SoundSource(), nullptr);
     EXPECT_EQ(lightWorld.lights[b->LightHandle()].referenceSound, nullptr);
+}
+
+// A snapshot's light fields, read back bit by bit after the physics and bind state.
+struct vxLightSnapshot {
+    byte buffer[1024] = {};
+    vxBitMsg msg;
+    int prefixBits = 0;
+
+    explicit vxLightSnapshot(const vxLight& light) {
+        msg.Init(buffer, sizeof(buffer));
+        msg.BeginWriting();
+        vxBitMsgDelta writer;
+        writer.InitWriting(nullptr, nullptr, &msg);
+        light.PhysicsObject()->WriteToSnapshot(writer);
+        light.WriteBindToSnapshot(writer);
+        prefixBits = msg.GetNumBitsWritten();
+        msg.Init(buffer, sizeof(buffer));
+        msg.BeginWriting();
+        writer.InitWriting(nullptr, nullptr, &msg);
+        light.WriteToSnapshot(writer);
+    }
+    // The fields after the prefix, as raw bit groups.
+    std::vector<uint32_t> Fields() const {
+        msg.BeginReading();
+        for (int left = prefixBits; left > 0; left -= 16) {
+            msg.ReadBits(left < 16 ? left : 16);
+        }
+        std::vector<uint32_t> fields;
+        for (int bits : {8, 32, 16, 16, 16, 32, 16, 32, 16, 32}) {
+            fields.push_back(static_cast<uint32_t>(msg.ReadBits(bits)));
+        }
+        return fields;
+    }
+};
+
+TEST_F(LightTest, SnapshotFieldsInOrderAndReadBack) {
+    vxLight* light = SpawnLight(Keys({{"levels", "2"},
+                                      {"_color", "1 0.5 0"},
+                                      {"light_radius", "100 200 0.5"},
+                                      {"shaderParm3", "0.75"},
+                                      {"shaderParm4", "-2.75"},
+                                      {"shaderParm7", "-3"}}));
+    ASSERT_NE(light, nullptr);
+    light->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));  // level 1 of 2
+    const vxLightSnapshot snapshot(*light);
+    EXPECT_EQ(snapshot.msg.GetNumBitsWritten(), snapshot.prefixBits + 8 + 32 + 3 * 16 + 32 + 16 + 32 + 16 + 32);
+    const std::vector<uint32_t> fields = snapshot.Fields();
+    EXPECT_EQ(fields[0], 1u) << "level";
+    EXPECT_EQ(fields[1], 0x00ff7f00u) << "base colour, full; channels truncate";
+    // Radii as 5/10-bit floats; 0.5 keeps its exponent.
+    EXPECT_EQ(vxMath::BitsToFloat(static_cast<int>(fields[2]), 5, 10), 100.0f);
+    EXPECT_EQ(vxMath::BitsToFloat(static_cast<int>(fields[3]), 5, 10), 200.0f);
+    EXPECT_EQ(vxMath::BitsToFloat(static_cast<int>(fields[4]), 5, 10), 0.5f);
+    EXPECT_EQ(fields[5], 0x7f3f00bfu) << "parms 0-3 at half level";
+    EXPECT_EQ(vxMath::BitsToFloat(static_cast<int>(fields[6]), 5, 10), 0.75f);
+    EXPECT_EQ(fields[7], 0xfffffffeu) << "parm 4 truncated";
+    EXPECT_EQ(fields[8], 0xfffdu) << "parm 7 as 16 bits";
+
+    // Another light takes it all; its level changed, so it turns on at full and then takes
+    // the sent level's colour.
+    vxLight* client = SpawnLight(Keys({{"levels", "2"}, {"start_off", "1"}}));
+    snapshot.msg.BeginReading();
+    vxBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &snapshot.msg);
+    client->ReadFromSnapshot(reader);
+    EXPECT_EQ(client->Level(), 2);
+    EXPECT_EQ(client->BaseColor().x, 1.0f);
+    EXPECT_NEAR(client->BaseColor().y, 127.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(client->BaseColor().z, 0.0f);
+    EXPECT_EQ(client->LightParms().lightRadius, vxVec3(100, 200, 0.5f));
+    EXPECT_EQ(client->LightParms().shaderParms[3], 0.75f);
+    EXPECT_EQ(client->LightParms().shaderParms[4], -2.0f);
+    EXPECT_EQ(client->LightParms().shaderParms[7], -3.0f);
+}
+
+TEST_F(LightTest, BreakingOnTheServerIsSentAndClientsBreakOnTheEvent) {
+    game.isServer = true;
+    vxLight* light = SpawnLight(Keys({{"health", "10"}, {"model", "lamp.lwo"}}));
+    ASSERT_NE(light, nullptr);
+    light->Killed(nullptr, nullptr, 10, vxVec3(0, 0, 0), 0);
+    EXPECT_EQ(light->LightParms().shaderParms[7], 1.0f);
+    const vxEntityNetEvent* saved = game.savedEventQueue.Start();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->event, vxLight::EVENT_BECOMEBROKEN);
+    EXPECT_EQ(saved->paramsSize, 0);
+
+    game.isServer = false;
+    game.isClient = true;
+    vxLight* client = SpawnLight(Keys({}));
+    byte buffer[16];
+    vxBitMsg empty;
+    empty.Init(buffer, sizeof(buffer));
+    EXPECT_TRUE(client->ClientReceiveEvent(vxLight::EVENT_BECOMEBROKEN, game.time, empty));
+    EXPECT_EQ(client->LightParms().shaderParms[7], 1.0f);
+    EXPECT_FALSE(client->ClientReceiveEvent(vxLight::EVENT_MAXEVENTS, game.time, empty));
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+// libFuzzer target for the entity script events and the light's network state: a light and a
+// plain entity are spawned, the light reads the input's first part as a snapshot and a network
+// event, then the rest is a list of events, each picked by number among those the light answers,
+// with arguments of its letters made from the input (numbers, texts from a table or raw, the
+// two entities). A game error is caught here, as a script thread would end; a crash, a leak,
+// an entity left in the table, or undefined behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "collision/CollisionModel.h"
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
+#include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
+#include "game/GameServices.h"
+#include "game/entities/Light.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/physics/ClipModel.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
+#include "renderer/ModelManager.h"
+#include "tests/support/RenderWorldDouble.h"
+#include "tests/support/TestCommon.h"
+
+vxCommon* common = &testCommon;
+vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
+#include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/files/FileSystem.h"
+vxCmdSystem* cmdSystem = nullptr;
+vxFileSystem* fileSystem = nullptr;
+vxCollisionModelManager* collisionModelManager = nullptr;
+vxCollisionMaterials* collisionMaterials = nullptr;
+unsigned int Sys_Milliseconds() { return 0; }
+
+class vxFuzzEventEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxFuzzEventEntity);
+};
+
+CLASS_DECLARATION(vxEntity, vxFuzzEventEntity)
+END_CLASS
+
+namespace {
+
+struct vxFuzzError : std::runtime_error {
+    vxFuzzError() : std::runtime_error("game error") {}
+};
+
+class vxFuzzGame : public vxGameLocal {
+public:
+    void Print(const char*, ...) override {}
+    void PrintWarning(const char*, ...) override {}
+    [[noreturn]] void RaiseError(const char*, ...) override { throw vxFuzzError(); }
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
+    std::map<std::string, vxDict> defs;
+};
+
+vxFuzzGame fuzzGame;
+vxRenderWorldDouble renderWorld;
+vxScriptProgram program;
+
+void Start() {
+    vxLib::common = &testCommon;
+    gameLocal = &fuzzGame;
+    gameRenderWorld = &renderWorld;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    // Events that answer a value hand it to the program's return slot.
+    program.Startup(nullptr);
+    fuzzGame.program = &program;
+    fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEventEntity");
+    fuzzGame.defs["light"].Set("spawnclass", "vxLight");
+    fuzzGame.defs["sounds"].Set("snd_step", "step");
+    fuzzGame.gameState = GAME_STATE_RUNNING;
+    fuzzGame.isNewFrame = true;
+}
+
+const char* const texts[] = {"",           "a",           "lamp", "target", "snd_", "gui_x", "s_shader", "sounds",
+                             "worldspawn", "null_entity", "NULL", "origin", "bind", "init",  "main",     "*unknown*"};
+
+class vxInput {
+public:
+    vxInput(const uint8_t* data, size_t size) : data(data), size(size), pos(0) {}
+    bool AtEnd() const { return pos >= size; }
+    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
+    int Int() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++) {
+            v |= static_cast<uint32_t>(Byte()) << (8 * i);
+        }
+        return static_cast<int>(v);
+    }
+    float Float() {
+        const int bits = Int();
+        float f;
+        memcpy(&f, &bits, sizeof(f));
+        return f;
+    }
+    // A table text, or with 0xFF first a raw one of up to 127 bytes.
+    std::string Text() {
+        const uint8_t pick = Byte();
+        if (pick != 0xFF) {
+            return texts[pick % (sizeof(texts) / sizeof(texts[0]))];
+        }
+        std::string text;
+        while (!AtEnd() && data[pos] != 0 && text.size() < 127) {
+            text += static_cast<char>(data[pos++]);
+        }
+        pos++;
+        return text;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+// The events the light answers that keep both entities alive, in definition order.
+const vxEventDef* PickEvent(const vxEntity* ent, uint8_t pick) {
+    const int count = vxEventDef::NumEventCommands();
+    int candidates = 0;
+    const vxEventDef* list[MAX_EVENTS];
+    for (int i = 0; i < count; i++) {
+        const vxEventDef* ev = vxEventDef::GetEventCommand(i);
+        if (!ent->RespondsTo(*ev) || strchr(ev->GetArgFormat(), D_EVENT_TRACE) ||
+            strcmp(ev->GetName(), "remove") == 0 || strcmp(ev->GetName(), "<immediateremove>") == 0) {
+            continue;
+        }
+        list[candidates++] = ev;
+    }
+    return candidates ? list[pick % candidates] : nullptr;
+}
+
+void CallEvent(vxEntity* ent, vxEntity* other, vxInput& in) {
+    const vxEventDef* ev = PickEvent(ent, in.Byte());
+    if (!ev) {
+        return;
+    }
+    const char* format = ev->GetArgFormat();
+    const int numArgs = ev->GetNumArgs();
+    vxEventArg args[D_EVENT_MAXARGS];
+    const vxEventArg* argPtrs[D_EVENT_MAXARGS];
+    std::string strings[D_EVENT_MAXARGS];
+    vxVec3 vectors[D_EVENT_MAXARGS];
+    for (int i = 0; i < numArgs; i++) {
+        switch (format[i]) {
+            case D_EVENT_INTEGER: args[i] = vxEventArg(in.Int()); break;
+            case D_EVENT_FLOAT: args[i] = vxEventArg(in.Float()); break;
+            case D_EVENT_STRING:
+                strings[i] = in.Text();
+                args[i] = vxEventArg(strings[i].c_str());
+                break;
+            case D_EVENT_VECTOR:
+                vectors[i].Set(in.Float(), in.Float(), in.Float());
+                args[i] = vxEventArg(vectors[i]);
+                break;
+            case D_EVENT_ENTITY: args[i] = vxEventArg(in.Byte() & 1 ? other : ent); break;
+            default: {
+                // An entity or null.
+                const uint8_t pick = in.Byte() % 3;
+                args[i] = vxEventArg(pick == 0 ? nullptr : (pick == 1 ? other : ent));
+                args[i].type = D_EVENT_ENTITY_NULL;
+                break;
+            }
+        }
+        argPtrs[i] = &args[i];
+    }
+    try {
+        ent->ProcessEventVarArgs(ev, numArgs, argPtrs);
+    } catch (const std::exception&) {
+    }
+}
+
+vxEntity* SpawnOrNull(const vxDict& args) {
+    vxEntity* ent = nullptr;
+    try {
+        fuzzGame.SpawnEntityFromDict(args, &ent);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return ent;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    fuzzGame.spawnCount = 1;
+    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
+    fuzzGame.numEntities = MAX_CLIENTS;
+    fuzzGame.random.SetSeed(static_cast<int>(size));
+    fuzzGame.time = 1000;
+
+    vxDict otherArgs;
+    otherArgs.Set("classname", "fuzz_ent");
+    otherArgs.Set("name", "a");
+    otherArgs.Set("snd_step", "step");
+    vxEntity* other = SpawnOrNull(otherArgs);
+    vxDict lightArgs;
+    lightArgs.Set("classname", "light");
+    lightArgs.Set("name", "lamp");
+    lightArgs.Set("target", "a");
+    lightArgs.Set("levels", "3");
+    vxLight* light = static_cast<vxLight*>(SpawnOrNull(lightArgs));
+    if (light && other && size > 0) {
+        vxInput in(data, size);
+        // A snapshot of the first part's length, then a network event.
+        const size_t snapshotBytes = in.Byte();
+        const size_t taken = snapshotBytes < size - 1 ? snapshotBytes : size - 1;
+        vxBitMsg snapshot;
+        snapshot.Init(data + 1, static_cast<int>(taken));
+        snapshot.SetSize(static_cast<int>(taken));
+        snapshot.BeginReading();
+        vxBitMsgDelta reader;
+        reader.InitReading(nullptr, nullptr, &snapshot);
+        try {
+            light->ReadFromSnapshot(reader);
+        } catch (const std::exception&) {
+        }
+        vxInput rest(data + 1 + taken, size - 1 - taken);
+        vxBitMsg empty;
+        empty.Init(data, 0);
+        try {
+            light->ClientReceiveEvent(rest.Byte() % 4, fuzzGame.time, empty);
+        } catch (const std::exception&) {
+        }
+        for (int i = 0; i < 16 && !rest.AtEnd(); i++) {
+            vxEntity* target = rest.Byte() & 1 ? static_cast<vxEntity*>(light) : other;
+            CallEvent(target, target == light ? other : light, rest);
+        }
+        light->Think();
+        try {
+            vxEvent::ServiceEvents();
+        } catch (const std::exception&) {
+        }
+    }
+    vxThread::Restart();
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        delete fuzzGame.entities[i];
+    }
+    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
+        __builtin_trap();
+    }
+    vxEvent::ClearEventList();
+    vxClipModel::ClearTraceModelCache();
+    return 0;
+}
