@@ -1,5 +1,5 @@
 // The services that act on many entities at once or on the world: telefragging, the touch of
-// death, radius damage and push, decals and splats, a trigger's required item and the record of
+// death, radius damage and push, splats, a trigger's required item and the record of
 // the last actor that made alerting noise.
 #include <cmath>
 #include <cstdio>
@@ -19,18 +19,6 @@
 #include "game/player/Player.h"
 
 namespace {
-
-// Two unit vectors normal to a unit direction and to each other.
-void NormalVectors(const vxVec3& dir, vxVec3& left, vxVec3& down) {
-    const float d = dir.x * dir.x + dir.y * dir.y;
-    if (d == 0.0f) {
-        left.Set(1.0f, 0.0f, 0.0f);
-    } else {
-        const float inv = vxMath::InvSqrt(d);
-        left.Set(-dir.y * inv, dir.x * inv, 0.0f);
-    }
-    down = left.Cross(dir);
-}
 
 // The clip models a physics object's bounds touch that it actually overlaps, excluding its own
 // entity and entities that cannot take damage.
@@ -204,39 +192,6 @@ void vxGameLocal::RadiusPushClipModel(const vxVec3& origin, float push, const vx
         impulse = push * dir;
     }
     clipModel->GetEntity()->ApplyImpulse(world, clipModel->GetId(), clipModel->GetOrigin(), impulse);
-}
-
-void vxGameLocal::ProjectDecal(const vxVec3& origin, const vxVec3& dir, float depth, bool parallel, float size,
-                               const char* material, float angle) {
-    if (!g_decals.GetBool() || !gameRenderWorld) {
-        return;
-    }
-    if (angle == 0.0f) {
-        angle = random.RandomFloat() * vxMath::TwoPi;
-    }
-    float s;
-    float c;
-    vxMath::SinCos16(angle, s, c);
-
-    vxVec3 axisZ = dir;
-    axisZ.Normalize();
-    vxVec3 x0;
-    vxVec3 y0;
-    NormalVectors(axisZ, x0, y0);
-    const vxVec3 axisX = c * x0 - s * y0;
-    const vxVec3 axisY = -s * x0 - c * y0;
-
-    const vxVec3 windingOrigin = origin + depth * axisZ;
-    const vxVec3 projectionOrigin = parallel ? origin - depth * axisZ : origin;
-    const float halfSize = size * 0.5f;
-    static const float corners[4][5] = {{1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}, {-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}};
-    vxFixedWinding winding;
-    for (const float* corner : corners) {
-        const vxVec3 point = windingOrigin + halfSize * (corner[0] * axisX + corner[1] * axisY + corner[2] * axisZ);
-        winding.AddPoint(vxVec5(point.x, point.y, point.z, corner[3], corner[4]));
-    }
-    gameRenderWorld->ProjectDecalOntoWorld(winding, projectionOrigin, parallel, depth * 0.5f, FindMaterial(material),
-                                           time);
 }
 
 void vxGameLocal::ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material) {

@@ -393,7 +393,7 @@ public:
     vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
 
     // Services to entities (GameDamage.cpp): telefragging, the touch of death, radius damage
-    // and push, decals, a trigger's required item and the last alerting actor.
+    // and push, splats, a trigger's required item and the last alerting actor.
     void Telefrag(vxEntity* ent, bool catchTeleport);
     void TouchOfDeath(vxEntity* ent);
     virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
@@ -402,9 +402,6 @@ public:
     void ApplyRadiusPush(const vxVec3& origin, float radius, float push, const vxEntity* inflictor,
                          const vxEntity* ignore, float inflictorScale, bool quake);
     void RadiusPushClipModel(const vxVec3& origin, float push, const vxClipModel* clipModel);
-    // Angle 0 turns the decal randomly.
-    void ProjectDecal(const vxVec3& origin, const vxVec3& dir, float depth, bool parallel, float size,
-                      const char* material, float angle = 0.0f);
     void ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material);
     bool ActivatorMeetsRequirement(vxEntity* activator, const char* requiredItem, bool removeItem);
     void AlertAI(vxEntity* ent);
