@@ -276,6 +276,14 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
     StoreServerInfo(info);
 
     ReadGameLocalFields(savegame);
+    // Every saved entity stands in the slot the table gave it: one in none would belong to
+    // nobody once the load is done.
+    for (int i = 1; i < savegame.NumObjects(); i++) {
+        const vxClass* obj = savegame.GetObject(i);
+        if (obj->IsOfClass(vxEntity::Type) && !OccupiesItsSlot(static_cast<const vxEntity*>(obj))) {
+            savegame.Error("vxGameLocal::InitFromSaveGame: saved entity %d (%s) has no slot", i, obj->ClassName());
+        }
+    }
 
     vxEvent::Restore(&savegame);
     savegame.RestoreObjects();
@@ -296,6 +304,10 @@ void vxGameLocal::ForgetRestoredObjects() {
     delete[] locationEntities;
     locationEntities = nullptr;
     numClients = 0;
+}
+
+bool vxGameLocal::OccupiesItsSlot(const vxEntity* ent) const {
+    return ent->entityNumber >= 0 && ent->entityNumber < MAX_GENTITIES && entities[ent->entityNumber] == ent;
 }
 
 void vxGameLocal::PrecacheSavedMap() {

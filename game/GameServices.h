@@ -494,6 +494,7 @@ private:
     void WriteGameLocalFields(vxSaveGame& savegame);
     void ReadGameLocalFields(vxRestoreGame& savegame);
     void PrecacheSavedMap();
+    bool OccupiesItsSlot(const vxEntity* ent) const;
     // The load's steps after the script program: the map, the fields, the events, the objects.
     void RestoreSavedMap(vxRestoreGame& savegame, const char* mapName);
     // After a load that failed: the objects it made are gone, so are the fields that named them.

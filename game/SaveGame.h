@@ -198,6 +198,7 @@ public:
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     int NumObjects() const { return objects.Num(); }
+    vxClass* GetObject(int index) const { return objects[index]; }
     // Bytes left in the file: readers bound the counts they read by it.
     int Remaining();
 

@@ -163,6 +163,26 @@ TEST_F(GameSaveGameTest, AnAreaCountThatDiffersEndsTheLoadWithNoObjectLeft) {
     gameRenderWorld = &world;
 }
 
+TEST_F(GameSaveGameTest, ASavedEntityWithoutASlotEndsTheLoad) {
+    Start();
+    std::vector<char> saved = Save();
+    // The slots begin with the 32 empty client slots: reference 0, spawn identifier -1.
+    std::string empty;
+    for (int i = 0; i < MAX_CLIENTS; i++) {
+        empty += std::string(4, '\0') + std::string(4, '\xff');
+    }
+    const size_t slots = std::string(saved.begin(), saved.end()).find(empty);
+    ASSERT_NE(slots, std::string::npos);
+    const size_t slot32 = slots + empty.size();
+    ASSERT_NE(saved[slot32], 0);
+    const int index = static_cast<unsigned char>(saved[slot32]);
+    saved[slot32] = 0;  // the entity stays in the table, its slot is empty
+    EXPECT_EQ(ErrorOf([&] { Load(saved); }), "vxGameLocal::InitFromSaveGame: saved entity " + std::to_string(index) +
+                                                 " (vxSpawnTestEntity) has no slot");
+    EXPECT_EQ(Spawned(), 0);
+    EXPECT_EQ(game.world, nullptr);
+}
+
 TEST_F(GameSaveGameTest, EveryCutEndsInAnError) {
     Start();
     const std::vector<char> saved = Save();
