@@ -117,8 +117,6 @@ struct vxPlayerRoom {
 #endif
 
     vxPlayerRoom() {
-        // Normalising reads the math library's table.
-        vxMath::Init();
         Install();
         vxLib::fileSystem = &roomFiles;
         fileSystem = &roomFiles;
