@@ -12,13 +12,20 @@ vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The entity base's spawn from arbitrary spawn keys.
 vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The entity's save-game record read into a fresh entity.
+vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+# Mutated saves of the two-room map loaded by the game.
+vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The entity script events with arbitrary arguments, and a light's snapshot and network events.
 vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
-# and for the particle declarations of smoke and the entities' sound shaders.
+# and for the particle declarations of smoke and the entities' sound shaders, and for the
+# particle and effect declarations the save-game streams find by name.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
+  ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -225,9 +225,6 @@ void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
     }
 }
 
-bool vxGameLocal::InitFromSaveGame(const char*, vxRenderWorld*, vxSoundWorld*, vxFile*) { return false; }
-void vxGameLocal::WriteSaveGame(vxFile*) {}
-
 bool vxGameLocal::DrawClientView(int) { return false; }
 
 int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {

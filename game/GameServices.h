@@ -30,6 +30,7 @@ class vxAAS;
 class vxAngles;
 class vxCamera;
 class vxClassRecord;
+class vxClipModel;
 class vxCmdArgs;
 class vxEditSelection;
 class vxEntity;
@@ -40,6 +41,8 @@ class vxMat3;
 class vxMaterial;
 class vxPlayer;
 class vxBitMsgDelta;
+class vxRestoreGame;
+class vxSaveGame;
 class vxBounds;
 class vxFile;
 class vxScriptProgram;
@@ -411,6 +414,23 @@ public:
     // The spot where the player first enters the map.
     vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
 
+    // Services to entities (GameDamage.cpp): telefragging, the touch of death, radius damage
+    // and push, splats, a trigger's required item and the last alerting actor.
+    void Telefrag(vxEntity* ent, bool catchTeleport);
+    void TouchOfDeath(vxEntity* ent);
+    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
+                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
+                                   float dmgPower = 1.0f);
+    void ApplyRadiusPush(const vxVec3& origin, float radius, float push, const vxEntity* inflictor,
+                         const vxEntity* ignore, float inflictorScale, bool quake);
+    void RadiusPushClipModel(const vxVec3& origin, float push, const vxClipModel* clipModel);
+    void ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material);
+    bool ActivatorMeetsRequirement(vxEntity* activator, const char* requiredItem, bool removeItem);
+    void AlertAI(vxEntity* ent);
+    vxEntity* AlertEntity() const;
+    // The length of the gaps between a point and a box on each axis: 0 inside.
+    static float RadiusDamageDistance(const vxVec3& origin, const vxBounds& bounds);
+
     // Whether a cheat command may change the game now; with requirePlayer only for a living
     // local player, unless "developer" is set.
     bool CheatCommandAllowed(bool requirePlayer);
@@ -434,9 +454,6 @@ public:
     virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
     virtual vxEntity* LocalPlayer() const;
     virtual void SetCamera(vxEntity* cam);
-    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
-                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
-                                   float dmgPower = 1.0f);
     virtual void StopMusic();
     // Projects a decal material onto the world around the origin along the direction while
     // "g_decals" is on; angle 0 turns it at random.
@@ -471,7 +488,7 @@ public:
 
     // The material of a name, a default one when none has it (a stored trace's contact).
     virtual const vxMaterial* FindMaterial(const char* name);
-    // The name a material is found by again; "" until materials carry their names.
+    // The name a material is found by again.
     virtual const char* MaterialName(const vxMaterial* material);
 
 private:
@@ -495,6 +512,15 @@ private:
     void PrecachePrefix(const vxDict& dict, const char* prefix, int type, bool makeDefault);
     void PrecacheTeleportFx(const vxDict& dict);
     void WriteSoundEchoLines(vxFile* file, const vxList<vxStr>& names, const char* kind);
+    // The save game's game-local section, and the media a load precaches.
+    void WriteGameLocalFields(vxSaveGame& savegame);
+    void ReadGameLocalFields(vxRestoreGame& savegame);
+    void PrecacheSavedMap();
+    bool OccupiesItsSlot(const vxEntity* ent) const;
+    // The load's steps after the script program: the map, the fields, the events, the objects.
+    void RestoreSavedMap(vxRestoreGame& savegame, const char* mapName);
+    // After a load that failed: the objects it made are gone, so are the fields that named them.
+    void ForgetRestoredObjects();
 
     // The program InitGame made when none was installed; freed with the object.
     vxScriptProgram* ownProgram;
@@ -520,6 +546,9 @@ template <class type>
 type* vxEntityPtr<type>::GetEntity() const {
     return static_cast<type*>(gameLocal->EntityFromHandle(spawnId));
 }
+// The name a material's declaration is found by.
+const char* MaterialDeclName(const vxMaterial* material);
+
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 
