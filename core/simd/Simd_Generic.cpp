@@ -982,8 +982,9 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
 }
 
 // Sum of row[j] * x[j] for j < count in double precision over four running sums, term j in
-// sum j mod 4, each in order of j; the four added left to right.
-VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, const int count) {
+// sum j mod 4, each in order of j; the four added left to right. The tail stays in registers.
+static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x,
+                                                                  const int count) {
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
     for (; j + 8 <= count; j += 8) {
@@ -996,11 +997,34 @@ VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, con
         LoadFloat4(v, x + j + 4);
         sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
     }
-    double s[4] = {sums[0], sums[1], sums[2], sums[3]};
-    for (int t = 0; j < count; j++, t++) {
-        s[t & 3] += static_cast<double>(row[j]) * x[j];
+    if (j + 4 <= count) {
+        vxFloat4 r, v;
+        LoadFloat4(r, row + j);
+        LoadFloat4(v, x + j);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
+        j += 4;
     }
-    return s[0] + s[1] + s[2] + s[3];
+    // j is a multiple of 4 here: the last terms go to the first sums.
+    double s0 = sums[0];
+    double s1 = sums[1];
+    double s2 = sums[2];
+    const double s3 = sums[3];
+    switch (count - j) {
+        case 3: s2 += static_cast<double>(row[j + 2]) * x[j + 2]; [[fallthrough]];
+        case 2: s1 += static_cast<double>(row[j + 1]) * x[j + 1]; [[fallthrough]];
+        case 1: s0 += static_cast<double>(row[j]) * x[j]; [[fallthrough]];
+        default: break;
+    }
+    return ((s0 + s1) + s2) + s3;
+}
+
+// Rows first to n - 1 of the forward substitution in double precision, in one variant so that
+// a row's sum can start while the one above it finishes.
+VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
+                                            const int n) {
+    for (int i = first; i < n; i++) {
+        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+    }
 }
 
 void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip) {
@@ -1015,8 +1039,50 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
     for (; i < shortRows; i++) {
         x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
-    for (; i < n; i++) {
-        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+    if (i < n) {
+        RotatedRowsSolve(lm, nc, x, b, i, n);
+    }
+}
+
+// The transposed solve for more than seven rows: blocks of four rows from the bottom, first
+// the products with the rows solved below the block (the four rows' sums side by side in one
+// vector), then the 4 x 4 triangle inside it from its last row up.
+VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    int i = n - 4;
+    for (; i >= 0; i -= 4) {
+        vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
+        for (int j = i + 4; j < n; j++) {
+            vxFloat4 row;
+            LoadFloat4(row, lm + j * nc + i);
+            const double xj = x[j];
+            const vxDouble4 xs = {xj, xj, xj, xj};
+            s -= __builtin_convertvector(row, vxDouble4) * xs;
+        }
+        double s0 = s[0];
+        double s1 = s[1];
+        double s2 = s[2];
+        const double s3 = s[3];
+        const float* r1 = lm + (i + 1) * nc + i;
+        const float* r2 = lm + (i + 2) * nc + i;
+        const float* r3 = lm + (i + 3) * nc + i;
+        x[i + 3] = static_cast<float>(s3);
+        s2 -= r3[2] * static_cast<double>(x[i + 3]);
+        x[i + 2] = static_cast<float>(s2);
+        s1 -= r2[1] * static_cast<double>(x[i + 2]);
+        s1 -= r3[1] * static_cast<double>(x[i + 3]);
+        x[i + 1] = static_cast<float>(s1);
+        s0 -= r1[0] * static_cast<double>(x[i + 1]);
+        s0 -= r2[0] * static_cast<double>(x[i + 2]);
+        s0 -= r3[0] * static_cast<double>(x[i + 3]);
+        x[i] = static_cast<float>(s0);
+    }
+    // The n mod 4 rows at the top.
+    for (int r = (n & 3) - 1; r >= 0; r--) {
+        double sum = 0.0;
+        for (int j = r + 1; j < n; j++) {
+            sum += static_cast<double>(lm[j * nc + r]) * x[j];
+        }
+        x[r] = static_cast<float>(b[r] - sum);
     }
 }
 
@@ -1036,44 +1102,7 @@ void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const
         }
         return;
     }
-    // Blocks of four rows from the bottom: first the products with the rows solved below the
-    // block, then the 4 x 4 triangle inside it from its last row up.
-    int i = n - 4;
-    for (; i >= 0; i -= 4) {
-        double s0 = b[i + 0];
-        double s1 = b[i + 1];
-        double s2 = b[i + 2];
-        double s3 = b[i + 3];
-        for (int j = i + 4; j < n; j++) {
-            const float* row = lm + j * nc + i;
-            const double xj = x[j];
-            s0 -= row[0] * xj;
-            s1 -= row[1] * xj;
-            s2 -= row[2] * xj;
-            s3 -= row[3] * xj;
-        }
-        const float* r1 = lm + (i + 1) * nc + i;
-        const float* r2 = lm + (i + 2) * nc + i;
-        const float* r3 = lm + (i + 3) * nc + i;
-        x[i + 3] = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x[i + 3]);
-        x[i + 2] = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x[i + 2]);
-        s1 -= r3[1] * static_cast<double>(x[i + 3]);
-        x[i + 1] = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x[i + 1]);
-        s0 -= r2[0] * static_cast<double>(x[i + 2]);
-        s0 -= r3[0] * static_cast<double>(x[i + 3]);
-        x[i] = static_cast<float>(s0);
-    }
-    // The n mod 4 rows at the top.
-    for (int r = (n & 3) - 1; r >= 0; r--) {
-        double s = 0.0;
-        for (int j = r + 1; j < n; j++) {
-            s += static_cast<double>(lm[j * nc + r]) * x[j];
-        }
-        x[r] = static_cast<float>(b[r] - s);
-    }
+    BlockedSolveT(lm, nc, x, b, n);
 }
 
 // Single-precision sum of v[k] * row[k] for k < count: left to right for the first four
