@@ -981,13 +981,16 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
-// Sum of row[j] * x[j] for j < count in double precision over four running sums, term j in
-// sum j mod 4, each in order of j; the four added left to right. The tail stays in registers.
+// Sum of row[j] * x[j] for j < count (at least 4) in double precision over four running sums,
+// term j in sum j mod 4, each in order of j; the four added left to right. The last four to
+// seven terms are scalars: the solve has just stored those x, and a vector load over fresh
+// scalar stores waits for them to reach the cache.
 static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x,
                                                                   const int count) {
+    const int vectorTerms = (count - 4) & ~3;
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    for (; j + 8 <= vectorTerms; j += 8) {
         // Widening to double is exact.
         vxFloat4 r, v;
         LoadFloat4(r, row + j);
@@ -997,18 +1000,19 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
         LoadFloat4(v, x + j + 4);
         sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
     }
-    if (j + 4 <= count) {
+    if (j < vectorTerms) {
         vxFloat4 r, v;
         LoadFloat4(r, row + j);
         LoadFloat4(v, x + j);
         sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
         j += 4;
     }
-    // j is a multiple of 4 here: the last terms go to the first sums.
-    double s0 = sums[0];
-    double s1 = sums[1];
-    double s2 = sums[2];
-    const double s3 = sums[3];
+    // j is a multiple of 4: four terms, one for each sum, then up to three for the first sums.
+    double s0 = sums[0] + static_cast<double>(row[j]) * x[j];
+    double s1 = sums[1] + static_cast<double>(row[j + 1]) * x[j + 1];
+    double s2 = sums[2] + static_cast<double>(row[j + 2]) * x[j + 2];
+    const double s3 = sums[3] + static_cast<double>(row[j + 3]) * x[j + 3];
+    j += 4;
     switch (count - j) {
         case 3: s2 += static_cast<double>(row[j + 2]) * x[j + 2]; [[fallthrough]];
         case 2: s1 += static_cast<double>(row[j + 1]) * x[j + 1]; [[fallthrough]];
