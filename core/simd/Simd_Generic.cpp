@@ -166,9 +166,11 @@ static inline double Product(const float* a, const float* b, const int i) {
     return p;
 }
 
-// The four running sums of Dot over its first terms: lane t starts with product t and takes
-// products t + 4, t + 8, ... in order while eight or more remain. Returns where they stopped.
-VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, const int count, double sums[4]) {
+// Four running sums in double precision over single-precision products, so the result does
+// not depend on how a vector unit would split the work: lane t starts with product t and takes
+// products t + 4, t + 8, ... in order while eight or more remain; the tail goes from the
+// highest index down. count is at least 4.
+VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
@@ -182,14 +184,23 @@ VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, c
         LoadFloat4(b, src2 + i + 4);
         lanes += __builtin_convertvector(a * b, vxDouble4);
     }
-    for (int t = 0; t < 4; t++) {
-        sums[t] = lanes[t];
+    double s0 = lanes[0];
+    double s1 = lanes[1];
+    double s2 = lanes[2];
+    double s3 = lanes[3];
+    switch (count - i) {
+        case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
+        case 6: s1 += Product(src1, src2, i + 5); [[fallthrough]];
+        case 5: s2 += Product(src1, src2, i + 4); [[fallthrough]];
+        case 4: s3 += Product(src1, src2, i + 3); [[fallthrough]];
+        case 3: s0 += Product(src1, src2, i + 2); [[fallthrough]];
+        case 2: s1 += Product(src1, src2, i + 1); [[fallthrough]];
+        case 1: s2 += Product(src1, src2, i + 0); [[fallthrough]];
+        default: break;
     }
-    return i;
+    return static_cast<float>(((s0 + s1) + s2) + s3);
 }
 
-// Four running sums in double precision over single-precision products, so the result does
-// not depend on how a vector unit would split the work.
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
     if (count <= 0) {
         dot = 0.0f;
@@ -203,25 +214,7 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         dot = sum;
         return;
     }
-
-    double sums[4];
-    const int i = DotRunningSums(src1, src2, count, sums);
-    double s0 = sums[0];
-    double s1 = sums[1];
-    double s2 = sums[2];
-    double s3 = sums[3];
-    // The tail, from the highest index down.
-    switch (count - i) {
-        case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
-        case 6: s1 += Product(src1, src2, i + 5); [[fallthrough]];
-        case 5: s2 += Product(src1, src2, i + 4); [[fallthrough]];
-        case 4: s3 += Product(src1, src2, i + 3); [[fallthrough]];
-        case 3: s0 += Product(src1, src2, i + 2); [[fallthrough]];
-        case 2: s1 += Product(src1, src2, i + 1); [[fallthrough]];
-        case 1: s2 += Product(src1, src2, i + 0); [[fallthrough]];
-        default: break;
-    }
-    dot = static_cast<float>(((s0 + s1) + s2) + s3);
+    dot = DotRunningSums(src1, src2, count);
 }
 
 // GE and LE are the negations of LT and GT, so a NaN passes them and fails the other two.
