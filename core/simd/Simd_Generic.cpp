@@ -554,12 +554,13 @@ static inline __attribute__((always_inline)) void LoadQuartets(vxFloat8& v, cons
     v = __builtin_shufflevector(lowHalf, highHalf, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Two terms of each of four rows, i to i + 3, into their lanes of acc.
-static inline __attribute__((always_inline)) void AddQuartets(vxFloat8& acc, const float* const* r, const int i,
+// Two terms of each of four rows, i to i + 3, into their lanes of acc; row t starts at
+// g + t * stride. Offsets from one pointer per group keep the rows' addresses in few registers.
+static inline __attribute__((always_inline)) void AddQuartets(vxFloat8& acc, const float* g, const int stride,
                                                               const vxFloat8& v0, const vxFloat8& v1) {
     vxFloat8 a, b, first, second;
-    LoadQuartets(a, r[0] + i, r[2] + i);
-    LoadQuartets(b, r[1] + i, r[3] + i);
+    LoadQuartets(a, g, g + 2 * stride);
+    LoadQuartets(b, g + stride, g + 3 * stride);
     SplitQuartets(first, second, a, b);
     acc += first * v0;
     acc += second * v1;
@@ -593,13 +594,16 @@ static inline __attribute__((always_inline)) void FinishRowDots(vxFloat8* acc, c
             sums[2 * t + 1] += r[t][i + 1] * v[i + 1];
         }
     }
+    // Every term is read before out is written, so a destination over v reads no result.
+    float results[16];
     for (int t = 0; t < rows; t++) {
         float even = sums[2 * t];
         if (i < count) {
             even += r[t][i] * v[i];
         }
-        out[t] = even + sums[2 * t + 1];
+        results[t] = even + sums[2 * t + 1];
     }
+    memcpy(out, results, rows * sizeof(float));
 }
 
 static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, const int rowStride, const float* v,
@@ -618,10 +622,11 @@ static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, 
         vxFloat8 vq, v0, v1;
         LoadQuartets(vq, v + i, v + i);
         SplitQuartets(v0, v1, vq, vq);
-        AddQuartets(acc0, r, i, v0, v1);
-        AddQuartets(acc1, r + 4, i, v0, v1);
-        AddQuartets(acc2, r + 8, i, v0, v1);
-        AddQuartets(acc3, r + 12, i, v0, v1);
+        const float* g = m + i;
+        AddQuartets(acc0, g, rowStride, v0, v1);
+        AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
+        AddQuartets(acc2, g + 8 * rowStride, rowStride, v0, v1);
+        AddQuartets(acc3, g + 12 * rowStride, rowStride, v0, v1);
     }
     vxFloat8 acc[4] = {acc0, acc1, acc2, acc3};
     FinishRowDots(acc, 4, r, v, i, count, out);
@@ -640,8 +645,9 @@ static inline __attribute__((always_inline)) void MatXRowDots8(const float* m, c
         vxFloat8 vq, v0, v1;
         LoadQuartets(vq, v + i, v + i);
         SplitQuartets(v0, v1, vq, vq);
-        AddQuartets(acc0, r, i, v0, v1);
-        AddQuartets(acc1, r + 4, i, v0, v1);
+        const float* g = m + i;
+        AddQuartets(acc0, g, rowStride, v0, v1);
+        AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
     }
     vxFloat8 acc[2] = {acc0, acc1};
     FinishRowDots(acc, 2, r, v, i, count, out);
@@ -657,6 +663,10 @@ VX_SIMD_CLONES static void MatXDotsInto(float* dst, const Accumulate mode, const
     int k = 0;
     if (termStride == 1 && terms > 6) {
         for (; k + 16 <= count; k += 16) {
+            if (mode == Accumulate::Set) {
+                MatXRowDots16(m + k * laneStride, laneStride, v, terms, dst + k);
+                continue;
+            }
             float sums[16];
             MatXRowDots16(m + k * laneStride, laneStride, v, terms, sums);
             for (int t = 0; t < 16; t++) {
@@ -670,6 +680,10 @@ VX_SIMD_CLONES static void MatXDotsInto(float* dst, const Accumulate mode, const
             }
         }
         for (; k + 8 <= count; k += 8) {
+            if (mode == Accumulate::Set) {
+                MatXRowDots8(m + k * laneStride, laneStride, v, terms, dst + k);
+                continue;
+            }
             float sums[8];
             MatXRowDots8(m + k * laneStride, laneStride, v, terms, sums);
             for (int t = 0; t < 8; t++) {
