@@ -76,7 +76,7 @@ vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
       boxIndex(nullptr),
       boundSide(nullptr),
       permutation(nullptr),
-      columnPosition(nullptr),
+      positionOf(nullptr),
       scratch(nullptr),
       scratchStride(0) {}
 
@@ -116,7 +116,7 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
     rows = storage.Pointers(n);
     boundSide = storage.Ints(n);
     permutation = storage.Ints(n);
-    columnPosition = storage.Ints(n);
+    positionOf = storage.Ints(n);
     for (int r = 0; r < n; r++) {
         rows[r] = matrix[r];
         boundSide[r] = 0;
@@ -356,11 +356,11 @@ vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
 
 // Columns were swapped in the caller's storage; rows only through the row pointers. Each row
 // is put back in one pass: column j holds the caller's column permutation[j], so caller column
-// k is gathered from position columnPosition[k].
+// k is gathered from position positionOf[k].
 void vxLCP_Pivoting::RestoreColumnOrder() {
     const int n = matrix.GetNumRows();
     int* const order = permutation;
-    int* const position = columnPosition;
+    int* const position = positionOf;
     bool permuted = false;
     for (int j = 0; j < n; j++) {
         permuted = permuted || order[j] != j;

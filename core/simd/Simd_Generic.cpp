@@ -992,8 +992,7 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
 // term j in sum j mod 4, each in order of j; the four added left to right. The last four to
 // seven terms are scalars: the solve has just stored those x, and a vector load over fresh
 // scalar stores waits for them to reach the cache.
-static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x,
-                                                                  const int count) {
+static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count) {
     const int vectorTerms = (count - 4) & ~3;
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
