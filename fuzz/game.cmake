@@ -36,3 +36,7 @@ vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The md5camera reader with the views of a few passes.
 vx_add_fuzz(md5camera SOURCES Md5CameraFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The game's reliable messages both ways after a scripted connection, and the client's
+# snapshot reading against acknowledged bases.
+vx_add_fuzz(game_message SOURCES GameMessageFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

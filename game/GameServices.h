@@ -20,6 +20,7 @@
 #include "game/Game.h"
 #include "game/Pvs.h"
 #include "game/mp/MultiplayerGame.h"
+#include "game/network/NetEntityState.h"
 #include "game/network/NetEventQueue.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
@@ -38,6 +39,7 @@ class vxMapFile;
 class vxMat3;
 class vxMaterial;
 class vxPlayer;
+class vxBitMsgDelta;
 class vxBounds;
 class vxFile;
 class vxScriptProgram;
@@ -85,18 +87,15 @@ enum vxGameState {
 // The game's random generator: seed = 69069 * seed + 1, each draw seed & 0x7fff.
 typedef vxRandomGenerator vxRandom;
 
-struct vxNetEntityState;
-struct vxClientSnapshot;
-
 // A deathmatch spawn spot and its distance from the players.
 struct vxSpawnSpot {
     vxEntity* ent;
     int dist;
 };
 
-// The frame's calls on entities: an active entity's think, its cinematic mark and think flags
-// (the entity base's), its answer to a network event, a music entity's playing flag and a player
-// script's dead flag (these three answer nothing until their owners fill them).
+// The frame's calls on entities: an active entity's think, its cinematic mark, think flags and
+// answer to a network event (the entity base's), a music entity's playing flag and a player
+// script's dead flag (these two answer nothing until their owners fill them).
 struct vxEntityCalls {
     vxEntityCalls();
     void (*think)(vxEntity* ent);
@@ -188,6 +187,27 @@ public:
     void FreeNetworkState();
     // To every client; nothing leaves while no network layer carries game messages.
     virtual void SendReliableMessage(const vxBitMsg& msg);
+    // The network game: clients, declaration remaps, snapshots, messages, events, prediction.
+    void BecomeClient(int clientNum);
+    void ResetClientDeclRemap(int clientNum);
+    void SendDeclRemapToClient(int clientNum, int declType, int index);
+    void DropSnapshotsBefore(int clientNum, int sequence);
+    void FreeSnapshot(vxClientSnapshot* snapshot);
+    void WriteGlobalStateToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadGlobalStateFromSnapshot(vxBitMsgDelta& msg);
+    void UpdateLagOMeterImage(int aheadOfServer, int dupeUsercmds);
+    void DrawSnapshotDebug(int clientNum);
+    void ClientRunNetEvents();
+    void ServerReadEntityEvent(int clientNum, const vxBitMsg& msg);
+    void ClientReadRemapDecl(int clientNum, const vxBitMsg& msg);
+    void RecordEntityNetEvent(const vxEntity* ent, int eventId, const vxBitMsg* msg);
+    void SendChatLine(int to, const char* name, const char* text);
+    // Cuts text at every ';' and appends the lower-cased pieces, empty ones too.
+    static void SplitLowerList(vxList<vxStr>& list, const char* text);
+    // The entity whose view a client's snapshot follows: its player, or the one it spectates.
+    vxEntity* WatchedEntity(int clientNum) const;
+    // Whether the entity's physics team touches a current PVS.
+    virtual bool SnapshotEntityInPVS(vxEntity* ent, vxPVSHandle handle);
     // "serverMapRestart" and "serverNextMap".
     static void RegisterMapCommands();
 
@@ -324,6 +344,8 @@ public:
     vxClientSnapshot* clientSnapshots[MAX_CLIENTS];
     vxNetEventQueue eventQueue;
     vxNetEventQueue savedEventQueue;
+    vxBlockPool<vxNetEntityState, 256> entityStateAllocator;
+    vxBlockPool<vxClientSnapshot, 64> snapshotAllocator;
     vxStaticList<vxSpawnSpot, MAX_GENTITIES> spawnSpots;
     vxStaticList<vxEntity*, MAX_GENTITIES> initialSpots;
     int currentInitialSpot;
