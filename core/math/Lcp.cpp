@@ -76,11 +76,12 @@ vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
       boxIndex(nullptr),
       boundSide(nullptr),
       permutation(nullptr),
+      positionOf(nullptr),
       scratch(nullptr),
       scratchStride(0) {}
 
 int vxLCP_Pivoting::StorageBytes(int n, int numColumns) {
-    const int intBytes = 3 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation
+    const int intBytes = 4 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation, its inverse
     return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
            vxLCPStorage::PointerBytes(n);
 }
@@ -115,6 +116,7 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
     rows = storage.Pointers(n);
     boundSide = storage.Ints(n);
     permutation = storage.Ints(n);
+    positionOf = storage.Ints(n);
     for (int r = 0; r < n; r++) {
         rows[r] = matrix[r];
         boundSide[r] = 0;
@@ -140,12 +142,15 @@ void vxLCP_Pivoting::SwapVariables(int i, int j) {
     rows[i] = rows[j];
     rows[j] = rowI;
 
+    // Locals, so that the stores, which may alias any member, do not reload them.
     const int n = matrix.GetNumRows();
+    const int stride = matrix.GetNumColumns();
+    float* colI = matrix.ToFloatPtr() + i;
+    float* colJ = matrix.ToFloatPtr() + j;
     for (int r = 0; r < n; r++) {
-        float* row = matrix[r];
-        const float t = row[i];
-        row[i] = row[j];
-        row[j] = t;
+        const float t = colI[r * stride];
+        colI[r * stride] = colJ[r * stride];
+        colJ[r * stride] = t;
     }
 
     vxVecX* const vectors[] = {&rhs, &lower, &upper, &w, &x};
@@ -350,26 +355,32 @@ vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
 }
 
 // Columns were swapped in the caller's storage; rows only through the row pointers. Each row
-// is put back in one pass: column j holds the caller's column permutation[j].
+// is put back in one pass: column j holds the caller's column permutation[j], so caller column
+// k is gathered from position positionOf[k].
 void vxLCP_Pivoting::RestoreColumnOrder() {
     const int n = matrix.GetNumRows();
+    int* const order = permutation;
+    int* const position = positionOf;
     bool permuted = false;
     for (int j = 0; j < n; j++) {
-        permuted = permuted || permutation[j] != j;
+        permuted = permuted || order[j] != j;
+        position[order[j]] = j;
     }
     if (!permuted) {
         return;
     }
-    float* saved = Scratch(0);
+    float* const saved = Scratch(0);
+    float* const m = matrix.ToFloatPtr();
+    const int stride = matrix.GetNumColumns();
     for (int r = 0; r < n; r++) {
-        float* row = matrix[r];
+        float* const row = m + r * stride;
         simdProcessor->Memcpy(saved, row, n * static_cast<int>(sizeof(float)));
-        for (int j = 0; j < n; j++) {
-            row[permutation[j]] = saved[j];
+        for (int k = 0; k < n; k++) {
+            row[k] = saved[position[k]];
         }
     }
     for (int j = 0; j < n; j++) {
-        permutation[j] = j;
+        order[j] = j;
     }
 }
 

@@ -113,6 +113,7 @@ protected:
     int* boxIndex;       // null when the caller gave none; values are caller variable numbers
     int* boundSide;      // -1 at the lower bound, 1 at the upper, 0 clamped
     int* permutation;    // the caller's variable number of each position
+    int* positionOf;     // the position of each caller variable, for RestoreColumnOrder
     float* scratch;
     int scratchStride;
 

@@ -166,9 +166,11 @@ static inline double Product(const float* a, const float* b, const int i) {
     return p;
 }
 
-// The four running sums of Dot over its first terms: lane t starts with product t and takes
-// products t + 4, t + 8, ... in order while eight or more remain. Returns where they stopped.
-VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, const int count, double sums[4]) {
+// Four running sums in double precision over single-precision products, so the result does
+// not depend on how a vector unit would split the work: lane t starts with product t and takes
+// products t + 4, t + 8, ... in order while eight or more remain; the tail goes from the
+// highest index down. count is at least 4.
+VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
@@ -182,14 +184,23 @@ VX_SIMD_CLONES static int DotRunningSums(const float* src1, const float* src2, c
         LoadFloat4(b, src2 + i + 4);
         lanes += __builtin_convertvector(a * b, vxDouble4);
     }
-    for (int t = 0; t < 4; t++) {
-        sums[t] = lanes[t];
+    double s0 = lanes[0];
+    double s1 = lanes[1];
+    double s2 = lanes[2];
+    double s3 = lanes[3];
+    switch (count - i) {
+        case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
+        case 6: s1 += Product(src1, src2, i + 5); [[fallthrough]];
+        case 5: s2 += Product(src1, src2, i + 4); [[fallthrough]];
+        case 4: s3 += Product(src1, src2, i + 3); [[fallthrough]];
+        case 3: s0 += Product(src1, src2, i + 2); [[fallthrough]];
+        case 2: s1 += Product(src1, src2, i + 1); [[fallthrough]];
+        case 1: s2 += Product(src1, src2, i + 0); [[fallthrough]];
+        default: break;
     }
-    return i;
+    return static_cast<float>(((s0 + s1) + s2) + s3);
 }
 
-// Four running sums in double precision over single-precision products, so the result does
-// not depend on how a vector unit would split the work.
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
     if (count <= 0) {
         dot = 0.0f;
@@ -203,25 +214,7 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         dot = sum;
         return;
     }
-
-    double sums[4];
-    const int i = DotRunningSums(src1, src2, count, sums);
-    double s0 = sums[0];
-    double s1 = sums[1];
-    double s2 = sums[2];
-    double s3 = sums[3];
-    // The tail, from the highest index down.
-    switch (count - i) {
-        case 7: s0 += Product(src1, src2, i + 6); [[fallthrough]];
-        case 6: s1 += Product(src1, src2, i + 5); [[fallthrough]];
-        case 5: s2 += Product(src1, src2, i + 4); [[fallthrough]];
-        case 4: s3 += Product(src1, src2, i + 3); [[fallthrough]];
-        case 3: s0 += Product(src1, src2, i + 2); [[fallthrough]];
-        case 2: s1 += Product(src1, src2, i + 1); [[fallthrough]];
-        case 1: s2 += Product(src1, src2, i + 0); [[fallthrough]];
-        default: break;
-    }
-    dot = static_cast<float>(((s0 + s1) + s2) + s3);
+    dot = DotRunningSums(src1, src2, count);
 }
 
 // GE and LE are the negations of LT and GT, so a NaN passes them and fails the other two.
@@ -561,12 +554,13 @@ static inline __attribute__((always_inline)) void LoadQuartets(vxFloat8& v, cons
     v = __builtin_shufflevector(lowHalf, highHalf, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Two terms of each of four rows, i to i + 3, into their lanes of acc.
-static inline __attribute__((always_inline)) void AddQuartets(vxFloat8& acc, const float* const* r, const int i,
+// Two terms of each of four rows, i to i + 3, into their lanes of acc; row t starts at
+// g + t * stride. Offsets from one pointer per group keep the rows' addresses in few registers.
+static inline __attribute__((always_inline)) void AddQuartets(vxFloat8& acc, const float* g, const int stride,
                                                               const vxFloat8& v0, const vxFloat8& v1) {
     vxFloat8 a, b, first, second;
-    LoadQuartets(a, r[0] + i, r[2] + i);
-    LoadQuartets(b, r[1] + i, r[3] + i);
+    LoadQuartets(a, g, g + 2 * stride);
+    LoadQuartets(b, g + stride, g + 3 * stride);
     SplitQuartets(first, second, a, b);
     acc += first * v0;
     acc += second * v1;
@@ -600,13 +594,16 @@ static inline __attribute__((always_inline)) void FinishRowDots(vxFloat8* acc, c
             sums[2 * t + 1] += r[t][i + 1] * v[i + 1];
         }
     }
+    // Every term is read before out is written, so a destination over v reads no result.
+    float results[16];
     for (int t = 0; t < rows; t++) {
         float even = sums[2 * t];
         if (i < count) {
             even += r[t][i] * v[i];
         }
-        out[t] = even + sums[2 * t + 1];
+        results[t] = even + sums[2 * t + 1];
     }
+    memcpy(out, results, rows * sizeof(float));
 }
 
 static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, const int rowStride, const float* v,
@@ -625,10 +622,11 @@ static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, 
         vxFloat8 vq, v0, v1;
         LoadQuartets(vq, v + i, v + i);
         SplitQuartets(v0, v1, vq, vq);
-        AddQuartets(acc0, r, i, v0, v1);
-        AddQuartets(acc1, r + 4, i, v0, v1);
-        AddQuartets(acc2, r + 8, i, v0, v1);
-        AddQuartets(acc3, r + 12, i, v0, v1);
+        const float* g = m + i;
+        AddQuartets(acc0, g, rowStride, v0, v1);
+        AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
+        AddQuartets(acc2, g + 8 * rowStride, rowStride, v0, v1);
+        AddQuartets(acc3, g + 12 * rowStride, rowStride, v0, v1);
     }
     vxFloat8 acc[4] = {acc0, acc1, acc2, acc3};
     FinishRowDots(acc, 4, r, v, i, count, out);
@@ -647,8 +645,9 @@ static inline __attribute__((always_inline)) void MatXRowDots8(const float* m, c
         vxFloat8 vq, v0, v1;
         LoadQuartets(vq, v + i, v + i);
         SplitQuartets(v0, v1, vq, vq);
-        AddQuartets(acc0, r, i, v0, v1);
-        AddQuartets(acc1, r + 4, i, v0, v1);
+        const float* g = m + i;
+        AddQuartets(acc0, g, rowStride, v0, v1);
+        AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
     }
     vxFloat8 acc[2] = {acc0, acc1};
     FinishRowDots(acc, 2, r, v, i, count, out);
@@ -664,6 +663,10 @@ VX_SIMD_CLONES static void MatXDotsInto(float* dst, const Accumulate mode, const
     int k = 0;
     if (termStride == 1 && terms > 6) {
         for (; k + 16 <= count; k += 16) {
+            if (mode == Accumulate::Set) {
+                MatXRowDots16(m + k * laneStride, laneStride, v, terms, dst + k);
+                continue;
+            }
             float sums[16];
             MatXRowDots16(m + k * laneStride, laneStride, v, terms, sums);
             for (int t = 0; t < 16; t++) {
@@ -677,6 +680,10 @@ VX_SIMD_CLONES static void MatXDotsInto(float* dst, const Accumulate mode, const
             }
         }
         for (; k + 8 <= count; k += 8) {
+            if (mode == Accumulate::Set) {
+                MatXRowDots8(m + k * laneStride, laneStride, v, terms, dst + k);
+                continue;
+            }
             float sums[8];
             MatXRowDots8(m + k * laneStride, laneStride, v, terms, sums);
             for (int t = 0; t < 8; t++) {
@@ -981,12 +988,15 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
     return s;
 }
 
-// Sum of row[j] * x[j] for j < count in double precision over four running sums, term j in
-// sum j mod 4, each in order of j; the four added left to right.
-VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, const int count) {
+// Sum of row[j] * x[j] for j < count (at least 4) in double precision over four running sums,
+// term j in sum j mod 4, each in order of j; the four added left to right. The last four to
+// seven terms are scalars: the solve has just stored those x, and a vector load over fresh
+// scalar stores waits for them to reach the cache.
+static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count) {
+    const int vectorTerms = (count - 4) & ~3;
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    for (; j + 8 <= vectorTerms; j += 8) {
         // Widening to double is exact.
         vxFloat4 r, v;
         LoadFloat4(r, row + j);
@@ -996,11 +1006,35 @@ VX_SIMD_CLONES static double RotatedRowSum(const float* row, const float* x, con
         LoadFloat4(v, x + j + 4);
         sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
     }
-    double s[4] = {sums[0], sums[1], sums[2], sums[3]};
-    for (int t = 0; j < count; j++, t++) {
-        s[t & 3] += static_cast<double>(row[j]) * x[j];
+    if (j < vectorTerms) {
+        vxFloat4 r, v;
+        LoadFloat4(r, row + j);
+        LoadFloat4(v, x + j);
+        sums += __builtin_convertvector(r, vxDouble4) * __builtin_convertvector(v, vxDouble4);
+        j += 4;
     }
-    return s[0] + s[1] + s[2] + s[3];
+    // j is a multiple of 4: four terms, one for each sum, then up to three for the first sums.
+    double s0 = sums[0] + static_cast<double>(row[j]) * x[j];
+    double s1 = sums[1] + static_cast<double>(row[j + 1]) * x[j + 1];
+    double s2 = sums[2] + static_cast<double>(row[j + 2]) * x[j + 2];
+    const double s3 = sums[3] + static_cast<double>(row[j + 3]) * x[j + 3];
+    j += 4;
+    switch (count - j) {
+        case 3: s2 += static_cast<double>(row[j + 2]) * x[j + 2]; [[fallthrough]];
+        case 2: s1 += static_cast<double>(row[j + 1]) * x[j + 1]; [[fallthrough]];
+        case 1: s0 += static_cast<double>(row[j]) * x[j]; [[fallthrough]];
+        default: break;
+    }
+    return ((s0 + s1) + s2) + s3;
+}
+
+// Rows first to n - 1 of the forward substitution in double precision, in one variant so that
+// a row's sum can start while the one above it finishes.
+VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
+                                            const int n) {
+    for (int i = first; i < n; i++) {
+        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+    }
 }
 
 void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip) {
@@ -1015,8 +1049,50 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
     for (; i < shortRows; i++) {
         x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
-    for (; i < n; i++) {
-        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+    if (i < n) {
+        RotatedRowsSolve(lm, nc, x, b, i, n);
+    }
+}
+
+// The transposed solve for more than seven rows: blocks of four rows from the bottom, first
+// the products with the rows solved below the block (the four rows' sums side by side in one
+// vector), then the 4 x 4 triangle inside it from its last row up.
+VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    int i = n - 4;
+    for (; i >= 0; i -= 4) {
+        vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
+        for (int j = i + 4; j < n; j++) {
+            vxFloat4 row;
+            LoadFloat4(row, lm + j * nc + i);
+            const double xj = x[j];
+            const vxDouble4 xs = {xj, xj, xj, xj};
+            s -= __builtin_convertvector(row, vxDouble4) * xs;
+        }
+        double s0 = s[0];
+        double s1 = s[1];
+        double s2 = s[2];
+        const double s3 = s[3];
+        const float* r1 = lm + (i + 1) * nc + i;
+        const float* r2 = lm + (i + 2) * nc + i;
+        const float* r3 = lm + (i + 3) * nc + i;
+        x[i + 3] = static_cast<float>(s3);
+        s2 -= r3[2] * static_cast<double>(x[i + 3]);
+        x[i + 2] = static_cast<float>(s2);
+        s1 -= r2[1] * static_cast<double>(x[i + 2]);
+        s1 -= r3[1] * static_cast<double>(x[i + 3]);
+        x[i + 1] = static_cast<float>(s1);
+        s0 -= r1[0] * static_cast<double>(x[i + 1]);
+        s0 -= r2[0] * static_cast<double>(x[i + 2]);
+        s0 -= r3[0] * static_cast<double>(x[i + 3]);
+        x[i] = static_cast<float>(s0);
+    }
+    // The n mod 4 rows at the top.
+    for (int r = (n & 3) - 1; r >= 0; r--) {
+        double sum = 0.0;
+        for (int j = r + 1; j < n; j++) {
+            sum += static_cast<double>(lm[j * nc + r]) * x[j];
+        }
+        x[r] = static_cast<float>(b[r] - sum);
     }
 }
 
@@ -1036,44 +1112,7 @@ void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const
         }
         return;
     }
-    // Blocks of four rows from the bottom: first the products with the rows solved below the
-    // block, then the 4 x 4 triangle inside it from its last row up.
-    int i = n - 4;
-    for (; i >= 0; i -= 4) {
-        double s0 = b[i + 0];
-        double s1 = b[i + 1];
-        double s2 = b[i + 2];
-        double s3 = b[i + 3];
-        for (int j = i + 4; j < n; j++) {
-            const float* row = lm + j * nc + i;
-            const double xj = x[j];
-            s0 -= row[0] * xj;
-            s1 -= row[1] * xj;
-            s2 -= row[2] * xj;
-            s3 -= row[3] * xj;
-        }
-        const float* r1 = lm + (i + 1) * nc + i;
-        const float* r2 = lm + (i + 2) * nc + i;
-        const float* r3 = lm + (i + 3) * nc + i;
-        x[i + 3] = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x[i + 3]);
-        x[i + 2] = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x[i + 2]);
-        s1 -= r3[1] * static_cast<double>(x[i + 3]);
-        x[i + 1] = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x[i + 1]);
-        s0 -= r2[0] * static_cast<double>(x[i + 2]);
-        s0 -= r3[0] * static_cast<double>(x[i + 3]);
-        x[i] = static_cast<float>(s0);
-    }
-    // The n mod 4 rows at the top.
-    for (int r = (n & 3) - 1; r >= 0; r--) {
-        double s = 0.0;
-        for (int j = r + 1; j < n; j++) {
-            s += static_cast<double>(lm[j * nc + r]) * x[j];
-        }
-        x[r] = static_cast<float>(b[r] - s);
-    }
+    BlockedSolveT(lm, nc, x, b, n);
 }
 
 // Single-precision sum of v[k] * row[k] for k < count: left to right for the first four
