@@ -24,14 +24,17 @@ double Reference(int type, double t, double start, double duration, double value
     const double d = t - start;
     const double s = d / duration;
     const double sqrtHalf = std::sqrt(0.5);
+    // The sine and cosine in float, well inside the tolerance: the C library's double ones use
+    // an instruction the big-endian job's emulator rejects.
+    const float quarter = static_cast<float>(s * M_PI / 2);
     switch (type & ~EXTRAP_UNBOUNDED) {
         case EXTRAP_BASE_ONLY: return value + d * 0.001 * base;
         case EXTRAP_LINEAR: return value + d * 0.001 * (base + speed);
         case EXTRAP_ACCEL_LINEAR: return value + s * base + 0.5 * s * s * duration * 0.001 * speed;
         case EXTRAP_DECEL_LINEAR: return value + s * base + (s - 0.5 * s * s) * duration * 0.001 * speed;
         case EXTRAP_ACCEL_SINE:
-            return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(s * M_PI / 2)) * speed;
-        default: return value + s * base + sqrtHalf * 0.001 * duration * std::sin(s * M_PI / 2) * speed;
+            return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(quarter)) * speed;
+        default: return value + s * base + sqrtHalf * 0.001 * duration * std::sin(quarter) * speed;
     }
 }
 
