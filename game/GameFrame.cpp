@@ -12,6 +12,8 @@
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/entities/Entity.h"
+#include "game/entities/PlayerStart.h"
+#include "game/entities/Speaker.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/gamesys/Event.h"
 #include "game/items/TrailManager.h"
@@ -37,6 +39,9 @@ bool EntityCinematic(const vxEntity* ent) { return ent->cinematic; }
 int EntityThinkFlags(const vxEntity* ent) { return ent->thinkFlags; }
 bool NoEvent(vxEntity*, int, int, const vxBitMsg&) { return false; }
 bool NoFlag(const vxEntity*) { return false; }
+bool MusicPlaying(const vxEntity* ent) {
+    return ent->IsOfClass(vxMusic::Type) && static_cast<const vxMusic*>(ent)->IsPlaying();
+}
 
 }  // namespace
 
@@ -45,7 +50,7 @@ vxEntityCalls::vxEntityCalls()
       isCinematic(EntityCinematic),
       thinkFlags(EntityThinkFlags),
       receiveEvent(NoEvent),
-      musicPlaying(NoFlag),
+      musicPlaying(MusicPlaying),
       scriptDead(NoFlag) {}
 
 vxEntity* vxGameLocal::LocalPlayer() const {
@@ -453,4 +458,8 @@ const renderView_t* vxGameLocal::PlayerRenderView(vxEntity*) const { return null
 
 // The debug drawing of the frame's console variables needs the entities' own drawing; the
 // frame only asks for it when a local player exists.
-void vxGameLocal::RunDebugInfo() {}
+void vxGameLocal::RunDebugInfo() {
+    if (ai_showPaths.GetBool()) {
+        vxPathCorner::DrawDebugInfo();
+    }
+}
