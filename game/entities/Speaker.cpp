@@ -168,9 +168,7 @@ void vxSound::ApplyChangeableSpawnArgs(const vxDict* source) {
     }
     FreeSoundEmitter(true);
     spawnArgs.Copy(*source);
-    vxSoundEmitter* saved = soundRef.referenceSound;
-    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
-    soundRef.referenceSound = saved;
+    ReparseSound();
     vxVec3 offset;
     vxMat3 axis;
     if (ComputeSoundOrigin(offset, axis)) {
@@ -199,12 +197,21 @@ void vxSound::ShowEditingDialog() {
     }
 }
 
+// The parse clears the emitter and listener: they belong to the entity, not to its keys.
+void vxSound::ReparseSound() {
+    vxSoundEmitter* emitter = soundRef.referenceSound;
+    const int listenerId = soundRef.listenerId;
+    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
+    soundRef.referenceSound = emitter;
+    soundRef.listenerId = listenerId;
+}
+
 void vxSound::ChangeSound(const char* shaderName) {
     const vxSoundShader* shader = declManager ? declManager->FindSoundShader(shaderName, true) : nullptr;
     if (shader != soundRef.shader) {
         FreeSoundEmitter(true);
     }
-    gameEditLocal.ParseSoundSpawnArgs(&spawnArgs, &soundRef);
+    ReparseSound();
     soundRef.shader = shader;
     if (!soundRef.waitfortrigger && !(soundRef.referenceSound && soundRef.referenceSound->CurrentlyPlaying())) {
         DoSound(true);

@@ -38,6 +38,7 @@ private:
     void PostTimer();
     // "random" and "wait", the spread kept below the wait.
     void ReadTiming();
+    void ReparseSound();
 
     float prevVolume;
     float curVolume;

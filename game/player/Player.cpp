@@ -4,6 +4,7 @@
 const vxEventDef EV_Player_ExitTeleporter("exitTeleporter");
 
 CLASS_DECLARATION(vxActor, vxPlayer)
+EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
 END_CLASS
 
 vxPlayer::vxPlayer()
