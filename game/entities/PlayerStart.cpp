@@ -72,7 +72,11 @@ bool vxPlayerStart::ClientReceiveEvent(int event, int time, const vxBitMsg& msg)
     if (event != EVENT_TELEPORTPLAYER) {
         return vxEntity::ClientReceiveEvent(event, time, msg);
     }
+    // A short message reads -1.
     const int number = msg.ReadBits(ENTITY_NUMBER_BITS);
+    if (number < 0 || number >= MAX_GENTITIES) {
+        return true;
+    }
     if (vxPlayer* player = AsPlayer(gameLocal->entities[number])) {
         Event_Activate(player);
     }

@@ -75,6 +75,14 @@ void vxRecordingPlayer::FadeScreenToClear(const vxVec4&, int time) {
 
 MapEntityTest::MapEntityTest() : installedMapWorld(gameRenderWorld, &mapWorld), installedSounds(gameSoundWorld, &sounds) {}
 
+MapEntityTest::~MapEntityTest() {
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        if (game.entities[i]) {
+            game.RemoveEntity(i);
+        }
+    }
+}
+
 vxEntity* MapEntityTest::SpawnClass(const char* spawnclass, vxDict keys) {
     const std::string defName = std::string("def_") + spawnclass;
     game.defs[defName] = Keys({{"spawnclass", spawnclass}});

@@ -126,6 +126,8 @@ public:
 class MapEntityTest : public EntityTest {
 protected:
     MapEntityTest();
+    // The entities go before the worlds their emitters and handles belong to.
+    ~MapEntityTest() override;
 
     // Spawns the class of that record name with the keys.
     vxEntity* SpawnClass(const char* spawnclass, vxDict keys);

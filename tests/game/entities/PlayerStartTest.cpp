@@ -107,6 +107,10 @@ TEST_F(PlayerStartTest, TheClientEventNamesThePlayerInTwelveBits) {
         EXPECT_EQ(msg.GetReadCount(), 2);
     }
     EXPECT_EQ(player->calls, (Calls{"teleport 4 4 4"})) << "only the player teleports";
+    vxBitMsg empty;
+    byte none[1];
+    empty.Init(none, 0);
+    EXPECT_TRUE(start->ClientReceiveEvent(vxPlayerStart::EVENT_TELEPORTPLAYER, game.time, empty)) << "a short event";
 }
 
 class ActivatorTest : public MapEntityTest {};

@@ -23,11 +23,8 @@ uint32_t Bits(float f) {
 class StaticEntityTest : public MapEntityTest {
 protected:
     // Contents need a clip model: every static here has a box.
-    StaticEntityTest() { AddModel("crate", vxVec3(-8, -8, 0), vxVec3(8, 8, 16)); }
     vxStaticEntity* SpawnStatic(vxDict keys) {
-        if (!keys.FindKey("model")) {
-            keys.Set("model", "crate");
-        }
+        keys.Set("size", "16 16 16");
         return Spawn<vxStaticEntity>(keys);
     }
     void Activate(vxEntity* ent) { ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr)); }
