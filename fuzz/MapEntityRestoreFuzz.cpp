@@ -66,13 +66,26 @@ public:
 vxFuzzGame fuzzGame;
 vxTwoPortalWorld renderWorld;
 
-const char* const classes[] = {"vxSpawnableEntity", "vxPlayerStart",     "vxActivator",
-                               "vxPathCorner",      "vxStaticEntity",    "vxFuncEmitter",
-                               "vxFuncSplat",       "vxFuncSmoke",       "vxTextEntity",
-                               "vxVacuumSeparatorEntity", "vxLocationSeparatorEntity", "vxVacuumEntity",
-                               "vxLocationEntity",  "vxBeam",            "vxFuncPortal",
-                               "vxFuncAASPortal",   "vxFuncAASObstacle", "vxPortalSky",
-                               "vxSound",           "vxMusic"};
+const char* const classes[] = {"vxSpawnableEntity",
+                               "vxPlayerStart",
+                               "vxActivator",
+                               "vxPathCorner",
+                               "vxStaticEntity",
+                               "vxFuncEmitter",
+                               "vxFuncSplat",
+                               "vxFuncSmoke",
+                               "vxTextEntity",
+                               "vxVacuumSeparatorEntity",
+                               "vxLocationSeparatorEntity",
+                               "vxVacuumEntity",
+                               "vxLocationEntity",
+                               "vxBeam",
+                               "vxFuncPortal",
+                               "vxFuncAASPortal",
+                               "vxFuncAASObstacle",
+                               "vxPortalSky",
+                               "vxSound",
+                               "vxMusic"};
 
 void Start() {
     vxLib::common = &testCommon;

@@ -112,8 +112,7 @@ void vxPlayerStart::Event_TeleportStage(vxEntity* ent) {
             player->ChangeInfluenceLevel(0);
             teleportStage = 0;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

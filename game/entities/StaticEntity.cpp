@@ -320,9 +320,8 @@ void vxFuncSmoke::Think() {
         return;
     }
     const float diversity = 2.0f * (gameLocal->random.RandomFloat() - 0.5f);
-    if (gameLocal->smokeParticles &&
-        gameLocal->smokeParticles->EmitSmoke(smokeDecl, smokeStartTime, diversity, physics->GetOrigin(),
-                                             physics->GetAxis())) {
+    if (gameLocal->smokeParticles && gameLocal->smokeParticles->EmitSmoke(smokeDecl, smokeStartTime, diversity,
+                                                                          physics->GetOrigin(), physics->GetAxis())) {
         return;
     }
     if (restartSmoke) {

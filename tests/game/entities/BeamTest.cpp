@@ -64,8 +64,8 @@ TEST_F(BeamTest, TargetsWithoutABeamAreAGameError) {
 }
 
 TEST_F(BeamTest, AFadeStepsTenThinksWithoutSnapping) {
-    SpawnPair(Keys({{"fadeTime", "160"}, {"shaderParm0", "1"}, {"shaderParm1", "1"}, {"shaderParm2", "1"},
-                    {"shaderParm3", "1"}}));
+    SpawnPair(Keys(
+        {{"fadeTime", "160"}, {"shaderParm0", "1"}, {"shaderParm1", "1"}, {"shaderParm2", "1"}, {"shaderParm3", "1"}}));
     a->ProcessEventNow(&EV_FadeOutBeam);
     EXPECT_EQ(a->FadeEndTime(), game.time + 160);
     EXPECT_TRUE(a->thinkFlags & THINK_LOGIC);

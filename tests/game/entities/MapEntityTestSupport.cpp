@@ -22,8 +22,8 @@ vxClass* NewRecordingPlayer() { return new vxRecordingPlayer; }
 
 void vxMapRecordingWorld::DebugBounds(const vxVec4& color, const vxBounds& bounds, const vxVec3& org,
                                       const int lifetime) {
-    mapCalls.push_back("box " + Num(color.x) + Num(color.y) + Num(color.z) + Num(color.w) + " " + Vec(bounds[0]) +
-                       " " + Vec(bounds[1]) + " at " + Vec(org) + " life " + std::to_string(lifetime));
+    mapCalls.push_back("box " + Num(color.x) + Num(color.y) + Num(color.z) + Num(color.w) + " " + Vec(bounds[0]) + " " +
+                       Vec(bounds[1]) + " at " + Vec(org) + " life " + std::to_string(lifetime));
 }
 
 int vxRecordingEmitter::StartSound(const vxSoundShader*, int channel, float, int, bool) {
@@ -69,11 +69,10 @@ void vxRecordingPlayer::SetInfluenceVisuals(const char* material, float radius, 
     calls.push_back(std::string("visuals ") + (material ? material : "none") + " " + Num(radius));
 }
 
-void vxRecordingPlayer::FadeScreenToClear(const vxVec4&, int time) {
-    calls.push_back("flash " + std::to_string(time));
-}
+void vxRecordingPlayer::FadeScreenToClear(const vxVec4&, int time) { calls.push_back("flash " + std::to_string(time)); }
 
-MapEntityTest::MapEntityTest() : installedMapWorld(gameRenderWorld, &mapWorld), installedSounds(gameSoundWorld, &sounds) {}
+MapEntityTest::MapEntityTest()
+    : installedMapWorld(gameRenderWorld, &mapWorld), installedSounds(gameSoundWorld, &sounds) {}
 
 MapEntityTest::~MapEntityTest() {
     for (int i = 0; i < MAX_GENTITIES; i++) {

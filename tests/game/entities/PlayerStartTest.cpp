@@ -23,8 +23,8 @@ protected:
 TEST_F(PlayerStartTest, TheStagedTeleportRunsItsThreeStagesOnTheClock) {
     vxRecordingPlayer* player = SpawnPlayer();
     ASSERT_NE(player, nullptr);
-    vxPlayerStart* start = Spawn<vxPlayerStart>(Keys(
-        {{"origin", "100 0 0"}, {"visualFx", "1"}, {"teleportDelay", "2"}, {"mtr_teleportFx", "textures/tele"}}));
+    vxPlayerStart* start = Spawn<vxPlayerStart>(
+        Keys({{"origin", "100 0 0"}, {"visualFx", "1"}, {"teleportDelay", "2"}, {"mtr_teleportFx", "textures/tele"}}));
     Activate(start, player);
     EXPECT_EQ(player->calls, (Calls{"flash 125", "influence 3", "visuals textures/tele 0"}));
     EXPECT_EQ(sounds.calls, (Calls{"class 0 -20 2"}));
@@ -186,15 +186,24 @@ TEST_F(MiscClassesTest, TheRegisteredClassesHaveTheirSuperclasses) {
     const struct {
         const vxClassRecord* type;
         const char* super;
-    } table[] = {{&vxSpawnableEntity::Type, "vxEntity"},     {&vxPlayerStart::Type, "vxEntity"},
-                 {&vxActivator::Type, "vxEntity"},           {&vxPathCorner::Type, "vxEntity"},
-                 {&vxStaticEntity::Type, "vxEntity"},        {&vxFuncEmitter::Type, "vxStaticEntity"},
-                 {&vxFuncSplat::Type, "vxFuncEmitter"},      {&vxFuncSmoke::Type, "vxEntity"},
-                 {&vxTextEntity::Type, "vxEntity"},          {&vxVacuumSeparatorEntity::Type, "vxEntity"},
-                 {&vxLocationSeparatorEntity::Type, "vxEntity"}, {&vxVacuumEntity::Type, "vxEntity"},
-                 {&vxLocationEntity::Type, "vxEntity"},      {&vxBeam::Type, "vxEntity"},
-                 {&vxFuncPortal::Type, "vxEntity"},          {&vxFuncAASPortal::Type, "vxEntity"},
-                 {&vxFuncAASObstacle::Type, "vxEntity"},     {&vxPortalSky::Type, "vxEntity"}};
+    } table[] = {{&vxSpawnableEntity::Type, "vxEntity"},
+                 {&vxPlayerStart::Type, "vxEntity"},
+                 {&vxActivator::Type, "vxEntity"},
+                 {&vxPathCorner::Type, "vxEntity"},
+                 {&vxStaticEntity::Type, "vxEntity"},
+                 {&vxFuncEmitter::Type, "vxStaticEntity"},
+                 {&vxFuncSplat::Type, "vxFuncEmitter"},
+                 {&vxFuncSmoke::Type, "vxEntity"},
+                 {&vxTextEntity::Type, "vxEntity"},
+                 {&vxVacuumSeparatorEntity::Type, "vxEntity"},
+                 {&vxLocationSeparatorEntity::Type, "vxEntity"},
+                 {&vxVacuumEntity::Type, "vxEntity"},
+                 {&vxLocationEntity::Type, "vxEntity"},
+                 {&vxBeam::Type, "vxEntity"},
+                 {&vxFuncPortal::Type, "vxEntity"},
+                 {&vxFuncAASPortal::Type, "vxEntity"},
+                 {&vxFuncAASObstacle::Type, "vxEntity"},
+                 {&vxPortalSky::Type, "vxEntity"}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.type->classname);
         EXPECT_STREQ(row.type->superclass, row.super);

@@ -85,7 +85,8 @@ TEST_F(SpeakerTest, WithoutRepetitionActivationTogglesByWhatIsPlaying) {
 }
 
 TEST_F(SpeakerTest, SaveRestoreSaveGivesTheSameBytes) {
-    vxSound* speaker = Spawn<vxSound>(Keys({{"wait", "2"}, {"random", "0.5"}, {"move", "1 0 0"}, {"rotate", "0 90 0"}}));
+    vxSound* speaker =
+        Spawn<vxSound>(Keys({{"wait", "2"}, {"random", "0.5"}, {"move", "1 0 0"}, {"rotate", "0 90 0"}}));
     EXPECT_TRUE(speaker->thinkFlags & THINK_LOGIC);
     const std::vector<char> saved = SavedRecord(*speaker);
     vxSound restored;
