@@ -8,8 +8,10 @@
 #include "core/geometry/Bounds.h"
 #include "core/geometry/TraceModel.h"
 #include "core/lib/Heap.h"
+#include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
@@ -50,6 +52,13 @@ void vxSaveGame::WriteBool(bool value) { file->WriteBool(value); }
 void vxSaveGame::WriteString(const char* string) { file->WriteString(string); }
 
 void vxSaveGame::WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
+
+// Six floats in element order.
+void vxSaveGame::WriteVec6(const vxVec6& vec) {
+    for (int i = 0; i < 6; i++) {
+        WriteFloat(vec[i]);
+    }
+}
 
 void vxSaveGame::WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
 
@@ -123,6 +132,37 @@ void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
     if (clipModel) {
         clipModel->Save(this);
     }
+}
+
+void vxSaveGame::WriteAngles(const vxAngles& angles) {
+    WriteFloat(angles.pitch);
+    WriteFloat(angles.yaw);
+    WriteFloat(angles.roll);
+}
+
+void vxSaveGame::WriteUserCmd(const vxUsercmd& usercmd) {
+    WriteInt(usercmd.gameFrame);
+    WriteInt(usercmd.gameTime);
+    WriteInt(usercmd.duplicateCount);
+    WriteByte(usercmd.buttons);
+    WriteByte(static_cast<unsigned char>(usercmd.forwardMove));
+    WriteByte(static_cast<unsigned char>(usercmd.rightMove));
+    WriteByte(static_cast<unsigned char>(usercmd.upMove));
+    for (int i = 0; i < 3; i++) {
+        WriteShort(usercmd.angles[i]);
+    }
+    WriteShort(usercmd.mouseX);
+    WriteShort(usercmd.mouseY);
+    WriteByte(static_cast<unsigned char>(usercmd.impulse));
+    WriteByte(usercmd.flags);
+    WriteInt(usercmd.sequence);
+}
+
+void vxSaveGame::WriteTraceResult(const vxTraceResult& trace) {
+    WriteFloat(trace.fraction);
+    WriteVec3(trace.endpos);
+    WriteMat3(trace.endAxis);
+    WriteContactInfo(trace.c);
 }
 
 vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
@@ -210,6 +250,12 @@ void vxRestoreGame::ReadString(vxStr& string) {
 
 void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
 
+void vxRestoreGame::ReadVec6(vxVec6& vec) {
+    for (int i = 0; i < 6; i++) {
+        ReadFloat(vec[i]);
+    }
+}
+
 void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
 
 void vxRestoreGame::ReadBounds(vxBounds& bounds) {
@@ -288,6 +334,47 @@ void vxRestoreGame::ReadContactInfo(vxContactInfo& contact) {
     ReadInt(contact.trmFeature);
     ReadInt(contact.entityNum);
     ReadInt(contact.id);
+}
+
+void vxRestoreGame::ReadAngles(vxAngles& angles) {
+    ReadFloat(angles.pitch);
+    ReadFloat(angles.yaw);
+    ReadFloat(angles.roll);
+}
+
+void vxRestoreGame::ReadUserCmd(vxUsercmd& usercmd) {
+    ReadInt(usercmd.gameFrame);
+    ReadInt(usercmd.gameTime);
+    ReadInt(usercmd.duplicateCount);
+    unsigned char bytes[4];
+    for (unsigned char& b : bytes) {
+        ReadByte(b);
+    }
+    usercmd.buttons = bytes[0];
+    usercmd.forwardMove = static_cast<int8_t>(bytes[1]);
+    usercmd.rightMove = static_cast<int8_t>(bytes[2]);
+    usercmd.upMove = static_cast<int8_t>(bytes[3]);
+    short shorts[5];
+    for (short& value : shorts) {
+        ReadShort(value);
+    }
+    for (int i = 0; i < 3; i++) {
+        usercmd.angles[i] = shorts[i];
+    }
+    usercmd.mouseX = shorts[3];
+    usercmd.mouseY = shorts[4];
+    unsigned char impulse;
+    ReadByte(impulse);
+    usercmd.impulse = static_cast<int8_t>(impulse);
+    ReadByte(usercmd.flags);
+    ReadInt(usercmd.sequence);
+}
+
+void vxRestoreGame::ReadTraceResult(vxTraceResult& trace) {
+    ReadFloat(trace.fraction);
+    ReadVec3(trace.endpos);
+    ReadMat3(trace.endAxis);
+    ReadContactInfo(trace.c);
 }
 
 void vxRestoreGame::ReadClipModel(vxClipModel*& clipModel) {

@@ -7,6 +7,7 @@
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
+class vxAngles;
 class vxBounds;
 class vxClass;
 class vxClipModel;
@@ -14,8 +15,11 @@ class vxFile;
 class vxMaterial;
 class vxMat3;
 class vxTraceModel;
+class vxUsercmd;
 class vxVec3;
+class vxVec6;
 struct vxContactInfo;
+struct vxTraceResult;
 
 const int BUILD_NUMBER = 1305;
 // A trace model is always its whole fixed-size record in the file.
@@ -41,6 +45,7 @@ public:
     void WriteBool(bool value);
     void WriteString(const char* string);
     void WriteVec3(const vxVec3& vec);
+    void WriteVec6(const vxVec6& vec);
     void WriteMat3(const vxMat3& mat);
     void WriteBounds(const vxBounds& bounds);
     void WriteObject(const vxClass* obj);
@@ -50,6 +55,11 @@ public:
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
     void WriteBuildNumber();
+    void WriteAngles(const vxAngles& angles);
+    // The 32-byte command field by field: 3 ints, 4 bytes, 5 shorts, 2 bytes, an int.
+    void WriteUserCmd(const vxUsercmd& usercmd);
+    // Fraction, end position, end axis, then the contact.
+    void WriteTraceResult(const vxTraceResult& trace);
 
 private:
     vxFile* file;
@@ -82,6 +92,7 @@ public:
     void ReadBool(bool& value);
     void ReadString(vxStr& string);
     void ReadVec3(vxVec3& vec);
+    void ReadVec6(vxVec6& vec);
     void ReadMat3(vxMat3& mat);
     void ReadBounds(vxBounds& bounds);
     void ReadObject(vxClass*& obj);
@@ -91,6 +102,9 @@ public:
     void ReadContactInfo(vxContactInfo& contact);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
+    void ReadAngles(vxAngles& angles);
+    void ReadUserCmd(vxUsercmd& usercmd);
+    void ReadTraceResult(vxTraceResult& trace);
 
     // Destroys the table's objects and raises the game error. Never returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);

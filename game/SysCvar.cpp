@@ -253,7 +253,7 @@ vxCVar af_jointFrictionScale("af_jointFrictionScale", "0", CVF_GAME | CVF_FLOAT,
 vxCVar af_contactFrictionScale("af_contactFrictionScale", "0", CVF_GAME | CVF_FLOAT, "scales the contact friction");
 vxCVar af_highlightBody("af_highlightBody", "", CVF_GAME, "name of the body to highlight");
 vxCVar af_highlightConstraint("af_highlightConstraint", "", CVF_GAME, "name of the constraint to highlight");
-vxCVar af_showTimings("af_showTimings", "0", CVF_GAME | CVF_BOOL, "show articulated figure cpu usage");
+vxCVar af_showTimings("af_showTimings", "0", CVF_GAME | CVF_INTEGER, "show articulated figure cpu usage");
 vxCVar af_showConstraints("af_showConstraints", "0", CVF_GAME | CVF_BOOL, "show constraints");
 vxCVar af_showConstraintNames("af_showConstraintNames", "0", CVF_GAME | CVF_BOOL, "show constraint names");
 vxCVar af_showConstrainedBodies("af_showConstrainedBodies", "0", CVF_GAME | CVF_BOOL,
@@ -274,8 +274,7 @@ vxCVar rb_showTimings("rb_showTimings", "0", CVF_GAME | CVF_BOOL, "show rigid bo
 vxCVar rb_showBodies("rb_showBodies", "0", CVF_GAME | CVF_BOOL, "show rigid bodies");
 vxCVar rb_showMass("rb_showMass", "0", CVF_GAME | CVF_BOOL, "show the mass of each rigid body");
 vxCVar rb_showInertia("rb_showInertia", "0", CVF_GAME | CVF_BOOL, "show the inertia tensor of each rigid body");
-vxCVar rb_showVelocity("rb_showVelocity", "0", CVF_GAME | CVF_BOOL,
-                       "show the rotational and linear velocity of each rigid body");
+vxCVar rb_showVelocity("rb_showVelocity", "0", CVF_GAME | CVF_BOOL, "show the velocity of each rigid body");
 vxCVar rb_showActive("rb_showActive", "0", CVF_GAME | CVF_BOOL, "show rigid bodies that are not at rest");
 vxCVar rb_showBuoyancy("rb_showBuoyancy", "0", CVF_GAME | CVF_BOOL, "show rigid body buoyancy information");
 vxCVar pm_jumpheight("pm_jumpheight", "120", CVF_GAME | CVF_FLOAT | CVF_NETWORKSYNC,

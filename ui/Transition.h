@@ -1,49 +1,31 @@
 // The motion of a GUI transition: a four-vector that accelerates from rest, runs at a constant
-// speed and decelerates to rest, each phase an extrapolation from its own start.
+// speed and decelerates to rest, each phase an extrapolation from its own start. The motion
+// templates are the game's; the GUI keeps its own rules (vxMotionRules).
 #ifndef VX_UI_TRANSITION_H
 #define VX_UI_TRANSITION_H
 
+#include "core/math/Interpolate.h"
 #include "core/math/Vector.h"
 
 class vxWinVar;
 
+// The GUI's names of the kinds it uses.
 enum vxExtrapolationType {
-    EXTRAPOLATION_NONE = 1,      // only the base speed
-    EXTRAPOLATION_LINEAR = 2,    // constant speed
-    EXTRAPOLATION_ACCEL = 4,     // accelerating from rest
-    EXTRAPOLATION_DECEL = 8,     // decelerating to rest
-    EXTRAPOLATION_NOSTOP = 0x40  // keeps moving past the duration
+    EXTRAPOLATION_NONE = EXTRAP_BASE_ONLY,      // only the base speed
+    EXTRAPOLATION_LINEAR = EXTRAP_LINEAR,       // constant speed
+    EXTRAPOLATION_ACCEL = EXTRAP_ACCEL_LINEAR,  // accelerating from rest
+    EXTRAPOLATION_DECEL = EXTRAP_DECEL_LINEAR,  // decelerating to rest
+    EXTRAPOLATION_NOSTOP = EXTRAP_UNBOUNDED     // keeps moving past the duration
 };
 
 // One phase of motion; times in milliseconds, speeds in units per second.
-struct vxExtrapolate {
-    int extrapolationType = EXTRAPOLATION_NONE;
-    float startTime = 0.0f;
-    float duration = 0.0f;
-    vxVec4 startValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vxVec4 baseSpeed = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vxVec4 speed = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    float currentTime = -1.0f;  // time of the cached value, -1 when none
-    vxVec4 currentValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
+typedef vxMotion::vxExtrapolate<vxVec4, MOTION_RULES_GUI> vxExtrapolate;
+typedef vxMotion::vxInterpolateAccelDecelLinear<vxVec4, MOTION_RULES_GUI> vxInterpolateAccelDecelLinear;
 
-    // Starts a phase; the cache is dropped.
-    void Init(float start, float length, const vxVec4& value, int type);
-    const vxVec4& GetCurrentValue(float time);
-};
-
-struct vxInterpolateAccelDecelLinear {
-    float startTime = 0.0f;
-    float accelTime = 0.0f;
-    float linearTime = 0.0f;
-    float decelTime = 0.0f;
-    vxVec4 startValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vxVec4 endValue = vxVec4(0.0f, 0.0f, 0.0f, 0.0f);
-    vxExtrapolate extrapolate;
-
-    float EndTime() const { return startTime + accelTime + linearTime + decelTime; }
-    // The value at a time before the end; switches the extrapolation to the phase it lies in.
-    const vxVec4& GetCurrentValue(float time);
-};
+namespace vxMotion {
+extern template class vxExtrapolate<vxVec4, MOTION_RULES_GUI>;
+extern template class vxInterpolateAccelDecelLinear<vxVec4, MOTION_RULES_GUI>;
+}  // namespace vxMotion
 
 // A running transition of a window variable.
 struct vxTransitionData {

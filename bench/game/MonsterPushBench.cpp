@@ -88,8 +88,6 @@ struct vxRoom {
 
     vxRoom() {
         Enter();
-        // Normalising needs the math tables, which no engine start has built here.
-        vxMath::Init();
         vxLib::fileSystem = &files;
         fileSystem = &files;
         collisionMaterials = &materials;

@@ -37,6 +37,13 @@ public:
 
     // The index i with times[i-1] < time <= times[i], 0 to NumValues().
     int IndexForTime(float time) const;
+    // Moves every knot by deltaTime; cached basis data is stale afterwards.
+    void ShiftTime(float deltaTime) {
+        for (int i = 0; i < times.Num(); i++) {
+            times[i] += deltaTime;
+        }
+        modified = true;
+    }
 
 protected:
     vxList<float> times;

@@ -2,8 +2,9 @@
 // into trees (primary constraints) are solved exactly in linear time by a sparse factorisation
 // of each tree; every other constraint, the contacts and the frictions (auxiliary constraints)
 // form one bounded LCP whose matrix is built from the trees' responses to unit row forces.
-// The sources are split by part: bodies, the constraint base and joints, contacts, the tree
-// solver, and the figure's force steps.
+// The sources are split by subject: bodies, the constraint base and the joint kinds, contacts,
+// the tree solver, the force steps, the figure's structure, its time step, its physics-object
+// slots with snapshot and save, and its debug drawing and timings.
 #ifndef VX_GAME_PHYSICS_PHYSICS_AF_H
 #define VX_GAME_PHYSICS_PHYSICS_AF_H
 
@@ -14,6 +15,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/VecX.h"
 #include "core/math/Vector.h"
+#include "game/physics/Physics_Base.h"
 
 class vxClipModel;
 class vxEntity;
@@ -26,6 +28,8 @@ class vxSaveGame;
 class vxAFBody;
 class vxAFConstraint;
 class vxAFTree;
+class vxAFConstraint_ConeLimit;
+class vxAFConstraint_PyramidLimit;
 
 // Two unit vectors perpendicular to the unit vector v and to each other, up = v x left.
 void PerpendicularBasis(const vxVec3& v, vxVec3& left, vxVec3& up);
@@ -75,6 +79,8 @@ public:
     void SetContactMotorForce(float force) { contactMotorForce = force; }
 
     vxVec3 GetPointVelocity(const vxVec3& point) const;
+    // Stores and returns the fraction of the body below the liquid's surface; 0 without one.
+    float SetWaterLevel(vxPhysics_Liquid* liquid, const vxVec3& gravityNormal, bool fullTest);
     void AddForce(const vxVec3& point, const vxVec3& force);
 
     // dst = the sparse product of inverseWorldSpatialInertia and the six floats of v: the
@@ -245,6 +251,55 @@ protected:
     void EvaluateAnchorRows(const vxVec3& anchor1, const vxVec3& anchor2, float invTimeStep);
     // The body the body-2 quantities are read back with: body 2, else the figure's master body.
     vxAFBody* ReferenceBody() const;
+
+    // What the joints share.
+    // Kind, name, bodies and rows of a joint; joints may link trees and keep their bodies apart.
+    void InitJoint(vxAFConstraintType kind, const vxStr& jointName, vxAFBody* b1, vxAFBody* b2, int rows);
+    // A world point in body-1 space and in body-2 space (world space without body 2).
+    void AnchorsFromWorld(const vxVec3& worldPosition, vxVec3& a1, vxVec3& a2) const;
+    // A body-2-space point back in the world; without body 2 it is a world point already.
+    vxVec3 Body2PointToWorld(const vxVec3& a2) const;
+    // A world direction in body-2 space; unchanged without body 2.
+    vxVec3 Body2Dir(const vxVec3& worldDir) const {
+        return body2 ? ToFrame(body2->GetWorldAxis(), worldDir) : worldDir;
+    }
+    // Points and directions in world space move with the figure only without body 2.
+    void TranslateWorldPoint(vxVec3& p, const vxVec3& translation) const;
+    void RotateWorldPoint(vxVec3& p, const vxRotation& rotation) const;
+    void RotateWorldDir(vxVec3& d, const vxRotation& rotation) const;
+    // The body-1 point of anchor1 in the world.
+    vxVec3 Body1PointToWorld(const vxVec3& a1) const { return body1->GetWorldOrigin() + a1 * body1->GetWorldAxis(); }
+
+    // The swing limit of a joint, a cone or a pyramid, never both: each setter drops the other.
+    void SetupConeLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid, const vxVec3& apex,
+                        const vxVec3& worldConeAxis, const vxVec3& bodyAxis, float coneAngle);
+    void SetupPyramidLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid, const vxVec3& apex,
+                           const vxVec3& worldPyramidAxis, const vxVec3& worldBaseAxis, const vxVec3& bodyAxis,
+                           float angle1, float angle2);
+    static void RemoveLimits(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid);
+    static void SetLimitApex(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid, const vxVec3& apex);
+    static void SetLimitBodyAxis(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid,
+                                 const vxVec3& bodyAxis);
+    // The limit a joint holds, or null.
+    static vxAFConstraint* SwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid);
+    // Adds the limit's row when the limit is reached.
+    void AddSwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid, float invTimeStep);
+    static void DrawLimit(vxAFConstraint* limit);
+    // The limit record follows without a presence flag: the rebuilt joint has the same limit.
+    void RestoreLimit(vxAFConstraint* limit, vxRestoreGame* savefile) const;
+
+    // Joint friction: "af_forceFriction" when set, else the joint's friction times the figure's
+    // scale.
+    float JointFriction(float friction) const;
+    // True when the friction needs no rows this step: there is none, or it went as an impulse.
+    bool JointFrictionWithoutRows(float f);
+    // A friction constraint of a joint: its rows follow the joint's bodies.
+    void InitFriction(const char* frictionName, int rows);
+    void FollowJoint(const vxAFConstraint* joint);
+    // The bound of the rows: f times the length of the joint's last multipliers.
+    static float FrictionBound(float f, const vxVecX& jointLambda);
+    // Every row bounded by +-bound, no correction; the constraint joins the step's frame list.
+    bool AddFrictionRows(vxPhysics_AF* phys, float bound);
 };
 
 // Welds body 1 to body 2 (or the world) at the placement they had when joined.
@@ -684,20 +739,153 @@ private:
 // The figure
 //===============================================================================================
 
-// The articulated figure as far as its solver steps reach: the lists of bodies, constraints and
-// trees the steps walk, the friction scales the constraints read, the LCP and its scratch.
-class vxPhysics_AF {
+// The figure's dynamic state; the figure keeps a current and a saved copy.
+struct vxAFState {
+    int atRest;           // game time the figure came to rest, -1 while active
+    float noMoveElapsed;  // seconds since the rest pose was recorded; 0 records it next
+    float activeTime;     // seconds moving since last woken
+    float lastTimeStep;   // seconds
+    vxVec6 pushVelocity;  // imparted by a pusher this frame: linear, then angular
+};
+
+// Timing sums of every figure stepped since the last reset, in milliseconds of the system
+// clock, with the number of figures counted in that time.
+struct vxAFTimings {
+    unsigned int total;
+    unsigned int primary;
+    unsigned int auxiliary;
+    unsigned int lcp;
+    unsigned int collision;
+    int figures;
+    int lastReset;  // game time
+};
+extern vxAFTimings afTimings;
+
+// A blocked move of the last step.
+struct vxAFCollision {
+    vxTraceResult trace;
+    vxAFBody* body;
+};
+
+// The articulated figure: bodies tied by constraints, split into trees of primary constraints
+// solved in linear time and the auxiliary constraints solved with the contacts as one LCP.
+class vxPhysics_AF : public vxPhysics_Base {
 public:
+    CLASS_PROTOTYPE(vxPhysics_AF);
+
     vxPhysics_AF();
-    ~vxPhysics_AF();
+    ~vxPhysics_AF() override;
 
     vxPhysics_AF(const vxPhysics_AF&) = delete;
     vxPhysics_AF& operator=(const vxPhysics_AF&) = delete;
 
-    void SetSelf(vxEntity* e) { self = e; }
-    vxAFBody* GetMasterBody() const { return masterBody; }
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+
+    // Structure; misuse is a game error and changes nothing.
+    int AddBody(vxAFBody* body);
+    void AddConstraint(vxAFConstraint* constraint);
+    void ForceBodyId(vxAFBody* body, int newId);
+    int GetBodyId(vxAFBody* body) const;
+    int GetBodyId(const char* bodyName) const;
+    int GetConstraintId(vxAFConstraint* constraint) const;
+    int GetConstraintId(const char* constraintName) const;
+    vxAFBody* GetBody(int id) const;
+    vxAFBody* GetBodyByName(const char* bodyName) const;
+    vxAFConstraint* GetConstraint(int id) const;
+    vxAFConstraint* GetConstraintByName(const char* constraintName) const;
+    int GetNumConstraints() const { return constraints.Num(); }
+    void DeleteBody(int id);
+    void DeleteBody(const char* bodyName);
+    void DeleteConstraint(int id);
+    void DeleteConstraint(const char* constraintName);
+    int GetBodyContactConstraints(int id, vxAFConstraint_Contact* contacts[], int maxContacts) const;
+    bool IsClosedLoop(const vxAFBody* body1, const vxAFBody* body2) const;
+    void BuildTrees();
+
+    // Settings.
+    void SetDefaultFriction(float linear, float angular, float contact);
+    void SetSuspendSpeed(const vxVec2& velocity, const vxVec2& acceleration);
+    void SetSuspendTolerance(float noMoveTime, float noMoveTranslation, float noMoveRotation);
+    void SetSuspendTime(float minTime, float maxTime);
+    void SetTimeScaleRamp(float start, float end);
+    void SetJointFrictionDent(float dent, float start, float end);
+    void SetContactFrictionDent(float dent, float start, float end);
     float GetJointFrictionScale() const;
     float GetContactFrictionScale() const;
+    void EnableImpact() { noImpact = false; }
+    void DisableImpact() { noImpact = true; }
+    void SetLiquidDensity(float density) { liquidDensity = density; }
+    float GetLiquidDensity() const { return liquidDensity; }
+    void SetFixedDensityBuoyancy(bool fixed);
+    bool GetFixedDensityBuoyancy() const { return fixedDensityBuoyancy; }
+    vxAFBody* GetMasterBody() const { return masterBody; }
+    const vxAFState& GetCurrentState() const { return current; }
+
+    // The physics interface.
+    void SetClipModel(vxClipModel* model, float density, int id = 0, bool freeOld = true) override;
+    vxClipModel* GetClipModel(int id = 0) const override;
+    int GetNumClipModels() const override;
+    void SetMass(float mass, int id = -1) override;
+    float GetMass(int id = -1) const override;
+    void SetContents(int contents, int id = -1) override;
+    int GetContents(int id = -1) const override;
+    const vxBounds& GetBounds(int id = -1) const override;
+    const vxBounds& GetAbsBounds(int id = -1) const override;
+    bool Evaluate(int timeStepMSec, int endTimeMSec) override;
+    void UpdateTime(int endTimeMSec) override;
+    int GetTime() const override;
+    void GetImpactInfo(int id, const vxVec3& point, vxImpactInfo* info) const override;
+    void ApplyImpulse(int id, const vxVec3& point, const vxVec3& impulse) override;
+    void AddForce(int id, const vxVec3& point, const vxVec3& force) override;
+    void Activate() override;
+    void PutToRest() override;
+    bool IsAtRest() const override;
+    int GetRestStartTime() const override;
+    bool IsPushable() const override;
+    void SaveState() override;
+    void RestoreState() override;
+    void SetOrigin(const vxVec3& newOrigin, int id = -1) override;
+    void SetAxis(const vxMat3& newAxis, int id = -1) override;
+    void Translate(const vxVec3& translation, int id = -1) override;
+    void Rotate(const vxRotation& rotation, int id = -1) override;
+    const vxVec3& GetOrigin(int id = 0) const override;
+    const vxMat3& GetAxis(int id = 0) const override;
+    void SetLinearVelocity(const vxVec3& newLinearVelocity, int id = 0) override;
+    void SetAngularVelocity(const vxVec3& newAngularVelocity, int id = 0) override;
+    const vxVec3& GetLinearVelocity(int id = 0) const override;
+    const vxVec3& GetAngularVelocity(int id = 0) const override;
+    bool ClipTranslation(vxTraceResult& results, const vxVec3& translation, const vxClipModel* model) const override;
+    bool ClipRotation(vxTraceResult& results, const vxRotation& rotation, const vxClipModel* model) const override;
+    int ClipContents(const vxClipModel* model) const override;
+    void DisableClip() override;
+    void EnableClip() override;
+    void UnlinkClip() override;
+    void LinkClip() override;
+    bool EvaluateContacts() override;
+    void SetMaster(vxEntity* master, bool orientated = true) override;
+    void SetPushed(int deltaTime) override;
+    const vxVec3& GetPushedLinearVelocity(int id = 0) const override;
+    const vxVec3& GetPushedAngularVelocity(int id = 0) const override;
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+
+    // Parts of the time step on their own.
+    void Rest();
+    bool CheckForRest(float timeStep);
+    bool ApplyCollisions(float timeStep);
+    void SwapStates();
+    void ClearExternalForce();
+    void UpdateClipModels();
+    void AddGravity();
+    void AddPushVelocity(const vxVec6& pushVelocity);
+    static void WriteState(vxSaveGame* savefile, const vxAFState& state);
+    static void ReadState(vxRestoreGame* savefile, vxAFState& state);
+
+    void DebugDraw();
+    // Silhouette edges of a clip model's trace model seen from a point, as arrows.
+    void DrawTraceModelSilhouette(const vxVec3& projectionOrigin, const vxClipModel* clipModel,
+                                  const vxVec4& color) const;
 
     // The force steps of one time step, in calling order.
     void EvaluateBodies();
@@ -725,18 +913,55 @@ public:
     vxList<vxAFConstraint*> primaryConstraints;
     vxList<vxAFConstraint*> auxiliaryConstraints;
     vxList<vxAFConstraint*> frameConstraints;
-    vxList<vxAFConstraint_Contact*> contactConstraints;
+    vxList<vxAFConstraint_Contact*> contactConstraints;  // the contacts of the last step
+    vxList<int> contactBodies;
+    vxList<vxAFCollision> collisions;
     bool changedAF;
+    float linearFriction;
+    float angularFriction;
+    float contactFriction;
+    float bouncyness;
+    float totalMass;
+    float forceTotalMass;
+    vxVec2 suspendVelocity;
+    vxVec2 suspendAcceleration;
+    float noMoveTime;
+    float noMoveTranslation;
+    float noMoveRotation;
+    float minMoveTime;
+    float maxMoveTime;
+    float impulseThreshold;
+    float timeScale;
+    float timeScaleRampStart;
+    float timeScaleRampEnd;
     float jointFrictionScale;
+    float jointFrictionDent;
+    float jointFrictionDentStart;
+    float jointFrictionDentEnd;
     float jointFrictionDentScale;
     float contactFrictionScale;
+    float contactFrictionDent;
+    float contactFrictionDentStart;
+    float contactFrictionDentEnd;
     float contactFrictionDentScale;
+    bool enableCollision;
+    bool selfCollision;
+    bool comeToRest;
+    bool linearTime;
+    bool noImpact;
+    bool worldConstraintsLocked;
+    bool forcePushable;
+    vxAFState current;
+    vxAFState saved;
+    bool fixedDensityBuoyancy;
+    float liquidDensity;
     vxAFBody* masterBody;  // owned
     vxLCP* lcp;            // owned
-    vxEntity* self;
-    vxPhysics_Liquid* water;  // the liquid the figure is in, if any
 
 private:
+    // Every contact constraint ever made, reused from step to step; owned.
+    vxList<vxAFConstraint_Contact*> contactPool;
+
     // Scratch of AuxiliaryForces, grown to the largest step and kept, so that a step allocates
     // nothing once the figure has reached its size.
     vxVecX auxResponses;
@@ -752,6 +977,21 @@ private:
     void SetupResponseStorage(int numRows);
     void BuildResponseMatrix(int numRows, bool useSymmetry);
     void BuildRhsAndBounds(int numRows, float invStep);
+
+    // The time step's parts.
+    float ScaledTimeStep(int timeStepMSec, float t) const;
+    vxEntity* SetupCollisionForBody(vxAFBody* body) const;
+    void SetupContactConstraints();
+    void ApplyFriction(float timeStep, float t);
+    void Integrate(float timeStep);
+    void ClampContactVelocities();
+    void CheckForCollisions(float timeStep);
+    bool CollisionImpulse(float timeStep, vxAFBody* body, vxTraceResult& collision);
+    bool TestIfAtRest(float timeStep);
+    void PrintTimings(int endTimeMSec, int primaryRows, int auxiliaryRows) const;
+    void TranslateWorldConstraints(const vxVec3& translation);
+    void RotateWorldConstraints(const vxRotation& rotation);
+    bool ValidBodyId(int id) const { return id >= 0 && id < bodies.Num(); }
 };
 
 #endif

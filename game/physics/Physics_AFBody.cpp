@@ -5,6 +5,7 @@
 
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/items/Physics_Liquid.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_AF.h"
 
@@ -297,4 +298,37 @@ void vxAFBody::Restore(vxRestoreGame* savefile) {
     ReadVec6(savefile, current->externalForce);
     savefile->ReadVec3(atRestOrigin);
     savefile->ReadMat3(atRestAxis);
+}
+
+float vxAFBody::SetWaterLevel(vxPhysics_Liquid* l, const vxVec3& gravityNormal, bool fullTest) {
+    float level = 0.0f;
+    if (l && clipModel) {
+        const vxBounds& local = clipModel->GetBounds();
+        if (!fullTest) {
+            const vxVec3 depth = l->DepthAt(current->worldOrigin);
+            const float h = std::fabs(local[1].z - local[0].z) * 0.5f;
+            if (depth.z < 0.0f) {
+                level = 0.0f;
+            } else {
+                // A flat clip model under the surface is all in.
+                level = (h > 0.0f && h >= depth.z) ? depth.z / h : 1.0f;
+            }
+        } else {
+            vxBounds shifted(local[0] - centerOfMass, local[1] - centerOfMass);
+            vxBounds turned;
+            turned.FromTransformedBounds(shifted, zeroVec3, current->worldAxis.Transpose());
+            const float height = std::fabs(2.0f * (turned[1] * gravityNormal));
+            const vxVec3 depth = l->DepthAt(current->worldOrigin + gravityNormal * (height * 0.5f));
+            const float d = std::fabs(depth * gravityNormal);
+            if (d > height) {
+                level = 1.0f;
+            } else if (depth.x == -1.0f && depth.y == -1.0f && depth.z == -1.0f) {
+                level = 0.0f;
+            } else {
+                level = height > 0.0f ? d / height : 1.0f;
+            }
+        }
+    }
+    waterLevel = level;
+    return level;
 }

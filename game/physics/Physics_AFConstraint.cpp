@@ -223,18 +223,136 @@ void vxAFConstraint::EvaluateAnchorRows(const vxVec3& anchor1, const vxVec3& anc
     }
 }
 
+void vxAFConstraint::InitJoint(vxAFConstraintType kind, const vxStr& jointName, vxAFBody* b1, vxAFBody* b2, int rows) {
+    type = kind;
+    name = jointName;
+    body1 = b1;
+    body2 = b2;
+    InitSize(rows);
+    fl.primaryAllowed = true;
+    fl.noBodyCollision = true;
+}
+
+void vxAFConstraint::AnchorsFromWorld(const vxVec3& worldPosition, vxVec3& a1, vxVec3& a2) const {
+    a1 = ToFrame(body1->GetWorldAxis(), worldPosition - body1->GetWorldOrigin());
+    if (body2) {
+        a2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
+    } else {
+        a2 = worldPosition;
+    }
+}
+
+vxVec3 vxAFConstraint::Body2PointToWorld(const vxVec3& a2) const {
+    if (body2) {
+        return body2->GetWorldOrigin() + a2 * body2->GetWorldAxis();
+    }
+    return a2;
+}
+
+void vxAFConstraint::TranslateWorldPoint(vxVec3& p, const vxVec3& translation) const {
+    if (!body2) {
+        p += translation;
+    }
+}
+
+void vxAFConstraint::RotateWorldPoint(vxVec3& p, const vxRotation& rotation) const {
+    if (!body2) {
+        p = (p - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
+    }
+}
+
+void vxAFConstraint::RotateWorldDir(vxVec3& d, const vxRotation& rotation) const {
+    if (!body2) {
+        d = d * rotation.ToMat3();
+    }
+}
+
+void vxAFConstraint::SetupConeLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid,
+                                    const vxVec3& apex, const vxVec3& worldConeAxis, const vxVec3& bodyAxis,
+                                    float coneAngle) {
+    delete pyramid;
+    pyramid = nullptr;
+    if (!cone) {
+        cone = new vxAFConstraint_ConeLimit();
+        cone->SetPhysics(figure);
+    }
+    cone->Setup(body1, body2, apex, Body2Dir(worldConeAxis), bodyAxis, coneAngle);
+}
+
+void vxAFConstraint::SetupPyramidLimit(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid,
+                                       const vxVec3& apex, const vxVec3& worldPyramidAxis, const vxVec3& worldBaseAxis,
+                                       const vxVec3& bodyAxis, float angle1, float angle2) {
+    delete cone;
+    cone = nullptr;
+    if (!pyramid) {
+        pyramid = new vxAFConstraint_PyramidLimit();
+        pyramid->SetPhysics(figure);
+    }
+    pyramid->Setup(body1, body2, apex, Body2Dir(worldPyramidAxis), Body2Dir(worldBaseAxis), bodyAxis, angle1, angle2);
+}
+
+void vxAFConstraint::RemoveLimits(vxAFConstraint_ConeLimit*& cone, vxAFConstraint_PyramidLimit*& pyramid) {
+    delete cone;
+    cone = nullptr;
+    delete pyramid;
+    pyramid = nullptr;
+}
+
+void vxAFConstraint::SetLimitApex(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid,
+                                  const vxVec3& apex) {
+    if (cone) {
+        cone->SetApex(apex);
+    }
+    if (pyramid) {
+        pyramid->SetApex(apex);
+    }
+}
+
+void vxAFConstraint::SetLimitBodyAxis(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid,
+                                      const vxVec3& bodyAxis) {
+    if (cone) {
+        cone->SetBodyAxis(bodyAxis);
+    }
+    if (pyramid) {
+        pyramid->SetBodyAxis(bodyAxis);
+    }
+}
+
+vxAFConstraint* vxAFConstraint::SwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid) {
+    if (cone) {
+        return cone;
+    }
+    return pyramid;
+}
+
+void vxAFConstraint::AddSwingLimit(vxAFConstraint_ConeLimit* cone, vxAFConstraint_PyramidLimit* pyramid,
+                                   float invTimeStep) {
+    if (cone) {
+        cone->Add(figure, invTimeStep);
+    } else if (pyramid) {
+        pyramid->Add(figure, invTimeStep);
+    }
+}
+
+void vxAFConstraint::DrawLimit(vxAFConstraint* limit) {
+    if (limit && af_showLimits.GetBool()) {
+        limit->DebugDraw();
+    }
+}
+
+void vxAFConstraint::RestoreLimit(vxAFConstraint* limit, vxRestoreGame* savefile) const {
+    if (limit) {
+        limit->SetPhysics(figure);
+        limit->Restore(savefile);
+    }
+}
+
 //===============================================================================================
 // vxAFConstraint_Fixed
 //===============================================================================================
 
 vxAFConstraint_Fixed::vxAFConstraint_Fixed(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
-    type = AF_CONSTRAINT_FIXED;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(6);
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
+    InitJoint(AF_CONSTRAINT_FIXED, constraintName, b1, b2, 6);
     InitOffset();
 }
 
@@ -347,19 +465,13 @@ void vxAFConstraint_Fixed::Restore(vxRestoreGame* savefile) {
 
 vxAFConstraint_BallAndSocketJoint::vxAFConstraint_BallAndSocketJoint(const vxStr& constraintName, vxAFBody* b1,
                                                                      vxAFBody* b2) {
-    type = AF_CONSTRAINT_BALLANDSOCKETJOINT;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(3);
+    InitJoint(AF_CONSTRAINT_BALLANDSOCKETJOINT, constraintName, b1, b2, 3);
     anchor1.Zero();
     anchor2.Zero();
     friction = 0.0f;
     coneLimit = nullptr;
     pyramidLimit = nullptr;
     frictionConstraint = nullptr;
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
 }
 
 vxAFConstraint_BallAndSocketJoint::~vxAFConstraint_BallAndSocketJoint() {
@@ -369,77 +481,30 @@ vxAFConstraint_BallAndSocketJoint::~vxAFConstraint_BallAndSocketJoint() {
 }
 
 void vxAFConstraint_BallAndSocketJoint::SetAnchor(const vxVec3& worldPosition) {
-    anchor1 = ToFrame(body1->GetWorldAxis(), worldPosition - body1->GetWorldOrigin());
-    if (body2) {
-        anchor2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
-    } else {
-        anchor2 = worldPosition;
-    }
-    if (coneLimit) {
-        coneLimit->SetApex(anchor2);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->SetApex(anchor2);
-    }
+    AnchorsFromWorld(worldPosition, anchor1, anchor2);
+    SetLimitApex(coneLimit, pyramidLimit, anchor2);
 }
 
-vxVec3 vxAFConstraint_BallAndSocketJoint::GetAnchor() const {
-    if (body2) {
-        return body2->GetWorldOrigin() + anchor2 * body2->GetWorldAxis();
-    }
-    return anchor2;
-}
+vxVec3 vxAFConstraint_BallAndSocketJoint::GetAnchor() const { return Body2PointToWorld(anchor2); }
 
-float vxAFConstraint_BallAndSocketJoint::GetFriction() const {
-    if (af_forceFriction.GetFloat() > 0.0f) {
-        return af_forceFriction.GetFloat();
-    }
-    return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
-}
+float vxAFConstraint_BallAndSocketJoint::GetFriction() const { return JointFriction(friction); }
 
 void vxAFConstraint_BallAndSocketJoint::SetConeLimit(const vxVec3& coneAxis, const vxVec3& bodyAxis, float coneAngle) {
-    delete pyramidLimit;
-    pyramidLimit = nullptr;
-    if (!coneLimit) {
-        coneLimit = new vxAFConstraint_ConeLimit();
-        coneLimit->SetPhysics(figure);
-    }
-    const vxVec3 axis = body2 ? ToFrame(body2->GetWorldAxis(), coneAxis) : coneAxis;
-    coneLimit->Setup(body1, body2, anchor2, axis, ToFrame(body1->GetWorldAxis(), bodyAxis), coneAngle);
+    SetupConeLimit(coneLimit, pyramidLimit, anchor2, coneAxis, ToFrame(body1->GetWorldAxis(), bodyAxis), coneAngle);
 }
 
 void vxAFConstraint_BallAndSocketJoint::SetPyramidLimit(const vxVec3& pyramidAxis, const vxVec3& baseAxis,
                                                         const vxVec3& bodyAxis, float angle1, float angle2) {
-    delete coneLimit;
-    coneLimit = nullptr;
-    if (!pyramidLimit) {
-        pyramidLimit = new vxAFConstraint_PyramidLimit();
-        pyramidLimit->SetPhysics(figure);
-    }
-    vxVec3 axis = pyramidAxis;
-    vxVec3 base = baseAxis;
-    if (body2) {
-        axis = ToFrame(body2->GetWorldAxis(), pyramidAxis);
-        base = ToFrame(body2->GetWorldAxis(), baseAxis);
-    }
-    pyramidLimit->Setup(body1, body2, anchor2, axis, base, ToFrame(body1->GetWorldAxis(), bodyAxis), angle1, angle2);
+    SetupPyramidLimit(coneLimit, pyramidLimit, anchor2, pyramidAxis, baseAxis, ToFrame(body1->GetWorldAxis(), bodyAxis),
+                      angle1, angle2);
 }
 
-void vxAFConstraint_BallAndSocketJoint::SetNoLimit() {
-    delete coneLimit;
-    coneLimit = nullptr;
-    delete pyramidLimit;
-    pyramidLimit = nullptr;
-}
+void vxAFConstraint_BallAndSocketJoint::SetNoLimit() { RemoveLimits(coneLimit, pyramidLimit); }
 
 void vxAFConstraint_BallAndSocketJoint::Evaluate(float invTimeStep) {
     EvaluateAnchorRows(anchor1, anchor2, invTimeStep);
     ClampErrors();
-    if (coneLimit) {
-        coneLimit->Add(figure, invTimeStep);
-    } else if (pyramidLimit) {
-        pyramidLimit->Add(figure, invTimeStep);
-    }
+    AddSwingLimit(coneLimit, pyramidLimit, invTimeStep);
 }
 
 void vxAFConstraint_BallAndSocketJoint::GetForce(vxAFBody* body, vxVec6& force) {
@@ -447,30 +512,20 @@ void vxAFConstraint_BallAndSocketJoint::GetForce(vxAFBody* body, vxVec6& force) 
 }
 
 void vxAFConstraint_BallAndSocketJoint::Translate(const vxVec3& translation) {
-    if (!body2) {
-        anchor2 += translation;
-    }
-    if (coneLimit) {
-        coneLimit->Translate(translation);
-    } else if (pyramidLimit) {
-        pyramidLimit->Translate(translation);
+    TranslateWorldPoint(anchor2, translation);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Translate(translation);
     }
 }
 
 void vxAFConstraint_BallAndSocketJoint::Rotate(const vxRotation& rotation) {
-    if (!body2) {
-        anchor2 = (anchor2 - rotation.GetOrigin()) * rotation.ToMat3() + rotation.GetOrigin();
-    }
-    if (coneLimit) {
-        coneLimit->Rotate(rotation);
-    } else if (pyramidLimit) {
-        pyramidLimit->Rotate(rotation);
+    RotateWorldPoint(anchor2, rotation);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Rotate(rotation);
     }
 }
 
-void vxAFConstraint_BallAndSocketJoint::GetCenter(vxVec3& center) {
-    center = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
-}
+void vxAFConstraint_BallAndSocketJoint::GetCenter(vxVec3& center) { center = Body1PointToWorld(anchor1); }
 
 void vxAFConstraint_BallAndSocketJoint::DebugDraw() {
     vxVec3 p;
@@ -480,14 +535,8 @@ void vxAFConstraint_BallAndSocketJoint::DebugDraw() {
         d[i] = 5.0f;
         gameLocal->DebugLine(colorBlue, p - d, p + d, 0, false);
     }
-    if (af_showLimits.GetBool()) {
-        if (coneLimit) {
-            coneLimit->DebugDraw();
-        }
-        if (pyramidLimit) {
-            pyramidLimit->DebugDraw();
-        }
-    }
+    DrawLimit(coneLimit);
+    DrawLimit(pyramidLimit);
 }
 
 // The limit records follow without presence flags: the rebuilt figure has the same limits,
@@ -497,11 +546,8 @@ void vxAFConstraint_BallAndSocketJoint::Save(vxSaveGame* savefile) const {
     savefile->WriteVec3(anchor1);
     savefile->WriteVec3(anchor2);
     savefile->WriteFloat(friction);
-    if (coneLimit) {
-        coneLimit->Save(savefile);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->Save(savefile);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Save(savefile);
     }
 }
 
@@ -510,12 +556,5 @@ void vxAFConstraint_BallAndSocketJoint::Restore(vxRestoreGame* savefile) {
     savefile->ReadVec3(anchor1);
     savefile->ReadVec3(anchor2);
     savefile->ReadFloat(friction);
-    if (coneLimit) {
-        coneLimit->SetPhysics(figure);
-        coneLimit->Restore(savefile);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->SetPhysics(figure);
-        pyramidLimit->Restore(savefile);
-    }
+    RestoreLimit(SwingLimit(coneLimit, pyramidLimit), savefile);
 }

@@ -9,7 +9,7 @@
 
 // Approach speeds along the normal below this bounce.
 static const float CONTACT_BOUNCE_SPEED = -2.0f;
-static const float CONTACT_EPSILON = 1e-6f;
+static const float AF_CONTACT_EPSILON = 1e-6f;
 
 static const vxVec4 colorWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
@@ -77,7 +77,7 @@ void vxAFConstraint_Contact::Setup(vxAFBody* b1, vxAFBody* b2, const vxContactIn
     const float bounce = body1->bouncyness;
     c1[0] = (bounce > 0.0f && u < CONTACT_BOUNCE_SPEED) ? u * bounce : 0.0f;
 
-    e[0] = CONTACT_EPSILON;
+    e[0] = AF_CONTACT_EPSILON;
     lo[0] = 0.0f;
     hi[0] = vxMath::Infinity;
     boxConstraint = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/math/Lcp.h"
 #include "core/simd/Simd.h"
+#include "framework/Sys.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
@@ -12,63 +13,6 @@
 
 // Floats per stored response: six used, two to keep each slot 16-byte aligned.
 static const int RESPONSE_STRIDE = 8;
-
-vxPhysics_AF::vxPhysics_AF() {
-    changedAF = true;
-    jointFrictionScale = 0.0f;
-    jointFrictionDentScale = 0.0f;
-    contactFrictionScale = 0.0f;
-    contactFrictionDentScale = 0.0f;
-    masterBody = nullptr;
-    lcp = vxLCP::AllocSymmetric();
-    self = nullptr;
-    water = nullptr;
-}
-
-vxPhysics_AF::~vxPhysics_AF() {
-    for (int i = 0; i < trees.Num(); i++) {
-        delete trees[i];
-    }
-    for (int i = 0; i < bodies.Num(); i++) {
-        delete bodies[i];
-    }
-    for (int i = 0; i < constraints.Num(); i++) {
-        delete constraints[i];
-    }
-    for (int i = 0; i < contactConstraints.Num(); i++) {
-        delete contactConstraints[i];
-    }
-    delete lcp;
-    delete masterBody;
-}
-
-const char* vxPhysics_AF::EntityName() const { return self ? self->Name() : ""; }
-
-float vxPhysics_AF::GetJointFrictionScale() const {
-    if (jointFrictionDentScale > 0.0f) {
-        return jointFrictionDentScale;
-    }
-    if (jointFrictionScale > 0.0f) {
-        return jointFrictionScale;
-    }
-    if (af_jointFrictionScale.GetFloat() > 0.0f) {
-        return af_jointFrictionScale.GetFloat();
-    }
-    return 1.0f;
-}
-
-float vxPhysics_AF::GetContactFrictionScale() const {
-    if (contactFrictionDentScale > 0.0f) {
-        return contactFrictionDentScale;
-    }
-    if (contactFrictionScale > 0.0f) {
-        return contactFrictionScale;
-    }
-    if (af_contactFrictionScale.GetFloat() > 0.0f) {
-        return af_contactFrictionScale.GetFloat();
-    }
-    return 1.0f;
-}
 
 static void SetBlock(vxMatX& m, int r, int c, const vxMat3& block) {
     for (int i = 0; i < 3; i++) {
@@ -83,7 +27,7 @@ static vxMat3 CrossMatrix(const vxVec3& a) { return vxMat3(0.0f, -a.z, a.y, a.z,
 void vxPhysics_AF::EvaluateBodies() {
     for (int i = 0; i < bodies.Num(); i++) {
         vxAFBody* body = bodies[i];
-        const bool inLiquid = water && body->waterLevel > 0.0f;
+        const bool inLiquid = liquid && body->waterLevel > 0.0f;
         const float m = inLiquid ? body->liquidMass : body->mass;
         const float invM = inLiquid ? body->invLiquidMass : body->invMass;
         const vxMat3& axis = body->current->worldAxis;
@@ -323,7 +267,9 @@ void vxPhysics_AF::AuxiliaryForces(float timeStep) {
 
     BuildRhsAndBounds(numRows, invStep);
 
+    const unsigned int lcpStart = sys ? sys->GetClockTicks() : 0;
     const bool solved = lcp->Solve(auxMatrix, auxResult, auxRhs, auxLower, auxUpper, &auxBoxIndex[0]);
+    afTimings.lcp += (sys ? sys->GetClockTicks() : 0) - lcpStart;
     if (solved) {
         k = 0;
         for (int i = 0; i < auxiliaryConstraints.Num(); i++) {

@@ -28,8 +28,40 @@ static void ApplyJointImpulseFriction(vxAFBody* body1, vxAFBody* body2, float f)
     }
 }
 
-// The bound of the friction rows: f times the length of the joint's last multipliers.
-static float FrictionBound(float f, const vxVecX& jointLambda) {
+//===============================================================================================
+// The constraint base's friction helpers
+//===============================================================================================
+
+float vxAFConstraint::JointFriction(float jointFriction) const {
+    if (af_forceFriction.GetFloat() > 0.0f) {
+        return af_forceFriction.GetFloat();
+    }
+    return jointFriction * (figure ? figure->GetJointFrictionScale() : 1.0f);
+}
+
+bool vxAFConstraint::JointFrictionWithoutRows(float f) {
+    if (!(f > 0.0f)) {
+        return true;
+    }
+    if (UseImpulseFriction()) {
+        ApplyJointImpulseFriction(body1, body2, f);
+        return true;
+    }
+    return false;
+}
+
+void vxAFConstraint::InitFriction(const char* frictionName, int rows) {
+    type = AF_CONSTRAINT_FRICTION;
+    name = frictionName;
+    InitSize(rows);
+}
+
+void vxAFConstraint::FollowJoint(const vxAFConstraint* joint) {
+    body1 = joint->GetBody1();
+    body2 = joint->GetBody2();
+}
+
+float vxAFConstraint::FrictionBound(float f, const vxVecX& jointLambda) {
     float sqr = 0.0f;
     for (int i = 0; i < jointLambda.GetSize(); i++) {
         sqr += jointLambda[i] * jointLambda[i];
@@ -40,11 +72,18 @@ static float FrictionBound(float f, const vxVecX& jointLambda) {
     return f * (sqr * vxMath::FastInvSqrt(sqr));
 }
 
-static void SetFrictionBounds(vxAFConstraint* c, int rows, float m) {
-    for (int i = 0; i < rows; i++) {
-        c->lo[i] = -m;
-        c->hi[i] = m;
+bool vxAFConstraint::AddFrictionRows(vxPhysics_AF* phys, float bound) {
+    figure = phys;
+    for (int i = 0; i < J1.GetNumRows(); i++) {
+        c1[i] = 0.0f;
+        c2[i] = 0.0f;
+        lo[i] = -bound;
+        hi[i] = bound;
     }
+    if (figure) {
+        figure->frameConstraints.Append(this);
+    }
+    return true;
 }
 
 //===============================================================================================
@@ -52,12 +91,7 @@ static void SetFrictionBounds(vxAFConstraint* c, int rows, float m) {
 //===============================================================================================
 
 void vxAFConstraint_BallAndSocketJoint::ApplyFriction(float invTimeStep) {
-    const float f = GetFriction();
-    if (!(f > 0.0f)) {
-        return;
-    }
-    if (UseImpulseFriction()) {
-        ApplyJointImpulseFriction(body1, body2, f);
+    if (JointFrictionWithoutRows(GetFriction())) {
         return;
     }
     if (!frictionConstraint) {
@@ -68,12 +102,7 @@ void vxAFConstraint_BallAndSocketJoint::ApplyFriction(float invTimeStep) {
 }
 
 void vxAFConstraint_UniversalJoint::ApplyFriction(float invTimeStep) {
-    const float f = GetFriction();
-    if (!(f > 0.0f)) {
-        return;
-    }
-    if (UseImpulseFriction()) {
-        ApplyJointImpulseFriction(body1, body2, f);
+    if (JointFrictionWithoutRows(GetFriction())) {
         return;
     }
     if (!frictionConstraint) {
@@ -84,12 +113,7 @@ void vxAFConstraint_UniversalJoint::ApplyFriction(float invTimeStep) {
 }
 
 void vxAFConstraint_Hinge::ApplyFriction(float invTimeStep) {
-    const float f = GetFriction();
-    if (!(f > 0.0f)) {
-        return;
-    }
-    if (UseImpulseFriction()) {
-        ApplyJointImpulseFriction(body1, body2, f);
+    if (JointFrictionWithoutRows(GetFriction())) {
         return;
     }
     if (!frictionConstraint) {
@@ -104,16 +128,13 @@ void vxAFConstraint_Hinge::ApplyFriction(float invTimeStep) {
 //===============================================================================================
 
 vxAFConstraint_BallAndSocketJointFriction::vxAFConstraint_BallAndSocketJointFriction() {
-    type = AF_CONSTRAINT_FRICTION;
-    name = "ballAndSocketJointFriction";
-    InitSize(3);
+    InitFriction("ballAndSocketJointFriction", 3);
     joint = nullptr;
 }
 
 void vxAFConstraint_BallAndSocketJointFriction::Setup(vxAFConstraint_BallAndSocketJoint* j) {
     joint = j;
-    body1 = j->GetBody1();
-    body2 = j->GetBody2();
+    FollowJoint(j);
 }
 
 bool vxAFConstraint_BallAndSocketJointFriction::Add(vxPhysics_AF* phys, float) {
@@ -127,27 +148,18 @@ bool vxAFConstraint_BallAndSocketJointFriction::Add(vxPhysics_AF* phys, float) {
         w[i] = 1.0f;
         SetAngularRow(J1, i, w, 1.0f);
         SetAngularRow(J2, i, w, body2 ? -1.0f : 0.0f);
-        c1[i] = 0.0f;
-        c2[i] = 0.0f;
     }
-    SetFrictionBounds(this, 3, m);
-    if (figure) {
-        figure->frameConstraints.Append(this);
-    }
-    return true;
+    return AddFrictionRows(phys, m);
 }
 
 vxAFConstraint_UniversalJointFriction::vxAFConstraint_UniversalJointFriction() {
-    type = AF_CONSTRAINT_FRICTION;
-    name = "universalJointFriction";
-    InitSize(2);
+    InitFriction("universalJointFriction", 2);
     joint = nullptr;
 }
 
 void vxAFConstraint_UniversalJointFriction::Setup(vxAFConstraint_UniversalJoint* j) {
     joint = j;
-    body1 = j->GetBody1();
-    body2 = j->GetBody2();
+    FollowJoint(j);
 }
 
 bool vxAFConstraint_UniversalJointFriction::Add(vxPhysics_AF* phys, float) {
@@ -170,27 +182,18 @@ bool vxAFConstraint_UniversalJointFriction::Add(vxPhysics_AF* phys, float) {
     for (int i = 0; i < 2; i++) {
         SetAngularRow(J1, i, dir[i], 1.0f);
         SetAngularRow(J2, i, dir[i], body2 ? -1.0f : 0.0f);
-        c1[i] = 0.0f;
-        c2[i] = 0.0f;
     }
-    SetFrictionBounds(this, 2, m);
-    if (figure) {
-        figure->frameConstraints.Append(this);
-    }
-    return true;
+    return AddFrictionRows(phys, m);
 }
 
 vxAFConstraint_HingeFriction::vxAFConstraint_HingeFriction() {
-    type = AF_CONSTRAINT_FRICTION;
-    name = "hingeFriction";
-    InitSize(1);
+    InitFriction("hingeFriction", 1);
     hinge = nullptr;
 }
 
 void vxAFConstraint_HingeFriction::Setup(vxAFConstraint_Hinge* h) {
     hinge = h;
-    body1 = h->GetBody1();
-    body2 = h->GetBody2();
+    FollowJoint(h);
 }
 
 bool vxAFConstraint_HingeFriction::Add(vxPhysics_AF* phys, float) {
@@ -205,11 +208,5 @@ bool vxAFConstraint_HingeFriction::Add(vxPhysics_AF* phys, float) {
     } else {
         SetAngularRow(J2, 0, vxVec3(0.0f, 0.0f, 0.0f), 1.0f);
     }
-    c1[0] = 0.0f;
-    c2[0] = 0.0f;
-    SetFrictionBounds(this, 1, m);
-    if (figure) {
-        figure->frameConstraints.Append(this);
-    }
-    return true;
+    return AddFrictionRows(phys, m);
 }

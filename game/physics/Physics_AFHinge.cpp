@@ -16,11 +16,7 @@ static const vxVec4 colorBlue(0.0f, 0.0f, 1.0f, 1.0f);
 //===============================================================================================
 
 vxAFConstraint_Hinge::vxAFConstraint_Hinge(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
-    type = AF_CONSTRAINT_HINGE;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(5);
+    InitJoint(AF_CONSTRAINT_HINGE, constraintName, b1, b2, 5);
     anchor1.Zero();
     anchor2.Zero();
     axis1.Set(0.0f, 0.0f, 1.0f);
@@ -29,8 +25,6 @@ vxAFConstraint_Hinge::vxAFConstraint_Hinge(const vxStr& constraintName, vxAFBody
     coneLimit = nullptr;
     steering = nullptr;
     frictionConstraint = nullptr;
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
     initialAxis = body1->GetWorldAxis();
     if (body2) {
         initialAxis *= body2->GetWorldAxis().Transpose();
@@ -44,47 +38,26 @@ vxAFConstraint_Hinge::~vxAFConstraint_Hinge() {
 }
 
 void vxAFConstraint_Hinge::SetAnchor(const vxVec3& worldPosition) {
-    anchor1 = ToFrame(body1->GetWorldAxis(), worldPosition - body1->GetWorldOrigin());
-    if (body2) {
-        anchor2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
-    } else {
-        anchor2 = worldPosition;
-    }
-    if (coneLimit) {
-        coneLimit->SetApex(anchor2);
-    }
+    AnchorsFromWorld(worldPosition, anchor1, anchor2);
+    SetLimitApex(coneLimit, nullptr, anchor2);
 }
 
-vxVec3 vxAFConstraint_Hinge::GetAnchor() const {
-    if (body2) {
-        return body2->GetWorldOrigin() + anchor2 * body2->GetWorldAxis();
-    }
-    return anchor2;
-}
+vxVec3 vxAFConstraint_Hinge::GetAnchor() const { return Body2PointToWorld(anchor2); }
 
 void vxAFConstraint_Hinge::SetAxis(const vxVec3& worldAxis) {
     vxVec3 a = worldAxis;
     a.Normalize();
     axis1 = ToFrame(body1->GetWorldAxis(), a);
-    axis2 = body2 ? ToFrame(body2->GetWorldAxis(), a) : a;
+    axis2 = Body2Dir(a);
 }
 
 vxVec3 vxAFConstraint_Hinge::GetAxis() const { return body2 ? axis2 * body2->GetWorldAxis() : axis2; }
 
-float vxAFConstraint_Hinge::GetFriction() const {
-    if (af_forceFriction.GetFloat() > 0.0f) {
-        return af_forceFriction.GetFloat();
-    }
-    return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
-}
+float vxAFConstraint_Hinge::GetFriction() const { return JointFriction(friction); }
 
 void vxAFConstraint_Hinge::SetLimit(const vxVec3& limitAxis, const vxVec3& bodyAxis, float angle) {
-    if (!coneLimit) {
-        coneLimit = new vxAFConstraint_ConeLimit();
-        coneLimit->SetPhysics(figure);
-    }
-    const vxVec3 axis = body2 ? ToFrame(body2->GetWorldAxis(), limitAxis) : limitAxis;
-    coneLimit->Setup(body1, body2, anchor2, axis, ToFrame(body1->GetWorldAxis(), bodyAxis), angle);
+    vxAFConstraint_PyramidLimit* noPyramid = nullptr;
+    SetupConeLimit(coneLimit, noPyramid, anchor2, limitAxis, ToFrame(body1->GetWorldAxis(), bodyAxis), angle);
 }
 
 void vxAFConstraint_Hinge::SetNoLimit() {
@@ -154,31 +127,24 @@ void vxAFConstraint_Hinge::Evaluate(float invTimeStep) {
 void vxAFConstraint_Hinge::GetForce(vxAFBody* body, vxVec6& force) { vxAFConstraint::GetForce(body, force); }
 
 void vxAFConstraint_Hinge::Translate(const vxVec3& translation) {
-    if (!body2) {
-        anchor2 += translation;
-    }
+    TranslateWorldPoint(anchor2, translation);
     if (coneLimit) {
         coneLimit->Translate(translation);
     }
 }
 
 void vxAFConstraint_Hinge::Rotate(const vxRotation& rotation) {
-    if (!body2) {
-        const vxMat3& m = rotation.ToMat3();
-        anchor2 = (anchor2 - rotation.GetOrigin()) * m + rotation.GetOrigin();
-        axis2 = axis2 * m;
-    }
+    RotateWorldPoint(anchor2, rotation);
+    RotateWorldDir(axis2, rotation);
     if (coneLimit) {
         coneLimit->Rotate(rotation);
     }
 }
 
-void vxAFConstraint_Hinge::GetCenter(vxVec3& center) {
-    center = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
-}
+void vxAFConstraint_Hinge::GetCenter(vxVec3& center) { center = Body1PointToWorld(anchor1); }
 
 void vxAFConstraint_Hinge::DebugDraw() {
-    const vxVec3 p = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
+    const vxVec3 p = Body1PointToWorld(anchor1);
     const vxVec3 hw = axis1 * body1->GetWorldAxis();
     vxVec3 left;
     vxVec3 up;
@@ -186,9 +152,7 @@ void vxAFConstraint_Hinge::DebugDraw() {
     gameLocal->DebugArrow(colorBlue, p - hw * 4.0f, p + hw * 4.0f, 1, 0);
     gameLocal->DebugLine(colorBlue, p - left * 2.0f, p + left * 2.0f, 0, false);
     gameLocal->DebugLine(colorBlue, p - up * 2.0f, p + up * 2.0f, 0, false);
-    if (af_showLimits.GetBool() && coneLimit) {
-        coneLimit->DebugDraw();
-    }
+    DrawLimit(coneLimit);
 }
 
 void vxAFConstraint_Hinge::Save(vxSaveGame* savefile) const {

@@ -14,11 +14,7 @@ static const vxVec4 colorBlue(0.0f, 0.0f, 1.0f, 1.0f);
 static const vxVec4 colorCyan(0.0f, 1.0f, 1.0f, 1.0f);
 
 vxAFConstraint_UniversalJoint::vxAFConstraint_UniversalJoint(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
-    type = AF_CONSTRAINT_UNIVERSALJOINT;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(4);
+    InitJoint(AF_CONSTRAINT_UNIVERSALJOINT, constraintName, b1, b2, 4);
     anchor1.Zero();
     anchor2.Zero();
     shaft1.Set(0.0f, 0.0f, 1.0f);
@@ -29,8 +25,6 @@ vxAFConstraint_UniversalJoint::vxAFConstraint_UniversalJoint(const vxStr& constr
     coneLimit = nullptr;
     pyramidLimit = nullptr;
     frictionConstraint = nullptr;
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
 }
 
 vxAFConstraint_UniversalJoint::~vxAFConstraint_UniversalJoint() {
@@ -40,26 +34,11 @@ vxAFConstraint_UniversalJoint::~vxAFConstraint_UniversalJoint() {
 }
 
 void vxAFConstraint_UniversalJoint::SetAnchor(const vxVec3& worldPosition) {
-    anchor1 = ToFrame(body1->GetWorldAxis(), worldPosition - body1->GetWorldOrigin());
-    if (body2) {
-        anchor2 = ToFrame(body2->GetWorldAxis(), worldPosition - body2->GetWorldOrigin());
-    } else {
-        anchor2 = worldPosition;
-    }
-    if (coneLimit) {
-        coneLimit->SetApex(anchor2);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->SetApex(anchor2);
-    }
+    AnchorsFromWorld(worldPosition, anchor1, anchor2);
+    SetLimitApex(coneLimit, pyramidLimit, anchor2);
 }
 
-vxVec3 vxAFConstraint_UniversalJoint::GetAnchor() const {
-    if (body2) {
-        return body2->GetWorldOrigin() + anchor2 * body2->GetWorldAxis();
-    }
-    return anchor2;
-}
+vxVec3 vxAFConstraint_UniversalJoint::GetAnchor() const { return Body2PointToWorld(anchor2); }
 
 void vxAFConstraint_UniversalJoint::SetShafts(const vxVec3& cardanShaft1, const vxVec3& cardanShaft2) {
     vxVec3 s1 = cardanShaft1;
@@ -75,62 +54,23 @@ void vxAFConstraint_UniversalJoint::SetShafts(const vxVec3& cardanShaft1, const 
     }
     shaft1 = ToFrame(body1->GetWorldAxis(), s1);
     axis1 = ToFrame(body1->GetWorldAxis(), c);
-    if (body2) {
-        shaft2 = ToFrame(body2->GetWorldAxis(), s2);
-        axis2 = ToFrame(body2->GetWorldAxis(), c);
-    } else {
-        shaft2 = s2;
-        axis2 = c;
-    }
-    if (coneLimit) {
-        coneLimit->SetBodyAxis(shaft1);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->SetBodyAxis(shaft1);
-    }
+    shaft2 = Body2Dir(s2);
+    axis2 = Body2Dir(c);
+    SetLimitBodyAxis(coneLimit, pyramidLimit, shaft1);
 }
 
-float vxAFConstraint_UniversalJoint::GetFriction() const {
-    if (af_forceFriction.GetFloat() > 0.0f) {
-        return af_forceFriction.GetFloat();
-    }
-    return friction * (figure ? figure->GetJointFrictionScale() : 1.0f);
-}
+float vxAFConstraint_UniversalJoint::GetFriction() const { return JointFriction(friction); }
 
 void vxAFConstraint_UniversalJoint::SetConeLimit(const vxVec3& coneAxis, float coneAngle) {
-    delete pyramidLimit;
-    pyramidLimit = nullptr;
-    if (!coneLimit) {
-        coneLimit = new vxAFConstraint_ConeLimit();
-        coneLimit->SetPhysics(figure);
-    }
-    const vxVec3 axis = body2 ? ToFrame(body2->GetWorldAxis(), coneAxis) : coneAxis;
-    coneLimit->Setup(body1, body2, anchor2, axis, shaft1, coneAngle);
+    SetupConeLimit(coneLimit, pyramidLimit, anchor2, coneAxis, shaft1, coneAngle);
 }
 
 void vxAFConstraint_UniversalJoint::SetPyramidLimit(const vxVec3& pyramidAxis, const vxVec3& baseAxis, float angle1,
                                                     float angle2) {
-    delete coneLimit;
-    coneLimit = nullptr;
-    if (!pyramidLimit) {
-        pyramidLimit = new vxAFConstraint_PyramidLimit();
-        pyramidLimit->SetPhysics(figure);
-    }
-    vxVec3 axis = pyramidAxis;
-    vxVec3 base = baseAxis;
-    if (body2) {
-        axis = ToFrame(body2->GetWorldAxis(), pyramidAxis);
-        base = ToFrame(body2->GetWorldAxis(), baseAxis);
-    }
-    pyramidLimit->Setup(body1, body2, anchor2, axis, base, shaft1, angle1, angle2);
+    SetupPyramidLimit(coneLimit, pyramidLimit, anchor2, pyramidAxis, baseAxis, shaft1, angle1, angle2);
 }
 
-void vxAFConstraint_UniversalJoint::SetNoLimit() {
-    delete coneLimit;
-    coneLimit = nullptr;
-    delete pyramidLimit;
-    pyramidLimit = nullptr;
-}
+void vxAFConstraint_UniversalJoint::SetNoLimit() { RemoveLimits(coneLimit, pyramidLimit); }
 
 void vxAFConstraint_UniversalJoint::WorldAxes(vxVec3& s1, vxVec3& c1w, vxVec3& s2, vxVec3& c2w) const {
     s1 = shaft1 * body1->GetWorldAxis();
@@ -165,46 +105,31 @@ void vxAFConstraint_UniversalJoint::Evaluate(float invTimeStep) {
     }
     c1[3] = -0.5f * invTimeStep * (s1.Cross(c1w) * c2w);
     ClampErrors();
-    if (coneLimit) {
-        coneLimit->Add(figure, invTimeStep);
-    } else if (pyramidLimit) {
-        pyramidLimit->Add(figure, invTimeStep);
-    }
+    AddSwingLimit(coneLimit, pyramidLimit, invTimeStep);
 }
 
 void vxAFConstraint_UniversalJoint::GetForce(vxAFBody* body, vxVec6& force) { vxAFConstraint::GetForce(body, force); }
 
 void vxAFConstraint_UniversalJoint::Translate(const vxVec3& translation) {
-    if (!body2) {
-        anchor2 += translation;
-    }
-    if (coneLimit) {
-        coneLimit->Translate(translation);
-    } else if (pyramidLimit) {
-        pyramidLimit->Translate(translation);
+    TranslateWorldPoint(anchor2, translation);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Translate(translation);
     }
 }
 
 void vxAFConstraint_UniversalJoint::Rotate(const vxRotation& rotation) {
-    if (!body2) {
-        const vxMat3& m = rotation.ToMat3();
-        anchor2 = (anchor2 - rotation.GetOrigin()) * m + rotation.GetOrigin();
-        shaft2 = shaft2 * m;
-        axis2 = axis2 * m;
-    }
-    if (coneLimit) {
-        coneLimit->Rotate(rotation);
-    } else if (pyramidLimit) {
-        pyramidLimit->Rotate(rotation);
+    RotateWorldPoint(anchor2, rotation);
+    RotateWorldDir(shaft2, rotation);
+    RotateWorldDir(axis2, rotation);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Rotate(rotation);
     }
 }
 
-void vxAFConstraint_UniversalJoint::GetCenter(vxVec3& center) {
-    center = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
-}
+void vxAFConstraint_UniversalJoint::GetCenter(vxVec3& center) { center = Body1PointToWorld(anchor1); }
 
 void vxAFConstraint_UniversalJoint::DebugDraw() {
-    const vxVec3 a1w = body1->GetWorldOrigin() + anchor1 * body1->GetWorldAxis();
+    const vxVec3 a1w = Body1PointToWorld(anchor1);
     const vxAFBody* reference = ReferenceBody();
     const vxVec3 a2w = reference ? reference->GetWorldOrigin() + anchor2 * reference->GetWorldAxis() : anchor2;
     vxVec3 s1;
@@ -216,14 +141,8 @@ void vxAFConstraint_UniversalJoint::DebugDraw() {
     gameLocal->DebugArrow(colorBlue, a2w, a2w + s2 * 5.0f, 1, 0);
     gameLocal->DebugLine(colorGreen, a1w, a1w + c1w * 5.0f, 0, false);
     gameLocal->DebugLine(colorGreen, a2w, a2w + c2w * 5.0f, 0, false);
-    if (af_showLimits.GetBool()) {
-        if (coneLimit) {
-            coneLimit->DebugDraw();
-        }
-        if (pyramidLimit) {
-            pyramidLimit->DebugDraw();
-        }
-    }
+    DrawLimit(coneLimit);
+    DrawLimit(pyramidLimit);
 }
 
 void vxAFConstraint_UniversalJoint::Save(vxSaveGame* savefile) const {
@@ -235,11 +154,8 @@ void vxAFConstraint_UniversalJoint::Save(vxSaveGame* savefile) const {
     savefile->WriteVec3(axis1);
     savefile->WriteVec3(axis2);
     savefile->WriteFloat(friction);
-    if (coneLimit) {
-        coneLimit->Save(savefile);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->Save(savefile);
+    if (vxAFConstraint* limit = SwingLimit(coneLimit, pyramidLimit)) {
+        limit->Save(savefile);
     }
 }
 
@@ -252,12 +168,5 @@ void vxAFConstraint_UniversalJoint::Restore(vxRestoreGame* savefile) {
     savefile->ReadVec3(axis1);
     savefile->ReadVec3(axis2);
     savefile->ReadFloat(friction);
-    if (coneLimit) {
-        coneLimit->SetPhysics(figure);
-        coneLimit->Restore(savefile);
-    }
-    if (pyramidLimit) {
-        pyramidLimit->SetPhysics(figure);
-        pyramidLimit->Restore(savefile);
-    }
+    RestoreLimit(SwingLimit(coneLimit, pyramidLimit), savefile);
 }

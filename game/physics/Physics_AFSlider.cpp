@@ -16,13 +16,7 @@ static const vxVec4 colorCyan(0.0f, 1.0f, 1.0f, 1.0f);
 //===============================================================================================
 
 vxAFConstraint_Slider::vxAFConstraint_Slider(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
-    type = AF_CONSTRAINT_SLIDER;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(5);
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
+    InitJoint(AF_CONSTRAINT_SLIDER, constraintName, b1, b2, 5);
     slideAxis.Set(0.0f, 0.0f, 1.0f);
     if (body2) {
         restOffset = ToFrame(body2->GetWorldAxis(), body1->GetWorldOrigin() - body2->GetWorldOrigin());
@@ -118,13 +112,7 @@ void vxAFConstraint_Slider::Restore(vxRestoreGame* savefile) {
 //===============================================================================================
 
 vxAFConstraint_Plane::vxAFConstraint_Plane(const vxStr& constraintName, vxAFBody* b1, vxAFBody* b2) {
-    type = AF_CONSTRAINT_PLANE;
-    name = constraintName;
-    body1 = b1;
-    body2 = b2;
-    InitSize(1);
-    fl.primaryAllowed = true;
-    fl.noBodyCollision = true;
+    InitJoint(AF_CONSTRAINT_PLANE, constraintName, b1, b2, 1);
     bodyAnchor.Zero();
     planeAnchor.Zero();
     planeNormal.Set(0.0f, 0.0f, 1.0f);

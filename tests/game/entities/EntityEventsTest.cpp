@@ -614,10 +614,11 @@ TEST_F(EntityEventsTest, BindsOwnersSizesAndDormancy) {
     EXPECT_EQ(a->dormantStart, 0);
     EXPECT_EQ(Script("a.unbind(); a.bind(b); sys.print(\"\" + a.getMass(0));"), "0");
     EXPECT_TRUE(a->entityFlags.bindOrientated);
+    const int aNumber = a->entityNumber;
     EXPECT_EQ(Script("b.removeBinds();"), "");
     EXPECT_FALSE(a->IsBound());
     vxEvent::ServiceEvents();
-    EXPECT_EQ(game.entities[a->entityNumber], nullptr);
+    EXPECT_EQ(game.entities[aNumber], nullptr);
 }
 
 std::vector<std::string> startedFx;

@@ -26,7 +26,11 @@ protected:
         ent = game.Spawn(40, 1, "crane_2");
         af.SetSelf(ent);
     }
-    ~PhysicsAFSaveTest() override { game.RemoveEntity(40); }
+    ~PhysicsAFSaveTest() override {
+        // The figure goes after its entity here: it must not ask the entity on its way.
+        af.SetSelf(nullptr);
+        game.RemoveEntity(40);
+    }
 
     std::vector<unsigned char> Save(const std::vector<vxAFConstraint*>& list) {
         std::vector<char> buffer(1 << 14);

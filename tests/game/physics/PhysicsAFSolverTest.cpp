@@ -503,6 +503,7 @@ TEST_F(PhysicsAFSolverTest, FailedSolveKeepsThePrimaryForcesAndNamesTheEntity) {
             EXPECT_EQ(fig.af.bodies[i]->auxForce[k], 0.0f);
         }
     }
+    fig.af.SetSelf(nullptr);
     game.RemoveEntity(20);
 }
 

@@ -309,6 +309,7 @@ TEST_F(PushTest, NoMoveNoPushAndTheClippedMove) {
 
     // Clipped against the world, the door reaches only the wall 42 units on.
     physics.clear();
+    game.RemoveEntity(70);
     game.RemoveEntity(71);
     door = Place<vxTestEntity>(70, "door", vxVec3(460, -200, 0.1f), DOOR_BOX);
     EXPECT_EQ(Translate(results, door, PUSH_CLIP_MOVE, vxVec3(60, 0, 0)), 0.0f);
