@@ -141,8 +141,15 @@ TEST_F(TextEntityTest, DrawsOnlyInDeveloperModeOrWhenForced) {
     EXPECT_TRUE(game.worldCalls.empty());
     loud->Think();
     ASSERT_EQ(game.worldCalls.size(), 2u);
-    EXPECT_NE(game.worldCalls[0].find("hello"), std::string::npos) << game.worldCalls[0];
-    EXPECT_NE(game.worldCalls[1].find("arrow"), std::string::npos) << game.worldCalls[1];
+    EXPECT_EQ(game.worldCalls[0].rfind("text hello at ", 0), 0u) << game.worldCalls[0];
+    EXPECT_NE(game.worldCalls[0].find(" align 1 0"), std::string::npos) << game.worldCalls[0];
+    EXPECT_EQ(game.worldCalls[1], "arrow 0 0 1 1 0 0 0 0 10 0 1 0") << "blue, to the target, size 1, one frame";
+}
+
+TEST_F(BeamTest, ABeamWithAMasterSpawnsNoOther) {
+    SpawnPair();
+    EXPECT_EQ(b->SpawnMaster(vxVec3(0, 0, 0)), nullptr);
+    EXPECT_EQ(game.warnings, (Calls{"This beam already has a master!"}));
 }
 
 }  // namespace
