@@ -12,6 +12,11 @@ vx_add_fuzz(spawn_dict SOURCES SpawnDictFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(map_spawn SOURCES MapSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The entity base's spawn from arbitrary spawn keys.
 vx_add_fuzz(entity_spawn SOURCES EntitySpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The entity's save-game record read into a fresh entity.
+vx_add_fuzz(entity_restore SOURCES EntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+# Mutated saves of the two-room map loaded by the game.
+vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The entity script events with arbitrary arguments, and a light's snapshot and network events.
 vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The map classes' own save records from arbitrary bytes.
@@ -20,8 +25,9 @@ vx_add_fuzz(map_entity_restore SOURCES MapEntityRestoreFuzz.cpp ${VX_GAME_EVENT_
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
 # and for the particle declarations of smoke (the smoke emitter's too) and the entities' sound
-# shaders.
+# shaders, and for the particle and effect declarations the save-game streams find by name.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
+  ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp
@@ -40,3 +46,7 @@ vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The md5camera reader with the views of a few passes.
 vx_add_fuzz(md5camera SOURCES Md5CameraFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The game's reliable messages both ways after a scripted connection, and the client's
+# snapshot reading against acknowledged bases.
+vx_add_fuzz(game_message SOURCES GameMessageFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -217,23 +217,6 @@ bool vxGameLocal::InPlayerAreas(vxEntity* ent) const {
     return pvs.InCurrentPVS(playerConnectedAreas, ent->GetPVSAreas(), ent->NumPVSAreas());
 }
 
-void vxGameLocal::ServerSendReliableMessage(int, const vxBitMsg&) {}
-void vxGameLocal::ServerSendReliableMessageExcluding(int, const vxBitMsg&) {}
-void vxGameLocal::ClientSendReliableMessage(const vxBitMsg&) {}
-
-int vxGameLocal::ServerRemapDecl(int, int, int index) { return index; }
-
-int vxGameLocal::ClientRemapDecl(int type, int index) {
-    if (type < 0 || type >= MAX_REMAP_DECL_TYPES || localClientNum < 0 || localClientNum >= MAX_CLIENTS) {
-        return -1;
-    }
-    const vxList<int>& remap = clientDeclRemap[localClientNum][type];
-    if (remap.Num() == 0) {
-        return index;
-    }
-    return index >= 0 && index < remap.Num() ? remap[index] : -1;
-}
-
 void vxGameLocal::ArgCompletion_EntityName(const vxCmdArgs& args, void (*callback)(const char* s)) {
     char text[1024];
     for (int i = 0; i < gameLocal->numEntities; i++) {

@@ -4,6 +4,7 @@
 #include "core/lib/CmdArgs.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
+#include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimCache.h"
@@ -58,6 +59,7 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
     cmdSystem->AddCommand("listThreads", ListThreads, CMDF_GAME | CMDF_CHEAT, "lists script threads");
+    cmdSystem->AddCommand("testSave", TestSave, CMDF_GAME | CMDF_CHEAT, "writes out a test savegame");
     cmdSystem->AddCommand("reloadanims", ReloadAnims_f, CMDF_GAME | CMDF_CHEAT, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
     vxGameLocal::RegisterMapCommands();
@@ -66,6 +68,15 @@ void vxGameCommands::Register() {
 void vxGameCommands::Unregister() { cmdSystem->RemoveFlaggedCommands(CMDF_GAME); }
 
 void vxGameCommands::ListThreads(const vxCmdArgs&) { vxThread::ListThreads(); }
+
+void vxGameCommands::TestSave(const vxCmdArgs&) {
+    vxFile* f = fileSystem ? fileSystem->OpenFileWrite("test.sav") : nullptr;
+    if (!f) {
+        return;
+    }
+    gameLocal->WriteSaveGame(f);
+    fileSystem->CloseFile(f);
+}
 
 void vxGameCommands::ListModelDefs(const vxCmdArgs& args) { declManager->ListType(args, DECL_MODELDEF); }
 

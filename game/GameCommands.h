@@ -19,6 +19,8 @@ public:
 
 private:
     static void ListThreads(const vxCmdArgs& args);
+    // Writes the game's part of a save game alone into "test.sav" of the save folder.
+    static void TestSave(const vxCmdArgs& args);
 };
 
 #endif

@@ -37,7 +37,9 @@ double FullAngle(double y, double x) { return atan2(y, x) * 360.0 / M_PI; }
 void EntityThink(vxEntity* ent) { ent->Think(); }
 bool EntityCinematic(const vxEntity* ent) { return ent->cinematic; }
 int EntityThinkFlags(const vxEntity* ent) { return ent->thinkFlags; }
-bool NoEvent(vxEntity*, int, int, const vxBitMsg&) { return false; }
+bool EntityReceiveEvent(vxEntity* ent, int event, int time, const vxBitMsg& msg) {
+    return ent->ServerReceiveEvent(event, time, msg);
+}
 bool NoFlag(const vxEntity*) { return false; }
 bool MusicPlaying(const vxEntity* ent) {
     return ent->IsOfClass(vxMusic::Type) && static_cast<const vxMusic*>(ent)->IsPlaying();
@@ -49,7 +51,7 @@ vxEntityCalls::vxEntityCalls()
     : think(EntityThink),
       isCinematic(EntityCinematic),
       thinkFlags(EntityThinkFlags),
-      receiveEvent(NoEvent),
+      receiveEvent(EntityReceiveEvent),
       musicPlaying(MusicPlaying),
       scriptDead(NoFlag) {}
 
@@ -449,8 +451,8 @@ void vxGameLocal::ServerRunNetEvents() {
 }
 
 void vxGameLocal::WarnNetEvent(const vxEntityNetEvent* event, const char* text) {
-    PrintDeveloperMessage("event %d for entity %d %d: %s\n", event->event, event->spawnId & (MAX_GENTITIES - 1),
-                          static_cast<int>(static_cast<unsigned int>(event->spawnId) >> GENTITYNUM_BITS), text);
+    PrintWarning("event %d for entity %d %d: %s\n", event->event, event->spawnId & (MAX_GENTITIES - 1),
+                 static_cast<int>(static_cast<unsigned int>(event->spawnId) >> GENTITYNUM_BITS), text);
 }
 
 // The player's render view lands with the player; until then the world keeps the session's.

@@ -225,9 +225,6 @@ void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
     }
 }
 
-bool vxGameLocal::InitFromSaveGame(const char*, vxRenderWorld*, vxSoundWorld*, vxFile*) { return false; }
-void vxGameLocal::WriteSaveGame(vxFile*) {}
-
 bool vxGameLocal::DrawClientView(int) { return false; }
 
 int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {
@@ -237,28 +234,6 @@ int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {
 
 vxUserInterface* vxGameLocal::GetMultiplayerMenu() { return nullptr; }
 void vxGameLocal::HandleMenuCommand(const char*) {}
-
-// No network game yet: every client is asked to come back later.
-int vxGameLocal::AdmitClient(int, const char*, const char*, const char*, char reason[MAX_GAME_COMMAND_TEXT]) {
-    reason[0] = '\0';
-    return ALLOW_NOTYET;
-}
-
-void vxGameLocal::ServerClientConnect(int, const char*) {}
-void vxGameLocal::BeginClient(int) {}
-void vxGameLocal::DropClient(int) {}
-void vxGameLocal::WriteClientStartMessages(int) {}
-void vxGameLocal::WriteClientSnapshot(int, int, vxBitMsg&, unsigned char*, int) {}
-bool vxGameLocal::AcknowledgeSnapshot(int, int) { return false; }
-void vxGameLocal::ProcessClientMessage(int, const vxBitMsg&) {}
-void vxGameLocal::ClientReadSnapshot(int, int, int, int, int, int, const vxBitMsg&) {}
-void vxGameLocal::ProcessServerMessage(int, const vxBitMsg&) {}
-
-vxGameReturn vxGameLocal::PredictClientFrame(int, const vxUsercmd*, bool) {
-    vxGameReturn ret;
-    memset(&ret, 0, sizeof(ret));
-    return ret;
-}
 
 void vxGameLocal::CopyCommandText(const char*, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) {
     strncpy(buffer, gameType ? gameType : "", MAX_GAME_COMMAND_TEXT - 1);
@@ -272,11 +247,6 @@ void vxGameLocal::FormatClientScore(int, char* buffer, int bufferSize) {
 }
 
 void vxGameLocal::ChangeClientTeam(int, int) {}
-
-bool vxGameLocal::HandleDownloadRequest(const char*, const char*, const char*, char reply[MAX_GAME_COMMAND_TEXT]) {
-    reply[0] = '\0';
-    return false;
-}
 
 void vxGameLocal::PlayInOwnSoundWorld(const char* shaderName) {
     if (!soundSystem) {

@@ -523,16 +523,3 @@ vxMapFile* vxGameLocal::MapFile() {
     mapFile = parsed.release();
     return mapFile;
 }
-
-void vxGameLocal::InitNetworkState() {
-    eventQueue.Reset();
-    savedEventQueue.Reset();
-}
-
-void vxGameLocal::FreeNetworkState() {
-    eventQueue.ReleaseBlocks();
-    savedEventQueue.ReleaseBlocks();
-}
-
-// Until the network layer lands no client can be connected: nothing leaves the server.
-void vxGameLocal::SendReliableMessage(const vxBitMsg&) {}

@@ -138,7 +138,8 @@ int vxGameLocal::EntityHandle(const vxEntity* ent) const {
         return 0;
     }
     int number = ent->entityNumber & (MAX_GENTITIES - 1);
-    return (spawnIds[number] << GENTITYNUM_BITS) | number;
+    // A free slot's -1 gives a handle that resolves to nothing, without a signed shift.
+    return static_cast<int>(static_cast<unsigned int>(spawnIds[number]) << GENTITYNUM_BITS) | number;
 }
 
 void vxGameLocal::Print(const char* fmt, ...) {
@@ -235,9 +236,7 @@ const vxMaterial* vxGameLocal::FindMaterial(const char* name) {
     return declManager ? declManager->FindMaterial(name, true) : nullptr;
 }
 
-const char* vxGameLocal::MaterialName(const vxMaterial*) { return ""; }
-
-void vxGameLocal::ApplyRadiusDamage(const vxVec3&, vxEntity*, vxEntity*, vxEntity*, vxEntity*, const char*, float) {}
+const char* vxGameLocal::MaterialName(const vxMaterial* material) { return MaterialDeclName(material); }
 
 void vxGameLocal::ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,
                                   int contentMask, const vxEntity* passEntity) {

@@ -20,6 +20,7 @@
 #include "game/Game.h"
 #include "game/Pvs.h"
 #include "game/mp/MultiplayerGame.h"
+#include "game/network/NetEntityState.h"
 #include "game/network/NetEventQueue.h"
 #include "game/physics/Clip.h"
 #include "game/physics/Push.h"
@@ -29,6 +30,7 @@ class vxAAS;
 class vxAngles;
 class vxCamera;
 class vxClassRecord;
+class vxClipModel;
 class vxCmdArgs;
 class vxEditSelection;
 class vxEntity;
@@ -38,6 +40,9 @@ class vxMapFile;
 class vxMat3;
 class vxMaterial;
 class vxPlayer;
+class vxBitMsgDelta;
+class vxRestoreGame;
+class vxSaveGame;
 class vxBounds;
 class vxFile;
 class vxScriptProgram;
@@ -85,18 +90,15 @@ enum vxGameState {
 // The game's random generator: seed = 69069 * seed + 1, each draw seed & 0x7fff.
 typedef vxRandomGenerator vxRandom;
 
-struct vxNetEntityState;
-struct vxClientSnapshot;
-
 // A deathmatch spawn spot and its distance from the players.
 struct vxSpawnSpot {
     vxEntity* ent;
     int dist;
 };
 
-// The frame's calls on entities: an active entity's think, its cinematic mark and think flags
-// (the entity base's), its answer to a network event, a music entity's playing flag and a player
-// script's dead flag (these three answer nothing until their owners fill them).
+// The frame's calls on entities: an active entity's think, its cinematic mark, think flags and
+// answer to a network event (the entity base's), a music entity's playing flag and a player
+// script's dead flag (these two answer nothing until their owners fill them).
 struct vxEntityCalls {
     vxEntityCalls();
     void (*think)(vxEntity* ent);
@@ -188,6 +190,27 @@ public:
     void FreeNetworkState();
     // To every client; nothing leaves while no network layer carries game messages.
     virtual void SendReliableMessage(const vxBitMsg& msg);
+    // The network game: clients, declaration remaps, snapshots, messages, events, prediction.
+    void BecomeClient(int clientNum);
+    void ResetClientDeclRemap(int clientNum);
+    void SendDeclRemapToClient(int clientNum, int declType, int index);
+    void DropSnapshotsBefore(int clientNum, int sequence);
+    void FreeSnapshot(vxClientSnapshot* snapshot);
+    void WriteGlobalStateToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadGlobalStateFromSnapshot(vxBitMsgDelta& msg);
+    void UpdateLagOMeterImage(int aheadOfServer, int dupeUsercmds);
+    void DrawSnapshotDebug(int clientNum);
+    void ClientRunNetEvents();
+    void ServerReadEntityEvent(int clientNum, const vxBitMsg& msg);
+    void ClientReadRemapDecl(int clientNum, const vxBitMsg& msg);
+    void RecordEntityNetEvent(const vxEntity* ent, int eventId, const vxBitMsg* msg);
+    void SendChatLine(int to, const char* name, const char* text);
+    // Cuts text at every ';' and appends the lower-cased pieces, empty ones too.
+    static void SplitLowerList(vxList<vxStr>& list, const char* text);
+    // The entity whose view a client's snapshot follows: its player, or the one it spectates.
+    vxEntity* WatchedEntity(int clientNum) const;
+    // Whether the entity's physics team touches a current PVS.
+    virtual bool SnapshotEntityInPVS(vxEntity* ent, vxPVSHandle handle);
     // "serverMapRestart" and "serverNextMap".
     static void RegisterMapCommands();
 
@@ -324,6 +347,8 @@ public:
     vxClientSnapshot* clientSnapshots[MAX_CLIENTS];
     vxNetEventQueue eventQueue;
     vxNetEventQueue savedEventQueue;
+    vxBlockPool<vxNetEntityState, 256> entityStateAllocator;
+    vxBlockPool<vxClientSnapshot, 64> snapshotAllocator;
     vxStaticList<vxSpawnSpot, MAX_GENTITIES> spawnSpots;
     vxStaticList<vxEntity*, MAX_GENTITIES> initialSpots;
     int currentInitialSpot;
@@ -389,6 +414,23 @@ public:
     // The spot where the player first enters the map.
     vxEntity* SelectInitialSpawnPoint(vxPlayer* player);
 
+    // Services to entities (GameDamage.cpp): telefragging, the touch of death, radius damage
+    // and push, splats, a trigger's required item and the last alerting actor.
+    void Telefrag(vxEntity* ent, bool catchTeleport);
+    void TouchOfDeath(vxEntity* ent);
+    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
+                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
+                                   float dmgPower = 1.0f);
+    void ApplyRadiusPush(const vxVec3& origin, float radius, float push, const vxEntity* inflictor,
+                         const vxEntity* ignore, float inflictorScale, bool quake);
+    void RadiusPushClipModel(const vxVec3& origin, float push, const vxClipModel* clipModel);
+    void ProjectSplatDecal(const vxVec3& origin, const vxVec3& dir, float size, const char* material);
+    bool ActivatorMeetsRequirement(vxEntity* activator, const char* requiredItem, bool removeItem);
+    void AlertAI(vxEntity* ent);
+    vxEntity* AlertEntity() const;
+    // The length of the gaps between a point and a box on each axis: 0 inside.
+    static float RadiusDamageDistance(const vxVec3& origin, const vxBounds& bounds);
+
     // Whether a cheat command may change the game now; with requirePlayer only for a living
     // local player, unless "developer" is set.
     bool CheatCommandAllowed(bool requirePlayer);
@@ -412,9 +454,6 @@ public:
     virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
     virtual vxEntity* LocalPlayer() const;
     virtual void SetCamera(vxEntity* cam);
-    virtual void ApplyRadiusDamage(const vxVec3& origin, vxEntity* inflictor, vxEntity* attacker,
-                                   vxEntity* ignoreDamage, vxEntity* ignorePush, const char* damageDefName,
-                                   float dmgPower = 1.0f);
     virtual void StopMusic();
     // Projects a decal material onto the world around the origin along the direction while
     // "g_decals" is on; angle 0 turns it at random.
@@ -449,7 +488,7 @@ public:
 
     // The material of a name, a default one when none has it (a stored trace's contact).
     virtual const vxMaterial* FindMaterial(const char* name);
-    // The name a material is found by again; "" until materials carry their names.
+    // The name a material is found by again.
     virtual const char* MaterialName(const vxMaterial* material);
 
 private:
@@ -473,6 +512,15 @@ private:
     void PrecachePrefix(const vxDict& dict, const char* prefix, int type, bool makeDefault);
     void PrecacheTeleportFx(const vxDict& dict);
     void WriteSoundEchoLines(vxFile* file, const vxList<vxStr>& names, const char* kind);
+    // The save game's game-local section, and the media a load precaches.
+    void WriteGameLocalFields(vxSaveGame& savegame);
+    void ReadGameLocalFields(vxRestoreGame& savegame);
+    void PrecacheSavedMap();
+    bool OccupiesItsSlot(const vxEntity* ent) const;
+    // The load's steps after the script program: the map, the fields, the events, the objects.
+    void RestoreSavedMap(vxRestoreGame& savegame, const char* mapName);
+    // After a load that failed: the objects it made are gone, so are the fields that named them.
+    void ForgetRestoredObjects();
 
     // The program InitGame made when none was installed; freed with the object.
     vxScriptProgram* ownProgram;
@@ -498,6 +546,9 @@ template <class type>
 type* vxEntityPtr<type>::GetEntity() const {
     return static_cast<type*>(gameLocal->EntityFromHandle(spawnId));
 }
+// The name a material's declaration is found by.
+const char* MaterialDeclName(const vxMaterial* material);
+
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
 

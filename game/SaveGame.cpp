@@ -2,32 +2,66 @@
 #include "game/SaveGame.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/geometry/Bounds.h"
 #include "core/geometry/TraceModel.h"
+#include "core/geometry/Winding.h"
+#include "core/lib/Dict.h"
 #include "core/lib/Heap.h"
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "framework/UsercmdGen.h"
+#include "framework/decls/DeclFX.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/decls/DeclParticle.h"
+#include "framework/decls/DeclSkin.h"
 #include "framework/files/File.h"
 #include "game/GameServices.h"
+#include "game/anim/Anim.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/physics/ClipModel.h"
+#include "renderer/Model.h"
+#include "renderer/ModelManager.h"
+#include "sound/SoundShader.h"
+#include "sound/SoundWorld.h"
+#include "ui/UserInterface.h"
 
-vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16) { objects.Append(nullptr); }
+namespace {
 
-vxSaveGame::~vxSaveGame() {}
+// Pointers keyed by their address bits above the allocation alignment.
+int PointerKey(const vxClass* obj) {
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(obj);
+    return static_cast<int>((bits >> 4) ^ (bits >> 20));
+}
 
-void vxSaveGame::AddObject(const vxClass* obj) {
-    for (int i = 0; i < objects.Num(); i++) {
+}  // namespace
+
+vxSaveGame::vxSaveGame(vxFile* savefile) : file(savefile), objects(16), objectHash(4096, 4096) {
+    objects.Append(nullptr);
+    objectHash.Add(PointerKey(nullptr), 0);
+}
+
+vxSaveGame::~vxSaveGame() { objects.Clear(); }
+
+int vxSaveGame::FindObject(const vxClass* obj) const {
+    for (int i = objectHash.First(PointerKey(obj)); i != -1; i = objectHash.Next(i)) {
         if (objects[i] == obj) {
-            return;
+            return i;
         }
     }
-    objects.Append(obj);
+    return -1;
+}
+
+void vxSaveGame::AddObject(const vxClass* obj) {
+    if (FindObject(obj) >= 0) {
+        return;
+    }
+    objectHash.Add(PointerKey(obj), objects.Append(obj));
 }
 
 void vxSaveGame::WriteObjectTable() {
@@ -37,13 +71,27 @@ void vxSaveGame::WriteObjectTable() {
     }
 }
 
+void vxSaveGame::Finish() {
+    WriteSoundWorld();
+    vxClipModel::SaveTraceModels(this);
+    for (int i = 1; i < objects.Num(); i++) {
+        objects[i]->GetType()->RunSaveChain(objects[i], this);
+    }
+    objects.Clear();
+    objectHash.Clear();
+}
+
 void vxSaveGame::Write(const void* buffer, int len) { file->Write(buffer, len); }
 
 void vxSaveGame::WriteInt(int value) { file->WriteInt(value); }
 
+void vxSaveGame::WriteJoint(int value) { file->WriteInt(value); }
+
 void vxSaveGame::WriteShort(short value) { file->WriteShort(value); }
 
 void vxSaveGame::WriteByte(unsigned char value) { file->Write(&value, 1); }
+
+void vxSaveGame::WriteSignedChar(signed char value) { file->Write(&value, 1); }
 
 void vxSaveGame::WriteFloat(float value) { file->WriteFloat(value); }
 
@@ -51,37 +99,203 @@ void vxSaveGame::WriteBool(bool value) { file->WriteBool(value); }
 
 void vxSaveGame::WriteString(const char* string) { file->WriteString(string); }
 
+void vxSaveGame::WriteVec2(const vxVec2& vec) { file->WriteVec2(vec); }
+
 void vxSaveGame::WriteVec3(const vxVec3& vec) { file->WriteVec3(vec); }
 
-// Six floats in element order.
-void vxSaveGame::WriteVec6(const vxVec6& vec) {
-    for (int i = 0; i < 6; i++) {
-        WriteFloat(vec[i]);
-    }
-}
+void vxSaveGame::WriteVec4(const vxVec4& vec) { file->WriteVec4(vec); }
+
+void vxSaveGame::WriteVec6(const vxVec6& vec) { file->WriteVec6(vec); }
 
 void vxSaveGame::WriteMat3(const vxMat3& mat) { file->WriteMat3(mat); }
 
-void vxSaveGame::WriteObject(const vxClass* obj) {
-    for (int i = 0; i < objects.Num(); i++) {
-        if (objects[i] == obj) {
-            WriteInt(i);
-            return;
-        }
-    }
-    vxLib::DeveloperPrintf("vxSaveGame::WriteObject - WriteObject FindIndex failed\n");
-    WriteInt(0);
+void vxSaveGame::WriteAngles(const vxAngles& angles) {
+    WriteFloat(angles.pitch);
+    WriteFloat(angles.yaw);
+    WriteFloat(angles.roll);
 }
-
-void vxSaveGame::WriteBuildNumber() { WriteInt(BUILD_NUMBER); }
 
 void vxSaveGame::WriteBounds(const vxBounds& bounds) {
     WriteVec3(bounds[0]);
     WriteVec3(bounds[1]);
 }
 
+void vxSaveGame::WriteWinding(const vxWinding& winding) {
+    WriteInt(winding.GetNumPoints());
+    for (int i = 0; i < winding.GetNumPoints(); i++) {
+        for (int j = 0; j < 5; j++) {
+            WriteFloat(winding[i][j]);
+        }
+    }
+}
+
+void vxSaveGame::WriteObject(const vxClass* obj) {
+    const int index = FindObject(obj);
+    if (index < 0) {
+        // The reference comes back as none: say so where it is lost.
+        gameLocal->PrintWarning("vxSaveGame::WriteObject - WriteObject FindIndex failed (%s)", obj->ClassName());
+        WriteInt(0);
+        return;
+    }
+    WriteInt(index);
+}
+
+void vxSaveGame::WriteStaticObject(const vxClass& obj) { obj.GetType()->RunSaveChain(&obj, this); }
+
+void vxSaveGame::WriteDict(const vxDict* dict) {
+    if (!dict) {
+        WriteInt(-1);
+        return;
+    }
+    WriteInt(dict->GetNumKeyVals());
+    for (int i = 0; i < dict->GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = dict->GetKeyVal(i);
+        WriteString(kv->GetKey().c_str());
+        WriteString(kv->GetValue().c_str());
+    }
+}
+
+void vxSaveGame::WriteDecl(const vxDecl* decl) { WriteString(decl ? decl->GetName() : ""); }
+
 void vxSaveGame::WriteMaterial(const vxMaterial* material) {
     WriteString(material ? gameLocal->MaterialName(material) : "");
+}
+
+void vxSaveGame::WriteSkin(const vxDeclSkin* skin) { WriteDecl(skin); }
+
+void vxSaveGame::WriteParticle(const vxDeclParticle* particle) { WriteDecl(particle); }
+
+void vxSaveGame::WriteFX(const vxDeclFX* fx) { WriteDecl(fx); }
+
+void vxSaveGame::WriteModelDef(const vxDeclModelDef* modelDef) { WriteDecl(modelDef); }
+
+void vxSaveGame::WriteSoundShader(const vxSoundShader* shader) { WriteDecl(shader); }
+
+void vxSaveGame::WriteModel(const vxRenderModel* model) { WriteString(model ? model->Name() : ""); }
+
+void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
+    if (!gui) {
+        WriteString("");
+        return;
+    }
+    WriteString(gui->Name());
+    WriteBool(unique);
+    if (!gui->WriteToSaveGame(file)) {
+        gameLocal->RaiseError("vxSaveGame::WriteUserInterface: ui failed to write properly\n");
+    }
+}
+
+void vxSaveGame::WriteSoundEmitter(const vxSoundEmitter* emitter) { WriteInt(emitter ? emitter->Index() : 0); }
+
+void vxSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
+    WriteModel(renderEntity.hModel);
+    WriteInt(renderEntity.entityNum);
+    WriteInt(renderEntity.bodyId);
+    WriteBounds(renderEntity.bounds);
+    WriteInt(renderEntity.suppressSurfaceInViewId);
+    WriteInt(renderEntity.suppressShadowInViewId);
+    WriteInt(renderEntity.suppressShadowInLightId);
+    WriteInt(renderEntity.allowSurfaceInViewId);
+    WriteVec3(renderEntity.origin);
+    WriteMat3(renderEntity.axis);
+    WriteMaterial(renderEntity.customShader);
+    WriteMaterial(renderEntity.referenceShader);
+    WriteSkin(renderEntity.customSkin);
+    WriteSoundEmitter(renderEntity.referenceSound);
+    for (float parm : renderEntity.shaderParms) {
+        WriteFloat(parm);
+    }
+    for (const vxUserInterface* gui : renderEntity.gui) {
+        WriteUserInterface(gui, gui ? gui->IsUniqued() : false);
+    }
+    WriteFloat(renderEntity.modelDepthHack);
+    WriteBool(renderEntity.noSelfShadow);
+    WriteBool(renderEntity.noShadow);
+    WriteBool(renderEntity.noDynamicInteractions);
+    WriteBool(renderEntity.weaponDepthHack);
+    WriteInt(renderEntity.forceUpdate);
+}
+
+void vxSaveGame::WriteRenderLight(const renderLight_t& renderLight) {
+    WriteMat3(renderLight.axis);
+    WriteVec3(renderLight.origin);
+    WriteInt(renderLight.suppressLightInViewId);
+    WriteInt(renderLight.allowLightInViewId);
+    WriteBool(renderLight.noShadows);
+    WriteBool(renderLight.noSpecular);
+    WriteBool(renderLight.pointLight);
+    WriteBool(renderLight.parallel);
+    WriteVec3(renderLight.lightRadius);
+    WriteVec3(renderLight.lightCenter);
+    WriteVec3(renderLight.target);
+    WriteVec3(renderLight.right);
+    WriteVec3(renderLight.up);
+    WriteVec3(renderLight.start);
+    WriteVec3(renderLight.end);
+    WriteInt(renderLight.lightId);
+    WriteMaterial(renderLight.shader);
+    for (float parm : renderLight.shaderParms) {
+        WriteFloat(parm);
+    }
+    WriteSoundEmitter(renderLight.referenceSound);
+}
+
+void vxSaveGame::WriteSoundReference(const soundReference_t& soundRef) {
+    WriteSoundEmitter(soundRef.referenceSound);
+    WriteVec3(soundRef.origin);
+    WriteInt(soundRef.listenerId);
+    WriteSoundShader(soundRef.shader);
+    WriteFloat(soundRef.diversity);
+    WriteBool(soundRef.waitfortrigger);
+    WriteFloat(soundRef.parms.minDistance);
+    WriteFloat(soundRef.parms.maxDistance);
+    WriteFloat(soundRef.parms.volume);
+    WriteFloat(soundRef.parms.shakes);
+    WriteInt(soundRef.parms.soundShaderFlags);
+    WriteInt(soundRef.parms.soundClass);
+}
+
+void vxSaveGame::WriteRenderView(const renderView_t& view) {
+    WriteInt(view.viewId);
+    WriteInt(view.x);
+    WriteInt(view.y);
+    WriteInt(view.width);
+    WriteInt(view.height);
+    WriteFloat(view.fov_x);
+    WriteFloat(view.fov_y);
+    WriteVec3(view.viewOrigin);
+    WriteMat3(view.viewAxis);
+    WriteBool(view.cramZNear);
+    WriteInt(view.time);
+    for (float parm : view.shaderParms) {
+        WriteFloat(parm);
+    }
+}
+
+void vxSaveGame::WriteUserCmd(const vxUsercmd& usercmd) {
+    WriteInt(usercmd.gameFrame);
+    WriteInt(usercmd.gameTime);
+    WriteInt(usercmd.duplicateCount);
+    WriteByte(usercmd.buttons);
+    WriteSignedChar(usercmd.forwardMove);
+    WriteSignedChar(usercmd.rightMove);
+    WriteSignedChar(usercmd.upMove);
+    WriteShort(usercmd.angles[0]);
+    WriteShort(usercmd.angles[1]);
+    WriteShort(usercmd.angles[2]);
+    WriteShort(usercmd.mouseX);
+    WriteShort(usercmd.mouseY);
+    WriteSignedChar(usercmd.impulse);
+    WriteByte(usercmd.flags);
+    WriteInt(usercmd.sequence);
+}
+
+void vxSaveGame::WriteBuildNumber() { WriteInt(BUILD_NUMBER); }
+
+void vxSaveGame::WriteSoundWorld() {
+    if (gameSoundWorld) {
+        gameSoundWorld->WriteToSaveGame(file);
+    }
 }
 
 void vxSaveGame::WriteTraceModel(const vxTraceModel& trace) {
@@ -127,42 +341,18 @@ void vxSaveGame::WriteContactInfo(const vxContactInfo& contact) {
     WriteInt(contact.id);
 }
 
-void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
-    WriteBool(clipModel != nullptr);
-    if (clipModel) {
-        clipModel->Save(this);
-    }
-}
-
-void vxSaveGame::WriteAngles(const vxAngles& angles) {
-    WriteFloat(angles.pitch);
-    WriteFloat(angles.yaw);
-    WriteFloat(angles.roll);
-}
-
-void vxSaveGame::WriteUserCmd(const vxUsercmd& usercmd) {
-    WriteInt(usercmd.gameFrame);
-    WriteInt(usercmd.gameTime);
-    WriteInt(usercmd.duplicateCount);
-    WriteByte(usercmd.buttons);
-    WriteByte(static_cast<unsigned char>(usercmd.forwardMove));
-    WriteByte(static_cast<unsigned char>(usercmd.rightMove));
-    WriteByte(static_cast<unsigned char>(usercmd.upMove));
-    for (int i = 0; i < 3; i++) {
-        WriteShort(usercmd.angles[i]);
-    }
-    WriteShort(usercmd.mouseX);
-    WriteShort(usercmd.mouseY);
-    WriteByte(static_cast<unsigned char>(usercmd.impulse));
-    WriteByte(usercmd.flags);
-    WriteInt(usercmd.sequence);
-}
-
 void vxSaveGame::WriteTraceResult(const vxTraceResult& trace) {
     WriteFloat(trace.fraction);
     WriteVec3(trace.endpos);
     WriteMat3(trace.endAxis);
     WriteContactInfo(trace.c);
+}
+
+void vxSaveGame::WriteClipModel(const vxClipModel* clipModel) {
+    WriteBool(clipModel != nullptr);
+    if (clipModel) {
+        clipModel->Save(this);
+    }
 }
 
 vxRestoreGame::vxRestoreGame(vxFile* savefile) : buildNumber(0), file(savefile), objects(16) {}
@@ -194,15 +384,44 @@ void vxRestoreGame::CreateObjects() {
         if (!type) {
             Error("vxRestoreGame::CreateObjects: Unknown class '%s'", classname.c_str());
         }
-        objects[i] = type->CreateInstance();
+        try {
+            objects[i] = type->CreateInstance();
+        } catch (...) {
+            // An abstract class raises the class system's error: what was made goes with it.
+            DeleteObjects();
+            throw;
+        }
+    }
+}
+
+void vxRestoreGame::RestoreObjects() {
+    ReadSoundWorld();
+    vxClipModel::RestoreTraceModels(this);
+    for (int i = 1; i < objects.Num(); i++) {
+        objects[i]->GetType()->RunRestoreChain(objects[i], this);
+    }
+    // Render entities and lights are not in the file: presenting brings them back.
+    for (int i = 1; i < objects.Num(); i++) {
+        if (objects[i]->IsOfClass(vxEntity::Type)) {
+            vxEntity* ent = static_cast<vxEntity*>(objects[i]);
+            ent->RefreshVisuals();
+            ent->Present();
+        }
     }
 }
 
 void vxRestoreGame::DeleteObjects() {
-    for (int i = 1; i < objects.Num(); i++) {
-        delete objects[i];
-    }
+    // Taken from the table first: a destructor that reads the table finds it empty.
+    vxList<vxClass*> doomed = objects;
     objects.Clear();
+    for (int i = 1; i < doomed.Num(); i++) {
+        if (doomed[i] && doomed[i]->IsOfClass(vxEntity::Type)) {
+            static_cast<vxEntity*>(doomed[i])->ForgetRestoredLinks();
+        }
+    }
+    for (int i = 1; i < doomed.Num(); i++) {
+        delete doomed[i];
+    }
 }
 
 void vxRestoreGame::Error(const char* fmt, ...) {
@@ -226,6 +445,10 @@ void vxRestoreGame::Read(void* buffer, int len) { CheckRead(file->Read(buffer, l
 
 void vxRestoreGame::ReadInt(int& value) { CheckRead(file->ReadInt(value), 4); }
 
+void vxRestoreGame::ReadJoint(int& value) { ReadInt(value); }
+
+void vxRestoreGame::ReadSignedChar(signed char& value) { CheckRead(file->Read(&value, 1), 1); }
+
 void vxRestoreGame::ReadShort(short& value) { CheckRead(file->ReadShort(value), 2); }
 
 void vxRestoreGame::ReadByte(unsigned char& value) { CheckRead(file->Read(&value, 1), 1); }
@@ -248,12 +471,18 @@ void vxRestoreGame::ReadString(vxStr& string) {
     CheckRead(got, len);
 }
 
+void vxRestoreGame::ReadVec2(vxVec2& vec) { CheckRead(file->ReadVec2(vec), 8); }
+
 void vxRestoreGame::ReadVec3(vxVec3& vec) { CheckRead(file->ReadVec3(vec), 12); }
 
-void vxRestoreGame::ReadVec6(vxVec6& vec) {
-    for (int i = 0; i < 6; i++) {
-        ReadFloat(vec[i]);
-    }
+void vxRestoreGame::ReadVec4(vxVec4& vec) { CheckRead(file->ReadVec4(vec), 16); }
+
+void vxRestoreGame::ReadVec6(vxVec6& vec) { CheckRead(file->ReadVec6(vec), 24); }
+
+void vxRestoreGame::ReadAngles(vxAngles& angles) {
+    ReadFloat(angles.pitch);
+    ReadFloat(angles.yaw);
+    ReadFloat(angles.roll);
 }
 
 void vxRestoreGame::ReadMat3(vxMat3& mat) { CheckRead(file->ReadMat3(mat), 36); }
@@ -263,10 +492,240 @@ void vxRestoreGame::ReadBounds(vxBounds& bounds) {
     ReadVec3(bounds[1]);
 }
 
+void vxRestoreGame::ReadWinding(vxWinding& winding) {
+    int num;
+    ReadInt(num);
+    // Every point takes 20 bytes; a fixed winding cannot grow past its storage.
+    if (num < 0 || num > Remaining() / 20 || !winding.EnsureCapacity(num, true)) {
+        Error("vxRestoreGame::ReadWinding: invalid point count %d", num);
+    }
+    winding.SetNumPoints(num);
+    for (int i = 0; i < num; i++) {
+        for (int j = 0; j < 5; j++) {
+            ReadFloat(winding[i][j]);
+        }
+    }
+}
+
+void vxRestoreGame::ReadStaticObject(vxClass& obj) { obj.GetType()->RunRestoreChain(&obj, this); }
+
+void vxRestoreGame::ReadDict(vxDict& dict) {
+    int num;
+    ReadInt(num);
+    if (num < 0) {
+        return;
+    }
+    // Every pair takes at least two empty strings.
+    if (num > Remaining() / 8) {
+        Error("vxRestoreGame::ReadDict: invalid pair count %d", num);
+    }
+    dict.Clear();
+    vxStr key;
+    vxStr value;
+    for (int i = 0; i < num; i++) {
+        ReadString(key);
+        ReadString(value);
+        dict.Set(key.c_str(), value.c_str());
+    }
+}
+
+void vxRestoreGame::ReadDeclName(vxStr& name) { ReadString(name); }
+
 void vxRestoreGame::ReadMaterial(const vxMaterial*& material) {
     vxStr name;
-    ReadString(name);
+    ReadDeclName(name);
     material = name.Length() ? gameLocal->FindMaterial(name.c_str()) : nullptr;
+}
+
+void vxRestoreGame::ReadSkin(const vxDeclSkin*& skin) {
+    vxStr name;
+    ReadDeclName(name);
+    skin = name.Length() && declManager ? declManager->FindSkin(name.c_str(), true) : nullptr;
+}
+
+void vxRestoreGame::ReadParticle(const vxDeclParticle*& particle) {
+    vxStr name;
+    ReadDeclName(name);
+    particle = name.Length() && declManager
+                   ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name.c_str(), true))
+                   : nullptr;
+}
+
+void vxRestoreGame::ReadFX(const vxDeclFX*& fx) {
+    vxStr name;
+    ReadDeclName(name);
+    fx = name.Length() && declManager ? static_cast<const vxDeclFX*>(declManager->FindType(DECL_FX, name.c_str(), true))
+                                      : nullptr;
+}
+
+void vxRestoreGame::ReadModelDef(const vxDeclModelDef*& modelDef) {
+    vxStr name;
+    ReadDeclName(name);
+    modelDef = name.Length() && declManager
+                   ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, name.c_str(), false))
+                   : nullptr;
+}
+
+void vxRestoreGame::ReadSoundShader(const vxSoundShader*& shader) {
+    vxStr name;
+    ReadDeclName(name);
+    shader = name.Length() && declManager ? declManager->FindSoundShader(name.c_str(), true) : nullptr;
+}
+
+void vxRestoreGame::ReadModel(vxRenderModel*& model) {
+    vxStr name;
+    ReadString(name);
+    model = name.Length() && renderModelManager ? renderModelManager->FindModel(name.c_str()) : nullptr;
+}
+
+void vxRestoreGame::ReadUserInterface(vxUserInterface*& gui) {
+    vxStr name;
+    ReadString(name);
+    gui = nullptr;
+    if (!name.Length()) {
+        return;
+    }
+    bool unique;
+    ReadBool(unique);
+    gui = userInterfaceManager ? userInterfaceManager->FindGui(name.c_str(), true, unique, false) : nullptr;
+    // The GUI's own state follows and only the GUI knows its length: without the GUI the rest
+    // of the file cannot be read.
+    if (!gui) {
+        Error("vxRestoreGame::ReadUserInterface: gui '%s' not found", name.c_str());
+    }
+    if (!gui->ReadFromSaveGame(file)) {
+        Error("vxSaveGame::ReadUserInterface: ui failed to read properly\n");
+    }
+    gui->StateChanged(gameLocal->time, false);
+}
+
+void vxRestoreGame::ReadSoundEmitter(vxSoundEmitter*& emitter) {
+    int index;
+    ReadInt(index);
+    emitter = nullptr;
+    if (index == 0) {
+        return;
+    }
+    if (!gameSoundWorld || index < 0 || index >= gameSoundWorld->NumEmitters()) {
+        Error("vxRestoreGame::ReadSoundEmitter: invalid emitter index %d", index);
+    }
+    emitter = gameSoundWorld->EmitterForIndex(index);
+}
+
+void vxRestoreGame::ReadRenderEntity(renderEntity_t& renderEntity) {
+    ReadModel(renderEntity.hModel);
+    ReadInt(renderEntity.entityNum);
+    ReadInt(renderEntity.bodyId);
+    ReadBounds(renderEntity.bounds);
+    renderEntity.callback = nullptr;
+    renderEntity.callbackData = nullptr;
+    ReadInt(renderEntity.suppressSurfaceInViewId);
+    ReadInt(renderEntity.suppressShadowInViewId);
+    ReadInt(renderEntity.suppressShadowInLightId);
+    ReadInt(renderEntity.allowSurfaceInViewId);
+    ReadVec3(renderEntity.origin);
+    ReadMat3(renderEntity.axis);
+    ReadMaterial(renderEntity.customShader);
+    ReadMaterial(renderEntity.referenceShader);
+    ReadSkin(renderEntity.customSkin);
+    ReadSoundEmitter(renderEntity.referenceSound);
+    for (float& parm : renderEntity.shaderParms) {
+        ReadFloat(parm);
+    }
+    for (vxUserInterface*& gui : renderEntity.gui) {
+        ReadUserInterface(gui);
+    }
+    renderEntity.remoteRenderView = nullptr;
+    renderEntity.numJoints = 0;
+    renderEntity.joints = nullptr;
+    ReadFloat(renderEntity.modelDepthHack);
+    ReadBool(renderEntity.noSelfShadow);
+    ReadBool(renderEntity.noShadow);
+    ReadBool(renderEntity.noDynamicInteractions);
+    ReadBool(renderEntity.weaponDepthHack);
+    ReadInt(renderEntity.forceUpdate);
+}
+
+void vxRestoreGame::ReadRenderLight(renderLight_t& renderLight) {
+    ReadMat3(renderLight.axis);
+    ReadVec3(renderLight.origin);
+    ReadInt(renderLight.suppressLightInViewId);
+    ReadInt(renderLight.allowLightInViewId);
+    ReadBool(renderLight.noShadows);
+    ReadBool(renderLight.noSpecular);
+    ReadBool(renderLight.pointLight);
+    ReadBool(renderLight.parallel);
+    ReadVec3(renderLight.lightRadius);
+    ReadVec3(renderLight.lightCenter);
+    ReadVec3(renderLight.target);
+    ReadVec3(renderLight.right);
+    ReadVec3(renderLight.up);
+    ReadVec3(renderLight.start);
+    ReadVec3(renderLight.end);
+    renderLight.prelightModel = nullptr;
+    ReadInt(renderLight.lightId);
+    ReadMaterial(renderLight.shader);
+    for (float& parm : renderLight.shaderParms) {
+        ReadFloat(parm);
+    }
+    ReadSoundEmitter(renderLight.referenceSound);
+}
+
+void vxRestoreGame::ReadSoundReference(soundReference_t& soundRef) {
+    ReadSoundEmitter(soundRef.referenceSound);
+    ReadVec3(soundRef.origin);
+    ReadInt(soundRef.listenerId);
+    ReadSoundShader(soundRef.shader);
+    ReadFloat(soundRef.diversity);
+    ReadBool(soundRef.waitfortrigger);
+    ReadFloat(soundRef.parms.minDistance);
+    ReadFloat(soundRef.parms.maxDistance);
+    ReadFloat(soundRef.parms.volume);
+    ReadFloat(soundRef.parms.shakes);
+    ReadInt(soundRef.parms.soundShaderFlags);
+    ReadInt(soundRef.parms.soundClass);
+}
+
+void vxRestoreGame::ReadRenderView(renderView_t& view) {
+    ReadInt(view.viewId);
+    ReadInt(view.x);
+    ReadInt(view.y);
+    ReadInt(view.width);
+    ReadInt(view.height);
+    ReadFloat(view.fov_x);
+    ReadFloat(view.fov_y);
+    ReadVec3(view.viewOrigin);
+    ReadMat3(view.viewAxis);
+    ReadBool(view.cramZNear);
+    ReadInt(view.time);
+    for (float& parm : view.shaderParms) {
+        ReadFloat(parm);
+    }
+}
+
+void vxRestoreGame::ReadUserCmd(vxUsercmd& usercmd) {
+    ReadInt(usercmd.gameFrame);
+    ReadInt(usercmd.gameTime);
+    ReadInt(usercmd.duplicateCount);
+    ReadByte(usercmd.buttons);
+    ReadSignedChar(usercmd.forwardMove);
+    ReadSignedChar(usercmd.rightMove);
+    ReadSignedChar(usercmd.upMove);
+    ReadShort(usercmd.angles[0]);
+    ReadShort(usercmd.angles[1]);
+    ReadShort(usercmd.angles[2]);
+    ReadShort(usercmd.mouseX);
+    ReadShort(usercmd.mouseY);
+    ReadSignedChar(usercmd.impulse);
+    ReadByte(usercmd.flags);
+    ReadInt(usercmd.sequence);
+}
+
+void vxRestoreGame::ReadSoundWorld() {
+    if (gameSoundWorld) {
+        gameSoundWorld->StopAllSounds();
+        gameSoundWorld->ReadFromSaveGame(file);
+    }
 }
 
 void vxRestoreGame::ReadTraceModel(vxTraceModel& trace) {
@@ -334,40 +793,6 @@ void vxRestoreGame::ReadContactInfo(vxContactInfo& contact) {
     ReadInt(contact.trmFeature);
     ReadInt(contact.entityNum);
     ReadInt(contact.id);
-}
-
-void vxRestoreGame::ReadAngles(vxAngles& angles) {
-    ReadFloat(angles.pitch);
-    ReadFloat(angles.yaw);
-    ReadFloat(angles.roll);
-}
-
-void vxRestoreGame::ReadUserCmd(vxUsercmd& usercmd) {
-    ReadInt(usercmd.gameFrame);
-    ReadInt(usercmd.gameTime);
-    ReadInt(usercmd.duplicateCount);
-    unsigned char bytes[4];
-    for (unsigned char& b : bytes) {
-        ReadByte(b);
-    }
-    usercmd.buttons = bytes[0];
-    usercmd.forwardMove = static_cast<int8_t>(bytes[1]);
-    usercmd.rightMove = static_cast<int8_t>(bytes[2]);
-    usercmd.upMove = static_cast<int8_t>(bytes[3]);
-    short shorts[5];
-    for (short& value : shorts) {
-        ReadShort(value);
-    }
-    for (int i = 0; i < 3; i++) {
-        usercmd.angles[i] = shorts[i];
-    }
-    usercmd.mouseX = shorts[3];
-    usercmd.mouseY = shorts[4];
-    unsigned char impulse;
-    ReadByte(impulse);
-    usercmd.impulse = static_cast<int8_t>(impulse);
-    ReadByte(usercmd.flags);
-    ReadInt(usercmd.sequence);
 }
 
 void vxRestoreGame::ReadTraceResult(vxTraceResult& trace) {

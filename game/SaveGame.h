@@ -1,9 +1,11 @@
 // The typed save-game streams over an open file: every integer and float little-endian on
 // any host, strings as a length and their characters, objects as indices into the save
-// game's object table. The file is the caller's.
+// game's object table, declarations and models by name, sound emitters by their index in the
+// game's sound world. The file is the caller's.
 #ifndef VX_GAME_SAVEGAME_H
 #define VX_GAME_SAVEGAME_H
 
+#include "core/lib/HashIndex.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 
@@ -11,64 +13,122 @@ class vxAngles;
 class vxBounds;
 class vxClass;
 class vxClipModel;
+class vxDecl;
+class vxDeclFX;
+class vxDeclModelDef;
+class vxDeclParticle;
+class vxDeclSkin;
+class vxDict;
 class vxFile;
 class vxMaterial;
 class vxMat3;
+class vxRenderModel;
+class vxSoundEmitter;
+class vxSoundShader;
 class vxTraceModel;
+class vxUserInterface;
 class vxUsercmd;
+class vxVec2;
 class vxVec3;
+class vxVec4;
 class vxVec6;
+class vxWinding;
+struct renderEntity_t;
+struct renderLight_t;
+struct renderView_t;
+struct soundReference_t;
 struct vxContactInfo;
 struct vxTraceResult;
 
 const int BUILD_NUMBER = 1305;
+// Files of this build number or older carry no header beyond it.
+const int BUILD_NUMBER_WITHOUT_HEADER = 1304;
 // A trace model is always its whole fixed-size record in the file.
 const int TRACE_MODEL_SAVE_SIZE = 2828;
 
 class vxSaveGame {
 public:
     explicit vxSaveGame(vxFile* savefile);
+    // Frees the table only: a save that stopped on an error writes nothing more.
     ~vxSaveGame();
 
     vxSaveGame(const vxSaveGame&) = delete;
     vxSaveGame& operator=(const vxSaveGame&) = delete;
 
     // Objects other objects may reference, all before the table is written; index 0 is none.
+    // An object added twice keeps its first index.
     void AddObject(const vxClass* obj);
     void WriteObjectTable();
+    // The sound world, the trace-model cache, then every table object's class chain.
+    void Finish();
+    int NumObjects() const { return objects.Num(); }
 
+    // Plain values.
     void Write(const void* buffer, int len);
     void WriteInt(int value);
+    void WriteJoint(int value);
     void WriteShort(short value);
     void WriteByte(unsigned char value);
+    void WriteSignedChar(signed char value);
     void WriteFloat(float value);
     void WriteBool(bool value);
     void WriteString(const char* string);
+    void WriteVec2(const vxVec2& vec);
     void WriteVec3(const vxVec3& vec);
+    void WriteVec4(const vxVec4& vec);
     void WriteVec6(const vxVec6& vec);
     void WriteMat3(const vxMat3& mat);
+    void WriteAngles(const vxAngles& angles);
     void WriteBounds(const vxBounds& bounds);
+    void WriteWinding(const vxWinding& winding);
+
+    // References.
     void WriteObject(const vxClass* obj);
+    // An object embedded by value: its class chain, where its owner writes it.
+    void WriteStaticObject(const vxClass& obj);
+    // -1 for none.
+    void WriteDict(const vxDict* dict);
     void WriteMaterial(const vxMaterial* material);
-    void WriteTraceModel(const vxTraceModel& trace);
+    void WriteSkin(const vxDeclSkin* skin);
+    void WriteParticle(const vxDeclParticle* particle);
+    void WriteFX(const vxDeclFX* fx);
+    void WriteModelDef(const vxDeclModelDef* modelDef);
+    void WriteSoundShader(const vxSoundShader* shader);
+    void WriteModel(const vxRenderModel* model);
+    void WriteUserInterface(const vxUserInterface* gui, bool unique);
+    void WriteSoundEmitter(const vxSoundEmitter* emitter);
+
+    // Records.
+    void WriteRenderEntity(const renderEntity_t& renderEntity);
+    void WriteRenderLight(const renderLight_t& renderLight);
+    void WriteSoundReference(const soundReference_t& soundRef);
+    void WriteRenderView(const renderView_t& view);
+    void WriteUserCmd(const vxUsercmd& usercmd);
     void WriteContactInfo(const vxContactInfo& contact);
+    void WriteTraceResult(const vxTraceResult& trace);
+    void WriteTraceModel(const vxTraceModel& trace);
     // A presence flag, then the clip model's own fields.
     void WriteClipModel(const vxClipModel* clipModel);
+
+    // Whole-game values.
+    void WriteSoundWorld();
     void WriteBuildNumber();
-    void WriteAngles(const vxAngles& angles);
-    // The 32-byte command field by field: 3 ints, 4 bytes, 5 shorts, 2 bytes, an int.
-    void WriteUserCmd(const vxUsercmd& usercmd);
-    // Fraction, end position, end axis, then the contact.
-    void WriteTraceResult(const vxTraceResult& trace);
 
 private:
+    void WriteDecl(const vxDecl* decl);
+    // The table index of an object, -1 when it is not in the table.
+    int FindObject(const vxClass* obj) const;
+
     vxFile* file;
     vxList<const vxClass*> objects;
+    // Table indices by pointer, so that references cost no search of the table.
+    vxHashIndex objectHash;
 };
 
 class vxRestoreGame {
 public:
     explicit vxRestoreGame(vxFile* savefile);
+    // Frees the table only: the restored objects belong to the game.
     ~vxRestoreGame();
 
     vxRestoreGame(const vxRestoreGame&) = delete;
@@ -79,6 +139,9 @@ public:
 
     // Makes (constructs only) every object of the table.
     void CreateObjects();
+    // The sound world, the trace-model cache, every object's class chain, then every entity
+    // refreshed and presented.
+    void RestoreObjects();
     // Destroys the objects made, for a load that stops before they are restored.
     void DeleteObjects();
 
@@ -86,35 +149,63 @@ public:
     // load through Error.
     void Read(void* buffer, int len);
     void ReadInt(int& value);
+    void ReadJoint(int& value);
     void ReadShort(short& value);
     void ReadByte(unsigned char& value);
+    void ReadSignedChar(signed char& value);
     void ReadFloat(float& value);
     void ReadBool(bool& value);
     void ReadString(vxStr& string);
+    void ReadVec2(vxVec2& vec);
     void ReadVec3(vxVec3& vec);
+    void ReadVec4(vxVec4& vec);
     void ReadVec6(vxVec6& vec);
     void ReadMat3(vxMat3& mat);
+    void ReadAngles(vxAngles& angles);
     void ReadBounds(vxBounds& bounds);
+    // Refuses more points than the winding can hold or the file has left.
+    void ReadWinding(vxWinding& winding);
+
     void ReadObject(vxClass*& obj);
+    void ReadStaticObject(vxClass& obj);
+    // A stored "none" leaves the dictionary as it is.
+    void ReadDict(vxDict& dict);
     void ReadMaterial(const vxMaterial*& material);
+    void ReadSkin(const vxDeclSkin*& skin);
+    void ReadParticle(const vxDeclParticle*& particle);
+    void ReadFX(const vxDeclFX*& fx);
+    void ReadModelDef(const vxDeclModelDef*& modelDef);
+    void ReadSoundShader(const vxSoundShader*& shader);
+    void ReadModel(vxRenderModel*& model);
+    void ReadUserInterface(vxUserInterface*& gui);
+    void ReadSoundEmitter(vxSoundEmitter*& emitter);
+
+    void ReadRenderEntity(renderEntity_t& renderEntity);
+    void ReadRenderLight(renderLight_t& renderLight);
+    void ReadSoundReference(soundReference_t& soundRef);
+    void ReadRenderView(renderView_t& view);
+    void ReadUserCmd(vxUsercmd& usercmd);
+    void ReadContactInfo(vxContactInfo& contact);
+    void ReadTraceResult(vxTraceResult& trace);
     // Refuses counts and edge or vertex numbers outside the record.
     void ReadTraceModel(vxTraceModel& trace);
-    void ReadContactInfo(vxContactInfo& contact);
     // A new clip model when one was saved, linked again when it was linked; else null.
     void ReadClipModel(vxClipModel*& clipModel);
-    void ReadAngles(vxAngles& angles);
-    void ReadUserCmd(vxUsercmd& usercmd);
-    void ReadTraceResult(vxTraceResult& trace);
+
+    void ReadSoundWorld();
 
     // Destroys the table's objects and raises the game error. Never returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     int NumObjects() const { return objects.Num(); }
+    vxClass* GetObject(int index) const { return objects[index]; }
     // Bytes left in the file: readers bound the counts they read by it.
     int Remaining();
 
 private:
     void CheckRead(int got, int wanted);
+    // The declaration's name; empty for none.
+    void ReadDeclName(vxStr& name);
 
     int buildNumber;
     vxFile* file;

@@ -19,7 +19,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev libglm-dev
   libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev
-  libode-dev liblapack-dev
+  libode-dev liblapack-dev libboost-dev
 )
 
 missing=()

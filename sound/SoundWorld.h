@@ -46,6 +46,8 @@ public:
     virtual vxSoundEmitter* AllocSoundEmitter() = 0;
     // Null for index 0.
     virtual vxSoundEmitter* EmitterForIndex(int index) = 0;
+    // Emitter indices run below this.
+    virtual int NumEmitters() const = 0;
     virtual float CurrentShakeAmplitudeForPosition(int time, const vxVec3& listenerPosition) = 0;
     // Origin in game units, game time in milliseconds; runs the foreground update.
     virtual void PlaceListener(const vxVec3& origin, const vxMat3& axis, int listenerKey, int gameTime,

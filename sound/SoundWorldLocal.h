@@ -47,6 +47,7 @@ public:
     void StopAllSounds() override;
     vxSoundEmitter* AllocSoundEmitter() override;
     vxSoundEmitter* EmitterForIndex(int index) override;
+    int NumEmitters() const override { return emitters.Num(); }
     float CurrentShakeAmplitudeForPosition(int time, const vxVec3& listenerPosition) override;
     void PlaceListener(const vxVec3& origin, const vxMat3& axis, int listenerKey, int gameTime,
                        const vxStr& areaName) override;

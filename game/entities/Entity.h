@@ -58,6 +58,7 @@ extern const vxEventDef EV_GetJointPos;
 extern const vxEventDef EV_GetJointAngle;
 
 const int MAX_SIGNALS = 10;
+const int MAX_HANDLERS_PER_SIGNAL = 16;
 
 // Activity bits: an entity with any of them set is on the game's active list.
 enum {
@@ -136,6 +137,13 @@ public:
 
     vxEntity();
     ~vxEntity() override;
+
+    // The save-game record (EntitySave.cpp).
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+    // Drops the bind and team pointers of a load that failed, whose objects go together: a
+    // damaged file's links need not agree, and none may be followed into a destroyed object.
+    void ForgetRestoredLinks();
 
     // Spawning (EntitySpawn.cpp).
     void Spawn();
@@ -373,6 +381,8 @@ protected:
     int lastNetworkState;
 
 private:
+    void RestoreTargets(vxRestoreGame* savefile);
+    void RestoreSignals(vxRestoreGame* savefile);
     // The checks every bind starts with; false when the bind goes no further.
     bool InitBind(vxEntity* master);
     void FinishBind(vxEntity* master, bool orientated, int jointnum, int bodyId);

@@ -15,7 +15,6 @@
 
 namespace {
 
-const int MAX_HANDLERS_PER_SIGNAL = 16;
 const int HIGH_SCORE = 25000;
 
 void CheckSignalRange(int signalnum) {

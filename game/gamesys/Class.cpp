@@ -35,13 +35,15 @@ static void* ClearedAllocOrDie(int size) {
 
 vxClassRecord::vxClassRecord(const char* classname_, const char* superclass_, const vxEventCallback* eventCallbacks_,
                              vxClass* (*CreateInstance_)(), classSpawnFunc_t Spawn_, classSaveFunc_t Save_,
-                             classRestoreFunc_t Restore_)
+                             classRestoreFunc_t Restore_, bool declaresSave_, bool declaresRestore_)
     : classname(classname_),
       superclass(superclass_),
       CreateInstance(CreateInstance_),
       Spawn(Spawn_),
       Save(Save_),
       Restore(Restore_),
+      declaresSave(declaresSave_),
+      declaresRestore(declaresRestore_),
       eventCallbacks(eventCallbacks_),
       eventMap(nullptr),
       super(FindByName(superclass_)),
@@ -178,6 +180,24 @@ void vxClassRecord::RunSpawnChain(vxClass* obj) const {
         }
     }
     (obj->*Spawn)();
+}
+
+void vxClassRecord::RunSaveChain(const vxClass* obj, vxSaveGame* savefile) const {
+    if (super) {
+        super->RunSaveChain(obj, savefile);
+    }
+    if (!super || declaresSave) {
+        (obj->*Save)(savefile);
+    }
+}
+
+void vxClassRecord::RunRestoreChain(vxClass* obj, vxRestoreGame* savefile) const {
+    if (super) {
+        super->RunRestoreChain(obj, savefile);
+    }
+    if (!super || declaresRestore) {
+        (obj->*Restore)(savefile);
+    }
 }
 
 // Pre-order, each node's children in their list order.

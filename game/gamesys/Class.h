@@ -84,11 +84,26 @@ typedef void (vxClass::*classSpawnFunc_t)();
 typedef void (vxClass::*classSaveFunc_t)(vxSaveGame* savefile) const;
 typedef void (vxClass::*classRestoreFunc_t)(vxRestoreGame* savefile);
 
+// Whether a class declares the member itself rather than inheriting its parent's: the class
+// records keep this mark, so a save chain never runs one function twice for an object.
+template <class M>
+struct vxMemberOwner;
+template <class O, class R, class... A>
+struct vxMemberOwner<R (O::*)(A...)> {
+    typedef O type;
+};
+template <class O, class R, class... A>
+struct vxMemberOwner<R (O::*)(A...) const> {
+    typedef O type;
+};
+#define VX_DECLARES_OWN(nameofclass, member) \
+    std::is_same<vxMemberOwner<decltype(&nameofclass::member)>::type, nameofclass>::value
+
 class vxClassRecord {
 public:
     vxClassRecord(const char* classname, const char* superclass, const vxEventCallback* eventCallbacks,
                   vxClass* (*CreateInstance)(), classSpawnFunc_t Spawn, classSaveFunc_t Save,
-                  classRestoreFunc_t Restore);
+                  classRestoreFunc_t Restore, bool declaresSave = true, bool declaresRestore = true);
     ~vxClassRecord();
 
     vxClassRecord(const vxClassRecord&) = delete;
@@ -113,6 +128,10 @@ public:
 
     // Runs the spawn functions from the root class down, each declared one once.
     void RunSpawnChain(vxClass* obj) const;
+    // The save and restore functions from the root class down, each where a class declares its
+    // own.
+    void RunSaveChain(const vxClass* obj, vxSaveGame* savefile) const;
+    void RunRestoreChain(vxClass* obj, vxRestoreGame* savefile) const;
 
     const char* classname;
     const char* superclass;
@@ -120,6 +139,8 @@ public:
     classSpawnFunc_t Spawn;
     classSaveFunc_t Save;
     classRestoreFunc_t Restore;
+    bool declaresSave;
+    bool declaresRestore;
     const vxEventCallback* eventCallbacks;
     vxEventThunk* eventMap;
     vxClassRecord* super;
@@ -149,7 +170,8 @@ public:                                      \
     vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,                    \
                                     nameofclass::CreateInstance, static_cast<classSpawnFunc_t>(&nameofclass::Spawn), \
                                     static_cast<classSaveFunc_t>(&nameofclass::Save),                                \
-                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                         \
+                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore),                          \
+                                    VX_DECLARES_OWN(nameofclass, Save), VX_DECLARES_OWN(nameofclass, Restore));      \
     vxClass* nameofclass::CreateInstance() {                                                                         \
         nameofclass* instance = new nameofclass;                                                                     \
         instance->OnCreated();                                                                                       \
@@ -163,7 +185,8 @@ public:                                      \
     vxClassRecord nameofclass::Type(#nameofclass, #nameofsuperclass, nameofclass::eventCallbacks,                    \
                                     nameofclass::CreateInstance, static_cast<classSpawnFunc_t>(&nameofclass::Spawn), \
                                     static_cast<classSaveFunc_t>(&nameofclass::Save),                                \
-                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore));                         \
+                                    static_cast<classRestoreFunc_t>(&nameofclass::Restore),                          \
+                                    VX_DECLARES_OWN(nameofclass, Save), VX_DECLARES_OWN(nameofclass, Restore));      \
     vxClass* nameofclass::CreateInstance() { return vxClass::InstanciateAbstract(#nameofclass); }                    \
     vxClassRecord* nameofclass::GetType() const { return &nameofclass::Type; }                                       \
     const vxEventCallback nameofclass::eventCallbacks[] = {

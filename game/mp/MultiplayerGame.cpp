@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "core/lib/BitMsg.h"
 #include "ui/UserInterface.h"
 
 void vxMultiplayerGame::ResetFields() {
+    running = false;
     state = INACTIVE;
     nextState = INACTIVE;
     nextPingTime = 0;
@@ -59,4 +61,16 @@ void vxMultiplayerGame::Clear() {
         userInterfaceManager->FreeListGUI(mapListGui);
     }
     ResetFields();
+}
+
+void vxMultiplayerGame::ServerClientConnect(int clientNum) {
+    if (clientNum >= 0 && clientNum < MP_MAX_CLIENTS) {
+        memset(&clients[clientNum], 0, sizeof(clients[clientNum]));
+    }
+}
+
+void vxMultiplayerGame::ServerCallVote(int, const vxBitMsg& msg) {
+    char argument[1024];
+    msg.ReadByte();
+    msg.ReadString(argument, sizeof(argument));
 }

@@ -5,6 +5,8 @@
 
 #include "core/lib/Str.h"
 
+class vxBitMsg;
+class vxBitMsgDelta;
 class vxListGUI;
 class vxPlayer;
 class vxUserInterface;
@@ -55,6 +57,29 @@ public:
     // The same values again, menus closed, the chat emptied and the map list GUI released.
     void Clear();
 
+    // What the network game asks of the rules; neutral stand-ins until the rules land.
+    void ServerClientConnect(int clientNum);
+    void EnterGame(int) {}
+    void DisconnectClient(int) {}
+    void WriteStartState(int) {}
+    void ReadStartState(const vxBitMsg&) {}
+    void ReadWarmupTime(const vxBitMsg&) {}
+    void WriteToSnapshot(vxBitMsgDelta&) const {}
+    void ReadFromSnapshot(vxBitMsgDelta&) {}
+    void ProcessChatMessage(int, bool, const char*, const char*, const char*) {}
+    void AddChatLine(const char*, const char*) {}
+    void KillClient(int) {}
+    void DropWeaponOfClient(int) {}
+    // Reads the vote kind and its argument.
+    void ServerCallVote(int clientNum, const vxBitMsg& msg);
+    void CastVote(int, bool) {}
+    void ProcessVoiceChat(int, bool, int) {}
+    void PlayGlobalSound(int, int, const char*) {}
+    void PrintMessageEvent(int, int, int, int) {}
+    void ServerStartVote(int, const char*) {}
+    void ClientUpdateVote(int, int, int) {}
+
+    bool running;  // its frame has run since the last reset or clear
     int state;
     int nextState;  // 0: none
     int nextPingTime;

@@ -12,22 +12,35 @@ struct vxEntityNetEvent {
     int event;
     int time;  // game time in ms
     int paramsSize;
+    int sender;  // the client it came from on a server, -1 for none
     unsigned char paramsBuf[MAX_EVENT_PARAM_SIZE];
     vxEntityNetEvent* next;
     vxEntityNetEvent* prev;
+};
+
+// How Append treats an event stamped earlier than those queued.
+enum vxNetEventPolicy {
+    NET_EVENT_KEEP_ORDER,  // linked last whatever its time
+    NET_EVENT_DROP         // the sender's later events are removed; the queue stays in time order
 };
 
 class vxNetEventQueue {
 public:
     vxNetEventQueue() : start(nullptr), end(nullptr) {}
 
-    // An event from the pool with its links cleared.
+    // An event from the pool with its links cleared and no sender.
     vxEntityNetEvent* NewEvent();
     void FreeEvent(vxEntityNetEvent* event);
-    // Links the event after the last one, keeping the order of arrival.
-    void Append(vxEntityNetEvent* event);
-    // Unlinks and answers the oldest event; null when the queue is empty.
+    // Links the event last (keep order), or after the last event not later than it once the
+    // same sender's later events are removed, each with the developer print (drop).
+    void Append(vxEntityNetEvent* event, vxNetEventPolicy policy = NET_EVENT_KEEP_ORDER);
+    // Unlinks and answers the oldest (newest) event; null when the queue is empty.
     vxEntityNetEvent* RemoveFirst();
+    vxEntityNetEvent* RemoveLast();
+    // Unlinks an event of this queue.
+    void Unlink(vxEntityNetEvent* event);
+    // Events of the sender still queued.
+    int CountFrom(int sender) const;
     // Empties the links only: the events stay the pool's.
     void Reset() { start = end = nullptr; }
     // Frees every pool block and clears the whole queue.
@@ -42,6 +55,8 @@ private:
     vxEntityNetEvent* start;
     vxEntityNetEvent* end;
     vxBlockPool<vxEntityNetEvent, 32> eventAllocator;
+
+    void InsertAfter(vxEntityNetEvent* event, vxEntityNetEvent* after);
 };
 
 #endif

@@ -36,7 +36,7 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     vxRecordingCmdSystem commands;
     vxScopedGlobal<vxCmdSystem> installed(cmdSystem, &commands);
     vxGameCommands::Register();
-    ASSERT_EQ(commands.added.size(), 7u);
+    ASSERT_EQ(commands.added.size(), 8u);
     EXPECT_EQ(commands.added[0].name, "game_memory");
     EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
     EXPECT_EQ(commands.added[0].description, "displays game class info");
@@ -48,18 +48,21 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     EXPECT_EQ(commands.added[2].name, "listThreads");
     EXPECT_EQ(commands.added[2].description, "lists script threads");
     EXPECT_EQ(commands.added[2].flags, CMDF_GAME | CMDF_CHEAT);
-    EXPECT_EQ(commands.added[3].name, "reloadanims");
-    EXPECT_EQ(commands.added[3].description, "reloads animations");
+    EXPECT_EQ(commands.added[3].name, "testSave");
+    EXPECT_EQ(commands.added[3].description, "writes out a test savegame");
     EXPECT_EQ(commands.added[3].flags, CMDF_GAME | CMDF_CHEAT);
-    EXPECT_EQ(commands.added[4].name, "listAnims");
-    EXPECT_EQ(commands.added[4].description, "lists all animations");
-    EXPECT_EQ(commands.added[4].flags, CMDF_GAME);
-    EXPECT_EQ(commands.added[5].name, "serverMapRestart");
-    EXPECT_EQ(commands.added[5].description, "restart the current game");
+    EXPECT_EQ(commands.added[4].name, "reloadanims");
+    EXPECT_EQ(commands.added[4].description, "reloads animations");
+    EXPECT_EQ(commands.added[4].flags, CMDF_GAME | CMDF_CHEAT);
+    EXPECT_EQ(commands.added[5].name, "listAnims");
+    EXPECT_EQ(commands.added[5].description, "lists all animations");
     EXPECT_EQ(commands.added[5].flags, CMDF_GAME);
-    EXPECT_EQ(commands.added[6].name, "serverNextMap");
-    EXPECT_EQ(commands.added[6].description, "change to the next map");
+    EXPECT_EQ(commands.added[6].name, "serverMapRestart");
+    EXPECT_EQ(commands.added[6].description, "restart the current game");
     EXPECT_EQ(commands.added[6].flags, CMDF_GAME);
+    EXPECT_EQ(commands.added[7].name, "serverNextMap");
+    EXPECT_EQ(commands.added[7].description, "change to the next map");
+    EXPECT_EQ(commands.added[7].flags, CMDF_GAME);
 }
 
 // An entity with an animator of its own, for the listing's count.

@@ -1,15 +1,87 @@
 // The save-game streams: stored bytes, the object table and refused reads.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "core/geometry/TraceModel.h"
+#include "core/geometry/Winding.h"
+#include "core/lib/Dict.h"
+#include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
+#include "game/SysCvar.h"
+#include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
+#include "renderer/RenderWorld.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/gamesys/TestClasses.h"
+#include "tests/support/ScopedGlobal.h"
+#include "ui/UserInterface.h"
+
+// A chain of four classes: the second declares no save functions of its own.
+std::string saveChainLog;
+
+class vxSaveChainA : public vxClass {
+public:
+    CLASS_PROTOTYPE(vxSaveChainA);
+    void Save(vxSaveGame* savefile) const {
+        saveChainLog += "A;";
+        savefile->WriteInt(1);
+    }
+    void Restore(vxRestoreGame* savefile) {
+        int v;
+        savefile->ReadInt(v);
+        saveChainLog += "a" + std::to_string(v) + ";";
+    }
+};
+
+class vxSaveChainB : public vxSaveChainA {
+public:
+    CLASS_PROTOTYPE(vxSaveChainB);
+};
+
+class vxSaveChainC : public vxSaveChainB {
+public:
+    CLASS_PROTOTYPE(vxSaveChainC);
+    void Save(vxSaveGame* savefile) const {
+        saveChainLog += "C;";
+        savefile->WriteInt(3);
+    }
+    void Restore(vxRestoreGame* savefile) {
+        int v;
+        savefile->ReadInt(v);
+        saveChainLog += "c" + std::to_string(v) + ";";
+    }
+};
+
+class vxSaveChainD : public vxSaveChainC {
+public:
+    CLASS_PROTOTYPE(vxSaveChainD);
+    void Save(vxSaveGame* savefile) const {
+        saveChainLog += "D;";
+        savefile->WriteInt(4);
+    }
+    void Restore(vxRestoreGame* savefile) {
+        int v;
+        savefile->ReadInt(v);
+        saveChainLog += "d" + std::to_string(v) + ";";
+    }
+};
+
+CLASS_DECLARATION(vxClass, vxSaveChainA)
+END_CLASS
+CLASS_DECLARATION(vxSaveChainA, vxSaveChainB)
+END_CLASS
+CLASS_DECLARATION(vxSaveChainB, vxSaveChainC)
+END_CLASS
+CLASS_DECLARATION(vxSaveChainC, vxSaveChainD)
+END_CLASS
 
 namespace {
 
@@ -20,6 +92,45 @@ protected:
 
     std::vector<unsigned char> Written() {
         return std::vector<unsigned char>(buffer.begin(), buffer.begin() + out.Tell());
+    }
+    // A reader over what was written so far.
+    vxFile_Memory In() { return vxFile_Memory("save", static_cast<const char*>(buffer.data()), out.Tell()); }
+};
+
+// The little-endian bytes of a 32-bit value, built without the file code.
+std::vector<unsigned char> Le32(uint32_t v) {
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 24)};
+}
+void Append(std::vector<unsigned char>& to, const std::vector<unsigned char>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// The expected bytes of a stream, built value by value without the file code.
+struct vxExpectedBytes {
+    std::vector<unsigned char> bytes;
+    vxExpectedBytes& Int(int v) {
+        Append(bytes, Le32(static_cast<uint32_t>(v)));
+        return *this;
+    }
+    vxExpectedBytes& Float(float f) {
+        uint32_t bits;
+        memcpy(&bits, &f, 4);
+        Append(bytes, Le32(bits));
+        return *this;
+    }
+    vxExpectedBytes& Short(int v) {
+        Append(bytes, {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+        return *this;
+    }
+    vxExpectedBytes& Bool(bool b) {
+        bytes.push_back(b ? 1 : 0);
+        return *this;
+    }
+    vxExpectedBytes& String(const std::string& text) {
+        Int(static_cast<int>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
     }
 };
 
@@ -83,6 +194,316 @@ TEST_F(SaveGameTest, RefusesUnknownClassesAndBadIndices) {
     vxFile_Memory in("save", static_cast<const char*>(buffer.data()), out.Tell());
     vxRestoreGame restore(&in);
     EXPECT_EQ(ErrorOf([&] { restore.CreateObjects(); }), "vxRestoreGame::CreateObjects: Unknown class 'vxNoSuchClass'");
+
+    // An abstract class after a good one: the one made is destroyed with the error.
+    out.Rewind();
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteInt(2);
+        savefile.WriteString("vxTestA");
+        savefile.WriteString("vxTestAbstract");
+    }
+    const int before = vxClass::GetTrackedObjects();
+    vxFile_Memory again = In();
+    vxRestoreGame abstract(&again);
+    EXPECT_EQ(ErrorOf([&] { abstract.CreateObjects(); }), "Cannot instanciate abstract class vxTestAbstract.");
+    EXPECT_EQ(abstract.NumObjects(), 0);
+    EXPECT_EQ(vxClass::GetTrackedObjects(), before);
+}
+
+TEST_F(SaveGameTest, RecordsHaveTheirFixedSizesAndOrder) {
+    vxUsercmd cmd{};
+    cmd.gameFrame = 0x01020304;
+    cmd.forwardMove = -127;
+    cmd.angles[1] = -2;
+    cmd.impulse = -5;
+    cmd.sequence = 7;
+    vxTraceModel trm;
+    trm.SetupBox(8.0f);
+    vxWinding winding;
+    winding.AddPoint(vxVec5(1, 2, 3, 0.5f, 0.25f));
+    renderView_t view{};
+    view.viewAxis.Identity();
+    view.time = 99;
+    renderEntity_t renderEntity{};
+    renderLight_t renderLight{};
+    soundReference_t soundRef{};
+    vxTraceResult trace{};
+    struct Case {
+        const char* name;
+        std::function<void(vxSaveGame&)> write;
+        int size;
+    };
+    const Case cases[] = {
+        {"user command", [&](vxSaveGame& s) { s.WriteUserCmd(cmd); }, 32},
+        {"trace model", [&](vxSaveGame& s) { s.WriteTraceModel(trm); }, TRACE_MODEL_SAVE_SIZE},
+        {"winding", [&](vxSaveGame& s) { s.WriteWinding(winding); }, 4 + 20},
+        {"render view", [&](vxSaveGame& s) { s.WriteRenderView(view); }, 20 + 8 + 12 + 36 + 1 + 4 + 48},
+        {"angles", [&](vxSaveGame& s) { s.WriteAngles(vxAngles(1, 2, 3)); }, 12},
+        {"vec6", [&](vxSaveGame& s) { s.WriteVec6(vxVec6(1, 2, 3, 4, 5, 6)); }, 24},
+        {"no dictionary", [&](vxSaveGame& s) { s.WriteDict(nullptr); }, 4},
+        {"no declaration", [&](vxSaveGame& s) { s.WriteSkin(nullptr); }, 4},
+        {"no gui", [&](vxSaveGame& s) { s.WriteUserInterface(nullptr, true); }, 4},
+        {"no emitter", [&](vxSaveGame& s) { s.WriteSoundEmitter(nullptr); }, 4},
+        {"render entity", [&](vxSaveGame& s) { s.WriteRenderEntity(renderEntity); }, 188},
+        {"render light", [&](vxSaveGame& s) { s.WriteRenderLight(renderLight); }, 204},
+        {"sound reference", [&](vxSaveGame& s) { s.WriteSoundReference(soundRef); }, 53},
+        {"contact", [&](vxSaveGame& s) { s.WriteContactInfo(trace.c); }, 56},
+        {"trace result", [&](vxSaveGame& s) { s.WriteTraceResult(trace); }, 108},
+    };
+    for (const Case& c : cases) {
+        const int start = out.Tell();
+        vxSaveGame savefile(&out);
+        c.write(savefile);
+        EXPECT_EQ(out.Tell() - start, c.size) << c.name;
+    }
+
+    // The user command field by field, signed bytes as stored.
+    out.Rewind();
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteUserCmd(cmd);
+    }
+    std::vector<unsigned char> expected;
+    Append(expected, Le32(0x01020304));
+    Append(expected, Le32(0));
+    Append(expected, Le32(0));
+    Append(expected, {0, 0x81, 0, 0, 0, 0, 0xfe, 0xff, 0, 0, 0, 0, 0, 0, 0xfb, 0});
+    Append(expected, Le32(7));
+    EXPECT_EQ(Written(), expected);
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxUsercmd back{};
+    restore.ReadUserCmd(back);
+    EXPECT_EQ(back.forwardMove, -127);
+    EXPECT_EQ(back.angles[1], -2);
+    EXPECT_EQ(back.impulse, -5);
+    EXPECT_EQ(back.sequence, 7);
+}
+
+TEST_F(SaveGameTest, DictionariesAndWindingsComeBack) {
+    vxDict dict;
+    dict.Set("name", "door");
+    dict.Set("speed", "");
+    vxWinding winding;
+    winding.AddPoint(vxVec5(1, 2, 3, 0.5f, 0.25f));
+    winding.AddPoint(vxVec5(-4, 5, 6, 1, 0));
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteDict(&dict);
+        savefile.WriteDict(nullptr);
+        savefile.WriteInt(0);  // an empty dictionary
+        savefile.WriteWinding(winding);
+    }
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxDict back;
+    back.Set("old", "1");
+    restore.ReadDict(back);
+    EXPECT_EQ(back.GetNumKeyVals(), 2);
+    EXPECT_STREQ(back.GetString("name"), "door");
+    restore.ReadDict(back);  // none: unchanged
+    EXPECT_EQ(back.GetNumKeyVals(), 2);
+    restore.ReadDict(back);  // empty: cleared
+    EXPECT_EQ(back.GetNumKeyVals(), 0);
+    vxWinding w;
+    restore.ReadWinding(w);
+    ASSERT_EQ(w.GetNumPoints(), 2);
+    EXPECT_EQ(w[1][0], -4.0f);
+    EXPECT_EQ(w[0][4], 0.25f);
+}
+
+TEST_F(SaveGameTest, InflatedCountsAreDamagedSaves) {
+    struct Case {
+        const char* name;
+        int count;
+        std::function<void(vxRestoreGame&)> read;
+        std::string error;
+    };
+    vxFixedWinding fixed;
+    const Case cases[] = {
+        {"string", 100000,
+         [](vxRestoreGame& r) {
+             vxStr s;
+             r.ReadString(s);
+         },
+         "vxRestoreGame::ReadString: invalid length"},
+        {"negative string", -1,
+         [](vxRestoreGame& r) {
+             vxStr s;
+             r.ReadString(s);
+         },
+         "vxRestoreGame::ReadString: invalid length"},
+        {"dictionary", 100000,
+         [](vxRestoreGame& r) {
+             vxDict d;
+             r.ReadDict(d);
+         },
+         "vxRestoreGame::ReadDict: invalid pair count 100000"},
+        {"winding", 100000,
+         [](vxRestoreGame& r) {
+             vxWinding w;
+             r.ReadWinding(w);
+         },
+         "vxRestoreGame::ReadWinding: invalid point count 100000"},
+        {"fixed winding", 65, [&](vxRestoreGame& r) { r.ReadWinding(fixed); },
+         "vxRestoreGame::ReadWinding: invalid point count 65"},
+        {"objects", 100000, [](vxRestoreGame& r) { r.CreateObjects(); },
+         "vxRestoreGame::CreateObjects: invalid object count 100000"},
+        {"emitter", 3,
+         [](vxRestoreGame& r) {
+             vxSoundEmitter* e;
+             r.ReadSoundEmitter(e);
+         },
+         "vxRestoreGame::ReadSoundEmitter: invalid emitter index 3"},
+    };
+    for (const Case& c : cases) {
+        out.Rewind();
+        {
+            vxSaveGame savefile(&out);
+            savefile.WriteInt(c.count);
+            // Room for the fixed winding's points, so that only its capacity refuses them.
+            std::vector<char> filler(65 * 20);
+            savefile.Write(filler.data(), static_cast<int>(filler.size()));
+        }
+        vxFile_Memory in = In();
+        vxRestoreGame restore(&in);
+        EXPECT_EQ(ErrorOf([&] { c.read(restore); }), c.error) << c.name;
+    }
+}
+
+TEST_F(SaveGameTest, ClassChainsRunEachDeclaredFunctionOnceRootFirst) {
+    vxSaveChainB b;
+    vxSaveChainD d;
+    saveChainLog.clear();
+    {
+        vxSaveGame savefile(&out);
+        savefile.AddObject(&b);
+        savefile.AddObject(&d);
+        savefile.WriteObjectTable();
+        savefile.Finish();
+        EXPECT_EQ(savefile.NumObjects(), 0);
+    }
+    EXPECT_EQ(saveChainLog, "A;A;C;D;");
+
+    saveChainLog.clear();
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    ASSERT_EQ(restore.NumObjects(), 3);
+    restore.RestoreObjects();
+    EXPECT_EQ(saveChainLog, "a1;a1;c3;d4;");
+    restore.DeleteObjects();
+    EXPECT_EQ(restore.NumObjects(), 0);
+}
+
+TEST_F(SaveGameTest, AStreamDestroyedWithoutFinishWritesNothingMore) {
+    vxSaveChainA a;
+    saveChainLog.clear();
+    {
+        vxSaveGame savefile(&out);
+        savefile.AddObject(&a);
+        savefile.WriteObjectTable();
+    }
+    EXPECT_EQ(saveChainLog, "");
+    EXPECT_EQ(out.Tell(), 4 + 4 + 12);
+}
+
+TEST_F(SaveGameTest, AnObjectOutsideTheTableIsWrittenAsNoneWithAWarning) {
+    vxTestA a;
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        savefile.WriteObject(&a);
+    }
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "vxSaveGame::WriteObject - WriteObject FindIndex failed (vxTestA)");
+    EXPECT_EQ(Written(), std::vector<unsigned char>(8, 0));
+}
+
+TEST_F(SaveGameTest, AGuiTheManagerCannotGiveEndsTheLoadNamingIt) {
+    vxScopedGlobal<vxUserInterfaceManager> noGuis(userInterfaceManager, nullptr);
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteString("guis/door.gui");
+        savefile.WriteBool(true);
+        savefile.WriteInt(12345);  // the GUI's own state
+    }
+    vxFile_Memory in = In();
+    vxRestoreGame restore(&in);
+    vxUserInterface* gui = nullptr;
+    EXPECT_EQ(ErrorOf([&] { restore.ReadUserInterface(gui); }),
+              "vxRestoreGame::ReadUserInterface: gui 'guis/door.gui' not found");
+    EXPECT_EQ(gui, nullptr);
+}
+
+TEST_F(SaveGameTest, AGameWithoutAMapWritesTheHeaderAndTheGameLocalSectionInOrder) {
+    std::vector<char> big(1 << 16);
+    vxFile_Memory file("save", big.data(), static_cast<int>(big.size()));
+    // Distinct values, so that a field out of its place shows.
+    game.cinematicSkipTime = 5;
+    game.cinematicStopTime = 6;
+    game.cinematicMaxSkipTime = 7;
+    game.skipCinematic = true;
+    game.gameType = 8;
+    game.frameNum = 1;
+    game.previousTime = 2;
+    game.time = 3;
+    game.vacuumAreaNum = 4;
+    game.entityDefBits = 9;
+    game.localClientNum = 10;
+    game.realClientTime = 11;
+    game.lastAlertTime = 12;
+    game.nextGibTime = 13;
+    game.numSecrets = 14;
+    game.numSecretsFound = 15;
+    game.numMonsters = 16;
+    game.numMonstersKilled = 17;
+    game.seeDistance = 2.5f;
+    game.random.SetSeed(-3);
+    game.sessionCommand = "died";
+    game.globalShaderParms[11] = 0.5f;
+    game.WriteSaveGame(&file);
+
+    vxExpectedBytes e;
+    e.Int(1305).Int(1).String("amigaos4").String("ppc").String("Vorn3 1.5.6").Short(4).Short(1234);
+    e.Int(0);                     // no objects
+    e.Int(g_skill.GetInteger());  // 1
+    e.Int(0).Int(0);              // server info, clients
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        e.Int(0).Int(-1);  // 5
+    }
+    e.Int(0).Int(0).Int(0);                   // 6
+    e.Int(0).Int(0);                          // 7, 8
+    e.Int(0).Bool(false).Bool(false).Int(0);  // 9
+    for (int i = 0; i < 11; i++) {
+        e.Float(0.0f);  // 10
+    }
+    e.Float(0.5f);
+    e.Int(-3).Int(0).String("died");                // 11 to 13
+    e.Int(5).Int(6).Int(7).Bool(false).Bool(true);  // 14
+    e.Bool(false).Int(8);                           // 15
+    e.Int(1).Int(2).Int(3).Int(4);                  // 16
+    e.Int(9).Bool(false).Bool(false).Int(10);       // 17
+    e.Int(11).Bool(true).Float(0.1f);               // 18
+    e.Int(0).Bool(false);                           // 19
+    e.Bool(false).Int(1);                           // 20
+    e.Int(0);                                       // 21
+    e.Int(0).String("");                            // 22
+    e.Int(0).Int(12);                               // 23
+    e.Int(0);                                       // 24
+    e.Int(-1).Int(-1).Int(-1).Int(-1);              // 25
+    e.Float(0.0f).Float(0.0f).Float(-1.0f);         // 26
+    e.Bool(false).Int(13);                          // 27
+    e.Int(14).Int(15).Int(16).Int(17).Float(2.5f);  // 28
+    e.Int(0);                                       // 29
+    e.Int(0);                                       // no queued events
+    e.Int(0);                                       // no cached trace models
+    const std::vector<unsigned char> written(big.begin(), big.begin() + file.Tell());
+    ASSERT_EQ(written.size(), e.bytes.size());
+    for (size_t i = 0; i < written.size(); i++) {
+        ASSERT_EQ(written[i], e.bytes[i]) << "byte " << i;
+    }
 }
 
 }  // namespace

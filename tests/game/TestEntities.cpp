@@ -1,5 +1,6 @@
 #include "tests/game/TestEntities.h"
 
+#include "core/lib/BitMsgDelta.h"
 #include "game/entities/MoverEvents.h"
 
 CLASS_DECLARATION(vxEntity, vxTestEntity)
@@ -90,3 +91,33 @@ END_CLASS
 CLASS_DECLARATION(vxProjectile, vxPushTestProjectile)
 EVENT(EV_Explode, vxPushTestProjectile::Event_Explode)
 END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxNetTestEntity)
+END_CLASS
+
+void vxNetTestEntity::WriteToSnapshot(vxBitMsgDelta& msg) const {
+    for (int i = 0; i < NUM_FIELDS; i++) {
+        msg.WriteBits(fields[i], 16);
+    }
+}
+
+void vxNetTestEntity::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    for (int i = 0; i < NUM_FIELDS; i++) {
+        fields[i] = msg.ReadBits(16);
+    }
+}
+
+static std::string EventLine(const char* side, int event, int time, const vxBitMsg& msg) {
+    return std::string(side) + " " + std::to_string(event) + " " + std::to_string(time) + " " +
+           std::to_string(msg.GetSize()) + " bytes";
+}
+
+bool vxNetTestEntity::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    events.push_back(EventLine("client", event, time, msg));
+    return event != 99;
+}
+
+bool vxNetTestEntity::ServerReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    events.push_back(EventLine("server", event, time, msg));
+    return event != 99;
+}

@@ -170,4 +170,22 @@ public:
     void Event_Explode() { record.Event("explode"); }
 };
 
+// A synchronised entity whose fields travel in snapshots, 16 bits each, and which keeps the
+// network events it receives ("client 7 1000 3 bytes").
+class vxNetTestEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxNetTestEntity);
+
+    static const int NUM_FIELDS = 2;
+    int fields[NUM_FIELDS] = {};
+    bool inView = true;  // what the network tests' visibility answers
+    std::vector<std::string> events;
+
+    vxNetTestEntity() { entityFlags.networkSync = true; }
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+    bool ClientReceiveEvent(int event, int time, const vxBitMsg& msg) override;
+    bool ServerReceiveEvent(int event, int time, const vxBitMsg& msg) override;
+};
+
 #endif

@@ -65,6 +65,20 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "...3 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
+        // The game physics' classes, registered at the game's start: moving bodies, figures and forces.
+        {"game physics",
+         {},
+         {{"listClasses"}},
+         {{IN_COMMANDS, "vxPhysics_Player"},
+          {IN_COMMANDS, "vxPhysics_Monster"},
+          {IN_COMMANDS, "vxPhysics_RigidBody"},
+          {IN_COMMANDS, "vxPhysics_Parametric"},
+          {IN_COMMANDS, "vxPhysics_AF"},
+          {IN_COMMANDS, "vxForce_Field"}}},
+        {"animation cache",
+         {},
+         {{"listAnims"}},
+         {{IN_COMMANDS, "memory used in 0 anims"}, {IN_COMMANDS, "joint names"}}},
     };
     return rows;
 }

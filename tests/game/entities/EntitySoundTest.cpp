@@ -71,6 +71,10 @@ TEST_F(EntitySoundTest, StartSoundEventsOlderThanASecondAreDropped) {
     game.isServer = false;
     game.isClient = true;
     game.realClientTime = 5000;
+    // The server's remap reset came first: its sound indexes are the client's.
+    for (int i = 0; i < 3; i++) {
+        game.clientDeclRemap[game.localClientNum][DECL_SOUND].Append(i);
+    }
     byte buf[MAX_EVENT_PARAM_SIZE];
     vxBitMsg msg;
     msg.Init(buf, sizeof(buf));

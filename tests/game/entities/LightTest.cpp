@@ -61,6 +61,7 @@ public:
         return emitters.back().get();
     }
     vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    int NumEmitters() const override { return 0; }
     float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
     void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
     void FadeSoundClasses(int, float, float) override {}

@@ -89,6 +89,7 @@ public:
     void StopAllSounds() override {}
     vxSoundEmitter* AllocSoundEmitter() override;
     vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    int NumEmitters() const override { return static_cast<int>(emitters.size()); }
     float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
     void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
     void FadeSoundClasses(int soundClass, float to, float over) override;

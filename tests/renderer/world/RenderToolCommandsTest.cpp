@@ -55,6 +55,7 @@ public:
     void StopAllSounds() override {}
     vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
     vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    int NumEmitters() const override { return 0; }
     float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
     void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
     void FadeSoundClasses(int, float, float) override {}

@@ -1,0 +1,90 @@
+// libFuzzer target for the entity's save-game record: an object table, then one record read
+// into a fresh entity, which is then saved again. A damaged record must end in the save-game
+// error (caught here) with no pointer left into the objects it destroyed; anything else (a
+// crash, a hang, a leak, undefined behaviour) is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/lib/LibServices.h"
+#include "framework/files/File.h"
+#include "fuzz/PhysicsFuzzSupport.h"
+#include "game/SaveGame.h"
+#include "game/entities/Entity.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/script/ScriptProgram.h"
+#include "tests/support/FileSystemDouble.h"
+
+namespace {
+
+vxFuzzGame fuzzGame;
+vxFuzzCollisionModels fuzzModels;
+vxScriptProgram* program = nullptr;
+
+// The compiler's definitions file, empty: the two functions need none of it.
+class vxDefsFiles : public vxFileSystemDouble {
+public:
+    int ReadFile(const char* name, void** buffer, int* timestamp) override {
+        if (strcmp(name, "script/vorn_defs.script") != 0) {
+            return -1;
+        }
+        if (timestamp) {
+            *timestamp = 1;
+        }
+        if (buffer) {
+            *buffer = new char[1]();
+        }
+        return 0;
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+vxDefsFiles defsFiles;
+
+// Two functions the signal handlers of a record can name.
+void Start() {
+    vxLib::common = &testCommon;
+    fileSystem = &defsFiles;
+    vxLib::fileSystem = &defsFiles;
+    gameLocal = &fuzzGame;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    fuzzGame.clip.Init();
+    program = new vxScriptProgram;
+    fuzzGame.program = program;
+    program->Startup(nullptr);
+    program->CompileText("fuzz.script", "void a() { }\nvoid b() { }\n", false);
+}
+
+}  // namespace
+
+vxCollisionModelManager* collisionModelManager = &fuzzModels;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    vxFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
+    vxRestoreGame savefile(&file);
+    vxEntity* ent = new vxEntity;
+    bool restored = false;
+    try {
+        savefile.CreateObjects();
+        ent->Restore(&savefile);
+        restored = true;
+    } catch (const vxFuzzError&) {
+        // The error destroyed the table's objects; the entity outside it still points there.
+        ent->ForgetRestoredLinks();
+    }
+    if (restored) {
+        vxFile_Memory out("again");
+        vxSaveGame again(&out);
+        again.WriteObjectTable();
+        ent->Save(&again);
+        // The table's objects go with the record's links into them.
+        ent->ForgetRestoredLinks();
+        savefile.DeleteObjects();
+    }
+    delete ent;
+    vxEvent::ClearEventList();
+    return 0;
+}

@@ -1,0 +1,5 @@
+// A material's declaration name, apart from the game's headers: the renderer's content flags
+// share their names with the clip world's.
+#include "renderer/Material.h"
+
+const char* MaterialDeclName(const vxMaterial* material) { return material->GetName(); }

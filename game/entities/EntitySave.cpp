@@ -1,0 +1,199 @@
+// The entity base's save-game record: its fields in a fixed order, and the render handles a
+// restore adds again at its end.
+#include "game/SaveGame.h"
+#include "game/entities/Entity.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptTypes.h"
+
+namespace {
+
+// The entity a reference names, or none; anything else is a damaged save.
+vxEntity* ReadEntity(vxRestoreGame* savefile) {
+    vxEntity* ent;
+    ReadEntityObject(savefile, ent);
+    return ent;
+}
+
+}  // namespace
+
+void vxEntity::Save(vxSaveGame* savefile) const {
+    savefile->WriteInt(entityNumber);
+    savefile->WriteInt(entityDefNumber);
+    savefile->WriteInt(snapshotSequence);
+    savefile->WriteInt(snapshotBits);
+    savefile->WriteDict(&spawnArgs);
+    savefile->WriteString(name.c_str());
+    scriptObject.Save(savefile);
+    savefile->WriteInt(thinkFlags);
+    savefile->WriteInt(dormantStart);
+    savefile->WriteBool(cinematic);
+    savefile->WriteObject(cameraTarget.GetEntity());
+    savefile->WriteInt(health);
+
+    savefile->WriteInt(targets.Num());
+    for (int i = 0; i < targets.Num(); i++) {
+        savefile->WriteInt(targets[i].GetSpawnId());
+    }
+
+    const uint32_t flags = entityFlags.ToWord();
+    const unsigned char flagBytes[2] = {static_cast<unsigned char>(flags >> 24),
+                                        static_cast<unsigned char>(flags >> 16)};
+    savefile->Write(flagBytes, sizeof(flagBytes));
+
+    savefile->WriteRenderEntity(renderEntity);
+    savefile->WriteInt(modelDefHandle);
+    savefile->WriteInt(postModelDefHandle);
+    savefile->WriteMaterial(postShader);
+    savefile->WriteSoundReference(soundRef);
+
+    savefile->WriteObject(bindMaster);
+    savefile->WriteJoint(bindJoint);
+    savefile->WriteInt(bindBody);
+    savefile->WriteObject(teamMaster);
+    savefile->WriteObject(teamChain);
+    savefile->WriteStaticObject(defaultPhysicsObj);
+
+    savefile->WriteInt(numPVSAreas);
+    for (int area : PVSAreas) {
+        savefile->WriteInt(area);
+    }
+
+    savefile->WriteBool(signals != nullptr);
+    if (signals) {
+        for (int i = 0; i < MAX_SIGNALS; i++) {
+            const vxList<signal_t>& list = signals->signal[i];
+            savefile->WriteInt(list.Num());
+            for (int j = 0; j < list.Num(); j++) {
+                savefile->WriteInt(list[j].threadnum);
+                savefile->WriteString(list[j].function->Name());
+            }
+        }
+    }
+    savefile->WriteInt(lastNetworkState);
+}
+
+void vxEntity::ForgetRestoredLinks() {
+    bindMaster = nullptr;
+    teamMaster = nullptr;
+    teamChain = nullptr;
+    physics = &defaultPhysicsObj;
+}
+
+void vxEntity::Restore(vxRestoreGame* savefile) {
+    int number;
+    savefile->ReadInt(number);
+    // The game's table gave a saved entity its slot already; a number that disagrees, or one
+    // outside the table, is a damaged record.
+    const bool registered = entityNumber != ENTITYNUM_NONE;
+    if ((registered && number != entityNumber) || number < 0 || number > ENTITYNUM_NONE) {
+        savefile->Error("vxEntity::Restore: entity number %d does not fit slot %d", number, entityNumber);
+    }
+    savefile->ReadInt(entityDefNumber);
+    savefile->ReadInt(snapshotSequence);
+    savefile->ReadInt(snapshotBits);
+    savefile->ReadDict(spawnArgs);
+    vxStr savedName;
+    savefile->ReadString(savedName);
+    SetName(savedName.c_str());
+    scriptObject.Restore(savefile);
+    savefile->ReadInt(thinkFlags);
+    savefile->ReadInt(dormantStart);
+    savefile->ReadBool(cinematic);
+    cameraTarget = ReadEntity(savefile);
+    savefile->ReadInt(health);
+
+    RestoreTargets(savefile);
+
+    unsigned char flagBytes[2];
+    savefile->Read(flagBytes, sizeof(flagBytes));
+    entityFlags.FromWord(static_cast<uint32_t>(flagBytes[0]) << 24 | static_cast<uint32_t>(flagBytes[1]) << 16);
+
+    savefile->ReadRenderEntity(renderEntity);
+    int savedModelDefHandle;
+    int savedPostModelDefHandle;
+    savefile->ReadInt(savedModelDefHandle);
+    savefile->ReadInt(savedPostModelDefHandle);
+    savefile->ReadMaterial(postShader);
+    savefile->ReadSoundReference(soundRef);
+
+    bindMaster = ReadEntity(savefile);
+    savefile->ReadJoint(bindJoint);
+    savefile->ReadInt(bindBody);
+    teamMaster = ReadEntity(savefile);
+    teamChain = ReadEntity(savefile);
+    savefile->ReadStaticObject(defaultPhysicsObj);
+    physics = &defaultPhysicsObj;
+
+    savefile->ReadInt(numPVSAreas);
+    const int areaSlots = static_cast<int>(sizeof(PVSAreas) / sizeof(PVSAreas[0]));
+    if (numPVSAreas < -1 || numPVSAreas > areaSlots) {
+        const int num = numPVSAreas;
+        numPVSAreas = -1;
+        savefile->Error("vxEntity::Restore: invalid render area count %d", num);
+    }
+    for (int& area : PVSAreas) {
+        savefile->ReadInt(area);
+    }
+
+    RestoreSignals(savefile);
+    savefile->ReadInt(lastNetworkState);
+
+    // The render world's entries were not saved: add them again where there were some.
+    modelDefHandle = -1;
+    postModelDefHandle = -1;
+    if (gameRenderWorld && savedModelDefHandle != -1) {
+        modelDefHandle = gameRenderWorld->AddEntityDef(&renderEntity);
+        if (postShader && savedPostModelDefHandle != -1) {
+            renderEntity_t post = renderEntity;
+            post.customShader = postShader;
+            postModelDefHandle = gameRenderWorld->AddEntityDef(&post);
+        }
+    }
+}
+
+void vxEntity::RestoreTargets(vxRestoreGame* savefile) {
+    int num;
+    savefile->ReadInt(num);
+    // Each target takes four bytes: a count beyond the file is damage, not a size to allocate.
+    if (num < 0 || num > savefile->Remaining() / 4) {
+        savefile->Error("vxEntity::Restore: invalid target count %d", num);
+    }
+    targets.Clear();
+    targets.SetNum(num);
+    for (int i = 0; i < num; i++) {
+        int handle;
+        savefile->ReadInt(handle);
+        targets[i].SetSpawnId(handle);
+    }
+}
+
+void vxEntity::RestoreSignals(vxRestoreGame* savefile) {
+    bool present;
+    savefile->ReadBool(present);
+    delete signals;
+    signals = nullptr;
+    if (!present) {
+        return;
+    }
+    signals = new signalList_t;
+    vxStr funcName;
+    for (int i = 0; i < MAX_SIGNALS; i++) {
+        int num;
+        savefile->ReadInt(num);
+        // A handler takes a thread number and a name of at least four bytes.
+        if (num < 0 || num > MAX_HANDLERS_PER_SIGNAL || num > savefile->Remaining() / 8) {
+            savefile->Error("vxEntity::Restore: invalid handler count %d for signal %d", num, i);
+        }
+        vxList<signal_t>& list = signals->signal[i];
+        for (int j = 0; j < num; j++) {
+            signal_t sig;
+            savefile->ReadInt(sig.threadnum);
+            savefile->ReadString(funcName);
+            sig.function = gameLocal->program ? gameLocal->program->FindFunction(funcName.c_str()) : nullptr;
+            if (!sig.function) {
+                savefile->Error("Function '%s' not found", funcName.c_str());
+            }
+            list.Append(sig);
+        }
+    }
+}

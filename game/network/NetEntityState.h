@@ -1,0 +1,26 @@
+// The per-client snapshot records: an entity's state as one snapshot carried it (and, once
+// acknowledged, as the base of the next delta), and a snapshot waiting for its acknowledgement.
+#ifndef VX_GAME_NETWORK_NETENTITYSTATE_H
+#define VX_GAME_NETWORK_NETENTITYSTATE_H
+
+#include "core/lib/BitMsg.h"
+#include "game/EntityLimits.h"
+
+const int MAX_ENTITY_STATE_SIZE = 512;
+const int ENTITY_PVS_WORDS = (MAX_GENTITIES + 31) >> 5;
+
+struct vxNetEntityState {
+    int entityNumber;
+    vxBitMsg state;  // over stateBuf
+    byte stateBuf[MAX_ENTITY_STATE_SIZE];
+    vxNetEntityState* next;  // in the list of one snapshot
+};
+
+struct vxClientSnapshot {
+    int sequence;
+    vxNetEntityState* firstEntityState;
+    int pvs[ENTITY_PVS_WORDS];  // bit n % 32 of word n / 32 is entity n
+    vxClientSnapshot* next;     // in the client's list, newest first
+};
+
+#endif

@@ -1,0 +1,133 @@
+// The entity's save record: save, restore into a fresh entity and save again give the same
+// bytes; the flag bytes, the signal handlers and the refused records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/files/File.h"
+#include "game/SaveGame.h"
+#include "game/entities/Entity.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
+#include "tests/game/TestEntities.h"
+#include "tests/game/script/ScriptRunSupport.h"
+
+namespace {
+
+const char* const kScript =
+    "void a() { }\n"
+    "void b() { }\n";
+
+class EntitySaveTest : public ScriptRunTest {
+protected:
+    EntitySaveTest() { EXPECT_EQ(Compile(kScript), ""); }
+
+    // The record of one entity, alone in an object table.
+    std::vector<char> Record(const vxEntity& ent) {
+        std::vector<char> bytes(1 << 16);
+        vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        ent.Save(&savefile);
+        bytes.resize(out.Tell());
+        return bytes;
+    }
+    // Restores a record into a fresh entity.
+    void RestoreInto(vxEntity& ent, const std::vector<char>& bytes) {
+        vxFile_Memory in("save", bytes.data(), static_cast<int>(bytes.size()));
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        ent.Restore(&restore);
+    }
+};
+
+TEST_F(EntitySaveTest, SaveRestoreSaveGivesTheSameBytes) {
+    vxAnimTestEntity ent;
+    ent.spawnArgs.Set("classname", "func_door");
+    ent.spawnArgs.Set("speed", "100");
+    ent.health = 42;
+    ent.thinkFlags = THINK_PHYSICS;
+    ent.entityFlags.hidden = true;
+    ent.entityFlags.takedamage = true;
+    vxEntityPtr<vxEntity> target;
+    target.SetSpawnId((7 << 12) | 40);
+    ent.targets.Append(target);
+    ent.AttachSignalHandler(2, new vxThread(), program->FindFunction("a"));
+    ent.AttachSignalHandler(2, new vxThread(), program->FindFunction("b"));
+    ent.AttachSignalHandler(5, new vxThread(), program->FindFunction("a"));
+    const std::vector<char> first = Record(ent);
+
+    vxAnimTestEntity back;
+    RestoreInto(back, first);
+    EXPECT_EQ(back.health, 42);
+    EXPECT_TRUE(back.IsHidden());
+    EXPECT_STREQ(back.spawnArgs.GetString("speed"), "100");
+    ASSERT_EQ(back.targets.Num(), 1);
+    EXPECT_EQ(back.targets[0].GetSpawnId(), (7 << 12) | 40);
+    EXPECT_TRUE(back.HasSignal(2));
+    EXPECT_TRUE(back.HasSignal(5));
+    EXPECT_FALSE(back.HasSignal(0));
+    EXPECT_EQ(back.PhysicsObject() != nullptr, true);
+    EXPECT_EQ(Record(back), first);
+}
+
+TEST_F(EntitySaveTest, FlagBytesAndSignalTableAsStored) {
+    vxAnimTestEntity ent;
+    ent.entityFlags.hidden = true;
+    ent.entityFlags.neverDormant = true;
+    std::vector<char> bytes = Record(ent);
+    // Without handlers the record ends with one false bool, then the network state.
+    ASSERT_GE(bytes.size(), 5u);
+    EXPECT_EQ(bytes[bytes.size() - 5], 0);
+
+    vxEntity plain;
+    plain.entityFlags.neverDormant = false;  // on from construction
+    const std::vector<char> plainBytes = Record(plain);
+    // Find the two flag bytes: the only bytes where the records differ.
+    std::vector<int> diff;
+    ASSERT_EQ(bytes.size(), plainBytes.size());
+    for (size_t i = 0; i < bytes.size(); i++) {
+        if (bytes[i] != plainBytes[i]) {
+            diff.push_back(static_cast<int>(i));
+        }
+    }
+    ASSERT_EQ(diff.size(), 2u);
+    EXPECT_EQ(diff[1], diff[0] + 1);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[diff[0]]), 0x10);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[diff[1]]), 0x80);
+
+    // Three handlers on signal 2: the count, then thread number and name for each.
+    for (int i = 0; i < 3; i++) {
+        ent.AttachSignalHandler(2, new vxThread(), program->FindFunction(i == 1 ? "b" : "a"));
+    }
+    bytes = Record(ent);
+    // The table: true, then ten counts, the handlers after the third.
+    const int tail = 1 + 10 * 4 + 3 * (4 + 4 + 1) + 4;
+    const char* table = bytes.data() + bytes.size() - tail;
+    EXPECT_EQ(table[0], 1);
+    EXPECT_EQ(table[1 + 2 * 4], 3);
+    EXPECT_EQ(std::string(table + 1 + 3 * 4 + 4 + 4, 1), "a");
+    EXPECT_EQ(std::string(table + 1 + 3 * 4 + 9 + 4 + 4, 1), "b");
+}
+
+TEST_F(EntitySaveTest, DamagedRecordsEndTheRestore) {
+    vxAnimTestEntity ent;
+    ent.AttachSignalHandler(2, new vxThread(), program->FindFunction("a"));
+    std::vector<char> bytes = Record(ent);
+    // The function's name is the last string of the record: rename it to one the program lacks.
+    ASSERT_EQ(bytes[bytes.size() - 4 - 7 * 4 - 1], 'a');
+    bytes[bytes.size() - 4 - 7 * 4 - 1] = 'z';
+    vxAnimTestEntity back;
+    EXPECT_EQ(ErrorOf([&] { RestoreInto(back, bytes); }), "Function 'z' not found");
+
+    // A record cut anywhere ends early, never past the file.
+    const std::vector<char> whole = Record(ent);
+    for (size_t cut = 4; cut < whole.size(); cut += 37) {
+        vxAnimTestEntity part;
+        const std::vector<char> shorter(whole.begin(), whole.begin() + cut);
+        EXPECT_NE(ErrorOf([&] { RestoreInto(part, shorter); }), "") << cut;
+    }
+}
+
+}  // namespace
