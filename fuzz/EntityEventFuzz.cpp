@@ -1,4 +1,5 @@
-// libFuzzer target for the entity script events and the light's network state: a light and a
+// libFuzzer target for the entity script events and the light's network state (and the map
+// classes' snapshot readers on the same bits): a light and a
 // plain entity are spawned, the light reads the input's first part as a snapshot and a network
 // event, then the rest is a list of events, each picked by number among those the light answers,
 // with arguments of its letters made from the input (numbers, texts from a table or raw, the
@@ -17,7 +18,10 @@
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/entities/Beam.h"
 #include "game/entities/Light.h"
+#include "game/entities/PlayerStart.h"
+#include "game/entities/StaticEntity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
@@ -81,6 +85,10 @@ void Start() {
     fuzzGame.program = &program;
     fuzzGame.defs["fuzz_ent"].Set("spawnclass", "vxFuzzEventEntity");
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
+    fuzzGame.defs["func_static"].Set("spawnclass", "vxStaticEntity");
+    fuzzGame.defs["func_emitter"].Set("spawnclass", "vxFuncEmitter");
+    fuzzGame.defs["func_beam"].Set("spawnclass", "vxBeam");
+    fuzzGame.defs["info_player_start"].Set("spawnclass", "vxPlayerStart");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
     fuzzGame.gameState = GAME_STATE_RUNNING;
     fuzzGame.isNewFrame = true;
@@ -229,6 +237,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             light->ReadFromSnapshot(reader);
         } catch (const std::exception&) {
+        }
+        // The same bits through the map classes' snapshot readers and the start's network event.
+        for (const char* classname : {"func_static", "func_emitter", "func_beam", "info_player_start"}) {
+            vxDict args;
+            args.Set("classname", classname);
+            vxEntity* ent = SpawnOrNull(args);
+            if (!ent) {
+                continue;
+            }
+            snapshot.BeginReading();
+            vxBitMsgDelta mapReader;
+            mapReader.InitReading(nullptr, nullptr, &snapshot);
+            try {
+                ent->ReadFromSnapshot(mapReader);
+                snapshot.BeginReading();
+                ent->ClientReceiveEvent(vxPlayerStart::EVENT_TELEPORTPLAYER, fuzzGame.time, snapshot);
+            } catch (const std::exception&) {
+            }
         }
         vxInput rest(data + 1 + taken, size - 1 - taken);
         vxBitMsg empty;

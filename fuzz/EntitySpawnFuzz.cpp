@@ -1,6 +1,7 @@
 // libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
-// raw text) is spawned as a plain entity, a light or a world (the "classname" key picks one)
+// raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
+// "classname" key picks one)
 // into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
@@ -67,6 +68,28 @@ public:
 vxFuzzGame fuzzGame;
 vxRenderWorldDouble renderWorld;
 
+// The map classes by their definition names.
+const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vxSpawnableEntity"},
+                                                          {"info_player_start", "vxPlayerStart"},
+                                                          {"func_activator", "vxActivator"},
+                                                          {"path_corner", "vxPathCorner"},
+                                                          {"func_static", "vxStaticEntity"},
+                                                          {"func_emitter", "vxFuncEmitter"},
+                                                          {"func_splat", "vxFuncSplat"},
+                                                          {"func_smoke", "vxFuncSmoke"},
+                                                          {"text", "vxTextEntity"},
+                                                          {"info_vacuumSeparator", "vxVacuumSeparatorEntity"},
+                                                          {"info_locationSeparator", "vxLocationSeparatorEntity"},
+                                                          {"info_vacuum", "vxVacuumEntity"},
+                                                          {"info_location", "vxLocationEntity"},
+                                                          {"func_beam", "vxBeam"},
+                                                          {"func_portal", "vxFuncPortal"},
+                                                          {"func_aas_portal", "vxFuncAASPortal"},
+                                                          {"func_aas_obstacle", "vxFuncAASObstacle"},
+                                                          {"info_portalsky", "vxPortalSky"},
+                                                          {"speaker", "vxSound"},
+                                                          {"target_music", "vxMusic"}};
+
 void Start() {
     vxLib::common = &testCommon;
     gameLocal = &fuzzGame;
@@ -77,6 +100,9 @@ void Start() {
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
     fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
+    for (const auto& def : mapClasses) {
+        fuzzGame.defs[def.first].Set("spawnclass", def.second);
+    }
     fuzzGame.gameState = GAME_STATE_RUNNING;
 }
 
@@ -137,7 +163,39 @@ const char* const keys[] = {"name",
                             "shaderParm4",
                             "gravity",
                             "no_stamina",
-                            "call"};
+                            "call",
+                            "stay_on",
+                            "push",
+                            "visualEffect",
+                            "visualView",
+                            "visualFx",
+                            "teleportDelay",
+                            "mtr_teleportFx",
+                            "inline",
+                            "solid",
+                            "platform",
+                            "runGui",
+                            "cycleTrigger",
+                            "splatDelay",
+                            "splatCount",
+                            "mtr_splat",
+                            "splatSize",
+                            "smoke",
+                            "random",
+                            "wait",
+                            "move",
+                            "rotate",
+                            "fadeout",
+                            "width",
+                            "fadeTime",
+                            "end_color",
+                            "removeAfterFade",
+                            "text",
+                            "force",
+                            "playerOriented",
+                            "start_on",
+                            "location",
+                            "triggered"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -162,7 +220,27 @@ const char* const values[] = {"",
                               "32",
                               "light",
                               "worldspawn",
-                              "fuzz_ent"};
+                              "fuzz_ent",
+                              "info_player_start",
+                              "func_activator",
+                              "path_corner",
+                              "func_static",
+                              "func_emitter",
+                              "func_splat",
+                              "func_smoke",
+                              "text",
+                              "info_vacuumSeparator",
+                              "info_locationSeparator",
+                              "info_vacuum",
+                              "info_location",
+                              "func_beam",
+                              "func_portal",
+                              "func_aas_portal",
+                              "func_aas_obstacle",
+                              "info_portalsky",
+                              "speaker",
+                              "target_music",
+                              "func_spawnable"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -211,6 +289,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ent->Present();
         ent->Think();
+        // Every class's activation, twice: on and off again.
+        for (int i = 0; i < 2; i++) {
+            try {
+                ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+                ent->Think();
+            } catch (const std::exception&) {
+            }
+        }
         // The posted spawn events may raise game errors too ("bind" naming the entity itself).
         try {
             vxEvent::ServiceEvents();

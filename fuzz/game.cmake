@@ -19,15 +19,18 @@ vx_add_fuzz(savegame SOURCES SaveGameFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} Phys
 target_compile_definitions(savegame_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The entity script events with arbitrary arguments, and a light's snapshot and network events.
 vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The map classes' own save records from arbitrary bytes.
+vx_add_fuzz(map_entity_restore SOURCES MapEntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
-# and for the particle declarations of smoke and the entities' sound shaders, and for the
-# particle and effect declarations the save-game streams find by name.
+# and for the particle declarations of smoke (the smoke emitter's too) and the entities' sound
+# shaders, and for the particle and effect declarations the save-game streams find by name.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
   ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
+  ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp

@@ -12,7 +12,9 @@
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/entities/Entity.h"
+#include "game/entities/PlayerStart.h"
 #include "game/entities/SmokeParticles.h"
+#include "game/entities/Speaker.h"
 #include "game/gamesys/Event.h"
 #include "game/items/TrailManager.h"
 #include "game/physics/Physics.h"
@@ -39,6 +41,9 @@ bool EntityReceiveEvent(vxEntity* ent, int event, int time, const vxBitMsg& msg)
     return ent->ServerReceiveEvent(event, time, msg);
 }
 bool NoFlag(const vxEntity*) { return false; }
+bool MusicPlaying(const vxEntity* ent) {
+    return ent->IsOfClass(vxMusic::Type) && static_cast<const vxMusic*>(ent)->IsPlaying();
+}
 
 }  // namespace
 
@@ -47,7 +52,7 @@ vxEntityCalls::vxEntityCalls()
       isCinematic(EntityCinematic),
       thinkFlags(EntityThinkFlags),
       receiveEvent(EntityReceiveEvent),
-      musicPlaying(NoFlag),
+      musicPlaying(MusicPlaying),
       scriptDead(NoFlag) {}
 
 vxEntity* vxGameLocal::LocalPlayer() const {
@@ -455,4 +460,8 @@ const renderView_t* vxGameLocal::PlayerRenderView(vxEntity*) const { return null
 
 // The debug drawing of the frame's console variables needs the entities' own drawing; the
 // frame only asks for it when a local player exists.
-void vxGameLocal::RunDebugInfo() {}
+void vxGameLocal::RunDebugInfo() {
+    if (ai_showPaths.GetBool()) {
+        vxPathCorner::DrawDebugInfo();
+    }
+}

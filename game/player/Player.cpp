@@ -1,7 +1,10 @@
 // The player stand-in's record and its neutral operations.
 #include "game/player/Player.h"
 
+const vxEventDef EV_Player_ExitTeleporter("exitTeleporter");
+
 CLASS_DECLARATION(vxActor, vxPlayer)
+EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
 END_CLASS
 
 vxPlayer::vxPlayer()
@@ -62,6 +65,9 @@ void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAn
 void vxPlayer::ReapplyPowerUps() { powerUpBits = 0; }
 void vxPlayer::SavePersistentInfo() {}
 void vxPlayer::SetExternalCamera(vxEntity*) {}
+void vxPlayer::ChangeInfluenceLevel(int) {}
+void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
+void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
 void vxPlayer::SetUpScriptObject() {}
 void vxPlayer::SpawnAllWeaponItems() {}

@@ -9,7 +9,11 @@
 #include "game/actors/Actor.h"
 
 class vxBitMsgDelta;
+class vxDeclSkin;
 class vxUserInterface;
+
+// Ends the view through an external camera after a teleport.
+extern const vxEventDef EV_Player_ExitTeleporter;
 
 class vxPlayer : public vxActor {
 public:
@@ -32,7 +36,7 @@ public:
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
     void ReapplyPowerUps();
     void SavePersistentInfo();
-    void SetExternalCamera(vxEntity* camera);
+    virtual void SetExternalCamera(vxEntity* camera);
     void SetSpectating(bool spectate);
     void SetUpScriptObject();
     void SpawnAllWeaponItems();
@@ -50,6 +54,14 @@ public:
     void GiveEmail(const char* emailName);
     // The render view of this frame: the current cinematic camera's view while one is set.
     void ComputeRenderView();
+    // The teleport effects and the state map entities read; virtual so tests can record them.
+    virtual void ChangeInfluenceLevel(int level);
+    virtual void SetInfluenceVisuals(const char* material, float radius, const vxDeclSkin* skin, vxEntity* ent);
+    // The screen view fades from white to clear over the time; the colour is not used.
+    virtual void FadeScreenToClear(const vxVec4& color, int time);
+    virtual bool InPDA() const { return false; }
+    // Ends the external view; nothing to end until the player has one.
+    void Event_ExitTeleporter() {}
 
     int team;  // 0 or 1
     bool wantSpectate;
