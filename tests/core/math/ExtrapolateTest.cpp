@@ -32,8 +32,7 @@ double Reference(int type, double t, double start, double duration, double value
         case EXTRAP_LINEAR: return value + d * 0.001 * (base + speed);
         case EXTRAP_ACCEL_LINEAR: return value + s * base + 0.5 * s * s * duration * 0.001 * speed;
         case EXTRAP_DECEL_LINEAR: return value + s * base + (s - 0.5 * s * s) * duration * 0.001 * speed;
-        case EXTRAP_ACCEL_SINE:
-            return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(quarter)) * speed;
+        case EXTRAP_ACCEL_SINE: return value + s * base + sqrtHalf * 0.001 * duration * (1 - std::cos(quarter)) * speed;
         default: return value + s * base + sqrtHalf * 0.001 * duration * std::sin(quarter) * speed;
     }
 }
