@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Light.h"
@@ -21,25 +22,6 @@
 #include "tests/support/RenderWorldDouble.h"
 
 namespace {
-
-class vxLightBenchGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char* fmt, ...) override {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(stderr, fmt, args);
-        va_end(args);
-        abort();
-    }
-    const vxDict* FindEntityDefDict(const char* name, bool) const override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    std::map<std::string, vxDict, std::less<>> defs;
-};
 
 // Keeps the last state of every light by handle, as a renderer's light table would.
 class vxLightTableWorld : public vxRenderWorldDouble {
@@ -57,56 +39,11 @@ public:
 const int NUM_LIGHTS = 1000;
 const int FRAME_MS = 16;
 
-class vxLightFixture {
+class vxLightFixture : public vxEntityBenchWorld {
 public:
-    vxLightFixture()
-        : savedGame(gameLocal),
-          savedWorld(gameRenderWorld),
-          savedModels(renderModelManager),
-          savedCollision(collisionModelManager),
-          savedDecls(declManager) {
-        gameLocal = &game;
-        // Lights look their materials up by name: without declarations they have none.
-        declManager = nullptr;
-        gameRenderWorld = &world;
-        renderModelManager = nullptr;
-        collisionModelManager = nullptr;
-        static bool started = false;
-        if (!started) {
-            vxEvent::Init();
-            vxClass::InitClasses();
-            started = true;
-        }
-        game.spawnCount = 1;
-        game.firstFreeEntityIndex = MAX_CLIENTS;
-        game.numEntities = MAX_CLIENTS;
-        game.gameState = GAME_STATE_RUNNING;
-        game.isNewFrame = true;
-        game.time = 1000;
-        game.defs["light"].Set("spawnclass", "vxLight");
-    }
-    ~vxLightFixture() {
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            delete game.entities[i];
-        }
-        vxEvent::ClearEventList();
-        vxClipModel::ClearTraceModelCache();
-        gameLocal = savedGame;
-        gameRenderWorld = savedWorld;
-        renderModelManager = savedModels;
-        collisionModelManager = savedCollision;
-        declManager = savedDecls;
-    }
+    vxLightFixture() : vxEntityBenchWorld(&world) { game.defs["light"].Set("spawnclass", "vxLight"); }
 
-    vxLightBenchGame game;
     vxLightTableWorld world;
-
-private:
-    vxGameLocal* savedGame;
-    vxRenderWorld* savedWorld;
-    vxRenderModelManager* savedModels;
-    vxCollisionModelManager* savedCollision;
-    vxDeclManager* savedDecls;
 };
 
 // A fade long enough that every frame measured is inside it.

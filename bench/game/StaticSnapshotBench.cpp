@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "framework/decls/DeclManager.h"
@@ -24,53 +25,12 @@
 
 namespace {
 
-class vxStaticBenchGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char* fmt, ...) override {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(stderr, fmt, args);
-        va_end(args);
-        abort();
-    }
-    const vxDict* FindEntityDefDict(const char* name, bool) const override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    std::map<std::string, vxDict, std::less<>> defs;
-};
-
 const int NUM_STATICS = 1000;
 const int SNAPSHOT_BYTES = 256;
 
-class vxStaticFixture {
+class vxStaticFixture : public vxEntityBenchWorld {
 public:
-    vxStaticFixture()
-        : savedGame(gameLocal),
-          savedWorld(gameRenderWorld),
-          savedModels(renderModelManager),
-          savedCollision(collisionModelManager),
-          savedDecls(declManager) {
-        gameLocal = &game;
-        declManager = nullptr;
-        gameRenderWorld = &world;
-        renderModelManager = nullptr;
-        collisionModelManager = nullptr;
-        static bool started = false;
-        if (!started) {
-            vxEvent::Init();
-            vxClass::InitClasses();
-            started = true;
-        }
-        game.spawnCount = 1;
-        game.firstFreeEntityIndex = MAX_CLIENTS;
-        game.numEntities = MAX_CLIENTS;
-        game.gameState = GAME_STATE_RUNNING;
-        game.isNewFrame = true;
-        game.time = 1000;
+    vxStaticFixture() : vxEntityBenchWorld(&world) {
         game.defs["func_static"].Set("spawnclass", "vxStaticEntity");
         for (int i = 0; i < NUM_STATICS; i++) {
             vxDict args;
@@ -83,31 +43,11 @@ public:
         }
         buffers.resize(NUM_STATICS * SNAPSHOT_BYTES);
     }
-    ~vxStaticFixture() {
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            delete game.entities[i];
-        }
-        vxEvent::ClearEventList();
-        vxClipModel::ClearTraceModelCache();
-        gameLocal = savedGame;
-        gameRenderWorld = savedWorld;
-        renderModelManager = savedModels;
-        collisionModelManager = savedCollision;
-        declManager = savedDecls;
-    }
     byte* Buffer(int i) { return &buffers[i * SNAPSHOT_BYTES]; }
 
-    vxStaticBenchGame game;
     vxRenderWorldDouble world;
     std::vector<vxStaticEntity*> statics;
     std::vector<byte> buffers;
-
-private:
-    vxGameLocal* savedGame;
-    vxRenderWorld* savedWorld;
-    vxRenderModelManager* savedModels;
-    vxCollisionModelManager* savedCollision;
-    vxDeclManager* savedDecls;
 };
 
 void BM_StaticSnapshot_ours(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
 #include "game/GameServices.h"
@@ -20,20 +21,6 @@
 #include "tests/support/RenderWorldDouble.h"
 
 namespace {
-
-class vxTeamBenchGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char* fmt, ...) override {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(stderr, fmt, args);
-        va_end(args);
-        abort();
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-};
 
 // A mover's path given by script: a circle of radius 64 about the origin, turning with it.
 class vxScriptedPhysics : public vxPhysics_Static {
@@ -50,22 +37,9 @@ const int TEAM_SIZE = 64;
 
 // Members bound to the master, each to the one before it in turn, so the chain is a tree of
 // both shapes.
-class vxTeamFixture {
+class vxTeamFixture : public vxEntityBenchWorld {
 public:
-    vxTeamFixture() : savedGame(gameLocal), savedWorld(gameRenderWorld) {
-        gameLocal = &game;
-        gameRenderWorld = &world;
-        static bool started = false;
-        if (!started) {
-            vxEvent::Init();
-            vxClass::InitClasses();
-            started = true;
-        }
-        game.spawnCount = 1;
-        game.firstFreeEntityIndex = MAX_CLIENTS;
-        game.numEntities = MAX_CLIENTS;
-        game.gameState = GAME_STATE_RUNNING;
-        game.isNewFrame = true;
+    vxTeamFixture() : vxEntityBenchWorld(&world) {
         for (int i = 0; i < TEAM_SIZE; i++) {
             vxEntity* ent = new vxEntity;
             game.RegisterEntity(ent);
@@ -84,24 +58,15 @@ public:
         for (int i = TEAM_SIZE - 1; i >= 0; i--) {
             delete team[i];
         }
-        vxEvent::ClearEventList();
-        vxClipModel::ClearTraceModelCache();
-        gameLocal = savedGame;
-        gameRenderWorld = savedWorld;
     }
     void NextFrame() {
         game.previousTime = game.time;
         game.time += 16;
     }
 
-    vxTeamBenchGame game;
     vxRenderWorldDouble world;
     vxScriptedPhysics scripted;
     std::vector<vxEntity*> team;
-
-private:
-    vxGameLocal* savedGame;
-    vxRenderWorld* savedWorld;
 };
 
 void BM_TeamPhysics_ours(benchmark::State& state) {
