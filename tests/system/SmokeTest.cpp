@@ -55,7 +55,8 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
         {"game object", {}, {}, {{AT_START, "----- Initializing Game -----"}, {AT_QUIT, "----- Game Shutdown -----"}}},
         {"model definitions", {}, {{"listModelDefs"}}, {{IN_COMMANDS, " model"}}},
-        // The map through the game: its PVS, its navigation file and its entities.
+        // The map through the game: its PVS, its navigation file, its entities and the classes
+        // of map entities.
         {"game map",
          {},
          {{"map", "two_rooms"}, {"listClasses"}},
@@ -64,6 +65,13 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
           {IN_COMMANDS, "...3 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
+          // The map entity classes (the command line holds at most 32 commands, so they share
+          // this row's listing).
+          {IN_COMMANDS, "vxStaticEntity"},
+          {IN_COMMANDS, "vxSound"},
+          {IN_COMMANDS, "vxBeam"},
+          {IN_COMMANDS, "vxFuncPortal"},
+          {IN_COMMANDS, "vxPortalSky"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
         // The game physics' classes, registered at the game's start: moving bodies, figures and forces.
         {"game physics",
