@@ -17,6 +17,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 #include "tests/game/TestEntities.h"
+#include "tests/game/actors/AFTestAccess.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/ScopedGlobal.h"
@@ -167,7 +168,7 @@ TEST_F(GameDamageTest, DeadPlayersInMultiplayerAndPlayersArePushedOnlyByQuakes) 
 // A ragdoll whose figure runs, and a projectile.
 class vxRagdollTarget : public vxRecordingTarget<vxAFEntity_Base> {
 public:
-    void Activate() { afActive = true; }
+    void Activate() { vxAFTestAccess::SetActive(af, true); }
 };
 typedef vxRecordingTarget<vxProjectile> vxProjectileTarget;
 

@@ -15,6 +15,7 @@
 #include "game/items/MoveableItem.h"
 #include "game/items/Projectile.h"
 #include "game/movers/Moveable.h"
+#include "tests/game/actors/AFTestAccess.h"
 
 // An entity whose bind master's placement a test sets.
 class vxTestEntity : public vxEntity {
@@ -118,7 +119,7 @@ public:
                 int location) override {
         record.Damage(inflictor, damageDefName, location);
     }
-    void SetActiveAF(bool active) { afActive = active; }
+    void SetActiveAF(bool active) { vxAFTestAccess::SetActive(af, active); }
     void Event_Gib(const char* damageDefName) { record.Event("gib", damageDefName); }
 };
 
@@ -131,7 +132,7 @@ public:
                 int location) override {
         record.Damage(inflictor, damageDefName, location);
     }
-    void SetActiveAF(bool active) { afActive = active; }
+    void SetActiveAF(bool active) { vxAFTestAccess::SetActive(af, active); }
     void Event_Gib(const char* damageDefName) { record.Event("gib", damageDefName); }
 };
 
