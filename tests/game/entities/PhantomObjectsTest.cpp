@@ -200,7 +200,7 @@ TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
     EXPECT_EQ(prediction.calls, 1);
     EXPECT_EQ(prediction.target, player->EyePoint());
     ASSERT_FALSE(game.worldCalls.empty());
-    EXPECT_EQ(game.worldCalls.back(), "point 0.00 0.00 0.00 to 0.00 0.00 0.00 mask 2 pass p1") << "opaque only";
+    EXPECT_EQ(game.worldCalls.back(), "point 0 0 0 to 0 0 0 mask 2 pass p1") << "opaque only";
     EXPECT_EQ(ghost->TimeOffsets()[0], game.time + 1000 + draws.RandomInt() % 500);
     EXPECT_EQ(game.random.GetSeed(), draws.GetSeed());
 
