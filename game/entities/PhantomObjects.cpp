@@ -40,13 +40,7 @@ vxVec3 EyePointOf(const vxActor* actor) {
 }  // namespace
 
 vxPhantomObjects::vxPhantomObjects()
-    : endTime(0),
-      throwTime(0.0f),
-      shakeTime(0.0f),
-      shakeAngles(0, 0, 0),
-      speed(0.0f),
-      minWait(0),
-      maxWait(0) {
+    : endTime(0), throwTime(0.0f), shakeTime(0.0f), shakeAngles(0, 0, 0), speed(0.0f), minWait(0), maxWait(0) {
     timeOffsets.SetGranularity(16);
     lastTargetPos.SetGranularity(16);
     entityFlags.neverDormant = false;
@@ -77,18 +71,17 @@ void vxPhantomObjects::Event_Activate(vxEntity* activator) {
     if (!n) {
         return;
     }
-    if (activator && activator->IsOfClass(vxActor::Type)) {
-        target = static_cast<vxActor*>(activator);
-    } else {
-        vxEntity* player = gameLocal->LocalPlayer();
-        target = player && player->IsOfClass(vxActor::Type) ? static_cast<vxActor*>(player) : nullptr;
-    }
+    target = activator && activator->IsOfClass(vxActor::Type) ? activator : gameLocal->LocalPlayer();
     const float seconds = spawnArgs.GetFloat("end_time", "0");
     endTime = seconds == 0.0f ? 0 : ClampToInt(static_cast<int64_t>(gameLocal->time) + Milliseconds(seconds));
 
+    const int had = lastTargetPos.Num();
     timeOffsets.SetNum(n);
     lastTargetPos.SetNum(n);
-    const vxActor* actor = target.GetEntity();
+    for (int i = had; i < n; i++) {
+        lastTargetPos[i].Zero();
+    }
+    const vxActor* actor = ThrowTarget();
     if (!actor) {
         return;
     }
@@ -108,6 +101,11 @@ void vxPhantomObjects::Event_Activate(vxEntity* activator) {
         timeOffsets[i] = vxMath::FloatToIntSat(static_cast<float>(timeOffsets[i]) * scale + start);
     }
     SetActivityFlags(THINK_LOGIC);
+}
+
+vxActor* vxPhantomObjects::ThrowTarget() const {
+    vxEntity* ent = target.GetEntity();
+    return ent && ent->IsOfClass(vxActor::Type) ? static_cast<vxActor*>(ent) : nullptr;
 }
 
 int vxPhantomObjects::NextThrowTime() {
@@ -130,15 +128,15 @@ void vxPhantomObjects::UpdateObject(int i, vxEntity* ent, const vxVec3& toPos) {
     }
     vxTraceResult tr;
     gameLocal->ClipTranslation(tr, phys->GetOrigin(), toPos, mat3Identity, CONTENTS_OPAQUE, ent);
-    vxActor* actor = target.GetEntity();
+    const vxActor* actor = ThrowTarget();
     if (tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == actor) {
         lastTargetPos[i] = toPos;
     }
 
     if (time < 0.0f) {
-        const vxVec3 dir =
-            vxAI::PredictTrajectory(phys->GetOrigin(), lastTargetPos[i], speed, phys->GetGravity(), phys->GetClipModel(),
-                                    phys->GetClipMask(), THROW_MAX_HEIGHT, ent, actor, ai_debugTrajectory.GetBool());
+        const vxVec3 dir = vxAI::PredictTrajectory(phys->GetOrigin(), lastTargetPos[i], speed, phys->GetGravity(),
+                                                   phys->GetClipModel(), phys->GetClipMask(), THROW_MAX_HEIGHT, ent,
+                                                   actor, ai_debugTrajectory.GetBool());
         phys->SetLinearVelocity(dir * speed);
         timeOffsets[i] = NextThrowTime();
         if (ent->IsOfClass(vxMoveable::Type)) {
@@ -161,7 +159,7 @@ void vxPhantomObjects::Think() {
         ClearActivityFlags(thinkFlags);
         return;
     }
-    const vxActor* actor = target.GetEntity();
+    const vxActor* actor = ThrowTarget();
     if (!actor) {
         ClearActivityFlags(THINK_LOGIC);
         return;

@@ -34,6 +34,8 @@ private:
     // Shakes or throws object i; returns nothing, the frame's pass counts the objects.
     void UpdateObject(int i, vxEntity* ent, const vxVec3& toPos);
     int NextThrowTime();
+    // The actor thrown at while it exists; a restored handle may name something else.
+    vxActor* ThrowTarget() const;
 
     int endTime;  // 0: each object is thrown once
     float throwTime;
@@ -42,7 +44,7 @@ private:
     float speed;
     int minWait;
     int maxWait;
-    vxEntityPtr<vxActor> target;
+    vxEntityPtr<vxEntity> target;
     vxList<int> timeOffsets;
     vxList<vxVec3> lastTargetPos;
 };

@@ -55,8 +55,8 @@ bool vxSpring::AttachEnds() {
                                 physics->GetOrigin().ToString(0), end1 ? "second" : "first");
         return false;
     }
-    spring.SetPosition(end1 ? end1->PhysicsObject() : nullptr, bodyId1, point1,
-                       end2 ? end2->PhysicsObject() : nullptr, bodyId2, point2);
+    spring.SetPosition(end1 ? end1->PhysicsObject() : nullptr, bodyId1, point1, end2 ? end2->PhysicsObject() : nullptr,
+                       bodyId2, point2);
     return true;
 }
 

@@ -192,7 +192,7 @@ TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
     ActivateBy(ghost, nullptr);
     EXPECT_EQ(ghost->EndTime(), game.time + 10000);
     game.nextTrace.fraction = 0.5f;  // hidden behind a wall: aim at the last seen point
-    ghost->Think();  // at its throw time exactly: the last shake
+    ghost->Think();                  // at its throw time exactly: the last shake
     EXPECT_EQ(physics[0].angularSets, 1);
     EXPECT_FALSE(std::isnan(physics[0].angular.x)) << "a shake time of 0 divides by at least 16 ms";
     vxRandomGenerator draws = game.random;

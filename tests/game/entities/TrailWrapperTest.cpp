@@ -143,8 +143,8 @@ TEST_F(TrailWrapperTest, ActivationStartsFadesAndRestarts) {
 }
 
 TEST_F(TrailWrapperTest, FeedsPointsWhileMovingAndShrinksWhileStill) {
-    vxTrailWrapper* ent =
-        SpawnTrail(Keys({{"def_trail", "trails/smoke"}, {"startActive", "1"}, {"trailSize", "10"}, {"origin", "0 0 0"}}));
+    vxTrailWrapper* ent = SpawnTrail(
+        Keys({{"def_trail", "trails/smoke"}, {"startActive", "1"}, {"trailSize", "10"}, {"origin", "0 0 0"}}));
     EXPECT_EQ(trails.calls, (Calls{"start trails/smoke", "restart"}));
     trails.calls.clear();
     ent->PhysicsObject()->SetOrigin(vxVec3(5, 0, 0));
