@@ -104,13 +104,31 @@ TEST_F(ShakingTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(SavedRecord(restored), saved);
 }
 
-// A sound world whose quake shakes at half strength; it notes where it was asked.
+// An emitter that also notes the shader flags of each start.
+class vxFlagEmitter : public vxRecordingEmitter {
+public:
+    std::vector<int>* flags = nullptr;
+    int StartSound(const vxSoundShader* shader, int channel, float diversity, int shaderFlags, bool slow) override {
+        flags->push_back(shaderFlags);
+        return vxRecordingEmitter::StartSound(shader, channel, diversity, shaderFlags, slow);
+    }
+};
+
+// A sound world whose quake shakes at half strength; it notes when it was asked.
 class vxShakingSoundWorld : public vxRecordingSoundWorld {
 public:
     std::vector<int> asked;
+    std::vector<int> flags;
     float CurrentShakeAmplitudeForPosition(int time, const vxVec3&) override {
         asked.push_back(time);
         return 0.5f;
+    }
+    vxSoundEmitter* AllocSoundEmitter() override {
+        vxFlagEmitter* emitter = new vxFlagEmitter;
+        emitter->log = &calls;
+        emitter->flags = &flags;
+        emitters.emplace_back(emitter);
+        return emitter;
     }
 };
 
@@ -159,6 +177,7 @@ TEST_F(EarthQuakeTest, ASelfRepeatingQuakeFiresAtOnceThenEveryWaitGiveOrTakeRand
     Advance(16);
     const int fired = game.time;
     EXPECT_EQ(quakeSounds.calls, (Calls{"start 0"})) << "on the quake itself";
+    EXPECT_EQ(quakeSounds.flags, (std::vector<int>{8})) << "as a global sound";
     draws.Sound();
     EXPECT_EQ(quake->GetSoundEmitter() != nullptr, true);
     EXPECT_EQ(PostedAt(quake, &EV_Activate), fired + Ms(15.0f + 5.0f * draws.CFloat()));
