@@ -85,7 +85,13 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxFuncAASObstacle",
                                "vxPortalSky",
                                "vxSound",
-                               "vxMusic"};
+                               "vxMusic",
+                               "vxTrailWrapper",
+                               "vxShaking",
+                               "vxEarthQuake",
+                               "vxSpring",
+                               "vxForceField",
+                               "vxPhantomObjects"};
 
 void Start() {
     vxLib::common = &testCommon;

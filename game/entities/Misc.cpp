@@ -1,10 +1,15 @@
 // The records of the miscellaneous map classes, in the order they register (their type numbers
 // follow it), and the events this family defines. The classes live in PlayerStart, StaticEntity,
-// Beam and PortalEntities.
+// Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField and PhantomObjects.
 #include "game/entities/Beam.h"
+#include "game/entities/ForceField.h"
+#include "game/entities/PhantomObjects.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
+#include "game/entities/Shaking.h"
+#include "game/entities/Spring.h"
 #include "game/entities/StaticEntity.h"
+#include "game/entities/TrailWrapper.h"
 
 const vxEventDef EV_TeleportStage("<TeleportStage>", "e");
 const vxEventDef EV_RestoreDamagable("<RestoreDamagable>", nullptr);
@@ -40,8 +45,22 @@ CLASS_DECLARATION(vxEntity, vxPathCorner)
 EVENT(EV_RandomPath, vxPathCorner::Event_RandomPath)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxSpring)
+EVENT(EV_PostSpawn, vxSpring::Event_Postspawn)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxForceField)
+EVENT(EV_Activate, vxForceField::Event_Activate)
+EVENT(EV_Toggle, vxForceField::Event_Toggle)
+EVENT(EV_FindTargets, vxForceField::Event_FindTargets)
+END_CLASS
+
 CLASS_DECLARATION(vxEntity, vxStaticEntity)
 EVENT(EV_Activate, vxStaticEntity::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxTrailWrapper)
+EVENT(EV_Activate, vxTrailWrapper::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxStaticEntity, vxFuncEmitter)
@@ -79,6 +98,14 @@ EVENT(EV_Activate, vxBeam::Event_Activate)
 EVENT(EV_FadeOutBeam, vxBeam::Event_FadeOut)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxShaking)
+EVENT(EV_Activate, vxShaking::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxEarthQuake)
+EVENT(EV_Activate, vxEarthQuake::Event_Activate)
+END_CLASS
+
 CLASS_DECLARATION(vxEntity, vxFuncPortal)
 EVENT(EV_Activate, vxFuncPortal::Event_Activate)
 END_CLASS
@@ -89,6 +116,10 @@ END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxFuncAASObstacle)
 EVENT(EV_Activate, vxFuncAASObstacle::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxPhantomObjects)
+EVENT(EV_Activate, vxPhantomObjects::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxPortalSky)
