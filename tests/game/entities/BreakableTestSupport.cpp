@@ -18,11 +18,9 @@ vxClass* NewPlayer() { return new vxScoringPlayer; }
 
 void vxRecordingProjectile::Launch(const vxVec3& from, const vxVec3& along, const vxVec3& push, float timeSinceFire,
                                    float power, float dmgPower) {
-    std::string line = "launch ";
-    line += from.ToString(0);
-    line += " along ";
-    line += along.ToString(2);
-    line += " push ";
+    launchStart = from;
+    launchDir = along;
+    std::string line = "launch push ";
     line += push.ToString(0);
     line += " " + std::to_string(timeSinceFire) + " " + std::to_string(power) + " " + std::to_string(dmgPower);
     calls.push_back(line);

@@ -45,6 +45,8 @@ public:
     vxEntity* owner = nullptr;
     vxVec3 start;
     vxVec3 dir;
+    vxVec3 launchStart;
+    vxVec3 launchDir;
     std::vector<std::string> calls;
 
     void PrepareLaunch(vxEntity* launchOwner, const vxVec3& from, const vxVec3& along) override {
