@@ -408,8 +408,8 @@ void vxExplodable::Spawn() { Hide(); }
 
 void vxExplodable::Event_Activate(vxEntity* activator) {
     if (const vxKeyValue* damage = spawnArgs.FindKey("def_damage")) {
-        gameLocal->ApplyRadiusDamage(physics->GetOrigin(), activator, activator, this, this,
-                                     damage->GetValue().c_str(), 1.0f);
+        gameLocal->ApplyRadiusDamage(physics->GetOrigin(), activator, activator, this, this, damage->GetValue().c_str(),
+                                     1.0f);
     }
     PlaySoundByKey("snd_explode", SND_CHANNEL_ANY, 0, false, nullptr);
     for (int i = SHADERPARM_RED; i <= SHADERPARM_ALPHA; i++) {

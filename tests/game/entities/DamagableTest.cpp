@@ -198,8 +198,11 @@ TEST_F(DamagableTest, TheDamageStateFollowsItsFourRules) {
                           {"0", "0", "0", {1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("cycle ") + c.cycle + " forcestate " + c.forcestate + " numstates " + c.numstates);
-        vxDamagable* crate = Crate(
-            Keys({{"count", "0"}, {"wait", "0"}, {"cycle", c.cycle}, {"forcestate", c.forcestate}, {"numstates", c.numstates}}));
+        vxDamagable* crate = Crate(Keys({{"count", "0"},
+                                         {"wait", "0"},
+                                         {"cycle", c.cycle},
+                                         {"forcestate", c.forcestate},
+                                         {"numstates", c.numstates}}));
         vxRandom expected = game.random;
         for (float state : c.states) {
             Kill(crate, nullptr);
@@ -270,7 +273,9 @@ TEST_F(DamagableTest, APlayersAcceptedKillsScore) {
 TEST_F(DamagableTest, SpawnSetsContentsAndChecksTheBrokenModel) {
     EXPECT_EQ(Contents(Crate(Keys({{"name", "a"}, {"solid_to_actors", "1"}}))), 1);
     EXPECT_EQ(Contents(Crate(Keys({{"name", "b"}}))), NOT_SOLID);
-    EXPECT_EQ(ErrorOf([&] { Crate(Keys({{"origin", "1 2 3"}, {"broken", "models/nope"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Crate(Keys({{"origin", "1 2 3"}, {"broken", "models/nope"}}));
+              }),
               "vxDamagable 'crate' at (1 2 3): cannot load broken model 'models/nope'");
 }
 
@@ -298,7 +303,8 @@ TEST_F(DamagableTest, CompanionsSwapOnBreakAndRestore) {
 }
 
 TEST_F(DamagableTest, TheFlashLightLastsALittleOver250Ms) {
-    vxDamagable* crate = Crate(Keys({{"origin", "0 0 16"}, {"mtr_lightexplode", "lights/flash"}, {"light_radius", "200"}}));
+    vxDamagable* crate =
+        Crate(Keys({{"origin", "0 0 16"}, {"mtr_lightexplode", "lights/flash"}, {"light_radius", "200"}}));
     crate->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
     ASSERT_EQ(flashWorld.lightCalls, (Calls{"add light 1"}));
     const renderLight_t& light = flashWorld.lights[1];
@@ -321,10 +327,8 @@ TEST_F(DamagableTest, TheFlashLightLastsALittleOver250Ms) {
 
 TEST_F(DamagableTest, TheDetonationModelAndBurnMark) {
     vxBoxModel* boom = AddModel("fx/boom", vxVec3(-1, -1, -1), vxVec3(1, 1, 1));
-    vxDamagable* crate = Crate(Keys({{"origin", "0 0 0"},
-                                     {"size", "16 16 16"},
-                                     {"model_detonate", "fx/boom"},
-                                     {"mtr_burnmark", "textures/burn"}}));
+    vxDamagable* crate = Crate(Keys(
+        {{"origin", "0 0 0"}, {"size", "16 16 16"}, {"model_detonate", "fx/boom"}, {"mtr_burnmark", "textures/burn"}}));
     vxRandom expected = game.random;
     crate->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
     const int handle = crate->DetonateModelDefHandle();

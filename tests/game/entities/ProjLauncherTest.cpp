@@ -33,9 +33,13 @@ protected:
 TEST_F(ProjLauncherTest, SpawnChecksTheDefinitionOnce) {
     game.defs["not_projectile"] = Keys({{"classname", "not_projectile"}, {"spawnclass", "vxSpawnTestEntity"}});
     game.defs["no_class"] = Keys({{"classname", "no_class"}, {"spawnclass", "vxNoSuchClass"}});
-    EXPECT_EQ(ErrorOf([&] { Launcher(Keys({{"def_projectile", "not_projectile"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Launcher(Keys({{"def_projectile", "not_projectile"}}));
+              }),
               "'vxSpawnTestEntity' is not an vxProjectile");
-    EXPECT_EQ(ErrorOf([&] { Launcher(Keys({{"def_projectile", "no_class"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Launcher(Keys({{"def_projectile", "no_class"}}));
+              }),
               "Could not spawn entityDef 'no_class'");
 
     const int before = NumEntities();
@@ -52,7 +56,8 @@ TEST_F(ProjLauncherTest, SpawnChecksTheDefinitionOnce) {
 }
 
 TEST_F(ProjLauncherTest, FiresAheadAtTargetsAndAlongScriptedAngles) {
-    vxProjLauncher* launcher = Launcher(Keys({{"def_projectile", "projectile_rocket"}, {"origin", "0 0 32"}, {"angle", "90"}}));
+    vxProjLauncher* launcher =
+        Launcher(Keys({{"def_projectile", "projectile_rocket"}, {"origin", "0 0 32"}, {"angle", "90"}}));
     vxEntity* target = SpawnTest(Keys({{"origin", "100 0 0"}, {"size", "8 8 8"}}));
 
     vxRecordingProjectile* ahead = Fired(launcher->FireProjectile(launcher->GetAimDir(nullptr)));
@@ -164,9 +169,12 @@ protected:
 };
 
 TEST_F(RandomSpawnerTest, TheCopiedDictionaryLosesNameClassAndEditorKeys) {
-    vxRandomSpawner* spawner = Spawner(
-        "sp", "rnd_two",
-        Keys({{"origin", "1 2 3"}, {"model", "m"}, {"editor_usage", "x"}, {"editor_var", "y"}, {"triggerOnSpawn", "1"}}));
+    vxRandomSpawner* spawner = Spawner("sp", "rnd_two",
+                                       Keys({{"origin", "1 2 3"},
+                                             {"model", "m"},
+                                             {"editor_usage", "x"},
+                                             {"editor_var", "y"},
+                                             {"triggerOnSpawn", "1"}}));
     EXPECT_EQ(spawner->ListCount(), 2);
     EXPECT_TRUE(spawner->IsHidden());
     const vxDict& copy = spawner->SpawnDict();
@@ -182,7 +190,8 @@ TEST_F(RandomSpawnerTest, TriggerOnSpawnPassesTheActivatorOn) {
     vxEntity* activator = SpawnTest(Keys({}));
     for (const char* trigger : {"1", "0"}) {
         SCOPED_TRACE(trigger);
-        vxRandomSpawner* spawner = Spawner(trigger[0] == '1' ? "on" : "off", "rnd_one", Keys({{"triggerOnSpawn", trigger}}));
+        vxRandomSpawner* spawner =
+            Spawner(trigger[0] == '1' ? "on" : "off", "rnd_one", Keys({{"triggerOnSpawn", trigger}}));
         game.printed.clear();
         spawner->ProcessEventNow1(&EV_Activate, activator);
         EXPECT_NE(game.printed.find("*** vxRandomSpawner::Event_Activate: *** \n"), std::string::npos);
@@ -190,7 +199,8 @@ TEST_F(RandomSpawnerTest, TriggerOnSpawnPassesTheActivatorOn) {
         ASSERT_EQ(spawned.size(), 1u);
         EXPECT_STRNE(spawned[0]->Name(), "on") << "a name of its own";
         Advance(16);
-        EXPECT_EQ(spawned[0]->activators, trigger[0] == '1' ? std::vector<vxEntity*>{activator} : std::vector<vxEntity*>{});
+        EXPECT_EQ(spawned[0]->activators,
+                  trigger[0] == '1' ? std::vector<vxEntity*>{activator} : std::vector<vxEntity*>{});
         game.RemoveEntity(spawned[0]->entityNumber);
     }
 }
@@ -199,8 +209,9 @@ TEST_F(RandomSpawnerTest, MissingAndEmptyListsWarn) {
     vxRandomSpawner* missing = Spawner("sp1", "rnd_nowhere");
     vxRandomSpawner* empty = Spawner("sp2", "rnd_none");
     empty->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
-    EXPECT_EQ(game.warnings, (Calls{"No valid 'def_rndlist' found on sp1.", "sp2 's list is empty (check 'def_rndlist' key).",
-                                    "sp2 's list is empty (check 'def_rndlist' key)."}));
+    EXPECT_EQ(game.warnings,
+              (Calls{"No valid 'def_rndlist' found on sp1.", "sp2 's list is empty (check 'def_rndlist' key).",
+                     "sp2 's list is empty (check 'def_rndlist' key)."}));
     EXPECT_EQ(missing->ListCount(), 0);
     EXPECT_TRUE(Spawned().empty());
 }
@@ -220,8 +231,8 @@ TEST_F(RandomSpawnerTest, TheSpawnerSelectorWeighsByListLength) {
     vxRandomSpawner* one = Spawner("one", "rnd_one");
     vxRandomSpawner* three = Spawner("three", "rnd_three");
     SpawnTest(Keys({{"name", "bystander"}}));
-    vxEntity* selector =
-        Spawn<vxRandomSpawnerSelector>(Keys({{"name", "sel"}, {"target", "bystander"}, {"target1", "one"}, {"target2", "three"}}));
+    vxEntity* selector = Spawn<vxRandomSpawnerSelector>(
+        Keys({{"name", "sel"}, {"target", "bystander"}, {"target1", "one"}, {"target2", "three"}}));
     Advance(16);
     for (int i = 0; i < 8; i++) {
         vxRandom expected = game.random;
@@ -309,7 +320,8 @@ TEST_F(RadioChatterTest, TheIndicatorStaysUpForTheTimeOrTheMessage) {
     for (const Case& c : {Case{"", 0, 5000}, Case{"radio/hq_1", 1200, 1350}}) {
         SCOPED_TRACE(c.up);
         sounds.soundLength = c.length;
-        vxFuncRadioChatter* chatter = Spawn<vxFuncRadioChatter>(Keys({{"snd_radiochatter", c.sound}, {"target", "after"}}));
+        vxFuncRadioChatter* chatter =
+            Spawn<vxFuncRadioChatter>(Keys({{"snd_radiochatter", c.sound}, {"target", "after"}}));
         Advance(16);
         sounds.calls.clear();
         hud.namedEvents.clear();
