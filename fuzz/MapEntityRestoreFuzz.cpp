@@ -85,7 +85,14 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxFuncAASObstacle",
                                "vxPortalSky",
                                "vxSound",
-                               "vxMusic"};
+                               "vxMusic",
+                               "vxDamagable",
+                               "vxExplodable",
+                               "vxProjLauncher",
+                               "vxRandomSpawner",
+                               "vxRandomSpawnerSelector",
+                               "vxRandomTargetSelector",
+                               "vxFuncRadioChatter"};
 
 void Start() {
     vxLib::common = &testCommon;
