@@ -337,6 +337,7 @@ void vxDamagable::SpawnDebris(const char* prefix) {
         vxEntity* ent = nullptr;
         gameLocal->SpawnEntityFromDict(*def, &ent);
         if (!ent || !ent->IsOfClass(vxDebris::Type)) {
+            delete ent;
             gameLocal->RaiseError("'projectile_debris' is not an vxDebris");
         }
         vxDebris* debris = static_cast<vxDebris*>(ent);

@@ -359,6 +359,9 @@ TEST_F(DamagableTest, DebrisNeedsDebrisAndUnknownDefinitionsAreSkipped) {
     vxDamagable* wrong = Crate(Keys({{"name", "wrong"}, {"def_expl_debris", "not_debris"}}));
     EXPECT_EQ(ErrorOf([&] { wrong->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr)); }),
               "'projectile_debris' is not an vxDebris");
+    for (vxEntity* ent : game.entities) {
+        EXPECT_FALSE(ent && ent->IsOfClass(vxSpawnTestEntity::Type)) << "the wrong piece is not left behind";
+    }
 }
 
 TEST_F(DamagableTest, DropsAreNamedAfterTheirOffsetKeys) {
