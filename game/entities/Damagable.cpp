@@ -33,11 +33,14 @@ const int DEBRIS_TIME_MS = 1500;
 const float DEBRIS_SPREAD = 8.0f;
 const int EXPLODABLE_REMOVE_MS = 2000;
 
-// Game time plus seconds (truncated to ms), held at the largest time instead of wrapping.
-int TimeAfter(int now, float seconds) {
-    const long long later = static_cast<long long>(now) + vxMath::FloatToIntSat(seconds * 1000.0f);
+// A time ms after now, held at the largest time instead of wrapping.
+int TimeAfterMs(int now, int ms) {
+    const long long later = static_cast<long long>(now) + ms;
     return later > INT_MAX ? INT_MAX : later < INT_MIN ? INT_MIN : static_cast<int>(later);
 }
+
+// Seconds from a key, truncated to ms.
+int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
 // The game time, run ahead on a predicting client.
 int ClientTime() { return gameLocal->isClient ? gameLocal->realClientTime : gameLocal->time; }
@@ -151,10 +154,10 @@ void vxDamagable::Killed(vxEntity* inflictor, vxEntity* attacker, int damage, co
     }
     bool chained = false;
     if (inflictor && inflictor->IsOfClass(vxDamagable::Type)) {
-        const int delay = vxMath::FloatToIntSat(spawnArgs.GetFloat("chainDelay", "0") * 1000.0f);
+        const int delay = SecondsToMs(spawnArgs.GetFloat("chainDelay", "0"));
         if (delay > 0) {
             PostEventAfterMs2(&EV_ChainBecomeBroken, delay, attacker, inflictor);
-            nextTriggerTime = TimeAfter(gameLocal->time, 0.001f);
+            nextTriggerTime = TimeAfterMs(gameLocal->time, 1);
             chained = true;
         }
     }
@@ -179,7 +182,7 @@ void vxDamagable::Event_ChainBecomeBroken(vxEntity* attacker, vxEntity* chainInf
 }
 
 void vxDamagable::BecomeBroken(vxEntity* attacker, vxEntity* chainInflictor) {
-    nextTriggerTime = TimeAfter(gameLocal->time, spawnArgs.GetFloat("wait", "0.1"));
+    nextTriggerTime = TimeAfterMs(gameLocal->time, SecondsToMs(spawnArgs.GetFloat("wait", "0.1")));
     bool breaks = false;
     if (count > 0) {
         count--;
@@ -222,7 +225,7 @@ void vxDamagable::BecomeBroken(vxEntity* attacker, vxEntity* chainInflictor) {
         return;
     }
     if (spawnArgs.GetInt("restore", "0")) {
-        const int restoreTime = TimeAfter(gameLocal->time, spawnArgs.GetFloat("restoreDelay", "1"));
+        const int restoreTime = TimeAfterMs(gameLocal->time, SecondsToMs(spawnArgs.GetFloat("restoreDelay", "1")));
         if (restoreTime > nextTriggerTime) {
             nextTriggerTime = restoreTime;
         }
@@ -329,7 +332,7 @@ void vxDamagable::SpawnDebris(const char* prefix) {
         if (!def) {
             continue;
         }
-        const vxVec3& side = physics->GetAxis()[1];
+        const vxVec3 side = physics->GetAxis()[1];
         const float r1 = gameLocal->random.RandomFloat();
         const float r2 = gameLocal->random.RandomFloat();
         vxVec3 dir(side.x + DEBRIS_SPREAD * (r1 - 0.5f), side.y + DEBRIS_SPREAD * (r2 - 0.5f), side.z);
