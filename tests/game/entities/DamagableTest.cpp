@@ -6,6 +6,7 @@
 
 #include "game/anim/Anim.h"
 #include "game/entities/Damagable.h"
+#include "game/entities/Light.h"
 #include "game/gamesys/Event.h"
 #include "game/items/DroppedItem.h"
 #include "game/physics/Physics.h"
@@ -282,7 +283,14 @@ TEST_F(DamagableTest, SpawnSetsContentsAndChecksTheBrokenModel) {
 TEST_F(DamagableTest, CompanionsSwapOnBreakAndRestore) {
     vxEntity* whole = SpawnTest(Keys({{"name", "sign_whole"}}));
     vxEntity* wreck = SpawnTest(Keys({{"name", "sign_wreck"}}));
+    game.defs["light"] = Keys({{"spawnclass", "vxLight"}});
+    vxEntity* ent = nullptr;
+    game.SpawnEntityFromDict(Keys({{"classname", "light"}, {"name", "fire_glow"}}), &ent, true);
+    vxLight* glow = static_cast<vxLight*>(ent);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_GT(glow->Level(), 0);
     vxDamagable* crate = Crate(Keys({{"broken_ent", "sign_wreck"},
+                                     {"broken_ent1", "fire_glow"},
                                      {"broken_ent2", "nobody"},
                                      {"fixed_ent", "sign_whole"},
                                      {"restore", "1"},
@@ -291,11 +299,13 @@ TEST_F(DamagableTest, CompanionsSwapOnBreakAndRestore) {
     Advance(16);
     EXPECT_TRUE(wreck->IsHidden());
     EXPECT_FALSE(whole->IsHidden());
+    EXPECT_EQ(glow->Level(), 0) << "a companion light goes out with it";
     EXPECT_EQ(game.warnings, (Calls{"Couldn't find entity 'nobody' specified in 'broken_ent2' key in entity 'crate'"}));
 
     crate->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
     EXPECT_FALSE(wreck->IsHidden());
     EXPECT_TRUE(whole->IsHidden());
+    EXPECT_EQ(glow->Level(), glow->NumLevels());
     Advance(1000);
     EXPECT_TRUE(wreck->IsHidden());
     EXPECT_FALSE(whole->IsHidden());
