@@ -1,8 +1,8 @@
 // libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
 // raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
-// "classname" key picks one)
-// into a fresh table with a do-nothing render world, then its curve is
+// "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
+// list entries of the table) into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
@@ -94,7 +94,14 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_earthquake", "vxEarthQuake"},
                                                           {"func_spring", "vxSpring"},
                                                           {"func_forcefield", "vxForceField"},
-                                                          {"func_phantom_objects", "vxPhantomObjects"}};
+                                                          {"func_phantom_objects", "vxPhantomObjects"},
+                                                          {"func_damagable", "vxDamagable"},
+                                                          {"func_explodable", "vxExplodable"},
+                                                          {"func_launcher", "vxProjLauncher"},
+                                                          {"func_randomspawner", "vxRandomSpawner"},
+                                                          {"func_spawnerselector", "vxRandomSpawnerSelector"},
+                                                          {"func_targetselector", "vxRandomTargetSelector"},
+                                                          {"func_radiochatter", "vxFuncRadioChatter"}};
 
 void Start() {
     vxLib::common = &testCommon;
@@ -106,6 +113,13 @@ void Start() {
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
     fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
+    // What breakables throw, launchers fire and random spawners draw from.
+    fuzzGame.defs["fuzz_debris"].Set("classname", "fuzz_debris");
+    fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxDebris");
+    fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
+    fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
+    fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
+    fuzzGame.defs["fuzz_list"].Set("def2", "fuzz_debris");
     for (const auto& def : mapClasses) {
         fuzzGame.defs[def.first].Set("spawnclass", def.second);
     }
@@ -235,7 +249,37 @@ const char* const keys[] = {"name",
                             "min_wait",
                             "max_wait",
                             "shake_ang",
-                            "end_time"};
+                            "end_time",
+                            "solid_to_actors",
+                            "broken_ent",
+                            "fixed_ent",
+                            "deadHidden",
+                            "deadSolid",
+                            "def_splash_damage",
+                            "def_expl_debris",
+                            "def_dmg_debris",
+                            "snd_explode",
+                            "mtr_lightexplode",
+                            "mtr_burnmark",
+                            "model_detonate",
+                            "def_dropItem",
+                            "dropItemOffset",
+                            "numstates",
+                            "cycle",
+                            "forcestate",
+                            "updParm4",
+                            "restore",
+                            "restoreDelay",
+                            "chainDelay",
+                            "score",
+                            "def_damage",
+                            "def_projectile",
+                            "net_instanthit",
+                            "def_rndlist",
+                            "triggerOnSpawn",
+                            "randomPct",
+                            "snd_radiochatter",
+                            "editor_usage"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -286,7 +330,19 @@ const char* const values[] = {"",
                               "func_earthquake",
                               "func_spring",
                               "func_forcefield",
-                              "func_phantom_objects"};
+                              "func_phantom_objects",
+                              "func_damagable",
+                              "func_explodable",
+                              "func_launcher",
+                              "func_randomspawner",
+                              "func_spawnerselector",
+                              "func_targetselector",
+                              "func_radiochatter",
+                              "fuzz_debris",
+                              "fuzz_rocket",
+                              "fuzz_list",
+                              "-2147483648",
+                              "0.0001"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {

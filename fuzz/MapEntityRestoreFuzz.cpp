@@ -91,7 +91,14 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxEarthQuake",
                                "vxSpring",
                                "vxForceField",
-                               "vxPhantomObjects"};
+                               "vxPhantomObjects",
+                               "vxDamagable",
+                               "vxExplodable",
+                               "vxProjLauncher",
+                               "vxRandomSpawner",
+                               "vxRandomSpawnerSelector",
+                               "vxRandomTargetSelector",
+                               "vxFuncRadioChatter"};
 
 void Start() {
     vxLib::common = &testCommon;

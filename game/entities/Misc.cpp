@@ -1,11 +1,14 @@
 // The records of the miscellaneous map classes, in the order they register (their type numbers
-// follow it), and the events this family defines. The classes live in PlayerStart, StaticEntity,
-// Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField and PhantomObjects.
+// follow it), and the events this family defines. The classes live in PlayerStart, Damagable,
+// StaticEntity, Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField, PhantomObjects
+// and ProjLauncher.
 #include "game/entities/Beam.h"
+#include "game/entities/Damagable.h"
 #include "game/entities/ForceField.h"
 #include "game/entities/PhantomObjects.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
+#include "game/entities/ProjLauncher.h"
 #include "game/entities/Shaking.h"
 #include "game/entities/Spring.h"
 #include "game/entities/StaticEntity.h"
@@ -43,6 +46,17 @@ END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxPathCorner)
 EVENT(EV_RandomPath, vxPathCorner::Event_RandomPath)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxDamagable)
+EVENT(EV_Activate, vxDamagable::Event_Activate)
+EVENT(EV_ChainBecomeBroken, vxDamagable::Event_ChainBecomeBroken)
+EVENT(EV_HideBrokenEntities, vxDamagable::Event_HideBrokenEntities)
+EVENT(EV_RestoreDamagable, vxDamagable::Event_RestoreDamagable)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxExplodable)
+EVENT(EV_Activate, vxExplodable::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxSpring)
@@ -118,8 +132,31 @@ CLASS_DECLARATION(vxEntity, vxFuncAASObstacle)
 EVENT(EV_Activate, vxFuncAASObstacle::Event_Activate)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxFuncRadioChatter)
+EVENT(EV_Activate, vxFuncRadioChatter::Event_Activate)
+EVENT(EV_ResetRadioHud, vxFuncRadioChatter::Event_Resetradiohud)
+END_CLASS
+
 CLASS_DECLARATION(vxEntity, vxPhantomObjects)
 EVENT(EV_Activate, vxPhantomObjects::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxProjLauncher)
+EVENT(EV_Activate, vxProjLauncher::Event_Activate)
+EVENT(EV_FireProjectile, vxProjLauncher::Event_FireProjectile)
+EVENT(EV_FireProjAtTarget, vxProjLauncher::Event_FireProjAtTarget)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomSpawner)
+EVENT(EV_Activate, vxRandomSpawner::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomSpawnerSelector)
+EVENT(EV_Activate, vxRandomSpawnerSelector::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomTargetSelector)
+EVENT(EV_Activate, vxRandomTargetSelector::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxPortalSky)

@@ -70,6 +70,8 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxStaticEntity"},
           {IN_COMMANDS, "vxSound"},
           {IN_COMMANDS, "vxBeam"},
+          {IN_COMMANDS, "vxDamagable"},
+          {IN_COMMANDS, "vxProjLauncher"},
           {IN_COMMANDS, "vxFuncPortal"},
           {IN_COMMANDS, "vxPortalSky"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
