@@ -100,7 +100,7 @@ public:
     void Gib(const vxVec3& dir, const char* damageDefName) override;
 
     // The head while it lives; null without one.
-    vxAFAttachment* GetHead() const { return head.GetEntity(); }
+    vxAFAttachment* GetHead() const;
 
 protected:
     vxEntityPtr<vxAFAttachment> head;
