@@ -65,7 +65,7 @@ void vxAFAttachment::SetBody(vxEntity* bodyEnt, const char* headModel, int joint
     SetModel(headModel);
     entityFlags.takedamage = true;
     char bleed[16];
-    snprintf(bleed, sizeof(bleed), "%i", bodyEnt->spawnArgs.GetBool("bleed", "0") ? 1 : 0);
+    snprintf(bleed, sizeof(bleed), "%i", bodyEnt && bodyEnt->spawnArgs.GetBool("bleed", "0") ? 1 : 0);
     spawnArgs.Set("bleed", bleed);
 }
 

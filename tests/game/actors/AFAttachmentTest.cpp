@@ -8,6 +8,7 @@
 
 #include "collision/CollisionModel.h"
 #include "game/actors/AFAttachment.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 
@@ -114,6 +115,28 @@ TEST_F(AFAttachmentTest, TheHeadCopiesTheBodysBleedAsAnInteger) {
         head->SetBody(body, "", 0);
         EXPECT_STREQ(head->spawnArgs.GetString("bleed", "absent"), c.headBleed) << (c.bodyBleed ? c.bodyBleed : "-");
     }
+}
+
+// Linking gives the clip model its entity and number; tests without a clip world see that.
+TEST_F(AFAttachmentTest, TheHitModelIsLinkedOnlyWhileShownAndIsOwnedByTheBody) {
+    vxRecordingBody* body = SpawnBody();
+    vxAFAttachment* head = Spawn<vxAFAttachment>(vxDict());
+    ASSERT_NE(head, nullptr);
+    head->SetBody(body, "", 1);
+    head->SetHitModel();
+    vxClipModel* hit = head->GetHitModel();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetOwner(), body);
+    EXPECT_EQ(hit->GetContents(), 0x800);
+    head->Hide();
+    head->LinkHitModel();
+    EXPECT_EQ(hit->GetEntity(), nullptr) << "never while hidden";
+    hit->SetId(7);
+    head->Show();
+    EXPECT_EQ(hit->GetEntity(), head);
+    EXPECT_EQ(hit->GetId(), 0);
+    head->SetHitModel();
+    EXPECT_EQ(head->GetHitModel(), hit) << "rebound, not made again";
 }
 
 // The record with the table its body is in, as bytes.

@@ -3,6 +3,7 @@
 // missing joint, what the head follows) and every class's record through save, restore, save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/actors/AFGibbable.h"
 #include "game/gamesys/Event.h"
 #include "game/items/Item.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 
@@ -277,6 +279,25 @@ TEST_F(AFGibbableTest, AGibbedEntityDrawsItsGibModel) {
     ent->Present();
     EXPECT_EQ(ent->GetGibModelDefHandle(), handle) << "updated, not added again";
     EXPECT_EQ(mapWorld.calls.back(), "update " + std::to_string(handle));
+    delete ent;
+    EXPECT_NE(std::find(mapWorld.calls.begin(), mapWorld.calls.end(), "free " + std::to_string(handle)),
+              mapWorld.calls.end());
+}
+
+// Waits on the figure entity base's hit model.
+TEST_F(AFGibbableTest, ARestoredGibbableRebuildsItsHitModel) {
+    vxAFEntity_Gibbable* ent = SpawnGibbable(vxDict());
+    vxAFEntity_Gibbable* again = SpawnGibbable(vxDict());
+    ASSERT_NE(again, nullptr);
+    const std::vector<char> without = SavedRecord(*ent);
+    RestoreRecord(*again, without);
+    EXPECT_EQ(again->GetHitModel(), nullptr);
+
+    ent->SetHitModel();
+    ASSERT_NE(ent->GetHitModel(), nullptr);
+    RestoreRecord(*again, SavedRecord(*ent));
+    ASSERT_NE(again->GetHitModel(), nullptr);
+    EXPECT_EQ(again->GetHitModel()->GetEntity(), again) << "linked again";
 }
 
 TEST_F(AFGibbableTest, AGenericFigureWithoutAFigureStopsTheSpawn) {
@@ -348,9 +369,12 @@ TEST_F(AFHeadTest, TheHeadFollowsHideShowOverlaysAndGibbing) {
     body->Show();
     EXPECT_FALSE(head->IsHidden());
 
-    renderWorld.calls.clear();
-    body->ProjectOverlay(vxVec3(0, 0, 0), vxVec3(0, 0, -1), 8.0f, "textures/decal");
-    EXPECT_EQ(body->GetHead(), head);
+    head->SetHitModel();
+    body->Hide();
+    body->LinkHitModel();
+    EXPECT_EQ(head->GetHitModel()->GetEntity(), nullptr) << "a hidden body links nothing, its head included";
+    body->Show();
+    EXPECT_EQ(head->GetHitModel()->GetEntity(), head);
 
     g_bloodEffects.SetBool(false);
     body->ProcessEventNow1(&EV_Gib, "damage_test");
