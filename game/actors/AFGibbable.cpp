@@ -193,8 +193,8 @@ void vxAFEntity_Gibbable::SpawnGibs(const vxVec3& dir, const char* damageDefName
 
     const vxVec3 centre = physics->GetAbsBounds().GetCenter();
     for (int i = 0; i < pieces.Num(); i++) {
-        vxEntity* piece = pieces[i];
-        vxPhysics* piecePhysics = piece->PhysicsObject();
+        vxEntity* shard = pieces[i];
+        vxPhysics* piecePhysics = shard->PhysicsObject();
         MakeGibPhysics(piecePhysics, nonSolid);
         if (!nonSolid) {
             vxVec3 velocity = piecePhysics->GetAbsBounds().GetCenter() - centre;
@@ -204,10 +204,10 @@ void vxAFEntity_Gibbable::SpawnGibs(const vxVec3& dir, const char* damageDefName
             velocity *= GIB_PIECE_SPEED;
             piecePhysics->SetLinearVelocity(velocity);
         }
-        renderEntity_t* pieceRender = piece->GetRenderEntity();
+        renderEntity_t* pieceRender = shard->GetRenderEntity();
         pieceRender->noShadow = true;
         pieceRender->shaderParms[SHADERPARM_GIBBED_TIME] = gameLocal->time * 0.001f;
-        piece->PostEventAfterSec(&EV_ImmediateRemove, GIB_REMOVE_SECONDS);
+        shard->PostEventAfterSec(&EV_ImmediateRemove, GIB_REMOVE_SECONDS);
     }
 }
 

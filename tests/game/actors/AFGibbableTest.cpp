@@ -45,8 +45,8 @@ int itemDrops = 0;
 void DropTestItems(vxEntity*, const char* type, vxList<vxEntity*>* list) {
     itemDrops++;
     EXPECT_STREQ(type, "gib");
-    for (vxEntity* piece : itemPieces) {
-        list->Append(piece);
+    for (vxEntity* shard : itemPieces) {
+        list->Append(shard);
     }
 }
 
@@ -200,15 +200,15 @@ TEST_F(AFGibbableTest, PiecesFlyAlternatelyAgainstAndAlongTheBlow) {
 
 TEST_F(AFGibbableTest, NonSolidGibsRestWithoutVelocity) {
     vxAFEntity_Gibbable* ent = SpawnGibbable(vxDict());
-    vxEntity* piece = SpawnTest(vxDict());
+    vxEntity* shard = SpawnTest(vxDict());
     vxRecordingPhysics piecePhysics;
-    piece->ReplacePhysicsObject(&piecePhysics);
-    itemPieces.push_back(piece);
+    shard->ReplacePhysicsObject(&piecePhysics);
+    itemPieces.push_back(shard);
     ent->Gib(vxVec3(0, 0, 1), "damage_ghost");
     EXPECT_EQ(piecePhysics.contents, 0);
     EXPECT_EQ(piecePhysics.clipMask, 0);
     EXPECT_EQ(piecePhysics.linearVelocity, vxVec3(0, 0, 0));
-    piece->ReplacePhysicsObject(nullptr);
+    shard->ReplacePhysicsObject(nullptr);
 }
 
 TEST_F(AFGibbableTest, AnUnknownDamageDefinitionStopsTheGib) {
