@@ -314,11 +314,15 @@ TEST_F(AFGibbableTest, AMissingHeadJointStopsTheSpawnNamingTheEntity) {
 }
 
 TEST_F(AFGibbableTest, WithoutAFigureTheHeadedFigureCarriesOn) {
-    vxAFEntity_WithAttachedHead* ent = Spawn<vxAFEntity_WithAttachedHead>(Keys({{"name", "body"}}));
+    vxAFEntity_WithAttachedHead* ent =
+        Spawn<vxAFEntity_WithAttachedHead>(Keys({{"name", "body"}, {"origin", "10 20 30"}}));
     ASSERT_NE(ent, nullptr);
     EXPECT_TRUE(game.errors.empty());
     EXPECT_TRUE(ent->entityFlags.takedamage);
     EXPECT_EQ(ent->GetHead(), nullptr);
+    // The empty figure's physics would put it at the world origin with nothing to collide.
+    EXPECT_NE(ent->PhysicsObject(), ent->GetAFPhysics());
+    EXPECT_EQ(ent->PhysicsObject()->GetOrigin(), vxVec3(10, 20, 30));
 }
 
 TEST_F(AFGibbableTest, ActivationGivesDelayedVelocitiesThroughTheEventQueue) {
