@@ -15,6 +15,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/support/ModelDefDoubles.h"
 
 namespace {
 
@@ -341,6 +342,64 @@ TEST_F(AFGibbableTest, ActivationGivesDelayedVelocitiesThroughTheEventQueue) {
     Advance(16);
     EXPECT_EQ(own.linearVelocity, vxVec3(1, 2, 3));
     ent->ReplacePhysicsObject(nullptr);
+}
+
+// A body whose animator knows a three-joint figure, so a head can be hung on its "neck".
+class AFHeadSetupTest : public AFGibbableTest {
+protected:
+    AFHeadSetupTest() {
+        models.models["models/body.md5mesh"] = new vxFigureModel(
+            "models/body.md5mesh", {{"origin", -1}, {"hips", 0}, {"neck", 1}},
+            {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 20, 0, 0, 0)});
+        modelDecls.Define("body", "{ mesh models/body.md5mesh }");
+    }
+
+    vxAFEntity_WithAttachedHead* BodyWithHeadKeys(vxDict keys) {
+        vxAFEntity_WithAttachedHead* body = Spawn<vxAFEntity_WithAttachedHead>(keys);
+        if (body) {
+            body->spawnArgs.Set("def_head", "head_model");
+            body->spawnArgs.Set("head_joint", "neck");
+            body->GetAnimator()->SetModel("body");
+            body->UpdateModelTransform();
+        }
+        return body;
+    }
+
+    vxModelDeclsDouble modelDecls;
+    vxScopedGlobal<vxDeclManager> modelDeclsSwap{declManager, &modelDecls};
+};
+
+TEST_F(AFHeadSetupTest, TheHeadHangsAtTheJointBoundToIt) {
+    vxAFEntity_WithAttachedHead* body =
+        BodyWithHeadKeys(Keys({{"name", "zombie"}, {"origin", "10 0 0"}, {"bleed", "1"}}));
+    ASSERT_NE(body, nullptr);
+    body->SetupHead();
+    vxAFAttachment* head = body->GetHead();
+    ASSERT_NE(head, nullptr);
+    EXPECT_STREQ(head->Name(), "zombie_head");
+    EXPECT_EQ(head->BodyEntity(), body);
+    EXPECT_EQ(head->GetAttachJoint(), 2);
+    EXPECT_STREQ(head->spawnArgs.GetString("bleed"), "1");
+    EXPECT_TRUE(head->entityFlags.takedamage);
+    ASSERT_NE(head->GetHitModel(), nullptr);
+    EXPECT_EQ(head->GetHitModel()->GetOwner(), body);
+    EXPECT_TRUE(head->IsBoundTo(body));
+    EXPECT_EQ(head->GetBindJoint(), 2);
+
+    vxVec3 jointOrigin;
+    vxMat3 jointAxis;
+    ASSERT_TRUE(body->GetAnimator()->GetJointTransform(2, game.time, jointOrigin, jointAxis));
+    EXPECT_EQ(jointOrigin, vxVec3(0, 0, 60));
+    EXPECT_EQ(head->PhysicsObject()->GetOrigin(), vxVec3(10, 0, 60));
+}
+
+TEST_F(AFHeadSetupTest, AJointTheFigureLacksStopsTheSetUpNamingTheEntity) {
+    vxAFEntity_WithAttachedHead* body = BodyWithHeadKeys(Keys({{"name", "zombie"}}));
+    ASSERT_NE(body, nullptr);
+    body->spawnArgs.Set("head_joint", "jaw");
+    EXPECT_ANY_THROW(body->SetupHead());
+    EXPECT_EQ(game.errors.back(), "Joint 'jaw' not found for 'head_joint' on 'zombie'");
+    EXPECT_EQ(body->GetHead(), nullptr);
 }
 
 // A headed figure given a head the way a restore does: by its handle.
