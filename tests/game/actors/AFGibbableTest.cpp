@@ -344,6 +344,19 @@ TEST_F(AFGibbableTest, ActivationGivesDelayedVelocitiesThroughTheEventQueue) {
     ent->ReplacePhysicsObject(nullptr);
 }
 
+TEST_F(AFGibbableTest, TheGenericFigureIsActivatedTheSameWay) {
+    // Spawning one needs its figure: the event is tested on a made instance.
+    vxAFEntity_Generic* ent = static_cast<vxAFEntity_Generic*>(vxAFEntity_Generic::CreateInstance());
+    ent->spawnArgs.Set("init_avelocity", "0 0 90");
+    ent->spawnArgs.Set("init_avelocityDelay", "1.5");
+    ent->Hide();
+    ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
+    EXPECT_FALSE(ent->IsHidden());
+    EXPECT_EQ(PostedAt(ent, vxEventDef::FindEvent("setAngularVelocity")), game.time + 1500);
+    EXPECT_EQ(PostedAt(ent, vxEventDef::FindEvent("setLinearVelocity")), -1);
+    delete ent;
+}
+
 // A body whose animator knows a three-joint figure, so a head can be hung on its "neck".
 class AFHeadSetupTest : public AFGibbableTest {
 protected:
