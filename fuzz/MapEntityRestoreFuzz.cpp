@@ -14,6 +14,7 @@
 #include "framework/files/File.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/actors/AFGibbable.h"
 #include "game/entities/Beam.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
@@ -98,7 +99,11 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxRandomSpawner",
                                "vxRandomSpawnerSelector",
                                "vxRandomTargetSelector",
-                               "vxFuncRadioChatter"};
+                               "vxFuncRadioChatter",
+                               "vxAFEntity_Gibbable",
+                               "vxAFEntity_Generic",
+                               "vxAFEntity_WithAttachedHead",
+                               "vxAFAttachment"};
 
 void Start() {
     vxLib::common = &testCommon;
@@ -112,10 +117,16 @@ void Start() {
     fuzzGame.gameState = GAME_STATE_RUNNING;
 }
 
+// Where the map classes' own records start: the animated entity's and the figure base's read
+// an animator and a figure, which need declarations this target does not have.
+bool IsBaseRecord(const vxClassRecord* type) {
+    return type == &vxEntity::Type || type == &vxAnimatedEntity::Type || type == &vxAFEntity_Base::Type;
+}
+
 // The records below the entity's own, root first, as the save game calls them after it.
 int MapRecords(const vxEntity* ent, const vxClassRecord* records[8]) {
     int count = 0;
-    for (const vxClassRecord* type = ent->GetType(); type != &vxEntity::Type && count < 8; type = type->super) {
+    for (const vxClassRecord* type = ent->GetType(); !IsBaseRecord(type) && count < 8; type = type->super) {
         if (type->Restore != type->super->Restore) {
             records[count++] = type;
         }
@@ -157,6 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         ent = nullptr;
     }
+    // A class whose spawn needs media it cannot have here (a generic ragdoll's figure) has its
+    // records read into an instance that was made but not spawned.
+    vxEntity* unspawned = nullptr;
+    if (!ent) {
+        const vxClassRecord* type = vxClassRecord::FindByName(args.GetString("classname"));
+        if (type && type->IsType(vxAFEntity_Generic::Type)) {
+            unspawned = static_cast<vxEntity*>(type->CreateInstance());
+            ent = unspawned;
+        }
+    }
     if (ent) {
         vxFile_Memory file("save", reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
         bool restored = true;
@@ -173,12 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again.WriteObjectTable();
             SaveRecords(ent, again);
             try {
-                ent->Think();
+                if (!unspawned) {
+                    ent->Think();
+                }
                 vxEvent::ServiceEvents();
             } catch (const std::exception&) {
             }
         }
     }
+    delete unspawned;
     for (int i = 0; i < MAX_GENTITIES; i++) {
         delete fuzzGame.entities[i];
     }
