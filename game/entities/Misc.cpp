@@ -1,6 +1,7 @@
 // The records of the miscellaneous map classes, in the order they register (their type numbers
 // follow it), and the events this family defines. The classes live in PlayerStart, StaticEntity,
-// Beam and PortalEntities.
+// Animated, Beam and PortalEntities.
+#include "game/entities/Animated.h"
 #include "game/entities/Beam.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
@@ -38,6 +39,18 @@ END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxPathCorner)
 EVENT(EV_RandomPath, vxPathCorner::Event_RandomPath)
+END_CLASS
+
+CLASS_DECLARATION(vxAFEntity_Gibbable, vxAnimated)
+EVENT(EV_Activate, vxAnimated::Event_Activate)
+EVENT(EV_StartSpring, vxAnimated::Event_Start)
+EVENT(EV_StartRagdoll, vxAnimated::Event_StartRagdoll)
+EVENT(EV_AnimDone, vxAnimated::Event_AnimDone)
+EVENT(EV_Footstep, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepLeft, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepRight, vxAnimated::Event_Footstep)
+EVENT(EV_LaunchMissiles, vxAnimated::Event_LaunchMissiles)
+EVENT(EV_LaunchMissilesUpdate, vxAnimated::Event_LaunchMissilesInternal)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxStaticEntity)
