@@ -38,21 +38,30 @@ inline vxFigureModel* MakeLegs() {
     return new vxFigureModel("models/legs.md5mesh", skeleton, pose);
 }
 
-// The rest pose as one frame with nothing animated.
-inline std::string LegsAnimText() {
-    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames 1\nnumJoints " + std::to_string(LEGS_NUM_JOINTS) +
+// The rest pose held for that many frames, nothing animated.
+inline std::string LegsAnimText(int frames = 1) {
+    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames " + std::to_string(frames) +
+                       "\nnumJoints " + std::to_string(LEGS_NUM_JOINTS) +
                        "\nframeRate 24\nnumAnimatedComponents 0\nhierarchy {\n";
     char line[128];
     for (const vxLegsJoint& j : LEGS_JOINTS) {
         snprintf(line, sizeof(line), "\"%s\" %d 0 0\n", j.name, j.parent);
         text += line;
     }
-    text += "}\nbounds {\n( -10 -10 0 ) ( 10 10 60 )\n}\nbaseframe {\n";
+    text += "}\nbounds {\n";
+    for (int i = 0; i < frames; i++) {
+        text += "( -10 -10 0 ) ( 10 10 60 )\n";
+    }
+    text += "}\nbaseframe {\n";
     for (const vxLegsJoint& j : LEGS_JOINTS) {
         snprintf(line, sizeof(line), "( %g %g %g ) ( 0 0 0 )\n", j.x, j.y, j.z);
         text += line;
     }
-    return text + "}\nframe 0 {\n}\n";
+    text += "}\n";
+    for (int i = 0; i < frames; i++) {
+        text += "frame " + std::to_string(i) + " {\n}\n";
+    }
+    return text;
 }
 
 const char* const LEGS_DEF = "{\n    mesh models/legs.md5mesh\n    anim idle anims/legs.md5anim\n}\n";
