@@ -1,7 +1,7 @@
 // libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
 // raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
-// "classname" key picks one)
+// "classname" key picks one; the animated ones also give their keys to the leg and arm solvers)
 // into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
@@ -16,6 +16,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/actors/IK.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -88,7 +89,9 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_aas_obstacle", "vxFuncAASObstacle"},
                                                           {"info_portalsky", "vxPortalSky"},
                                                           {"speaker", "vxSound"},
-                                                          {"target_music", "vxMusic"}};
+                                                          {"target_music", "vxMusic"},
+                                                          {"func_animated", "vxAnimated"},
+                                                          {"func_chain", "vxChain"}};
 
 void Start() {
     vxLib::common = &testCommon;
@@ -195,7 +198,41 @@ const char* const keys[] = {"name",
                             "playerOriented",
                             "start_on",
                             "location",
-                            "triggered"};
+                            "triggered",
+                            "ik_numLegs",
+                            "ik_numArms",
+                            "ik_foot1",
+                            "ik_ankle1",
+                            "ik_knee1",
+                            "ik_hip1",
+                            "ik_dir1",
+                            "ik_waist",
+                            "ik_hand1",
+                            "ik_elbow1",
+                            "ik_shoulder1",
+                            "ik_footSize",
+                            "ik_smoothing",
+                            "ik_usePivot",
+                            "ik_minWaistFloorDist",
+                            "ik_minWaistAnkleDist",
+                            "links",
+                            "length",
+                            "drop",
+                            "density",
+                            "num_anims",
+                            "anim",
+                            "anim1",
+                            "anim2",
+                            "cycle",
+                            "remove",
+                            "auto_advance",
+                            "loop_last_anim",
+                            "start_anim",
+                            "sound_bone",
+                            "ragdoll",
+                            "combatModel",
+                            "takeDamage",
+                            "blend_in"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -240,7 +277,12 @@ const char* const values[] = {"",
                               "info_portalsky",
                               "speaker",
                               "target_music",
-                              "func_spawnable"};
+                              "func_spawnable",
+                              "func_animated",
+                              "func_chain",
+                              "-7",
+                              "12",
+                              "origin"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -294,6 +336,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
                 ent->Think();
+            } catch (const std::exception&) {
+            }
+        }
+        // The leg and arm solvers read their keys from any animated entity.
+        if (ent->GetAnimator()) {
+            vxIK_Walk walk;
+            vxIK_Reach reach;
+            try {
+                if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    walk.EnableAll();
+                    walk.Evaluate();
+                    walk.Evaluate();
+                    walk.ClearJointMods();
+                }
+                if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    reach.Evaluate();
+                    reach.ClearJointMods();
+                }
             } catch (const std::exception&) {
             }
         }

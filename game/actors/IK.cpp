@@ -88,7 +88,12 @@ int RequiredJoint(vxEntity* self, vxAnimator* animator, const char* key, const c
 // vxIK
 
 vxIK::vxIK()
-    : initialized(false), jointModsSet(false), self(nullptr), animator(nullptr), modifiedAnim(0), modelOffset(0, 0, 0) {}
+    : initialized(false),
+      jointModsSet(false),
+      self(nullptr),
+      animator(nullptr),
+      modifiedAnim(0),
+      modelOffset(0, 0, 0) {}
 
 vxIK::~vxIK() {}
 
@@ -286,10 +291,8 @@ bool vxIK_Walk::Init(vxEntity* ent, const char* anim, const vxVec3& offset) {
     for (int i = 0; i < numLegs; i++) {
         const int n = i + 1;
         footJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_foot", n).text, "vxIK_Walk", "foot", false);
-        ankleJoints[i] =
-            RequiredJoint(ent, animator, LimbKey("ik_ankle", n).text, "vxIK_Walk", "ankle", false);
-        kneeJoints[i] =
-            RequiredJoint(ent, animator, LimbKey("ik_knee", n).text, "vxIK_Walk", "knee", true);
+        ankleJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_ankle", n).text, "vxIK_Walk", "ankle", false);
+        kneeJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_knee", n).text, "vxIK_Walk", "knee", true);
         hipJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_hip", n).text, "vxIK_Walk", "hip", true);
         dirJoints[i] = animator->GetJointHandle(ent->spawnArgs.GetString(LimbKey("ik_dir", n).text, ""));
         enabledLegs |= 1 << i;
@@ -419,7 +422,7 @@ void vxIK_Walk::ClampWaist(const vxVec3& waistOrigin, const vxMat3& modelAxis, c
 }
 
 void vxIK_Walk::Evaluate() {
-    if (!self || !animator || !gameLocal->isNewFrame || !enabledLegs) {
+    if (!self || !animator || !gameLocal->isNewFrame || !enabledLegs || !self->PhysicsObject()) {
         return;
     }
     const vxPhysics* phys = self->PhysicsObject();
@@ -582,8 +585,8 @@ void vxIK_Walk::Save(vxSaveGame* savefile) const {
             savefile->WriteMat3(m[i]);
         }
     }
-    for (float f : {smoothing, waistSmoothing, footShift, waistShift, minWaistFloorDist, minWaistAnkleDist,
-                    footUpTrace, footDownTrace}) {
+    for (float f : {smoothing, waistSmoothing, footShift, waistShift, minWaistFloorDist, minWaistAnkleDist, footUpTrace,
+                    footDownTrace}) {
         savefile->WriteFloat(f);
     }
     savefile->WriteBool(tiltWaist);
@@ -692,8 +695,7 @@ bool vxIK_Reach::Init(vxEntity* ent, const char* anim, const vxVec3& offset) {
     for (int i = 0; i < numArms; i++) {
         const int n = i + 1;
         handJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_hand", n).text, "vxIK_Reach", "hand", false);
-        elbowJoints[i] =
-            RequiredJoint(ent, animator, LimbKey("ik_elbow", n).text, "vxIK_Reach", "elbow", true);
+        elbowJoints[i] = RequiredJoint(ent, animator, LimbKey("ik_elbow", n).text, "vxIK_Reach", "elbow", true);
         shoulderJoints[i] =
             RequiredJoint(ent, animator, LimbKey("ik_shoulder", n).text, "vxIK_Reach", "shoulder", true);
         dirJoints[i] = animator->GetJointHandle(ent->spawnArgs.GetString(LimbKey("ik_elbowDir", n).text, ""));

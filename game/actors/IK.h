@@ -40,8 +40,8 @@ public:
 
     // The joint that bends two bones so that they reach from start to end, bent towards dir;
     // false (and the midpoint) when the end is out of reach.
-    static bool SolveTwoBones(const vxVec3& startPos, const vxVec3& endPos, const vxVec3& dir, float len0,
-                              float len1, vxVec3& jointPos);
+    static bool SolveTwoBones(const vxVec3& startPos, const vxVec3& endPos, const vxVec3& dir, float len0, float len1,
+                              vxVec3& jointPos);
     // The frame of a bone: row 0 along it, row 1 towards dir; the bone's length.
     static float GetBoneAxis(const vxVec3& startPos, const vxVec3& endPos, const vxVec3& dir, vxMat3& axis);
 

@@ -82,7 +82,8 @@ void vxMultiModelAF::SetModelForId(int id, const char* modelName) {
     while (modelDefHandles.Num() <= id) {
         modelDefHandles.Append(-1);
     }
-    modelHandles[id] = renderModelManager->FindModel(modelName);
+    // A dedicated server has no model manager: nothing is drawn there.
+    modelHandles[id] = renderModelManager ? renderModelManager->FindModel(modelName) : nullptr;
 }
 
 void vxMultiModelAF::Think() {

@@ -20,8 +20,7 @@ const int MISSILE_CHANNEL = 6;
 
 }  // namespace
 
-vxAnimated::vxAnimated()
-    : numAnims(0), currentAnimIndex(0), anim(0), blendFrames(0), soundJoint(-1), activated(false) {
+vxAnimated::vxAnimated() : numAnims(0), currentAnimIndex(0), anim(0), blendFrames(0), soundJoint(-1), activated(false) {
     hitModel = nullptr;
 }
 

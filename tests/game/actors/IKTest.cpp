@@ -28,12 +28,9 @@ struct vxTwoBoneCase {
 };
 
 const vxTwoBoneCase TWO_BONE_CASES[] = {
-    {"bent leg", 20, 18, vxVec3(0, 0, -30), true},
-    {"straight leg", 20, 18, vxVec3(0, 0, -38), true},
-    {"sideways", 20, 18, vxVec3(10, 12, -5), true},
-    {"too far", 20, 18, vxVec3(0, 0, -38.5f), false},
-    {"too near", 20, 18, vxVec3(0, 0, -1.5f), false},
-    {"on the hip, equal bones", 20, 20, vxVec3(0, 0, 0), false},
+    {"bent leg", 20, 18, vxVec3(0, 0, -30), true},    {"straight leg", 20, 18, vxVec3(0, 0, -38), true},
+    {"sideways", 20, 18, vxVec3(10, 12, -5), true},   {"too far", 20, 18, vxVec3(0, 0, -38.5f), false},
+    {"too near", 20, 18, vxVec3(0, 0, -1.5f), false}, {"on the hip, equal bones", 20, 20, vxVec3(0, 0, 0), false},
 };
 
 TEST(IKSolveTest, TwoBonesMeetTheLawOfCosinesOrStopHalfway) {

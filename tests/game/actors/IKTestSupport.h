@@ -22,7 +22,7 @@ struct vxLegsJoint {
 };
 
 const vxLegsJoint LEGS_JOINTS[] = {
-    {"origin", -1, 0, 0, 0}, {"waist", 0, 0, 0, 40},  {"hip_l", 1, 0, 4, 0},  {"knee_l", 2, 0, 0, -20},
+    {"origin", -1, 0, 0, 0},   {"waist", 0, 0, 0, 40},  {"hip_l", 1, 0, 4, 0},  {"knee_l", 2, 0, 0, -20},
     {"ankle_l", 3, 0, 0, -18}, {"foot_l", 4, 4, 0, -2}, {"hip_r", 1, 0, -4, 0}, {"knee_r", 6, 0, 0, -20},
     {"ankle_r", 7, 0, 0, -18}, {"foot_r", 8, 4, 0, -2}, {"toe_l", 5, 2, 0, 0},
 };
@@ -40,9 +40,8 @@ inline vxFigureModel* MakeLegs() {
 
 // The rest pose held for that many frames, nothing animated.
 inline std::string LegsAnimText(int frames = 1) {
-    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames " + std::to_string(frames) +
-                       "\nnumJoints " + std::to_string(LEGS_NUM_JOINTS) +
-                       "\nframeRate 24\nnumAnimatedComponents 0\nhierarchy {\n";
+    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames " + std::to_string(frames) + "\nnumJoints " +
+                       std::to_string(LEGS_NUM_JOINTS) + "\nframeRate 24\nnumAnimatedComponents 0\nhierarchy {\n";
     char line[128];
     for (const vxLegsJoint& j : LEGS_JOINTS) {
         snprintf(line, sizeof(line), "\"%s\" %d 0 0\n", j.name, j.parent);

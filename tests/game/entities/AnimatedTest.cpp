@@ -148,7 +148,8 @@ TEST_F(AnimatedTest, EndlessCyclesNeverReportTheirEnd) {
     EXPECT_TRUE(looping->Activated());
     EXPECT_EQ(PostedAt(looping, &EV_AnimDone), -1);
 
-    vxAnimated* lastLoops = Prop(Keys({{"num_anims", "2"}, {"anim1", "wave"}, {"anim2", "bow"}, {"loop_last_anim", "1"}}));
+    vxAnimated* lastLoops =
+        Prop(Keys({{"num_anims", "2"}, {"anim1", "wave"}, {"anim2", "bow"}, {"loop_last_anim", "1"}}));
     Activate(lastLoops);
     EXPECT_GE(PostedAt(lastLoops, &EV_AnimDone), 0);
     Advance(Length(lastLoops) + 16);
@@ -199,8 +200,13 @@ TEST_F(AnimatedTest, StartPoseHideAndBlendFollowTheKeys) {
 }
 
 TEST_F(AnimatedTest, MissingAnimsStopTheSpawnOrWarnInPlay) {
-    EXPECT_EQ(ErrorOf([&] { Prop(Keys({{"anim", "nope"}})); }), "vxAnimated 'prop' at (0 0 0): cannot find anim 'nope'");
-    EXPECT_EQ(ErrorOf([&] { Prop(Keys({{"anim", "wave"}, {"start_anim", "gone"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  Prop(Keys({{"anim", "nope"}}));
+              }),
+              "vxAnimated 'prop' at (0 0 0): cannot find anim 'nope'");
+    EXPECT_EQ(ErrorOf([&] {
+                  Prop(Keys({{"anim", "wave"}, {"start_anim", "gone"}}));
+              }),
               "vxAnimated 'prop2' at (0 0 0): cannot find anim 'gone'");
     vxAnimated* prop = Prop(Keys({{"num_anims", "2"}, {"anim1", "wave"}, {"anim2", "nope"}}));
     Activate(prop);
@@ -264,8 +270,7 @@ TEST_F(AnimatedTest, LaunchMissilesRefusesBadProjectilesAndJoints) {
               "Unknown joint 'nope'");
     game.warnings.clear();
     prop->ProcessEventNow6(&EV_LaunchMissiles, "proj", "", "foot_l", "tail", 1, 0.0f);
-    EXPECT_EQ(game.warnings,
-              (std::vector<std::string>{"vxAnimated 'prop' at (0 0 0): unknown target joint 'tail'"}));
+    EXPECT_EQ(game.warnings, (std::vector<std::string>{"vxAnimated 'prop' at (0 0 0): unknown target joint 'tail'"}));
     EXPECT_EQ(Projectiles(), 1);
 
     EXPECT_EQ(ErrorOf([&] { prop->ProcessEventNow6(&EV_LaunchMissiles, "not_proj", "", "foot_l", "waist", 1, 0.0f); }),
