@@ -13,6 +13,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
@@ -95,6 +96,10 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
 
 void Start() {
     vxLib::common = &testCommon;
+    // The chain's bodies do their mass sums through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     gameLocal = &fuzzGame;
     gameRenderWorld = &renderWorld;
     vxEvent::Init();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "collision/CollisionModel.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
@@ -24,6 +25,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 
@@ -67,6 +69,8 @@ public:
 
 vxFuzzGame fuzzGame;
 vxTwoPortalWorld renderWorld;
+// Knows no declaration: the animated prop's animator restores without a model.
+vxDeclManagerDouble noDecls;
 
 const char* const classes[] = {"vxSpawnableEntity",
                                "vxPlayerStart",
@@ -96,8 +100,13 @@ const int NUM_CHOICES = NUM_CLASSES + 2;
 
 void Start() {
     vxLib::common = &testCommon;
+    // The chain's bodies do their mass sums through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     gameLocal = &fuzzGame;
     gameRenderWorld = &renderWorld;
+    declManager = &noDecls;
     vxEvent::Init();
     vxClass::InitClasses();
     for (const char* name : classes) {

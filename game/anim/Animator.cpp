@@ -963,20 +963,20 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
     bool fits = true;
     const int numMods = ReadCount(savefile, MAX_SAVED_JOINTS);
     for (int i = 0; i < numMods; i++) {
-        vxJointMod* mod = new vxJointMod;
-        savefile->ReadInt(mod->jointnum);
-        savefile->ReadMat3(mod->mat);
-        savefile->ReadVec3(mod->pos);
-        savefile->ReadInt(mod->transformPos);
-        savefile->ReadInt(mod->transformAxis);
+        // Read whole before it is allocated: a short file ends the load inside the reads.
+        vxJointMod mod;
+        savefile->ReadInt(mod.jointnum);
+        savefile->ReadMat3(mod.mat);
+        savefile->ReadVec3(mod.pos);
+        savefile->ReadInt(mod.transformPos);
+        savefile->ReadInt(mod.transformAxis);
         // Joint numbers index the definition's parents: out of order or outside it, drop them.
         const int previous = jointMods.Num() ? jointMods[jointMods.Num() - 1]->jointnum : -1;
-        if (mod->jointnum < 0 || mod->jointnum >= modelJoints || mod->jointnum <= previous) {
+        if (mod.jointnum < 0 || mod.jointnum >= modelJoints || mod.jointnum <= previous) {
             fits = false;
-            delete mod;
             continue;
         }
-        jointMods.Append(mod);
+        jointMods.Append(new vxJointMod(mod));
     }
 
     const int savedJoints = ReadCount(savefile, MAX_SAVED_JOINTS);
