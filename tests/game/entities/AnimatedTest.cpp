@@ -12,6 +12,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/Physics.h"
 #include "tests/game/TestEntities.h"
+#include "tests/game/actors/AFTestAccess.h"
 #include "tests/game/actors/IKTestSupport.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 #include "tests/support/MemoryFiles.h"
@@ -275,6 +276,26 @@ TEST_F(AnimatedTest, LaunchMissilesRefusesBadProjectilesAndJoints) {
 
     EXPECT_EQ(ErrorOf([&] { prop->ProcessEventNow6(&EV_LaunchMissiles, "not_proj", "", "foot_l", "waist", 1, 0.0f); }),
               "vxAnimated 'prop' at (0 0 0): in 'launchMissiles' call 'not_proj' is not an vxProjectile");
+}
+
+TEST_F(AnimatedTest, RagdollKeyLoadsTheFigureWithTheEntitysAnimator) {
+    vxAnimated* plain = Prop(vxDict());
+    EXPECT_FALSE(plain->LoadAF());
+    EXPECT_EQ(plain->GetAF()->GetAnimator(), nullptr);
+    vxAnimated* ragdoll = Prop(Keys({{"ragdoll", "af/legs"}}));
+    EXPECT_EQ(ragdoll->GetAF()->GetAnimator(), ragdoll->GetAnimator());
+
+    // Nothing without a loaded figure.
+    ragdoll->ProcessEventNow(&EV_StartRagdoll);
+    EXPECT_FALSE(ragdoll->IsActiveAF());
+}
+
+// Waits on the figure's start from the current pose.
+TEST_F(AnimatedTest, StartRagdollStartsTheLoadedFigureOnce) {
+    vxAnimated* prop = Prop(Keys({{"ragdoll", "af/legs"}}));
+    vxAFTestAccess::SetLoaded(*prop->GetAF(), prop, true);
+    prop->ProcessEventNow(&EV_StartRagdoll);
+    EXPECT_TRUE(prop->IsActiveAF());
 }
 
 TEST_F(AnimatedTest, SaveRestoreSaveGivesTheSameBytes) {
