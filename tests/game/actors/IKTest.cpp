@@ -297,21 +297,30 @@ TEST_F(IKTest, RestPoseOnAFlatFloorKeepsTheLegs) {
 }
 
 TEST_F(IKTest, AJumpOfEightMovesTwoInTheFirstFrame) {
+    // As the actor does: its joints cleared of the last frame's modifications, then solved.
+    auto frame = [this](vxFloorWalk& walk) {
+        ent->GetAnimator()->ClearJointMods();
+        walk.Evaluate();
+    };
     auto walk = Walk();
-    walk->Evaluate();
+    frame(*walk);
     EXPECT_FLOAT_EQ(walk->OldAnkleHeight(0), 2.0f);
     walk->floorLeft = 8.0f;
-    walk->Evaluate();
+    frame(*walk);
     EXPECT_NEAR(walk->OldAnkleHeight(0), 4.0f, 1e-4f);
     EXPECT_NEAR(walk->OldAnkleHeight(1), 2.0f, 1e-4f);
+    // A quarter of what is left each frame.
+    frame(*walk);
+    EXPECT_NEAR(walk->OldAnkleHeight(0), 5.5f, 1e-4f);
+    frame(*walk);
+    EXPECT_NEAR(walk->OldAnkleHeight(0), 6.625f, 1e-4f);
 
     // Off the ground nothing follows the floor.
-    ent->GetAnimator()->ClearJointMods();
     physics.grounded = false;
     auto flying = Walk();
-    flying->Evaluate();
+    frame(*flying);
     flying->floorLeft = 8.0f;
-    flying->Evaluate();
+    frame(*flying);
     EXPECT_NEAR(flying->OldAnkleHeight(0), 2.0f, 1e-4f);
 }
 
