@@ -2,7 +2,8 @@
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
 // raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
 // "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
-// list entries of the table) into a fresh table with a do-nothing render world, then its curve is
+// list entries of the table, and the animated ones also give their keys to the leg and arm
+// solvers) into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
@@ -13,9 +14,11 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/actors/IK.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -101,10 +104,16 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_randomspawner", "vxRandomSpawner"},
                                                           {"func_spawnerselector", "vxRandomSpawnerSelector"},
                                                           {"func_targetselector", "vxRandomTargetSelector"},
-                                                          {"func_radiochatter", "vxFuncRadioChatter"}};
+                                                          {"func_radiochatter", "vxFuncRadioChatter",
+                                                          {"func_animated", "vxAnimated"},
+                                                          {"func_chain", "vxChain"}};
 
 void Start() {
     vxLib::common = &testCommon;
+    // The chain's bodies do their mass sums through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     gameLocal = &fuzzGame;
     gameRenderWorld = &renderWorld;
     vxEvent::Init();
@@ -279,7 +288,40 @@ const char* const keys[] = {"name",
                             "triggerOnSpawn",
                             "randomPct",
                             "snd_radiochatter",
-                            "editor_usage"};
+                            "editor_usage",
+                            "ik_numLegs",
+                            "ik_numArms",
+                            "ik_foot1",
+                            "ik_ankle1",
+                            "ik_knee1",
+                            "ik_hip1",
+                            "ik_dir1",
+                            "ik_waist",
+                            "ik_hand1",
+                            "ik_elbow1",
+                            "ik_shoulder1",
+                            "ik_footSize",
+                            "ik_smoothing",
+                            "ik_usePivot",
+                            "ik_minWaistFloorDist",
+                            "ik_minWaistAnkleDist",
+                            "links",
+                            "length",
+                            "drop",
+                            "density",
+                            "num_anims",
+                            "anim",
+                            "anim1",
+                            "anim2",
+                            "remove",
+                            "auto_advance",
+                            "loop_last_anim",
+                            "start_anim",
+                            "sound_bone",
+                            "ragdoll",
+                            "combatModel",
+                            "takeDamage",
+                            "blend_in"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -342,7 +384,12 @@ const char* const values[] = {"",
                               "fuzz_rocket",
                               "fuzz_list",
                               "-2147483648",
-                              "0.0001"};
+                              "0.0001",
+                              "func_animated",
+                              "func_chain",
+                              "-7",
+                              "12",
+                              "origin"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -396,6 +443,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
                 ent->Think();
+            } catch (const std::exception&) {
+            }
+        }
+        // The leg and arm solvers read their keys from any animated entity.
+        if (ent->GetAnimator()) {
+            vxIK_Walk walk;
+            vxIK_Reach reach;
+            try {
+                if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    walk.EnableAll();
+                    walk.Evaluate();
+                    walk.Evaluate();
+                    walk.ClearJointMods();
+                }
+                if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    reach.Evaluate();
+                    reach.ClearJointMods();
+                }
             } catch (const std::exception&) {
             }
         }

@@ -1,7 +1,8 @@
 // The records of the miscellaneous map classes, in the order they register (their type numbers
 // follow it), and the events this family defines. The classes live in PlayerStart, Damagable,
-// StaticEntity, Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField, PhantomObjects
-// and ProjLauncher.
+// StaticEntity, Animated, Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField,
+// PhantomObjects and ProjLauncher.
+#include "game/entities/Animated.h"
 #include "game/entities/Beam.h"
 #include "game/entities/Damagable.h"
 #include "game/entities/ForceField.h"
@@ -67,6 +68,18 @@ CLASS_DECLARATION(vxEntity, vxForceField)
 EVENT(EV_Activate, vxForceField::Event_Activate)
 EVENT(EV_Toggle, vxForceField::Event_Toggle)
 EVENT(EV_FindTargets, vxForceField::Event_FindTargets)
+END_CLASS
+
+CLASS_DECLARATION(vxAFEntity_Gibbable, vxAnimated)
+EVENT(EV_Activate, vxAnimated::Event_Activate)
+EVENT(EV_StartSpring, vxAnimated::Event_Start)
+EVENT(EV_StartRagdoll, vxAnimated::Event_StartRagdoll)
+EVENT(EV_AnimDone, vxAnimated::Event_AnimDone)
+EVENT(EV_Footstep, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepLeft, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepRight, vxAnimated::Event_Footstep)
+EVENT(EV_LaunchMissiles, vxAnimated::Event_LaunchMissiles)
+EVENT(EV_LaunchMissilesUpdate, vxAnimated::Event_LaunchMissilesInternal)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxStaticEntity)
