@@ -4,6 +4,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
 #include "game/entities/WorldSpawn.h"
@@ -60,6 +61,9 @@ bool vxEntity::InitBind(vxEntity* master) {
         return false;
     }
     Unbind();
+    if (master && IsOfClass(vxAFEntity_Base::Type)) {
+        static_cast<vxAFEntity_Base*>(this)->AddBindConstraints();
+    }
     return master && !IsWorld(master);
 }
 
@@ -131,6 +135,9 @@ bool vxEntity::IsBoundTo(const vxEntity* master) const {
 }
 
 void vxEntity::Unbind() {
+    if (IsOfClass(vxAFEntity_Base::Type)) {
+        static_cast<vxAFEntity_Base*>(this)->RemoveBindConstraints();
+    }
     if (!bindMaster) {
         return;
     }
