@@ -94,13 +94,43 @@ TEST_F(AnimatedWoundTest, WoundEffectsBySurfaceTypeWithTheirDraws) {
         {"not a joint", 0, "textures/flesh", true, 100, false, 0, 0, {}, {}, 0, 0},
         {"blood effects off", ~2, "textures/flesh", false, 100, false, 0, 0, {}, {}, 0, 0},
         {"joint past the model's", ~6, "textures/flesh", true, 100, false, 0, 0, {}, {}, 0, 0},
-        {"no surface type: the entity's default", ~2, "textures/plain", true, 0, false, 1, 0, {"spark"}, {"dent 9"},
-         1, 5},
+        {"no surface type: the entity's default",
+         ~2,
+         "textures/plain",
+         true,
+         0,
+         false,
+         1,
+         0,
+         {"spark"},
+         {"dent 9"},
+         1,
+         5},
         {"no material at all", ~1, nullptr, true, 0, false, 1, 0, {"spark"}, {"dent 9"}, 1, 5},
-        {"flesh on a living entity", ~2, "textures/flesh", true, 100, false, 1, 0, {"splat", "pool"},
-         {"selfsplat 20", "gash 7"}, 1, 9},
-        {"flesh heard on the sound entity", ~2, "textures/flesh", true, 100, true, 0, 1, {"splat", "pool"},
-         {"selfsplat 20", "gash 7"}, 1, 9},
+        {"flesh on a living entity",
+         ~2,
+         "textures/flesh",
+         true,
+         100,
+         false,
+         1,
+         0,
+         {"splat", "pool"},
+         {"selfsplat 20", "gash 7"},
+         1,
+         9},
+        {"flesh heard on the sound entity",
+         ~2,
+         "textures/flesh",
+         true,
+         100,
+         true,
+         0,
+         1,
+         {"splat", "pool"},
+         {"selfsplat 20", "gash 7"},
+         1,
+         9},
         {"stone falls back to the plain keys", ~0, "textures/stone", true, 0, false, 1, 0, {}, {"scrape 7"}, 1, 1},
     };
     int n = 0;
@@ -208,8 +238,7 @@ TEST_F(AnimatedWoundTest, PlayersSkipTheirOwnSplatsInSinglePlayerOnly) {
         // The sound's diversity, the splat, its size and angle; in multiplayer the self splat and
         // the wound as well.
         EXPECT_EQ(DrawsBetween(seed, game.random.GetSeed()), multiplayer ? 6 : 4);
-        const std::string lines =
-            "\nCollision Material Type: flesh\n File: test.decl\n material: textures/flesh";
+        const std::string lines = "\nCollision Material Type: flesh\n File: test.decl\n material: textures/flesh";
         EXPECT_EQ(game.printed.find(lines) != std::string::npos, multiplayer) << game.printed;
     }
 }
@@ -434,7 +463,8 @@ TEST_F(AnimatedStepTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(back.GetRenderEntity()->numJoints, 6);
     EXPECT_EQ(back.GetRenderEntity()->callback, &vxEntity::ModelCallback);
     EXPECT_EQ(back.GetAnimator()->CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(), animator->GetAnim("idle1"));
-    EXPECT_EQ(record(back), first);
+    const std::vector<char> second = record(back);
+    EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef VX_TESTS_GAME_ENTITIES_ANIMATEDENTITYTESTSUPPORT_H
 #define VX_TESTS_GAME_ENTITIES_ANIMATEDENTITYTESTSUPPORT_H
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,13 +91,16 @@ public:
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }
     bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
     const char* GetModelName(vxCollisionModelHandle) const override { return ""; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds&) const override { return false; }
+    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
+        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
+        return true;
+    }
     bool GetModelContents(vxCollisionModelHandle, int&) const override { return false; }
     bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
     bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
     bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
-    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&,
-                     int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&, int,
+                     vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
         *results = vxTraceResult{};
         results->fraction = 1.0f;
         results->endpos = end;
@@ -124,12 +128,14 @@ public:
     bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
-// World decals by material name.
+// World decals by material name; the render entities it holds, by handle.
 class vxSplatWorld : public vxMapRecordingWorld {
 public:
     std::vector<std::string> decals;
-    void ProjectDecalOntoWorld(const vxWinding&, const vxVec3&, bool, float, const vxMaterial* material,
-                               int) override {
+    const renderEntity_t* GetRenderEntity(int handle) const override {
+        return handle > 0 && handle < static_cast<int>(records.size()) ? &records[handle] : nullptr;
+    }
+    void ProjectDecalOntoWorld(const vxWinding&, const vxVec3&, bool, float, const vxMaterial* material, int) override {
         decals.push_back(*reinterpret_cast<const std::string*>(material));
     }
 };
@@ -150,6 +156,16 @@ public:
     }
     float SoundVolume() const { return soundRef.parms.volume; }
 };
+
+// Where two save records first differ; -1 when they are the same.
+inline long FirstDifference(const std::vector<char>& a, const std::vector<char>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        if (a[i] != b[i]) {
+            return static_cast<long>(i);
+        }
+    }
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
 
 const char* const ANIMATED_FIGURE_DEF =
     "{\n"
