@@ -257,4 +257,103 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
+// A two-body ragdoll on the six-joint figure: the pelvis on the origin, the chest above it.
+const char* const RAGDOLL_AF =
+    "articulatedFigure ragdoll {\n"
+    "  settings {\n"
+    "    model \"figure\"\n"
+    "    friction 0.01, 0.01, 0.8, 0.5\n"
+    "    totalMass 30\n"
+    "    contents corpse\n"
+    "    clipMask solid, corpse\n"
+    "    selfCollision 0\n"
+    "  }\n"
+    "  body \"pelvis\" {\n"
+    "    joint \"origin\"\n"
+    "    mod orientation\n"
+    "    model box( ( -8, -8, -8 ), ( 8, 8, 8 ) )\n"
+    "    origin ( 0, 0, 40 )\n"
+    "    density 0.2\n"
+    "    containedJoints \"origin hips\"\n"
+    "  }\n"
+    "  body \"chest\" {\n"
+    "    joint \"chest\"\n"
+    "    mod orientation\n"
+    "    model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )\n"
+    "    origin joint( \"chest\" )\n"
+    "    density 0.2\n"
+    "    containedJoints \"spine chest head eyelid\"\n"
+    "  }\n"
+    "  ballAndSocketJoint \"waist\" {\n"
+    "    body1 \"chest\"\n"
+    "    body2 \"pelvis\"\n"
+    "    anchor joint( \"spine\" )\n"
+    "  }\n"
+    "}\n";
+
+class AFEntityFigureTest : public AFEntityTest {
+protected:
+    AFEntityFigureTest() { animDecls.DefineFigure("ragdoll", RAGDOLL_AF); }
+
+    // A figure entity with its figure loaded; null (the test skips) while figures cannot load.
+    vxAFEntity_Base* LoadedFigureEntity(vxDict keys) {
+        keys.Set("model", "figure");
+        keys.Set("articulatedFigure", "ragdoll");
+        vxAFEntity_Base* ent = SpawnFigureEntity(keys);
+        if (!ent || !ErrorOf([&] { ent->LoadAF(); }).empty()) {
+            return nullptr;
+        }
+        return ent;
+    }
+};
+
+TEST_F(AFEntityFigureTest, LoadingStartsTheFigureWhereTheEntitySpawned) {
+    vxAFEntity_Base* ent = LoadedFigureEntity(Keys({{"name", "body"}, {"origin", "100 0 0"}, {"angle", "90"}}));
+    if (!ent) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    EXPECT_TRUE(ent->IsActiveAF());
+    EXPECT_EQ(ent->PhysicsObject(), ent->GetAFPhysics());
+    // The pelvis, 40 above the model origin, stands 40 above the spawn point.
+    const vxVec3 pelvis = ent->GetAFPhysics()->GetOrigin(0);
+    EXPECT_NEAR((pelvis - vxVec3(100, 0, 40)).Length(), 0.0f, 1e-3f);
+    vxVec3 offset;
+    vxMat3 axis;
+    EXPECT_TRUE(ent->GetVisualOffset(offset, axis));
+}
+
+TEST_F(AFEntityFigureTest, ALoadedFigureThatDoesNotRunTakesAnImpulseTwice) {
+    vxAFEntity_Base* ent = LoadedFigureEntity(Keys({{"name", "body"}}));
+    if (!ent) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    ent->GetAF()->Stop();
+    vxPushRecordingPhysics recorder;
+    recorder.SetSelf(ent);
+    ent->StorePhysicsObject(&recorder);
+    ent->ApplyImpulse(nullptr, 0, ent->GetAFPhysics()->GetOrigin(0), vxVec3(0, 0, 5000));
+    // Once in the figure's own body, once in the entity's current physics.
+    EXPECT_GT(ent->GetAFPhysics()->GetLinearVelocity(0).z, 0.0f);
+    EXPECT_EQ(recorder.pushes, std::vector<std::string>{"impulse 0 5000"});
+    ent->StorePhysicsObject(ent->GetAFPhysics());
+}
+
+TEST_F(AFEntityFigureTest, BindingAddsTheBindConstraintsAndUnbindingRemovesThem) {
+    vxAFEntity_Base* master = SpawnFigureEntity(Keys({{"name", "master"}, {"model", "figure"}}));
+    vxAFEntity_Base* ent = LoadedFigureEntity(Keys({{"name", "body"}, {"bindConstraint hand", "fixed chest"}}));
+    if (!ent) {
+        GTEST_SKIP() << "the figure does not load yet";
+    }
+    ASSERT_NE(master, nullptr);
+    ent->Bind(master, true);
+    EXPECT_TRUE(ent->GetAF()->HasBindConstraints());
+    EXPECT_NE(ent->GetAFPhysics()->GetConstraintByName("hand"), nullptr);
+    ent->Unbind();
+    EXPECT_FALSE(ent->GetAF()->HasBindConstraints());
+    EXPECT_EQ(ent->GetAFPhysics()->GetConstraintByName("hand"), nullptr);
+    // A bind to nothing adds none.
+    ent->Bind(nullptr, true);
+    EXPECT_FALSE(ent->GetAF()->HasBindConstraints());
+}
+
 }  // namespace

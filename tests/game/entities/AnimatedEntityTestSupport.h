@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collision/CollisionModel.h"
+#include "framework/decls/DeclAF.h"
 #include "game/SysCvar.h"
 #include "game/anim/AnimCache.h"
 #include "game/entities/AnimatedEntity.h"
@@ -37,7 +38,25 @@ public:
         entry.record.reset(new vxDeclRecordDouble(entry.decl.get(), name, type, static_cast<int>(list.size())));
         list.push_back(std::move(entry));
     }
+    // Parses articulated-figure text as the declaration manager would.
+    void DefineFigure(const char* name, const std::string& text) {
+        Entry entry;
+        vxDeclAF* figure = new vxDeclAF;
+        entry.decl.reset(figure);
+        entry.record.reset(new vxDeclRecordDouble(figure, name, DECL_AF));
+        entry.record->text = text;
+        figure->Parse(entry.record->text.c_str(), static_cast<int>(entry.record->text.size()));
+        figures.push_back(std::move(entry));
+    }
     const vxDecl* FindType(declType_t type, const char* name, bool makeDefault) override {
+        if (type == DECL_AF) {
+            for (const Entry& entry : figures) {
+                if (entry.record->name == name) {
+                    return entry.decl.get();
+                }
+            }
+            return nullptr;
+        }
         for (const Entry& entry : byIndex[type]) {
             if (entry.record->name == name) {
                 return entry.decl.get();
@@ -64,6 +83,7 @@ private:
     };
     std::map<std::string, int> soundSlots;
     std::map<int, std::vector<Entry>> byIndex;
+    std::vector<Entry> figures;
 };
 
 // Surface types of the game double's materials, by name.
