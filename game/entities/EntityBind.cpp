@@ -14,6 +14,13 @@ namespace {
 
 bool IsWorld(const vxEntity* ent) { return ent && gameLocal && ent == gameLocal->world; }
 
+// The entity as a figure entity, whose binds add and remove its figure's bind constraints; null
+// for any other entity, and before the classes are numbered, when no type can be told.
+vxAFEntity_Base* FigureEntity(vxEntity* ent) {
+    return vxClass::IsInitialized() && ent->IsOfClass(vxAFEntity_Base::Type) ? static_cast<vxAFEntity_Base*>(ent)
+                                                                             : nullptr;
+}
+
 // The last member of the chain that starts at ent.
 vxEntity* LastOfChain(vxEntity* ent) {
     while (ent->GetNextTeamEntity()) {
@@ -61,8 +68,8 @@ bool vxEntity::InitBind(vxEntity* master) {
         return false;
     }
     Unbind();
-    if (master && IsOfClass(vxAFEntity_Base::Type)) {
-        static_cast<vxAFEntity_Base*>(this)->AddBindConstraints();
+    if (vxAFEntity_Base* figure = master ? FigureEntity(this) : nullptr) {
+        figure->AddBindConstraints();
     }
     return master && !IsWorld(master);
 }
@@ -135,8 +142,8 @@ bool vxEntity::IsBoundTo(const vxEntity* master) const {
 }
 
 void vxEntity::Unbind() {
-    if (IsOfClass(vxAFEntity_Base::Type)) {
-        static_cast<vxAFEntity_Base*>(this)->RemoveBindConstraints();
+    if (vxAFEntity_Base* figure = FigureEntity(this)) {
+        figure->RemoveBindConstraints();
     }
     if (!bindMaster) {
         return;
