@@ -32,11 +32,11 @@ struct vxAFJointMod {
         jointBodyAxis.Identity();
     }
 
-    int bodyId;                 // body number in the figure's physics
-    int jointHandle;            // joint of the model
+    int bodyId;       // body number in the figure's physics
+    int jointHandle;  // joint of the model
     vxAFJointModType jointMod;
-    vxVec3 jointBodyOrigin;     // (body origin - joint origin) * transpose(joint axis)
-    vxMat3 jointBodyAxis;       // body axis * transpose(joint axis)
+    vxVec3 jointBodyOrigin;  // (body origin - joint origin) * transpose(joint axis)
+    vxMat3 jointBodyAxis;    // body axis * transpose(joint axis)
 };
 
 // One entry of GetTouchingEntities: a clip model that touches one of the figure's bodies.
