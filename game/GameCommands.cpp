@@ -135,9 +135,7 @@ void KillClasses(const vxCmdArgs& args, const char* first, const char* second) {
 
 void KillMonsters_f(const vxCmdArgs& args) { KillClasses(args, "vxAI", "vxProjectile"); }
 void KillMoveables_f(const vxCmdArgs& args) { KillClasses(args, "vxMoveable", nullptr); }
-void KillRagdolls_f(const vxCmdArgs& args) {
-    KillClasses(args, "vxAFEntity_Generic", "vxAFEntity_WithAttachedHead");
-}
+void KillRagdolls_f(const vxCmdArgs& args) { KillClasses(args, "vxAFEntity_Generic", "vxAFEntity_WithAttachedHead"); }
 
 // "reloadScript": the map ends, the program starts over, and the error path leaves the game.
 void ReloadScript_f(const vxCmdArgs&) {
@@ -184,8 +182,9 @@ void CollisionModelInfo_f(const vxCmdArgs& args) {
         return;
     }
     if (args.Argc() < 2) {
-        gameLocal->Print("usage: collisionModelInfo <modelNum>\n"
-                         "use 'all' instead of the model number for accumulated info\n");
+        gameLocal->Print(
+            "usage: collisionModelInfo <modelNum>\n"
+            "use 'all' instead of the model number for accumulated info\n");
         return;
     }
     const bool all = vxStr::CompareNoCase(args.Argv(1), "all") == 0;

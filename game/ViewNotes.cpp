@@ -42,8 +42,7 @@ void HideComment(vxPlayer& player) {
     }
 }
 
-void AppendNote(const char* path, const char* number, const char* comment, const vxVec3& origin,
-                const vxMat3& axis) {
+void AppendNote(const char* path, const char* number, const char* comment, const vxVec3& origin, const vxMat3& axis) {
     // A typed path stays below the base folder.
     if (!vxStr::IsPlainRelativePath(path)) {
         gameLocal->PrintWarning("recordViewNotes: '%s' is not a relative path below the base folder", path);
