@@ -64,12 +64,17 @@ public:
     }
 };
 
-class vxRecordingPlayer : public vxPlayer {
+class vxCommandPlayer : public vxPlayer {
 public:
     std::vector<std::string> teleports;
     vxGuiDouble hudDouble;
 
-    vxRecordingPlayer() { hud = &hudDouble; }
+    // At the origin on its own static physics, as a spawned player stands on its physics.
+    vxCommandPlayer() {
+        hud = &hudDouble;
+        defaultPhysicsObj.SetSelf(this);
+        StorePhysicsObject(&defaultPhysicsObj);
+    }
     void Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity*) override {
         teleports.push_back(std::string(origin.ToString(2)) + " / " + angles.ToString(2));
     }
@@ -80,7 +85,7 @@ class CommandTest : public GameSystemTest {
 protected:
     CommandTest() {
         vxGameCommands::Register();
-        player = new vxRecordingPlayer;
+        player = new vxCommandPlayer;
         player->entityNumber = 0;
         player->health = 100;
         game.entities[0] = player;
@@ -106,7 +111,7 @@ protected:
     vxScopedGlobal<vxCmdSystem> commandsInstalled{cmdSystem, &commands};
     vxLineRecordingWorld world;
     vxScopedGlobal<vxRenderWorld> worldInstalled{gameRenderWorld, &world};
-    vxRecordingPlayer* player;
+    vxCommandPlayer* player;
 };
 
 #endif

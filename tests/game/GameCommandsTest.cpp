@@ -305,3 +305,72 @@ TEST_F(ListingCommandsTest, GameErrorAndReloadScriptEndThroughTheErrorPath) {
 }
 
 }  // namespace
+
+#include "tests/game/script/ScriptRunSupport.h"
+
+namespace {
+
+// "script" over a compiled program, with a living player for the permission check.
+class ScriptCommandTest : public ScriptRunTest {
+protected:
+    ScriptCommandTest() {
+        vxGameCommands::Register();
+        player = new vxCommandPlayer;
+        player->health = 100;
+        game.entities[0] = player;
+        game.spawnIds[0] = 1;
+    }
+    std::string Run(const char* line) {
+        game.printed.clear();
+        commands.Run(line);
+        return game.printed;
+    }
+    bool Compiled(int n) const {
+        return program->FindFunction(("ConsoleFunction_" + std::to_string(n)).c_str()) != nullptr;
+    }
+
+    vxCommandRecorder commands;
+    vxScopedGlobal<vxCmdSystem> commandsInstalled{cmdSystem, &commands};
+    vxCommandPlayer* player;
+};
+
+// One test holds every "script" line of the process: the function counter is never reset.
+TEST_F(ScriptCommandTest, EachLineCompilesANewFunctionThatRunsAtOnce) {
+    ASSERT_EQ(Compile(TestEventDeclarations()), "");
+    vxScriptTestEntity* crate = AddEntity(40, "crate");
+    crate->spawnNode.AddToEnd(game.spawnedEntities);
+
+    EXPECT_EQ(Run("script $crate.testInt(2)"), "");
+    EXPECT_TRUE(Compiled(0));
+    EXPECT_EQ(crate->calls, std::vector<std::string>{"int 2"});
+    EXPECT_EQ(Run("script $crate.testInt(3); $crate.testInt(4)"), "");
+    EXPECT_TRUE(Compiled(1));
+    EXPECT_EQ(crate->calls, (std::vector<std::string>{"int 2", "int 3", "int 4"}));
+
+    // A line that does not compile: the compiler's report, no thread, and the number is used.
+    const int threads = vxThread::NumThreads();
+    EXPECT_NE(Run("script this is not script"), "");
+    EXPECT_EQ(vxThread::NumThreads(), threads);
+    EXPECT_EQ(crate->calls.size(), 3u);
+    EXPECT_EQ(Run("script $crate.testInt(5)"), "");
+    EXPECT_TRUE(Compiled(3));
+    EXPECT_EQ(crate->calls.back(), "int 5");
+
+    // Refused without a living player: nothing compiled, the counter stays.
+    player->health = 0;
+    EXPECT_EQ(Run("script $crate.testInt(6)"), "You must be alive to use this command.\n");
+    player->health = 100;
+    EXPECT_EQ(Run("script"), "");
+    EXPECT_TRUE(Compiled(4));
+    EXPECT_EQ(crate->calls.back(), "int 5");
+}
+
+TEST_F(ScriptCommandTest, ReloadScriptStartsTheProgramOverFromTheMainScript) {
+    files.files["script/vorn_main.script"] = "void vorn_main() {}\n";
+    ASSERT_EQ(Compile("void old_function() {}\n"), "");
+    EXPECT_EQ(ErrorOf([&] { Run("reloadScript"); }), "Exiting map to reload scripts");
+    EXPECT_EQ(program->FindFunction("old_function"), nullptr);
+    EXPECT_NE(program->FindFunction("vorn_main"), nullptr);
+}
+
+}  // namespace
