@@ -2,6 +2,7 @@
 // the kill commands, and the anim listing and reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -371,6 +372,60 @@ TEST_F(ScriptCommandTest, ReloadScriptStartsTheProgramOverFromTheMainScript) {
     EXPECT_EQ(ErrorOf([&] { Run("reloadScript"); }), "Exiting map to reload scripts");
     EXPECT_EQ(program->FindFunction("old_function"), nullptr);
     EXPECT_NE(program->FindFunction("vorn_main"), nullptr);
+}
+
+}  // namespace
+
+#include "game/DebugLines.h"
+#include "tests/support/MemoryFiles.h"
+
+namespace {
+
+// Command lines are typed input: every command, with every shape of bad arguments, with and
+// without a living player, before any map. Each prints at most its usage or refusal and
+// leaves the debug lines, the files and the event queue as they were.
+class BadInputTest : public CommandTest {
+protected:
+    vxMemoryFiles files;
+    vxScopedGlobal<vxFileSystem> filesInstalled{fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> libFilesInstalled{vxLib::fileSystem, &files};
+};
+
+TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
+    // These end through the error path or run script, each tested on its own.
+    const std::vector<std::string> skipped = {"gameError", "reloadScript", "script", "serverMapRestart",
+                                              "serverNextMap", "testSave"};
+    const char* const argumentShapes[] = {
+        "", " 1", " x", " 1 2", " nan inf -inf 1e999 -1e999 0x10 +- 7 8 9",
+        " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"", " -1", " 99999999999999999999", " ../../x 1 2",
+        " * ? [ ] ;", " a b c d e f g h i j k l m n o p q r s t u v w x y z",
+    };
+    for (int withPlayer = 1; withPlayer >= 0; withPlayer--) {
+        if (!withPlayer) {
+            RemovePlayer();
+        }
+        for (const vxCommandRecorder::Command& c : commands.added) {
+            if (std::find(skipped.begin(), skipped.end(), c.name) != skipped.end()) {
+                continue;
+            }
+            for (const char* shape : argumentShapes) {
+                const std::string line = c.name + shape;
+                // addline and addarrow add for real: take the line away again.
+                const bool adds = c.name == "addline" || c.name == "addarrow";
+                Run(line.c_str());
+                if (adds) {
+                    for (int i = 0; i < MAX_DEBUGLINES; i++) {
+                        vxDebugLines::Table()[i].used = false;
+                    }
+                }
+                for (int i = 0; i < MAX_DEBUGLINES; i++) {
+                    ASSERT_FALSE(vxDebugLines::Table()[i].used) << line;
+                }
+                ASSERT_TRUE(files.files.empty()) << line;
+                EXPECT_EQ(vxEvent::NumQueued(), 0) << line;
+            }
+        }
+    }
 }
 
 }  // namespace
