@@ -8,6 +8,7 @@
 #include "game/GameServices.h"
 
 vxDebugLineEntry vxDebugLines::lines[MAX_DEBUGLINES];
+vxDebugLines::drawing_t vxDebugLines::drawings[MAX_DEBUGLINES];
 
 vxDebugLineEntry* vxDebugLines::FindByOrdinal(int ordinal) {
     for (vxDebugLineEntry& line : lines) {
@@ -48,6 +49,7 @@ void vxDebugLines::AddLine(const vxCmdArgs& args) {
         line->end[i] = vxGameCommands::NextFloatArgument(args, arg);
     }
     line->color = vxMath::FloatToIntSat(vxGameCommands::NextFloatArgument(args, arg));
+    PrepareDrawing(*line, drawings[line - lines]);
 }
 
 void vxDebugLines::RemoveLine(const vxCmdArgs& args) {
@@ -107,8 +109,10 @@ void vxDebugLines::ListLines(const vxCmdArgs&) {
     }
 }
 
-void vxDebugLines::DrawArrowHead(const vxVec4& color, const vxVec3& start, const vxVec3& end) {
-    vxVec3 forward = end - start;
+void vxDebugLines::PrepareDrawing(const vxDebugLineEntry& line, drawing_t& drawing) {
+    drawing.color.Set(static_cast<float>(line.color & 1), static_cast<float>((line.color >> 1) & 1),
+                      static_cast<float>((line.color >> 2) & 1), 1.0f);
+    vxVec3 forward = line.end - line.start;
     const float length = forward.Length();
     if (length > 0.0f) {
         forward /= length;
@@ -121,27 +125,28 @@ void vxDebugLines::DrawArrowHead(const vxVec4& color, const vxVec3& start, const
     if (flat > 0.0f) {
         right.Set(-forward.y / flat, forward.x / flat, 0.0f);
     }
-    const vxVec3 base = end - headLength * forward;
-    const vxVec3 p1 = base + halfWidth * right;
-    const vxVec3 p2 = base - halfWidth * right;
-    gameRenderWorld->DebugLine(color, end, p1, 0, false);
-    gameRenderWorld->DebugLine(color, end, p2, 0, false);
-    gameRenderWorld->DebugLine(color, p1, p2, 0, false);
+    const vxVec3 base = line.end - headLength * forward;
+    drawing.headLeft = base + halfWidth * right;
+    drawing.headRight = base - halfWidth * right;
 }
 
 void vxDebugLines::Draw() {
-    if (!gameRenderWorld) {
+    vxRenderWorld* world = gameRenderWorld;
+    if (!world) {
         return;
     }
-    for (const vxDebugLineEntry& line : lines) {
-        if (!line.used || (line.blink && !(gameLocal->time & (1 << 9)))) {
+    const bool blinkShown = (gameLocal->time & (1 << 9)) != 0;
+    for (int i = 0; i < MAX_DEBUGLINES; i++) {
+        const vxDebugLineEntry& line = lines[i];
+        if (!line.used || (line.blink && !blinkShown)) {
             continue;
         }
-        const vxVec4 color(static_cast<float>(line.color & 1), static_cast<float>((line.color >> 1) & 1),
-                           static_cast<float>((line.color >> 2) & 1), 1.0f);
-        gameRenderWorld->DebugLine(color, line.start, line.end, 0, false);
+        const drawing_t& drawing = drawings[i];
+        world->DebugLine(drawing.color, line.start, line.end, 0, false);
         if (line.arrow) {
-            DrawArrowHead(color, line.start, line.end);
+            world->DebugLine(drawing.color, line.end, drawing.headLeft, 0, false);
+            world->DebugLine(drawing.color, line.end, drawing.headRight, 0, false);
+            world->DebugLine(drawing.color, drawing.headLeft, drawing.headRight, 0, false);
         }
     }
 }

@@ -29,15 +29,24 @@ public:
     // Queues every used entry into the game's render world for this frame.
     static void Draw();
 
-    // The table, for the game's tests and benchmarks.
+    // The table, for the game's tests: what they may change is the used flag.
     static vxDebugLineEntry* Table() { return lines; }
 
 private:
+    // What an entry draws, worked out when it is added: entries only change through the
+    // commands, and the frame then only queues lines.
+    struct drawing_t {
+        vxVec4 color;
+        vxVec3 headLeft;
+        vxVec3 headRight;
+    };
+
     // The used entry the ordinal names: a negative ordinal names the first; null past the end.
     static vxDebugLineEntry* FindByOrdinal(int ordinal);
-    static void DrawArrowHead(const vxVec4& color, const vxVec3& start, const vxVec3& end);
+    static void PrepareDrawing(const vxDebugLineEntry& line, drawing_t& drawing);
 
     static vxDebugLineEntry lines[MAX_DEBUGLINES];
+    static drawing_t drawings[MAX_DEBUGLINES];
 };
 
 #endif

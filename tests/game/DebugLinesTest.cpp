@@ -76,7 +76,7 @@ TEST_F(DebugLinesTest, DrawsInTheColourOfTheNumberWithoutDepthTest) {
         const char* color;
         const char* drawn;
     } cases[] = {
-        {"7", "1 1 1 1"},  {"1", "1 0 0 1"},     {"6", "0 1 1 1"},      {"2.9", "0 1 0 1"}, {"", "0 0 0 1"},
+        {"7", "1 1 1 1"},   {"1", "1 0 0 1"},    {"6", "0 1 1 1"},     {"2.9", "0 1 0 1"}, {"", "0 0 0 1"},
         {"nan", "0 0 0 1"}, {"1e30", "1 1 1 1"}, {"-1e30", "0 0 0 1"}, {"-1", "1 1 1 1"},
     };
     for (const Case& c : cases) {
@@ -149,8 +149,8 @@ TEST_F(DebugLinesTest, WrongCountsPrintTheUsageAndChangeNothing) {
 TEST_F(DebugLinesTest, EveryCommandNeedsALivingPlayer) {
     Run("addline 0 0 0 1 1 1 1");
     player->health = 0;
-    for (const char* line : {"addline 0 0 0 1 1 1 1", "addarrow 0 0 0 1 1 1 1", "removeline 0", "blinkline 0",
-                             "listLines", "addline"}) {
+    for (const char* line :
+         {"addline 0 0 0 1 1 1 1", "addarrow 0 0 0 1 1 1 1", "removeline 0", "blinkline 0", "listLines", "addline"}) {
         EXPECT_EQ(Run(line), "You must be alive to use this command.\n") << line;
     }
     RemovePlayer();
@@ -165,10 +165,9 @@ TEST(CommandNumbersTest, NumbersAreReadLenientlyAndSaturate) {
         const char* text;
         float value;
     } floats[] = {
-        {"1.5", 1.5f},   {"-2", -2.0f},        {"+.5", 0.5f},       {"3x", 3.0f},      {"x3", 0.0f},
-        {"", 0.0f},      {"nan", 0.0f},        {"inf", 0.0f},       {"0x10", 0.0f},    {"1e3", 1000.0f},
-        {"1e", 1.0f},    {"1e30", 1e30f},      {"1e300", FLT_MAX},  {"-1e300", -FLT_MAX}, {"-", 0.0f},
-        {".", 0.0f},     {"2.5e-1z", 0.25f},
+        {"1.5", 1.5f},      {"-2", -2.0f},        {"+.5", 0.5f},  {"3x", 3.0f},     {"x3", 0.0f},       {"", 0.0f},
+        {"nan", 0.0f},      {"inf", 0.0f},        {"0x10", 0.0f}, {"1e3", 1000.0f}, {"1e", 1.0f},       {"1e30", 1e30f},
+        {"1e300", FLT_MAX}, {"-1e300", -FLT_MAX}, {"-", 0.0f},    {".", 0.0f},      {"2.5e-1z", 0.25f},
     };
     for (const Case& c : floats) {
         EXPECT_EQ(vxGameCommands::FloatArgument(c.text), c.value) << c.text;
@@ -177,8 +176,15 @@ TEST(CommandNumbersTest, NumbersAreReadLenientlyAndSaturate) {
         const char* text;
         int value;
     } ints[] = {
-        {"12", 12},  {"-7", -7}, {"3.9", 3}, {"x", 0}, {"", 0}, {"99999999999999999999", INT_MAX},
-        {"-99999999999999999999", INT_MIN}, {"-2147483648", INT_MIN}, {"2147483648", INT_MAX},
+        {"12", 12},
+        {"-7", -7},
+        {"3.9", 3},
+        {"x", 0},
+        {"", 0},
+        {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
     };
     for (const IntCase& c : ints) {
         EXPECT_EQ(vxGameCommands::IntArgument(c.text), c.value) << c.text;

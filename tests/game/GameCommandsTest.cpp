@@ -16,8 +16,8 @@
 #include "game/gamesys/Event.h"
 #include "game/items/Projectile.h"
 #include "game/movers/Moveable.h"
-#include "tests/game/anim/AnimTestSupport.h"
 #include "tests/game/CommandTestSupport.h"
+#include "tests/game/anim/AnimTestSupport.h"
 #include "tests/support/ScopedGlobal.h"
 
 namespace {
@@ -57,8 +57,8 @@ const Row tableRows[] = {
     {"gameError", C, "causes a game error", nullptr},
     {"disasmScript", C, "disassembles script", nullptr},
     {"recordViewNotes", C, "record the current view position with notes", nullptr},
-    {"showViewNotes", C,
-     "show any view notes for the current map, successive calls will cycle to the next note", nullptr},
+    {"showViewNotes", C, "show any view notes for the current map, successive calls will cycle to the next note",
+     nullptr},
     {"closeViewNotes", C, "close the view showing any notes for this map", nullptr},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
@@ -289,8 +289,9 @@ TEST_F(ListingCommandsTest, DeadPlayersMayKillButNotListCollisionModels) {
 }
 
 TEST_F(ListingCommandsTest, DiagnosticsReportMissingNavigationAndTheirUsage) {
-    EXPECT_EQ(Run("collisionModelInfo"), "usage: collisionModelInfo <modelNum>\n"
-                                         "use 'all' instead of the model number for accumulated info\n");
+    EXPECT_EQ(Run("collisionModelInfo"),
+              "usage: collisionModelInfo <modelNum>\n"
+              "use 'all' instead of the model number for accumulated info\n");
     EXPECT_EQ(Run("aasStats"), "No aas #0 loaded\n");
 }
 
@@ -393,12 +394,20 @@ protected:
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
     // These end through the error path or run script, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError", "reloadScript", "script", "serverMapRestart",
-                                              "serverNextMap", "testSave"};
+    const std::vector<std::string> skipped = {"gameError",        "reloadScript",  "script",
+                                              "serverMapRestart", "serverNextMap", "testSave"};
     const char* const argumentShapes[] = {
-        "", " 1", " x", " 1 2", " nan inf -inf 1e999 -1e999 0x10 +- 7 8 9",
-        " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"", " -1", " 99999999999999999999", " ../../x 1 2",
-        " * ? [ ] ;", " a b c d e f g h i j k l m n o p q r s t u v w x y z",
+        "",
+        " 1",
+        " x",
+        " 1 2",
+        " nan inf -inf 1e999 -1e999 0x10 +- 7 8 9",
+        " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"",
+        " -1",
+        " 99999999999999999999",
+        " ../../x 1 2",
+        " * ? [ ] ;",
+        " a b c d e f g h i j k l m n o p q r s t u v w x y z",
     };
     for (int withPlayer = 1; withPlayer >= 0; withPlayer--) {
         if (!withPlayer) {

@@ -62,8 +62,8 @@ TEST_F(ViewNotesTest, RecordAppendsOneRecordAndShowsTheNote) {
     Run("recordViewNotes viewnotes/maps/test/tester 0002 wall");
     EXPECT_EQ(files.appends, (std::vector<std::string>{"viewnotes/maps/test/tester.txt under fs_basepath",
                                                        "viewnotes/maps/test/tester.txt under fs_basepath"}));
-    const std::string view = "\"view\"\t( 0 0 0 )\t( " + std::string(player->viewAngles.ToMat3().ToString(2)) +
-                             " )\r\n";
+    const std::string view =
+        "\"view\"\t( 0 0 0 )\t( " + std::string(player->viewAngles.ToMat3().ToString(2)) + " )\r\n";
     EXPECT_EQ(view, "\"view\"\t( 0 0 0 )\t( -0 1 -0 -1 -0 0 0 0 1 )\r\n");
     EXPECT_EQ(files.files["viewnotes/maps/test/tester.txt"],
               view + "\"comments\"\t\"0001: door sticks\"\r\n\r\n" + view + "\"comments\"\t\"0002: wall\"\r\n\r\n");
@@ -98,8 +98,8 @@ TEST_F(ViewNotesTest, ShowVisitsTheRecordsInOrderThenStartsOver) {
     EXPECT_EQ(Hud(), "0001: first");
     EXPECT_EQ(player->teleports.size(), 4u);
     // The end of the file comes as the lexer's warning.
-    EXPECT_EQ(testCommon.warnings, std::vector<std::string>{
-                                       "file viewnotes/maps/test/comments.txt, line 8: couldn't find expected 'view'"});
+    EXPECT_EQ(testCommon.warnings,
+              std::vector<std::string>{"file viewnotes/maps/test/comments.txt, line 8: couldn't find expected 'view'"});
 }
 
 TEST_F(ViewNotesTest, ANamedFileIsReadOnlyWhenNoneIsOpen) {
