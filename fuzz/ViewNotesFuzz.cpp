@@ -43,6 +43,7 @@ public:
     void CloseLibFile(vxLibFile*) override {}
     const char* RelativePathToOSPath(const char* relativePath, const char*) override { return relativePath; }
     void CreateOSPath(const char*) override {}
+    void ClearDirCache() override {}
 };
 
 class vxFuzzPlayer : public vxPlayer {
@@ -86,5 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxViewNotes::Reader()->FreeSource();
     fuzzGame.entities[0] = nullptr;
     delete player;
+    // The lexer's warnings are kept by the test console: drop them so a long run stays flat.
+    testCommon.warnings.clear();
+    testCommon.printed.clear();
     return 0;
 }
