@@ -1,18 +1,216 @@
 // The game's console commands, registered with the game-command flag.
 #include "game/GameCommands.h"
 
+#include <cfloat>
+#include <climits>
+
+#include "collision/CollisionModel.h"
 #include "core/lib/CmdArgs.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
+#include "game/DebugLines.h"
 #include "game/GameServices.h"
+#include "game/SysCvar.h"
+#include "game/ViewNotes.h"
+#include "game/ai/AAS.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimCache.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
+#include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 
 namespace {
+
+// Numbers the functions that "script" compiles; never reset, so their names stay unique for
+// the life of the process.
+int consoleFunctionCount = 0;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the decimal number text starts with: sign, digits, fraction, exponent.
+int DecimalNumberLength(const char* text) {
+    int i = 0;
+    if (text[i] == '-' || text[i] == '+') {
+        i++;
+    }
+    int digits = 0;
+    for (; IsDigit(text[i]); i++) {
+        digits++;
+    }
+    if (text[i] == '.') {
+        i++;
+        for (; IsDigit(text[i]); i++) {
+            digits++;
+        }
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    if (text[i] == 'e' || text[i] == 'E') {
+        int j = i + 1;
+        if (text[j] == '-' || text[j] == '+') {
+            j++;
+        }
+        if (IsDigit(text[j])) {
+            for (; IsDigit(text[j]); j++) {
+            }
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Header and dash line of the entity listings.
+void PrintEntityListHeader() {
+    gameLocal->Print("%-4s  %-20s %-20s %s\n", " Num", "EntityDef", "Class", "Name");
+    gameLocal->Print("--------------------------------------------------------------------\n");
+}
+
+// "listEntities": every occupied slot whose entity name matches the filter.
+void ListEntities_f(const vxCmdArgs& args) {
+    vxStr filter;
+    for (int i = 1; i < args.Argc(); i++) {
+        for (const char* c = args.Argv(i); *c; c++) {
+            if (*c != ' ') {
+                filter.Append(*c);
+            }
+        }
+    }
+    PrintEntityListHeader();
+    int count = 0;
+    size_t size = 0;
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        const vxEntity* ent = gameLocal->entities[i];
+        if (!ent || !vxStr::MatchFilter(filter.c_str(), ent->Name(), true)) {
+            continue;
+        }
+        gameLocal->Print("%4i: %-20s %-20s %s\n", i, ent->EntityDefName(), ent->ClassName(), ent->Name());
+        count++;
+        size += ent->spawnArgs.Allocated();
+    }
+    gameLocal->Print("...%d entities\n...%zd bytes of spawnargs\n", count, size);
+}
+
+// "listActiveEntities": the thinking entities in list order, dormant ones marked '-'.
+void ListActiveEntities_f(const vxCmdArgs&) {
+    PrintEntityListHeader();
+    int count = 0;
+    for (vxEntity* ent = gameLocal->activeEntities.Next(); ent; ent = ent->activeNode.Next()) {
+        gameLocal->Print("%4i:%c%-20s %-20s %s\n", ent->entityNumber, ent->entityFlags.isDormant ? '-' : ' ',
+                         ent->EntityDefName(), ent->ClassName(), ent->Name());
+        count++;
+    }
+    gameLocal->Print("...%d active entities\n", count);
+}
+
+// "listSpawnArgs": the spawn arguments of the named entity, in dictionary order.
+void ListSpawnArgs_f(const vxCmdArgs& args) {
+    const vxEntity* ent = gameLocal->FindEntityByName(args.Argv(1));
+    if (!ent) {
+        gameLocal->Print("entity not found\n");
+        return;
+    }
+    for (int i = 0; i < ent->spawnArgs.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = ent->spawnArgs.GetKeyVal(i);
+        gameLocal->Print("\"%s\"  ^7\"%s\"\n", kv->GetKey().c_str(), kv->GetValue().c_str());
+    }
+}
+
+// The kill commands' permission: a local player, and cheats allowed for it dead or alive.
+bool KillAllowed() { return gameLocal->LocalPlayer() && gameLocal->CheatCommandAllowed(false); }
+
+// Kills the classes named, in order; a class the game does not have has nothing to kill.
+void KillClasses(const vxCmdArgs& args, const char* first, const char* second) {
+    if (!KillAllowed()) {
+        return;
+    }
+    for (const char* name : {first, second}) {
+        if (const vxClassRecord* type = name ? vxClassRecord::FindByName(name) : nullptr) {
+            vxGameCommands::KillEntitiesOfType(args, *type);
+        }
+    }
+}
+
+void KillMonsters_f(const vxCmdArgs& args) { KillClasses(args, "vxAI", "vxProjectile"); }
+void KillMoveables_f(const vxCmdArgs& args) { KillClasses(args, "vxMoveable", nullptr); }
+void KillRagdolls_f(const vxCmdArgs& args) { KillClasses(args, "vxAFEntity_Generic", "vxAFEntity_WithAttachedHead"); }
+
+// "reloadScript": the map ends, the program starts over, and the error path leaves the game.
+void ReloadScript_f(const vxCmdArgs&) {
+    gameLocal->EndMap();
+    if (gameLocal->program) {
+        gameLocal->program->Startup("script/vorn_main.script");
+    }
+    gameLocal->RaiseError("Exiting map to reload scripts");
+}
+
+// "script": compiles the line as a function of its own and runs it at once.
+void Script_f(const vxCmdArgs& args) {
+    if (!gameLocal->CheatCommandAllowed(true)) {
+        return;
+    }
+    vxStr funcName;
+    vxStr::Format(funcName, "ConsoleFunction_%d", consoleFunctionCount++);
+    vxStr text;
+    vxStr::Format(text, "void %s() {%s;}\n", funcName.c_str(), args.Args());
+    vxScriptProgram* program = gameLocal->program;
+    if (!program || !program->CompileText("console", text.c_str(), true)) {
+        return;
+    }
+    const vxScriptFunction* func = program->FindFunction(funcName.c_str());
+    if (!func) {
+        return;
+    }
+    // Every map entity under its name, so the line may use any of them.
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        program->SetEntity(ent->Name(), ent);
+    }
+    vxThread::vxThreadWithFunction(func)->Start();
+}
+
+void ListCollisionModels_f(const vxCmdArgs&) {
+    if (!gameLocal->CheatCommandAllowed(true)) {
+        return;
+    }
+    collisionModelManager->ListModels();
+}
+
+void CollisionModelInfo_f(const vxCmdArgs& args) {
+    if (!gameLocal->CheatCommandAllowed(true)) {
+        return;
+    }
+    if (args.Argc() < 2) {
+        gameLocal->Print(
+            "usage: collisionModelInfo <modelNum>\n"
+            "use 'all' instead of the model number for accumulated info\n");
+        return;
+    }
+    const bool all = vxStr::CompareNoCase(args.Argv(1), "all") == 0;
+    collisionModelManager->ModelInfo(all ? -1 : vxGameCommands::IntArgument(args.Argv(1)));
+}
+
+void AASStats_f(const vxCmdArgs&) {
+    if (!gameLocal->CheatCommandAllowed(true)) {
+        return;
+    }
+    const int num = aas_test.GetInteger();
+    const vxAAS* aas = gameLocal->GetAAS(num);
+    if (!aas) {
+        gameLocal->Print("No aas #%d loaded\n", num);
+        return;
+    }
+    aas->Stats();
+}
+
+void GameError_f(const vxCmdArgs&) { gameLocal->RaiseError("game error"); }
+
+void DisasmScript_f(const vxCmdArgs&) {
+    if (gameLocal->program) {
+        gameLocal->program->Disassemble();
+    }
+}
 
 // "listAnims": the cache's anims and the entities' animators, or the anims of one entity
 // definition's model.
@@ -56,12 +254,36 @@ void ReloadAnims_f(const vxCmdArgs&) {
 }  // namespace
 
 void vxGameCommands::Register() {
+    const int cheat = CMDF_GAME | CMDF_CHEAT;
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
-    cmdSystem->AddCommand("listThreads", ListThreads, CMDF_GAME | CMDF_CHEAT, "lists script threads");
-    cmdSystem->AddCommand("testSave", TestSave, CMDF_GAME | CMDF_CHEAT, "writes out a test savegame");
-    cmdSystem->AddCommand("reloadanims", ReloadAnims_f, CMDF_GAME | CMDF_CHEAT, "reloads animations");
+    cmdSystem->AddCommand("listThreads", ListThreads, cheat, "lists script threads");
+    cmdSystem->AddCommand("listEntities", ListEntities_f, cheat, "lists game entities");
+    cmdSystem->AddCommand("listActiveEntities", ListActiveEntities_f, cheat, "lists active game entities");
+    cmdSystem->AddCommand("listSpawnArgs", ListSpawnArgs_f, cheat, "list the spawn args of an entity",
+                          vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("killMonsters", KillMonsters_f, cheat, "removes all monsters");
+    cmdSystem->AddCommand("killMoveables", KillMoveables_f, cheat, "removes all moveables");
+    cmdSystem->AddCommand("killRagdolls", KillRagdolls_f, cheat, "removes all ragdolls");
+    cmdSystem->AddCommand("addline", vxDebugLines::AddLine, cheat, "adds a debug line");
+    cmdSystem->AddCommand("addarrow", vxDebugLines::AddLine, cheat, "adds a debug arrow");
+    cmdSystem->AddCommand("removeline", vxDebugLines::RemoveLine, cheat, "removes a debug line");
+    cmdSystem->AddCommand("blinkline", vxDebugLines::BlinkLine, cheat, "blinks a debug line");
+    cmdSystem->AddCommand("listLines", vxDebugLines::ListLines, cheat, "lists all debug lines");
+    cmdSystem->AddCommand("testSave", TestSave, cheat, "writes out a test savegame");
+    cmdSystem->AddCommand("reloadScript", ReloadScript_f, cheat, "reloads scripts");
+    cmdSystem->AddCommand("script", Script_f, cheat, "executes a line of script");
+    cmdSystem->AddCommand("listCollisionModels", ListCollisionModels_f, CMDF_GAME, "lists collision models");
+    cmdSystem->AddCommand("collisionModelInfo", CollisionModelInfo_f, CMDF_GAME, "shows collision model info");
+    cmdSystem->AddCommand("reloadanims", ReloadAnims_f, cheat, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
+    cmdSystem->AddCommand("aasStats", AASStats_f, CMDF_GAME, "shows AAS stats");
+    cmdSystem->AddCommand("gameError", GameError_f, cheat, "causes a game error");
+    cmdSystem->AddCommand("disasmScript", DisasmScript_f, cheat, "disassembles script");
+    cmdSystem->AddCommand("recordViewNotes", vxViewNotes::Record, cheat, "record the current view position with notes");
+    cmdSystem->AddCommand("showViewNotes", vxViewNotes::Show, cheat,
+                          "show any view notes for the current map, successive calls will cycle to the next note");
+    cmdSystem->AddCommand("closeViewNotes", vxViewNotes::Close, cheat, "close the view showing any notes for this map");
     vxGameLocal::RegisterMapCommands();
 }
 
@@ -84,4 +306,66 @@ void vxGameCommands::PrintModelDefs(const vxCmdArgs& args) { declManager->PrintT
 
 void vxGameCommands::ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_DeclName(args, callback, DECL_MODELDEF);
+}
+
+void vxGameCommands::DrawDebugLines() { vxDebugLines::Draw(); }
+
+float vxGameCommands::FloatArgument(const char* text) {
+    const int length = DecimalNumberLength(text);
+    if (length == 0) {
+        return 0.0f;
+    }
+    // Only the decimal prefix: strtod alone would also take hexadecimal, "inf" and "nan".
+    vxStr number(text);
+    number.Truncate(length);
+    const double value = strtod(number.c_str(), nullptr);
+    if (value > FLT_MAX) {
+        return FLT_MAX;
+    }
+    if (value < -FLT_MAX) {
+        return -FLT_MAX;
+    }
+    return static_cast<float>(value);
+}
+
+int vxGameCommands::IntArgument(const char* text) {
+    int i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') {
+        i++;
+    }
+    long long value = 0;
+    for (; IsDigit(text[i]); i++) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+float vxGameCommands::NextFloatArgument(const vxCmdArgs& args, int& index) { return FloatArgument(args.Argv(index++)); }
+
+void vxGameCommands::KillEntitiesOfType(const vxCmdArgs& args, const vxClassRecord& type) {
+    if (!KillAllowed()) {
+        return;
+    }
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (!ent->IsOfClass(type)) {
+            continue;
+        }
+        bool spared = false;
+        for (int i = 1; i < args.Argc() && !spared; i++) {
+            spared = vxStr::Compare(ent->Name(), args.Argv(i)) == 0;
+        }
+        if (!spared) {
+            ent->PostEventAfterMs(&EV_ImmediateRemove, 0);
+        }
+    }
 }

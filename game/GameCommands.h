@@ -3,6 +3,7 @@
 #ifndef VX_GAME_GAMECOMMANDS_H
 #define VX_GAME_GAMECOMMANDS_H
 
+class vxClassRecord;
 class vxCmdArgs;
 
 class vxGameCommands {
@@ -16,6 +17,20 @@ public:
     static void PrintModelDefs(const vxCmdArgs& args);
     // Offers the model-definition names.
     static void ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
+
+    // The console's debug lines, queued again every frame.
+    static void DrawDebugLines();
+
+    // Numbers on a command line are read leniently: the leading decimal number of the text, 0
+    // when there is none; out-of-range values saturate.
+    static float FloatArgument(const char* text);
+    static int IntArgument(const char* text);
+    // The argument at index as a float; index moves on to the next argument.
+    static float NextFloatArgument(const vxCmdArgs& args, int& index);
+
+    // Posts the removal of every spawned entity of the class (subclasses too) whose name is
+    // none of the command's arguments.
+    static void KillEntitiesOfType(const vxCmdArgs& args, const vxClassRecord& type);
 
 private:
     static void ListThreads(const vxCmdArgs& args);

@@ -1,6 +1,7 @@
 // The 16 ms game frame: time, the thinking entities, the event queue, the players' merged
 // visibility, gravity, the field of view, frame commands, the navigation accessors and the
 // delivery of entity network events on the server.
+#include "game/GameCommands.h"
 #include "game/GameServices.h"
 
 #include <cmath>
@@ -90,6 +91,7 @@ vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd* clientCmds) {
         skipCinematic = false;
     }
     RunDebugInfo();
+    vxGameCommands::DrawDebugLines();
     return ret;
 }
 

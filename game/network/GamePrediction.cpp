@@ -2,6 +2,7 @@
 // the last snapshot listed, so that its view follows its input at once.
 #include <cstring>
 
+#include "game/GameCommands.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
@@ -45,6 +46,7 @@ vxGameReturn vxGameLocal::PredictClientFrame(int clientNum, const vxUsercmd* cli
     vxEvent::ServiceEvents();
     if (isNewFrame) {
         RunDebugInfo();
+        vxGameCommands::DrawDebugLines();
     }
     if (sessionCommand.Length()) {
         vxStr::Copynz(ret.sessionCommand, sessionCommand.c_str(), sizeof(ret.sessionCommand));
