@@ -606,27 +606,54 @@ static inline __attribute__((always_inline)) void FinishRowDots(vxFloat8* acc, c
     memcpy(out, results, rows * sizeof(float));
 }
 
+// The pair of terms i, i + 1 of v in every pair of lanes, loaded at once.
+// Moved as one 64-bit unit, never as a number, so the bits stay the floats'.
+static inline __attribute__((always_inline)) void LoadPairs(vxFloat8& pairs, const float* v) {
+    double pair;
+    memcpy(&pair, v, sizeof(pair));
+    const vxDouble4 units = {pair, pair, pair, pair};
+    memcpy(&pairs, &units, sizeof(pairs));
+}
+
+// Each row's even sum plus its odd one, for the four rows of acc, into out.
+static inline __attribute__((always_inline)) void StoreRowSums(float* out, const vxFloat8& acc) {
+    const vxFloat4 low = __builtin_shufflevector(acc, acc, 0, 1, 2, 3);
+    const vxFloat4 high = __builtin_shufflevector(acc, acc, 4, 5, 6, 7);
+    const vxFloat4 even = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    const vxFloat4 odd = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    const vxFloat4 sum = even + odd;
+    memcpy(out, &sum, sizeof(sum));
+}
+
+// The sums of groups of four rows whose terms lie side by side, for more than 6 terms, four
+// terms of every row at a time: whole quartets are loaded and split into pairs.
 static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, const int rowStride, const float* v,
                                                                 const int count, float out[16]) {
-    const float* r[16];
-    for (int t = 0; t < 16; t++) {
-        r[t] = m + t * rowStride;
-    }
     vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     vxFloat8 acc1 = acc0;
     vxFloat8 acc2 = acc0;
     vxFloat8 acc3 = acc0;
     int i = 0;
-    // Four terms of every row at a time: whole quartets are loaded and split into pairs.
     for (; i + 3 < count; i += 4) {
-        vxFloat8 vq, v0, v1;
-        LoadQuartets(vq, v + i, v + i);
-        SplitQuartets(v0, v1, vq, vq);
+        vxFloat8 v0, v1;
+        LoadPairs(v0, v + i);
+        LoadPairs(v1, v + i + 2);
         const float* g = m + i;
         AddQuartets(acc0, g, rowStride, v0, v1);
         AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
         AddQuartets(acc2, g + 8 * rowStride, rowStride, v0, v1);
         AddQuartets(acc3, g + 12 * rowStride, rowStride, v0, v1);
+    }
+    if (i == count) {
+        StoreRowSums(out, acc0);
+        StoreRowSums(out + 4, acc1);
+        StoreRowSums(out + 8, acc2);
+        StoreRowSums(out + 12, acc3);
+        return;
+    }
+    const float* r[16];
+    for (int t = 0; t < 16; t++) {
+        r[t] = m + t * rowStride;
     }
     vxFloat8 acc[4] = {acc0, acc1, acc2, acc3};
     FinishRowDots(acc, 4, r, v, i, count, out);
@@ -634,20 +661,25 @@ static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, 
 
 static inline __attribute__((always_inline)) void MatXRowDots8(const float* m, const int rowStride, const float* v,
                                                                const int count, float out[8]) {
-    const float* r[8];
-    for (int t = 0; t < 8; t++) {
-        r[t] = m + t * rowStride;
-    }
     vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     vxFloat8 acc1 = acc0;
     int i = 0;
     for (; i + 3 < count; i += 4) {
-        vxFloat8 vq, v0, v1;
-        LoadQuartets(vq, v + i, v + i);
-        SplitQuartets(v0, v1, vq, vq);
+        vxFloat8 v0, v1;
+        LoadPairs(v0, v + i);
+        LoadPairs(v1, v + i + 2);
         const float* g = m + i;
         AddQuartets(acc0, g, rowStride, v0, v1);
         AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
+    }
+    if (i == count) {
+        StoreRowSums(out, acc0);
+        StoreRowSums(out + 4, acc1);
+        return;
+    }
+    const float* r[8];
+    for (int t = 0; t < 8; t++) {
+        r[t] = m + t * rowStride;
     }
     vxFloat8 acc[2] = {acc0, acc1};
     FinishRowDots(acc, 2, r, v, i, count, out);
