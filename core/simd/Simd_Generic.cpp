@@ -1023,8 +1023,10 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
 // Sum of row[j] * x[j] for j < count (at least 4) in double precision over four running sums,
 // term j in sum j mod 4, each in order of j; the four added left to right. The last four to
 // seven terms are scalars: the solve has just stored those x, and a vector load over fresh
-// scalar stores waits for them to reach the cache.
-static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count) {
+// scalar stores waits for them to reach the cache. The last x comes in lastX, as the solve
+// keeps it in a register: loading it back would wait for its store.
+static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count,
+                                                                  const double lastX) {
     const int vectorTerms = (count - 4) & ~3;
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
@@ -1049,13 +1051,24 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
     double s0 = sums[0] + static_cast<double>(row[j]) * x[j];
     double s1 = sums[1] + static_cast<double>(row[j + 1]) * x[j + 1];
     double s2 = sums[2] + static_cast<double>(row[j + 2]) * x[j + 2];
+    const int extra = count - j - 4;
+    if (extra == 0) {
+        const double s3 = sums[3] + static_cast<double>(row[j + 3]) * lastX;
+        return ((s0 + s1) + s2) + s3;
+    }
     const double s3 = sums[3] + static_cast<double>(row[j + 3]) * x[j + 3];
     j += 4;
-    switch (count - j) {
-        case 3: s2 += static_cast<double>(row[j + 2]) * x[j + 2]; [[fallthrough]];
-        case 2: s1 += static_cast<double>(row[j + 1]) * x[j + 1]; [[fallthrough]];
-        case 1: s0 += static_cast<double>(row[j]) * x[j]; [[fallthrough]];
-        default: break;
+    switch (extra) {
+        case 3:
+            s0 += static_cast<double>(row[j]) * x[j];
+            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
+            s2 += static_cast<double>(row[j + 2]) * lastX;
+            break;
+        case 2:
+            s0 += static_cast<double>(row[j]) * x[j];
+            s1 += static_cast<double>(row[j + 1]) * lastX;
+            break;
+        default: s0 += static_cast<double>(row[j]) * lastX; break;
     }
     return ((s0 + s1) + s2) + s3;
 }
@@ -1064,8 +1077,11 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
 // a row's sum can start while the one above it finishes.
 VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
                                             const int n) {
+    double lastX = x[first - 1];
     for (int i = first; i < n; i++) {
-        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+        const float xi = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+        x[i] = xi;
+        lastX = xi;
     }
 }
 
@@ -1090,10 +1106,23 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
 // the products with the rows solved below the block (the four rows' sums side by side in one
 // vector), then the 4 x 4 triangle inside it from its last row up.
 VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    // The block just solved, in registers for the first four products of the next: loading
+    // them back would wait for their stores.
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
     int i = n - 4;
     for (; i >= 0; i -= 4) {
         vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
-        for (int j = i + 4; j < n; j++) {
+        int j = i + 4;
+        if (j < n) {
+            for (int t = 0; t < 4; t++) {
+                vxFloat4 row;
+                LoadFloat4(row, lm + (j + t) * nc + i);
+                const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
+                s -= __builtin_convertvector(row, vxDouble4) * xs;
+            }
+            j += 4;
+        }
+        for (; j < n; j++) {
             vxFloat4 row;
             LoadFloat4(row, lm + j * nc + i);
             const double xj = x[j];
@@ -1107,16 +1136,24 @@ VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x
         const float* r1 = lm + (i + 1) * nc + i;
         const float* r2 = lm + (i + 2) * nc + i;
         const float* r3 = lm + (i + 3) * nc + i;
-        x[i + 3] = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x[i + 3]);
-        x[i + 2] = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x[i + 2]);
-        s1 -= r3[1] * static_cast<double>(x[i + 3]);
-        x[i + 1] = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x[i + 1]);
-        s0 -= r2[0] * static_cast<double>(x[i + 2]);
-        s0 -= r3[0] * static_cast<double>(x[i + 3]);
-        x[i] = static_cast<float>(s0);
+        const float x3 = static_cast<float>(s3);
+        s2 -= r3[2] * static_cast<double>(x3);
+        const float x2 = static_cast<float>(s2);
+        s1 -= r2[1] * static_cast<double>(x2);
+        s1 -= r3[1] * static_cast<double>(x3);
+        const float x1 = static_cast<float>(s1);
+        s0 -= r1[0] * static_cast<double>(x1);
+        s0 -= r2[0] * static_cast<double>(x2);
+        s0 -= r3[0] * static_cast<double>(x3);
+        const float x0 = static_cast<float>(s0);
+        x[i] = x0;
+        x[i + 1] = x1;
+        x[i + 2] = x2;
+        x[i + 3] = x3;
+        solved[0] = x0;
+        solved[1] = x1;
+        solved[2] = x2;
+        solved[3] = x3;
     }
     // The n mod 4 rows at the top.
     for (int r = (n & 3) - 1; r >= 0; r--) {

@@ -3,8 +3,6 @@
 // code, padding to a byte and writing FF, which the decoder skips to.
 #include "framework/files/Compressor.h"
 
-#include <cmath>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,16 +40,17 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     SetScale(256);
 }
 
-// With l = ceil(log2 scale), the multiplier ceil(2^(31 + l) / scale) exceeds the exact
-// reciprocal by under 1, so for n below 2^31 the product overshoots n / scale by under
+// With l = ceil(log2 scale), the multiplier floor(2^(31 + l) / scale) + 1 exceeds the exact
+// reciprocal by at most 1, so for n below 2^31 the product overshoots n / scale by under
 // 2^-l <= 1 / scale: never up to the next integer. It fits 33 bits, the product 64.
 void vxCompressor_Arithmetic::SetScale(unsigned int newScale) {
     scale = newScale;
     const int log2Ceiling = 32 - __builtin_clz(scale - 1);
     scaleShift = 31 + log2Ceiling;
     // The rounded quotient lies within 2^-20 of the exact one, which is a whole number or at
-    // least 1 / scale from one, so it rounds up to the same.
-    scaleMultiplier = static_cast<uint64_t>(std::ceil(static_cast<double>(uint64_t(1) << scaleShift) / scale));
+    // least 1 / scale from one, so it truncates to the same.
+    const double quotient = static_cast<double>(int64_t(1) << scaleShift) / scale;
+    scaleMultiplier = static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1;
 }
 
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
