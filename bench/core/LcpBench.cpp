@@ -52,6 +52,8 @@ static void MakeLcpProblem(int n, vxMatX& a, vxVecX& b, vxVecX& lo, vxVecX& hi) 
     }
 }
 
+// Bar: within 1.5x of Eigen's solve at n = 60, with every result's order kept; the fixed-order
+// triangular solves are chains of dependent additions, about half of the time.
 static void BM_LcpSymmetric_ours(benchmark::State& state) {
     StartLcpProcessor();
     const int n = static_cast<int>(state.range(0));

@@ -109,6 +109,7 @@ static void BM_MatXMultiply_eigen(benchmark::State& state) {
 }
 BENCHMARK(BM_MatXMultiply_eigen)->Arg(6)->Arg(16)->Arg(32);
 
+// Bar: within 1.5x of Eigen at n = 32 (ambitious 1x), with the arithmetic order kept.
 static void BM_MatXMultiplyVec_ours(benchmark::State& state) {
     StartProcessor();
     const int n = static_cast<int>(state.range(0));

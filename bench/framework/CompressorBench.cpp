@@ -102,6 +102,8 @@ bytes_t Deflate(const bytes_t& data, int level, int strategy) {
     return out;
 }
 
+// Bar for the adaptive Huffman (2) and arithmetic (3) decoders: within 6x of inflate at the
+// same argument (ambitious 4x).
 void BM_Decompress_ours(benchmark::State& state) {
     const bytes_t& data = DemoRecords();
     const compressorAlloc_t alloc = CODERS[state.range(0)];

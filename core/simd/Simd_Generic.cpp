@@ -606,27 +606,54 @@ static inline __attribute__((always_inline)) void FinishRowDots(vxFloat8* acc, c
     memcpy(out, results, rows * sizeof(float));
 }
 
+// The pair of terms i, i + 1 of v in every pair of lanes, loaded at once.
+// Moved as one 64-bit unit, never as a number, so the bits stay the floats'.
+static inline __attribute__((always_inline)) void LoadPairs(vxFloat8& pairs, const float* v) {
+    double pair;
+    memcpy(&pair, v, sizeof(pair));
+    const vxDouble4 units = {pair, pair, pair, pair};
+    memcpy(&pairs, &units, sizeof(pairs));
+}
+
+// Each row's even sum plus its odd one, for the four rows of acc, into out.
+static inline __attribute__((always_inline)) void StoreRowSums(float* out, const vxFloat8& acc) {
+    const vxFloat4 low = __builtin_shufflevector(acc, acc, 0, 1, 2, 3);
+    const vxFloat4 high = __builtin_shufflevector(acc, acc, 4, 5, 6, 7);
+    const vxFloat4 even = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    const vxFloat4 odd = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    const vxFloat4 sum = even + odd;
+    memcpy(out, &sum, sizeof(sum));
+}
+
+// The sums of groups of four rows whose terms lie side by side, for more than 6 terms, four
+// terms of every row at a time: whole quartets are loaded and split into pairs.
 static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, const int rowStride, const float* v,
                                                                 const int count, float out[16]) {
-    const float* r[16];
-    for (int t = 0; t < 16; t++) {
-        r[t] = m + t * rowStride;
-    }
     vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     vxFloat8 acc1 = acc0;
     vxFloat8 acc2 = acc0;
     vxFloat8 acc3 = acc0;
     int i = 0;
-    // Four terms of every row at a time: whole quartets are loaded and split into pairs.
     for (; i + 3 < count; i += 4) {
-        vxFloat8 vq, v0, v1;
-        LoadQuartets(vq, v + i, v + i);
-        SplitQuartets(v0, v1, vq, vq);
+        vxFloat8 v0, v1;
+        LoadPairs(v0, v + i);
+        LoadPairs(v1, v + i + 2);
         const float* g = m + i;
         AddQuartets(acc0, g, rowStride, v0, v1);
         AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
         AddQuartets(acc2, g + 8 * rowStride, rowStride, v0, v1);
         AddQuartets(acc3, g + 12 * rowStride, rowStride, v0, v1);
+    }
+    if (i == count) {
+        StoreRowSums(out, acc0);
+        StoreRowSums(out + 4, acc1);
+        StoreRowSums(out + 8, acc2);
+        StoreRowSums(out + 12, acc3);
+        return;
+    }
+    const float* r[16];
+    for (int t = 0; t < 16; t++) {
+        r[t] = m + t * rowStride;
     }
     vxFloat8 acc[4] = {acc0, acc1, acc2, acc3};
     FinishRowDots(acc, 4, r, v, i, count, out);
@@ -634,20 +661,25 @@ static inline __attribute__((always_inline)) void MatXRowDots16(const float* m, 
 
 static inline __attribute__((always_inline)) void MatXRowDots8(const float* m, const int rowStride, const float* v,
                                                                const int count, float out[8]) {
-    const float* r[8];
-    for (int t = 0; t < 8; t++) {
-        r[t] = m + t * rowStride;
-    }
     vxFloat8 acc0 = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     vxFloat8 acc1 = acc0;
     int i = 0;
     for (; i + 3 < count; i += 4) {
-        vxFloat8 vq, v0, v1;
-        LoadQuartets(vq, v + i, v + i);
-        SplitQuartets(v0, v1, vq, vq);
+        vxFloat8 v0, v1;
+        LoadPairs(v0, v + i);
+        LoadPairs(v1, v + i + 2);
         const float* g = m + i;
         AddQuartets(acc0, g, rowStride, v0, v1);
         AddQuartets(acc1, g + 4 * rowStride, rowStride, v0, v1);
+    }
+    if (i == count) {
+        StoreRowSums(out, acc0);
+        StoreRowSums(out + 4, acc1);
+        return;
+    }
+    const float* r[8];
+    for (int t = 0; t < 8; t++) {
+        r[t] = m + t * rowStride;
     }
     vxFloat8 acc[2] = {acc0, acc1};
     FinishRowDots(acc, 2, r, v, i, count, out);
@@ -991,8 +1023,10 @@ static float ShortRowSum(const float* row, const float* x, const int count) {
 // Sum of row[j] * x[j] for j < count (at least 4) in double precision over four running sums,
 // term j in sum j mod 4, each in order of j; the four added left to right. The last four to
 // seven terms are scalars: the solve has just stored those x, and a vector load over fresh
-// scalar stores waits for them to reach the cache.
-static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count) {
+// scalar stores waits for them to reach the cache. The last x comes in lastX, as the solve
+// keeps it in a register: loading it back would wait for its store.
+static inline __attribute__((always_inline)) double RotatedRowSum(const float* row, const float* x, const int count,
+                                                                  const double lastX) {
     const int vectorTerms = (count - 4) & ~3;
     vxDouble4 sums = {0.0, 0.0, 0.0, 0.0};
     int j = 0;
@@ -1017,13 +1051,24 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
     double s0 = sums[0] + static_cast<double>(row[j]) * x[j];
     double s1 = sums[1] + static_cast<double>(row[j + 1]) * x[j + 1];
     double s2 = sums[2] + static_cast<double>(row[j + 2]) * x[j + 2];
+    const int extra = count - j - 4;
+    if (extra == 0) {
+        const double s3 = sums[3] + static_cast<double>(row[j + 3]) * lastX;
+        return ((s0 + s1) + s2) + s3;
+    }
     const double s3 = sums[3] + static_cast<double>(row[j + 3]) * x[j + 3];
     j += 4;
-    switch (count - j) {
-        case 3: s2 += static_cast<double>(row[j + 2]) * x[j + 2]; [[fallthrough]];
-        case 2: s1 += static_cast<double>(row[j + 1]) * x[j + 1]; [[fallthrough]];
-        case 1: s0 += static_cast<double>(row[j]) * x[j]; [[fallthrough]];
-        default: break;
+    switch (extra) {
+        case 3:
+            s0 += static_cast<double>(row[j]) * x[j];
+            s1 += static_cast<double>(row[j + 1]) * x[j + 1];
+            s2 += static_cast<double>(row[j + 2]) * lastX;
+            break;
+        case 2:
+            s0 += static_cast<double>(row[j]) * x[j];
+            s1 += static_cast<double>(row[j + 1]) * lastX;
+            break;
+        default: s0 += static_cast<double>(row[j]) * lastX; break;
     }
     return ((s0 + s1) + s2) + s3;
 }
@@ -1032,8 +1077,11 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
 // a row's sum can start while the one above it finishes.
 VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
                                             const int n) {
+    double lastX = x[first - 1];
     for (int i = first; i < n; i++) {
-        x[i] = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i));
+        const float xi = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+        x[i] = xi;
+        lastX = xi;
     }
 }
 
@@ -1058,10 +1106,23 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
 // the products with the rows solved below the block (the four rows' sums side by side in one
 // vector), then the 4 x 4 triangle inside it from its last row up.
 VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    // The block just solved, in registers for the first four products of the next: loading
+    // them back would wait for their stores.
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
     int i = n - 4;
     for (; i >= 0; i -= 4) {
         vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
-        for (int j = i + 4; j < n; j++) {
+        int j = i + 4;
+        if (j < n) {
+            for (int t = 0; t < 4; t++) {
+                vxFloat4 row;
+                LoadFloat4(row, lm + (j + t) * nc + i);
+                const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
+                s -= __builtin_convertvector(row, vxDouble4) * xs;
+            }
+            j += 4;
+        }
+        for (; j < n; j++) {
             vxFloat4 row;
             LoadFloat4(row, lm + j * nc + i);
             const double xj = x[j];
@@ -1075,16 +1136,24 @@ VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x
         const float* r1 = lm + (i + 1) * nc + i;
         const float* r2 = lm + (i + 2) * nc + i;
         const float* r3 = lm + (i + 3) * nc + i;
-        x[i + 3] = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x[i + 3]);
-        x[i + 2] = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x[i + 2]);
-        s1 -= r3[1] * static_cast<double>(x[i + 3]);
-        x[i + 1] = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x[i + 1]);
-        s0 -= r2[0] * static_cast<double>(x[i + 2]);
-        s0 -= r3[0] * static_cast<double>(x[i + 3]);
-        x[i] = static_cast<float>(s0);
+        const float x3 = static_cast<float>(s3);
+        s2 -= r3[2] * static_cast<double>(x3);
+        const float x2 = static_cast<float>(s2);
+        s1 -= r2[1] * static_cast<double>(x2);
+        s1 -= r3[1] * static_cast<double>(x3);
+        const float x1 = static_cast<float>(s1);
+        s0 -= r1[0] * static_cast<double>(x1);
+        s0 -= r2[0] * static_cast<double>(x2);
+        s0 -= r3[0] * static_cast<double>(x3);
+        const float x0 = static_cast<float>(s0);
+        x[i] = x0;
+        x[i + 1] = x1;
+        x[i + 2] = x2;
+        x[i + 3] = x3;
+        solved[0] = x0;
+        solved[1] = x1;
+        solved[2] = x2;
+        solved[3] = x3;
     }
     // The n mod 4 rows at the top.
     for (int r = (n & 3) - 1; r >= 0; r--) {

@@ -288,16 +288,38 @@ private:
     void InitProbabilities();
     void UpdateProbabilities(int symbol);
     unsigned int DivideByScale(unsigned int n) const;
-    // Narrows the range to the counts from symbolLow up to symbolHigh.
-    void Narrow(unsigned int symbolLow, unsigned int symbolHigh);
+    // The decoder's code and range, kept in registers over a run of symbols.
+    struct decodeState_t {
+        unsigned int low;
+        unsigned int high;
+        unsigned int code;
+        uint64_t window;
+        int windowBits;
+    };
+
+    // Narrows the range from rangeLow to rangeHigh to the counts from symbolLow up to symbolHigh.
+    void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh) const;
     void EncodeSymbol(int symbol);
     // The total weight of the symbols under symbol; the scale for 256.
     unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
+    // Decodes up to count symbols of one model's run into out; returns how many, fewer only when
+    // the wrapped file fails.
+    int DecodeRun(byte* out, int count);
     // The decoder's narrowing and renormalisation for the symbol read.
-    void RemoveSymbolFromStream(int symbol);
+    void RemoveSymbolFromStream(int symbol, decodeState_t& state);
     // The next count stream bits, the first read the highest, as the code takes them.
     unsigned int ReadCodeBits(int count);
-    int GetCurrentCount() const;
+    // The same bits, first and then second of them (together at most 31), from the window of
+    // stream bits taken ahead while eight whole bytes of the block remain; read as before near
+    // the block's end.
+    unsigned int TakeCodeBits(int first, int second, decodeState_t& state);
+    // Takes stream bits into the window up to 56; false, with the window given back, when the
+    // block has fewer than eight bytes left.
+    bool FillCodeWindow();
+    // Puts the window's bits back into the stream, so its position is the code's own.
+    void GiveBackCodeWindow();
+    void SetScale(unsigned int newScale);
+    int GetCurrentCount(const decodeState_t& state) const;
     // The symbol whose counts hold count.
     int SymbolForCount(int count) const;
     void WriteOverflowBits();
@@ -314,7 +336,12 @@ private:
     unsigned int code = 0;
     unsigned int underflowBits = 0;
     unsigned int scale = 0;
-    double scaleReciprocal = 0.0;
+    // n / scale is (n * scaleMultiplier) >> scaleShift for every n below 2^31.
+    uint64_t scaleMultiplier = 0;
+    int scaleShift = 0;
+    // Stream bits taken ahead of the code, the next one highest; the bits below them are 0.
+    uint64_t codeWindow = 0;
+    int codeWindowBits = 0;
 };
 
 // Sliding-window coder: a run of words becomes a reference to an earlier equal run in the

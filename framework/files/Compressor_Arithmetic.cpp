@@ -7,9 +7,21 @@
 #include <emmintrin.h>
 #endif
 
+// The decoding loop is also compiled for processors with the leading-zero count and three-operand
+// shifts, picked at load time: its chain of dependent steps is shorter there. Not under
+// ThreadSanitizer, whose runtime is not up when the load-time resolver runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
+#define VX_DECODE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+#else
+#define VX_DECODE_CLONES
+#endif
+
 // The model is also set up for a stream that ends before its first byte.
 void vxCompressor_Arithmetic::Init(vxFile* f, bool compressing, int words) {
     vxCompressor_BitStream::Init(f, compressing, words);
+    codeWindow = 0;
+    codeWindowBits = 0;
     InitProbabilities();
 }
 
@@ -25,8 +37,20 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     for (int b = 0; b < 5 * 8; b++) {
         blockStart[b] = static_cast<uint16_t>(8 * b);
     }
-    scale = 256;
-    scaleReciprocal = 1.0 / scale;
+    SetScale(256);
+}
+
+// With l = ceil(log2 scale), the multiplier floor(2^(31 + l) / scale) + 1 exceeds the exact
+// reciprocal by at most 1, so for n below 2^31 the product overshoots n / scale by under
+// 2^-l <= 1 / scale: never up to the next integer. It fits 33 bits, the product 64.
+void vxCompressor_Arithmetic::SetScale(unsigned int newScale) {
+    scale = newScale;
+    const int log2Ceiling = 32 - __builtin_clz(scale - 1);
+    scaleShift = 31 + log2Ceiling;
+    // The rounded quotient lies within 2^-20 of the exact one, which is a whole number or at
+    // least 1 / scale from one, so it truncates to the same.
+    const double quotient = static_cast<double>(int64_t(1) << scaleShift) / scale;
+    scaleMultiplier = static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1;
 }
 
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
@@ -40,11 +64,16 @@ inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
     __m128i* counts = reinterpret_cast<__m128i*>(inBlock + 8 * block);
     _mm_store_si128(counts, _mm_sub_epi16(_mm_load_si128(counts), _mm_cmpgt_epi16(lanes, _mm_set1_epi16(symbol & 7))));
     const __m128i blockIndex = _mm_set1_epi16(static_cast<short>(block));
-    for (int v = 0; v < 5; v++) {
-        __m128i* at = reinterpret_cast<__m128i*>(blockStart + 8 * v);
-        const __m128i index = _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<short>(8 * v)));
-        _mm_store_si128(at, _mm_sub_epi16(_mm_load_si128(at), _mm_cmpgt_epi16(index, blockIndex)));
-    }
+    __m128i* starts = reinterpret_cast<__m128i*>(blockStart);
+    _mm_store_si128(starts, _mm_sub_epi16(_mm_load_si128(starts), _mm_cmpgt_epi16(lanes, blockIndex)));
+    const __m128i index1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    _mm_store_si128(starts + 1, _mm_sub_epi16(_mm_load_si128(starts + 1), _mm_cmpgt_epi16(index1, blockIndex)));
+    const __m128i index2 = _mm_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23);
+    _mm_store_si128(starts + 2, _mm_sub_epi16(_mm_load_si128(starts + 2), _mm_cmpgt_epi16(index2, blockIndex)));
+    const __m128i index3 = _mm_setr_epi16(24, 25, 26, 27, 28, 29, 30, 31);
+    _mm_store_si128(starts + 3, _mm_sub_epi16(_mm_load_si128(starts + 3), _mm_cmpgt_epi16(index3, blockIndex)));
+    // Every block is under the scale's.
+    _mm_store_si128(starts + 4, _mm_sub_epi16(_mm_load_si128(starts + 4), _mm_set1_epi16(-1)));
 #else
     for (int i = symbol + 1; i < 8 * (block + 1); i++) {
         inBlock[i]++;
@@ -53,28 +82,23 @@ inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
         blockStart[b]++;
     }
 #endif
-    scale++;
-    scaleReciprocal = 1.0 / scale;
+    SetScale(scale + 1);
 }
 
-// n / scale for n below 2^31, through the reciprocal: the scale stays below 2^15, so the
-// rounded product lies within 2^-21 of the quotient and truncates to it or to one less.
+// n / scale for n below 2^31 (a range times a count of the model).
 inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
-    unsigned int quotient = static_cast<unsigned int>(n * scaleReciprocal);
-    if ((quotient + 1) * scale <= n) {
-        quotient++;
-    }
-    return quotient;
+    return static_cast<unsigned int>((n * scaleMultiplier) >> scaleShift);
 }
 
-inline void vxCompressor_Arithmetic::Narrow(unsigned int symbolLow, unsigned int symbolHigh) {
-    const unsigned int range = high - low + 1;
-    high = (low + DivideByScale(range * symbolHigh) - 1) & 0xffff;
-    low = (low + DivideByScale(range * symbolLow)) & 0xffff;
+inline void vxCompressor_Arithmetic::Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow,
+                                            unsigned int symbolHigh) const {
+    const unsigned int range = rangeHigh - rangeLow + 1;
+    rangeHigh = (rangeLow + DivideByScale(range * symbolHigh) - 1) & 0xffff;
+    rangeLow = (rangeLow + DivideByScale(range * symbolLow)) & 0xffff;
 }
 
 void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
-    Narrow(CountBelow(symbol), CountBelow(symbol + 1));
+    Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1));
     for (;;) {
         if ((high & 0x8000) == (low & 0x8000)) {
             const int bit = (high >> 15) & 1;
@@ -106,8 +130,15 @@ unsigned int ReverseBits(unsigned int value, int count) {
     return value >> (16 - count);
 }
 
+uint64_t ReverseBits64(uint64_t value) {
+    value = __builtin_bswap64(value);
+    value = ((value >> 4) & 0x0f0f0f0f0f0f0f0full) | ((value & 0x0f0f0f0f0f0f0f0full) << 4);
+    value = ((value >> 2) & 0x3333333333333333ull) | ((value & 0x3333333333333333ull) << 2);
+    return ((value >> 1) & 0x5555555555555555ull) | ((value & 0x5555555555555555ull) << 1);
+}
+
 // The leading zero bits of a 16-bit value; 16 for 0.
-int LeadingZeros16(unsigned int value) { return value ? __builtin_clz(value) - 16 : 16; }
+int LeadingZeros16(unsigned int value) { return __builtin_clz((value << 16) | 0x8000); }
 
 }  // namespace
 
@@ -115,32 +146,81 @@ inline unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
     return ReverseBits(static_cast<unsigned int>(ReadBits(count)), count);
 }
 
+bool vxCompressor_Arithmetic::FillCodeWindow() {
+    const int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
+    if ((position >> 3) + 8 > readLength) {
+        GiveBackCodeWindow();
+        return false;
+    }
+    // The eight bytes from the position's hold at least 57 of its bits.
+    const byte* at = readData + (position >> 3);
+    const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
+    const int take = 56 - codeWindowBits;
+    const uint64_t bits = (stored >> (position & 7)) & ((uint64_t(1) << take) - 1);
+    codeWindow |= ReverseBits64(bits) >> codeWindowBits;
+    codeWindowBits += take;
+    const int end = position + take;
+    const int newByte = (end + 7) >> 3;
+    readTotalBytes += newByte - readByte;
+    readByte = newByte;
+    readBit = end & 7;
+    return true;
+}
+
+void vxCompressor_Arithmetic::GiveBackCodeWindow() {
+    if (codeWindowBits > 0) {
+        UnreadBits(codeWindowBits);
+    }
+    codeWindow = 0;
+    codeWindowBits = 0;
+}
+
+inline unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
+    const int count = first + second;
+    if (state.windowBits < count) {
+        codeWindow = state.window;
+        codeWindowBits = state.windowBits;
+        const bool filled = FillCodeWindow();
+        state.window = codeWindow;
+        state.windowBits = codeWindowBits;
+        if (!filled) {
+            const unsigned int firstBits = ReadCodeBits(first);
+            return (firstBits << second) | ReadCodeBits(second);
+        }
+    }
+    // Shifted in two steps, so that no bits take a shift by 64.
+    const unsigned int bits = static_cast<unsigned int>((state.window >> 1) >> (63 - count));
+    state.window <<= count;
+    state.windowBits -= count;
+    return bits;
+}
+
 // The encoder's loop mirrored, done in two strides: first every shift whose top bits of low
 // and high agree, then every underflow step (low 01..., high 10...). After an underflow step
 // the top bits differ, so nothing follows it but further underflow steps. Each stride takes
-// its stream bits at once, in the order the bit-by-bit loop takes them.
-inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol) {
-    Narrow(CountBelow(symbol), CountBelow(symbol + 1));
-    const int equal = LeadingZeros16((low ^ high) & 0xffff);
-    if (equal > 0) {
-        low = (low << equal) & 0xffff;
-        high = ((high << equal) | ((1u << equal) - 1)) & 0xffff;
-        code = ((code << equal) | ReadCodeBits(equal)) & 0xffff;
-    }
+// its stream bits in the order the bit-by-bit loop takes them, both strides' bits at once.
+// A stride of no steps changes nothing, so both run without a branch.
+inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state) {
+    unsigned int l = state.low;
+    unsigned int h = state.high;
+    Narrow(l, h, CountBelow(symbol), CountBelow(symbol + 1));
+    const int equal = LeadingZeros16((l ^ h) & 0xffff);
+    l = (l << equal) & 0xffff;
+    h = ((h << equal) | ((1u << equal) - 1)) & 0xffff;
     // Underflow steps run while bit 14 down of low holds a 1 where high holds a 0. Each clears
     // low's top bit, sets high's and flips the code's; only the last flip stays in the code.
-    const int underflow = LeadingZeros16(~(low & ~high) & 0x7fff) - 1;
-    if (underflow > 0) {
-        low = (low << underflow) & 0x7fff;
-        high = ((high << underflow) | ((1u << underflow) - 1) | 0x8000) & 0xffff;
-        code = (((code << underflow) | ReadCodeBits(underflow)) & 0xffff) ^ 0x8000;
-    }
+    const int underflow = LeadingZeros16(~(l & ~h) & 0x7fff) - 1;
+    const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
+    state.low = (l << underflow) & (0xffff ^ topBit);
+    state.high = ((h << underflow) | ((1u << underflow) - 1) | topBit) & 0xffff;
+    const unsigned int bits = TakeCodeBits(equal, underflow, state);
+    state.code = (((state.code << (equal + underflow)) | bits) & 0xffff) ^ topBit;
     UpdateProbabilities(symbol);
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
-inline int vxCompressor_Arithmetic::GetCurrentCount() const {
-    const unsigned int count = ((code - low + 1) * scale - 1) / (high - low + 1);
+inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) const {
+    const unsigned int count = ((state.code - state.low + 1) * scale - 1) / (state.high - state.low + 1);
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
@@ -150,13 +230,16 @@ inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
 #if defined(__SSE2__)
     // The counts grow with the symbol, so the lanes above count come last: the first of them
     // ends the run of lanes at or below it.
+    // The four vectors of compares are packed to bytes, a bit a block in the mask.
     const __m128i c = _mm_set1_epi16(static_cast<short>(count));
-    uint64_t above = 0;
-    for (int v = 0; v < 4; v++) {
-        const __m128i starts = _mm_load_si128(reinterpret_cast<const __m128i*>(blockStart + 8 * v));
-        above |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpgt_epi16(starts, c))) << (16 * v);
-    }
-    const int block = (above ? __builtin_ctzll(above) / 2 : 32) - 1;
+    const __m128i* starts = reinterpret_cast<const __m128i*>(blockStart);
+    const __m128i above0 = _mm_cmpgt_epi16(_mm_load_si128(starts), c);
+    const __m128i above1 = _mm_cmpgt_epi16(_mm_load_si128(starts + 1), c);
+    const __m128i above2 = _mm_cmpgt_epi16(_mm_load_si128(starts + 2), c);
+    const __m128i above3 = _mm_cmpgt_epi16(_mm_load_si128(starts + 3), c);
+    const unsigned int above = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above0, above1))) |
+                               static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above2, above3))) << 16;
+    const int block = (above ? __builtin_ctz(above) : 32) - 1;
     const __m128i left = _mm_set1_epi16(static_cast<short>(count - blockStart[block]));
     const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(inBlock + 8 * block));
     const unsigned int lanesAbove = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, left)));
@@ -227,24 +310,49 @@ void vxCompressor_Arithmetic::SkipRestartMark() {
     }
 }
 
+// The symbols go straight into the output, a byte each.
+VX_DECODE_CLONES int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
+    decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
+    int decoded = 0;
+    while (decoded < count && readLength >= 0) {
+        const int symbol = SymbolForCount(GetCurrentCount(state));
+        RemoveSymbolFromStream(symbol, state);
+        out[decoded++] = static_cast<byte>(symbol);
+    }
+    low = state.low;
+    high = state.high;
+    code = state.code;
+    codeWindow = state.window;
+    codeWindowBits = state.windowBits;
+    writeByte += decoded;
+    writeTotalBytes += decoded;
+    return decoded;
+}
+
 int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
     if (compress || outLength <= 0) {
         return 0;
     }
     InitDecompress(outData, outLength);
+    byte* out = static_cast<byte*>(outData);
     int produced = 0;
     while (produced < outLength && readLength >= 0) {
-        if (writeTotalBytes % RESTART_BYTES == 0) {
+        const int inModel = writeTotalBytes % RESTART_BYTES;
+        if (inModel == 0) {
             if (writeTotalBytes != 0) {
+                GiveBackCodeWindow();
                 SkipRestartMark();
             }
             InitProbabilities();
-            code = ReadCodeBits(16);
+            decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
+            code = TakeCodeBits(16, 0, state);
+            codeWindow = state.window;
+            codeWindowBits = state.windowBits;
         }
-        const int symbol = SymbolForCount(GetCurrentCount());
-        RemoveSymbolFromStream(symbol);
-        WriteBits(symbol, 8);
-        produced++;
+        const int left = outLength - produced;
+        const int run = RESTART_BYTES - inModel < left ? RESTART_BYTES - inModel : left;
+        produced += DecodeRun(out + produced, run);
     }
+    GiveBackCodeWindow();
     return produced;
 }
