@@ -104,7 +104,7 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_randomspawner", "vxRandomSpawner"},
                                                           {"func_spawnerselector", "vxRandomSpawnerSelector"},
                                                           {"func_targetselector", "vxRandomTargetSelector"},
-                                                          {"func_radiochatter", "vxFuncRadioChatter",
+                                                          {"func_radiochatter", "vxFuncRadioChatter"},
                                                           {"func_animated", "vxAnimated"},
                                                           {"func_chain", "vxChain"}};
 
