@@ -14,6 +14,7 @@
 
 class vxAnimator;
 class vxClipModel;
+class vxDeclAF;
 class vxDeclAFBody;
 class vxDeclAFConstraint;
 class vxDict;
@@ -21,6 +22,7 @@ class vxEntity;
 class vxRestoreGame;
 class vxSaveGame;
 class vxJointMat;
+class vxTraceModel;
 struct vxImpactInfo;
 
 // What a body writes into its joint: the declaration's "mod" word.
@@ -120,6 +122,9 @@ public:
     int GetRestStartTime() const { return restStartTime; }
     bool HasBindConstraints() const { return hasBindConstraints; }
 
+    // The hinge limit's reference direction: a unit vector perpendicular to the hinge axis.
+    static vxVec3 HingeLimitLeft(const vxVec3& axis);
+
 protected:
     // Tests reach the state a loaded figure would have.
     friend struct vxAFTestAccess;
@@ -140,12 +145,28 @@ protected:
     bool hasBindConstraints;
 
 private:
+    // Loading (AF.cpp).
+    void ApplySettings(const vxDeclAF* file);
+    void DeleteStaleParts(const vxDeclAF* file);
+    vxClipModel* NewBodyClipModel(const vxTraceModel& trm, int contents, int id, const vxVec3& origin,
+                                  const vxMat3& axis);
+    static int ClampJointMod(int mod);
+    vxVec3 BindAnchor(const vxAFBody* body, const char* jointName, const vxVec3& modelOrigin,
+                      const vxMat3& modelAxis) const;
+    // The owner's origin as messages print it.
+    const char* OwnerOrigin() const;
     void SetBase(vxAFBody* body, const vxJointMat* joints);
     void AddBody(vxAFBody* body, const vxJointMat* joints, const char* jointName, vxAFJointModType mod);
     bool LoadBody(const vxDeclAFBody* fb, const vxJointMat* joints);
     bool LoadConstraint(const vxDeclAFConstraint* fc);
     // The model's world frame implied by body 0.
     void ModelFrame(vxVec3& origin, vxMat3& axis) const;
+
+    // Posing (AFPose.cpp).
+    bool CanPose(vxEntity* ent, int time) const;
+    void PosedBody(vxEntity* ent, const vxAFJointMod& jm, int time, vxVec3& origin, vxMat3& axis) const;
+    // Poses the bodies now and maps a clip-model number to a body number; -1 for none.
+    int ForwardedBody(int id);
 };
 
 #endif
