@@ -4,6 +4,7 @@
 #include "game/actors/AF.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/geometry/TraceModel.h"
 #include "core/math/Angles.h"
@@ -325,11 +326,13 @@ bool vxAF::LoadBody(const vxDeclAFBody* fb, const vxJointMat* joints) {
     vxAFBody* body = physicsObj.GetBodyByName(fb->name.c_str());
     if (!body) {
         vxClipModel* clip = NewBodyClipModel(trm, fb->contents, 0, origin, axis);
-        body = new vxAFBody(fb->name, clip, fb->density);
+        std::unique_ptr<vxAFBody> made(new vxAFBody(fb->name, clip, fb->density));
         if (!fb->inertiaScale.Compare(mat3Identity)) {
-            body->SetDensity(fb->density, fb->inertiaScale);
+            made->SetDensity(fb->density, fb->inertiaScale);
         }
-        id = physicsObj.AddBody(body);
+        // The physics refuses a body with a game error: the body must not outlive it.
+        id = physicsObj.AddBody(made.get());
+        body = made.release();
     } else {
         id = physicsObj.GetBodyId(body);
         const vxTraceModel* cached = body->GetClipModel()->GetTraceModel();
@@ -424,20 +427,39 @@ vxVec3 vxAF::HingeLimitLeft(const vxVec3& a) {
     return vxVec3(-a.y * s, a.x * s, 0.0f);
 }
 
+// The physics refuses a constraint with a game error (a missing body, a name in use): the
+// constraint must not outlive the refusal.
+void vxAF::AddOwnedConstraint(std::unique_ptr<vxAFConstraint> constraint) {
+    physicsObj.AddConstraint(constraint.get());
+    constraint.release();
+}
+
 bool vxAF::LoadConstraint(const vxDeclAFConstraint* fc) {
     vxAFBody* body1 = physicsObj.GetBodyByName(fc->body1.c_str());
     vxAFBody* body2 = physicsObj.GetBodyByName(fc->body2.c_str());
+    // The constraints are built from their first body; the physics refuses one without it.
+    if (!body1) {
+        gameLocal->RaiseError("vxAF::Load: constraint '%s' of articulated figure '%s' has no body1 '%s'",
+                              fc->name.c_str(), name.c_str(), fc->body1.c_str());
+    }
 
     vxAFConstraint* c = physicsObj.GetConstraintByName(fc->name.c_str());
+    if (c && c->GetType() != PhysicsConstraintType(fc->kind)) {
+        // Only a second constraint of the same name gets here: a reload removed the others.
+        gameLocal->PrintWarning("vxAF::Load: articulated figure '%s' has another constraint named '%s'",
+                                name.c_str(), fc->name.c_str());
+        return false;
+    }
     if (c) {
         c->SetBody1(body1);
         c->SetBody2(body2);
     } else {
-        c = NewConstraint(fc->kind, fc->name, body1, body2);
-        if (!c) {
+        std::unique_ptr<vxAFConstraint> made(NewConstraint(fc->kind, fc->name, body1, body2));
+        if (!made) {
             return false;
         }
-        physicsObj.AddConstraint(c);
+        c = made.get();
+        AddOwnedConstraint(std::move(made));
     }
 
     switch (fc->kind) {
@@ -540,20 +562,22 @@ void vxAF::AddBindConstraints() {
         }
 
         if (vxStr::CompareNoCase(kind.c_str(), "fixed") == 0) {
-            physicsObj.AddConstraint(new vxAFConstraint_Fixed(constraintName, body, nullptr));
+            AddOwnedConstraint(std::unique_ptr<vxAFConstraint>(new vxAFConstraint_Fixed(constraintName, body, nullptr)));
         } else if (vxStr::CompareNoCase(kind.c_str(), "ballAndSocket") == 0 || vxStr::CompareNoCase(kind.c_str(), "universal") == 0) {
             vxToken jointName;
             lexer.ReadToken(&jointName);
             const vxVec3 anchor = BindAnchor(body, jointName.c_str(), modelOrigin, modelAxis);
             if (vxStr::CompareNoCase(kind.c_str(), "ballAndSocket") == 0) {
-                auto* bas = new vxAFConstraint_BallAndSocketJoint(constraintName, body, nullptr);
+                std::unique_ptr<vxAFConstraint_BallAndSocketJoint> bas(
+                    new vxAFConstraint_BallAndSocketJoint(constraintName, body, nullptr));
                 bas->SetAnchor(anchor);
-                physicsObj.AddConstraint(bas);
+                AddOwnedConstraint(std::move(bas));
             } else {
-                auto* uj = new vxAFConstraint_UniversalJoint(constraintName, body, nullptr);
+                std::unique_ptr<vxAFConstraint_UniversalJoint> uj(
+                    new vxAFConstraint_UniversalJoint(constraintName, body, nullptr));
                 uj->SetAnchor(anchor);
                 uj->SetShafts(vxVec3(0, 0, 1), vxVec3(0, 0, -1));
-                physicsObj.AddConstraint(uj);
+                AddOwnedConstraint(std::move(uj));
             }
         } else {
             gameLocal->PrintWarning("vxAF::AddBindConstraints: unknown constraint type '%s' on entity '%s'",

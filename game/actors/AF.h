@@ -5,6 +5,8 @@
 #ifndef VX_GAME_ACTORS_AF_H
 #define VX_GAME_ACTORS_AF_H
 
+#include <memory>
+
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -159,6 +161,7 @@ private:
     void AddBody(vxAFBody* body, const vxJointMat* joints, const char* jointName, vxAFJointModType mod);
     bool LoadBody(const vxDeclAFBody* fb, const vxJointMat* joints);
     bool LoadConstraint(const vxDeclAFConstraint* fc);
+    void AddOwnedConstraint(std::unique_ptr<vxAFConstraint> constraint);
     // The model's world frame implied by body 0.
     void ModelFrame(vxVec3& origin, vxMat3& axis) const;
 

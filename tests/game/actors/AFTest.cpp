@@ -243,6 +243,24 @@ TEST_F(AFTest, ABodyOnAnUnknownJointIsAGameError) {
               "vxAF for entity 'figure_1' at (0 0 0) modifies unknown joint 'tail'");
 }
 
+// A constraint without its first body, or a second one of a name in use with another kind, is
+// refused before the physics sees it.
+TEST_F(AFTest, BrokenConstraintsAreRefused) {
+    decls.DefineFigure("demo_figure", Edited("body1 \"torso\"", "body1 \"spine\""));
+    vxAFTestEntity* ent = NewEntity();
+    EXPECT_EQ(ErrorOf([&] { ent->af.Load(ent, "demo_figure"); }),
+              "vxAF::Load: constraint 'waist' of articulated figure 'demo_figure' has no body1 'spine'");
+    game.RemoveEntity(FIGURE_ENTITY);
+
+    decls.DefineFigure("demo_figure", Edited("hinge \"neck\"", "hinge \"waist\""));
+    ent = NewEntity();
+    EXPECT_TRUE(ent->af.Load(ent, "demo_figure"));
+    EXPECT_EQ(TakeWarnings(), std::vector<std::string>{"vxAF::Load: articulated figure 'demo_figure' has another "
+                                                       "constraint named 'waist'"});
+    ASSERT_EQ(ent->af.GetPhysics()->GetNumConstraints(), 1);
+    EXPECT_EQ(ent->af.GetPhysics()->GetConstraint(0)->GetType(), AF_CONSTRAINT_BALLANDSOCKETJOINT);
+}
+
 TEST_F(AFTest, AReloadKeepsTheBodiesStillNamedAndRebuildsTheRenamedOne) {
     vxAFTestEntity* ent = Loaded();
     vxAFBody* pelvis = Body(ent, "pelvis");
