@@ -1,9 +1,10 @@
 // libFuzzer target for articulated figures: the input is the text of a figure declaration,
 // parsed by the declaration and loaded by vxAF onto the four-joint demo model (its mesh's
-// skeleton, its af_pose and idle anims). What loads is posed from the anim, started, stepped,
-// written back into the animator, pushed, given bind constraints and state keys and stopped. A
-// broken figure must end in a warning or the game error; a crash, a read out of range, a leak or
-// undefined behaviour is a finding.
+// skeleton, its af_pose and idle anims). After a line "%%" come spawn keys, one "key=value" a
+// line: the "bindConstraint " keys are the owner's, the "body " keys its state. What loads is
+// posed from the anim, started, stepped, written back into the animator, pushed, given the bind
+// constraints and state keys and stopped. A broken figure must end in a warning or the game
+// error; a crash, a read out of range, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -88,7 +89,24 @@ void Start() {
     world->decls.Define("demo", AFDemoDefinition());
 }
 
-void Exercise(vxAFTestEntity* ent) {
+// The "key=value" lines after the figure's text.
+void ReadKeys(const std::string& text, vxDict& keys) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(at, end - at);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            keys.Set(line.substr(0, equals).c_str(), line.substr(equals + 1).c_str());
+        }
+        at = end + 1;
+    }
+}
+
+void Exercise(vxAFTestEntity* ent, const vxDict& keys) {
     vxAF& af = ent->af;
     vxPhysics_AF* phys = af.GetPhysics();
     ent->Animator().CycleAnim(ANIMCHANNEL_ALL, AF_DEMO_IDLE, 0, 0);
@@ -96,6 +114,7 @@ void Exercise(vxAFTestEntity* ent) {
     vxDict state;
     af.SaveState(state);
     af.LoadState(state);
+    af.LoadState(keys);
     af.AddBindConstraints();
     af.StartFromCurrentPose(100);
     for (int step = 0; step < 4; step++) {
@@ -131,7 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     testCommon.Reset();
     fuzzGame.time = 1000;
-    world->decls.DefineFigure("fuzz", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t split = input.find("\n%%\n");
+    world->decls.DefineFigure("fuzz", input.substr(0, split));
+    vxDict keys;
+    if (split != std::string::npos) {
+        ReadKeys(input.substr(split + 4), keys);
+    }
 
     vxAFTestEntity* ent = new vxAFTestEntity;
     ent->entityNumber = 1;
@@ -139,9 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ent->spawnArgs.Set("bindConstraint hand", "ballAndSocket head eyelid");
     ent->spawnArgs.Set("bindConstraint lost", "universal torso tail");
     ent->spawnArgs.Set("bindConstraint fix", "fixed pelvis");
+    ent->spawnArgs.Copy(keys);
     try {
         if (ent->af.Load(ent, "fuzz")) {
-            Exercise(ent);
+            Exercise(ent, keys);
         }
     } catch (const vxFuzzError&) {
     } catch (const vxTestError&) {
