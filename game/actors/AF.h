@@ -26,6 +26,7 @@ class vxSaveGame;
 class vxJointMat;
 class vxTraceModel;
 struct vxImpactInfo;
+struct renderEntity_t;
 
 // What a body writes into its joint: the declaration's "mod" word.
 enum vxAFJointModType { AF_JOINTMOD_AXIS = 0, AF_JOINTMOD_ORIGIN = 1, AF_JOINTMOD_BOTH = 2 };
@@ -167,7 +168,9 @@ private:
 
     // Posing (AFPose.cpp).
     bool CanPose(vxEntity* ent, int time) const;
-    void PosedBody(vxEntity* ent, const vxAFJointMod& jm, int time, vxVec3& origin, vxMat3& axis) const;
+    void PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time,
+                   vxVec3& origin, vxMat3& axis) const;
+    static void AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds);
     // Poses the bodies now and maps a clip-model number to a body number; -1 for none.
     int ForwardedBody(int id);
 };

@@ -38,12 +38,11 @@ bool vxAF::CanPose(vxEntity* ent, int time) const {
 }
 
 // The world transform of a body whose joint is where the animation has it at that time.
-void vxAF::PosedBody(vxEntity* ent, const vxAFJointMod& jm, int time, vxVec3& origin, vxMat3& axis) const {
+void vxAF::PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time,
+                     vxVec3& origin, vxMat3& axis) const {
     vxVec3 jointOrigin(0, 0, 0);
-    vxMat3 jointAxis;
-    jointAxis.Identity();
-    ent->GetAnimator()->GetJointTransform(jm.jointHandle, time, jointOrigin, jointAxis);
-    const renderEntity_t* re = ent->GetRenderEntity();
+    vxMat3 jointAxis = mat3Identity;
+    entAnimator->GetJointTransform(jm.jointHandle, time, jointOrigin, jointAxis);
     origin = re->origin + (jointOrigin + jm.jointBodyOrigin * jointAxis) * re->axis;
     axis = jm.jointBodyAxis * jointAxis * re->axis;
 }
@@ -53,10 +52,12 @@ void vxAF::SetPoseFromAnim(vxEntity* ent, int time) {
         return;
     }
     poseTime = time;
+    vxAnimator* entAnimator = ent->GetAnimator();
+    const renderEntity_t* re = ent->GetRenderEntity();
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
-        vxAFBody* body = physicsObj.GetBody(jm.bodyId);
-        PosedBody(ent, jm, time, body->current->worldOrigin, body->current->worldAxis);
+        vxAFBody* body = physicsObj.bodies[jm.bodyId];
+        PosedBody(entAnimator, re, jm, time, body->current->worldOrigin, body->current->worldAxis);
     }
     if (isActive) {
         physicsObj.UpdateClipModels();
@@ -69,12 +70,14 @@ void vxAF::ChangePose(vxEntity* ent, int time) {
     }
     const float invDelta = 1.0f / ((time - poseTime) * 0.001f);
     poseTime = time;
+    vxAnimator* entAnimator = ent->GetAnimator();
+    const renderEntity_t* re = ent->GetRenderEntity();
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
-        vxAFBody* body = physicsObj.GetBody(jm.bodyId);
+        vxAFBody* body = physicsObj.bodies[jm.bodyId];
         vxVec3 origin;
         vxMat3 axis;
-        PosedBody(ent, jm, time, origin, axis);
+        PosedBody(entAnimator, re, jm, time, origin, axis);
         const vxVec3 velocity = (origin - body->current->worldOrigin) * invDelta;
         vxVec6& v = body->current->spatialVelocity;
         v[0] = velocity.x;
@@ -107,23 +110,34 @@ bool vxAF::UpdateAnimation() {
     const vxMat3 modelAxisT = modelAxis.Transpose();
 
     animator->InitAFPose();
+    vxBounds bounds;
+    bounds.Clear();
     for (int i = 0; i < jointMods.Num(); i++) {
         const vxAFJointMod& jm = jointMods[i];
+        const vxAFBody* body = physicsObj.bodies[jm.bodyId];
+        // The body in the model's frame: the bounds and the joint are both taken from it.
+        const vxMat3 bodyAxis = body->GetWorldAxis() * modelAxisT;
+        const vxVec3 bodyOrigin = (body->GetWorldOrigin() - modelOrigin) * modelAxisT;
+        AddBodyBounds(body, bodyOrigin, bodyAxis, bounds);
         // Joint 0 is the model's origin, which the entity's own transform carries.
         if (jm.jointHandle == 0) {
             continue;
         }
-        const vxAFBody* body = physicsObj.GetBody(jm.bodyId);
-        const vxMat3 jointAxis = jm.jointBodyAxis.Transpose() * body->GetWorldAxis() * modelAxisT;
-        const vxVec3 jointOrigin = (body->GetWorldOrigin() - modelOrigin) * modelAxisT - jm.jointBodyOrigin * jointAxis;
+        const vxMat3 jointAxis = jm.jointBodyAxis.Transpose() * bodyAxis;
+        const vxVec3 jointOrigin = bodyOrigin - jm.jointBodyOrigin * jointAxis;
         animator->SetAFPoseJointMod(jm.jointHandle, static_cast<vxAFPoseMode>(jm.jointMod), jointAxis, jointOrigin);
     }
-    vxBounds bounds = GetBounds();
     bounds[0] -= vxVec3(5, 5, 5);
     bounds[1] += vxVec3(5, 5, 5);
     animator->FinishAFPose(modifiedAnim, bounds, gameLocal->time);
     animator->SetAFPoseBlendWeight(1.0f);
     return true;
+}
+
+void vxAF::AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds) {
+    vxBounds bodyBounds;
+    bodyBounds.FromTransformedBounds(body->GetClipModel()->GetBounds(), origin, axis);
+    bounds += bodyBounds;
 }
 
 vxBounds vxAF::GetBounds() const {
@@ -134,12 +148,9 @@ vxBounds vxAF::GetBounds() const {
     ModelFrame(modelOrigin, modelAxis);
     const vxMat3 modelAxisT = modelAxis.Transpose();
     for (int i = 0; i < jointMods.Num(); i++) {
-        const vxAFBody* body = physicsObj.GetBody(jointMods[i].bodyId);
-        vxBounds bodyBounds;
-        bodyBounds.FromTransformedBounds(body->GetClipModel()->GetBounds(),
-                                         (body->GetWorldOrigin() - modelOrigin) * modelAxisT,
-                                         body->GetWorldAxis() * modelAxisT);
-        bounds += bodyBounds;
+        const vxAFBody* body = physicsObj.bodies[jointMods[i].bodyId];
+        AddBodyBounds(body, (body->GetWorldOrigin() - modelOrigin) * modelAxisT, body->GetWorldAxis() * modelAxisT,
+                      bounds);
     }
     return bounds;
 }
