@@ -90,8 +90,9 @@ vxFigureModel* ChainModel() {
 
 // One box body per joint but the last, each holding its joint, joined to the one below.
 std::string ChainFigure() {
-    std::string text = "articulatedFigure chain_figure {\nsettings {\nmodel \"chain\"\ntotalMass 40\n"
-                       "contents corpse\nclipMask solid, corpse\n}\n";
+    std::string text =
+        "articulatedFigure chain_figure {\nsettings {\nmodel \"chain\"\ntotalMass 40\n"
+        "contents corpse\nclipMask solid, corpse\n}\n";
     char line[512];
     for (int i = 0; i < CHAIN_BODIES; i++) {
         const std::string joint = JointName(i);
@@ -109,8 +110,8 @@ std::string ChainFigure() {
     }
     for (int i = 1; i < CHAIN_BODIES; i++) {
         snprintf(line, sizeof(line),
-                 "ballAndSocketJoint \"c%d\" {\nbody1 \"b%d\"\nbody2 \"b%d\"\nanchor joint( \"%s\" )\n}\n", i, i,
-                 i - 1, JointName(i).c_str());
+                 "ballAndSocketJoint \"c%d\" {\nbody1 \"b%d\"\nbody2 \"b%d\"\nanchor joint( \"%s\" )\n}\n", i, i, i - 1,
+                 JointName(i).c_str());
         text += line;
     }
     return text + "}\n";
@@ -159,8 +160,9 @@ public:
         if (!w.entity) {
             w.game.clip.Init();
             w.game.time = 1000;
-            w.decls.Define("chain", "{ mesh models/chain.md5mesh\nanim af_pose anims/chain_pose.md5anim\n"
-                                    "anim walk anims/chain_walk.md5anim\n}");
+            w.decls.Define("chain",
+                           "{ mesh models/chain.md5mesh\nanim af_pose anims/chain_pose.md5anim\n"
+                           "anim walk anims/chain_walk.md5anim\n}");
             w.decls.DefineFigure("chain_figure", ChainFigure());
             vxAFTestEntity::modelName = "chain";
             w.entity = new vxAFTestEntity;
@@ -281,8 +283,8 @@ void BM_AFPose_glm(benchmark::State& state) {
         for (int i = 0; i < numMods; i++) {
             const glm::mat3 local = modelAxisT * bodyAxis[i];
             const glm::vec3 localOrigin = modelAxisT * (bodyOrigin[i] - modelOrigin);
-            const glm::vec3 extent = glm::abs(local[0]) * half.x + glm::abs(local[1]) * half.y +
-                                     glm::abs(local[2]) * half.z;
+            const glm::vec3 extent =
+                glm::abs(local[0]) * half.x + glm::abs(local[1]) * half.y + glm::abs(local[2]) * half.z;
             lo = glm::min(lo, localOrigin - extent);
             hi = glm::max(hi, localOrigin + extent);
             if (handles[i] == 0) {
@@ -296,8 +298,7 @@ void BM_AFPose_glm(benchmark::State& state) {
         for (int j = 1; j < CHAIN_JOINTS; j++) {
             const int parent = j - 1;
             const int mod = modOfJoint[j];
-            modelRotation[j] =
-                mod >= 0 ? outAxis[mod] : modelRotation[parent] * glm::mat3_cast(restRotation[j]);
+            modelRotation[j] = mod >= 0 ? outAxis[mod] : modelRotation[parent] * glm::mat3_cast(restRotation[j]);
             modelTranslation[j] = modelTranslation[parent] + modelRotation[parent] * restTranslation[j];
         }
         poseRotation[0] = glm::quat_cast(modelRotation[0]);

@@ -42,39 +42,25 @@ bool GetJointTransform(void* model, const void* frame, const char* jointName, vx
 // The physics' kind of a declaration constraint kind; AF_CONSTRAINT_NONE for none.
 vxAFConstraintType PhysicsConstraintType(int declKind) {
     switch (declKind) {
-        case DECLAF_CONSTRAINT_FIXED:
-            return AF_CONSTRAINT_FIXED;
-        case DECLAF_CONSTRAINT_BALLANDSOCKETJOINT:
-            return AF_CONSTRAINT_BALLANDSOCKETJOINT;
-        case DECLAF_CONSTRAINT_UNIVERSALJOINT:
-            return AF_CONSTRAINT_UNIVERSALJOINT;
-        case DECLAF_CONSTRAINT_HINGE:
-            return AF_CONSTRAINT_HINGE;
-        case DECLAF_CONSTRAINT_SLIDER:
-            return AF_CONSTRAINT_SLIDER;
-        case DECLAF_CONSTRAINT_SPRING:
-            return AF_CONSTRAINT_SPRING;
-        default:
-            return AF_CONSTRAINT_NONE;
+        case DECLAF_CONSTRAINT_FIXED: return AF_CONSTRAINT_FIXED;
+        case DECLAF_CONSTRAINT_BALLANDSOCKETJOINT: return AF_CONSTRAINT_BALLANDSOCKETJOINT;
+        case DECLAF_CONSTRAINT_UNIVERSALJOINT: return AF_CONSTRAINT_UNIVERSALJOINT;
+        case DECLAF_CONSTRAINT_HINGE: return AF_CONSTRAINT_HINGE;
+        case DECLAF_CONSTRAINT_SLIDER: return AF_CONSTRAINT_SLIDER;
+        case DECLAF_CONSTRAINT_SPRING: return AF_CONSTRAINT_SPRING;
+        default: return AF_CONSTRAINT_NONE;
     }
 }
 
 vxAFConstraint* NewConstraint(int declKind, const vxStr& name, vxAFBody* body1, vxAFBody* body2) {
     switch (declKind) {
-        case DECLAF_CONSTRAINT_FIXED:
-            return new vxAFConstraint_Fixed(name, body1, body2);
-        case DECLAF_CONSTRAINT_BALLANDSOCKETJOINT:
-            return new vxAFConstraint_BallAndSocketJoint(name, body1, body2);
-        case DECLAF_CONSTRAINT_UNIVERSALJOINT:
-            return new vxAFConstraint_UniversalJoint(name, body1, body2);
-        case DECLAF_CONSTRAINT_HINGE:
-            return new vxAFConstraint_Hinge(name, body1, body2);
-        case DECLAF_CONSTRAINT_SLIDER:
-            return new vxAFConstraint_Slider(name, body1, body2);
-        case DECLAF_CONSTRAINT_SPRING:
-            return new vxAFConstraint_Spring(name, body1, body2);
-        default:
-            return nullptr;
+        case DECLAF_CONSTRAINT_FIXED: return new vxAFConstraint_Fixed(name, body1, body2);
+        case DECLAF_CONSTRAINT_BALLANDSOCKETJOINT: return new vxAFConstraint_BallAndSocketJoint(name, body1, body2);
+        case DECLAF_CONSTRAINT_UNIVERSALJOINT: return new vxAFConstraint_UniversalJoint(name, body1, body2);
+        case DECLAF_CONSTRAINT_HINGE: return new vxAFConstraint_Hinge(name, body1, body2);
+        case DECLAF_CONSTRAINT_SLIDER: return new vxAFConstraint_Slider(name, body1, body2);
+        case DECLAF_CONSTRAINT_SPRING: return new vxAFConstraint_Spring(name, body1, body2);
+        default: return nullptr;
     }
 }
 
@@ -109,18 +95,10 @@ void BuildTraceModel(const vxDeclAFBody* fb, vxTraceModel& trm, vxMat3& axis) {
     const vxVec3& p2 = fb->modelV2.value;
     const vxBounds bounds(p1, p2);
     switch (fb->modelKind) {
-        case TRACEMODEL_BOX:
-            trm.SetupBox(bounds);
-            break;
-        case TRACEMODEL_OCTAHEDRON:
-            trm.SetupOctahedron(bounds);
-            break;
-        case TRACEMODEL_DODECAHEDRON:
-            trm.SetupDodecahedron(bounds);
-            break;
-        case TRACEMODEL_CYLINDER:
-            trm.SetupCylinder(bounds, fb->modelSides);
-            break;
+        case TRACEMODEL_BOX: trm.SetupBox(bounds); break;
+        case TRACEMODEL_OCTAHEDRON: trm.SetupOctahedron(bounds); break;
+        case TRACEMODEL_DODECAHEDRON: trm.SetupDodecahedron(bounds); break;
+        case TRACEMODEL_CYLINDER: trm.SetupCylinder(bounds, fb->modelSides); break;
         case TRACEMODEL_CONE:
             // The cone's apex sits at z 0, its base the height of the bounds below it.
             trm.SetupCone(vxBounds(vxVec3(p1.x, p1.y, p1.z - p2.z), vxVec3(p2.x, p2.y, 0.0f)), fb->modelSides);
@@ -129,8 +107,7 @@ void BuildTraceModel(const vxDeclAFBody* fb, vxTraceModel& trm, vxMat3& axis) {
             trm.SetupBone((p2 - p1).Length(), fb->modelWidth);
             axis = BoneAxis(p1, p2);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -188,14 +165,16 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
 
     const vxDeclModelDef* modelDef = animator->ModelDef();
     if (!modelDef || modelDef->GetState() == DEFAULTED) {
-        gameLocal->PrintWarning("vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no or defaulted modelDef '%s'",
-                                name.c_str(), entName, OwnerOrigin(), modelDef ? modelDef->GetName() : "");
+        gameLocal->PrintWarning(
+            "vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no or defaulted modelDef '%s'",
+            name.c_str(), entName, OwnerOrigin(), modelDef ? modelDef->GetName() : "");
         return false;
     }
     const vxRenderModel* model = animator->ModelHandle();
     if (!model || model->IsDefaultModel()) {
-        gameLocal->PrintWarning("vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no or defaulted model '%s'",
-                                name.c_str(), entName, OwnerOrigin(), modelDef->ModelName());
+        gameLocal->PrintWarning(
+            "vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no or defaulted model '%s'", name.c_str(),
+            entName, OwnerOrigin(), modelDef->ModelName());
         return false;
     }
 
@@ -218,8 +197,8 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
         joints[i].SetTranslation(vxVec3(0, 0, 0));
     }
     const vxModelAnim* pose = modelDef->GetAnim(modifiedAnim);
-    ANIM_CreateAnimFrame(model, pose ? pose->SourceAnim(0) : nullptr, numJoints, &joints[0], 1,
-                         modelDef->ModelOffset(), animator->OriginOffsetFlag());
+    ANIM_CreateAnimFrame(model, pose ? pose->SourceAnim(0) : nullptr, numJoints, &joints[0], 1, modelDef->ModelOffset(),
+                         animator->OriginOffsetFlag());
     file->ResolveVectors(GetJointTransform, &joints[0], animator);
 
     ApplySettings(file);
@@ -290,7 +269,8 @@ void vxAF::DeleteStaleParts(const vxDeclAF* file) {
         bool named = false;
         for (int j = 0; j < file->constraints.Num() && !named; j++) {
             const vxDeclAFConstraint* fc = file->constraints[j];
-            named = vxStr::CompareNoCase(fc->name.c_str(), c->GetName().c_str()) == 0 && PhysicsConstraintType(fc->kind) == c->GetType();
+            named = vxStr::CompareNoCase(fc->name.c_str(), c->GetName().c_str()) == 0 &&
+                    PhysicsConstraintType(fc->kind) == c->GetType();
         }
         if (named) {
             i++;
@@ -446,8 +426,8 @@ bool vxAF::LoadConstraint(const vxDeclAFConstraint* fc) {
     vxAFConstraint* c = physicsObj.GetConstraintByName(fc->name.c_str());
     if (c && c->GetType() != PhysicsConstraintType(fc->kind)) {
         // Only a second constraint of the same name gets here: a reload removed the others.
-        gameLocal->PrintWarning("vxAF::Load: articulated figure '%s' has another constraint named '%s'",
-                                name.c_str(), fc->name.c_str());
+        gameLocal->PrintWarning("vxAF::Load: articulated figure '%s' has another constraint named '%s'", name.c_str(),
+                                fc->name.c_str());
         return false;
     }
     if (c) {
@@ -463,8 +443,7 @@ bool vxAF::LoadConstraint(const vxDeclAFConstraint* fc) {
     }
 
     switch (fc->kind) {
-        case DECLAF_CONSTRAINT_FIXED:
-            break;
+        case DECLAF_CONSTRAINT_FIXED: break;
         case DECLAF_CONSTRAINT_BALLANDSOCKETJOINT: {
             auto* bas = static_cast<vxAFConstraint_BallAndSocketJoint*>(c);
             bas->SetAnchor(fc->anchor.value);
@@ -513,9 +492,7 @@ bool vxAF::LoadConstraint(const vxDeclAFConstraint* fc) {
             }
             break;
         }
-        case DECLAF_CONSTRAINT_SLIDER:
-            static_cast<vxAFConstraint_Slider*>(c)->SetAxis(fc->axis.value);
-            break;
+        case DECLAF_CONSTRAINT_SLIDER: static_cast<vxAFConstraint_Slider*>(c)->SetAxis(fc->axis.value); break;
         case DECLAF_CONSTRAINT_SPRING: {
             auto* spring = static_cast<vxAFConstraint_Spring*>(c);
             spring->SetAnchor(fc->anchor.value, fc->anchor2.value);
@@ -523,8 +500,7 @@ bool vxAF::LoadConstraint(const vxDeclAFConstraint* fc) {
             spring->SetLimit(fc->minLength, fc->maxLength);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return true;
 }
@@ -562,8 +538,10 @@ void vxAF::AddBindConstraints() {
         }
 
         if (vxStr::CompareNoCase(kind.c_str(), "fixed") == 0) {
-            AddOwnedConstraint(std::unique_ptr<vxAFConstraint>(new vxAFConstraint_Fixed(constraintName, body, nullptr)));
-        } else if (vxStr::CompareNoCase(kind.c_str(), "ballAndSocket") == 0 || vxStr::CompareNoCase(kind.c_str(), "universal") == 0) {
+            AddOwnedConstraint(
+                std::unique_ptr<vxAFConstraint>(new vxAFConstraint_Fixed(constraintName, body, nullptr)));
+        } else if (vxStr::CompareNoCase(kind.c_str(), "ballAndSocket") == 0 ||
+                   vxStr::CompareNoCase(kind.c_str(), "universal") == 0) {
             vxToken jointName;
             lexer.ReadToken(&jointName);
             const vxVec3 anchor = BindAnchor(body, jointName.c_str(), modelOrigin, modelAxis);

@@ -37,11 +37,11 @@ struct vxAFJointMod {
         jointBodyAxis.Identity();
     }
 
-    int bodyId;                 // body number in the figure's physics
-    int jointHandle;            // joint of the model
+    int bodyId;       // body number in the figure's physics
+    int jointHandle;  // joint of the model
     vxAFJointModType jointMod;
-    vxVec3 jointBodyOrigin;     // (body origin - joint origin) * transpose(joint axis)
-    vxMat3 jointBodyAxis;       // body axis * transpose(joint axis)
+    vxVec3 jointBodyOrigin;  // (body origin - joint origin) * transpose(joint axis)
+    vxMat3 jointBodyAxis;    // body axis * transpose(joint axis)
 };
 
 // One entry of GetTouchingEntities: a clip model that touches one of the figure's bodies.
@@ -168,8 +168,8 @@ private:
 
     // Posing (AFPose.cpp).
     bool CanPose(vxEntity* ent, int time) const;
-    void PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time,
-                   vxVec3& origin, vxMat3& axis) const;
+    void PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time, vxVec3& origin,
+                   vxMat3& axis) const;
     static void AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds);
     // Poses the bodies now and maps a clip-model number to a body number; -1 for none.
     int ForwardedBody(int id);

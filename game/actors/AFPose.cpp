@@ -285,12 +285,8 @@ void vxAF::SetConstraintPosition(const char* constraintName, const vxVec3& pos) 
         case AF_CONSTRAINT_UNIVERSALJOINT:
             anchor = static_cast<vxAFConstraint_UniversalJoint*>(constraint)->GetAnchor();
             break;
-        case AF_CONSTRAINT_HINGE:
-            anchor = static_cast<vxAFConstraint_Hinge*>(constraint)->GetAnchor();
-            break;
-        default:
-            gameLocal->PrintWarning("cannot set the constraint position for '%s'", constraintName);
-            return;
+        case AF_CONSTRAINT_HINGE: anchor = static_cast<vxAFConstraint_Hinge*>(constraint)->GetAnchor(); break;
+        default: gameLocal->PrintWarning("cannot set the constraint position for '%s'", constraintName); return;
     }
     constraint->Translate(pos - anchor);
 }
@@ -337,8 +333,8 @@ int vxAF::GetTouchingEntities(afTouch_t* touchList, int maxTouch) {
         return 0;
     }
     vxClipModel* clipModels[AF_MAX_TOUCH_CLIP_MODELS];
-    const int numClipModels = gameLocal->clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), -1, clipModels,
-                                                                        AF_MAX_TOUCH_CLIP_MODELS);
+    const int numClipModels =
+        gameLocal->clip.ClipModelsTouchingBounds(physicsObj.GetAbsBounds(), -1, clipModels, AF_MAX_TOUCH_CLIP_MODELS);
     int numTouching = 0;
     for (int i = 0; i < jointMods.Num(); i++) {
         vxAFBody* body = physicsObj.GetBody(jointMods[i].bodyId);

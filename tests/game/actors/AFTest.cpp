@@ -143,7 +143,8 @@ TEST_F(AFTest, LoadBuildsTheBodiesJointsAndModsOfTheDeclaration) {
         EXPECT_EQ(jm.bodyId, mods[i].body) << i;
         EXPECT_EQ(jm.jointHandle, mods[i].joint) << i;
         EXPECT_EQ(jm.jointMod, mods[i].mod) << i;
-        EXPECT_TRUE(jm.jointBodyOrigin.Compare(mods[i].bodyOrigin, 1e-4f)) << i << ": " << jm.jointBodyOrigin.ToString();
+        EXPECT_TRUE(jm.jointBodyOrigin.Compare(mods[i].bodyOrigin, 1e-4f))
+            << i << ": " << jm.jointBodyOrigin.ToString();
         EXPECT_TRUE(jm.jointBodyAxis.Compare(mat3Identity, 1e-6f)) << i;
     }
     EXPECT_TRUE(phys->bodies[2]->GetWorldOrigin().Compare(vxVec3(2, 0, 58), 1e-4f));
@@ -224,8 +225,7 @@ TEST_F(AFTest, LoadFailuresWarnAndLeaveTheFigureUnloaded) {
 }
 
 TEST_F(AFTest, UncontainedAndTwiceClaimedJointsWarnButLoad) {
-    decls.DefineFigure("demo_figure",
-                       Edited("containedJoints \"head eyelid\"", "containedJoints \"head body\""));
+    decls.DefineFigure("demo_figure", Edited("containedJoints \"head eyelid\"", "containedJoints \"head body\""));
     vxAFTestEntity* ent = NewEntity();
     EXPECT_TRUE(ent->af.Load(ent, "demo_figure"));
     EXPECT_EQ(TakeWarnings(),
@@ -303,9 +303,15 @@ TEST_F(AFTest, ClipModelNumbersMapToBodies) {
 }
 
 TEST_F(AFTest, TheHingeLimitsReferenceIsPerpendicularToItsAxis) {
-    const vxVec3 axes[] = {vxVec3(1, 0, 0),       vxVec3(0, 1, 0),      vxVec3(0, 0, 1),
-                           vxVec3(0, 0, -1),      vxVec3(0.6f, 0, 0.8f), vxVec3(0.8f, 0, 0.6f),
-                           vxVec3(0.48f, 0.36f, 0.8f), vxVec3(-0.6f, 0, -0.8f), vxVec3(0.36f, -0.48f, 0.8f)};
+    const vxVec3 axes[] = {vxVec3(1, 0, 0),
+                           vxVec3(0, 1, 0),
+                           vxVec3(0, 0, 1),
+                           vxVec3(0, 0, -1),
+                           vxVec3(0.6f, 0, 0.8f),
+                           vxVec3(0.8f, 0, 0.6f),
+                           vxVec3(0.48f, 0.36f, 0.8f),
+                           vxVec3(-0.6f, 0, -0.8f),
+                           vxVec3(0.36f, -0.48f, 0.8f)};
     for (const vxVec3& a : axes) {
         const vxVec3 left = vxAF::HingeLimitLeft(a);
         EXPECT_NEAR(left * a, 0.0f, 1e-6f) << a.ToString();
@@ -441,8 +447,8 @@ TEST_F(AFTest, StateKeysWriteAndReadTheBodiesPlacement) {
     ASSERT_EQ(state.GetNumKeyVals(), 3);
     std::string text;
     for (int i = 0; i < state.GetNumKeyVals(); i++) {
-        text += std::string(state.GetKeyVal(i)->GetKey().c_str()) + " = " + state.GetKeyVal(i)->GetValue().c_str() +
-                "\n";
+        text +=
+            std::string(state.GetKeyVal(i)->GetKey().c_str()) + " = " + state.GetKeyVal(i)->GetValue().c_str() + "\n";
     }
     EXPECT_EQ(text,
               "body pelvis = 1.5 -2.25 12.125 0 90 0\n"
