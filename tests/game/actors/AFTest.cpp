@@ -399,6 +399,30 @@ TEST_F(AFTest, ChangePoseGivesTheBodiesTheVelocityOfTheMove) {
     EXPECT_TRUE(ent->af.GetPhysics()->bodies[0]->GetClipModel()->IsLinked());
 }
 
+// Starting from the current pose with 100 ms of the anim: the bodies move at its speed and the
+// figure drives the entity.
+TEST_F(AFTest, StartFromCurrentPoseInheritsTheAnimsVelocity) {
+    vxAFTestEntity* ent = Loaded();
+    ent->Animator().CycleAnim(ANIMCHANNEL_ALL, AF_DEMO_IDLE, 0, 0);
+    game.time = 1400;
+    vxAFTestEntity* probe = NewEntity(FIGURE_ENTITY + 1, "probe");
+    ASSERT_TRUE(probe->af.Load(probe, "demo_figure"));
+    probe->Animator().CycleAnim(ANIMCHANNEL_ALL, AF_DEMO_IDLE, 0, 0);
+    probe->af.SetPoseFromAnim(probe, 1300);
+    const vxVec3 from = probe->af.GetPhysics()->bodies[0]->GetWorldOrigin();
+    probe->af.SetPoseFromAnim(probe, 1400);
+    const vxVec3 to = probe->af.GetPhysics()->bodies[0]->GetWorldOrigin();
+
+    ent->af.StartFromCurrentPose(100);
+    EXPECT_TRUE(ent->af.IsActive());
+    EXPECT_EQ(ent->PhysicsObject(), ent->af.GetPhysics());
+    EXPECT_EQ(ent->af.GetPoseTime(), 1400);
+    const vxAFBody* root = ent->af.GetPhysics()->bodies[0];
+    EXPECT_TRUE(root->GetWorldOrigin().Compare(to, 1e-4f));
+    EXPECT_TRUE(root->GetLinearVelocity().Compare((to - from) / 0.1f, 1e-2f)) << root->GetLinearVelocity().ToString(4);
+    EXPECT_TRUE(root->GetClipModel()->IsEnabled());
+}
+
 TEST_F(AFTest, UpdateAnimationAtRestRewritesOnce) {
     vxAFTestEntity* ent = Loaded();
     ent->af.Start();
