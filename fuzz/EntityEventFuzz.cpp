@@ -1,10 +1,12 @@
 // libFuzzer target for the entity script events and the light's network state (and the map
 // classes' snapshot readers on the same bits): a light and a
 // plain entity are spawned, the light reads the input's first part as a snapshot and a network
-// event, then the rest is a list of events, each picked by number among those the light answers,
-// with arguments of its letters made from the input (numbers, texts from a table or raw, the
-// two entities). A game error is caught here, as a script thread would end; a crash, a leak,
-// an entity left in the table, or undefined behaviour is a finding.
+// event, an animated entity with four joints reads the same bits as a splat event, then the
+// rest is a list of events, each picked by number among those the light answers, with
+// arguments of its letters made from the input (numbers, texts from a table or raw, the two
+// entities), and a few more of those the animated entity answers (its joint events among them). A game error is caught
+// here, as a script thread would end; a crash, a leak, an entity left in the table, or undefined behaviour is a
+// finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/entities/AnimatedEntity.h"
 #include "game/entities/Beam.h"
 #include "game/entities/Light.h"
 #include "game/entities/PlayerStart.h"
@@ -28,6 +31,8 @@
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "renderer/ModelManager.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 
@@ -49,6 +54,26 @@ public:
 };
 
 CLASS_DECLARATION(vxEntity, vxFuzzEventEntity)
+END_CLASS
+
+// An animated entity whose render entity has the four joints a skeletal model would give it.
+class vxFuzzAnimatedEntity : public vxAnimatedEntity {
+public:
+    CLASS_PROTOTYPE(vxFuzzAnimatedEntity);
+    void GiveJoints() {
+        for (int i = 0; i < 4; i++) {
+            joints[i].SetRotation(mat3Identity);
+            joints[i].SetTranslation(vxVec3(0, 0, 8.0f * i));
+        }
+        renderEntity.numJoints = 4;
+        renderEntity.joints = joints;
+    }
+
+private:
+    vxJointMat joints[4];
+};
+
+CLASS_DECLARATION(vxAnimatedEntity, vxFuzzAnimatedEntity)
 END_CLASS
 
 namespace {
@@ -74,6 +99,22 @@ vxFuzzGame fuzzGame;
 vxRenderWorldDouble renderWorld;
 vxScriptProgram program;
 
+// What a splat event's indexes name: two damage definitions and two materials. Installed only
+// around the splat events, so that the other entities run as they always have.
+class vxSplatDecls : public vxDeclManagerDouble {
+public:
+    vxSplatDecls() : record(&def, "damage_fuzz", DECL_ENTITYDEF) {}
+    int GetNumDecls(declType_t type) override { return type == DECL_ENTITYDEF || type == DECL_MATERIAL ? 2 : 0; }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        return type == DECL_ENTITYDEF && index >= 0 && index < 2 ? &def : nullptr;
+    }
+
+private:
+    vxDecl def;
+    vxDeclRecordDouble record;
+};
+vxSplatDecls splatDecls;
+
 void Start() {
     vxLib::common = &testCommon;
     gameLocal = &fuzzGame;
@@ -90,6 +131,15 @@ void Start() {
     fuzzGame.defs["func_beam"].Set("spawnclass", "vxBeam");
     fuzzGame.defs["info_player_start"].Set("spawnclass", "vxPlayerStart");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
+    fuzzGame.defs["animated"].Set("spawnclass", "vxFuzzAnimatedEntity");
+    // A wound overlay and smoke: the splat keys that need no world to project onto.
+    fuzzGame.defs["damage_fuzz"].Set("mtr_wound", "wound");
+    fuzzGame.defs["damage_fuzz"].Set("mtr_splatSelf_metal", "self");
+    fuzzGame.defs["damage_fuzz"].Set("smoke_wound", "puff");
+    // The server's materials 0 and 1 are the client's; its 2 maps past the client's table.
+    for (int local : {0, 1, 5}) {
+        fuzzGame.clientDeclRemap[fuzzGame.localClientNum][DECL_MATERIAL].Append(local);
+    }
     fuzzGame.gameState = GAME_STATE_RUNNING;
     fuzzGame.isNewFrame = true;
 }
@@ -223,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lightArgs.Set("target", "a");
     lightArgs.Set("levels", "3");
     vxLight* light = static_cast<vxLight*>(SpawnOrNull(lightArgs));
+    vxFuzzAnimatedEntity* animated = nullptr;
     if (light && other && size > 0) {
         vxInput in(data, size);
         // A snapshot of the first part's length, then a network event.
@@ -256,6 +307,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const std::exception&) {
             }
         }
+        // The same bits as a splat event on a skeletal entity.
+        vxDict animatedArgs;
+        animatedArgs.Set("classname", "animated");
+        animatedArgs.Set("name", "prop");
+        animated = static_cast<vxFuzzAnimatedEntity*>(SpawnOrNull(animatedArgs));
+        if (animated) {
+            animated->GiveJoints();
+            declManager = &splatDecls;
+            snapshot.BeginReading();
+            try {
+                animated->ClientReceiveEvent(vxAnimatedEntity::EVENT_ADD_DAMAGE_EFFECT, fuzzGame.time, snapshot);
+                animated->Think();
+            } catch (const std::exception&) {
+            }
+            declManager = nullptr;
+        }
         vxInput rest(data + 1 + taken, size - 1 - taken);
         vxBitMsg empty;
         empty.Init(data, 0);
@@ -266,6 +333,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 16 && !rest.AtEnd(); i++) {
             vxEntity* target = rest.Byte() & 1 ? static_cast<vxEntity*>(light) : other;
             CallEvent(target, target == light ? other : light, rest);
+        }
+        for (int i = 0; i < 4 && animated && !rest.AtEnd(); i++) {
+            CallEvent(animated, other, rest);
         }
         light->Think();
         try {

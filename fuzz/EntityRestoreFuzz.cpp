@@ -1,7 +1,9 @@
 // libFuzzer target for the entity's save-game record: an object table, then one record read
-// into a fresh entity, which is then saved again. A damaged record must end in the save-game
-// error (caught here) with no pointer left into the objects it destroyed; anything else (a
-// crash, a hang, a leak, undefined behaviour) is a finding.
+// into a fresh entity, which is then saved again; the same bytes are then read as the records
+// of an animated entity and of a figure entity (the entity's record followed by the class's
+// own). A damaged record must end in the save-game error (caught here) with no pointer left
+// into the objects it destroyed; anything else (a crash, a hang, a leak, undefined behaviour)
+// is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,10 +12,13 @@
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/SaveGame.h"
+#include "game/actors/AFEntity.h"
+#include "game/entities/AnimatedEntity.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/FileSystemDouble.h"
 
 namespace {
@@ -40,12 +45,15 @@ public:
     void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
 };
 vxDefsFiles defsFiles;
+// No model definitions: a restored animator names one that is not there.
+vxDeclManagerDouble noDecls;
 
 // Two functions the signal handlers of a record can name.
 void Start() {
     vxLib::common = &testCommon;
     fileSystem = &defsFiles;
     vxLib::fileSystem = &defsFiles;
+    declManager = &noDecls;
     gameLocal = &fuzzGame;
     vxEvent::Init();
     vxClass::InitClasses();
@@ -60,16 +68,18 @@ void Start() {
 
 vxCollisionModelManager* collisionModelManager = &fuzzModels;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = (Start(), true);
-    (void)started;
+namespace {
+
+// Reads the bytes as the class's chain of records into a fresh object of it, and saves it again.
+template <class T>
+void RestoreAs(const uint8_t* data, size_t size) {
     vxFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
     vxRestoreGame savefile(&file);
-    vxEntity* ent = new vxEntity;
+    T* ent = new T;
     bool restored = false;
     try {
         savefile.CreateObjects();
-        ent->Restore(&savefile);
+        T::Type.RunRestoreChain(ent, &savefile);
         restored = true;
     } catch (const vxFuzzError&) {
         // The error destroyed the table's objects; the entity outside it still points there.
@@ -79,12 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxFile_Memory out("again");
         vxSaveGame again(&out);
         again.WriteObjectTable();
-        ent->Save(&again);
+        T::Type.RunSaveChain(ent, &again);
         // The table's objects go with the record's links into them.
         ent->ForgetRestoredLinks();
         savefile.DeleteObjects();
     }
     delete ent;
     vxEvent::ClearEventList();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    RestoreAs<vxEntity>(data, size);
+    RestoreAs<vxAnimatedEntity>(data, size);
+    RestoreAs<vxAFEntity_Base>(data, size);
     return 0;
 }

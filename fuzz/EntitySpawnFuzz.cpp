@@ -1,8 +1,9 @@
 // libFuzzer target for the entity base's spawn: a dictionary built from the input (keys from
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
 // raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
-// "classname" key picks one)
-// into a fresh table with a do-nothing render world, then its curve is
+// "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
+// list entries of the table, and the animated ones also give their keys to the leg and arm
+// solvers) into a fresh table with a do-nothing render world, then its curve is
 // built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
 // crash, a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
@@ -13,9 +14,11 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/actors/IK.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -88,10 +91,29 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_aas_obstacle", "vxFuncAASObstacle"},
                                                           {"info_portalsky", "vxPortalSky"},
                                                           {"speaker", "vxSound"},
-                                                          {"target_music", "vxMusic"}};
+                                                          {"target_music", "vxMusic"},
+                                                          {"func_trail", "vxTrailWrapper"},
+                                                          {"func_shaking", "vxShaking"},
+                                                          {"func_earthquake", "vxEarthQuake"},
+                                                          {"func_spring", "vxSpring"},
+                                                          {"func_forcefield", "vxForceField"},
+                                                          {"func_phantom_objects", "vxPhantomObjects"},
+                                                          {"func_damagable", "vxDamagable"},
+                                                          {"func_explodable", "vxExplodable"},
+                                                          {"func_launcher", "vxProjLauncher"},
+                                                          {"func_randomspawner", "vxRandomSpawner"},
+                                                          {"func_spawnerselector", "vxRandomSpawnerSelector"},
+                                                          {"func_targetselector", "vxRandomTargetSelector"},
+                                                          {"func_radiochatter", "vxFuncRadioChatter",
+                                                          {"func_animated", "vxAnimated"},
+                                                          {"func_chain", "vxChain"}};
 
 void Start() {
     vxLib::common = &testCommon;
+    // The chain's bodies do their mass sums through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     gameLocal = &fuzzGame;
     gameRenderWorld = &renderWorld;
     vxEvent::Init();
@@ -100,6 +122,13 @@ void Start() {
     fuzzGame.defs["light"].Set("spawnclass", "vxLight");
     fuzzGame.defs["worldspawn"].Set("spawnclass", "vxWorldspawn");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
+    // What breakables throw, launchers fire and random spawners draw from.
+    fuzzGame.defs["fuzz_debris"].Set("classname", "fuzz_debris");
+    fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxDebris");
+    fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
+    fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
+    fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
+    fuzzGame.defs["fuzz_list"].Set("def2", "fuzz_debris");
     for (const auto& def : mapClasses) {
         fuzzGame.defs[def.first].Set("spawnclass", def.second);
     }
@@ -195,7 +224,104 @@ const char* const keys[] = {"name",
                             "playerOriented",
                             "start_on",
                             "location",
-                            "triggered"};
+                            "triggered",
+                            "trailSize",
+                            "startActive",
+                            "def_trail",
+                            "shake",
+                            "period",
+                            "shakeTime",
+                            "snd_quake",
+                            "ent1",
+                            "ent2",
+                            "id1",
+                            "point2",
+                            "constant",
+                            "damping",
+                            "restlength",
+                            "randomTorque",
+                            "uniform",
+                            "explosion",
+                            "implosion",
+                            "increase_w_dist",
+                            "decrease_w_dist",
+                            "dist_offset",
+                            "dist_radius",
+                            "applyForce",
+                            "applyImpulse",
+                            "oldVelocityPct",
+                            "playerOnly",
+                            "monsterOnly",
+                            "time",
+                            "speed",
+                            "shake_time",
+                            "min_wait",
+                            "max_wait",
+                            "shake_ang",
+                            "end_time",
+                            "solid_to_actors",
+                            "broken_ent",
+                            "fixed_ent",
+                            "deadHidden",
+                            "deadSolid",
+                            "def_splash_damage",
+                            "def_expl_debris",
+                            "def_dmg_debris",
+                            "snd_explode",
+                            "mtr_lightexplode",
+                            "mtr_burnmark",
+                            "model_detonate",
+                            "def_dropItem",
+                            "dropItemOffset",
+                            "numstates",
+                            "cycle",
+                            "forcestate",
+                            "updParm4",
+                            "restore",
+                            "restoreDelay",
+                            "chainDelay",
+                            "score",
+                            "def_damage",
+                            "def_projectile",
+                            "net_instanthit",
+                            "def_rndlist",
+                            "triggerOnSpawn",
+                            "randomPct",
+                            "snd_radiochatter",
+                            "editor_usage",
+                            "ik_numLegs",
+                            "ik_numArms",
+                            "ik_foot1",
+                            "ik_ankle1",
+                            "ik_knee1",
+                            "ik_hip1",
+                            "ik_dir1",
+                            "ik_waist",
+                            "ik_hand1",
+                            "ik_elbow1",
+                            "ik_shoulder1",
+                            "ik_footSize",
+                            "ik_smoothing",
+                            "ik_usePivot",
+                            "ik_minWaistFloorDist",
+                            "ik_minWaistAnkleDist",
+                            "links",
+                            "length",
+                            "drop",
+                            "density",
+                            "num_anims",
+                            "anim",
+                            "anim1",
+                            "anim2",
+                            "remove",
+                            "auto_advance",
+                            "loop_last_anim",
+                            "start_anim",
+                            "sound_bone",
+                            "ragdoll",
+                            "combatModel",
+                            "takeDamage",
+                            "blend_in"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -240,7 +366,30 @@ const char* const values[] = {"",
                               "info_portalsky",
                               "speaker",
                               "target_music",
-                              "func_spawnable"};
+                              "func_spawnable",
+                              "func_trail",
+                              "func_shaking",
+                              "func_earthquake",
+                              "func_spring",
+                              "func_forcefield",
+                              "func_phantom_objects",
+                              "func_damagable",
+                              "func_explodable",
+                              "func_launcher",
+                              "func_randomspawner",
+                              "func_spawnerselector",
+                              "func_targetselector",
+                              "func_radiochatter",
+                              "fuzz_debris",
+                              "fuzz_rocket",
+                              "fuzz_list",
+                              "-2147483648",
+                              "0.0001",
+                              "func_animated",
+                              "func_chain",
+                              "-7",
+                              "12",
+                              "origin"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -294,6 +443,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 ent->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(nullptr));
                 ent->Think();
+            } catch (const std::exception&) {
+            }
+        }
+        // The leg and arm solvers read their keys from any animated entity.
+        if (ent->GetAnimator()) {
+            vxIK_Walk walk;
+            vxIK_Reach reach;
+            try {
+                if (walk.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    walk.EnableAll();
+                    walk.Evaluate();
+                    walk.Evaluate();
+                    walk.ClearJointMods();
+                }
+                if (reach.Init(ent, "idle", vxVec3(0, 0, 0))) {
+                    reach.Evaluate();
+                    reach.ClearJointMods();
+                }
             } catch (const std::exception&) {
             }
         }

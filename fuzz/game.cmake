@@ -25,9 +25,11 @@ vx_add_fuzz(map_entity_restore SOURCES MapEntityRestoreFuzz.cpp ${VX_GAME_EVENT_
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
 # and for the particle declarations of smoke (the smoke emitter's too) and the entities' sound
-# shaders, and for the particle and effect declarations the save-game streams find by name.
+# shaders, for the particle and effect declarations the save-game streams find by name and the
+# animated entity's joint wounds take, and for the figure declarations a restored figure loads.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
-  ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp
+  ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp ${PROJECT_SOURCE_DIR}/game/entities/AnimatedEntity.cpp
+  ${PROJECT_SOURCE_DIR}/game/actors/AF.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp

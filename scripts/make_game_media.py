@@ -6,12 +6,18 @@
   "idle" walks the origin 8 units along x per cycle (root motion) while the head nods; "af_pose"
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
-  and 60, moving along x one unit a frame and turning a quarter about z over each shot.
+  and 60, moving along x one unit a frame and turning a quarter about z over each shot;
+- the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin) and
+  models/two_rooms/post.obj (an 8 by 8 by 64 post), their images textures/two_rooms/crate.tga
+  and post.tga, the beam's glow textures/two_rooms/beam.tga, the demo smoke's puff
+  textures/demo/puff.tga, and
+  sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end meets its start, for looping.
 
-Standard library only. The text is fixed to six decimals, so a second run writes the same bytes.
+Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
 import math
 import os
+import struct
 import sys
 
 # name, parent, position relative to the parent (as anims store it), quaternion x y z (w is
@@ -147,6 +153,101 @@ def camera_text():
     return "\n".join(lines)
 
 
+def box_obj(comment, material, size, height):
+    """A closed box standing on its origin, x and y from -size/2 to size/2, z from 0 to height.
+    Faces run counter-clockwise seen from outside, each with its own corners, normal and image."""
+    h = size / 2.0
+    # normal, then the four corners counter-clockwise from outside
+    faces = [
+        ((1, 0, 0), ((h, -h, 0), (h, h, 0), (h, h, height), (h, -h, height))),
+        ((-1, 0, 0), ((-h, h, 0), (-h, -h, 0), (-h, -h, height), (-h, h, height))),
+        ((0, 1, 0), ((h, h, 0), (-h, h, 0), (-h, h, height), (h, h, height))),
+        ((0, -1, 0), ((-h, -h, 0), (h, -h, 0), (h, -h, height), (-h, -h, height))),
+        ((0, 0, 1), ((-h, -h, height), (h, -h, height), (h, h, height), (-h, h, height))),
+        ((0, 0, -1), ((-h, h, 0), (h, h, 0), (h, -h, 0), (-h, -h, 0))),
+    ]
+    lines = ["# make_game_media.py: %s" % comment, "o box", "usemtl %s" % material]
+    for normal, corners in faces:
+        for c in corners:
+            lines.append("v %s" % " ".join(num(v) for v in c))
+    # The image spans each face once, across and up.
+    for _ in faces:
+        for s, t in ((0, 0), (1, 0), (1, 1), (0, 1)):
+            lines.append("vt %s %s" % (num(s), num(t)))
+    for normal, _ in faces:
+        lines.append("vn %s" % " ".join(num(v) for v in normal))
+    # Two triangles a face: the reader takes triangles only.
+    for f in range(len(faces)):
+        a = f * 4 + 1
+        for tri in ((0, 1, 2), (0, 2, 3)):
+            lines.append("f " + " ".join("%d/%d/%d" % (a + k, a + k, f + 1) for k in tri))
+    lines.append("")
+    return "\n".join(lines)
+
+
+def tga(width, height, pixel):
+    """An uncompressed 24-bit image, rows from the top; pixel(x, y) gives (r, g, b) in 0..255."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20)
+    data = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b = (max(0, min(255, int(round(c)))) for c in pixel(x, y))
+            data += bytes((b, g, r))
+    return header + bytes(data)
+
+
+def crate_pixel(x, y):
+    # Three planks across, a darker frame round the edge and a diagonal brace.
+    frame = x < 6 or x > 57 or y < 6 or y > 57
+    brace = abs(x - y) < 4
+    seam = y % 21 == 0
+    grain = 10.0 * math.sin(x * 0.7 + 3.0 * math.sin(y * 0.3))
+    shade = 0.65 if frame or brace else (0.5 if seam else 1.0)
+    return (shade * (170 + grain), shade * (118 + grain * 0.8), shade * (62 + grain * 0.5))
+
+
+def post_pixel(x, y):
+    # Grey metal with a yellow band near the top.
+    band = 4 <= y < 12
+    rib = 0.85 if x % 8 in (0, 7) else 1.0
+    return (230 * rib, 190 * rib, 40 * rib) if band else (120 * rib, 124 * rib, 132 * rib)
+
+
+def puff_pixel(x, y):
+    # A soft round spot, bright in the middle, black at the rim (drawn added).
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    v = max(0.0, 1.0 - d) ** 2 * 255
+    return (v, v, v)
+
+
+def beam_pixel(x, y):
+    # Bright along the middle of the strip's width (t), fading to black at both edges.
+    t = abs(y - 7.5) / 7.5
+    v = max(0.0, 1.0 - t) ** 1.5 * 255
+    return (v, v, v)
+
+
+def hum_wav():
+    rate, frequency = 22050, 110
+    count = rate  # a whole number of cycles: the end meets the start
+    samples = bytearray()
+    for i in range(count):
+        phase = 2.0 * math.pi * frequency * i / rate
+        value = int(round(6000 * math.sin(phase) + 2000 * math.sin(2 * phase)))
+        samples += struct.pack("<h", value)
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+    header += b"data" + struct.pack("<I", len(samples))
+    return header + bytes(samples)
+
+
+def write_bytes(root, path, data):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as out:
+        out.write(data)
+
+
 def write(root, path, text):
     full = os.path.join(root, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -160,6 +261,13 @@ def main():
     for name, anim in anims().items():
         write(root, "models/md5/demo/%s.md5anim" % name, anim.text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
+    write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
+    write(root, "models/two_rooms/post.obj", box_obj("a post the beam runs between", "textures/two_rooms/post", 8.0, 64.0))
+    write_bytes(root, "textures/two_rooms/crate.tga", tga(64, 64, crate_pixel))
+    write_bytes(root, "textures/two_rooms/post.tga", tga(8, 64, post_pixel))
+    write_bytes(root, "textures/demo/puff.tga", tga(32, 32, puff_pixel))
+    write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))
+    write_bytes(root, "sound/two_rooms/hum.wav", hum_wav())
 
 
 if __name__ == "__main__":

@@ -54,6 +54,7 @@ public:
     void RemoveBindConstraints() { af.RemoveBindConstraints(); }
     // The figure's pose and the bind keys, for the commands that write entities into a map.
     void CopyBindConstraintKeys(vxDict& args) const;
+    static void DropArticulatedFigures(vxEntity* ent, const char* type, vxList<vxEntity*>* list);
 
     // Set while the figure runs (started, not stopped).
     bool IsActiveAF() const { return af.IsActive(); }

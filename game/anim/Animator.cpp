@@ -963,20 +963,20 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
     bool fits = true;
     const int numMods = ReadCount(savefile, MAX_SAVED_JOINTS);
     for (int i = 0; i < numMods; i++) {
-        vxJointMod* mod = new vxJointMod;
-        savefile->ReadInt(mod->jointnum);
-        savefile->ReadMat3(mod->mat);
-        savefile->ReadVec3(mod->pos);
-        savefile->ReadInt(mod->transformPos);
-        savefile->ReadInt(mod->transformAxis);
+        // Read whole before it is owned: a failed read ends the restore through the error path.
+        vxJointMod read;
+        savefile->ReadInt(read.jointnum);
+        savefile->ReadMat3(read.mat);
+        savefile->ReadVec3(read.pos);
+        savefile->ReadInt(read.transformPos);
+        savefile->ReadInt(read.transformAxis);
         // Joint numbers index the definition's parents: out of order or outside it, drop them.
         const int previous = jointMods.Num() ? jointMods[jointMods.Num() - 1]->jointnum : -1;
-        if (mod->jointnum < 0 || mod->jointnum >= modelJoints || mod->jointnum <= previous) {
+        if (read.jointnum < 0 || read.jointnum >= modelJoints || read.jointnum <= previous) {
             fits = false;
-            delete mod;
             continue;
         }
-        jointMods.Append(mod);
+        jointMods.Append(new vxJointMod(read));
     }
 
     const int savedJoints = ReadCount(savefile, MAX_SAVED_JOINTS);

@@ -4,6 +4,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
 #include "game/entities/WorldSpawn.h"
@@ -12,6 +13,13 @@
 namespace {
 
 bool IsWorld(const vxEntity* ent) { return ent && gameLocal && ent == gameLocal->world; }
+
+// The entity as a figure entity, whose binds add and remove its figure's bind constraints; null
+// for any other entity, and before the classes are numbered, when no type can be told.
+vxAFEntity_Base* FigureEntity(vxEntity* ent) {
+    return vxClass::IsInitialized() && ent->IsOfClass(vxAFEntity_Base::Type) ? static_cast<vxAFEntity_Base*>(ent)
+                                                                             : nullptr;
+}
 
 // The last member of the chain that starts at ent.
 vxEntity* LastOfChain(vxEntity* ent) {
@@ -60,6 +68,9 @@ bool vxEntity::InitBind(vxEntity* master) {
         return false;
     }
     Unbind();
+    if (vxAFEntity_Base* figure = master ? FigureEntity(this) : nullptr) {
+        figure->AddBindConstraints();
+    }
     return master && !IsWorld(master);
 }
 
@@ -131,6 +142,9 @@ bool vxEntity::IsBoundTo(const vxEntity* master) const {
 }
 
 void vxEntity::Unbind() {
+    if (vxAFEntity_Base* figure = FigureEntity(this)) {
+        figure->RemoveBindConstraints();
+    }
     if (!bindMaster) {
         return;
     }

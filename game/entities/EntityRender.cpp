@@ -8,6 +8,7 @@
 #include "core/math/Plane.h"
 #include "core/math/Vector.h"
 #include "game/GameServices.h"
+#include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
 #include "renderer/Model.h"
@@ -83,7 +84,10 @@ void vxEntity::UpdateModelTransform() {
 
 void vxEntity::UpdateModel() {
     UpdateModelTransform();
-    // An animator comes with the animated entity; until then there is no frame to build.
+    vxAnimator* animator = GetAnimator();
+    if (animator && animator->ModelHandle()) {
+        renderEntity.callback = ModelCallback;
+    }
     numPVSAreas = -1;
     SetActivityFlags(THINK_PRESENT);
 }
@@ -103,7 +107,8 @@ bool vxEntity::ModelCallback(renderEntity_t* renderEntity, const renderView_t*) 
     if (gameLocal->inCinematic && gameLocal->skipCinematic) {
         return false;
     }
-    return false;
+    vxAnimator* animator = ent->GetAnimator();
+    return animator && animator->BuildFrame(gameLocal->time);
 }
 
 void vxEntity::SetModel(const char* modelname) {

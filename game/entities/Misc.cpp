@@ -1,10 +1,19 @@
 // The records of the miscellaneous map classes, in the order they register (their type numbers
-// follow it), and the events this family defines. The classes live in PlayerStart, StaticEntity,
-// Beam and PortalEntities.
+// follow it), and the events this family defines. The classes live in PlayerStart, Damagable,
+// StaticEntity, Animated, Beam, PortalEntities, TrailWrapper, Shaking, Spring, ForceField,
+// PhantomObjects and ProjLauncher.
+#include "game/entities/Animated.h"
 #include "game/entities/Beam.h"
+#include "game/entities/Damagable.h"
+#include "game/entities/ForceField.h"
+#include "game/entities/PhantomObjects.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
+#include "game/entities/ProjLauncher.h"
+#include "game/entities/Shaking.h"
+#include "game/entities/Spring.h"
 #include "game/entities/StaticEntity.h"
+#include "game/entities/TrailWrapper.h"
 
 const vxEventDef EV_TeleportStage("<TeleportStage>", "e");
 const vxEventDef EV_RestoreDamagable("<RestoreDamagable>", nullptr);
@@ -40,8 +49,45 @@ CLASS_DECLARATION(vxEntity, vxPathCorner)
 EVENT(EV_RandomPath, vxPathCorner::Event_RandomPath)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxDamagable)
+EVENT(EV_Activate, vxDamagable::Event_Activate)
+EVENT(EV_ChainBecomeBroken, vxDamagable::Event_ChainBecomeBroken)
+EVENT(EV_HideBrokenEntities, vxDamagable::Event_HideBrokenEntities)
+EVENT(EV_RestoreDamagable, vxDamagable::Event_RestoreDamagable)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxExplodable)
+EVENT(EV_Activate, vxExplodable::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxSpring)
+EVENT(EV_PostSpawn, vxSpring::Event_Postspawn)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxForceField)
+EVENT(EV_Activate, vxForceField::Event_Activate)
+EVENT(EV_Toggle, vxForceField::Event_Toggle)
+EVENT(EV_FindTargets, vxForceField::Event_FindTargets)
+END_CLASS
+
+CLASS_DECLARATION(vxAFEntity_Gibbable, vxAnimated)
+EVENT(EV_Activate, vxAnimated::Event_Activate)
+EVENT(EV_StartSpring, vxAnimated::Event_Start)
+EVENT(EV_StartRagdoll, vxAnimated::Event_StartRagdoll)
+EVENT(EV_AnimDone, vxAnimated::Event_AnimDone)
+EVENT(EV_Footstep, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepLeft, vxAnimated::Event_Footstep)
+EVENT(EV_FootstepRight, vxAnimated::Event_Footstep)
+EVENT(EV_LaunchMissiles, vxAnimated::Event_LaunchMissiles)
+EVENT(EV_LaunchMissilesUpdate, vxAnimated::Event_LaunchMissilesInternal)
+END_CLASS
+
 CLASS_DECLARATION(vxEntity, vxStaticEntity)
 EVENT(EV_Activate, vxStaticEntity::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxTrailWrapper)
+EVENT(EV_Activate, vxTrailWrapper::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxStaticEntity, vxFuncEmitter)
@@ -79,6 +125,14 @@ EVENT(EV_Activate, vxBeam::Event_Activate)
 EVENT(EV_FadeOutBeam, vxBeam::Event_FadeOut)
 END_CLASS
 
+CLASS_DECLARATION(vxEntity, vxShaking)
+EVENT(EV_Activate, vxShaking::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxEarthQuake)
+EVENT(EV_Activate, vxEarthQuake::Event_Activate)
+END_CLASS
+
 CLASS_DECLARATION(vxEntity, vxFuncPortal)
 EVENT(EV_Activate, vxFuncPortal::Event_Activate)
 END_CLASS
@@ -89,6 +143,33 @@ END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxFuncAASObstacle)
 EVENT(EV_Activate, vxFuncAASObstacle::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxFuncRadioChatter)
+EVENT(EV_Activate, vxFuncRadioChatter::Event_Activate)
+EVENT(EV_ResetRadioHud, vxFuncRadioChatter::Event_Resetradiohud)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxPhantomObjects)
+EVENT(EV_Activate, vxPhantomObjects::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxProjLauncher)
+EVENT(EV_Activate, vxProjLauncher::Event_Activate)
+EVENT(EV_FireProjectile, vxProjLauncher::Event_FireProjectile)
+EVENT(EV_FireProjAtTarget, vxProjLauncher::Event_FireProjAtTarget)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomSpawner)
+EVENT(EV_Activate, vxRandomSpawner::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomSpawnerSelector)
+EVENT(EV_Activate, vxRandomSpawnerSelector::Event_Activate)
+END_CLASS
+
+CLASS_DECLARATION(vxEntity, vxRandomTargetSelector)
+EVENT(EV_Activate, vxRandomTargetSelector::Event_Activate)
 END_CLASS
 
 CLASS_DECLARATION(vxEntity, vxPortalSky)

@@ -68,6 +68,8 @@ void vxPlayer::SetExternalCamera(vxEntity*) {}
 void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
 void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
+
+void vxPlayer::AddPoints(int) {}
 void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
 void vxPlayer::SetUpScriptObject() {}
 void vxPlayer::SpawnAllWeaponItems() {}

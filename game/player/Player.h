@@ -60,6 +60,8 @@ public:
     // The screen view fades from white to clear over the time; the colour is not used.
     virtual void FadeScreenToClear(const vxVec4& color, int time);
     virtual bool InPDA() const { return false; }
+    // Adds to the score; virtual so tests can record the points.
+    virtual void AddPoints(int points);
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 

@@ -120,12 +120,40 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
     }
 }
 
+// The level script closes the doorway's portal from 5 to 7 seconds (a frame is a 16 ms tic):
+// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6.
+TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "190", "+screenshot", "+wait", "185", "+screenshot",
+                                 "+wait", "125", "+screenshot", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto litInDoorway = [](const vxFrame& frame) {
+        int lit = 0;
+        for (int y = frame.height * 2 / 5; y < frame.height * 3 / 5; y++) {
+            for (int x = frame.width * 9 / 20; x < frame.width * 11 / 20; x++) {
+                const unsigned char* p = frame.At(x, y);
+                lit += std::max({p[0], p[1], p[2]}) > 40;
+            }
+        }
+        return lit;
+    };
+    int lit[3];
+    for (int i = 0; i < 3; i++) {
+        vxFrame shot;
+        const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
+        ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
+        lit[i] = litInDoorway(shot);
+    }
+    EXPECT_GT(lit[0], 500) << "open at 3 s";
+    EXPECT_EQ(lit[1], 0) << "closed at 6 s";
+    EXPECT_GT(lit[2], 500) << "open again at 8 s";
+}
+
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
-        "----- Game Map Init -----",          "2 areas visible on average",  "Spawning entities",
-        "...3 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
+        "...13 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

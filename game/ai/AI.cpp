@@ -1,0 +1,18 @@
+// The stand-in trajectory prediction: straight at the point.
+#include "game/ai/AI.h"
+
+#include "core/math/Vector.h"
+
+namespace {
+
+vxVec3 AimStraight(const vxVec3& start, const vxVec3& target, float, const vxVec3&, const vxClipModel*, int, float,
+                   const vxEntity*, const vxEntity*, bool) {
+    vxVec3 dir = target - start;
+    dir.Normalize();
+    return dir;
+}
+
+}  // namespace
+
+vxVec3 (*vxAI::PredictTrajectory)(const vxVec3&, const vxVec3&, float, const vxVec3&, const vxClipModel*, int, float,
+                                  const vxEntity*, const vxEntity*, bool) = AimStraight;
