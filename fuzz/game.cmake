@@ -43,6 +43,10 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp PROPER
 set(VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
+# Articulated-figure text loaded onto the demo model, then posed, stepped and pushed.
+vx_add_fuzz(af_load SOURCES AFLoadFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclAF.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclAFParse.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclAFWrite.cpp)
+target_compile_definitions(af_load_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
 vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -5,6 +5,8 @@
 #ifndef VX_GAME_ACTORS_AF_H
 #define VX_GAME_ACTORS_AF_H
 
+#include <memory>
+
 #include "core/geometry/Bounds.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
@@ -14,6 +16,7 @@
 
 class vxAnimator;
 class vxClipModel;
+class vxDeclAF;
 class vxDeclAFBody;
 class vxDeclAFConstraint;
 class vxDict;
@@ -21,7 +24,9 @@ class vxEntity;
 class vxRestoreGame;
 class vxSaveGame;
 class vxJointMat;
+class vxTraceModel;
 struct vxImpactInfo;
+struct renderEntity_t;
 
 // What a body writes into its joint: the declaration's "mod" word.
 enum vxAFJointModType { AF_JOINTMOD_AXIS = 0, AF_JOINTMOD_ORIGIN = 1, AF_JOINTMOD_BOTH = 2 };
@@ -120,6 +125,9 @@ public:
     int GetRestStartTime() const { return restStartTime; }
     bool HasBindConstraints() const { return hasBindConstraints; }
 
+    // The hinge limit's reference direction: a unit vector perpendicular to the hinge axis.
+    static vxVec3 HingeLimitLeft(const vxVec3& axis);
+
 protected:
     // Tests reach the state a loaded figure would have.
     friend struct vxAFTestAccess;
@@ -140,12 +148,31 @@ protected:
     bool hasBindConstraints;
 
 private:
+    // Loading (AF.cpp).
+    void ApplySettings(const vxDeclAF* file);
+    void DeleteStaleParts(const vxDeclAF* file);
+    vxClipModel* NewBodyClipModel(const vxTraceModel& trm, int contents, int id, const vxVec3& origin,
+                                  const vxMat3& axis);
+    static int ClampJointMod(int mod);
+    vxVec3 BindAnchor(const vxAFBody* body, const char* jointName, const vxVec3& modelOrigin,
+                      const vxMat3& modelAxis) const;
+    // The owner's origin as messages print it.
+    const char* OwnerOrigin() const;
     void SetBase(vxAFBody* body, const vxJointMat* joints);
     void AddBody(vxAFBody* body, const vxJointMat* joints, const char* jointName, vxAFJointModType mod);
     bool LoadBody(const vxDeclAFBody* fb, const vxJointMat* joints);
     bool LoadConstraint(const vxDeclAFConstraint* fc);
+    void AddOwnedConstraint(std::unique_ptr<vxAFConstraint> constraint);
     // The model's world frame implied by body 0.
     void ModelFrame(vxVec3& origin, vxMat3& axis) const;
+
+    // Posing (AFPose.cpp).
+    bool CanPose(vxEntity* ent, int time) const;
+    void PosedBody(vxAnimator* entAnimator, const renderEntity_t* re, const vxAFJointMod& jm, int time, vxVec3& origin,
+                   vxMat3& axis) const;
+    static void AddBodyBounds(const vxAFBody* body, const vxVec3& origin, const vxMat3& axis, vxBounds& bounds);
+    // Poses the bodies now and maps a clip-model number to a body number; -1 for none.
+    int ForwardedBody(int id);
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 struct vxAFTestAccess {
     static void SetActive(vxAF& af, bool active) { af.isActive = active; }
+    static void SetPoseTime(vxAF& af, int time) { af.poseTime = time; }
     static void SetLoaded(vxAF& af, vxEntity* self, bool loaded) {
         af.self = self;
         af.isLoaded = loaded;
