@@ -7,10 +7,12 @@
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
-- the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin) and
-  models/two_rooms/post.obj (an 8 by 8 by 64 post), their images textures/two_rooms/crate.tga
-  and post.tga, the beam's glow textures/two_rooms/beam.tga, the demo smoke's puff
-  textures/demo/puff.tga, and
+- the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
+  models/two_rooms/crate_broken.obj (what is left of it once broken: its floor, two loose planks
+  and the stump of one side), models/two_rooms/post.obj (an 8 by 8 by 64 post) and
+  models/two_rooms/lamp_post.obj (a 96-unit pole under a lamp whose glass glows), their images
+  textures/two_rooms/crate.tga and post.tga, the beam's glow textures/two_rooms/beam.tga, the
+  burn mark textures/two_rooms/burnmark.tga, the demo smoke's puff textures/demo/puff.tga, and
   sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end meets its start, for looping.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
@@ -185,6 +187,62 @@ def box_obj(comment, material, size, height):
     return "\n".join(lines)
 
 
+def parts_obj(comment, parts):
+    """Boxes of several materials in one model: parts are (object, material, boxes), each box
+    (x, y, bottom, width, depth, height, yaw in degrees) centred on x and y, turned about its
+    upright axis. Each part is an object of its own, whose corners are numbered from 1."""
+    lines = ["# make_game_media.py: %s" % comment]
+    for object_name, material, boxes in parts:
+        lines += ["o %s" % object_name, "usemtl %s" % material]
+        positions, normals = [], []
+        for cx, cy, z0, sx, sy, sz, yaw in boxes:
+            c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+
+            def turn(x, y):
+                return (cx + c * x - s * y, cy + s * x + c * y)
+
+            hx, hy, z1 = sx / 2.0, sy / 2.0, z0 + sz
+            # normal (in the box's own axes), then the four corners counter-clockwise from outside
+            faces = [
+                ((1, 0, 0), ((hx, -hy, z0), (hx, hy, z0), (hx, hy, z1), (hx, -hy, z1))),
+                ((-1, 0, 0), ((-hx, hy, z0), (-hx, -hy, z0), (-hx, -hy, z1), (-hx, hy, z1))),
+                ((0, 1, 0), ((hx, hy, z0), (-hx, hy, z0), (-hx, hy, z1), (hx, hy, z1))),
+                ((0, -1, 0), ((-hx, -hy, z0), (hx, -hy, z0), (hx, -hy, z1), (-hx, -hy, z1))),
+                ((0, 0, 1), ((-hx, -hy, z1), (hx, -hy, z1), (hx, hy, z1), (-hx, hy, z1))),
+                ((0, 0, -1), ((-hx, hy, z0), (hx, hy, z0), (hx, -hy, z0), (-hx, -hy, z0))),
+            ]
+            for (nx, ny, nz), corners in faces:
+                normals.append((c * nx - s * ny, s * nx + c * ny, nz))
+                for x, y, z in corners:
+                    positions.append(turn(x, y) + (z,))
+        for p in positions:
+            lines.append("v %s" % " ".join(num(v) for v in p))
+        for _ in normals:
+            for s_, t in ((0, 0), (1, 0), (1, 1), (0, 1)):
+                lines.append("vt %s %s" % (num(s_), num(t)))
+        for n in normals:
+            lines.append("vn %s" % " ".join(num(v) for v in n))
+        for f in range(len(normals)):
+            a = f * 4 + 1
+            for tri in ((0, 1, 2), (0, 2, 3)):
+                lines.append("f " + " ".join("%d/%d/%d" % (a + k, a + k, f + 1) for k in tri))
+    lines.append("")
+    return "\n".join(lines)
+
+
+# The crate once broken: its floor, two planks fallen across it and the stump of one side.
+BROKEN_CRATE = [
+    (0.0, 0.0, 0.0, 32.0, 32.0, 3.0, 0.0),
+    (-4.0, 5.0, 3.0, 30.0, 7.0, 3.0, 20.0),
+    (5.0, -6.0, 6.0, 28.0, 7.0, 3.0, -35.0),
+    (14.5, 0.0, 3.0, 3.0, 32.0, 9.0, 0.0),
+]
+
+# The lamp post: a pole, the lamp's housing on top and its glass below the housing.
+LAMP_POLE = [(0.0, 0.0, 0.0, 4.0, 4.0, 90.0, 0.0), (0.0, 0.0, 96.0, 14.0, 14.0, 4.0, 0.0)]
+LAMP_GLASS = [(0.0, 0.0, 90.0, 10.0, 10.0, 6.0, 0.0)]
+
+
 def tga(width, height, pixel):
     """An uncompressed 24-bit image, rows from the top; pixel(x, y) gives (r, g, b) in 0..255."""
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20)
@@ -227,6 +285,16 @@ def beam_pixel(x, y):
     return (v, v, v)
 
 
+def burnmark_pixel(x, y):
+    # How much a spot darkens what it lies on (the material takes it away): full in the middle,
+    # nothing at the rim, with a ragged edge.
+    dx, dy = x - 31.5, y - 31.5
+    ragged = 1.0 + 0.12 * math.sin(5.0 * math.atan2(dy, dx)) + 0.06 * math.sin(13.0 * math.atan2(dy, dx))
+    d = math.hypot(dx, dy) / (31.5 * ragged)
+    v = max(0.0, min(1.0, 1.5 * (1.0 - d))) ** 0.6 * 240
+    return (v, v * 0.97, v * 0.94)
+
+
 def hum_wav():
     rate, frequency = 22050, 110
     count = rate  # a whole number of cycles: the end meets the start
@@ -263,10 +331,16 @@ def main():
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
     write(root, "models/two_rooms/post.obj", box_obj("a post the beam runs between", "textures/two_rooms/post", 8.0, 64.0))
+    write(root, "models/two_rooms/crate_broken.obj",
+          parts_obj("the two rooms' crate once broken", [("planks", "textures/two_rooms/crate", BROKEN_CRATE)]))
+    write(root, "models/two_rooms/lamp_post.obj",
+          parts_obj("the west room's lamp post", [("pole", "textures/two_rooms/post", LAMP_POLE),
+                                                  ("glass", "textures/two_rooms/lamp", LAMP_GLASS)]))
     write_bytes(root, "textures/two_rooms/crate.tga", tga(64, 64, crate_pixel))
     write_bytes(root, "textures/two_rooms/post.tga", tga(8, 64, post_pixel))
     write_bytes(root, "textures/demo/puff.tga", tga(32, 32, puff_pixel))
     write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))
+    write_bytes(root, "textures/two_rooms/burnmark.tga", tga(64, 64, burnmark_pixel))
     write_bytes(root, "sound/two_rooms/hum.wav", hum_wav())
 
 

@@ -148,12 +148,59 @@ TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
     EXPECT_GT(lit[2], 500) << "open again at 8 s";
 }
 
+// The level script breaks the crate east of the doorway ten seconds in. At 8 s it stands, the
+// side turned from the light black; at 15 s (the doorway open again after its second close) the
+// wall and a post show above its broken model, and its burn mark darkens the floor in front.
+TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "500", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    vxFrame shots[2];
+    for (int i = 0; i < 2; i++) {
+        const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
+        ASSERT_TRUE(ReadScreenshot(path, shots[i])) << run.output;
+        ASSERT_EQ(shots[i].width, goldenFrameWidth);
+        ASSERT_EQ(shots[i].height, goldenFrameHeight);
+    }
+    // Pixels of the golden window: the crate's dark side, and the floor strip before its foot.
+    const int side[4] = {172, 136, 181, 143};
+    const int floor[4] = {158, 151, 182, 153};
+    const auto litIn = [](const vxFrame& frame, const int* r) {
+        int lit = 0;
+        for (int y = r[1]; y < r[3]; y++) {
+            for (int x = r[0]; x < r[2]; x++) {
+                const unsigned char* p = frame.At(x, y);
+                lit += std::max({p[0], p[1], p[2]}) > 40;
+            }
+        }
+        return lit;
+    };
+    const auto brightness = [](const vxFrame& frame, const int* r) {
+        long sum = 0;
+        for (int y = r[1]; y < r[3]; y++) {
+            for (int x = r[0]; x < r[2]; x++) {
+                const unsigned char* p = frame.At(x, y);
+                sum += p[0] + p[1] + p[2];
+            }
+        }
+        return sum;
+    };
+    EXPECT_EQ(litIn(shots[0], side), 0) << "whole at 8 s";
+    EXPECT_GT(litIn(shots[1], side), 40) << "broken at 15 s, of 63 pixels";
+    const long before = brightness(shots[0], floor);
+    const long after = brightness(shots[1], floor);
+    EXPECT_GT(before, 48 * 3 * 60) << "the floor before the crate is lit";
+    EXPECT_LT(after * 5, before * 4) << "the burn mark takes a fifth of the light at least: " << after << " of "
+                                     << before;
+}
+
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...13 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "...15 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
