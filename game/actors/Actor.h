@@ -269,6 +269,22 @@ protected:
 private:
     friend class vxActorTestAccess;
 
+    void SpawnAttachmentsFromKeys();
+    void SetupCopyJoints();
+    // The animator of the head: the head entity's, or the actor's own without one.
+    vxAnimator* HeadAnimator();
+    // Sets the script object's type from "scriptobject" and constructs it; nothing without it.
+    void SetScriptObjectTypeFromKey();
+    // Where the idle pose puts the left eye; the bounds' top minus 6 without one.
+    float EyeHeightFromPose(vxAnimator* eyeAnimator);
+    // A saved count, refused when its records cannot fit in the bytes left.
+    int ReadCount(vxRestoreGame* savefile, int bytesPerItem) const;
+    const vxScriptFunction* RestoredState(vxRestoreGame* savefile, const vxStr& stateName);
+    // Whether "ai_debugScript" names this actor.
+    bool IsScriptDebugged() const;
+    // state = the function, which the script thread starts on a clear stack.
+    void StartState(const vxScriptFunction* func);
+
     // The missing-anim lookup of the play events: the anim, or 0 after the developer print.
     int PlayEventAnim(int channel, const char* animname);
     // Names a script state for the save: the part after "::", "" for none.

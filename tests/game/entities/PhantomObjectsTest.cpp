@@ -196,6 +196,7 @@ TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
     EXPECT_EQ(physics[0].angularSets, 1);
     EXPECT_FALSE(std::isnan(physics[0].angular.x)) << "a shake time of 0 divides by at least 16 ms";
     vxRandomGenerator draws = game.random;
+    player->SetEyeHeight(0.0f);  // the eye at the origin, where the trace below ends
     Frames(ghost, 1);
     EXPECT_EQ(prediction.calls, 1);
     EXPECT_EQ(prediction.target, player->EyePoint());
