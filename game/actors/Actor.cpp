@@ -327,8 +327,8 @@ void vxActor::Attach(vxEntity* ent) {
     const char* jointName = ent->spawnArgs.GetString("joint");
     const int joint = animator.GetJointHandle(jointName);
     if (joint == INVALID_JOINT) {
-        gameLocal->RaiseError("Joint '%s' not found for attaching '%s' on '%s'", jointName,
-                              ent->GetType()->classname, Name());
+        gameLocal->RaiseError("Joint '%s' not found for attaching '%s' on '%s'", jointName, ent->GetType()->classname,
+                              Name());
     }
     vxAngles angles;
     ent->spawnArgs.GetAngles("angles", "0 0 0", angles);

@@ -186,6 +186,7 @@ TEST_F(PhantomObjectsTest, OneObjectShakesThenIsThrownOnceWhateverTheTime) {
 }
 
 TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
+    player->SetEyeHeight(0.0f);  // the eye at the origin, where the trace below ends
     Prop("p1", vxVec3(0, 0, 0));
     vxPhantomObjects* ghost = SpawnPhantom(
         Keys({{"target", "p1"}, {"shake_time", "0"}, {"end_time", "10"}, {"min_wait", "1"}, {"max_wait", "1.5"}}));
@@ -196,7 +197,6 @@ TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
     EXPECT_EQ(physics[0].angularSets, 1);
     EXPECT_FALSE(std::isnan(physics[0].angular.x)) << "a shake time of 0 divides by at least 16 ms";
     vxRandomGenerator draws = game.random;
-    player->SetEyeHeight(0.0f);  // the eye at the origin, where the trace below ends
     Frames(ghost, 1);
     EXPECT_EQ(prediction.calls, 1);
     EXPECT_EQ(prediction.target, player->EyePoint());
