@@ -368,6 +368,10 @@ void vxActor::CopyHeadJointsFromBody() {
     const vxMat3 headAxisT = headEnt->PhysicsObject()->GetAxis().Transpose();
     for (int i = 0; i < copyJoints.Num(); i++) {
         const vxCopyJoint& copyJoint = copyJoints[i];
+        // A restored head may be another model than the one the joints were found on.
+        if (copyJoint.to < 0 || copyJoint.to >= headAnimator->NumJoints()) {
+            continue;
+        }
         vxVec3 pos;
         vxMat3 axis;
         if (copyJoint.mod == JMOD_WORLD_REPLACE) {
@@ -668,13 +672,17 @@ void vxActor::Restore(vxRestoreGame* savefile) {
     copyJoints.SetNum(ReadCount(savefile, 12));
     for (int i = 0; i < copyJoints.Num(); i++) {
         savefile->ReadInt(copyJoints[i].mod);
-        savefile->ReadJoint(copyJoints[i].from);
+        if (copyJoints[i].mod < JMOD_NONE || copyJoints[i].mod > JMOD_WORLD_REPLACE) {
+            savefile->Error("vxActor::Restore: bad joint mode %d on '%s'", copyJoints[i].mod, Name());
+        }
+        copyJoints[i].from = ReadBodyJoint(savefile, false);
+        // The head's joints are checked where they are used: the head restores on its own.
         savefile->ReadJoint(copyJoints[i].to);
     }
 
     savefile->ReadJoint(leftEyeJoint);
     savefile->ReadJoint(rightEyeJoint);
-    savefile->ReadJoint(soundJoint);
+    soundJoint = ReadBodyJoint(savefile, true);
 
     walkIK.Restore(savefile);
 
@@ -730,6 +738,24 @@ void vxActor::Restore(vxRestoreGame* savefile) {
     }
 }
 
+int vxActor::ReadBodyJoint(vxRestoreGame* savefile, bool noneAllowed) const {
+    int joint;
+    savefile->ReadJoint(joint);
+    if ((joint != INVALID_JOINT || !noneAllowed) && (joint < 0 || joint >= animator.NumJoints())) {
+        savefile->Error("vxActor::Restore: joint %d out of range on '%s'", joint, Name());
+    }
+    return joint;
+}
+
+void vxActor::ForgetRestoredLinks() {
+    vxAFEntity_Gibbable::ForgetRestoredLinks();
+    // The threads belong to the table; the enemies leave the ring as they are destroyed.
+    scriptThread = nullptr;
+    headAnim.ForgetThread();
+    torsoAnim.ForgetThread();
+    legsAnim.ForgetThread();
+}
+
 int vxActor::ReadCount(vxRestoreGame* savefile, int bytesPerItem) const {
     int count;
     savefile->ReadInt(count);
@@ -745,9 +771,8 @@ const vxScriptFunction* vxActor::RestoredState(vxRestoreGame* savefile, const vx
     }
     const vxScriptFunction* func = scriptObject.GetFunction(stateName.c_str());
     if (!func) {
-        if (scriptThread) {
-            scriptThread->Error("Unknown function '%s' in '%s'", stateName.c_str(), scriptObject.GetTypeName());
-        }
+        // The restore's own error, even with a script thread: it frees what the load made, the
+        // thread among it.
         savefile->Error("Unknown function '%s' in '%s'", stateName.c_str(), scriptObject.GetTypeName());
     }
     return func;

@@ -95,6 +95,8 @@ public:
     void Spawn();
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    // After a failed load: drops the pointers into the objects the load destroyed.
+    void ForgetRestoredLinks();
 
     // The five operations the actor adds.
     // Head, script object, eyes and channel states again, on an existing actor.
@@ -279,6 +281,8 @@ private:
     float EyeHeightFromPose(vxAnimator* eyeAnimator);
     // A saved count, refused when its records cannot fit in the bytes left.
     int ReadCount(vxRestoreGame* savefile, int bytesPerItem) const;
+    // A joint of the body model; -1 also when noneAllowed.
+    int ReadBodyJoint(vxRestoreGame* savefile, bool noneAllowed) const;
     const vxScriptFunction* RestoredState(vxRestoreGame* savefile, const vxStr& stateName);
     // Whether "ai_debugScript" names this actor.
     bool IsScriptDebugged() const;

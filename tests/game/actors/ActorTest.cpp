@@ -506,7 +506,7 @@ TEST_F(ActorSaveTest, SaveRestoreSaveGivesTheSameBytes) {
     vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
     vxRestoreGame restore(&in);
     restore.CreateObjects();
-    vxActor* b = SpawnActor(Keys({{"name", "b"}, {"scriptobject", "actor_obj"}}));
+    vxActor* b = SpawnActor(Keys({{"name", "b"}, {"model", "actor"}, {"scriptobject", "actor_obj"}}));
     ASSERT_NE(b, nullptr);
     vxThread* spawnThread = b->ScriptThread();
     b->vxActor::Restore(&restore);
@@ -565,6 +565,8 @@ TEST_F(ActorSaveTest, CountsBeyondTheBytesLeftAndUnknownStatesStopTheRestore) {
         restore.CreateObjects();
         c->vxActor::Restore(&restore);
     });
+    // The error freed the load's objects, the thread c read among them.
+    c->ForgetRestoredLinks();
     EXPECT_NE(error.find("Unknown function 'idle' in 'no_init'"), std::string::npos) << error;
 }
 
