@@ -24,6 +24,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
@@ -109,8 +110,12 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_chain", "vxChain"},
                                                           {"monster_actor", "vxActor"}};
 
+// No declarations: an animated class's model names a definition that is not there.
+vxDeclManagerDouble noDecls;
+
 void Start() {
     vxLib::common = &testCommon;
+    declManager = &noDecls;
     // The chain's bodies do their mass sums through the vector unit.
     if (!simdProcessor) {
         vxSIMD::Init();

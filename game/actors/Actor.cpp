@@ -21,6 +21,9 @@ const float AAS_SEARCH_HEIGHT = 32.0f;
 // The smallest saved enemy: an object reference.
 const int ENEMY_RECORD_BYTES = 4;
 
+// Key times in seconds, truncated to ms; out-of-range values saturate.
+int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
+
 }  // namespace
 
 vxActor::vxActor()
@@ -104,7 +107,7 @@ void vxActor::Spawn() {
     fovDot = vxMath::Cos(fov * (vxMath::Pi / 180.0f) * 0.5f);
 
     painDebounceTime = 0;
-    painDelay = static_cast<int>(spawnArgs.GetFloat("pain_delay", "0") * 1000.0f);
+    painDelay = SecondsToMs(spawnArgs.GetFloat("pain_delay", "0"));
     painThreshold = spawnArgs.GetInt("pain_threshold", "0");
 
     LoadAF();
@@ -124,8 +127,8 @@ void vxActor::Spawn() {
     vxAnimator* headAnimator = HeadAnimator();
     blinkAnim = headAnimator->GetAnim("blink");
     blinkTime = 0;
-    blinkMin = static_cast<int>(spawnArgs.GetFloat("blink_min", "0.5") * 1000.0f);
-    blinkMax = static_cast<int>(spawnArgs.GetFloat("blink_max", "8") * 1000.0f);
+    blinkMin = SecondsToMs(spawnArgs.GetFloat("blink_min", "0.5"));
+    blinkMax = SecondsToMs(spawnArgs.GetFloat("blink_max", "8"));
 
     // The head's idle anim is looked up under the key's own name.
     const int headIdle = headAnimator->GetAnim("def_head");
@@ -216,7 +219,8 @@ void vxActor::SetScriptObjectTypeFromKey() {
         return;
     }
     const char* scriptObjectName = spawnArgs.GetString("scriptobject");
-    if (!scriptObject.SetType(scriptObjectName)) {
+    // Without a program no script type exists.
+    if (!gameLocal->program || !scriptObject.SetType(scriptObjectName)) {
         gameLocal->RaiseError("Script object '%s' not found on entity '%s'.", scriptObjectName, Name());
     }
     ConstructScriptObject();

@@ -4,6 +4,7 @@
 // errors with and without a thread) and the record through save, restore and save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -174,6 +175,7 @@ TEST_F(ActorTest, SpawnReadsItsKeysWithTheirDefaults) {
         {Keys({{"pain_delay", "0.25"}}), std::cos(45.0f * (vxMath::Pi / 180.0f)), 250, true, true},
         {Keys({{"isXlocked", "0"}}), std::cos(45.0f * (vxMath::Pi / 180.0f)), 0, false, true},
         {Keys({{"updXlock", "0"}, {"isXlocked", "2"}}), std::cos(45.0f * (vxMath::Pi / 180.0f)), 0, true, false},
+        {Keys({{"pain_delay", "1e30"}}), std::cos(45.0f * (vxMath::Pi / 180.0f)), 2147483647, true, true},
     };
     for (const auto& c : cases) {
         vxDict keys = c.keys;
@@ -463,6 +465,13 @@ TEST_F(ActorTest, FinishActionClearsOnlyThePendingOne) {
     EXPECT_EQ(a->ScriptWaitsForAction(), nullptr);
 }
 
+// An integer as the save file stores it.
+std::vector<char> LittleEndian(int value) {
+    const uint32_t u = static_cast<uint32_t>(value);
+    return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
+            static_cast<char>(u >> 24)};
+}
+
 // Save, restore, save: the objects the record refers to are those the restore made.
 class ActorSaveTest : public ActorTest {
 protected:
@@ -568,6 +577,43 @@ TEST_F(ActorSaveTest, CountsBeyondTheBytesLeftAndUnknownStatesStopTheRestore) {
     // The error freed the load's objects, the thread c read among them.
     c->ForgetRestoredLinks();
     EXPECT_NE(error.find("Unknown function 'idle' in 'no_init'"), std::string::npos) << error;
+}
+
+TEST_F(ActorSaveTest, RestoredCopyJointsMustFitTheBody) {
+    vxActor* a = HeadedActor(Keys({{"copy_joint neck", "skull"}}));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(vxActorTestAccess::CopyJoints(*a).Num(), 1);
+    const std::vector<char> record = Save(*a, {a});
+    // The copy joint's record: mode 2, body joint 3, head joint 1.
+    std::vector<char> pattern;
+    for (int field : {static_cast<int>(JMOD_LOCAL_REPLACE), 3, 1}) {
+        const std::vector<char> bytes = LittleEndian(field);
+        pattern.insert(pattern.end(), bytes.begin(), bytes.end());
+    }
+    const auto found = std::search(record.begin(), record.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(found, record.end());
+    const size_t at = found - record.begin();
+
+    const struct {
+        size_t offset;
+        int value;
+        const char* error;
+    } cases[] = {
+        {0, 7, "vxActor::Restore: bad joint mode 7 on 'b'"},
+        {0, -1, "vxActor::Restore: bad joint mode -1 on 'b'"},
+        {4, 5, "vxActor::Restore: joint 5 out of range on 'b'"},
+        {4, -1, "vxActor::Restore: joint -1 out of range on 'b'"},
+    };
+    vxActor* b = SpawnActor(Keys({{"name", "b"}, {"model", "actor"}}));
+    ASSERT_NE(b, nullptr);
+    for (const auto& c : cases) {
+        std::vector<char> bad = record;
+        const std::vector<char> bytes = LittleEndian(c.value);
+        std::copy(bytes.begin(), bytes.end(), bad.begin() + at + c.offset);
+        EXPECT_EQ(ErrorOf([&] { RestoreRecord(*b, bad); }), c.error);
+    }
+    RestoreRecord(*b, record);
+    EXPECT_EQ(vxActorTestAccess::CopyJoints(*b).Num(), 1);
 }
 
 }  // namespace
