@@ -84,7 +84,7 @@ void vxEntity::SetAxis(const vxMat3& axis) {
     // Actors keep their collision box upright and turn their view instead.
     if (physics->IsOfClass(vxPhysics_Actor::Type)) {
         if (IsOfClass(vxActor::Type)) {
-            static_cast<vxActor*>(this)->viewAxis = axis;
+            static_cast<vxActor*>(this)->SetViewAxis(axis);
         }
     } else {
         physics->SetAxis(axis);

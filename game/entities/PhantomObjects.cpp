@@ -29,14 +29,6 @@ int ClampToInt(int64_t value) {
 
 int Milliseconds(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
-// Where the actor looks from; actors other than the player do not say yet.
-vxVec3 EyePointOf(const vxActor* actor) {
-    if (actor->IsOfClass(vxPlayer::Type)) {
-        return static_cast<const vxPlayer*>(actor)->EyePoint();
-    }
-    return actor->PhysicsObject()->GetOrigin();
-}
-
 }  // namespace
 
 vxPhantomObjects::vxPhantomObjects()
@@ -85,7 +77,7 @@ void vxPhantomObjects::Event_Activate(vxEntity* activator) {
     if (!actor) {
         return;
     }
-    const vxVec3 eye = EyePointOf(actor);
+    const vxVec3 eye = actor->EyePoint();
 
     // Partial sums with shrinking steps, then scaled to spread over the throw time.
     float t = 0.0f;
@@ -168,7 +160,7 @@ void vxPhantomObjects::Think() {
     if (actor->health < 1 || (endTime != 0 && gameLocal->time > endTime) || gameLocal->inCinematic) {
         ClearActivityFlags(THINK_LOGIC);
     }
-    const vxVec3 toPos = EyePointOf(actor);
+    const vxVec3 toPos = actor->EyePoint();
     int count = 0;
     const int n = targets.Num() < timeOffsets.Num() ? targets.Num() : timeOffsets.Num();
     for (int i = 0; i < n; i++) {

@@ -88,4 +88,3 @@ void vxPlayer::EnterCinematic() {}
 void vxPlayer::ExitCinematic() {}
 const vxDict* vxPlayer::FindInventoryItem(const char*) const { return nullptr; }
 void vxPlayer::RemoveInventoryItem(const vxDict*) {}
-vxVec3 vxPlayer::EyePoint() const { return vxVec3(0.0f, 0.0f, 0.0f); }

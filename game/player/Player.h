@@ -38,7 +38,7 @@ public:
     void SavePersistentInfo();
     virtual void SetExternalCamera(vxEntity* camera);
     void SetSpectating(bool spectate);
-    void SetUpScriptObject();
+    void SetUpScriptObject() override;
     void SpawnAllWeaponItems();
     void SpawnItemInFront(const char* itemClass, int a, int b);
     void SpawnOwnedItem(const char* itemClass);
@@ -50,7 +50,6 @@ public:
     void ExitCinematic();
     const vxDict* FindInventoryItem(const char* name) const;
     void RemoveInventoryItem(const vxDict* item);
-    vxVec3 EyePoint() const;
     void GiveEmail(const char* emailName);
     // The render view of this frame: the current cinematic camera's view while one is set.
     void ComputeRenderView();

@@ -490,7 +490,7 @@ TEST_F(PhysicsMonsterTest, TurningAnActorTurnsItsViewAndKeepsItsBoxUpright) {
     const vxMat3 turned = vxAngles(0, 30, 0).ToMat3();
     vxPushTestActor* actor = Place<vxPushTestActor>(10, "marine", vxVec3(0, -300, 0.25f));
     actor->SetAxis(turned);
-    EXPECT_EQ(actor->viewAxis, turned);
+    EXPECT_EQ(actor->ViewAxis(), turned);
     EXPECT_EQ(actor->PhysicsObject()->GetAxis(), mat3Identity);
     // Other entities on walking physics keep their box as it is too; the rest turn it.
     vxTestEntity* walker = Place(11, "walker", vxVec3(100, -300, 0.25f));
