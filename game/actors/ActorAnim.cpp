@@ -87,14 +87,10 @@ void vxActor::SyncAnimChannels(int, int, int) {}
 
 vxAnimChannelState* vxActor::AnimStateForGroup(int animGroup) {
     switch (animGroup) {
-        case ACTOR_ANIMGROUP_TORSO:
-            return &torsoAnim;
-        case ACTOR_ANIMGROUP_LEGS:
-            return &legsAnim;
-        case ACTOR_ANIMGROUP_HEAD:
-            return &headAnim;
-        default:
-            return nullptr;
+        case ACTOR_ANIMGROUP_TORSO: return &torsoAnim;
+        case ACTOR_ANIMGROUP_LEGS: return &legsAnim;
+        case ACTOR_ANIMGROUP_HEAD: return &headAnim;
+        default: return nullptr;
     }
 }
 
