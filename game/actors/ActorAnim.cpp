@@ -1,16 +1,12 @@
-// The actor's animation channels and anim states: the three channel states, the anim lookup
-// with the actor's prefix, channel synchronisation (through the head entity when there is one)
-// and the anim script events.
+// The actor's anim states and anim events: the anim lookup with the actor's prefix, channel
+// synchronisation (through the head entity when there is one) and the play, cycle, idle and
+// override rules by which idle and disabled channels follow the others.
 #include "game/GameServices.h"
-#include "game/SaveGame.h"
-#include "game/SysCvar.h"
 #include "game/actors/AFAttachment.h"
 #include "game/actors/Actor.h"
 #include "game/script/ScriptThread.h"
 
 namespace {
-
-bool DebuggingScriptOf(const vxEntity* ent) { return ent->entityNumber == ai_debugScript.GetInteger(); }
 
 bool PreventsIdleOverride(const vxAnimChannelState& state) { return state.AnimFlags().prevent_idle_override; }
 
@@ -22,187 +18,14 @@ bool AnimPreventsIdleOverride(const vxAnimator* animator, int anim) {
 
 }  // namespace
 
-// vxAnimChannelState
-
-vxAnimChannelState::vxAnimChannelState()
-    : idleAnim(true),
-      animBlendFrames(0),
-      lastAnimBlendFrames(0),
-      self(nullptr),
-      animator(nullptr),
-      thread(nullptr),
-      channel(0),
-      disabled(true) {}
-
-vxAnimChannelState::~vxAnimChannelState() { delete thread; }
-
-void vxAnimChannelState::Init(vxActor* owner, vxAnimator* anim, int animChannel) {
-    self = owner;
-    animator = anim;
-    channel = animChannel;
-    if (!thread) {
-        thread = new vxThread();
-        thread->ManualDelete();
-    }
-    thread->EndThread();
-    thread->TakeManualControl();
-}
-
-void vxAnimChannelState::Shutdown() {
-    delete thread;
-    thread = nullptr;
-}
-
-void vxAnimChannelState::SetState(const char* name, int blendFrames) {
-    const vxScriptFunction* func = self->scriptObject.GetFunction(name);
-    if (!func) {
-        gameLocal->RaiseError("Can't find function '%s' in object '%s'", name, self->scriptObject.GetTypeName());
-    }
-    state = name;
-    animBlendFrames = lastAnimBlendFrames = blendFrames;
-    disabled = false;
-    idleAnim = false;
-    // Init makes the thread; a state set before it would have nothing to run on.
-    if (!thread) {
-        gameLocal->RaiseError("Anim state '%s' on '%s' before its channel was set up", name, self->Name());
-    }
-    thread->CallFunction(self, func, true);
-    if (DebuggingScriptOf(self)) {
-        gameLocal->Print("%d: %s: Animstate: %s\n", gameLocal->time, self->Name(), state.c_str());
-    }
-}
-
-void vxAnimChannelState::StopAnim(int frames) {
-    animBlendFrames = 0;
-    if (!animator) {
-        return;
-    }
-    animator->Clear(channel, gameLocal->time, FRAME2MS(frames));
-}
-
-void vxAnimChannelState::PlayAnim(int anim) {
-    if (anim && animator) {
-        animator->PlayAnim(channel, anim, gameLocal->time, FRAME2MS(animBlendFrames));
-    }
-    animBlendFrames = 0;
-}
-
-void vxAnimChannelState::CycleAnim(int anim) {
-    if (anim && animator) {
-        animator->CycleAnim(channel, anim, gameLocal->time, FRAME2MS(animBlendFrames));
-    }
-    animBlendFrames = 0;
-}
-
-void vxAnimChannelState::BecomeIdle() { idleAnim = true; }
-
-void vxAnimChannelState::Disable() {
-    disabled = true;
-    idleAnim = false;
-}
-
-void vxAnimChannelState::Enable(int blendFrames) {
-    if (disabled) {
-        animBlendFrames = lastAnimBlendFrames = blendFrames;
-        disabled = false;
-        if (state.Length()) {
-            SetState(state.c_str(), blendFrames);
-        }
-    }
-}
-
-bool vxAnimChannelState::AnimDone(int blendFrames) const {
-    if (!animator) {
-        return false;
-    }
-    const int endTime = animator->CurrentAnim(channel)->EndTime();
-    if (endTime < 0) {
-        return false;
-    }
-    return gameLocal->time >= endTime - FRAME2MS(blendFrames);
-}
-
-vxAnimFlags vxAnimChannelState::AnimFlags() const {
-    vxAnimFlags none = vxAnimFlags();
-    if (disabled || !animator) {
-        return none;
-    }
-    const vxAnimBlendChannel* current = animator->CurrentAnim(channel);
-    const int endTime = current->EndTime();
-    if (endTime >= 0 && endTime <= gameLocal->time) {
-        return none;
-    }
-    const vxModelAnim* anim = animator->AnimByNumber(current->AnimNum());
-    return anim ? anim->Flags() : none;
-}
-
-bool vxAnimChannelState::UpdateState() {
-    if (disabled || !thread) {
-        return false;
-    }
-    thread->GetInterpreter().debugOutput = DebuggingScriptOf(self);
-    thread->Execute();
-    return true;
-}
-
-void vxAnimChannelState::Save(vxSaveGame* savefile) const {
-    savefile->WriteObject(self);
-    savefile->WriteObject(animator ? animator->GetEntity() : nullptr);
-    savefile->WriteObject(thread);
-    savefile->WriteString(state.c_str());
-    savefile->WriteInt(animBlendFrames);
-    savefile->WriteInt(lastAnimBlendFrames);
-    savefile->WriteInt(channel);
-    savefile->WriteBool(idleAnim);
-    savefile->WriteBool(disabled);
-}
-
-void vxAnimChannelState::Restore(vxRestoreGame* savefile) {
-    vxClass* obj = nullptr;
-    savefile->ReadObject(obj);
-    if (obj && !obj->IsOfClass(vxActor::Type)) {
-        savefile->Error("vxAnimChannelState::Restore: owner is a '%s', not an actor", obj->GetType()->classname);
-    }
-    self = static_cast<vxActor*>(obj);
-    savefile->ReadObject(obj);
-    if (obj && !obj->IsOfClass(vxEntity::Type)) {
-        savefile->Error("vxAnimChannelState::Restore: animated entity is a '%s'", obj->GetType()->classname);
-    }
-    vxEntity* animEnt = static_cast<vxEntity*>(obj);
-    animator = animEnt ? animEnt->GetAnimator() : nullptr;
-    savefile->ReadObject(obj);
-    if (obj && !obj->IsOfClass(vxThread::Type)) {
-        savefile->Error("vxAnimChannelState::Restore: thread is a '%s'", obj->GetType()->classname);
-    }
-    // The object table owns what it restored; the old thread is ours to free.
-    vxThread* restored = static_cast<vxThread*>(obj);
-    if (thread != restored) {
-        delete thread;
-    }
-    thread = restored;
-    savefile->ReadString(state);
-    savefile->ReadInt(animBlendFrames);
-    savefile->ReadInt(lastAnimBlendFrames);
-    savefile->ReadInt(channel);
-    if (channel < 0 || channel >= ANIM_NumAnimChannels) {
-        savefile->Error("vxAnimChannelState::Restore: channel %d out of range", channel);
-    }
-    savefile->ReadBool(idleAnim);
-    savefile->ReadBool(disabled);
-}
-
 // Anim states
 
 vxAnimChannelState* vxActor::AnimStateForGroup(int animGroup) {
     switch (animGroup) {
-        case ACTOR_ANIMGROUP_TORSO:
-            return &torsoAnim;
-        case ACTOR_ANIMGROUP_LEGS:
-            return &legsAnim;
-        case ACTOR_ANIMGROUP_HEAD:
-            return &headAnim;
-        default:
-            return nullptr;
+        case ACTOR_ANIMGROUP_TORSO: return &torsoAnim;
+        case ACTOR_ANIMGROUP_LEGS: return &legsAnim;
+        case ACTOR_ANIMGROUP_HEAD: return &headAnim;
+        default: return nullptr;
     }
 }
 
@@ -227,35 +50,26 @@ void vxActor::SetAnimState(int animGroup, const char* statename, int blendFrames
             headAnim.SetState(statename, blendFrames);
             allowEyeFocus = true;
             break;
-        default:
-            gameLocal->RaiseError("vxActor::SetAnimState: Unknown anim group");
+        default: gameLocal->RaiseError("vxActor::SetAnimState: Unknown anim group");
     }
 }
 
 const char* vxActor::GetAnimState(int animGroup) const {
     switch (animGroup) {
-        case ACTOR_ANIMGROUP_TORSO:
-            return torsoAnim.state.c_str();
-        case ACTOR_ANIMGROUP_LEGS:
-            return legsAnim.state.c_str();
-        case ACTOR_ANIMGROUP_HEAD:
-            return headAnim.state.c_str();
-        default:
-            gameLocal->RaiseError("vxActor::GetAnimState: Unknown anim group");
+        case ACTOR_ANIMGROUP_TORSO: return torsoAnim.state.c_str();
+        case ACTOR_ANIMGROUP_LEGS: return legsAnim.state.c_str();
+        case ACTOR_ANIMGROUP_HEAD: return headAnim.state.c_str();
+        default: gameLocal->RaiseError("vxActor::GetAnimState: Unknown anim group");
     }
     return "";
 }
 
 bool vxActor::InAnimState(int animGroup, const char* statename) const {
     switch (animGroup) {
-        case ACTOR_ANIMGROUP_TORSO:
-            return torsoAnim.state == statename;
-        case ACTOR_ANIMGROUP_LEGS:
-            return legsAnim.state == statename;
-        case ACTOR_ANIMGROUP_HEAD:
-            return headAnim.state == statename;
-        default:
-            gameLocal->RaiseError("vxActor::InAnimState: Unknown anim group");
+        case ACTOR_ANIMGROUP_TORSO: return torsoAnim.state == statename;
+        case ACTOR_ANIMGROUP_LEGS: return legsAnim.state == statename;
+        case ACTOR_ANIMGROUP_HEAD: return headAnim.state == statename;
+        default: gameLocal->RaiseError("vxActor::InAnimState: Unknown anim group");
     }
     return false;
 }
@@ -407,8 +221,7 @@ void vxActor::Event_PlayAnim(int channel, const char* animname) {
             }
             break;
         }
-        default:
-            gameLocal->RaiseError("Unknown anim group");
+        default: gameLocal->RaiseError("Unknown anim group");
     }
     vxThread::ReturnInt(1);
 }
@@ -465,8 +278,7 @@ void vxActor::Event_PlayCycle(int channel, const char* animname) {
             }
             break;
         }
-        default:
-            gameLocal->RaiseError("Unknown anim group");
+        default: gameLocal->RaiseError("Unknown anim group");
     }
     vxThread::ReturnInt(1);
 }
@@ -536,8 +348,7 @@ void vxActor::Event_IdleAnim(int channel, const char* animname) {
                 }
             }
             break;
-        default:
-            gameLocal->RaiseError("Unknown anim group");
+        default: gameLocal->RaiseError("Unknown anim group");
     }
     vxThread::ReturnInt(1);
 }
@@ -572,8 +383,7 @@ void vxActor::Event_SetSyncedAnimWeight(int channel, int anim, float weight) {
                 }
             }
             break;
-        default:
-            gameLocal->RaiseError("Unknown anim group");
+        default: gameLocal->RaiseError("Unknown anim group");
     }
 }
 
@@ -635,8 +445,7 @@ void vxActor::Event_OverrideAnim(int channel) {
             animator.SyncToChannel(ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO, gameLocal->time,
                                    FRAME2MS(torsoAnim.lastAnimBlendFrames));
             break;
-        default:
-            gameLocal->RaiseError("Unknown anim group");
+        default: gameLocal->RaiseError("Unknown anim group");
     }
 }
 

@@ -63,8 +63,8 @@ bool vxActor::CanSeeEntity(vxEntity* ent, bool useFov) {
     if (!ent || ent->IsHidden()) {
         return false;
     }
-    const vxVec3 toPos = ent->IsOfClass(vxActor::Type) ? static_cast<vxActor*>(ent)->EyePoint()
-                                                        : ent->PhysicsObject()->GetOrigin();
+    const vxVec3 toPos =
+        ent->IsOfClass(vxActor::Type) ? static_cast<vxActor*>(ent)->EyePoint() : ent->PhysicsObject()->GetOrigin();
     if (useFov && fovDot != 1.0f && !PointInFov(toPos)) {
         return false;
     }

@@ -117,7 +117,8 @@ class ActorAnimTest : public AnimatedEntityTest {
 protected:
     ActorAnimTest() : program(new vxScriptProgram) {
         for (const char* anim : {"idle2", "walk24", "turn"}) {
-            files.files[std::string("anims/") + anim + ".md5anim"] = AnimFixture((std::string(anim) + ".md5anim").c_str());
+            files.files[std::string("anims/") + anim + ".md5anim"] =
+                AnimFixture((std::string(anim) + ".md5anim").c_str());
         }
         animDecls.Define("actor_body", BODY_DEF);
         animDecls.Define("actor_head", HEAD_DEF);
