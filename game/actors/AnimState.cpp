@@ -43,6 +43,10 @@ void vxAnimChannelState::Shutdown() {
 }
 
 void vxAnimChannelState::SetState(const char* name, int blendFrames) {
+    // Init gives the owner and the thread; a restored record may lack them.
+    if (!self || !thread) {
+        gameLocal->RaiseError("Anim state '%s' on a channel that was never set up", name);
+    }
     const vxScriptFunction* func = self->scriptObject.GetFunction(name);
     if (!func) {
         gameLocal->RaiseError("Can't find function '%s' in object '%s'", name, self->scriptObject.GetTypeName());
@@ -51,10 +55,6 @@ void vxAnimChannelState::SetState(const char* name, int blendFrames) {
     animBlendFrames = lastAnimBlendFrames = blendFrames;
     disabled = false;
     idleAnim = false;
-    // Init makes the thread; a state set before it would have nothing to run on.
-    if (!thread) {
-        gameLocal->RaiseError("Anim state '%s' on '%s' before its channel was set up", name, self->Name());
-    }
     thread->CallFunction(self, func, true);
     if (DebuggingScriptOf(self)) {
         gameLocal->Print("%d: %s: Animstate: %s\n", gameLocal->time, self->Name(), state.c_str());
@@ -126,7 +126,7 @@ vxAnimFlags vxAnimChannelState::AnimFlags() const {
 }
 
 bool vxAnimChannelState::UpdateState() {
-    if (disabled || !thread) {
+    if (disabled || !thread || !self) {
         return false;
     }
     thread->GetInterpreter().debugOutput = DebuggingScriptOf(self);

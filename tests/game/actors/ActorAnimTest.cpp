@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "framework/files/File.h"
+#include "game/SaveGame.h"
 #include "tests/game/actors/ActorAnimTestSupport.h"
 
 namespace actortest {
@@ -353,6 +355,58 @@ TEST_F(ActorAnimTest, BadGroupsAndStateNamesAreGameErrors) {
         EXPECT_EQ(ErrorOf(c.call), c.error) << c.label;
     }
     EXPECT_TRUE(actor->torsoAnim.IsDisabled()) << "a failed state change enables nothing";
+}
+
+// The channel state's record as bytes, with the objects it names in the table first.
+std::vector<char> StateRecord(const vxAnimChannelState& state, vxEntity* inTable = nullptr) {
+    std::vector<char> buffer(1024);
+    vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+    {
+        vxSaveGame savefile(&out);
+        if (inTable) {
+            savefile.AddObject(inTable);
+        }
+        savefile.WriteObjectTable();
+        state.Save(&savefile);
+    }
+    buffer.resize(out.Tell());
+    return buffer;
+}
+
+TEST_F(ActorAnimTest, ChannelStateRecordsRoundTripAndRefuseWhatCannotBe) {
+    vxAnimChannelState state;
+    state.Enable(5);
+    state.state = "Legs_Walk";
+    state.animBlendFrames = 3;
+    state.idleAnim = false;
+    const std::vector<char> first = StateRecord(state);
+    vxAnimChannelState again;
+    RestoreRecord(again, first);
+    EXPECT_EQ(again.state, "Legs_Walk");
+    EXPECT_EQ(again.animBlendFrames, 3);
+    EXPECT_EQ(again.lastAnimBlendFrames, 5);
+    EXPECT_FALSE(again.IsDisabled());
+    EXPECT_FALSE(again.idleAnim);
+    EXPECT_EQ(StateRecord(again), first);
+    EXPECT_EQ(ErrorOf([&] { again.SetState("Legs_Walk", 0); }),
+              "Anim state 'Legs_Walk' on a channel that was never set up")
+        << "a record without an owner restarts no state";
+    EXPECT_FALSE(again.UpdateState());
+
+    // An owner that is no actor, and a channel the animator lacks.
+    vxAnimTestActor* actor = NewActor(false);
+    vxEntity* crate = Spawn<vxAnimatedEntity>(Keys({{"name", "crate"}}));
+    std::vector<char> notAnActor = StateRecord(state, crate);
+    const std::vector<char> ownerless = StateRecord(state);
+    notAnActor[notAnActor.size() - ownerless.size() + 4] = 1;  // the owner, little-endian: object 1
+    vxAnimChannelState refused;
+    EXPECT_EQ(ErrorOf([&] { RestoreRecord(refused, notAnActor); }),
+              "vxAnimChannelState::Restore: owner is a 'vxAnimatedEntity', not an actor");
+    vxAnimChannelState onActor;
+    onActor.Init(actor, &actor->Body(), 7);
+    onActor.Shutdown();
+    EXPECT_EQ(ErrorOf([&] { RestoreRecord(refused, StateRecord(onActor, actor)); }),
+              "vxAnimChannelState::Restore: channel 7 out of range");
 }
 
 }  // namespace
