@@ -9,6 +9,7 @@
 
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
+#include "game/SysCvar.h"
 #include "tests/game/actors/ActorAnimTestSupport.h"
 
 namespace actortest {
@@ -325,6 +326,15 @@ TEST_F(ActorAnimTest, AnimStatesRunOnTheirChannelThreads) {
     actor->UpdateAnimStates();
     EXPECT_EQ(Global("torsoRuns"), 2.0f) << "enabling restarts the last state";
     EXPECT_EQ(actor->torsoAnim.lastAnimBlendFrames, 2);
+
+    // The actor "ai_debugScript" names prints its state changes.
+    ai_debugScript.SetInteger(actor->entityNumber);
+    game.printed.clear();
+    actor->ProcessEventNow3(&AI_AnimState, 2, "Legs_Idle", 0);
+    ai_debugScript.SetInteger(-1);
+    EXPECT_EQ(game.printed, "1000: actor: Animstate: Legs_Idle\n");
+    actor->UpdateAnimStates();
+    EXPECT_EQ(Global("legsRuns"), 1.0f);
 }
 
 TEST_F(ActorAnimTest, BadGroupsAndStateNamesAreGameErrors) {
