@@ -63,7 +63,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...15 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...18 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
           // this row's listing).
@@ -88,7 +88,8 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"animation cache",
          {},
          {{"listAnims"}},
-         {{IN_COMMANDS, "memory used in 0 anims"}, {IN_COMMANDS, "joint names"}}},
+         // The five anims of the two rooms' figures, loaded with the map of the row above.
+         {{IN_COMMANDS, "memory used in 5 anims"}, {IN_COMMANDS, "joint names"}}},
     };
     return rows;
 }
