@@ -509,34 +509,46 @@ TEST_F(ActorSaveTest, SaveRestoreSaveGivesTheSameBytes) {
     vxActorTestAccess::DamageScale(*a).Append(2.0f);
     vxActorTestAccess::AnimPrefix(*a) = "gun";
 
-    std::vector<const vxClass*> table = {a, e1, e2, a->ScriptThread(), a->GetHeadEntity()};
+    a->SetAnimState(ACTOR_ANIMGROUP_TORSO, "idle", 4);
+
+    std::vector<const vxClass*> table = {a,
+                                         e1,
+                                         e2,
+                                         a->ScriptThread(),
+                                         a->GetHeadEntity(),
+                                         vxActorTestAccess::HeadAnim(*a).GetThread(),
+                                         vxActorTestAccess::TorsoAnim(*a).GetThread(),
+                                         vxActorTestAccess::LegsAnim(*a).GetThread()};
     const std::vector<char> first = Save(*a, table);
 
+    // Restored into the table's own actor, as a load does, after its animator's restore.
     vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
     vxRestoreGame restore(&in);
     restore.CreateObjects();
-    vxActor* b = SpawnActor(Keys({{"name", "b"}, {"model", "actor"}, {"scriptobject", "actor_obj"}}));
-    ASSERT_NE(b, nullptr);
-    vxThread* spawnThread = b->ScriptThread();
+    vxActor* b = static_cast<vxActor*>(restore.GetObject(1));
+    b->GetAnimator()->SetModel("actor");
+    ASSERT_TRUE(b->scriptObject.SetType("actor_obj"));
     b->vxActor::Restore(&restore);
-    delete spawnThread;
 
-    std::vector<const vxClass*> again = {b};
-    for (int i = 2; i < restore.NumObjects(); i++) {
+    std::vector<const vxClass*> again;
+    for (int i = 1; i < restore.NumObjects(); i++) {
         again.push_back(restore.GetObject(i));
     }
     EXPECT_EQ(Save(*b, again), first);
     EXPECT_EQ(b->EnemyList().Num(), 2);
     EXPECT_EQ(b->EnemyList().Next(), restore.GetObject(2));
     EXPECT_EQ(b->ScriptThread(), restore.GetObject(4));
+    EXPECT_EQ(b->GetHeadEntity(), a->GetHeadEntity()) << "the head by its handle";
     ASSERT_NE(b->CurrentState(), nullptr);
     EXPECT_STREQ(b->CurrentState()->Name(), a->CurrentState()->Name());
     EXPECT_STREQ(b->ScriptWaitsForAction(), "reload");
+    EXPECT_STREQ(b->GetAnimState(ACTOR_ANIMGROUP_TORSO), "idle");
     EXPECT_EQ(b->Team(), 4);
 
-    // The restored enemies and thread belong to the test, not to b.
+    // The restored objects belong to the test; b lets go of a's head and of the threads.
     b->EnemyList().Clear();
-    vxActorTestAccess::ForgetScriptThread(*b);
+    b->ForgetRestoredLinks();
+    vxActorTestAccess::ForgetEntities(*b);
     for (int i = 1; i < restore.NumObjects(); i++) {
         delete restore.GetObject(i);
     }

@@ -32,6 +32,11 @@ public:
     static bool& AllowEyeFocus(vxActor& a) { return a.allowEyeFocus; }
     static vxList<vxStr>& DamageGroups(vxActor& a) { return a.damageGroups; }
     static vxList<float>& DamageScale(vxActor& a) { return a.damageScale; }
+    // Lets go of the head and the attachments without removing them.
+    static void ForgetEntities(vxActor& a) {
+        a.head.SetSpawnId(0);
+        a.attachments.Clear();
+    }
     // Drops the script thread without deleting it, for a thread the test deletes itself.
     static void ForgetScriptThread(vxActor& a) { a.scriptThread = nullptr; }
     static void Event_SetState(vxActor& a, const char* name) { a.Event_SetState(name); }
