@@ -145,7 +145,7 @@ void vxActor::Spawn() {
         soundJoint = animator.GetJointHandle(soundBone);
         if (soundJoint == INVALID_JOINT) {
             gameLocal->PrintWarning("vxAnimated '%s' at (%s): cannot find joint '%s' for sound playback", Name(),
-                                    PhysicsObject()->GetOrigin().ToString(0), soundBone);
+                                    PhysicsObject()->GetOrigin().ToString(), soundBone);
         }
     }
 
@@ -431,7 +431,7 @@ void vxActor::Hide() {
     if (headEnt) {
         headEnt->Hide();
     }
-    for (vxEntity* ent = GetNextTeamEntity(); ent; ent = ent->GetNextTeamEntity()) {
+    for (vxEntity* ent = GetTeamMaster(); ent; ent = ent->GetNextTeamEntity()) {
         if (ent->GetBindMaster() == this) {
             ent->Hide();
             if (ent->IsOfClass(vxLight::Type)) {
@@ -448,7 +448,7 @@ void vxActor::Show() {
     if (headEnt) {
         headEnt->Show();
     }
-    for (vxEntity* ent = GetNextTeamEntity(); ent; ent = ent->GetNextTeamEntity()) {
+    for (vxEntity* ent = GetTeamMaster(); ent; ent = ent->GetNextTeamEntity()) {
         if (ent->GetBindMaster() == this) {
             ent->Show();
             if (ent->IsOfClass(vxLight::Type)) {
@@ -461,7 +461,7 @@ void vxActor::Show() {
 
 void vxActor::ProjectOverlay(const vxVec3& origin, const vxVec3& dir, float size, const char* material) {
     vxEntity::ProjectOverlay(origin, dir, size, material);
-    for (vxEntity* ent = GetNextTeamEntity(); ent; ent = ent->GetNextTeamEntity()) {
+    for (vxEntity* ent = GetTeamMaster(); ent; ent = ent->GetNextTeamEntity()) {
         if (ent->GetBindMaster() == this && ent->entityFlags.takedamage && ent->spawnArgs.GetBool("bleed", "0")) {
             ent->ProjectOverlay(origin, dir, size, material);
         }

@@ -68,8 +68,9 @@ void vxActor::SetState(const vxScriptFunction* newState) {
     if (!newState) {
         gameLocal->RaiseError("vxActor::SetState: Null state");
     }
+    // A restored actor can name a state without having a thread to run it.
     if (!scriptThread) {
-        UnknownFunctionError(newState->Name());
+        gameLocal->RaiseError("vxActor::SetState: no script thread on '%s'", Name());
     }
     idealState = newState;
     StartState(newState);

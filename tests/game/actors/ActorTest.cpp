@@ -309,6 +309,9 @@ TEST_F(ActorTest, EyeHeightFromTheKeyTheIdlePoseOrTheBounds) {
     EXPECT_EQ(vxActorTestAccess::LeftEyeJoint(*posed), 4);
     EXPECT_EQ(posed->EyeHeight(), 67.0f);
     EXPECT_EQ(posed->GetAnimator()->CurrentAnim(ANIMCHANNEL_ALL)->AnimNum(), 0) << "the pose is cleared again";
+    const renderView_t* view = posed->GetRenderView();
+    EXPECT_EQ(view->viewOrigin, posed->EyePoint());
+    EXPECT_EQ(view->viewOrigin, vxVec3(0, 0, 67));
 
     vxActor* unposed = SpawnActor(Keys({{"name", "u"}, {"model", "actor_still"}, {"bone_leftEye", "eye_l"}}));
     ASSERT_NE(unposed, nullptr);
@@ -345,6 +348,14 @@ TEST_F(ActorTest, AttachmentsSpawnFromTheKeysAtTheirJoints) {
     EXPECT_EQ(gun->GetBindJoint(), 2);
     EXPECT_EQ(gun->PhysicsObject()->GetOrigin(), vxVec3(0, 0, 51));
     EXPECT_EQ(badge->GetBindJoint(), 3);
+
+    // What hangs on the actor hides and shows with it.
+    a->Hide();
+    EXPECT_TRUE(gun->IsHidden());
+    EXPECT_TRUE(badge->IsHidden());
+    a->Show();
+    EXPECT_FALSE(gun->IsHidden());
+    EXPECT_FALSE(badge->IsHidden());
 
     // Only the attachments marked "remove" go.
     a->RemoveAttachments();
