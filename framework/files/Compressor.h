@@ -224,7 +224,7 @@ private:
     int DecodeLeaf(bool mayLoad);
     void SendPath(int node);
     void AddReference(int symbol);
-    void IncrementWeight(int node);
+    void IncrementWeight(int leaf);
     // The increment of one node on the way up, before its parent's.
     void RaiseWeight(int node);
     void SwapNodes(int a, int b);

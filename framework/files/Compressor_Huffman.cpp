@@ -122,41 +122,42 @@ void vxCompressor_Huffman::RaiseWeight(int node) {
 // changes. The one node that can end just behind its parent in the list is the one beside the
 // not-yet-transmitted node (weighing 0, it leaves the two equal); it trades places with that
 // parent once every weight is raised.
-void vxCompressor_Huffman::IncrementWeight(int node) {
-    const int nytParent = parentOf[nyt];
+void vxCompressor_Huffman::IncrementWeight(int leaf) {
+    // Indices as wide as pointers: the walk up is a chain of loads with nothing between.
+    const ptrdiff_t nytParent = parentOf[nyt];
     int besideNyt = -1;
-    int below = -1;
-    // The weight a node below just received is stored only after the next node's neighbours
-    // are read (one of them is often that node): the read takes it from here instead of
-    // waiting for the store.
-    int pendingPlace = 0;
-    int pendingWeight = placeWeight[0];
+    ptrdiff_t below = -1;
+    // The weight a lone node below just received is stored only after the next node's
+    // neighbours are read (it is often the one just behind): the read takes it from here
+    // instead of waiting for the store. A lone node never stands just ahead of its parent.
+    ptrdiff_t belowPlace = 0;
+    int belowWeight = placeWeight[0];
+    ptrdiff_t node = leaf;
     while (node != -1) {
-        const int place = placeOf[node];
+        const ptrdiff_t place = placeOf[node];
         const int weight = placeWeight[place];
-        int nextWeight = placeWeight[place - 1];
+        const int nextWeight = placeWeight[place - 1];
         int prevWeight = placeWeight[place + 1];
-        nextWeight = place - 1 == pendingPlace ? pendingWeight : nextWeight;
-        prevWeight = place + 1 == pendingPlace ? pendingWeight : prevWeight;
-        placeWeight[pendingPlace] = pendingWeight;
-        // The next weight differs by neither 0 nor 1, nor the previous by 0.
-        const bool alone = static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u &&
-                           prevWeight != weight;
-        if (alone) {
-            pendingPlace = place;
-            pendingWeight = weight + 1;
-        } else {
-            RaiseWeight(node);
-            pendingPlace = 0;
-            pendingWeight = placeWeight[0];
+        prevWeight = place + 1 == belowPlace ? belowWeight : prevWeight;
+        placeWeight[belowPlace] = belowWeight;
+        if (node == nytParent) {
+            besideNyt = static_cast<int>(below);
         }
-        besideNyt = node == nytParent ? below : besideNyt;
+        // The next weight differs by neither 0 nor 1, nor the previous by 0.
+        if (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u && prevWeight != weight) {
+            belowPlace = place;
+            belowWeight = weight + 1;
+        } else {
+            RaiseWeight(static_cast<int>(node));
+            belowPlace = 0;
+            belowWeight = placeWeight[0];
+        }
         below = node;
         node = parentOf[node];
     }
-    placeWeight[pendingPlace] = pendingWeight;
+    placeWeight[belowPlace] = belowWeight;
     if (besideNyt != -1 && placeOf[nytParent] == placeOf[besideNyt] + 1) {
-        SwapPlaces(besideNyt, nytParent);
+        SwapPlaces(besideNyt, static_cast<int>(nytParent));
         const int head = headOf[besideNyt];
         if (cellLeader[head] == besideNyt) {
             cellLeader[head] = static_cast<int16_t>(nytParent);
