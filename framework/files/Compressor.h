@@ -222,6 +222,7 @@ private:
 
     void TransmitSymbol(int symbol);
     int DecodeLeaf(bool mayLoad);
+    int DecodeLeafSlow(bool mayLoad);
     void SendPath(int node);
     void AddReference(int symbol);
     void IncrementWeight(int leaf);

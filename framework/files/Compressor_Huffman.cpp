@@ -143,8 +143,10 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
         if (node == nytParent) {
             besideNyt = static_cast<int>(below);
         }
-        // The next weight differs by neither 0 nor 1, nor the previous by 0.
-        if (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u && prevWeight != weight) {
+        // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
+        const bool alone = (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) &
+                           (prevWeight != weight);
+        if (alone) {
             belowPlace = place;
             belowWeight = weight + 1;
         } else {
@@ -332,7 +334,7 @@ void vxCompressor_Huffman::PatchDecodeTable(int node) {
 
 // The leaf the next code leads to, with bitPosition moved past the code. Unless mayLoad, a code
 // that runs past the loaded window is not decoded: -1, the position left where it was.
-int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
+int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
     const int start = bitPosition;
     if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
         return -1;
@@ -368,6 +370,24 @@ int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
         bitPosition++;
     }
     return node;
+}
+
+// Most codes end within the table's bits, and most positions have eight bytes of the window
+// ahead: those are decoded here, the rest by the walk.
+inline int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
+    const int at = (bitPosition >> 3) & (BUFFER_SIZE - 1);
+    if ((bitPosition >> 19) == windowsLoaded && at + 8 <= BUFFER_SIZE && decodeTableValid) {
+        const uint64_t bits = (static_cast<uint64_t>(ReadLittleUInt32(buffer + at)) |
+                               static_cast<uint64_t>(ReadLittleUInt32(buffer + at + 4)) << 32) >>
+                              (bitPosition & 7);
+        const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
+        const int node = entry & ((1 << DECODE_USED_SHIFT) - 1);
+        if (symbolOf[node] != INTERNAL_NODE) {
+            bitPosition += entry >> DECODE_USED_SHIFT;
+            return node;
+        }
+    }
+    return DecodeLeafSlow(mayLoad);
 }
 
 void vxCompressor_Huffman::FlushBytes(int bytes) {
