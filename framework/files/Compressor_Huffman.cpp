@@ -123,15 +123,15 @@ void vxCompressor_Huffman::RaiseWeight(int node) {
 // not-yet-transmitted node (weighing 0, it leaves the two equal); it trades places with that
 // parent once every weight is raised.
 void vxCompressor_Huffman::IncrementWeight(int leaf) {
-    // Indices as wide as pointers: the walk up is a chain of loads with nothing between.
-    const ptrdiff_t nytParent = parentOf[nyt];
-    int besideNyt = -1;
-    ptrdiff_t below = -1;
+    // The not-yet-transmitted node's parent is on the way up when its weight changes.
+    const int nytParent = parentOf[nyt];
+    const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
     // The weight a lone node below just received is stored only after the next node's
     // neighbours are read (it is often the one just behind): the read takes it from here
     // instead of waiting for the store. A lone node never stands just ahead of its parent.
     ptrdiff_t belowPlace = 0;
     int belowWeight = placeWeight[0];
+    // Indices as wide as pointers: the walk up is a chain of loads with nothing between.
     ptrdiff_t node = leaf;
     while (node != -1) {
         const ptrdiff_t place = placeOf[node];
@@ -140,9 +140,6 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
         int prevWeight = placeWeight[place + 1];
         prevWeight = place + 1 == belowPlace ? belowWeight : prevWeight;
         placeWeight[belowPlace] = belowWeight;
-        if (node == nytParent) {
-            besideNyt = static_cast<int>(below);
-        }
         // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
         const bool alone = (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) &
                            (prevWeight != weight);
@@ -154,12 +151,15 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
             belowPlace = 0;
             belowWeight = placeWeight[0];
         }
-        below = node;
         node = parentOf[node];
     }
     placeWeight[belowPlace] = belowWeight;
-    if (besideNyt != -1 && placeOf[nytParent] == placeOf[besideNyt] + 1) {
-        SwapPlaces(besideNyt, static_cast<int>(nytParent));
+    if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
+        return;
+    }
+    const int besideNyt = childOf[nytParent][childOf[nytParent][0] == nyt ? 1 : 0];
+    if (placeOf[nytParent] == placeOf[besideNyt] + 1) {
+        SwapPlaces(besideNyt, nytParent);
         const int head = headOf[besideNyt];
         if (cellLeader[head] == besideNyt) {
             cellLeader[head] = static_cast<int16_t>(nytParent);
