@@ -126,34 +126,23 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
     // The not-yet-transmitted node's parent is on the way up when its weight changes.
     const int nytParent = parentOf[nyt];
     const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
-    // The weight a lone node below just received is stored only after the next node's
-    // neighbours are read (it is often the one just behind): the read takes it from here
-    // instead of waiting for the store. A lone node never stands just ahead of its parent.
-    ptrdiff_t belowPlace = 0;
-    int belowWeight = placeWeight[0];
     // Indices as wide as pointers: the walk up is a chain of loads with nothing between.
     ptrdiff_t node = leaf;
     while (node != -1) {
         const ptrdiff_t place = placeOf[node];
         const int weight = placeWeight[place];
         const int nextWeight = placeWeight[place - 1];
-        int prevWeight = placeWeight[place + 1];
-        prevWeight = place + 1 == belowPlace ? belowWeight : prevWeight;
-        placeWeight[belowPlace] = belowWeight;
+        const int prevWeight = placeWeight[place + 1];
         // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
-        const bool alone = (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) &
-                           (prevWeight != weight);
+        const bool alone =
+            (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
         if (alone) {
-            belowPlace = place;
-            belowWeight = weight + 1;
+            placeWeight[place] = weight + 1;
         } else {
             RaiseWeight(static_cast<int>(node));
-            belowPlace = 0;
-            belowWeight = placeWeight[0];
         }
         node = parentOf[node];
     }
-    placeWeight[belowPlace] = belowWeight;
     if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
         return;
     }
