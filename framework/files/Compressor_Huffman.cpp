@@ -17,6 +17,7 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
         headOf[i] = -1;
         symbolOf[i] = 0;
         childOf[i][0] = childOf[i][1] = -1;
+        grandparentOf[i] = -1;
         cellLeader[i] = -1;
     }
     for (int i = 0; i <= NYT; i++) {
@@ -75,6 +76,8 @@ void vxCompressor_Huffman::SwapNodes(int a, int b) {
     }
     parentOf[a] = static_cast<int16_t>(parentB);
     parentOf[b] = static_cast<int16_t>(parentA);
+    MendGrandparents(a);
+    MendGrandparents(b);
     PatchDecodeTable(a);
     PatchDecodeTable(b);
 }
@@ -117,6 +120,22 @@ void vxCompressor_Huffman::RaiseWeight(int node) {
     }
 }
 
+// A node alone in its block before and after keeps its place and its block's cell: it only
+// weighs one more. False, with nothing changed, for any other node.
+inline bool vxCompressor_Huffman::RaiseAlone(ptrdiff_t node) {
+    const ptrdiff_t place = placeOf[node];
+    const int weight = placeWeight[place];
+    const int nextWeight = placeWeight[place - 1];
+    const int prevWeight = placeWeight[place + 1];
+    // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
+    const bool alone =
+        (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
+    if (alone) {
+        placeWeight[place] = weight + 1;
+    }
+    return alone;
+}
+
 // Every node from node up to the root weighs one more. A node alone in its block before and
 // after keeps its place and its block's cell, which is all but a few of them: only its weight
 // changes. The one node that can end just behind its parent in the list is the one beside the
@@ -126,22 +145,28 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
     // The not-yet-transmitted node's parent is on the way up when its weight changes.
     const int nytParent = parentOf[nyt];
     const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
-    // Indices as wide as pointers: the walk up is a chain of loads with nothing between.
+    // Indices as wide as pointers, so that the loads up the tree follow each other with
+    // nothing between; two levels a step, the second from the node's grandparent, so that
+    // the chain of loads is half as long as the walk.
     ptrdiff_t node = leaf;
     while (node != -1) {
-        const ptrdiff_t place = placeOf[node];
-        const int weight = placeWeight[place];
-        const int nextWeight = placeWeight[place - 1];
-        const int prevWeight = placeWeight[place + 1];
-        // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
-        const bool alone =
-            (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
-        if (alone) {
-            placeWeight[place] = weight + 1;
-        } else {
+        const ptrdiff_t parent = parentOf[node];
+        const ptrdiff_t grandparent = grandparentOf[node];
+        if (!RaiseAlone(node)) {
+            // The tree may have changed: the walk goes on from the node's parent after it.
             RaiseWeight(static_cast<int>(node));
+            node = parentOf[node];
+            continue;
         }
-        node = parentOf[node];
+        if (parent == -1) {
+            break;
+        }
+        if (!RaiseAlone(parent)) {
+            RaiseWeight(static_cast<int>(parent));
+            node = parentOf[parent];
+            continue;
+        }
+        node = grandparent;
     }
     if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
         return;
@@ -153,6 +178,21 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
         if (cellLeader[head] == besideNyt) {
             cellLeader[head] = static_cast<int16_t>(nytParent);
         }
+    }
+}
+
+// From the node's parent.
+void vxCompressor_Huffman::SetGrandparent(int node) {
+    const int parent = parentOf[node];
+    grandparentOf[node] = parent != -1 ? parentOf[parent] : static_cast<int16_t>(-1);
+}
+
+// After node moved under another parent: its grandparent and its children's.
+void vxCompressor_Huffman::MendGrandparents(int node) {
+    SetGrandparent(node);
+    if (symbolOf[node] == INTERNAL_NODE) {
+        grandparentOf[childOf[node][0]] = parentOf[node];
+        grandparentOf[childOf[node][1]] = parentOf[node];
     }
 }
 
@@ -199,6 +239,9 @@ void vxCompressor_Huffman::AddReference(int symbol) {
     parentOf[nyt] = static_cast<int16_t>(internal);
     parentOf[leaf] = static_cast<int16_t>(internal);
     leaves[symbol] = static_cast<int16_t>(leaf);
+    SetGrandparent(internal);
+    SetGrandparent(leaf);
+    SetGrandparent(nyt);
     PatchDecodeTable(internal);
 
     if (oldParent != -1) {
