@@ -228,9 +228,9 @@ private:
     void IncrementWeight(int leaf);
     // The increment of one node on the way up, before its parent's.
     void RaiseWeight(int node);
-    bool RaiseAlone(ptrdiff_t node);
-    void SetGrandparent(int node);
-    void MendGrandparents(int node);
+    bool RaiseStep(ptrdiff_t at, ptrdiff_t& node);
+    void SetAncestors(int node);
+    void MendAncestors(int node);
     void SwapNodes(int a, int b);
     void SwapPlaces(int a, int b);
     int NewCell(int leader);
@@ -253,8 +253,9 @@ private:
     int16_t placeOf[MAX_NODES];   // in the node list's arrays, placeList and placeWeight
     int16_t headOf[MAX_NODES];    // the block-leader cell shared by the node's block
     int16_t symbolOf[MAX_NODES];
-    int16_t childOf[MAX_NODES][2];     // left (bit 0) and right (bit 1)
-    int16_t grandparentOf[MAX_NODES];  // -1 for the root and its children
+    int16_t childOf[MAX_NODES][2];  // left (bit 0) and right (bit 1)
+    // The parent, the grandparent and the two above, -1 past the root.
+    int16_t ancestorsOf[MAX_NODES][4];
     int16_t placeList[MAX_NODES + 2];
     int placeWeight[MAX_NODES + 2];
     int16_t cellLeader[MAX_NODES];

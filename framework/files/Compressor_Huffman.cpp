@@ -17,7 +17,9 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
         headOf[i] = -1;
         symbolOf[i] = 0;
         childOf[i][0] = childOf[i][1] = -1;
-        grandparentOf[i] = -1;
+        for (int k = 0; k < 4; k++) {
+            ancestorsOf[i][k] = -1;
+        }
         cellLeader[i] = -1;
     }
     for (int i = 0; i <= NYT; i++) {
@@ -76,8 +78,8 @@ void vxCompressor_Huffman::SwapNodes(int a, int b) {
     }
     parentOf[a] = static_cast<int16_t>(parentB);
     parentOf[b] = static_cast<int16_t>(parentA);
-    MendGrandparents(a);
-    MendGrandparents(b);
+    MendAncestors(a);
+    MendAncestors(b);
     PatchDecodeTable(a);
     PatchDecodeTable(b);
 }
@@ -121,9 +123,14 @@ void vxCompressor_Huffman::RaiseWeight(int node) {
 }
 
 // A node alone in its block before and after keeps its place and its block's cell: it only
-// weighs one more. False, with nothing changed, for any other node.
-inline bool vxCompressor_Huffman::RaiseAlone(ptrdiff_t node) {
-    const ptrdiff_t place = placeOf[node];
+// weighs one more, and true. Any other node is raised in full, and the walk goes on from its
+// parent after that (the tree may have changed); -1 ends the walk.
+inline bool vxCompressor_Huffman::RaiseStep(ptrdiff_t at, ptrdiff_t& node) {
+    if (at == -1) {
+        node = -1;
+        return false;
+    }
+    const ptrdiff_t place = placeOf[at];
     const int weight = placeWeight[place];
     const int nextWeight = placeWeight[place - 1];
     const int prevWeight = placeWeight[place + 1];
@@ -132,8 +139,11 @@ inline bool vxCompressor_Huffman::RaiseAlone(ptrdiff_t node) {
         (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
     if (alone) {
         placeWeight[place] = weight + 1;
+        return true;
     }
-    return alone;
+    RaiseWeight(static_cast<int>(at));
+    node = parentOf[at];
+    return false;
 }
 
 // Every node from node up to the root weighs one more. A node alone in its block before and
@@ -146,27 +156,19 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
     const int nytParent = parentOf[nyt];
     const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
     // Indices as wide as pointers, so that the loads up the tree follow each other with
-    // nothing between; two levels a step, the second from the node's grandparent, so that
-    // the chain of loads is half as long as the walk.
+    // nothing between; four levels a step, from the ancestors each node keeps, so that the
+    // chain of loads is a quarter as long as the walk.
     ptrdiff_t node = leaf;
     while (node != -1) {
-        const ptrdiff_t parent = parentOf[node];
-        const ptrdiff_t grandparent = grandparentOf[node];
-        if (!RaiseAlone(node)) {
-            // The tree may have changed: the walk goes on from the node's parent after it.
-            RaiseWeight(static_cast<int>(node));
-            node = parentOf[node];
-            continue;
+        const int16_t* up = ancestorsOf[node];
+        const ptrdiff_t parent = up[0];
+        const ptrdiff_t grandparent = up[1];
+        const ptrdiff_t third = up[2];
+        const ptrdiff_t fourth = up[3];
+        if (RaiseStep(node, node) && RaiseStep(parent, node) && RaiseStep(grandparent, node) &&
+            RaiseStep(third, node)) {
+            node = fourth;
         }
-        if (parent == -1) {
-            break;
-        }
-        if (!RaiseAlone(parent)) {
-            RaiseWeight(static_cast<int>(parent));
-            node = parentOf[parent];
-            continue;
-        }
-        node = grandparent;
     }
     if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
         return;
@@ -181,18 +183,36 @@ void vxCompressor_Huffman::IncrementWeight(int leaf) {
     }
 }
 
-// From the node's parent.
-void vxCompressor_Huffman::SetGrandparent(int node) {
+// From the node's parent, which must have its own right.
+void vxCompressor_Huffman::SetAncestors(int node) {
     const int parent = parentOf[node];
-    grandparentOf[node] = parent != -1 ? parentOf[parent] : static_cast<int16_t>(-1);
+    ancestorsOf[node][0] = static_cast<int16_t>(parent);
+    for (int k = 1; k < 4; k++) {
+        ancestorsOf[node][k] = parent != -1 ? ancestorsOf[parent][k - 1] : static_cast<int16_t>(-1);
+    }
 }
 
-// After node moved under another parent: its grandparent and its children's.
-void vxCompressor_Huffman::MendGrandparents(int node) {
-    SetGrandparent(node);
-    if (symbolOf[node] == INTERNAL_NODE) {
-        grandparentOf[childOf[node][0]] = parentOf[node];
-        grandparentOf[childOf[node][1]] = parentOf[node];
+// After node moved: its ancestors, and those of the nodes less than four levels below it.
+void vxCompressor_Huffman::MendAncestors(int node) {
+    int level[16];
+    int count = 1;
+    level[0] = node;
+    SetAncestors(node);
+    for (int depth = 1; depth < 4 && count > 0; depth++) {
+        int below[16];
+        int belowCount = 0;
+        for (int i = 0; i < count; i++) {
+            if (symbolOf[level[i]] != INTERNAL_NODE) {
+                continue;
+            }
+            for (int bit = 0; bit < 2; bit++) {
+                const int child = childOf[level[i]][bit];
+                SetAncestors(child);
+                below[belowCount++] = child;
+            }
+        }
+        memcpy(level, below, sizeof(int) * belowCount);
+        count = belowCount;
     }
 }
 
@@ -239,9 +259,9 @@ void vxCompressor_Huffman::AddReference(int symbol) {
     parentOf[nyt] = static_cast<int16_t>(internal);
     parentOf[leaf] = static_cast<int16_t>(internal);
     leaves[symbol] = static_cast<int16_t>(leaf);
-    SetGrandparent(internal);
-    SetGrandparent(leaf);
-    SetGrandparent(nyt);
+    SetAncestors(internal);
+    SetAncestors(leaf);
+    SetAncestors(nyt);
     PatchDecodeTable(internal);
 
     if (oldParent != -1) {
