@@ -217,6 +217,7 @@ private:
     // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
     // nodesUsed + 1 hold SENTINEL, weighing -1, which no node weighs.
     static const int SENTINEL = MAX_NODES - 1;
+    // A decode-table entry holds the node, and from bit DECODE_USED_SHIFT up the bits it took.
     static const int DECODE_BITS = 11;
     static const int DECODE_USED_SHIFT = 10;
 
