@@ -217,9 +217,11 @@ private:
     // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
     // nodesUsed + 1 hold SENTINEL, weighing -1, which no node weighs.
     static const int SENTINEL = MAX_NODES - 1;
-    // A decode-table entry holds the node, and from bit DECODE_USED_SHIFT up the bits it took.
+    // A decode-table entry holds the node, from bit DECODE_USED_SHIFT up the bits it took, and
+    // DECODE_LEAF when the node is a leaf.
     static const int DECODE_BITS = 11;
     static const int DECODE_USED_SHIFT = 10;
+    static const int DECODE_LEAF = 1 << 15;
 
     void TransmitSymbol(int symbol);
     int DecodeLeaf(bool mayLoad);

@@ -351,7 +351,8 @@ void vxCompressor_Huffman::FillDecodeTable(int node, int depth, int prefix) {
         const int atDepth = stack[size][1];
         const int atPrefix = stack[size][2];
         if (symbolOf[at] != INTERNAL_NODE || atDepth == DECODE_BITS) {
-            const uint16_t entry = static_cast<uint16_t>(at | (atDepth << DECODE_USED_SHIFT));
+            const int leaf = symbolOf[at] != INTERNAL_NODE ? DECODE_LEAF : 0;
+            const uint16_t entry = static_cast<uint16_t>(at | (atDepth << DECODE_USED_SHIFT) | leaf);
             for (int high = 0; high < (1 << (DECODE_BITS - atDepth)); high++) {
                 decodeTable[atPrefix | (high << atDepth)] = entry;
             }
@@ -402,7 +403,7 @@ int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
             decodeTableValid = true;
         }
         const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
-        const int used = entry >> DECODE_USED_SHIFT;
+        const int used = (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
         node = entry & ((1 << DECODE_USED_SHIFT) - 1);
         bits >>= used;
         count -= used;
@@ -432,11 +433,12 @@ inline int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
         const uint64_t bits = (static_cast<uint64_t>(ReadLittleUInt32(buffer + at)) |
                                static_cast<uint64_t>(ReadLittleUInt32(buffer + at + 4)) << 32) >>
                               (bitPosition & 7);
+        // The entry alone tells the bits taken, so the next code's position does not wait
+        // for the node's fields.
         const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
-        const int node = entry & ((1 << DECODE_USED_SHIFT) - 1);
-        if (symbolOf[node] != INTERNAL_NODE) {
-            bitPosition += entry >> DECODE_USED_SHIFT;
-            return node;
+        if ((entry & DECODE_LEAF) != 0) {
+            bitPosition += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
+            return entry & ((1 << DECODE_USED_SHIFT) - 1);
         }
     }
     return DecodeLeafSlow(mayLoad);
