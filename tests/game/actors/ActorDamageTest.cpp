@@ -221,8 +221,7 @@ protected:
         if (!keys.FindKey("name")) {
             keys.Set("name", ("grunt" + std::to_string(++actors)).c_str());
         }
-        vxDamageTestActor* ent =
-            static_cast<vxDamageTestActor*>(game.CreateEntityInstance(actorClass.Type(), &keys));
+        vxDamageTestActor* ent = static_cast<vxDamageTestActor*>(game.CreateEntityInstance(actorClass.Type(), &keys));
         ent->entityFlags.takedamage = true;
         ent->health = 100;
         ent->SetTeam(ent->spawnArgs.GetInt("team"));
@@ -265,7 +264,7 @@ TEST_F(ActorDamageTest, ZonesTakeTheirScalesFromTheKeysAndTheLaterKeyWins) {
         float scale;
         int damage;  // of 10
     } cases[] = {
-        {J_ORIGIN, "", 1.0f, 10}, {J_HIPS, "hips", 1.0f, 10}, {J_SPINE, "", 1.0f, 10},
+        {J_ORIGIN, "", 1.0f, 10},     {J_HIPS, "hips", 1.0f, 10}, {J_SPINE, "", 1.0f, 10},
         {J_CHEST, "chest", 2.0f, 20}, {J_HEAD, "head", 0.25f, 3}, {J_EYELID, "head", 0.25f, 3},
     };
     for (const auto& c : cases) {
@@ -281,16 +280,17 @@ TEST_F(ActorDamageTest, ZonesTakeTheirScalesFromTheKeysAndTheLaterKeyWins) {
 }
 
 TEST_F(ActorDamageTest, TheZoneScalesAHitAtItsJointOnly) {
-    vxDamageTestActor* ent = SpawnActor(
-        Keys({{"damage_zone chest", "chest"}, {"damage_zone head", "head"}, {"damage_scale chest", "2"},
-              {"damage_scale head", "0.25"}}));
+    vxDamageTestActor* ent = SpawnActor(Keys({{"damage_zone chest", "chest"},
+                                              {"damage_zone head", "head"},
+                                              {"damage_scale chest", "2"},
+                                              {"damage_scale head", "0.25"}}));
     const struct {
         int location;
         float scale;
         int health;
     } cases[] = {
-        {J_CHEST, 1.0f, 80}, {J_HEAD, 1.0f, 97}, {J_HIPS, 1.0f, 90}, {-1, 1.0f, 90}, {99, 1.0f, 90},
-        {-1, 2.5f, 75},      {J_HEAD, 0.5f, 98},  // 5 of the def, then a quarter rounded up
+        {J_CHEST, 1.0f, 80}, {J_HEAD, 1.0f, 97}, {J_HIPS, 1.0f, 90}, {-1, 1.0f, 90},
+        {99, 1.0f, 90},      {-1, 2.5f, 75},     {J_HEAD, 0.5f, 98},  // 5 of the def, then a quarter rounded up
     };
     for (const auto& c : cases) {
         ent->health = 100;
@@ -451,13 +451,18 @@ TEST_F(ActorDamageTest, PainAnimsByZoneAndPrefixAndNeverForTheLegs) {
         int location;
         const char* anim;
     } cases[] = {
-        {"", J_CHEST, "pain_chest"},       {"", J_HEAD, "pain"},          {"", J_HIPS, "pain"},
-        {"", -1, "pain"},                  {"soldier", J_HEAD, "soldier_pain_head"},
-        {"soldier", J_CHEST, "pain_chest"}, {"soldier", J_HIPS, "soldier_pain"},
-        {"soldier", J_ORIGIN, "soldier_pain"}, {"sniper", J_HEAD, "pain"},
+        {"", J_CHEST, "pain_chest"},
+        {"", J_HEAD, "pain"},
+        {"", J_HIPS, "pain"},
+        {"", -1, "pain"},
+        {"soldier", J_HEAD, "soldier_pain_head"},
+        {"soldier", J_CHEST, "pain_chest"},
+        {"soldier", J_HIPS, "soldier_pain"},
+        {"soldier", J_ORIGIN, "soldier_pain"},
+        {"sniper", J_HEAD, "pain"},
     };
-    vxDamageTestActor* ent = SpawnActor(
-        Keys({{"damage_zone chest", "chest"}, {"damage_zone head", "head"}, {"damage_zone legs", "hips"}}));
+    vxDamageTestActor* ent =
+        SpawnActor(Keys({{"damage_zone chest", "chest"}, {"damage_zone head", "head"}, {"damage_zone legs", "hips"}}));
     ent->SetAllowPain(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.location));
@@ -486,8 +491,8 @@ TEST_F(ActorDamageTest, AnEffectOfARunningTypeRestartsAndGoneEffectsLeaveTheList
 
     ent->StartDamageFx(0);
     ent->StartDamageFx(4);
-    EXPECT_EQ(game.warnings, (std::vector<std::string>{"StartDamageFx: invalid dmgFxType",
-                                                       "StartDamageFx: invalid dmgFxType"}));
+    EXPECT_EQ(game.warnings,
+              (std::vector<std::string>{"StartDamageFx: invalid dmgFxType", "StartDamageFx: invalid dmgFxType"}));
     EXPECT_EQ(ent->NumDamageFx(), 2);
 
     fx.clear();
@@ -549,9 +554,9 @@ TEST_F(ActorDamageTest, FootstepsBySurfaceWithThePlainKeyBehind) {
         const char* key;
         bool plays;
     } cases[] = {
-        {true, "floor_stone", "snd_footstep_stone", true}, {true, "floor_stone", "snd_footstep_metal", false},
-        {true, "floor_stone", "snd_footstep", true},       {true, "floor_wood", "snd_footstep_wood", true},
-        {true, nullptr, "snd_footstep_none", false},       {true, nullptr, "snd_footstep", true},
+        {true, "floor_stone", "snd_footstep_stone", true},   {true, "floor_stone", "snd_footstep_metal", false},
+        {true, "floor_stone", "snd_footstep", true},         {true, "floor_wood", "snd_footstep_wood", true},
+        {true, nullptr, "snd_footstep_none", false},         {true, nullptr, "snd_footstep", true},
         {false, "floor_stone", "snd_footstep_stone", false},
     };
     for (const auto& c : cases) {

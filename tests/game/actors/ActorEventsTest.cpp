@@ -31,48 +31,27 @@ struct DefinitionCase {
 
 // The table in its order; the last is the entity's own definition.
 const DefinitionCase definitions[] = {
-    {"enableEyeFocus", "", 0},
-    {"disableEyeFocus", "", 0},
-    {"footstep", "", 0},
-    {"leftFoot", "", 0},
-    {"rightFoot", "", 0},
-    {"EnableWalkIK", "", 0},
-    {"DisableWalkIK", "", 0},
-    {"EnableLegIK", "d", 0},
-    {"DisableLegIK", "d", 0},
-    {"stopAnim", "dd", 0},
-    {"playAnim", "ds", 'd'},
-    {"playCycle", "ds", 'd'},
-    {"idleAnim", "ds", 'd'},
-    {"setSyncedAnimWeight", "ddf", 0},
-    {"setBlendFrames", "dd", 0},
-    {"getBlendFrames", "d", 'd'},
-    {"animState", "dsd", 0},
-    {"getAnimState", "d", 's'},
-    {"inAnimState", "ds", 'd'},
-    {"finishAction", "s", 0},
-    {"animDone", "dd", 'd'},
-    {"overrideAnim", "d", 0},
-    {"enableAnim", "dd", 0},
-    {"preventPain", "f", 0},
-    {"disablePain", "", 0},
-    {"enablePain", "", 0},
-    {"getPainAnim", "", 's'},
-    {"setAnimPrefix", "s", 0},
-    {"hasAnim", "ds", 'f'},
-    {"checkAnim", "ds", 0},
-    {"chooseAnim", "ds", 's'},
-    {"animLength", "ds", 'f'},
-    {"animDistance", "ds", 'f'},
-    {"hasEnemies", "", 'd'},
-    {"nextEnemy", "E", 'e'},
-    {"closestEnemyToPoint", "v", 'e'},
-    {"setNextState", "s", 0},
-    {"setState", "s", 0},
-    {"getState", "", 's'},
-    {"getHead", "", 'e'},
-    {"isOnScreen", "", 'd'},
-    {"isXlocked", "", 'd'},
+    {"enableEyeFocus", "", 0},   {"disableEyeFocus", "", 0},
+    {"footstep", "", 0},         {"leftFoot", "", 0},
+    {"rightFoot", "", 0},        {"EnableWalkIK", "", 0},
+    {"DisableWalkIK", "", 0},    {"EnableLegIK", "d", 0},
+    {"DisableLegIK", "d", 0},    {"stopAnim", "dd", 0},
+    {"playAnim", "ds", 'd'},     {"playCycle", "ds", 'd'},
+    {"idleAnim", "ds", 'd'},     {"setSyncedAnimWeight", "ddf", 0},
+    {"setBlendFrames", "dd", 0}, {"getBlendFrames", "d", 'd'},
+    {"animState", "dsd", 0},     {"getAnimState", "d", 's'},
+    {"inAnimState", "ds", 'd'},  {"finishAction", "s", 0},
+    {"animDone", "dd", 'd'},     {"overrideAnim", "d", 0},
+    {"enableAnim", "dd", 0},     {"preventPain", "f", 0},
+    {"disablePain", "", 0},      {"enablePain", "", 0},
+    {"getPainAnim", "", 's'},    {"setAnimPrefix", "s", 0},
+    {"hasAnim", "ds", 'f'},      {"checkAnim", "ds", 0},
+    {"chooseAnim", "ds", 's'},   {"animLength", "ds", 'f'},
+    {"animDistance", "ds", 'f'}, {"hasEnemies", "", 'd'},
+    {"nextEnemy", "E", 'e'},     {"closestEnemyToPoint", "v", 'e'},
+    {"setNextState", "s", 0},    {"setState", "s", 0},
+    {"getState", "", 's'},       {"getHead", "", 'e'},
+    {"isOnScreen", "", 'd'},     {"isXlocked", "", 'd'},
     {"stopSound", "dd", 0},
 };
 const size_t NUM_DEFINITIONS = sizeof(definitions) / sizeof(definitions[0]);
@@ -190,10 +169,9 @@ class vxScopedActorClass {
 public:
     vxScopedActorClass() {
         vxClass::ShutdownClasses();
-        record.reset(new vxClassRecord("vxEventTestActor", "vxActor", noEvents, NewEventTestActor,
-                                       static_cast<classSpawnFunc_t>(&vxActor::Spawn),
-                                       static_cast<classSaveFunc_t>(&vxActor::Save),
-                                       static_cast<classRestoreFunc_t>(&vxActor::Restore)));
+        record.reset(new vxClassRecord(
+            "vxEventTestActor", "vxActor", noEvents, NewEventTestActor, static_cast<classSpawnFunc_t>(&vxActor::Spawn),
+            static_cast<classSaveFunc_t>(&vxActor::Save), static_cast<classRestoreFunc_t>(&vxActor::Restore)));
         vxClass::InitClasses();
     }
     ~vxScopedActorClass() {
@@ -249,9 +227,9 @@ TEST_F(ActorEventsTest, LegIKEventsSetTheLegsAndNumbersOutsideTheLegsOnlyWarn) {
         int legs;
         bool warns;
     } steps[] = {
-        {&AI_DisableWalkIK, -2, 0, false}, {&AI_EnableLegIK, 1, 2, false},  {&AI_EnableLegIK, 2, 2, true},
+        {&AI_DisableWalkIK, -2, 0, false}, {&AI_EnableLegIK, 1, 2, false},      {&AI_EnableLegIK, 2, 2, true},
         {&AI_EnableLegIK, -1, 2, true},    {&AI_EnableLegIK, 1 << 30, 2, true}, {&AI_EnableWalkIK, -2, 3, false},
-        {&AI_DisableLegIK, 0, 2, false},   {&AI_DisableLegIK, 5, 2, true},  {&AI_DisableLegIK, -7, 2, true},
+        {&AI_DisableLegIK, 0, 2, false},   {&AI_DisableLegIK, 5, 2, true},      {&AI_DisableLegIK, -7, 2, true},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.ev->GetName()) + " " + std::to_string(s.leg));
@@ -269,8 +247,7 @@ TEST_F(ActorEventsTest, LegIKEventsSetTheLegsAndNumbersOutsideTheLegsOnlyWarn) {
 TEST_F(ActorEventsTest, StopSoundOnTheVoiceSilencesTheHeadToo) {
     vxEventTestActor* ent = SpawnActor(Keys({{"name", "talker"}, {"snd_talk", "talk"}}));
     vxDict headKeys = Keys({{"name", "talker_head"}, {"snd_talk", "talk"}});
-    vxAFAttachment* head =
-        static_cast<vxAFAttachment*>(game.CreateEntityInstance(vxAFAttachment::Type, &headKeys));
+    vxAFAttachment* head = static_cast<vxAFAttachment*>(game.CreateEntityInstance(vxAFAttachment::Type, &headKeys));
     ent->SetHead(head);
     ent->PlaySoundByKey("snd_talk", 1, 0, false, nullptr);
     head->PlaySoundByKey("snd_talk", 1, 0, false, nullptr);
@@ -295,8 +272,7 @@ TEST_F(ActorEventsTest, TheHeadFlagsAndPainAnimAsScriptsReadThem) {
     EXPECT_EQ(ReturnedEntityNum(), -1) << "no head";
 
     vxDict headKeys = Keys({{"name", "watcher_head"}});
-    vxAFAttachment* head =
-        static_cast<vxAFAttachment*>(game.CreateEntityInstance(vxAFAttachment::Type, &headKeys));
+    vxAFAttachment* head = static_cast<vxAFAttachment*>(game.CreateEntityInstance(vxAFAttachment::Type, &headKeys));
     ent->SetHead(head);
     ent->ProcessEventNow(&AI_GetHead);
     EXPECT_EQ(ReturnedEntityNum(), head->entityNumber);
