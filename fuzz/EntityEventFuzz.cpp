@@ -336,6 +336,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             vxEntity* target = rest.Byte() & 1 ? static_cast<vxEntity*>(light) : other;
             CallEvent(target, target == light ? other : light, rest);
         }
+        // The animated entity and the actor find models through a declaration manager, as in the
+        // game (one that knows no model).
+        declManager = &splatDecls;
         for (int i = 0; i < 4 && animated && !rest.AtEnd(); i++) {
             CallEvent(animated, other, rest);
         }
@@ -349,6 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 6 && actor && !rest.AtEnd(); i++) {
             CallEvent(actor, other, rest);
         }
+        declManager = nullptr;
         light->Think();
         try {
             vxEvent::ServiceEvents();
