@@ -186,9 +186,14 @@ class ActorDamageTest : public AnimatedEntityTest {
 protected:
     ActorDamageTest()
         : actorClass("vxDamageTestActor", "vxActor", NewDamageTestActor),
-          missileClass("vxHomingCubeMissile", "vxEntity", NewTypedEntity),
-          childMissileClass("vxHomingCubeMissileChild", "vxHomingCubeMissile", NewTypedEntity),
           fxClass("vxTestDamagingFx", "vxEntity", NewTestDamagingFx) {
+        // The missile's own class, or one of its name until the projectiles bring it.
+        if (!vxClassRecord::FindByName("vxHomingCubeMissile")) {
+            missileClass.reset(new vxScopedClass<vxEntity>("vxHomingCubeMissile", "vxEntity", NewTypedEntity));
+        }
+        childMissileClass.reset(
+            new vxScopedClass<vxEntity>("vxTestHomingCubeMissileChild", "vxHomingCubeMissile", NewTypedEntity));
+        missileRecord = vxClassRecord::FindByName("vxHomingCubeMissile");
         animDecls.Define("actor", ACTOR_DEF);
         animDecls.DefineFigure("actor_ragdoll", ACTOR_RAGDOLL);
         game.defs["damage_10"] = Keys({{"damage", "10"}});
@@ -242,9 +247,10 @@ protected:
     }
 
     vxScopedClass<vxActor> actorClass;
-    vxScopedClass<vxEntity> missileClass;
-    vxScopedClass<vxEntity> childMissileClass;
     vxScopedClass<vxEntity> fxClass;
+    std::unique_ptr<vxScopedClass<vxEntity>> missileClass;
+    std::unique_ptr<vxScopedClass<vxEntity>> childMissileClass;
+    vxClassRecord* missileRecord = nullptr;
     Calls fx;
     int actors = 0;
 };
@@ -332,8 +338,8 @@ TEST_F(ActorDamageTest, OnlyTheHomingCubeMissileAndItsSubclassesHurtAFinalBoss) 
     } cases[] = {
         {nullptr, 100},
         {SpawnTest(vxDict()), 100},
-        {SpawnTyped(missileClass.Type()), 90},
-        {SpawnTyped(childMissileClass.Type()), 80},
+        {SpawnTyped(*missileRecord), 90},
+        {SpawnTyped(childMissileClass->Type()), 80},
     };
     for (const auto& c : cases) {
         boss->Damage(c.inflictor, nullptr, vxVec3(1, 0, 0), "damage_10", 1.0f, -1);
