@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the game's demo media under base/ (or the folder given as the argument):
 
-- models/md5/demo/demo.md5mesh: a four-joint figure (origin, body, head, eyelid) with one quad;
+- models/md5/demo/demo.md5mesh: a four-joint figure (origin, body, head, eyelid) of three blocks
+  (legs, torso, head) in the blue suit of textures/demo/figure.tga, and af/demo_figure.af, its
+  ragdoll of three boxes over the blocks;
 - models/md5/demo/{idle,af_pose,ik_pose,pain,blink}.md5anim: its anims at 24 frames a second.
   "idle" walks the origin 8 units along x per cycle (root motion) while the head nods; "af_pose"
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
@@ -9,11 +11,13 @@
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
   models/two_rooms/crate_broken.obj (what is left of it once broken: its floor, two loose planks
-  and the stump of one side), models/two_rooms/post.obj (an 8 by 8 by 64 post) and
-  models/two_rooms/lamp_post.obj (a 96-unit pole under a lamp whose glass glows), their images
-  textures/two_rooms/crate.tga and post.tga, the beam's glow textures/two_rooms/beam.tga, the
-  burn mark textures/two_rooms/burnmark.tga, the demo smoke's puff textures/demo/puff.tga, and
-  sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end meets its start, for looping.
+  and the stump of one side), models/two_rooms/post.obj (an 8 by 8 by 64 post),
+  models/two_rooms/lamp_post.obj (a 96-unit pole under a lamp whose glass glows) and
+  models/two_rooms/chain_link.obj (a 32-unit link of the hanging chain), their images
+  textures/two_rooms/crate.tga, post.tga and chain.tga, the beam's glow
+  textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
+  puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
+  meets its start, for looping.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -53,21 +57,122 @@ def vec(values):
     return "( " + " ".join(num(v) for v in values) + " )"
 
 
+# The figure's three blocks, each on one joint: legs on the origin, the torso on "body", the
+# head on "head"; (joint, low corner, high corner) in model space, the rest pose's.
+FIGURE_BLOCKS = [
+    (0, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
+    (1, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
+    (2, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+]
+
+
+def block_faces(low, high):
+    """A box's six faces, each four corners counter-clockwise seen from outside."""
+    (x0, y0, z0), (x1, y1, z1) = low, high
+    return [
+        ((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)),
+        ((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)),
+        ((x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1)),
+        ((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)),
+        ((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)),
+        ((x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)),
+    ]
+
+
 def mesh_text():
     lines = ["MD5Version 10", 'commandline "make_game_media.py: the demo figure"', "",
              "numJoints %d" % len(JOINTS), "numMeshes 1", "", "joints {"]
     for j, (name, parent, _, quat) in enumerate(JOINTS):
         lines.append('\t"%s" %d %s %s' % (name, parent, vec(model_position(j)), vec(quat)))
-    lines += ["}", "", "mesh {", '\tshader "models/demo/skin"', "", "\tnumverts 4"]
-    for i, st in enumerate(((0, 0), (1, 0), (1, 1), (0, 1))):
+    verts, tris, weights = [], [], []
+    for joint, low, high in FIGURE_BLOCKS:
+        at = model_position(joint)
+        for corners in block_faces(low, high):
+            first = len(verts)
+            for st, corner in zip(((0, 1), (1, 1), (1, 0), (0, 0)), corners):
+                verts.append(st)
+                # Each corner hangs from its block's joint alone, at its offset from the joint.
+                weights.append((joint, tuple(c - a for c, a in zip(corner, at))))
+            # The renderer's triangles wind the other way round from the faces above.
+            tris += [(first, first + 2, first + 1), (first, first + 3, first + 2)]
+    lines += ["}", "", "mesh {", '\tshader "models/demo/skin"', "", "\tnumverts %d" % len(verts)]
+    for i, st in enumerate(verts):
         lines.append("\tvert %d %s %d 1" % (i, vec(st), i))
-    lines += ["", "\tnumtris 2", "\ttri 0 0 1 2", "\ttri 1 0 2 3", "", "\tnumweights 4"]
-    # The quad stands on the body: two corners at the feet, two at the head.
-    corners = ((1, (-8.0, 0.0, -32.0)), (1, (8.0, 0.0, -32.0)), (2, (8.0, 0.0, 0.0)), (2, (-8.0, 0.0, 0.0)))
-    for i, (joint, offset) in enumerate(corners):
+    lines += ["", "\tnumtris %d" % len(tris)]
+    for i, tri in enumerate(tris):
+        lines.append("\ttri %d %d %d %d" % ((i,) + tri))
+    lines += ["", "\tnumweights %d" % len(weights)]
+    for i, (joint, offset) in enumerate(weights):
         lines.append("\tweight %d %d 1.000000 %s" % (i, joint, vec(offset)))
     lines += ["}", ""]
     return "\n".join(lines)
+
+
+def figure_text():
+    """The figure's ragdoll: one box per block of the mesh, a ball-and-socket waist at "body" and
+    a hinged neck at "head"; the bodies carry their blocks' joints."""
+    return """// make_game_media.py: the demo figure's ragdoll, three boxes over the mesh's three blocks.
+
+articulatedFigure demo_figure
+{
+	settings {
+		model "demo"
+		friction 0.01, 0.01, 0.8, 0.5
+		suspendSpeed 20, 30, 40, 60
+		noMoveTime 1
+		noMoveTranslation 10
+		noMoveRotation 10
+		minMoveTime -1
+		maxMoveTime -1
+		totalMass 30
+		contents corpse
+		clipMask solid, corpse
+		selfCollision 0
+	}
+
+	body "legs" {
+		joint "origin"
+		mod orientation
+		model box( ( -5, -4, -14 ), ( 5, 4, 14 ) )
+		origin ( 0, 0, 14 )
+		density 0.2
+		containedJoints "origin"
+	}
+
+	body "torso" {
+		joint "body"
+		mod orientation
+		model box( ( -8, -5, -12 ), ( 8, 5, 12 ) )
+		origin ( 0, 0, 40 )
+		density 0.2
+		containedJoints "body"
+	}
+
+	body "head" {
+		joint "head"
+		mod orientation
+		model box( ( -5, -5, -5 ), ( 5, 5, 5 ) )
+		origin ( 0, 0, 57 )
+		density 0.1
+		containedJoints "head eyelid"
+	}
+
+	ballAndSocketJoint "waist" {
+		body1 "torso"
+		body2 "legs"
+		anchor joint( "body" )
+		coneLimit ( 0, 0, 1 ), 45, ( 0, 0, 1 )
+	}
+
+	hinge "neck" {
+		body1 "head"
+		body2 "torso"
+		anchor joint( "head" )
+		axis ( 0, 1, 0 )
+		limit 0, 60, 0
+	}
+}
+"""
 
 
 def quat_about(axis, angle):
@@ -242,6 +347,15 @@ BROKEN_CRATE = [
 LAMP_POLE = [(0.0, 0.0, 0.0, 4.0, 4.0, 90.0, 0.0), (0.0, 0.0, 96.0, 14.0, 14.0, 4.0, 0.0)]
 LAMP_GLASS = [(0.0, 0.0, 90.0, 10.0, 10.0, 6.0, 0.0)]
 
+# A link of the hanging chain: a 32-unit ring of bars centred on its origin, as the chain's
+# bodies are, open towards x.
+CHAIN_LINK = [
+    (0.0, -4.0, -16.0, 2.0, 2.0, 32.0, 0.0),
+    (0.0, 4.0, -16.0, 2.0, 2.0, 32.0, 0.0),
+    (0.0, 0.0, 13.0, 2.0, 6.0, 2.0, 0.0),
+    (0.0, 0.0, -15.0, 2.0, 6.0, 2.0, 0.0),
+]
+
 
 def tga(width, height, pixel):
     """An uncompressed 24-bit image, rows from the top; pixel(x, y) gives (r, g, b) in 0..255."""
@@ -295,6 +409,22 @@ def burnmark_pixel(x, y):
     return (v, v * 0.97, v * 0.94)
 
 
+def figure_pixel(x, y):
+    # A blue suit with a pale band across every block and a seam down the middle.
+    band = 12 <= y < 18
+    seam = x in (15, 16)
+    if band:
+        return (220, 200, 150)
+    shade = 0.7 if seam else 1.0
+    return (shade * 60, shade * 110, shade * 190)
+
+
+def chain_pixel(x, y):
+    # Dark steel, brighter along the middle of each bar.
+    v = 90 + 60 * (1.0 - abs(x - 3.5) / 3.5)
+    return (v, v, v * 1.05)
+
+
 def hum_wav():
     rate, frequency = 22050, 110
     count = rate  # a whole number of cycles: the end meets the start
@@ -328,6 +458,7 @@ def main():
     write(root, "models/md5/demo/demo.md5mesh", mesh_text())
     for name, anim in anims().items():
         write(root, "models/md5/demo/%s.md5anim" % name, anim.text())
+    write(root, "af/demo_figure.af", figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
     write(root, "models/two_rooms/post.obj", box_obj("a post the beam runs between", "textures/two_rooms/post", 8.0, 64.0))
@@ -336,7 +467,11 @@ def main():
     write(root, "models/two_rooms/lamp_post.obj",
           parts_obj("the west room's lamp post", [("pole", "textures/two_rooms/post", LAMP_POLE),
                                                   ("glass", "textures/two_rooms/lamp", LAMP_GLASS)]))
+    write(root, "models/two_rooms/chain_link.obj",
+          parts_obj("a link of the two rooms' hanging chain", [("link", "textures/two_rooms/chain", CHAIN_LINK)]))
     write_bytes(root, "textures/two_rooms/crate.tga", tga(64, 64, crate_pixel))
+    write_bytes(root, "textures/demo/figure.tga", tga(32, 32, figure_pixel))
+    write_bytes(root, "textures/two_rooms/chain.tga", tga(8, 8, chain_pixel))
     write_bytes(root, "textures/two_rooms/post.tga", tga(8, 64, post_pixel))
     write_bytes(root, "textures/demo/puff.tga", tga(32, 32, puff_pixel))
     write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))

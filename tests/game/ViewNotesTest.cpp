@@ -38,6 +38,12 @@ protected:
         game.mapFileName = "maps/test.map";
         testCommon.warnings.clear();
     }
+    // The reader outlives the test: its file goes back while this test's file system is in.
+    ~ViewNotesTest() override {
+        if (vxViewNotes::Reader()) {
+            vxViewNotes::Reader()->FreeSource();
+        }
+    }
     std::string Hud() const { return player->hudDouble.state.GetString("viewcomments", "<unset>"); }
     const std::vector<std::string>& HudEvents() const { return player->hudDouble.namedEvents; }
 

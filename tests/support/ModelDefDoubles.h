@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/decls/DeclParticle.h"
 #include "game/anim/Anim.h"
 #include "renderer/models/ModelMD5.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -83,8 +84,9 @@ public:
         def->Parse(record->text.c_str(), static_cast<int>(record->text.size()));
         return def;
     }
+    // Particles are real particle declarations: the code that finds one casts it.
     const vxDecl* AddDecl(declType_t type, const char* name) {
-        auto* decl = new vxDecl;
+        vxDecl* decl = type == DECL_PARTICLE ? new vxDeclParticle : new vxDecl;
         auto* record = new vxDeclRecordDouble(decl, name, type, 0, "def/figure.def");
         records[Key(type, name)].reset(record);
         return decl;

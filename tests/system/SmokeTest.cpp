@@ -63,7 +63,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...15 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...18 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
           // this row's listing).
@@ -74,21 +74,32 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxProjLauncher"},
           {IN_COMMANDS, "vxFuncPortal"},
           {IN_COMMANDS, "vxPortalSky"},
-          {AT_QUIT, "----- Game Map Shutdown -----"}}},
-        // The game physics' classes, registered at the game's start: moving bodies, figures and forces.
-        {"game physics",
-         {},
-         {{"listClasses"}},
-         {{IN_COMMANDS, "vxPhysics_Player"},
+          // The game physics' classes, registered at the game's start: moving bodies, figures
+          // and forces; then the animated entities, figures and actors.
+          {IN_COMMANDS, "vxPhysics_Player"},
           {IN_COMMANDS, "vxPhysics_Monster"},
           {IN_COMMANDS, "vxPhysics_RigidBody"},
           {IN_COMMANDS, "vxPhysics_Parametric"},
           {IN_COMMANDS, "vxPhysics_AF"},
-          {IN_COMMANDS, "vxForce_Field"}}},
+          {IN_COMMANDS, "vxForce_Field"},
+          {IN_COMMANDS, "vxAnimatedEntity"},
+          {IN_COMMANDS, "vxAFEntity_Generic"},
+          {IN_COMMANDS, "vxActor"},
+          {AT_QUIT, "----- Game Map Shutdown -----"}}},
+        // The game's console commands: the shipped map's entities listed, its ragdoll, chain and
+        // animated prop among them.
+        {"game commands",
+         {},
+         {{"listEntities"}},
+         {{IN_COMMANDS, "ragdoll_1"},
+          {IN_COMMANDS, "vxAFEntity_Generic"},
+          {IN_COMMANDS, "vxChain"},
+          {IN_COMMANDS, "vxAnimated"}}},
         {"animation cache",
          {},
          {{"listAnims"}},
-         {{IN_COMMANDS, "memory used in 0 anims"}, {IN_COMMANDS, "joint names"}}},
+         // The five anims of the two rooms' figures, loaded with the map of the row above.
+         {{IN_COMMANDS, "memory used in 5 anims"}, {IN_COMMANDS, "joint names"}}},
     };
     return rows;
 }

@@ -195,12 +195,41 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
                                      << before;
 }
 
+// The ragdoll between the crates stands still until the level script pushes it over a second
+// and a half in. Just after the map starts its legs hide the crate behind them, unlit; at 4 s
+// (before the doorway first closes) it lies on the floor and the crate's lit side shows there.
+TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    // Pixels of the golden window: the standing ragdoll's legs.
+    const int legs[4] = {159, 134, 163, 148};
+    int lit[2];
+    for (int i = 0; i < 2; i++) {
+        vxFrame shot;
+        const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
+        ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
+        ASSERT_EQ(shot.width, goldenFrameWidth);
+        ASSERT_EQ(shot.height, goldenFrameHeight);
+        lit[i] = 0;
+        for (int y = legs[1]; y < legs[3]; y++) {
+            for (int x = legs[0]; x < legs[2]; x++) {
+                const unsigned char* p = shot.At(x, y);
+                lit[i] += std::max({p[0], p[1], p[2]}) > 40;
+            }
+        }
+    }
+    EXPECT_EQ(lit[0], 0) << "standing at the start";
+    EXPECT_GT(lit[1], 40) << "fallen at 4 s, of 56 pixels";
+}
+
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...15 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "...18 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

@@ -123,9 +123,10 @@ TEST_F(AnimatedTest, RemoveDeletesThePropWhenTheLastAnimEnds) {
     ASSERT_EQ(game.entities[number], prop);
     Activate(prop);
     EXPECT_FALSE(prop->IsHidden());
-    Advance(Length(prop));
-    EXPECT_TRUE(prop->IsHidden());
-    Advance(16);
+    Advance(Length(prop) - 16);
+    ASSERT_EQ(game.entities[number], prop);  // still in its last anim
+    EXPECT_FALSE(prop->IsHidden());
+    Advance(32);
     EXPECT_EQ(game.entities[number], nullptr);
 }
 

@@ -80,6 +80,10 @@ protected:
                 game.RemoveEntity(i);
             }
         }
+        // The props are gone: their physics must not look back at them.
+        for (vxVelocityPhysics& phys : physics) {
+            phys.SetSelf(nullptr);
+        }
         vxAI::PredictTrajectory = savedPrediction;
     }
     template <class T = vxSpawnTestEntity>

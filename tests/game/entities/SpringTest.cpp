@@ -37,6 +37,9 @@ protected:
                 game.RemoveEntity(i);
             }
         }
+        // The bodies' entities are gone: their physics must not look back at them.
+        physicsA.SetSelf(nullptr);
+        physicsB.SetSelf(nullptr);
     }
     vxEntity* Body(const char* name, const vxVec3& origin, vxForceRecordingPhysics& phys) {
         vxEntity* ent = SpawnTest(Keys({{"name", name}}));
