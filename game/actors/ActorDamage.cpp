@@ -1,5 +1,6 @@
 // The actor's damage zones, damage, pain, damage effects, footsteps and ragdoll, and its event
 // table.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +125,12 @@ const int MAX_DAMAGE_FX_TYPE = 3;
 const char* const surfaceTypeNames[16] = {
     "none",    "metal",    "stone",      "flesh",      "wood",       "cardboard",  "liquid",     "glass",
     "plastic", "ricochet", "surftype10", "surftype11", "surftype12", "surftype13", "surftype14", "surftype15"};
+
+// The game time that many ms after the given one; huge delays saturate instead of wrapping.
+int TimeAfter(int time, int ms) {
+    const long long t = static_cast<long long>(time) + ms;
+    return t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
+}
 
 // The zone a "damage_zone " or "damage_scale " key names: the key without the prefix at either end.
 vxStr ZoneOfKey(const vxStr& key, const char* prefix) {
@@ -261,7 +268,7 @@ bool vxActor::Pain(vxEntity*, vxEntity*, int damage, const vxVec3&, int location
     if (gameLocal->time < painDebounceTime) {
         return false;
     }
-    painDebounceTime = gameLocal->time + painDelay;
+    painDebounceTime = TimeAfter(gameLocal->time, painDelay);
 
     const char* painSound = health > 75   ? "snd_pain_small"
                             : health > 50 ? "snd_pain_medium"
@@ -456,7 +463,7 @@ void vxActor::Event_EnableLegIK(int num) { walkIK.EnableLeg(num); }
 void vxActor::Event_DisableLegIK(int num) { walkIK.DisableLeg(num); }
 
 void vxActor::Event_PreventPain(float duration) {
-    painTime = gameLocal->time + vxMath::FloatToIntSat(duration * 1000.0f);
+    painTime = TimeAfter(gameLocal->time, vxMath::FloatToIntSat(duration * 1000.0f));
 }
 
 void vxActor::Event_DisablePain() { allowPain = false; }

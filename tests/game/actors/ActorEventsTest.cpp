@@ -4,6 +4,7 @@
 // as the spawn would.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -300,6 +301,11 @@ TEST_F(ActorEventsTest, TheHeadFlagsAndPainAnimAsScriptsReadThem) {
     EXPECT_EQ(ent->PainTime(), 4250);
     ent->ProcessEventNow1(&AI_PreventPain, 0.0019f);
     EXPECT_EQ(ent->PainTime(), 3001) << "truncated";
+    // Beyond the clock's range the pause lasts for ever rather than wrapping into the past.
+    ent->ProcessEventNow1(&AI_PreventPain, 1e30f);
+    EXPECT_EQ(ent->PainTime(), INT_MAX);
+    ent->ProcessEventNow1(&AI_PreventPain, -1e30f);
+    EXPECT_EQ(ent->PainTime(), 3000 + INT_MIN) << "long past";
 }
 
 }  // namespace
