@@ -4,7 +4,8 @@
 // event, an animated entity with four joints reads the same bits as a splat event, then the
 // rest is a list of events, each picked by number among those the light answers, with
 // arguments of its letters made from the input (numbers, texts from a table or raw, the two
-// entities), and a few more of those the animated entity answers (its joint events among them). A game error is caught
+// entities), and a few more of those the animated entity answers (its joint events among them) and
+// of those an actor answers (its pain, leg, sound and head events among them). A game error is caught
 // here, as a script thread would end; a crash, a leak, an entity left in the table, or undefined behaviour is a
 // finding.
 #include <cstddef>
@@ -132,6 +133,7 @@ void Start() {
     fuzzGame.defs["info_player_start"].Set("spawnclass", "vxPlayerStart");
     fuzzGame.defs["sounds"].Set("snd_step", "step");
     fuzzGame.defs["animated"].Set("spawnclass", "vxFuzzAnimatedEntity");
+    fuzzGame.defs["actor"].Set("spawnclass", "vxActor");
     // A wound overlay and smoke: the splat keys that need no world to project onto.
     fuzzGame.defs["damage_fuzz"].Set("mtr_wound", "wound");
     fuzzGame.defs["damage_fuzz"].Set("mtr_splatSelf_metal", "self");
@@ -334,9 +336,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             vxEntity* target = rest.Byte() & 1 ? static_cast<vxEntity*>(light) : other;
             CallEvent(target, target == light ? other : light, rest);
         }
+        // The animated entity and the actor find models through a declaration manager, as in the
+        // game (one that knows no model).
+        declManager = &splatDecls;
         for (int i = 0; i < 4 && animated && !rest.AtEnd(); i++) {
             CallEvent(animated, other, rest);
         }
+        // An actor without a model: its events on whatever the input gives.
+        vxDict actorArgs;
+        actorArgs.Set("classname", "actor");
+        actorArgs.Set("name", "grunt");
+        actorArgs.Set("snd_pain_small", "pain");
+        actorArgs.Set("snd_footstep", "step");
+        vxEntity* actor = rest.AtEnd() ? nullptr : SpawnOrNull(actorArgs);
+        for (int i = 0; i < 6 && actor && !rest.AtEnd(); i++) {
+            CallEvent(actor, other, rest);
+        }
+        declManager = nullptr;
         light->Think();
         try {
             vxEvent::ServiceEvents();

@@ -212,28 +212,28 @@ public:
     static const int INTERNAL_NODE = 257;
 
 private:
-    struct huffmanNode_t {
-        int child[2];  // node indices, left (bit 0) and right (bit 1); -1 for none
-        int parent;    // -1 for the root
-        int place;     // in the node list's arrays, placeList and placeWeight
-        int head;      // the block-leader cell shared by the node's block
-        int symbol;
-    };
-
     // The node list runs from place 1, the far end (the heaviest), to the not-yet-transmitted
     // node at place nodesUsed, so a new pair of nodes is appended beside it. The weights are
     // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
     // nodesUsed + 1 hold SENTINEL, weighing -1, which no node weighs.
     static const int SENTINEL = MAX_NODES - 1;
-    static const int DECODE_BITS = 8;
+    // A decode-table entry holds the node, from bit DECODE_USED_SHIFT up the bits it took, and
+    // DECODE_LEAF when the node is a leaf.
+    static const int DECODE_BITS = 11;
+    static const int DECODE_USED_SHIFT = 10;
+    static const int DECODE_LEAF = 1 << 15;
 
     void TransmitSymbol(int symbol);
-    int ReceiveSymbol();
+    int DecodeLeaf(bool mayLoad);
+    int DecodeLeafSlow(bool mayLoad);
     void SendPath(int node);
     void AddReference(int symbol);
-    void IncrementWeight(int node);
+    void IncrementWeight(int leaf);
     // The increment of one node on the way up, before its parent's.
     void RaiseWeight(int node);
+    bool RaiseStep(ptrdiff_t at, ptrdiff_t& node);
+    void SetAncestors(int node);
+    void MendAncestors(int node);
     void SwapNodes(int a, int b);
     void SwapPlaces(int a, int b);
     int NewCell(int leader);
@@ -246,21 +246,32 @@ private:
     // Reads the next window of the wrapped file; the part a short read leaves is zeroed, so
     // decoding past the stored bytes sees the same bits every run.
     int LoadWindow();
-    void BuildDecodeTable();
-    bool IsNearRoot(int node) const;
+    void FillDecodeTable(int node, int depth, int prefix);
+    void PatchDecodeTable(int node);
     void FlushBytes(int bytes);
 
-    huffmanNode_t nodes[MAX_NODES];
-    int placeList[MAX_NODES + 2];
+    // The nodes, a field to an array, so that the walk up the tree reads only what it
+    // compares. Node indices are below MAX_NODES; -1 stands for none.
+    int16_t parentOf[MAX_NODES];  // -1 for the root
+    int16_t placeOf[MAX_NODES];   // in the node list's arrays, placeList and placeWeight
+    int16_t headOf[MAX_NODES];    // the block-leader cell shared by the node's block
+    int16_t symbolOf[MAX_NODES];
+    int16_t childOf[MAX_NODES][2];  // left (bit 0) and right (bit 1)
+    // The parent, the grandparent and the two above, -1 past the root.
+    int16_t ancestorsOf[MAX_NODES][4];
+    int16_t placeList[MAX_NODES + 2];
     int placeWeight[MAX_NODES + 2];
-    int cellLeader[MAX_NODES];
-    int freeCells[MAX_NODES];
+    int16_t cellLeader[MAX_NODES];
+    int16_t freeCells[MAX_NODES];
     int numFreeCells = 0;
-    int leaves[NYT + 1];
+    int16_t leaves[NYT + 1];
     int root = 0;
     int nyt = 0;
-    int decodeTable[1 << DECODE_BITS];
+    // Built at the first symbol decoded, then mended where the tree changes.
+    uint16_t decodeTable[1 << DECODE_BITS];
     bool decodeTableValid = false;
+    // Counts the changes of the tree's shape, which make a code decoded ahead stale.
+    int shapeChanges = 0;
 
     byte buffer[BUFFER_SIZE];
     int bitPosition = 0;

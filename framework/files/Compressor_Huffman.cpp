@@ -12,7 +12,14 @@
 void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     vxCompressor_None::Init(f, compressing, 8);
     for (int i = 0; i < MAX_NODES; i++) {
-        nodes[i] = {{-1, -1}, -1, 0, -1, 0};
+        parentOf[i] = -1;
+        placeOf[i] = 0;
+        headOf[i] = -1;
+        symbolOf[i] = 0;
+        childOf[i][0] = childOf[i][1] = -1;
+        for (int k = 0; k < 4; k++) {
+            ancestorsOf[i][k] = -1;
+        }
         cellLeader[i] = -1;
     }
     for (int i = 0; i <= NYT; i++) {
@@ -26,8 +33,8 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     uncompressedSize = 0;
     cellsUsed = 0;
     nodesUsed = 1;
-    nodes[0].symbol = NYT;
-    nodes[0].place = 1;
+    symbolOf[0] = NYT;
+    placeOf[0] = 1;
     placeList[0] = SENTINEL;
     placeList[1] = 0;
     placeList[2] = SENTINEL;
@@ -37,134 +44,175 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     root = nyt = 0;
     leaves[NYT] = 0;
     decodeTableValid = false;
+    shapeChanges = 0;
 }
 
 int vxCompressor_Huffman::NewCell(int leader) {
     const int cell = numFreeCells > 0 ? freeCells[--numFreeCells] : cellsUsed++;
-    cellLeader[cell] = leader;
+    cellLeader[cell] = static_cast<int16_t>(leader);
     return cell;
 }
 
-void vxCompressor_Huffman::FreeCell(int cell) { freeCells[numFreeCells++] = cell; }
-
-// Whether node (-1 above the root) stands less than DECODE_BITS levels down, where a change
-// of its children changes the decode table.
-bool vxCompressor_Huffman::IsNearRoot(int node) const {
-    for (int depth = 0; depth < DECODE_BITS; depth++) {
-        if (node == -1) {
-            return true;
-        }
-        node = nodes[node].parent;
-    }
-    return node == -1;
-}
+void vxCompressor_Huffman::FreeCell(int cell) { freeCells[numFreeCells++] = static_cast<int16_t>(cell); }
 
 // Each takes the other's place under the other's parent.
 void vxCompressor_Huffman::SwapNodes(int a, int b) {
-    const int parentA = nodes[a].parent;
-    const int parentB = nodes[b].parent;
-    if (IsNearRoot(parentA) || IsNearRoot(parentB)) {
-        decodeTableValid = false;
-    }
+    shapeChanges++;
+    const int parentA = parentOf[a];
+    const int parentB = parentOf[b];
     if (parentA == parentB && parentA != -1) {
-        std::swap(nodes[parentA].child[0], nodes[parentA].child[1]);
+        std::swap(childOf[parentA][0], childOf[parentA][1]);
+        PatchDecodeTable(a);
+        PatchDecodeTable(b);
         return;
     }
     if (parentA != -1) {
-        nodes[parentA].child[nodes[parentA].child[1] == a] = b;
+        childOf[parentA][childOf[parentA][1] == a] = static_cast<int16_t>(b);
     } else {
         root = b;
     }
     if (parentB != -1) {
-        nodes[parentB].child[nodes[parentB].child[1] == b] = a;
+        childOf[parentB][childOf[parentB][1] == b] = static_cast<int16_t>(a);
     } else {
         root = a;
     }
-    nodes[a].parent = parentB;
-    nodes[b].parent = parentA;
+    parentOf[a] = static_cast<int16_t>(parentB);
+    parentOf[b] = static_cast<int16_t>(parentA);
+    MendAncestors(a);
+    MendAncestors(b);
+    PatchDecodeTable(a);
+    PatchDecodeTable(b);
 }
 
 // The two exchange places in the node list.
 void vxCompressor_Huffman::SwapPlaces(int a, int b) {
-    const int placeA = nodes[a].place;
-    const int placeB = nodes[b].place;
-    placeList[placeA] = b;
-    placeList[placeB] = a;
+    const int placeA = placeOf[a];
+    const int placeB = placeOf[b];
+    placeList[placeA] = static_cast<int16_t>(b);
+    placeList[placeB] = static_cast<int16_t>(a);
     std::swap(placeWeight[placeA], placeWeight[placeB]);
-    nodes[a].place = placeB;
-    nodes[b].place = placeA;
+    placeOf[a] = static_cast<int16_t>(placeB);
+    placeOf[b] = static_cast<int16_t>(placeA);
 }
 
 // A node that is not its block's leader first trades places with the leader (in the tree too,
 // unless the leader is its parent), so that the list stays in order once it weighs one more.
 void vxCompressor_Huffman::RaiseWeight(int node) {
-    huffmanNode_t& n = nodes[node];
-    const int weight = placeWeight[n.place];
-    if (placeWeight[n.place - 1] == weight) {
-        const int leader = cellLeader[n.head];
+    const int weight = placeWeight[placeOf[node]];
+    if (placeWeight[placeOf[node] - 1] == weight) {
+        const int leader = cellLeader[headOf[node]];
         if (leader != node) {
-            if (leader != n.parent) {
+            if (leader != parentOf[node]) {
                 SwapNodes(leader, node);
             }
             SwapPlaces(leader, node);
         }
     }
-    if (placeWeight[n.place + 1] == weight) {
-        cellLeader[n.head] = placeList[n.place + 1];
+    const int place = placeOf[node];
+    if (placeWeight[place + 1] == weight) {
+        cellLeader[headOf[node]] = placeList[place + 1];
     } else {
-        FreeCell(n.head);
+        FreeCell(headOf[node]);
     }
-    placeWeight[n.place] = weight + 1;
-    if (placeWeight[n.place - 1] == weight + 1) {
-        n.head = nodes[placeList[n.place - 1]].head;
+    placeWeight[place] = weight + 1;
+    if (placeWeight[place - 1] == weight + 1) {
+        headOf[node] = headOf[placeList[place - 1]];
     } else {
-        n.head = NewCell(node);
+        headOf[node] = static_cast<int16_t>(NewCell(node));
     }
 }
 
-// Every node from node up to the root weighs one more. Then, from the root down, a node whose
-// parent stands just before it in the list trades places with it.
-void vxCompressor_Huffman::IncrementWeight(int node) {
-    int path[MAX_NODES];
-    int depth = 0;
-    // The weight a node below just received is stored only after the next node's neighbours
-    // are read (one of them is often that node): the read takes it from here instead of
-    // waiting for the store.
-    int pendingPlace = 0;
-    int pendingWeight = placeWeight[0];
-    while (node != -1) {
-        huffmanNode_t& n = nodes[node];
-        const int place = n.place;
-        const int weight = placeWeight[place];
-        int nextWeight = placeWeight[place - 1];
-        int prevWeight = placeWeight[place + 1];
-        nextWeight = place - 1 == pendingPlace ? pendingWeight : nextWeight;
-        prevWeight = place + 1 == pendingPlace ? pendingWeight : prevWeight;
-        placeWeight[pendingPlace] = pendingWeight;
-        if (nextWeight != weight && nextWeight != weight + 1 && prevWeight != weight) {
-            // Alone in its block before and after: the block's cell is freed and taken again.
-            pendingPlace = place;
-            pendingWeight = weight + 1;
-            cellLeader[n.head] = node;
-        } else {
-            RaiseWeight(node);
-            pendingPlace = 0;
-            pendingWeight = placeWeight[0];
-        }
-        path[depth++] = node;
-        node = n.parent;
+// A node alone in its block before and after keeps its place and its block's cell: it only
+// weighs one more, and true. Any other node is raised in full, and the walk goes on from its
+// parent after that (the tree may have changed); -1 ends the walk.
+inline bool vxCompressor_Huffman::RaiseStep(ptrdiff_t at, ptrdiff_t& node) {
+    if (at == -1) {
+        node = -1;
+        return false;
     }
-    placeWeight[pendingPlace] = pendingWeight;
-    for (int i = depth - 2; i >= 0; i--) {
-        const int child = path[i];
-        const int parent = path[i + 1];
-        if (nodes[parent].place == nodes[child].place + 1) {
-            SwapPlaces(child, parent);
-            const int head = nodes[child].head;
-            if (cellLeader[head] == child) {
-                cellLeader[head] = parent;
+    const ptrdiff_t place = placeOf[at];
+    const int weight = placeWeight[place];
+    const int nextWeight = placeWeight[place - 1];
+    const int prevWeight = placeWeight[place + 1];
+    // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
+    const bool alone =
+        (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
+    if (alone) {
+        placeWeight[place] = weight + 1;
+        return true;
+    }
+    RaiseWeight(static_cast<int>(at));
+    node = parentOf[at];
+    return false;
+}
+
+// Every node from node up to the root weighs one more. A node alone in its block before and
+// after keeps its place and its block's cell, which is all but a few of them: only its weight
+// changes. The one node that can end just behind its parent in the list is the one beside the
+// not-yet-transmitted node (weighing 0, it leaves the two equal); it trades places with that
+// parent once every weight is raised.
+void vxCompressor_Huffman::IncrementWeight(int leaf) {
+    // The not-yet-transmitted node's parent is on the way up when its weight changes.
+    const int nytParent = parentOf[nyt];
+    const int nytParentWeight = nytParent != -1 ? placeWeight[placeOf[nytParent]] : 0;
+    // Indices as wide as pointers, so that the loads up the tree follow each other with
+    // nothing between; four levels a step, from the ancestors each node keeps, so that the
+    // chain of loads is a quarter as long as the walk.
+    ptrdiff_t node = leaf;
+    while (node != -1) {
+        const int16_t* up = ancestorsOf[node];
+        const ptrdiff_t parent = up[0];
+        const ptrdiff_t grandparent = up[1];
+        const ptrdiff_t third = up[2];
+        const ptrdiff_t fourth = up[3];
+        if (RaiseStep(node, node) && RaiseStep(parent, node) && RaiseStep(grandparent, node) &&
+            RaiseStep(third, node)) {
+            node = fourth;
+        }
+    }
+    if (nytParent == -1 || placeWeight[placeOf[nytParent]] == nytParentWeight) {
+        return;
+    }
+    const int besideNyt = childOf[nytParent][childOf[nytParent][0] == nyt ? 1 : 0];
+    if (placeOf[nytParent] == placeOf[besideNyt] + 1) {
+        SwapPlaces(besideNyt, nytParent);
+        const int head = headOf[besideNyt];
+        if (cellLeader[head] == besideNyt) {
+            cellLeader[head] = static_cast<int16_t>(nytParent);
+        }
+    }
+}
+
+// From the node's parent, which must have its own right.
+void vxCompressor_Huffman::SetAncestors(int node) {
+    const int parent = parentOf[node];
+    ancestorsOf[node][0] = static_cast<int16_t>(parent);
+    for (int k = 1; k < 4; k++) {
+        ancestorsOf[node][k] = parent != -1 ? ancestorsOf[parent][k - 1] : static_cast<int16_t>(-1);
+    }
+}
+
+// After node moved: its ancestors, and those of the nodes less than four levels below it.
+void vxCompressor_Huffman::MendAncestors(int node) {
+    int level[16];
+    int count = 1;
+    level[0] = node;
+    SetAncestors(node);
+    for (int depth = 1; depth < 4 && count > 0; depth++) {
+        int below[16];
+        int belowCount = 0;
+        for (int i = 0; i < count; i++) {
+            if (symbolOf[level[i]] != INTERNAL_NODE) {
+                continue;
+            }
+            for (int bit = 0; bit < 2; bit++) {
+                const int child = childOf[level[i]][bit];
+                SetAncestors(child);
+                below[belowCount++] = child;
             }
         }
+        memcpy(level, below, sizeof(int) * belowCount);
+        count = belowCount;
     }
 }
 
@@ -175,46 +223,49 @@ void vxCompressor_Huffman::AddReference(int symbol) {
         IncrementWeight(leaves[symbol]);
         return;
     }
+    shapeChanges++;
     const int internal = nodesUsed++;
     const int leaf = nodesUsed++;
-    huffmanNode_t& in = nodes[internal];
-    huffmanNode_t& lf = nodes[leaf];
-    huffmanNode_t& old = nodes[nyt];
+    const int oldPlace = placeOf[nyt];
+    const int oldParent = parentOf[nyt];
 
     // The node that followed the not-yet-transmitted one.
-    const int follower = placeList[old.place - 1];
-    in.symbol = INTERNAL_NODE;
-    in.head = placeWeight[old.place - 1] == 1 ? nodes[follower].head : NewCell(internal);
-    lf.symbol = symbol;
-    lf.head = in.head;
-    in.place = old.place;
-    lf.place = old.place + 1;
-    old.place += 2;
-    placeList[in.place] = internal;
-    placeList[lf.place] = leaf;
-    placeList[old.place] = nyt;
-    placeList[old.place + 1] = SENTINEL;
-    placeWeight[in.place] = 1;
-    placeWeight[lf.place] = 1;
-    placeWeight[old.place] = 0;
-    placeWeight[old.place + 1] = -1;
+    const int follower = placeList[oldPlace - 1];
+    symbolOf[internal] = INTERNAL_NODE;
+    headOf[internal] = placeWeight[oldPlace - 1] == 1 ? headOf[follower] : static_cast<int16_t>(NewCell(internal));
+    symbolOf[leaf] = static_cast<int16_t>(symbol);
+    headOf[leaf] = headOf[internal];
+    placeOf[internal] = static_cast<int16_t>(oldPlace);
+    placeOf[leaf] = static_cast<int16_t>(oldPlace + 1);
+    placeOf[nyt] = static_cast<int16_t>(oldPlace + 2);
+    placeList[oldPlace] = static_cast<int16_t>(internal);
+    placeList[oldPlace + 1] = static_cast<int16_t>(leaf);
+    placeList[oldPlace + 2] = static_cast<int16_t>(nyt);
+    placeList[oldPlace + 3] = SENTINEL;
+    placeWeight[oldPlace] = 1;
+    placeWeight[oldPlace + 1] = 1;
+    placeWeight[oldPlace + 2] = 0;
+    placeWeight[oldPlace + 3] = -1;
 
     // The internal node takes the not-yet-transmitted node's place in the tree.
-    decodeTableValid = false;
-    if (old.parent != -1) {
-        nodes[old.parent].child[nodes[old.parent].child[1] == nyt] = internal;
+    if (oldParent != -1) {
+        childOf[oldParent][childOf[oldParent][1] == nyt] = static_cast<int16_t>(internal);
     } else {
         root = internal;
     }
-    in.child[1] = leaf;
-    in.child[0] = nyt;
-    in.parent = old.parent;
-    old.parent = internal;
-    lf.parent = internal;
-    leaves[symbol] = leaf;
+    childOf[internal][1] = static_cast<int16_t>(leaf);
+    childOf[internal][0] = static_cast<int16_t>(nyt);
+    parentOf[internal] = static_cast<int16_t>(oldParent);
+    parentOf[nyt] = static_cast<int16_t>(internal);
+    parentOf[leaf] = static_cast<int16_t>(internal);
+    leaves[symbol] = static_cast<int16_t>(leaf);
+    SetAncestors(internal);
+    SetAncestors(leaf);
+    SetAncestors(nyt);
+    PatchDecodeTable(internal);
 
-    if (in.parent != -1) {
-        IncrementWeight(in.parent);
+    if (oldParent != -1) {
+        IncrementWeight(oldParent);
     }
 }
 
@@ -247,8 +298,8 @@ int vxCompressor_Huffman::GetBit() {
 void vxCompressor_Huffman::SendPath(int node) {
     int path[MAX_NODES];
     int depth = 0;
-    for (int n = node; nodes[n].parent != -1; n = nodes[n].parent) {
-        path[depth++] = nodes[nodes[n].parent].child[1] == n ? 1 : 0;
+    for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
+        path[depth++] = childOf[parentOf[n]][1] == n ? 1 : 0;
     }
     while (depth > 0) {
         PutBit(path[--depth]);
@@ -285,37 +336,62 @@ int vxCompressor_Huffman::PeekBits(uint64_t& bits) {
 }
 
 // Each entry stands for the next DECODE_BITS bits of the stream: the node the walk from the
-// root reaches through them, stopping at a leaf, and how many of them it took.
-void vxCompressor_Huffman::BuildDecodeTable() {
-    int stack[2 * DECODE_BITS + 2][3];
+// root reaches through them, stopping at a leaf, and how many of them it took. This fills the
+// entries whose bits lead to node, depth levels down through the bits of prefix.
+void vxCompressor_Huffman::FillDecodeTable(int node, int depth, int prefix) {
+    int stack[DECODE_BITS + 2][3];
     int size = 0;
-    stack[size][0] = root;
-    stack[size][1] = 0;
-    stack[size][2] = 0;
+    stack[size][0] = node;
+    stack[size][1] = depth;
+    stack[size][2] = prefix;
     size++;
     while (size > 0) {
         size--;
-        const int node = stack[size][0];
-        const int depth = stack[size][1];
-        const int prefix = stack[size][2];
-        if (nodes[node].symbol != INTERNAL_NODE || depth == DECODE_BITS) {
-            const int entry = node | (depth << 16);
-            for (int high = 0; high < (1 << (DECODE_BITS - depth)); high++) {
-                decodeTable[prefix | (high << depth)] = entry;
+        const int at = stack[size][0];
+        const int atDepth = stack[size][1];
+        const int atPrefix = stack[size][2];
+        if (symbolOf[at] != INTERNAL_NODE || atDepth == DECODE_BITS) {
+            const int leaf = symbolOf[at] != INTERNAL_NODE ? DECODE_LEAF : 0;
+            const uint16_t entry = static_cast<uint16_t>(at | (atDepth << DECODE_USED_SHIFT) | leaf);
+            for (int high = 0; high < (1 << (DECODE_BITS - atDepth)); high++) {
+                decodeTable[atPrefix | (high << atDepth)] = entry;
             }
             continue;
         }
         for (int bit = 0; bit < 2; bit++) {
-            stack[size][0] = nodes[node].child[bit];
-            stack[size][1] = depth + 1;
-            stack[size][2] = prefix | (bit << depth);
+            stack[size][0] = childOf[at][bit];
+            stack[size][1] = atDepth + 1;
+            stack[size][2] = atPrefix | (bit << atDepth);
             size++;
         }
     }
-    decodeTableValid = true;
 }
 
-int vxCompressor_Huffman::ReceiveSymbol() {
+// After node moved in the tree: the entries that lead to it, if it stands near enough the root
+// for any to.
+void vxCompressor_Huffman::PatchDecodeTable(int node) {
+    if (!decodeTableValid) {
+        return;
+    }
+    int depth = 0;
+    int prefix = 0;
+    for (int n = node; parentOf[n] != -1; n = parentOf[n]) {
+        if (++depth > DECODE_BITS) {
+            return;
+        }
+        // Found from the bottom up: the first bit found is the last of the prefix.
+        prefix = (prefix << 1) | (childOf[parentOf[n]][1] == n ? 1 : 0);
+    }
+    FillDecodeTable(node, depth, prefix);
+}
+
+// The leaf the next code leads to, with bitPosition moved past the code. Unless mayLoad, a code
+// that runs past the loaded window is not decoded: -1, the position left where it was.
+int vxCompressor_Huffman::DecodeLeafSlow(bool mayLoad) {
+    const int start = bitPosition;
+    if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
+        return -1;
+    }
     int node = root;
     uint64_t bits = 0;
     int count = PeekBits(bits);
@@ -323,33 +399,49 @@ int vxCompressor_Huffman::ReceiveSymbol() {
         // The tree's shape changes seldom (a leader exchange or a new symbol): its top
         // levels are looked up, and the walk goes on bit by bit only below them.
         if (!decodeTableValid) {
-            BuildDecodeTable();
+            FillDecodeTable(root, 0, 0);
+            decodeTableValid = true;
         }
         const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
-        const int used = entry >> 16;
-        node = entry & 0xffff;
+        const int used = (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
+        node = entry & ((1 << DECODE_USED_SHIFT) - 1);
         bits >>= used;
         count -= used;
         bitPosition += used;
     }
-    while (nodes[node].symbol == INTERNAL_NODE) {
+    while (symbolOf[node] == INTERNAL_NODE) {
         if (count == 0) {
+            if (!mayLoad && (bitPosition >> 19) != windowsLoaded) {
+                bitPosition = start;
+                return -1;
+            }
             count = PeekBits(bits);
         }
-        node = nodes[node].child[bits & 1];
+        node = childOf[node][bits & 1];
         bits >>= 1;
         count--;
         bitPosition++;
     }
-    int symbol = nodes[node].symbol;
-    if (symbol == NYT) {
-        symbol = 0;
-        for (int i = 0; i < 8; i++) {
-            symbol = (symbol << 1) | GetBit();
+    return node;
+}
+
+// Most codes end within the table's bits, and most positions have eight bytes of the window
+// ahead: those are decoded here, the rest by the walk.
+inline int vxCompressor_Huffman::DecodeLeaf(bool mayLoad) {
+    const int at = (bitPosition >> 3) & (BUFFER_SIZE - 1);
+    if ((bitPosition >> 19) == windowsLoaded && at + 8 <= BUFFER_SIZE && decodeTableValid) {
+        const uint64_t bits = (static_cast<uint64_t>(ReadLittleUInt32(buffer + at)) |
+                               static_cast<uint64_t>(ReadLittleUInt32(buffer + at + 4)) << 32) >>
+                              (bitPosition & 7);
+        // The entry alone tells the bits taken, so the next code's position does not wait
+        // for the node's fields.
+        const int entry = decodeTable[bits & ((1 << DECODE_BITS) - 1)];
+        if ((entry & DECODE_LEAF) != 0) {
+            bitPosition += (entry & ~DECODE_LEAF) >> DECODE_USED_SHIFT;
+            return entry & ((1 << DECODE_USED_SHIFT) - 1);
         }
     }
-    AddReference(symbol);
-    return symbol;
+    return DecodeLeafSlow(mayLoad);
 }
 
 void vxCompressor_Huffman::FlushBytes(int bytes) {
@@ -396,9 +488,42 @@ int vxCompressor_Huffman::Read(void* outData, int outLength) {
     }
     byte* out = static_cast<byte*>(outData);
     int produced = 0;
-    while (produced < outLength && (bitPosition >> 3) <= bytesAvailable) {
-        const int symbol = ReceiveSymbol();
-        if (bitPosition > bytesAvailable * 8) {
+    // The next symbol's code is decoded before this symbol's update of the tree, so the two
+    // overlap; it is decoded again when the update changed the tree's shape.
+    int next = -1;
+    int nextStart = 0;
+    while (produced < outLength) {
+        int node = next;
+        if (node == -1) {
+            if ((bitPosition >> 3) > bytesAvailable) {
+                break;
+            }
+            node = DecodeLeaf(true);
+        }
+        int symbol = symbolOf[node];
+        if (symbol == NYT) {
+            symbol = 0;
+            for (int i = 0; i < 8; i++) {
+                symbol = (symbol << 1) | GetBit();
+            }
+        }
+        const bool delivered = bitPosition <= bytesAvailable * 8;
+        next = -1;
+        if (delivered && node != nyt && produced + 1 < outLength && (bitPosition >> 3) <= bytesAvailable) {
+            nextStart = bitPosition;
+            next = DecodeLeaf(false);
+        }
+        const int shapeChangesBefore = shapeChanges;
+        if (node != nyt) {
+            IncrementWeight(node);
+        } else {
+            AddReference(symbol);
+        }
+        if (next != -1 && shapeChanges != shapeChangesBefore) {
+            next = -1;
+            bitPosition = nextStart;
+        }
+        if (!delivered) {
             break;
         }
         out[produced++] = static_cast<byte>(symbol);

@@ -295,6 +295,10 @@ private:
     static vxStr StateSaveName(const vxScriptFunction* func);
     // "Unknown function" through the script thread, or the game's error without one.
     void UnknownFunctionError(const char* funcname) const;
+    // The pain anim of a damage zone into painAnim: "pain" when no other fits.
+    void ChoosePainAnim(const char* zone);
+    // Takes the name into painAnim when the body has that anim.
+    bool TryPainAnim(const char* name);
 
     void Event_EnableEyeFocus();
     void Event_DisableEyeFocus();

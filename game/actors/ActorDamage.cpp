@@ -1,9 +1,21 @@
 // The actor's damage zones, damage, pain, damage effects, footsteps and ragdoll, and its event
 // table.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "collision/CollisionModel.h"
+#include "core/math/Math.h"
+#include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
+#include "game/SysCvar.h"
 #include "game/actors/AFAttachment.h"
 #include "game/actors/Actor.h"
+#include "game/entities/WorldSpawn.h"
 #include "game/items/DamagingFx.h"
+#include "game/items/Item.h"
+#include "game/physics/Physics.h"
 #include "game/script/ScriptThread.h"
 
 const vxEventDef AI_EnableEyeFocus("enableEyeFocus");
@@ -102,60 +114,357 @@ EVENT(AI_IsXlocked, vxActor::Event_IsXlocked)
 EVENT(EV_ActorStopSound, vxActor::Event_StopSound)
 END_CLASS
 
+namespace {
+
+const int SND_CHANNEL_VOICE = 1;
+const int SND_CHANNEL_BODY = 3;
+const int DEFAULT_GIB_HEALTH = -20;
+const int MIN_HEALTH = -999;
+const int MAX_DAMAGE_FX_TYPE = 3;
+
+const char* const surfaceTypeNames[16] = {
+    "none",    "metal",    "stone",      "flesh",      "wood",       "cardboard",  "liquid",     "glass",
+    "plastic", "ricochet", "surftype10", "surftype11", "surftype12", "surftype13", "surftype14", "surftype15"};
+
+// The game time that many ms after the given one; huge delays saturate instead of wrapping.
+int TimeAfter(int time, int ms) {
+    const long long t = static_cast<long long>(time) + ms;
+    return t > INT_MAX ? INT_MAX : (t < INT_MIN ? INT_MIN : static_cast<int>(t));
+}
+
+// The zone a "damage_zone " or "damage_scale " key names: the key without the prefix at either end.
+vxStr ZoneOfKey(const vxStr& key, const char* prefix) {
+    vxStr zone = key;
+    zone.StripLeadingString(prefix);
+    zone.StripTrailingString(prefix);
+    return zone;
+}
+
+// Only the homing cube missile, or a class derived from it, hurts a final boss; without that
+// class nothing does.
+bool HurtsFinalBoss(const vxEntity* inflictor) {
+    const vxClassRecord* missile = vxClassRecord::FindByName("vxHomingCubeMissile");
+    return inflictor && missile && inflictor->IsOfClass(*missile);
+}
+
+}  // namespace
+
 // Damage zones
 
-void vxActor::SetupDamageGroups() {}
+void vxActor::SetupDamageGroups() {
+    const int numJoints = animator.NumJoints();
+    damageGroups.SetNum(numJoints);
+    for (int i = 0; i < numJoints; i++) {
+        damageGroups[i] = "";
+    }
+    vxList<int> jointList;
+    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("damage_zone "); kv;
+         kv = spawnArgs.MatchPrefix("damage_zone ", kv)) {
+        const vxStr zone = ZoneOfKey(kv->GetKey(), "damage_zone ");
+        jointList.Clear();
+        animator.JointListFromNames(kv->GetValue().c_str(), jointList);
+        for (int i = 0; i < jointList.Num(); i++) {
+            if (jointList[i] >= 0 && jointList[i] < numJoints) {
+                damageGroups[jointList[i]] = zone;
+            }
+        }
+    }
+
+    damageScale.SetNum(numJoints);
+    for (int i = 0; i < numJoints; i++) {
+        damageScale[i] = 1.0f;
+    }
+    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("damage_scale "); kv;
+         kv = spawnArgs.MatchPrefix("damage_scale ", kv)) {
+        const float scale = static_cast<float>(atof(kv->GetValue().c_str()));
+        const vxStr zone = ZoneOfKey(kv->GetKey(), "damage_scale ");
+        for (int i = 0; i < numJoints; i++) {
+            if (strcmp(damageGroups[i].c_str(), zone.c_str()) == 0) {
+                damageScale[i] = scale;
+            }
+        }
+    }
+}
 
 const char* vxActor::DamageGroupName(int location) const {
     return location >= 0 && location < damageGroups.Num() ? damageGroups[location].c_str() : "";
 }
 
-int vxActor::ApplyZoneDamageScale(int damage, int) const { return damage; }
+int vxActor::ApplyZoneDamageScale(int damage, int location) const {
+    if (location < 0 || location >= damageScale.Num()) {
+        return damage;
+    }
+    return vxMath::FloatToIntSat(std::ceil(static_cast<float>(damage) * damageScale[location]));
+}
 
 // Damage and pain
 
 void vxActor::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
                      float damageScale_, int location) {
-    vxAFEntity_Gibbable::Damage(inflictor, attacker, dir, damageDefName, damageScale_, location);
+    if (!entityFlags.takedamage) {
+        return;
+    }
+    if (!inflictor) {
+        inflictor = gameLocal->world;
+    }
+    if (!attacker) {
+        attacker = gameLocal->world;
+    }
+    if (finalBoss && !HurtsFinalBoss(inflictor)) {
+        return;
+    }
+    const vxDict* damageDef = gameLocal->FindEntityDefDict(damageDefName, false);
+    if (!damageDef) {
+        gameLocal->RaiseError("Unknown damageDef '%s'", damageDefName);
+    }
+    const int attackerTeam = attacker ? attacker->spawnArgs.GetInt("team", "0") : 0;
+    if (damageDef->GetInt("ignore_friends", "0") != 0 && team == attackerTeam) {
+        return;
+    }
+    if (!gibbed) {
+        AllowsDamageFx(damageDef);
+    }
+
+    int damage = vxMath::FloatToIntSat(static_cast<float>(damageDef->GetInt("damage", "0")) * damageScale_);
+    if (health > 0 && location >= 0 && location < damageScale.Num()) {
+        damage = ApplyZoneDamageScale(damage, location);
+    }
+    if (attacker) {
+        attacker->DamageFeedback(this, inflictor, damage);
+    }
+    if (damage <= 0) {
+        // The blow must not leave a resting figure moving.
+        if (af.IsLoaded()) {
+            af.Rest();
+            SetActivityFlags(THINK_PHYSICS);
+        }
+        return;
+    }
+
+    health -= damage;
+    if (health > 0) {
+        Pain(inflictor, attacker, damage, dir, location);
+        return;
+    }
+    if (health < MIN_HEALTH) {
+        health = MIN_HEALTH;
+    }
+    Killed(inflictor, attacker, damage, dir, location);
+    // Killed may change the health, so the gib test reads it afterwards.
+    int gibHealth = spawnArgs.GetInt("gibHealth", "0");
+    if (gibHealth == 0) {
+        gibHealth = DEFAULT_GIB_HEALTH;
+    }
+    if (health < gibHealth && spawnArgs.GetBool("gib", "0") && damageDef->GetBool("gib", "0")) {
+        Gib(dir, damageDefName);
+    }
 }
 
-bool vxActor::Pain(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) {
-    return vxAFEntity_Gibbable::Pain(inflictor, attacker, damage, dir, location);
+bool vxActor::Pain(vxEntity*, vxEntity*, int damage, const vxVec3&, int location) {
+    if (af.IsLoaded()) {
+        af.Rest();
+        SetActivityFlags(THINK_PHYSICS);
+    }
+    if (gameLocal->time < painDebounceTime) {
+        return false;
+    }
+    painDebounceTime = TimeAfter(gameLocal->time, painDelay);
+
+    const char* painSound = health > 75   ? "snd_pain_small"
+                            : health > 50 ? "snd_pain_medium"
+                            : health > 25 ? "snd_pain_large"
+                                          : "snd_pain_huge";
+    PlaySoundByKey(painSound, SND_CHANNEL_VOICE, 0, false, nullptr);
+
+    if (!allowPain || gameLocal->time < painTime || (painThreshold != 0 && damage < painThreshold)) {
+        return false;
+    }
+    ChoosePainAnim(DamageGroupName(location));
+    if (g_debugDamage.GetBool()) {
+        gameLocal->Print("Damage: joint: '%s', zone '%s', anim '%s'\n", animator.GetJointName(location),
+                         DamageGroupName(location), painAnim.c_str());
+    }
+    return true;
 }
 
-void vxActor::AllowsDamageFx(const vxDict*) {}
+void vxActor::ChoosePainAnim(const char* zone) {
+    painAnim = "";
+    // The legs have no pain anims of their own.
+    const bool zoned = zone[0] && strcmp(zone, "legs") != 0;
+    char name[256];
+    if (animPrefix.Length()) {
+        if (zoned) {
+            snprintf(name, sizeof(name), "%s_pain_%s", animPrefix.c_str(), zone);
+            if (!TryPainAnim(name)) {
+                snprintf(name, sizeof(name), "pain_%s", zone);
+                TryPainAnim(name);
+            }
+        }
+        if (!painAnim.Length()) {
+            snprintf(name, sizeof(name), "%s_pain", animPrefix.c_str());
+            TryPainAnim(name);
+        }
+    } else if (zoned) {
+        snprintf(name, sizeof(name), "pain_%s", zone);
+        TryPainAnim(name);
+    }
+    if (!painAnim.Length()) {
+        painAnim = "pain";
+    }
+}
 
-void vxActor::StartDamageFx(int) {}
+bool vxActor::TryPainAnim(const char* name) {
+    if (!animator.HasAnim(name)) {
+        return false;
+    }
+    painAnim = name;
+    return true;
+}
 
-void vxActor::StopDamageFx() {}
+// Damage effects
 
-void vxActor::PlayFootStepSound() {}
+void vxActor::AllowsDamageFx(const vxDict* damageDef) {
+    if (!damageDef || spawnArgs.GetInt("allowDmgfxs", "0") == 0) {
+        return;
+    }
+    const int type = damageDef->GetInt("dmgFxType", "0");
+    if (type >= 1 && type <= MAX_DAMAGE_FX_TYPE) {
+        StartDamageFx(type);
+    }
+}
+
+void vxActor::StartDamageFx(int type) {
+    if (type < 1 || type > MAX_DAMAGE_FX_TYPE) {
+        gameLocal->PrintWarning("StartDamageFx: invalid dmgFxType");
+        return;
+    }
+    for (int i = damageFxEntities.Num() - 1; i >= 0; i--) {
+        if (!damageFxEntities[i].GetEntity()) {
+            damageFxEntities.RemoveIndex(i);
+        }
+    }
+    for (int i = damageFxEntities.Num() - 1; i >= 0; i--) {
+        vxDamagingFx* fx = damageFxEntities[i].GetEntity();
+        if (fx->GetDamageFxType() == type) {
+            fx->Restart();
+            return;
+        }
+    }
+    vxDamagingFx* fx = vxDamagingFx::StartDamagingFx(type, this);
+    if (fx) {
+        vxEntityPtr<vxDamagingFx> ptr;
+        ptr = fx;
+        damageFxEntities.Append(ptr);
+    }
+}
+
+void vxActor::StopDamageFx() {
+    for (int i = damageFxEntities.Num() - 1; i >= 0; i--) {
+        vxDamagingFx* fx = damageFxEntities[i].GetEntity();
+        if (fx) {
+            fx->FadeOut();
+        }
+    }
+}
+
+// Footsteps
+
+void vxActor::PlayFootStepSound() {
+    if (!physics || !physics->HasGroundContacts() || physics->GetNumContacts() < 1) {
+        return;
+    }
+    const vxMaterial* material = physics->GetContact(0).material;
+    const char* sound = "";
+    if (material && collisionMaterials) {
+        char key[64];
+        snprintf(key, sizeof(key), "snd_footstep_%s",
+                 surfaceTypeNames[collisionMaterials->GetSurfaceFlags(material) & 15]);
+        sound = spawnArgs.GetString(key, "");
+    }
+    if (!sound[0]) {
+        sound = spawnArgs.GetString("snd_footstep", "");
+    }
+    if (!sound[0] || !declManager) {
+        return;
+    }
+    StartSoundShader(declManager->FindSoundShader(sound), SND_CHANNEL_BODY, 0, false, nullptr);
+}
 
 // Ragdoll and gibs
 
-bool vxActor::LoadAF() { return vxAFEntity_Gibbable::LoadAF(); }
+bool vxActor::LoadAF() {
+    const vxKeyValue* kv = spawnArgs.FindKey("ragdoll");
+    if (!kv || !kv->GetValue().Length()) {
+        return false;
+    }
+    const vxStr fileName = kv->GetValue();
+    af.SetAnimator(GetAnimator());
+    return af.Load(this, fileName.c_str());
+}
 
-bool vxActor::StartRagdoll() { return false; }
+bool vxActor::StartRagdoll() {
+    if (!af.IsLoaded()) {
+        return false;
+    }
+    if (af.IsActive()) {
+        return true;
+    }
+    if (physics) {
+        physics->DisableClip();
+    }
+    af.StartFromCurrentPose(spawnArgs.GetInt("velocityTime", "0"));
+
+    // The fall starts in slow motion and the joints and contacts grip less for a while.
+    const float now = gameLocal->time * 0.001f;
+    vxPhysics_AF* afPhysics = af.GetPhysics();
+    afPhysics->SetTimeScaleRamp(now + spawnArgs.GetFloat("ragdoll_slomoStart", "-1.6"),
+                                now + spawnArgs.GetFloat("ragdoll_slomoEnd", "0.8"));
+    afPhysics->SetJointFrictionDent(spawnArgs.GetFloat("ragdoll_jointFrictionDent", "0.1"),
+                                    now + spawnArgs.GetFloat("ragdoll_jointFrictionStart", "0.2"),
+                                    now + spawnArgs.GetFloat("ragdoll_jointFrictionEnd", "1.2"));
+    afPhysics->SetContactFrictionDent(spawnArgs.GetFloat("ragdoll_contactFrictionDent", "0.1"),
+                                      now + spawnArgs.GetFloat("ragdoll_contactFrictionStart", "1.0"),
+                                      now + spawnArgs.GetFloat("ragdoll_contactFrictionEnd", "2.0"));
+
+    vxItem::DropItemsByPrefix(this, "death", nullptr);
+    DropArticulatedFigures(this, "death", nullptr);
+    RemoveAttachments();
+    return true;
+}
 
 void vxActor::SpawnGibs(const vxVec3& dir, const char* damageDefName) {
     vxAFEntity_Gibbable::SpawnGibs(dir, damageDefName);
+    RemoveAttachments();
 }
 
-void vxActor::Gib(const vxVec3& dir, const char* damageDefName) { vxAFEntity_Gibbable::Gib(dir, damageDefName); }
+void vxActor::Gib(const vxVec3& dir, const char* damageDefName) {
+    if (gameLocal->isMultiplayer || gibbed) {
+        return;
+    }
+    vxAFEntity_Gibbable::Gib(dir, damageDefName);
+    if (head.GetEntity()) {
+        head.GetEntity()->Hide();
+    }
+    StopSound(SND_CHANNEL_VOICE, false);
+    StopDamageFx();
+}
 
 // Events
 
-void vxActor::Event_Footstep() {}
+void vxActor::Event_Footstep() { PlayFootStepSound(); }
 
-void vxActor::Event_EnableWalkIK() {}
+void vxActor::Event_EnableWalkIK() { walkIK.EnableAll(); }
 
-void vxActor::Event_DisableWalkIK() {}
+void vxActor::Event_DisableWalkIK() { walkIK.DisableAll(); }
 
-void vxActor::Event_EnableLegIK(int) {}
+// The leg shift warns of a number outside the legs and leaves the set as it is.
+void vxActor::Event_EnableLegIK(int num) { walkIK.EnableLeg(num); }
 
-void vxActor::Event_DisableLegIK(int) {}
+void vxActor::Event_DisableLegIK(int num) { walkIK.DisableLeg(num); }
 
-void vxActor::Event_PreventPain(float) {}
+void vxActor::Event_PreventPain(float duration) {
+    painTime = TimeAfter(gameLocal->time, vxMath::FloatToIntSat(duration * 1000.0f));
+}
 
 void vxActor::Event_DisablePain() { allowPain = false; }
 
@@ -169,4 +478,9 @@ void vxActor::Event_IsOnScreen() { vxThread::ReturnInt(onScreen ? 1 : 0); }
 
 void vxActor::Event_IsXlocked() { vxThread::ReturnInt(xLocked ? 1 : 0); }
 
-void vxActor::Event_StopSound(int channel, int netSync) { StopSound(channel, netSync != 0); }
+void vxActor::Event_StopSound(int channel, int netSync) {
+    if (channel == SND_CHANNEL_VOICE && head.GetEntity()) {
+        head.GetEntity()->StopSound(channel, netSync != 0);
+    }
+    StopSound(channel, netSync != 0);
+}
