@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/lib/LibServices.h"
+#include "core/simd/Simd.h"
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/SaveGame.h"
@@ -52,6 +53,10 @@ vxDeclManagerDouble noDecls;
 // Two functions the signal handlers of a record can name.
 void Start() {
     vxLib::common = &testCommon;
+    // A restored figure's bodies size their solver vectors through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     fileSystem = &defsFiles;
     vxLib::fileSystem = &defsFiles;
     declManager = &noDecls;
