@@ -1,7 +1,7 @@
 // libFuzzer target for the entity's save-game record: an object table, then one record read
 // into a fresh entity, which is then saved again; the same bytes are then read as the records
-// of an animated entity and of a figure entity (the entity's record followed by the class's
-// own). A damaged record must end in the save-game error (caught here) with no pointer left
+// of an animated entity, of a figure entity and of an actor (the entity's record followed by
+// the classes' own). A damaged record must end in the save-game error (caught here) with no pointer left
 // into the objects it destroyed; anything else (a crash, a hang, a leak, undefined behaviour)
 // is a finding.
 #include <cstddef>
@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "core/lib/LibServices.h"
+#include "core/simd/Simd.h"
 #include "framework/files/File.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/SaveGame.h"
 #include "game/actors/AFEntity.h"
+#include "game/actors/Actor.h"
 #include "game/entities/AnimatedEntity.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
@@ -51,6 +53,10 @@ vxDeclManagerDouble noDecls;
 // Two functions the signal handlers of a record can name.
 void Start() {
     vxLib::common = &testCommon;
+    // A restored figure's bodies size their solver vectors through the vector unit.
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
     fileSystem = &defsFiles;
     vxLib::fileSystem = &defsFiles;
     declManager = &noDecls;
@@ -106,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RestoreAs<vxEntity>(data, size);
     RestoreAs<vxAnimatedEntity>(data, size);
     RestoreAs<vxAFEntity_Base>(data, size);
+    RestoreAs<vxActor>(data, size);
     return 0;
 }

@@ -2,10 +2,10 @@
 // the entity base's, the light's and the world's vocabulary or raw text, values from a table or
 // raw text) is spawned as a plain entity, a light, a world or one of the map classes (the
 // "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
-// list entries of the table, and the animated ones also give their keys to the leg and arm
-// solvers) into a fresh table with a do-nothing render world, then its curve is
-// built, it is presented, and it is removed. A refused spawn is a game error (caught here); a
-// crash, a leak, an entity left in the table, or undefined behaviour is a finding.
+// list entries of the table, actors read their damage-zone and copied-joint keys, and the
+// animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
+// then its curve is built, it is presented, and it is removed. A refused spawn is a game error (caught here); a crash,
+// a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +24,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
+#include "tests/support/DeclManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
@@ -106,10 +107,15 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_targetselector", "vxRandomTargetSelector"},
                                                           {"func_radiochatter", "vxFuncRadioChatter"},
                                                           {"func_animated", "vxAnimated"},
-                                                          {"func_chain", "vxChain"}};
+                                                          {"func_chain", "vxChain"},
+                                                          {"monster_actor", "vxActor"}};
+
+// No declarations: an animated class's model names a definition that is not there.
+vxDeclManagerDouble noDecls;
 
 void Start() {
     vxLib::common = &testCommon;
+    declManager = &noDecls;
     // The chain's bodies do their mass sums through the vector unit.
     if (!simdProcessor) {
         vxSIMD::Init();
@@ -321,7 +327,23 @@ const char* const keys[] = {"name",
                             "ragdoll",
                             "combatModel",
                             "takeDamage",
-                            "blend_in"};
+                            "blend_in",
+                            "damage_zone head",
+                            "damage_zone damage_zone legs damage_zone ",
+                            "damage_scale head",
+                            "damage_scale legs",
+                            "copy_joint neck",
+                            "copy_joint_world chest",
+                            "copy_joint ",
+                            "copy_joint_world ",
+                            "def_head",
+                            "head_joint",
+                            "def_attach",
+                            "fov",
+                            "pain_delay",
+                            "isXlocked",
+                            "eye_height",
+                            "bone_leftEye"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -389,7 +411,11 @@ const char* const values[] = {"",
                               "func_chain",
                               "-7",
                               "12",
-                              "origin"};
+                              "origin",
+                              "monster_actor",
+                              "*",
+                              "neck chest -origin",
+                              "0.25"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {

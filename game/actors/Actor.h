@@ -95,6 +95,8 @@ public:
     void Spawn();
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    // After a failed load: drops the pointers into the objects the load destroyed.
+    void ForgetRestoredLinks();
 
     // The five operations the actor adds.
     // Head, script object, eyes and channel states again, on an existing actor.
@@ -268,6 +270,24 @@ protected:
 
 private:
     friend class vxActorTestAccess;
+
+    void SpawnAttachmentsFromKeys();
+    void SetupCopyJoints();
+    // The animator of the head: the head entity's, or the actor's own without one.
+    vxAnimator* HeadAnimator();
+    // Sets the script object's type from "scriptobject" and constructs it; nothing without it.
+    void SetScriptObjectTypeFromKey();
+    // Where the idle pose puts the left eye; the bounds' top minus 6 without one.
+    float EyeHeightFromPose(vxAnimator* eyeAnimator);
+    // A saved count, refused when its records cannot fit in the bytes left.
+    int ReadCount(vxRestoreGame* savefile, int bytesPerItem) const;
+    // A joint of the body model; -1 also when noneAllowed.
+    int ReadBodyJoint(vxRestoreGame* savefile, bool noneAllowed) const;
+    const vxScriptFunction* RestoredState(vxRestoreGame* savefile, const vxStr& stateName);
+    // Whether "ai_debugScript" names this actor.
+    bool IsScriptDebugged() const;
+    // state = the function, which the script thread starts on a clear stack.
+    void StartState(const vxScriptFunction* func);
 
     // The missing-anim lookup of the play events: the anim, or 0 after the developer print.
     int PlayEventAnim(int channel, const char* animname);

@@ -47,6 +47,8 @@ public:
     bool UpdateState();
 
     vxThread* GetThread() const { return thread; }
+    // After a failed load the thread is the load's, not the state's.
+    void ForgetThread() { thread = nullptr; }
     vxActor* Owner() const { return self; }
     vxAnimator* GetAnimator() const { return animator; }
     int Channel() const { return channel; }

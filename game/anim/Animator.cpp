@@ -930,7 +930,8 @@ int ReadCount(vxRestoreGame* savefile, int limit) {
     int count;
     savefile->ReadInt(count);
     if (count < 0 || count > limit) {
-        gameLocal->RaiseError("vxAnimator::Restore : bad count %d", count);
+        // The restore's own error: it frees what the load made so far.
+        savefile->Error("vxAnimator::Restore : bad count %d", count);
     }
     return count;
 }
@@ -957,6 +958,9 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
                    : nullptr;
     vxClass* obj = nullptr;
     savefile->ReadObject(obj);
+    if (obj && !obj->IsOfClass(vxEntity::Type)) {
+        savefile->Error("vxAnimator::Restore : the entity is a '%s'", obj->GetType()->classname);
+    }
     entity = static_cast<vxEntity*>(obj);
 
     const int modelJoints = modelDef ? modelDef->NumJoints() : 0;

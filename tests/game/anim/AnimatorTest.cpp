@@ -15,6 +15,7 @@
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/anim/Anim.h"
+#include "game/script/ScriptThread.h"
 #include "tests/game/anim/FigureTestSupport.h"
 
 namespace {
@@ -565,6 +566,23 @@ TEST_F(AnimatorSaveTest, ARestoreThatDoesNotFitTheDefinitionWarnsAndTakesTheDefa
     EXPECT_EQ(warnings.front(), "Anim number 3 out of range for model 'models/small.md5mesh' during save game");
     restored.SetJointPos(2, JMOD_LOCAL, vxVec3(0, 0, 1));
     EXPECT_TRUE(restored.BuildFrame(5000));
+}
+
+TEST_F(AnimatorSaveTest, AnEntityReferenceToAnotherClassIsRefused) {
+    vxThread* thread = new vxThread;
+    vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
+    {
+        vxSaveGame savefile(&out);
+        savefile.AddObject(thread);
+        savefile.WriteObjectTable();
+        savefile.WriteString("");
+        savefile.WriteObject(thread);
+    }
+    const std::vector<char> bytes(buffer.begin(), buffer.begin() + out.Tell());
+    delete thread;
+    vxAnimator restored;
+    EXPECT_EQ(ErrorOf([&] { Restore(restored, bytes); }), "vxAnimator::Restore : the entity is a 'vxThread'");
+    EXPECT_EQ(restored.GetEntity(), nullptr);
 }
 
 TEST_F(AnimatorTest, SkeletonsBeyondTheStackBoundBuildOnTheHeap) {

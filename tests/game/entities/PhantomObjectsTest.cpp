@@ -190,6 +190,7 @@ TEST_F(PhantomObjectsTest, OneObjectShakesThenIsThrownOnceWhateverTheTime) {
 }
 
 TEST_F(PhantomObjectsTest, WithAnEndTimeObjectsAreThrownAgainAfterARandomWait) {
+    player->SetEyeHeight(0.0f);  // the eye at the origin, where the trace below ends
     Prop("p1", vxVec3(0, 0, 0));
     vxPhantomObjects* ghost = SpawnPhantom(
         Keys({{"target", "p1"}, {"shake_time", "0"}, {"end_time", "10"}, {"min_wait", "1"}, {"max_wait", "1.5"}}));
