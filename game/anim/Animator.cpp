@@ -961,7 +961,9 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
     if (obj && !obj->IsOfClass(vxEntity::Type)) {
         savefile->Error("vxAnimator::Restore : the entity is a '%s'", obj->GetType()->classname);
     }
-    entity = static_cast<vxEntity*>(obj);
+    // Taken only once the whole record is read: a load that fails half-way frees its objects,
+    // and the animator must still name its owner then.
+    vxEntity* const restoredEntity = static_cast<vxEntity*>(obj);
 
     const int modelJoints = modelDef ? modelDef->NumJoints() : 0;
     bool fits = true;
@@ -1060,4 +1062,5 @@ void vxAnimator::Restore(vxRestoreGame* savefile) {
         joints = nullptr;
         numJoints = 0;
     }
+    entity = restoredEntity;
 }

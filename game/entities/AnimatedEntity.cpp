@@ -100,6 +100,13 @@ void vxAnimatedEntity::Save(vxSaveGame* savefile) const { animator.Save(savefile
 
 void vxAnimatedEntity::Restore(vxRestoreGame* savefile) {
     animator.Restore(savefile);
+    // The animator drives its owner alone: a save that hands it another object is damaged, and
+    // the object would be gone with the load's table.
+    if (animator.GetEntity() == nullptr) {
+        animator.SetEntity(this);
+    } else if (animator.GetEntity() != this) {
+        savefile->Error("vxAnimatedEntity::Restore: the animator of '%s' drives another entity", name.c_str());
+    }
     if (animator.ModelHandle()) {
         renderEntity.callback = vxEntity::ModelCallback;
         animator.GetJointList(renderEntity.numJoints, renderEntity.joints);
