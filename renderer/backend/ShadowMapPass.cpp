@@ -373,6 +373,12 @@ struct signature_t {
             hash = (hash ^ p[i]) * 1099511628211ull;
         }
     }
+    // Indexes a word at a time: a chain's triangles are most of what a signature reads.
+    void AddIndexes(const int32_t* indexes, int count) {
+        for (int i = 0; i < count; i++) {
+            hash = (hash ^ static_cast<uint32_t>(indexes[i])) * 1099511628211ull;
+        }
+    }
     template <typename T>
     void Add(const T& value) {
         Add(&value, sizeof(value));
@@ -396,7 +402,7 @@ bool AddChain(signature_t& s, const drawSurf_t* first) {
         }
         s.Add(tri->numIndexes);
         s.Add(tri->indexes);
-        s.Add(tri->indexes, static_cast<size_t>(tri->numIndexes) * sizeof(tri->indexes[0]));
+        s.AddIndexes(tri->indexes, tri->numIndexes);
         s.Add(tri->shadowCache);
         s.Add(tri->shadowCache->bufferName);
         s.Add(tri->shadowCache->offset);
