@@ -17,6 +17,7 @@
 #include "renderer/backend/GLState.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/backend/VertexCache.h"
+#include "renderer/images/ImageLocal.h"
 #include "renderer/images/ImageWrite.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
@@ -436,6 +437,7 @@ uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int las
     }
     signature_t s;
     s.Add(mapTexturesMade);
+    s.Add(texturesMade);
     s.Add(shadowMapFrameBuffers[lod]);
     s.Add(depthImage->glTexture);
     s.Add(colourImage->glTexture);
