@@ -134,18 +134,27 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         }
     }
     qgl.Disable(GL_STENCIL_TEST);
-    backEnd.shadowMarker = 'G';
-    for (int side = firstSide; side <= lastSide; side++) {
-        if (side < 0 || !skipped[side]) {
-            RB_ShadowMapPass(vLight->shadowsAll, side, true);
+    // A still light over still casters finds its maps as the last frame left them.
+    const uint64_t signature = RB_ShadowMapSignature(vLight, firstSide, lastSide, skipped);
+    if (!RB_ShadowMapsHold(vLight, signature, firstSide, lastSide, skipped)) {
+        backEnd.shadowMarker = 'G';
+        for (int side = firstSide; side <= lastSide; side++) {
+            if (side < 0 || !skipped[side]) {
+                RB_ShadowMapPass(vLight->shadowsAll, side, true);
+            }
+        }
+        backEnd.shadowMarker = 'L';
+        for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
+            if (side < 0 || !skipped[side]) {
+                RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+            }
+        }
+        if (signature) {
+            RB_ShadowMapsRemember(vLight, signature, firstSide, lastSide, skipped);
         }
     }
-    backEnd.shadowMarker = 'L';
-    for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
-        if (side < 0 || !skipped[side]) {
-            RB_ShadowMapPass(vLight->shadowsOthers, side, false);
-        }
-    }
+    // The passes leave the whole view's scissor behind; the light's own bounds its interactions.
+    SetScissorToLight(vLight);
     RB_GLSL_CreateShadowMappedInteractions(vLight->litNoSelfShadow);
     RB_GLSL_CreateShadowMappedInteractions(vLight->litShadowed);
     qgl.Enable(GL_STENCIL_TEST);

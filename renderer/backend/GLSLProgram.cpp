@@ -241,6 +241,7 @@ void R_GLSL_Init() {
 
 void R_ReloadGLSLPrograms() {
     common->Printf("----- R_ReloadGLSLPrograms -----\n");
+    RB_ForgetShadowMaps();
     // Cleared first: a load abandoned through the error path leaves the path off.
     glConfig.allowGLSLPath = false;
     const bool loaded = R_LoadGLSLPrograms();

@@ -151,6 +151,17 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side);
 // serves the infinite pyramid from the light along that axis, and a pyramid wholly outside one
 // of the view's frustum planes serves none of its fragments.
 bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view);
+// What the passes of a light would draw into its maps this frame (firstSide to lastSide, less
+// the skipped sides), as a signature; 0 when that cannot be told from the frame's data.
+uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]);
+// Whether every side the light needs still holds what the signature's passes drew.
+bool RB_ShadowMapsHold(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
+                       const bool skipped[6]);
+// Records that the passes of the signature were just drawn into those sides.
+void RB_ShadowMapsRemember(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
+                           const bool skipped[6]);
+// Every map's contents unknown again (programs or textures made anew).
+void RB_ForgetShadowMaps();
 // The debug dump name of a rendered side.
 void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, const char* type, int side, int lod);
 

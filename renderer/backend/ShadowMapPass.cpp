@@ -2,11 +2,13 @@
 // of detail, one cube side (point lights) or one 2D map at a time, and the shadow-map uniforms
 // the shadow-mapped interaction programs read.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "renderer/GLConfig.h"
 #include "renderer/Image.h"
 #include "renderer/backend/BackEndDraw.h"
@@ -15,6 +17,7 @@
 #include "renderer/backend/GLState.h"
 #include "renderer/backend/RenderGL.h"
 #include "renderer/backend/VertexCache.h"
+#include "renderer/images/ImageLocal.h"
 #include "renderer/images/ImageWrite.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
@@ -134,6 +137,13 @@ const char* LightType(const viewLight_t* vLight) {
     return vLight->lightIsParallel ? "parallel" : (vLight->lightIsPoint ? "point" : "spot");
 }
 
+// What each map of a level holds (2D: side 0; cube: sides 0 to 5): the signature of the passes
+// that drew it, 0 when unknown. Anything drawn into a map outside those passes forgets it.
+uint64_t mapContents[MAX_SHADOWMAP_RESOLUTIONS][2][6];
+uint32_t mapTexturesMade = 0;
+
+uint64_t& MapContents(int lod, bool cube, int side) { return mapContents[lod][cube ? 1 : 0][side < 0 ? 0 : side]; }
+
 // The image of a shadow-map family ("_shadowMapDepth", "_shadowMap", "_shadowMapCube") for a
 // level, its texture made when it has none yet; null when the image manager lacks it.
 vxImage* ShadowImage(const char* family, int lod) {
@@ -151,9 +161,11 @@ vxImage* ShadowImage(const char* family, int lod) {
             image->glTexture = TEXTURE_NOT_LOADED;
         }
         image->LoadTexture(false, true, false);
+        mapTexturesMade++;
     }
     if (image && image->glTexture == TEXTURE_NOT_LOADED) {
         image->LoadTexture(false, true, false);
+        mapTexturesMade++;
     }
     return image && image->glTexture != TEXTURE_NOT_LOADED ? image : nullptr;
 }
@@ -245,6 +257,7 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     if (!fb || !depthImage || !colourImage) {
         return;
     }
+    MapContents(lod, cube, side) = 0;
     fb->Bind();
     fb->AttachImageDepth(depthImage);
     if (cube) {
@@ -350,6 +363,145 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     qgl.Enable(GL_BLEND);
     RB_SetDefaultViewportAndScissor();
 }
+
+namespace {
+
+struct signature_t {
+    uint64_t hash = 14695981039346656037ull;
+    void Add(const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; i++) {
+            hash = (hash ^ p[i]) * 1099511628211ull;
+        }
+    }
+    // Indexes a word at a time: a chain's triangles are most of what a signature reads.
+    void AddIndexes(const int32_t* indexes, int count) {
+        for (int i = 0; i < count; i++) {
+            hash = (hash ^ static_cast<uint32_t>(indexes[i])) * 1099511628211ull;
+        }
+    }
+    template <typename T>
+    void Add(const T& value) {
+        Add(&value, sizeof(value));
+    }
+};
+
+bool StaticBlock(const vertCache_t* block) { return block && block->tag == VC_STATIC; }
+
+// A chain's casters as the passes draw them: false when one draws from data that may change
+// under the same handle (a frame's temporary vertexes).
+bool AddChain(signature_t& s, const drawSurf_t* first) {
+    s.Add(static_cast<uint32_t>(0x5eed));
+    for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
+        const triSurf_t* tri = surf->geometry;
+        s.Add(tri);
+        if (!tri || !tri->numIndexes || !tri->shadowCache) {
+            continue;
+        }
+        if (!StaticBlock(tri->shadowCache) || (tri->indexCache && !StaticBlock(tri->indexCache))) {
+            return false;
+        }
+        s.Add(tri->numIndexes);
+        s.Add(tri->indexes);
+        s.AddIndexes(tri->indexes, tri->numIndexes);
+        s.Add(tri->shadowCache);
+        s.Add(tri->shadowCache->bufferName);
+        s.Add(tri->shadowCache->offset);
+        s.Add(tri->shadowCache->size);
+        s.Add(tri->shadowCache->fill);
+        s.Add(tri->indexCache);
+        if (tri->indexCache) {
+            s.Add(tri->indexCache->fill);
+        }
+        s.Add(surf->viewEntity);
+        if (surf->viewEntity) {
+            s.Add(surf->viewEntity->modelMatrix);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]) {
+    // A render thread fills static blocks while this frame draws; a dump wants every pass drawn.
+    if (!vLight || !backEnd.currentView || multithreadActive || SaveColorBuffer.GetBool()) {
+        return 0;
+    }
+    const int lod = ClampLod(vLight->shadowLod);
+    const bool cube = vLight->lightIsPoint && firstSide >= 0;
+    vxImage* depthImage = ShadowImage("_shadowMapDepth", lod);
+    vxImage* colourImage = ShadowImage(cube ? "_shadowMapCube" : "_shadowMap", lod);
+    if (!shadowMapFrameBuffers[lod] || !depthImage || !colourImage) {
+        return 0;
+    }
+    signature_t s;
+    s.Add(mapTexturesMade);
+    s.Add(texturesMade);
+    s.Add(shadowMapFrameBuffers[lod]);
+    s.Add(depthImage->glTexture);
+    s.Add(colourImage->glTexture);
+    s.Add(vLight->light);
+    s.Add(lod);
+    s.Add(vLight->lightIsPoint);
+    s.Add(vLight->lightIsParallel);
+    s.Add(vLight->lightOrigin);
+    s.Add(vLight->lightCenter);
+    s.Add(vLight->shadowMatrix);
+    s.Add(firstSide);
+    s.Add(lastSide);
+    for (int side = 0; side < 6; side++) {
+        s.Add(skipped[side]);
+    }
+    for (int side = firstSide; side <= lastSide; side++) {
+        const int index = RB_ShadowMapSideMatrices(vLight, side);
+        s.Add(backEnd.shadowViewMatrices[index]);
+        s.Add(backEnd.shadowProjectionMatrices[index]);
+    }
+    const shaderProgram_t* programs[3] = {&depthShader, &depthShaderParallel, &depthShaderPointLight};
+    for (const shaderProgram_t* program : programs) {
+        s.Add(program->program);
+    }
+    const float floats[6] = {bren_r_shadowMapFrustumNear.GetFloat(), bren_r_shadowMapFrustumFar.GetFloat(),
+                             r_shadowMapPolygonFactor.GetFloat(),    r_shadowMapPolygonOffset.GetFloat(),
+                             r_shadowMapFrustumFOV.GetFloat(),       0.0f};
+    s.Add(floats);
+    const int ints[4] = {r_shadowMapOccluderFacing.GetInteger(), bren_r_shadowMapLightType.GetInteger(),
+                         r_singleTriangle.GetInteger(), r_useIndexBuffers.GetInteger()};
+    s.Add(ints);
+    if (!AddChain(s, vLight->shadowsAll) || !AddChain(s, vLight->shadowsOthers)) {
+        return 0;
+    }
+    return s.hash ? s.hash : 1;
+}
+
+bool RB_ShadowMapsHold(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
+                       const bool skipped[6]) {
+    if (!signature) {
+        return false;
+    }
+    const int lod = ClampLod(vLight->shadowLod);
+    const bool cube = vLight->lightIsPoint && firstSide >= 0;
+    for (int side = firstSide; side <= lastSide; side++) {
+        if ((side < 0 || !skipped[side]) && MapContents(lod, cube, side) != signature) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RB_ShadowMapsRemember(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
+                           const bool skipped[6]) {
+    const int lod = ClampLod(vLight->shadowLod);
+    const bool cube = vLight->lightIsPoint && firstSide >= 0;
+    for (int side = firstSide; side <= lastSide; side++) {
+        if (side < 0 || !skipped[side]) {
+            MapContents(lod, cube, side) = signature;
+        }
+    }
+}
+
+void RB_ForgetShadowMaps() { memset(mapContents, 0, sizeof(mapContents)); }
 
 void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
     const auto* program = static_cast<const shaderProgram_t*>(glState.currentProgram);

@@ -366,6 +366,7 @@ void vxVertexCache::Alloc(const void* data, int size, vertCache_t** handle, int 
     block->size = size;
     block->offset = 0;
     block->tag = VC_STATIC;
+    block->fill = ++staticFills;
     block->isIndexBuffer = isIndex != 0;
     block->lastUsedFrame = currentFrame - 2;
     block->owner = handle;

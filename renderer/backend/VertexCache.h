@@ -23,6 +23,7 @@ struct vertCache_t {
     int32_t lastUsedFrame;
     bool uploadPending;
     vertCache_t* allocatorLink;  // the header allocator's own chain
+    uint32_t fill;               // of a static block: new with every fill, so the same data keeps it
 };
 
 // Headers are made 1024 at a time and only given back at Shutdown.
@@ -79,6 +80,7 @@ private:
     static void LinkAtHead(vertCache_t* block, vertCache_t* head);
     static int CountList(const vertCache_t* head);
 
+    uint32_t staticFills = 0;
     int32_t staticBlockCount = 0;
     int32_t staticBytes = 0;
     int32_t staticBytesThisFrame = 0;

@@ -8,6 +8,9 @@
 #include "framework/CVarSystem.h"
 #include "renderer/Image.h"
 
+// Counts the textures made: a freed name comes back for the next, so a name alone does not tell
+// that a texture still holds what was drawn into it.
+extern uint32_t texturesMade;
 extern vxCVar image_filter;
 extern vxCVar image_anisotropy;
 extern vxCVar image_lodbias;

@@ -21,6 +21,8 @@ const byte mipBlendColors[16][4] = {
     {0, 0, 255, 128}, {255, 0, 0, 128}, {0, 255, 0, 128}, {0, 0, 255, 128},
 };
 
+uint32_t texturesMade = 0;
+
 namespace {
 
 // Stands for glGenTextures while there is no context.
@@ -115,6 +117,7 @@ void ScanTexels(const byte* p, int width, int height, texelScan_t& scan) {
 GLuint GenTexture() {
     GLuint texture = 0;
     qgl.GenTextures(1, &texture);
+    texturesMade++;
     return texture;
 }
 

@@ -2,7 +2,10 @@
 // triangles) across the light's volume rendered by RB_ShadowMapPass into its 1024 x 1024 map,
 // against a minimal peer drawing the same casters depth-only (one position-only program, colour
 // writes off) into the same frame buffer after clearing its depth. Each iteration ends with
-// glFinish.
+// glFinish. _still is what a frame pays for a still light whose map already holds its casters:
+// the check that the passes would draw the same, with no pass drawn.
+// Bar: on the shipped map at 640 x 480 (llvmpipe, 2 threads, r_finish 1) the shadow-mapped
+// frame within 2x of the stencil frame (ambitious 1.2x); a still light draws no pass at all.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -149,6 +152,28 @@ void BM_ShadowMapPass_ours(benchmark::State& state) {
     state.counters["triangles"] = casters->tri.numIndexes / 3;
 }
 BENCHMARK(BM_ShadowMapPass_ours)->Unit(benchmark::kMillisecond);
+
+void BM_ShadowMapPass_still(benchmark::State& state) {
+    if (!StartGL()) {
+        state.SkipWithError("no GL context with the GLSL path and shadow-map frame buffers");
+        return;
+    }
+    const bool skipped[6] = {};
+    casters->light.shadowsAll = &casters->surf;
+    const uint64_t signature = RB_ShadowMapSignature(&casters->light, -1, -1, skipped);
+    RB_ShadowMapPass(&casters->surf, -1, true);
+    RB_ShadowMapsRemember(&casters->light, signature, -1, -1, skipped);
+    for (auto _ : state) {
+        const uint64_t now = RB_ShadowMapSignature(&casters->light, -1, -1, skipped);
+        if (!RB_ShadowMapsHold(&casters->light, now, -1, -1, skipped)) {
+            RB_ShadowMapPass(&casters->surf, -1, true);
+        }
+        qgl.Finish();
+    }
+    casters->light.shadowsAll = nullptr;
+    state.counters["triangles"] = casters->tri.numIndexes / 3;
+}
+BENCHMARK(BM_ShadowMapPass_still)->Unit(benchmark::kMillisecond);
 
 void BM_ShadowMapPass_fill(benchmark::State& state) {
     if (!StartGL()) {

@@ -4,6 +4,7 @@
 // are left out; the debug dump names.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "renderer/Image.h"
@@ -157,6 +158,50 @@ TEST_F(ShadowMapPassTest, AClearEmptiesTheMapUnderClosedWriteMasks) {
     RB_ShadowMapPass(&caster, -1, true);
     EXPECT_NEAR(Unpack(&Map()[(128 * EDGE + 40) * 4]), 0.5, 1.0 / 255);
     EXPECT_EQ(glState.stateBits, closed);
+}
+
+// A still light over still casters finds its map as its passes left it; anything its passes
+// would draw differently, or a pass drawn outside them, makes it draw again.
+TEST_F(ShadowMapPassTest, AStillLightKeepsItsMapUntilWhatItsPassesDrawChanges) {
+    const bool skipped[6] = {};
+    light.shadowsAll = &caster;
+    RB_ForgetShadowMaps();
+    const uint64_t still = RB_ShadowMapSignature(&light, -1, -1, skipped);
+    ASSERT_NE(still, 0u);
+    EXPECT_FALSE(RB_ShadowMapsHold(&light, still, -1, -1, skipped));
+    RB_ShadowMapPass(&caster, -1, true);
+    RB_ShadowMapsRemember(&light, still, -1, -1, skipped);
+    EXPECT_TRUE(RB_ShadowMapsHold(&light, still, -1, -1, skipped));
+    EXPECT_EQ(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+
+    struct change_t {
+        const char* what;
+        std::function<void()> apply, undo;
+    };
+    const float verts[4][4] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {0.5f, 1, 0.5f, 1}, {0, 1, 0.5f, 1}};
+    const change_t changes[] = {
+        {"the caster moved", [&] { entity.modelMatrix[12] = 0.25f; }, [&] { entity.modelMatrix[12] = 0.0f; }},
+        {"its triangles changed", [&] { indexes[5] = 1; }, [&] { indexes[5] = 3; }},
+        {"the light moved", [&] { light.lightOrigin.x = 1.0f; }, [&] { light.lightOrigin.x = 0.0f; }},
+        {"another caster joined", [&] { light.shadowsOthers = &caster; }, [&] { light.shadowsOthers = nullptr; }},
+        {"the polygon offset changed", [&] { r_shadowMapPolygonOffset.SetFloat(2.0f); },
+         [&] { r_shadowMapPolygonOffset.SetFloat(0.0f); }},
+    };
+    for (const change_t& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        EXPECT_NE(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+        c.undo();
+        EXPECT_EQ(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+    }
+    // The same handle filled again (as a freed block is reused) holds other data.
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
+    const uint64_t refilled = RB_ShadowMapSignature(&light, -1, -1, skipped);
+    EXPECT_NE(refilled, still);
+    RB_ShadowMapsRemember(&light, refilled, -1, -1, skipped);
+    RB_ShadowMapPass(&caster, -1, false);
+    EXPECT_FALSE(RB_ShadowMapsHold(&light, refilled, -1, -1, skipped)) << "a pass drawn outside";
 }
 
 TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
