@@ -150,6 +150,9 @@ public:
     int GetAnimByName(int channel, const char* name) const;
     // Makes a channel play what another plays, through the head entity when one side is the head.
     void SyncAnimChannels(int channel, int syncToChannel, int blendFrames);
+    // The idle channels that follow a torso or legs anim the events started.
+    void SyncIdleChannelsToTorso(int anim);
+    void SyncIdleChannelsToLegs(int anim);
     vxAnimChannelState* AnimStateForGroup(int animGroup);
     const char* GetAnimPrefix() const { return animPrefix.c_str(); }
     bool IsFullBodyAnim() const { return fullBodyAnim; }

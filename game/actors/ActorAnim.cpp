@@ -163,6 +163,36 @@ void vxActor::Event_StopAnim(int channel, int frames) {
     group->StopAnim(frames);
 }
 
+// After a torso anim starts, the idle head and legs follow it, unless the anim keeps them.
+void vxActor::SyncIdleChannelsToTorso(int anim) {
+    if (AnimPreventsIdleOverride(&animator, anim)) {
+        return;
+    }
+    if (headAnim.IsIdle()) {
+        headAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
+        SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_TORSO, torsoAnim.lastAnimBlendFrames);
+    }
+    if (legsAnim.IsIdle()) {
+        legsAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
+        animator.SyncToChannel(ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO, gameLocal->time,
+                               FRAME2MS(torsoAnim.lastAnimBlendFrames));
+    }
+}
+
+// After a legs anim starts, an idle torso follows it, and an idle head with it.
+void vxActor::SyncIdleChannelsToLegs(int anim) {
+    if (AnimPreventsIdleOverride(&animator, anim) || !torsoAnim.IsIdle()) {
+        return;
+    }
+    torsoAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
+    animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS, gameLocal->time,
+                           FRAME2MS(legsAnim.lastAnimBlendFrames));
+    if (headAnim.IsIdle()) {
+        headAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
+        SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_LEGS, legsAnim.lastAnimBlendFrames);
+    }
+}
+
 void vxActor::Event_PlayAnim(int channel, const char* animname) {
     const int anim = PlayEventAnim(channel, animname);
     if (!anim) {
@@ -194,31 +224,15 @@ void vxActor::Event_PlayAnim(int channel, const char* animname) {
                 legsAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
                 animator.SyncToChannel(ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO, gameLocal->time,
                                        FRAME2MS(torsoAnim.lastAnimBlendFrames));
-            } else if (!AnimPreventsIdleOverride(&animator, anim)) {
-                if (headAnim.IsIdle()) {
-                    headAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
-                    SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_TORSO, torsoAnim.lastAnimBlendFrames);
-                }
-                if (legsAnim.IsIdle()) {
-                    legsAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
-                    animator.SyncToChannel(ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO, gameLocal->time,
-                                           FRAME2MS(torsoAnim.lastAnimBlendFrames));
-                }
+            } else {
+                SyncIdleChannelsToTorso(anim);
             }
             break;
         }
         case ACTOR_ANIMGROUP_LEGS: {
             legsAnim.idleAnim = false;
             legsAnim.PlayAnim(anim);
-            if (!AnimPreventsIdleOverride(&animator, anim) && torsoAnim.IsIdle()) {
-                torsoAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
-                animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS, gameLocal->time,
-                                       FRAME2MS(legsAnim.lastAnimBlendFrames));
-                if (headAnim.IsIdle()) {
-                    headAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
-                    SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_LEGS, legsAnim.lastAnimBlendFrames);
-                }
-            }
+            SyncIdleChannelsToLegs(anim);
             break;
         }
         default: gameLocal->RaiseError("Unknown anim group");
@@ -251,31 +265,13 @@ void vxActor::Event_PlayCycle(int channel, const char* animname) {
         case ACTOR_ANIMGROUP_TORSO: {
             torsoAnim.idleAnim = false;
             torsoAnim.CycleAnim(anim);
-            if (!AnimPreventsIdleOverride(&animator, anim)) {
-                if (headAnim.IsIdle()) {
-                    headAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
-                    SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_TORSO, torsoAnim.lastAnimBlendFrames);
-                }
-                if (legsAnim.IsIdle()) {
-                    legsAnim.animBlendFrames = torsoAnim.lastAnimBlendFrames;
-                    animator.SyncToChannel(ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO, gameLocal->time,
-                                           FRAME2MS(torsoAnim.lastAnimBlendFrames));
-                }
-            }
+            SyncIdleChannelsToTorso(anim);
             break;
         }
         case ACTOR_ANIMGROUP_LEGS: {
             legsAnim.idleAnim = false;
             legsAnim.CycleAnim(anim);
-            if (!AnimPreventsIdleOverride(&animator, anim) && torsoAnim.IsIdle()) {
-                torsoAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
-                animator.SyncToChannel(ANIMCHANNEL_TORSO, ANIMCHANNEL_LEGS, gameLocal->time,
-                                       FRAME2MS(legsAnim.lastAnimBlendFrames));
-                if (headAnim.IsIdle()) {
-                    headAnim.animBlendFrames = legsAnim.lastAnimBlendFrames;
-                    SyncAnimChannels(ANIMCHANNEL_HEAD, ANIMCHANNEL_LEGS, legsAnim.lastAnimBlendFrames);
-                }
-            }
+            SyncIdleChannelsToLegs(anim);
             break;
         }
         default: gameLocal->RaiseError("Unknown anim group");
