@@ -131,6 +131,8 @@ protected:
         }
         vxThread::Restart();
         game.program = nullptr;
+        // The model definitions hold their anims: they go before the cache frees them.
+        modelDecls.Clear();
         animCache.Shutdown();
     }
 
@@ -635,8 +637,14 @@ TEST_F(ActorSaveTest, RestoredCopyJointsMustFitTheBody) {
         std::copy(bytes.begin(), bytes.end(), bad.begin() + at + c.offset);
         EXPECT_EQ(ErrorOf([&] { RestoreRecord(*b, bad); }), c.error);
     }
-    RestoreRecord(*b, record);
+    vxFile_Memory in("save", record.data(), static_cast<int>(record.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    b->vxActor::Restore(&restore);
     EXPECT_EQ(vxActorTestAccess::CopyJoints(*b).Num(), 1);
+    // The table's actor belongs to the test: b lets go of it first.
+    b->ForgetRestoredLinks();
+    restore.DeleteObjects();
 }
 
 }  // namespace
