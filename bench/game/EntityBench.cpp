@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Damagable.h"
@@ -33,25 +34,6 @@ CLASS_DECLARATION(vxEntity, vxBenchEntity)
 END_CLASS
 
 namespace {
-
-class vxEntityBenchGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char* fmt, ...) override {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(stderr, fmt, args);
-        va_end(args);
-        abort();
-    }
-    const vxDict* FindEntityDefDict(const char* name, bool) const override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    std::map<std::string, vxDict, std::less<>> defs;
-};
 
 // Trails that only keep their flags, as many as the map asks for.
 class vxBenchTrail : public vxTrailGenerator {
@@ -190,7 +172,7 @@ public:
         trails.Clear();
     }
 
-    vxEntityBenchGame game;
+    vxBenchGame game;
     vxEntityDefRecordingWorld world;
     vxModelManagerDouble models;
     vxFixedModel model;

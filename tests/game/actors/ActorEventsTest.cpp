@@ -17,6 +17,7 @@
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptTypes.h"
+#include "tests/game/ScriptDeclarationsSupport.h"
 #include "tests/game/actors/IKTestSupport.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
 
@@ -58,57 +59,10 @@ const DefinitionCase definitions[] = {
 const size_t NUM_DEFINITIONS = sizeof(definitions) / sizeof(definitions[0]);
 const size_t NUM_OWN_DEFINITIONS = NUM_DEFINITIONS - 1;
 
-const char* ScriptType(char letter) {
-    switch (letter) {
-        case 'd':
-        case 'f': return "float";
-        case 's': return "string";
-        case 'v': return "vector";
-        case 'e':
-        case 'E': return "entity";
-        default: return "void";
-    }
-}
-
-// The actor section of the shipped declarations as "returns name(type, type)", in file order.
-std::vector<std::string> ActorSectionOfTheDefinitionsFile() {
-    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/vorn_defs.script");
-    std::vector<std::string> lines;
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (line.find("// ---- actors") == 0) {
-            inSection = true;
-            continue;
-        }
-        if (inSection && line.find("// ----") == 0) {
-            break;
-        }
-        if (!inSection || line.find("scriptEvent ") != 0) {
-            continue;
-        }
-        std::istringstream words(line.substr(strlen("scriptEvent ")));
-        std::string returns, rest;
-        words >> returns;
-        std::getline(words, rest);
-        const size_t open = rest.find('(');
-        std::string out = returns + " " + rest.substr(1, open - 1) + "(";
-        std::istringstream parms(rest.substr(open + 1, rest.find(')') - open - 1));
-        std::string type, parmName;
-        bool first = true;
-        while (parms >> type >> parmName) {
-            out += (first ? "" : ", ") + type;
-            first = false;
-        }
-        lines.push_back(out + ")");
-    }
-    return lines;
-}
-
 class ActorEventDefinitionsTest : public GameSystemTest {};
 
 TEST_F(ActorEventDefinitionsTest, TheTableInOrderWithItsLettersAgainstTheEngineAndTheScripts) {
-    const std::vector<std::string> declared = ActorSectionOfTheDefinitionsFile();
+    const std::vector<std::string> declared = SectionOfTheDefinitionsFile("actors");
     ASSERT_EQ(declared.size(), NUM_OWN_DEFINITIONS);
     int rows = 0;
     for (const vxEventCallback* cb = vxActor::eventCallbacks; cb->event; cb++) {

@@ -15,6 +15,7 @@
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/script/ScriptThread.h"
+#include "tests/game/ScriptDeclarationsSupport.h"
 #include "tests/game/entities/EntityTestSupport.h"
 #include "tests/game/script/ScriptRunSupport.h"
 #include "tests/support/DeclRecordDouble.h"
@@ -117,63 +118,10 @@ const DefinitionCase definitions[] = {
     {"getJointAngle", "d", 'v', BY_ANIMATED},
 };
 
-const char* ScriptType(char letter) {
-    switch (letter) {
-        case 'd':
-        case 'f': return "float";
-        case 's': return "string";
-        case 'v': return "vector";
-        case 'e':
-        case 'E': return "entity";
-        default: return "void";
-    }
-}
-
-// The entity section of the shipped declarations, one line per definition in file order:
-// "name(letters) returns" for the internal ones, "returns name(type, type)" for the others.
-std::vector<std::string> EntitySectionOfTheDefinitionsFile() {
-    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/vorn_defs.script");
-    std::vector<std::string> lines;
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (line.find("// ---- entities") == 0) {
-            inSection = true;
-            continue;
-        }
-        if (inSection && line.find("// ----") == 0) {
-            break;
-        }
-        if (!inSection) {
-            continue;
-        }
-        if (line.find("// internal: ") == 0) {
-            lines.push_back(line.substr(strlen("// internal: ")));
-        } else if (line.find("scriptEvent ") == 0) {
-            // Keep the return type, the name and the parameter types only.
-            std::istringstream words(line.substr(strlen("scriptEvent ")));
-            std::string returns, rest;
-            words >> returns;
-            std::getline(words, rest);
-            const size_t open = rest.find('(');
-            std::string out = returns + " " + rest.substr(1, open - 1) + "(";
-            std::istringstream parms(rest.substr(open + 1, rest.find(')') - open - 1));
-            std::string type, parmName;
-            bool first = true;
-            while (parms >> type >> parmName) {
-                out += (first ? "" : ", ") + type;
-                first = false;
-            }
-            lines.push_back(out + ")");
-        }
-    }
-    return lines;
-}
-
 class EntityEventDefinitionsTest : public GameSystemTest {};
 
 TEST_F(EntityEventDefinitionsTest, TheVocabularyInOrderWithItsLettersAndBindings) {
-    const std::vector<std::string> declared = EntitySectionOfTheDefinitionsFile();
+    const std::vector<std::string> declared = SectionOfTheDefinitionsFile("entities");
     ASSERT_EQ(declared.size(), 82u);
     for (size_t i = 0; i < 82; i++) {
         const DefinitionCase& c = definitions[i];
