@@ -11,7 +11,7 @@
 #include "game/anim/Anim.h"
 #include "game/entities/Light.h"
 #include "game/items/Debris.h"
-#include "game/items/DroppedItem.h"
+#include "game/items/Item.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"

@@ -8,7 +8,7 @@
 #include "game/entities/Damagable.h"
 #include "game/entities/Light.h"
 #include "game/gamesys/Event.h"
-#include "game/items/DroppedItem.h"
+#include "game/items/Item.h"
 #include "game/physics/Physics.h"
 #include "tests/game/entities/BreakableTestSupport.h"
 
