@@ -262,6 +262,21 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listActiveEntities", ListActiveEntities_f, cheat, "lists active game entities");
     cmdSystem->AddCommand("listSpawnArgs", ListSpawnArgs_f, cheat, "list the spawn args of an entity",
                           vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("give", Give, cheat, "gives one or more items");
+    cmdSystem->AddCommand("centerview", CenterView, CMDF_GAME, "centers the view");
+    cmdSystem->AddCommand("god", God, cheat, "enables god mode");
+    cmdSystem->AddCommand("notarget", Notarget, cheat, "disables the player as a target");
+    cmdSystem->AddCommand("noclip", Noclip, cheat, "disables collision detection for the player");
+    cmdSystem->AddCommand("where", Where, cheat, "prints the current view position");
+    cmdSystem->AddCommand("getviewpos", Where, cheat, "prints the current view position");
+    cmdSystem->AddCommand("setviewpos", SetViewPos, cheat, "sets the current view position");
+    cmdSystem->AddCommand("teleport", TeleportTo, cheat, "teleports the player to an entity location",
+                          vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("trigger", Trigger, cheat, "triggers an entity", vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("spawn", Spawn, cheat, "spawns a game entity", EntityDefNameCompletion);
+    cmdSystem->AddCommand("damage", DamageEntity, cheat, "apply damage to an entity",
+                          vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("remove", Remove, cheat, "removes an entity", vxGameLocal::ArgCompletion_EntityName);
     cmdSystem->AddCommand("killMonsters", KillMonsters_f, cheat, "removes all monsters");
     cmdSystem->AddCommand("killMoveables", KillMoveables_f, cheat, "removes all moveables");
     cmdSystem->AddCommand("killRagdolls", KillRagdolls_f, cheat, "removes all ragdolls");
@@ -270,6 +285,9 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("removeline", vxDebugLines::RemoveLine, cheat, "removes a debug line");
     cmdSystem->AddCommand("blinkline", vxDebugLines::BlinkLine, cheat, "blinks a debug line");
     cmdSystem->AddCommand("listLines", vxDebugLines::ListLines, cheat, "lists all debug lines");
+    cmdSystem->AddCommand("playerModel", PlayerModel, cheat, "sets the given model on the player",
+                          ModelDefNameCompletion);
+    cmdSystem->AddCommand("testDeath", TestDeath, cheat, "tests death");
     cmdSystem->AddCommand("testSave", TestSave, cheat, "writes out a test savegame");
     cmdSystem->AddCommand("reloadScript", ReloadScript_f, cheat, "reloads scripts");
     cmdSystem->AddCommand("script", Script_f, cheat, "executes a line of script");
@@ -278,6 +296,9 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("reloadanims", ReloadAnims_f, cheat, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
     cmdSystem->AddCommand("aasStats", AASStats_f, CMDF_GAME, "shows AAS stats");
+    cmdSystem->AddCommand("testDamage", TestDamage, cheat, "tests a damage def",
+                          EntityDefNameCompletion);
+    cmdSystem->AddCommand("weaponSplat", WeaponSplat, cheat, "projects a blood splat on the player weapon");
     cmdSystem->AddCommand("gameError", GameError_f, cheat, "causes a game error");
     cmdSystem->AddCommand("disasmScript", DisasmScript_f, cheat, "disassembles script");
     cmdSystem->AddCommand("recordViewNotes", vxViewNotes::Record, cheat, "record the current view position with notes");
@@ -306,6 +327,10 @@ void vxGameCommands::PrintModelDefs(const vxCmdArgs& args) { declManager->PrintT
 
 void vxGameCommands::ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_DeclName(args, callback, DECL_MODELDEF);
+}
+
+void vxGameCommands::EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_DeclName(args, callback, DECL_ENTITYDEF);
 }
 
 void vxGameCommands::DrawDebugLines() { vxDebugLines::Draw(); }

@@ -17,6 +17,8 @@ public:
     static void PrintModelDefs(const vxCmdArgs& args);
     // Offers the model-definition names.
     static void ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
+    // Offers the entity-definition names.
+    static void EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
 
     // The console's debug lines, queued again every frame.
     static void DrawDebugLines();
@@ -31,6 +33,24 @@ public:
     // Posts the removal of every spawned entity of the class (subclasses too) whose name is
     // none of the command's arguments.
     static void KillEntitiesOfType(const vxCmdArgs& args, const vxClassRecord& type);
+
+    // The player and entity cheats.
+    static void Give(const vxCmdArgs& args);
+    static void CenterView(const vxCmdArgs& args);
+    static void God(const vxCmdArgs& args);
+    static void Notarget(const vxCmdArgs& args);
+    static void Noclip(const vxCmdArgs& args);
+    static void Where(const vxCmdArgs& args);
+    static void SetViewPos(const vxCmdArgs& args);
+    static void TeleportTo(const vxCmdArgs& args);
+    static void Trigger(const vxCmdArgs& args);
+    static void Spawn(const vxCmdArgs& args);
+    static void DamageEntity(const vxCmdArgs& args);
+    static void Remove(const vxCmdArgs& args);
+    static void PlayerModel(const vxCmdArgs& args);
+    static void TestDeath(const vxCmdArgs& args);
+    static void TestDamage(const vxCmdArgs& args);
+    static void WeaponSplat(const vxCmdArgs& args);
 
 private:
     static void ListThreads(const vxCmdArgs& args);

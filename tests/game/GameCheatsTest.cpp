@@ -1,0 +1,221 @@
+// The player and entity cheats: toggles, gifts, view positions, teleports, spawning, triggering,
+// damaging and removing entities, and the damage and death tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/SysCvar.h"
+#include "game/entities/WorldSpawn.h"
+#include "game/gamesys/Event.h"
+#include "tests/game/CommandTestSupport.h"
+
+namespace {
+
+// An entity that records the damage, signals and activations it receives.
+class vxCheatTarget : public vxEntity {
+public:
+    std::vector<std::string> received;
+    vxCheatTarget() {
+        defaultPhysicsObj.SetSelf(this);
+        StorePhysicsObject(&defaultPhysicsObj);
+    }
+    void Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
+                float damageScale, int location) override {
+        char text[160];
+        snprintf(text, sizeof(text), "damage %s by %s dir %s scale %g at %d", damageDefName,
+                 inflictor ? inflictor->Name() : "none", dir.ToString(2), damageScale, location);
+        (void)attacker;
+        received.push_back(text);
+    }
+    void FireSignal(int signalnum) override { received.push_back("signal " + std::to_string(signalnum)); }
+    void UpdateGuis() override { received.push_back("guis"); }
+};
+
+// The player records the damage it takes and the gibs it throws.
+class vxCheatPlayer : public vxCommandPlayer {
+public:
+    std::vector<std::string> hurt;
+    void Damage(vxEntity*, vxEntity*, const vxVec3& dir, const char* damageDefName, float, int) override {
+        hurt.push_back(std::string(damageDefName) + " at health " + std::to_string(health) + " dir " +
+                       dir.ToString(2));
+        health = 1;
+    }
+    void SpawnGibs(const vxVec3&, const char* damageDefName) override { hurt.push_back(std::string("gibs ") + damageDefName); }
+};
+
+class CheatsTest : public CommandTest {
+protected:
+    CheatsTest() {
+        game.RemoveEntity(0);
+        cheater = new vxCheatPlayer;
+        cheater->entityNumber = 0;
+        cheater->health = 100;
+        cheater->inventory.maxHealth = 100;
+        cheater->inventory.maxArmor = 125;
+        cheater->SetName("player1");
+        game.entities[0] = cheater;
+        game.localPlayer = cheater;
+        player = cheater;
+        target = new vxCheatTarget;
+        target->entityNumber = 40;
+        game.entities[40] = target;
+        game.spawnIds[40] = 1;
+        target->SetName("target");
+        world = new vxWorldspawn;
+        world->entityNumber = ENTITYNUM_WORLD;
+        world->SetName("world");
+        game.entities[ENTITYNUM_WORLD] = world;
+        game.world = world;
+    }
+    ~CheatsTest() override { game.world = nullptr; }
+
+    vxCheatPlayer* cheater;
+    vxCheatTarget* target;
+    vxWorldspawn* world;
+};
+
+TEST_F(CheatsTest, TogglesPrintTheirNewStateAndNeedALivingPlayer) {
+    const struct {
+        const char* command;
+        const char* on;
+        const char* off;
+        bool (*state)(const vxPlayer&);
+    } toggles[] = {
+        {"god", "godmode ON\n", "godmode OFF\n", [](const vxPlayer& p) { return p.godMode; }},
+        {"noclip", "noclip ON\n", "noclip OFF\n", [](const vxPlayer& p) { return p.noClip; }},
+        {"notarget", "notarget ON\n", "notarget OFF\n",
+         [](const vxPlayer& p) { return static_cast<bool>(p.entityFlags.notarget); }},
+    };
+    for (const auto& t : toggles) {
+        EXPECT_EQ(Run(t.command), t.on);
+        EXPECT_TRUE(t.state(*cheater)) << t.command;
+        EXPECT_EQ(Run(t.command), t.off);
+        EXPECT_FALSE(t.state(*cheater)) << t.command;
+        cheater->health = 0;
+        EXPECT_EQ(Run(t.command), "You must be alive to use this command.\n");
+        EXPECT_FALSE(t.state(*cheater)) << t.command;
+        cheater->health = 100;
+    }
+    game.isMultiplayer = true;
+    EXPECT_EQ(Run("god"), "Not allowed in multiplayer.\n");
+    EXPECT_FALSE(cheater->godMode);
+}
+
+TEST_F(CheatsTest, WrongCountsPrintTheirUsageAndUnknownNamesAreReported) {
+    const struct {
+        const char* line;
+        const char* printed;
+    } cases[] = {
+        {"setviewpos 1 2", "usage: setviewpos <x> <y> <z> <yaw>\n"},
+        {"setviewpos 1 2 3 4 5", "usage: setviewpos <x> <y> <z> <yaw>\n"},
+        {"teleport", "usage: teleport <name of entity to teleport to>\n"},
+        {"teleport a b", "usage: teleport <name of entity to teleport to>\n"},
+        {"playerModel", "usage: playerModel <modelname>\n"},
+        {"trigger", "usage: trigger <name of entity to trigger>\n"},
+        {"spawn", "usage: spawn classname [key/value pairs]\n"},
+        {"spawn func_static lonelyKey", "usage: spawn classname [key/value pairs]\n"},
+        {"damage target", "usage: damage <name of entity to damage> <damage>\n"},
+        {"remove", "usage: remove <name of entity to remove>\n"},
+        {"testDamage", "usage: testDamage <damageDefName> [angle]\n"},
+        {"testDamage a 1 2", "usage: testDamage <damageDefName> [angle]\n"},
+        {"teleport nobody", "entity not found\n"},
+        {"trigger nobody", "entity not found\n"},
+        {"damage nobody 5", "entity not found\n"},
+        {"remove nobody", "entity not found\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.line), c.printed) << c.line;
+    }
+    EXPECT_TRUE(cheater->teleports.empty());
+    EXPECT_TRUE(target->received.empty());
+    EXPECT_TRUE(game.worldCalls.empty());
+}
+
+TEST_F(CheatsTest, GiveAllFillsHealthArmorAndAmmoAndGivesWeaponsBack) {
+    cheater->health = 10;
+    world->spawnArgs.Set("no_Weapons", "1");
+    EXPECT_EQ(Run("give all"), "Health, armor and ammo given.\nUse 'give weapons' to spawn the weapons.\n");
+    EXPECT_EQ(cheater->health, 100);
+    EXPECT_EQ(cheater->inventory.armor, 125);
+    EXPECT_EQ(cheater->inventory.weaponBits, 0);
+    EXPECT_EQ(cheater->inventory.powerUpBits, 0);
+    EXPECT_STREQ(world->spawnArgs.GetString("no_Weapons"), "0");
+
+    cheater->health = 10;
+    cheater->inventory.armor = 3;
+    EXPECT_EQ(Run("give HEALTH"), "");
+    EXPECT_EQ(cheater->health, 100);
+    EXPECT_EQ(Run("give armor"), "");
+    EXPECT_EQ(cheater->inventory.armor, 125);
+    // The item prefixes are case-sensitive: this goes to the inventory, which does not know it.
+    EXPECT_EQ(Run("give Weapon_shotgun"), "unknown item\n");
+    EXPECT_EQ(Run("give"), "unknown item\n");
+}
+
+TEST_F(CheatsTest, ViewPositionsAndTeleports) {
+    Run("setviewpos 0 0 0");
+    pm_normalviewheight.SetFloat(68.0f);
+    Run("setviewpos 10 20 100 90");
+    ASSERT_EQ(cheater->teleports.size(), 2u);
+    // The point given is the eye position.
+    EXPECT_EQ(cheater->teleports[1], "10 20 32.25 / 0 90 0");
+
+    vxMat3 axis = vxAngles(0.0f, 45.0f, 0.0f).ToMat3();
+    target->PhysicsObject()->SetOrigin(vxVec3(5.0f, 6.0f, 7.0f));
+    target->PhysicsObject()->SetAxis(axis);
+    Run("teleport target");
+    EXPECT_EQ(cheater->teleports.back(), "5 6 7 / 0 45 0");
+
+    cheater->viewAngles = vxAngles(30.0f, 120.0f, 5.0f);
+    Run("centerview");
+    EXPECT_EQ(cheater->viewAngles, vxAngles(0.0f, 120.0f, 5.0f));
+}
+
+TEST_F(CheatsTest, TriggerDamageAndRemoveActOnTheNamedEntity) {
+    Run("trigger target");
+    Run("damage target 25");
+    Run("damage target lots");
+    EXPECT_EQ(target->received, (std::vector<std::string>{"signal 2", "guis",
+                                                          "damage damage_moverCrush by world dir 0 0 1 scale 25 at -1",
+                                                          "damage damage_moverCrush by world dir 0 0 1 scale 0 at -1"}));
+    Run("remove target");
+    EXPECT_EQ(game.entities[40], nullptr);
+}
+
+TEST_F(CheatsTest, SpawnFacesThePlayerAndLaterPairsOverride) {
+    Run("spawn func_static");
+    Run("spawn func_static model box.lwo origin \"1 2 3\"");
+    EXPECT_EQ(game.worldCalls,
+              (std::vector<std::string>{"spawn func_static with 3 keys", "spawn func_static with 4 keys"}));
+}
+
+TEST_F(CheatsTest, DamageTestsKeepHealthAndDeathThrowsGibsOnRequest) {
+    cheater->health = 40;
+    Run("testDamage damage_bullet 90");
+    EXPECT_EQ(cheater->health, 100);
+    Run("testDeath");
+    Run("testDeath gibs");
+    EXPECT_TRUE(g_testDeath.GetBool());
+    g_testDeath.SetBool(false);
+    EXPECT_EQ(cheater->hurt, (std::vector<std::string>{"damage_bullet at health 100 dir -0 1 0",
+                                                       "damage_triggerhurt_1000 at health 100 dir 0.71 0.71 0",
+                                                       "damage_triggerhurt_1000 at health 1 dir 0.71 0.71 0",
+                                                       "gibs damage_triggerhurt_1000"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With the player's own damage, a damage test of a definition that does not exist ends through
+// the game's error, naming it.
+TEST_F(CommandTest, DamageTestsOfAnUnknownDefinitionEndThroughTheError) {
+    player->inventory.maxHealth = 100;
+    player->entityFlags.takedamage = true;
+    EXPECT_EQ(ErrorOf([&] { Run("testDamage damage_none"); }), "Unknown damageDef 'damage_none'");
+    EXPECT_EQ(ErrorOf([&] { Run("testDeath"); }), "Unknown damageDef 'damage_triggerhurt_1000'");
+    g_testDeath.SetBool(false);
+}
+
+}  // namespace
