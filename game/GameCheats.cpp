@@ -39,9 +39,7 @@ vxEntity* FindNamedEntity(const char* name) {
     return ent;
 }
 
-void PrintToggle(const char* what, bool on) {
-    gameLocal->Print("%s %s\n", what, on ? "ON" : "OFF");
-}
+void PrintToggle(const char* what, bool on) { gameLocal->Print("%s %s\n", what, on ? "ON" : "OFF"); }
 
 void FillAmmo(vxPlayer* player) {
     for (int i = 0; i < MAX_AMMO_TYPES; i++) {

@@ -296,8 +296,7 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("reloadanims", ReloadAnims_f, cheat, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
     cmdSystem->AddCommand("aasStats", AASStats_f, CMDF_GAME, "shows AAS stats");
-    cmdSystem->AddCommand("testDamage", TestDamage, cheat, "tests a damage def",
-                          EntityDefNameCompletion);
+    cmdSystem->AddCommand("testDamage", TestDamage, cheat, "tests a damage def", EntityDefNameCompletion);
     cmdSystem->AddCommand("weaponSplat", WeaponSplat, cheat, "projects a blood splat on the player weapon");
     cmdSystem->AddCommand("gameError", GameError_f, cheat, "causes a game error");
     cmdSystem->AddCommand("disasmScript", DisasmScript_f, cheat, "disassembles script");

@@ -37,11 +37,12 @@ class vxCheatPlayer : public vxCommandPlayer {
 public:
     std::vector<std::string> hurt;
     void Damage(vxEntity*, vxEntity*, const vxVec3& dir, const char* damageDefName, float, int) override {
-        hurt.push_back(std::string(damageDefName) + " at health " + std::to_string(health) + " dir " +
-                       dir.ToString(2));
+        hurt.push_back(std::string(damageDefName) + " at health " + std::to_string(health) + " dir " + dir.ToString(2));
         health = 1;
     }
-    void SpawnGibs(const vxVec3&, const char* damageDefName) override { hurt.push_back(std::string("gibs ") + damageDefName); }
+    void SpawnGibs(const vxVec3&, const char* damageDefName) override {
+        hurt.push_back(std::string("gibs ") + damageDefName);
+    }
 };
 
 class CheatsTest : public CommandTest {
@@ -176,9 +177,9 @@ TEST_F(CheatsTest, TriggerDamageAndRemoveActOnTheNamedEntity) {
     Run("trigger target");
     Run("damage target 25");
     Run("damage target lots");
-    EXPECT_EQ(target->received, (std::vector<std::string>{"signal 2", "guis",
-                                                          "damage damage_moverCrush by world dir 0 0 1 scale 25 at -1",
-                                                          "damage damage_moverCrush by world dir 0 0 1 scale 0 at -1"}));
+    EXPECT_EQ(target->received, (std::vector<std::string>{
+                                    "signal 2", "guis", "damage damage_moverCrush by world dir 0 0 1 scale 25 at -1",
+                                    "damage damage_moverCrush by world dir 0 0 1 scale 0 at -1"}));
     Run("remove target");
     EXPECT_EQ(game.entities[40], nullptr);
 }
@@ -198,10 +199,10 @@ TEST_F(CheatsTest, DamageTestsKeepHealthAndDeathThrowsGibsOnRequest) {
     Run("testDeath gibs");
     EXPECT_TRUE(g_testDeath.GetBool());
     g_testDeath.SetBool(false);
-    EXPECT_EQ(cheater->hurt, (std::vector<std::string>{"damage_bullet at health 100 dir -0 1 0",
-                                                       "damage_triggerhurt_1000 at health 100 dir 0.71 0.71 0",
-                                                       "damage_triggerhurt_1000 at health 1 dir 0.71 0.71 0",
-                                                       "gibs damage_triggerhurt_1000"}));
+    EXPECT_EQ(cheater->hurt,
+              (std::vector<std::string>{
+                  "damage_bullet at health 100 dir -0 1 0", "damage_triggerhurt_1000 at health 100 dir 0.71 0.71 0",
+                  "damage_triggerhurt_1000 at health 1 dir 0.71 0.71 0", "gibs damage_triggerhurt_1000"}));
 }
 
 }  // namespace

@@ -420,7 +420,7 @@ protected:
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
     // These end through the error path or run script, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",   "serverMapRestart",
+    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",    "serverMapRestart",
                                               "serverNextMap", "testSave",     "testDeath", "testDamage"};
     const char* const argumentShapes[] = {
         "",
