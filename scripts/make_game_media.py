@@ -405,10 +405,10 @@ def walker_anims():
 
     def leg(hip, knee, offset):
         # The thigh swings forward and the shin back by twice as much: the foot rises under the
-        # body and comes down where it was.
+        # body and comes down where it was. A turn about +y takes +z towards -x.
         return {
-            hip: (16, lambda f: turn(hip, (0, 1, 0), -0.5 * step(f / 24.0 + offset))),
-            knee: (16, lambda f: turn(knee, (0, 1, 0), 1.0 * step(f / 24.0 + offset))),
+            hip: (16, lambda f: turn(hip, (0, 1, 0), 0.5 * step(f / 24.0 + offset))),
+            knee: (16, lambda f: turn(knee, (0, 1, 0), -1.0 * step(f / 24.0 + offset))),
         }
 
     walk = {}
@@ -432,8 +432,8 @@ def walker_anims():
                               (0.0, 0.0, 0.0))),
         }, j),
         "pain": Anim("the walker doubles up and straightens", 13, {
-            2: (16, lambda f: turn(2, (0, 1, 0), 0.6 * math.sin(math.pi * f / 12))),
-            3: (16, lambda f: turn(3, (0, 1, 0), 0.3 * math.sin(math.pi * f / 12))),
+            2: (16, lambda f: turn(2, (0, 1, 0), -0.6 * math.sin(math.pi * f / 12))),
+            3: (16, lambda f: turn(3, (0, 1, 0), -0.3 * math.sin(math.pi * f / 12))),
         }, j),
     }
 
