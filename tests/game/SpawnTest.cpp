@@ -88,8 +88,9 @@ TEST_F(SpawnTest, ASpawnThatRaisesDeletesItsEntityOnce) {
         SCOPED_TRACE(endsTheMap ? "the error ends the map" : "the error ends the spawn");
         game.errorsEndTheMap = endsTheMap;
         const int objects = vxClass::GetTrackedObjects();
-        const std::string error =
-            ErrorOf([&] { Spawn(Dict({{"classname", "box"}, {"name", "bad"}, {"size", "32 -1.5 64"}})); });
+        const std::string error = ErrorOf([&] {
+            Spawn(Dict({{"classname", "box"}, {"name", "bad"}, {"size", "32 -1.5 64"}}));
+        });
         EXPECT_EQ(error, "Invalid size '32 -1.5 64' on entity 'bad'");
         EXPECT_EQ(vxClass::GetTrackedObjects(), objects) << "made once, deleted once";
         EXPECT_EQ(game.FindEntityByName("bad"), nullptr);

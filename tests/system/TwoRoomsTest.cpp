@@ -236,9 +236,10 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
         "$walker_1.getJointPos($walker_1.getJointHandle(\"r_foot\")) + \" \" + $walker_1.isHidden());";
     const std::string corpse = "sys.println(\"corpse: \" + $walker_1_corpse.getWorldOrigin());";
     // Four poses a quarter of the one-second step apart, from 2.7 s on: one of them has a foot up.
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "170", "+script", pose, "+wait", "16", "+script", pose,
-                                 "+wait", "16", "+script", pose, "+wait", "16", "+script", pose, "+wait", "47",
-                                 "+script", pose, "+wait", "235", "+script", pose, "+script", corpse, "+quit"});
+    const vxEngineRun run =
+        Run({"+map",    "two_rooms", "+wait",   "170", "+script", pose, "+wait",   "16",   "+script", pose,
+             "+wait",   "16",        "+script", pose,  "+wait",   "16", "+script", pose,   "+wait",   "47",
+             "+script", pose,        "+wait",   "235", "+script", pose, "+script", corpse, "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     struct pose_t {
