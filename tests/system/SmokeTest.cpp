@@ -69,7 +69,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...18 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...19 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
           // this row's listing).
@@ -92,9 +92,9 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxActor"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
-        // The game's console commands: the shipped map's entities listed, its ragdoll, chain and
-        // animated prop among them; the player's cheats; the animation cache (one row: the command
-        // line holds at most 32 commands).
+        // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
+        // animated prop and actor among them; the player's cheats; the animation cache (one row:
+        // the command line holds at most 32 commands).
         {"game commands",
          {},
          {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}},
@@ -104,8 +104,9 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxChain"},
           {IN_COMMANDS, "vxAnimated"},
-          // The anims of the two rooms' figures, loaded with the map.
-          {IN_COMMANDS, "memory used in 5 anims"},
+          {IN_COMMANDS, "demo_walker          vxActor              walker_1"},
+          // The eleven anims of the two rooms' figures and walker, loaded with the map.
+          {IN_COMMANDS, "memory used in 11 anims"},
           {IN_COMMANDS, "joint names"}}},
     };
     return rows;

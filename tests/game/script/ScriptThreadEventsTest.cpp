@@ -212,13 +212,18 @@ TEST_F(ScriptThreadEventsTest, ErrorsWarningsAndPrintsUseTheScriptsText) {
 namespace {
 
 TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
-    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/vorn_main.script", std::ios::binary);
-    files.files["script/vorn_main.script"] =
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The start-up script and the scripts it includes.
+    for (const char* name : {"vorn_main.script", "walker.script"}) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        files.files[std::string("script/") + name] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     ASSERT_EQ(ErrorOf([&] { program->Startup("script/vorn_main.script"); }), "");
     const vxScriptFunction* wait = program->FindFunction("waitFrames");
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(program->FindFunction("fadeFromBlack"), nullptr);
+    ASSERT_NE(program->FindFunction("walker::die"), nullptr) << "the walker's script object";
 }
 
 }  // namespace
