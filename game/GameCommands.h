@@ -5,6 +5,8 @@
 
 class vxClassRecord;
 class vxCmdArgs;
+class vxEntity;
+struct modelSurface_t;
 
 class vxGameCommands {
 public:
@@ -29,6 +31,12 @@ public:
     static int IntArgument(const char* text);
     // The argument at index as a float; index moves on to the next argument.
     static float NextFloatArgument(const vxCmdArgs& args, int& index);
+
+    // The GUI surfaces of the entity's render model, up to max, in the model's order; false when
+    // there is none (or no model).
+    static bool CollectGuiSurfaces(vxEntity* ent, const modelSurface_t** surfaces, int max, int& count);
+    // Teleports the player in front of the next GUI surface of the map, with no-clip on.
+    static void NextGui(const vxCmdArgs& args);
 
     // Posts the removal of every spawned entity of the class (subclasses too) whose name is
     // none of the command's arguments.

@@ -220,3 +220,30 @@ TEST_F(CommandTest, DamageTestsOfAnUnknownDefinitionEndThroughTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// "nextGUI" walks the spawned entities in order; an entity with a GUI key but no model has no
+// GUI surface and is reported, then passed.
+TEST_F(CheatsTest, NextGuiReportsEntitiesWithoutSurfacesAndStartsOver) {
+    for (vxEntity* ent : {static_cast<vxEntity*>(cheater), static_cast<vxEntity*>(target)}) {
+        ent->spawnNode.AddToEnd(game.spawnedEntities);
+    }
+    EXPECT_EQ(Run("nextGUI x"), "usage: nextgui\n");
+    EXPECT_EQ(Run("nextGUI"), "No more gui entities. Starting over...\n");
+    target->spawnArgs.Set("gui2", "guis/panel.gui");
+    const std::string noSurfaces =
+        "Entity \"target\" has gui properties but no gui surfaces.\n"
+        "Entity \"target\" has gui properties but no gui surfaces!\n";
+    EXPECT_EQ(Run("nextGUI"), noSurfaces);
+    EXPECT_EQ(game.lastGuiEntity.GetEntity(), target);
+    EXPECT_EQ(Run("nextGUI"), "No more gui entities. Starting over...\n");
+    EXPECT_EQ(game.lastGuiEntity.GetEntity(), nullptr);
+    EXPECT_EQ(Run("nextGUI"), noSurfaces);
+    EXPECT_TRUE(cheater->teleports.empty());
+    EXPECT_FALSE(cheater->noClip);
+    cheater->spawnNode.Remove();
+    target->spawnNode.Remove();
+}
+
+}  // namespace

@@ -79,6 +79,7 @@ const Row tableRows[] = {
     {"closeViewNotes", C, "close the view showing any notes for this map", nullptr},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
+    {"nextGUI", C, "teleport the player to the next func_static with a gui", nullptr},
 };
 
 TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
