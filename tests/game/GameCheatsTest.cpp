@@ -8,7 +8,10 @@
 #include "game/SysCvar.h"
 #include "game/entities/WorldSpawn.h"
 #include "game/gamesys/Event.h"
+#include "renderer/shadows/TriSurf.h"
 #include "tests/game/CommandTestSupport.h"
+#include "tests/game/GuiMaterialSupport.h"
+#include "tests/support/ModelManagerDouble.h"
 
 namespace {
 
@@ -70,6 +73,9 @@ protected:
         game.world = world;
     }
     ~CheatsTest() override { game.world = nullptr; }
+
+    // nextGUI over a model of five surfaces; the triangle store is up around it.
+    void VisitThreeSurfaces();
 
     vxCheatPlayer* cheater;
     vxCheatTarget* target;
@@ -244,6 +250,70 @@ TEST_F(CheatsTest, NextGuiReportsEntitiesWithoutSurfacesAndStartsOver) {
     EXPECT_FALSE(cheater->noClip);
     cheater->spawnNode.Remove();
     target->spawnNode.Remove();
+}
+
+}  // namespace
+
+namespace {
+
+// One triangle in the y-z plane facing +x, its bounds from (0 0 0) to (0 1 1).
+triSurf_t* FacingTriangle() {
+    triSurf_t* tri = R_AllocStaticTriSurf();
+    R_AllocStaticTriSurfVerts(tri, 3);
+    R_AllocStaticTriSurfIndexes(tri, 3);
+    tri->verts[0].position.Set(0.0f, 0.0f, 0.0f);
+    tri->verts[1].position.Set(0.0f, 0.0f, 1.0f);
+    tri->verts[2].position.Set(0.0f, 1.0f, 0.0f);
+    tri->numVerts = 3;
+    for (int i = 0; i < 3; i++) {
+        tri->indexes[i] = i;
+    }
+    tri->numIndexes = 3;
+    tri->bounds = vxBounds(vxVec3(0.0f, 0.0f, 0.0f), vxVec3(0.0f, 1.0f, 1.0f));
+    return tri;
+}
+
+// Three GUI surfaces are visited in turn (a fourth, and a surface without a GUI, are not), each
+// from 32 units out with the eyes at that point, then the search starts over.
+TEST_F(CheatsTest, NextGuiVisitsUpToThreeSurfacesFromThirtyTwoUnitsOut) {
+    R_InitTriSurfData();
+    VisitThreeSurfaces();
+    R_ShutdownTriSurfData();
+}
+
+void CheatsTest::VisitThreeSurfaces() {
+    const vxMaterial* guis[] = {NewGuiMaterial(1), NewGuiMaterial(2), NewGuiMaterial(3)};
+    vxModelDouble model;
+    model.surfaces.push_back({0, guis[0], FacingTriangle()});
+    model.surfaces.push_back({1, nullptr, FacingTriangle()});
+    model.surfaces.push_back({2, guis[1], nullptr});
+    model.surfaces.push_back({3, guis[2], FacingTriangle()});
+    model.surfaces.push_back({4, guis[0], FacingTriangle()});
+    target->spawnArgs.Set("gui", "guis/a.gui");
+    target->GetRenderEntity()->hModel = &model;
+    target->GetRenderEntity()->origin.Set(100.0f, 0.0f, 0.0f);
+    target->GetRenderEntity()->axis.Identity();
+    target->spawnNode.AddToEnd(game.spawnedEntities);
+
+    const std::vector<std::string> expected = {
+        "Teleporting to gui entity \"target\", gui #0.\n",
+        "Teleporting to gui entity \"target\", gui #1.\nEntity \"target\" has gui surface 2 without geometry!\n",
+        "Teleporting to gui entity \"target\", gui #2.\n",
+        "No more gui entities. Starting over...\n",
+        "Teleporting to gui entity \"target\", gui #0.\n",
+    };
+    for (const std::string& printed : expected) {
+        EXPECT_EQ(Run("nextGUI"), printed);
+    }
+    char point[64];
+    snprintf(point, sizeof(point), "132 0.5 %g / 0 180 0", 0.5f - cheater->EyeHeight());
+    EXPECT_EQ(cheater->teleports, (std::vector<std::string>{point, point, point}));
+    EXPECT_TRUE(cheater->noClip);
+    target->GetRenderEntity()->hModel = nullptr;
+    target->spawnNode.Remove();
+    for (const vxMaterial* material : guis) {
+        FreeGuiMaterial(material);
+    }
 }
 
 }  // namespace
