@@ -3,6 +3,8 @@
 // error even for an empty type name, so a broken game folder shows at the first lookup.
 #include "game/player/AmmoTypes.h"
 
+#include <charconv>
+
 #include "core/lib/Str.h"
 #include "game/GameServices.h"
 #include "game/player/PlayerInventory.h"
@@ -39,7 +41,7 @@ int GetAmmoNumForName(const char* ammoName) {
 const char* GetAmmoNameForNum(int ammoNum) {
     const vxDict& types = AmmoTable("ammo_types");
     char text[16];
-    vxStr::snPrintf(text, sizeof(text), "%d", ammoNum);
+    *std::to_chars(text, text + sizeof(text) - 1, ammoNum).ptr = '\0';
     for (int i = 0; i < types.GetNumKeyVals(); i++) {
         const vxKeyValue* kv = types.GetKeyVal(i);
         if (vxStr::Compare(kv->GetValue().c_str(), text) == 0) {

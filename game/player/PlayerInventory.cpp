@@ -4,6 +4,8 @@
 #include "game/player/PlayerInventory.h"
 
 #include <algorithm>
+#include <cassert>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +32,27 @@ const int NEW_WEAPON_HUD_INTERVAL = 1000;
 const char* const POWERUP_DEFS[MAX_POWERUPS] = {"powerup_frenzy", "powerup_invisibility", "powerup_megahealth",
                                                 "powerup_adrenaline"};
 
+// "<prefix><i>" as "%i" writes it. Formatted by hand: a map change writes and reads some 150
+// such keys.
+class vxNumberedKey {
+public:
+    explicit vxNumberedKey(const char* prefix) : length(strlen(prefix)) {
+        assert(length < sizeof(text) - 16);
+        memcpy(text, prefix, length);
+    }
+    const char* Of(int i) {
+        *std::to_chars(text + length, text + sizeof(text) - 1, i).ptr = '\0';
+        return text;
+    }
+
+private:
+    char text[48];
+    size_t length;
+};
+
 // "def_weapon<i>" of the dictionary, "" when absent.
 const char* WeaponDefName(const vxDict& spawnArgs, int weapon) {
-    char key[32];
-    vxStr::snPrintf(key, sizeof(key), "def_weapon%d", weapon);
-    return spawnArgs.GetString(key, "");
+    return spawnArgs.GetString(vxNumberedKey("def_weapon").Of(weapon), "");
 }
 
 // The weapon definition of a name; a missing one ends the operation.
@@ -48,7 +66,7 @@ const vxDict& WeaponDef(const char* weaponName) {
 
 void SetIntKey(vxDict& dict, const char* key, int value) {
     char text[16];
-    vxStr::snPrintf(text, sizeof(text), "%i", value);
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
     dict.Set(key, text);
 }
 
@@ -59,6 +77,10 @@ bool HasPrefix(const vxKeyValue& kv, const char* prefix, int prefixLength) {
 // The number n of a "<prefix><n><end>" key, as "%i" writes it, and what follows the end; -1 for
 // other keys. The prefix is matched ignoring letter case, as the prefix search does.
 int IndexOfKey(const char* key, const char* prefix, char end, const char** rest) {
+    // Most keys differ in the first letter: skip the locale-aware comparison for them.
+    if ((key[0] | 0x20) != (prefix[0] | 0x20)) {
+        return -1;
+    }
     const int length = static_cast<int>(strlen(prefix));
     if (vxStr::CompareNoCaseN(key, prefix, length) != 0) {
         return -1;
@@ -109,18 +131,16 @@ int BoundedCount(const vxDict& dict, const char* countKey, const char* entryPref
 void ReadNameList(const vxDict& dict, const char* countKey, const char* prefix, vxList<vxStr>& list) {
     const int count = BoundedCount(dict, countKey, prefix, '\0');
     list.SetNum(count);
+    vxNumberedKey key(prefix);
     for (int i = 0; i < count; i++) {
-        char key[32];
-        vxStr::snPrintf(key, sizeof(key), "%s%i", prefix, i);
-        list[i] = dict.GetString(key, "default");
+        list[i] = dict.GetString(key.Of(i), "default");
     }
 }
 
 void WriteNameList(vxDict& dict, const char* countKey, const char* prefix, const vxList<vxStr>& list) {
+    vxNumberedKey key(prefix);
     for (int i = 0; i < list.Num(); i++) {
-        char key[32];
-        vxStr::snPrintf(key, sizeof(key), "%s%i", prefix, i);
-        dict.Set(key, list[i].c_str());
+        dict.Set(key.Of(i), list[i].c_str());
     }
     SetIntKey(dict, countKey, list.Num());
 }
@@ -204,7 +224,6 @@ void vxPlayerInventory::ClearPowerUps() {
 }
 
 void vxPlayerInventory::WritePersistentData(vxDict& dict) const {
-    char key[64];
     SetIntKey(dict, "armor", armor);
     for (int i = 0; i < MAX_AMMO_TYPES; i++) {
         const char* name = GetAmmoNameForNum(i);
@@ -212,23 +231,25 @@ void vxPlayerInventory::WritePersistentData(vxDict& dict) const {
             SetIntKey(dict, name, ammo[i]);
         }
     }
+    vxNumberedKey clipKey("clip");
     for (int i = 0; i < MAX_WEAPONS; i++) {
-        vxStr::snPrintf(key, sizeof(key), "clip%i", i);
-        SetIntKey(dict, key, clip[i]);
+        SetIntKey(dict, clipKey.Of(i), clip[i]);
     }
 
     // Only an item's "inv_" keys cross; items without any are not counted.
     int numItems = 0;
+    vxNumberedKey itemPrefix("item_");
     for (int i = 0; i < items.Num(); i++) {
         const vxDict& item = *items[i];
         if (!HasInventoryKeys(item)) {
             continue;
         }
-        vxStr::snPrintf(key, sizeof(key), "item_%i ", numItems);
+        vxStr prefix(itemPrefix.Of(numItems));
+        prefix.Append(' ');
         for (int k = 0; k < item.GetNumKeyVals(); k++) {
             const vxKeyValue* kv = item.GetKeyVal(k);
             if (HasPrefix(*kv, "inv_", 4)) {
-                vxStr itemKey(key);
+                vxStr itemKey(prefix);
                 itemKey.AppendStr(kv->GetKey());
                 dict.Set(itemKey.c_str(), kv->GetValue().c_str());
             }
@@ -237,9 +258,9 @@ void vxPlayerInventory::WritePersistentData(vxDict& dict) const {
     }
     SetIntKey(dict, "items", numItems);
 
+    vxNumberedKey viewedKey("pdasViewed_");
     for (int i = 0; i < 4; i++) {
-        vxStr::snPrintf(key, sizeof(key), "pdasViewed_%i", i);
-        SetIntKey(dict, key, pdasViewed[i]);
+        SetIntKey(dict, viewedKey.Of(i), pdasViewed[i]);
     }
     SetIntKey(dict, "selPDA", selPDA);
     SetIntKey(dict, "selVideo", selVideo);
@@ -253,22 +274,21 @@ void vxPlayerInventory::WritePersistentData(vxDict& dict) const {
     SetIntKey(dict, "weapon_bits", weaponBits);
 
     SetIntKey(dict, "levelTriggers", levelTriggers.Num());
+    vxNumberedKey levelKey("levelTrigger_Level_");
+    vxNumberedKey triggerKey("levelTrigger_Trigger_");
     for (int i = 0; i < levelTriggers.Num(); i++) {
-        vxStr::snPrintf(key, sizeof(key), "levelTrigger_Level_%i", i);
-        dict.Set(key, levelTriggers[i].levelName.c_str());
-        vxStr::snPrintf(key, sizeof(key), "levelTrigger_Trigger_%i", i);
-        dict.Set(key, levelTriggers[i].triggerName.c_str());
+        dict.Set(levelKey.Of(i), levelTriggers[i].levelName.c_str());
+        dict.Set(triggerKey.Of(i), levelTriggers[i].triggerName.c_str());
     }
+    vxNumberedKey slotKey("weapInSlot_");
     for (int i = 0; i < MAX_WEAPON_SLOTS; i++) {
-        vxStr::snPrintf(key, sizeof(key), "weapInSlot_%i", i);
-        SetIntKey(dict, key, weapInSlot[i]);
+        SetIntKey(dict, slotKey.Of(i), weapInSlot[i]);
     }
     // A carried-over player already has its weapons.
     dict.Set("giveInitialWeapons", "0");
 }
 
 void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) {
-    char key[64];
     Clear();
     maxHealth = dict.GetInt("maxhealth", "100");
     armor = dict.GetInt("armor", "50");
@@ -283,9 +303,9 @@ void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) 
             ammo[i] = dict.GetInt(name, "0");
         }
     }
+    vxNumberedKey clipKey("clip");
     for (int i = 0; i < MAX_WEAPONS; i++) {
-        vxStr::snPrintf(key, sizeof(key), "clip%i", i);
-        clip[i] = dict.GetInt(key, "-1");
+        clip[i] = dict.GetInt(clipKey.Of(i), "-1");
     }
 
     // One pass over the keys, each "item_<n> " key into item n.
@@ -303,9 +323,9 @@ void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) 
         }
     }
 
+    vxNumberedKey viewedKey("pdasViewed_");
     for (int i = 0; i < 4; i++) {
-        vxStr::snPrintf(key, sizeof(key), "pdasViewed_%i", i);
-        pdasViewed[i] = dict.GetInt(key, "0");
+        pdasViewed[i] = dict.GetInt(viewedKey.Of(i), "0");
     }
     selPDA = dict.GetInt("selPDA", "0");
     selEmail = dict.GetInt("selEmail", "0");
@@ -326,15 +346,15 @@ void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) 
 
     const int numTriggers = BoundedCount(dict, "levelTriggers", "levelTrigger_Level_", '\0');
     levelTriggers.SetNum(numTriggers);
+    vxNumberedKey levelKey("levelTrigger_Level_");
+    vxNumberedKey triggerKey("levelTrigger_Trigger_");
     for (int i = 0; i < numTriggers; i++) {
-        vxStr::snPrintf(key, sizeof(key), "levelTrigger_Level_%i", i);
-        levelTriggers[i].levelName = dict.GetString(key, "");
-        vxStr::snPrintf(key, sizeof(key), "levelTrigger_Trigger_%i", i);
-        levelTriggers[i].triggerName = dict.GetString(key, "");
+        levelTriggers[i].levelName = dict.GetString(levelKey.Of(i), "");
+        levelTriggers[i].triggerName = dict.GetString(triggerKey.Of(i), "");
     }
+    vxNumberedKey slotKey("weapInSlot_");
     for (int i = 0; i < MAX_WEAPON_SLOTS; i++) {
-        vxStr::snPrintf(key, sizeof(key), "weapInSlot_%i", i);
-        weapInSlot[i] = dict.GetInt(key, "-1");
+        weapInSlot[i] = dict.GetInt(slotKey.Of(i), "-1");
     }
 }
 

@@ -40,18 +40,31 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
         return [this, stat, value] { return Give(stat, value); };
     };
     const std::vector<vxInventoryCase> cases = {
-        {"ammo without a maximum is refused", nullptr, give("ammo_cells", "5"), false,
-         [](const vxPlayerInventory& i) { EXPECT_EQ(i.ammo[AMMO_CELLS], 0); }, {}},
-        {"unless the amount is negative", [](vxPlayerInventory& i) { i.ammo[AMMO_CELLS] = -1; },
-         give("AMMO_CELLS", "5"), true, [](const vxPlayerInventory& i) { EXPECT_EQ(i.ammo[AMMO_CELLS], 4); }, {}},
-        {"ammo at its maximum is refused", [](vxPlayerInventory& i) { i.ammo[AMMO_BULLETS] = 100; },
-         give("ammo_bullets", "5"), false,
+        {"ammo without a maximum is refused",
+         nullptr,
+         give("ammo_cells", "5"),
+         false,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.ammo[AMMO_CELLS], 0); },
+         {}},
+        {"unless the amount is negative",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_CELLS] = -1; },
+         give("AMMO_CELLS", "5"),
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.ammo[AMMO_CELLS], 4); },
+         {}},
+        {"ammo at its maximum is refused",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_BULLETS] = 100; },
+         give("ammo_bullets", "5"),
+         false,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_BULLETS], 100);
              EXPECT_FALSE(i.ammoPulse);
          },
          {}},
-        {"a gift of 0 ammo is taken and changes nothing", nullptr, give("ammo_bullets", "0"), true,
+        {"a gift of 0 ammo is taken and changes nothing",
+         nullptr,
+         give("ammo_bullets", "0"),
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_BULLETS], 0);
              EXPECT_FALSE(i.ammoPulse);
@@ -59,7 +72,9 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
          },
          {}},
         {"ammo is clamped to the maximum, pulses and names its display name",
-         [](vxPlayerInventory& i) { i.ammo[AMMO_BULLETS] = 90; }, give("ammo_bullets", "25"), true,
+         [](vxPlayerInventory& i) { i.ammo[AMMO_BULLETS] = 90; },
+         give("ammo_bullets", "25"),
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_BULLETS], 100);
              EXPECT_TRUE(i.ammoPulse);
@@ -68,10 +83,16 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_STREQ(i.pickupNotices[0].icon.c_str(), "");
          },
          {}},
-        {"ammo without a display name queues no line", [](vxPlayerInventory& i) { i.ammo[AMMO_CELLS] = -5; },
-         give("ammo_cells", "1"), true, [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 0); }, {}},
+        {"ammo without a display name queues no line",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_CELLS] = -5; },
+         give("ammo_cells", "1"),
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 0); },
+         {}},
         {"a gift of 0 armour below the maximum is taken and changes nothing",
-         [](vxPlayerInventory& i) { i.nextArmorDepleteTime = 77; }, give("armor", "0"), true,
+         [](vxPlayerInventory& i) { i.nextArmorDepleteTime = 77; },
+         give("armor", "0"),
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.armor, 0);
              EXPECT_EQ(i.nextArmorDepleteTime, 77);
@@ -83,37 +104,55 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              i.armor = 90;
              i.nextArmorDepleteTime = 77;
          },
-         give("Armor", "25"), true,
+         give("Armor", "25"),
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.armor, 100);
              EXPECT_EQ(i.nextArmorDepleteTime, 0);
              EXPECT_TRUE(i.armorPulse);
          },
          {}},
-        {"armour at its maximum is refused", [](vxPlayerInventory& i) { i.armor = 100; }, give("armor", "5"), false,
-         nullptr, {}},
-        {"two weapons separated by a comma", nullptr, give("weapon", "weapon_pistol,weapon_shotgun"), true,
+        {"armour at its maximum is refused",
+         [](vxPlayerInventory& i) { i.armor = 100; },
+         give("armor", "5"),
+         false,
+         nullptr,
+         {}},
+        {"two weapons separated by a comma",
+         nullptr,
+         give("weapon", "weapon_pistol,weapon_shotgun"),
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.weaponBits, (1 << PISTOL) | (1 << SHOTGUN));
              EXPECT_TRUE(i.weaponPulse);
          },
          {}},
-        {"an unknown name among three: the other two, one warning each", nullptr,
-         give("weapon", "weapon_fists,weapon_bfg,weapon_plasma,weapon_Pistol"), true,
+        {"an unknown name among three: the other two, one warning each",
+         nullptr,
+         give("weapon", "weapon_fists,weapon_bfg,weapon_plasma,weapon_Pistol"),
+         true,
          [](const vxPlayerInventory& i) { EXPECT_EQ(i.weaponBits, (1 << FISTS) | (1 << PLASMA)); },
          {"Unknown weapon 'weapon_bfg'", "Unknown weapon 'weapon_Pistol'"}},
         {"an owned weapon is not given again in single player",
-         [](vxPlayerInventory& i) { i.weaponBits = 1 << PISTOL; }, give("weapon", "weapon_pistol"), false,
-         [](const vxPlayerInventory& i) { EXPECT_FALSE(i.weaponPulse); }, {}},
-        {"an empty list names no weapon", nullptr, give("weapon", ""), false,
-         [](const vxPlayerInventory& i) { EXPECT_EQ(i.weaponBits, 0); }, {}},
+         [](vxPlayerInventory& i) { i.weaponBits = 1 << PISTOL; },
+         give("weapon", "weapon_pistol"),
+         false,
+         [](const vxPlayerInventory& i) { EXPECT_FALSE(i.weaponPulse); },
+         {}},
+        {"an empty list names no weapon",
+         nullptr,
+         give("weapon", ""),
+         false,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.weaponBits, 0); },
+         {}},
         {"a null list is refused", nullptr, give("weapon", nullptr), false, nullptr, {}},
         {"a second newWeapon within 1000 ms is suppressed, the weapon still given",
          [this](vxPlayerInventory& i) {
              i.lastWeaponGiveTime = game.time - 1000;
              hud.state.Set("newWeapon", "9");
          },
-         give("weapon", "weapon_shotgun"), true,
+         give("weapon", "weapon_shotgun"),
+         true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.weaponBits, 1 << SHOTGUN);
              EXPECT_TRUE(i.weaponPulse);
@@ -123,7 +162,8 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
          },
          {}},
         {"after 1000 ms the HUD hears of it",
-         [this](vxPlayerInventory& i) { i.lastWeaponGiveTime = game.time - 1001; }, give("weapon", "weapon_shotgun"),
+         [this](vxPlayerInventory& i) { i.lastWeaponGiveTime = game.time - 1001; },
+         give("weapon", "weapon_shotgun"),
          true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.lastWeaponGiveTime, game.time);
@@ -131,8 +171,10 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(hud.state.GetInt("newWeapon"), SHOTGUN);
          },
          {}},
-        {"without updateHud the HUD hears nothing", nullptr,
-         [this] { return Give("weapon", "weapon_shotgun", false); }, true,
+        {"without updateHud the HUD hears nothing",
+         nullptr,
+         [this] { return Give("weapon", "weapon_shotgun", false); },
+         true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.lastWeaponGiveTime, 0);
              EXPECT_TRUE(hud.namedEvents.empty());
@@ -143,62 +185,98 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              game.isMultiplayer = true;
              i.weaponBits = (1 << FISTS) | (1 << PISTOL);
          },
-         give("weapon", "weapon_fists"), false, nullptr, {}},
+         give("weapon", "weapon_fists"),
+         false,
+         nullptr,
+         {}},
         {"in multiplayer an owned weapon that uses ammo is given again",
          [this](vxPlayerInventory& i) {
              game.isMultiplayer = true;
              i.weaponBits = 1 << PISTOL;
          },
-         give("weapon", "weapon_pistol"), true, [](const vxPlayerInventory& i) { EXPECT_TRUE(i.weaponPulse); }, {}},
-        {"frenzy of 0 seconds takes the definition's time", nullptr, give("frenzy", "0"), true,
+         give("weapon", "weapon_pistol"),
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_TRUE(i.weaponPulse); },
+         {}},
+        {"frenzy of 0 seconds takes the definition's time",
+         nullptr,
+         give("frenzy", "0"),
+         true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.powerUpBits, 1);
              EXPECT_EQ(i.powerUpEndTime[POWERUP_FRENZY], game.time + 10000);
          },
          {}},
-        {"mega for 2.5 seconds", nullptr, give("MEGA", "2.5"), true,
+        {"mega for 2.5 seconds",
+         nullptr,
+         give("MEGA", "2.5"),
+         true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.powerUpBits, 4);
              EXPECT_EQ(i.powerUpEndTime[POWERUP_MEGAHEALTH], game.time + 2500);
          },
          {}},
-        {"inclip_ is taken and changes nothing", nullptr, give("inclip_ammo_bullets", "4"), true,
-         [](const vxPlayerInventory& i) { EXPECT_EQ(i.clip[PISTOL], -1); }, {}},
-        {"item, icon and name are ignored quietly", nullptr,
-         [this] { return Give("item", "1") || Give("ICON", "x") || Give("name", "y"); }, false, nullptr, {}},
-        {"an unknown stat is a warning", nullptr, give("speed", "1"), false, nullptr,
+        {"inclip_ is taken and changes nothing",
+         nullptr,
+         give("inclip_ammo_bullets", "4"),
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.clip[PISTOL], -1); },
+         {}},
+        {"item, icon and name are ignored quietly",
+         nullptr,
+         [this] { return Give("item", "1") || Give("ICON", "x") || Give("name", "y"); },
+         false,
+         nullptr,
+         {}},
+        {"an unknown stat is a warning",
+         nullptr,
+         give("speed", "1"),
+         false,
+         nullptr,
          {"Unknown stat 'speed' added to player's inventory"}},
-        {"two identical pickup lines in a row are queued once", nullptr,
+        {"two identical pickup lines in a row are queued once",
+         nullptr,
          [this] {
              inv().AddPickupNotice("Shells", "i1", player.get());
              inv().AddPickupNotice("SHELLS", "i2", player.get());
              return true;
          },
-         true, [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 1); }, {}},
-        {"a different line in between lets the first come again", nullptr,
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 1); },
+         {}},
+        {"a different line in between lets the first come again",
+         nullptr,
          [this] {
              inv().AddPickupNotice("Shells", "", player.get());
              inv().AddPickupNotice("Cells", "", player.get());
              inv().AddPickupNotice("Shells", "", player.get());
              return true;
          },
-         true, [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 3); }, {}},
-        {"using 3 rounds of 2 fails and leaves 2", [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = 2; },
-         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3); }, false,
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.pickupNotices.Num(), 3); },
+         {}},
+        {"using 3 rounds of 2 fails and leaves 2",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = 2; },
+         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3); },
+         false,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_SHELLS], 2);
              EXPECT_EQ(i.lastAmmoUseTime, 0);
          },
          {}},
-        {"using 3 rounds of 5 leaves 2 and notes the time", [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = 5; },
-         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3); }, true,
+        {"using 3 rounds of 5 leaves 2 and notes the time",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = 5; },
+         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3); },
+         true,
          [this](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_SHELLS], 2);
              EXPECT_EQ(i.lastAmmoUseTime, game.time);
          },
          {}},
-        {"unlimited ammunition always serves", [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = -1; },
-         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3) && inv().ConsumeAmmo(AMMO_SHELLS, 0); }, true,
+        {"unlimited ammunition always serves",
+         [](vxPlayerInventory& i) { i.ammo[AMMO_SHELLS] = -1; },
+         [this] { return inv().ConsumeAmmo(AMMO_SHELLS, 3) && inv().ConsumeAmmo(AMMO_SHELLS, 0); },
+         true,
          [](const vxPlayerInventory& i) {
              EXPECT_EQ(i.ammo[AMMO_SHELLS], -1);
              EXPECT_EQ(i.lastAmmoUseTime, 0);
@@ -216,7 +294,9 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(inv().AvailableShots(AMMO_CELLS, 1), -1);
              return true;
          },
-         true, nullptr, {}},
+         true,
+         nullptr,
+         {}},
         {"shots of a weapon with its clip; a clip never set adds nothing",
          [](vxPlayerInventory& i) {
              i.ammo[AMMO_BULLETS] = 10;
@@ -230,13 +310,17 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(inv().AvailableShotsForWeapon("weapon_fists", true, player.get()), -1);
              return true;
          },
-         true, nullptr, {}},
+         true,
+         nullptr,
+         {}},
         {"unlimited ammunition with a one-round clip stays unlimited",
          [](vxPlayerInventory& i) {
              i.ammo[AMMO_CELLS] = -1;
              i.clip[PLASMA] = 1;
          },
-         [this] { return inv().AvailableShotsForWeapon("weapon_plasma", true, player.get()) == -1; }, true, nullptr,
+         [this] { return inv().AvailableShotsForWeapon("weapon_plasma", true, player.get()) == -1; },
+         true,
+         nullptr,
          {}},
         {"taking a weapon that uses ammo keeps the ammo, forgets the clip and frees its slot",
          [](vxPlayerInventory& i) {
@@ -260,13 +344,16 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(i.weapInSlot[1], -1);
          },
          {}},
-        {"taking fists by number keeps the flag", [](vxPlayerInventory& i) { i.weaponBits = 1 << FISTS; },
+        {"taking fists by number keeps the flag",
+         [](vxPlayerInventory& i) { i.weaponBits = 1 << FISTS; },
          [this] {
              bool flag = true;
              inv().RemoveWeapon(player->spawnArgs, nullptr, FISTS, &flag);
              return flag;
          },
-         true, [](const vxPlayerInventory& i) { EXPECT_EQ(i.weaponBits, 0); }, {}},
+         true,
+         [](const vxPlayerInventory& i) { EXPECT_EQ(i.weaponBits, 0); },
+         {}},
         {"owned weapons using an ammunition",
          [](vxPlayerInventory& i) { i.weaponBits = (1 << FISTS) | (1 << PISTOL) | (1 << HOMINGCUBE) | (1 << 20); },
          [this] {
@@ -279,7 +366,9 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              EXPECT_EQ(inv().WeaponIndexForAmmoName(player->spawnArgs, "ammo_rockets"), -1);
              return true;
          },
-         true, nullptr, {}},
+         true,
+         nullptr,
+         {}},
         {"armour decays to its floor in steps",
          [](vxPlayerInventory& i) {
              i.armor = 52;
@@ -298,7 +387,9 @@ TEST_F(PlayerInventoryTest, EdgeCases) {
              inv().DepleteArmor();
              return inv().armor == 50 && inv().nextArmorDepleteTime == game.time + 500;
          },
-         true, nullptr, {}},
+         true,
+         nullptr,
+         {}},
     };
     for (const vxInventoryCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,11 +510,32 @@ TEST_F(PlayerInventoryTest, PersistentKeysInTheirOrder) {
     for (int i = 0; i < 32; i++) {
         expected.push_back("clip" + std::to_string(i));
     }
-    for (const char* key : {"item_0 inv_name", "item_0 inv_icon", "items", "pdasViewed_0", "pdasViewed_1",
-                            "pdasViewed_2", "pdasViewed_3", "selPDA", "selVideo", "selEmail", "selAudio",
-                            "pdaOpened", "gorbelScore", "pda_0", "pdas", "videos", "email_0", "email_1", "emails",
-                            "weapon_bits", "levelTriggers", "levelTrigger_Level_0", "levelTrigger_Trigger_0",
-                            "weapInSlot_0", "weapInSlot_1", "giveInitialWeapons"}) {
+    for (const char* key : {"item_0 inv_name",
+                            "item_0 inv_icon",
+                            "items",
+                            "pdasViewed_0",
+                            "pdasViewed_1",
+                            "pdasViewed_2",
+                            "pdasViewed_3",
+                            "selPDA",
+                            "selVideo",
+                            "selEmail",
+                            "selAudio",
+                            "pdaOpened",
+                            "gorbelScore",
+                            "pda_0",
+                            "pdas",
+                            "videos",
+                            "email_0",
+                            "email_1",
+                            "emails",
+                            "weapon_bits",
+                            "levelTriggers",
+                            "levelTrigger_Level_0",
+                            "levelTrigger_Trigger_0",
+                            "weapInSlot_0",
+                            "weapInSlot_1",
+                            "giveInitialWeapons"}) {
         expected.push_back(key);
     }
     EXPECT_EQ(keys, expected);
