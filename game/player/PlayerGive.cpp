@@ -16,7 +16,7 @@ const int MAX_HEART_RATE = 130;
 }  // namespace
 
 bool vxPlayer::Give(const char* statname, const char* value) {
-    if (aiDead && *aiDead) {
+    if ((aiDead && *aiDead) || !statname) {
         return false;
     }
     if (!value) {

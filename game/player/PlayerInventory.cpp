@@ -515,6 +515,9 @@ bool GiveWeapons(vxPlayerInventory& inv, vxPlayer* owner, const vxDict& spawnArg
 
 bool vxPlayerInventory::Give(vxPlayer* owner, const vxDict& spawnArgs, const char* statName, const char* value,
                              bool updateHud) {
+    if (!statName) {
+        return false;
+    }
     if (vxStr::CompareNoCaseN(statName, "ammo_", 5) == 0) {
         return GiveAmmo(*this, owner, statName, value);
     }
