@@ -142,9 +142,16 @@ TEST_F(CheatsTest, WrongCountsPrintTheirUsageAndUnknownNamesAreReported) {
 TEST_F(CheatsTest, GiveAllFillsHealthArmorAndAmmoAndGivesWeaponsBack) {
     cheater->health = 10;
     world->spawnArgs.Set("no_Weapons", "1");
+    game.defs["ammo_types"].Set("ammo_bullets", "1");
+    game.defs["ammo_types"].Set("ammo_shells", "2");
+    cheater->spawnArgs.Set("max_ammo_bullets", "80");
+    cheater->inventory.ammo[2] = 7;
     EXPECT_EQ(Run("give all"), "Health, armor and ammo given.\nUse 'give weapons' to spawn the weapons.\n");
     EXPECT_EQ(cheater->health, 100);
     EXPECT_EQ(cheater->inventory.armor, 125);
+    // Each type to its maximum: none given for the shells.
+    EXPECT_EQ(cheater->inventory.ammo[1], 80);
+    EXPECT_EQ(cheater->inventory.ammo[2], 0);
     EXPECT_EQ(cheater->inventory.weaponBits, 0);
     EXPECT_EQ(cheater->inventory.powerUpBits, 0);
     EXPECT_STREQ(world->spawnArgs.GetString("no_Weapons"), "0");
