@@ -160,7 +160,7 @@ void vxGameLocal::RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vx
         ret.health = p->health;
         ret.heartRate = p->heartRate;
         ret.stamina = static_cast<int>(p->stamina);
-        ret.combat = CombatValue(time, p->lastDmgTime, p->lastHitTime);
+        ret.combat = CombatValue(time, p->lastDamageTime, p->lastHitTime);
     }
 }
 
@@ -278,8 +278,8 @@ vxPVSHandle vxGameLocal::EntityPVS(const vxEntity* ent, vxPVSType type) {
 }
 
 vxPVSHandle vxGameLocal::ClientPVS(vxPlayer* player, vxPVSType type) {
-    if (player->privateCameraView) {
-        return EntityPVS(player->privateCameraView, type);
+    if (vxEntity* external = player->externalCamera.GetEntity()) {
+        return EntityPVS(external, type);
     }
     if (cameraEntity) {
         return EntityPVS(cameraEntity, type);

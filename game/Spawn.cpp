@@ -288,7 +288,7 @@ vxEntity* vxGameLocal::SelectInitialSpawnPoint(vxPlayer* player) {
     if (player->spectating) {
         return spawnSpots[RandomBelow(random, spawnSpots.Num())].ent;
     }
-    if (player->takesInitialSpawns && currentInitialSpot < initialSpots.Num()) {
+    if (player->useInitialSpawns && currentInitialSpot < initialSpots.Num()) {
         return initialSpots[currentInitialSpot++];
     }
     bool alone = true;

@@ -42,7 +42,7 @@ vxEntity* vxGameLocal::WatchedEntity(int clientNum) const {
     vxEntity* own = entities[clientNum];
     if (own && own->IsOfClass(vxPlayer::Type)) {
         const vxPlayer* player = static_cast<const vxPlayer*>(own);
-        const int other = player->spectator;
+        const int other = player->spectatedClient;
         if (player->spectating && other != clientNum && other >= 0 && other < MAX_CLIENTS && entities[other]) {
             return entities[other];
         }

@@ -138,7 +138,7 @@ int vxPusher::FilterPushableEntities(vxEntity** entityList, int numEntities, int
         if (!physics->IsPushable() || !(physics->GetClipMask(-1) & pusherContents)) {
             continue;
         }
-        if (check->IsOfClass(vxPlayer::Type) && static_cast<vxPlayer*>(check)->noclip) {
+        if (check->IsOfClass(vxPlayer::Type) && static_cast<vxPlayer*>(check)->noClip) {
             continue;
         }
         if ((flags & PUSH_ONLY_MOVEABLES) && !check->IsOfClass(vxMoveable::Type)) {

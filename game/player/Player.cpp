@@ -1,51 +1,311 @@
-// The player stand-in's record and its neutral operations.
+// The player's class record, construction and destruction, and its small operations: hiding
+// and showing, cinematics, the escape key, bone effects, the sound origin, aim points, the
+// ladder and navigation answers.
 #include "game/player/Player.h"
 
+#include <cstring>
+
 const vxEventDef EV_Player_ExitTeleporter("exitTeleporter");
+const vxEventDef EV_Player_SetSkin("setSkin", "s");
 
 CLASS_DECLARATION(vxActor, vxPlayer)
 EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
+EVENT(EV_Player_SetSkin, vxPlayer::Event_SetSkin)
 END_CLASS
 
-vxPlayer::vxPlayer()
-    : team(0),
-      wantSpectate(false),
-      spectating(false),
-      spectator(0),
-      forceRespawn(false),
-      ready(false),
-      forcedReady(false),
-      scoreBoardOpen(false),
-      tourneyRank(0),
-      tourneyLine(0),
-      spawnedTime(0),
-      lastManOver(false),
-      lastManPlayAgain(false),
-      lastManPresent(false),
-      isLeader(false),
-      colorBar(0.0f, 0.0f, 0.0f),
-      hud(nullptr),
-      powerUpBits(0),
-      godmode(false),
-      noclip(false),
-      isLagged(false),
-      selfSmooth(false),
-      takesInitialSpawns(true),
-      privateCameraView(nullptr),
-      viewAngles(0.0f, 0.0f, 0.0f),
-      stamina(0.0f),
-      heartRate(0),
-      lastDmgTime(0),
-      lastHitTime(0),
-      buttons(0),
-      hadHighScoreEmail(false) {}
+vxPlayer::vxPlayer() {
+    memset(&userCmd, 0, sizeof(userCmd));
+    noClip = false;
+    godMode = false;
+    spawnAnglesSet = false;
+    spawnAngles.Zero();
+    viewAngles.Zero();
+    cmdAngles.Zero();
+    buttonMask = 0;
+    oldButtons = 0;
+    oldFlags = 0;
+    lastHitTime = 0;
+    lastSoundHitTime = 0;
+    spareTime = 0;
+
+    aiForward = nullptr;
+    aiBackward = nullptr;
+    aiStrafeLeft = nullptr;
+    aiStrafeRight = nullptr;
+    aiAttackHeld = nullptr;
+    aiWeaponFired = nullptr;
+    aiJump = nullptr;
+    aiDead = nullptr;
+    aiCrouch = nullptr;
+    aiOnGround = nullptr;
+    aiOnLadder = nullptr;
+    aiHardLanding = nullptr;
+    aiSoftLanding = nullptr;
+    aiRun = nullptr;
+    aiPain = nullptr;
+    aiReload = nullptr;
+    aiTeleport = nullptr;
+    aiTurnLeft = nullptr;
+    aiTurnRight = nullptr;
+
+    hud = nullptr;
+    pdaGui = nullptr;
+    pdaOpen = false;
+    weaponSlotHomingCube = -1;
+    weaponSlotPda = -1;
+    weaponSlotFists = -1;
+    waitForDamage = 1;
+    noDamage = false;
+    heartRate = 70;
+    lastHeartAdjustTime = 0;
+    lastHeartBeatTime = 0;
+    lastDamageTime = 0;
+    chargeTime = 0;
+    chargeCount = 0;
+    chargeMoveKind = 0;
+    deathSkinEndTime = 0;
+    deathSkinActive = false;
+    lastArmorPulseTime = -10000;
+    stamina = 0.0f;
+    healthPool = 0.0f;
+    nextHealthPulseTime = 0;
+    healthPulse = false;
+    healthTake = false;
+    nextHealthTakeTime = 0;
+    weaponsHidden = false;
+    spectatedClient = 0;
+    colorBar.Zero();
+    colorBarIndex = 0;
+    scoreboardOpen = false;
+    forceScoreboard = false;
+    forceRespawn = false;
+    spectating = false;
+    lastSpectateTeleport = 0;
+    lastHitToggle = false;
+    forcedReady = false;
+    wantSpectate = false;
+    weaponGone = false;
+    useInitialSpawns = false;
+    latchedTeam = -1;
+    reservedA = 0;
+    reservedB = 0;
+    teleportKiller = -1;
+    isLagged = false;
+    chatting = 0;
+    minRespawnTime = 0;
+    maxRespawnTime = 0;
+    firstPersonViewOrigin.Zero();
+    firstPersonViewAxis.Identity();
+    interactionWeapon = 0;
+    interactionMask = 0;
+    cursorSkipOnce = false;
+    statDamageTaken = 0;
+    hudWeaponSlot = -1;
+    numLives = 0;
+    score = 0;
+    checkpointNumber = -1;
+    checkpointOrigin.Zero();
+    checkpointCamera.lockedY = false;
+    checkpointCamera.lockedZ = false;
+    checkpointCamera.lockedYpos = 0.0f;
+    checkpointCamera.lockedZpos = 0.0f;
+    checkpointCamera.dist = 350.0f;
+    checkpointCamera.height = 50.0f;
+    cursorResetPending = true;
+    playerScreenX = 0.0f;
+    cursorX = 0;
+    cursorY = 0;
+    runPressed = false;
+    runHeld = false;
+    forwardChanged = false;
+    forwardFlipped = false;
+    facingYaw = 0.0f;
+    facingInput = 0.0f;
+    inputBlockedUntil = 0;
+    interactCooldownUntil = 0;
+    cameraSnapZ = true;
+    cameraBlendY = false;
+    cameraBlendX = false;
+    cameraLockedY = false;
+    cameraLockedZ = false;
+    cameraLockedYpos = 0.0f;
+    cameraLockedZpos = 0.0f;
+    cameraDist = 350.0f;
+    cameraHeight = 50.0f;
+    cameraPrevPos.Zero();
+    forcedMoveAbortable = false;
+    forcedMoveGroundOnly = false;
+    forcedMovePositive = false;
+    forcedMoveSavedPin = false;
+    forcedMoveState = 0;
+    forcedMoveDelta.Zero();
+    forcedMoveStart.Zero();
+    bodyAnglesFrozen = false;
+    hipJoint = -1;
+    chestJoint = -1;
+    headJoint = -1;
+    animMoveType = 0;
+    animMoveFrozen = false;
+    animMoveOption1 = true;
+    animMoveOption2 = false;
+    facingRealignPending = false;
+    kickDef = nullptr;
+    kickFxTime = 0;
+    kickSoundTime = 0;
+    kicking = false;
+    kickScale = 0.0f;
+    kickDistance = 0.0f;
+    kickBounds.Zero();
+    kickFromJoint = -1;
+    kickToJoint = -1;
+    aasLocations.SetGranularity(16);
+    horizontalSpeed = 0.0f;
+    legsIdealYaw = 0.0f;
+    legsYaw = 0.0f;
+    legsForward = true;
+    oldViewYaw = 0.0f;
+    landingChange = 0;
+    landingTime = 0;
+    currentWeapon = -1;
+    idealWeapon = -1;
+    previousWeapon = -1;
+    lastSelectedWeapon = -1;
+    weaponSwitchTime = 0;
+    weaponEnabled = true;
+    showWeaponModel = false;
+    skin = nullptr;
+    powerUpSkin = nullptr;
+    projectilesFired = 0;
+    projectileHits = 0;
+    noAir = false;
+    airTics = 0;
+    lastAirDamageTime = 0;
+    gibDeath = false;
+    gibsLaunched = false;
+    gibsDirection.Zero();
+    fxFovActive = false;
+    influenceFov = 0.0f;
+    influenceLevel = 0;
+    influenceMaterial = nullptr;
+    influenceRadius = 0.0f;
+    influenceSkin = nullptr;
+    for (int i = 0; i < NUM_LOGGED_VIEW_ANGLES; i++) {
+        loggedViewAngles[i].Zero();
+    }
+    for (int i = 0; i < NUM_LOGGED_ACCELS; i++) {
+        accelLog[i].time = 0;
+        accelLog[i].dir.Zero();
+    }
+    currentAccel = 0;
+    focusUI = nullptr;
+    talkCursor = 0;
+    focusTime = 0;
+    cursor = nullptr;
+    lastMouseX = 0;
+    lastMouseY = 0;
+    tipUp = false;
+    objectiveUp = false;
+    lastDamageDef = 0;
+    lastDamageDir.Zero();
+    lastDamageLocation = 0;
+    smoothedFrame = 0;
+    smoothedOriginUpdated = false;
+    smoothedOrigin.Zero();
+    smoothedAngles.Zero();
+    ready = false;
+    respawning = false;
+    spareFlag = false;
+    lastSpectateChange = 0;
+    lastTeleportFxTime = -9999;
+    lastSnapshotSequence = 0;
+    weaponCatchup = false;
+    mpAimClient = -1;
+    lastMpAimClient = -1;
+    lastMpAimTime = 0;
+    mpAimFadeTime = 0;
+    mpAimHighlight = false;
+    telefragged = false;
+    stateBits = 0;
+    memset(projectileVariants, 0, sizeof(projectileVariants));
+    commonEnemy = 0;
+
+    team = 0;
+    tourneyRank = 0;
+    tourneyLine = 0;
+    spawnedTime = 0;
+    lastManOver = false;
+    lastManPlayAgain = false;
+    lastManPresent = false;
+    isLeader = false;
+    selfSmooth = false;
+    hadHighScoreEmail = false;
+}
+
+vxPlayer::~vxPlayer() {}
+
+// Overrides whose behaviour comes with the think, view, damage, PDA and network work.
+renderView_t* vxPlayer::GetRenderView() { return vxActor::GetRenderView(); }
+void vxPlayer::Think() { vxActor::Think(); }
+bool vxPlayer::GetVisualOffset(vxVec3& origin, vxMat3& axis) { return vxActor::GetVisualOffset(origin, axis); }
+bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
+    return vxActor::Collide(collision, velocity);
+}
+void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
+                      float damageScale, int location) {
+    vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
+}
+void vxPlayer::DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) {
+    vxActor::DamageFeedback(victim, inflictor, damage);
+}
+void vxPlayer::Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) {
+    vxActor::Killed(inflictor, attacker, damage, dir, location);
+}
+bool vxPlayer::HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) {
+    return vxActor::HandleSingleGuiCommand(entityGui, src);
+}
+void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) {
+    vxActor::Teleport(origin, angles, destination);
+}
+void vxPlayer::ClientThink() { vxActor::ClientThink(); }
+void vxPlayer::WriteToSnapshot(vxBitMsgDelta& msg) const { vxActor::WriteToSnapshot(msg); }
+void vxPlayer::ReadFromSnapshot(vxBitMsgDelta& msg) { vxActor::ReadFromSnapshot(msg); }
+bool vxPlayer::ServerReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    return vxActor::ServerReceiveEvent(event, time, msg);
+}
+bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    return vxActor::ClientReceiveEvent(event, time, msg);
+}
+void vxPlayer::GetViewPosition(vxVec3& origin, vxMat3& axis) const { vxActor::GetViewPosition(origin, axis); }
+void vxPlayer::SetUpScriptObject() {}
+
+void vxPlayer::Hide() { vxActor::Hide(); }
+void vxPlayer::Show() { vxActor::Show(); }
+void vxPlayer::HideHeadIcon() {}
+bool vxPlayer::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) { return vxActor::ComputeSoundOrigin(origin, axis); }
+void vxPlayer::GetAimPoints(const vxVec3& lastSightPos, vxVec3& headPos, vxVec3& chestPos) const {
+    vxActor::GetAimPoints(lastSightPos, headPos, chestPos);
+}
+bool vxPlayer::OnLadder() const { return physics.OnLadder(); }
+void vxPlayer::LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum) { vxActor::LocateInAAS(aas, pos, areaNum); }
+
+void vxPlayer::EnterCinematic() {}
+void vxPlayer::ExitCinematic() {}
+bool vxPlayer::HandleEscape() { return false; }
+bool vxPlayer::SkipCinematic() { return false; }
+void vxPlayer::StartBoneFx(const char*, const char*) {}
+void vxPlayer::Event_SetSkin(const char*) {}
+
+void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
+void vxPlayer::GiveHealthPool(float) {}
+bool vxPlayer::HasWeaponInSlot(int weaponNum) const { return inventory.SlotOfWeapon(weaponNum) >= 0; }
+void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
 void vxPlayer::ApplyUserInfo() {}
 bool vxPlayer::BalanceTeam() { return false; }
 void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
-void vxPlayer::GiveEmail(const char* emailName) { emails.Append(emailName); }
+void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 
 void vxPlayer::ComputeRenderView() {
     GetRenderView();
@@ -56,14 +316,11 @@ void vxPlayer::ComputeRenderView() {
 }
 bool vxPlayer::GivePowerUp(int, int) { return false; }
 void vxPlayer::GiveVideo(const char*, vxDict*) {}
-bool vxPlayer::HandleEscape() { return false; }
 int vxPlayer::HeadIconStatus() const { return 0; }
-void vxPlayer::HideHeadIcon() {}
 void vxPlayer::JointTransformByName(const char*, const char*) {}
 void vxPlayer::KillSelf(bool, bool) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
-void vxPlayer::ReapplyPowerUps() { powerUpBits = 0; }
-void vxPlayer::SavePersistentInfo() {}
+void vxPlayer::ReapplyPowerUps() { inventory.powerUpBits = 0; }
 void vxPlayer::SetExternalCamera(vxEntity*) {}
 void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
@@ -71,7 +328,6 @@ void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 
 void vxPlayer::AddPoints(int) {}
 void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
-void vxPlayer::SetUpScriptObject() {}
 void vxPlayer::SpawnAllWeaponItems() {}
 void vxPlayer::SpawnItemInFront(const char*, int, int) {}
 void vxPlayer::SpawnOwnedItem(const char*) {}
@@ -84,7 +340,5 @@ const vxDict* vxPlayer::UserInfo() const {
 
 void vxPlayer::WriteStateToSnapshot(vxBitMsgDelta&) const {}
 void vxPlayer::ReadStateFromSnapshot(const vxBitMsgDelta&) {}
-void vxPlayer::EnterCinematic() {}
-void vxPlayer::ExitCinematic() {}
 const vxDict* vxPlayer::FindInventoryItem(const char*) const { return nullptr; }
 void vxPlayer::RemoveInventoryItem(const vxDict*) {}

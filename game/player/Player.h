@@ -1,26 +1,162 @@
-// vxPlayer, a client's player entity. A stand-in until the player lands: it holds the fields
-// the game's rules read and answers every operation they call with its neutral result.
+// vxPlayer, the game entity of one client: its user command, inventory, weapon entity, HUD and
+// PDA, view and screen effects, multiplayer state and the side view's movement abilities.
+// Think drives everything else once per game tic.
 #ifndef VX_GAME_PLAYER_PLAYER_H
 #define VX_GAME_PLAYER_PLAYER_H
 
+#include <cstdint>
+
+#include "core/lib/HashTable.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
 #include "core/math/Angles.h"
+#include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "framework/UsercmdGen.h"
+#include "game/DragEntity.h"
 #include "game/GameServices.h"
 #include "game/actors/Actor.h"
+#include "game/physics/Physics_Player.h"
+#include "game/player/PlayerHeadIcon.h"
+#include "game/player/PlayerInventory.h"
+#include "game/player/PlayerScreenView.h"
 
 class vxBitMsgDelta;
+class vxDeclEntityDef;
 class vxDeclSkin;
+class vxMaterial;
 class vxUserInterface;
 
 // Ends the view through an external camera after a teleport.
 extern const vxEventDef EV_Player_ExitTeleporter;
+extern const vxEventDef EV_Player_SetSkin;
+
+// A float eased linearly from a start to an end value over a time; the last answer is cached.
+struct vxPlayerInterpolate {
+    vxPlayerInterpolate() { Init(0.0f, 0.0f, 0.0f, 0.0f); }
+    void Init(float start, float length, float startVal, float endVal) {
+        startTime = start;
+        duration = length;
+        startValue = startVal;
+        endValue = endVal;
+        currentTime = -1.0f;
+        currentValue = startVal;
+    }
+
+    float startTime;
+    float duration;
+    float startValue;
+    float endValue;
+    float currentTime;  // cache, not saved
+    float currentValue;
+};
+
+// The slots one "weapontoggle" key cycles through.
+struct vxWeaponToggle {
+    char name[64];
+    vxList<int> toggleList;
+};
+
+// A position the player had in one navigation file.
+struct vxAASLocation {
+    int areaNum;
+    vxVec3 pos;
+};
+
+struct vxAccelLogEntry {
+    int time;
+    vxVec3 dir;
+};
+
+// The side-camera lock and distance settings kept with a checkpoint.
+struct vxCheckpointCamera {
+    bool lockedY;
+    bool lockedZ;
+    float lockedYpos;
+    float lockedZpos;
+    float dist;
+    float height;
+};
 
 class vxPlayer : public vxActor {
 public:
     CLASS_PROTOTYPE(vxPlayer);
 
-    vxPlayer();
+    enum { NUM_LOGGED_VIEW_ANGLES = 64, NUM_LOGGED_ACCELS = 16 };
 
+    vxPlayer();
+    ~vxPlayer() override;
+
+    void Spawn();
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+
+    // The three operations the player adds.
+    virtual bool CheckClientPrediction() { return false; }
+    virtual void UpdateHeadIcon() {}
+    virtual void HideHeadIcon();
+
+    // Overrides.
+    renderView_t* GetRenderView() override;
+    void Think() override;
+    void Hide() override;
+    void Show() override;
+    bool GetVisualOffset(vxVec3& origin, vxMat3& axis) override;
+    bool ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) override;
+    bool Collide(const vxTraceResult& collision, const vxVec3& velocity) override;
+    void Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
+                float damageScale, int location) override;
+    void DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) override;
+    void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    bool HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) override;
+    void Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) override;
+    void ClientThink() override;
+    void WriteToSnapshot(vxBitMsgDelta& msg) const override;
+    void ReadFromSnapshot(vxBitMsgDelta& msg) override;
+    bool ServerReceiveEvent(int event, int time, const vxBitMsg& msg) override;
+    bool ClientReceiveEvent(int event, int time, const vxBitMsg& msg) override;
+    void GetViewPosition(vxVec3& origin, vxMat3& axis) const override;
+    void GetAimPoints(const vxVec3& lastSightPos, vxVec3& headPos, vxVec3& chestPos) const override;
+    bool OnLadder() const override;
+    void LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum) override;
+    void SetUpScriptObject() override;
+
+    // Spawning and respawning.
+    void Init(bool keepSpawnHealth);
+    void LinkScriptVariables();
+    void SetupWeaponEntity();
+    void SelectInitialSpawnPoint(vxVec3& origin, vxAngles& angles);
+    void SpawnToPoint(const vxVec3& origin, const vxAngles& angles, bool keepSpawnHealth);
+    void SpawnFromSpawnSpot();
+    void SpawnAtCheckpoint();
+    void Restart();
+    void PrepareForMapRestart();
+    void SetClipModel();
+
+    // The client's dictionary carried across a map change.
+    void SavePersistentInfo();
+    void RestorePersistentInfo();
+
+    // Gifts.
+    bool Give(const char* statname, const char* value);
+    void SetLevelTrigger(const char* levelName, const char* triggerName);
+    // What items, projectiles and triggers ask of the player.
+    void SetHomingCube(vxEntity* projectile);
+    void GiveHealthPool(float amount);
+    bool HasWeaponInSlot(int weaponNum) const;
+    void SetXPositionLock(bool locked);
+
+    // Cinematics and the escape key.
+    void EnterCinematic();
+    void ExitCinematic();
+    bool HandleEscape();
+    bool SkipCinematic();
+
+    void StartBoneFx(const char* fx, const char* bone);
+    void Event_SetSkin(const char* skinName);
+
+    // Called by the game's rules; their behaviour comes with the multiplayer, network,
+    // pickup, PDA and view work.
     void AlignViewAnglesOffset(const vxAngles& angles);
     void ApplyUserInfo();
     bool BalanceTeam();
@@ -28,17 +164,13 @@ public:
     void GivePDA(const char* pdaName, vxDict* item);
     bool GivePowerUp(int powerup, int time);
     void GiveVideo(const char* videoName, vxDict* item);
-    bool HandleEscape();
     int HeadIconStatus() const;
-    void HideHeadIcon();
     void JointTransformByName(const char* fxName, const char* jointName);
     void KillSelf(bool delayRespawn, bool noDamage);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
     void ReapplyPowerUps();
-    void SavePersistentInfo();
     virtual void SetExternalCamera(vxEntity* camera);
     void SetSpectating(bool spectate);
-    void SetUpScriptObject() override;
     void SpawnAllWeaponItems();
     void SpawnItemInFront(const char* itemClass, int a, int b);
     void SpawnOwnedItem(const char* itemClass);
@@ -46,8 +178,6 @@ public:
     const vxDict* UserInfo() const;
     void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
     void ReadStateFromSnapshot(const vxBitMsgDelta& msg);
-    void EnterCinematic();
-    void ExitCinematic();
     const vxDict* FindInventoryItem(const char* name) const;
     void RemoveInventoryItem(const vxDict* item);
     void GiveEmail(const char* emailName);
@@ -64,40 +194,248 @@ public:
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 
-    int team;  // 0 or 1
-    bool wantSpectate;
-    bool spectating;
-    int spectator;  // the followed client while spectating
+    vxUsercmd userCmd;
+    vxPlayerScreenView screenView;
+    bool noClip;
+    bool godMode;
+    bool spawnAnglesSet;  // not saved
+    vxAngles spawnAngles;
+    vxAngles viewAngles;
+    vxAngles cmdAngles;
+    int buttonMask;  // buttons ignored until released
+    int oldButtons;
+    int oldFlags;
+    int lastHitTime;
+    int lastSoundHitTime;
+    int spareTime;
+
+    // The animation script object's variables, null until linked.
+    int* aiForward;
+    int* aiBackward;
+    int* aiStrafeLeft;
+    int* aiStrafeRight;
+    int* aiAttackHeld;
+    int* aiWeaponFired;
+    int* aiJump;
+    int* aiDead;
+    int* aiCrouch;
+    int* aiOnGround;
+    int* aiOnLadder;
+    int* aiHardLanding;
+    int* aiSoftLanding;
+    int* aiRun;
+    int* aiPain;
+    int* aiReload;
+    int* aiTeleport;
+    int* aiTurnLeft;
+    int* aiTurnRight;
+
+    vxPlayerInventory inventory;
+    vxEntityPtr<vxEntity> weapon;  // the weapon entity, once there is a weapon class
+    vxUserInterface* hud;
+    vxUserInterface* pdaGui;
+    bool pdaOpen;
+    int weaponSlotHomingCube;
+    int weaponSlotPda;
+    int weaponSlotFists;
+    int waitForDamage;  // not saved
+    bool noDamage;      // not saved
+    int heartRate;
+    vxPlayerInterpolate heartRateInterp;
+    int lastHeartAdjustTime;
+    int lastHeartBeatTime;
+    int lastDamageTime;
+    int chargeTime;  // not saved
+    int chargeCount;
+    int chargeMoveKind;
+    int deathSkinEndTime;  // 0 for never
+    bool deathSkinActive;
+    int lastArmorPulseTime;
+    float stamina;
+    float healthPool;
+    int nextHealthPulseTime;
+    bool healthPulse;
+    bool healthTake;
+    int nextHealthTakeTime;
+    bool weaponsHidden;
+    vxEntityPtr<vxEntity> homingCubeProjectile;
+    int spectatedClient;
+    vxVec3 colorBar;
+    int colorBarIndex;
+    bool scoreboardOpen;
+    bool forceScoreboard;
     bool forceRespawn;
-    bool ready;
+    bool spectating;
+    int lastSpectateTeleport;
+    bool lastHitToggle;
     bool forcedReady;
-    bool scoreBoardOpen;
+    bool wantSpectate;
+    bool weaponGone;
+    bool useInitialSpawns;
+    int latchedTeam;
+    int reservedA;
+    int reservedB;
+    vxEntityPtr<vxEntity> teleportEntity;
+    int teleportKiller;  // -1 for none
+    bool isLagged;       // not saved
+    uint8_t chatting;    // not saved
+    int minRespawnTime;
+    int maxRespawnTime;
+    vxVec3 firstPersonViewOrigin;
+    vxMat3 firstPersonViewAxis;
+    vxEntityDragger dragSupport;  // not saved
+    int interactionWeapon;
+    int interactionMask;
+    bool cursorSkipOnce;
+    int statDamageTaken;
+    int hudWeaponSlot;
+    int numLives;
+    int score;
+    int checkpointNumber;
+    vxVec3 checkpointOrigin;
+    vxCheckpointCamera checkpointCamera;
+    bool cursorResetPending;
+    float playerScreenX;
+    int cursorX;
+    int cursorY;
+    bool runPressed;  // not saved
+    bool runHeld;
+    bool forwardChanged;
+    bool forwardFlipped;
+    float facingYaw;
+    float facingInput;  // +20 or -20
+    int inputBlockedUntil;
+    int interactCooldownUntil;
+    bool cameraSnapZ;
+    bool cameraBlendY;
+    bool cameraBlendX;
+    bool cameraLockedY;
+    bool cameraLockedZ;
+    float cameraLockedYpos;
+    float cameraLockedZpos;
+    float cameraDist;
+    float cameraHeight;
+    vxVec3 cameraPrevPos;
+    bool forcedMoveAbortable;
+    bool forcedMoveGroundOnly;
+    bool forcedMovePositive;
+    bool forcedMoveSavedPin;
+    int forcedMoveState;
+    vxEntityPtr<vxEntity> forcedMoveTarget;
+    vxVec3 forcedMoveDelta;
+    vxVec3 forcedMoveStart;
+    bool bodyAnglesFrozen;
+    int hipJoint;  // joint handles, -1 for none
+    int chestJoint;
+    int headJoint;
+    vxPhysics_Player physics;
+    int animMoveType;
+    bool animMoveFrozen;
+    bool animMoveOption1;
+    bool animMoveOption2;
+    bool facingRealignPending;
+    vxStr kickDefName;
+    const vxDeclEntityDef* kickDef;
+    vxEntityPtr<vxEntity> kickLastEntity;
+    int kickFxTime;
+    int kickSoundTime;
+    bool kicking;
+    float kickScale;
+    float kickDistance;
+    vxBounds kickBounds;
+    int kickFromJoint;
+    int kickToJoint;
+    vxList<vxAASLocation> aasLocations;
+    float horizontalSpeed;
+    float legsIdealYaw;
+    float legsYaw;
+    bool legsForward;
+    float oldViewYaw;
+    int landingChange;
+    int landingTime;
+    int currentWeapon;
+    int idealWeapon;
+    int previousWeapon;
+    int lastSelectedWeapon;
+    int weaponSwitchTime;
+    bool weaponEnabled;
+    bool showWeaponModel;
+    const vxDeclSkin* skin;
+    const vxDeclSkin* powerUpSkin;
+    vxStr baseSkinName;
+    int projectilesFired;
+    int projectileHits;
+    bool noAir;
+    int airTics;
+    int lastAirDamageTime;
+    bool gibDeath;
+    bool gibsLaunched;
+    vxVec3 gibsDirection;
+    vxPlayerInterpolate zoomFov;
+    vxPlayerInterpolate centerView;
+    bool fxFovActive;
+    float influenceFov;
+    int influenceLevel;
+    vxEntityPtr<vxEntity> influenceEntity;
+    const vxMaterial* influenceMaterial;
+    float influenceRadius;
+    const vxDeclSkin* influenceSkin;
+    vxEntityPtr<vxEntity> externalCamera;
+    vxAngles loggedViewAngles[NUM_LOGGED_VIEW_ANGLES];
+    vxAccelLogEntry accelLog[NUM_LOGGED_ACCELS];
+    int currentAccel;
+    vxEntityPtr<vxEntity> focusGuiEntity;
+    vxUserInterface* focusUI;  // not saved
+    vxEntityPtr<vxEntity> focusCharacter;
+    int talkCursor;
+    int focusTime;
+    vxEntityPtr<vxEntity> focusVehicle;
+    vxUserInterface* cursor;
+    int lastMouseX;
+    int lastMouseY;
+    vxStr pdaAudioName;
+    vxStr pdaVideoName;
+    vxStr pdaVideoWaveName;
+    bool tipUp;
+    bool objectiveUp;
+    int lastDamageDef;
+    vxVec3 lastDamageDir;
+    int lastDamageLocation;
+    int smoothedFrame;
+    bool smoothedOriginUpdated;
+    vxVec3 smoothedOrigin;
+    vxAngles smoothedAngles;
+    vxHashTable<vxWeaponToggle> weaponToggles;
+    bool ready;
+    bool respawning;
+    bool spareFlag;
+    int lastSpectateChange;
+    int lastTeleportFxTime;
+    int lastSnapshotSequence;  // not saved
+    bool weaponCatchup;        // not saved
+    int mpAimClient;           // not saved
+    int lastMpAimClient;
+    int lastMpAimTime;
+    int mpAimFadeTime;
+    bool mpAimHighlight;
+    bool telefragged;   // not saved
+    uint8_t stateBits;  // top bit driven by Think
+    uint8_t projectileVariants[MAX_WEAPONS];
+    vxPlayerHeadIcon headIcon;
+    int commonEnemy;  // a raw handle the script events set and read
+
+    // What the game's rules read that the multiplayer work owns.
+    int team;  // 0 or 1
     int tourneyRank;
     int tourneyLine;
     int spawnedTime;
-    vxEntityPtr<vxEntity> teleportEntity;
     bool lastManOver;
     bool lastManPlayAgain;
     bool lastManPresent;
     bool isLeader;
-    vxVec3 colorBar;
-    vxUserInterface* hud;
-    int powerUpBits;  // 16 bits
-    bool godmode;
-    bool noclip;
-    bool isLagged;
     bool selfSmooth;
-    bool takesInitialSpawns;
-    vxEntityPtr<vxEntity> weapon;
-    vxEntity* privateCameraView;
-    vxAngles viewAngles;
-    float stamina;
-    int heartRate;
-    int lastDmgTime;
-    int lastHitTime;
-    int buttons;             // of the current user command; bit 0 attack
-    bool hadHighScoreEmail;  // a GUI game's high-score e-mail comes once
-    vxList<vxStr> emails;    // the e-mails received, by name
+    // A GUI game's high-score e-mail comes once; owned by the pickup and PDA work.
+    bool hadHighScoreEmail;
 };
 
 #endif

@@ -186,7 +186,7 @@ TEST_F(GameFrameTest, TheLocalPlayerFillsTheResultInSinglePlayer) {
     player->heartRate = 70;
     player->stamina = 42.9f;
     game.time = 20000;
-    player->lastDmgTime = 19000;
+    player->lastDamageTime = 19000;
     const vxGameReturn ret = Frame();
     EXPECT_EQ(ret.health, 57);
     EXPECT_EQ(ret.heartRate, 70);

@@ -405,6 +405,7 @@ TEST_F(SpawnPointTest, SpectatorsAndLonePlayersDrawAnySpotAndInitialSpotsGoInOrd
         EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]) << i;
     }
     player->spectating = false;
+    player->useInitialSpawns = true;
     game.initialSpots.Append(spots[2]);
     game.initialSpots.Append(spots[0]);
     EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[2]);
@@ -414,7 +415,7 @@ TEST_F(SpawnPointTest, SpectatorsAndLonePlayersDrawAnySpotAndInitialSpotsGoInOrd
     // Used up, or not taken by this player: alone on the map, any spot.
     EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]);
     game.currentInitialSpot = 0;
-    player->takesInitialSpawns = false;
+    player->useInitialSpawns = false;
     EXPECT_EQ(game.SelectInitialSpawnPoint(player), spots[expected.RandomInt() % 3]);
     EXPECT_EQ(game.random.GetSeed(), expected.GetSeed());
 }
@@ -424,7 +425,7 @@ TEST_F(SpawnPointTest, OthersInPlayPushTheChoiceToTheFartherHalf) {
     vxEntity* nearSpot = Spot(vxVec3(0, 0, 0));
     vxEntity* farSpot = Spot(vxVec3(1000, 0, 0));
     vxPlayer* player = Player(0, vxVec3(0, 0, 0));
-    player->takesInitialSpawns = false;
+    player->useInitialSpawns = false;
     Player(1, vxVec3(3.5f, 0, 0));
     // A spectator is not in play, however close it stands.
     Player(2, vxVec3(999, 0, 0))->spectating = true;
@@ -453,7 +454,7 @@ TEST_F(SpawnPointTest, ASingleSpotIsTakenWithoutADraw) {
     game.isMultiplayer = true;
     vxEntity* only = Spot(vxVec3(0, 0, 0));
     vxPlayer* player = Player(0, vxVec3(0, 0, 0));
-    player->takesInitialSpawns = false;
+    player->useInitialSpawns = false;
     Player(1, vxVec3(50, 0, 0));
     game.random.SetSeed(3);
     EXPECT_EQ(game.SelectInitialSpawnPoint(player), only);

@@ -250,12 +250,12 @@ TEST_F(EntitySignalsTest, TheHighScoreEmailComesOnce) {
     auto player = std::make_unique<vxPlayer>();
     game.localPlayer = player.get();
     user->HandleGuiCommands(arcade, "gorbelscore 20000");
-    EXPECT_EQ(player->emails.Num(), 0);
+    EXPECT_EQ(player->inventory.emails.Num(), 0);
     user->HandleGuiCommands(arcade, "gorbelscore 5000");
     EXPECT_EQ(gui.state.GetInt("score"), 25000);
     user->HandleGuiCommands(arcade, "gorbelscore 100");
-    ASSERT_EQ(player->emails.Num(), 1);
-    EXPECT_STREQ(player->emails[0].c_str(), "highScore");
+    ASSERT_EQ(player->inventory.emails.Num(), 1);
+    EXPECT_STREQ(player->inventory.emails[0].c_str(), "highScore");
     game.localPlayer = nullptr;
     arcade->Render().gui[0] = nullptr;
 }

@@ -219,7 +219,7 @@ TEST_F(PushTest, FiltersNoclipPlayersNonMoveablesAndWhatThePusherStandsOn) {
     vxPlayer* player = Place<vxPlayer>(41, "player", vxVec3(490, -200, 0.1f), ACTOR_BOX);
     vxTraceResult results;
     for (bool noclip : {true, false}) {
-        player->noclip = noclip;
+        player->noClip = noclip;
         Phys(player)->SetOrigin(vxVec3(490, -200, 0.1f));
         game.pusher.BeginPushRecord();
         Translate(results, door, 0, vxVec3(20, 0, 0));
