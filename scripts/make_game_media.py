@@ -21,7 +21,9 @@
   textures/two_rooms/crate.tga, post.tga and chain.tga, the beam's glow
   textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
-  meets its start, for looping.
+  meets its start, for looping;
+- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
+  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -549,6 +551,50 @@ CHAIN_LINK = [
 ]
 
 
+# The player: the figure's three blocks on a skeleton of the joints the player's definition names,
+# "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". Its anims keep
+# the origin still: the player's physics moves it.
+PLAYER_JOINTS = [
+    ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 28.0), (0.0, 0.0, 0.0)),
+    ("chest", 1, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+]
+
+PLAYER_BLOCKS = [
+    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
+    (2, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
+    (3, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+]
+
+
+def player_anims():
+    """The loops the player's script plays; each ends on its first frame. Hips and chest turn about
+    y (positive leans forward along x); the chest's turn adds to the hips'."""
+    hips, chest = PLAYER_JOINTS[1][2], PLAYER_JOINTS[2][2]
+
+    def turn(pos, lean, swing, frames):
+        return lambda f: (pos, quat_about((0, 1, 0), lean + swing * math.sin(2.0 * math.pi * f / (frames - 1))))
+
+    def loop(comment, frames, hips_turn, chest_turn, hips_pos=hips):
+        motion = {2: (16, turn(chest, chest_turn[0], chest_turn[1], frames))}
+        if hips_turn is not None:
+            # The hips' height is animated only where it leaves the rest pose.
+            bits = 16 if hips_pos == hips else 20
+            motion[1] = (bits, turn(hips_pos, hips_turn[0], hips_turn[1], frames))
+        return Anim(comment, frames, motion, PLAYER_JOINTS)
+
+    return {
+        "idle": loop("the chest breathes", 25, None, (0.0, 0.04)),
+        "walk": loop("the legs swing, the chest sways back against them", 25, (0.0, 0.3), (0.0, -0.4)),
+        "run": loop("the legs swing wide under a forward lean", 13, (0.0, 0.5), (0.25, -0.55)),
+        "jump": loop("the legs tuck back, the chest stays upright", 13, (0.5, 0.08), (-0.4, -0.08)),
+        "fall": loop("the legs dangle", 13, (0.0, 0.15), (0.0, -0.1)),
+        "crouch": loop("a squat: the hips drop, the legs reach forward", 25, (-1.1, 0.0), (1.3, 0.03),
+                       (0.0, 0.0, 18.0)),
+    }
+
+
 def tga(width, height, pixel):
     """An uncompressed 24-bit image, rows from the top; pixel(x, y) gives (r, g, b) in 0..255."""
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20)
@@ -673,6 +719,9 @@ def main():
     write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))
     write_bytes(root, "textures/two_rooms/burnmark.tga", tga(64, 64, burnmark_pixel))
     write_bytes(root, "sound/two_rooms/hum.wav", hum_wav())
+    write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
+    for name, anim in player_anims().items():
+        write(root, "models/md5/player/%s.md5anim" % name, anim.text())
 
 
 if __name__ == "__main__":

@@ -30,6 +30,8 @@ class vxUserInterface;
 // Ends the view through an external camera after a teleport.
 extern const vxEventDef EV_Player_ExitTeleporter;
 extern const vxEventDef EV_Player_SetSkin;
+// Fires the level triggers the inventory holds for the map that starts.
+extern const vxEventDef EV_Player_LevelTrigger;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -132,6 +134,8 @@ public:
     void Restart();
     void PrepareForMapRestart();
     void SetClipModel();
+    // The side-camera settings from an entity's "camera" keys.
+    void ApplyCameraKeys(const vxEntity* ent);
 
     // The client's dictionary carried across a map change.
     void SavePersistentInfo();
@@ -152,9 +156,14 @@ public:
     void ExitCinematic();
     bool HandleEscape();
     bool SkipCinematic();
+    // Opens or closes the PDA; its screens come with the PDA work.
+    void TogglePDA();
+    // Makes the script state current and runs the script at once.
+    void RunScriptState(const char* stateName);
 
     void StartBoneFx(const char* fx, const char* bone);
     void Event_SetSkin(const char* skinName);
+    void Event_LevelTrigger() {}
 
     // Called by the game's rules; their behaviour comes with the multiplayer, network,
     // pickup, PDA and view work.
@@ -195,6 +204,22 @@ public:
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 
+private:
+    // The steps of Spawn and Init.
+    void InitAASLocations();
+    void SpawnGuis();
+    void GivePdaEmails();
+    void ApplySkillSettings();
+    void ParseWeaponToggles();
+    void ClearHealthGifts();
+    void ApplyMovementSettings();
+    void FindBodyJoints();
+    void ResetScriptVariables();
+    void ResetSideViewInput();
+    // The world position of a joint of the body at the current time; the origin for none.
+    vxVec3 JointWorldPosition(int joint) const;
+
+public:
     vxUsercmd userCmd;
     vxPlayerScreenView screenView;
     bool noClip;

@@ -45,6 +45,9 @@ public:
     vxEntity* LocalPlayer() const override { return localPlayer; }
     // Spawns through the game's own spawn when set; records the call and fails otherwise.
     bool spawnForReal = false;
+    // Players of definitions whose spawn class is "vxPlayer" go through the actor's spawn alone
+    // (for tests of the game's own code, which need no script object, joints or spawn point).
+    bool barePlayers = false;
     bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) override;
     void SetCamera(vxEntity* cam) override;
     void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,

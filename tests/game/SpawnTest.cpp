@@ -272,6 +272,7 @@ protected:
 };
 
 TEST_F(PlayerSpawnTest, PlayersTakeTheirClientsSlotAndName) {
+    game.barePlayers = true;
     game.defs["player_vornmarine"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "marine"}});
     game.defs["player_kestrel"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "kestrel"}});
     game.defs["player_vornmarine_mp"] = Dict({{"spawnclass", "vxPlayer"}, {"variant", "mp"}});

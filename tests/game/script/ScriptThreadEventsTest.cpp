@@ -2,6 +2,7 @@
 // movers, traces, the console and the worlds, each against the recording doubles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -212,11 +213,11 @@ TEST_F(ScriptThreadEventsTest, ErrorsWarningsAndPrintsUseTheScriptsText) {
 namespace {
 
 TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
-    // The start-up script and the scripts it includes.
-    for (const char* name : {"vorn_main.script", "walker.script"}) {
-        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/" + name, std::ios::binary);
-        ASSERT_TRUE(in) << name;
-        files.files[std::string("script/") + name] =
+    // The start-up script and every script it can include.
+    const std::filesystem::path folder = std::string(VX_TEST_DATA) + "/../../base/script";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.files["script/" + entry.path().filename().string()] =
             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     ASSERT_EQ(ErrorOf([&] { program->Startup("script/vorn_main.script"); }), "");
@@ -224,6 +225,7 @@ TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(program->FindFunction("fadeFromBlack"), nullptr);
     ASSERT_NE(program->FindFunction("walker::die"), nullptr) << "the walker's script object";
+    ASSERT_NE(program->FindFunction("vorn_player::init"), nullptr) << "the player's script object";
 }
 
 }  // namespace
