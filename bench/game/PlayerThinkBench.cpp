@@ -1,7 +1,7 @@
 // A game tic of 32 players: each thinks once on its own player physics in a world of a
 // collision double that nothing hits, without gravity, with no script object and no model, so
-// the figure is the player's own work around the movement. Beside it the focus search of one player with 4,096 clip models in the
-// segment's bounds, none of them a GUI. Both count the allocator calls per iteration.
+// the figure is the player's own work around the movement. Beside it the focus search of one player with 4,096 clip
+// models in the segment's bounds, none of them a GUI. Both count the allocator calls per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -43,7 +43,8 @@ void vxPlayer::UpdateFocus() {
     if (gameLocal->inCinematic) {
         return;
     }
-    const bool allowFocus = !gameLocal->isMultiplayer && (focusCharacter.GetEntity() || !(userCmd.buttons & UCB_ATTACK));
+    const bool allowFocus =
+        !gameLocal->isMultiplayer && (focusCharacter.GetEntity() || !(userCmd.buttons & UCB_ATTACK));
     vxEntity* const oldFocusEnt = focusGuiEntity.GetEntity();
     vxUserInterface* const oldFocusUI = focusUI;
     vxEntity* const oldCharacter = focusCharacter.GetEntity();

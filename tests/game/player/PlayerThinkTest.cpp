@@ -111,7 +111,7 @@ TEST_F(PlayerThinkTest, RunHoldFollowsTheRunButton) {
         int blockedFor;
         bool pressed, held;
     } steps[] = {
-        {UCB_RUN, 0, true, true}, {UCB_RUN, 0, true, true}, {0, 0, true, false},
+        {UCB_RUN, 0, true, true}, {UCB_RUN, 0, true, true},   {0, 0, true, false},
         {UCB_RUN, 0, true, true}, {UCB_RUN, 50, true, false},
     };
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
@@ -258,8 +258,7 @@ TEST_F(PlayerThinkTest, MovementTypeTable) {
         {"influence 2", [](vxPlayer* p) { p->influenceLevel = 2; }, 0x100, PMTYPE_FROZEN, 0x109},
         {"nodamage", [](vxPlayer* p) { p->spawnArgs.Set("nodamage", "1"); }, 0x400, PMTYPE_NORMAL, 9},
         {"waitfordamage 1", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "1"); }, 0x400, PMTYPE_NORMAL, 9},
-        {"waitfordamage 2", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "2"); }, 0x100, PMTYPE_NORMAL,
-         0x109},
+        {"waitfordamage 2", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "2"); }, 0x100, PMTYPE_NORMAL, 0x109},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +379,8 @@ uint64_t HashPlayer(const vxPlayer& p) {
     hash.Add(&p.userCmd, sizeof(p.userCmd));
     hash.Add(p.buttonMask);
     hash.Add(p.currentAccel);
-    hash.Add(static_cast<int>(p.runHeld) | static_cast<int>(p.runPressed) << 1 | static_cast<int>(p.forwardChanged) << 2);
+    hash.Add(static_cast<int>(p.runHeld) | static_cast<int>(p.runPressed) << 1 |
+             static_cast<int>(p.forwardChanged) << 2);
     return hash.h;
 }
 
