@@ -174,6 +174,47 @@ TEST_F(PlayerThinkTest, ScoreboardFollowsTheScoresButton) {
     EXPECT_TRUE(player->scoreboardOpen);
 }
 
+TEST_F(PlayerThinkTest, MovesStopWhileThePdaIsOpenOrAnInfluenceHolds) {
+    player->influenceLevel = 1;
+    Tic(Cmd(90, 0, 60, UCB_ATTACK));
+    EXPECT_EQ(player->userCmd.forwardMove, 0);
+    EXPECT_EQ(player->userCmd.upMove, 0);
+    EXPECT_EQ(player->userCmd.buttons, UCB_ATTACK);
+    player->influenceLevel = 0;
+    player->pdaOpen = true;
+    Tic(Cmd(90, 0, 60));
+    EXPECT_EQ(player->userCmd.forwardMove, 0);
+    player->pdaOpen = false;
+    Tic(Cmd(90, 0, 60));
+    EXPECT_EQ(player->userCmd.forwardMove, 90);
+}
+
+TEST_F(PlayerThinkTest, ForwardChangesGoIntoTheAccelerationLog) {
+    const int first = player->currentAccel;
+    Tic(Cmd(40));
+    Tic(Cmd(40));
+    Tic(Cmd(-20));
+    ASSERT_EQ(player->currentAccel, first + 2);
+    const vxAccelLogEntry& last = player->accelLog[(first + 1) % vxPlayer::NUM_LOGGED_ACCELS];
+    EXPECT_EQ(last.time, game.time);
+    EXPECT_EQ(last.dir, vxVec3(-60, 0, 0));
+}
+
+TEST_F(PlayerThinkTest, StaminaRecoversFasterStandingStill) {
+    vxScopedPlayerCVar rate(pm_staminarate, "10");
+    vxScopedPlayerCVar maxStamina(pm_stamina, "24");
+    struct Case {
+        int forward;
+        float from, expect;
+    } cases[] = {{60, 0.0f, 0.16f}, {0, 0.0f, 0.2f}, {0, 23.9f, 24.0f}};
+    for (const Case& c : cases) {
+        player->stamina = c.from;
+        player->userCmd = Cmd(c.forward);
+        player->AdjustSpeed();
+        EXPECT_NEAR(player->stamina, c.expect, 1e-5f) << c.forward << " " << c.from;
+    }
+}
+
 // Crouched in the pool the head is under water.
 TEST_F(PlayerThinkTest, AirUnderWaterAndOut) {
     player->physics.SetOrigin(vxVec3(352, 352, 0.1f));
