@@ -30,6 +30,8 @@ class vxUserInterface;
 // Ends the view through an external camera after a teleport.
 extern const vxEventDef EV_Player_ExitTeleporter;
 extern const vxEventDef EV_Player_SetSkin;
+// A spectating player's touch, sent to what it collides with.
+extern const vxEventDef EV_Player_SpectatorTouch;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
