@@ -382,9 +382,8 @@ public:
     }
 };
 vxClassRecord* vxTouchRecorder::type = nullptr;
-const vxEventCallback vxTouchRecorder::eventCallbacks[] = {
-    EVENT(EV_Touch, vxTouchRecorder::Event_Touch) EVENT(EV_Player_SpectatorTouch, vxTouchRecorder::Event_SpectatorTouch){
-        nullptr, {nullptr, 0}}};
+const vxEventCallback vxTouchRecorder::eventCallbacks[] = {EVENT(EV_Touch, vxTouchRecorder::Event_Touch) EVENT(
+    EV_Player_SpectatorTouch, vxTouchRecorder::Event_SpectatorTouch){nullptr, {nullptr, 0}}};
 
 TEST_F(PlayerThinkTest, CollisionsTouchWhatThePlayerHits) {
     vxScopedEntityClass recorderClass("vxTouchRecorder", vxTouchRecorder::eventCallbacks, vxTouchRecorder::Create);
