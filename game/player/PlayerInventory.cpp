@@ -69,8 +69,6 @@ void vxPlayerInventory::ClearPowerUps() {
 
 void vxPlayerInventory::WritePersistentData(vxDict&) const {}
 void vxPlayerInventory::ReadPersistentData(vxPlayer*, const vxDict&) { Clear(); }
-void vxPlayerInventory::Save(vxSaveGame*) const {}
-void vxPlayerInventory::Restore(vxRestoreGame*) {}
 
 int vxPlayerInventory::AmmoIndexForName(const char* ammoName) const { return GetAmmoNumForName(ammoName); }
 int vxPlayerInventory::MaxAmmoForType(vxPlayer*, const char*) const { return 0; }
