@@ -429,6 +429,9 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
     ReadJoint(savefile, this, chestJoint);
     ReadJoint(savefile, this, headJoint);
     savefile->ReadStaticObject(physics);
+    // Whatever the file names, the physics is the player's own: its destruction must give
+    // the player back its default physics, never touch another object.
+    physics.SetSelf(this);
     ReplacePhysicsObject(&physics);
 
     aasLocations.SetNum(ReadSavedCount(savefile, this, "navigation", MAX_SAVED_AAS_LOCATIONS, AAS_LOCATION_BYTES));
