@@ -175,6 +175,13 @@ TEST_F(PlayerSaveTest, SaveRestoreSaveGivesTheSameBytes) {
     p->screenView.SetPlayerEntity(p);
     p->physics.SetSelf(p);
     const std::vector<char> first = PlayerRecord(*p, {p, cam});
+    // The fuzz seeds: point VX_PLAYER_SAVE_OUT at a folder outside the tree and copy its files
+    // into tests/data/fuzz/player_restore/.
+    if (const char* out = getenv("VX_PLAYER_SAVE_OUT")) {
+        std::ofstream(std::string(out) + "/full.save", std::ios::binary).write(first.data(), first.size());
+        const std::vector<char> small = PlayerRecord(vxPlayer(), {});
+        std::ofstream(std::string(out) + "/fresh.save", std::ios::binary).write(small.data(), small.size());
+    }
 
     vxFile_Memory in("save", first.data(), static_cast<int>(first.size()));
     vxRestoreGame restore(&in);
