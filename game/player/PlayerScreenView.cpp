@@ -37,8 +37,12 @@ const char* const POST_PROCESS_PASSES[vxPlayerPostProcess::NUM_PASSES] = {
     "postprocess/decode_adaptedLuminance",
 };
 
-// A material looked up with a default, or none before the game has declarations.
-const vxMaterial* Material(const char* name) { return gameLocal ? gameLocal->FindMaterial(name) : nullptr; }
+// Before the declaration types are registered (a player made by a tool or a test) there are
+// no materials to find.
+bool HaveMaterials() { return gameLocal && declManager && declManager->GetNumDeclTypes() > DECL_MATERIAL; }
+
+// A material looked up with a default.
+const vxMaterial* Material(const char* name) { return HaveMaterials() ? gameLocal->FindMaterial(name) : nullptr; }
 
 int Now() { return gameLocal ? gameLocal->time : 0; }
 
@@ -80,7 +84,7 @@ void vxPlayerScreenView::Init() {
     irMaterial = Material("textures/decals/irblend");
     bloodMaterial = Material("textures/decals/bloodspray");
     specialVisionMaterial = Material("textures/decals/beamballvision");
-    lagometerMaterial = declManager ? declManager->FindMaterial("textures/sfx/lagometer", false) : nullptr;
+    lagometerMaterial = HaveMaterials() ? declManager->FindMaterial("textures/sfx/lagometer", false) : nullptr;
     ResetEffects();
 }
 
