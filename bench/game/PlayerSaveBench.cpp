@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "core/lib/Lib.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
-#include "bench/game/EntityBenchWorld.h"
 #include "tests/game/player/PlayerSaveTestSupport.h"
 #include "tests/support/FileSystemDouble.h"
 
@@ -40,8 +40,7 @@ public:
 
 class vxPlayerSaveFixture {
 public:
-    vxPlayerSaveFixture()
-        : world(nullptr), savedFiles(fileSystem), savedLibFiles(vxLib::fileSystem), buffer(1 << 20) {
+    vxPlayerSaveFixture() : world(nullptr), savedFiles(fileSystem), savedLibFiles(vxLib::fileSystem), buffer(1 << 20) {
         fileSystem = &files;
         vxLib::fileSystem = &files;
         world.game.program = &program;
