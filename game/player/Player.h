@@ -140,6 +140,7 @@ public:
 
     // Gifts.
     bool Give(const char* statname, const char* value);
+    void GiveExtraLives(int count);
     void SetLevelTrigger(const char* levelName, const char* triggerName);
     // What items, projectiles and triggers ask of the player.
     void SetHomingCube(vxEntity* projectile);
