@@ -55,6 +55,11 @@ protected:
         game.program = &program;
         game.gameState = GAME_STATE_RUNNING;
         game.time = 1000;
+        // The inventory's persistent keys name the ammunition types; the gifts need the weapons.
+        game.defs["ammo_types"] = Keys({{"ammo_none", "0"}, {"ammo_bullets", "1"}});
+        game.defs["ammo_names"] = Keys({{"ammo_bullets", "Bullets"}});
+        game.defs["weapon_fists"] = Keys({});
+        game.defs["weapon_gun"] = Keys({{"ammoType", "ammo_bullets"}, {"ammoRequired", "1"}});
         program.Startup(nullptr);
         program.CompileText("player.script", PLAYER_SCRIPT, false);
     }
@@ -448,18 +453,7 @@ TEST_F(PlayerSaveTest, AMapChangeCarriesHealthWeaponLivesScoreAndJumps) {
     EXPECT_EQ(fresh->numLives, 0);
 }
 
-// The inventory's keys come from its persistent dictionary; without them these wait.
-bool InventoryWritesItsKeys() {
-    vxPlayerInventory inv;
-    vxDict dict;
-    inv.WritePersistentData(dict);
-    return dict.GetNumKeyVals() > 0;
-}
-
 TEST_F(PlayerSaveTest, AMapChangeCarriesTheInventory) {
-    if (!InventoryWritesItsKeys()) {
-        GTEST_SKIP() << "the inventory's persistent keys are not in this tree";
-    }
     vxPlayer* p = NewPlayer(0);
     p->spawnArgs.Set("def_weapon0", "weapon_fists");
     p->spawnArgs.Set("def_weapon1", "weapon_gun");
@@ -488,9 +482,6 @@ TEST_F(PlayerSaveTest, AMapChangeCarriesTheInventory) {
 }
 
 TEST_F(PlayerSaveTest, AFreshPlayerGetsItsInitialWeaponsOnce) {
-    if (!InventoryWritesItsKeys()) {
-        GTEST_SKIP() << "the inventory's persistent keys are not in this tree";
-    }
     vxPlayer* p = NewPlayer(0);
     p->spawnArgs.Set("def_weapon0", "weapon_fists");
     p->spawnArgs.Set("weapon", "weapon_fists");
