@@ -127,6 +127,7 @@ public:
 
     // Spawning and respawning.
     void Init(bool keepSpawnHealth);
+    void ApplyMovementKeys();
     void LinkScriptVariables();
     void SetupWeaponEntity();
     void SelectInitialSpawnPoint(vxVec3& origin, vxAngles& angles);
