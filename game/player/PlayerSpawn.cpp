@@ -6,6 +6,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/lib/LangDict.h"
+#include "core/math/Math.h"
 #include "core/text/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -258,7 +259,7 @@ void vxPlayer::ApplySkillSettings() {
         g_armorProtection.SetFloat(0.2f);
         if (skill == 3) {
             healthTake = true;
-            nextHealthTakeTime = gameLocal->time + g_healthTakeTime.GetInteger() * 1000;
+            nextHealthTakeTime = gameLocal->time + vxMath::FloatToIntSat(g_healthTakeTime.GetFloat() * 1000.0f);
         }
     }
 }
@@ -365,7 +366,7 @@ void vxPlayer::Init(bool keepSpawnHealth) {
         pm_stamina.SetFloat(0.0f);
     }
     stamina = pm_stamina.GetFloat();
-    airTics = static_cast<int>(pm_air.GetFloat());
+    airTics = vxMath::FloatToIntSat(pm_air.GetFloat());
     noAir = false;
     gibDeath = false;
     gibsLaunched = false;
