@@ -65,13 +65,14 @@ vxUserInterface* FindGui(const char* name, bool needUnique, bool forceUnique) {
     return userInterfaceManager ? userInterfaceManager->FindGui(name, true, needUnique, forceUnique) : nullptr;
 }
 
-// The first weapon number whose "def_weapon%d" names the definition; -1 when none does.
+// The definition name of a weapon number; "" when the key is missing.
 const char* WeaponDefName(const vxDict& spawnArgs, int weaponNum) {
     char key[32];
     snprintf(key, sizeof(key), "def_weapon%d", weaponNum);
     return spawnArgs.GetString(key, "");
 }
 
+// The first weapon number whose "def_weapon%d" names the definition; -1 when none does.
 int WeaponSlotOf(const vxDict& spawnArgs, const char* weaponName) {
     for (int i = 0; i < MAX_WEAPONS; i++) {
         if (strcmp(WeaponDefName(spawnArgs, i), weaponName) == 0) {
