@@ -107,7 +107,9 @@ void vxPlayer::Spawn() {
     SpawnGuis();
 
     lastHitTime = 0;
-    declManager->FindSoundShader("player_sounds_hitArmor");
+    if (declManager) {
+        declManager->FindSoundShader("player_sounds_hitArmor");
+    }
     LinkScriptVariables();
     animator.SetOriginOffsetFlag(true);
 
