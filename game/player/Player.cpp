@@ -244,9 +244,7 @@ vxPlayer::vxPlayer() {
 vxPlayer::~vxPlayer() {}
 
 // Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-renderView_t* vxPlayer::GetRenderView() { return vxActor::GetRenderView(); }
 void vxPlayer::Think() { vxActor::Think(); }
-bool vxPlayer::GetVisualOffset(vxVec3& origin, vxMat3& axis) { return vxActor::GetVisualOffset(origin, axis); }
 bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     return vxActor::Collide(collision, velocity);
 }
@@ -275,7 +273,6 @@ bool vxPlayer::ServerReceiveEvent(int event, int time, const vxBitMsg& msg) {
 bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
     return vxActor::ClientReceiveEvent(event, time, msg);
 }
-void vxPlayer::GetViewPosition(vxVec3& origin, vxMat3& axis) const { vxActor::GetViewPosition(origin, axis); }
 void vxPlayer::SetUpScriptObject() {}
 
 void vxPlayer::Hide() { vxActor::Hide(); }
@@ -307,13 +304,6 @@ void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
 void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 
-void vxPlayer::ComputeRenderView() {
-    GetRenderView();
-    if (vxEntity* camera = gameLocal->GetCamera()) {
-        *renderView = *camera->GetRenderView();
-    }
-    renderView->time = gameLocal->time;
-}
 bool vxPlayer::GivePowerUp(int, int) { return false; }
 void vxPlayer::GiveVideo(const char*, vxDict*) {}
 int vxPlayer::HeadIconStatus() const { return 0; }

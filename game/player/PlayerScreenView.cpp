@@ -64,10 +64,3 @@ void vxPlayerScreenView::ResetEffects() {
 void vxPlayerScreenView::SetPlayerEntity(vxPlayer* playerEnt) { player = playerEnt; }
 void vxPlayerScreenView::Save(vxSaveGame*) const {}
 void vxPlayerScreenView::Restore(vxRestoreGame*) {}
-void vxPlayerScreenView::DamageImpulse(const vxVec3&, const vxDict*) {}
-void vxPlayerScreenView::StartRecoil(const vxAngles&, int) {}
-vxAngles vxPlayerScreenView::UpdateShake() { return vxAngles(0.0f, 0.0f, 0.0f); }
-vxAngles vxPlayerScreenView::KickOffset() const { return vxAngles(0.0f, 0.0f, 0.0f); }
-void vxPlayerScreenView::Fade(const vxVec4&, int) {}
-void vxPlayerScreenView::FadeToClear(const vxVec4&, int) {}
-void vxPlayerScreenView::DrawView(vxUserInterface*) {}

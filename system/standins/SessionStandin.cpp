@@ -339,12 +339,10 @@ void vxSessionStandin::UpdateScreen(bool) {
         if (ReadRenderDemoFrame() && demoView.fov_x > 0.0f && demoView.fov_y > 0.0f) {
             world->RenderScene(&demoView);
         }
-    } else if (world) {
-        view.time = eventLoop->Milliseconds();
-        FitViewToScreen(view);
-        // The map's view stands in for the game's own drawing.
+    } else if (world && gameMap) {
+        // The game draws what its local player sees.
         const unsigned int drawStart = Sys_Milliseconds();
-        world->RenderScene(&view);
+        game->DrawClientView(0);
         gameDrawTime += static_cast<int>(Sys_Milliseconds() - drawStart);
     }
     console->Draw(false);
