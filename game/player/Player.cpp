@@ -244,10 +244,6 @@ vxPlayer::vxPlayer() {
 vxPlayer::~vxPlayer() {}
 
 // Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-void vxPlayer::Think() { vxActor::Think(); }
-bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
-    return vxActor::Collide(collision, velocity);
-}
 void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
                       float damageScale, int location) {
     vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);

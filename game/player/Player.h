@@ -152,6 +152,21 @@ public:
     bool HandleEscape();
     bool SkipCinematic();
 
+    // Think and movement: the tic's physics move, air, focus, the first-person view, impulses,
+    // the PDA's mouse and the speeds.
+    void Move();
+    void UpdateAir();
+    void UpdateFocus();
+    void CalculateFirstPersonView();
+    void PerformImpulse(int impulse);
+    void SendImpulse(int impulse);
+    void RouteGuiMouse(vxUserInterface* gui);
+    void AdjustSpeed();
+    void ProcessUserInput();
+    // The weapon slot a slot impulse (0-12) selects: each toggle entry below it counts its
+    // extra weapons.
+    int WeaponSlotForImpulse(int impulse) const;
+
     void StartBoneFx(const char* fx, const char* bone);
     void Event_SetSkin(const char* skinName);
 
@@ -459,6 +474,56 @@ public:
     bool selfSmooth;
     // A GUI game's high-score e-mail comes once; owned by the pickup and PDA work.
     bool hadHighScoreEmail;
+
+private:
+    // Think's steps of its own.
+    void GateInput(const vxUsercmd& previous);
+    void HandleGroundButtons(const vxUsercmd& previous);
+    void ApplySpawnAngles();
+    void LogAccel(const vxVec3& dir);
+    void HandleButtonEdges(const vxUsercmd& previous);
+    void StartZoom(bool zoomIn);
+    void UpdateCameraSettings();
+    void UpdateDamageScaleRecovery();
+    void UpdateShadows();
+    void ShowEnemies();
+    void SetPhysicsContents();
+    void UpdatePinnedX();
+    void UpdateEyeHeight();
+    void UpdateMoveScriptVariables();
+    // The focus search's GUI candidate; true when its GUI took the focus.
+    bool FocusOnGui(vxEntity* ent, const vxVec3& start, const vxVec3& end, const vxEntity* previousFocus);
+    void FillFocusGui(vxEntity* ent, vxUserInterface* ui);
+
+    // Filled by later work: until then each does nothing, or answers what leaves the state as
+    // it is.
+    void UpdateForcedMove();                                              // forced movement
+    void RefillCharges();                                                 // charges
+    void CheckChargeMoves();                                              // charge moves
+    void StartSlideMove();                                                // slide move
+    bool SideViewLockActive() const;                                      // the side-view lock of the movement table
+    void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);  // root movement
+    void UpdateInteractionHud();                                          // interaction display
+    void UpdateKick();                                                    // kick trace
+    void TogglePDA();                                                     // PDA
+    void SelectWeapon(int num, bool force, bool cycleToggle);             // weapons
+    void NextWeapon();
+    void PrevWeapon();
+    void UpdateWeapon();
+    void UpdateMovementFlags();                                           // animation conditions
+    bool WeaponZoomRequested() const;                                     // the weapon script's zoom
+    float WeaponZoomFov() const;
+    void WeaponPushVelocity(const vxVec3& velocity);
+    void UpdatePowerUps();                                                // powerups
+    bool PowerUpActive(int powerup) const;
+    void RefreshHudFrame();                                               // HUD
+    void UpdateHeartRate();                                               // damage and death
+    void UpdateDeathSkin(bool stateHitch);
+    void UpdateSpectating();                                              // multiplayer
+    void MultiplayerImpulse(int impulse);  // the rules' ready, team and spectate toggles (17, 20, 22)
+    void UpdateAASLocation();                                             // view and camera
+    void CalculateModelView();
+    void UseVehicle();
 };
 
 #endif

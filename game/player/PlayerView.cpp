@@ -240,7 +240,8 @@ void vxPlayer::UpdateAimFromCursor() {
     }
 }
 
-renderView_t* vxPlayer::GetRenderView() { return renderView; }
+// The view of the last ComputeRenderView; before the first one, the eye's view.
+renderView_t* vxPlayer::GetRenderView() { return renderView ? renderView : vxActor::GetRenderView(); }
 
 void vxPlayer::ComputeRenderView() {
     if (!renderView) {
@@ -456,7 +457,8 @@ void vxPlayer::UpdateLocation() {
     if (location) {
         hud->SetStateString("location", location->GetLocation());
     } else {
-        hud->SetStateString("location", common->GetLanguageDict()->GetString("#str_02911"));
+        const vxLangDict* strings = common ? common->GetLanguageDict() : nullptr;
+        hud->SetStateString("location", strings ? strings->GetString("#str_02911") : "#str_02911");
     }
 }
 
