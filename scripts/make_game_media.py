@@ -7,6 +7,8 @@
 - models/md5/demo/{idle,af_pose,ik_pose,pain,blink}.md5anim: its anims at 24 frames a second.
   "idle" walks the origin 8 units along x per cycle (root motion) while the head nods; "af_pose"
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
+- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
+  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
@@ -37,10 +39,10 @@ JOINTS = [
 ]
 
 
-def model_position(joint):
+def model_position(joint, joints=JOINTS):
     x = y = z = 0.0
     while joint >= 0:
-        _, parent, pos, _ = JOINTS[joint]
+        _, parent, pos, _ = joints[joint]
         x, y, z = x + pos[0], y + pos[1], z + pos[2]
         joint = parent
     return (x, y, z)
@@ -79,14 +81,14 @@ def block_faces(low, high):
     ]
 
 
-def mesh_text():
-    lines = ["MD5Version 10", 'commandline "make_game_media.py: the demo figure"', "",
-             "numJoints %d" % len(JOINTS), "numMeshes 1", "", "joints {"]
-    for j, (name, parent, _, quat) in enumerate(JOINTS):
-        lines.append('\t"%s" %d %s %s' % (name, parent, vec(model_position(j)), vec(quat)))
+def mesh_text(comment="the demo figure", joints=JOINTS, blocks=FIGURE_BLOCKS):
+    lines = ["MD5Version 10", 'commandline "make_game_media.py: %s"' % comment, "",
+             "numJoints %d" % len(joints), "numMeshes 1", "", "joints {"]
+    for j, (name, parent, _, quat) in enumerate(joints):
+        lines.append('\t"%s" %d %s %s' % (name, parent, vec(model_position(j, joints)), vec(quat)))
     verts, tris, weights = [], [], []
-    for joint, low, high in FIGURE_BLOCKS:
-        at = model_position(joint)
+    for joint, low, high in blocks:
+        at = model_position(joint, joints)
         for corners in block_faces(low, high):
             first = len(verts)
             for st, corner in zip(((0, 1), (1, 1), (1, 0), (0, 0)), corners):
@@ -183,40 +185,41 @@ def quat_about(axis, angle):
 class Anim:
     """An anim: per joint its animated bits and a function of the frame giving (pos, quat)."""
 
-    def __init__(self, comment, frames, motion):
+    def __init__(self, comment, frames, motion, joints=JOINTS):
         self.comment = comment
         self.frames = frames
         self.motion = motion  # joint index -> (bits, function(frame) -> (pos, quat))
+        self.joints = joints
 
     def pose(self, joint, frame):
-        _, parent, pos, quat = JOINTS[joint]
+        _, parent, pos, quat = self.joints[joint]
         if joint in self.motion:
             return self.motion[joint][1](frame)
         return pos, quat
 
     def text(self):
-        bits = [self.motion[j][0] if j in self.motion else 0 for j in range(len(JOINTS))]
+        bits = [self.motion[j][0] if j in self.motion else 0 for j in range(len(self.joints))]
         first, count = [], 0
         for b in bits:
             first.append(count if b else 0)
             count += bin(b).count("1")
         lines = ["MD5Version 10", 'commandline "make_game_media.py: %s"' % self.comment, "",
-                 "numFrames %d" % self.frames, "numJoints %d" % len(JOINTS), "frameRate %d" % FRAME_RATE,
+                 "numFrames %d" % self.frames, "numJoints %d" % len(self.joints), "frameRate %d" % FRAME_RATE,
                  "numAnimatedComponents %d" % count, "", "hierarchy {"]
-        for j, (name, parent, _, _) in enumerate(JOINTS):
+        for j, (name, parent, _, _) in enumerate(self.joints):
             lines.append('\t"%s"\t%d %d %d' % (name, parent, bits[j], first[j]))
         lines += ["}", "", "bounds {"]
         for f in range(self.frames):
             x = self.pose(0, f)[0][0]
             lines.append("\t%s %s" % (vec((x - 8, -8, 0)), vec((x + 8, 8, 64))))
         lines += ["}", "", "baseframe {"]
-        for j in range(len(JOINTS)):
+        for j in range(len(self.joints)):
             pos, quat = self.pose(j, 0)
             lines.append("\t%s %s" % (vec(pos), vec(quat)))
         lines += ["}", ""]
         for f in range(self.frames):
             values = []
-            for j in range(len(JOINTS)):
+            for j in range(len(self.joints)):
                 pos, quat = self.pose(j, f)
                 comps = pos + quat
                 values += [comps[c] for c in range(6) if bits[j] & (1 << c)]
@@ -243,6 +246,50 @@ def anims():
             3: (4, lambda f: ((lid_pos[0], lid_pos[1], lid_pos[2] - 2.0 * math.sin(math.pi * f / 6)),
                               (0.0, 0.0, 0.0))),
         }),
+    }
+
+
+# The player: the figure's three blocks on a skeleton of the joints the player's definition names,
+# "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". Its anims keep
+# the origin still: the player's physics moves it.
+PLAYER_JOINTS = [
+    ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 28.0), (0.0, 0.0, 0.0)),
+    ("chest", 1, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+]
+
+PLAYER_BLOCKS = [
+    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
+    (2, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
+    (3, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+]
+
+
+def player_anims():
+    """The loops the player's script plays; each ends on its first frame. Hips and chest turn about
+    y (positive leans forward along x); the chest's turn adds to the hips'."""
+    hips, chest = PLAYER_JOINTS[1][2], PLAYER_JOINTS[2][2]
+
+    def turn(pos, lean, swing, frames):
+        return lambda f: (pos, quat_about((0, 1, 0), lean + swing * math.sin(2.0 * math.pi * f / (frames - 1))))
+
+    def loop(comment, frames, hips_turn, chest_turn, hips_pos=hips):
+        motion = {2: (16, turn(chest, chest_turn[0], chest_turn[1], frames))}
+        if hips_turn is not None:
+            # The hips' height is animated only where it leaves the rest pose.
+            bits = 16 if hips_pos == hips else 20
+            motion[1] = (bits, turn(hips_pos, hips_turn[0], hips_turn[1], frames))
+        return Anim(comment, frames, motion, PLAYER_JOINTS)
+
+    return {
+        "idle": loop("the chest breathes", 25, None, (0.0, 0.04)),
+        "walk": loop("the legs swing, the chest sways back against them", 25, (0.0, 0.3), (0.0, -0.4)),
+        "run": loop("the legs swing wide under a forward lean", 13, (0.0, 0.5), (0.25, -0.55)),
+        "jump": loop("the legs tuck back, the chest stays upright", 13, (0.5, 0.08), (-0.4, -0.08)),
+        "fall": loop("the legs dangle", 13, (0.0, 0.15), (0.0, -0.1)),
+        "crouch": loop("a squat: the hips drop, the legs reach forward", 25, (-1.1, 0.0), (1.3, 0.03),
+                       (0.0, 0.0, 18.0)),
     }
 
 
@@ -458,6 +505,9 @@ def main():
     write(root, "models/md5/demo/demo.md5mesh", mesh_text())
     for name, anim in anims().items():
         write(root, "models/md5/demo/%s.md5anim" % name, anim.text())
+    write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
+    for name, anim in player_anims().items():
+        write(root, "models/md5/player/%s.md5anim" % name, anim.text())
     write(root, "af/demo_figure.af", figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
