@@ -2,11 +2,11 @@
 // every frame, bloom and halo on), drawn into a render system that only records the calls.
 #include <benchmark/benchmark.h>
 
+#include "bench/game/EntityBenchWorld.h"
 #include "framework/CVarSystem.h"
 #include "game/SysCvar.h"
 #include "game/player/Player.h"
 #include "renderer/RenderSystem.h"
-#include "bench/game/EntityBenchWorld.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/RenderWorldDouble.h"
 

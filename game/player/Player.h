@@ -497,31 +497,31 @@ private:
 
     // Filled by later work: until then each does nothing, or answers what leaves the state as
     // it is.
-    void UpdateForcedMove();                                              // forced movement
-    void RefillCharges();                                                 // charges
-    void CheckChargeMoves();                                              // charge moves
-    void StartSlideMove();                                                // slide move
-    bool SideViewLockActive() const;                                      // the side-view lock of the movement table
+    void UpdateForcedMove();          // forced movement
+    void RefillCharges();             // charges
+    void CheckChargeMoves();          // charge moves
+    void StartSlideMove();            // slide move
+    bool SideViewLockActive() const;  // the side-view lock of the movement table
     void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);  // root movement
-    void UpdateInteractionHud();                                          // interaction display
-    void UpdateKick();                                                    // kick trace
-    void TogglePDA();                                                     // PDA
-    void SelectWeapon(int num, bool force, bool cycleToggle);             // weapons
+    void UpdateInteractionHud();                                                      // interaction display
+    void UpdateKick();                                                                // kick trace
+    void TogglePDA();                                                                 // PDA
+    void SelectWeapon(int num, bool force, bool cycleToggle);                         // weapons
     void NextWeapon();
     void PrevWeapon();
     void UpdateWeapon();
-    void UpdateMovementFlags();                                           // animation conditions
-    bool WeaponZoomRequested() const;                                     // the weapon script's zoom
+    void UpdateMovementFlags();        // animation conditions
+    bool WeaponZoomRequested() const;  // the weapon script's zoom
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    void UpdatePowerUps();                                                // powerups
+    void UpdatePowerUps();  // powerups
     bool PowerUpActive(int powerup) const;
-    void RefreshHudFrame();                                               // HUD
-    void UpdateHeartRate();                                               // damage and death
+    void RefreshHudFrame();  // HUD
+    void UpdateHeartRate();  // damage and death
     void UpdateDeathSkin(bool stateHitch);
-    void UpdateSpectating();                                              // multiplayer
+    void UpdateSpectating();               // multiplayer
     void MultiplayerImpulse(int impulse);  // the rules' ready, team and spectate toggles (17, 20, 22)
-    void UpdateAASLocation();                                             // view and camera
+    void UpdateAASLocation();              // view and camera
     void CalculateModelView();
     void UseVehicle();
 };

@@ -21,19 +21,15 @@ const int MAX_DOUBLE_VISION_MSEC = 5000;
 const float MAX_KICK_ANGLE = 70.0f;
 
 // The post-process images and their materials, in the order of vxPlayerPostProcess::images.
-enum {
-    IMG_CURRENT_RENDER,
-    IMG_SCALED,
-    IMG_LUM64,
-    IMG_LUM4,
-    IMG_ADAPTED_LUM,
-    IMG_BLOOM,
-    IMG_HALO,
-    IMG_COOKED_MATH
-};
-const char* const imageNames[vxPlayerPostProcess::NUM_IMAGES] = {
-    "_currentRender", "_RTtoTextureScaled64x", "_luminanceTexture64x64", "_luminanceTexture4x4",
-    "_adaptedLuminance", "_bloomImage", "_haloImage", "_cookedMath"};
+enum { IMG_CURRENT_RENDER, IMG_SCALED, IMG_LUM64, IMG_LUM4, IMG_ADAPTED_LUM, IMG_BLOOM, IMG_HALO, IMG_COOKED_MATH };
+const char* const imageNames[vxPlayerPostProcess::NUM_IMAGES] = {"_currentRender",
+                                                                 "_RTtoTextureScaled64x",
+                                                                 "_luminanceTexture64x64",
+                                                                 "_luminanceTexture4x4",
+                                                                 "_adaptedLuminance",
+                                                                 "_bloomImage",
+                                                                 "_haloImage",
+                                                                 "_cookedMath"};
 
 // The pass materials, in the order of vxPlayerPostProcess::passMaterials.
 enum {
@@ -55,30 +51,29 @@ enum {
     PASS_DECODE_LUM4,
     PASS_DECODE_ADAPTED
 };
-const char* const passNames[vxPlayerPostProcess::NUM_PASSES] = {
-    "postprocess/cookMath_pass1",
-    "postprocess/cookMath_pass2",
-    "postprocess/cookMath_pass3",
-    "postprocess/averageLum64",
-    "postprocess/averageLum4",
-    "postprocess/adaptLum",
-    "postprocess/brightPassOptimized",
-    "postprocess/blurx",
-    "postprocess/blury",
-    "postprocess/halo",
-    "postprocess/blurx_halo",
-    "postprocess/blury_halo",
-    "postprocess/finalScenePassOptimized",
-    "postprocess/cookVignette",
-    "postprocess/decode_luminanceTexture64x64",
-    "postprocess/decode_luminanceTexture4x4",
-    "postprocess/decode_adaptedLuminance"};
+const char* const passNames[vxPlayerPostProcess::NUM_PASSES] = {"postprocess/cookMath_pass1",
+                                                                "postprocess/cookMath_pass2",
+                                                                "postprocess/cookMath_pass3",
+                                                                "postprocess/averageLum64",
+                                                                "postprocess/averageLum4",
+                                                                "postprocess/adaptLum",
+                                                                "postprocess/brightPassOptimized",
+                                                                "postprocess/blurx",
+                                                                "postprocess/blury",
+                                                                "postprocess/halo",
+                                                                "postprocess/blurx_halo",
+                                                                "postprocess/blury_halo",
+                                                                "postprocess/finalScenePassOptimized",
+                                                                "postprocess/cookVignette",
+                                                                "postprocess/decode_luminanceTexture64x64",
+                                                                "postprocess/decode_luminanceTexture4x4",
+                                                                "postprocess/decode_adaptedLuminance"};
 
 // The ten variables whose change cooks the math data again.
-vxCVar* const cookVars[] = {&r_HDR_middleGray,           &r_HDR_maxColorIntensity,    &r_HDR_sceneExposure,
-                            &r_HDR_eyeAdjustmentBias,    &r_HDR_brightPassThreshold,  &r_HDR_brightPassOffset,
-                            &r_HDR_eyeAdjustmentBloomBias, &r_HDR_colorCurveBias,     &r_HDR_gammaCorrection,
-                            &r_HDR_vignetteBias};
+vxCVar* const cookVars[] = {
+    &r_HDR_middleGray,          &r_HDR_maxColorIntensity, &r_HDR_sceneExposure,          &r_HDR_eyeAdjustmentBias,
+    &r_HDR_brightPassThreshold, &r_HDR_brightPassOffset,  &r_HDR_eyeAdjustmentBloomBias, &r_HDR_colorCurveBias,
+    &r_HDR_gammaCorrection,     &r_HDR_vignetteBias};
 
 // A material slot filled on first use, with the material system's default for a missing name.
 const vxMaterial* Material(const vxMaterial*& slot, const char* name) {
@@ -295,7 +290,8 @@ void vxPlayerScreenView::RenderSceneView(vxUserInterface* hud, const renderView_
                 continue;
             }
             blob.y += blob.driftAmount;
-            float fade = static_cast<float>(blob.finishTime - now) / static_cast<float>(blob.finishTime - blob.startFadeTime);
+            float fade =
+                static_cast<float>(blob.finishTime - now) / static_cast<float>(blob.finishTime - blob.startFadeTime);
             if (fade > 1.0f) {
                 fade = 1.0f;
             }
@@ -311,8 +307,8 @@ void vxPlayerScreenView::RenderSceneView(vxUserInterface* hud, const renderView_
             renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f - pulse);
             DrawFullScreen(Material(armorMaterial, "armorViewEffect"));
         }
-        const float healthSeen = g_testHealthVision.GetFloat() != 0.0f ? g_testHealthVision.GetFloat()
-                                                                       : static_cast<float>(owner->health);
+        const float healthSeen =
+            g_testHealthVision.GetFloat() != 0.0f ? g_testHealthVision.GetFloat() : static_cast<float>(owner->health);
         float alpha = healthSeen / 100.0f;
         alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
         if (alpha < 1.0f) {
@@ -390,8 +386,7 @@ void vxPlayerScreenView::RenderInfluenceView(vxUserInterface* hud, const renderV
     float pct = 1.0f;
     vxEntity* influence = owner->influenceEntity.GetEntity();
     if (influence) {
-        const float d =
-            (influence->PhysicsObject()->GetOrigin() - owner->PhysicsObject()->GetOrigin()).Length();
+        const float d = (influence->PhysicsObject()->GetOrigin() - owner->PhysicsObject()->GetOrigin()).Length();
         if (owner->influenceRadius != 0.0f && d < owner->influenceRadius) {
             float f = d / owner->influenceRadius;
             f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
@@ -528,7 +523,8 @@ void vxPlayerScreenView::RunPostProcess() {
             gameLocal->Print("Cooking math data please wait...\n");
             renderSystem->CropRenderSize(1024, 256, true, true);
             const float maxIntensity = r_HDR_maxColorIntensity.GetFloat();
-            renderSystem->SetColor4(r_HDR_middleGray.GetFloat(), 1.0f / (maxIntensity > 0.00001f ? maxIntensity : 0.00001f),
+            renderSystem->SetColor4(r_HDR_middleGray.GetFloat(),
+                                    1.0f / (maxIntensity > 0.00001f ? maxIntensity : 0.00001f),
                                     r_HDR_sceneExposure.GetFloat(), r_HDR_eyeAdjustmentBias.GetFloat());
             DrawPass(pp, pass[PASS_COOK1], false);
             renderSystem->CaptureRenderToImage(imageNames[IMG_COOKED_MATH]);

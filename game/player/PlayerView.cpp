@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "collision/CollisionModel.h"
 #include "core/lib/LangDict.h"
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
@@ -16,7 +17,6 @@
 #include "game/entities/Camera.h"
 #include "game/entities/PortalEntities.h"
 #include "game/player/Player.h"
-#include "collision/CollisionModel.h"
 #include "ui/UserInterface.h"
 
 namespace {

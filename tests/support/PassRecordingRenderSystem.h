@@ -84,7 +84,9 @@ public:
         const float v[2] = {static_cast<float>(width), static_cast<float>(height)};
         Add(vxRenderCall::CROP, v, 2);
     }
-    void CaptureRenderToImage(const char* imageName) override { Add(vxRenderCall::CAPTURE, nullptr, 0, nullptr, imageName); }
+    void CaptureRenderToImage(const char* imageName) override {
+        Add(vxRenderCall::CAPTURE, nullptr, 0, nullptr, imageName);
+    }
     void CaptureRenderToFile(const char*, bool) override {}
     void UnCrop() override { Add(vxRenderCall::UNCROP, nullptr, 0); }
     bool UploadImage(const char*, const unsigned char*, int, int) override { return false; }

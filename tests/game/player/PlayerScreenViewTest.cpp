@@ -55,8 +55,12 @@ TEST_F(PlayerScreenViewTest, DoubleVisionNeverRunsMoreThanFiveSecondsAhead) {
 }
 
 TEST_F(PlayerScreenViewTest, NineBlobsReuseTheOldestFinishingOneWithThreeDrawsEach) {
-    const vxDict blob = Keys({{"blob_time", "2000"}, {"blob_x", "100"}, {"blob_y", "200"}, {"blob_width", "64"},
-                              {"blob_height", "32"}, {"mtr_blob", "textures/blob"}});
+    const vxDict blob = Keys({{"blob_time", "2000"},
+                              {"blob_x", "100"},
+                              {"blob_y", "200"},
+                              {"blob_width", "64"},
+                              {"blob_height", "32"},
+                              {"mtr_blob", "textures/blob"}});
     game.random.SetSeed(1234);
     vxRandom expected(1234);
     for (int i = 0; i < 9; i++) {
@@ -145,9 +149,9 @@ TEST_F(PlayerScreenViewTest, ThirdPersonSuppressesTheOverlaysButNotDoubleVisionO
 
     cvarSystem->SetCVarBool("pm_thirdPerson", false);
     screen.DrawView(&hudGui);
-    EXPECT_EQ(Recorded(), (Lines{"scene", "color 1 1 1 0.5", "draw 0 0 10 10 0 0 1 1 textures/blob", "color 0.5 1 1 0.5",
-                                 "draw 0 0 640 480 0 1 1 0 textures/decals/tunnel", "color 1 1 1 1",
-                                 "draw 0 0 640 480 0 1 1 0 textures/decals/beamballvision"}));
+    EXPECT_EQ(Recorded(), (Lines{"scene", "color 1 1 1 0.5", "draw 0 0 10 10 0 0 1 1 textures/blob",
+                                 "color 0.5 1 1 0.5", "draw 0 0 640 480 0 1 1 0 textures/decals/tunnel",
+                                 "color 1 1 1 1", "draw 0 0 640 480 0 1 1 0 textures/decals/beamballvision"}));
 
     cvarSystem->SetCVarBool("pm_thirdPerson", true);
     render.Clear();

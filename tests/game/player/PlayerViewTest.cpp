@@ -56,10 +56,10 @@ TEST_F(PlayerViewAnglesTest, FacingLeftNegatesTheForwardMoveAndRunKeepsTheFacing
         bool flipped;
     };
     const Case cases[] = {
-        {false, 20.0f, 0.0f, 50, -90.0f, 50, false},     // forward turns screen right
-        {false, -20.0f, 0.0f, -50, 90.0f, 50, true},     // back turns screen left, still moving left
-        {false, -20.0f, 0.0f, -128, 90.0f, 127, true},   // the most negative move stays in range
-        {false, 20.0f, 0.0f, 0, 90.0f, 0, false},        // no move keeps the facing
+        {false, 20.0f, 0.0f, 50, -90.0f, 50, false},      // forward turns screen right
+        {false, -20.0f, 0.0f, -50, 90.0f, 50, true},      // back turns screen left, still moving left
+        {false, -20.0f, 0.0f, -128, 90.0f, 127, true},    // the most negative move stays in range
+        {false, 20.0f, 0.0f, 0, 90.0f, 0, false},         // no move keeps the facing
         {true, -20.0f, -90.0f, -50, -90.0f, -50, false},  // run held: backs away facing right
     };
     for (const Case& c : cases) {
@@ -140,11 +140,9 @@ TEST_F(PlayerCursorTest, TheCursorNeverLeavesItsBox) {
         int cursorX, cursorY;
     };
     const Step steps[] = {
-        {1000, 1000, 304, 224},
-        {-5000, -5000, -304, -224},
-        {-4900, -4950, -204, -174},
-        {32700, -4950, -304, -174},   // 37500 on, taken as 16 bits: 28036 back
-        {-32736, -4950, -204, -174},  // the total wrapped: a step of +100
+        {1000, 1000, 304, 224},      {-5000, -5000, -304, -224},
+        {-4900, -4950, -204, -174},  {32700, -4950, -304, -174},  // 37500 on, taken as 16 bits: 28036 back
+        {-32736, -4950, -204, -174},                              // the total wrapped: a step of +100
         {-32736, 20000, -204, 224},
     };
     for (const Step& s : steps) {
@@ -205,7 +203,7 @@ TEST_F(PlayerViewTest, CameraKeysThatAreNotPositiveNumbersTakeTheDefaults) {
         float expectedDist, expectedHeight;
     };
     const Case cases[] = {
-        {"0", "-5", 350.0f, 50.0f},  {"-5", "0", 350.0f, 50.0f},   {"abc", "nan", 350.0f, 50.0f},
+        {"0", "-5", 350.0f, 50.0f},   {"-5", "0", 350.0f, 50.0f},     {"abc", "nan", 350.0f, 50.0f},
         {"200", "80", 200.0f, 80.0f}, {"1e40", "inf", 350.0f, 50.0f},
     };
     for (const Case& c : cases) {
@@ -259,8 +257,8 @@ TEST_F(PlayerViewTest, LandingSeveritiesPickTheFlagsAndTheDip) {
         int soft, hard;
     };
     const Case cases[] = {
-        {false, 7.0f, 0, 0, 0},    {false, 8.0f, -8, 1, 0},   {false, 31.0f, -16, 0, 1}, {false, 46.0f, -24, 0, 1},
-        {false, 66.0f, -32, 0, 1}, {true, 70.0f, -24, 0, 1},  {true, 80.0f, -32, 0, 1},  {false, 0.5f, 0, 0, 0},
+        {false, 7.0f, 0, 0, 0},    {false, 8.0f, -8, 1, 0},  {false, 31.0f, -16, 0, 1}, {false, 46.0f, -24, 0, 1},
+        {false, 66.0f, -32, 0, 1}, {true, 70.0f, -24, 0, 1}, {true, 80.0f, -32, 0, 1},  {false, 0.5f, 0, 0, 0},
     };
     int soft = 0;
     int hard = 0;
@@ -328,7 +326,10 @@ TEST(PlayerAimBlendTest, TheAimWeightMovesToWeightZeroDownAndWeightTwoUp) {
         float w0, w1, w2;
     };
     const Case cases[] = {
-        {90.0f, 1.0f, 0.0f, 0.0f}, {-90.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {45.0f, 0.5f, 0.5f, 0.0f},
+        {90.0f, 1.0f, 0.0f, 0.0f},
+        {-90.0f, 0.0f, 0.0f, 1.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f},
+        {45.0f, 0.5f, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {
         float w[3];

@@ -31,11 +31,29 @@ protected:
     PlayerViewTest()
         : installedRender(renderSystem, &render),
           installedScenes(gameRenderWorld, &scenes),
-          cvars({"g_mouselook", "pm_thirdPerson", "g_skipViewEffects", "g_stopTime", "pm_thirdPersonAngle",
-                 "pm_thirdPersonDeath", "g_fov", "r_HDR_enable", "r_HDR_postProcess", "r_HDR_bloomIntensity",
-                 "r_HDR_HaloIntensity", "r_HDR_eyeAdjustmentBias", "r_HDR_lumUpdateRate", "r_HDR_enableDebugMode",
-                 "r_HDR_debugTextureIndex", "g_testPostProcess", "g_showHud", "g_blobTime", "g_blobSize",
-                 "g_dvTime", "g_kickTime", "g_kickAmplitude", "g_doubleVision"}) {
+          cvars({"g_mouselook",
+                 "pm_thirdPerson",
+                 "g_skipViewEffects",
+                 "g_stopTime",
+                 "pm_thirdPersonAngle",
+                 "pm_thirdPersonDeath",
+                 "g_fov",
+                 "r_HDR_enable",
+                 "r_HDR_postProcess",
+                 "r_HDR_bloomIntensity",
+                 "r_HDR_HaloIntensity",
+                 "r_HDR_eyeAdjustmentBias",
+                 "r_HDR_lumUpdateRate",
+                 "r_HDR_enableDebugMode",
+                 "r_HDR_debugTextureIndex",
+                 "g_testPostProcess",
+                 "g_showHud",
+                 "g_blobTime",
+                 "g_blobSize",
+                 "g_dvTime",
+                 "g_kickTime",
+                 "g_kickAmplitude",
+                 "g_doubleVision"}) {
         scenes.recorder = &render;
         game.spawnArgs.Clear();
         player = new vxPlayer;
@@ -52,9 +70,7 @@ protected:
     ~PlayerViewTest() override { delete player; }
 
     // A name for a recorded material: the double's own, "null" for none.
-    std::string MaterialName(const vxMaterial* material) {
-        return material ? game.MaterialName(material) : "null";
-    }
+    std::string MaterialName(const vxMaterial* material) { return material ? game.MaterialName(material) : "null"; }
     // The recorded calls as text lines.
     std::vector<std::string> Recorded() {
         std::vector<std::string> lines;
