@@ -497,31 +497,38 @@ private:
 
     // Filled by later work: until then each does nothing, or answers what leaves the state as
     // it is.
-    void UpdateForcedMove();          // forced movement
-    void RefillCharges();             // charges
-    void CheckChargeMoves();          // charge moves
-    void StartSlideMove();            // slide move
-    bool SideViewLockActive() const;  // the side-view lock of the movement table
-    void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);  // root movement
-    void UpdateInteractionHud();                                                      // interaction display
-    void UpdateKick();                                                                // kick trace
-    void TogglePDA();                                                                 // PDA
-    void SelectWeapon(int num, bool force, bool cycleToggle);                         // weapons
+    // Forced movement, charges, slides, anim moves, interaction and kicks.
+    void UpdateForcedMove();
+    void RefillCharges();
+    void CheckChargeMoves();
+    void StartSlideMove();
+    // The side-view lock row of the movement-type table.
+    bool SideViewLockActive() const;
+    void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
+    void UpdateInteractionHud();
+    void UpdateKick();
+    // The PDA.
+    void TogglePDA();
+    // Weapons, the animation conditions and the weapon script's zoom.
+    void SelectWeapon(int num, bool force, bool cycleToggle);
     void NextWeapon();
     void PrevWeapon();
     void UpdateWeapon();
-    void UpdateMovementFlags();        // animation conditions
-    bool WeaponZoomRequested() const;  // the weapon script's zoom
+    void UpdateMovementFlags();
+    bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    void UpdatePowerUps();  // powerups
+    // Powerups, the HUD, damage and death.
+    void UpdatePowerUps();
     bool PowerUpActive(int powerup) const;
-    void RefreshHudFrame();  // HUD
-    void UpdateHeartRate();  // damage and death
+    void RefreshHudFrame();
+    void UpdateHeartRate();
     void UpdateDeathSkin(bool stateHitch);
-    void UpdateSpectating();               // multiplayer
-    void MultiplayerImpulse(int impulse);  // the rules' ready, team and spectate toggles (17, 20, 22)
-    void UpdateAASLocation();              // view and camera
+    // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
+    void UpdateSpectating();
+    void MultiplayerImpulse(int impulse);
+    // View and camera.
+    void UpdateAASLocation();
     void CalculateModelView();
     void UseVehicle();
 };

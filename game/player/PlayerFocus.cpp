@@ -43,7 +43,8 @@ void vxPlayer::UpdateFocus() {
     if (gameLocal->inCinematic) {
         return;
     }
-    const bool allowFocus = !gameLocal->isMultiplayer && (focusCharacter.GetEntity() || !(userCmd.buttons & UCB_ATTACK));
+    const bool allowFocus =
+        !gameLocal->isMultiplayer && (focusCharacter.GetEntity() || !(userCmd.buttons & UCB_ATTACK));
     vxEntity* const oldFocusEnt = focusGuiEntity.GetEntity();
     vxUserInterface* const oldFocusUI = focusUI;
     vxEntity* const oldCharacter = focusCharacter.GetEntity();
@@ -77,11 +78,14 @@ void vxPlayer::UpdateFocus() {
             bounds.AddPoint(end);
             vxClipModel* clipModels[MAX_FOCUS_CLIP_MODELS];
             const int num = gameLocal->clip.ClipModelsTouchingBounds(bounds, -1, clipModels, MAX_FOCUS_CLIP_MODELS);
+            const vxEntity* examined = nullptr;
             for (int i = 0; i < num; i++) {
                 vxEntity* ent = clipModels[i]->GetEntity();
-                if (!ent || ent->IsHidden() || IsMonster(ent)) {
+                // An entity of many clip models answers the same for each of them.
+                if (!ent || ent == examined || ent->IsHidden() || IsMonster(ent)) {
                     continue;
                 }
+                examined = ent;
                 if (FocusOnGui(ent, start, end, oldFocusEnt)) {
                     break;
                 }

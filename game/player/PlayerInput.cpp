@@ -88,9 +88,7 @@ void vxPlayer::PerformImpulse(int impulse) {
                     MultiplayerImpulse(impulse);
                 }
                 break;
-            case 18:
-                centerView.Init(static_cast<float>(gameLocal->time), 200.0f, viewAngles.pitch, 0.0f);
-                break;
+            case 18: centerView.Init(static_cast<float>(gameLocal->time), 200.0f, viewAngles.pitch, 0.0f); break;
             case 19:
                 if (!gameLocal->isMultiplayer) {
                     if (pdaOpen) {
@@ -106,11 +104,8 @@ void vxPlayer::PerformImpulse(int impulse) {
                     gameLocal->mpGame.CastVote(gameLocal->localClientNum, impulse == 28);
                 }
                 break;
-            case 40:
-                UseVehicle();
-                break;
-            default:
-                break;
+            case 40: UseVehicle(); break;
+            default: break;
         }
     }
     if (selection && idealWeapon != weaponBefore) {

@@ -313,8 +313,7 @@ void vxPlayer::StartZoom(bool zoomIn) {
 }
 
 void vxPlayer::UpdateDamageScaleRecovery() {
-    if (g_useDynamicProtection.GetBool() && g_damageScale.GetFloat() < 1.0f &&
-        gameLocal->time - lastDamageTime > 500) {
+    if (g_useDynamicProtection.GetBool() && g_damageScale.GetFloat() < 1.0f && gameLocal->time - lastDamageTime > 500) {
         const float scale = g_damageScale.GetFloat() + 0.05f;
         g_damageScale.SetFloat(scale > 1.0f ? 1.0f : scale);
     }

@@ -60,11 +60,11 @@ protected:
         p->spawnAnglesSet = true;
         if (slot == 0) {
             memset(vars, 0, sizeof(vars));
-            int** links[NUM_SCRIPT_VARS] = {&p->aiForward,   &p->aiBackward,     &p->aiStrafeLeft,  &p->aiStrafeRight,
-                                            &p->aiAttackHeld, &p->aiWeaponFired, &p->aiJump,        &p->aiDead,
-                                            &p->aiCrouch,     &p->aiOnGround,    &p->aiOnLadder,    &p->aiHardLanding,
-                                            &p->aiSoftLanding, &p->aiRun,        &p->aiPain,        &p->aiReload,
-                                            &p->aiTeleport,   &p->aiTurnLeft,    &p->aiTurnRight};
+            int** links[NUM_SCRIPT_VARS] = {&p->aiForward,     &p->aiBackward,    &p->aiStrafeLeft, &p->aiStrafeRight,
+                                            &p->aiAttackHeld,  &p->aiWeaponFired, &p->aiJump,       &p->aiDead,
+                                            &p->aiCrouch,      &p->aiOnGround,    &p->aiOnLadder,   &p->aiHardLanding,
+                                            &p->aiSoftLanding, &p->aiRun,         &p->aiPain,       &p->aiReload,
+                                            &p->aiTeleport,    &p->aiTurnLeft,    &p->aiTurnRight};
             for (int i = 0; i < NUM_SCRIPT_VARS; i++) {
                 *links[i] = &vars[i];
             }

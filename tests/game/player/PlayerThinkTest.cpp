@@ -111,7 +111,7 @@ TEST_F(PlayerThinkTest, RunHoldFollowsTheRunButton) {
         int blockedFor;
         bool pressed, held;
     } steps[] = {
-        {UCB_RUN, 0, false, true}, {UCB_RUN, 0, false, true}, {0, 0, false, false},
+        {UCB_RUN, 0, false, true}, {UCB_RUN, 0, false, true},   {0, 0, false, false},
         {UCB_RUN, 0, false, true}, {UCB_RUN, 50, false, false},
     };
     // The view's facing takes the press in the same tic, so it never outlives the tic.
@@ -173,6 +173,47 @@ TEST_F(PlayerThinkTest, ScoreboardFollowsTheScoresButton) {
     player->forceScoreboard = true;
     Tic(Cmd(0));
     EXPECT_TRUE(player->scoreboardOpen);
+}
+
+TEST_F(PlayerThinkTest, MovesStopWhileThePdaIsOpenOrAnInfluenceHolds) {
+    player->influenceLevel = 1;
+    Tic(Cmd(90, 0, 60, UCB_ATTACK));
+    EXPECT_EQ(player->userCmd.forwardMove, 0);
+    EXPECT_EQ(player->userCmd.upMove, 0);
+    EXPECT_EQ(player->userCmd.buttons, UCB_ATTACK);
+    player->influenceLevel = 0;
+    player->pdaOpen = true;
+    Tic(Cmd(90, 0, 60));
+    EXPECT_EQ(player->userCmd.forwardMove, 0);
+    player->pdaOpen = false;
+    Tic(Cmd(90, 0, 60));
+    EXPECT_EQ(player->userCmd.forwardMove, 90);
+}
+
+TEST_F(PlayerThinkTest, ForwardChangesGoIntoTheAccelerationLog) {
+    const int first = player->currentAccel;
+    Tic(Cmd(40));
+    Tic(Cmd(40));
+    Tic(Cmd(-20));
+    ASSERT_EQ(player->currentAccel, first + 2);
+    const vxAccelLogEntry& last = player->accelLog[(first + 1) % vxPlayer::NUM_LOGGED_ACCELS];
+    EXPECT_EQ(last.time, game.time);
+    EXPECT_EQ(last.dir, vxVec3(-60, 0, 0));
+}
+
+TEST_F(PlayerThinkTest, StaminaRecoversFasterStandingStill) {
+    vxScopedPlayerCVar rate(pm_staminarate, "10");
+    vxScopedPlayerCVar maxStamina(pm_stamina, "24");
+    struct Case {
+        int forward;
+        float from, expect;
+    } cases[] = {{60, 0.0f, 0.16f}, {0, 0.0f, 0.2f}, {0, 23.9f, 24.0f}};
+    for (const Case& c : cases) {
+        player->stamina = c.from;
+        player->userCmd = Cmd(c.forward);
+        player->AdjustSpeed();
+        EXPECT_NEAR(player->stamina, c.expect, 1e-5f) << c.forward << " " << c.from;
+    }
 }
 
 // Crouched in the pool the head is under water.
@@ -259,8 +300,7 @@ TEST_F(PlayerThinkTest, MovementTypeTable) {
         {"influence 2", [](vxPlayer* p) { p->influenceLevel = 2; }, 0x100, PMTYPE_FROZEN, 0x109},
         {"nodamage", [](vxPlayer* p) { p->spawnArgs.Set("nodamage", "1"); }, 0x400, PMTYPE_NORMAL, 9},
         {"waitfordamage 1", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "1"); }, 0x400, PMTYPE_NORMAL, 9},
-        {"waitfordamage 2", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "2"); }, 0x100, PMTYPE_NORMAL,
-         0x109},
+        {"waitfordamage 2", [](vxPlayer* p) { p->spawnArgs.Set("waitfordamage", "2"); }, 0x100, PMTYPE_NORMAL, 0x109},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +421,8 @@ uint64_t HashPlayer(const vxPlayer& p) {
     hash.Add(&p.userCmd, sizeof(p.userCmd));
     hash.Add(p.buttonMask);
     hash.Add(p.currentAccel);
-    hash.Add(static_cast<int>(p.runHeld) | static_cast<int>(p.runPressed) << 1 | static_cast<int>(p.forwardChanged) << 2);
+    hash.Add(static_cast<int>(p.runHeld) | static_cast<int>(p.runPressed) << 1 |
+             static_cast<int>(p.forwardChanged) << 2);
     return hash.h;
 }
 
