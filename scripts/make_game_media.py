@@ -7,8 +7,10 @@
 - models/md5/demo/{idle,af_pose,ik_pose,pain,blink}.md5anim: its anims at 24 frames a second.
   "idle" walks the origin 8 units along x per cycle (root motion) while the head nods; "af_pose"
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
-- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
-  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
+- models/md5/walker/walker.md5mesh: the walker, the demo actor: the demo figure's blocks on a
+  pelvis with two legs for the walking leg IK (hip, knee, ankle and toe joints) and an eyelid
+  plate, its anims {af_pose,ik_pose,walk,idle,blink,pain}.md5anim ("walk" steps on the spot,
+  "idle" breathes, turns the head and blinks) and af/walker.af, its ragdoll with hinged knees;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
@@ -19,7 +21,9 @@
   textures/two_rooms/crate.tga, post.tga and chain.tga, the beam's glow
   textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
-  meets its start, for looping.
+  meets its start, for looping;
+- models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
+  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -198,28 +202,29 @@ class Anim:
         return pos, quat
 
     def text(self):
-        bits = [self.motion[j][0] if j in self.motion else 0 for j in range(len(self.joints))]
+        joints = self.joints
+        bits = [self.motion[j][0] if j in self.motion else 0 for j in range(len(joints))]
         first, count = [], 0
         for b in bits:
             first.append(count if b else 0)
             count += bin(b).count("1")
         lines = ["MD5Version 10", 'commandline "make_game_media.py: %s"' % self.comment, "",
-                 "numFrames %d" % self.frames, "numJoints %d" % len(self.joints), "frameRate %d" % FRAME_RATE,
+                 "numFrames %d" % self.frames, "numJoints %d" % len(joints), "frameRate %d" % FRAME_RATE,
                  "numAnimatedComponents %d" % count, "", "hierarchy {"]
-        for j, (name, parent, _, _) in enumerate(self.joints):
+        for j, (name, parent, _, _) in enumerate(joints):
             lines.append('\t"%s"\t%d %d %d' % (name, parent, bits[j], first[j]))
         lines += ["}", "", "bounds {"]
         for f in range(self.frames):
             x = self.pose(0, f)[0][0]
             lines.append("\t%s %s" % (vec((x - 8, -8, 0)), vec((x + 8, 8, 64))))
         lines += ["}", "", "baseframe {"]
-        for j in range(len(self.joints)):
+        for j in range(len(joints)):
             pos, quat = self.pose(j, 0)
             lines.append("\t%s %s" % (vec(pos), vec(quat)))
         lines += ["}", ""]
         for f in range(self.frames):
             values = []
-            for j in range(len(self.joints)):
+            for j in range(len(joints)):
                 pos, quat = self.pose(j, f)
                 comps = pos + quat
                 values += [comps[c] for c in range(6) if bits[j] & (1 << c)]
@@ -249,47 +254,189 @@ def anims():
     }
 
 
-# The player: the figure's three blocks on a skeleton of the joints the player's definition names,
-# "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". Its anims keep
-# the origin still: the player's physics moves it.
-PLAYER_JOINTS = [
+# The walker, the demo actor: the demo figure's blocks on a pelvis with two legs of hip, knee,
+# ankle and toe joints for the walking leg IK, an eyelid plate in front of its face, and its
+# ragdoll af/walker.af with a body per block. The knees are bent a little forward, so the leg
+# solver knows which way they fold.
+WALKER_JOINTS = [
     ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
-    ("hips", 0, (0.0, 0.0, 28.0), (0.0, 0.0, 0.0)),
-    ("chest", 1, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
-    ("head", 2, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 30.0), (0.0, 0.0, 0.0)),
+    ("body", 1, (0.0, 0.0, 2.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 22.0), (0.0, 0.0, 0.0)),
+    ("eyelid", 3, (4.0, 0.0, 4.0), (0.0, 0.0, 0.0)),
+    ("l_hip", 1, (0.0, 4.0, 0.0), (0.0, 0.0, 0.0)),
+    ("l_knee", 5, (1.0, 0.0, -14.0), (0.0, 0.0, 0.0)),
+    ("l_ankle", 6, (-1.0, 0.0, -13.0), (0.0, 0.0, 0.0)),
+    ("l_foot", 7, (3.0, 0.0, -3.0), (0.0, 0.0, 0.0)),
+    ("r_hip", 1, (0.0, -4.0, 0.0), (0.0, 0.0, 0.0)),
+    ("r_knee", 9, (1.0, 0.0, -14.0), (0.0, 0.0, 0.0)),
+    ("r_ankle", 10, (-1.0, 0.0, -13.0), (0.0, 0.0, 0.0)),
+    ("r_foot", 11, (3.0, 0.0, -3.0), (0.0, 0.0, 0.0)),
 ]
 
-PLAYER_BLOCKS = [
-    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
-    (2, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
-    (3, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+WALKER_BLOCKS = [
+    (1, (-4.0, -6.0, 26.0), (4.0, 6.0, 32.0)),
+    (2, (-6.0, -7.0, 32.0), (6.0, 7.0, 51.0)),
+    (3, (-4.0, -4.0, 51.0), (4.0, 4.0, 61.0)),
+    (4, (4.0, -3.0, 58.0), (5.0, 3.0, 60.0)),
+    (5, (-2.0, 2.0, 16.0), (2.0, 6.0, 26.0)),
+    (6, (-2.0, 2.0, 3.0), (2.0, 6.0, 16.0)),
+    (7, (-2.0, 2.0, 0.0), (5.0, 6.0, 3.0)),
+    (9, (-2.0, -6.0, 16.0), (2.0, -2.0, 26.0)),
+    (10, (-2.0, -6.0, 3.0), (2.0, -2.0, 16.0)),
+    (11, (-2.0, -6.0, 0.0), (5.0, -2.0, 3.0)),
 ]
 
 
-def player_anims():
-    """The loops the player's script plays; each ends on its first frame. Hips and chest turn about
-    y (positive leans forward along x); the chest's turn adds to the hips'."""
-    hips, chest = PLAYER_JOINTS[1][2], PLAYER_JOINTS[2][2]
+def walker_figure_text():
+    """The walker's ragdoll: pelvis, torso and head as the demo figure's, thighs on ball-and-socket
+    hips and shins (with the feet) on hinged knees, so that it folds up when it falls."""
+    legs = ""
+    for side, y in (("l", 4), ("r", -4)):
+        legs += """
+	body "%(s)s_thigh" {
+		joint "%(s)s_hip"
+		mod orientation
+		model box( ( -2, -2, -5 ), ( 2, 2, 5 ) )
+		origin ( 0, %(y)d, 21 )
+		density 0.2
+		containedJoints "*%(s)s_hip -*%(s)s_knee"
+	}
 
-    def turn(pos, lean, swing, frames):
-        return lambda f: (pos, quat_about((0, 1, 0), lean + swing * math.sin(2.0 * math.pi * f / (frames - 1))))
+	body "%(s)s_shin" {
+		joint "%(s)s_knee"
+		mod orientation
+		model box( ( -2, -2, -8 ), ( 2, 2, 8 ) )
+		origin ( 0, %(y)d, 8 )
+		density 0.2
+		containedJoints "*%(s)s_knee"
+	}
+""" % {"s": side, "y": y}
+    joints = ""
+    for side in ("l", "r"):
+        joints += """
+	ballAndSocketJoint "%(s)s_hip" {
+		body1 "%(s)s_thigh"
+		body2 "pelvis"
+		anchor joint( "%(s)s_hip" )
+		coneLimit ( 0, 0, -1 ), 60, ( 0, 0, -1 )
+	}
 
-    def loop(comment, frames, hips_turn, chest_turn, hips_pos=hips):
-        motion = {2: (16, turn(chest, chest_turn[0], chest_turn[1], frames))}
-        if hips_turn is not None:
-            # The hips' height is animated only where it leaves the rest pose.
-            bits = 16 if hips_pos == hips else 20
-            motion[1] = (bits, turn(hips_pos, hips_turn[0], hips_turn[1], frames))
-        return Anim(comment, frames, motion, PLAYER_JOINTS)
+	hinge "%(s)s_knee" {
+		body1 "%(s)s_shin"
+		body2 "%(s)s_thigh"
+		anchor joint( "%(s)s_knee" )
+		axis ( 0, 1, 0 )
+		limit 0, 90, 0
+	}
+""" % {"s": side}
+    return """// make_game_media.py: the walker's ragdoll, a box over each block of its mesh.
 
+articulatedFigure walker
+{
+	settings {
+		model "walker"
+		friction 0.01, 0.01, 0.8, 0.5
+		suspendSpeed 20, 30, 40, 60
+		noMoveTime 1
+		noMoveTranslation 10
+		noMoveRotation 10
+		minMoveTime -1
+		maxMoveTime -1
+		totalMass 40
+		contents corpse
+		clipMask solid, corpse
+		selfCollision 0
+	}
+
+	body "pelvis" {
+		joint "origin"
+		mod orientation
+		model box( ( -4, -6, -3 ), ( 4, 6, 3 ) )
+		origin ( 0, 0, 29 )
+		density 0.2
+		containedJoints "*origin -*body -*l_hip -*r_hip"
+	}
+
+	body "torso" {
+		joint "body"
+		mod orientation
+		model box( ( -6, -7, -9 ), ( 6, 7, 9 ) )
+		origin ( 0, 0, 41 )
+		density 0.2
+		containedJoints "*body -*head"
+	}
+
+	body "head" {
+		joint "head"
+		mod orientation
+		model box( ( -4, -4, -5 ), ( 4, 4, 5 ) )
+		origin ( 0, 0, 56 )
+		density 0.1
+		containedJoints "*head"
+	}
+""" + legs + """
+	ballAndSocketJoint "waist" {
+		body1 "torso"
+		body2 "pelvis"
+		anchor joint( "body" )
+		coneLimit ( 0, 0, 1 ), 30, ( 0, 0, 1 )
+	}
+
+	hinge "neck" {
+		body1 "head"
+		body2 "torso"
+		anchor joint( "head" )
+		axis ( 0, 1, 0 )
+		limit 0, 60, 0
+	}
+""" + joints + """}
+"""
+
+
+def walker_anims():
+    j = WALKER_JOINTS
+
+    def turn(joint, axis, angle):
+        return (j[joint][2], quat_about(axis, angle))
+
+    def step(phase):
+        """How high a leg is lifted at a phase of the step cycle: up in the first half, planted in
+        the second."""
+        return max(0.0, math.sin(2.0 * math.pi * phase))
+
+    def leg(hip, knee, offset):
+        # The thigh swings forward and the shin back by twice as much: the foot rises under the
+        # body and comes down where it was. A turn about +y takes +z towards -x.
+        return {
+            hip: (16, lambda f: turn(hip, (0, 1, 0), 0.5 * step(f / 24.0 + offset))),
+            knee: (16, lambda f: turn(knee, (0, 1, 0), -1.0 * step(f / 24.0 + offset))),
+        }
+
+    walk = {}
+    walk.update(leg(5, 6, 0.0))
+    walk.update(leg(9, 10, 0.5))
     return {
-        "idle": loop("the chest breathes", 25, None, (0.0, 0.04)),
-        "walk": loop("the legs swing, the chest sways back against them", 25, (0.0, 0.3), (0.0, -0.4)),
-        "run": loop("the legs swing wide under a forward lean", 13, (0.0, 0.5), (0.25, -0.55)),
-        "jump": loop("the legs tuck back, the chest stays upright", 13, (0.5, 0.08), (-0.4, -0.08)),
-        "fall": loop("the legs dangle", 13, (0.0, 0.15), (0.0, -0.1)),
-        "crouch": loop("a squat: the hips drop, the legs reach forward", 25, (-1.1, 0.0), (1.3, 0.03),
-                       (0.0, 0.0, 18.0)),
+        "af_pose": Anim("the walker's rest pose", 1, {}, j),
+        "ik_pose": Anim("the walker's pose for the leg solver", 1, {}, j),
+        # 25 frames: the last is the first of the next cycle; the origin stays, the feet step.
+        "walk": Anim("the walker walks on the spot", 25, walk, j),
+        # Four seconds: the torso breathes, the head looks left and right and the eyelid drops once.
+        "idle": Anim("the walker breathes, turns its head and blinks", 97, {
+            2: (16, lambda f: turn(2, (0, 1, 0), 0.05 * math.sin(math.pi * f / 24))),
+            3: (32, lambda f: turn(3, (0, 0, 1), 0.6 * math.sin(math.pi * f / 48))),
+            4: (4, lambda f: ((j[4][2][0], j[4][2][1],
+                               j[4][2][2] - 2.0 * math.sin(math.pi * (f - 20) / 6) * (20 <= f <= 26)),
+                              (0.0, 0.0, 0.0))),
+        }, j),
+        "blink": Anim("the walker's eyelid drops and rises", 7, {
+            4: (4, lambda f: ((j[4][2][0], j[4][2][1], j[4][2][2] - 2.0 * math.sin(math.pi * f / 6)),
+                              (0.0, 0.0, 0.0))),
+        }, j),
+        "pain": Anim("the walker doubles up and straightens", 13, {
+            2: (16, lambda f: turn(2, (0, 1, 0), -0.6 * math.sin(math.pi * f / 12))),
+            3: (16, lambda f: turn(3, (0, 1, 0), -0.3 * math.sin(math.pi * f / 12))),
+        }, j),
     }
 
 
@@ -404,6 +551,50 @@ CHAIN_LINK = [
 ]
 
 
+# The player: the figure's three blocks on a skeleton of the joints the player's definition names,
+# "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". Its anims keep
+# the origin still: the player's physics moves it.
+PLAYER_JOINTS = [
+    ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 28.0), (0.0, 0.0, 0.0)),
+    ("chest", 1, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+]
+
+PLAYER_BLOCKS = [
+    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
+    (2, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
+    (3, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+]
+
+
+def player_anims():
+    """The loops the player's script plays; each ends on its first frame. Hips and chest turn about
+    y (positive leans forward along x); the chest's turn adds to the hips'."""
+    hips, chest = PLAYER_JOINTS[1][2], PLAYER_JOINTS[2][2]
+
+    def turn(pos, lean, swing, frames):
+        return lambda f: (pos, quat_about((0, 1, 0), lean + swing * math.sin(2.0 * math.pi * f / (frames - 1))))
+
+    def loop(comment, frames, hips_turn, chest_turn, hips_pos=hips):
+        motion = {2: (16, turn(chest, chest_turn[0], chest_turn[1], frames))}
+        if hips_turn is not None:
+            # The hips' height is animated only where it leaves the rest pose.
+            bits = 16 if hips_pos == hips else 20
+            motion[1] = (bits, turn(hips_pos, hips_turn[0], hips_turn[1], frames))
+        return Anim(comment, frames, motion, PLAYER_JOINTS)
+
+    return {
+        "idle": loop("the chest breathes", 25, None, (0.0, 0.04)),
+        "walk": loop("the legs swing, the chest sways back against them", 25, (0.0, 0.3), (0.0, -0.4)),
+        "run": loop("the legs swing wide under a forward lean", 13, (0.0, 0.5), (0.25, -0.55)),
+        "jump": loop("the legs tuck back, the chest stays upright", 13, (0.5, 0.08), (-0.4, -0.08)),
+        "fall": loop("the legs dangle", 13, (0.0, 0.15), (0.0, -0.1)),
+        "crouch": loop("a squat: the hips drop, the legs reach forward", 25, (-1.1, 0.0), (1.3, 0.03),
+                       (0.0, 0.0, 18.0)),
+    }
+
+
 def tga(width, height, pixel):
     """An uncompressed 24-bit image, rows from the top; pixel(x, y) gives (r, g, b) in 0..255."""
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20)
@@ -505,10 +696,11 @@ def main():
     write(root, "models/md5/demo/demo.md5mesh", mesh_text())
     for name, anim in anims().items():
         write(root, "models/md5/demo/%s.md5anim" % name, anim.text())
-    write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
-    for name, anim in player_anims().items():
-        write(root, "models/md5/player/%s.md5anim" % name, anim.text())
     write(root, "af/demo_figure.af", figure_text())
+    write(root, "models/md5/walker/walker.md5mesh", mesh_text("the walker", WALKER_JOINTS, WALKER_BLOCKS))
+    for name, anim in walker_anims().items():
+        write(root, "models/md5/walker/%s.md5anim" % name, anim.text())
+    write(root, "af/walker.af", walker_figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
     write(root, "models/two_rooms/post.obj", box_obj("a post the beam runs between", "textures/two_rooms/post", 8.0, 64.0))
@@ -527,6 +719,9 @@ def main():
     write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))
     write_bytes(root, "textures/two_rooms/burnmark.tga", tga(64, 64, burnmark_pixel))
     write_bytes(root, "sound/two_rooms/hum.wav", hum_wav())
+    write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
+    for name, anim in player_anims().items():
+        write(root, "models/md5/player/%s.md5anim" % name, anim.text())
 
 
 if __name__ == "__main__":

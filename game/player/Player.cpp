@@ -5,12 +5,27 @@
 
 #include <cstring>
 
+#include "framework/decls/DeclManager.h"
+#include "game/items/EntityFx.h"
+#include "renderer/RenderWorld.h"
+#include "ui/UserInterface.h"
+
 const vxEventDef EV_Player_ExitTeleporter("exitTeleporter");
 const vxEventDef EV_Player_SetSkin("setSkin", "s");
+const vxEventDef EV_Player_LevelTrigger("levelTrigger");
+
+namespace {
+
+const int SOUND_CHANNEL_ANY = 0;
+// The channel of PDA audio logs, stopped when a cinematic starts.
+const int SOUND_CHANNEL_PDA = 9;
+
+}  // namespace
 
 CLASS_DECLARATION(vxActor, vxPlayer)
 EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
 EVENT(EV_Player_SetSkin, vxPlayer::Event_SetSkin)
+EVENT(EV_Player_LevelTrigger, vxPlayer::Event_LevelTrigger)
 END_CLASS
 
 vxPlayer::vxPlayer() {
@@ -239,9 +254,19 @@ vxPlayer::vxPlayer() {
     isLeader = false;
     selfSmooth = false;
     hadHighScoreEmail = false;
+
+    entityFlags.networkSync = true;
+    // The side view holds the player in its plane from the start.
+    SetXLocked(true);
+    updateXLock = true;
+    SetXLockPosition(0.0f);
 }
 
-vxPlayer::~vxPlayer() {}
+vxPlayer::~vxPlayer() {
+    // No weapon entity is ever made until there is a weapon class; forget any reference.
+    weapon = nullptr;
+    HideHeadIcon();
+}
 
 // Overrides whose behaviour comes with the think, view, damage, PDA and network work.
 void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
@@ -271,22 +296,134 @@ bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
 }
 void vxPlayer::SetUpScriptObject() {}
 
-void vxPlayer::Hide() { vxActor::Hide(); }
-void vxPlayer::Show() { vxActor::Show(); }
-void vxPlayer::HideHeadIcon() {}
-bool vxPlayer::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) { return vxActor::ComputeSoundOrigin(origin, axis); }
-void vxPlayer::GetAimPoints(const vxVec3& lastSightPos, vxVec3& headPos, vxVec3& chestPos) const {
-    vxActor::GetAimPoints(lastSightPos, headPos, chestPos);
+void vxPlayer::Hide() {
+    vxActor::Hide();
+    // The weapon entity hides with the player once there is a weapon class.
 }
-bool vxPlayer::OnLadder() const { return physics.OnLadder(); }
-void vxPlayer::LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum) { vxActor::LocateInAAS(aas, pos, areaNum); }
 
-void vxPlayer::EnterCinematic() {}
-void vxPlayer::ExitCinematic() {}
-bool vxPlayer::HandleEscape() { return false; }
-bool vxPlayer::SkipCinematic() { return false; }
-void vxPlayer::StartBoneFx(const char*, const char*) {}
-void vxPlayer::Event_SetSkin(const char*) {}
+void vxPlayer::Show() { vxActor::Show(); }
+
+void vxPlayer::HideHeadIcon() {
+    if (headIcon.renderHandle >= 0 && gameRenderWorld) {
+        gameRenderWorld->FreeEntityDef(headIcon.renderHandle);
+    }
+    headIcon.renderHandle = -1;
+}
+
+bool vxPlayer::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) {
+    vxEntity* camera = externalCamera.GetEntity();
+    if (!camera) {
+        camera = gameLocal->GetCamera();
+    }
+    if (camera) {
+        const renderView_t* view = camera->GetRenderView();
+        origin = view->viewOrigin;
+        axis = view->viewAxis;
+        return true;
+    }
+    return vxActor::ComputeSoundOrigin(origin, axis);
+}
+
+void vxPlayer::GetAimPoints(const vxVec3& lastSightPos, vxVec3& headPos, vxVec3& chestPos) const {
+    const vxVec3 offset = lastSightPos - physics.GetOrigin();
+    headPos = JointWorldPosition(headJoint) + offset;
+    chestPos = JointWorldPosition(chestJoint) + offset;
+}
+
+vxVec3 vxPlayer::JointWorldPosition(int joint) const {
+    vxVec3 pos;
+    vxMat3 axis;
+    if (joint < 0 || !const_cast<vxAnimator&>(animator).GetJointTransform(joint, gameLocal->time, pos, axis)) {
+        return renderEntity.origin;
+    }
+    return renderEntity.origin + pos * renderEntity.axis;
+}
+
+bool vxPlayer::OnLadder() const { return physics.OnLadder(); }
+
+void vxPlayer::LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum) {
+    if (aas) {
+        for (int i = 0; i < aasLocations.Num() && i < gameLocal->NumAAS(); i++) {
+            if (gameLocal->GetAAS(i) == aas) {
+                areaNum = aasLocations[i].areaNum;
+                pos = aasLocations[i].pos;
+                return;
+            }
+        }
+    }
+    areaNum = 0;
+    pos = physics.GetOrigin();
+}
+
+void vxPlayer::EnterCinematic() {
+    Hide();
+    if (hud) {
+        hud->HandleNamedEvent("audioLogDown");
+    }
+    StopSound(SOUND_CHANNEL_PDA, false);
+    if (hud) {
+        hud->HandleNamedEvent("radioChatterDown");
+    }
+    physics.SetLinearVelocity(vxVec3(0.0f, 0.0f, 0.0f));
+    RunScriptState("EnterCinematic");
+    // The weapon's cinematic state comes with the weapon class.
+    ResetScriptVariables();
+    if (aiDead) {
+        *aiDead = health < 1 ? 1 : 0;
+    }
+}
+
+void vxPlayer::ExitCinematic() {
+    Show();
+    RunScriptState("ExitCinematic");
+}
+
+bool vxPlayer::HandleEscape() {
+    if (gameLocal->inCinematic) {
+        return SkipCinematic();
+    }
+    if (pdaOpen) {
+        TogglePDA();
+        return true;
+    }
+    cursorSkipOnce = true;
+    return false;
+}
+
+bool vxPlayer::SkipCinematic() {
+    PlaySoundByKey("snd_skipcinematic", SOUND_CHANNEL_ANY, 0, false, nullptr);
+    return gameLocal->SkipCinematic();
+}
+
+void vxPlayer::RunScriptState(const char* stateName) {
+    // A script object without the state skips it.
+    if (!scriptObject.GetFunction(stateName)) {
+        return;
+    }
+    SetStateByName(stateName);
+    UpdateScript();
+}
+
+void vxPlayer::TogglePDA() { pdaOpen = !pdaOpen; }
+
+void vxPlayer::StartBoneFx(const char* fx, const char* bone) {
+    const int joint = animator.GetJointHandle(bone);
+    if (joint < 0) {
+        gameLocal->Print("Cannot find bone %s\n", bone);
+        return;
+    }
+    vxVec3 offset;
+    vxMat3 axis;
+    animator.GetJointTransform(joint, gameLocal->time, offset, axis);
+    const vxVec3 origin = physics.GetOrigin() + offset * physics.GetAxis();
+    const vxMat3 fxAxis = axis * physics.GetAxis();
+    vxEntityFx::StartFxOnEntity(fx, &origin, &fxAxis, this, true, true, -1);
+}
+
+void vxPlayer::Event_SetSkin(const char* skinName) {
+    skin = declManager->FindSkin(skinName);
+    SetSkin(skin);
+}
 
 void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
 void vxPlayer::GiveHealthPool(float) {}
@@ -294,7 +431,11 @@ bool vxPlayer::HasWeaponInSlot(int weaponNum) const { return inventory.SlotOfWea
 void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
-void vxPlayer::ApplyUserInfo() {}
+void vxPlayer::ApplyUserInfo() {
+    // Until the player's network work, the user information only says whether the gun shows.
+    const vxDict* userInfo = UserInfo();
+    showWeaponModel = userInfo ? userInfo->GetBool("ui_showGun", "0") : false;
+}
 bool vxPlayer::BalanceTeam() { return false; }
 void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}

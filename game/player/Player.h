@@ -30,6 +30,8 @@ class vxUserInterface;
 // Ends the view through an external camera after a teleport.
 extern const vxEventDef EV_Player_ExitTeleporter;
 extern const vxEventDef EV_Player_SetSkin;
+// Fires the level triggers the inventory holds for the map that starts.
+extern const vxEventDef EV_Player_LevelTrigger;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -139,6 +141,7 @@ public:
 
     // Gifts.
     bool Give(const char* statname, const char* value);
+    void GiveExtraLives(int count);
     void SetLevelTrigger(const char* levelName, const char* triggerName);
     // What items, projectiles and triggers ask of the player.
     void SetHomingCube(vxEntity* projectile);
@@ -151,6 +154,10 @@ public:
     void ExitCinematic();
     bool HandleEscape();
     bool SkipCinematic();
+    // Opens or closes the PDA; its screens come with the PDA work.
+    void TogglePDA();
+    // Makes the script state current and runs the script at once.
+    void RunScriptState(const char* stateName);
 
     // Think and movement: the tic's physics move, air, focus, the first-person view, impulses,
     // the PDA's mouse and the speeds.
@@ -169,6 +176,7 @@ public:
 
     void StartBoneFx(const char* fx, const char* bone);
     void Event_SetSkin(const char* skinName);
+    void Event_LevelTrigger() {}
 
     // Called by the game's rules; their behaviour comes with the multiplayer, network,
     // pickup, PDA and view work.
@@ -232,6 +240,22 @@ public:
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 
+private:
+    // The steps of Spawn and Init.
+    void InitAASLocations();
+    void SpawnGuis();
+    void GivePdaEmails();
+    void ApplySkillSettings();
+    void ParseWeaponToggles();
+    void ClearHealthGifts();
+    void ApplyMovementSettings();
+    void FindBodyJoints();
+    void ResetScriptVariables();
+    void ResetSideViewInput();
+    // The world position of a joint of the body at the current time; the origin for none.
+    vxVec3 JointWorldPosition(int joint) const;
+
+public:
     vxUsercmd userCmd;
     vxPlayerScreenView screenView;
     bool noClip;
@@ -507,8 +531,6 @@ private:
     void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
     void UpdateInteractionHud();
     void UpdateKick();
-    // The PDA.
-    void TogglePDA();
     // Weapons, the animation conditions and the weapon script's zoom.
     void SelectWeapon(int num, bool force, bool cycleToggle);
     void NextWeapon();

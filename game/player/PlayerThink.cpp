@@ -581,7 +581,6 @@ bool vxPlayer::SideViewLockActive() const { return false; }
 void vxPlayer::GetAnimMoveDelta(const vxMat3&, const vxMat3&, vxVec3& delta) { delta.Zero(); }
 void vxPlayer::UpdateInteractionHud() {}
 void vxPlayer::UpdateKick() {}
-void vxPlayer::TogglePDA() {}
 void vxPlayer::SelectWeapon(int, bool, bool) {}
 void vxPlayer::NextWeapon() {}
 void vxPlayer::PrevWeapon() {}

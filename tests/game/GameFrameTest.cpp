@@ -17,6 +17,7 @@
 #include "renderer/RenderSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/game/MapTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
 #include "tests/ui/RecordingRenderSystem.h"
 
 namespace {
@@ -84,7 +85,6 @@ protected:
         game.entityCalls.think = Think;
         game.entityCalls.isCinematic = IsCinematic;
         game.entityCalls.receiveEvent = ReceiveEvent;
-        game.defs["player_vornmarine"].Set("spawnclass", "vxPlayer");
         delivered.clear();
         Start();
         // The test's thinkers stand for the entities: the entities' own links leave the list.
@@ -114,10 +114,9 @@ protected:
         args.Set("classname", "player_vornmarine");
         args.Set("spawn_entnum", "0");
         args.Set("name", "player1");
-        vxEntity* ent = nullptr;
-        EXPECT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
+        vxPlayer* player = SpawnBarePlayer(args);
         game.numClients = 1;
-        return static_cast<vxPlayer*>(ent);
+        return player;
     }
     vxGameReturn Frame() {
         vxUsercmd cmds[MAX_CLIENTS] = {};

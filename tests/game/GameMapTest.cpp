@@ -17,6 +17,7 @@
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/MapTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
 #include "tests/support/CmdSystemDouble.h"
 
 namespace {
@@ -192,14 +193,12 @@ TEST_F(GameMapTest, OtherBadEntitiesWarnAndCountAsSpawned) {
 }
 
 TEST_F(GameMapTest, RestartGivesTheMapsEntitiesTheirSpawnIdsAgainAndKeepsThePlayers) {
-    game.defs["player_vornmarine"].Set("spawnclass", "vxPlayer");
     Start();
     vxDict playerArgs;
     playerArgs.Set("classname", "player_vornmarine");
     playerArgs.Set("spawn_entnum", "0");
     playerArgs.Set("name", "player1");
-    vxEntity* player = nullptr;
-    ASSERT_TRUE(game.SpawnEntityFromDict(playerArgs, &player, true));
+    vxEntity* player = SpawnBarePlayer(playerArgs);
     const int playerId = game.spawnIds[0];
     const std::vector<int> before = SpawnIdsOfMapEntities();
     const int spawnCount = game.spawnCount;

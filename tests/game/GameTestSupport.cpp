@@ -2,12 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "core/lib/BitMsg.h"
 #include "core/math/Angles.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "tests/game/player/BarePlayer.h"
 
 static std::string FormatV(const char* fmt, va_list args) {
     char text[2048];
@@ -35,6 +37,9 @@ void vxGameLocalDouble::RaiseError(const char* fmt, ...) {
     std::string text = FormatV(fmt, args);
     va_end(args);
     errors.push_back(text);
+    if (errorsEndTheMap) {
+        MapClear(true);
+    }
     throw vxTestError(text, false);
 }
 
@@ -100,6 +105,16 @@ vxScopedEntityClass::~vxScopedEntityClass() {
 }
 
 bool vxGameLocalDouble::SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) {
+    const vxDict* def = FindEntityDefDict(args.GetString("classname"), false);
+    if (barePlayers && def && strcmp(def->GetString("spawnclass"), "vxPlayer") == 0) {
+        vxDict merged = *def;
+        merged.Copy(args);
+        vxEntity* player = SpawnBarePlayer(merged);
+        if (ent) {
+            *ent = player;
+        }
+        return true;
+    }
     if (spawnForReal) {
         return vxGameLocal::SpawnEntityFromDict(args, ent, setDefaults);
     }

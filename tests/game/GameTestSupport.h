@@ -25,6 +25,8 @@ public:
     std::string printed;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+    // Errors end the map first, as the engine's error routine unloads it.
+    bool errorsEndTheMap = false;
 
     void Print(const char* fmt, ...) override;
     void PrintWarning(const char* fmt, ...) override;
@@ -43,6 +45,9 @@ public:
     vxEntity* LocalPlayer() const override { return localPlayer; }
     // Spawns through the game's own spawn when set; records the call and fails otherwise.
     bool spawnForReal = false;
+    // Players of definitions whose spawn class is "vxPlayer" go through the actor's spawn alone
+    // (for tests of the game's own code, which need no script object, joints or spawn point).
+    bool barePlayers = false;
     bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent, bool setDefaults) override;
     void SetCamera(vxEntity* cam) override;
     void ClipTranslation(vxTraceResult& results, const vxVec3& start, const vxVec3& end, const vxMat3& axis,

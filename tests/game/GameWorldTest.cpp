@@ -11,6 +11,7 @@
 #include "game/gamesys/Event.h"
 #include "game/player/Player.h"
 #include "tests/game/MapTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
 #include "tests/support/CmdSystemDouble.h"
 
 namespace {
@@ -23,19 +24,15 @@ public:
 
 class GameWorldTest : public MapGameTest {
 protected:
-    GameWorldTest() : installedCommands(cmdSystem, &commands) {
-        game.defs["player_vornmarine"].Set("spawnclass", "vxPlayer");
-        Start();
-    }
+    GameWorldTest() : installedCommands(cmdSystem, &commands) { Start(); }
     vxEntity* MapEntity(const char* name) { return game.FindEntityByName(name); }
     vxPlayer* SpawnLocalPlayer() {
         vxDict args;
         args.Set("classname", "player_vornmarine");
         args.Set("spawn_entnum", "0");
-        vxEntity* ent = nullptr;
-        EXPECT_TRUE(game.SpawnEntityFromDict(args, &ent, true));
+        vxPlayer* player = SpawnBarePlayer(args);
         game.numClients = 1;
-        return static_cast<vxPlayer*>(ent);
+        return player;
     }
 
     vxAppendedCommands commands;

@@ -12,7 +12,6 @@ const vxEventCallback noEvents[] = {{nullptr, {nullptr, 0}}};
 vxClass* NewTarget() { return new vxActivationTarget; }
 vxClass* NewDebris() { return new vxRecordingDebris; }
 vxClass* NewProjectile() { return new vxRecordingProjectile; }
-vxClass* NewPlayer() { return new vxScoringPlayer; }
 
 }  // namespace
 
@@ -30,8 +29,7 @@ BreakableTest::BreakableTest()
     : installedFlashWorld(gameRenderWorld, &flashWorld),
       targetClass(new vxScopedEntityClass("vxActivationTarget", targetEvents, NewTarget)),
       debrisClass(new vxScopedEntityClass("vxRecordingDebris", noEvents, NewDebris)),
-      projectileClass(new vxScopedEntityClass("vxRecordingProjectile", noEvents, NewProjectile)),
-      playerClass(new vxScopedEntityClass("vxScoringPlayer", noEvents, NewPlayer)) {
+      projectileClass(new vxScopedEntityClass("vxRecordingProjectile", noEvents, NewProjectile)) {
     vxActivationTarget::record = &targetClass->Type();
     vxRecordingDebris::log = &debrisLog;
     game.spawnForReal = true;
@@ -53,10 +51,7 @@ vxActivationTarget* BreakableTest::SpawnTarget(const char* targetName) {
     return static_cast<vxActivationTarget*>(ent);
 }
 
-vxScoringPlayer* BreakableTest::SpawnScoringPlayer() {
-    vxDict keys;
-    return static_cast<vxScoringPlayer*>(game.CreateEntityInstance(playerClass->Type(), &keys));
-}
+vxScoringPlayer* BreakableTest::SpawnScoringPlayer() { return SpawnBarePlayer<vxScoringPlayer>(); }
 
 void BreakableTest::DefineDebris(const char* defName) {
     game.defs[defName] = Keys({{"classname", defName}, {"spawnclass", "vxRecordingDebris"}});

@@ -103,7 +103,6 @@ private:
     std::unique_ptr<vxScopedEntityClass> targetClass;
     std::unique_ptr<vxScopedEntityClass> debrisClass;
     std::unique_ptr<vxScopedEntityClass> projectileClass;
-    std::unique_ptr<vxScopedEntityClass> playerClass;
 };
 
 #endif

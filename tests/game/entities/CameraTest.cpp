@@ -18,6 +18,7 @@
 #include "game/script/ScriptThread.h"
 #include "tests/game/anim/AnimTestSupport.h"
 #include "tests/game/entities/EntityTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
 
 namespace {
 
@@ -242,8 +243,7 @@ TEST_F(CameraTest, ActivateStartsAndStops) {
 }
 
 TEST_F(CameraTest, StartRemakesAPlayerViewMadeThisFrame) {
-    game.defs["player"] = Keys({{"spawnclass", "vxPlayer"}});
-    vxPlayer* player = static_cast<vxPlayer*>(SpawnClass("player", Keys({{"origin", "500 0 0"}})));
+    vxPlayer* player = SpawnBarePlayer(Keys({{"origin", "500 0 0"}}));
     ASSERT_NE(player, nullptr);
     game.localPlayer = player;
     const struct {

@@ -14,10 +14,6 @@ std::string Num(float f) {
 
 std::string Vec(const vxVec3& v) { return Num(v.x) + " " + Num(v.y) + " " + Num(v.z); }
 
-const vxEventCallback noEvents[] = {{nullptr, {nullptr, 0}}};
-
-vxClass* NewRecordingPlayer() { return new vxRecordingPlayer; }
-
 }  // namespace
 
 void vxMapRecordingWorld::DebugBounds(const vxVec4& color, const vxBounds& bounds, const vxVec3& org,
@@ -91,12 +87,7 @@ vxEntity* MapEntityTest::SpawnClass(const char* spawnclass, vxDict keys) {
     return ent;
 }
 
-vxRecordingPlayer* MapEntityTest::SpawnPlayer(vxDict keys) {
-    if (!playerClass) {
-        playerClass.reset(new vxScopedEntityClass("vxRecordingPlayerMaker", noEvents, NewRecordingPlayer));
-    }
-    return static_cast<vxRecordingPlayer*>(game.CreateEntityInstance(playerClass->Type(), &keys));
-}
+vxRecordingPlayer* MapEntityTest::SpawnPlayer(vxDict keys) { return SpawnBarePlayer<vxRecordingPlayer>(keys); }
 
 void MapEntityTest::Advance(int ms) {
     for (int left = ms; left > 0; left -= 16) {

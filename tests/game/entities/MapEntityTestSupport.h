@@ -16,6 +16,7 @@
 #include "sound/SoundWorld.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/entities/EntityTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
 
 class vxMapRecordingWorld : public vxEntityDefRecordingWorld {
 public:
@@ -148,7 +149,6 @@ protected:
 private:
     vxScopedGlobal<vxRenderWorld> installedMapWorld;
     vxScopedGlobal<vxSoundWorld> installedSounds;
-    std::unique_ptr<vxScopedEntityClass> playerClass;
 };
 
 // The time of the first queued event of the definition for the object; -1 when none is queued.

@@ -58,6 +58,7 @@ protected:
     GameMessagesTest() : installedDecls(declManager, &decls) {
         for (vxNetGameDouble* side : {&server, &client}) {
             side->spawnForReal = true;
+            side->barePlayers = true;
             side->defs["player_vornmarine_mp"] = vxDict();
             side->defs["player_vornmarine_mp"].Set("spawnclass", "vxPlayer");
         }

@@ -8,7 +8,7 @@
 
 #include "framework/Sys.h"
 
-#include "tests/game/player/PlayerTestSupport.h"
+#include "tests/game/player/PlayerThinkTestSupport.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/ScopedGlobal.h"
 

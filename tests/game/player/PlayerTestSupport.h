@@ -1,102 +1,147 @@
-// What the player tests share: a player in client slot 0 of the physics room, standing on its
-// own player physics, with its script variables linked to test storage and a recording HUD,
-// and the commands of a tic handed to it through the game's user commands.
+// What the player tests share: the fixture definitions and script of tests/data/game/player,
+// a GUI manager that hands out recording GUIs by name, and a fixture that spawns the test player
+// through the game's own spawn at a start, against the animated-entity doubles.
 #ifndef VX_TESTS_GAME_PLAYER_PLAYERTESTSUPPORT_H
 #define VX_TESTS_GAME_PLAYER_PLAYERTESTSUPPORT_H
 
-#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
 
+#include "core/text/Parser.h"
 #include "game/SysCvar.h"
+#include "game/entities/PlayerStart.h"
 #include "game/player/Player.h"
-#include "tests/game/entities/EntityTestSupport.h"
-#include "tests/game/physics/PhysicsTestSupport.h"
+#include "tests/game/actors/ActorAnimTestSupport.h"
+#include "ui/UserInterface.h"
 
-// A console value a test changes comes back afterwards.
-class vxScopedPlayerCVar {
+namespace playertest {
+
+inline std::string FixtureText(const char* name) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/game/player/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every "entityDef <name> { ... }" of a fixture file, by name.
+inline std::map<std::string, vxDict> FixtureDefs(const char* name) {
+    const std::string text = FixtureText(name);
+    vxParser parser(text.c_str(), static_cast<int>(text.size()), name,
+                    LEXER_NO_STRING_CONCAT | LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES);
+    std::map<std::string, vxDict> defs;
+    vxToken token;
+    while (parser.ReadToken(&token)) {
+        if (token != "entityDef" || !parser.ReadToken(&token)) {
+            break;
+        }
+        vxDict& dict = defs[token.c_str()];
+        dict.Parse(parser);
+    }
+    return defs;
+}
+
+// Hands out one recording GUI per name and notes each request with its flags.
+class vxGuiManagerDouble : public vxUserInterfaceManager {
 public:
-    vxScopedPlayerCVar(vxCVar& cvar, const char* value) : var(cvar), old(cvar.GetString()) { var.SetString(value); }
-    ~vxScopedPlayerCVar() { var.SetString(old.c_str()); }
+    std::map<std::string, std::unique_ptr<vxGuiDouble>> guis;
+    std::vector<std::string> requests;  // "name autoLoad needUnique forceUnique"
 
-private:
-    vxCVar& var;
-    vxStr old;
+    vxUserInterface* FindGui(const char* qpath, bool autoLoad, bool needUnique, bool forceUnique) override {
+        requests.push_back(std::string(qpath) + " " + std::to_string(autoLoad) + std::to_string(needUnique) +
+                           std::to_string(forceUnique));
+        std::unique_ptr<vxGuiDouble>& gui = guis[qpath];
+        if (!gui) {
+            gui.reset(new vxGuiDouble);
+        }
+        return gui.get();
+    }
+    void Init() override {}
+    void Shutdown() override {}
+    void Touch(const char*) override {}
+    void WritePrecacheCommands(vxFile*) override {}
+    void SetSize(float, float) override {}
+    void BeginLevelLoad() override {}
+    void EndLevelLoad() override {}
+    void Reload(bool) override {}
+    void ListGuis() const override {}
+    bool CheckGui(const char*) const override { return true; }
+    vxUserInterface* Alloc() const override { return nullptr; }
+    void DeAlloc(vxUserInterface*) override {}
+    vxUserInterface* FindDemoGui(const char*) override { return nullptr; }
+    vxListGUI* AllocListGUI() const override { return nullptr; }
+    void FreeListGUI(vxListGUI*) override {}
 };
 
-class PlayerTest : public PhysicsTest {
-protected:
-    enum { NUM_SCRIPT_VARS = 19 };
+// The animated-entity declarations with entity definitions numbered, so that an entity knows the
+// definition it was spawned from (the game finds the map's start by it).
+class vxPlayerDecls : public vxAnimatedDecls {
+public:
+    int GetNumDeclTypes() const override { return DECL_MAX_TYPES; }
+};
 
-    PlayerTest() {
-        LoadMap("maps/physics/room.map");
-        game.time = 1000;
-        game.gameState = GAME_STATE_RUNNING;
+class PlayerTest : public actortest::ActorAnimTest {
+protected:
+    PlayerTest()
+        : playerCvars({"g_skill", "g_armorProtection", "g_damageScale", "g_useDynamicProtection", "g_healthTakeTime",
+                       "pm_stamina", "pm_walkspeed", "pm_thirdPersonRange", "pm_thirdPersonHeight", "ui_chat"}) {
+        const std::string script = FixtureText("player_test.script");
+        program->CompileText("player_test.script", script.c_str(), false);
+        vxThread::Restart();
+        playerDecls.game = &game;
+        playerDecls.Define("player_body", actortest::BODY_DEF);
+        playerDecls.Add(DECL_ENTITYDEF, "info_player_start");
+        playerDecls.Add(DECL_ENTITYDEF, "player_test");
+        for (const char* file : {"player.def", "spawnpoint.def"}) {
+            for (auto& def : FixtureDefs(file)) {
+                game.defs[def.first] = def.second;
+            }
+        }
         game.localClientNum = 0;
-        player = NewPlayer(0, vxVec3(200, 352, 0.1f));
+        game.isMultiplayer = false;
+        g_skill.SetInteger(1);
     }
     ~PlayerTest() override {
-        for (vxPlayer* p : players) {
-            p->ReplacePhysicsObject(nullptr);
-        }
-    }
-
-    // A player in the slot, its physics a 32 by 74 box, held at the x of origin.
-    vxPlayer* NewPlayer(int slot, const vxVec3& origin) {
-        vxPlayer* p = new vxPlayer;
-        p->entityNumber = slot;
-        p->SetName("player");
-        game.entities[slot] = p;
-        game.spawnIds[slot] = 1;
-        p->health = 100;
-        p->thinkFlags |= THINK_LOGIC;
-        p->physics.SetSelf(p);
-        p->physics.SetGravity(vxVec3(0, 0, -1066));
-        vxClipModel* model = new vxClipModel(BoxTrm(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
-        model->contents = CONTENTS_BODY;
-        p->physics.SetClipModel(model, 1.0f);
-        p->physics.SetOrigin(origin);
-        p->ReplacePhysicsObject(&p->physics);
-        p->SetXPositionLock(true);
-        p->SetXLockPosition(origin.x);
-        p->spawnAnglesSet = true;
-        if (slot == 0) {
-            memset(vars, 0, sizeof(vars));
-            int** links[NUM_SCRIPT_VARS] = {&p->aiForward,     &p->aiBackward,    &p->aiStrafeLeft, &p->aiStrafeRight,
-                                            &p->aiAttackHeld,  &p->aiWeaponFired, &p->aiJump,       &p->aiDead,
-                                            &p->aiCrouch,      &p->aiOnGround,    &p->aiOnLadder,   &p->aiHardLanding,
-                                            &p->aiSoftLanding, &p->aiRun,         &p->aiPain,       &p->aiReload,
-                                            &p->aiTeleport,    &p->aiTurnLeft,    &p->aiTurnRight};
-            for (int i = 0; i < NUM_SCRIPT_VARS; i++) {
-                *links[i] = &vars[i];
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
             }
-            p->hud = &hud;
         }
-        players.push_back(p);
-        return p;
+        playerDecls.Clear();
     }
 
-    static vxUsercmd Cmd(int forward, int right = 0, int up = 0, int buttons = 0) {
-        vxUsercmd cmd;
-        memset(&cmd, 0, sizeof(cmd));
-        cmd.forwardMove = static_cast<int8_t>(forward);
-        cmd.rightMove = static_cast<int8_t>(right);
-        cmd.upMove = static_cast<int8_t>(up);
-        cmd.buttons = static_cast<uint8_t>(buttons);
-        return cmd;
+    // The map's start with the keys of "start_keys" and the given ones over them.
+    vxEntity* SpawnStart(vxDict keys = vxDict()) {
+        vxDict args = game.defs["start_keys"];
+        args.Copy(keys);
+        args.Set("classname", "info_player_start");
+        args.Set("name", "start");
+        vxEntity* ent = nullptr;
+        game.vxGameLocal::SpawnEntityFromDict(args, &ent, true);
+        return ent;
     }
-
-    // One tic of the player with the command: the clock first, then its think.
-    void Tic(const vxUsercmd& cmd, vxPlayer* p = nullptr) {
-        p = p ? p : player;
-        game.previousTime = game.time;
-        game.time += 16;
-        game.clientUserCmds[p->entityNumber] = cmd;
-        p->Think();
+    // The fixture player in the client's slot, with extra keys over its definition.
+    vxPlayer* SpawnFixturePlayer(vxDict keys = vxDict(), int client = 0) {
+        keys.Set("classname", "player_test");
+        keys.Set("spawn_entnum", std::to_string(client).c_str());
+        if (!keys.FindKey("name")) {
+            keys.Set("name", ("player" + std::to_string(client + 1)).c_str());
+        }
+        vxEntity* ent = nullptr;
+        game.vxGameLocal::SpawnEntityFromDict(keys, &ent, true);
+        return static_cast<vxPlayer*>(ent);
     }
+    float ScriptGlobal(const char* name) const { return *game.program->GetDefList(name)->value.floatPtr; }
 
-    vxPlayer* player;
-    int vars[NUM_SCRIPT_VARS];
-    vxGuiDouble hud;
-    std::vector<vxPlayer*> players;
+    vxPlayerDecls playerDecls;
+    vxScopedGlobal<vxDeclManager> playerDeclsSwap{declManager, &playerDecls};
+    vxGuiManagerDouble guis;
+    vxScopedGlobal<vxUserInterfaceManager> guisSwap{userInterfaceManager, &guis};
+    vxCVarSnapshot playerCvars;
 };
+
+}  // namespace playertest
 
 #endif

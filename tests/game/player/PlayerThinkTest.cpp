@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/game/player/PlayerTestSupport.h"
+#include "tests/game/player/PlayerThinkTestSupport.h"
 
 namespace {
 

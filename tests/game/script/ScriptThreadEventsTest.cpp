@@ -2,6 +2,7 @@
 // movers, traces, the console and the worlds, each against the recording doubles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -212,13 +213,19 @@ TEST_F(ScriptThreadEventsTest, ErrorsWarningsAndPrintsUseTheScriptsText) {
 namespace {
 
 TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
-    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/script/vorn_main.script", std::ios::binary);
-    files.files["script/vorn_main.script"] =
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The start-up script and every script it can include.
+    const std::filesystem::path folder = std::string(VX_TEST_DATA) + "/../../base/script";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.files["script/" + entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     ASSERT_EQ(ErrorOf([&] { program->Startup("script/vorn_main.script"); }), "");
     const vxScriptFunction* wait = program->FindFunction("waitFrames");
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(program->FindFunction("fadeFromBlack"), nullptr);
+    ASSERT_NE(program->FindFunction("walker::die"), nullptr) << "the walker's script object";
+    ASSERT_NE(program->FindFunction("vorn_player::init"), nullptr) << "the player's script object";
 }
 
 }  // namespace
