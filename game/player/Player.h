@@ -248,6 +248,7 @@ private:
     void ApplySkillSettings();
     void ParseWeaponToggles();
     void ClearHealthGifts();
+    // Map data may set registered, unarchived player-movement settings only; Restore uses it too.
     void ApplyMovementSettings();
     void FindBodyJoints();
     void ResetScriptVariables();
