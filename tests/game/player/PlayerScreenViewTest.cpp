@@ -273,3 +273,38 @@ TEST_F(PlayerScreenViewTest, TheHdrSwitchFollowsThePostProcessVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlayerClientViewTest : public EntityTest {
+protected:
+    PlayerClientViewTest() : installedRender(renderSystem, &render), installedScenes(gameRenderWorld, &scenes) {
+        scenes.recorder = &render;
+    }
+    vxPassRecordingRenderSystem render;
+    vxSceneCountingWorld scenes;
+    vxScopedGlobal<vxRenderSystem> installedRender;
+    vxScopedGlobal<vxRenderWorld> installedScenes;
+};
+
+TEST_F(PlayerClientViewTest, TheClientsPlayerDrawsItsViewAndAnEmptySlotAnswersFalse) {
+    EXPECT_FALSE(game.DrawClientView(0));
+    game.spawnArgs.Clear();
+    game.spawnArgs.Set("spawn_entnum", "0");
+    vxPlayer* player = new vxPlayer;
+    game.RegisterEntity(player);
+    ASSERT_EQ(player->entityNumber, 0);
+    player->health = 100;
+    player->ReplacePhysicsObject(nullptr);
+    player->screenView.SetPlayerEntity(player);
+    player->ComputeRenderView();
+    EXPECT_TRUE(game.DrawClientView(0));
+    ASSERT_EQ(scenes.origins.size(), 1u);
+    EXPECT_EQ(scenes.origins[0], player->GetRenderView()->viewOrigin);
+    game.isMultiplayer = true;
+    EXPECT_FALSE(game.DrawClientView(0)) << "multiplayer drawing is the rules'";
+    game.isMultiplayer = false;
+    delete player;
+}
+
+}  // namespace
