@@ -32,6 +32,8 @@ extern const vxEventDef EV_Player_ExitTeleporter;
 extern const vxEventDef EV_Player_SetSkin;
 // Fires the level triggers the inventory holds for the map that starts.
 extern const vxEventDef EV_Player_LevelTrigger;
+// A spectating player's touch, sent to what it collides with.
+extern const vxEventDef EV_Player_SpectatorTouch;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -125,6 +127,7 @@ public:
 
     // Spawning and respawning.
     void Init(bool keepSpawnHealth);
+    void ApplyMovementKeys();
     void LinkScriptVariables();
     void SetupWeaponEntity();
     void SelectInitialSpawnPoint(vxVec3& origin, vxAngles& angles);

@@ -358,9 +358,6 @@ void vxPlayerInventory::ReadPersistentData(vxPlayer* owner, const vxDict& dict) 
     }
 }
 
-void vxPlayerInventory::Save(vxSaveGame*) const {}
-void vxPlayerInventory::Restore(vxRestoreGame*) {}
-
 int vxPlayerInventory::AmmoIndexForName(const char* ammoName) const { return GetAmmoNumForName(ammoName); }
 
 int vxPlayerInventory::MaxAmmoForType(vxPlayer* owner, const char* ammoName) const {

@@ -8,7 +8,7 @@
 
 #include "framework/Sys.h"
 
-#include "tests/game/player/PlayerThinkTestSupport.h"
+#include "tests/game/player/PlayerTicTestSupport.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/ScopedGlobal.h"
 
@@ -37,7 +37,7 @@ public:
     }
 };
 
-class PlayerFocusTest : public PlayerTest {
+class PlayerFocusTest : public PlayerTicTest {
 protected:
     PlayerFocusTest() : installedWorld(gameRenderWorld, &world) {
         // A screen 40 units in front of the eyes, which look along +x.

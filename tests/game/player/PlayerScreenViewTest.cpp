@@ -21,6 +21,9 @@ protected:
         cvarSystem->SetCVarString("g_kickTime", "1");
         cvarSystem->SetCVarString("r_HDR_enable", "0");
         cvarSystem->Find("r_HDR_postProcess")->ClearModified();
+        // The effects start from a player made at time 0.
+        game.time = 0;
+        screen.ResetEffects();
         game.time = 1000;
         game.realClientTime = 1000;
     }

@@ -41,7 +41,8 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->lastTeleportFxTime, -9999);
     EXPECT_EQ(player->teleportKiller, -1);
     EXPECT_EQ(player->currentWeapon, -1);
-    EXPECT_EQ(player->idealWeapon, -1);
+    // Init clears the choice, then the persistent information gives "current_weapon", "1" by default.
+    EXPECT_EQ(player->idealWeapon, 1);
     EXPECT_TRUE(player->weaponEnabled);
     EXPECT_FALSE(player->respawning);
     EXPECT_TRUE(player->cursorResetPending);
@@ -56,10 +57,10 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->GetRenderEntity()->suppressSurfaceInViewId, 1);
     EXPECT_TRUE(player->GetRenderEntity()->noSelfShadow);
 
-    // The variables are linked; the script object's constructor set AI_JUMP, which the spawn's
-    // first think set again from the move (no jump).
-    ASSERT_NE(player->aiJump, nullptr);
-    EXPECT_EQ(*player->aiJump, 0);
+    // The variables are linked and the script object was constructed (its constructor sets
+    // AI_RELOAD, which no think writes).
+    ASSERT_NE(player->aiReload, nullptr);
+    EXPECT_EQ(*player->aiReload, 1);
     EXPECT_EQ(*player->aiDead, 0);
 
     EXPECT_EQ(guis.requests, (std::vector<std::string>{"guis/hud.gui 101", "guis/cursor.gui 100", "guis/pda.gui 101"}));

@@ -7,16 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "tests/game/player/PlayerThinkTestSupport.h"
+#include "tests/game/player/PlayerTicTestSupport.h"
 
 namespace {
 
 const int BUTTON6 = 0x40;
 const int BUTTON7 = 0x80;
 
-class PlayerThinkTest : public PlayerTest {};
+class PlayerThinkTest : public PlayerTicTest {};
 
 TEST_F(PlayerThinkTest, InputGates) {
     struct Case {
@@ -365,6 +366,48 @@ TEST_F(PlayerThinkTest, EyeHeightEasesTowardTheTarget) {
     player->spectating = true;
     player->Move();
     EXPECT_EQ(player->EyeHeight(), 0.0f);
+}
+
+std::vector<std::string> touchLog;
+
+// Notes the touches a collision hands it.
+class vxTouchRecorder : public vxEntity {
+public:
+    static vxClassRecord* type;
+    static const vxEventCallback eventCallbacks[];
+    static vxClass* Create() { return new vxTouchRecorder; }
+    vxClassRecord* GetType() const override { return type; }
+    void Event_Touch(vxEntity* other, vxTraceResult*) { touchLog.push_back(std::string("touch ") + other->Name()); }
+    void Event_SpectatorTouch(vxEntity* other, vxTraceResult*) {
+        touchLog.push_back(std::string("spectator ") + other->Name());
+    }
+};
+vxClassRecord* vxTouchRecorder::type = nullptr;
+const vxEventCallback vxTouchRecorder::eventCallbacks[] = {EVENT(EV_Touch, vxTouchRecorder::Event_Touch) EVENT(
+    EV_Player_SpectatorTouch, vxTouchRecorder::Event_SpectatorTouch){nullptr, {nullptr, 0}}};
+
+TEST_F(PlayerThinkTest, CollisionsTouchWhatThePlayerHits) {
+    vxScopedEntityClass recorderClass("vxTouchRecorder", vxTouchRecorder::eventCallbacks, vxTouchRecorder::Create);
+    vxTouchRecorder::type = &recorderClass.Type();
+    vxTouchRecorder* other = new vxTouchRecorder;
+    other->entityNumber = 50;
+    game.entities[50] = other;
+    game.spawnIds[50] = 1;
+    vxTraceResult trace;
+    memset(static_cast<void*>(&trace), 0, sizeof(trace));
+    trace.c.entityNum = 50;
+    touchLog.clear();
+    EXPECT_FALSE(player->Collide(trace, vxVec3(0, 0, 0)));
+    player->spectating = true;
+    EXPECT_FALSE(player->Collide(trace, vxVec3(0, 0, 0)));
+    game.isClient = true;
+    EXPECT_FALSE(player->Collide(trace, vxVec3(0, 0, 0)));
+    game.isClient = false;
+    trace.c.entityNum = 51;  // nothing there
+    EXPECT_FALSE(player->Collide(trace, vxVec3(0, 0, 0)));
+    const std::vector<std::string> expected = {"touch player", "spectator player"};
+    EXPECT_EQ(touchLog, expected);
+    game.RemoveEntity(50);
 }
 
 bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

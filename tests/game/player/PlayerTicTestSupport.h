@@ -1,8 +1,8 @@
 // What the player tests share: a player in client slot 0 of the physics room, standing on its
 // own player physics, with its script variables linked to test storage and a recording HUD,
 // and the commands of a tic handed to it through the game's user commands.
-#ifndef VX_TESTS_GAME_PLAYER_PLAYERTHINKTESTSUPPORT_H
-#define VX_TESTS_GAME_PLAYER_PLAYERTHINKTESTSUPPORT_H
+#ifndef VX_TESTS_GAME_PLAYER_PLAYERTICTESTSUPPORT_H
+#define VX_TESTS_GAME_PLAYER_PLAYERTICTESTSUPPORT_H
 
 #include <cstring>
 
@@ -22,18 +22,18 @@ private:
     vxStr old;
 };
 
-class PlayerTest : public PhysicsTest {
+class PlayerTicTest : public PhysicsTest {
 protected:
     enum { NUM_SCRIPT_VARS = 19 };
 
-    PlayerTest() {
+    PlayerTicTest() {
         LoadMap("maps/physics/room.map");
         game.time = 1000;
         game.gameState = GAME_STATE_RUNNING;
         game.localClientNum = 0;
         player = NewPlayer(0, vxVec3(200, 352, 0.1f));
     }
-    ~PlayerTest() override {
+    ~PlayerTicTest() override {
         for (vxPlayer* p : players) {
             p->ReplacePhysicsObject(nullptr);
         }
