@@ -193,4 +193,3 @@ void vxPlayerScreenView::Restore(vxRestoreGame* savefile) {
     postProcess.lumFrameCounter = static_cast<uint8_t>(r_HDR_lumUpdateRate.GetInteger());
     r_HDR_enable.SetModified();
 }
-
