@@ -225,7 +225,19 @@ void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
     }
 }
 
-bool vxGameLocal::DrawClientView(int) { return false; }
+// The client's player draws its own view with its own HUD; multiplayer drawing comes with
+// the multiplayer rules.
+bool vxGameLocal::DrawClientView(int clientNum) {
+    if (isMultiplayer) {
+        return false;
+    }
+    vxPlayer* player = ClientPlayer(*this, clientNum);
+    if (!player) {
+        return false;
+    }
+    player->screenView.DrawView(player->hud);
+    return true;
+}
 
 int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {
     *gui = nullptr;

@@ -269,8 +269,6 @@ vxPlayer::~vxPlayer() {
 }
 
 // Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-renderView_t* vxPlayer::GetRenderView() { return vxActor::GetRenderView(); }
-bool vxPlayer::GetVisualOffset(vxVec3& origin, vxMat3& axis) { return vxActor::GetVisualOffset(origin, axis); }
 void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
                       float damageScale, int location) {
     vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
@@ -296,7 +294,6 @@ bool vxPlayer::ServerReceiveEvent(int event, int time, const vxBitMsg& msg) {
 bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
     return vxActor::ClientReceiveEvent(event, time, msg);
 }
-void vxPlayer::GetViewPosition(vxVec3& origin, vxMat3& axis) const { vxActor::GetViewPosition(origin, axis); }
 void vxPlayer::SetUpScriptObject() {
     vxActor::SetUpScriptObject();
     // A new script object type has new storage: the linked variables must point into it.
@@ -450,13 +447,6 @@ void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
 void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 
-void vxPlayer::ComputeRenderView() {
-    GetRenderView();
-    if (vxEntity* camera = gameLocal->GetCamera()) {
-        *renderView = *camera->GetRenderView();
-    }
-    renderView->time = gameLocal->time;
-}
 bool vxPlayer::GivePowerUp(int, int) { return false; }
 void vxPlayer::GiveVideo(const char*, vxDict*) {}
 int vxPlayer::HeadIconStatus() const { return 0; }

@@ -139,8 +139,6 @@ public:
     void Restart();
     void PrepareForMapRestart();
     void SetClipModel();
-    // The side-camera settings from an entity's "camera" keys.
-    void ApplyCameraKeys(const vxEntity* ent);
 
     // The client's dictionary carried across a map change.
     void SavePersistentInfo();
@@ -211,8 +209,31 @@ public:
     const vxDict* FindInventoryItem(const char* name) const;
     void RemoveInventoryItem(const vxDict* item);
     void GiveEmail(const char* emailName);
-    // The render view of this frame: the current cinematic camera's view while one is set.
+    // The view, the side camera and the per-move bookkeeping after the physics (PlayerView.cpp).
     void ComputeRenderView();
+    void UpdateViewAngles();
+    void UpdateAimCursor();
+    void UpdateAimFromCursor();
+    void OffsetSideView(float angle, float range, float height, bool clip);
+    float CalcFov(bool honorZoom);
+    float BaseFov() const;
+    vxVec3 EyePoint() const;
+    // Camera distance, height and locks from an entity's spawn keys: spawn points, forced-move
+    // targets and camera triggers.
+    void ApplyCameraKeys(const vxEntity* ent);
+    void CheckLanding(const vxVec3& oldOrigin, const vxVec3& oldVelocity);
+    // The landing flags, dip and pain debounce of a landing of that severity.
+    void ApplyLandingSeverity(float severity, bool noDamageSurface);
+    void UpdateHorizontalSpeed(const vxVec3& pushedVelocity);
+    void UpdateLegsAndAimBlend();
+    // The legs' ideal yaw and turn flags for this command; true when the legs yaw was eased.
+    bool UpdateLegsYaw(bool onGround, bool crouching);
+    // Synced-anim weights 0, 1 and 2 of the aim blend for a view pitch.
+    static void AimBlendWeights(float pitch, float weights[3]);
+    void UpdateLocation();
+    void Event_StopFxFov() { fxFovActive = false; }
+    // The HUD and the aim cursor over the scene (PlayerHud.cpp).
+    void DrawHudOverlay(vxUserInterface* hudGui);
     // The teleport effects and the state map entities read; virtual so tests can record them.
     virtual void ChangeInfluenceLevel(int level);
     virtual void SetInfluenceVisuals(const char* material, float radius, const vxDeclSkin* skin, vxEntity* ent);
@@ -533,13 +554,7 @@ private:
     void UpdateSpectating();
     void MultiplayerImpulse(int impulse);
     // View and camera.
-    void UpdateViewAngles();
-    void UpdateLegsAndAimBlend();
-    float CalcFov(bool honorZoom);
-    void UpdateLocation();
     void UpdateAASLocation();
-    void CheckLanding(const vxVec3& oldOrigin, const vxVec3& oldVelocity);
-    void UpdateHorizontalSpeed(const vxVec3& pushedVelocity);
     void CalculateModelView();
     void UseVehicle();
 };

@@ -193,11 +193,3 @@ void vxPlayerScreenView::Restore(vxRestoreGame* savefile) {
     postProcess.lumFrameCounter = static_cast<uint8_t>(r_HDR_lumUpdateRate.GetInteger());
     r_HDR_enable.SetModified();
 }
-
-void vxPlayerScreenView::DamageImpulse(const vxVec3&, const vxDict*) {}
-void vxPlayerScreenView::StartRecoil(const vxAngles&, int) {}
-vxAngles vxPlayerScreenView::UpdateShake() { return vxAngles(0.0f, 0.0f, 0.0f); }
-vxAngles vxPlayerScreenView::KickOffset() const { return vxAngles(0.0f, 0.0f, 0.0f); }
-void vxPlayerScreenView::Fade(const vxVec4&, int) {}
-void vxPlayerScreenView::FadeToClear(const vxVec4&, int) {}
-void vxPlayerScreenView::DrawView(vxUserInterface*) {}

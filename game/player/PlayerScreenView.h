@@ -68,12 +68,22 @@ public:
     void Restore(vxRestoreGame* savefile);
 
     void DamageImpulse(const vxVec3& localKickDir, const vxDict* damageDef);
-    void StartRecoil(const vxAngles& angles, int time);
-    vxAngles UpdateShake();
+    // A weapon's recoil kick from its definition's "recoilTime" and "recoilAngles".
+    void StartRecoil(const vxDict* weaponDef);
+    void UpdateShake();
     vxAngles KickOffset() const;
     void Fade(const vxVec4& color, int time);
-    void FadeToClear(const vxVec4& color, int time);
+    void FadeToClear(int time);
+    // The local player's picture of this frame: scene, effects, HUD, post-process and fade.
     void DrawView(vxUserInterface* hud);
+
+    void RenderSceneView(vxUserInterface* hud, const renderView_t* renderView);
+    void RenderDoubleVision(vxUserInterface* hud, const renderView_t* renderView, int offset);
+    void RenderCapturedView(vxUserInterface* hud, const renderView_t* renderView);
+    void RenderInfluenceView(vxUserInterface* hud, const renderView_t* renderView);
+    void DrawFade();
+    void SwitchHDR();
+    void RunPostProcess();
 
     vxScreenBlob screenBlobs[MAX_SCREEN_BLOBS];
     int doubleVisionEndTime;

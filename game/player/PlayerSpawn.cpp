@@ -545,56 +545,6 @@ void vxPlayer::SelectInitialSpawnPoint(vxVec3& origin, vxAngles& angles) {
     angles = spot->PhysicsObject()->GetAxis().ToAngles();
 }
 
-void vxPlayer::ApplyCameraKeys(const vxEntity* ent) {
-    const vxDict& args = ent->spawnArgs;
-    if (args.FindKey("cameraDist")) {
-        float dist = args.GetFloat("cameraDist");
-        if (dist <= 0.0f) {
-            dist = 350.0f;
-        }
-        if (dist != cameraDist) {
-            cameraDist = dist;
-            cameraBlendX = args.GetBool("cameraDistBlend");
-            gameLocal->UpdateSeeDistances(cameraDist);
-        }
-    }
-    if (args.FindKey("cameraHeight")) {
-        float height = args.GetFloat("cameraHeight");
-        if (height <= 0.0f) {
-            height = 50.0f;
-        }
-        if (height != cameraHeight) {
-            cameraHeight = height;
-            cameraSnapZ = !args.GetBool("cameraHeightBlend");
-        }
-    }
-    const vxVec3& origin = ent->PhysicsObject()->GetOrigin();
-    if (args.FindKey("cameraLockedY")) {
-        if (args.GetBool("cameraLockedY")) {
-            const float pos = args.FindKey("cameraLockedYpos") ? args.GetFloat("cameraLockedYpos") : origin.y;
-            if (!cameraLockedY || pos != cameraLockedYpos) {
-                cameraLockedYpos = pos;
-                cameraLockedY = true;
-                cameraBlendY = true;
-            }
-        } else if (cameraLockedY) {
-            cameraLockedY = false;
-            cameraBlendY = true;
-        }
-    }
-    if (args.FindKey("cameraLockedZ")) {
-        if (args.GetBool("cameraLockedZ")) {
-            const float pos = args.FindKey("cameraLockedZpos") ? args.GetFloat("cameraLockedZpos") : origin.z;
-            if (!cameraLockedZ || pos != cameraLockedZpos) {
-                cameraLockedZpos = pos;
-                cameraLockedZ = true;
-            }
-        } else {
-            cameraLockedZ = false;
-        }
-    }
-}
-
 void vxPlayer::SpawnToPoint(const vxVec3& origin, const vxAngles& angles, bool keepSpawnHealth) {
     respawning = true;
     Init(keepSpawnHealth);

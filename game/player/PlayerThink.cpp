@@ -596,12 +596,6 @@ void vxPlayer::UpdateHeartRate() {}
 void vxPlayer::UpdateDeathSkin(bool) {}
 void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
-void vxPlayer::UpdateViewAngles() {}
-void vxPlayer::UpdateLegsAndAimBlend() {}
-float vxPlayer::CalcFov(bool) { return g_fov.GetFloat(); }
-void vxPlayer::UpdateLocation() {}
 void vxPlayer::UpdateAASLocation() {}
-void vxPlayer::CheckLanding(const vxVec3&, const vxVec3&) {}
-void vxPlayer::UpdateHorizontalSpeed(const vxVec3&) {}
 void vxPlayer::CalculateModelView() { GetViewPosition(firstPersonViewOrigin, firstPersonViewAxis); }
 void vxPlayer::UseVehicle() {}

@@ -252,7 +252,9 @@ TEST_F(CameraTest, StartRemakesAPlayerViewMadeThisFrame) {
     } cases[] = {{1000, true}, {984, false}};
     for (const auto& c : cases) {
         game.time = 1000;
+        // The player's last view, at its own origin.
         player->GetRenderView()->time = c.viewTime;
+        player->GetRenderView()->viewOrigin = vxVec3(500.0f, 0.0f, 0.0f);
         vxCameraAnim* cam = SpawnAnim("intro", Keys({{"name", c.remade ? "now" : "later"}}));
         cam->Start();
         const renderView_t& view = *player->renderView;

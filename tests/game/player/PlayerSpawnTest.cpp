@@ -7,13 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "framework/CVarSystem.h"
 #include "tests/game/player/PlayerTestSupport.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
 using playertest::PlayerTest;
 
-class PlayerEntitySpawnTest : public PlayerTest {};
+// Keyboard aiming: the spawn's first think then keeps the facing the start gave, which mouse
+// aiming would take from the cursor (these players have no cursor GUI to place).
+class PlayerEntitySpawnTest : public PlayerTest {
+protected:
+    PlayerEntitySpawnTest() : mouselook({"g_mouselook"}) { cvarSystem->SetCVarBool("g_mouselook", false); }
+    vxCVarSnapshot mouselook;
+};
 
 TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     SpawnStart();
@@ -38,7 +46,7 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_TRUE(player->weaponEnabled);
     EXPECT_FALSE(player->respawning);
     EXPECT_TRUE(player->cursorResetPending);
-    EXPECT_TRUE(player->cameraSnapZ);
+    EXPECT_FALSE(player->cameraSnapZ) << "the spawn's first think took the camera height at once";
     EXPECT_FALSE(player->cameraBlendX);
     EXPECT_TRUE(player->IsXLocked());
     EXPECT_TRUE(player->IsOnScreen());

@@ -112,9 +112,10 @@ TEST_F(PlayerThinkTest, RunHoldFollowsTheRunButton) {
         int blockedFor;
         bool pressed, held;
     } steps[] = {
-        {UCB_RUN, 0, true, true}, {UCB_RUN, 0, true, true},   {0, 0, true, false},
-        {UCB_RUN, 0, true, true}, {UCB_RUN, 50, true, false},
+        {UCB_RUN, 0, false, true}, {UCB_RUN, 0, false, true},   {0, 0, false, false},
+        {UCB_RUN, 0, false, true}, {UCB_RUN, 50, false, false},
     };
+    // The view's facing takes the press in the same tic, so it never outlives the tic.
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
         const Step& s = steps[i];
         player->inputBlockedUntil = s.blockedFor ? game.time + 16 + s.blockedFor : 0;
