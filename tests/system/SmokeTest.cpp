@@ -87,19 +87,23 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxActor"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain and
-        // animated prop among them.
+        // animated prop among them, and the player spawned from its shipped definition.
         {"game commands",
          {},
          {{"listEntities"}},
          {{IN_COMMANDS, "ragdoll_1"},
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxChain"},
-          {IN_COMMANDS, "vxAnimated"}}},
+          {IN_COMMANDS, "vxAnimated"},
+          {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"}}},
         {"animation cache",
          {},
          {{"listAnims"}},
-         // The five anims of the two rooms' figures, loaded with the map of the row above.
-         {{IN_COMMANDS, "memory used in 5 anims"}, {IN_COMMANDS, "joint names"}}},
+         // The five anims of the two rooms' figures and the player's six loops, loaded with the
+         // map of the row above.
+         {{IN_COMMANDS, "memory used in 11 anims"},
+          {IN_COMMANDS, "models/md5/player/walk.md5anim"},
+          {IN_COMMANDS, "joint names"}}},
     };
     return rows;
 }
