@@ -301,7 +301,13 @@ bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
     return vxActor::ClientReceiveEvent(event, time, msg);
 }
 void vxPlayer::GetViewPosition(vxVec3& origin, vxMat3& axis) const { vxActor::GetViewPosition(origin, axis); }
-void vxPlayer::SetUpScriptObject() {}
+void vxPlayer::SetUpScriptObject() {
+    vxActor::SetUpScriptObject();
+    // A new script object type has new storage: the linked variables must point into it.
+    if (scriptObject.HasObject()) {
+        LinkScriptVariables();
+    }
+}
 
 void vxPlayer::Hide() {
     vxActor::Hide();

@@ -211,6 +211,7 @@ private:
     void ApplySkillSettings();
     void ParseWeaponToggles();
     void ClearHealthGifts();
+    // Map data may set registered, unarchived player-movement settings only; Restore uses it too.
     void ApplyMovementSettings();
     void FindBodyJoints();
     void ResetScriptVariables();

@@ -6,6 +6,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "core/lib/LangDict.h"
+#include "core/math/Math.h"
 #include "core/text/Lexer.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -64,13 +65,14 @@ vxUserInterface* FindGui(const char* name, bool needUnique, bool forceUnique) {
     return userInterfaceManager ? userInterfaceManager->FindGui(name, true, needUnique, forceUnique) : nullptr;
 }
 
-// The first weapon number whose "def_weapon%d" names the definition; -1 when none does.
+// The definition name of a weapon number; "" when the key is missing.
 const char* WeaponDefName(const vxDict& spawnArgs, int weaponNum) {
     char key[32];
     snprintf(key, sizeof(key), "def_weapon%d", weaponNum);
     return spawnArgs.GetString(key, "");
 }
 
+// The first weapon number whose "def_weapon%d" names the definition; -1 when none does.
 int WeaponSlotOf(const vxDict& spawnArgs, const char* weaponName) {
     for (int i = 0; i < MAX_WEAPONS; i++) {
         if (strcmp(WeaponDefName(spawnArgs, i), weaponName) == 0) {
@@ -258,7 +260,7 @@ void vxPlayer::ApplySkillSettings() {
         g_armorProtection.SetFloat(0.2f);
         if (skill == 3) {
             healthTake = true;
-            nextHealthTakeTime = gameLocal->time + g_healthTakeTime.GetInteger() * 1000;
+            nextHealthTakeTime = gameLocal->time + vxMath::FloatToIntSat(g_healthTakeTime.GetFloat() * 1000.0f);
         }
     }
 }
@@ -365,7 +367,7 @@ void vxPlayer::Init(bool keepSpawnHealth) {
         pm_stamina.SetFloat(0.0f);
     }
     stamina = pm_stamina.GetFloat();
-    airTics = static_cast<int>(pm_air.GetFloat());
+    airTics = vxMath::FloatToIntSat(pm_air.GetFloat());
     noAir = false;
     gibDeath = false;
     gibsLaunched = false;

@@ -62,6 +62,21 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];
 }
 
+TEST_F(PlayerEntitySpawnTest, TheGameSpawnsItsClientsPlayerAtTheStart) {
+    SpawnStart();
+    game.defs["player_vornmarine"] = game.defs["player_test"];
+    game.spawnForReal = true;
+    game.SpawnPlayer(0);
+    ASSERT_NE(game.entities[0], nullptr);
+    ASSERT_TRUE(game.entities[0]->IsOfClass(vxPlayer::Type));
+    vxPlayer* player = static_cast<vxPlayer*>(game.entities[0]);
+    EXPECT_STREQ(player->Name(), "player1");
+    EXPECT_TRUE(player->physics.GetOrigin().Compare(vxVec3(16, -32, 13), 0.01f));
+    EXPECT_NE(player->aiTurnRight, nullptr);
+    EXPECT_EQ(game.numClients, 1);
+    EXPECT_TRUE(game.warnings.empty()) << game.warnings[0];
+}
+
 TEST_F(PlayerEntitySpawnTest, TheStartIsRaisedByFiveAndLendsItsSkinAndSideCamera) {
     SpawnStart();
     vxPlayer* player = SpawnFixturePlayer();

@@ -203,6 +203,19 @@ TEST_F(PlayerTest, TheSkinEventTakesTheSkinOfThatName) {
     EXPECT_EQ(player->GetSkin(), nullptr);
 }
 
+TEST_F(PlayerTest, SettingUpTheScriptObjectAgainLinksTheNewObjectsVariables) {
+    program->CompileText("player_child.script", "object player_child : player_test { };\n", false);
+    SpawnStart();
+    vxPlayer* player = SpawnFixturePlayer();
+    ASSERT_NE(player, nullptr);
+    player->spawnArgs.Set("scriptobject", "player_child");
+    player->SetUpScriptObject();
+    EXPECT_STREQ(player->scriptObject.GetTypeName(), "player_child");
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(player->aiForward), player->scriptObject.GetVariable("AI_FORWARD", 14));
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(player->aiTurnRight),
+              player->scriptObject.GetVariable("AI_TURN_RIGHT", 14));
+}
+
 TEST_F(PlayerTest, AMapRestartSpectatesThenRespawnsAtTheStart) {
     SpawnStart();
     vxPlayer* player = SpawnFixturePlayer();
