@@ -11,6 +11,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/lib/BitMsgDelta.h"
+#include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/System.h"
@@ -134,6 +135,8 @@ void StartGames() {
     server = new vxFuzzGame;
     client = new vxFuzzGame;
     gameRenderWorld = &renderWorld;
+    // A snapshot may spawn any class; the figures' solver vectors clear through the SIMD processor.
+    vxSIMD::Init();
     vxEvent::Init();
     vxClass::InitClasses();
 }

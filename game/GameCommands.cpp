@@ -18,8 +18,11 @@
 #include "game/anim/AnimCache.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
+#include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
+#include "renderer/Model.h"
+#include "renderer/shadows/TriSurf.h"
 
 namespace {
 
@@ -262,6 +265,21 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listActiveEntities", ListActiveEntities_f, cheat, "lists active game entities");
     cmdSystem->AddCommand("listSpawnArgs", ListSpawnArgs_f, cheat, "list the spawn args of an entity",
                           vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("give", Give, cheat, "gives one or more items");
+    cmdSystem->AddCommand("centerview", CenterView, CMDF_GAME, "centers the view");
+    cmdSystem->AddCommand("god", God, cheat, "enables god mode");
+    cmdSystem->AddCommand("notarget", Notarget, cheat, "disables the player as a target");
+    cmdSystem->AddCommand("noclip", Noclip, cheat, "disables collision detection for the player");
+    cmdSystem->AddCommand("where", Where, cheat, "prints the current view position");
+    cmdSystem->AddCommand("getviewpos", Where, cheat, "prints the current view position");
+    cmdSystem->AddCommand("setviewpos", SetViewPos, cheat, "sets the current view position");
+    cmdSystem->AddCommand("teleport", TeleportTo, cheat, "teleports the player to an entity location",
+                          vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("trigger", Trigger, cheat, "triggers an entity", vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("spawn", Spawn, cheat, "spawns a game entity", EntityDefNameCompletion);
+    cmdSystem->AddCommand("damage", DamageEntity, cheat, "apply damage to an entity",
+                          vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("remove", Remove, cheat, "removes an entity", vxGameLocal::ArgCompletion_EntityName);
     cmdSystem->AddCommand("killMonsters", KillMonsters_f, cheat, "removes all monsters");
     cmdSystem->AddCommand("killMoveables", KillMoveables_f, cheat, "removes all moveables");
     cmdSystem->AddCommand("killRagdolls", KillRagdolls_f, cheat, "removes all ragdolls");
@@ -270,6 +288,9 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("removeline", vxDebugLines::RemoveLine, cheat, "removes a debug line");
     cmdSystem->AddCommand("blinkline", vxDebugLines::BlinkLine, cheat, "blinks a debug line");
     cmdSystem->AddCommand("listLines", vxDebugLines::ListLines, cheat, "lists all debug lines");
+    cmdSystem->AddCommand("playerModel", PlayerModel, cheat, "sets the given model on the player",
+                          ModelDefNameCompletion);
+    cmdSystem->AddCommand("testDeath", TestDeath, cheat, "tests death");
     cmdSystem->AddCommand("testSave", TestSave, cheat, "writes out a test savegame");
     cmdSystem->AddCommand("reloadScript", ReloadScript_f, cheat, "reloads scripts");
     cmdSystem->AddCommand("script", Script_f, cheat, "executes a line of script");
@@ -278,6 +299,8 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("reloadanims", ReloadAnims_f, cheat, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
     cmdSystem->AddCommand("aasStats", AASStats_f, CMDF_GAME, "shows AAS stats");
+    cmdSystem->AddCommand("testDamage", TestDamage, cheat, "tests a damage def", EntityDefNameCompletion);
+    cmdSystem->AddCommand("weaponSplat", WeaponSplat, cheat, "projects a blood splat on the player weapon");
     cmdSystem->AddCommand("gameError", GameError_f, cheat, "causes a game error");
     cmdSystem->AddCommand("disasmScript", DisasmScript_f, cheat, "disassembles script");
     cmdSystem->AddCommand("recordViewNotes", vxViewNotes::Record, cheat, "record the current view position with notes");
@@ -285,6 +308,7 @@ void vxGameCommands::Register() {
                           "show any view notes for the current map, successive calls will cycle to the next note");
     cmdSystem->AddCommand("closeViewNotes", vxViewNotes::Close, cheat, "close the view showing any notes for this map");
     vxGameLocal::RegisterMapCommands();
+    cmdSystem->AddCommand("nextGUI", NextGui, cheat, "teleport the player to the next func_static with a gui");
 }
 
 void vxGameCommands::Unregister() { cmdSystem->RemoveFlaggedCommands(CMDF_GAME); }
@@ -306,6 +330,10 @@ void vxGameCommands::PrintModelDefs(const vxCmdArgs& args) { declManager->PrintT
 
 void vxGameCommands::ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_DeclName(args, callback, DECL_MODELDEF);
+}
+
+void vxGameCommands::EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_DeclName(args, callback, DECL_ENTITYDEF);
 }
 
 void vxGameCommands::DrawDebugLines() { vxDebugLines::Draw(); }
@@ -351,6 +379,110 @@ int vxGameCommands::IntArgument(const char* text) {
 }
 
 float vxGameCommands::NextFloatArgument(const vxCmdArgs& args, int& index) { return FloatArgument(args.Argv(index++)); }
+
+bool vxGameCommands::CollectGuiSurfaces(vxEntity* ent, const modelSurface_t** surfaces, int max, int& count) {
+    count = 0;
+    for (int i = 0; i < max; i++) {
+        surfaces[i] = nullptr;
+    }
+    const vxRenderModel* model = ent ? ent->GetRenderEntity()->hModel : nullptr;
+    if (!model) {
+        return false;
+    }
+    for (int i = 0; i < model->NumSurfaces() && count < max; i++) {
+        const modelSurface_t* surf = model->Surface(i);
+        if (surf && surf->material && MaterialEntityGui(surf->material) > 0) {
+            surfaces[count++] = surf;
+        }
+    }
+    return count > 0;
+}
+
+namespace {
+
+bool IsGuiEntity(const vxEntity* ent) {
+    return ent->spawnArgs.FindKey("gui") || ent->spawnArgs.FindKey("gui2") || ent->spawnArgs.FindKey("gui3");
+}
+
+// The spawned entity after the one visited last (or the first): the next GUI entity, null at the
+// list's end. Every entity passed over becomes the one visited last.
+vxEntity* NextGuiEntity() {
+    vxEntity* last = gameLocal->lastGuiEntity.GetEntity();
+    vxEntity* ent = last ? last->spawnNode.Next() : gameLocal->spawnedEntities.Next();
+    for (; ent; ent = ent->spawnNode.Next()) {
+        if (IsGuiEntity(ent)) {
+            return ent;
+        }
+        gameLocal->lastGuiEntity = ent;
+    }
+    return nullptr;
+}
+
+// In front of the surface, 32 units out along its first face's normal, the eyes at that point.
+void TeleportInFrontOf(vxPlayer* player, vxEntity* ent, const triSurf_t* geometry) {
+    const renderEntity_t* render = ent->GetRenderEntity();
+    vxVec3 faceNormal;
+    if (geometry->facePlanes && geometry->facePlanesDerived) {
+        faceNormal = geometry->facePlanes[0].Normal();
+    } else {
+        // Wound as the renderer derives its face planes.
+        const vxVec3& a = geometry->verts[geometry->indexes[0]].position;
+        const vxVec3& b = geometry->verts[geometry->indexes[1]].position;
+        const vxVec3& c = geometry->verts[geometry->indexes[2]].position;
+        faceNormal = (c - a).Cross(b - a);
+        faceNormal.Normalize();
+    }
+    const vxVec3 normal = faceNormal * render->axis;
+    const vxVec3 centre = render->origin + ((geometry->bounds[0] + geometry->bounds[1]) * 0.5f) * render->axis;
+    vxVec3 target = centre + normal * 32.0f;
+    target.z -= player->EyeHeight();
+    player->noClip = true;
+    player->Teleport(target, (-normal).ToAngles(), nullptr);
+}
+
+}  // namespace
+
+void vxGameCommands::NextGui(const vxCmdArgs& args) {
+    vxEntity* local = gameLocal->LocalPlayer();
+    if (!local || !local->IsOfClass(vxPlayer::Type) || !gameLocal->CheatCommandAllowed(true)) {
+        return;
+    }
+    vxPlayer* player = static_cast<vxPlayer*>(local);
+    if (args.Argc() > 1) {
+        gameLocal->Print("usage: nextgui\n");
+        return;
+    }
+    const int maxSurfaces = 3;
+    const modelSurface_t* surfaces[maxSurfaces];
+    int count = 0;
+    vxEntity* ent = gameLocal->lastGuiEntity.GetEntity();
+    if (!ent || !CollectGuiSurfaces(ent, surfaces, maxSurfaces, count) || count <= gameLocal->lastGuiIndex) {
+        ent = NextGuiEntity();
+        if (!ent) {
+            gameLocal->lastGuiEntity = nullptr;
+            gameLocal->lastGuiIndex = 0;
+            gameLocal->Print("No more gui entities. Starting over...\n");
+            return;
+        }
+        gameLocal->lastGuiIndex = 0;
+        gameLocal->lastGuiEntity = ent;
+        if (!CollectGuiSurfaces(ent, surfaces, maxSurfaces, count)) {
+            gameLocal->Print("Entity \"%s\" has gui properties but no gui surfaces.\n", ent->Name());
+        }
+    }
+    if (count == 0) {
+        gameLocal->Print("Entity \"%s\" has gui properties but no gui surfaces!\n", ent->Name());
+        return;
+    }
+    gameLocal->Print("Teleporting to gui entity \"%s\", gui #%d.\n", ent->Name(), gameLocal->lastGuiIndex);
+    const modelSurface_t* surf = surfaces[gameLocal->lastGuiIndex++];
+    const triSurf_t* geometry = surf->geometry;
+    if (!geometry || geometry->numIndexes < 3) {
+        gameLocal->Print("Entity \"%s\" has gui surface %d without geometry!\n", ent->Name(), surf->identifier);
+        return;
+    }
+    TeleportInFrontOf(player, ent, geometry);
+}
 
 void vxGameCommands::KillEntitiesOfType(const vxCmdArgs& args, const vxClassRecord& type) {
     if (!KillAllowed()) {

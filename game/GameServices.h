@@ -548,6 +548,8 @@ type* vxEntityPtr<type>::GetEntity() const {
 }
 // The name a material's declaration is found by.
 const char* MaterialDeclName(const vxMaterial* material);
+// The entity GUI a material names, 0 for none.
+int MaterialEntityGui(const vxMaterial* material);
 
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);

@@ -44,12 +44,20 @@ bool ExplicitSlotFree(const char* text, const vxEntity* const* entities) {
 }
 
 // An error inside a spawn may end only a script thread and let the game go on: the half-built
-// entity must not stay registered without its physics.
-void RunSpawnOrDelete(vxClass* obj) {
+// entity must not stay registered without its physics. An error that ends the map has already
+// deleted it with the map's other entities once it was registered: its spawn id is gone then.
+void RunSpawnOrDelete(vxGameLocal& game, vxClass* obj) {
+    const int spawnId = game.spawnCount;
     try {
         obj->RunSpawn();
     } catch (...) {
-        delete obj;
+        bool deletedWithTheMap = game.spawnCount != spawnId;
+        for (int i = 0; deletedWithTheMap && i < MAX_GENTITIES; i++) {
+            deletedWithTheMap = !(game.entities[i] == obj && game.spawnIds[i] == spawnId);
+        }
+        if (!deletedWithTheMap) {
+            delete obj;
+        }
         throw;
     }
 }
@@ -142,7 +150,7 @@ bool vxGameLocal::SpawnFromEntityDef(const vxDict& args, vxEntity** ent, const v
             PrintWarning("Could not spawn '%s'. Instance could not be created%s.", className.c_str(), suffix.c_str());
             return false;
         }
-        RunSpawnOrDelete(obj);
+        RunSpawnOrDelete(*this, obj);
         if (ent) {
             *ent = static_cast<vxEntity*>(obj);
         }
@@ -210,7 +218,7 @@ vxEntity* vxGameLocal::CreateEntityInstance(const vxClassRecord& cls, const vxDi
     }
     vxClass* obj = cls.CreateInstance();
     if (obj) {
-        RunSpawnOrDelete(obj);
+        RunSpawnOrDelete(*this, obj);
     }
     spawnArgs.Clear();
     return static_cast<vxEntity*>(obj);

@@ -7,6 +7,10 @@
 - models/md5/demo/{idle,af_pose,ik_pose,pain,blink}.md5anim: its anims at 24 frames a second.
   "idle" walks the origin 8 units along x per cycle (root motion) while the head nods; "af_pose"
   and "ik_pose" are one-frame poses; "pain" twists the body; "blink" drops the eyelid;
+- models/md5/walker/walker.md5mesh: the walker, the demo actor: the demo figure's blocks on a
+  pelvis with two legs for the walking leg IK (hip, knee, ankle and toe joints) and an eyelid
+  plate, its anims {af_pose,ik_pose,walk,idle,blink,pain}.md5anim ("walk" steps on the spot,
+  "idle" breathes, turns the head and blinks) and af/walker.af, its ragdoll with hinged knees;
 - cameras/demo/intro.md5camera: a 90-frame camera at 30 frames a second with cuts at frames 30
   and 60, moving along x one unit a frame and turning a quarter about z over each shot;
 - the two rooms' props: models/two_rooms/crate.obj (a 32-unit crate standing on its origin),
@@ -247,6 +251,192 @@ def anims():
             3: (4, lambda f: ((lid_pos[0], lid_pos[1], lid_pos[2] - 2.0 * math.sin(math.pi * f / 6)),
                               (0.0, 0.0, 0.0))),
         }),
+    }
+
+
+# The walker, the demo actor: the demo figure's blocks on a pelvis with two legs of hip, knee,
+# ankle and toe joints for the walking leg IK, an eyelid plate in front of its face, and its
+# ragdoll af/walker.af with a body per block. The knees are bent a little forward, so the leg
+# solver knows which way they fold.
+WALKER_JOINTS = [
+    ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 30.0), (0.0, 0.0, 0.0)),
+    ("body", 1, (0.0, 0.0, 2.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 22.0), (0.0, 0.0, 0.0)),
+    ("eyelid", 3, (4.0, 0.0, 4.0), (0.0, 0.0, 0.0)),
+    ("l_hip", 1, (0.0, 4.0, 0.0), (0.0, 0.0, 0.0)),
+    ("l_knee", 5, (1.0, 0.0, -14.0), (0.0, 0.0, 0.0)),
+    ("l_ankle", 6, (-1.0, 0.0, -13.0), (0.0, 0.0, 0.0)),
+    ("l_foot", 7, (3.0, 0.0, -3.0), (0.0, 0.0, 0.0)),
+    ("r_hip", 1, (0.0, -4.0, 0.0), (0.0, 0.0, 0.0)),
+    ("r_knee", 9, (1.0, 0.0, -14.0), (0.0, 0.0, 0.0)),
+    ("r_ankle", 10, (-1.0, 0.0, -13.0), (0.0, 0.0, 0.0)),
+    ("r_foot", 11, (3.0, 0.0, -3.0), (0.0, 0.0, 0.0)),
+]
+
+WALKER_BLOCKS = [
+    (1, (-4.0, -6.0, 26.0), (4.0, 6.0, 32.0)),
+    (2, (-6.0, -7.0, 32.0), (6.0, 7.0, 51.0)),
+    (3, (-4.0, -4.0, 51.0), (4.0, 4.0, 61.0)),
+    (4, (4.0, -3.0, 58.0), (5.0, 3.0, 60.0)),
+    (5, (-2.0, 2.0, 16.0), (2.0, 6.0, 26.0)),
+    (6, (-2.0, 2.0, 3.0), (2.0, 6.0, 16.0)),
+    (7, (-2.0, 2.0, 0.0), (5.0, 6.0, 3.0)),
+    (9, (-2.0, -6.0, 16.0), (2.0, -2.0, 26.0)),
+    (10, (-2.0, -6.0, 3.0), (2.0, -2.0, 16.0)),
+    (11, (-2.0, -6.0, 0.0), (5.0, -2.0, 3.0)),
+]
+
+
+def walker_figure_text():
+    """The walker's ragdoll: pelvis, torso and head as the demo figure's, thighs on ball-and-socket
+    hips and shins (with the feet) on hinged knees, so that it folds up when it falls."""
+    legs = ""
+    for side, y in (("l", 4), ("r", -4)):
+        legs += """
+	body "%(s)s_thigh" {
+		joint "%(s)s_hip"
+		mod orientation
+		model box( ( -2, -2, -5 ), ( 2, 2, 5 ) )
+		origin ( 0, %(y)d, 21 )
+		density 0.2
+		containedJoints "*%(s)s_hip -*%(s)s_knee"
+	}
+
+	body "%(s)s_shin" {
+		joint "%(s)s_knee"
+		mod orientation
+		model box( ( -2, -2, -8 ), ( 2, 2, 8 ) )
+		origin ( 0, %(y)d, 8 )
+		density 0.2
+		containedJoints "*%(s)s_knee"
+	}
+""" % {"s": side, "y": y}
+    joints = ""
+    for side in ("l", "r"):
+        joints += """
+	ballAndSocketJoint "%(s)s_hip" {
+		body1 "%(s)s_thigh"
+		body2 "pelvis"
+		anchor joint( "%(s)s_hip" )
+		coneLimit ( 0, 0, -1 ), 60, ( 0, 0, -1 )
+	}
+
+	hinge "%(s)s_knee" {
+		body1 "%(s)s_shin"
+		body2 "%(s)s_thigh"
+		anchor joint( "%(s)s_knee" )
+		axis ( 0, 1, 0 )
+		limit 0, 90, 0
+	}
+""" % {"s": side}
+    return """// make_game_media.py: the walker's ragdoll, a box over each block of its mesh.
+
+articulatedFigure walker
+{
+	settings {
+		model "walker"
+		friction 0.01, 0.01, 0.8, 0.5
+		suspendSpeed 20, 30, 40, 60
+		noMoveTime 1
+		noMoveTranslation 10
+		noMoveRotation 10
+		minMoveTime -1
+		maxMoveTime -1
+		totalMass 40
+		contents corpse
+		clipMask solid, corpse
+		selfCollision 0
+	}
+
+	body "pelvis" {
+		joint "origin"
+		mod orientation
+		model box( ( -4, -6, -3 ), ( 4, 6, 3 ) )
+		origin ( 0, 0, 29 )
+		density 0.2
+		containedJoints "*origin -*body -*l_hip -*r_hip"
+	}
+
+	body "torso" {
+		joint "body"
+		mod orientation
+		model box( ( -6, -7, -9 ), ( 6, 7, 9 ) )
+		origin ( 0, 0, 41 )
+		density 0.2
+		containedJoints "*body -*head"
+	}
+
+	body "head" {
+		joint "head"
+		mod orientation
+		model box( ( -4, -4, -5 ), ( 4, 4, 5 ) )
+		origin ( 0, 0, 56 )
+		density 0.1
+		containedJoints "*head"
+	}
+""" + legs + """
+	ballAndSocketJoint "waist" {
+		body1 "torso"
+		body2 "pelvis"
+		anchor joint( "body" )
+		coneLimit ( 0, 0, 1 ), 30, ( 0, 0, 1 )
+	}
+
+	hinge "neck" {
+		body1 "head"
+		body2 "torso"
+		anchor joint( "head" )
+		axis ( 0, 1, 0 )
+		limit 0, 60, 0
+	}
+""" + joints + """}
+"""
+
+
+def walker_anims():
+    j = WALKER_JOINTS
+
+    def turn(joint, axis, angle):
+        return (j[joint][2], quat_about(axis, angle))
+
+    def step(phase):
+        """How high a leg is lifted at a phase of the step cycle: up in the first half, planted in
+        the second."""
+        return max(0.0, math.sin(2.0 * math.pi * phase))
+
+    def leg(hip, knee, offset):
+        # The thigh swings forward and the shin back by twice as much: the foot rises under the
+        # body and comes down where it was. A turn about +y takes +z towards -x.
+        return {
+            hip: (16, lambda f: turn(hip, (0, 1, 0), 0.5 * step(f / 24.0 + offset))),
+            knee: (16, lambda f: turn(knee, (0, 1, 0), -1.0 * step(f / 24.0 + offset))),
+        }
+
+    walk = {}
+    walk.update(leg(5, 6, 0.0))
+    walk.update(leg(9, 10, 0.5))
+    return {
+        "af_pose": Anim("the walker's rest pose", 1, {}, j),
+        "ik_pose": Anim("the walker's pose for the leg solver", 1, {}, j),
+        # 25 frames: the last is the first of the next cycle; the origin stays, the feet step.
+        "walk": Anim("the walker walks on the spot", 25, walk, j),
+        # Four seconds: the torso breathes, the head looks left and right and the eyelid drops once.
+        "idle": Anim("the walker breathes, turns its head and blinks", 97, {
+            2: (16, lambda f: turn(2, (0, 1, 0), 0.05 * math.sin(math.pi * f / 24))),
+            3: (32, lambda f: turn(3, (0, 0, 1), 0.6 * math.sin(math.pi * f / 48))),
+            4: (4, lambda f: ((j[4][2][0], j[4][2][1],
+                               j[4][2][2] - 2.0 * math.sin(math.pi * (f - 20) / 6) * (20 <= f <= 26)),
+                              (0.0, 0.0, 0.0))),
+        }, j),
+        "blink": Anim("the walker's eyelid drops and rises", 7, {
+            4: (4, lambda f: ((j[4][2][0], j[4][2][1], j[4][2][2] - 2.0 * math.sin(math.pi * f / 6)),
+                              (0.0, 0.0, 0.0))),
+        }, j),
+        "pain": Anim("the walker doubles up and straightens", 13, {
+            2: (16, lambda f: turn(2, (0, 1, 0), -0.6 * math.sin(math.pi * f / 12))),
+            3: (16, lambda f: turn(3, (0, 1, 0), -0.3 * math.sin(math.pi * f / 12))),
+        }, j),
     }
 
 
@@ -508,6 +698,10 @@ def main():
     for name, anim in anims().items():
         write(root, "models/md5/demo/%s.md5anim" % name, anim.text())
     write(root, "af/demo_figure.af", figure_text())
+    write(root, "models/md5/walker/walker.md5mesh", mesh_text("the walker", WALKER_JOINTS, WALKER_BLOCKS))
+    for name, anim in walker_anims().items():
+        write(root, "models/md5/walker/%s.md5anim" % name, anim.text())
+    write(root, "af/walker.af", walker_figure_text())
     write(root, "cameras/demo/intro.md5camera", camera_text())
     write(root, "models/two_rooms/crate.obj", box_obj("the two rooms' crate", "textures/two_rooms/crate", 32.0, 32.0))
     write(root, "models/two_rooms/post.obj", box_obj("a post the beam runs between", "textures/two_rooms/post", 8.0, 64.0))

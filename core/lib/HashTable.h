@@ -70,6 +70,19 @@ public:
 
     int Num() const { return numEntries; }
 
+    // The value of the index-th entry in bucket and chain order, for walking the whole table
+    // (a walk costs the square of its length); null past the end.
+    Type* GetIndex(int index) const {
+        for (int i = 0; i < tableSize; i++) {
+            for (node_t* node = heads[i]; node; node = node->next) {
+                if (index-- == 0) {
+                    return &node->value;
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // The sum of each character code times its index plus 119.
     static int GetHashKey(const char* key) {
         int hash = 0;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/lib/Lib.h"
-#include "core/simd/Simd.h"
 
 static const int STATS_CLEARED_SMALLEST = 0x0fffffff;
 static const int DEFRAG_BLOCK_START_SIZE = 1 << 30;
@@ -159,16 +158,18 @@ void Mem_Free16(void* ptr) {
 }
 
 void* Mem_ClearedAlloc(int size) {
-    void* block = Mem_Alloc(size);
-    if (!block) {
+    if (size <= 0) {
         return nullptr;
     }
-    // Outside the library's run there is no processor to fill with.
-    if (simdProcessor) {
-        simdProcessor->Memset(block, 0, size);
-    } else {
-        memset(block, 0, static_cast<size_t>(size));
+    // The C allocator's own clearing: fresh pages from the system are zero already and stay
+    // untouched, so a large, mostly empty table costs only the pages written.
+    void* block = calloc(1, static_cast<size_t>(size));
+    if (!mem_heapObject || !block) {
+        return block;
     }
+    mem_heapObject->liveAllocCount++;
+    RecordSize(mem_frameAllocStats, RECORDED_SIZE);
+    RecordSize(mem_allocTotals, RECORDED_SIZE);
     return block;
 }
 

@@ -270,11 +270,7 @@ vxPlayer::~vxPlayer() {
 
 // Overrides whose behaviour comes with the think, view, damage, PDA and network work.
 renderView_t* vxPlayer::GetRenderView() { return vxActor::GetRenderView(); }
-void vxPlayer::Think() { vxActor::Think(); }
 bool vxPlayer::GetVisualOffset(vxVec3& origin, vxMat3& axis) { return vxActor::GetVisualOffset(origin, axis); }
-bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
-    return vxActor::Collide(collision, velocity);
-}
 void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
                       float damageScale, int location) {
     vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);

@@ -32,6 +32,8 @@ extern const vxEventDef EV_Player_ExitTeleporter;
 extern const vxEventDef EV_Player_SetSkin;
 // Fires the level triggers the inventory holds for the map that starts.
 extern const vxEventDef EV_Player_LevelTrigger;
+// A spectating player's touch, sent to what it collides with.
+extern const vxEventDef EV_Player_SpectatorTouch;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -125,6 +127,7 @@ public:
 
     // Spawning and respawning.
     void Init(bool keepSpawnHealth);
+    void ApplyMovementKeys();
     void LinkScriptVariables();
     void SetupWeaponEntity();
     void SelectInitialSpawnPoint(vxVec3& origin, vxAngles& angles);
@@ -143,6 +146,7 @@ public:
 
     // Gifts.
     bool Give(const char* statname, const char* value);
+    void GiveExtraLives(int count);
     void SetLevelTrigger(const char* levelName, const char* triggerName);
     // What items, projectiles and triggers ask of the player.
     void SetHomingCube(vxEntity* projectile);
@@ -159,6 +163,21 @@ public:
     void TogglePDA();
     // Makes the script state current and runs the script at once.
     void RunScriptState(const char* stateName);
+
+    // Think and movement: the tic's physics move, air, focus, the first-person view, impulses,
+    // the PDA's mouse and the speeds.
+    void Move();
+    void UpdateAir();
+    void UpdateFocus();
+    void CalculateFirstPersonView();
+    void PerformImpulse(int impulse);
+    void SendImpulse(int impulse);
+    void RouteGuiMouse(vxUserInterface* gui);
+    void AdjustSpeed();
+    void ProcessUserInput();
+    // The weapon slot a slot impulse (0-12) selects: each toggle entry below it counts its
+    // extra weapons.
+    int WeaponSlotForImpulse(int impulse) const;
 
     void StartBoneFx(const char* fx, const char* bone);
     void Event_SetSkin(const char* skinName);
@@ -462,6 +481,67 @@ public:
     bool selfSmooth;
     // A GUI game's high-score e-mail comes once; owned by the pickup and PDA work.
     bool hadHighScoreEmail;
+
+private:
+    // Think's steps of its own.
+    void GateInput(const vxUsercmd& previous);
+    void HandleGroundButtons(const vxUsercmd& previous);
+    void ApplySpawnAngles();
+    void LogAccel(const vxVec3& dir);
+    void HandleButtonEdges(const vxUsercmd& previous);
+    void StartZoom(bool zoomIn);
+    void UpdateCameraSettings();
+    void UpdateDamageScaleRecovery();
+    void UpdateShadows();
+    void ShowEnemies();
+    void SetPhysicsContents();
+    void UpdatePinnedX();
+    void UpdateEyeHeight();
+    void UpdateMoveScriptVariables();
+    // The focus search's GUI candidate; true when its GUI took the focus.
+    bool FocusOnGui(vxEntity* ent, const vxVec3& start, const vxVec3& end, const vxEntity* previousFocus);
+    void FillFocusGui(vxEntity* ent, vxUserInterface* ui);
+
+    // Filled by later work: until then each does nothing, or answers what leaves the state as
+    // it is.
+    // Forced movement, charges, slides, anim moves, interaction and kicks.
+    void UpdateForcedMove();
+    void RefillCharges();
+    void CheckChargeMoves();
+    void StartSlideMove();
+    // The side-view lock row of the movement-type table.
+    bool SideViewLockActive() const;
+    void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
+    void UpdateInteractionHud();
+    void UpdateKick();
+    // Weapons, the animation conditions and the weapon script's zoom.
+    void SelectWeapon(int num, bool force, bool cycleToggle);
+    void NextWeapon();
+    void PrevWeapon();
+    void UpdateWeapon();
+    void UpdateMovementFlags();
+    bool WeaponZoomRequested() const;
+    float WeaponZoomFov() const;
+    void WeaponPushVelocity(const vxVec3& velocity);
+    // Powerups, the HUD, damage and death.
+    void UpdatePowerUps();
+    bool PowerUpActive(int powerup) const;
+    void RefreshHudFrame();
+    void UpdateHeartRate();
+    void UpdateDeathSkin(bool stateHitch);
+    // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
+    void UpdateSpectating();
+    void MultiplayerImpulse(int impulse);
+    // View and camera.
+    void UpdateViewAngles();
+    void UpdateLegsAndAimBlend();
+    float CalcFov(bool honorZoom);
+    void UpdateLocation();
+    void UpdateAASLocation();
+    void CheckLanding(const vxVec3& oldOrigin, const vxVec3& oldVelocity);
+    void UpdateHorizontalSpeed(const vxVec3& pushedVelocity);
+    void CalculateModelView();
+    void UseVehicle();
 };
 
 #endif

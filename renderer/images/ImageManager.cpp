@@ -105,6 +105,11 @@ vxImage* vxImageManagerLocal::AllocImage(const char* name) {
     return image;
 }
 
+// A page of a GUI font's glyphs: a font has thousands of glyphs over many pages, of which
+// a screen draws a few, so a page is made when it is first drawn instead of when its glyphs are
+// registered. The material gives the name in lower case.
+static bool IsFontPage(const vxStr& name) { return vxStr::FindText(name.c_str(), "fontImage_", false, 0) >= 0; }
+
 vxImage* vxImageManagerLocal::ImageFromFile(const char* name, vxTextureFilter filter, bool allowDownSize,
                                             vxTextureRepeat repeat, vxTextureDepth depth, vxCubeFiles cubeFiles) {
     if ((depth == DEPTH_BUMP || depth == DEPTH_SPECULAR) && (r_noLight.GetInteger() != 0 || simpleLightingMode)) {
@@ -142,7 +147,8 @@ vxImage* vxImageManagerLocal::ImageFromFile(const char* name, vxTextureFilter fi
         image->allowDownSize = mergedDownSize;
         image->depth = mergedDepth;
         SetReferenced(image);
-        if (image_preload.GetBool() && !insideLevelLoad) {
+        const bool madeAtBind = IsFontPage(normalized) && !image->HasTexture();
+        if (image_preload.GetBool() && !insideLevelLoad && !madeAtBind) {
             image->referencedOutsideLevelLoad = true;
             image->LoadTexture(true, false, true);
             MEDIA_PRINT("%ix%i %s (reload for mixed references)\n", image->storedWidth, image->storedHeight,
@@ -166,7 +172,7 @@ vxImage* vxImageManagerLocal::ImageFromFile(const char* name, vxTextureFilter fi
     image->filter = filter;
     image->referencedThisLevel = true;
 
-    const bool preloadNow = image_preload.GetBool() && !insideLevelLoad;
+    const bool preloadNow = image_preload.GetBool() && !insideLevelLoad && !IsFontPage(normalized);
     if (!image->ShouldBePartialCached()) {
         if (preloadNow) {
             image->referencedOutsideLevelLoad = true;

@@ -35,9 +35,12 @@ void* R_StaticAlloc(int bytes) {
 }
 
 void* R_StaticAllocCleared(int bytes) {
-    void* block = R_StaticAlloc(bytes);
+    void* block = Mem_ClearedAlloc(bytes);
+    if (!block && bytes > 0) {
+        common->FatalError("R_StaticAllocCleared failed on %i bytes", bytes);
+    }
     if (block) {
-        memset(block, 0, static_cast<size_t>(bytes));
+        staticAllocCount++;
     }
     return block;
 }

@@ -38,6 +38,19 @@ const Row tableRows[] = {
     {"listEntities", C, "lists game entities", nullptr},
     {"listActiveEntities", C, "lists active game entities", nullptr},
     {"listSpawnArgs", C, "list the spawn args of an entity", vxGameLocal::ArgCompletion_EntityName},
+    {"give", C, "gives one or more items", nullptr},
+    {"centerview", G, "centers the view", nullptr},
+    {"god", C, "enables god mode", nullptr},
+    {"notarget", C, "disables the player as a target", nullptr},
+    {"noclip", C, "disables collision detection for the player", nullptr},
+    {"where", C, "prints the current view position", nullptr},
+    {"getviewpos", C, "prints the current view position", nullptr},
+    {"setviewpos", C, "sets the current view position", nullptr},
+    {"teleport", C, "teleports the player to an entity location", vxGameLocal::ArgCompletion_EntityName},
+    {"trigger", C, "triggers an entity", vxGameLocal::ArgCompletion_EntityName},
+    {"spawn", C, "spawns a game entity", vxGameCommands::EntityDefNameCompletion},
+    {"damage", C, "apply damage to an entity", vxGameLocal::ArgCompletion_EntityName},
+    {"remove", C, "removes an entity", vxGameLocal::ArgCompletion_EntityName},
     {"killMonsters", C, "removes all monsters", nullptr},
     {"killMoveables", C, "removes all moveables", nullptr},
     {"killRagdolls", C, "removes all ragdolls", nullptr},
@@ -46,6 +59,8 @@ const Row tableRows[] = {
     {"removeline", C, "removes a debug line", nullptr},
     {"blinkline", C, "blinks a debug line", nullptr},
     {"listLines", C, "lists all debug lines", nullptr},
+    {"playerModel", C, "sets the given model on the player", vxGameCommands::ModelDefNameCompletion},
+    {"testDeath", C, "tests death", nullptr},
     {"testSave", C, "writes out a test savegame", nullptr},
     {"reloadScript", C, "reloads scripts", nullptr},
     {"script", C, "executes a line of script", nullptr},
@@ -54,6 +69,8 @@ const Row tableRows[] = {
     {"reloadanims", C, "reloads animations", nullptr},
     {"listAnims", G, "lists all animations", nullptr},
     {"aasStats", G, "shows AAS stats", nullptr},
+    {"testDamage", C, "tests a damage def", vxGameCommands::EntityDefNameCompletion},
+    {"weaponSplat", C, "projects a blood splat on the player weapon", nullptr},
     {"gameError", C, "causes a game error", nullptr},
     {"disasmScript", C, "disassembles script", nullptr},
     {"recordViewNotes", C, "record the current view position with notes", nullptr},
@@ -62,6 +79,7 @@ const Row tableRows[] = {
     {"closeViewNotes", C, "close the view showing any notes for this map", nullptr},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
+    {"nextGUI", C, "teleport the player to the next func_static with a gui", nullptr},
 };
 
 TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
@@ -78,8 +96,17 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
     }
     EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
     EXPECT_EQ(commands.added[1].handler, &vxClass::ListClassesCommand);
-    // "addline" and "addarrow" share their handler.
-    EXPECT_EQ(commands.added[9].handler, commands.added[10].handler);
+    // "addline" and "addarrow" share their handler, as "where" and "getviewpos" do.
+    const auto handlerOf = [&](const char* name) {
+        for (const vxCommandRecorder::Command& c : commands.added) {
+            if (c.name == name) {
+                return c.handler;
+            }
+        }
+        return cmdHandlerFn(nullptr);
+    };
+    EXPECT_EQ(handlerOf("addline"), handlerOf("addarrow"));
+    EXPECT_EQ(handlerOf("where"), handlerOf("getviewpos"));
 
     // Shutdown removes by the game flag alone, so the engine's commands stay.
     vxGameCommands::Unregister();
@@ -394,8 +421,8 @@ protected:
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
     // These end through the error path or run script, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError",        "reloadScript",  "script",
-                                              "serverMapRestart", "serverNextMap", "testSave"};
+    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",    "serverMapRestart",
+                                              "serverNextMap", "testSave",     "testDeath", "testDamage"};
     const char* const argumentShapes[] = {
         "",
         " 1",

@@ -37,6 +37,9 @@ void vxGameLocalDouble::RaiseError(const char* fmt, ...) {
     std::string text = FormatV(fmt, args);
     va_end(args);
     errors.push_back(text);
+    if (errorsEndTheMap) {
+        MapClear(true);
+    }
     throw vxTestError(text, false);
 }
 

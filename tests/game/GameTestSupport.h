@@ -25,6 +25,8 @@ public:
     std::string printed;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+    // Errors end the map first, as the engine's error routine unloads it.
+    bool errorsEndTheMap = false;
 
     void Print(const char* fmt, ...) override;
     void PrintWarning(const char* fmt, ...) override;

@@ -81,6 +81,26 @@ TEST_F(SpawnTest, AClassSpawnMergesTheDefinitionAndRegisters) {
     EXPECT_TRUE(game.warnings.empty());
 }
 
+// A spawn that raises deletes its half-built entity, unless the error has ended the map, which
+// deletes it with the others: a script's spawn of a figure whose file is bad ends the map so.
+TEST_F(SpawnTest, ASpawnThatRaisesDeletesItsEntityOnce) {
+    for (const bool endsTheMap : {false, true}) {
+        SCOPED_TRACE(endsTheMap ? "the error ends the map" : "the error ends the spawn");
+        game.errorsEndTheMap = endsTheMap;
+        const int objects = vxClass::GetTrackedObjects();
+        const std::string error = ErrorOf([&] {
+            Spawn(Dict({{"classname", "box"}, {"name", "bad"}, {"size", "32 -1.5 64"}}));
+        });
+        EXPECT_EQ(error, "Invalid size '32 -1.5 64' on entity 'bad'");
+        EXPECT_EQ(vxClass::GetTrackedObjects(), objects) << "made once, deleted once";
+        EXPECT_EQ(game.FindEntityByName("bad"), nullptr);
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            ASSERT_EQ(game.entities[i], nullptr) << i;
+        }
+    }
+    game.errorsEndTheMap = false;
+}
+
 TEST_F(SpawnTest, TheMultiplayerVariantIsUsedOnlyInMultiplayer) {
     vxEntity* ent = nullptr;
     ASSERT_TRUE(Spawn(Dict({{"classname", "monster_x"}}), &ent));

@@ -32,7 +32,14 @@ struct smokeRow_t {
 const std::vector<smokeRow_t>& SmokeRows() {
     static const std::vector<smokeRow_t> rows = {
         {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
-        {"game", {}, {{"listCvars", "si_"}}, {{IN_COMMANDS, "si_gameType"}, {IN_COMMANDS, "13 cvars listed"}}},
+        // The game object and its variables (one row: the command line holds at most 32 commands).
+        {"game",
+         {},
+         {{"listCvars", "si_"}},
+         {{IN_COMMANDS, "si_gameType"},
+          {IN_COMMANDS, "13 cvars listed"},
+          {AT_START, "----- Initializing Game -----"},
+          {AT_QUIT, "----- Game Shutdown -----"}}},
         // Only a running sound hardware answers a bad speaker count; OpenAL's null device stands
         // in for a sound card.
         {"sound",
@@ -53,7 +60,6 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"declarations", {}, {{"listDecls"}}, {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
-        {"game object", {}, {}, {{AT_START, "----- Initializing Game -----"}, {AT_QUIT, "----- Game Shutdown -----"}}},
         {"model definitions", {}, {{"listModelDefs"}}, {{IN_COMMANDS, " model"}}},
         // The map through the game: its PVS, its navigation file, its entities and the classes
         // of map entities.
@@ -63,7 +69,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...18 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...19 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
           // this row's listing).
@@ -86,22 +92,24 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxActor"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
-        // The game's console commands: the shipped map's entities listed, its ragdoll, chain and
-        // animated prop among them, and the player spawned from its shipped definition.
+        // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
+        // animated prop, actor and the player spawned from its shipped definition among them; the
+        // player's cheats; the animation cache (one row: the command line holds at most 32
+        // commands).
         {"game commands",
          {},
-         {{"listEntities"}},
-         {{IN_COMMANDS, "ragdoll_1"},
+         {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}},
+         {{IN_COMMANDS, "godmode ON"},
+          {IN_COMMANDS, "Health, armor and ammo given."},
+          {IN_COMMANDS, "ragdoll_1"},
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxChain"},
           {IN_COMMANDS, "vxAnimated"},
-          {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"}}},
-        {"animation cache",
-         {},
-         {{"listAnims"}},
-         // The five anims of the two rooms' figures and the player's six loops, loaded with the
-         // map of the row above.
-         {{IN_COMMANDS, "memory used in 11 anims"},
+          {IN_COMMANDS, "demo_walker          vxActor              walker_1"},
+          {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
+          // The anims of the two rooms' figures and walker and the player's six loops, loaded
+          // with the map.
+          {IN_COMMANDS, "memory used in 17 anims"},
           {IN_COMMANDS, "models/md5/player/walk.md5anim"},
           {IN_COMMANDS, "joint names"}}},
     };

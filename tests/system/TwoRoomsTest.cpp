@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -224,12 +226,61 @@ TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
     EXPECT_GT(lit[1], 40) << "fallen at 4 s, of 56 pixels";
 }
 
+// The walker in the east room's corner, out of the view, read back through the console's
+// scripts: about 3 s in it walks on the spot (a foot up, the other planted), at 4.25 s its pain anim
+// bends it forward, and at 8 s it is hidden and its ragdoll lies on the floor where it stood.
+TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
+    const std::string pose =
+        "sys.println(\"walker: \" + $walker_1.getJointPos($walker_1.getJointHandle(\"head\")) + \" \" + "
+        "$walker_1.getJointPos($walker_1.getJointHandle(\"l_foot\")) + \" \" + "
+        "$walker_1.getJointPos($walker_1.getJointHandle(\"r_foot\")) + \" \" + $walker_1.isHidden());";
+    const std::string corpse = "sys.println(\"corpse: \" + $walker_1_corpse.getWorldOrigin());";
+    // Four poses a quarter of the one-second step apart, from 2.7 s on: one of them has a foot up.
+    const vxEngineRun run =
+        Run({"+map",    "two_rooms", "+wait",   "170", "+script", pose, "+wait",   "16",   "+script", pose,
+             "+wait",   "16",        "+script", pose,  "+wait",   "16", "+script", pose,   "+wait",   "47",
+             "+script", pose,        "+wait",   "235", "+script", pose, "+script", corpse, "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    struct pose_t {
+        float head[3], left[3], right[3];
+        int hidden;
+    };
+    std::vector<pose_t> poses;
+    std::istringstream lines(run.output);
+    std::string line;
+    float fallen[3] = {0, 0, 100};
+    while (std::getline(lines, line)) {
+        pose_t p;
+        if (sscanf(line.c_str(), "walker: %f %f %f %f %f %f %f %f %f %d", &p.head[0], &p.head[1], &p.head[2],
+                   &p.left[0], &p.left[1], &p.left[2], &p.right[0], &p.right[1], &p.right[2], &p.hidden) == 10) {
+            poses.push_back(p);
+        }
+        sscanf(line.c_str(), "corpse: %f %f %f", &fallen[0], &fallen[1], &fallen[2]);
+    }
+    ASSERT_EQ(poses.size(), 6u) << run.output;
+    float lifted = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        lifted = std::max(lifted, std::fabs(poses[i].left[2] - poses[i].right[2]));
+        EXPECT_LT(std::min(poses[i].left[2], poses[i].right[2]), 0.5f) << "a foot stays on the floor";
+        EXPECT_NEAR(poses[i].head[0], 40.0f, 3.0f) << "upright, the head over its origin";
+    }
+    EXPECT_GT(lifted, 1.0f) << "walking on the spot";
+    EXPECT_GT(poses[4].head[0], 45.0f) << "bent forward by its pain anim at 4.25 s";
+    EXPECT_EQ(poses[4].hidden, 0);
+    EXPECT_EQ(poses[5].hidden, 1) << "dead at 8 s, its ragdoll in its place";
+    EXPECT_NEAR(fallen[0], 40.0f, 24.0f);
+    EXPECT_NEAR(fallen[1], -104.0f, 24.0f);
+    EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
+}
+
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...18 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "...19 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

@@ -156,16 +156,20 @@ TEST(HeapStats, CountsOperationsOnlyWhileRunning) {
 }
 
 TEST(HeapAlloc, ClearedBlockIsZeroWithAndWithoutTheProcessor) {
-    void* dirty = Mem_Alloc(100);
-    memset(dirty, 0xab, 100);
-    Mem_Free(dirty);
-
-    byte* block = static_cast<byte*>(Mem_ClearedAlloc(100));
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 100; i++) {
-        ASSERT_EQ(block[i], 0) << i;
+    // A small block and one large enough to come straight from the system, each over memory
+    // just dirtied and freed.
+    byte* block = nullptr;
+    for (int size : {100, 8 << 20}) {
+        void* dirty = Mem_Alloc(size);
+        memset(dirty, 0xab, static_cast<size_t>(size));
+        Mem_Free(dirty);
+        block = static_cast<byte*>(Mem_ClearedAlloc(size));
+        ASSERT_NE(block, nullptr);
+        for (int i = 0; i < size; i++) {
+            ASSERT_EQ(block[i], 0) << size << " at " << i;
+        }
+        Mem_Free(block);
     }
-    Mem_Free(block);
 
     vxSIMD::Shutdown();
     block = static_cast<byte*>(Mem_ClearedAlloc(64));

@@ -532,4 +532,21 @@ TEST_F(DeclAFTest, ShippedDemoFigureParsesCleanly) {
     EXPECT_EQ(af->constraints[1]->limit, DECLAF_LIMIT_CONE);
 }
 
+// The walker's figure: its first body drives the origin joint, as a figure entity needs.
+TEST_F(DeclAFTest, ShippedWalkerFigureParsesCleanly) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/af/walker.af", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    PutGame("af/walker.af", text.str());
+    StartTypes();
+    const vxDeclAF* af = static_cast<const vxDeclAF*>(declManagerLocal.FindType(DECL_AF, "walker", false));
+    ASSERT_NE(af, nullptr);
+    EXPECT_EQ(af->GetState(), PARSED);
+    EXPECT_TRUE(testCommon.warnings.empty()) << Warnings();
+    ASSERT_EQ(af->bodies.Num(), 7);
+    EXPECT_EQ(af->bodies[0]->joint, "origin");
+    EXPECT_EQ(af->constraints.Num(), 6);
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // The demo media scripts/make_game_media.py writes under base/: the figure's mesh and its five
-// anims load and fit each other, the rest pose is the mesh's, and the idle anim's root motion
-// carries over cycles.
+// anims and the walker's mesh and its six load and fit each other, the rest poses are the
+// meshes', the idle anim's root motion carries over cycles, and the walker walks on the spot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 namespace {
 
 const char* const kDemoFolder = "models/md5/demo/";
+const char* const kWalkerFolder = "models/md5/walker/";
+const char* const kWalkerAnims[] = {"af_pose", "ik_pose", "walk", "idle", "blink", "pain"};
 
 std::string BaseFile(const std::string& path) {
     std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/" + path, std::ios::binary);
@@ -72,13 +75,19 @@ protected:
             const std::string path = std::string(kDemoFolder) + name + ".md5anim";
             files.files[path] = BaseFile(path);
         }
+        for (const char* name : kWalkerAnims) {
+            const std::string path = std::string(kWalkerFolder) + name + ".md5anim";
+            files.files[path] = BaseFile(path);
+        }
         mesh = MeshJoints(BaseFile(std::string(kDemoFolder) + "demo.md5mesh"));
+        walkerMesh = MeshJoints(BaseFile(std::string(kWalkerFolder) + "walker.md5mesh"));
     }
-    vxMD5Anim* Anim(const char* name) {
-        return animCache.GetAnim((std::string(kDemoFolder) + name + ".md5anim").c_str());
+    vxMD5Anim* Anim(const char* name, const char* folder = kDemoFolder) {
+        return animCache.GetAnim((std::string(folder) + name + ".md5anim").c_str());
     }
 
     std::vector<vxDemoJoint> mesh;
+    std::vector<vxDemoJoint> walkerMesh;
 };
 
 TEST_F(GameMediaTest, EveryAnimLoadsAndFitsTheMesh) {
@@ -100,19 +109,76 @@ TEST_F(GameMediaTest, EveryAnimLoadsAndFitsTheMesh) {
     EXPECT_TRUE(game.warnings.empty());
 }
 
+TEST_F(GameMediaTest, EveryWalkerAnimLoadsAndFitsItsMesh) {
+    ASSERT_EQ(walkerMesh.size(), 13u);
+    const vxDemoSkeleton skeleton(walkerMesh);
+    for (const char* name : kWalkerAnims) {
+        vxMD5Anim* anim = Anim(name, kWalkerFolder);
+        ASSERT_NE(anim, nullptr) << name;
+        vxStr reason;
+        EXPECT_TRUE(anim->MatchModel(&skeleton, reason)) << name << ": " << reason.c_str();
+    }
+    EXPECT_EQ(Anim("walk", kWalkerFolder)->Length(), 1000) << "a step of each foot a second";
+    EXPECT_TRUE(game.warnings.empty());
+}
+
 // The rest pose's joints, placed along the chain (no joint is turned), are the mesh's.
 TEST_F(GameMediaTest, TheRestPoseIsTheMeshsPose) {
-    ASSERT_EQ(mesh.size(), 4u);
-    vxMD5Anim* rest = Anim("af_pose");
-    ASSERT_NE(rest, nullptr);
-    std::vector<vxJointQuat> joints(4);
-    const int all[] = {0, 1, 2, 3};
-    rest->GetSingleFrame(0, joints.data(), all, 4);
-    std::vector<vxVec3> placed(4);
-    for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(joints[i].q.w, 1.0f) << i;
-        placed[i] = joints[i].t + (mesh[i].parent >= 0 ? placed[mesh[i].parent] : vxVec3(0, 0, 0));
-        EXPECT_TRUE(placed[i].Compare(mesh[i].position, 1e-5f)) << i;
+    const struct {
+        const char* folder;
+        const std::vector<vxDemoJoint>& mesh;
+    } figures[] = {{kDemoFolder, mesh}, {kWalkerFolder, walkerMesh}};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.folder);
+        const int count = static_cast<int>(figure.mesh.size());
+        ASSERT_GT(count, 0);
+        vxMD5Anim* rest = Anim("af_pose", figure.folder);
+        ASSERT_NE(rest, nullptr);
+        std::vector<vxJointQuat> joints(count);
+        std::vector<int> all(count);
+        for (int i = 0; i < count; i++) {
+            all[i] = i;
+        }
+        rest->GetSingleFrame(0, joints.data(), all.data(), count);
+        std::vector<vxVec3> placed(count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(joints[i].q.w, 1.0f) << i;
+            const int parent = figure.mesh[i].parent;
+            placed[i] = joints[i].t + (parent >= 0 ? placed[parent] : vxVec3(0, 0, 0));
+            EXPECT_TRUE(placed[i].Compare(figure.mesh[i].position, 1e-5f)) << i;
+        }
+    }
+}
+
+// The walk keeps the origin where it is (the actor would slide otherwise) and lifts one foot
+// while the other stays down: the left thigh turns in the first half of the step, the right in
+// the second.
+TEST_F(GameMediaTest, TheWalkerWalksOnTheSpot) {
+    vxMD5Anim* walk = Anim("walk", kWalkerFolder);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_TRUE(walk->TotalMovementDelta().Compare(vxVec3(0, 0, 0), 1e-5f));
+    const int count = static_cast<int>(walkerMesh.size());
+    ASSERT_EQ(count, 13);
+    int leftHip = -1, rightHip = -1;
+    for (int i = 0; i < count; i++) {
+        leftHip = walkerMesh[i].name == "l_hip" ? i : leftHip;
+        rightHip = walkerMesh[i].name == "r_hip" ? i : rightHip;
+    }
+    ASSERT_GE(leftHip, 0);
+    ASSERT_GE(rightHip, 0);
+    std::vector<vxJointQuat> joints(count);
+    std::vector<int> all(count);
+    for (int i = 0; i < count; i++) {
+        all[i] = i;
+    }
+    for (const int ms : {250, 750}) {
+        SCOPED_TRACE(ms);
+        walk->GetInterpolatedFrame(walk->TimeToFrameBlend(ms, 0), joints.data(), all.data(), count);
+        EXPECT_TRUE(joints[0].t.Compare(vxVec3(0, 0, 0), 1e-5f));
+        const float up = ms == 250 ? std::fabs(joints[leftHip].q.y) : std::fabs(joints[rightHip].q.y);
+        const float down = ms == 250 ? std::fabs(joints[rightHip].q.y) : std::fabs(joints[leftHip].q.y);
+        EXPECT_GT(up, 0.2f) << "the lifted leg's thigh is turned";
+        EXPECT_LT(down, 1e-5f) << "the planted leg's is not";
     }
 }
 

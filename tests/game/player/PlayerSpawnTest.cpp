@@ -48,9 +48,10 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->GetRenderEntity()->suppressSurfaceInViewId, 1);
     EXPECT_TRUE(player->GetRenderEntity()->noSelfShadow);
 
-    // The variables are linked and the script object was constructed (its constructor sets AI_JUMP).
-    ASSERT_NE(player->aiJump, nullptr);
-    EXPECT_EQ(*player->aiJump, 1);
+    // The variables are linked and the script object was constructed (its constructor sets
+    // AI_RELOAD, which no think writes).
+    ASSERT_NE(player->aiReload, nullptr);
+    EXPECT_EQ(*player->aiReload, 1);
     EXPECT_EQ(*player->aiDead, 0);
 
     EXPECT_EQ(guis.requests, (std::vector<std::string>{"guis/hud.gui 101", "guis/cursor.gui 100", "guis/pda.gui 101"}));

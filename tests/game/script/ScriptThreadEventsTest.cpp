@@ -224,6 +224,7 @@ TEST_F(ScriptThreadEventsTest, TheShippedStartupScriptCompilesAndRuns) {
     const vxScriptFunction* wait = program->FindFunction("waitFrames");
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(program->FindFunction("fadeFromBlack"), nullptr);
+    ASSERT_NE(program->FindFunction("walker::die"), nullptr) << "the walker's script object";
     ASSERT_NE(program->FindFunction("vorn_player::init"), nullptr) << "the player's script object";
 }
 

@@ -160,6 +160,26 @@ TEST_F(ImageManagerTest, PreloadMakesTexturesAtOnceOtherwiseOnFirstBind) {
     backEnd.frameCount = 0;
 }
 
+TEST_F(ImageManagerTest, FontPagesAreMadeWhenFirstDrawnEvenWithPreload) {
+    // Spelled as the glyph materials give it, and as a font file names it.
+    files.Add("fonts/english/fontimage_2_48.tga", PlainTGA(4, 4, 32, true), 10);
+    files.Add("fonts/fontImage_1_12.tga", PlainTGA(2, 2, 32, true), 11);
+    for (const char* name : {"fonts/english/fontimage_2_48", "fonts/fontImage_1_12"}) {
+        vxImage* page = FromFile(name);
+        EXPECT_FALSE(page->HasTexture()) << name;
+        EXPECT_FALSE(page->referencedOutsideLevelLoad) << name;
+        // A second reference with other options does not make it either.
+        EXPECT_EQ(FromFile(name, REPEAT_WRAP, false, DEPTH_HIGH_QUALITY), page);
+        EXPECT_FALSE(page->HasTexture()) << name;
+        page->Bind();
+        EXPECT_TRUE(page->HasTexture()) << name;
+        EXPECT_FALSE(page->allowDownSize) << name;
+    }
+    EXPECT_EQ(manager->GetImage("fonts/english/fontimage_2_48")->storedWidth, 4);
+    // Other images still come at once.
+    EXPECT_TRUE(FromFile("textures/wall")->HasTexture());
+}
+
 TEST_F(ImageManagerTest, MissingFilesGetTheDefaultPattern) {
     vxImage* missing = FromFile("textures/none");
     EXPECT_TRUE(missing->defaulted);

@@ -1,0 +1,99 @@
+// libFuzzer target for the player's save-game record: an object table, then the player's own
+// record read into a fresh player, which is then saved again. The seeds are real player saves
+// (tests/data/fuzz/player_restore/, written by the player's save tests with VX_PLAYER_SAVE_OUT
+// set). A damaged record must end in the save-game error (caught here) with nothing left
+// pointing into the objects it destroyed; a crash, a hang, a leak or undefined behaviour is a
+// finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/lib/LibServices.h"
+#include "core/simd/Simd.h"
+#include "framework/files/File.h"
+#include "fuzz/PhysicsFuzzSupport.h"
+#include "game/SaveGame.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/player/Player.h"
+#include "game/script/ScriptProgram.h"
+#include "tests/game/player/PlayerSaveTestSupport.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/FileSystemDouble.h"
+
+namespace {
+
+vxFuzzGame fuzzGame;
+vxFuzzCollisionModels fuzzModels;
+vxScriptProgram* program = nullptr;
+
+// The compiler's definitions file, empty: the player's script object needs none of it.
+class vxDefsFiles : public vxFileSystemDouble {
+public:
+    int ReadFile(const char* name, void** buffer, int* timestamp) override {
+        if (strcmp(name, "script/vorn_defs.script") != 0) {
+            return -1;
+        }
+        if (timestamp) {
+            *timestamp = 1;
+        }
+        if (buffer) {
+            *buffer = new char[1]();
+        }
+        return 0;
+    }
+    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
+};
+vxDefsFiles defsFiles;
+// No declarations: skins, entity definitions and PDAs the record names are not there.
+vxDeclManagerDouble noDecls;
+
+void Start() {
+    vxLib::common = &testCommon;
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
+    fileSystem = &defsFiles;
+    vxLib::fileSystem = &defsFiles;
+    declManager = &noDecls;
+    gameLocal = &fuzzGame;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    fuzzGame.clip.Init();
+    program = new vxScriptProgram;
+    fuzzGame.program = program;
+    program->Startup(nullptr);
+    program->CompileText("player.script", PLAYER_SCRIPT, false);
+}
+
+}  // namespace
+
+vxCollisionModelManager* collisionModelManager = &fuzzModels;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    vxFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
+    vxRestoreGame savefile(&file);
+    vxPlayer* player = new vxPlayer;
+    player->scriptObject.SetType("test_player");
+    bool restored = false;
+    try {
+        savefile.CreateObjects();
+        player->vxPlayer::Restore(&savefile);
+        restored = true;
+    } catch (const vxFuzzError&) {
+        // The error destroyed the table's objects, the one the physics record named among them.
+        player->physics.SetSelf(player);
+    }
+    if (restored) {
+        vxFile_Memory out("again");
+        vxSaveGame again(&out);
+        again.WriteObjectTable();
+        player->vxPlayer::Save(&again);
+        savefile.DeleteObjects();
+    }
+    delete player;
+    vxEvent::ClearEventList();
+    return 0;
+}
