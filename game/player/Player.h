@@ -127,6 +127,8 @@ public:
 
     // Spawning and respawning.
     void Init(bool keepSpawnHealth);
+    // The "pm_" spawn keys into their settings (Init and Restore): map data may set the game's
+    // own unarchived movement settings only, and is warned about any other name.
     void ApplyMovementKeys();
     void LinkScriptVariables();
     void SetupWeaponEntity();
@@ -230,8 +232,6 @@ private:
     void ApplySkillSettings();
     void ParseWeaponToggles();
     void ClearHealthGifts();
-    // Map data may set registered, unarchived player-movement settings only; Restore uses it too.
-    void ApplyMovementSettings();
     void FindBodyJoints();
     void ResetScriptVariables();
     void ResetSideViewInput();

@@ -360,7 +360,7 @@ void vxPlayer::Init(bool keepSpawnHealth) {
     oldViewYaw = 0.0f;
 
     if (!gameLocal->isMultiplayer || gameLocal->isServer) {
-        ApplyMovementSettings();
+        ApplyMovementKeys();
     }
 
     if (gameLocal->world && gameLocal->world->spawnArgs.GetBool("no_stamina")) {
@@ -446,19 +446,6 @@ void vxPlayer::ClearHealthGifts() {
     nextHealthPulseTime = 0;
     healthPulse = false;
     healthTake = false;
-}
-
-void vxPlayer::ApplyMovementSettings() {
-    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("pm_"); kv; kv = spawnArgs.MatchPrefix("pm_", kv)) {
-        const char* name = kv->GetKey().c_str();
-        // Map data may tune the movement, never other settings or what the player keeps.
-        vxCVar* cvar = cvarSystem ? cvarSystem->Find(name) : nullptr;
-        if (!cvar || !(cvar->GetFlags() & CVF_GAME) || (cvar->GetFlags() & CVF_ARCHIVE)) {
-            gameLocal->PrintWarning("player '%s': '%s' is not a player movement setting; ignored", Name(), name);
-            continue;
-        }
-        cvar->SetString(kv->GetValue().c_str());
-    }
 }
 
 void vxPlayer::FindBodyJoints() {

@@ -33,7 +33,8 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->lastTeleportFxTime, -9999);
     EXPECT_EQ(player->teleportKiller, -1);
     EXPECT_EQ(player->currentWeapon, -1);
-    EXPECT_EQ(player->idealWeapon, -1);
+    // Init clears the choice, then the persistent information gives "current_weapon", "1" by default.
+    EXPECT_EQ(player->idealWeapon, 1);
     EXPECT_TRUE(player->weaponEnabled);
     EXPECT_FALSE(player->respawning);
     EXPECT_TRUE(player->cursorResetPending);
