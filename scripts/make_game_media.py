@@ -551,20 +551,21 @@ CHAIN_LINK = [
 ]
 
 
-# The player: the figure's three blocks on a skeleton of the joints the player's definition names,
-# "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". Its anims keep
-# the origin still: the player's physics moves it.
+# The player: three blocks like the figure's on a skeleton of the joints the player's definition
+# names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". It stands
+# 58 units tall, a little lower than the figure, so a view from 68 units above its feet looks
+# over its head. Its anims keep the origin still: the player's physics moves it.
 PLAYER_JOINTS = [
     ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
-    ("hips", 0, (0.0, 0.0, 28.0), (0.0, 0.0, 0.0)),
-    ("chest", 1, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
-    ("head", 2, (0.0, 0.0, 12.0), (0.0, 0.0, 0.0)),
+    ("hips", 0, (0.0, 0.0, 26.0), (0.0, 0.0, 0.0)),
+    ("chest", 1, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
+    ("head", 2, (0.0, 0.0, 11.0), (0.0, 0.0, 0.0)),
 ]
 
 PLAYER_BLOCKS = [
-    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 28.0)),
-    (2, (-8.0, -5.0, 28.0), (8.0, 5.0, 52.0)),
-    (3, (-5.0, -5.0, 52.0), (5.0, 5.0, 62.0)),
+    (1, (-5.0, -4.0, 0.0), (5.0, 4.0, 26.0)),
+    (2, (-8.0, -5.0, 26.0), (8.0, 5.0, 48.0)),
+    (3, (-5.0, -5.0, 48.0), (5.0, 5.0, 58.0)),
 ]
 
 
@@ -591,7 +592,7 @@ def player_anims():
         "jump": loop("the legs tuck back, the chest stays upright", 13, (0.5, 0.08), (-0.4, -0.08)),
         "fall": loop("the legs dangle", 13, (0.0, 0.15), (0.0, -0.1)),
         "crouch": loop("a squat: the hips drop, the legs reach forward", 25, (-1.1, 0.0), (1.3, 0.03),
-                       (0.0, 0.0, 18.0)),
+                       (0.0, 0.0, 17.0)),
     }
 
 

@@ -93,8 +93,9 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxActor"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
-        // animated prop and actor among them; the player's cheats; the animation cache (one row:
-        // the command line holds at most 32 commands).
+        // animated prop, actor and the player spawned from its shipped definition among them; the
+        // player's cheats; the animation cache (one row: the command line holds at most 32
+        // commands).
         {"game commands",
          {},
          {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}},
@@ -105,8 +106,11 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxChain"},
           {IN_COMMANDS, "vxAnimated"},
           {IN_COMMANDS, "demo_walker          vxActor              walker_1"},
-          // The eleven anims of the two rooms' figures and walker, loaded with the map.
-          {IN_COMMANDS, "memory used in 11 anims"},
+          {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
+          // The anims of the two rooms' figures and walker and the player's six loops, loaded
+          // with the map.
+          {IN_COMMANDS, "memory used in 17 anims"},
+          {IN_COMMANDS, "models/md5/player/walk.md5anim"},
           {IN_COMMANDS, "joint names"}}},
     };
     return rows;
