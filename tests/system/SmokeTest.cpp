@@ -187,7 +187,9 @@ TEST_F(SmokeTest, EverySubsystemIsLinkedStartedAndAnswers) {
                                                                 << where;
         }
     }
-    // What the shipped game folder starts with is all known to the engine.
+    // What the shipped game folder starts with is all known to the engine, and no error ends its
+    // map (the engine would go on without it).
+    EXPECT_EQ(run.output.find("ERROR:"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Unknown string id"), std::string::npos) << run.output;
 }
