@@ -61,14 +61,28 @@ void vxPlayerPostProcess::Init() {
     lumFrameCounter = static_cast<uint8_t>(r_HDR_lumUpdateRate.GetInteger());
     forceCook = true;
     for (int i = 0; i < NUM_IMAGES; i++) {
-        images[i].imageName = POST_PROCESS_IMAGES[i];
-        images[i].material = Material(POST_PROCESS_IMAGES[i]);
+        images[i].material = nullptr;
     }
     for (int i = 0; i < NUM_PASSES; i++) {
-        passMaterials[i] = Material(POST_PROCESS_PASSES[i]);
+        passMaterials[i] = nullptr;
     }
+    FindMaterials();
     // The HDR state is rebuilt on the next frame.
     r_HDR_enable.SetModified();
+}
+
+void vxPlayerPostProcess::FindMaterials() {
+    for (int i = 0; i < NUM_IMAGES; i++) {
+        images[i].imageName = POST_PROCESS_IMAGES[i];
+        if (!images[i].material) {
+            images[i].material = Material(POST_PROCESS_IMAGES[i]);
+        }
+    }
+    for (int i = 0; i < NUM_PASSES; i++) {
+        if (!passMaterials[i]) {
+            passMaterials[i] = Material(POST_PROCESS_PASSES[i]);
+        }
+    }
 }
 
 vxPlayerScreenView::vxPlayerScreenView() { Init(); }

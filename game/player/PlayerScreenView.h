@@ -41,6 +41,9 @@ struct vxPlayerPostProcess {
 
     vxPlayerPostProcess();
     void Init();
+    // Names the images and finds every image and pass material not found yet (a default for a
+    // missing name); none before the declaration types exist.
+    void FindMaterials();
 
     int screenHeight;
     int screenWidth;

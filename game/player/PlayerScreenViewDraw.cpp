@@ -22,14 +22,6 @@ const float MAX_KICK_ANGLE = 70.0f;
 
 // The post-process images and their materials, in the order of vxPlayerPostProcess::images.
 enum { IMG_CURRENT_RENDER, IMG_SCALED, IMG_LUM64, IMG_LUM4, IMG_ADAPTED_LUM, IMG_BLOOM, IMG_HALO, IMG_COOKED_MATH };
-const char* const imageNames[vxPlayerPostProcess::NUM_IMAGES] = {"_currentRender",
-                                                                 "_RTtoTextureScaled64x",
-                                                                 "_luminanceTexture64x64",
-                                                                 "_luminanceTexture4x4",
-                                                                 "_adaptedLuminance",
-                                                                 "_bloomImage",
-                                                                 "_haloImage",
-                                                                 "_cookedMath"};
 
 // The pass materials, in the order of vxPlayerPostProcess::passMaterials.
 enum {
@@ -51,23 +43,6 @@ enum {
     PASS_DECODE_LUM4,
     PASS_DECODE_ADAPTED
 };
-const char* const passNames[vxPlayerPostProcess::NUM_PASSES] = {"postprocess/cookMath_pass1",
-                                                                "postprocess/cookMath_pass2",
-                                                                "postprocess/cookMath_pass3",
-                                                                "postprocess/averageLum64",
-                                                                "postprocess/averageLum4",
-                                                                "postprocess/adaptLum",
-                                                                "postprocess/brightPassOptimized",
-                                                                "postprocess/blurx",
-                                                                "postprocess/blury",
-                                                                "postprocess/halo",
-                                                                "postprocess/blurx_halo",
-                                                                "postprocess/blury_halo",
-                                                                "postprocess/finalScenePassOptimized",
-                                                                "postprocess/cookVignette",
-                                                                "postprocess/decode_luminanceTexture64x64",
-                                                                "postprocess/decode_luminanceTexture4x4",
-                                                                "postprocess/decode_adaptedLuminance"};
 
 // The ten variables whose change cooks the math data again.
 vxCVar* const cookVars[] = {
@@ -479,14 +454,8 @@ void CroppedPass(const vxPlayerPostProcess& pp, int width, int height, const vxM
 
 void vxPlayerScreenView::RunPostProcess() {
     vxPlayerPostProcess& pp = postProcess;
-    for (int i = 0; i < vxPlayerPostProcess::NUM_IMAGES; i++) {
-        pp.images[i].imageName = imageNames[i];
-        Material(pp.images[i].material, imageNames[i]);
-    }
+    pp.FindMaterials();
     const vxMaterial* const* pass = pp.passMaterials;
-    for (int i = 0; i < vxPlayerPostProcess::NUM_PASSES; i++) {
-        Material(pp.passMaterials[i], passNames[i]);
-    }
 
     const int width = renderSystem->GetScreenWidth();
     const int height = renderSystem->GetScreenHeight();
@@ -506,7 +475,7 @@ void vxPlayerScreenView::RunPostProcess() {
     }
     const int w2 = pp.screenWidthPowOf2;
     const int h2 = pp.screenHeightPowOf2;
-    renderSystem->CaptureRenderToImage(imageNames[IMG_CURRENT_RENDER]);
+    renderSystem->CaptureRenderToImage(pp.images[IMG_CURRENT_RENDER].imageName);
 
     if (pp.cookCountdown > 0) {
         pp.cookCountdown--;
@@ -527,17 +496,17 @@ void vxPlayerScreenView::RunPostProcess() {
                                     1.0f / (maxIntensity > 0.00001f ? maxIntensity : 0.00001f),
                                     r_HDR_sceneExposure.GetFloat(), r_HDR_eyeAdjustmentBias.GetFloat());
             DrawPass(pp, pass[PASS_COOK1], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_COOKED_MATH]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_COOKED_MATH].imageName);
             renderSystem->SetColor4(r_HDR_middleGray.GetFloat(), r_HDR_brightPassThreshold.GetFloat(),
                                     r_HDR_brightPassOffset.GetFloat(), r_HDR_eyeAdjustmentBloomBias.GetFloat());
             DrawPass(pp, pass[PASS_COOK2], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_COOKED_MATH]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_COOKED_MATH].imageName);
             renderSystem->SetColor4(r_HDR_colorCurveBias.GetFloat(), r_HDR_gammaCorrection.GetFloat(), 0.0f, 0.0f);
             DrawPass(pp, pass[PASS_COOK3], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_COOKED_MATH]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_COOKED_MATH].imageName);
             renderSystem->SetColor4(r_HDR_vignetteBias.GetFloat(), 1.0f / pp.widthRatio, 1.0f / pp.heightRatio, 0.0f);
             DrawPass(pp, pass[PASS_COOK_VIGNETTE], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_COOKED_MATH]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_COOKED_MATH].imageName);
             renderSystem->UnCrop();
             for (vxCVar* var : cookVars) {
                 var->ClearModified();
@@ -550,12 +519,12 @@ void vxPlayerScreenView::RunPostProcess() {
     if (r_HDR_eyeAdjustmentBias.GetFloat() > 0.0f) {
         if (pp.lumFrameCounter >= r_HDR_lumUpdateRate.GetInteger()) {
             renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
-            CroppedPass(pp, w2 / 8, h2 / 8, pp.images[IMG_CURRENT_RENDER].material, true, imageNames[IMG_SCALED]);
+            CroppedPass(pp, w2 / 8, h2 / 8, pp.images[IMG_CURRENT_RENDER].material, true, pp.images[IMG_SCALED].imageName);
             const int eighth = w2 / 8 < 192 ? w2 / 8 : 192;
             renderSystem->SetColor4(1.0f / static_cast<float>(eighth), 1.0f, 1.0f, 1.0f);
-            CroppedPass(pp, 64, 64, pass[PASS_AVERAGE_LUM64], false, imageNames[IMG_LUM64]);
+            CroppedPass(pp, 64, 64, pass[PASS_AVERAGE_LUM64], false, pp.images[IMG_LUM64].imageName);
             renderSystem->SetColor4(1.0f / 16.0f, 1.0f, 1.0f, 1.0f);
-            CroppedPass(pp, 4, 4, pass[PASS_AVERAGE_LUM4], false, imageNames[IMG_LUM4]);
+            CroppedPass(pp, 4, 4, pass[PASS_AVERAGE_LUM4], false, pp.images[IMG_LUM4].imageName);
             pp.lumFrameCounter = 1;
         } else {
             pp.lumFrameCounter++;
@@ -563,7 +532,7 @@ void vxPlayerScreenView::RunPostProcess() {
         const float frameSeconds = static_cast<float>(gameLocal->time - gameLocal->previousTime) / 1000.0f;
         renderSystem->SetColor4(frameSeconds / r_HDR_eyeAdjustmentDelay.GetFloat(), r_HDR_max_luminance.GetFloat(),
                                 r_HDR_min_luminance.GetFloat(), 1.0f);
-        CroppedPass(pp, 1, 1, pass[PASS_ADAPT_LUM], false, imageNames[IMG_ADAPTED_LUM]);
+        CroppedPass(pp, 1, 1, pass[PASS_ADAPT_LUM], false, pp.images[IMG_ADAPTED_LUM].imageName);
     }
 
     const float bloom = r_HDR_bloomIntensity.GetFloat();
@@ -572,22 +541,22 @@ void vxPlayerScreenView::RunPostProcess() {
         renderSystem->CropRenderSize(w2 / 4, h2 / 4, true, true);
         renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
         DrawPass(pp, pass[PASS_BRIGHT], false);
-        renderSystem->CaptureRenderToImage(imageNames[IMG_BLOOM]);
+        renderSystem->CaptureRenderToImage(pp.images[IMG_BLOOM].imageName);
         renderSystem->SetColor4(4.0f / static_cast<float>(w2), 1.0f, 1.0f, 1.0f);
         DrawPass(pp, pass[PASS_BLUR_X], false);
-        renderSystem->CaptureRenderToImage(imageNames[IMG_BLOOM]);
+        renderSystem->CaptureRenderToImage(pp.images[IMG_BLOOM].imageName);
         renderSystem->SetColor4(4.0f / static_cast<float>(h2), 1.0f, 1.0f, 1.0f);
         DrawPass(pp, pass[PASS_BLUR_Y], false);
-        renderSystem->CaptureRenderToImage(imageNames[IMG_BLOOM]);
+        renderSystem->CaptureRenderToImage(pp.images[IMG_BLOOM].imageName);
         renderSystem->UnCrop();
         if (halo > 0.0f) {
             renderSystem->CropRenderSize(w2 / 8, h2 / 8, true, true);
             renderSystem->SetColor4(8.0f / static_cast<float>(w2), 1.0f, 1.0f, 1.0f);
             DrawPass(pp, pass[PASS_BLUR_X_HALO], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_HALO]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_HALO].imageName);
             renderSystem->SetColor4(8.0f / static_cast<float>(h2), 1.0f, 1.0f, 1.0f);
             DrawPass(pp, pass[PASS_BLUR_Y_HALO], false);
-            renderSystem->CaptureRenderToImage(imageNames[IMG_HALO]);
+            renderSystem->CaptureRenderToImage(pp.images[IMG_HALO].imageName);
             renderSystem->UnCrop();
         }
     }
