@@ -66,7 +66,9 @@ void vxPlayerPostProcess::Init() {
     for (int i = 0; i < NUM_PASSES; i++) {
         passMaterials[i] = nullptr;
     }
-    FindMaterials();
+    if (HaveMaterials()) {
+        FindMaterials();
+    }
     // The HDR state is rebuilt on the next frame.
     r_HDR_enable.SetModified();
 }
@@ -75,12 +77,12 @@ void vxPlayerPostProcess::FindMaterials() {
     for (int i = 0; i < NUM_IMAGES; i++) {
         images[i].imageName = POST_PROCESS_IMAGES[i];
         if (!images[i].material) {
-            images[i].material = Material(POST_PROCESS_IMAGES[i]);
+            images[i].material = gameLocal->FindMaterial(POST_PROCESS_IMAGES[i]);
         }
     }
     for (int i = 0; i < NUM_PASSES; i++) {
         if (!passMaterials[i]) {
-            passMaterials[i] = Material(POST_PROCESS_PASSES[i]);
+            passMaterials[i] = gameLocal->FindMaterial(POST_PROCESS_PASSES[i]);
         }
     }
 }

@@ -42,7 +42,7 @@ struct vxPlayerPostProcess {
     vxPlayerPostProcess();
     void Init();
     // Names the images and finds every image and pass material not found yet (a default for a
-    // missing name); none before the declaration types exist.
+    // missing name). Init calls it only once the declaration types exist; the drawing always.
     void FindMaterials();
 
     int screenHeight;

@@ -519,7 +519,8 @@ void vxPlayerScreenView::RunPostProcess() {
     if (r_HDR_eyeAdjustmentBias.GetFloat() > 0.0f) {
         if (pp.lumFrameCounter >= r_HDR_lumUpdateRate.GetInteger()) {
             renderSystem->SetColor4(1.0f, 1.0f, 1.0f, 1.0f);
-            CroppedPass(pp, w2 / 8, h2 / 8, pp.images[IMG_CURRENT_RENDER].material, true, pp.images[IMG_SCALED].imageName);
+            CroppedPass(pp, w2 / 8, h2 / 8, pp.images[IMG_CURRENT_RENDER].material, true,
+                        pp.images[IMG_SCALED].imageName);
             const int eighth = w2 / 8 < 192 ? w2 / 8 : 192;
             renderSystem->SetColor4(1.0f / static_cast<float>(eighth), 1.0f, 1.0f, 1.0f);
             CroppedPass(pp, 64, 64, pass[PASS_AVERAGE_LUM64], false, pp.images[IMG_LUM64].imageName);
