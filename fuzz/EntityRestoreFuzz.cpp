@@ -6,7 +6,6 @@
 // is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/lib/LibServices.h"
 #include "core/simd/Simd.h"
@@ -21,7 +20,7 @@
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/support/DeclManagerDouble.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/support/EmptyScriptDefsFiles.h"
 
 namespace {
 
@@ -29,24 +28,7 @@ vxFuzzGame fuzzGame;
 vxFuzzCollisionModels fuzzModels;
 vxScriptProgram* program = nullptr;
 
-// The compiler's definitions file, empty: the two functions need none of it.
-class vxDefsFiles : public vxFileSystemDouble {
-public:
-    int ReadFile(const char* name, void** buffer, int* timestamp) override {
-        if (strcmp(name, "script/vorn_defs.script") != 0) {
-            return -1;
-        }
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        if (buffer) {
-            *buffer = new char[1]();
-        }
-        return 0;
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
-vxDefsFiles defsFiles;
+vxEmptyScriptDefsFiles defsFiles;
 // No model definitions: a restored animator names one that is not there.
 vxDeclManagerDouble noDecls;
 

@@ -6,7 +6,6 @@
 // finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/lib/LibServices.h"
 #include "core/simd/Simd.h"
@@ -19,7 +18,7 @@
 #include "game/script/ScriptProgram.h"
 #include "tests/game/player/PlayerSaveTestSupport.h"
 #include "tests/support/DeclManagerDouble.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/support/EmptyScriptDefsFiles.h"
 
 namespace {
 
@@ -27,24 +26,7 @@ vxFuzzGame fuzzGame;
 vxFuzzCollisionModels fuzzModels;
 vxScriptProgram* program = nullptr;
 
-// The compiler's definitions file, empty: the player's script object needs none of it.
-class vxDefsFiles : public vxFileSystemDouble {
-public:
-    int ReadFile(const char* name, void** buffer, int* timestamp) override {
-        if (strcmp(name, "script/vorn_defs.script") != 0) {
-            return -1;
-        }
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        if (buffer) {
-            *buffer = new char[1]();
-        }
-        return 0;
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
-vxDefsFiles defsFiles;
+vxEmptyScriptDefsFiles defsFiles;
 // No declarations: skins, entity definitions and PDAs the record names are not there.
 vxDeclManagerDouble noDecls;
 

@@ -16,27 +16,9 @@
 #include "game/player/Player.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/game/player/PlayerSaveTestSupport.h"
-#include "tests/support/FileSystemDouble.h"
+#include "tests/support/EmptyScriptDefsFiles.h"
 
 namespace {
-
-// The compiler's definitions file, empty: the player's script object needs none of it.
-class vxPlayerBenchFiles : public vxFileSystemDouble {
-public:
-    int ReadFile(const char* name, void** buffer, int* timestamp) override {
-        if (strcmp(name, "script/vorn_defs.script") != 0) {
-            return -1;
-        }
-        if (timestamp) {
-            *timestamp = 1;
-        }
-        if (buffer) {
-            *buffer = new char[1]();
-        }
-        return 0;
-    }
-    void FreeFile(void* buffer) override { delete[] static_cast<char*>(buffer); }
-};
 
 class vxPlayerSaveFixture {
 public:
@@ -105,7 +87,7 @@ private:
     }
 
     vxEntityBenchWorld world;
-    vxPlayerBenchFiles files;
+    vxEmptyScriptDefsFiles files;
     vxFileSystem* savedFiles;
     vxLibFileSystem* savedLibFiles;
     vxScriptProgram program;
