@@ -106,22 +106,32 @@ TEST_F(PlayerThinkTest, ButtonSevenInTheAirStaysAButton) {
     EXPECT_EQ(player->userCmd.buttons, BUTTON7 | BUTTON6);
 }
 
-TEST_F(PlayerThinkTest, RunHoldFollowsTheRunButton) {
+TEST_F(PlayerThinkTest, RunHoldFollowsTheRunButtonAndKeepsTheFacing) {
+    vxScopedPlayerCVar keys(g_mouselook, "0");
     struct Step {
+        int forward;
         int buttons;
         int blockedFor;
-        bool pressed, held;
+        bool held;
+        float facing;  // screen right -20, screen left 20
     } steps[] = {
-        {UCB_RUN, 0, false, true}, {UCB_RUN, 0, false, true},   {0, 0, false, false},
-        {UCB_RUN, 0, false, true}, {UCB_RUN, 50, false, false},
+        // Run goes down facing right; while it is held the facing stays, whatever the move.
+        {50, UCB_RUN, 0, true, -20.0f},
+        {-50, UCB_RUN, 0, true, -20.0f},
+        // Released, the move decides again.
+        {-50, 0, 0, false, 20.0f},
+        {-50, UCB_RUN, 0, true, 20.0f},
+        // Blocked input reads as a release, and the facing stays where it was.
+        {50, UCB_RUN, 50, false, 20.0f},
     };
-    // The view's facing takes the press in the same tic, so it never outlives the tic.
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
         const Step& s = steps[i];
         player->inputBlockedUntil = s.blockedFor ? game.time + 16 + s.blockedFor : 0;
-        Tic(Cmd(0, 0, 0, s.buttons));
-        EXPECT_EQ(player->runPressed, s.pressed) << "step " << i;
+        Tic(Cmd(s.forward, 0, 0, s.buttons));
+        // The view's facing takes the press in the tic it comes.
+        EXPECT_FALSE(player->runPressed) << "step " << i;
         EXPECT_EQ(player->runHeld, s.held) << "step " << i;
+        EXPECT_FLOAT_EQ(player->facingInput, s.facing) << "step " << i;
     }
 }
 
