@@ -7,54 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/lib/LibServices.h"
-#include "core/simd/Simd.h"
 #include "framework/files/File.h"
-#include "fuzz/PhysicsFuzzSupport.h"
+#include "fuzz/RestoreFuzzSupport.h"
 #include "game/SaveGame.h"
 #include "game/actors/AFEntity.h"
 #include "game/actors/Actor.h"
 #include "game/entities/AnimatedEntity.h"
 #include "game/entities/Entity.h"
-#include "game/gamesys/Class.h"
-#include "game/gamesys/Event.h"
-#include "game/script/ScriptProgram.h"
-#include "tests/support/DeclManagerDouble.h"
-#include "tests/support/EmptyScriptDefsFiles.h"
-
-namespace {
-
-vxFuzzGame fuzzGame;
-vxFuzzCollisionModels fuzzModels;
-vxScriptProgram* program = nullptr;
-
-vxEmptyScriptDefsFiles defsFiles;
-// No model definitions: a restored animator names one that is not there.
-vxDeclManagerDouble noDecls;
-
-// Two functions the signal handlers of a record can name.
-void Start() {
-    vxLib::common = &testCommon;
-    // A restored figure's bodies size their solver vectors through the vector unit.
-    if (!simdProcessor) {
-        vxSIMD::Init();
-    }
-    fileSystem = &defsFiles;
-    vxLib::fileSystem = &defsFiles;
-    declManager = &noDecls;
-    gameLocal = &fuzzGame;
-    vxEvent::Init();
-    vxClass::InitClasses();
-    fuzzGame.clip.Init();
-    program = new vxScriptProgram;
-    fuzzGame.program = program;
-    program->Startup(nullptr);
-    program->CompileText("fuzz.script", "void a() { }\nvoid b() { }\n", false);
-}
-
-}  // namespace
-
-vxCollisionModelManager* collisionModelManager = &fuzzModels;
 
 namespace {
 
@@ -89,7 +48,7 @@ void RestoreAs(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = (Start(), true);
+    static bool started = (StartRestoreFuzz("fuzz.script", "void a() { }\nvoid b() { }\n"), true);
     (void)started;
     RestoreAs<vxEntity>(data, size);
     RestoreAs<vxAnimatedEntity>(data, size);

@@ -7,53 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/lib/LibServices.h"
-#include "core/simd/Simd.h"
 #include "framework/files/File.h"
-#include "fuzz/PhysicsFuzzSupport.h"
+#include "fuzz/RestoreFuzzSupport.h"
 #include "game/SaveGame.h"
-#include "game/gamesys/Class.h"
-#include "game/gamesys/Event.h"
 #include "game/player/Player.h"
-#include "game/script/ScriptProgram.h"
 #include "tests/game/player/PlayerSaveTestSupport.h"
-#include "tests/support/DeclManagerDouble.h"
-#include "tests/support/EmptyScriptDefsFiles.h"
-
-namespace {
-
-vxFuzzGame fuzzGame;
-vxFuzzCollisionModels fuzzModels;
-vxScriptProgram* program = nullptr;
-
-vxEmptyScriptDefsFiles defsFiles;
-// No declarations: skins, entity definitions and PDAs the record names are not there.
-vxDeclManagerDouble noDecls;
-
-void Start() {
-    vxLib::common = &testCommon;
-    if (!simdProcessor) {
-        vxSIMD::Init();
-    }
-    fileSystem = &defsFiles;
-    vxLib::fileSystem = &defsFiles;
-    declManager = &noDecls;
-    gameLocal = &fuzzGame;
-    vxEvent::Init();
-    vxClass::InitClasses();
-    fuzzGame.clip.Init();
-    program = new vxScriptProgram;
-    fuzzGame.program = program;
-    program->Startup(nullptr);
-    program->CompileText("player.script", PLAYER_SCRIPT, false);
-}
-
-}  // namespace
-
-vxCollisionModelManager* collisionModelManager = &fuzzModels;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = (Start(), true);
+    static bool started = (StartRestoreFuzz("player.script", PLAYER_SCRIPT), true);
     (void)started;
     vxFile_Memory file("save", reinterpret_cast<const char*>(data), static_cast<int>(size));
     vxRestoreGame savefile(&file);
