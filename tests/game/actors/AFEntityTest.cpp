@@ -257,43 +257,12 @@ TEST_F(AFEntityTest, SaveRestoreSaveGivesTheSameBytesWithTheHitModelLinkedAgain)
     EXPECT_EQ(FirstDifference(second, first), -1) << second.size() << " bytes against " << first.size();
 }
 
-// A two-body ragdoll on the six-joint figure: the pelvis on the origin, the chest above it.
-const char* const RAGDOLL_AF =
-    "articulatedFigure ragdoll {\n"
-    "  settings {\n"
-    "    model \"figure\"\n"
-    "    friction 0.01, 0.01, 0.8, 0.5\n"
-    "    totalMass 30\n"
-    "    contents corpse\n"
-    "    clipMask solid, corpse\n"
-    "    selfCollision 0\n"
-    "  }\n"
-    "  body \"pelvis\" {\n"
-    "    joint \"origin\"\n"
-    "    mod orientation\n"
-    "    model box( ( -8, -8, -8 ), ( 8, 8, 8 ) )\n"
-    "    origin ( 0, 0, 40 )\n"
-    "    density 0.2\n"
-    "    containedJoints \"origin hips\"\n"
-    "  }\n"
-    "  body \"chest\" {\n"
-    "    joint \"chest\"\n"
-    "    mod orientation\n"
-    "    model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )\n"
-    "    origin joint( \"chest\" )\n"
-    "    density 0.2\n"
-    "    containedJoints \"spine chest head eyelid\"\n"
-    "  }\n"
-    "  ballAndSocketJoint \"waist\" {\n"
-    "    body1 \"chest\"\n"
-    "    body2 \"pelvis\"\n"
-    "    anchor joint( \"spine\" )\n"
-    "  }\n"
-    "}\n";
-
 class AFEntityFigureTest : public AFEntityTest {
 protected:
-    AFEntityFigureTest() { animDecls.DefineFigure("ragdoll", RAGDOLL_AF); }
+    AFEntityFigureTest() {
+        animDecls.DefineFigure("ragdoll",
+                               TwoBodyRagdollText("ragdoll", "figure", "    friction 0.01, 0.01, 0.8, 0.5\n"));
+    }
 
     // A figure entity with its figure loaded; null (the test skips) while figures cannot load.
     vxAFEntity_Base* LoadedFigureEntity(vxDict keys) {

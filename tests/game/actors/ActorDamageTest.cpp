@@ -36,39 +36,6 @@ const char* const ACTOR_DEF =
 
 enum { J_ORIGIN, J_HIPS, J_SPINE, J_CHEST, J_HEAD, J_EYELID };
 
-// A two-body ragdoll of the figure.
-const char* const ACTOR_RAGDOLL =
-    "articulatedFigure actor_ragdoll {\n"
-    "  settings {\n"
-    "    model \"actor\"\n"
-    "    totalMass 30\n"
-    "    contents corpse\n"
-    "    clipMask solid, corpse\n"
-    "    selfCollision 0\n"
-    "  }\n"
-    "  body \"pelvis\" {\n"
-    "    joint \"origin\"\n"
-    "    mod orientation\n"
-    "    model box( ( -8, -8, -8 ), ( 8, 8, 8 ) )\n"
-    "    origin ( 0, 0, 40 )\n"
-    "    density 0.2\n"
-    "    containedJoints \"origin hips\"\n"
-    "  }\n"
-    "  body \"chest\" {\n"
-    "    joint \"chest\"\n"
-    "    mod orientation\n"
-    "    model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )\n"
-    "    origin joint( \"chest\" )\n"
-    "    density 0.2\n"
-    "    containedJoints \"spine chest head eyelid\"\n"
-    "  }\n"
-    "  ballAndSocketJoint \"waist\" {\n"
-    "    body1 \"chest\"\n"
-    "    body2 \"pelvis\"\n"
-    "    anchor joint( \"spine\" )\n"
-    "  }\n"
-    "}\n";
-
 // An actor that notes its deaths and pains and opens its state to the test.
 class vxDamageTestActor : public vxActor {
 public:
@@ -195,7 +162,7 @@ protected:
             new vxScopedClass<vxEntity>("vxTestHomingCubeMissileChild", "vxHomingCubeMissile", NewTypedEntity));
         missileRecord = vxClassRecord::FindByName("vxHomingCubeMissile");
         animDecls.Define("actor", ACTOR_DEF);
-        animDecls.DefineFigure("actor_ragdoll", ACTOR_RAGDOLL);
+        animDecls.DefineFigure("actor_ragdoll", TwoBodyRagdollText("actor_ragdoll", "actor"));
         game.defs["damage_10"] = Keys({{"damage", "10"}});
         game.defs["damage_none"] = Keys({{"damage", "0"}});
         game.nextGibTime = 0;

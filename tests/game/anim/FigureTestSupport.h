@@ -23,6 +23,40 @@
 #include "tests/game/anim/AnimTestSupport.h"
 #include "tests/support/ModelDefDoubles.h"
 
+// A two-body ragdoll of the six-joint figure: the pelvis on the origin, the chest above it,
+// joined at the spine; `extraSettings` are settings lines of its own (friction, say).
+inline std::string TwoBodyRagdollText(const char* name, const char* model, const char* extraSettings = "") {
+    return std::string("articulatedFigure ") + name + " {\n  settings {\n    model \"" + model + "\"\n" +
+           extraSettings +
+           "    totalMass 30\n"
+           "    contents corpse\n"
+           "    clipMask solid, corpse\n"
+           "    selfCollision 0\n"
+           "  }\n"
+           "  body \"pelvis\" {\n"
+           "    joint \"origin\"\n"
+           "    mod orientation\n"
+           "    model box( ( -8, -8, -8 ), ( 8, 8, 8 ) )\n"
+           "    origin ( 0, 0, 40 )\n"
+           "    density 0.2\n"
+           "    containedJoints \"origin hips\"\n"
+           "  }\n"
+           "  body \"chest\" {\n"
+           "    joint \"chest\"\n"
+           "    mod orientation\n"
+           "    model box( ( -4, -4, -4 ), ( 4, 4, 4 ) )\n"
+           "    origin joint( \"chest\" )\n"
+           "    density 0.2\n"
+           "    containedJoints \"spine chest head eyelid\"\n"
+           "  }\n"
+           "  ballAndSocketJoint \"waist\" {\n"
+           "    body1 \"chest\"\n"
+           "    body2 \"pelvis\"\n"
+           "    anchor joint( \"spine\" )\n"
+           "  }\n"
+           "}\n";
+}
+
 // The figure the fixtures animate; its default pose is their base frame.
 inline vxFigureModel* MakeFigure(const char* name = "models/figure.md5mesh") {
     return new vxFigureModel(
