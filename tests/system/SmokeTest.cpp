@@ -57,10 +57,14 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {},
          {{"touchGui", "guis/mainmenu.gui"}, {"listGuis"}},
          {{IN_COMMANDS, "(unique) guis/mainmenu.gui"}, {IN_COMMANDS, "1 total Guis"}}},
-        {"declarations", {}, {{"listDecls"}}, {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}}},
+        // Declarations, model definitions among them (one row: the command line holds at most 32
+        // commands).
+        {"declarations",
+         {},
+         {{"listDecls"}, {"listModelDefs"}},
+         {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}, {IN_COMMANDS, " model"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
-        {"model definitions", {}, {{"listModelDefs"}}, {{IN_COMMANDS, " model"}}},
         // The map through the game: its PVS, its navigation file, its entities and the classes
         // of map entities.
         {"game map",
@@ -94,11 +98,12 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
         // animated prop, actor and the player spawned from its shipped definition among them; the
-        // player's cheats; the animation cache (one row: the command line holds at most 32
-        // commands).
+        // player's cheats; the animation cache; a test save of the game with the player's record
+        // (it prints nothing; a text it names that the language file lacks would be caught
+        // below) (one row: the command line holds at most 32 commands).
         {"game commands",
          {},
-         {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}},
+         {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}, {"testSave"}},
          {{IN_COMMANDS, "godmode ON"},
           {IN_COMMANDS, "Health, armor and ammo given."},
           {IN_COMMANDS, "ragdoll_1"},
