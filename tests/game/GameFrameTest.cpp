@@ -348,6 +348,8 @@ TEST_F(GameFrameTest, TheSameSeedAndCommandsGiveTheSameStatesAndPrints) {
         table.clear();
         game.printed.clear();
         game.StartMap("maps/two_rooms", &world, nullptr, false, false, 1234);
+        // The map's start prints how long its PVS took: the frames' prints are compared.
+        game.printed.clear();
         for (const char* name : {"lamp", "start", "spot1"}) {
             vxEntity* ent = MapEntity(name);
             Activate(ent, [this, &trace](vxEntity* e) {
