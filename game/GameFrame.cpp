@@ -18,6 +18,7 @@
 #include "game/entities/Speaker.h"
 #include "game/gamesys/Event.h"
 #include "game/items/TrailManager.h"
+#include "game/movers/Trigger.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
@@ -463,6 +464,9 @@ const renderView_t* vxGameLocal::PlayerRenderView(vxEntity*) const { return null
 // The debug drawing of the frame's console variables needs the entities' own drawing; the
 // frame only asks for it when a local player exists.
 void vxGameLocal::RunDebugInfo() {
+    if (g_showTriggers.GetInteger()) {
+        vxTrigger::DrawTriggers();
+    }
     if (ai_showPaths.GetBool()) {
         vxPathCorner::DrawDebugInfo();
     }
