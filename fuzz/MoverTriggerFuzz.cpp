@@ -74,21 +74,63 @@ vxTwoPortalWorld renderWorld;
 const char* const classes[] = {"vxTrigger_Multi", "vxMover_Binary", "vxDoor", "vxPlat"};
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
 
-const char* const keys[] = {
-    "wait",        "random",   "delay",         "random_delay",    "requires",        "removeItem",
-    "triggerFirst", "triggerWithSelf", "anyTouch", "noTouch",       "noClient",        "flashlight_trigger",
-    "facing",      "angleLimit", "toggleTriggerFirst", "call",     "team",            "solid",
-    "nopush",      "toggle",   "comeBack",      "continuous",      "updateStatus",    "buddy",
-    "guiTarget",   "movedir",  "angle",         "speed",           "time",            "lip",
-    "damage",      "triggersize", "expand_bounds", "crusher",      "start_open",      "no_touch",
-    "syncLock",    "locked",   "snd_locked",    "triggerOpened",   "triggerBlocked",  "height",
-    "mode",        "use_target", "accel_time",  "decel_time",      "target",          "health",
-    "origin",      "mins",     "maxs",          "name"};
+const char* const keys[] = {"wait",
+                            "random",
+                            "delay",
+                            "random_delay",
+                            "requires",
+                            "removeItem",
+                            "triggerFirst",
+                            "triggerWithSelf",
+                            "anyTouch",
+                            "noTouch",
+                            "noClient",
+                            "flashlight_trigger",
+                            "facing",
+                            "angleLimit",
+                            "toggleTriggerFirst",
+                            "call",
+                            "team",
+                            "solid",
+                            "nopush",
+                            "toggle",
+                            "comeBack",
+                            "continuous",
+                            "updateStatus",
+                            "buddy",
+                            "guiTarget",
+                            "movedir",
+                            "angle",
+                            "speed",
+                            "time",
+                            "lip",
+                            "damage",
+                            "triggersize",
+                            "expand_bounds",
+                            "crusher",
+                            "start_open",
+                            "no_touch",
+                            "syncLock",
+                            "locked",
+                            "snd_locked",
+                            "triggerOpened",
+                            "triggerBlocked",
+                            "height",
+                            "mode",
+                            "use_target",
+                            "accel_time",
+                            "decel_time",
+                            "target",
+                            "health",
+                            "origin",
+                            "mins",
+                            "maxs",
+                            "name"};
 const int NUM_KEYS = sizeof(keys) / sizeof(keys[0]);
 
-const char* const values[] = {"0",    "1",   "-1",  "2",    "-2",  "0.5", "3",     "100", "1e30", "-1e30",
-                              "nan",  "lift", "LIFT", "door", "e0",  "e1",  "m0",    "m1",  "m2",   "8",
-                              "120",  "0.01", "64",  "-64 -64 0", "64 64 16", "0 0 0", "16 16 16", "90"};
+const char* const values[] = {
+    "0",  "1",  "-1", "2",  "-2", "0.5", "3",   "100",  "1e30", "-1e30",     "nan",      "lift",  "LIFT",     "door",
+    "e0", "e1", "m0", "m1", "m2", "8",   "120", "0.01", "64",   "-64 -64 0", "64 64 16", "0 0 0", "16 16 16", "90"};
 const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
 
 const int FUZZ_FRAMES = 30;
@@ -179,8 +221,7 @@ void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* 
                 trace.c.id = ids[(action >> 2) % 3];
                 target->ProcessEventNow2(&EV_Touch, static_cast<const vxEntity*>(toucher), &trace);
             } else {
-                target->ProcessEventNow1(&EV_Activate,
-                                         static_cast<const vxEntity*>((action & 4) ? toucher : nullptr));
+                target->ProcessEventNow1(&EV_Activate, static_cast<const vxEntity*>((action & 4) ? toucher : nullptr));
             }
         } catch (const vxFuzzError&) {
         }
