@@ -173,6 +173,18 @@ TEST_F(PlatTest, UseTargetRisesToItsTargetOrLowersByHeightWithoutOne) {
     EXPECT_EQ(lost->Pos2(), vxVec3(0, 0, 40));
 }
 
+TEST_F(PlatTest, WhileTheMapLoadsAUseTargetPlatWaitsForItsTarget) {
+    game.gameState = GAME_STATE_MAP_LOADING;
+    vxPlat* plat = SpawnPlat(Keys({{"name", "a"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}}));
+    SpawnTest(Keys({{"name", "spot"}, {"origin", "0 0 300"}}));
+    EXPECT_EQ(plat->Trigger(), nullptr) << "not set up yet";
+    Advance(16);
+    game.gameState = GAME_STATE_RUNNING;
+    EXPECT_EQ(plat->Pos2(), vxVec3(0, 0, 300));
+    ASSERT_NE(plat->Trigger(), nullptr);
+    EXPECT_EQ(plat->Trigger()->GetOrigin(), vxVec3(0, 0, 40));
+}
+
 TEST_F(PlatTest, ABlockedPlatReversesAndCrushesOnlyWithDamage) {
     vxPlat* plat = SpawnPlat(Keys({{"name", "plat"}, {"height", "100"}}));
     Touch(plat, player, MOVER_TRIGGER_CLIP_ID);
