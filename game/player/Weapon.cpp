@@ -5,7 +5,18 @@
 
 #include <cstring>
 
+#include "framework/decls/DeclEntityDef.h"
+#include "game/items/Item.h"
+#include "game/items/TrailManager.h"
 #include "game/player/Player.h"
+#include "game/script/ScriptThread.h"
+
+namespace {
+
+const int SND_CHANNEL_BODY = 3;
+const int SND_CHANNEL_ITEM = 5;
+
+}  // namespace
 
 vxWeapon::vxWeapon() : weaponParticles(256), weaponLights(256) {
     WEAPON_ATTACK = nullptr;
@@ -37,9 +48,28 @@ vxWeapon::vxWeapon() : weaponParticles(256), weaponLights(256) {
     entityFlags.networkSync = true;
 }
 
-vxWeapon::~vxWeapon() { Clear(); }
+vxWeapon::~vxWeapon() {
+    Clear();
+    if (thread) {
+        thread->EndThread();
+        delete thread;
+        thread = nullptr;
+    }
+    if (trail && gameLocal && gameLocal->trailManager) {
+        gameLocal->trailManager->FreeTrail(trail);
+    }
+    trail = nullptr;
+}
 
-void vxWeapon::Spawn() {}
+void vxWeapon::Spawn() {
+    // The weapon runs its own thread: the owner's frame drives it, and the weapon deletes it.
+    thread = new vxThread();
+    thread->ManualDelete();
+    thread->TakeManualControl();
+    if (!trail && gameLocal->trailManager) {
+        trail = gameLocal->trailManager->AllocateTrail();
+    }
+}
 
 void vxWeapon::SetOwner(vxPlayer* newOwner) {
     owner = newOwner;
@@ -49,7 +79,41 @@ void vxWeapon::SetOwner(vxPlayer* newOwner) {
 }
 
 void vxWeapon::Clear() {
+    CancelEvents(&EV_Weapon_Clear);
+    DeconstructScriptObject();
+    scriptObject.Free();
     ClearScriptVariables();
+
+    if (gameRenderWorld) {
+        if (muzzleFlashHandle != -1) {
+            gameRenderWorld->FreeLightDef(muzzleFlashHandle);
+        }
+        if (nozzleGlowHandle != -1) {
+            gameRenderWorld->FreeLightDef(nozzleGlowHandle);
+        }
+    }
+    muzzleFlashHandle = -1;
+    nozzleGlowHandle = -1;
+
+    FreeModelDef();
+    memset(static_cast<void*>(&renderEntity), 0, sizeof(renderEntity));
+    renderEntity.axis.Identity();
+    renderEntity.entityNum = entityNumber;
+    for (int i = 0; i < 4; i++) {
+        renderEntity.shaderParms[i] = 1.0f;
+    }
+    FreeSoundEmitter(true);
+    memset(static_cast<void*>(&soundRef), 0, sizeof(soundRef));
+    soundRef.diversity = -1.0f;
+    if (owner) {
+        soundRef.listenerId = owner->GetListenerId();
+    }
+
+    // The copied sound keys go with the definition they came from.
+    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("snd_"); kv; kv = spawnArgs.MatchPrefix("snd_")) {
+        spawnArgs.Delete(kv->GetKey().c_str());
+    }
+
     status = WP_HOLSTERED;
     state = "";
     idealState = "";
@@ -107,8 +171,7 @@ void vxWeapon::Clear() {
     barrelJoint = -1;
     ejectJoint = -1;
     meleeJoint = -1;
-    weaponParticles.Clear();
-    weaponLights.Clear();
+    FreeEffects();
     hum = nullptr;
     muzzleSmoke = nullptr;
     muzzleSmokeStartTime = 0;
@@ -129,6 +192,36 @@ void vxWeapon::Clear() {
     weaponAngleOffsetMax = 0.0f;
     weaponOffsetTime = 0.0f;
     weaponOffsetScale = 0.0f;
+
+    animator.ClearAllChannels(gameLocal ? gameLocal->time : 0, 0);
+    animator.FreeData();
+    renderEntity.hModel = nullptr;
+    renderEntity.numJoints = 0;
+    renderEntity.joints = nullptr;
+
+    if (trail && trail->IsRunning()) {
+        trail->Disable();
+    }
+}
+
+void vxWeapon::FreeEffects() {
+    for (int i = 0; i < weaponParticles.Num(); i++) {
+        WeaponParticle* part = weaponParticles.GetIndex(i);
+        if (part->Has(WeaponParticle::ACTIVE) && !part->Has(WeaponParticle::SMOKE) && part->modelDefHandle >= 0 &&
+            gameRenderWorld) {
+            gameRenderWorld->FreeEntityDef(part->modelDefHandle);
+        }
+        part->modelDefHandle = -1;
+    }
+    weaponParticles.Clear();
+    for (int i = 0; i < weaponLights.Num(); i++) {
+        WeaponLight* light = weaponLights.GetIndex(i);
+        if (light->lightHandle != -1 && gameRenderWorld) {
+            gameRenderWorld->FreeLightDef(light->lightHandle);
+        }
+        light->lightHandle = -1;
+    }
+    weaponLights.Clear();
 }
 
 void vxWeapon::ClearScriptVariables() {
@@ -143,16 +236,75 @@ void vxWeapon::ClearScriptVariables() {
     WEAPON_LOWERWEAPON = nullptr;
 }
 
-void vxWeapon::SetModel(const char* modelname) { vxAnimatedEntity::SetModel(modelname); }
+void vxWeapon::SetModel(const char* modelname) {
+    if (modelDefHandle >= 0 && gameRenderWorld) {
+        gameRenderWorld->RemoveDecals(modelDefHandle);
+    }
+    renderEntity.hModel = animator.SetModel(modelname);
+    if (renderEntity.hModel) {
+        renderEntity.customSkin = animator.ModelDef()->DefaultSkin();
+        animator.GetJointList(renderEntity.numJoints, renderEntity.joints);
+    } else {
+        renderEntity.customSkin = nullptr;
+        renderEntity.callback = nullptr;
+        renderEntity.numJoints = 0;
+        renderEntity.joints = nullptr;
+    }
+    // The state events and ShowWeapon show it again.
+    Hide();
+}
 
+// The owner drives the weapon through PresentWeapon.
 void vxWeapon::Think() {}
 
-vxThread* vxWeapon::ConstructScriptObject() { return thread; }
+vxThread* vxWeapon::ConstructScriptObject() {
+    if (!thread) {
+        return nullptr;
+    }
+    thread->EndThread();
+    const vxScriptFunction* constructor = scriptObject.GetConstructor();
+    if (!constructor) {
+        gameLocal->RaiseError("Missing constructor on '%s' for weapon", scriptObject.GetTypeName());
+    }
+    scriptObject.ClearObject();
+    thread->CallFunction(this, constructor, true);
+    thread->Execute();
+    return thread;
+}
 
-void vxWeapon::DeconstructScriptObject() {}
+void vxWeapon::DeconstructScriptObject() {
+    if (!thread || !gameLocal || gameLocal->GameState() == GAME_STATE_MAP_SHUTDOWN) {
+        return;
+    }
+    thread->EndThread();
+    if (!scriptObject.HasObject()) {
+        return;
+    }
+    if (const vxScriptFunction* destructor = scriptObject.GetDestructor()) {
+        thread->CallFunction(this, destructor, true);
+        thread->Execute();
+        thread->EndThread();
+    }
+    scriptObject.ClearObject();
+}
 
-bool vxWeapon::ShowCrosshair() const { return true; }
+bool vxWeapon::ShowCrosshair() const {
+    // Hidden while the weapon comes up, goes down or is put away.
+    return status != WP_RISING && status != WP_LOWERING && status != WP_HOLSTERED;
+}
 
-bool vxWeapon::CanDrop() const { return false; }
+bool vxWeapon::CanDrop() const { return weaponDef && weaponDef->keyValues.GetString("def_dropItem", "")[0] != '\0'; }
 
-vxEntity* vxWeapon::DropItem(const vxVec3&, int, int) { return nullptr; }
+vxEntity* vxWeapon::DropItem(const vxVec3& velocity, int activateDelay, int removeDelay) {
+    if (!weaponDef || !allowDrop) {
+        return nullptr;
+    }
+    const char* classname = weaponDef->keyValues.GetString("def_dropItem", "");
+    if (!classname[0]) {
+        return nullptr;
+    }
+    StopSound(SND_CHANNEL_BODY, true);
+    StopSound(SND_CHANNEL_ITEM, true);
+    return vxItem::SpawnDroppedItem(classname, PhysicsObject()->GetOrigin(), PhysicsObject()->GetAxis(), velocity,
+                                    activateDelay, removeDelay, true);
+}

@@ -420,6 +420,10 @@ private:
     // Binds the nine booleans; a missing one is fatal.
     void LinkScriptVariables();
     void ClearScriptVariables();
+    // Frees the render entities and lights of the particle and light records and empties both.
+    void FreeEffects();
+    // A saved joint handle, checked against the weapon model.
+    void ReadJointHandle(vxRestoreGame* savefile, int& joint);
     // The lower and raise moves continue from the current offset when one is under way.
     int OffsetMoveStartTime() const;
 };
