@@ -426,6 +426,17 @@ private:
     void ReadJointHandle(vxRestoreGame* savefile, int& joint);
     // The lower and raise moves continue from the current offset when one is under way.
     int OffsetMoveStartTime() const;
+
+    // Effects (WeaponEffects.cpp): the flash placed and lit, one flashlight probe, one active
+    // particle or light placed.
+    void LightFlashAtJoint();
+    void FlashlightProbe(const vxVec3& start, const vxVec3& end);
+    void UpdateParticleEffect(WeaponParticle* part);
+    void UpdateLightEffect(WeaponLight* light);
+    // Events (WeaponEvents.cpp): playAnim and playCycle.
+    void PlayEventAnim(int channel, const char* animname, bool cycle);
+    // Network (WeaponNetwork.cpp): the skin of event 4's number.
+    const vxDeclSkin* SkinFromServer(int wireIndex) const;
 };
 
 #endif

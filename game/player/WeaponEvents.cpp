@@ -2,6 +2,10 @@
 // the status, ammunition, animation, owner and network-reload events.
 #include "game/player/Weapon.h"
 
+#include "game/anim/Anim.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerInventory.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptThread.h"
 
 const vxEventDef EV_Weapon_Clear("<clear>");
@@ -102,66 +106,181 @@ EVENT(EV_Weapon_SetLightParms, vxWeapon::Event_SetLightParms)
 EVENT(EV_Weapon_GetLightParm, vxWeapon::Event_GetLightParm)
 END_CLASS
 
-void vxWeapon::Event_Clear() {}
+namespace {
 
-void vxWeapon::Event_GetOwner() { vxThread::ReturnEntity(nullptr); }
+const int SND_CHANNEL_HUM = 3;
 
-void vxWeapon::Event_NextWeapon() {}
+// A status event clears one of the script's requests, when the variables are linked and bound.
+void ClearRequest(bool linked, int* var) {
+    if (linked && var) {
+        *var = false;
+    }
+}
 
-void vxWeapon::Event_WeaponState(const char*, int) {}
+}  // namespace
 
-void vxWeapon::Event_UseAmmo(int) {}
+void vxWeapon::Event_Clear() { Clear(); }
 
-void vxWeapon::Event_AddToClip(int) {}
+void vxWeapon::Event_GetOwner() { vxThread::ReturnEntity(owner); }
 
-void vxWeapon::Event_AmmoInClip() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_NextWeapon() {
+    if (owner) {
+        owner->NextWeapon();
+    }
+}
 
-void vxWeapon::Event_AmmoAvailable() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_WeaponState(const char* statename, int blendFrames) {
+    if (!scriptObject.GetFunction(statename)) {
+        gameLocal->RaiseError("Can't find function '%s' in object '%s'", statename, scriptObject.GetTypeName());
+    }
+    idealState = statename;
+    isFiring = vxStr::CompareNoCase(statename, "Fire") == 0;
+    animBlendFrames = blendFrames;
+    // The new state starts at the next UpdateScript.
+    if (thread) {
+        thread->GetInterpreter().doneProcessing = true;
+    }
+}
 
-void vxWeapon::Event_TotalAmmoCount() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_UseAmmo(int amount) { UseAmmo(amount); }
 
-void vxWeapon::Event_ClipSize() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_AddToClip(int amount) { AddToClip(amount); }
 
-void vxWeapon::Event_WeaponOutOfAmmo() {}
+void vxWeapon::Event_AmmoInClip() { vxThread::ReturnFloat(static_cast<float>(ammoClip)); }
 
-void vxWeapon::Event_WeaponReady() {}
+void vxWeapon::Event_AmmoAvailable() { vxThread::ReturnFloat(static_cast<float>(AmmoAvailable())); }
 
-void vxWeapon::Event_WeaponReloading() {}
+void vxWeapon::Event_TotalAmmoCount() { vxThread::ReturnFloat(static_cast<float>(TotalAmmoCount())); }
 
-void vxWeapon::Event_WeaponHolstered() {}
+void vxWeapon::Event_ClipSize() { vxThread::ReturnFloat(static_cast<float>(clipSize)); }
 
-void vxWeapon::Event_WeaponRising() {}
+void vxWeapon::Event_WeaponOutOfAmmo() {
+    status = WP_OUTOFAMMO;
+    ClearRequest(isLinked, WEAPON_RAISEWEAPON);
+}
 
-void vxWeapon::Event_WeaponLowering() {}
+void vxWeapon::Event_WeaponReady() {
+    status = WP_READY;
+    ClearRequest(isLinked, WEAPON_RAISEWEAPON);
+    if (hum) {
+        StartSoundShader(hum, SND_CHANNEL_HUM, 0, false, nullptr);
+    }
+}
 
-void vxWeapon::Event_Melee() { vxThread::ReturnInt(0); }
+void vxWeapon::Event_WeaponReloading() { status = WP_RELOADING; }
 
-void vxWeapon::Event_GetWorldModel() { vxThread::ReturnEntity(nullptr); }
+void vxWeapon::Event_WeaponHolstered() {
+    status = WP_HOLSTERED;
+    ClearRequest(isLinked, WEAPON_LOWERWEAPON);
+}
 
-void vxWeapon::Event_AllowDrop(int) {}
+void vxWeapon::Event_WeaponRising() {
+    status = WP_RISING;
+    ClearRequest(isLinked, WEAPON_LOWERWEAPON);
+    if (owner) {
+        owner->OnWeaponRaising();
+    }
+}
 
-void vxWeapon::Event_AutoReload() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_WeaponLowering() {
+    status = WP_LOWERING;
+    ClearRequest(isLinked, WEAPON_RAISEWEAPON);
+    if (owner) {
+        owner->OnWeaponLowering();
+    }
+}
 
-void vxWeapon::Event_NetReload() {}
+void vxWeapon::Event_Melee() {
+    // A running auto-melee attack does the hitting itself.
+    if (autoMeleeActive) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    vxThread::ReturnInt(MeleeAttack() ? 1 : 0);
+}
 
-void vxWeapon::Event_IsInvisible() { vxThread::ReturnFloat(0.0f); }
+// The weapon is its own world model.
+void vxWeapon::Event_GetWorldModel() { vxThread::ReturnEntity(this); }
 
-void vxWeapon::Event_NetEndReload() {}
+void vxWeapon::Event_AllowDrop(int allow) { allowDrop = allow != 0; }
 
-void vxWeapon::Event_ChangeProjectileDef(int) { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_AutoReload() {
+    if (gameLocal->isClient || !owner) {
+        vxThread::ReturnFloat(0.0f);
+        return;
+    }
+    const vxDict* info = gameLocal->GetClientUserInfo(owner->entityNumber);
+    vxThread::ReturnFloat(info && info->GetBool("ui_autoReload", "0") ? 1.0f : 0.0f);
+}
 
-void vxWeapon::Event_GetProjectileType() { vxThread::ReturnFloat(0.0f); }
+void vxWeapon::Event_NetReload() {
+    if (gameLocal->isServer) {
+        ServerSendEvent(EVENT_RELOAD, nullptr, false, -1);
+    }
+}
 
-void vxWeapon::Event_SetZoom(int) {}
+void vxWeapon::Event_IsInvisible() {
+    vxThread::ReturnFloat(owner && owner->PowerUpActive(POWERUP_INVISIBILITY) ? 1.0f : 0.0f);
+}
 
-void vxWeapon::Event_StopAutoMelee() {}
+void vxWeapon::Event_NetEndReload() {
+    if (gameLocal->isServer) {
+        ServerSendEvent(EVENT_ENDRELOAD, nullptr, false, -1);
+    }
+}
 
-void vxWeapon::Event_PlayAnim(int, const char*) { vxThread::ReturnInt(0); }
+void vxWeapon::Event_ChangeProjectileDef(int number) {
+    vxThread::ReturnFloat(ChangeProjectileDef(number) ? 1.0f : 0.0f);
+}
 
-void vxWeapon::Event_PlayCycle(int, const char*) { vxThread::ReturnInt(0); }
+void vxWeapon::Event_GetProjectileType() {
+    int variant = 0;
+    if (owner && owner->currentWeapon >= 0 && owner->currentWeapon < MAX_WEAPONS) {
+        variant = owner->projectileVariants[owner->currentWeapon];
+    }
+    vxThread::ReturnFloat(static_cast<float>(variant));
+}
 
-void vxWeapon::Event_AnimDone(int, int) { vxThread::ReturnInt(0); }
+void vxWeapon::Event_SetZoom(int status) {
+    if (owner) {
+        owner->weaponZoom = status != 0;
+    }
+}
 
-void vxWeapon::Event_SetBlendFrames(int, int) {}
+void vxWeapon::Event_StopAutoMelee() { StopAutoMelee(); }
 
-void vxWeapon::Event_GetBlendFrames(int) { vxThread::ReturnInt(0); }
+void vxWeapon::PlayEventAnim(int channel, const char* animname, bool cycle) {
+    const int anim = animator.GetAnim(animname);
+    const int blendTime = FRAME2MS(animBlendFrames);
+    if (!anim) {
+        gameLocal->PrintWarning("missing '%s' animation on '%s' (%s)", animname, Name(), EntityDefName());
+        animator.Clear(channel, gameLocal->time, blendTime);
+        animDoneTime = 0;
+    } else {
+        if (!owner || !owner->influenceLevel) {
+            Show();
+        }
+        if (cycle) {
+            animator.CycleAnim(channel, anim, gameLocal->time, blendTime);
+        } else {
+            animator.PlayAnim(channel, anim, gameLocal->time, blendTime);
+        }
+        animDoneTime = animator.CurrentAnim(channel)->EndTime();
+    }
+    // The blend applies to one anim only.
+    animBlendFrames = 0;
+    vxThread::ReturnInt(0);
+}
+
+void vxWeapon::Event_PlayAnim(int channel, const char* animname) { PlayEventAnim(channel, animname, false); }
+
+void vxWeapon::Event_PlayCycle(int channel, const char* animname) { PlayEventAnim(channel, animname, true); }
+
+// The channel is not consulted: the last anim started tells.
+void vxWeapon::Event_AnimDone(int, int blendFrames) {
+    vxThread::ReturnInt(animDoneTime - FRAME2MS(blendFrames) <= gameLocal->time ? 1 : 0);
+}
+
+void vxWeapon::Event_SetBlendFrames(int, int blendFrames) { animBlendFrames = blendFrames; }
+
+void vxWeapon::Event_GetBlendFrames(int) { vxThread::ReturnInt(animBlendFrames); }
