@@ -6,10 +6,9 @@
 #include "core/math/Math.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclSkin.h"
-#include "game/network/NetEventQueue.h"
 #include "game/SysCvar.h"
 #include "game/entities/SmokeParticles.h"
-#include "game/physics/Clip.h"
+#include "game/network/NetEventQueue.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
 #include "game/script/ScriptThread.h"
@@ -98,7 +97,7 @@ void vxWeapon::Event_Flashlight(int enable) {
 // ends on.
 void vxWeapon::FlashlightProbe(const vxVec3& start, const vxVec3& end) {
     vxTraceResult trace;
-    gameLocal->clip.Translation(trace, start, end, nullptr, mat3Identity, FLASHLIGHT_PROBE_MASK, owner);
+    gameLocal->ClipTranslation(trace, start, end, mat3Identity, FLASHLIGHT_PROBE_MASK, owner);
     if (g_debugWeapon.GetBool()) {
         gameLocal->DebugLine(colorYellow, start, end, 0, false);
         gameLocal->DebugArrow(colorGreen, start, trace.endpos, 2, 0);
@@ -255,9 +254,13 @@ void vxWeapon::UpdateParticleEffect(WeaponParticle* part) {
 
 void vxWeapon::UpdateLightEffect(WeaponLight* light) {
     // A joint that cannot be placed leaves the light where it was.
-    if (!GetGlobalJointTransform(light->joint, light->light.origin, light->light.axis)) {
+    vxVec3 origin;
+    vxMat3 axis;
+    if (!GetGlobalJointTransform(light->joint, origin, axis)) {
         return;
     }
+    light->light.origin = origin;
+    light->light.axis = axis;
     if (light->Has(WeaponLight::HAS_OFFSET)) {
         light->light.origin += light->offset * light->light.axis;
     }
