@@ -249,8 +249,11 @@ TEST_F(WeaponEffectsTest, TheNozzleFadesOverItsTime) {
     const struct {
         int since;
         float parm5, parm6;
-    } cases[] = {{0, 1.0f / 1500, 1.0f - 1.0f / 1500}, {749, 0.5f, 0.5f}, {1498, 1499.0f / 1500, 1.0f / 1500},
-                 {1499, 1.0f, 0.0f}, {4000, 1.0f, 0.0f}};
+    } cases[] = {{0, 1.0f / 1500, 1.0f - 1.0f / 1500},
+                 {749, 0.5f, 0.5f},
+                 {1498, 1499.0f / 1500, 1.0f / 1500},
+                 {1499, 1.0f, 0.0f},
+                 {4000, 1.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.since);
         game.time = 10000 + c.since;
@@ -279,10 +282,9 @@ TEST_F(WeaponEffectsTest, ALightOfAQuarterSecondGoesOutAtItsEndAndStartsAgainAsL
             weapon->UpdateWeaponEffects();
         }
         const int handle = static_cast<int>(world.lights.size()) - 1;
-        EXPECT_EQ(world.lightCalls, (std::vector<std::string>{"add " + std::to_string(handle),
-                                                              "update " + std::to_string(handle),
-                                                              "update " + std::to_string(handle),
-                                                              "free " + std::to_string(handle)}));
+        EXPECT_EQ(world.lightCalls,
+                  (std::vector<std::string>{"add " + std::to_string(handle), "update " + std::to_string(handle),
+                                            "update " + std::to_string(handle), "free " + std::to_string(handle)}));
         EXPECT_FALSE(glow->Has(WeaponLight::ACTIVE));
         EXPECT_EQ(glow->lightHandle, -1);
         EXPECT_EQ(glow->endTime, 250) << "back to the duration";
