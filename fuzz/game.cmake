@@ -23,6 +23,8 @@ vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 vx_add_fuzz(map_entity_restore SOURCES MapEntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The player's own save record read into a fresh player.
 vx_add_fuzz(player_restore SOURCES PlayerRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+# The weapon's own save record read into a fresh weapon.
+vx_add_fuzz(weapon_restore SOURCES WeaponRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
@@ -38,6 +40,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerSave.cpp
   ${PROJECT_SOURCE_DIR}/game/player/PlayerSpawn.cpp ${PROJECT_SOURCE_DIR}/game/MaterialName.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/WeaponDef.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,14 @@ TEST_F(WeaponSaveTest, SaveRestoreSaveGivesTheSameBytes) {
     smoke->Set(WeaponParticle::ACTIVE, true);
     smoke->startTime = game.time;
     const std::vector<char> first = SaveWeapon(*weapon);
+    // The fuzz seeds: point VX_WEAPON_SAVE_OUT at a folder outside the tree and copy its files
+    // into tests/data/fuzz/weapon_restore/.
+    if (const char* out = getenv("VX_WEAPON_SAVE_OUT")) {
+        std::ofstream(std::string(out) + "/pistol.save", std::ios::binary).write(first.data(), first.size());
+        vxWeapon fresh;
+        const std::vector<char> small = SaveWeapon(fresh);
+        std::ofstream(std::string(out) + "/fresh.save", std::ios::binary).write(small.data(), small.size());
+    }
 
     vxWeapon* copy = Target();
     RestoreWeapon(*copy, first);
