@@ -71,7 +71,12 @@ TEST_F(WeaponStateTest, ThePistolGoesFromRaiseToHolstered) {
     Frames(weapon, 25);
     EXPECT_EQ(weapon->GetStatus(), WP_READY);
     weapon->ammoClip = 0;
+    Frames(weapon, 1);
+    // Out of ammunition an attack is no attack for the nozzle's glow.
+    weapon->status = WP_OUTOFAMMO;
+    const int lastAttack = weapon->lastAttack;
     weapon->BeginAttack();
+    EXPECT_EQ(weapon->lastAttack, lastAttack);
     Frames(weapon, 2);
     EXPECT_STREQ(weapon->GetState(), "Reload");
     EXPECT_TRUE(weapon->IsReloading());
