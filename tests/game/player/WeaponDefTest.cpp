@@ -40,6 +40,10 @@ TEST_F(WeaponDefTest, ThePistolLoadsItsKeysModelJointsAndEffects) {
     EXPECT_EQ(weapon->weaponAngleOffsetAverages, 10);
     EXPECT_FLOAT_EQ(weapon->weaponOffsetScale, 0.005f);
     EXPECT_TRUE(weapon->CanDrop());
+    // A script that forbids dropping keeps the weapon in hand.
+    weapon->allowDrop = false;
+    EXPECT_EQ(weapon->DropItem(vxVec3(0, 0, 0), 0, 0), nullptr);
+    weapon->allowDrop = true;
 
     // The world model hangs from the owner's chest, hidden in the owner's own view.
     EXPECT_EQ(weapon->GetBindMaster(), owner);

@@ -267,12 +267,17 @@ protected:
         }
         return owner;
     }
-    vxWeapon* OwnedWeapon() {
+    // A second weapon of the owner keeps its spawn name: two entities cannot share one.
+    vxWeapon* OwnedWeapon(bool named = true) {
         Owner();
         vxEntity* ent = nullptr;
         game.vxGameLocal::SpawnEntityFromDict(Keys({{"classname", "player_weapon"}}), &ent, true);
         vxWeapon* weapon = static_cast<vxWeapon*>(ent);
-        weapon->SetOwner(owner);
+        if (named) {
+            weapon->SetOwner(owner);
+        } else {
+            weapon->owner = owner;
+        }
         return weapon;
     }
     float Global(const char* name) const { return *game.program->GetDefList(name)->value.floatPtr; }
