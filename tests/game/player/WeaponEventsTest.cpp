@@ -164,9 +164,12 @@ TEST_F(WeaponEventsTest, TheStatusEventsSetTheStatusAndClearTheirRequest) {
         int status;
         bool clearsRaise, clearsLower;
     } cases[] = {
-        {&EV_Weapon_WeaponReady, WP_READY, true, false},         {&EV_Weapon_WeaponOutOfAmmo, WP_OUTOFAMMO, true, false},
-        {&EV_Weapon_WeaponReloading, WP_RELOADING, false, false}, {&EV_Weapon_WeaponHolstered, WP_HOLSTERED, false, true},
-        {&EV_Weapon_WeaponRising, WP_RISING, false, true},       {&EV_Weapon_WeaponLowering, WP_LOWERING, true, false},
+        {&EV_Weapon_WeaponReady, WP_READY, true, false},
+        {&EV_Weapon_WeaponOutOfAmmo, WP_OUTOFAMMO, true, false},
+        {&EV_Weapon_WeaponReloading, WP_RELOADING, false, false},
+        {&EV_Weapon_WeaponHolstered, WP_HOLSTERED, false, true},
+        {&EV_Weapon_WeaponRising, WP_RISING, false, true},
+        {&EV_Weapon_WeaponLowering, WP_LOWERING, true, false},
     };
     vxWeapon* weapon = Loaded("weapon_test", 0);
     for (const auto& c : cases) {
@@ -375,17 +378,42 @@ TEST_F(WeaponEventsTest, TheClassAnswers45EventsAndNotTheMeleeBeam) {
     }
     EXPECT_EQ(pairs, 45);
     const vxWeapon weapon;
-    for (const vxEventDef* declared :
-         {&EV_Weapon_Clear, &EV_Weapon_GetOwner, &EV_Weapon_Next, &EV_Weapon_State, &EV_Weapon_UseAmmo,
-          &EV_Weapon_AddToClip, &EV_Weapon_AmmoInClip, &EV_Weapon_AmmoAvailable, &EV_Weapon_TotalAmmoCount,
-          &EV_Weapon_ClipSize, &EV_Weapon_WeaponOutOfAmmo, &EV_Weapon_WeaponReady, &EV_Weapon_WeaponReloading,
-          &EV_Weapon_WeaponHolstered, &EV_Weapon_WeaponRising, &EV_Weapon_WeaponLowering, &EV_Weapon_Flashlight,
-          &EV_Weapon_LaunchProjectiles, &EV_Weapon_CreateProjectile, &EV_Weapon_EjectBrass, &EV_Weapon_Melee,
-          &EV_Weapon_GetWorldModel, &EV_Weapon_AllowDrop, &EV_Weapon_AutoReload, &EV_Weapon_NetReload,
-          &EV_Weapon_IsInvisible, &EV_Weapon_NetEndReload, &EV_Weapon_ChangeProjectileDef,
-          &EV_Weapon_GetProjectileType, &EV_Weapon_SetZoom, &EV_Weapon_StartWeaponParticle,
-          &EV_Weapon_StopWeaponParticle, &EV_Weapon_StartWeaponLight, &EV_Weapon_StopWeaponLight,
-          &EV_Weapon_StartAutoMelee, &EV_Weapon_StopAutoMelee}) {
+    for (const vxEventDef* declared : {&EV_Weapon_Clear,
+                                       &EV_Weapon_GetOwner,
+                                       &EV_Weapon_Next,
+                                       &EV_Weapon_State,
+                                       &EV_Weapon_UseAmmo,
+                                       &EV_Weapon_AddToClip,
+                                       &EV_Weapon_AmmoInClip,
+                                       &EV_Weapon_AmmoAvailable,
+                                       &EV_Weapon_TotalAmmoCount,
+                                       &EV_Weapon_ClipSize,
+                                       &EV_Weapon_WeaponOutOfAmmo,
+                                       &EV_Weapon_WeaponReady,
+                                       &EV_Weapon_WeaponReloading,
+                                       &EV_Weapon_WeaponHolstered,
+                                       &EV_Weapon_WeaponRising,
+                                       &EV_Weapon_WeaponLowering,
+                                       &EV_Weapon_Flashlight,
+                                       &EV_Weapon_LaunchProjectiles,
+                                       &EV_Weapon_CreateProjectile,
+                                       &EV_Weapon_EjectBrass,
+                                       &EV_Weapon_Melee,
+                                       &EV_Weapon_GetWorldModel,
+                                       &EV_Weapon_AllowDrop,
+                                       &EV_Weapon_AutoReload,
+                                       &EV_Weapon_NetReload,
+                                       &EV_Weapon_IsInvisible,
+                                       &EV_Weapon_NetEndReload,
+                                       &EV_Weapon_ChangeProjectileDef,
+                                       &EV_Weapon_GetProjectileType,
+                                       &EV_Weapon_SetZoom,
+                                       &EV_Weapon_StartWeaponParticle,
+                                       &EV_Weapon_StopWeaponParticle,
+                                       &EV_Weapon_StartWeaponLight,
+                                       &EV_Weapon_StopWeaponLight,
+                                       &EV_Weapon_StartAutoMelee,
+                                       &EV_Weapon_StopAutoMelee}) {
         EXPECT_TRUE(weapon.RespondsTo(*declared)) << declared->GetName();
     }
     EXPECT_FALSE(weapon.RespondsTo(EV_Weapon_StartMeleeBeam));
@@ -395,8 +423,8 @@ TEST_F(WeaponEventsTest, TheClassAnswers45EventsAndNotTheMeleeBeam) {
         const vxEventDef* event;
         const char* format;
         char result;
-    } forms[] = {{&EV_Weapon_State, "sd", 0},         {&EV_Weapon_LaunchProjectiles, "dffff", 0},
-                 {&EV_Weapon_Melee, "", 'd'},         {&EV_Weapon_ChangeProjectileDef, "d", 'f'},
+    } forms[] = {{&EV_Weapon_State, "sd", 0},          {&EV_Weapon_LaunchProjectiles, "dffff", 0},
+                 {&EV_Weapon_Melee, "", 'd'},          {&EV_Weapon_ChangeProjectileDef, "d", 'f'},
                  {&EV_Weapon_StartAutoMelee, "fd", 0}, {&EV_Weapon_GetOwner, "", 'e'},
                  {&EV_Weapon_AmmoInClip, "", 'f'}};
     for (const auto& f : forms) {
