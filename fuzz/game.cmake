@@ -67,3 +67,5 @@ vx_add_fuzz(game_message SOURCES GameMessageFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Arbitrary view-notes files read record by record for a player with a HUD.
 vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# A weapon's snapshot fields and network events read by a client, for another's or its own weapon.
+vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
