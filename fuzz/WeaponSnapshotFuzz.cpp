@@ -24,8 +24,8 @@ enum { KIND_EVENT, KIND_SNAPSHOT, KIND_SNAPSHOT_WITH_BASE, NUM_KINDS };
 int scriptBools[9];
 
 void BindScriptVariables(vxWeapon* weapon, bool bound) {
-    int** vars[] = {&weapon->WEAPON_ATTACK,       &weapon->WEAPON_RELOAD,       &weapon->WEAPON_SPECIAL,
-                    &weapon->WEAPON_SPECIAL_HOLD, &weapon->WEAPON_NETRELOAD,    &weapon->WEAPON_NETENDRELOAD,
+    int** vars[] = {&weapon->WEAPON_ATTACK,       &weapon->WEAPON_RELOAD,      &weapon->WEAPON_SPECIAL,
+                    &weapon->WEAPON_SPECIAL_HOLD, &weapon->WEAPON_NETRELOAD,   &weapon->WEAPON_NETENDRELOAD,
                     &weapon->WEAPON_NETFIRING,    &weapon->WEAPON_RAISEWEAPON, &weapon->WEAPON_LOWERWEAPON};
     for (int i = 0; i < 9; i++) {
         *vars[i] = bound ? &scriptBools[i] : nullptr;

@@ -78,8 +78,8 @@ public:
         weapon->SetModel("pistol_world");
         weapon->Show();
         weapon->scriptObject.SetType("weapon_present");
-        int** vars[] = {&weapon->WEAPON_ATTACK,       &weapon->WEAPON_RELOAD,       &weapon->WEAPON_SPECIAL,
-                        &weapon->WEAPON_SPECIAL_HOLD, &weapon->WEAPON_NETRELOAD,    &weapon->WEAPON_NETENDRELOAD,
+        int** vars[] = {&weapon->WEAPON_ATTACK,       &weapon->WEAPON_RELOAD,      &weapon->WEAPON_SPECIAL,
+                        &weapon->WEAPON_SPECIAL_HOLD, &weapon->WEAPON_NETRELOAD,   &weapon->WEAPON_NETENDRELOAD,
                         &weapon->WEAPON_NETFIRING,    &weapon->WEAPON_RAISEWEAPON, &weapon->WEAPON_LOWERWEAPON};
         for (int i = 0; i < 9; i++) {
             *vars[i] = &scriptBools[i];
@@ -233,8 +233,8 @@ void BM_WeaponSnapshot_ours(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         set.Change(round);
-        byte (*base)[4] = bases[round & 1];
-        byte (*newBase)[4] = bases[(round + 1) & 1];
+        byte(*base)[4] = bases[round & 1];
+        byte(*newBase)[4] = bases[(round + 1) & 1];
         for (int i = 0; i < NUM_SNAPSHOT_WEAPONS; i++) {
             vxBitMsg baseMsg, newBaseMsg, deltaMsg;
             baseMsg.Init(base[i], 4);

@@ -241,9 +241,9 @@ void vxWeapon::Event_GetProjectileType() {
     vxThread::ReturnFloat(static_cast<float>(variant));
 }
 
-void vxWeapon::Event_SetZoom(int status) {
+void vxWeapon::Event_SetZoom(int on) {
     if (owner) {
-        owner->weaponZoom = status != 0;
+        owner->weaponZoom = on != 0;
     }
 }
 

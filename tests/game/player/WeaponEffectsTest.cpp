@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,6 +387,58 @@ TEST_F(WeaponEffectsTest, TheFlashlightProbesItsConeAndSweepsIt) {
         game.isMultiplayer = which == 1;
         weapon->UpdateMuzzleFlash();
         EXPECT_TRUE(game.worldCalls.empty()) << which;
+    }
+}
+
+std::vector<std::string> reactions;
+
+// Stands for a trigger or a monster by its class name: notes its signal, touches and activations.
+class vxReactingEntity : public vxEntity {
+public:
+    static vxClassRecord* type;
+    static const vxEventCallback eventCallbacks[];
+    static vxClass* Create() { return new vxReactingEntity; }
+    vxClassRecord* GetType() const override { return type; }
+    void FireSignal(int signalnum) override { reactions.push_back("signal " + std::to_string(signalnum)); }
+    void Event_Touch(vxEntity* other, vxTraceResult*) { reactions.push_back(std::string("touch ") + other->Name()); }
+    void Event_Activate(vxEntity* activator) { reactions.push_back(std::string("activate ") + activator->Name()); }
+};
+vxClassRecord* vxReactingEntity::type = nullptr;
+const vxEventCallback vxReactingEntity::eventCallbacks[] = {EVENT(EV_Touch, vxReactingEntity::Event_Touch) EVENT(
+    EV_Activate, vxReactingEntity::Event_Activate){nullptr, {nullptr, 0}}};
+
+TEST_F(WeaponEffectsTest, WhatTheFlashlightFindsReacts) {
+    const struct {
+        const char* classname;
+        std::vector<std::string> reactions;
+    } cases[] = {
+        {"vxTrigger", {"signal 0", "touch player1", "signal 0", "touch player1"}},
+        {"vxAI", {"activate player1", "activate player1"}},
+        {"vxOtherEntity", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classname);
+        vxScopedEntityClass reactingClass(c.classname, vxReactingEntity::eventCallbacks, vxReactingEntity::Create);
+        vxReactingEntity::type = &reactingClass.Type();
+        vxWeapon* weapon = Pistol();
+        vxReactingEntity* found = new vxReactingEntity;
+        found->entityNumber = 50;
+        game.entities[50] = found;
+        game.spawnIds[50] = 1;
+        memset(static_cast<void*>(&game.nextTrace), 0, sizeof(game.nextTrace));
+        game.nextTrace.fraction = 0.5f;
+        game.nextTrace.c.entityNum = 50;
+        reactions.clear();
+        weapon->Event_Flashlight(1);
+        weapon->UpdateMuzzleFlash();
+        EXPECT_EQ(reactions, c.reactions);
+        game.RemoveEntity(50);
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+        owner = nullptr;
     }
 }
 

@@ -148,8 +148,11 @@ TEST_F(WeaponNetworkTest, ALightBitThatDiffersAsksTheScriptToToggleIt) {
     vxWeapon* weapon = Pistol();
     const struct {
         bool lightOn, bit, linked, reload;
-    } cases[] = {{false, true, true, true}, {true, false, true, true}, {true, true, true, false},
-                 {false, false, true, false}, {false, true, false, false}};
+    } cases[] = {{false, true, true, true},
+                 {true, false, true, true},
+                 {true, true, true, false},
+                 {false, false, true, false},
+                 {false, true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lightOn) + std::to_string(c.bit) + std::to_string(c.linked));
         weapon->lightOn = c.lightOn;
@@ -168,8 +171,8 @@ TEST_F(WeaponNetworkTest, ReloadEventsAndTheirAges) {
         int event, age;
         bool reload, endReload;
     } cases[] = {
-        {vxWeapon::EVENT_RELOAD, 0, true, false},        {vxWeapon::EVENT_RELOAD, 999, true, false},
-        {vxWeapon::EVENT_RELOAD, 1000, false, true},     {vxWeapon::EVENT_ENDRELOAD, 0, false, true},
+        {vxWeapon::EVENT_RELOAD, 0, true, false},         {vxWeapon::EVENT_RELOAD, 999, true, false},
+        {vxWeapon::EVENT_RELOAD, 1000, false, true},      {vxWeapon::EVENT_ENDRELOAD, 0, false, true},
         {vxWeapon::EVENT_ENDRELOAD, 100000, false, true}, {vxWeapon::EVENT_RELOAD, -2147483647, false, true},
     };
     for (const auto& c : cases) {
