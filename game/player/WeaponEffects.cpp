@@ -277,8 +277,6 @@ void vxWeapon::UpdateLightEffect(WeaponLight* light) {
         }
     }
     if (!light->Has(WeaponLight::ALWAYS_ON) && gameLocal->time >= light->endTime) {
-        // Back to the duration, so that the next start runs as long.
-        light->endTime -= light->startTime;
         Event_StopWeaponLight(light->name);
     }
 }
@@ -354,11 +352,20 @@ void vxWeapon::Event_StopWeaponParticle(const char* name) {
     FreeParticleEntity(part);
 }
 
+// A running light's end time goes back to its duration, so that a light stopped early or started
+// again while on runs as long the next time.
+static void RewindLightDuration(WeaponLight* light) {
+    if (light->Has(WeaponLight::ACTIVE) && !light->Has(WeaponLight::ALWAYS_ON)) {
+        light->endTime -= light->startTime;
+    }
+}
+
 void vxWeapon::Event_StartWeaponLight(const char* name) {
     WeaponLight* light = weaponLights.Get(name);
     if (!light) {
         return;
     }
+    RewindLightDuration(light);
     light->Set(WeaponLight::ACTIVE, true);
     light->startTime = gameLocal->time;
     light->light.shaderParms[SHADERPARM_TIMEOFFSET] = TimeOffsetParm();
@@ -374,6 +381,7 @@ void vxWeapon::Event_StopWeaponLight(const char* name) {
     if (!light) {
         return;
     }
+    RewindLightDuration(light);
     light->Set(WeaponLight::ACTIVE, false);
     light->startTime = 0;
     if (light->lightHandle != -1) {

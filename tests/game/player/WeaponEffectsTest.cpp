@@ -293,6 +293,38 @@ TEST_F(WeaponEffectsTest, ALightOfAQuarterSecondGoesOutAtItsEndAndStartsAgainAsL
     }
 }
 
+TEST_F(WeaponEffectsTest, ALightStoppedEarlyOrStartedAgainKeepsItsDuration) {
+    vxWeapon* weapon = Pistol();
+    WeaponLight* glow = weapon->weaponLights.Get("muzzle_glow");
+    const struct {
+        const char* what;
+        int secondStart;
+        bool stopFirst;
+    } cases[] = {{"stopped by the script before its end", 10100, true},
+                 {"started again while it is on", 10100, false},
+                 {"started again after it went out", 10400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.time = 10000;
+        weapon->Event_StartWeaponLight("muzzle_glow");
+        weapon->UpdateWeaponEffects();
+        game.time = c.secondStart;
+        weapon->UpdateWeaponEffects();
+        if (c.stopFirst) {
+            weapon->Event_StopWeaponLight("muzzle_glow");
+        }
+        weapon->Event_StartWeaponLight("muzzle_glow");
+        EXPECT_EQ(glow->endTime, c.secondStart + 250);
+        game.time = c.secondStart + 249;
+        weapon->UpdateWeaponEffects();
+        EXPECT_TRUE(glow->Has(WeaponLight::ACTIVE));
+        game.time = c.secondStart + 250;
+        weapon->UpdateWeaponEffects();
+        EXPECT_FALSE(glow->Has(WeaponLight::ACTIVE));
+        EXPECT_EQ(glow->endTime, 250);
+    }
+}
+
 TEST_F(WeaponEffectsTest, ASparkFollowsTheViewTurnedAndTakesFreshParameters) {
     vxWeapon* weapon = Pistol();
     weapon->playerViewAxis = vxAngles(10, 30, 0).ToMat3();
