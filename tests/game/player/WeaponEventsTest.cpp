@@ -378,58 +378,68 @@ TEST_F(WeaponEventsTest, TheClassAnswers45EventsAndNotTheMeleeBeam) {
     }
     EXPECT_EQ(pairs, 45);
     const vxWeapon weapon;
-    for (const vxEventDef* declared : {&EV_Weapon_Clear,
-                                       &EV_Weapon_GetOwner,
-                                       &EV_Weapon_Next,
-                                       &EV_Weapon_State,
-                                       &EV_Weapon_UseAmmo,
-                                       &EV_Weapon_AddToClip,
-                                       &EV_Weapon_AmmoInClip,
-                                       &EV_Weapon_AmmoAvailable,
-                                       &EV_Weapon_TotalAmmoCount,
-                                       &EV_Weapon_ClipSize,
-                                       &EV_Weapon_WeaponOutOfAmmo,
-                                       &EV_Weapon_WeaponReady,
-                                       &EV_Weapon_WeaponReloading,
-                                       &EV_Weapon_WeaponHolstered,
-                                       &EV_Weapon_WeaponRising,
-                                       &EV_Weapon_WeaponLowering,
-                                       &EV_Weapon_Flashlight,
-                                       &EV_Weapon_LaunchProjectiles,
-                                       &EV_Weapon_CreateProjectile,
-                                       &EV_Weapon_EjectBrass,
-                                       &EV_Weapon_Melee,
-                                       &EV_Weapon_GetWorldModel,
-                                       &EV_Weapon_AllowDrop,
-                                       &EV_Weapon_AutoReload,
-                                       &EV_Weapon_NetReload,
-                                       &EV_Weapon_IsInvisible,
-                                       &EV_Weapon_NetEndReload,
-                                       &EV_Weapon_ChangeProjectileDef,
-                                       &EV_Weapon_GetProjectileType,
-                                       &EV_Weapon_SetZoom,
-                                       &EV_Weapon_StartWeaponParticle,
-                                       &EV_Weapon_StopWeaponParticle,
-                                       &EV_Weapon_StartWeaponLight,
-                                       &EV_Weapon_StopWeaponLight,
-                                       &EV_Weapon_StartAutoMelee,
-                                       &EV_Weapon_StopAutoMelee}) {
-        EXPECT_TRUE(weapon.RespondsTo(*declared)) << declared->GetName();
-    }
-    EXPECT_FALSE(weapon.RespondsTo(EV_Weapon_StartMeleeBeam));
-    EXPECT_FALSE(weapon.RespondsTo(EV_Weapon_StopMeleeBeam));
-    // The formats and results the scripts rely on.
+    // Every event the weapon answers or declares, with the form the scripts rely on.
     const struct {
-        const vxEventDef* event;
+        const char* name;
         const char* format;
         char result;
-    } forms[] = {{&EV_Weapon_State, "sd", 0},          {&EV_Weapon_LaunchProjectiles, "dffff", 0},
-                 {&EV_Weapon_Melee, "", 'd'},          {&EV_Weapon_ChangeProjectileDef, "d", 'f'},
-                 {&EV_Weapon_StartAutoMelee, "fd", 0}, {&EV_Weapon_GetOwner, "", 'e'},
-                 {&EV_Weapon_AmmoInClip, "", 'f'}};
+        bool answered;
+    } forms[] = {
+        {"<clear>", "", 0, true},
+        {"getOwner", "", 'e', true},
+        {"nextWeapon", "", 0, true},
+        {"weaponState", "sd", 0, true},
+        {"useAmmo", "d", 0, true},
+        {"addToClip", "d", 0, true},
+        {"ammoInClip", "", 'f', true},
+        {"ammoAvailable", "", 'f', true},
+        {"totalAmmoCount", "", 'f', true},
+        {"clipSize", "", 'f', true},
+        {"weaponOutOfAmmo", "", 0, true},
+        {"weaponReady", "", 0, true},
+        {"weaponReloading", "", 0, true},
+        {"weaponHolstered", "", 0, true},
+        {"weaponRising", "", 0, true},
+        {"weaponLowering", "", 0, true},
+        {"flashlight", "d", 0, true},
+        {"launchProjectiles", "dffff", 0, true},
+        {"createProjectile", "", 'e', true},
+        {"ejectBrass", "", 0, true},
+        {"melee", "", 'd', true},
+        {"getWorldModel", "", 'e', true},
+        {"allowDrop", "d", 0, true},
+        {"autoReload", "", 'f', true},
+        {"netReload", "", 0, true},
+        {"isInvisible", "", 'f', true},
+        {"netEndReload", "", 0, true},
+        {"changeProjectileDef", "d", 'f', true},
+        {"getProjectileType", "", 'f', true},
+        {"setZoom", "d", 0, true},
+        {"startWeaponParticle", "s", 0, true},
+        {"stopWeaponParticle", "s", 0, true},
+        {"startWeaponLight", "s", 0, true},
+        {"stopWeaponLight", "s", 0, true},
+        {"startAutoMelee", "fd", 0, true},
+        {"stopAutoMelee", "", 0, true},
+        {"startMeleeBeam", "d", 0, false},
+        {"stopMeleeBeam", "", 0, false},
+        {"playAnim", "ds", 'd', true},
+        {"playCycle", "ds", 'd', true},
+        {"animDone", "dd", 'd', true},
+        {"setBlendFrames", "dd", 0, true},
+        {"getBlendFrames", "d", 'd', true},
+        {"setSkin", "s", 0, true},
+        {"setLightParm", "df", 0, true},
+        {"setLightParms", "ffff", 0, true},
+        {"getLightParm", "d", 'f', true},
+    };
     for (const auto& f : forms) {
-        EXPECT_STREQ(f.event->GetArgFormat(), f.format) << f.event->GetName();
-        EXPECT_EQ(f.event->GetReturnType(), f.result) << f.event->GetName();
+        SCOPED_TRACE(f.name);
+        const vxEventDef* event = vxEventDef::FindEvent(f.name);
+        ASSERT_NE(event, nullptr);
+        EXPECT_STREQ(event->GetArgFormat(), f.format);
+        EXPECT_EQ(event->GetReturnType(), f.result);
+        EXPECT_EQ(weapon.RespondsTo(*event), f.answered);
     }
 }
 
