@@ -226,30 +226,34 @@ struct vxSnapshotWeapons {
     std::vector<vxWeapon*> weapons;  // the world frees them
 };
 
+// As a server's snapshot holds them: each weapon against its own base, into one message.
 void BM_WeaponSnapshot_ours(benchmark::State& state) {
     vxSnapshotWeapons set;
     byte bases[2][NUM_SNAPSHOT_WEAPONS][4] = {};
-    byte deltas[NUM_SNAPSHOT_WEAPONS][4];
+    byte deltaBuffer[NUM_SNAPSHOT_WEAPONS * 2];
     int round = 0;
     for (auto _ : state) {
         set.Change(round);
         byte(*base)[4] = bases[round & 1];
         byte(*newBase)[4] = bases[(round + 1) & 1];
+        vxBitMsg delta;
+        delta.Init(deltaBuffer, sizeof(deltaBuffer));
+        vxBitMsg baseMsgs[NUM_SNAPSHOT_WEAPONS];
         for (int i = 0; i < NUM_SNAPSHOT_WEAPONS; i++) {
-            vxBitMsg baseMsg, newBaseMsg, deltaMsg;
-            baseMsg.Init(base[i], 4);
-            baseMsg.SetSize(round ? 2 : 0);
-            baseMsg.BeginReading();
+            baseMsgs[i].Init(base[i], 4);
+            baseMsgs[i].SetSize(round ? 2 : 0);
+            baseMsgs[i].BeginReading();
+            vxBitMsg newBaseMsg;
             newBaseMsg.Init(newBase[i], 4);
-            deltaMsg.Init(deltas[i], 4);
             vxBitMsgDelta writer;
-            writer.InitWriting(round ? &baseMsg : nullptr, &newBaseMsg, &deltaMsg);
+            writer.InitWriting(round ? &baseMsgs[i] : nullptr, &newBaseMsg, &delta);
             set.weapons[i]->WriteToSnapshot(writer);
-
-            baseMsg.BeginReading();
-            deltaMsg.BeginReading();
+        }
+        delta.BeginReading();
+        for (int i = 0; i < NUM_SNAPSHOT_WEAPONS; i++) {
+            baseMsgs[i].BeginReading();
             vxBitMsgDelta reader;
-            reader.InitReading(round ? &baseMsg : nullptr, nullptr, &deltaMsg);
+            reader.InitReading(round ? &baseMsgs[i] : nullptr, nullptr, &delta);
             set.weapons[i]->ReadFromSnapshot(reader);
         }
         round++;
