@@ -49,6 +49,8 @@ vxWeapon::vxWeapon() : weaponParticles(256), weaponLights(256) {
 }
 
 vxWeapon::~vxWeapon() {
+    // A map's end deletes the players before their weapons: the owner may be gone already.
+    owner = nullptr;
     Clear();
     if (thread) {
         thread->EndThread();

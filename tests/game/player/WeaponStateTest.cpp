@@ -279,6 +279,16 @@ TEST_F(WeaponStateTest, ClearingRunsTheScriptsDestructorAndForgetsTheDefinition)
     game.gameState = GAME_STATE_RUNNING;
 }
 
+// A map's end deletes the players, in the first slots, before their weapons.
+TEST_F(WeaponStateTest, AWeaponGoesAfterItsOwner) {
+    vxWeapon* weapon = OwnedWeapon();
+    weapon->LoadWeaponDef("weapon_pistol", -1);
+    game.RemoveEntity(owner->entityNumber);
+    owner = nullptr;
+    delete weapon;
+    EXPECT_TRUE(game.errors.empty());
+}
+
 TEST_F(WeaponStateTest, TheOwnerNamesTheWeapon) {
     vxWeapon* weapon = OwnedWeapon();
     EXPECT_STREQ(weapon->Name(), "player1_weapon");
