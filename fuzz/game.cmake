@@ -23,14 +23,16 @@ vx_add_fuzz(entity_event SOURCES EntityEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 vx_add_fuzz(map_entity_restore SOURCES MapEntityRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The player's own save record read into a fresh player.
 vx_add_fuzz(player_restore SOURCES PlayerRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
+# The weapon's own save record read into a fresh weapon.
+vx_add_fuzz(weapon_restore SOURCES WeaponRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp)
 # The spawn code casts a declaration to the entity definition, whose type record lives with
 # the declaration manager, which these targets leave out (their definitions come from a table).
 # The same holds for the sound shaders the sound-conversion script and a breaking light walk,
 # and for the particle declarations of smoke (the smoke emitter's too) and the entities' sound
 # shaders, for the particle and effect declarations the save-game streams find by name and the
 # animated entity's joint wounds take, for the figure declarations a restored figure loads, and
-# for the PDA and entity definitions a restored or spawned player finds, and for the material
-# whose entity GUI the game reads.
+# for the PDA and entity definitions a restored or spawned player finds, for the definitions a
+# weapon loads and restores, and for the material whose entity GUI the game reads.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
   ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp ${PROJECT_SOURCE_DIR}/game/entities/AnimatedEntity.cpp
   ${PROJECT_SOURCE_DIR}/game/actors/AF.cpp
@@ -38,6 +40,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerSave.cpp
   ${PROJECT_SOURCE_DIR}/game/player/PlayerSpawn.cpp ${PROJECT_SOURCE_DIR}/game/MaterialName.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/Weapon.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponDef.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
@@ -66,3 +70,5 @@ vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Triggers and two-position movers spawned from arbitrary keys, touched for 30 frames, their
 # records restored mutated and a mover's snapshot read mutated.
 vx_add_fuzz(mover_trigger SOURCES MoverTriggerFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# A weapon's snapshot fields and network events read by a client, for another's or its own weapon.
+vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -23,7 +23,9 @@
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
   meets its start, for looping;
 - models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
-  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still.
+  with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
+- models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
+  the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee".
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -569,6 +571,22 @@ PLAYER_BLOCKS = [
 ]
 
 
+# The pistol, held at its origin in the grip: the slide runs along +x from "barrel", "flash" sits
+# at its muzzle end, "eject" over the port on its top and "melee" at the butt of the grip.
+PISTOL_JOINTS = [
+    ("origin", -1, (0.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("barrel", 0, (2.0, 0.0, 1.5), (0.0, 0.0, 0.0)),
+    ("flash", 1, (8.0, 0.0, 0.0), (0.0, 0.0, 0.0)),
+    ("eject", 1, (3.0, 0.0, 1.5), (0.0, 0.0, 0.0)),
+    ("melee", 0, (0.0, 0.0, -5.0), (0.0, 0.0, 0.0)),
+]
+
+PISTOL_BLOCKS = [
+    (0, (-1.5, -1.0, -5.0), (1.5, 1.0, 0.0)),
+    (1, (-2.0, -1.2, 0.0), (10.0, 1.2, 3.0)),
+]
+
+
 def player_anims():
     """The loops the player's script plays; each ends on its first frame. Hips and chest turn about
     y (positive leans forward along x); the chest's turn adds to the hips'."""
@@ -723,6 +741,7 @@ def main():
     write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
     for name, anim in player_anims().items():
         write(root, "models/md5/player/%s.md5anim" % name, anim.text())
+    write(root, "models/md5/weapons/pistol.md5mesh", mesh_text("the pistol", PISTOL_JOINTS, PISTOL_BLOCKS))
 
 
 if __name__ == "__main__":

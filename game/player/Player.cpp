@@ -241,6 +241,7 @@ vxPlayer::vxPlayer() {
     mpAimHighlight = false;
     telefragged = false;
     stateBits = 0;
+    weaponZoom = false;
     memset(projectileVariants, 0, sizeof(projectileVariants));
     commonEnemy = 0;
 

@@ -83,6 +83,9 @@ struct vxCheckpointCamera {
 };
 
 class vxPlayer : public vxActor {
+    // The weapon's script events reach the weapon handling below.
+    friend class vxWeapon;
+
 public:
     CLASS_PROTOTYPE(vxPlayer);
 
@@ -486,6 +489,7 @@ public:
     bool mpAimHighlight;
     bool telefragged;   // not saved
     uint8_t stateBits;  // top bit driven by Think
+    bool weaponZoom;    // the weapon script's zoom request ("setZoom"); not saved
     uint8_t projectileVariants[MAX_WEAPONS];
     vxPlayerHeadIcon headIcon;
     int commonEnemy;  // a raw handle the script events set and read
@@ -544,6 +548,9 @@ private:
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
+    // The weapon's "weaponRising" and "weaponLowering" status events.
+    void OnWeaponRaising();
+    void OnWeaponLowering();
     // Powerups, the HUD, damage and death.
     void UpdatePowerUps();
     bool PowerUpActive(int powerup) const;

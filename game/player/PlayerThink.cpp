@@ -586,9 +586,11 @@ void vxPlayer::NextWeapon() {}
 void vxPlayer::PrevWeapon() {}
 void vxPlayer::UpdateWeapon() {}
 void vxPlayer::UpdateMovementFlags() {}
-bool vxPlayer::WeaponZoomRequested() const { return (stateBits & ZOOM_STATE_BIT) != 0; }
+bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
+void vxPlayer::OnWeaponRaising() {}
+void vxPlayer::OnWeaponLowering() {}
 void vxPlayer::UpdatePowerUps() {}
 bool vxPlayer::PowerUpActive(int powerup) const { return (inventory.powerUpBits & (1 << powerup)) != 0; }
 void vxPlayer::RefreshHudFrame() {}
