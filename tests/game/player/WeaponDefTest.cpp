@@ -339,6 +339,23 @@ TEST_F(WeaponDefTest, BadDefinitionsSayWhatIsWrong) {
               "No 'weapon_scriptobject' set on 'weapon_missing'.");
 }
 
+// The script's skin function runs on the frame-command thread once the weapon is linked; a
+// script without one is warned about.
+TEST_F(WeaponDefTest, LoadingRunsTheScriptsSkinFunction) {
+    game.frameCommandThread = new vxThread;
+    game.frameCommandThread->ManualDelete();
+    vxWeapon* weapon = OwnedWeapon();
+    weapon->LoadWeaponDef("weapon_test", -1);
+    EXPECT_EQ(Global("testSkins"), 1.0f);
+    Define("weapon_plain", {{"weapon_scriptobject", "weapon_noskin"}});
+    game.warnings.clear();
+    weapon->LoadWeaponDef("weapon_plain", -1);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0], "Can't find function 'UpdateSkin' in object 'weapon_noskin'");
+    delete game.frameCommandThread;
+    game.frameCommandThread = nullptr;
+}
+
 TEST_F(WeaponDefTest, CachingLoadsTheGuiOfAnExistingDefinition) {
     Define("weapon_gui", {{"gui", "guis/weapons/pistol.gui"}});
     vxWeapon::CacheWeapon("weapon_gui");

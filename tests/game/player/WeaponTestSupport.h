@@ -92,7 +92,15 @@ const char* const TEST_WEAPON_SCRIPT =
     "    boolean WEAPON_RAISEWEAPON; boolean WEAPON_LOWERWEAPON;\n"
     "    void UpdateSkin();\n"
     "};\n"
-    "void weapon_noinit::UpdateSkin() { }\n";
+    "void weapon_noinit::UpdateSkin() { }\n"
+    // Has no skin function.
+    "object weapon_noskin {\n"
+    "    boolean WEAPON_ATTACK; boolean WEAPON_SPECIAL; boolean WEAPON_SPECIAL_HOLD; boolean WEAPON_RELOAD;\n"
+    "    boolean WEAPON_NETRELOAD; boolean WEAPON_NETENDRELOAD; boolean WEAPON_NETFIRING;\n"
+    "    boolean WEAPON_RAISEWEAPON; boolean WEAPON_LOWERWEAPON;\n"
+    "    void init();\n"
+    "};\n"
+    "void weapon_noskin::init() { }\n";
 
 // Entity definitions of the game double as declarations of their own, refreshed at each look-up;
 // a missing one made on request is empty.
