@@ -1,4 +1,4 @@
-// The multiplayer record's construction and reset.
+// The multiplayer record's construction and reset, the match states and the server frame.
 #include "game/mp/MultiplayerGame.h"
 
 #include <cstring>
@@ -63,10 +63,35 @@ void vxMultiplayerGame::Clear() {
     ResetFields();
 }
 
-void vxMultiplayerGame::ServerClientConnect(int clientNum) {
+void vxMultiplayerGame::ClearClientSlot(int clientNum) {
     if (clientNum >= 0 && clientNum < MP_MAX_CLIENTS) {
         memset(&clients[clientNum], 0, sizeof(clients[clientNum]));
     }
+}
+
+void vxMultiplayerGame::Reset() { Clear(); }
+
+void vxMultiplayerGame::Run() {}
+
+void vxMultiplayerGame::NewState(int newState, vxPlayer*) { state = newState; }
+
+void vxMultiplayerGame::MapRestart() {}
+
+void vxMultiplayerGame::CheckAbortGame() {}
+
+void vxMultiplayerGame::DisconnectClient(int) {}
+
+bool vxMultiplayerGame::AllPlayersReady() const { return false; }
+
+bool vxMultiplayerGame::EnoughClientsToPlay() const { return false; }
+
+const char* vxMultiplayerGame::StateName(int) { return nullptr; }
+
+vxPlayer* vxMultiplayerGame::ClientPlayer(int) const { return nullptr; }
+
+void vxMultiplayerGame::RegisterCommands() {
+    RegisterChatCommands();
+    RegisterTeamCommands();
 }
 
 void vxMultiplayerGame::ServerCallVote(int, const vxBitMsg& msg) {

@@ -172,7 +172,7 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
-            mpGame.AddChatLine(name, text);
+            mpGame.AddChatLine("%s^0: %s\n", name, text);
             break;
         }
         case GAMEMSG_SOUND_EVENT: mpGame.PlayGlobalSound(-1, msg.ReadByte(), nullptr); break;
@@ -323,6 +323,6 @@ void vxGameLocal::SendChatLine(int to, const char* name, const char* text) {
     msg.WriteString(text, -1, false);
     ServerSendReliableMessage(to, msg);
     if (to == -1 || to == localClientNum) {
-        mpGame.AddChatLine(name, text);
+        mpGame.AddChatLine("%s^0: %s\n", name, text);
     }
 }
