@@ -300,6 +300,17 @@ public:
 
 private:
     void ResetFields();
+    // The server frame's step in each state, and what entering GAMEON does.
+    void RunWarmup();
+    void RunCountdown();
+    void RunGameOn();
+    void RunSuddenDeath();
+    void RunNextGame();
+    void EnterGameOn();
+    // A Last Man player's respawn: into play, or out of lives.
+    void RespawnLastMan(vxPlayer* player);
+    // Whether a player that can play still has lives.
+    bool LastManPlayerLeft() const;
     // The console commands' registration, by concern.
     static void RegisterChatCommands();
     static void RegisterTeamCommands();
