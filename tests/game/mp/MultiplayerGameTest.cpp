@@ -109,9 +109,8 @@ TEST_F(MultiplayerGameTest, TheCountdownSaysEachWordOnceThenTheMatchBegins) {
     EXPECT_TRUE(words[2].second > -1000 && words[2].second < 1000) << words[2].second;
     EXPECT_EQ(texts.front(), "Match starts in 10");
     EXPECT_EQ(texts.back(), "Match starts in 1");
-    EXPECT_EQ(sounds.played,
-              (std::vector<std::string>{"sound/feedback/three.wav", "sound/feedback/two.wav", "sound/feedback/one.wav",
-                                        "sound/feedback/fight.wav"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"sound/feedback/three.wav", "sound/feedback/two.wav",
+                                                       "sound/feedback/one.wav", "sound/feedback/fight.wav"}));
 
     // Entering the match: a local restart, the clients' restart with one 0 bit, "fight".
     EXPECT_EQ(mp.state, GAMEON);

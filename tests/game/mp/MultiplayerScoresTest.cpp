@@ -39,14 +39,10 @@ TEST_F(MultiplayerScoresTest, DeathsScoreByGameType) {
         int teamFrags[3];
     } cases[] = {
         // Players 0 and 2 are on team 0, player 1 on team 1.
-        {GAME_DM, 0, 1, {1, 0, 0}, {0, 0, 0}},
-        {GAME_DM, 0, 0, {-1, 0, 0}, {0, 0, 0}},
-        {GAME_DM, -1, 1, {0, -1, 0}, {0, 0, 0}},
-        {GAME_TDM, 0, 1, {1, 0, 0}, {1, 0, 1}},
-        {GAME_TDM, 0, 2, {-1, 0, 0}, {-1, 0, -1}},
-        {GAME_TDM, 1, 1, {0, -1, 0}, {0, -1, 0}},
-        {GAME_LASTMAN, 0, 1, {3, 2, 3}, {0, 0, 0}},
-        {GAME_LASTMAN, -1, 1, {3, 2, 3}, {0, 0, 0}},
+        {GAME_DM, 0, 1, {1, 0, 0}, {0, 0, 0}},      {GAME_DM, 0, 0, {-1, 0, 0}, {0, 0, 0}},
+        {GAME_DM, -1, 1, {0, -1, 0}, {0, 0, 0}},    {GAME_TDM, 0, 1, {1, 0, 0}, {1, 0, 1}},
+        {GAME_TDM, 0, 2, {-1, 0, 0}, {-1, 0, -1}},  {GAME_TDM, 1, 1, {0, -1, 0}, {0, -1, 0}},
+        {GAME_LASTMAN, 0, 1, {3, 2, 3}, {0, 0, 0}}, {GAME_LASTMAN, -1, 1, {3, 2, 3}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         ClearPlayers();
@@ -145,8 +141,8 @@ TEST_F(MultiplayerScoresTest, TheFragLimitIsAHundredWhenNotSet) {
         int frags1;
         int winner;
     } cases[] = {
-        {GAME_DM, "5", 5, 1, 0},   {GAME_DM, "5", 4, 1, -1},      {GAME_DM, "0", 99, 1, -1},
-        {GAME_DM, "0", 100, 1, 0}, {GAME_DM, "-3", 100, 1, 0},    {GAME_LASTMAN, "3", 2, 0, 0},
+        {GAME_DM, "5", 5, 1, 0},       {GAME_DM, "5", 4, 1, -1},   {GAME_DM, "0", 99, 1, -1},
+        {GAME_DM, "0", 100, 1, 0},     {GAME_DM, "-3", 100, 1, 0}, {GAME_LASTMAN, "3", 2, 0, 0},
         {GAME_LASTMAN, "3", 2, 1, -1},
     };
     for (const auto& c : cases) {
@@ -333,9 +329,9 @@ TEST_F(MultiplayerScoresTest, RespawnsFollowTheTypeAndState) {
         bool leader;
         bool spectating;
     } cases[] = {
-        {GAME_DM, WARMUP, false, false},        {GAME_DM, GAMEREVIEW, false, true},
-        {GAME_DM, SUDDENDEATH, false, true},    {GAME_DM, SUDDENDEATH, true, false},
-        {GAME_TDM, SUDDENDEATH, false, false},  {GAME_LASTMAN, COUNTDOWN, false, false},
+        {GAME_DM, WARMUP, false, false},       {GAME_DM, GAMEREVIEW, false, true},
+        {GAME_DM, SUDDENDEATH, false, true},   {GAME_DM, SUDDENDEATH, true, false},
+        {GAME_TDM, SUDDENDEATH, false, false}, {GAME_LASTMAN, COUNTDOWN, false, false},
     };
     for (const auto& c : cases) {
         ClearPlayers();
