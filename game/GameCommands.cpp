@@ -308,6 +308,7 @@ void vxGameCommands::Register() {
                           "show any view notes for the current map, successive calls will cycle to the next note");
     cmdSystem->AddCommand("closeViewNotes", vxViewNotes::Close, cheat, "close the view showing any notes for this map");
     vxGameLocal::RegisterMapCommands();
+    vxMultiplayerGame::RegisterCommands();
     cmdSystem->AddCommand("nextGUI", NextGui, cheat, "teleport the player to the next func_static with a gui");
 }
 

@@ -148,6 +148,9 @@ void vxGameLocal::RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vx
 
     FreePlayerPVS();
 
+    if (isMultiplayer) {
+        mpGame.Run();
+    }
     if (g_frametime.GetBool()) {
         const unsigned int thinkMsec = thinkEnd - thinkStart;
         const unsigned int eventMsec = eventsEnd - eventsStart;

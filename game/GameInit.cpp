@@ -206,7 +206,7 @@ const vxDict* vxGameLocal::GetClientUserInfo(int clientNum) {
     return ClientPlayer(*this, clientNum) ? &clientUserInfo[clientNum] : nullptr;
 }
 
-void vxGameLocal::LimitUserInfoChanges() {}
+void vxGameLocal::LimitUserInfoChanges() { mpGame.ThrottleUserInfo(); }
 
 const vxDict* vxGameLocal::GetClientPersistentDict(int clientNum) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
@@ -252,13 +252,21 @@ void vxGameLocal::CopyCommandText(const char*, const char* gameType, char buffer
     buffer[MAX_GAME_COMMAND_TEXT - 1] = '\0';
 }
 
-void vxGameLocal::FormatClientScore(int, char* buffer, int bufferSize) {
-    if (buffer && bufferSize > 0) {
-        buffer[0] = '\0';
-    }
+void vxGameLocal::FormatClientScore(int clientNum, char* buffer, int bufferSize) {
+    mpGame.FormatClientScore(clientNum, buffer, bufferSize);
 }
 
-void vxGameLocal::ChangeClientTeam(int, int) {}
+void vxGameLocal::ChangeClientTeam(int clientNum, int team) {
+    vxPlayer* player = ClientPlayer(*this, clientNum);
+    if (!player) {
+        return;
+    }
+    if (team == -1) {
+        player->Spectate(true);
+        return;
+    }
+    mpGame.SwitchToTeam(clientNum, player->team, team);
+}
 
 void vxGameLocal::PlayInOwnSoundWorld(const char* shaderName) {
     if (!soundSystem) {

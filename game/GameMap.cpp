@@ -102,6 +102,9 @@ void vxGameLocal::StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSo
     Print("==== Processing events ====\n");
     vxEvent::ServiceEvents();
 
+    mpGame.Reset();
+    mpGame.Precache();
+
     animCache.FlushUnusedAnims();
 
     gameState = GAME_STATE_RUNNING;
@@ -461,6 +464,7 @@ void vxGameLocal::RestartMap() {
     msg.WriteDeltaDict(serverInfo, nullptr);
     SendReliableMessage(msg);
     RestartCurrentMap();
+    mpGame.MapRestart();
 }
 
 bool vxGameLocal::RunMapCycle() {

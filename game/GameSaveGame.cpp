@@ -288,7 +288,8 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
     vxEvent::Restore(&savegame);
     savegame.RestoreObjects();
 
-    mpGame.Clear();
+    mpGame.Reset();
+    mpGame.Precache();
     animCache.FlushUnusedAnims();
 }
 

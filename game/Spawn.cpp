@@ -282,7 +282,7 @@ void vxGameLocal::SpawnPlayer(int clientNum) {
     if (clientNum >= numClients) {
         numClients = clientNum + 1;
     }
-    // The multiplayer rules hear of the spawn once they keep per-client match state.
+    mpGame.SpawnPlayer(clientNum);
 }
 
 vxEntity* vxGameLocal::SelectInitialSpawnPoint(vxPlayer* player) {

@@ -141,7 +141,7 @@ void vxGameLocal::ServerClientConnect(int clientNum, const char*) {
         delete entities[clientNum];
     }
     clientUserInfo[clientNum].Clear();
-    mpGame.ServerClientConnect(clientNum);
+    mpGame.ClearClientSlot(clientNum);
     Print("client %d connected.\n", clientNum);
 }
 

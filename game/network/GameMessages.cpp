@@ -76,7 +76,9 @@ void vxGameLocal::ProcessClientMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
-            mpGame.ProcessChatMessage(clientNum, id == GAMEMSG_TEAM_CHAT, name, text, nullptr);
+            // The name a client sends is not trusted: the line goes out under its own "ui_name".
+            mpGame.ProcessChatMessage(clientNum, id == GAMEMSG_TEAM_CHAT,
+                                      clientUserInfo[clientNum].GetString("ui_name"), text, nullptr);
             break;
         }
         case GAMEMSG_SUICIDE: mpGame.KillClient(clientNum); break;
@@ -172,7 +174,7 @@ void vxGameLocal::ProcessServerMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
-            mpGame.AddChatLine(name, text);
+            mpGame.AddChatLine("%s^0: %s\n", name, text);
             break;
         }
         case GAMEMSG_SOUND_EVENT: mpGame.PlayGlobalSound(-1, msg.ReadByte(), nullptr); break;
@@ -323,6 +325,6 @@ void vxGameLocal::SendChatLine(int to, const char* name, const char* text) {
     msg.WriteString(text, -1, false);
     ServerSendReliableMessage(to, msg);
     if (to == -1 || to == localClientNum) {
-        mpGame.AddChatLine(name, text);
+        mpGame.AddChatLine("%s^0: %s\n", name, text);
     }
 }

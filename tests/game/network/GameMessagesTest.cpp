@@ -145,9 +145,12 @@ TEST_F(GameMessagesTest, BeginAndDropSendTheirMessagesInOrder) {
     EXPECT_EQ(server.clientDeclRemap[0][DECL_MATERIAL][1], -1);
     const int spawnId = server.spawnIds[0];
     std::vector<std::pair<int, vxBytes>> sent = Sent();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], std::make_pair(0, vxBitWriter().Put(GAMEMSG_REMAP_RESET, 8).bytes));
-    EXPECT_EQ(sent[1], std::make_pair(-1, vxBitWriter().Put(2, 8).Put(0, 8).Put(spawnId, 32).bytes));
+    // Everyone hears that the client entered the game.
+    EXPECT_EQ(sent[1].first, -1);
+    EXPECT_EQ(sent[1].second[0], GAMEMSG_CHAT);
+    EXPECT_EQ(sent[2], std::make_pair(-1, vxBitWriter().Put(2, 8).Put(0, 8).Put(spawnId, 32).bytes));
 
     Write(1);
     On(server, [&] { server.DropClient(0); });
@@ -428,6 +431,9 @@ TEST_F(GameMessagesTest, ALateClientGetsPlayersSavedEventsAndPortalStatesFirst) 
         {1, event5.bytes},
         {1, vxBitWriter().Put(24, 8).Put(door50, 32).Put(6, 8).Put(1234, 32).Put(0, 8).bytes},  // no alignment
         {1, vxBitWriter().Put(18, 8).Put(2, 32).Put(0, 3).Put(1, 3).bytes},
+        // The match's start state (no other player), then the server info.
+        {1, vxBitWriter().Put(21, 8).Put(0, 8).Put(0, 32).Put(0xffff, 16).Put(32, 16).bytes},
+        {1, vxBitWriter().Put(12, 8).Put(0, 8).Put(0, 8).bytes},
     };
     EXPECT_EQ(sent, expected);
 

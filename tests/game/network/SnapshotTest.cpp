@@ -39,6 +39,9 @@ protected:
     vxNetTestEntity* b;
 };
 
+// The match block's fields: its state, two tourney players and five per client slot.
+const int MATCH_FIELDS = 1 + 2 + 32 * 5;
+
 TEST_F(SnapshotTest, TheFirstSnapshotCarriesEveryFieldAndNonZeroWordsTake33Bits) {
     ASSERT_EQ(server.entityDefBits, -1);  // no entity definitions
     vxBitWriter w;
@@ -54,6 +57,11 @@ TEST_F(SnapshotTest, TheFirstSnapshotCarriesEveryFieldAndNonZeroWordsTake33Bits)
     for (int i = 1; i < 12; i++) {
         w.Put(0, 32);
     }
+    // The match block: INACTIVE, no tourney players, 32 empty client slots.
+    w.Put(0, 8).Put(0xffff, 16).Put(0xffff, 16);
+    for (int i = 0; i < 32; i++) {
+        w.Put(0, 8 + 8 + 7 + 10 + 1);
+    }
     const vxBytes first = Write(1);
     EXPECT_EQ(first, w.bytes);
 
@@ -64,18 +72,18 @@ TEST_F(SnapshotTest, TheFirstSnapshotCarriesEveryFieldAndNonZeroWordsTake33Bits)
     vxBitWriter d;
     d.Put(33, 12).Put(0, 1).Put(0, 1).Put(0, 1).Put(0, 1).Put(1, 1).Put(401, 16);
     d.Put(4095, 12);
-    for (int i = 0; i < 128 + 12; i++) {
+    for (int i = 0; i < 128 + 12 + MATCH_FIELDS; i++) {
         d.Put(0, 1);
     }
     EXPECT_EQ(Write(2), d.bytes);
-    EXPECT_EQ(d.bits, 12 + 5 + 16 + 12 + 128 + 12);
+    EXPECT_EQ(d.bits, 12 + 5 + 16 + 12 + 128 + 12 + MATCH_FIELDS);
 }
 
 TEST_F(SnapshotTest, NothingChangedCostsOnlyTheMarkerAndOneBitPerWordAndParameter) {
     Read(Write(1), 1);
     Acknowledge(1);
     vxBytes bytes = Write(2);
-    EXPECT_EQ(bytes.size(), static_cast<size_t>((12 + 128 + 12 + 7) / 8));
+    EXPECT_EQ(bytes.size(), static_cast<size_t>((12 + 128 + 12 + MATCH_FIELDS + 7) / 8));
     Read(bytes, 2);
     // Unchanged entities are listed with 0 bits and restored from their bases.
     vxNetTestEntity* copy = static_cast<vxNetTestEntity*>(client.entities[33]);
