@@ -43,6 +43,14 @@ public:
     void BindRagdoll();
     void UnbindRagdoll();
 
+private:
+    // Takes what the view's trace hits; false when nothing grabbable is there.
+    bool Grab(vxPlayer* player, const vxVec3& viewPoint, const vxMat3& viewAxis);
+    // Moves the cursor in front of the view and labels the dragged entity.
+    void Drag(vxEntity* ent, const vxVec3& viewPoint, const vxMat3& viewAxis);
+
+public:
+
     vxEntityPtr<vxEntity> dragEnt;
     int joint;                // -1 when no joint is dragged
     int id;                   // the hit's clip-model number, or the figure's body number
