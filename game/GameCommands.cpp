@@ -13,6 +13,7 @@
 #include "game/EditCommands.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/TypeInfo.h"
 #include "game/ViewNotes.h"
 #include "game/ai/AAS.h"
 #include "game/anim/Anim.h"
@@ -259,6 +260,9 @@ void ReloadAnims_f(const vxCmdArgs&) {
 
 void vxGameCommands::Register() {
     const int cheat = CMDF_GAME | CMDF_CHEAT;
+    cmdSystem->AddCommand("listTypeInfo", vxGameStateTool::ListTypeInfo, CMDF_GAME, "list type info");
+    cmdSystem->AddCommand("writeGameState", vxGameStateTool::WriteGameStateCommand, CMDF_GAME, "write game state");
+    cmdSystem->AddCommand("testSaveGame", vxGameStateTool::TestSaveGame, cheat, "test a save game for a level");
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
     cmdSystem->AddCommand("listThreads", ListThreads, cheat, "lists script threads");
