@@ -142,7 +142,7 @@ void vxEntityDragger::DeleteSelected() {
 bool vxEntityDragger::Grab(vxPlayer* player, const vxVec3& viewPoint, const vxMat3& viewAxis) {
     vxTraceResult trace;
     const vxVec3 end = viewPoint + viewAxis[0] * DRAG_RANGE;
-    gameLocal->clip.Translation(trace, viewPoint, end, nullptr, mat3Identity, DRAG_CONTENTS, player);
+    gameLocal->ClipTranslation(trace, viewPoint, end, mat3Identity, DRAG_CONTENTS, player);
     if (trace.fraction >= 1.0f) {
         return false;
     }

@@ -1,0 +1,111 @@
+// The editing tools under test: a map-entity game with a living local player, the game's
+// commands registered, and a render world that keeps the debug drawing as text.
+#ifndef VX_TESTS_GAME_EDITTESTSUPPORT_H
+#define VX_TESTS_GAME_EDITTESTSUPPORT_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/geometry/Box.h"
+#include "game/EditSelection.h"
+#include "game/GameCommands.h"
+#include "game/SysCvar.h"
+#include "tests/game/CommandTestSupport.h"
+#include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/game/player/BarePlayer.h"
+
+inline std::string EditNum(float f) {
+    char text[32];
+    snprintf(text, sizeof(text), "%g", f);
+    return text;
+}
+
+inline std::string EditVec(const vxVec3& v) { return EditNum(v.x) + " " + EditNum(v.y) + " " + EditNum(v.z); }
+
+inline std::string EditColor(const vxVec4& c) {
+    return EditNum(c.x) + " " + EditNum(c.y) + " " + EditNum(c.z) + " " + EditNum(c.w);
+}
+
+// Debug boxes, arrows and texts as lines.
+class vxEditRecordingWorld : public vxMapRecordingWorld {
+public:
+    std::vector<std::string> draws;
+    void DebugBounds(const vxVec4& color, const vxBounds& bounds, const vxVec3& org, const int lifetime) override {
+        draws.push_back("bounds " + EditColor(color) + " / " + EditVec(bounds[0]) + " / " + EditVec(bounds[1]) +
+                        " at " + EditVec(org) + " life " + std::to_string(lifetime));
+    }
+    void DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size, const int lifetime) override {
+        draws.push_back("arrow " + EditColor(color) + " / " + EditVec(start) + " -> " + EditVec(end) + " size " +
+                        std::to_string(size) + " life " + std::to_string(lifetime));
+    }
+    void DebugBox(const vxVec4& color, const vxBox& box, const int lifetime) override {
+        draws.push_back("box " + EditColor(color) + " / " + EditVec(box.GetCenter()) + " / " +
+                        EditVec(box.GetExtents()) + " life " + std::to_string(lifetime));
+    }
+    void DrawText(const char* text, const vxVec3& origin, float scale, const vxVec4& color, const vxMat3&,
+                  const int align, const int lifetime, bool depthTest) override {
+        draws.push_back("text '" + std::string(text) + "' at " + EditVec(origin) + " scale " + EditNum(scale) + " " +
+                        EditColor(color) + " align " + std::to_string(align) + " life " + std::to_string(lifetime) +
+                        (depthTest ? " depth" : ""));
+    }
+    // The lines that begin with the word.
+    std::vector<std::string> Of(const std::string& word) const {
+        std::vector<std::string> out;
+        for (const std::string& d : draws) {
+            if (d.compare(0, word.size(), word) == 0) {
+                out.push_back(d);
+            }
+        }
+        return out;
+    }
+};
+
+// A player whose view is set by the test.
+class vxEditPlayer : public vxPlayer {
+public:
+    vxVec3 viewPoint{0.0f, 0.0f, 0.0f};
+    vxMat3 view = mat3Identity;
+    void GetViewPosition(vxVec3& origin, vxMat3& axis) const override {
+        origin = viewPoint;
+        axis = view;
+    }
+};
+
+class EditTest : public MapEntityTest {
+protected:
+    EditTest() {
+        vxGameCommands::Register();
+        game.editSelection = new vxEditSelection;
+        player = SpawnBarePlayer<vxEditPlayer>(Keys({{"name", "player1"}}));
+        game.localPlayer = player;
+        player->health = 100;
+    }
+    ~EditTest() override {
+        g_editEntityMode.SetInteger(0);
+        game.localPlayer = nullptr;
+        delete game.editSelection;
+        game.editSelection = nullptr;
+    }
+    // An entity of exactly the base class, which has no spawnable record of its own.
+    vxEntity* SpawnPlain(const vxDict& keys) {
+        game.spawnArgs = keys;
+        vxEntity* ent = new vxEntity;
+        vxEntity::Type.RunSpawnChain(ent);
+        game.spawnArgs.Clear();
+        return ent;
+    }
+    std::string Run(const char* line) {
+        game.printed.clear();
+        commands.Run(line);
+        return game.printed;
+    }
+
+    vxCommandRecorder commands;
+    vxScopedGlobal<vxCmdSystem> commandsInstalled{cmdSystem, &commands};
+    vxEditRecordingWorld editWorld;
+    vxScopedGlobal<vxRenderWorld> editWorldInstalled{gameRenderWorld, &editWorld};
+    vxEditPlayer* player;
+};
+
+#endif
