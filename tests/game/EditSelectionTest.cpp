@@ -50,7 +50,7 @@ TEST_F(EditSelectionTest, ColoursFollowTheClassesPlaceInTheMode) {
         {6, "none", "none", "0 1 0 1 name"},
         {7, "none", "none", "0 1 0 1 model"},
         {0, "none", "none", "none"},
-        {9, "none", "none", "none"},
+        {5, "none", "none", "none"},
     };
     for (const Case& c : cases) {
         DrawMode(c.mode);
@@ -62,6 +62,21 @@ TEST_F(EditSelectionTest, ColoursFollowTheClassesPlaceInTheMode) {
     selection().Add(light);
     EXPECT_TRUE(light->entityFlags.selected);
     EXPECT_EQ(ColorOf(light), "1 0 0 1 texture");
+
+    // A sound whose shader is defaulted is marked magenta, selected or not.
+    vxEntity* broken = SpawnClass("vxSound", Keys({{"name", "broken"}, {"origin", "0 40 0"}, {"s_shader", "missing_hum"}}));
+    ASSERT_NE(broken, nullptr);
+    for (bool selected : {false, true}) {
+        if (selected) {
+            selection().Add(broken);
+        }
+        DrawMode(2);
+        bool found = false;
+        for (const std::string& d : editWorld.Of("bounds")) {
+            found = found || d == "bounds 1 0 1 1 / -8 -8 -8 / 8 8 8 at 0 40 0 life 0";
+        }
+        EXPECT_TRUE(found) << selected;
+    }
 }
 
 TEST_F(EditSelectionTest, MarkersWithin512AndLabelsWithin128OfThePlayer) {

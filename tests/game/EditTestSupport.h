@@ -14,6 +14,11 @@
 #include "tests/game/CommandTestSupport.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 #include "tests/game/player/BarePlayer.h"
+#include "tests/support/DeclRecordDouble.h"
+
+#include <map>
+#include <memory>
+#include "sound/SoundShader.h"
 
 inline std::string EditNum(float f) {
     char text[32];
@@ -61,6 +66,27 @@ public:
     }
 };
 
+// Real sound shaders by name; those named "missing..." are in the defaulted state.
+class vxEditDecls : public vxEntityDecls {
+public:
+    struct Shader {
+        vxSoundShader shader;
+        std::unique_ptr<vxDeclRecordDouble> record;
+    };
+    std::map<std::string, std::unique_ptr<Shader>> shaders;
+    const vxSoundShader* FindSoundShader(const char* name, bool) override {
+        std::unique_ptr<Shader>& s = shaders[name];
+        if (!s) {
+            s.reset(new Shader);
+            s->record.reset(new vxDeclRecordDouble(&s->shader, name, DECL_SOUND));
+            if (std::string(name).compare(0, 7, "missing") == 0) {
+                s->record->state = DEFAULTED;
+            }
+        }
+        return &s->shader;
+    }
+};
+
 // A player whose view is set by the test.
 class vxEditPlayer : public vxPlayer {
 public:
@@ -84,6 +110,12 @@ protected:
     ~EditTest() override {
         g_editEntityMode.SetInteger(0);
         game.localPlayer = nullptr;
+        // The entities go while this fixture's shaders and worlds are still there.
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
         delete game.editSelection;
         game.editSelection = nullptr;
     }
@@ -101,6 +133,8 @@ protected:
         return game.printed;
     }
 
+    vxEditDecls editDecls;
+    vxScopedGlobal<vxDeclManager> editDeclsInstalled{declManager, &editDecls};
     vxCommandRecorder commands;
     vxScopedGlobal<vxCmdSystem> commandsInstalled{cmdSystem, &commands};
     vxEditRecordingWorld editWorld;
