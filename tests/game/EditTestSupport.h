@@ -18,7 +18,14 @@
 
 #include <map>
 #include <memory>
+#include <fstream>
+#include <sstream>
+
+#include "core/geometry/MapFile.h"
+#include "core/lib/LibServices.h"
 #include "sound/SoundShader.h"
+#include "tests/support/MemoryFiles.h"
+#include "tests/support/TempFolder.h"
 
 inline std::string EditNum(float f) {
     char text[32];
@@ -98,6 +105,40 @@ public:
     }
 };
 
+// Game files from memory; files written under "fs_devpath" or "fs_savepath" land in a temporary
+// folder.
+class vxEditFiles : public vxMemoryFiles {
+public:
+    vxTempFolder folder{"vxedit"};
+    std::string osPath;
+    const char* RelativePathToOSPath(const char* relativePath, const char*) override {
+        osPath = folder / relativePath;
+        return osPath.c_str();
+    }
+    void CreateOSPath(const char* path) override {
+        std::string p = path;
+        for (size_t i = folder.Path().size() + 1; i < p.size(); i++) {
+            if (p[i] == '/') {
+                mkdir(p.substr(0, i).c_str(), 0755);
+            }
+        }
+    }
+    // The text of a written file, "" when there is none.
+    std::string Written(const std::string& relativePath) const {
+        std::ifstream in(folder / relativePath, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // Adds a file of the fixture folder under its game path.
+    void AddFixture(const std::string& path) {
+        std::ifstream in(std::string(VX_TEST_DATA "/game/") + path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        files[path] = all.str();
+    }
+};
+
 class EditTest : public MapEntityTest {
 protected:
     EditTest() {
@@ -118,6 +159,9 @@ protected:
         }
         delete game.editSelection;
         game.editSelection = nullptr;
+        delete game.mapFile;
+        game.mapFile = nullptr;
+        game.mapFileName.Clear();
     }
     // An entity of exactly the base class, which has no spawnable record of its own.
     vxEntity* SpawnPlain(const vxDict& keys) {
@@ -133,6 +177,19 @@ protected:
         return game.printed;
     }
 
+    // Loads the editing fixture as the game's map file.
+    void LoadEditMap() {
+        editFiles.AddFixture("maps/edit_room.map");
+        game.mapFileName = "maps/edit_room";
+        delete game.mapFile;
+        game.mapFile = nullptr;
+        ASSERT_NE(game.MapFile(), nullptr);
+    }
+    vxMapEntity* MapEntity(const char* name) { return game.mapFile ? game.mapFile->FindEntity(name) : nullptr; }
+
+    vxEditFiles editFiles;
+    vxScopedGlobal<vxFileSystem> editFilesInstalled{fileSystem, &editFiles};
+    vxScopedGlobal<vxLibFileSystem> editLibFilesInstalled{vxLib::fileSystem, &editFiles};
     vxEditDecls editDecls;
     vxScopedGlobal<vxDeclManager> editDeclsInstalled{declManager, &editDecls};
     vxCommandRecorder commands;
