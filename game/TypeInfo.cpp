@@ -645,6 +645,11 @@ void vxGameStateTool::ListTypeInfo(const vxCmdArgs& args) {
 void vxGameStateTool::WriteGameStateCommand(const vxCmdArgs& args) {
     vxStr fileName = args.Argc() > 1 ? args.Argv(1) : "GameState.txt";
     fileName.SetFileExtension("gameState.txt");
+    // The name comes from the console: it stays inside the save folder.
+    if (!vxStr::IsPlainRelativePath(fileName.c_str())) {
+        gameLocal->PrintWarning("writeGameState: refused path '%s'", fileName.c_str());
+        return;
+    }
     WriteGameState(fileName.c_str());
 }
 

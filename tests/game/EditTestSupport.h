@@ -92,6 +92,34 @@ public:
         }
         return &s->shader;
     }
+
+    // Entity definitions numbered in the order they are first asked for, so entities know the
+    // name of their definition.
+    struct Def {
+        vxDecl decl;
+        std::unique_ptr<vxDeclRecordDouble> record;
+    };
+    std::vector<std::unique_ptr<Def>> entityDefs;
+    int GetNumDeclTypes() const override { return DECL_ENTITYDEF + 1; }
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        if (type != DECL_ENTITYDEF) {
+            return nullptr;
+        }
+        for (const std::unique_ptr<Def>& d : entityDefs) {
+            if (vxStr::CompareNoCase(d->record->GetName(), name) == 0) {
+                return &d->decl;
+            }
+        }
+        entityDefs.emplace_back(new Def);
+        Def& d = *entityDefs.back();
+        d.record.reset(new vxDeclRecordDouble(&d.decl, name, DECL_ENTITYDEF, static_cast<int>(entityDefs.size()) - 1));
+        return &d.decl;
+    }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        return type == DECL_ENTITYDEF && index >= 0 && index < static_cast<int>(entityDefs.size())
+                   ? &entityDefs[index]->decl
+                   : nullptr;
+    }
 };
 
 // A player whose view is set by the test.
@@ -144,8 +172,9 @@ protected:
     EditTest() {
         vxGameCommands::Register();
         game.editSelection = new vxEditSelection;
-        player = SpawnBarePlayer<vxEditPlayer>(Keys({{"name", "player1"}}));
+        player = SpawnBarePlayer<vxEditPlayer>(Keys({{"name", "player1"}, {"spawn_entnum", "0"}}));
         game.localPlayer = player;
+        game.localClientNum = player->entityNumber;
         player->health = 100;
     }
     ~EditTest() override {
