@@ -23,6 +23,7 @@
 
 #include "core/geometry/MapFile.h"
 #include "core/lib/LibServices.h"
+#include "framework/files/File.h"
 #include "sound/SoundShader.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TempFolder.h"
@@ -151,8 +152,25 @@ public:
             }
         }
     }
+    // Files written through the file system's own writer, by game path.
+    std::map<std::string, std::string> saved;
+    vxFile* OpenFileWrite(const char* relativePath, const char*) override { return new vxFile_Memory(relativePath); }
+    void CloseFile(vxFile* f) override {
+        vxFile_Memory* memory = static_cast<vxFile_Memory*>(f);
+        const int length = memory->Length();
+        std::string text(static_cast<size_t>(length), '\0');
+        memory->MakeReadOnly();
+        memory->Read(&text[0], length);
+        saved[memory->GetName()] = text;
+        delete f;
+    }
+
     // The text of a written file, "" when there is none.
     std::string Written(const std::string& relativePath) const {
+        auto it = saved.find(relativePath);
+        if (it != saved.end()) {
+            return it->second;
+        }
         std::ifstream in(folder / relativePath, std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
