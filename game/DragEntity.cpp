@@ -102,9 +102,16 @@ vxEntityDragger::vxEntityDragger() : cursor(nullptr) { Reset(); }
 
 vxEntityDragger::~vxEntityDragger() {
     StopDragging();
-    selected = nullptr;
-    delete cursor;
+    selected.SetSpawnId(0);
+    delete LiveCursor();
     cursor = nullptr;
+}
+
+vxCursor3D* vxEntityDragger::LiveCursor() {
+    if (cursor && cursorHandle.GetEntity() != cursor) {
+        cursor = nullptr;
+    }
+    return cursor;
 }
 
 void vxEntityDragger::Reset() {
@@ -119,8 +126,8 @@ void vxEntityDragger::Reset() {
 
 void vxEntityDragger::StopDragging() {
     dragEnt.SetSpawnId(0);
-    if (cursor) {
-        cursor->ClearActivityFlags(THINK_LOGIC);
+    if (vxCursor3D* live = LiveCursor()) {
+        live->ClearActivityFlags(THINK_LOGIC);
     }
 }
 
@@ -173,12 +180,13 @@ bool vxEntityDragger::Grab(vxPlayer* player, const vxVec3& viewPoint, const vxMa
     id = clipId;
     bodyName = newBodyName;
 
-    if (!cursor) {
+    if (!LiveCursor()) {
         cursor = static_cast<vxCursor3D*>(gameLocal->CreateEntityInstance(vxCursor3D::Type));
         if (!cursor) {
             StopDragging();
             return false;
         }
+        cursorHandle = cursor;
     }
     vxPhysics* phys = ent->PhysicsObject();
     const vxVec3 toHit = trace.endpos - viewPoint;
@@ -234,7 +242,7 @@ void vxEntityDragger::Update(vxPlayer* player) {
         Grab(player, viewPoint, viewAxis);
     }
     if (vxEntity* ent = dragEnt.GetEntity()) {
-        if (!attack) {
+        if (!attack || !LiveCursor()) {
             StopDragging();
             return;
         }

@@ -44,6 +44,9 @@ public:
     void UnbindRagdoll();
 
 private:
+    // The cursor while the game still holds it: a map restart deletes every entity outside the
+    // client slots, the cursor among them, while the player and its dragger stay.
+    vxCursor3D* LiveCursor();
     // Takes what the view's trace hits; false when nothing grabbable is there.
     bool Grab(vxPlayer* player, const vxVec3& viewPoint, const vxMat3& viewAxis);
     // Moves the cursor in front of the view and labels the dragged entity.
@@ -59,6 +62,9 @@ public:
     vxStr bodyName;           // empty unless an articulated figure
     vxCursor3D* cursor;       // owned; made at the first grab
     vxEntityPtr<vxEntity> selected;
+
+private:
+    vxEntityPtr<vxEntity> cursorHandle;  // tells whether cursor still lives
 };
 
 #endif
