@@ -540,6 +540,9 @@ private:
     void NextWeapon();
     void PrevWeapon();
     void UpdateWeapon();
+    // The developer tools that take the attack button before the weapon: dragging entities and
+    // picking the edit selection (PlayerEdit.cpp). True when the attack was taken.
+    bool UpdateEditTools();
     void UpdateMovementFlags();
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;

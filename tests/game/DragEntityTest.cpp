@@ -136,6 +136,18 @@ TEST_F(DragEntityTest, ACursorTheGameDeletedIsMadeAgain) {
     EXPECT_NE(drag().cursor, nullptr);
 }
 
+TEST_F(DragEntityTest, ThePlayersToolsTakeTheAttackWhileDragging) {
+    vxEntity* crate = SpawnClass("vxAnimatedEntity", Keys({{"name", "crate"}, {"origin", "100 0 0"}}));
+    Aim(crate, 0, vxVec3(100, 0, 64));
+    player->userCmd.buttons = UCB_ATTACK;
+    EXPECT_FALSE(player->UpdateEditTools());
+    EXPECT_EQ(drag().dragEnt.GetEntity(), nullptr);
+    g_dragEntity.SetBool(true);
+    EXPECT_TRUE(player->UpdateEditTools());
+    g_dragEntity.SetBool(false);
+    EXPECT_EQ(drag().dragEnt.GetEntity(), crate);
+}
+
 TEST_F(DragEntityTest, ABoundEntityDragsItsMaster) {
     vxEntity* master = SpawnClass("vxAnimatedEntity", Keys({{"name", "master"}, {"origin", "100 0 0"}}));
     vxEntity* hanging = SpawnClass("vxAnimatedEntity", Keys({{"name", "lamp"}, {"origin", "100 0 10"}}));
