@@ -180,6 +180,9 @@ public:
     int WeaponSlotForImpulse(int impulse) const;
 
     void StartBoneFx(const char* fx, const char* bone);
+    // The developer tools that take the attack button before the weapon: dragging entities and
+    // picking the edit selection (PlayerEdit.cpp). True when the attack was taken.
+    bool UpdateEditTools();
     void Event_SetSkin(const char* skinName);
     void Event_LevelTrigger() {}
 
@@ -540,9 +543,6 @@ private:
     void NextWeapon();
     void PrevWeapon();
     void UpdateWeapon();
-    // The developer tools that take the attack button before the weapon: dragging entities and
-    // picking the edit selection (PlayerEdit.cpp). True when the attack was taken.
-    bool UpdateEditTools();
     void UpdateMovementFlags();
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
