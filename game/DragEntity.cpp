@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/geometry/Box.h"
-#include "core/text/Lexer.h"
 #include "core/math/Matrix.h"
+#include "core/text/Lexer.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/actors/AFEntity.h"

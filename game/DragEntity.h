@@ -53,7 +53,6 @@ private:
     void Drag(vxEntity* ent, const vxVec3& viewPoint, const vxMat3& viewAxis);
 
 public:
-
     vxEntityPtr<vxEntity> dragEnt;
     int joint;                // -1 when no joint is dragged
     int id;                   // the hit's clip-model number, or the figure's body number

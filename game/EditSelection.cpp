@@ -32,8 +32,8 @@ const vxVec4 colorMagenta(1.0f, 0.0f, 1.0f, 1.0f);
 const vxVec4 colorWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 bool InBox(const vxVec3& p, const vxVec3& centre, float range) {
-    return p.x >= centre.x - range && p.x <= centre.x + range && p.y >= centre.y - range &&
-           p.y <= centre.y + range && p.z >= centre.z - range && p.z <= centre.z + range;
+    return p.x >= centre.x - range && p.x <= centre.x + range && p.y >= centre.y - range && p.y <= centre.y + range &&
+           p.z >= centre.z - range && p.z <= centre.z + range;
 }
 
 // Whether a sound entity's shader is missing or stands in for one that is.

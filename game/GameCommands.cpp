@@ -295,7 +295,8 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listLines", vxDebugLines::ListLines, cheat, "lists all debug lines");
     cmdSystem->AddCommand("playerModel", PlayerModel, cheat, "sets the given model on the player",
                           ModelDefNameCompletion);
-    cmdSystem->AddCommand("testFx", vxEditCommands::TestFx, cheat, "tests an FX system", vxEditCommands::FxNameCompletion);
+    cmdSystem->AddCommand("testFx", vxEditCommands::TestFx, cheat, "tests an FX system",
+                          vxEditCommands::FxNameCompletion);
     cmdSystem->AddCommand("testBoneFx", vxEditCommands::TestBoneFx, cheat, "tests an FX system bound to a joint",
                           vxEditCommands::FxNameCompletion);
     cmdSystem->AddCommand("testLight", vxEditCommands::TestLight, cheat, "tests a light");

@@ -235,8 +235,7 @@ int vxGameEditLocal::AnimLength(const vxMD5Anim* anim) { return anim ? anim->Len
 int vxGameEditLocal::AnimFrameCount(const vxMD5Anim* anim) { return anim ? anim->NumFrames() : 0; }
 
 void vxGameEditLocal::ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints,
-                                           vxJointMat* frame, int time, const vxVec3& offset,
-                                           bool removeOriginOffset) {
+                                           vxJointMat* frame, int time, const vxVec3& offset, bool removeOriginOffset) {
     ::ANIM_CreateAnimFrame(model, anim, numJoints, frame, time, offset, removeOriginOffset);
 }
 
@@ -502,8 +501,7 @@ void vxGameEditLocal::AddMapEntity(const vxDict* args) {
     map->AddEntity(mapEnt);
 }
 
-int vxGameEditLocal::FindMapSoundGroupEntities(const char* className, const char* group, const char* list[],
-                                               int max) {
+int vxGameEditLocal::FindMapSoundGroupEntities(const char* className, const char* group, const char* list[], int max) {
     vxMapFile* map = gameLocal->MapFile();
     if (!map || !className) {
         return 0;

@@ -76,7 +76,8 @@ vxStr NormaliseType(const char* varType) {
             continue;
         }
         // Qualified names stay one word.
-        const bool scopeJoin = token == "::" || (result.Length() >= 2 && strcmp(result.c_str() + result.Length() - 2, "::") == 0);
+        const bool scopeJoin =
+            token == "::" || (result.Length() >= 2 && strcmp(result.c_str() + result.Length() - 2, "::") == 0);
         if (result.Length() && !scopeJoin) {
             result += " ";
         }
@@ -395,16 +396,23 @@ bool vxGameStateTool::ReadTemplateArguments(vxLexer& src, vxStr& arguments) {
 }
 
 bool vxGameStateTool::IsRenderHandle(const char* varName, const char* scope) {
-    static const char* const handles[][2] = {
-        {"vxClipModel", "renderModelHandle"},      {"vxFXLocalAction", "lightDefHandle"},
-        {"vxFXLocalAction", "modelDefHandle"},     {"vxEntity", "modelDefHandle"},
-        {"vxLight", "lightDefHandle"},             {"vxAFEntity_Gibbable", "skeletonModelDefHandle"},
-        {"vxAFEntity_SteamPipe", "steamModelHandle"}, {"vxItem", "itemShellHandle"},
-        {"vxExplodingBarrel", "particleModelDefHandle"}, {"vxExplodingBarrel", "lightDefHandle"},
-        {"vxProjectile", "lightDefHandle"},        {"vxBeamBallProjectile", "secondModelDefHandle"},
-        {"vxSmokeParticles", "renderEntityHandle"}, {"vxWeapon", "muzzleFlashHandle"},
-        {"vxWeapon", "worldMuzzleFlashHandle"},    {"vxWeapon", "guiLightHandle"},
-        {"vxWeapon", "nozzleGlowHandle"}};
+    static const char* const handles[][2] = {{"vxClipModel", "renderModelHandle"},
+                                             {"vxFXLocalAction", "lightDefHandle"},
+                                             {"vxFXLocalAction", "modelDefHandle"},
+                                             {"vxEntity", "modelDefHandle"},
+                                             {"vxLight", "lightDefHandle"},
+                                             {"vxAFEntity_Gibbable", "skeletonModelDefHandle"},
+                                             {"vxAFEntity_SteamPipe", "steamModelHandle"},
+                                             {"vxItem", "itemShellHandle"},
+                                             {"vxExplodingBarrel", "particleModelDefHandle"},
+                                             {"vxExplodingBarrel", "lightDefHandle"},
+                                             {"vxProjectile", "lightDefHandle"},
+                                             {"vxBeamBallProjectile", "secondModelDefHandle"},
+                                             {"vxSmokeParticles", "renderEntityHandle"},
+                                             {"vxWeapon", "muzzleFlashHandle"},
+                                             {"vxWeapon", "worldMuzzleFlashHandle"},
+                                             {"vxWeapon", "guiLightHandle"},
+                                             {"vxWeapon", "nozzleGlowHandle"}};
     for (const auto& h : handles) {
         if (vxStr::CompareNoCase(scope, h[0]) == 0 && vxStr::CompareNoCase(varName, h[1]) == 0) {
             return true;

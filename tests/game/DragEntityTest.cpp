@@ -49,8 +49,8 @@ protected:
 
     // A figure entity with its figure running; null when figures cannot load here.
     vxAFEntity_Base* Figure(const char* name) {
-        vxAFEntity_Base* ent = static_cast<vxAFEntity_Base*>(
-            SpawnClass("vxAFEntity_Base", Keys({{"name", name}, {"model", "figure"}, {"articulatedFigure", "ragdoll"}})));
+        vxAFEntity_Base* ent = static_cast<vxAFEntity_Base*>(SpawnClass(
+            "vxAFEntity_Base", Keys({{"name", name}, {"model", "figure"}, {"articulatedFigure", "ragdoll"}})));
         if (!ent || !ErrorOf([&] { ent->LoadAF(); }).empty() || !ent->IsActiveAF()) {
             return nullptr;
         }
@@ -190,7 +190,8 @@ TEST_F(DragEntityTest, RagdollPinsAreNumberedPastThoseInUse) {
     drag().BindRagdoll();
     EXPECT_EQ(body->spawnArgs.FindKey("bindConstraint bind3"), nullptr);
     EXPECT_STREQ(body->spawnArgs.GetString("bindConstraint bind1"), "ballAndSocket chest origin");
-    EXPECT_EQ(std::string(body->spawnArgs.GetString("bindConstraint bind4")).compare(0, 21, "ballAndSocket pelvis "), 0);
+    EXPECT_EQ(std::string(body->spawnArgs.GetString("bindConstraint bind4")).compare(0, 21, "ballAndSocket pelvis "),
+              0);
     EXPECT_STREQ(body->spawnArgs.GetString("bind"), "worldspawn");
     // Pinned to the world: the figure holds its bind constraints, with no master to follow.
     EXPECT_TRUE(body->GetAF()->HasBindConstraints());

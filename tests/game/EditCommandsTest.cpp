@@ -194,8 +194,7 @@ TEST_F(EditCommandsTest, ASavedTestLightGetsAMapEntityAndIsFoundByItsNewName) {
 
 TEST_F(EditCommandsTest, SaveSelectedWritesThePlacementOfAMoveable) {
     LoadEditMap();
-    EXPECT_EQ(Run("saveSelected"),
-              "no entity selected, set g_dragShowSelection 1 to show the current selection\n");
+    EXPECT_EQ(Run("saveSelected"), "no entity selected, set g_dragShowSelection 1 to show the current selection\n");
     EXPECT_EQ(editFiles.Written("maps/edit_room.map"), "");
 
     vxRollingMoveable* crate = SpawnMoveable("crate", "1.5 2 3");
@@ -261,8 +260,8 @@ TEST_F(EditCommandsTest, UnsafeOutputNamesWriteNothingAndWarn) {
     LoadEditMap();
     SpawnMapLamp();
     player->dragSupport.SetSelectedEntity(Light("lamp"));
-    for (const char* line : {"saveLights ../../escape", "saveSelected sub/../../evil", "saveParticles c:evil",
-                             "saveMoveables ../x"}) {
+    for (const char* line :
+         {"saveLights ../../escape", "saveSelected sub/../../evil", "saveParticles c:evil", "saveMoveables ../x"}) {
         testCommon.warnings.clear();
         Run(line);
         EXPECT_EQ(testCommon.warnings.size(), 1u) << line;
@@ -295,12 +294,8 @@ TEST_F(EditCommandsTest, ExportsNameTheDefFileAndForceOnlyWhileReexporting) {
     Run("reexportmodels monsters");
     Run("reexportmodels");
     Run("exportmodels monsters");
-    const std::vector<std::string> expected = {"all",
-                                               "def/monsters.def",
-                                               "def/monsters.txt",
-                                               "def/monsters.def forced",
-                                               "all forced",
-                                               "def/monsters.def"};
+    const std::vector<std::string> expected = {
+        "all", "def/monsters.def", "def/monsters.txt", "def/monsters.def forced", "all forced", "def/monsters.def"};
     EXPECT_EQ(exporter.calls, expected);
     EXPECT_FALSE(vxModelExporter::forceExport);
 

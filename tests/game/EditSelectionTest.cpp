@@ -64,7 +64,8 @@ TEST_F(EditSelectionTest, ColoursFollowTheClassesPlaceInTheMode) {
     EXPECT_EQ(ColorOf(light), "1 0 0 1 texture");
 
     // A sound whose shader is defaulted is marked magenta, selected or not.
-    vxEntity* broken = SpawnClass("vxSound", Keys({{"name", "broken"}, {"origin", "0 40 0"}, {"s_shader", "missing_hum"}}));
+    vxEntity* broken =
+        SpawnClass("vxSound", Keys({{"name", "broken"}, {"origin", "0 40 0"}, {"s_shader", "missing_hum"}}));
     ASSERT_NE(broken, nullptr);
     for (bool selected : {false, true}) {
         if (selected) {

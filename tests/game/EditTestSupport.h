@@ -16,9 +16,9 @@
 #include "tests/game/player/BarePlayer.h"
 #include "tests/support/DeclRecordDouble.h"
 
+#include <fstream>
 #include <map>
 #include <memory>
-#include <fstream>
 #include <sstream>
 
 #include "core/geometry/MapFile.h"
@@ -48,7 +48,8 @@ public:
         draws.push_back("bounds " + EditColor(color) + " / " + EditVec(bounds[0]) + " / " + EditVec(bounds[1]) +
                         " at " + EditVec(org) + " life " + std::to_string(lifetime));
     }
-    void DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size, const int lifetime) override {
+    void DebugArrow(const vxVec4& color, const vxVec3& start, const vxVec3& end, int size,
+                    const int lifetime) override {
         draws.push_back("arrow " + EditColor(color) + " / " + EditVec(start) + " -> " + EditVec(end) + " size " +
                         std::to_string(size) + " life " + std::to_string(lifetime));
     }

@@ -131,31 +131,31 @@ TEST_F(TypeInfoTest, TheMemberWalkRendersEveryKind) {
     s.inner.scale = 1.5f;
     s.uninitialised = static_cast<int>(0xcdcdcdcd);
 
-    const vxTypeVariableRecord innerVars[] = {{"int", "count", 0, 4}, {"float", "scale", 4, 4}, {nullptr, nullptr, 0, 0}};
-    const vxTypeVariableRecord vars[] = {
-        {"int", "number", Offset(s, s.number), 4},
-        {"unsigned short", "small", Offset(s, s.small), 2},
-        {"bool", "flag", Offset(s, s.flag), 1},
-        {"float", "ratio", Offset(s, s.ratio), 4},
-        {"double", "precise", Offset(s, s.precise), 8},
-        {"const vxVec3", "where", Offset(s, s.where), 12},
-        {"vxMat3", "axis", Offset(s, s.axis), 36},
-        {"vxAngles", "turn", Offset(s, s.turn), 12},
-        {"vxBounds", "box", Offset(s, s.box), 24},
-        {"vxBounds", "empty", Offset(s, s.empty), 24},
-        {"vxStr", "text", Offset(s, s.text), 0},
-        {"vxDict", "keys", Offset(s, s.keys), 0},
-        {"vxList < int >", "list", Offset(s, s.list), 0},
-        {"int[3]", "triple", Offset(s, s.triple), 12},
-        {"class vxEntity *", "nobody", Offset(s, s.nobody), 8},
-        {"vxEntity *", "somebody", Offset(s, s.somebody), 8},
-        {"vxEntityPtr < vxEntity >", "handle", Offset(s, s.handle), 4},
-        {"testMode_t", "mode", Offset(s, s.mode), 4},
-        {"testMode_t", "oddMode", Offset(s, s.oddMode), 4},
-        {"struct vxInner", "inner", Offset(s, s.inner), 8},
-        {"int", "uninitialised", Offset(s, s.uninitialised), 4},
-        {"vxMystery", "unknown", Offset(s, s.unknown), 4},
-        {nullptr, nullptr, 0, 0}};
+    const vxTypeVariableRecord innerVars[] = {
+        {"int", "count", 0, 4}, {"float", "scale", 4, 4}, {nullptr, nullptr, 0, 0}};
+    const vxTypeVariableRecord vars[] = {{"int", "number", Offset(s, s.number), 4},
+                                         {"unsigned short", "small", Offset(s, s.small), 2},
+                                         {"bool", "flag", Offset(s, s.flag), 1},
+                                         {"float", "ratio", Offset(s, s.ratio), 4},
+                                         {"double", "precise", Offset(s, s.precise), 8},
+                                         {"const vxVec3", "where", Offset(s, s.where), 12},
+                                         {"vxMat3", "axis", Offset(s, s.axis), 36},
+                                         {"vxAngles", "turn", Offset(s, s.turn), 12},
+                                         {"vxBounds", "box", Offset(s, s.box), 24},
+                                         {"vxBounds", "empty", Offset(s, s.empty), 24},
+                                         {"vxStr", "text", Offset(s, s.text), 0},
+                                         {"vxDict", "keys", Offset(s, s.keys), 0},
+                                         {"vxList < int >", "list", Offset(s, s.list), 0},
+                                         {"int[3]", "triple", Offset(s, s.triple), 12},
+                                         {"class vxEntity *", "nobody", Offset(s, s.nobody), 8},
+                                         {"vxEntity *", "somebody", Offset(s, s.somebody), 8},
+                                         {"vxEntityPtr < vxEntity >", "handle", Offset(s, s.handle), 4},
+                                         {"testMode_t", "mode", Offset(s, s.mode), 4},
+                                         {"testMode_t", "oddMode", Offset(s, s.oddMode), 4},
+                                         {"struct vxInner", "inner", Offset(s, s.inner), 8},
+                                         {"int", "uninitialised", Offset(s, s.uninitialised), 4},
+                                         {"vxMystery", "unknown", Offset(s, s.unknown), 4},
+                                         {nullptr, nullptr, 0, 0}};
     const vxTypeClassRecord classes[] = {{"vxBase", "", 0, innerVars + 2},
                                          {"vxSample", "vxBase", static_cast<int>(sizeof(vxSample)), vars},
                                          {"vxInner", "", 8, innerVars},
@@ -249,7 +249,8 @@ TEST_F(TypeInfoTest, EscapeTextAndTemplateArguments) {
     EXPECT_TRUE(vxGameStateTool::IsRenderHandle("LIGHTDEFHANDLE", "vxLight"));
     EXPECT_FALSE(vxGameStateTool::IsRenderHandle("lightDefHandle", "vxEntity"));
     EXPECT_TRUE(vxGameStateTool::MayDifferAfterLoad("anything", "vxPhysics_AF", ""));
-    EXPECT_TRUE(vxGameStateTool::MayDifferAfterLoad("x", "vxAF", "vxAFEntity_Base::af.vxAF::physicsObj.vxPhysics_AF::"));
+    EXPECT_TRUE(
+        vxGameStateTool::MayDifferAfterLoad("x", "vxAF", "vxAFEntity_Base::af.vxAF::physicsObj.vxPhysics_AF::"));
     EXPECT_FALSE(vxGameStateTool::MayDifferAfterLoad("origin", "vxEntity", ""));
 }
 
