@@ -89,29 +89,38 @@ void vxEditSelection::FillClasses(int mode) {
     }
 }
 
-bool vxEditSelection::IsSelectable(const vxEntity* ent, vxVec4* color, vxStr* labelKey) const {
+int vxEditSelection::SelectableIndex(const vxEntity* ent) const {
     const vxClassRecord* type = ent->GetType();
     for (int i = 0; i < selectableEntityClasses.Num(); i++) {
-        if (selectableEntityClasses[i].typeInfo != type) {
-            continue;
+        if (selectableEntityClasses[i].typeInfo == type) {
+            return i;
         }
-        if (labelKey) {
-            *labelKey = selectableEntityClasses[i].labelKey;
-        }
-        if (color) {
-            if (ent->entityFlags.selected) {
-                *color = colorRed;
-            } else if (i == 1) {
-                *color = colorYellow;
-            } else if (i == 2) {
-                *color = colorBlue;
-            } else {
-                *color = colorGreen;
-            }
-        }
-        return true;
     }
-    return false;
+    return -1;
+}
+
+vxVec4 vxEditSelection::MarkerColor(const vxEntity* ent, int index) {
+    if (ent->entityFlags.selected) {
+        return colorRed;
+    }
+    if (index == 1) {
+        return colorYellow;
+    }
+    return index == 2 ? colorBlue : colorGreen;
+}
+
+bool vxEditSelection::IsSelectable(const vxEntity* ent, vxVec4* color, vxStr* labelKey) const {
+    const int index = SelectableIndex(ent);
+    if (index < 0) {
+        return false;
+    }
+    if (labelKey) {
+        *labelKey = selectableEntityClasses[index].labelKey;
+    }
+    if (color) {
+        *color = MarkerColor(ent, index);
+    }
+    return true;
 }
 
 bool vxEditSelection::PickEntity(const vxVec3& origin, const vxVec3& dir, const vxEntity* skip) {
@@ -187,13 +196,14 @@ void vxEditSelection::Draw() {
     }
     const vxMat3 viewAxis = viewAngles.ToMat3();
 
-    vxVec4 color;
-    vxStr labelKey;
     for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
-        labelKey.Clear();
-        if (!IsSelectable(ent, &color, &labelKey)) {
+        // The index and key pointer stand for IsSelectable's copies: this runs every frame.
+        const int index = SelectableIndex(ent);
+        if (index < 0) {
             continue;
         }
+        const vxStr& labelKey = selectableEntityClasses[index].labelKey;
+        vxVec4 color = MarkerColor(ent, index);
         bool arrows = false;
         const vxClassRecord* type = ent->GetType();
         if (type == &vxAFEntity_Base::Type) {

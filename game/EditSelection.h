@@ -6,11 +6,10 @@
 
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
+#include "core/math/Vector.h"
 
 class vxClassRecord;
 class vxEntity;
-class vxVec3;
-class vxVec4;
 
 // Entities of exactly this class are selectable; their label is the value of labelKey.
 struct vxSelectableClass {
@@ -45,6 +44,10 @@ private:
     void FillClasses(int mode);
     void AddClass(const vxClassRecord* type, const char* labelKey);
     int FindSelected(const vxEntity* ent) const;
+    // The entity's class position in the list, -1 when it is not selectable.
+    int SelectableIndex(const vxEntity* ent) const;
+    // Red when selected, else by the class's list position.
+    static vxVec4 MarkerColor(const vxEntity* ent, int index);
 
     int nextSelectTime;
     vxList<vxSelectableClass> selectableEntityClasses;
