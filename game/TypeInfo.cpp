@@ -151,7 +151,8 @@ int WalkList(const void* varPtr, const char* varName, const char* elementType, c
 int WalkPointer(const void* varPtr, const char* varName, const vxStr& pointedType, const char* scope,
                 const char* prefix, int pointerDepth) {
     const void* target = Read<const void*>(varPtr);
-    if (reinterpret_cast<uintptr_t>(target) == UNINITIALIZED_PATTERN) {
+    // The fill pattern in the pointer's first word, whatever the pointer's size.
+    if (FirstWord(varPtr) == UNINITIALIZED_PATTERN) {
         gameLocal->PrintWarning("%s%s::%s%s references uninitialized memory", prefix, scope, varName, "");
         return sizeof(void*);
     }
