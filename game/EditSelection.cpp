@@ -42,7 +42,15 @@ bool SoundShaderDefaulted(const vxEntity* ent, const char* key) {
         return false;
     }
     const vxSoundShader* shader = declManager->FindSoundShader(ent->spawnArgs.GetString(key), true);
-    return shader && (shader->HasDefaultSound() || shader->GetState() == DEFAULTED);
+    if (!shader) {
+        return false;
+    }
+#ifdef VX_GAME_CORE_ONLY
+    // The build over the core library alone has no sound samples to be defaulted.
+    return shader->GetState() == DEFAULTED;
+#else
+    return shader->HasDefaultSound() || shader->GetState() == DEFAULTED;
+#endif
 }
 
 // The six axis arrows of a selected sound or emitter, each with its label at the tip.
