@@ -19,9 +19,14 @@
 #include "core/text/Lexer.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
+#include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
+#include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+#include "renderer/Model.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -168,9 +173,19 @@ int WalkPointer(const void* varPtr, const char* varName, const vxStr& pointedTyp
     }
     char value[1024];
     const vxStr name = FirstTypeName(pointedType);
-    if (name == "vxEntity" || vxGameStateTool::DerivesFrom(name.c_str(), "vxEntity")) {
+    if (name == "vxAnim") {
+        vxStr::snPrintf(value, sizeof(value), "%s", static_cast<const vxModelAnim*>(target)->Name());
+    } else if (name == "vxPhysics") {
+        vxStr::snPrintf(value, sizeof(value), "%s", static_cast<const vxPhysics*>(target)->ClassName());
+    } else if (name == "vxUserInterface") {
+        vxStr::snPrintf(value, sizeof(value), "%s", static_cast<const vxUserInterface*>(target)->Name());
+    } else if (name == "vxRenderModel") {
+        vxStr::snPrintf(value, sizeof(value), "%s", static_cast<const vxRenderModel*>(target)->Name());
+    } else if (name == "vxEntity" || vxGameStateTool::DerivesFrom(name.c_str(), "vxEntity")) {
         const vxEntity* ent = static_cast<const vxEntity*>(target);
         vxStr::snPrintf(value, sizeof(value), "entity %d: '%s'", ent->entityNumber, ent->Name());
+    } else if (name == "vxDecl" || vxGameStateTool::DerivesFrom(name.c_str(), "vxDecl")) {
+        vxStr::snPrintf(value, sizeof(value), "%s", static_cast<const vxDecl*>(target)->GetName());
     } else if (pointerDepth == 0 && (name == "vxAFBody" || name == "vxAFTree" || name == "vxClipModel" ||
                                      vxGameStateTool::DerivesFrom(name.c_str(), "vxAFConstraint"))) {
         char innerPrefix[1024];
@@ -178,6 +193,7 @@ int WalkPointer(const void* varPtr, const char* varName, const vxStr& pointedTyp
         vxGameStateTool::WalkClass(target, "", name.c_str(), name.c_str(), innerPrefix, 1);
         return sizeof(void*);
     } else {
+        // Also every pointer inside a pointed object: the walk goes one level deep only.
         vxStr::snPrintf(value, sizeof(value), "<pointer type '%s' not listed>", pointedType.c_str());
     }
     Report(varName, pointedType.c_str(), scope, prefix, "", value, varPtr, sizeof(void*));

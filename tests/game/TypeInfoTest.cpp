@@ -13,6 +13,7 @@
 #include "core/math/Matrix.h"
 #include "core/text/Lexer.h"
 #include "game/TypeInfo.h"
+#include "game/physics/Physics.h"
 #include "tests/game/EditTestSupport.h"
 
 namespace {
@@ -49,6 +50,8 @@ struct vxSample {
     vxEntity* nobody;
     vxEntity* somebody;
     vxEntityPtr<vxEntity> handle;
+    vxPhysics* physics;
+    vxSample* other;
     testMode_t mode;
     testMode_t oddMode;
     vxInner inner;
@@ -125,6 +128,8 @@ TEST_F(TypeInfoTest, TheMemberWalkRendersEveryKind) {
     vxEntity* target = SpawnPlain(Keys({{"name", "target"}}));
     s.somebody = target;
     s.handle = target;
+    s.physics = target->PhysicsObject();
+    s.other = &s;
     s.mode = MODE_ON;
     s.oddMode = static_cast<testMode_t>(5);
     s.inner.count = 4;
@@ -150,6 +155,8 @@ TEST_F(TypeInfoTest, TheMemberWalkRendersEveryKind) {
                                          {"class vxEntity *", "nobody", Offset(s, s.nobody), 8},
                                          {"vxEntity *", "somebody", Offset(s, s.somebody), 8},
                                          {"vxEntityPtr < vxEntity >", "handle", Offset(s, s.handle), 4},
+                                         {"vxPhysics *", "physics", Offset(s, s.physics), 8},
+                                         {"vxSample *", "other", Offset(s, s.other), 8},
                                          {"testMode_t", "mode", Offset(s, s.mode), 4},
                                          {"testMode_t", "oddMode", Offset(s, s.oddMode), 4},
                                          {"struct vxInner", "inner", Offset(s, s.inner), 8},
@@ -193,6 +200,8 @@ TEST_F(TypeInfoTest, TheMemberWalkRendersEveryKind) {
         "vxSample::nobody = <NULL>",
         "vxSample::somebody = " + entity,
         "vxSample::handle. = " + entity,
+        "vxSample::physics = vxPhysics_Static",
+        "vxSample::other = <pointer type 'vxSample' not listed>",
         "vxSample::mode = MODE_ON",
         "vxSample::oddMode = 5",
         "vxSample::inner.vxInner::count = 4",
