@@ -43,6 +43,16 @@ public:
     void BindRagdoll();
     void UnbindRagdoll();
 
+private:
+    // The cursor while the game still holds it: a map restart deletes every entity outside the
+    // client slots, the cursor among them, while the player and its dragger stay.
+    vxCursor3D* LiveCursor();
+    // Takes what the view's trace hits; false when nothing grabbable is there.
+    bool Grab(vxPlayer* player, const vxVec3& viewPoint, const vxMat3& viewAxis);
+    // Moves the cursor in front of the view and labels the dragged entity.
+    void Drag(vxEntity* ent, const vxVec3& viewPoint, const vxMat3& viewAxis);
+
+public:
     vxEntityPtr<vxEntity> dragEnt;
     int joint;                // -1 when no joint is dragged
     int id;                   // the hit's clip-model number, or the figure's body number
@@ -51,6 +61,9 @@ public:
     vxStr bodyName;           // empty unless an articulated figure
     vxCursor3D* cursor;       // owned; made at the first grab
     vxEntityPtr<vxEntity> selected;
+
+private:
+    vxEntityPtr<vxEntity> cursorHandle;  // tells whether cursor still lives
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
 #include "framework/CVarSystem.h"
+#include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/entities/Entity.h"
 #include "game/physics/Physics.h"
@@ -82,6 +83,9 @@ void vxGameLocal::UnregisterEntity(vxEntity* ent) {
     const int number = ent->entityNumber;
     if (number < 0 || number >= ENTITYNUM_NONE || entities[number] != ent) {
         return;
+    }
+    if (editSelection) {
+        editSelection->Remove(ent);
     }
     ent->spawnNode.Remove();
     entities[number] = nullptr;

@@ -10,8 +10,10 @@
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/DebugLines.h"
+#include "game/EditCommands.h"
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/TypeInfo.h"
 #include "game/ViewNotes.h"
 #include "game/ai/AAS.h"
 #include "game/anim/Anim.h"
@@ -258,6 +260,9 @@ void ReloadAnims_f(const vxCmdArgs&) {
 
 void vxGameCommands::Register() {
     const int cheat = CMDF_GAME | CMDF_CHEAT;
+    cmdSystem->AddCommand("listTypeInfo", vxGameStateTool::ListTypeInfo, CMDF_GAME, "list type info");
+    cmdSystem->AddCommand("writeGameState", vxGameStateTool::WriteGameStateCommand, CMDF_GAME, "write game state");
+    cmdSystem->AddCommand("testSaveGame", vxGameStateTool::TestSaveGame, cheat, "test a save game for a level");
     cmdSystem->AddCommand("game_memory", vxClass::GameMemoryCommand, CMDF_GAME, "displays game class info");
     cmdSystem->AddCommand("listClasses", vxClass::ListClassesCommand, CMDF_GAME, "lists game classes");
     cmdSystem->AddCommand("listThreads", ListThreads, cheat, "lists script threads");
@@ -290,23 +295,45 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listLines", vxDebugLines::ListLines, cheat, "lists all debug lines");
     cmdSystem->AddCommand("playerModel", PlayerModel, cheat, "sets the given model on the player",
                           ModelDefNameCompletion);
+    cmdSystem->AddCommand("testFx", vxEditCommands::TestFx, cheat, "tests an FX system",
+                          vxEditCommands::FxNameCompletion);
+    cmdSystem->AddCommand("testBoneFx", vxEditCommands::TestBoneFx, cheat, "tests an FX system bound to a joint",
+                          vxEditCommands::FxNameCompletion);
+    cmdSystem->AddCommand("testLight", vxEditCommands::TestLight, cheat, "tests a light");
+    cmdSystem->AddCommand("testPointLight", vxEditCommands::TestPointLight, cheat, "tests a point light");
+    cmdSystem->AddCommand("popLight", vxEditCommands::PopLight, cheat, "removes the last created light");
     cmdSystem->AddCommand("testDeath", TestDeath, cheat, "tests death");
     cmdSystem->AddCommand("testSave", TestSave, cheat, "writes out a test savegame");
     cmdSystem->AddCommand("reloadScript", ReloadScript_f, cheat, "reloads scripts");
     cmdSystem->AddCommand("script", Script_f, cheat, "executes a line of script");
     cmdSystem->AddCommand("listCollisionModels", ListCollisionModels_f, CMDF_GAME, "lists collision models");
     cmdSystem->AddCommand("collisionModelInfo", CollisionModelInfo_f, CMDF_GAME, "shows collision model info");
+    cmdSystem->AddCommand("reexportmodels", vxEditCommands::ReexportModels, cheat, "reexports models",
+                          ExportFileCompletion);
     cmdSystem->AddCommand("reloadanims", ReloadAnims_f, cheat, "reloads animations");
     cmdSystem->AddCommand("listAnims", ListAnims_f, CMDF_GAME, "lists all animations");
     cmdSystem->AddCommand("aasStats", AASStats_f, CMDF_GAME, "shows AAS stats");
     cmdSystem->AddCommand("testDamage", TestDamage, cheat, "tests a damage def", EntityDefNameCompletion);
     cmdSystem->AddCommand("weaponSplat", WeaponSplat, cheat, "projects a blood splat on the player weapon");
+    cmdSystem->AddCommand("saveSelected", vxEditCommands::SaveSelected, cheat,
+                          "saves the selected entity to the .map file");
+    cmdSystem->AddCommand("deleteSelected", vxEditCommands::DeleteSelected, cheat, "deletes selected entity");
+    cmdSystem->AddCommand("saveMoveables", vxEditCommands::SaveMoveables, cheat, "save all moveables to the .map file");
+    cmdSystem->AddCommand("saveRagdolls", vxEditCommands::SaveRagdolls, cheat,
+                          "save all ragdoll poses to the .map file");
+    cmdSystem->AddCommand("bindRagdoll", vxEditCommands::BindRagdoll, cheat,
+                          "binds ragdoll at the current drag position");
+    cmdSystem->AddCommand("unbindRagdoll", vxEditCommands::UnbindRagdoll, cheat, "unbinds the selected ragdoll");
+    cmdSystem->AddCommand("saveLights", vxEditCommands::SaveLights, cheat, "saves all lights to the .map file");
+    cmdSystem->AddCommand("saveParticles", vxEditCommands::SaveParticles, cheat, "saves all lights to the .map file");
+    cmdSystem->AddCommand("clearLights", vxEditCommands::ClearLights, cheat, "clears all lights");
     cmdSystem->AddCommand("gameError", GameError_f, cheat, "causes a game error");
     cmdSystem->AddCommand("disasmScript", DisasmScript_f, cheat, "disassembles script");
     cmdSystem->AddCommand("recordViewNotes", vxViewNotes::Record, cheat, "record the current view position with notes");
     cmdSystem->AddCommand("showViewNotes", vxViewNotes::Show, cheat,
                           "show any view notes for the current map, successive calls will cycle to the next note");
     cmdSystem->AddCommand("closeViewNotes", vxViewNotes::Close, cheat, "close the view showing any notes for this map");
+    cmdSystem->AddCommand("exportmodels", vxEditCommands::ExportModels, cheat, "exports models", ExportFileCompletion);
     vxGameLocal::RegisterMapCommands();
     vxMultiplayerGame::RegisterCommands();
     cmdSystem->AddCommand("nextGUI", NextGui, cheat, "teleport the player to the next func_static with a gui");

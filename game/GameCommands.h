@@ -22,6 +22,9 @@ public:
     // Offers the entity-definition names.
     static void EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
 
+    // Offers the ".def" files of "def/" without the folder.
+    static void ExportFileCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
+
     // The console's debug lines, queued again every frame.
     static void DrawDebugLines();
 

@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geometry/MapFile.h"
 #include "core/lib/Dict.h"
 #include "core/math/Angles.h"
 #include "framework/decls/DeclManager.h"
+#include "game/EditSelection.h"
 #include "game/GameServices.h"
+#include "game/anim/Anim.h"
+#include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
+#include "game/physics/Physics.h"
+#include "game/player/Player.h"
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderWorld.h"
@@ -220,4 +226,315 @@ void vxGameEditLocal::ParseLightSpawnArgs(const vxDict* args, renderLight_t* ren
     // No declarations (a tool or a fuzz target without them): the renderer's default light shader.
     const char* texture = args->GetString("texture", "lights/squarelight1");
     renderLight->shader = declManager ? declManager->FindMaterial(texture, false) : nullptr;
+}
+
+// The anim preview's answers that need nothing beyond the md5 anim.
+
+int vxGameEditLocal::AnimLength(const vxMD5Anim* anim) { return anim ? anim->Length() : 0; }
+
+int vxGameEditLocal::AnimFrameCount(const vxMD5Anim* anim) { return anim ? anim->NumFrames() : 0; }
+
+void vxGameEditLocal::ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints,
+                                           vxJointMat* frame, int time, const vxVec3& offset, bool removeOriginOffset) {
+    ::ANIM_CreateAnimFrame(model, anim, numJoints, frame, time, offset, removeOriginOffset);
+}
+
+// The entity selection.
+
+void vxGameEditLocal::ClearEntitySelection() {
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        ent->entityFlags.selected = false;
+    }
+    if (gameLocal->editSelection) {
+        gameLocal->editSelection->Clear();
+    }
+}
+
+int vxGameEditLocal::GetSelectedEntities(vxEntity* list[], int max) {
+    int count = 0;
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent && count < max; ent = ent->spawnNode.Next()) {
+        if (ent->entityFlags.selected) {
+            list[count++] = ent;
+        }
+    }
+    return count;
+}
+
+void vxGameEditLocal::AddSelectedEntity(vxEntity* ent) {
+    if (ent && gameLocal->editSelection) {
+        gameLocal->editSelection->Add(ent);
+    }
+}
+
+void vxGameEditLocal::TriggerSelectedEntities() {
+    vxEntity* activator = gameLocal->LocalPlayer();
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (ent->entityFlags.selected) {
+            ent->ProcessEventNow1(&EV_Activate, activator);
+        }
+    }
+}
+
+// Entity definitions and live entities.
+
+const vxDict* vxGameEditLocal::FindEntityDefDict(const char* name, bool makeDefault) {
+    return name ? gameLocal->LookupEntityDefDict(name, makeDefault) : nullptr;
+}
+
+bool vxGameEditLocal::SpawnEntityDef(const vxDict* args, vxEntity** ent) {
+    if (ent) {
+        *ent = nullptr;
+    }
+    return args && gameLocal->SpawnEntityFromDict(*args, ent, true);
+}
+
+vxEntity* vxGameEditLocal::FindEntity(const char* name) { return name ? gameLocal->FindEntityByName(name) : nullptr; }
+
+const char* vxGameEditLocal::MakeUniqueEntityName(const char* prefix) {
+    static char name[1024];
+    const char* base = prefix ? prefix : "";
+    int n = 0;
+    for (; n < MAX_GENTITIES; n++) {
+        vxStr::snPrintf(name, sizeof(name), "%s_%d", base, n);
+        if (!gameLocal->FindEntityByName(name)) {
+            return name;
+        }
+    }
+    vxStr::snPrintf(name, sizeof(name), "%s_%d", base, n);
+    return name;
+}
+
+bool vxGameEditLocal::GetEntityOrigin(vxEntity* ent, vxVec3& origin) {
+    if (!ent || !ent->PhysicsObject()) {
+        return false;
+    }
+    origin = ent->PhysicsObject()->GetOrigin(0);
+    return true;
+}
+
+bool vxGameEditLocal::GetEntityAxis(vxEntity* ent, vxMat3& axis) {
+    if (!ent || !ent->PhysicsObject()) {
+        return false;
+    }
+    axis = ent->PhysicsObject()->GetAxis(0);
+    return true;
+}
+
+void vxGameEditLocal::SetEntityOrigin(vxEntity* ent, const vxVec3& origin) {
+    if (ent) {
+        ent->PlaceAt(origin);
+    }
+}
+
+void vxGameEditLocal::SetEntityAxis(vxEntity* ent, const vxMat3& axis) {
+    if (ent) {
+        ent->SetAxis(axis);
+    }
+}
+
+void vxGameEditLocal::TranslateEntity(vxEntity* ent, const vxVec3& translation) {
+    if (ent && ent->PhysicsObject()) {
+        ent->PhysicsObject()->Translate(translation, -1);
+    }
+}
+
+const vxDict* vxGameEditLocal::GetEntitySpawnArgs(vxEntity* ent) { return ent ? &ent->spawnArgs : nullptr; }
+
+void vxGameEditLocal::ApplyChangeableSpawnArgs(vxEntity* ent, const vxDict* args) {
+    if (ent) {
+        ent->ApplyChangeableSpawnArgs(args);
+    }
+}
+
+void vxGameEditLocal::UpdateEntitySpawnArgs(vxEntity* ent, const vxDict* args) {
+    if (!ent || !args) {
+        return;
+    }
+    for (int i = 0; i < args->GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = args->GetKeyVal(i);
+        if (kv->GetValue().Length() == 0) {
+            ent->spawnArgs.Delete(kv->GetKey().c_str());
+        } else {
+            ent->spawnArgs.Set(kv->GetKey().c_str(), kv->GetValue().c_str());
+        }
+    }
+}
+
+void vxGameEditLocal::RefreshEntityVisuals(vxEntity* ent) {
+    if (ent) {
+        ent->RefreshVisuals();
+    }
+}
+
+void vxGameEditLocal::SetEntityModel(vxEntity* ent, const char* modelName) {
+    if (ent) {
+        const char* name = modelName ? modelName : "";
+        ent->spawnArgs.Set("model", name);
+        ent->SetModel(name);
+    }
+}
+
+void vxGameEditLocal::StopEntitySound(vxEntity* ent) {
+    if (ent) {
+        ent->StopSound(0, false);
+    }
+}
+
+void vxGameEditLocal::DeleteEntity(vxEntity* ent) { delete ent; }
+
+void vxGameEditLocal::SetEntityColor(vxEntity* ent, const vxVec3& color) {
+    if (ent) {
+        ent->SetColorVec3(color);
+    }
+}
+
+// The local player.
+
+namespace {
+
+vxPlayer* EditPlayer() {
+    vxEntity* ent = gameLocal->LocalPlayer();
+    return ent && ent->IsOfClass(vxPlayer::Type) ? static_cast<vxPlayer*>(ent) : nullptr;
+}
+
+}  // namespace
+
+bool vxGameEditLocal::LocalPlayerExists() { return gameLocal->LocalPlayer() != nullptr; }
+
+void vxGameEditLocal::LocalPlayerOrigin(vxVec3& origin) {
+    vxEntity* ent = gameLocal->LocalPlayer();
+    if (ent && ent->PhysicsObject()) {
+        origin = ent->PhysicsObject()->GetOrigin(0);
+    }
+}
+
+void vxGameEditLocal::LocalPlayerAxis(vxMat3& axis) {
+    vxEntity* ent = gameLocal->LocalPlayer();
+    if (ent && ent->PhysicsObject()) {
+        axis = ent->PhysicsObject()->GetAxis(0);
+    }
+}
+
+void vxGameEditLocal::LocalPlayerViewAngles(vxAngles& angles) {
+    if (vxPlayer* player = EditPlayer()) {
+        angles = player->viewAngles;
+    }
+}
+
+void vxGameEditLocal::LocalPlayerEyePosition(vxVec3& origin) {
+    if (vxPlayer* player = EditPlayer()) {
+        origin = player->EyePoint();
+    }
+}
+
+// The loaded map file.
+
+namespace {
+
+vxMapEntity* NamedMapEntity(const char* name) {
+    vxMapFile* map = gameLocal->MapFile();
+    if (!map || !name || !name[0]) {
+        return nullptr;
+    }
+    return map->FindEntity(name);
+}
+
+}  // namespace
+
+const vxDict* vxGameEditLocal::FindMapEntity(const char* name) {
+    vxMapEntity* mapEnt = NamedMapEntity(name);
+    return mapEnt ? &mapEnt->epairs : nullptr;
+}
+
+bool vxGameEditLocal::SaveMapFile(const char* name) {
+    vxMapFile* map = gameLocal->MapFile();
+    if (!map) {
+        return false;
+    }
+    return map->Write(name ? name : map->GetName(), ".map", true);
+}
+
+void vxGameEditLocal::SetMapEntityKey(const char* name, const char* key, const char* value) {
+    vxMapEntity* mapEnt = NamedMapEntity(name);
+    if (mapEnt && key) {
+        mapEnt->epairs.Set(key, value ? value : "");
+    }
+}
+
+void vxGameEditLocal::CopyKeysToMapEntity(const char* name, const vxDict* args) {
+    vxMapEntity* mapEnt = NamedMapEntity(name);
+    if (!mapEnt || !args) {
+        return;
+    }
+    for (int i = 0; i < args->GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = args->GetKeyVal(i);
+        mapEnt->epairs.Set(kv->GetKey().c_str(), kv->GetValue().c_str());
+    }
+}
+
+int vxGameEditLocal::FindMapEntitiesWithKey(const char* key, const char* list[], int max) {
+    vxMapFile* map = gameLocal->MapFile();
+    if (!map || !key) {
+        return 0;
+    }
+    int count = 0;
+    for (int i = 0; i < map->GetNumEntities(); i++) {
+        const vxMapEntity* mapEnt = map->GetEntity(i);
+        if (!mapEnt) {
+            continue;
+        }
+        const vxKeyValue* kv = mapEnt->epairs.FindKey(key);
+        if (kv && kv->GetValue().Length() > 0 && count < max) {
+            list[count++] = kv->GetValue().c_str();
+        }
+    }
+    return count;
+}
+
+void vxGameEditLocal::AddMapEntity(const vxDict* args) {
+    vxMapFile* map = gameLocal->MapFile();
+    if (!map || !args) {
+        return;
+    }
+    vxMapEntity* mapEnt = new vxMapEntity;
+    mapEnt->epairs = *args;
+    map->AddEntity(mapEnt);
+}
+
+int vxGameEditLocal::FindMapSoundGroupEntities(const char* className, const char* group, const char* list[], int max) {
+    vxMapFile* map = gameLocal->MapFile();
+    if (!map || !className) {
+        return 0;
+    }
+    const bool byGroup = group && group[0];
+    int count = 0;
+    for (int i = 0; i < map->GetNumEntities() && count < max; i++) {
+        const vxMapEntity* mapEnt = map->GetEntity(i);
+        if (!mapEnt || vxStr::CompareNoCase(mapEnt->epairs.GetString("classname"), className) != 0) {
+            continue;
+        }
+        if (byGroup && vxStr::CompareNoCase(mapEnt->epairs.GetString("soundgroup"), group) != 0) {
+            continue;
+        }
+        list[count++] = mapEnt->epairs.GetString("name");
+    }
+    return count;
+}
+
+void vxGameEditLocal::RemoveMapEntity(const char* name) {
+    vxMapEntity* mapEnt = NamedMapEntity(name);
+    if (mapEnt) {
+        gameLocal->MapFile()->RemoveEntity(mapEnt);
+    }
+}
+
+void vxGameEditLocal::TranslateMapEntity(const char* name, const vxVec3& translation) {
+    vxMapEntity* mapEnt = NamedMapEntity(name);
+    if (!mapEnt) {
+        return;
+    }
+    vxVec3 origin;
+    mapEnt->epairs.GetVector("origin", "0 0 0", origin);
+    origin += translation;
+    mapEnt->epairs.Set("origin", origin.ToString(2));
 }

@@ -1,13 +1,19 @@
-// vxGameEdit: what the game offers tools and GUI render windows: turning spawn keys into render
-// parameters and looking up and posing animations. Only the operations in use are declared.
+// vxGameEdit: what the game offers tools and GUI render windows. Spawn keys into render, light
+// and sound parameters; model definitions and anims for previews; the articulated-figure editor;
+// and for editing tools the entity selection, live entities and their spawn keys, the local
+// player's view, and the loaded map file.
 #ifndef VX_GAME_GAMEEDIT_H
 #define VX_GAME_GAMEEDIT_H
 
+#include "core/math/Vector.h"
+
+class vxAngles;
 class vxDict;
+class vxEntity;
 class vxJointMat;
+class vxMat3;
 class vxMD5Anim;
 class vxRenderModel;
-class vxVec3;
 struct renderEntity_t;
 struct renderLight_t;
 struct soundReference_t;
@@ -16,37 +22,165 @@ class vxGameEdit {
 public:
     virtual ~vxGameEdit() {}
 
-    // Fills a light's render parameters from keys such as "origin" and "_color".
+    // Spawn keys into render and sound parameters.
     virtual void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) = 0;
-    // Fills an entity's render parameters from keys such as "model" and "origin".
     virtual void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) = 0;
+    virtual void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) = 0;
 
+    // Model definitions and anims for previews.
+    virtual vxRenderModel* RenderModelFromEntityDefName(const char* defName) = 0;
+    virtual vxVec3 ModelDefOffset(const char* defName) = 0;
+    virtual vxRenderModel* RenderModelFromEntityDef(const vxDict* def) = 0;
+    virtual vxRenderModel* ModelDefRenderModel(const char* modelDefName) = 0;
     // The animation of that name in the entity definition's model definition, or null.
     virtual const vxMD5Anim* FindAnimByDef(const char* classname, const char* animname) = 0;
+    virtual int NumAnims(const vxDict* def) = 0;
+    virtual const char* AnimFullName(const vxDict* def, int animNum) = 0;
+    virtual const vxMD5Anim* FindAnimByFile(const char* fileName) = 0;
     // Milliseconds.
     virtual int AnimLength(const vxMD5Anim* anim) = 0;
+    virtual int AnimFrameCount(const vxMD5Anim* anim) = 0;
     // Poses the joints at a time; the joint count must be the model's.
     virtual void ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints,
                                       vxJointMat* frame, int time, const vxVec3& offset, bool removeOriginOffset) = 0;
+    virtual vxRenderModel* CreatePosedModel(const vxRenderModel* model, const char* defName, const char* animName,
+                                            int frame, bool removeOriginOffset) = 0;
+
+    // The articulated-figure editor.
+    virtual bool SpawnArticulatedFigureEntity(const char* afName) = 0;
+    virtual void ReloadArticulatedFigures(const char* afName) = 0;
+    virtual void RevertModifiedArticulatedFigures() = 0;
+    virtual vxRenderModel* CreateArticulatedFigureMesh(const vxDict* args, vxVec3& meshOrigin, vxMat3& meshAxis,
+                                                       bool& poseIsSet) = 0;
+
+    // The entity selection.
+    virtual void ClearEntitySelection() = 0;
+    // The entities with the selected flag, in spawn order, at most max of them.
+    virtual int GetSelectedEntities(vxEntity* list[], int max) = 0;
+    virtual void AddSelectedEntity(vxEntity* ent) = 0;
+    // "activate" at once on every selected entity, the local player activating.
+    virtual void TriggerSelectedEntities() = 0;
+
+    // Entity definitions and live entities. Operations on a null entity do nothing and answer
+    // false or null.
+    virtual const vxDict* FindEntityDefDict(const char* name, bool makeDefault) = 0;
+    virtual bool SpawnEntityDef(const vxDict* args, vxEntity** ent) = 0;
+    virtual vxEntity* FindEntity(const char* name) = 0;
+    // The first free "<prefix>_<n>"; valid until the next call.
+    virtual const char* MakeUniqueEntityName(const char* prefix) = 0;
+    virtual bool GetEntityOrigin(vxEntity* ent, vxVec3& origin) = 0;
+    virtual bool GetEntityAxis(vxEntity* ent, vxMat3& axis) = 0;
+    virtual void SetEntityOrigin(vxEntity* ent, const vxVec3& origin) = 0;
+    virtual void SetEntityAxis(vxEntity* ent, const vxMat3& axis) = 0;
+    virtual void TranslateEntity(vxEntity* ent, const vxVec3& translation) = 0;
+    virtual const vxDict* GetEntitySpawnArgs(vxEntity* ent) = 0;
+    virtual void ApplyChangeableSpawnArgs(vxEntity* ent, const vxDict* args) = 0;
+    // Sets each pair; an empty value deletes the key.
+    virtual void UpdateEntitySpawnArgs(vxEntity* ent, const vxDict* args) = 0;
+    virtual void RefreshEntityVisuals(vxEntity* ent) = 0;
+    virtual void SetEntityModel(vxEntity* ent, const char* modelName) = 0;
+    virtual void StopEntitySound(vxEntity* ent) = 0;
+    virtual void DeleteEntity(vxEntity* ent) = 0;
+    virtual void SetEntityColor(vxEntity* ent, const vxVec3& color) = 0;
+
+    // The local player; the four queries write nothing when there is none.
+    virtual bool LocalPlayerExists() = 0;
+    virtual void LocalPlayerOrigin(vxVec3& origin) = 0;
+    virtual void LocalPlayerAxis(vxMat3& axis) = 0;
+    virtual void LocalPlayerViewAngles(vxAngles& angles) = 0;
+    virtual void LocalPlayerEyePosition(vxVec3& origin) = 0;
+
+    // The loaded map file, its entities found by "name". Without a map file, or for a null or
+    // empty name, they do nothing and answer null, false or 0.
+    virtual const vxDict* FindMapEntity(const char* name) = 0;
+    // Under the map's own name when name is null.
+    virtual bool SaveMapFile(const char* name) = 0;
+    virtual void SetMapEntityKey(const char* name, const char* key, const char* value) = 0;
+    virtual void CopyKeysToMapEntity(const char* name, const vxDict* args) = 0;
+    // The non-empty values of the key, in map order; the texts belong to the map file.
+    virtual int FindMapEntitiesWithKey(const char* key, const char* list[], int max) = 0;
+    virtual void AddMapEntity(const vxDict* args) = 0;
+    // The names of the map entities of a class, of one sound group when group is not empty.
+    virtual int FindMapSoundGroupEntities(const char* className, const char* group, const char* list[], int max) = 0;
+    virtual void RemoveMapEntity(const char* name) = 0;
+    virtual void TranslateMapEntity(const char* name, const vxVec3& translation) = 0;
 };
 
-// Null until the game is loaded.
+// Null until the game starts.
 extern vxGameEdit* gameEdit;
 
-// The game's own parsing of spawn keys into render entities and sound references. The light and
-// animation operations arrive with the light entity and the animator; until then the global
-// gameEdit stays null and entity spawning calls this object directly.
-class vxGameEditLocal {
+// The game's implementation. The model-definition, anim-preview and figure-editor operations
+// answer null, 0 or false until the animation and figure code bring them.
+class vxGameEditLocal : public vxGameEdit {
 public:
     // Clears the record, then fills model, bounds, skin, shader, origin, axis, colour, shader
     // parms, shadow flags and GUIs from the keys.
-    void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity);
+    void ParseEntitySpawnArgs(const vxDict* args, renderEntity_t* renderEntity) override;
     // Clears the reference, then fills the distances, volume, shakes, origin, diversity, flags,
     // sound class and shader from the "s_" keys.
-    void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef);
+    void ParseSoundSpawnArgs(const vxDict* args, soundReference_t* soundRef) override;
     // Clears the record, then fills origin, projection, radius, axis, colour, shader parms,
     // flags and material from the light keys.
-    void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight);
+    void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) override;
+
+    vxRenderModel* RenderModelFromEntityDefName(const char*) override { return nullptr; }
+    vxVec3 ModelDefOffset(const char*) override { return vxVec3(0.0f, 0.0f, 0.0f); }
+    vxRenderModel* RenderModelFromEntityDef(const vxDict*) override { return nullptr; }
+    vxRenderModel* ModelDefRenderModel(const char*) override { return nullptr; }
+    const vxMD5Anim* FindAnimByDef(const char*, const char*) override { return nullptr; }
+    int NumAnims(const vxDict*) override { return 0; }
+    const char* AnimFullName(const vxDict*, int) override { return ""; }
+    const vxMD5Anim* FindAnimByFile(const char*) override { return nullptr; }
+    int AnimLength(const vxMD5Anim* anim) override;
+    int AnimFrameCount(const vxMD5Anim* anim) override;
+    void ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints, vxJointMat* frame,
+                              int time, const vxVec3& offset, bool removeOriginOffset) override;
+    vxRenderModel* CreatePosedModel(const vxRenderModel*, const char*, const char*, int, bool) override {
+        return nullptr;
+    }
+    bool SpawnArticulatedFigureEntity(const char*) override { return false; }
+    void ReloadArticulatedFigures(const char*) override {}
+    void RevertModifiedArticulatedFigures() override {}
+    vxRenderModel* CreateArticulatedFigureMesh(const vxDict*, vxVec3&, vxMat3&, bool&) override { return nullptr; }
+
+    void ClearEntitySelection() override;
+    int GetSelectedEntities(vxEntity* list[], int max) override;
+    void AddSelectedEntity(vxEntity* ent) override;
+    void TriggerSelectedEntities() override;
+
+    const vxDict* FindEntityDefDict(const char* name, bool makeDefault) override;
+    bool SpawnEntityDef(const vxDict* args, vxEntity** ent) override;
+    vxEntity* FindEntity(const char* name) override;
+    const char* MakeUniqueEntityName(const char* prefix) override;
+    bool GetEntityOrigin(vxEntity* ent, vxVec3& origin) override;
+    bool GetEntityAxis(vxEntity* ent, vxMat3& axis) override;
+    void SetEntityOrigin(vxEntity* ent, const vxVec3& origin) override;
+    void SetEntityAxis(vxEntity* ent, const vxMat3& axis) override;
+    void TranslateEntity(vxEntity* ent, const vxVec3& translation) override;
+    const vxDict* GetEntitySpawnArgs(vxEntity* ent) override;
+    void ApplyChangeableSpawnArgs(vxEntity* ent, const vxDict* args) override;
+    void UpdateEntitySpawnArgs(vxEntity* ent, const vxDict* args) override;
+    void RefreshEntityVisuals(vxEntity* ent) override;
+    void SetEntityModel(vxEntity* ent, const char* modelName) override;
+    void StopEntitySound(vxEntity* ent) override;
+    void DeleteEntity(vxEntity* ent) override;
+    void SetEntityColor(vxEntity* ent, const vxVec3& color) override;
+
+    bool LocalPlayerExists() override;
+    void LocalPlayerOrigin(vxVec3& origin) override;
+    void LocalPlayerAxis(vxMat3& axis) override;
+    void LocalPlayerViewAngles(vxAngles& angles) override;
+    void LocalPlayerEyePosition(vxVec3& origin) override;
+
+    const vxDict* FindMapEntity(const char* name) override;
+    bool SaveMapFile(const char* name) override;
+    void SetMapEntityKey(const char* name, const char* key, const char* value) override;
+    void CopyKeysToMapEntity(const char* name, const vxDict* args) override;
+    int FindMapEntitiesWithKey(const char* key, const char* list[], int max) override;
+    void AddMapEntity(const vxDict* args) override;
+    int FindMapSoundGroupEntities(const char* className, const char* group, const char* list[], int max) override;
+    void RemoveMapEntity(const char* name) override;
+    void TranslateMapEntity(const char* name, const vxVec3& translation) override;
 };
 
 extern vxGameEditLocal gameEditLocal;

@@ -10,6 +10,7 @@
 #include "core/lib/BitMsg.h"
 #include "core/math/Math.h"
 #include "framework/System.h"
+#include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/entities/Entity.h"
@@ -93,6 +94,9 @@ vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd* clientCmds) {
     }
     RunDebugInfo();
     vxGameCommands::DrawDebugLines();
+    if (editSelection && g_editEntityMode.GetInteger() != 0) {
+        editSelection->Draw();
+    }
     return ret;
 }
 

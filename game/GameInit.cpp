@@ -64,6 +64,7 @@ vxSoundWorld* ownSoundWorld = nullptr;
 }  // namespace
 
 void vxGameLocal::InitGame() {
+    gameEdit = &gameEditLocal;
     InitGameExport();
 
     Print("----- Initializing Game -----\n");

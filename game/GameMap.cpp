@@ -14,6 +14,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
+#include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/anim/AnimCache.h"
@@ -117,6 +118,9 @@ void vxGameLocal::OpenMapFile(const char* mapName, int randSeed) {
         gameSoundWorld->ClearAllSoundEmitters();
     }
     InitNetworkState();
+    if (!editSelection) {
+        editSelection = new vxEditSelection;
+    }
 
     if (!sameMap || mapFile->NeedsReload()) {
         delete mapFile;
@@ -316,6 +320,9 @@ void vxGameLocal::MapClear(bool clearClients) {
         entities[i] = nullptr;
         spawnIds[i] = -1;
     }
+    // The selection goes with its entities; the next map load or restart makes a fresh one.
+    delete editSelection;
+    editSelection = nullptr;
     entityNameHash.ClearFree(1024, MAX_GENTITIES);
     if (!clearClients) {
         for (int i = 0; i < MAX_CLIENTS; i++) {
@@ -381,6 +388,7 @@ void vxGameLocal::RestartCurrentMap() {
     savedEventQueue.ReleaseBlocks();
 
     MapClear(false);
+    editSelection = new vxEditSelection;
 
     if (smokeParticles) {
         smokeParticles->CreateSnapshotEntity();

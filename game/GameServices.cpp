@@ -13,6 +13,7 @@
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/decls/DeclManager.h"
+#include "game/EditSelection.h"
 #include "game/entities/Entity.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
@@ -33,6 +34,7 @@ vxGameLocal::~vxGameLocal() {
     snapshotEntities.Clear();
     eventQueue.ReleaseBlocks();
     savedEventQueue.ReleaseBlocks();
+    delete editSelection;
     delete ownProgram;
 }
 

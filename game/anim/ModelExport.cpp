@@ -2,3 +2,5 @@
 #include "game/anim/ModelExport.h"
 
 vxModelExporter* modelExporter = nullptr;
+
+bool vxModelExporter::forceExport = false;

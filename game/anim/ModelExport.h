@@ -13,6 +13,9 @@ public:
     virtual int ExportModelsFromFile(const char* fileName) = 0;
     // Frees what the export functions keep between calls.
     virtual void Shutdown() = 0;
+
+    // Set, every declared export runs even when its result is up to date.
+    static bool forceExport;
 };
 
 // None until the model converters land.

@@ -183,6 +183,9 @@ public:
     int WeaponSlotForImpulse(int impulse) const;
 
     void StartBoneFx(const char* fx, const char* bone);
+    // The developer tools that take the attack button before the weapon: dragging entities and
+    // picking the edit selection (PlayerEdit.cpp). True when the attack was taken.
+    bool UpdateEditTools();
     void Event_SetSkin(const char* skinName);
     void Event_LevelTrigger() {}
 

@@ -140,7 +140,7 @@ void vxPlayer::Think() {
 
     if (spectating) {
         UpdateSpectating();
-    } else if (health > 0) {
+    } else if (health > 0 && !UpdateEditTools()) {
         UpdateWeapon();
     }
     if (health > 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/lib/CmdArgs.h"
+#include "game/EditCommands.h"
 #include "game/GameCommands.h"
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
@@ -32,6 +33,9 @@ struct Row {
 const int G = CMDF_GAME;
 const int C = CMDF_GAME | CMDF_CHEAT;
 const Row tableRows[] = {
+    {"listTypeInfo", G, "list type info", nullptr},
+    {"writeGameState", G, "write game state", nullptr},
+    {"testSaveGame", C, "test a save game for a level", nullptr},
     {"game_memory", G, "displays game class info", nullptr},
     {"listClasses", G, "lists game classes", nullptr},
     {"listThreads", C, "lists script threads", nullptr},
@@ -60,23 +64,39 @@ const Row tableRows[] = {
     {"blinkline", C, "blinks a debug line", nullptr},
     {"listLines", C, "lists all debug lines", nullptr},
     {"playerModel", C, "sets the given model on the player", vxGameCommands::ModelDefNameCompletion},
+    {"testFx", C, "tests an FX system", vxEditCommands::FxNameCompletion},
+    {"testBoneFx", C, "tests an FX system bound to a joint", vxEditCommands::FxNameCompletion},
+    {"testLight", C, "tests a light", nullptr},
+    {"testPointLight", C, "tests a point light", nullptr},
+    {"popLight", C, "removes the last created light", nullptr},
     {"testDeath", C, "tests death", nullptr},
     {"testSave", C, "writes out a test savegame", nullptr},
     {"reloadScript", C, "reloads scripts", nullptr},
     {"script", C, "executes a line of script", nullptr},
     {"listCollisionModels", G, "lists collision models", nullptr},
     {"collisionModelInfo", G, "shows collision model info", nullptr},
+    {"reexportmodels", C, "reexports models", vxGameCommands::ExportFileCompletion},
     {"reloadanims", C, "reloads animations", nullptr},
     {"listAnims", G, "lists all animations", nullptr},
     {"aasStats", G, "shows AAS stats", nullptr},
     {"testDamage", C, "tests a damage def", vxGameCommands::EntityDefNameCompletion},
     {"weaponSplat", C, "projects a blood splat on the player weapon", nullptr},
+    {"saveSelected", C, "saves the selected entity to the .map file", nullptr},
+    {"deleteSelected", C, "deletes selected entity", nullptr},
+    {"saveMoveables", C, "save all moveables to the .map file", nullptr},
+    {"saveRagdolls", C, "save all ragdoll poses to the .map file", nullptr},
+    {"bindRagdoll", C, "binds ragdoll at the current drag position", nullptr},
+    {"unbindRagdoll", C, "unbinds the selected ragdoll", nullptr},
+    {"saveLights", C, "saves all lights to the .map file", nullptr},
+    {"saveParticles", C, "saves all lights to the .map file", nullptr},
+    {"clearLights", C, "clears all lights", nullptr},
     {"gameError", C, "causes a game error", nullptr},
     {"disasmScript", C, "disassembles script", nullptr},
     {"recordViewNotes", C, "record the current view position with notes", nullptr},
     {"showViewNotes", C, "show any view notes for the current map, successive calls will cycle to the next note",
      nullptr},
     {"closeViewNotes", C, "close the view showing any notes for this map", nullptr},
+    {"exportmodels", C, "exports models", vxGameCommands::ExportFileCompletion},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
     {"nextGUI", C, "teleport the player to the next func_static with a gui", nullptr},
@@ -94,8 +114,8 @@ TEST(GameCommandsTest, RegistersTheCommandsThatExistInTableOrder) {
         EXPECT_EQ(added.description, tableRows[i].description) << added.name;
         EXPECT_EQ(added.completion, tableRows[i].completion) << added.name;
     }
-    EXPECT_EQ(commands.added[0].handler, &vxClass::GameMemoryCommand);
-    EXPECT_EQ(commands.added[1].handler, &vxClass::ListClassesCommand);
+    EXPECT_EQ(commands.added[3].handler, &vxClass::GameMemoryCommand);
+    EXPECT_EQ(commands.added[4].handler, &vxClass::ListClassesCommand);
     // "addline" and "addarrow" share their handler, as "where" and "getviewpos" do.
     const auto handlerOf = [&](const char* name) {
         for (const vxCommandRecorder::Command& c : commands.added) {

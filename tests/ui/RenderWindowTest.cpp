@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/lib/Dict.h"
-#include "game/GameEdit.h"
+#include "tests/support/GameEditDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/ui/RecordingRenderSystem.h"
@@ -57,7 +57,7 @@ struct vxPoseCall {
     int time;
 };
 
-class vxRecordingGameEdit : public vxGameEdit {
+class vxRecordingGameEdit : public vxGameEditDouble {
 public:
     std::vector<vxDict> lights;
     std::vector<vxDict> entities;
