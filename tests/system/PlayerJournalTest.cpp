@@ -50,13 +50,12 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     ASSERT_TRUE(folder.Created());
     const std::string save = folder / "save";
     const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command =
-        "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    const std::vector<std::string> args = {"+set", "fs_basepath", VX_SOURCE_DIR,      "+set",
-                                           "fs_configpath", folder / "config", "+set", "fs_savepath",
-                                           save,   "+set",        "com_journal", "2",  "+map", "two_rooms"};
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
