@@ -336,6 +336,12 @@ void vxUsercmdGenLocal::InitForNewMap() {
     toggledRun.held = false;
     Clear();
     ClearAngles();
+    // Replayed input from before the map is dropped, as the platform drops live input then.
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    journaledKeys.SetNum(0);
+    journaledMouse.SetNum(0);
+    journaledJoystick.SetNum(0);
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
 }
 
 void vxUsercmdGenLocal::Clear() {
