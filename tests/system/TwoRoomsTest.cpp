@@ -153,14 +153,13 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsO
     EXPECT_GT(lit[2], 500) << "open again at 8 s";
 }
 
-// The level script breaks the crate east of the doorway ten seconds in. At 8 s it stands, the
-// side turned from the light black; at 15 s (the doorway open again after its second close) the
-// wall and a post show above its broken model, and its burn mark darkens the floor in front.
-// The regions are those of the view through the doorway from the west room, which the player's
-// side view from the start does not have: the crate lies beyond its right edge.
-TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptBreaksTheCrateAfterTenSeconds) {
-    const vxEngineRun run =
-        Run({"+map", "two_rooms", "+wait", "500", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
+// The level script breaks the crate east of the doorway ten seconds in, seen by the side camera
+// of the player put in the east room (the eyes at y = -60). At 8 s it stands, the side turned
+// from the light black; at 15 s (the doorway open again after its second close) the lit box and
+// the wall show above its broken model, and its burn mark darkens the floor in front.
+TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
+                                 "498", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     vxFrame shots[2];
@@ -171,8 +170,8 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
     // Pixels of the golden window: the crate's dark side, and the floor strip before its foot.
-    const int side[4] = {172, 136, 181, 143};
-    const int floor[4] = {158, 151, 182, 153};
+    const int side[4] = {193, 150, 197, 162};
+    const int floor[4] = {187, 164, 197, 170};
     const auto litIn = [](const vxFrame& frame, const int* r) {
         int lit = 0;
         for (int y = r[1]; y < r[3]; y++) {
@@ -194,26 +193,25 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         return sum;
     };
     EXPECT_EQ(litIn(shots[0], side), 0) << "whole at 8 s";
-    EXPECT_GT(litIn(shots[1], side), 40) << "broken at 15 s, of 63 pixels";
+    EXPECT_GT(litIn(shots[1], side), 36) << "broken at 15 s, of 48 pixels";
     const long before = brightness(shots[0], floor);
     const long after = brightness(shots[1], floor);
-    EXPECT_GT(before, 48 * 3 * 60) << "the floor before the crate is lit";
+    EXPECT_GT(before, 48 * 3 * 40) << "the floor before the crate is lit";
     EXPECT_LT(after * 5, before * 4) << "the burn mark takes a fifth of the light at least: " << after << " of "
                                      << before;
 }
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
-// and a half in. Just after the map starts its legs hide the crate behind them, unlit; at 4 s
-// (before the doorway first closes) it lies on the floor and the crate's lit side shows there.
-// The regions are those of the view through the doorway from the west room, which the player's
-// side view from the start does not have.
-TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
-    const vxEngineRun run =
-        Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+// and a half in, seen by the side camera of the player put in the east room. Just after the map
+// starts its legs hide the lit box behind them; at 4 s (before the doorway first closes) it lies
+// on the floor and the box's lit front shows there.
+TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
+                                 "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
-    // Pixels of the golden window: the standing ragdoll's legs.
-    const int legs[4] = {159, 134, 163, 148};
+    // Pixels of the golden window: the box behind the standing ragdoll's legs.
+    const int legs[4] = {211, 151, 216, 155};
     int lit[2];
     for (int i = 0; i < 2; i++) {
         vxFrame shot;
@@ -230,7 +228,7 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
         }
     }
     EXPECT_EQ(lit[0], 0) << "standing at the start";
-    EXPECT_GT(lit[1], 40) << "fallen at 4 s, of 56 pixels";
+    EXPECT_GT(lit[1], 14) << "fallen at 4 s, of 20 pixels";
 }
 
 // The walker in the east room beside the doorway, read back through the console's
