@@ -124,12 +124,22 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 }
 
 // The level script closes the doorway's portal from 5 to 7 seconds (a frame is a 16 ms tic):
-// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6. The regions are those
-// of the view from inside the west room; the player's side camera stands outside the rooms, where
-// no portal hides anything, so this waits for a view from inside.
-TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "190", "+screenshot", "+wait", "185", "+screenshot",
-                                 "+wait", "125", "+screenshot", "+quit"});
+// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6. The player stands in
+// the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to stand in the west
+// room, looking through the doorway: the side camera's own place, outside the rooms, sees both
+// rooms whatever the portal.
+TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
+    const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
+                                 "180",         "+map",
+                                 "two_rooms",   "+wait",
+                                 "2",           "+setviewpos",
+                                 "0",           "-200",
+                                 "68",          "-90",
+                                 "+wait",       "188",
+                                 "+screenshot", "+wait",
+                                 "185",         "+screenshot",
+                                 "+wait",       "125",
+                                 "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto litInDoorway = [](const vxFrame& frame) {
         int lit = 0;
