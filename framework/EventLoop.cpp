@@ -9,6 +9,7 @@
 #include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/System.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
@@ -107,6 +108,9 @@ sysEvent_t vxEventQueue::GetRealEvent() {
         if (!ReadJournalEvent(event)) {
             common->FatalError("Error reading from journal file");
         }
+        // Live input reaches the user commands through the platform's poll lists, which play-back
+        // leaves empty.
+        usercmdGen->JournaledEvent(event);
         return event;
     }
     event = Sys_GetEvent();

@@ -7,6 +7,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Lib.h"
+#include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Math.h"
 #include "framework/CVarSystem.h"
@@ -14,6 +15,7 @@
 #include "framework/Input.h"
 #include "framework/KeyInput.h"
 #include "framework/System.h"
+#include "framework/Threads.h"
 #include "session/AsyncNetwork.h"
 
 void vxUsercmd::ByteSwap() {
@@ -178,6 +180,9 @@ const float MAX_MOUSE_DELTA = 1000.0f;
 const float ANGLE_TO_SHORT = 182.04445f;
 const float JOY_AXIS_SCALE = 2.811753128075355e-05f;
 const float JOY_TURN_SCALE = 0.33333334f;
+const int NUM_MOUSE_BUTTONS = 8;
+// The tic makes its command under this section.
+const int JOURNAL_SECTION = 0;
 
 void ArgCompletion_MouseSamples(const vxCmdArgs& args, void (*callback)(const char* s)) {
     ArgCompletion_Integer(args, callback, 1, 8);
@@ -272,6 +277,7 @@ public:
     int ButtonState(int action) override;
     int KeyState(int key) override;
     vxUsercmd GetDirectUsercmd() override;
+    void JournaledEvent(const sysEvent_t& event) override;
 
 private:
     bool Held(int action) const { return buttonState[action] > 0; }
@@ -284,8 +290,10 @@ private:
     void InitCurrent();
     void Key(int keyNum, bool down);
     void Mouse();
+    void MouseEntry(int action, int value);
     void Keyboard();
     void Joystick();
+    void JoystickEntry(int axis, int value);
     void MakeCurrent();
     void AdjustAngles();
     void CmdButtons();
@@ -312,6 +320,11 @@ private:
     int mouseDx = 0;
     int mouseDy = 0;
     int joystickAxis[4] = {};
+    // Input replayed from the journal, in the platform's poll form: filled on the main thread,
+    // drained by the tic, both under critical section 0.
+    vxList<sysKeyboardPoll> journaledKeys;
+    vxList<sysMousePoll> journaledMouse;
+    vxList<sysJoystickPoll> journaledJoystick;
 };
 
 void vxUsercmdGenLocal::InitForNewMap() {
@@ -323,6 +336,12 @@ void vxUsercmdGenLocal::InitForNewMap() {
     toggledRun.held = false;
     Clear();
     ClearAngles();
+    // Replayed input from before the map is dropped, as the platform drops live input then.
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    journaledKeys.SetNum(0);
+    journaledMouse.SetNum(0);
+    journaledJoystick.SetNum(0);
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
 }
 
 void vxUsercmdGenLocal::Clear() {
@@ -456,31 +475,40 @@ void vxUsercmdGenLocal::Mouse() {
     for (int i = 0; i < count; i++) {
         int action = 0;
         int value = 0;
-        if (!Sys_MousePollEntry(i, action, value)) {
-            continue;
-        }
-        if (action >= MOUSE_ACTION_BUTTON1 && action <= MOUSE_ACTION_BUTTON8) {
-            mouseButton = K_MOUSE1 + action;
-            mouseDown = value != 0;
-            Key(mouseButton, mouseDown);
-        } else if (action == MOUSE_ACTION_DX) {
-            mouseDx = WrappingAdd(mouseDx, value);
-            mouseX = WrappingAdd(mouseX, value);
-        } else if (action == MOUSE_ACTION_DY) {
-            mouseDy = WrappingAdd(mouseDy, value);
-            mouseY = WrappingAdd(mouseY, value);
-        } else if (action == MOUSE_ACTION_WHEEL) {
-            const int key = value >= 0 ? K_MWHEELUP : K_MWHEELDOWN;
-            const long long steps = value >= 0 ? value : -static_cast<long long>(value);
-            for (long long step = 0; step < steps; step++) {
-                Key(key, true);
-                Key(key, false);
-                mouseButton = key;
-                mouseDown = true;
-            }
+        if (Sys_MousePollEntry(i, action, value)) {
+            MouseEntry(action, value);
         }
     }
     Sys_MousePollClear();
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    for (int i = 0; i < journaledMouse.Num(); i++) {
+        MouseEntry(journaledMouse[i].action, journaledMouse[i].value);
+    }
+    journaledMouse.SetNum(0);
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
+}
+
+void vxUsercmdGenLocal::MouseEntry(int action, int value) {
+    if (action >= MOUSE_ACTION_BUTTON1 && action <= MOUSE_ACTION_BUTTON8) {
+        mouseButton = K_MOUSE1 + action;
+        mouseDown = value != 0;
+        Key(mouseButton, mouseDown);
+    } else if (action == MOUSE_ACTION_DX) {
+        mouseDx = WrappingAdd(mouseDx, value);
+        mouseX = WrappingAdd(mouseX, value);
+    } else if (action == MOUSE_ACTION_DY) {
+        mouseDy = WrappingAdd(mouseDy, value);
+        mouseY = WrappingAdd(mouseY, value);
+    } else if (action == MOUSE_ACTION_WHEEL) {
+        const int key = value >= 0 ? K_MWHEELUP : K_MWHEELDOWN;
+        const long long steps = value >= 0 ? value : -static_cast<long long>(value);
+        for (long long step = 0; step < steps; step++) {
+            Key(key, true);
+            Key(key, false);
+            mouseButton = key;
+            mouseDown = true;
+        }
+    }
 }
 
 void vxUsercmdGenLocal::Keyboard() {
@@ -493,6 +521,12 @@ void vxUsercmdGenLocal::Keyboard() {
         }
     }
     Sys_KeyboardPollClear();
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    for (int i = 0; i < journaledKeys.Num(); i++) {
+        Key(journaledKeys[i].key, journaledKeys[i].down);
+    }
+    journaledKeys.SetNum(0);
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
 }
 
 void vxUsercmdGenLocal::Joystick() {
@@ -500,19 +534,54 @@ void vxUsercmdGenLocal::Joystick() {
     for (int i = 0; i < count; i++) {
         int axis = 0;
         int value = 0;
-        if (!Sys_JoystickPollEntry(i, axis, value)) {
-            continue;
-        }
-        if (axis == 0 || axis == 1) {
-            joystickAxis[axis] = value / 256;
-        } else if (axis == 2 || axis == 3) {
-            // A square response: fine control near the centre, about 217 at full deflection.
-            const float v = static_cast<float>(value) * JOY_AXIS_SCALE;
-            const int magnitude = vxMath::FloatToIntSat(256.0f * v * v);
-            joystickAxis[axis] = v < 0.0f ? -magnitude : magnitude;
+        if (Sys_JoystickPollEntry(i, axis, value)) {
+            JoystickEntry(axis, value);
         }
     }
     Sys_JoystickPollClear();
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    for (int i = 0; i < journaledJoystick.Num(); i++) {
+        JoystickEntry(journaledJoystick[i].axis, journaledJoystick[i].value);
+    }
+    journaledJoystick.SetNum(0);
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
+}
+
+void vxUsercmdGenLocal::JoystickEntry(int axis, int value) {
+    if (axis == 0 || axis == 1) {
+        joystickAxis[axis] = value / 256;
+    } else if (axis == 2 || axis == 3) {
+        // A square response: fine control near the centre, about 217 at full deflection.
+        const float v = static_cast<float>(value) * JOY_AXIS_SCALE;
+        const int magnitude = vxMath::FloatToIntSat(256.0f * v * v);
+        joystickAxis[axis] = v < 0.0f ? -magnitude : magnitude;
+    }
+}
+
+// The platform files each live event in its poll lists as it hands the event out; a replayed
+// event gets the same entries here, so the commands of a replay are those of the recorded run.
+void vxUsercmdGenLocal::JournaledEvent(const sysEvent_t& event) {
+    Sys_EnterCriticalSection(JOURNAL_SECTION);
+    if (event.type == SYSEV_KEY) {
+        const bool down = event.value2 != 0;
+        if (event.value >= K_MOUSE1 && event.value < K_MOUSE1 + NUM_MOUSE_BUTTONS) {
+            journaledMouse.Append(sysMousePoll{MOUSE_ACTION_BUTTON1 + event.value - K_MOUSE1, down ? 1 : 0});
+        } else if (event.value == K_MWHEELUP || event.value == K_MWHEELDOWN) {
+            // The platform reports a wheel step as a press alone.
+            if (down) {
+                journaledMouse.Append(sysMousePoll{MOUSE_ACTION_WHEEL, event.value == K_MWHEELUP ? 1 : -1});
+            }
+        } else if (event.value > 0) {
+            // Key 0 is what the platform sends for input it has no key for, and polls nothing.
+            journaledKeys.Append(sysKeyboardPoll{event.value, down});
+        }
+    } else if (event.type == SYSEV_MOUSE) {
+        journaledMouse.Append(sysMousePoll{MOUSE_ACTION_DX, event.value});
+        journaledMouse.Append(sysMousePoll{MOUSE_ACTION_DY, event.value2});
+    } else if (event.type == SYSEV_JOYSTICK_AXIS) {
+        journaledJoystick.Append(sysJoystickPoll{event.value, event.value2});
+    }
+    Sys_LeaveCriticalSection(JOURNAL_SECTION);
 }
 
 void vxUsercmdGenLocal::MakeCurrent() {

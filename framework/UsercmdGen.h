@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "framework/Sys.h"
+
 // Button bits of vxUsercmd::buttons; 0x20, 0x40 and 0x80 are "_button5" to "_button7".
 enum { UCB_ATTACK = 1 << 0, UCB_RUN = 1 << 1, UCB_ZOOM = 1 << 2, UCB_SCORES = 1 << 3, UCB_MOUSELOOK = 1 << 4 };
 
@@ -69,6 +71,10 @@ public:
     virtual int KeyState(int key) = 0;
     // Makes a command from the polled input now, without buffering it.
     virtual vxUsercmd GetDirectUsercmd() = 0;
+    // An event played back from the journal: it holds the input the platform would have put in
+    // its poll lists (keys, mouse buttons, motion and wheel, joystick axes), so the next command
+    // reads it as it would read live input.
+    virtual void JournaledEvent(const sysEvent_t& event) = 0;
 };
 
 extern vxUsercmdGen* usercmdGen;

@@ -1,14 +1,16 @@
 // libFuzzer target for journal play-back: the input holds a "journal.dat" and a
 // "journaldata.dat" (the first two bytes give the event journal's share). The events are
-// replayed through the event queue until the journal ends, and the configuration records are
-// read back as the file system's ReadFile would. The end of a journal and a damaged record
-// are the engine's error path and are caught; anything else is a finding.
+// replayed through the event queue until the journal ends, each pass's input taken into a user
+// command, and the configuration records are read back as the file system's ReadFile would.
+// The end of a journal and a damaged record are the engine's error path and are caught;
+// anything else is a finding.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/lib/Heap.h"
 #include "framework/EventLoop.h"
 #include "framework/KeyInput.h"
+#include "framework/UsercmdGen.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 
 namespace {
@@ -35,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         for (int pass = 0; pass < 64; pass++) {
             eventLoop->RunEventLoop(false);
+            // The replayed input reaches the user commands, as a tic takes it.
+            usercmdGen->GetDirectUsercmd();
         }
     } catch (const vxTestError&) {
     }

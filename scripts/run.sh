@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the engine and runs its main job on the shipped base/ folder:
-# the two-room map in a window for about three seconds, a screenshot of it, and a clean quit.
-# Run from the repository, so the engine finds base/ in the current folder; its configuration
-# and save folders (and the screenshot) go under build/run/. Arguments replace the default
-# "+map two_rooms +wait 180 +screenshot +wait 2 +quit".
+# the two-room map as its player sees it, played from the shipped journal (scripts/make_journal.py:
+# the start-up configuration, a walk through the doorway with a jump, three screenshots and a
+# clean quit). Run from the repository, so the engine finds base/ in the current folder; its
+# configuration and save folders (and the screenshots) go under build/run/. Arguments replace
+# the default "+set com_journal 2 +map two_rooms".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,7 +12,9 @@ mkdir -p build
 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
-  args=(+map two_rooms +wait 180 +screenshot +wait 2 +quit)
+  echo "run: scripts/make_journal.py build/run/save/base"
+  python3 scripts/make_journal.py build/run/save/base
+  args=(+set com_journal 2 +map two_rooms)
 fi
 # Without a display the window opens on SDL's offscreen driver (Mesa, no X server).
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
@@ -25,8 +28,10 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; the
 fi
 paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
+mkdir -p build/run
+touch build/run/.started
 build/release/vorn3 "${paths[@]}" "${args[@]}"
-shot=$(find build/run/save -name 'shot*.tga' -newer build/release/vorn3 -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2- || true)
-if [ -n "$shot" ]; then
+find build/run/save -name 'shot*.tga' -newer build/run/.started -printf '%T@ %p\n' 2>/dev/null | sort -n |
+  cut -d' ' -f2- | while read -r shot; do
   echo "run: screenshot $shot"
-fi
+done

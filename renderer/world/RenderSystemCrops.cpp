@@ -9,6 +9,7 @@
 #include "framework/files/DemoFile.h"
 #include "renderer/Image.h"
 #include "renderer/backend/RenderGL.h"
+#include "renderer/images/ImageLocal.h"
 #include "renderer/images/ImageWrite.h"
 #include "renderer/world/FrameData.h"
 #include "renderer/world/RenderCVars.h"
@@ -105,7 +106,12 @@ void vxRenderSystemLocal::CaptureRenderToImage(const char* imageName) {
             common->Printf("write DC_CAPTURE_RENDER: %s\n", imageName);
         }
     }
-    vxImage* image = imageManager->ImageFromFile(imageName, FILTER_DEFAULT, true, REPEAT_WRAP, DEPTH_DEFAULT);
+    // A capture names a render target, not a file: one that does not exist yet is made here, so
+    // its first capture does not look for a picture on disk.
+    vxImage* image = imageManager->GetImage(imageName);
+    if (!image) {
+        image = imageManager->ImageFromFunction(imageName, R_RGBA8Image);
+    }
     const renderCrop_t& crop = renderCrops[currentRenderCrop];
     auto* cmd = static_cast<copyRenderCommand_t*>(R_AllocRenderCommand(sizeof(copyRenderCommand_t)));
     cmd->commandId = RC_COPY_RENDER;

@@ -14,7 +14,6 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/Console.h"
-#include "framework/EventLoop.h"
 #include "framework/Input.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
@@ -210,6 +209,7 @@ bool vxSessionStandin::LoadMap(const char* name) {
     EndWorldCall();
     gameTics = 0;
     lastGameTic = com_ticNumber;
+    usercmdGen->InitForNewMap();
     // Input that piled up during the load is not meant for the map.
     Sys_ClearEvents();
     common->Printf("map: %s, %i lights\n", name, numLights);
@@ -328,7 +328,7 @@ void vxSessionStandin::StopPlayingRenderDemo() {
     delete demo;
 }
 
-// One frame of the whole screen: the map's view when one is loaded, the console over it.
+// One frame of the whole screen: the local player's view when a map runs, the console over it.
 void vxSessionStandin::UpdateScreen(bool) {
     if (insideUpdateScreen) {
         return;
@@ -339,12 +339,10 @@ void vxSessionStandin::UpdateScreen(bool) {
         if (ReadRenderDemoFrame() && demoView.fov_x > 0.0f && demoView.fov_y > 0.0f) {
             world->RenderScene(&demoView);
         }
-    } else if (world) {
-        view.time = eventLoop->Milliseconds();
-        FitViewToScreen(view);
-        // The map's view stands in for the game's own drawing.
+    } else if (world && gameMap) {
+        // The game draws what its local player sees.
         const unsigned int drawStart = Sys_Milliseconds();
-        world->RenderScene(&view);
+        game->DrawClientView(0);
         gameDrawTime += static_cast<int>(Sys_Milliseconds() - drawStart);
     }
     console->Draw(false);
@@ -382,7 +380,9 @@ void vxSessionStandin::RunGameTics() {
     memset(cmds, 0, sizeof(cmds));
     while (gameMap && lastGameTic < latest) {
         lastGameTic++;
-        cmds[0] = usercmdGen->TicCmd(lastGameTic);
+        // The tic thread buffers a command per tic only when it samples the input itself.
+        cmds[0] = cvarSystem->GetCVarBool("com_asyncInput") ? usercmdGen->TicCmd(lastGameTic)
+                                                            : usercmdGen->GetDirectUsercmd();
         game->AdvanceFrame(cmds);
         gameTics++;
     }

@@ -1,6 +1,6 @@
 // Stands in for the session until it lands: no menu, but a "map" command that loads a map's
 // render world, runs the map through the game one 16 ms tic at a time and
-// shows it from its player start; the game's light entities light it.
+// shows what the game draws for its local player; the game's light entities light it.
 #ifndef VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 #define VX_SYSTEM_STANDINS_SESSIONSTANDIN_H
 
@@ -45,7 +45,7 @@ public:
     void StopPlayingRenderDemo();
 
     vxRenderWorld* world = nullptr;
-    renderView_t view = {};      // from the player start, at eye height; its time moves each frame
+    renderView_t view = {};      // the map's view from its player start at eye height, for tools and tests
     renderView_t demoView = {};  // the last render view the playing demo gave
     int numLights = 0;
     int gameTics = 0;  // game frames run on the current map

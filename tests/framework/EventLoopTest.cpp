@@ -19,6 +19,7 @@
 #include "framework/EventLoop.h"
 #include "framework/Input.h"
 #include "framework/KeyInput.h"
+#include "framework/UsercmdGen.h"
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
 #include "session/Session.h"
@@ -276,6 +277,82 @@ TEST_F(EventLoopTest, RecordThenReplayGivesTheSameDispatch) {
     EXPECT_EQ(dispatched, recorded);
     // The journal is shorter than the run from here on.
     EXPECT_EQ(PlayUntilError(), "Error reading from journal file");
+}
+
+// The user commands take live input from the platform's poll lists, which only live events
+// fill: replayed keys, mouse buttons, motion, the wheel and joystick axes must reach them too.
+TEST_F(EventLoopTest, ReplayedInputMakesTheUserCommandsOfTheRecordedRun) {
+    vxKeyTable::Init();
+    vxKeyTable::SetBinding('w', "_forward");
+    vxKeyTable::SetBinding(K_MOUSE1, "_attack");
+    vxKeyTable::SetBinding(K_MWHEELUP, "_impulse3");
+    cvarSystem->SetCVarString("m_smooth", "1");
+    cvarSystem->SetCVarString("m_strafeSmooth", "1");
+    // Each frame's input; the mouse and the stick end where they started, so the running mouse
+    // totals and the stick's held value are the same when the replay starts.
+    const auto frameInput = [](int frame) {
+        switch (frame) {
+            case 0:
+                PushKey(true, SDL_SCANCODE_W, SDLK_w);
+                PushMotion(5, -3);
+                break;
+            case 1:
+                PushButton(true, SDL_BUTTON_LEFT);
+                PushWheel(0, 1);
+                PushAxis(0, 12000);
+                break;
+            case 2:
+                PushKey(false, SDL_SCANCODE_W, SDLK_w);
+                PushButton(false, SDL_BUTTON_LEFT);
+                PushMotion(-5, 3);
+                PushAxis(0, 0);
+                break;
+            default: break;
+        }
+    };
+    const int frames = 4;
+    const auto startGenerator = [] {
+        // Takes in what earlier replays left, before the view is reset.
+        usercmdGen->GetDirectUsercmd();
+        usercmdGen->InitForNewMap();
+        // Empties the mouse history that every command shares.
+        for (int i = 0; i < 8; i++) {
+            usercmdGen->GetDirectUsercmd();
+        }
+    };
+    PushAxis(0, 0);
+    for (int i = 0; i < 100 && Sys_GetEvent().type != SYSEV_NONE; i++) {
+    }
+    startGenerator();
+
+    std::vector<vxUsercmd> recorded;
+    ASSERT_TRUE(StartJournal(1));
+    for (int frame = 0; frame < frames; frame++) {
+        frameInput(frame);
+        eventLoop->RunEventLoop(true);
+        recorded.push_back(usercmdGen->GetDirectUsercmd());
+    }
+    StopJournal();
+    EXPECT_EQ(recorded[0].forwardMove, 127);
+    EXPECT_NE(recorded[0].angles[1], 0) << "the mouse turned the view";
+    EXPECT_EQ(recorded[1].buttons & UCB_ATTACK, UCB_ATTACK);
+    EXPECT_EQ(recorded[1].impulse, 3);
+    EXPECT_EQ(recorded[1].rightMove, 12000 / 256);
+    EXPECT_EQ(recorded[2].forwardMove, 0);
+    EXPECT_EQ(recorded[3].buttons & UCB_ATTACK, 0);
+
+    startGenerator();
+    ASSERT_TRUE(StartJournal(2));
+    for (int frame = 0; frame < frames; frame++) {
+        SCOPED_TRACE(frame);
+        eventLoop->RunEventLoop(true);
+        const vxUsercmd replayed = usercmdGen->GetDirectUsercmd();
+        EXPECT_TRUE(replayed == recorded[frame])
+            << "forward " << int(replayed.forwardMove) << " buttons " << int(replayed.buttons) << " impulse "
+            << int(replayed.impulse) << " yaw " << replayed.angles[1] << " of " << recorded[frame].angles[1];
+    }
+    StopJournal();
+    vxKeyTable::Shutdown();
 }
 
 TEST_F(EventLoopTest, RecordedBytesMatchTheGoldenJournal) {

@@ -1,5 +1,5 @@
-// The shipped two rooms of base/ drawn in the golden window through a chosen back end: the map
-// comes through the session stand-in's "map" loading into a real render world, with the shipped
+// The two rooms drawn in the golden window through a chosen back end: the map (a copy laid along
+// X, under tests/data) comes through the session stand-in's "map" loading into a real render world, with the shipped
 // materials, images and ARB and GLSL program files served from base/, and materials of a
 // test's own added beside them. ShippedMapTest loads the map when the test asks;
 // TwoRoomsFixture loads it before every test.
@@ -37,6 +37,12 @@ inline const std::string& ShippedBaseFolder() {
 
 inline vxBytes ReadShipped(const std::string& name) {
     std::ifstream in(ShippedBaseFolder() + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return vxBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline vxBytes ReadAlongX(const std::string& name) {
+    std::ifstream in(std::string(VX_TEST_DATA) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return vxBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -86,14 +92,31 @@ public:
     std::string missing;
 };
 
+// A game without entities, whose local player sees the map from its player start: what the
+// stand-in's screen update draws.
+class vxPlayerStartGame : public vxGameDouble {
+public:
+    bool DrawClientView(int) override {
+        if (!sessionStandin.world) {
+            return false;
+        }
+        renderView_t view = sessionStandin.view;
+        sessionStandin.world->RenderScene(&view);
+        return true;
+    }
+};
+
 class ShippedMapTest : public GoldenFrameTest {
 protected:
     // Before SetUp: the back end the frames are drawn through.
     std::string renderer = "arb2";
 
     void SetUp() override {
-        for (const char* name :
-             {"maps/two_rooms.proc", "maps/two_rooms.map", "textures/demo/wall.png", "textures/demo/floor.tga"}) {
+        // The two rooms as they were laid along X: the views and coordinates of the render tests
+        // are the renderer's own and do not follow the shipped map when it is laid out again.
+        files.Add("maps/two_rooms.proc", ReadAlongX("maps/proc/two_rooms_along_x.proc"));
+        files.Add("maps/two_rooms.map", ReadAlongX("maps/two_rooms_along_x.map"));
+        for (const char* name : {"textures/demo/wall.png", "textures/demo/floor.tga"}) {
             files.Add(name, ReadShipped(name));
         }
         // The program files load at the GL start.
@@ -182,7 +205,7 @@ protected:
     bool savedShadows = false;
     std::string savedRenderer;
     // The stand-in's map runs through the game; these frames are the renderer's alone.
-    vxGameDouble nullGame;
+    vxPlayerStartGame nullGame;
     vxScopedGlobal<vxGame> installGame{game, &nullGame};
     vxMemoryFileSystem files;
     vxShippedMaterialDecls decls;

@@ -561,17 +561,17 @@ vxAASGenSpec vxAASGenBlocks(int blocksX, int blocksY, int blockCells, float cell
 }
 
 vxAASGenSpec vxAASGenTwoRooms() {
-    // Inside the walls of the demo map: the west room x -256 to -8, the east room 8 to 256,
-    // both y -128 to 128 and z 0 to 128; the doorway x -8 to 8, y -32 to 32, z 0 to 96. The
+    // Inside the walls of the demo map: the west room y 8 to 256, the east room y -256 to -8,
+    // both x -128 to 128 and z 0 to 128; the doorway x -32 to 32, y -8 to 8, z 0 to 96. The
     // areas are where the mover's origin fits, so each room shrinks by the box.
     vxAASGenSpec spec;
     const vxBounds& box = spec.settings.boundingBoxes[0];
     const float sideIn = box[1].x;  // the box reaches this far each way (16)
     const float roomTop = 128.0f - box[1].z;
     const float doorTop = 96.0f - box[1].z;
-    const vxBounds west(vxVec3(-256 + sideIn, -128 + sideIn, 0), vxVec3(-8 - sideIn, 128 - sideIn, roomTop));
-    const vxBounds door(vxVec3(-8 - sideIn, -32 + sideIn, 0), vxVec3(8 + sideIn, 32 - sideIn, doorTop));
-    const vxBounds east(vxVec3(8 + sideIn, -128 + sideIn, 0), vxVec3(256 - sideIn, 128 - sideIn, roomTop));
+    const vxBounds west(vxVec3(-128 + sideIn, 8 + sideIn, 0), vxVec3(128 - sideIn, 256 - sideIn, roomTop));
+    const vxBounds door(vxVec3(-32 + sideIn, -8 - sideIn, 0), vxVec3(32 - sideIn, 8 + sideIn, doorTop));
+    const vxBounds east(vxVec3(-128 + sideIn, -256 + sideIn, 0), vxVec3(128 - sideIn, -8 - sideIn, roomTop));
     spec.boxes = {west, door, east};
     spec.portalBoxes = {1};
     return spec;

@@ -86,7 +86,8 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
 
-// What scripts/run.sh shows: the west room lit through the doorway by the east room's light.
+// The player's side view from the start: the west room lit through the doorway by the east
+// room's light, the divider's shadow on its floor, the east room's near end beyond the divider.
 TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -123,10 +124,22 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
 }
 
 // The level script closes the doorway's portal from 5 to 7 seconds (a frame is a 16 ms tic):
-// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6.
+// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6. The player stands in
+// the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to stand in the west
+// room, looking through the doorway: the side camera's own place, outside the rooms, sees both
+// rooms whatever the portal.
 TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "190", "+screenshot", "+wait", "185", "+screenshot",
-                                 "+wait", "125", "+screenshot", "+quit"});
+    const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
+                                 "180",         "+map",
+                                 "two_rooms",   "+wait",
+                                 "2",           "+setviewpos",
+                                 "0",           "-200",
+                                 "68",          "-90",
+                                 "+wait",       "188",
+                                 "+screenshot", "+wait",
+                                 "185",         "+screenshot",
+                                 "+wait",       "125",
+                                 "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto litInDoorway = [](const vxFrame& frame) {
         int lit = 0;
@@ -150,12 +163,13 @@ TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
     EXPECT_GT(lit[2], 500) << "open again at 8 s";
 }
 
-// The level script breaks the crate east of the doorway ten seconds in. At 8 s it stands, the
-// side turned from the light black; at 15 s (the doorway open again after its second close) the
-// wall and a post show above its broken model, and its burn mark darkens the floor in front.
+// The level script breaks the crate east of the doorway ten seconds in, seen by the side camera
+// of the player put in the east room (the eyes at y = -60). At 8 s it stands, the side turned
+// from the light black; at 15 s (the doorway open again after its second close) the lit box and
+// the wall show above its broken model, and its burn mark darkens the floor in front.
 TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
-    const vxEngineRun run =
-        Run({"+map", "two_rooms", "+wait", "500", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
+                                 "498", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     vxFrame shots[2];
@@ -166,8 +180,8 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         ASSERT_EQ(shots[i].height, goldenFrameHeight);
     }
     // Pixels of the golden window: the crate's dark side, and the floor strip before its foot.
-    const int side[4] = {172, 136, 181, 143};
-    const int floor[4] = {158, 151, 182, 153};
+    const int side[4] = {193, 150, 197, 162};
+    const int floor[4] = {187, 164, 197, 170};
     const auto litIn = [](const vxFrame& frame, const int* r) {
         int lit = 0;
         for (int y = r[1]; y < r[3]; y++) {
@@ -189,24 +203,25 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
         return sum;
     };
     EXPECT_EQ(litIn(shots[0], side), 0) << "whole at 8 s";
-    EXPECT_GT(litIn(shots[1], side), 40) << "broken at 15 s, of 63 pixels";
+    EXPECT_GT(litIn(shots[1], side), 36) << "broken at 15 s, of 48 pixels";
     const long before = brightness(shots[0], floor);
     const long after = brightness(shots[1], floor);
-    EXPECT_GT(before, 48 * 3 * 60) << "the floor before the crate is lit";
+    EXPECT_GT(before, 48 * 3 * 40) << "the floor before the crate is lit";
     EXPECT_LT(after * 5, before * 4) << "the burn mark takes a fifth of the light at least: " << after << " of "
                                      << before;
 }
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
-// and a half in. Just after the map starts its legs hide the crate behind them, unlit; at 4 s
-// (before the doorway first closes) it lies on the floor and the crate's lit side shows there.
+// and a half in, seen by the side camera of the player put in the east room. Just after the map
+// starts its legs hide the lit box behind them; at 4 s (before the doorway first closes) it lies
+// on the floor and the box's lit front shows there.
 TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
-    const vxEngineRun run =
-        Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
+                                 "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
-    // Pixels of the golden window: the standing ragdoll's legs.
-    const int legs[4] = {159, 134, 163, 148};
+    // Pixels of the golden window: the box behind the standing ragdoll's legs.
+    const int legs[4] = {211, 151, 216, 155};
     int lit[2];
     for (int i = 0; i < 2; i++) {
         vxFrame shot;
@@ -223,10 +238,10 @@ TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
         }
     }
     EXPECT_EQ(lit[0], 0) << "standing at the start";
-    EXPECT_GT(lit[1], 40) << "fallen at 4 s, of 56 pixels";
+    EXPECT_GT(lit[1], 14) << "fallen at 4 s, of 20 pixels";
 }
 
-// The walker in the east room's corner, out of the view, read back through the console's
+// The walker in the east room beside the doorway, read back through the console's
 // scripts: about 3 s in it walks on the spot (a foot up, the other planted), at 4.25 s its pain anim
 // bends it forward, and at 8 s it is hidden and its ragdoll lies on the floor where it stood.
 TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
@@ -264,14 +279,16 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
         SCOPED_TRACE(i);
         lifted = std::max(lifted, std::fabs(poses[i].left[2] - poses[i].right[2]));
         EXPECT_LT(std::min(poses[i].left[2], poses[i].right[2]), 0.5f) << "a foot stays on the floor";
-        EXPECT_NEAR(poses[i].head[0], 40.0f, 3.0f) << "upright, the head over its origin";
+        EXPECT_NEAR(poses[i].head[0], -104.0f, 3.0f) << "upright, the head over its origin";
+        EXPECT_NEAR(poses[i].head[1], -40.0f, 3.0f);
     }
     EXPECT_GT(lifted, 1.0f) << "walking on the spot";
-    EXPECT_GT(poses[4].head[0], 45.0f) << "bent forward by its pain anim at 4.25 s";
+    const float bend = std::hypot(poses[4].head[0] + 104.0f, poses[4].head[1] + 40.0f);
+    EXPECT_GT(bend, 5.0f) << "bent by its pain anim at 4.25 s: " << poses[4].head[0] << " " << poses[4].head[1];
     EXPECT_EQ(poses[4].hidden, 0);
     EXPECT_EQ(poses[5].hidden, 1) << "dead at 8 s, its ragdoll in its place";
-    EXPECT_NEAR(fallen[0], 40.0f, 24.0f);
-    EXPECT_NEAR(fallen[1], -104.0f, 24.0f);
+    EXPECT_NEAR(fallen[0], -104.0f, 24.0f);
+    EXPECT_NEAR(fallen[1], -40.0f, 24.0f);
     EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
 }
 

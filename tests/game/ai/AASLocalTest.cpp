@@ -235,8 +235,9 @@ TEST_F(AASRuntimeTest, TheDemoMapsFileLoadsAndRoutesBetweenItsRooms) {
     ASSERT_TRUE(aas.Init("maps/two_rooms.aas48", 0)) << AllWarnings();
     EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
     EXPECT_EQ(testCommon.printed, "[Load AAS]\nloading maps/two_rooms.aas48\ndone.\n");
-    const vxVec3 west(-128, 0, 1);
-    const vxVec3 east(128, 0, 1);
+    // The rooms lie along Y: the west room beyond y = 8, the east room beyond y = -8.
+    const vxVec3 west(0, 128, 1);
+    const vxVec3 east(0, -128, 1);
     const int from = aas.PointReachableAreaNum(west, aas.GetSettings()->boundingBoxes[0], AREA_REACHABLE_WALK);
     const int to = aas.PointReachableAreaNum(east, aas.GetSettings()->boundingBoxes[0], AREA_REACHABLE_WALK);
     ASSERT_GT(from, 0);

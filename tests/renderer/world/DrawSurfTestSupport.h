@@ -63,7 +63,7 @@ struct DrawSurfFixture : RenderWorldFixture {
         cvarSystem->SetCVarString("r_useVertexBuffers", "0");
         R_InitFrameData();
         vertexCache.Init();
-        ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+        ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc")));
         // The model double keeps surfaces as read; the engine's models bound them when finished.
         for (int m = 0; m < world->procModels.Num(); m++) {
             for (int s = 0; s < world->procModels[m]->NumSurfaces(); s++) {

@@ -83,7 +83,7 @@ struct RenderDefsFixture : RenderWorldFixture {
         RenderWorldFixture::SetUp();
         box = BoxModel("box", 8.0f);
         simpleLightingMode = false;
-        ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+        ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc")));
         glConfig.isInitialized = true;
     }
     void TearDown() override {

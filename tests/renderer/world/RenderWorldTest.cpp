@@ -14,7 +14,7 @@ using RenderWorldTest = RenderWorldFixture;
 
 TEST_F(RenderWorldTest, TwoRoomsLoadsWithAreasPortalTreeAndAreaModels) {
     bool ok = false;
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc"), &ok));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc"), &ok));
     EXPECT_TRUE(ok);
     EXPECT_EQ("maps/two_rooms", std::string(world->mapFileName.c_str()));
     EXPECT_EQ(2, world->NumAreas());
@@ -44,7 +44,7 @@ TEST_F(RenderWorldTest, TwoRoomsLoadsWithAreasPortalTreeAndAreaModels) {
 }
 
 TEST_F(RenderWorldTest, PointInAreaOnTwoRooms) {
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc")));
     const struct {
         vxVec3 point;
         int area;
@@ -62,7 +62,7 @@ TEST_F(RenderWorldTest, PointInAreaOnTwoRooms) {
 }
 
 TEST_F(RenderWorldTest, BoundsInAreasOnTwoRooms) {
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc")));
     const struct {
         vxBounds bounds;
         int capacity;
@@ -216,7 +216,7 @@ TEST_F(RenderWorldTest, EmptyAndMissingMapsGiveOneArea) {
 }
 
 TEST_F(RenderWorldTest, RetainingAndReloadingAMap) {
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc"), nullptr, 100));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc"), nullptr, 100));
     vxRenderModel* area0 = world->procModels[0];
     world->SetPortalState(1, PS_BLOCK_ALL);
     world->AddEntityDef(&world->entityDefs[0]->parms);
@@ -224,7 +224,7 @@ TEST_F(RenderWorldTest, RetainingAndReloadingAMap) {
 
     testCommon.Reset();
     bool ok = false;
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc"), &ok, 100));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc"), &ok, 100));
     EXPECT_TRUE(ok);
     EXPECT_NE(std::string::npos, testCommon.printed.find("vxRenderWorldLocal::InitFromMap: retaining existing map\n"));
     EXPECT_EQ(area0, world->procModels[0]);  // the same models
@@ -238,7 +238,7 @@ TEST_F(RenderWorldTest, RetainingAndReloadingAMap) {
     EXPECT_EQ(2, defs);
 
     testCommon.Reset();
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc"), &ok, 200));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc"), &ok, 200));
     EXPECT_NE(std::string::npos,
               testCommon.printed.find("vxRenderWorldLocal::InitFromMap: timestamp has changed, reloading.\n"));
     EXPECT_EQ(2, world->NumAreas());
@@ -323,7 +323,7 @@ TEST(RenderWorldListTest, FreeingWorldsKeepsTheOthersInOrder) {
 }
 
 TEST_F(RenderWorldTest, TraceAreaTreeStopsAtTheFirstSolidSpace) {
-    ASSERT_EQ("", Load("two_rooms", BaseFixture("maps/two_rooms.proc")));
+    ASSERT_EQ("", Load("two_rooms", ProcFixture("two_rooms_along_x.proc")));
     const struct {
         vxVec3 start, end;
         float fraction;

@@ -109,6 +109,10 @@ public:
         return vxGameReturn{};
     }
     void EndMap() override { calls.push_back("EndMap"); }
+    bool DrawClientView(int clientNum) override {
+        calls.push_back("DrawClientView " + std::to_string(clientNum));
+        return true;
+    }
 };
 
 class vxQuietConsole : public vxConsole {
@@ -160,7 +164,7 @@ protected:
     vxScopedGlobal<vxGame> installGame{game, &recordingGame};
 };
 
-TEST_F(SessionStandinTest, MapLoadsTheWorldInsideTheLevelLoadAndShowsThePlayerStart) {
+TEST_F(SessionStandinTest, MapLoadsTheWorldInsideTheLevelLoadAndTheGameDrawsThePlayersView) {
     ASSERT_EQ(session, &sessionStandin);
     Run("map box");
     ASSERT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
@@ -171,11 +175,15 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldInsideTheLevelLoadAndShowsThePlayerSt
     EXPECT_TRUE(render.world.lights.empty());
     EXPECT_STREQ(session->GetCurrentMapName(), "box");
 
-    // Every screen update renders the view from the start's eyes, then the console over it.
+    // Every screen update has the game draw its local player's view, then the console over it.
+    recordingGame.calls.clear();
     session->UpdateScreen(false);
     session->UpdateScreen(false);
-    ASSERT_EQ(render.world.views.size(), 2u);
-    const renderView_t& view = render.world.views[0];
+    EXPECT_EQ(recordingGame.calls, std::vector<std::string>({"DrawClientView 0", "DrawClientView 0"}));
+    EXPECT_TRUE(render.world.views.empty()) << "the stand-in draws no view of its own";
+    EXPECT_EQ(quiet.draws, 2);
+    // The map's view from the start's eyes stays at hand for tools and tests.
+    const renderView_t& view = sessionStandin.view;
     EXPECT_EQ(view.viewOrigin, vxVec3(10, 20, 68));
     EXPECT_NEAR(view.viewAxis[0].x, 0.0f, 1e-6f);
     EXPECT_NEAR(view.viewAxis[0].y, 1.0f, 1e-6f);  // "angle" 90 looks along +y
@@ -184,10 +192,6 @@ TEST_F(SessionStandinTest, MapLoadsTheWorldInsideTheLevelLoadAndShowsThePlayerSt
     EXPECT_EQ(view.height, 480);
     EXPECT_FLOAT_EQ(view.fov_x, 90.0f);
     EXPECT_NEAR(view.fov_y, 73.7398f, 1e-3f) << "90 degrees across a 4:3 window";
-    render.screenWidth = 720;
-    session->UpdateScreen(false);
-    EXPECT_NEAR(render.world.views.back().fov_y, 67.3801f, 1e-3f) << "and across a 3:2 one";
-    EXPECT_EQ(quiet.draws, 3);
 
     // A second map replaces the first: its world is freed before the new load begins.
     render.calls.clear();

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Writes the shipped walk on the two-room map as an engine journal (journal.dat and
+journaldata.dat), played back with "+set com_journal 2".
+
+journaldata.dat answers the start-up configuration reads in the engine's order: editor.cfg,
+default.cfg (the shipped one), vorn3.cfg and autoexec.cfg, all but default.cfg missing. Each read
+is a 32-bit little-endian length (-1 for a missing file) and the bytes.
+
+journal.dat holds the input events, frame by frame: each event is a 20-byte record of five 32-bit
+little-endian words (type, value, value2, length of the attached text, 0) with the text after it;
+an event of type 0 ends a frame's events. The view's position is printed every frame
+("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
+through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way,
+and asks for screenshots at the start, in the doorway and in the east room; "quit" comes well
+before the events run out, since a short read is fatal.
+
+Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
+"""
+import os
+import struct
+import sys
+
+SYSEV_NONE = 0
+SYSEV_KEY = 1
+SYSEV_CONSOLE = 7
+KEY_W = ord("w")
+KEY_SPACE = 32
+
+# The configuration files the engine reads at start-up, in its order; None: missing.
+CONFIG_READS = ["editor.cfg", "default.cfg", "vorn3.cfg", "autoexec.cfg"]
+SHIPPED = {"default.cfg"}
+
+# Frames (one game tic each, about 16 ms) from the first frame after the map loaded. The player
+# starts 224 units west of the doorway and covers about 4 units a tic.
+SETTLE_FRAMES = 30          # the player lands at the start
+START_SHOT = SETTLE_FRAMES
+WALK_START = START_SHOT + 5
+JUMP_AT = WALK_START + 20   # in the west room
+JUMP_FRAMES = 10
+DOORWAY_SHOT = WALK_START + 45
+WALK_END = WALK_START + 85  # a third of the way into the east room
+END_SHOT = WALK_END + 20
+QUIT_AT = END_SHOT + 10
+TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
+
+
+def record(kind, value=0, value2=0, text=b""):
+    return struct.pack("<5I", kind, value & 0xFFFFFFFF, value2 & 0xFFFFFFFF, len(text), 0) + text
+
+
+def key(code, down):
+    return record(SYSEV_KEY, code, 1 if down else 0)
+
+
+def console(text):
+    return record(SYSEV_CONSOLE, text=text.encode("ascii"))
+
+
+def frame_events(frame):
+    events = []
+    if frame == 0:
+        events.append(console("set g_showviewpos 1"))
+    if frame == START_SHOT:
+        events.append(console("screenshot"))
+    if frame == WALK_START:
+        events.append(key(KEY_W, True))
+    if frame == JUMP_AT:
+        events.append(key(KEY_SPACE, True))
+    if frame == JUMP_AT + JUMP_FRAMES:
+        events.append(key(KEY_SPACE, False))
+    if frame == DOORWAY_SHOT:
+        events.append(console("screenshot"))
+    if frame == WALK_END:
+        events.append(key(KEY_W, False))
+    if frame == END_SHOT:
+        events.append(console("screenshot"))
+    if frame == QUIT_AT:
+        events.append(console("quit"))
+    return events
+
+
+def journal_bytes():
+    out = bytearray()
+    for frame in range(TOTAL_FRAMES):
+        for event in frame_events(frame):
+            out += event
+        out += record(SYSEV_NONE)
+    return bytes(out)
+
+
+def journal_data_bytes(base):
+    out = bytearray()
+    for name in CONFIG_READS:
+        if name in SHIPPED:
+            with open(os.path.join(base, name), "rb") as f:
+                data = f.read()
+            out += struct.pack("<i", len(data)) + data
+        else:
+            out += struct.pack("<i", -1)
+    return bytes(out)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write(__doc__)
+        return 2
+    folder = sys.argv[1]
+    base = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "base")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "journal.dat"), "wb") as f:
+        f.write(journal_bytes())
+    with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
+        f.write(journal_data_bytes(base))
+    print("journal: %d frames, screenshots at %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, QUIT_AT))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
