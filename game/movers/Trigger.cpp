@@ -160,8 +160,8 @@ void vxTrigger::DrawTriggers() {
             gameRenderWorld->DebugBounds(overlayGreen, vxBounds(vxVec3(-4, -4, -4), vxVec3(4, 4, 4)), targetOrigin);
             const vxBounds& targetBounds = target->PhysicsObject()->GetAbsBounds();
             if (BoundsTouch(targetBounds, textBox)) {
-                gameRenderWorld->DrawText(target->Name(), targetBounds.GetCenter(), 0.1f, overlayWhite, viewAxis, 1,
-                                          0, false);
+                gameRenderWorld->DrawText(target->Name(), targetBounds.GetCenter(), 0.1f, overlayWhite, viewAxis, 1, 0,
+                                          false);
             }
         }
     }
@@ -220,8 +220,7 @@ void vxTrigger_Multi::Spawn() {
     }
 
     nextFireTime = 0;
-    physics->SetContents(spawnArgs.GetBool("flashlight_trigger", "0") ? CONTENTS_FLASHLIGHT_TRIGGER
-                                                                       : CONTENTS_TRIGGER);
+    physics->SetContents(spawnArgs.GetBool("flashlight_trigger", "0") ? CONTENTS_FLASHLIGHT_TRIGGER : CONTENTS_TRIGGER);
 }
 
 void vxTrigger_Multi::Save(vxSaveGame* savefile) const {

@@ -78,7 +78,12 @@ TEST_F(TriggerTest, RandomSpreadsReachingTheirBaseAreClamped) {
     };
     const Case cases[] = {
         {"0.5", "1", "0", "0", -0.5f, 0.0f, {"vxTrigger_Multi 'c' at (16 -32 8) has random >= wait"}},
-        {"0.5", "0.5", "2", "2", -0.5f, 1.0f,
+        {"0.5",
+         "0.5",
+         "2",
+         "2",
+         -0.5f,
+         1.0f,
          {"vxTrigger_Multi 'c' at (16 -32 8) has random >= wait",
           "vxTrigger_Multi 'c' at (16 -32 8) has random_delay >= delay"}},
         {"-1", "3", "-1", "3", 3.0f, 3.0f, {}},  // negative bases clamp nothing
@@ -134,8 +139,8 @@ TEST_F(TriggerTest, TheAcceptanceMatrix) {
         {"facing monster", Keys({{"facing", "1"}, {"anyTouch", "1"}}), MONSTER, TOUCH, 90, true},
         {"facing activation", Keys({{"facing", "1"}}), PLAYER, ACTIVATE, 31, false},
         {"requires player without", Keys({{"requires", "key_red"}, {"removeItem", "1"}}), PLAYER, TOUCH, 0, false},
-        {"requires monster", Keys({{"requires", "key_red"}, {"removeItem", "1"}, {"noClient", "1"}}), MONSTER, TOUCH,
-         0, true},
+        {"requires monster", Keys({{"requires", "key_red"}, {"removeItem", "1"}, {"noClient", "1"}}), MONSTER, TOUCH, 0,
+         true},
         {"requires activation by player", Keys({{"requires", "key_red"}}), PLAYER, ACTIVATE, 0, false},
         {"requires and facing, no activator", Keys({{"requires", "key_red"}, {"facing", "1"}}), NOBODY, ACTIVATE, 0,
          true},
@@ -151,7 +156,7 @@ TEST_F(TriggerTest, TheAcceptanceMatrix) {
         vxTrigger_Multi* t = SpawnMulti(keys);
         player->spectating = c.who == SPECTATOR;
         player->viewAngles = vxAngles(0, c.yaw, 0);
-        vxEntity* who = c.who == MONSTER ? static_cast<vxEntity*>(monster)
+        vxEntity* who = c.who == MONSTER  ? static_cast<vxEntity*>(monster)
                         : c.who == NOBODY ? nullptr
                                           : static_cast<vxEntity*>(player);
         rec->activations.clear();
@@ -375,9 +380,9 @@ TEST_F(TriggerTest, TheOverlayDrawsLiveVolumesNearThePlayerOrItsTargets) {
 
     mapWorld.mapCalls.clear();
     vxTrigger::DrawTriggers();
-    const Texts expected = {
-        "box 10.501 55 -9 -9 73 9 9 at 0 0 0 life 0", "box 0101 -4 -4 -4 4 4 4 at 100 0 0 life 0",
-        "box 10.501 3991 -9 -9 4009 9 9 at 0 0 0 life 0", "box 0101 -4 -4 -4 4 4 4 at 100 0 0 life 0"};
+    const Texts expected = {"box 10.501 55 -9 -9 73 9 9 at 0 0 0 life 0", "box 0101 -4 -4 -4 4 4 4 at 100 0 0 life 0",
+                            "box 10.501 3991 -9 -9 4009 9 9 at 0 0 0 life 0",
+                            "box 0101 -4 -4 -4 4 4 4 at 100 0 0 life 0"};
     EXPECT_EQ(mapWorld.mapCalls, expected);
     game.localPlayer = nullptr;
 }
