@@ -460,8 +460,7 @@ void vxDoor::Event_SpectatorTouch(vxEntity* other, vxTraceResult* trace) {
         return;
     }
     vxPlayer* player = static_cast<vxPlayer*>(other);
-    if (player->lastSpectateTeleport > gameLocal->time - SPECTATOR_MOVE_INTERVAL || !trigger ||
-        moveState != AT_POS1) {
+    if (player->lastSpectateTeleport > gameLocal->time - SPECTATOR_MOVE_INTERVAL || !trigger || moveState != AT_POS1) {
         return;
     }
     const vxBounds& bounds = trigger->GetAbsBounds();

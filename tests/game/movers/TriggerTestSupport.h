@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/math/Plane.h"
+#include "game/ai/AAS.h"
 #include "game/gamesys/Event.h"
 #include "game/physics/Clip.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
@@ -26,6 +28,54 @@ public:
         activations.push_back(std::string(activator ? activator->Name() : "null") + "@" +
                               std::to_string(gameLocal->time));
     }
+};
+
+// Notes every area-state change as "aas <flags> <closed> <mins> <maxs>"; answers nothing else.
+class vxRecordingAAS : public vxAAS {
+public:
+    std::vector<std::string> calls;
+
+    bool Init(const char*, unsigned int) override { return false; }
+    void Stats() const override {}
+    void Test(const vxVec3&) override {}
+    const vxAASSettings* GetSettings() const override { return nullptr; }
+    int PointAreaNum(const vxVec3&) const override { return 0; }
+    int PointReachableAreaNum(const vxVec3&, const vxBounds&, int) const override { return 0; }
+    int BoundsReachableAreaNum(const vxBounds&, int) const override { return 0; }
+    void PushPointIntoAreaNum(int, vxVec3&) const override {}
+    vxVec3 AreaCenter(int) const override { return vxVec3(0.0f, 0.0f, 0.0f); }
+    int AreaFlags(int) const override { return 0; }
+    int AreaTravelFlags(int) const override { return 0; }
+    bool Trace(vxAASTrace&, const vxVec3&, const vxVec3&) const override { return false; }
+    const vxPlane& GetPlane(int) const override { return plane; }
+    int GetWallEdges(int, const vxBounds&, int, int*, int) const override { return 0; }
+    void SortWallEdges(int*, int) const override {}
+    void GetEdgeVertexNumbers(int, int verts[2]) const override { verts[0] = verts[1] = 0; }
+    void GetEdge(int, vxVec3&, vxVec3&) const override {}
+    bool SetAreaState(const vxBounds& bounds, const int areaContents, bool disabled) override {
+        calls.push_back("aas " + std::to_string(areaContents) + " " + (disabled ? "1 " : "0 ") + bounds[0].ToString(0) +
+                        " " + bounds[1].ToString(0));
+        return false;
+    }
+    int AddObstacle(const vxBounds&) override { return -1; }
+    void RemoveObstacle(const int) override {}
+    void RemoveAllObstacles() override {}
+    int TravelTimeToGoalArea(int, const vxVec3&, int, int) const override { return 0; }
+    bool RouteToGoalArea(int, const vxVec3, int, int, int&, vxAASReachability**) const override { return false; }
+    bool WalkPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }
+    bool WalkPathValid(int, const vxVec3&, int, const vxVec3&, int, vxVec3&, int&) const override { return false; }
+    bool FlyPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }
+    bool FlyPathValid(int, const vxVec3&, int, const vxVec3&, int, vxVec3&, int&) const override { return false; }
+    void ShowWalkPath(const vxVec3&, int, const vxVec3&) const override {}
+    void ShowFlyPath(const vxVec3&, int, const vxVec3&) const override {}
+    bool FindNearestGoal(vxAASGoal&, int, const vxVec3, const vxVec3&, int, vxAASGoalObstacle*, int,
+                         vxAASCallback&) const override {
+        return false;
+    }
+    void Shutdown() override {}
+
+private:
+    vxPlane plane;
 };
 
 class MoverTriggerTest : public MapEntityTest {
