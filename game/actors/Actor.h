@@ -96,7 +96,7 @@ public:
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
     // After a failed load: drops the pointers into the objects the load destroyed.
-    void ForgetRestoredLinks();
+    void ForgetRestoredLinks() override;
 
     // The five operations the actor adds.
     // Head, script object, eyes and channel states again, on an existing actor.

@@ -143,7 +143,7 @@ public:
     void Restore(vxRestoreGame* savefile);
     // Drops the bind and team pointers of a load that failed, whose objects go together: a
     // damaged file's links need not agree, and none may be followed into a destroyed object.
-    void ForgetRestoredLinks();
+    virtual void ForgetRestoredLinks();
 
     // Spawning (EntitySpawn.cpp).
     void Spawn();

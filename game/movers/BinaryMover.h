@@ -111,7 +111,25 @@ public:
     vxPhysics_Parametric* GetPhysics() { return &physicsObj; }
     const vxPhysics_Parametric* GetPhysics() const { return &physicsObj; }
 
+    // After a failed load: the chain's links point into objects the load destroyed.
+    void ForgetRestoredLinks() override;
+
 protected:
+    // The entity's clip model and place taken over by the mover's own physics.
+    void InitPhysics();
+    // The first mover of the chain, following the master links.
+    vxMover_Binary* ChainMaster();
+    // The motion of a move from one end to the other, starting at time.
+    void StartMove(int signal, const vxVec3& from, const vxVec3& to, int time);
+    // Turns a move under way round, on the team master.
+    void Reverse(int state);
+    void InitMotion(const vxVec3& p1, const vxVec3& p2, int ms, float accelSeconds, float decelSeconds);
+    void EnableTeam(bool enable);
+    // A saved team link, which must be a binary mover.
+    vxMover_Binary* ReadMover(vxRestoreGame* savefile, bool noneAllowed) const;
+    // A saved count, bounded by the bytes left.
+    int ReadCount(vxRestoreGame* savefile, int leastBytesEach) const;
+
     void Event_Activate(vxEntity* activator);
     void Event_MatchActivateTeam(int state, int time);
     void Event_ReturnToPos1();
