@@ -2,7 +2,6 @@
 // sync locks, portals and navigation areas, spectators, the companion and its saves.
 #include <gtest/gtest.h>
 
-
 #include "game/entities/MoverEvents.h"
 #include "game/movers/BinaryMover.h"
 #include "game/physics/ClipModel.h"
@@ -102,9 +101,9 @@ TEST_F(DoorTest, TriggerVolumes) {
                                        {"expand_bounds", c.expand}}));
         ASSERT_NE(door->Trigger(), nullptr) << n;
         EXPECT_EQ(door->TriggerAxis(), c.axis) << n;
-        EXPECT_TRUE(door->Trigger()->GetBounds().Compare(c.local)) << n << ": "
-                                                                   << door->Trigger()->GetBounds()[0].ToString(0) << " "
-                                                                   << door->Trigger()->GetBounds()[1].ToString(0);
+        EXPECT_TRUE(door->Trigger()->GetBounds().Compare(c.local))
+            << n << ": " << door->Trigger()->GetBounds()[0].ToString(0) << " "
+            << door->Trigger()->GetBounds()[1].ToString(0);
         EXPECT_EQ(door->Trigger()->GetId(), MOVER_TRIGGER_CLIP_ID);
         EXPECT_EQ(door->Trigger()->GetContents(), CONTENTS_TRIGGER);
         EXPECT_EQ(door->Trigger()->GetOwner(), nullptr);
@@ -139,7 +138,8 @@ TEST_F(DoorTest, TouchesOfTheTriggerUseTheDoor) {
 
     // A requirement holds players back, not others; activation ignores it.
     rec->activations.clear();
-    vxDoor* keyed = SpawnDoor(Keys({{"name", "keyed"}, {"target", "rec"}, {"requires", "key_red"}, {"removeItem", "1"}}));
+    vxDoor* keyed =
+        SpawnDoor(Keys({{"name", "keyed"}, {"target", "rec"}, {"requires", "key_red"}, {"removeItem", "1"}}));
     Touch(keyed, player, MOVER_TRIGGER_CLIP_ID);
     EXPECT_TRUE(rec->activations.empty());
     Touch(keyed, monster, MOVER_TRIGGER_CLIP_ID);
@@ -222,7 +222,7 @@ TEST_F(DoorTest, TheLockedSoundPlaysAtMostEveryTenSeconds) {
         vxEntity* who;
         bool plays;
     };
-    const Step steps[] = {{0, monster, false}, {0, player, true},     {16, player, false},
+    const Step steps[] = {{0, monster, false},   {0, player, true},      {16, player, false},
                           {9984, player, false}, {10000, player, false}, {10016, player, true}};
     const int start = game.time;
     for (const Step& s : steps) {
@@ -349,27 +349,28 @@ TEST_F(DoorTest, SaveRestoreSaveGivesTheSameBytes) {
                                    {"crusher", "1"},
                                    {"triggersize", "60"}}));
     door->SetCompanion(inner);
-    std::vector<char> buffer(4096);
-    auto save = [&](const vxDoor& d) {
+    std::vector<char> buffer(8192);
+    // The table holds the door and its companion; the records are the door's only.
+    auto save = [&](vxClass* d, vxClass* companion) {
         vxFile_Memory out("save", buffer.data(), static_cast<int>(buffer.size()));
         {
             vxSaveGame savefile(&out);
-            savefile.AddObject(const_cast<vxSpawnTestEntity*>(inner));
+            savefile.AddObject(d);
+            savefile.AddObject(companion);
             savefile.WriteObjectTable();
-            d.vxDoor::Save(&savefile);
+            static_cast<vxDoor*>(d)->vxDoor::Save(&savefile);
         }
         return std::vector<char>(buffer.begin(), buffer.begin() + out.Tell());
     };
-    const std::vector<char> saved = save(*door);
+    const std::vector<char> saved = save(door, inner);
 
     aas.calls.clear();
-    vxDoor restored;
-    {
-        vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
-        vxRestoreGame restore(&in);
-        restore.CreateObjects();
-        restored.vxDoor::Restore(&restore);
-    }
+    vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+    vxRestoreGame restore(&in);
+    restore.CreateObjects();
+    ASSERT_EQ(restore.NumObjects(), 3);
+    vxDoor& restored = *static_cast<vxDoor*>(restore.GetObject(1));
+    restored.vxDoor::Restore(&restore);
     EXPECT_EQ(aas.calls.size(), 1u) << "the restore sends the area state again";
     EXPECT_TRUE(restored.AASAreaClosed());
     EXPECT_EQ(restored.TriggerSize(), 60.0f);
@@ -380,11 +381,15 @@ TEST_F(DoorTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(restored.TriggerAxis(), 1);
     ASSERT_NE(restored.Trigger(), nullptr);
     ASSERT_NE(restored.SoundTrigger(), nullptr);
+    EXPECT_EQ(restored.Trigger()->GetId(), MOVER_TRIGGER_CLIP_ID);
     EXPECT_TRUE(restored.Trigger()->GetBounds().Compare(door->Trigger()->GetBounds()));
-    // The companion's index ends the record; a bare restore's objects are not entities of the game.
-    EXPECT_EQ(saved[saved.size() - 4], 1);
-    restored.SetCompanion(inner);
-    EXPECT_EQ(save(restored), saved);
+    // The companion's index ends the record; the bare objects of a load are no entities of the
+    // game, so a handle to one resolves to nothing.
+    const std::vector<char> again = save(&restored, restore.GetObject(2));
+    ASSERT_EQ(again.size(), saved.size());
+    EXPECT_EQ(saved[saved.size() - 4], 2);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end() - 4, again.begin()));
+    restore.DeleteObjects();
 }
 
 TEST_F(DoorTest, ARestoreRefusesABadTriggerAxisAndTruncation) {
@@ -414,6 +419,117 @@ TEST_F(DoorTest, ARestoreRefusesABadTriggerAxisAndTruncation) {
         std::vector<char> part(saved.begin(), saved.begin() + cut);
         vxDoor broken;
         EXPECT_NE(ErrorOf([&] { RestoreRecord(broken, part); }), "") << cut;
+    }
+}
+
+// A player walks into the trigger: the door slides up, the portal opens, it rests 3 s and closes.
+TEST_F(DoorTest, OneRoadThroughTheDoor) {
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    vxActivationRecorder* opened = SpawnRecorder("opened");
+    vxActivationRecorder* closed = SpawnRecorder("closed");
+    vxDoor* door = SpawnDoor(Keys({{"movedir", "-1"}, {"triggerOpened", "opened"}, {"triggerClosed2", "closed"}}));
+    EXPECT_EQ(door->MoveTime(), 224) << "88 units at 400 a second, snapped to frames";
+    mapWorld.mapCalls.clear();
+    const int t = game.time;
+    Touch(door, player, MOVER_TRIGGER_CLIP_ID);
+    EXPECT_EQ(door->GetMoveState(), MOVING_TO_POS2);
+    EXPECT_EQ(mapWorld.mapCalls, Texts{"portal 1 0"}) << "the doorway opens with the move";
+    Touch(door, player, MOVER_TRIGGER_CLIP_ID);  // moving to pos2: ignored
+    EXPECT_EQ(door->GetMoveState(), MOVING_TO_POS2);
+
+    int arrived = -1, back = -1;
+    for (int i = 0; i < 400 && back < 0; i++) {
+        RunFrames(1);
+        if (arrived < 0 && door->GetMoveState() == AT_POS2) {
+            arrived = game.time;
+        }
+        if (arrived >= 0 && door->GetMoveState() == AT_POS1) {
+            back = game.time;
+        }
+    }
+    EXPECT_EQ(arrived, t + 16 + 224);
+    EXPECT_TRUE(door->PhysicsObject()->GetOrigin().Compare(vxVec3(0, 0, 0), 1e-3f))
+        << door->PhysicsObject()->GetOrigin().ToString(3);
+    // The targets hear of it at the next service.
+    EXPECT_EQ(opened->activations, Texts{"player1@" + std::to_string(arrived + 16)});
+    EXPECT_GE(back, arrived + 3000 + 224);
+    EXPECT_LT(back, arrived + 3000 + 224 + 16);
+    RunFrames(1);
+    EXPECT_EQ(closed->activations, Texts{"player1@" + std::to_string(back + 16)});
+    EXPECT_EQ(mapWorld.mapCalls.back(), "portal 1 7") << "shut again at pos1";
+}
+
+TEST_F(DoorTest, TeamsShareOneTriggerAndAToggleTeamHasNone) {
+    // A map spawns every entity before the events run.
+    vxDoor* left = Spawn<vxDoor>(
+        Keys({{"name", "left"}, {"team", "pair"}, {"origin", "-64 0 0"}, {"mins", "-63 -3 1"}, {"maxs", "63 3 95"}}));
+    vxDoor* right = Spawn<vxDoor>(
+        Keys({{"name", "right"}, {"team", "pair"}, {"origin", "64 0 0"}, {"mins", "-63 -3 1"}, {"maxs", "63 3 95"}}));
+    Service();
+    ASSERT_EQ(right->MoveMaster(), left);
+    ASSERT_NE(left->Trigger(), nullptr);
+    EXPECT_EQ(right->Trigger(), nullptr) << "only the master makes the volume";
+    EXPECT_TRUE(left->Trigger()->GetBounds().Compare(vxBounds(vxVec3(-64, -124, 0), vxVec3(192, 124, 96))))
+        << left->Trigger()->GetBounds()[0].ToString(0) << " " << left->Trigger()->GetBounds()[1].ToString(0);
+    EXPECT_TRUE(right->entityFlags.takedamage);
+
+    vxDoor* a = Spawn<vxDoor>(
+        Keys({{"name", "a"}, {"team", "gate"}, {"origin", "0 300 0"}, {"mins", "-63 -3 1"}, {"maxs", "63 3 95"}}));
+    vxDoor* b = Spawn<vxDoor>(Keys({{"name", "b"},
+                                    {"team", "gate"},
+                                    {"origin", "128 300 0"},
+                                    {"mins", "-63 -3 1"},
+                                    {"maxs", "63 3 95"},
+                                    {"toggle", "1"}}));
+    Service();
+    EXPECT_EQ(a->Trigger(), nullptr);
+    EXPECT_EQ(b->Trigger(), nullptr);
+    EXPECT_STREQ(a->spawnArgs.GetString("toggle"), "1");
+    EXPECT_STREQ(b->spawnArgs.GetString("toggle"), "1");
+}
+
+TEST_F(DoorTest, LockingAnOpenDoorClosesIt) {
+    vxDoor* door = SpawnDoor(Keys({{"movedir", "-1"}}));
+    Activate(door, nullptr);
+    RunFrames(40);
+    ASSERT_EQ(door->GetMoveState(), AT_POS2);
+    door->ProcessEventNow1(&EV_Door_Lock, 1);
+    EXPECT_EQ(door->GetMoveState(), MOVING_TO_POS1);
+    RunFrames(40);
+    EXPECT_EQ(door->GetMoveState(), AT_POS1);
+    EXPECT_TRUE(door->AASAreaClosed());
+    Activate(door, nullptr);
+    EXPECT_EQ(door->IsLocked(), 0);
+    EXPECT_EQ(door->GetMoveState(), MOVING_TO_POS2) << "level 1: the activation unlocks and opens";
+}
+
+TEST_F(DoorTest, ABlockedDoorReversesUnlessItIsACrusher) {
+    vxSpawnTestEntity* blocker = SpawnTest(Keys({{"name", "blocker"}}));
+    vxActivationRecorder* alarm = SpawnRecorder("alarm");
+    struct Case {
+        const char* crusher;
+        int after;
+    };
+    const Case cases[] = {{"0", MOVING_TO_POS2}, {"1", MOVING_TO_POS1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        alarm->activations.clear();
+        vxDoor* door = SpawnDoor(Keys({{"name", ("d" + std::to_string(n++)).c_str()},
+                                       {"origin", ("0 " + std::to_string(300 * n) + " 0").c_str()},
+                                       {"movedir", "-1"},
+                                       {"crusher", c.crusher},
+                                       {"triggerBlocked", "alarm"}}));
+        Activate(door, nullptr);
+        RunFrames(40);
+        door->ProcessEventNow(&EV_Door_Close);
+        RunFrames(3);
+        ASSERT_EQ(door->GetMoveState(), MOVING_TO_POS1);
+        door->ProcessEventNow2(&EV_TeamBlocked, vxEventArg(static_cast<const vxEntity*>(door)),
+                               vxEventArg(static_cast<const vxEntity*>(blocker)));
+        EXPECT_TRUE(door->IsBlocked());
+        EXPECT_EQ(door->GetMoveState(), c.after) << c.crusher;
+        Service();
+        EXPECT_EQ(alarm->activations.size(), 1u) << "the blocked targets hear of it";
     }
 }
 

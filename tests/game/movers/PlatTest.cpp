@@ -63,7 +63,8 @@ TEST_F(PlatTest, TheTableOfTravelAndTriggerVolumes) {
         {"-64 -64 0", "64 64 16", "8", "100", 100.0f, vxBounds(vxVec3(-31, -31, 0), vxVec3(31, 31, 24))},
     };
     for (const vxPlatCase& c : cases) {
-        vxDict keys = Keys({{"name", "plat"}, {"origin", "0 0 200"}, {"mins", c.mins}, {"maxs", c.maxs}, {"lip", c.lip}});
+        vxDict keys =
+            Keys({{"name", "plat"}, {"origin", "0 0 200"}, {"mins", c.mins}, {"maxs", c.maxs}, {"lip", c.lip}});
         if (c.height) {
             keys.Set("height", c.height);
         }
@@ -162,13 +163,12 @@ TEST_F(PlatTest, GoToPosSendsThePlatUpOrDown) {
 
 TEST_F(PlatTest, UseTargetRisesToItsTargetOrLowersByHeightWithoutOne) {
     vxSpawnTestEntity* spot = SpawnTest(Keys({{"name", "spot"}, {"origin", "0 0 300"}}));
-    vxPlat* toTarget =
-        SpawnPlat(Keys({{"name", "a"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}}));
+    vxPlat* toTarget = SpawnPlat(Keys({{"name", "a"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}}));
     EXPECT_EQ(toTarget->Pos1(), vxVec3(0, 0, 40));
     EXPECT_EQ(toTarget->Pos2(), vxVec3(0, 0, 300));
     game.RemoveEntity(spot->entityNumber);
-    vxPlat* lost =
-        SpawnPlat(Keys({{"name", "b"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}, {"height", "20"}}));
+    vxPlat* lost = SpawnPlat(
+        Keys({{"name", "b"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}, {"height", "20"}}));
     EXPECT_EQ(lost->Pos1(), vxVec3(0, 0, 20));
     EXPECT_EQ(lost->Pos2(), vxVec3(0, 0, 40));
 }

@@ -11,7 +11,9 @@
 #include "core/math/Plane.h"
 #include "game/ai/AAS.h"
 #include "game/gamesys/Event.h"
+#include "game/movers/BinaryMover.h"
 #include "game/physics/Clip.h"
+#include "game/physics/ClipModel.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 
 class vxActivationRecorder : public vxEntity {
@@ -84,6 +86,7 @@ protected:
         vxActivationRecorder::type = &recorderClass.Type();
         game.defs["def_recorder"] = Keys({{"spawnclass", "vxActivationRecorder"}});
         game.random.SetSeed(1234);
+        game.clip.Init();
     }
     ~MoverTriggerTest() override {
         // While the recorder's class is still known.
@@ -93,6 +96,8 @@ protected:
             }
         }
         vxEvent::ClearEventList();
+        game.clip.Shutdown();
+        vxClipModel::ClearTraceModelCache();
     }
 
     vxActivationRecorder* SpawnRecorder(const char* name, const char* origin = "0 0 0") {
@@ -112,6 +117,17 @@ protected:
     }
     static void Activate(vxEntity* ent, vxEntity* activator) {
         ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(activator)));
+    }
+    // Frames of 16 ms: the events that fall due, then the thinks of every mover.
+    void RunFrames(int count) {
+        for (int i = 0; i < count; i++) {
+            Advance(16);
+            for (vxEntity* ent = game.spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+                if (ent->IsOfClass(vxMover_Binary::Type)) {
+                    ent->Think();
+                }
+            }
+        }
     }
     // Services the events due now without moving the clock.
     static void Service() { vxEvent::ServiceEvents(); }
