@@ -2,6 +2,11 @@
 // sync locks, portals and navigation areas, spectators, the companion and its saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "game/entities/MoverEvents.h"
 #include "game/movers/BinaryMover.h"
 #include "game/physics/ClipModel.h"
@@ -531,6 +536,36 @@ TEST_F(DoorTest, ABlockedDoorReversesUnlessItIsACrusher) {
         Service();
         EXPECT_EQ(alarm->activations.size(), 1u) << "the blocked targets hear of it";
     }
+}
+
+// Bytes as hex, sixteen to a line.
+std::string Hex(const std::vector<char>& bytes) {
+    std::string text;
+    char pair[4];
+    for (size_t i = 0; i < bytes.size(); i++) {
+        snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned char>(bytes[i]));
+        text += pair;
+        text += (i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ";
+    }
+    return text;
+}
+
+// The door's own record, row by row, against a committed listing.
+TEST_F(DoorTest, TheDoorRecordMatchesTheGoldenListing) {
+    vxDoor* door = SpawnDoor(Keys({{"origin", "32 -16 8"},
+                                   {"locked", "1"},
+                                   {"snd_locked", "door_locked"},
+                                   {"buddy", "lamp"},
+                                   {"requires", "key_red"},
+                                   {"removeItem", "1"},
+                                   {"syncLock", "other"},
+                                   {"crusher", "1"},
+                                   {"triggersize", "60"}}));
+    const std::string actual = Hex(SavedRecord(*door));
+    std::ifstream file(std::string(VX_TEST_DATA) + "/game/movers/door_record.hex");
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(actual, golden.str()) << "the record now reads:\n" << actual;
 }
 
 }  // namespace
