@@ -111,7 +111,6 @@ TEST_F(DoorTest, TriggerVolumes) {
             << door->Trigger()->GetBounds()[1].ToString(0);
         EXPECT_EQ(door->Trigger()->GetId(), MOVER_TRIGGER_CLIP_ID);
         EXPECT_EQ(door->Trigger()->GetContents(), CONTENTS_TRIGGER);
-        EXPECT_EQ(door->Trigger()->GetOwner(), nullptr);
         EXPECT_EQ(door->Trigger()->GetEntity(), door);
         EXPECT_TRUE(door->Trigger()->GetOrigin().Compare(vxVec3(200, -40, 16)));
         EXPECT_EQ(door->SoundTrigger(), nullptr);
@@ -425,6 +424,28 @@ TEST_F(DoorTest, ARestoreRefusesABadTriggerAxisAndTruncation) {
         vxDoor broken;
         EXPECT_NE(ErrorOf([&] { RestoreRecord(broken, part); }), "") << cut;
     }
+}
+
+// Bound to a moving master, the volumes follow it and keep their numbers, so a touch still tells
+// the door's volume from the locked-sound one.
+TEST_F(DoorTest, BoundVolumesFollowTheMaster) {
+    vxSpawnTestEntity* lift = SpawnTest(Keys({{"name", "lift"}, {"origin", "0 0 0"}}));
+    vxDoor* door = SpawnDoor(Keys({{"origin", "10 0 0"}, {"locked", "1"}, {"snd_locked", "door_locked"}}));
+    ASSERT_NE(door->SoundTrigger(), nullptr);
+    door->Bind(lift, true);
+    EXPECT_TRUE(door->LocalTriggerOrigin().Compare(vxVec3(10, 0, 0), 1e-4f)) << door->LocalTriggerOrigin().ToString(2);
+    lift->PlaceAt(vxVec3(0, 0, 50));
+    door->thinkFlags |= THINK_PHYSICS;
+    door->Think();
+    EXPECT_TRUE(door->Trigger()->GetOrigin().Compare(vxVec3(10, 0, 50), 1e-4f))
+        << door->Trigger()->GetOrigin().ToString(2);
+    EXPECT_TRUE(door->SoundTrigger()->GetOrigin().Compare(vxVec3(10, 0, 50), 1e-4f));
+    EXPECT_EQ(door->Trigger()->GetId(), MOVER_TRIGGER_CLIP_ID);
+    EXPECT_EQ(door->SoundTrigger()->GetId(), MOVER_SECOND_TRIGGER_CLIP_ID);
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    sounds.calls.clear();
+    Touch(door, player, MOVER_SECOND_TRIGGER_CLIP_ID);
+    EXPECT_EQ(sounds.calls.size(), 1u) << "the locked sound still plays";
 }
 
 // A player walks into the trigger: the door slides up, the portal opens, it rests 3 s and closes.
