@@ -2,6 +2,8 @@
 // arrival, the team's GUIs, buddies, portals and blocked flag, save games and snapshots.
 #include "game/movers/BinaryMover.h"
 
+#include <climits>
+
 #include "core/lib/BitMsgDelta.h"
 #include "core/math/Extrapolate.h"
 #include "game/SaveGame.h"
@@ -41,8 +43,8 @@ namespace {
 // A chain read from a damaged save could loop: no walk takes more steps than the game has slots.
 const int MAX_CHAIN_STEPS = MAX_GENTITIES;
 
-// Phase lengths in whole 16 ms tics, rounded up.
-int SnapToFrame(int ms) { return (ms + 15) / 16 * 16; }
+// Phase lengths in whole 16 ms tics, rounded up; the longest stays within an int.
+int SnapToFrame(int ms) { return ms > INT_MAX - 15 ? INT_MAX / 16 * 16 : (ms + 15) / 16 * 16; }
 
 int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
@@ -394,10 +396,12 @@ void vxMover_Binary::SetMoveState(int state, int time) {
 
 void vxMover_Binary::StartMove(int signal, const vxVec3& from, const vxVec3& to, int time) {
     Signal(signal);
-    const vxVec3 speed = (to - from) * (1.0f / static_cast<float>(moveTime)) * 1000.0f;
-    physicsObj.SetLinearExtrapolation(EXTRAP_LINEAR, time, moveTime, from, speed, zeroVec3);
+    // A mover whose motion was never set up (a bare binary mover) moves in one millisecond.
+    const int duration = moveTime < 1 ? 1 : moveTime;
+    const vxVec3 speed = (to - from) * (1.0f / static_cast<float>(duration)) * 1000.0f;
+    physicsObj.SetLinearExtrapolation(EXTRAP_LINEAR, time, duration, from, speed, zeroVec3);
     if (accelTime != 0 || decelTime != 0) {
-        physicsObj.SetLinearInterpolation(time, accelTime, decelTime, moveTime, from, to);
+        physicsObj.SetLinearInterpolation(time, accelTime, decelTime, duration, from, to);
     } else {
         physicsObj.SetLinearInterpolation(0, 0, 0, 0, zeroVec3, zeroVec3);
     }

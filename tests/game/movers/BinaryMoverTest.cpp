@@ -304,6 +304,21 @@ TEST_F(MoverBinaryTest, RestoresRefuseStatesCountsAndLinksOutsideTheRecord) {
     }
 }
 
+TEST_F(MoverBinaryTest, AFailedRestoreOfATeamDestroysItsObjectsWithoutFollowingTheirLinks) {
+    vxMover_Binary* a = SpawnLift(Keys({{"name", "a"}, {"team", "t"}}));
+    vxMover_Binary* b = SpawnLift(Keys({{"name", "b"}, {"team", "t"}}));
+    std::vector<char> saved = SaveRecords({a, b}, WriteMover);
+    // The second record's move state, found after the first record.
+    const std::vector<char> first = SaveRecords({a}, WriteMover);
+    const size_t table = 4 + 2 * (4 + strlen("vxMover_Binary"));
+    const size_t secondState = table + (first.size() - (4 + 4 + strlen("vxMover_Binary"))) + 24;
+    const std::vector<char> broken = WithWordAt(saved, secondState, 9);
+    // The master's links point at the member the load made: destroying both must not follow
+    // them into an object already gone (the sanitizer builds see it).
+    EXPECT_NE(ErrorOf([&] { RestoreAndSaveAgain(broken, ReadMover, WriteMover); }).find("bad move state 9"),
+              std::string::npos);
+}
+
 // The bits of a snapshot whose move state field holds the value.
 struct vxMoverSnapshot {
     byte buffer[512] = {};

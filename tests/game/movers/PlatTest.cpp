@@ -173,6 +173,18 @@ TEST_F(PlatTest, UseTargetRisesToItsTargetOrLowersByHeightWithoutOne) {
     EXPECT_EQ(lost->Pos2(), vxVec3(0, 0, 40));
 }
 
+TEST_F(PlatTest, WhileTheMapLoadsAUseTargetPlatWaitsForItsTarget) {
+    game.gameState = GAME_STATE_MAP_LOADING;
+    vxPlat* plat = SpawnPlat(Keys({{"name", "a"}, {"origin", "0 0 40"}, {"use_target", "1"}, {"target", "spot"}}));
+    SpawnTest(Keys({{"name", "spot"}, {"origin", "0 0 300"}}));
+    EXPECT_EQ(plat->Trigger(), nullptr) << "not set up yet";
+    Advance(16);
+    game.gameState = GAME_STATE_RUNNING;
+    EXPECT_EQ(plat->Pos2(), vxVec3(0, 0, 300));
+    ASSERT_NE(plat->Trigger(), nullptr);
+    EXPECT_EQ(plat->Trigger()->GetOrigin(), vxVec3(0, 0, 40));
+}
+
 TEST_F(PlatTest, ABlockedPlatReversesAndCrushesOnlyWithDamage) {
     vxPlat* plat = SpawnPlat(Keys({{"name", "plat"}, {"height", "100"}}));
     Touch(plat, player, MOVER_TRIGGER_CLIP_ID);
@@ -180,6 +192,29 @@ TEST_F(PlatTest, ABlockedPlatReversesAndCrushesOnlyWithDamage) {
     plat->ProcessEventNow2(&EV_TeamBlocked, static_cast<const vxEntity*>(plat), static_cast<const vxEntity*>(player));
     EXPECT_EQ(plat->GetMoveState(), MOVING_TO_POS1);
     EXPECT_EQ(plat->GetActivator(), player) << "the plat's own activator";
+}
+
+TEST_F(PlatTest, ABoundPlatsVolumesRideWithTheMasterAndKeepTheirNumbers) {
+    vxMover_Binary* car = SpawnBox<vxMover_Binary>(Keys({{"name", "car"}, {"wait", "-1"}}));
+    vxPlat* plat = SpawnPlat(Keys({{"name", "plat"},
+                                   {"origin", "0 0 100"},
+                                   {"mins", "-64 -64 0"},
+                                   {"maxs", "64 64 16"},
+                                   {"mode", "2"},
+                                   {"height", "40"}}));
+    plat->Bind(car, true);
+    EXPECT_EQ(plat->LocalTriggerOrigin(), vxVec3(0, 0, 60));
+    car->InitBySpeed(zeroVec3, vxVec3(0, 0, 32), 100.0f, 0.0f, 0.0f);
+    Activate(car);
+    // The volumes follow while the plat's own physics runs.
+    plat->ProcessEventNow1(&EV_Plat_GoToPos, 0);
+    RunFrames(30);
+    ASSERT_EQ(car->GetMoveState(), AT_POS2);
+    EXPECT_EQ(plat->Trigger()->GetOrigin(), vxVec3(0, 0, 92));
+    EXPECT_EQ(plat->TopTrigger()->GetOrigin(), vxVec3(0, 0, 132));
+    // The touches still tell the lower volume from the upper one.
+    EXPECT_EQ(plat->Trigger()->GetId(), MOVER_TRIGGER_CLIP_ID);
+    EXPECT_EQ(plat->TopTrigger()->GetId(), MOVER_SECOND_TRIGGER_CLIP_ID);
 }
 
 TEST_F(PlatTest, SavedPlatsRestoreToTheSameBytes) {

@@ -1,0 +1,400 @@
+// libFuzzer target for the triggers and two-position movers: the input spawns up to three of
+// them (multi triggers, binary movers, doors, plats) from dictionaries of their keys with values
+// from a small vocabulary or the input's own text, runs 30 frames of touches and activations by
+// plain entities, then restores the movers' and triggers' own records mutated by the input and
+// reads a mutated snapshot into a mover. A damaged record must end in the save-game error path
+// (caught here); a crash, a hang, a leak or undefined behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "collision/CollisionModel.h"
+#include "core/lib/BitMsg.h"
+#include "core/lib/BitMsgDelta.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/System.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "game/GameServices.h"
+#include "game/SaveGame.h"
+#include "game/entities/MoverEvents.h"
+#include "game/gamesys/Class.h"
+#include "game/gamesys/Event.h"
+#include "game/movers/BinaryMover.h"
+#include "game/movers/Trigger.h"
+#include "game/physics/ClipModel.h"
+#include "tests/support/RenderWorldDouble.h"
+#include "tests/support/TestCommon.h"
+
+vxCommon* common = &testCommon;
+vxDeclManager* declManager = nullptr;
+vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
+vxCmdSystem* cmdSystem = nullptr;
+vxFileSystem* fileSystem = nullptr;
+vxCollisionModelManager* collisionModelManager = nullptr;
+vxCollisionMaterials* collisionMaterials = nullptr;
+unsigned int Sys_Milliseconds() { return 0; }
+// The game object's other slots are GameFuzzGlobals.cpp's.
+
+namespace {
+
+struct vxFuzzError : std::runtime_error {
+    vxFuzzError() : std::runtime_error("game error") {}
+};
+
+class vxFuzzGame : public vxGameLocal {
+public:
+    void Print(const char*, ...) override {}
+    void PrintWarning(const char*, ...) override {}
+    [[noreturn]] void RaiseError(const char*, ...) override { throw vxFuzzError(); }
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        auto it = defs.find(name);
+        return it == defs.end() ? nullptr : &it->second;
+    }
+    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
+    std::map<std::string, vxDict> defs;
+};
+
+// A map with two portals, both at the doorway of the movers' spawn spot.
+class vxTwoPortalWorld : public vxRenderWorldDouble {
+public:
+    int NumPortals() const override { return 2; }
+    int PortalForBounds(const vxBounds&) override { return 1; }
+};
+
+vxFuzzGame fuzzGame;
+vxTwoPortalWorld renderWorld;
+
+const char* const classes[] = {"vxTrigger_Multi", "vxMover_Binary", "vxDoor", "vxPlat"};
+const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
+
+const char* const keys[] = {"wait",
+                            "random",
+                            "delay",
+                            "random_delay",
+                            "requires",
+                            "removeItem",
+                            "triggerFirst",
+                            "triggerWithSelf",
+                            "anyTouch",
+                            "noTouch",
+                            "noClient",
+                            "flashlight_trigger",
+                            "facing",
+                            "angleLimit",
+                            "toggleTriggerFirst",
+                            "call",
+                            "team",
+                            "solid",
+                            "nopush",
+                            "toggle",
+                            "comeBack",
+                            "continuous",
+                            "updateStatus",
+                            "buddy",
+                            "guiTarget",
+                            "movedir",
+                            "angle",
+                            "speed",
+                            "time",
+                            "lip",
+                            "damage",
+                            "triggersize",
+                            "expand_bounds",
+                            "crusher",
+                            "start_open",
+                            "no_touch",
+                            "syncLock",
+                            "locked",
+                            "snd_locked",
+                            "triggerOpened",
+                            "triggerBlocked",
+                            "height",
+                            "mode",
+                            "use_target",
+                            "accel_time",
+                            "decel_time",
+                            "target",
+                            "health",
+                            "origin",
+                            "mins",
+                            "maxs",
+                            "name"};
+const int NUM_KEYS = sizeof(keys) / sizeof(keys[0]);
+
+const char* const values[] = {
+    "0",  "1",  "-1", "2",  "-2", "0.5", "3",   "100",  "1e30", "-1e30",     "nan",      "lift",  "LIFT",     "door",
+    "e0", "e1", "m0", "m1", "m2", "8",   "120", "0.01", "64",   "-64 -64 0", "64 64 16", "0 0 0", "16 16 16", "90"};
+const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
+
+const int FUZZ_FRAMES = 30;
+const int NUM_TOUCHERS = 2;
+
+void Start() {
+    vxLib::common = &testCommon;
+    gameLocal = &fuzzGame;
+    gameRenderWorld = &renderWorld;
+    vxEvent::Init();
+    vxClass::InitClasses();
+    for (const char* name : classes) {
+        fuzzGame.defs[name].Set("spawnclass", name);
+    }
+    fuzzGame.defs["fuzz_toucher"].Set("spawnclass", "vxEntity");
+    fuzzGame.gameState = GAME_STATE_RUNNING;
+}
+
+// Reads the input a byte at a time; past its end every byte is 0.
+struct vxFuzzInput {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    int Byte() { return pos < size ? data[pos++] : 0; }
+    bool Done() const { return pos >= size; }
+};
+
+// A dictionary of the class with up to 12 pairs from the input.
+vxDict SpawnArgs(vxFuzzInput& in, int index) {
+    vxDict args;
+    args.Set("classname", classes[in.Byte() % NUM_CLASSES]);
+    args.Set("name", ("m" + std::to_string(index)).c_str());
+    args.Set("origin", (std::to_string(index * 40) + " 0 0").c_str());
+    args.Set("mins", "-32 -4 0");
+    args.Set("maxs", "32 4 96");
+    const int pairs = in.Byte() % 13;
+    for (int i = 0; i < pairs; i++) {
+        const char* key = keys[in.Byte() % NUM_KEYS];
+        const int pick = in.Byte();
+        if (pick < 200) {
+            args.Set(key, values[pick % NUM_VALUES]);
+        } else {
+            // Raw text of up to 15 bytes from the input.
+            char text[16];
+            const int length = in.Byte() % 16;
+            for (int c = 0; c < length; c++) {
+                text[c] = static_cast<char>(in.Byte() | 1);
+            }
+            text[length] = 0;
+            args.Set(key, text);
+        }
+    }
+    return args;
+}
+
+void Spawn(const vxDict& args, std::vector<vxEntity*>& spawned) {
+    vxEntity* ent = nullptr;
+    try {
+        fuzzGame.SpawnEntityFromDict(args, &ent);
+    } catch (const vxFuzzError&) {
+        ent = nullptr;
+    }
+    if (ent) {
+        spawned.push_back(ent);
+    }
+}
+
+// One game frame: events, then touches and activations the input chooses, then the thinks.
+void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* const touchers[NUM_TOUCHERS]) {
+    fuzzGame.previousTime = fuzzGame.time;
+    fuzzGame.time += 16;
+    try {
+        vxEvent::ServiceEvents();
+    } catch (const vxFuzzError&) {
+    }
+    const int actions = in.Byte() % 4;
+    for (int i = 0; i < actions && !spawned.empty(); i++) {
+        const int action = in.Byte();
+        vxEntity* target = fuzzGame.entities[MAX_CLIENTS + (action >> 4) % 3];
+        vxEntity* toucher = touchers[action & 1];
+        if (!target || !toucher) {
+            continue;
+        }
+        try {
+            if (action & 2) {
+                vxTraceResult trace{};
+                const int ids[3] = {0, MOVER_SECOND_TRIGGER_CLIP_ID, MOVER_TRIGGER_CLIP_ID};
+                trace.c.id = ids[(action >> 2) % 3];
+                target->ProcessEventNow2(&EV_Touch, static_cast<const vxEntity*>(toucher), &trace);
+            } else {
+                target->ProcessEventNow1(&EV_Activate, static_cast<const vxEntity*>((action & 4) ? toucher : nullptr));
+            }
+        } catch (const vxFuzzError&) {
+        }
+    }
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        vxEntity* ent = fuzzGame.entities[i];
+        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type))) {
+            try {
+                ent->Think();
+            } catch (const vxFuzzError&) {
+            }
+        }
+    }
+}
+
+// The class records below the entity's, root first.
+int OwnRecords(const vxClass* obj, const vxClassRecord* records[4]) {
+    int count = 0;
+    for (const vxClassRecord* type = obj->GetType(); type != &vxEntity::Type && count < 4; type = type->super) {
+        if (type->Restore != type->super->Restore) {
+            records[count++] = type;
+        }
+    }
+    return count;
+}
+
+void SaveOwnRecords(vxClass* obj, vxSaveGame& savefile) {
+    const vxClassRecord* records[4];
+    for (int i = OwnRecords(obj, records) - 1; i >= 0; i--) {
+        (obj->*(records[i]->Save))(&savefile);
+    }
+}
+
+// The spawned entities' own records after a table of them, mutated by the input, restored into
+// the objects a load makes, which are saved again and destroyed.
+void RestoreMutated(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
+    std::vector<char> bytes;
+    vxFile_Memory saved("save");
+    {
+        vxSaveGame savefile(&saved);
+        for (vxEntity* ent : spawned) {
+            savefile.AddObject(ent);
+        }
+        savefile.WriteObjectTable();
+        for (vxEntity* ent : spawned) {
+            SaveOwnRecords(ent, savefile);
+        }
+    }
+    saved.MakeReadOnly();
+    bytes.resize(static_cast<size_t>(saved.Length()));
+    saved.Read(bytes.data(), saved.Length());
+    const int mutations = in.Byte() % 8;
+    for (int i = 0; i < mutations && !bytes.empty(); i++) {
+        const size_t at = (static_cast<size_t>(in.Byte()) << 8 | static_cast<size_t>(in.Byte())) % bytes.size();
+        bytes[at] = static_cast<char>(in.Byte());
+    }
+    if (in.Byte() & 1 && bytes.size() > 1) {
+        bytes.resize(bytes.size() - 1 - static_cast<size_t>(in.Byte()) % (bytes.size() - 1));
+    }
+    vxFile_Memory file("save", static_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    vxRestoreGame savefile(&file);
+    try {
+        savefile.CreateObjects();
+        for (int i = 1; i < savefile.NumObjects(); i++) {
+            const vxClassRecord* records[4];
+            vxClass* obj = savefile.GetObject(i);
+            for (int r = OwnRecords(obj, records) - 1; r >= 0; r--) {
+                (obj->*(records[r]->Restore))(&savefile);
+            }
+        }
+    } catch (const vxFuzzError&) {
+        return;  // the error path has deleted the objects
+    }
+    vxFile_Memory out("again");
+    vxSaveGame again(&out);
+    for (int i = 1; i < savefile.NumObjects(); i++) {
+        again.AddObject(savefile.GetObject(i));
+    }
+    again.WriteObjectTable();
+    for (int i = 1; i < savefile.NumObjects(); i++) {
+        SaveOwnRecords(savefile.GetObject(i), again);
+    }
+    savefile.DeleteObjects();
+}
+
+// A mover's snapshot with its bytes mutated, read into a mover.
+void ReadMutatedSnapshot(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
+    vxMover_Binary* mover = nullptr;
+    for (vxEntity* ent : spawned) {
+        if (ent->IsOfClass(vxMover_Binary::Type)) {
+            mover = static_cast<vxMover_Binary*>(ent);
+        }
+    }
+    if (!mover) {
+        return;
+    }
+    byte buffer[256] = {};
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.BeginWriting();
+    vxBitMsgDelta writer;
+    writer.InitWriting(nullptr, nullptr, &msg);
+    mover->WriteToSnapshot(writer);
+    const int length = msg.GetSize();
+    const int mutations = in.Byte() % 6;
+    for (int i = 0; i < mutations && length > 0; i++) {
+        buffer[in.Byte() % length] ^= static_cast<byte>(in.Byte());
+    }
+    msg.BeginReading();
+    vxBitMsgDelta reader;
+    reader.InitReading(nullptr, nullptr, &msg);
+    try {
+        mover->ReadFromSnapshot(reader);
+    } catch (const vxFuzzError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = (Start(), true);
+    (void)started;
+    fuzzGame.spawnCount = 1;
+    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
+    fuzzGame.numEntities = MAX_CLIENTS;
+    fuzzGame.time = 1000;
+    fuzzGame.isNewFrame = true;
+    fuzzGame.random.SetSeed(0);
+    fuzzGame.clip.Init();
+
+    vxFuzzInput in{data, size};
+    std::vector<vxEntity*> spawned;
+    const int count = 1 + in.Byte() % 3;
+    for (int i = 0; i < count; i++) {
+        Spawn(SpawnArgs(in, i), spawned);
+    }
+    vxEntity* touchers[NUM_TOUCHERS] = {};
+    for (int i = 0; i < NUM_TOUCHERS; i++) {
+        vxDict args;
+        args.Set("classname", "fuzz_toucher");
+        args.Set("name", ("e" + std::to_string(i)).c_str());
+        args.Set("size", "8 8 8");
+        try {
+            fuzzGame.SpawnEntityFromDict(args, &touchers[i]);
+        } catch (const vxFuzzError&) {
+            touchers[i] = nullptr;
+        }
+    }
+
+    for (int frame = 0; frame < FUZZ_FRAMES; frame++) {
+        RunFrame(in, spawned, touchers);
+    }
+    // The frames may have removed some of them.
+    spawned.clear();
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        vxEntity* ent = fuzzGame.entities[i];
+        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type))) {
+            spawned.push_back(ent);
+        }
+    }
+    if (!spawned.empty()) {
+        RestoreMutated(in, spawned);
+        ReadMutatedSnapshot(in, spawned);
+    }
+
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        delete fuzzGame.entities[i];
+    }
+    if (fuzzGame.spawnedEntities.Num() != 0 || fuzzGame.activeEntities.Num() != 0) {
+        __builtin_trap();
+    }
+    vxEvent::ClearEventList();
+    fuzzGame.clip.Shutdown();
+    vxClipModel::ClearTraceModelCache();
+    return 0;
+}
