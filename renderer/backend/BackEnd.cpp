@@ -127,6 +127,29 @@ void RB_FillWindowAlpha() {
     depth ? qgl.Enable(GL_DEPTH_TEST) : qgl.Disable(GL_DEPTH_TEST);
 }
 
+// The fence of the last frame handed to GL. The software rasteriser draws a frame while the
+// next one is built and takes a fresh scene (several megabytes, kept until the context goes)
+// whenever every scene it has is still drawing, so a frame that outruns it would add one
+// after another; waiting for the frame before keeps one in flight, as a display's swap does.
+GLsync lastFrameFence = nullptr;
+
+void RB_FenceFrame() {
+    if (!qgl.FenceSync) {
+        return;
+    }
+    RB_ReleaseFrameFence();
+    lastFrameFence = qgl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void RB_WaitForLastFrame() {
+    if (!lastFrameFence) {
+        return;
+    }
+    const GLuint64 oneSecond = 1000000000;
+    qgl.ClientWaitSync(lastFrameFence, GL_SYNC_FLUSH_COMMANDS_BIT, oneSecond);
+    RB_ReleaseFrameFence();
+}
+
 void RB_SwapBuffers() {
     const int fill = r_fillWindowAlphaChan.GetInteger();
     if (fill == 1 || (fill == -1 && windowNeedsOpaqueAlpha)) {
@@ -143,9 +166,17 @@ void RB_SwapBuffers() {
     if (!r_frontBuffer.GetBool()) {
         GLimp_SwapBuffers();
     }
+    RB_FenceFrame();
 }
 
 }  // namespace
+
+void RB_ReleaseFrameFence() {
+    if (lastFrameFence) {
+        qgl.DeleteSync(lastFrameFence);
+        lastFrameFence = nullptr;
+    }
+}
 
 // GUI views are drawn even while r_skipRender is set.
 // While surfaces are locked the main view is drawn from the locked view point, with this
@@ -207,6 +238,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     if (cmds->commandId == RC_NOP && !cmds->next) {
         return;
     }
+    RB_WaitForLastFrame();
     const unsigned int start = Sys_Milliseconds();
     RB_SetDefaultGLState();
     R_CompleteBackgroundImageLoad(imageManager);
