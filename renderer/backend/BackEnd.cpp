@@ -127,6 +127,40 @@ void RB_FillWindowAlpha() {
     depth ? qgl.Enable(GL_DEPTH_TEST) : qgl.Disable(GL_DEPTH_TEST);
 }
 
+// The fences of the last two frames handed to GL, the newest at newestFence. The software
+// rasteriser draws a frame while the next one is built and takes a fresh scene (several
+// megabytes, kept until the context goes) whenever every scene it has is still drawing, so
+// frames that outrun it would add one after another; waiting for the frame before the last
+// keeps two in flight, as a display's swap chain does.
+GLsync frameFences[2] = {nullptr, nullptr};
+int newestFence = 0;
+
+void DeleteFence(GLsync& fence) {
+    if (fence) {
+        qgl.DeleteSync(fence);
+        fence = nullptr;
+    }
+}
+
+void RB_FenceFrame() {
+    if (!qgl.FenceSync) {
+        return;
+    }
+    newestFence ^= 1;
+    DeleteFence(frameFences[newestFence]);
+    frameFences[newestFence] = qgl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void RB_WaitForOlderFrame() {
+    GLsync& older = frameFences[newestFence ^ 1];
+    if (!older) {
+        return;
+    }
+    const GLuint64 oneSecond = 1000000000;
+    qgl.ClientWaitSync(older, GL_SYNC_FLUSH_COMMANDS_BIT, oneSecond);
+    DeleteFence(older);
+}
+
 void RB_SwapBuffers() {
     const int fill = r_fillWindowAlphaChan.GetInteger();
     if (fill == 1 || (fill == -1 && windowNeedsOpaqueAlpha)) {
@@ -143,9 +177,15 @@ void RB_SwapBuffers() {
     if (!r_frontBuffer.GetBool()) {
         GLimp_SwapBuffers();
     }
+    RB_FenceFrame();
 }
 
 }  // namespace
+
+void RB_ReleaseFrameFence() {
+    DeleteFence(frameFences[0]);
+    DeleteFence(frameFences[1]);
+}
 
 // GUI views are drawn even while r_skipRender is set.
 // While surfaces are locked the main view is drawn from the locked view point, with this
@@ -207,6 +247,7 @@ void RB_ExecuteBackEndCommands(const renderCommand_t* cmds) {
     if (cmds->commandId == RC_NOP && !cmds->next) {
         return;
     }
+    RB_WaitForOlderFrame();
     const unsigned int start = Sys_Milliseconds();
     RB_SetDefaultGLState();
     R_CompleteBackgroundImageLoad(imageManager);

@@ -151,3 +151,16 @@ bool R_LoadGLSLFunctions() {
     }
     return ok;
 }
+
+bool R_LoadSyncFunctions() {
+    bool ok = true;
+    ok &= Fetch(qgl.FenceSync, "glFenceSync");
+    ok &= Fetch(qgl.ClientWaitSync, "glClientWaitSync");
+    ok &= Fetch(qgl.DeleteSync, "glDeleteSync");
+    if (!ok) {
+        qgl.FenceSync = nullptr;
+        qgl.ClientWaitSync = nullptr;
+        qgl.DeleteSync = nullptr;
+    }
+    return ok;
+}

@@ -93,6 +93,11 @@ struct vxGLFunctions {
     void(APIENTRY* DisableVertexAttribArray)(GLuint);
     void(APIENTRY* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
 
+    // Sync objects (GL 3.2): all null unless every one of them was found.
+    GLsync(APIENTRY* FenceSync)(GLenum, GLbitfield);
+    GLenum(APIENTRY* ClientWaitSync)(GLsync, GLbitfield, GLuint64);
+    void(APIENTRY* DeleteSync)(GLsync);
+
     // Extension entry points: null when the extension is missing.
     void* activeTextureARB;
     void* stencilOpSeparate;
@@ -115,5 +120,7 @@ bool R_LoadCoreGLFunctions();
 bool R_LoadFramebufferFunctions();
 // Fetches the GLSL entry points (GL 2.0 names); false, leaving them all null, when one is missing.
 bool R_LoadGLSLFunctions();
+// Fetches the sync-object entry points; false, leaving them all null, when one is missing.
+bool R_LoadSyncFunctions();
 
 #endif

@@ -262,11 +262,11 @@ void vxVertexCache::Init() {
             frameTempBuffers[i] = CreateFrameBuffer();
             continue;
         }
-        void* scratch = Mem_Alloc(frameBufferBytes);
+        // Each frame writes what it draws before drawing it, so the buffer starts with no
+        // contents: the driver then commits its pages only as frames fill them.
         fillingFrameBuffer = true;
-        Alloc(scratch, frameBufferBytes, &frameTempBuffers[i], 0);
+        Alloc(nullptr, frameBufferBytes, &frameTempBuffers[i], 0);
         fillingFrameBuffer = false;
-        Mem_Free(scratch);
         frameTempBuffers[i]->tag = VC_FIXED;
         frameTempBuffers[i]->owner = nullptr;
         Unlink(frameTempBuffers[i]);
@@ -346,7 +346,9 @@ void vxVertexCache::Alloc(const void* data, int size, vertCache_t** handle, int 
             Mem_Free(block->systemCopy);
         }
         block->systemCopy = static_cast<unsigned char*>(Mem_Alloc(size));
-        simdProcessor->Memcpy(block->systemCopy, data, size);
+        if (data) {
+            simdProcessor->Memcpy(block->systemCopy, data, size);
+        }
         block->uploadPending = true;
     } else if (!inSystemMemory) {
         if (!block->bufferName) {
@@ -354,12 +356,16 @@ void vxVertexCache::Alloc(const void* data, int size, vertCache_t** handle, int 
         }
         BindIndex(target, block->bufferName);
         vbo.data(target, size, nullptr, usage);
-        vbo.data(target, size, data, usage);
+        if (data) {
+            vbo.data(target, size, data, usage);
+        }
     } else {
         if (!block->systemCopy) {
             block->systemCopy = static_cast<unsigned char*>(Mem_Alloc(size));
         }
-        simdProcessor->Memcpy(block->systemCopy, data, size);
+        if (data) {
+            simdProcessor->Memcpy(block->systemCopy, data, size);
+        }
     }
     Unlink(block);
     LinkAtHead(block, &staticHeaders[list]);

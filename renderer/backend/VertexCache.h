@@ -45,6 +45,7 @@ public:
     // Releases every static block, nulling the owners' handles so that they rebuild.
     void PurgeAll();
 
+    // A null data leaves the block's contents unset, for a block its user fills before drawing.
     void Alloc(const void* data, int size, vertCache_t** handle, int isIndex = 0);
     vertCache_t* AllocFrameTemp(const void* data, int size);
     // Where the block's data is: an offset into the bound buffer object, or a pointer.

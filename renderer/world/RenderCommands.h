@@ -173,6 +173,9 @@ struct swapBuffersCommand_t {
 
 // Runs the command list; the back end's milliseconds of the last run are kept.
 void RB_ExecuteBackEndCommands(const renderCommand_t* cmds);
+// Drops the fences of the frames handed to GL; called while the context still exists, before
+// it goes.
+void RB_ReleaseFrameFence();
 extern int backEndMsec;
 // A read-back the executor makes just before the next swap, while the back buffer still holds
 // the frame: rectangle in pixels and the destination, RGBA or RGB rows bottom to top.

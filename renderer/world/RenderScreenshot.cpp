@@ -47,9 +47,12 @@ static void R_DrawAndReadTile(int w0, int h0, int w, int h, byte* rgb, renderVie
 void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref) {
     const int w0 = glConfig.vidWidth;
     const int h0 = glConfig.vidHeight;
-    auto* tile = static_cast<byte*>(R_StaticAlloc((w0 + 3) * h0 * 3));
+    // A shot no larger than the window is one tile whose tight rows are the shot's own: it is
+    // read in place.
+    const bool oneTile = width <= w0 && height <= h0;
+    auto* tile = oneTile ? buffer : static_cast<byte*>(R_StaticAlloc((w0 + 3) * h0 * 3));
     // A frame that draws nothing reads nothing: its tile stays black.
-    memset(tile, 0, static_cast<size_t>(w0 + 3) * h0 * 3);
+    memset(tile, 0, oneTile ? static_cast<size_t>(width) * height * 3 : static_cast<size_t>(w0 + 3) * h0 * 3);
     tr.tiledViewport[0] = width;
     tr.tiledViewport[1] = height;
     r_useScissor.SetBool(false);
@@ -63,7 +66,7 @@ void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref) {
             glConfig.vidWidth = w0;
             glConfig.vidHeight = h0;
             R_DrawAndReadTile(w0, h0, w, h, tile, ref);
-            for (int row = 0; row < h; row++) {
+            for (int row = 0; row < h && !oneTile; row++) {
                 memcpy(buffer + (static_cast<size_t>(y0 + row) * width + x0) * 3,
                        tile + static_cast<size_t>(row) * w * 3, static_cast<size_t>(w) * 3);
             }
@@ -72,7 +75,9 @@ void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref) {
     r_useScissor.SetBool(true);
     tr.viewportOffset[0] = tr.viewportOffset[1] = 0;
     tr.tiledViewport[0] = tr.tiledViewport[1] = 0;
-    R_StaticFree(tile);
+    if (!oneTile) {
+        R_StaticFree(tile);
+    }
     glConfig.vidWidth = w0;
     glConfig.vidHeight = h0;
 }

@@ -313,6 +313,14 @@ static void CheckExtensions() {
     // Frame-buffer objects are core from GL 3.0; not a line of the report.
     glConfig.framebufferObjectAvailable =
         (version >= 3.0f || strstr(extensionText.c_str(), "_framebuffer_object")) && R_LoadFramebufferFunctions();
+    // Sync objects bound the frames queued in the driver; without them nothing waits.
+    if (version < 3.2f && !R_HasGLExtension("GL_ARB_sync")) {
+        qgl.FenceSync = nullptr;
+        qgl.ClientWaitSync = nullptr;
+        qgl.DeleteSync = nullptr;
+    } else {
+        R_LoadSyncFunctions();
+    }
 }
 
 void R_ApplyGammaSettings() {
@@ -480,6 +488,7 @@ void vxRenderSystemLocal::InitOpenGL() {
 }
 
 void vxRenderSystemLocal::ShutdownOpenGL() {
+    RB_ReleaseFrameFence();
     vertexCache.Shutdown();
     R_ShutdownFrameData();
     R_ShutdownFramebuffers();
@@ -513,6 +522,7 @@ static void R_RestartVideo(const vxCmdArgs& args) {
         Sys_ShutdownInput();
         vertexCache.PurgeAll();
         imageManager->PurgeAllImages();
+        RB_ReleaseFrameFence();
         GLimp_Shutdown();
         glConfig.isInitialized = false;
         const bool fullscreen = r_fullscreen.GetBool();

@@ -141,6 +141,10 @@ TEST_F(RenderSystemTest, ColouredRectanglesReadBackBeforeTheSwap) {
 TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
     const char* kinds[] = {"vid_restart", "vid_restart windowed", "vid_restart partial"};
     for (const char* command : kinds) {
+        // The frame before leaves its fence pending: a new context must not wait on it.
+        DrawPicture();
+        while (qgl.GetError() != 0) {
+        }
         testCommon.Reset();
         const int views = tr.viewCount;
         cmdSystem->BufferCommandText(EXEC_NOW, command);
@@ -150,6 +154,7 @@ TEST_F(RenderSystemTest, VidRestartKeepsFramesGoing) {
         EXPECT_EQ(testCommon.printed.find("----- Initializing OpenGL -----") != std::string::npos, !partial)
             << command << testCommon.printed;
         ExpectColour(At(DrawPicture(), 10, 10), 255, 0, 0, command);
+        EXPECT_EQ(qgl.GetError(), static_cast<GLenum>(0)) << command;
     }
     EXPECT_FALSE(r_fullscreen.GetBool());
 }
