@@ -177,10 +177,11 @@ public:
     void StartMapScript();
     void SpawnAllMapEntities();
     void InitDeathmatchSpawnSpots();
-    void RestartCurrentMap();
+    // Virtual, as the map cycle below, so the match rules' tests can stand in for them.
+    virtual void RestartCurrentMap();
     void RestartMap();
     // Whether the server info changed.
-    bool RunMapCycle();
+    virtual bool RunMapCycle();
     // The map source with its primitives, parsed again when they were freed; null without a map.
     vxMapFile* MapFile();
     const char* GetMapName() const { return mapFileName.c_str(); }
