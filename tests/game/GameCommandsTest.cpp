@@ -79,6 +79,10 @@ const Row tableRows[] = {
     {"closeViewNotes", C, "close the view showing any notes for this map", nullptr},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
+    {"clientVoiceChat", G, "voice chats: clientVoiceChat <sound shader>", nullptr},
+    {"clientVoiceChatTeam", G, "team voice chats: clientVoiceChat <sound shader>", nullptr},
+    {"clientDropWeapon", G, "drop current weapon", nullptr},
+    {"serverForceReady", G, "force all players ready", nullptr},
     {"nextGUI", C, "teleport the player to the next func_static with a gui", nullptr},
 };
 
