@@ -168,7 +168,7 @@ TEST_F(MultiplayerChatTest, EventsReadTheShippedTextsAndTravelToTheTarget) {
         {MSG_DIED, 3, 0, GAME_DM, "Dee^0 died."},
         {MSG_VOTE, 0, 0, GAME_DM, "A vote has been called."},
         {MSG_SUDDENDEATH, 0, 0, GAME_DM, "Sudden death!"},
-        {MSG_JOINEDSPEC, 2, 0, GAME_DM, "Cid^0 joined the spectators."},
+        {9, 2, 0, GAME_DM, "Cid^0 joined the spectators."},
         {MSG_TIMELIMIT, 0, 0, GAME_DM, "Time limit reached."},
         {MSG_FRAGLIMIT, 1, 0, GAME_DM, "Bob^0 reached the frag limit."},
         {MSG_FRAGLIMIT, 1, 0, GAME_LASTMAN, "Bob^0 is the last man standing."},
