@@ -79,7 +79,8 @@ void vxMultiplayerGame::ClearClientSlot(int clientNum) {
 
 void vxMultiplayerGame::Reset() {
     Clear();
-    if (userInterfaceManager) {
+    // Only a match shows them; a single-player map would only warn of the missing files.
+    if (gameLocal->isMultiplayer && userInterfaceManager) {
         // A copy already loaded is reused: every client's view of the match shares them.
         scoreboardGui = userInterfaceManager->FindGui("guis/scoreboard.gui", true, false, true);
         spectateGui = userInterfaceManager->FindGui("guis/spectate.gui", true, false, true);

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Whether a beats b in the ranked list of the game type.
+// Whether a beats b in the ranked list of Team DM (teamGame) or of the other types.
 bool RankBeats(const vxMultiplayerClientState* clients, bool teamGame, const vxPlayer* a, const vxPlayer* b) {
     const vxMultiplayerClientState& sa = clients[a->entityNumber];
     const vxMultiplayerClientState& sb = clients[b->entityNumber];
@@ -105,9 +105,13 @@ void vxMultiplayerGame::UpdatePlayerRanks() {
     const bool tourney = game.gameType == GAME_TOURNEY;
     const bool lastMan = game.gameType == GAME_LASTMAN;
     const bool teamGame = game.gameType == GAME_TDM;
-    vxPlayer* ranked[MP_MAX_CLIENTS];
+    const int slots = game.numClients < MP_MAX_CLIENTS ? game.numClients : MP_MAX_CLIENTS;
+    struct Entry {
+        int frags;
+        vxPlayer* player;
+    } ranked[MP_MAX_CLIENTS];
     int count = 0;
-    for (int i = 0; i < game.numClients && i < MP_MAX_CLIENTS; i++) {
+    for (int i = 0; i < slots; i++) {
         vxPlayer* player = ClientPlayer(i);
         if (!player || player->wantSpectate || !clients[i].inGame) {
             continue;
@@ -115,21 +119,38 @@ void vxMultiplayerGame::UpdatePlayerRanks() {
         if (tourney && i != tourneyPlayers[0] && i != tourneyPlayers[1]) {
             continue;
         }
-        if (lastMan && clients[i].frags == LASTMAN_NO_LIVES) {
+        const int frags = clients[i].frags;
+        if (lastMan && frags == LASTMAN_NO_LIVES) {
             continue;
         }
-        // Before the first entry it beats, so equal entries keep client order.
+        // Before the first entry it beats, so equal entries keep client order. Outside Team DM
+        // the list stays ordered by frags and the place is found by halving.
         int at = 0;
-        while (at < count && !RankBeats(clients, teamGame, player, ranked[at])) {
-            at++;
+        if (teamGame) {
+            while (at < count && !RankBeats(clients, true, player, ranked[at].player)) {
+                at++;
+            }
+        } else {
+            int high = count;
+            while (at < high) {
+                const int middle = (at + high) / 2;
+                if (ranked[middle].frags >= frags) {
+                    at = middle + 1;
+                } else {
+                    high = middle;
+                }
+            }
         }
         for (int j = count; j > at; j--) {
             ranked[j] = ranked[j - 1];
         }
-        ranked[at] = player;
+        ranked[at].frags = frags;
+        ranked[at].player = player;
         count++;
     }
-    memcpy(rankedPlayers, ranked, sizeof(ranked[0]) * static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        rankedPlayers[i] = ranked[i].player;
+    }
     rankCount = count;
 }
 

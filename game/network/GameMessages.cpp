@@ -76,7 +76,9 @@ void vxGameLocal::ProcessClientMessage(int clientNum, const vxBitMsg& msg) {
             char text[MAX_CHAT_TEXT];
             msg.ReadString(name, sizeof(name));
             msg.ReadString(text, sizeof(text));
-            mpGame.ProcessChatMessage(clientNum, id == GAMEMSG_TEAM_CHAT, name, text, nullptr);
+            // The name a client sends is not trusted: the line goes out under its own "ui_name".
+            mpGame.ProcessChatMessage(clientNum, id == GAMEMSG_TEAM_CHAT,
+                                      clientUserInfo[clientNum].GetString("ui_name"), text, nullptr);
             break;
         }
         case GAMEMSG_SUICIDE: mpGame.KillClient(clientNum); break;

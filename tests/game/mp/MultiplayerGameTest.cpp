@@ -6,6 +6,7 @@
 #include "core/lib/BitMsg.h"
 #include "game/SysCvar.h"
 #include "game/network/GameMessages.h"
+#include "session/NetworkSystem.h"
 #include "tests/game/mp/MultiplayerTestSupport.h"
 #include "tests/game/network/NetTestSupport.h"
 
@@ -317,6 +318,39 @@ TEST_F(MultiplayerGameTest, StatesHaveSevenNames) {
     Frame();
     EXPECT_EQ(mp.state, 9);
     EXPECT_EQ(mp.warmupText, "");
+}
+
+}  // namespace
+
+namespace {
+
+class vxPingNetwork : public vxNetworkSystem {
+public:
+    int base = 10;
+    void ServerSendReliableMessage(int, const vxBitMsg&) override {}
+    void ServerSendReliableMessageExcluding(int, const vxBitMsg&) override {}
+    int ServerGetClientPing(int clientNum) override { return base + clientNum; }
+    void ClientSendReliableMessage(const vxBitMsg&) override {}
+    int ClientGetTimeSinceLastPacket() override { return 0; }
+};
+
+TEST_F(MultiplayerGameTest, PingsAreCopiedOnceASecond) {
+    vxPingNetwork network;
+    vxScopedGlobal<vxNetworkSystem> installedNetwork(networkSystem, &network);
+    AddPlayer(0);
+    AddPlayer(2);
+    Frame();
+    EXPECT_EQ(mp.clients[0].ping, 10);
+    EXPECT_EQ(mp.clients[1].ping, 11);  // every slot below the client count
+    EXPECT_EQ(mp.clients[2].ping, 12);
+    EXPECT_EQ(mp.clients[3].ping, 0);
+    EXPECT_EQ(mp.nextPingTime, game.time + 1000);
+    network.base = 50;
+    const int next = mp.nextPingTime;
+    while (game.time <= next) {
+        Frame();
+        EXPECT_EQ(mp.clients[0].ping, game.time <= next ? 10 : 50) << game.time;
+    }
 }
 
 }  // namespace
