@@ -36,21 +36,19 @@ struct vxMessageEventText {
 
 const vxMessageEventText* EventText(int event) {
     static const vxMessageEventText table[MSG_COUNT] = {
-        {"#str_04293", 1},  // suicide
-        {"#str_04292", 2},  // killed
-        {"#str_04291", 2},  // killed by a team-mate
-        {"#str_04289", 1},  // died
-        {"#str_04288", 0},  // vote
-        {nullptr, 0},
-        {nullptr, 0},
-        {"#str_04287", 0},  // sudden death
-        {"#str_04286", 1},  // forced ready
-        {"#str_04285", 1},  // joined the spectators
-        {"#str_04284", 0},  // time limit
-        {"#str_04281", 1},  // frag limit; the game type picks the text
-        {"#str_04290", 2},  // telefragged
-        {"#str_04280", 1},  // joined a team; parameter 2 is the team
-        {"#str_06732", 0},  // the leader lost the lead inside the hold
+        {"#str_04293", 1},                                   // suicide
+        {"#str_04292", 2},                                   // killed
+        {"#str_04291", 2},                                   // killed by a team-mate
+        {"#str_04289", 1},                                   // died
+        {"#str_04288", 0},                                   // vote
+        {nullptr, 0},      {nullptr, 0}, {"#str_04287", 0},  // sudden death
+        {"#str_04286", 1},                                   // forced ready
+        {"#str_04285", 1},                                   // joined the spectators
+        {"#str_04284", 0},                                   // time limit
+        {"#str_04281", 1},                                   // frag limit; the game type picks the text
+        {"#str_04290", 2},                                   // telefragged
+        {"#str_04280", 1},                                   // joined a team; parameter 2 is the team
+        {"#str_06732", 0},                                   // the leader lost the lead inside the hold
     };
     return event >= 0 && event < MSG_COUNT && table[event].key ? &table[event] : nullptr;
 }
@@ -362,7 +360,8 @@ void vxMultiplayerGame::RegisterChatCommands() {
     if (!cmdSystem) {
         return;
     }
-    cmdSystem->AddCommand("clientVoiceChat", ClientVoiceChat_f, CMDF_GAME, "voice chats: clientVoiceChat <sound shader>");
+    cmdSystem->AddCommand("clientVoiceChat", ClientVoiceChat_f, CMDF_GAME,
+                          "voice chats: clientVoiceChat <sound shader>");
     cmdSystem->AddCommand("clientVoiceChatTeam", ClientVoiceChatTeam_f, CMDF_GAME,
                           "team voice chats: clientVoiceChat <sound shader>");
 }

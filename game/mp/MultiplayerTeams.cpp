@@ -33,8 +33,8 @@ const vxThrottledKey throttledKeys[USERINFO_COUNT] = {
 
 // The player skins preloaded besides those of "mod_validSkins".
 const char* const playerSkins[] = {
-    "skins/characters/player/marine_mp",      "skins/characters/player/marine_mp_red",
-    "skins/characters/player/marine_mp_blue", "skins/characters/player/marine_mp_green",
+    "skins/characters/player/marine_mp",        "skins/characters/player/marine_mp_red",
+    "skins/characters/player/marine_mp_blue",   "skins/characters/player/marine_mp_green",
     "skins/characters/player/marine_mp_yellow",
 };
 

@@ -139,10 +139,8 @@ TEST_F(MultiplayerChatTest, LinesFadeOneStepPerDrawAfter400Milliseconds) {
         {400, "old@4|new@4|-|-|-"},  // not more than 400 ms since the line was added: no step
         {1, "old@4|new@4|-|-|-"},    // old 4, new 5
         {401, "old@3|new@4|-|-|-"},  // 3, 4
-        {401, "old@2|new@3|-|-|-"},
-        {401, "old@1|new@2|-|-|-"},
-        {401, "old@0|new@1|-|-|-"},
-        {401, "new@0|-|-|-|-"},  // old went below 0 at its seventh step
+        {401, "old@2|new@3|-|-|-"}, {401, "old@1|new@2|-|-|-"},
+        {401, "old@0|new@1|-|-|-"}, {401, "new@0|-|-|-|-"},  // old went below 0 at its seventh step
         {401, "-|-|-|-|-"},
     };
     for (const auto& step : steps) {

@@ -193,8 +193,9 @@ TEST_F(MultiplayerGameTest, ALeaderOvertakenInsideTheHoldGivesSuddenDeath) {
     mp.clients[1].frags = 6;
     Frame();
     // The announcements print their keys: these tests load no language file.
-    EXPECT_EQ(Printed(),
-              "#str_06732\nGAMEON -> SUDDENDEATH\n#str_04287\nenter sudden death FragLeader timeout, player 1 is leader\n");
+    EXPECT_EQ(
+        Printed(),
+        "#str_06732\nGAMEON -> SUDDENDEATH\n#str_04287\nenter sudden death FragLeader timeout, player 1 is leader\n");
     EXPECT_EQ(RunUntilStateChange(5000), GAMEREVIEW);
     EXPECT_EQ(mp.lastWinner, 1);
 }

@@ -90,15 +90,11 @@ TEST_F(MultiplayerTeamsTest, TogglesFlipTheirValues) {
         const char* spectators;
         const char* after;
     } cases[] = {
-        {&ui_spectate, "Play", "1", "Spectate"},
-        {&ui_spectate, "play", "1", "Spectate"},
-        {&ui_spectate, "Spectate", "1", "Play"},
-        {&ui_spectate, "spectate", "0", "Play"},
+        {&ui_spectate, "Play", "1", "Spectate"}, {&ui_spectate, "play", "1", "Spectate"},
+        {&ui_spectate, "Spectate", "1", "Play"}, {&ui_spectate, "spectate", "0", "Play"},
         {&ui_spectate, "Play", "0", "Play"},  // this server wants everyone to play
-        {&ui_ready, "Ready", "1", "Not Ready"},
-        {&ui_ready, "Not Ready", "1", "Ready"},
-        {&ui_team, "Red", "1", "Blue"},
-        {&ui_team, "Blue", "1", "Red"},
+        {&ui_ready, "Ready", "1", "Not Ready"},  {&ui_ready, "Not Ready", "1", "Ready"},
+        {&ui_team, "Red", "1", "Blue"},          {&ui_team, "Blue", "1", "Red"},
         {&ui_team, "red", "1", "Blue"},
     };
     for (const auto& c : cases) {
@@ -113,8 +109,8 @@ TEST_F(MultiplayerTeamsTest, TogglesFlipTheirValues) {
             mp.ToggleTeam();
         }
         EXPECT_STREQ(c.cvar->GetString(), c.after) << c.before;
-        const bool refused = c.cvar == &ui_spectate && vxStr::CompareNoCase(c.before, "Play") == 0 &&
-                             c.spectators[0] == '0';
+        const bool refused =
+            c.cvar == &ui_spectate && vxStr::CompareNoCase(c.before, "Play") == 0 && c.spectators[0] == '0';
         EXPECT_EQ(mp.chatLineNext, lines + (refused ? 1 : 0)) << c.before;
     }
     EXPECT_EQ(mp.chatLines[0].line, "#str_06747");
