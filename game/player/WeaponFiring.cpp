@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "collision/CollisionModel.h"
 #include "core/math/Plane.h"
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclManager.h"
@@ -12,6 +13,7 @@
 #include "game/actors/AFAttachment.h"
 #include "game/actors/AFEntity.h"
 #include "game/actors/Actor.h"
+#include "game/entities/WorldSpawn.h"
 #include "game/items/Debris.h"
 #include "game/items/MoveableItem.h"
 #include "game/items/Projectile.h"
@@ -19,8 +21,6 @@
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
 #include "game/script/ScriptThread.h"
-#include "collision/CollisionModel.h"
-#include "game/entities/WorldSpawn.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -82,9 +82,7 @@ vxVec3 KickDir(const vxDict& dict) {
 
 bool Bleeds(const vxEntity* ent) { return ent->spawnArgs.GetBool("bleed", "1"); }
 
-const char* WeaponClassName(const vxDeclEntityDef* def) {
-    return def ? def->keyValues.GetString("classname", "") : "";
-}
+const char* WeaponClassName(const vxDeclEntityDef* def) { return def ? def->keyValues.GetString("classname", "") : ""; }
 
 }  // namespace
 
@@ -96,35 +94,34 @@ bool vxWeapon::LaunchDirection(int mode, int index, int count, float spread, con
     const float spreadRad = spread * vxMath::Pi / 180.0f;
     offset.Zero();
     switch (mode) {
-    case 0: {
-        const float r1 = random.RandomFloat();
-        const float r2 = random.RandomFloat();
-        const float a = std::sin(r1 * spreadRad);
-        const float s = r2 * vxMath::TwoPi;
-        dir = forward + up * (a * std::sin(s)) - left * (a * std::cos(s));
-        break;
-    }
-    case 1:
-        if (count > 1) {
-            const float step = (2.0f * spread / static_cast<float>(count - 1)) / 180.0f;
-            const float k = static_cast<float>(SpreadIndex(index, false));
-            dir = forward * (1.0f - std::fabs(k) * step) + up * (k * step);
-        } else {
-            dir = forward;
+        case 0: {
+            const float r1 = random.RandomFloat();
+            const float r2 = random.RandomFloat();
+            const float a = std::sin(r1 * spreadRad);
+            const float s = r2 * vxMath::TwoPi;
+            dir = forward + up * (a * std::sin(s)) - left * (a * std::cos(s));
+            break;
         }
-        break;
-    case 2:
-        dir = forward;
-        offset = up * (static_cast<float>(SpreadIndex(index, (count & 1) == 0)) * spread);
-        break;
-    case 3: {
-        const float r1 = random.RandomFloat();
-        const float r2 = random.RandomFloat();
-        dir = forward + up * (std::sin(r1 * spreadRad) * std::sin(r2 * vxMath::TwoPi));
-        break;
-    }
-    default:
-        return false;
+        case 1:
+            if (count > 1) {
+                const float step = (2.0f * spread / static_cast<float>(count - 1)) / 180.0f;
+                const float k = static_cast<float>(SpreadIndex(index, false));
+                dir = forward * (1.0f - std::fabs(k) * step) + up * (k * step);
+            } else {
+                dir = forward;
+            }
+            break;
+        case 2:
+            dir = forward;
+            offset = up * (static_cast<float>(SpreadIndex(index, (count & 1) == 0)) * spread);
+            break;
+        case 3: {
+            const float r1 = random.RandomFloat();
+            const float r2 = random.RandomFloat();
+            dir = forward + up * (std::sin(r1 * spreadRad) * std::sin(r2 * vxMath::TwoPi));
+            break;
+        }
+        default: return false;
     }
     dir.Normalize();
     return true;
@@ -139,9 +136,9 @@ bool vxWeapon::ChangeProjectileDef(int number) {
         return false;
     }
     const vxDeclEntityDef* def =
-        declManager ? static_cast<const vxDeclEntityDef*>(
-                          declManager->FindType(DECL_ENTITYDEF, kv->GetValue().c_str(), false))
-                    : nullptr;
+        declManager
+            ? static_cast<const vxDeclEntityDef*>(declManager->FindType(DECL_ENTITYDEF, kv->GetValue().c_str(), false))
+            : nullptr;
     if (!def) {
         return false;
     }
@@ -216,8 +213,7 @@ void vxWeapon::RefundShotAndRaise(int savedClip, int savedAmmo, vxEntity* spawne
     gameLocal->RaiseError("%s", message);
 }
 
-void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset, float launchPower,
-                                       float dmgPower) {
+void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset, float launchPower, float dmgPower) {
     if (IsHidden()) {
         return;
     }
@@ -226,8 +222,7 @@ void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         return;
     }
     const int savedClip = ammoClip;
-    const int savedAmmo =
-        owner && ammoType >= 0 && ammoType < MAX_AMMO_TYPES ? owner->inventory.ammo[ammoType] : 0;
+    const int savedAmmo = owner && ammoType >= 0 && ammoType < MAX_AMMO_TYPES ? owner->inventory.ammo[ammoType] : 0;
     if (!gameLocal->isClient && !TakeShotAmmo(dmgPower)) {
         return;
     }
@@ -241,8 +236,7 @@ void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
     const bool clientInstantHit = gameLocal->isClient && projectileDict.GetBool("net_instanthit", "0");
     const vxVec3 launchPoint = playerViewOrigin + playerViewAxis[0] * 2.0f;
 
-    const bool railBeam =
-        !(projectileDict.GetFloat("fuse", "0") > 0.0f) || projectileDict.GetBool("rail_beam", "0");
+    const bool railBeam = !(projectileDict.GetFloat("fuse", "0") > 0.0f) || projectileDict.GetBool("rail_beam", "0");
     const bool tracers = !railBeam && projectileDict.GetBool("tracers", "0");
     const float tracerProbability = projectileDict.GetFloat("tracer_probability", "1.0");
 
@@ -263,8 +257,7 @@ void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
 
     for (int i = 0; i < count; i++) {
         // One draw per projectile when tracers are possible, ahead of its direction's draws.
-        const bool tracer =
-            tracers && effectsPossible && gameLocal->random.RandomFloat() < tracerProbability;
+        const bool tracer = tracers && effectsPossible && gameLocal->random.RandomFloat() < tracerProbability;
         const bool beam = railBeam && effectsPossible;
         vxVec3 dir;
         vxVec3 offset;
@@ -281,8 +274,8 @@ void vxWeapon::Event_LaunchProjectiles(int count, float spread, float fuseOffset
         vxTraceResult tr;
         vxVec3 tracerDir = dir;
         if (fromBarrel || tracer || beam) {
-            gameLocal->ClipTranslation(tr, launchPoint, launchPoint + dir * SHOT_TRACE_LENGTH, identity,
-                                       SHOT_CONTENTS, owner);
+            gameLocal->ClipTranslation(tr, launchPoint, launchPoint + dir * SHOT_TRACE_LENGTH, identity, SHOT_CONTENTS,
+                                       owner);
             if (tracer) {
                 tracerDir = tr.endpos - barrelPos;
                 tracerDir.Normalize();
@@ -484,8 +477,7 @@ bool vxWeapon::MeleeAttack() {
         autoMeleeLastHit = ent;
     }
     vxVec3 impulse = tr.c.normal * -(meleeDef->keyValues.GetFloat("push", "0") * PowerUpModifier(owner, 0));
-    if (ent->health <= 0 && ent->IsOfClass(vxAFEntity_Base::Type) &&
-        static_cast<vxAFEntity_Base*>(ent)->IsActiveAF()) {
+    if (ent->health <= 0 && ent->IsOfClass(vxAFEntity_Base::Type) && static_cast<vxAFEntity_Base*>(ent)->IsActiveAF()) {
         impulse *= static_cast<float>(meleeDef->keyValues.GetInt("pushAFMult", "1"));
     }
     ent->ApplyImpulse(this, tr.c.id, tr.c.point, impulse);
@@ -570,9 +562,9 @@ void vxWeapon::Event_EjectBrass() {
         if (ent) {
             ent->PostEventAfterMs(&EV_Remove, 0);
         }
-        gameLocal->RaiseError("'%s' is not an vxDebris",
-                              weaponDef ? weaponDef->keyValues.GetString("def_ejectBrass", "def_ejectBrass")
-                                        : "def_ejectBrass");
+        gameLocal->RaiseError(
+            "'%s' is not an vxDebris",
+            weaponDef ? weaponDef->keyValues.GetString("def_ejectBrass", "def_ejectBrass") : "def_ejectBrass");
         return;
     }
     vxDebris* debris = static_cast<vxDebris*>(ent);

@@ -77,8 +77,7 @@ public:
 vxClassRecord* vxRecordingTarget::type = nullptr;
 const vxEventCallback vxRecordingTarget::callbacks[] = {{nullptr, {nullptr, 0}}};
 
-vxClassRecord* NewRecord(const char* name, const char* super, const vxEventCallback* callbacks,
-                         vxClass* (*create)()) {
+vxClassRecord* NewRecord(const char* name, const char* super, const vxEventCallback* callbacks, vxClass* (*create)()) {
     return new vxClassRecord(name, super, callbacks, create, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
                              static_cast<classSaveFunc_t>(&vxEntity::Save),
                              static_cast<classRestoreFunc_t>(&vxEntity::Restore), false, false);
@@ -98,11 +97,15 @@ protected:
         launches = &launched;
         game.spawnForReal = true;
         game.defs["player_weapon"] = Keys({{"spawnclass", "vxWeapon"}});
-        game.defs["projectile_test"] = Keys({{"classname", "projectile_test"}, {"spawnclass", "vxRecordingProjectile"}, {"fuse", "4"}});
+        game.defs["projectile_test"] =
+            Keys({{"classname", "projectile_test"}, {"spawnclass", "vxRecordingProjectile"}, {"fuse", "4"}});
         game.defs["projectile_entity"] = Keys({{"classname", "projectile_entity"}, {"spawnclass", "vxEntity"}});
         game.defs["target_test"] = Keys({{"spawnclass", "vxRecordingTarget"}});
-        game.defs["damage_test"] = Keys({{"push", "100"}, {"pushAFMult", "3"}, {"kickDir", "1 0 0"},
-                                         {"snd_miss", "melee_miss"}, {"snd_stone", "melee_stone"}});
+        game.defs["damage_test"] = Keys({{"push", "100"},
+                                         {"pushAFMult", "3"},
+                                         {"kickDir", "1 0 0"},
+                                         {"snd_miss", "melee_miss"},
+                                         {"snd_stone", "melee_stone"}});
     }
     ~WeaponFiringTest() override {
         for (int i = 0; i < MAX_GENTITIES; i++) {
