@@ -179,8 +179,8 @@ void vxPlayer::DropInventoryWeapon(int weaponNum) {
         gameLocal->PrintWarning("Cannot drop the weapon: def_dropItem is not a valid classname");
         return;
     }
-    vxEntity* item = vxItem::SpawnDroppedItem(itemClass, firstPersonViewOrigin, firstPersonViewAxis, vxVec3(0.0f, 0.0f, 0.0f),
-                                              DROP_ACTIVATE_MS, DROP_REMOVE_MS, true);
+    vxEntity* item = vxItem::SpawnDroppedItem(itemClass, firstPersonViewOrigin, firstPersonViewAxis,
+                                              vxVec3(0.0f, 0.0f, 0.0f), DROP_ACTIVATE_MS, DROP_REMOVE_MS, true);
     if (!item) {
         gameLocal->PrintWarning("Cannot drop the weapon: failed spawning the entity");
         return;
