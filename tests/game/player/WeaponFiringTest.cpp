@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/SysCvar.h"
+#include "game/gamesys/Event.h"
+#include "game/items/Debris.h"
 #include "game/items/Projectile.h"
 #include "game/player/PlayerInventory.h"
 #include "tests/game/entities/EntityTestSupport.h"
 #include "tests/game/player/WeaponTestSupport.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
@@ -49,6 +53,25 @@ public:
 };
 vxClassRecord* vxRecordingProjectile::type = nullptr;
 const vxEventCallback vxRecordingProjectile::callbacks[] = {{nullptr, {nullptr, 0}}};
+
+int debrisPlaced = 0;
+int debrisLaunched = 0;
+
+class vxRecordingDebris : public vxDebris {
+public:
+    static vxClassRecord* type;
+    static const vxEventCallback callbacks[];
+    static vxClass* Create() {
+        vxRecordingDebris* d = new vxRecordingDebris;
+        d->OnCreated();
+        return d;
+    }
+    vxClassRecord* GetType() const override { return type; }
+    void PlaceAt(vxEntity*, const vxVec3&, const vxMat3&) override { debrisPlaced++; }
+    void Launch() override { debrisLaunched++; }
+};
+vxClassRecord* vxRecordingDebris::type = nullptr;
+const vxEventCallback vxRecordingDebris::callbacks[] = {{nullptr, {nullptr, 0}}};
 
 struct Hit {
     std::string what;
@@ -91,7 +114,11 @@ protected:
                                         vxRecordingProjectile::Create));
         targetClass.reset(
             NewRecord("vxRecordingTarget", "vxEntity", vxRecordingTarget::callbacks, vxRecordingTarget::Create));
+        debrisClass.reset(
+            NewRecord("vxRecordingDebris", "vxDebris", vxRecordingDebris::callbacks, vxRecordingDebris::Create));
         vxClass::InitClasses();
+        vxRecordingDebris::type = debrisClass.get();
+        debrisPlaced = debrisLaunched = 0;
         vxRecordingProjectile::type = projectileClass.get();
         vxRecordingTarget::type = targetClass.get();
         launches = &launched;
@@ -100,6 +127,7 @@ protected:
         game.defs["projectile_test"] =
             Keys({{"classname", "projectile_test"}, {"spawnclass", "vxRecordingProjectile"}, {"fuse", "4"}});
         game.defs["projectile_entity"] = Keys({{"classname", "projectile_entity"}, {"spawnclass", "vxEntity"}});
+        game.defs["debris_test"] = Keys({{"classname", "debris_test"}, {"spawnclass", "vxRecordingDebris"}});
         game.defs["target_test"] = Keys({{"spawnclass", "vxRecordingTarget"}});
         game.defs["damage_test"] = Keys({{"push", "100"},
                                          {"pushAFMult", "3"},
@@ -116,6 +144,8 @@ protected:
         vxClass::ShutdownClasses();
         projectileClass.reset();
         targetClass.reset();
+        debrisClass.reset();
+        vxRecordingDebris::type = nullptr;
         vxRecordingProjectile::type = nullptr;
         vxRecordingTarget::type = nullptr;
         vxClass::InitClasses();
@@ -163,6 +193,8 @@ protected:
 
     std::unique_ptr<vxClassRecord> projectileClass;
     std::unique_ptr<vxClassRecord> targetClass;
+    std::unique_ptr<vxClassRecord> debrisClass;
+    vxCVarSnapshot brassCvars{{"g_showBrass"}};
     std::vector<Launch> launched;
     vxWeapon* gun = nullptr;
 };
@@ -296,6 +328,26 @@ TEST_F(WeaponFiringTest, BadProjectileDefinitionsWarnAndUseNoAmmunition) {
     EXPECT_THROW(weapon->Event_LaunchProjectiles(1, 0.0f, 0.0f, 1.0f, 1.0f), vxTestError);
     EXPECT_EQ(5, weapon->AmmoInClip());
     EXPECT_NE(std::string::npos, game.errors.back().find("Unknown WEAPON fire mode: 7"));
+}
+
+TEST_F(WeaponFiringTest, BrassFliesAfterItsDelayAndMustBeDebris) {
+    g_showBrass.SetBool(true);
+    vxWeapon* weapon = Gun({{"def_ejectBrass", "debris_test"}, {"ejectBrassDelay", "48"}});
+    weapon->Event_LaunchProjectiles(1, 0.0f, 0.0f, 1.0f, 1.0f);
+    game.time += 32;
+    vxEvent::ServiceEvents();
+    EXPECT_EQ(0, debrisLaunched);
+    game.time += 16;
+    vxEvent::ServiceEvents();
+    EXPECT_EQ(1, debrisPlaced);
+    EXPECT_EQ(1, debrisLaunched);
+
+    weapon = Gun({{"def_ejectBrass", "projectile_test"}});
+    EXPECT_THROW(weapon->Event_EjectBrass(), vxTestError);
+    EXPECT_NE(std::string::npos, game.errors.back().find("'projectile_test' is not an vxDebris"));
+    g_showBrass.SetBool(false);
+    weapon->Event_EjectBrass();
+    EXPECT_EQ(1, debrisLaunched);
 }
 
 TEST_F(WeaponFiringTest, AMeleeHitDamagesPushesAndTimesItsSound) {
