@@ -18,6 +18,7 @@
 #include "game/items/MoveableItem.h"
 #include "game/items/Projectile.h"
 #include "game/items/TrailManager.h"
+#include "game/movers/Moveable.h"
 #include "game/player/Player.h"
 #include "game/player/Weapon.h"
 #include "game/script/ScriptThread.h"
@@ -357,7 +358,8 @@ void vxWeapon::MeleeDebugDisplay(const vxVec3& start, const vxVec3& end, const v
 // Returns whether a wound effect took the place of the sound.
 bool vxWeapon::MeleeStrikeEffects(vxEntity* ent, const vxTraceResult& tr, const vxVec3& impulse, vxStr& sound) {
     const char* damageClass = meleeDef->keyValues.GetString("classname", "");
-    const bool struck = ent->IsOfClass(vxAnimatedEntity::Type) || ent->IsOfClass(vxMoveableItem::Type);
+    const bool struck = ent->IsOfClass(vxAnimatedEntity::Type) || ent->IsOfClass(vxMoveable::Type) ||
+                        ent->IsOfClass(vxMoveableItem::Type);
     if (struck && Bleeds(ent)) {
         nextStrikeFx = gameLocal->time + 500;
         ent->ApplyWoundEffect(tr, impulse, damageClass, nullptr);
@@ -367,8 +369,9 @@ bool vxWeapon::MeleeStrikeEffects(vxEntity* ent, const vxTraceResult& tr, const 
         if (gameLocal->time > nextStrikeFx) {
             nextStrikeFx = gameLocal->time + 300;
             ent->ApplyWoundEffect(tr, impulse, damageClass, this);
+            return true;
         }
-        return true;
+        return false;
     }
     int type = tr.c.material && collisionMaterials ? collisionMaterials->GetSurfaceFlags(tr.c.material) & 15 : 0;
     if (type == 0) {
@@ -437,7 +440,7 @@ bool vxWeapon::MeleeAttack() {
     vxEntity* ent = nullptr;
     if (tr.fraction < 1.0f && tr.c.entityNum >= 0 && tr.c.entityNum < MAX_GENTITIES) {
         ent = gameLocal->entities[tr.c.entityNum];
-        if (ent && !ent->IsOfClass(vxAFAttachment::Type)) {
+        if (!ent || !ent->IsOfClass(vxAFAttachment::Type)) {
             ent = gameLocal->GetTraceEntity(tr);
         }
     }
