@@ -4,10 +4,12 @@
 // ammunition keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/math/Random.h"
 #include "game/SysCvar.h"
 #include "game/gamesys/Event.h"
 #include "game/items/Debris.h"
@@ -303,6 +305,89 @@ TEST_F(WeaponFiringTest, TracersFollowTheSeedBitForBit) {
     EXPECT_GT(tracers, 0);
     EXPECT_LT(tracers, 16);
     EXPECT_TRUE(differs);
+}
+
+TEST_F(WeaponFiringTest, TheProjectileKeysChooseTheEffect) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> keys;
+        bool hasEffect;
+        vxLaunchEffect::kind_t kind;
+    };
+    const Case cases[] = {
+        {{{"fuse", "0"}}, true, vxLaunchEffect::RAIL_BEAM},
+        {{{"rail_beam", "1"}, {"tracers", "1"}}, true, vxLaunchEffect::RAIL_BEAM},
+        {{}, false, vxLaunchEffect::TRACER},
+        {{{"tracers", "1"}}, true, vxLaunchEffect::TRACER},
+        {{{"tracers", "1"}, {"tracer_speed", "500"}}, true, vxLaunchEffect::SPEED_TRACER},
+        {{{"tracers", "1"}, {"beam_skin", "skins/beam"}}, true, vxLaunchEffect::BEAM_TRACER},
+        {{{"tracers", "1"}, {"beam_skin", "skins/beam"}, {"tracer_speed", "500"}},
+         true,
+         vxLaunchEffect::BEAM_SPEED_TRACER},
+    };
+    for (const Case& c : cases) {
+        vxDict def = Keys({{"classname", "projectile_test"}, {"spawnclass", "vxRecordingProjectile"}, {"fuse", "4"}});
+        for (const auto& kv : c.keys) {
+            def.Set(kv.first, kv.second);
+        }
+        game.defs["projectile_test"] = def;
+        launched.clear();
+        game.nextTrace = vxTraceResult{};
+        game.nextTrace.fraction = 0.5f;
+        game.nextTrace.endpos = vxVec3(100, 0, 0);
+        Gun({})->Event_LaunchProjectiles(1, 0.0f, 0.0f, 1.0f, 1.0f);
+        ASSERT_EQ(1u, launched.size());
+        EXPECT_EQ(c.hasEffect, launched[0].hasEffect);
+        if (c.hasEffect) {
+            EXPECT_EQ(c.kind, launched[0].effect.kind);
+        }
+        if (c.kind == vxLaunchEffect::SPEED_TRACER) {
+            EXPECT_FLOAT_EQ(500.0f, launched[0].effect.value);
+            EXPECT_FLOAT_EQ((vxVec3(100, 0, 0) - launched[0].effect.barrelPoint).Length(), launched[0].effect.distance);
+        }
+    }
+}
+
+TEST_F(WeaponFiringTest, TheRandomModesDrawTwoNumbersPerProjectileInOrder) {
+    vxMat3 axis;
+    axis.Identity();
+    const float spreadRad = 10.0f * vxMath::Pi / 180.0f;
+    for (int mode : {0, 3}) {
+        vxRandomGenerator random(77);
+        vxRandomGenerator expect(77);
+        vxVec3 dir;
+        vxVec3 offset;
+        ASSERT_TRUE(vxWeapon::LaunchDirection(mode, 0, 4, 10.0f, axis, random, dir, offset));
+        const float r1 = expect.RandomFloat();
+        const float r2 = expect.RandomFloat();
+        vxVec3 want;
+        if (mode == 0) {
+            const float a = std::sin(r1 * spreadRad);
+            want = vxVec3(1.0f, -a * std::cos(r2 * vxMath::TwoPi), a * std::sin(r2 * vxMath::TwoPi));
+        } else {
+            want = vxVec3(1.0f, 0.0f, std::sin(r1 * spreadRad) * std::sin(r2 * vxMath::TwoPi));
+        }
+        want.Normalize();
+        ExpectVec(want, dir, "random mode");
+        EXPECT_EQ(expect.GetSeed(), random.GetSeed());
+    }
+    vxRandomGenerator random(1);
+    vxVec3 dir;
+    vxVec3 offset;
+    EXPECT_FALSE(vxWeapon::LaunchDirection(4, 0, 1, 1.0f, axis, random, dir, offset));
+}
+
+TEST_F(WeaponFiringTest, TheProjectileVariantIsTheNthDefinitionKey) {
+    game.defs["projectile_second"] =
+        Keys({{"classname", "projectile_second"}, {"spawnclass", "vxRecordingProjectile"}, {"fuse", "9"}});
+    vxWeapon* weapon = Gun({{"def_projectile2", "projectile_second"}});
+    owner->currentWeapon = 1;
+    EXPECT_TRUE(weapon->ChangeProjectileDef(1));
+    EXPECT_STREQ("9", weapon->projectileDict.GetString("fuse"));
+    EXPECT_EQ(1, owner->projectileVariants[1]);
+    EXPECT_FALSE(weapon->ChangeProjectileDef(2));
+    EXPECT_TRUE(weapon->ChangeProjectileDef(0));
+    EXPECT_STREQ("4", weapon->projectileDict.GetString("fuse"));
+    EXPECT_EQ(0, owner->projectileVariants[1]);
 }
 
 TEST_F(WeaponFiringTest, BadProjectileDefinitionsWarnAndUseNoAmmunition) {
