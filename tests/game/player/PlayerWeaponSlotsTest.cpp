@@ -196,6 +196,19 @@ TEST_F(PlayerWeaponSlotsTest, SlottingWarnsAndSkipsWhatCannotBeSlotted) {
         ASSERT_EQ(1u, game.warnings.size()) << c.warning;
         EXPECT_NE(std::string::npos, game.warnings[0].find(c.warning)) << game.warnings[0];
     }
+    // An owned number whose definition is missing is an error; one without an item warns.
+    player->spawnArgs.Set("def_weapon6", "weapon_missing");
+    player->inventory.weaponBits |= 1 << 6;
+    EXPECT_THROW(player->DropInventoryWeapon(6), vxTestError);
+    EXPECT_NE(std::string::npos, game.errors.back().find("Unknown weapon in decl 'weapon_missing'"));
+    game.defs["weapon_missing"] = Keys({{"ammoRequired", "1"}});
+    game.warnings.clear();
+    player->DropInventoryWeapon(6);
+    ASSERT_EQ(1u, game.warnings.size());
+    EXPECT_NE(std::string::npos,
+              game.warnings[0].find("Cannot drop the weapon: def_dropItem is not a valid classname"));
+    EXPECT_TRUE(player->inventory.weaponBits & (1 << 6));
+
     // A weapon that does not cycle never takes a slot.
     player->spawnArgs.Set("weapon5_cycle", "0");
     player->AddWeaponToSlot(RIFLE, false);
