@@ -86,10 +86,14 @@ protected:
         player->currentWeapon = PISTOL;
         player->idealWeapon = PISTOL;
         player->hudWeaponSlot = 1;
-        vxEntity* ent = nullptr;
-        game.vxGameLocal::SpawnEntityFromDict(Keys({{"classname", "player_weapon"}}), &ent, true);
-        vxWeapon* weapon = static_cast<vxWeapon*>(ent);
-        weapon->SetOwner(player);
+        // The player's own weapon entity when its spawn made one.
+        vxWeapon* weapon = player->weapon.GetEntity();
+        if (!weapon) {
+            vxEntity* ent = nullptr;
+            game.vxGameLocal::SpawnEntityFromDict(Keys({{"classname", "player_weapon"}}), &ent, true);
+            weapon = static_cast<vxWeapon*>(ent);
+            weapon->SetOwner(player);
+        }
         weapon->LoadWeaponDef("weapon_pistol", 5);
         weapon->Show();
         weapon->status = WP_READY;
