@@ -9,3 +9,7 @@ END_CLASS
 void vxProjectile::PrepareLaunch(vxEntity*, const vxVec3&, const vxVec3&) {}
 
 void vxProjectile::Launch(const vxVec3&, const vxVec3&, const vxVec3&, float, float, float) {}
+
+void vxProjectile::SetLaunchEffect(const vxLaunchEffect&) {}
+
+void vxProjectile::ClientImpact(vxEntity*, const vxDict&, const vxTraceResult&) {}

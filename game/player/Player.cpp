@@ -26,6 +26,12 @@ CLASS_DECLARATION(vxActor, vxPlayer)
 EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
 EVENT(EV_Player_SetSkin, vxPlayer::Event_SetSkin)
 EVENT(EV_Player_LevelTrigger, vxPlayer::Event_LevelTrigger)
+EVENT(EV_Player_WeaponAvailable, vxPlayer::Event_WeaponAvailable)
+EVENT(EV_Player_EnableWeapon, vxPlayer::Event_EnableWeapon)
+EVENT(EV_Player_DisableWeapon, vxPlayer::Event_DisableWeapon)
+EVENT(EV_Player_GetPreviousWeapon, vxPlayer::Event_GetPreviousWeapon)
+EVENT(EV_Player_SelectWeapon, vxPlayer::Event_SelectWeapon)
+EVENT(EV_Player_DropWeapon, vxPlayer::Event_DropWeapon)
 END_CLASS
 
 vxPlayer::vxPlayer() {
@@ -434,7 +440,6 @@ void vxPlayer::Event_SetSkin(const char* skinName) {
 
 void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
 void vxPlayer::GiveHealthPool(float) {}
-bool vxPlayer::HasWeaponInSlot(int weaponNum) const { return inventory.SlotOfWeapon(weaponNum) >= 0; }
 void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
@@ -444,7 +449,6 @@ void vxPlayer::ApplyUserInfo() {
     showWeaponModel = userInfo ? userInfo->GetBool("ui_showGun", "0") : false;
 }
 bool vxPlayer::BalanceTeam() { return false; }
-void vxPlayer::DropWeapon() {}
 void vxPlayer::GivePDA(const char*, vxDict*) {}
 void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 

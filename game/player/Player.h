@@ -20,6 +20,7 @@
 #include "game/player/PlayerHeadIcon.h"
 #include "game/player/PlayerInventory.h"
 #include "game/player/PlayerScreenView.h"
+#include "game/player/Weapon.h"
 
 class vxBitMsgDelta;
 class vxDeclEntityDef;
@@ -34,6 +35,13 @@ extern const vxEventDef EV_Player_SetSkin;
 extern const vxEventDef EV_Player_LevelTrigger;
 // A spectating player's touch, sent to what it collides with.
 extern const vxEventDef EV_Player_SpectatorTouch;
+// The weapon script events of the player, and the retried drop of a busy current weapon.
+extern const vxEventDef EV_Player_WeaponAvailable;
+extern const vxEventDef EV_Player_EnableWeapon;
+extern const vxEventDef EV_Player_DisableWeapon;
+extern const vxEventDef EV_Player_GetPreviousWeapon;
+extern const vxEventDef EV_Player_SelectWeapon;
+extern const vxEventDef EV_Player_DropWeapon;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -154,7 +162,6 @@ public:
     // What items, projectiles and triggers ask of the player.
     void SetHomingCube(vxEntity* projectile);
     void GiveHealthPool(float amount);
-    bool HasWeaponInSlot(int weaponNum) const;
     void SetXPositionLock(bool locked);
 
     // Cinematics and the escape key.
@@ -194,7 +201,6 @@ public:
     void AlignViewAnglesOffset(const vxAngles& angles);
     void ApplyUserInfo();
     bool BalanceTeam();
-    void DropWeapon();
     void GivePDA(const char* pdaName, vxDict* item);
     bool GivePowerUp(int powerup, int time);
     void GiveVideo(const char* videoName, vxDict* item);
@@ -251,6 +257,58 @@ public:
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 
+    // Weapon handling (PlayerWeapons.cpp): choosing, stepping through the slots, the tic's
+    // update of the weapon entity and its modes, firing, and the animation conditions.
+    void SelectWeapon(int num, bool force, bool cycleToggle);
+    void NextWeapon();
+    void PrevWeapon();
+    void SelectBestWeapon();
+    void UpdateWeapon();
+    void UpdateCombatWeapon();
+    void FireWeapon();
+    void UpdateTalkWeapon();
+    void UpdateGuiWeapon();
+    // The PDA's GUI while it is open, else the GUI in focus; null for none.
+    vxUserInterface* FocusedGui() const;
+    void StopFiring();
+    void OnWeaponFired(const vxDict& weaponDef);
+    // The weapon's "weaponRising" and "weaponLowering" status events.
+    void OnWeaponRaising();
+    void OnWeaponLowering();
+    void Reload();
+    void SpecialAttack(bool firstPress);
+    void LowerWeaponModel();
+    void RaiseWeaponModel();
+    // The first number whose definition has that name (case-sensitive); -1 for none.
+    int SlotForWeaponName(const char* weaponName) const;
+    void RemoveWeaponByKey(const char* keyName);
+    // True when the slot changed.
+    bool SetHudWeaponSlot(int slot);
+    void PrecacheOwnedWeapons();
+    void UpdateMovementFlags();
+    void CheckHomingCubeReady();
+    void AddProjectilesFired(int count);
+    void AddProjectileHits(int count);
+    void SetLastHitTime(int time);
+    // Script events.
+    void Event_WeaponAvailable(const char* name);
+    void Event_EnableWeapon();
+    void Event_DisableWeapon();
+    void Event_GetPreviousWeapon();
+    void Event_SelectWeapon(const char* weaponName);
+
+    // Weapon slots, dropping and stealing (PlayerWeaponSlots.cpp).
+    void AddWeaponToSlot(int weaponNum, bool select);
+    void AddWeaponToSlotChecked(int weaponNum, bool select);
+    void AddWeaponToSlotByName(const char* weaponName, bool select);
+    void SlotOwnedWeapons();
+    bool HasWeaponInSlot(int weaponNum) const;
+    // Drops the current weapon as an item; false when it cannot go now.
+    bool DropWeapon(bool selectNext);
+    void DropInventoryWeapon(int weaponNum);
+    void Event_DropWeapon(int weaponNum);
+    void StealWeapon(vxPlayer* victim);
+
 private:
     // The steps of Spawn and Init.
     void InitAASLocations();
@@ -303,7 +361,7 @@ public:
     int* aiTurnRight;
 
     vxPlayerInventory inventory;
-    vxEntityPtr<vxEntity> weapon;  // the weapon entity, once there is a weapon class
+    vxEntityPtr<vxWeapon> weapon;
     vxUserInterface* hud;
     vxUserInterface* pdaGui;
     bool pdaOpen;
@@ -529,6 +587,12 @@ private:
     // The focus search's GUI candidate; true when its GUI took the focus.
     bool FocusOnGui(vxEntity* ent, const vxVec3& start, const vxVec3& end, const vxEntity* previousFocus);
     void FillFocusGui(vxEntity* ent, vxUserInterface* ui);
+    // Weapon handling's own steps: the switch back from a homing cube that is current and
+    // wanted, a number's definition loaded into the weapon entity, and a pending switch run
+    // from the talk and GUI modes.
+    void HomingCubeSwitchBack();
+    void LoadWeaponNum(int num);
+    void RunPendingSwitch();
 
     // Filled by later work: until then each does nothing, or answers what leaves the state as
     // it is.
@@ -542,18 +606,10 @@ private:
     void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
     void UpdateInteractionHud();
     void UpdateKick();
-    // Weapons, the animation conditions and the weapon script's zoom.
-    void SelectWeapon(int num, bool force, bool cycleToggle);
-    void NextWeapon();
-    void PrevWeapon();
-    void UpdateWeapon();
-    void UpdateMovementFlags();
+    // The weapon script's zoom and push.
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    // The weapon's "weaponRising" and "weaponLowering" status events.
-    void OnWeaponRaising();
-    void OnWeaponLowering();
     // Powerups, the HUD, damage and death.
     void UpdatePowerUps();
     bool PowerUpActive(int powerup) const;

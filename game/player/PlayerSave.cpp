@@ -376,7 +376,9 @@ void vxPlayer::Restore(vxRestoreGame* savefile) {
     LinkScriptVariables();
     inventory.Restore(savefile);
 
-    ReadHandle(savefile, weapon);
+    int weaponSpawnId;
+    savefile->ReadInt(weaponSpawnId);
+    weapon.SetSpawnId(weaponSpawnId);
     GiveEmailsToFirstPDA(inventory);
     savefile->ReadUserInterface(hud);
     savefile->ReadUserInterface(pdaGui);

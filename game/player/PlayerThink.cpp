@@ -581,16 +581,9 @@ bool vxPlayer::SideViewLockActive() const { return false; }
 void vxPlayer::GetAnimMoveDelta(const vxMat3&, const vxMat3&, vxVec3& delta) { delta.Zero(); }
 void vxPlayer::UpdateInteractionHud() {}
 void vxPlayer::UpdateKick() {}
-void vxPlayer::SelectWeapon(int, bool, bool) {}
-void vxPlayer::NextWeapon() {}
-void vxPlayer::PrevWeapon() {}
-void vxPlayer::UpdateWeapon() {}
-void vxPlayer::UpdateMovementFlags() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::OnWeaponRaising() {}
-void vxPlayer::OnWeaponLowering() {}
 void vxPlayer::UpdatePowerUps() {}
 bool vxPlayer::PowerUpActive(int powerup) const { return (inventory.powerUpBits & (1 << powerup)) != 0; }
 void vxPlayer::RefreshHudFrame() {}

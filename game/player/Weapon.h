@@ -25,6 +25,8 @@ class vxPlayer;
 class vxSoundShader;
 class vxThread;
 class vxTrailGenerator;
+struct vxTraceResult;
+class vxRandomGenerator;
 
 // The weapon's events, in declaration order.
 extern const vxEventDef EV_Weapon_Clear;
@@ -124,6 +126,9 @@ struct WeaponLight {
     int joint;  // -1 unless on the world model
     renderLight_t light;
 };
+
+// The material the weapon sprays onto its own model.
+const char* const WEAPON_SPLAT_MATERIAL = "textures/decals/weaponsplat";
 
 // The save form of the bits: the memory byte with its bit order reversed.
 uint8_t WeaponBitsToSave(uint8_t bits);
@@ -231,6 +236,10 @@ public:
     void UpdateMeleeTrail();
     bool SprayDecals(float size);
     void UpdateGUI();
+    // The direction and origin offset of projectile index of count by fire mode; random draws
+    // come from the generator. False for an unknown mode.
+    static bool LaunchDirection(int mode, int index, int count, float spread, const vxMat3& viewAxis,
+                                vxRandomGenerator& random, vxVec3& dir, vxVec3& offset);
 
     // Effects.
     bool GetGlobalJointTransform(int jointHandle, vxVec3& offset, vxMat3& axis);
@@ -433,6 +442,14 @@ private:
     void FlashlightProbe(const vxVec3& start, const vxVec3& end);
     void UpdateParticleEffect(WeaponParticle* part);
     void UpdateLightEffect(WeaponLight* light);
+    // Firing (WeaponFiring.cpp): the shot's ammunition, the error of a bad definition after the
+    // ammunition went back, the owner's fire feedback and the parts of a melee hit.
+    bool TakeShotAmmo(float& damagePower);
+    void RefundShotAndRaise(int savedClip, int savedAmmo, vxEntity* spawned, const char* message);
+    void OwnerFired();
+    void MeleeDebugDisplay(const vxVec3& start, const vxVec3& end, const vxEntity* hit) const;
+    bool MeleeStrikeEffects(vxEntity* ent, const vxTraceResult& tr, const vxVec3& impulse, vxStr& sound);
+    void PlayMeleeSound(const char* sound, bool damaged);
     // Events (WeaponEvents.cpp): playAnim and playCycle.
     void PlayEventAnim(int channel, const char* animname, bool cycle);
     // Network (WeaponNetwork.cpp): the skin of event 4's number.

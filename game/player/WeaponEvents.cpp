@@ -230,6 +230,17 @@ void vxWeapon::Event_NetEndReload() {
 }
 
 void vxWeapon::Event_ChangeProjectileDef(int number) {
+    if (owner && owner->currentWeapon >= 0 && owner->currentWeapon < MAX_WEAPONS &&
+        owner->projectileVariants[owner->currentWeapon] == number) {
+        vxThread::ReturnFloat(1.0f);
+        return;
+    }
+    // A prepared projectile was made from the current variant's definition.
+    if (projectileEnt.GetEntity()) {
+        gameLocal->Print("Projectile Entity exists \n ");
+        vxThread::ReturnFloat(0.0f);
+        return;
+    }
     vxThread::ReturnFloat(ChangeProjectileDef(number) ? 1.0f : 0.0f);
 }
 

@@ -226,6 +226,7 @@ TEST_F(WeaponEventsTest, TheScriptReadsTheWeaponsAnswers) {
     owner->inventory.powerUpBits |= 1 << POWERUP_INVISIBILITY;
     owner->currentWeapon = 3;
     owner->projectileVariants[3] = 2;
+    game.nextTrace.fraction = 1.0f;  // the melee misses
     RunState(weapon, "Probe");
     EXPECT_TRUE(game.errors.empty()) << game.errors[0];
     EXPECT_EQ(Global("probeWorldIsSelf"), 1.0f);
