@@ -49,6 +49,16 @@ protected:
     vxDeclManagerDouble decls;
     vxScopedGlobal<vxDeclManager> installedDecls{declManager, &decls};
 
+    // A server's map start loads the match's GUIs; bare ones keep their load from warning.
+    GameMapTest() {
+        const char* const matchGuis[] = {"guis/scoreboard.gui", "guis/spectate.gui",  "guis/chat.gui",
+                                         "guis/mpmain.gui",     "guis/mpmsgmode.gui", "guis/mphud.gui",
+                                         "guis/netmenu.gui"};
+        for (const char* name : matchGuis) {
+            files.texts[name] = "windowDef Desktop {\n}\n";
+        }
+    }
+
     // The printed lines from the first that starts with the text on.
     std::string PrintedFrom(const char* text) const {
         const size_t at = game.printed.find(text);
