@@ -220,26 +220,27 @@ TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
                                  "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
-    // Pixels of the golden window: the box behind the standing ragdoll's legs.
-    const int legs[4] = {211, 151, 216, 155};
-    int lit[2];
+    // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
+    // light, which the ragdoll's sway lets through in varying amounts below.
+    const int knees[4] = {213, 151, 216, 153};
+    int brightness[2];
     for (int i = 0; i < 2; i++) {
         vxFrame shot;
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
         ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
         ASSERT_EQ(shot.width, goldenFrameWidth);
         ASSERT_EQ(shot.height, goldenFrameHeight);
-        lit[i] = 0;
-        for (int y = legs[1]; y < legs[3]; y++) {
-            for (int x = legs[0]; x < legs[2]; x++) {
+        int sum = 0;
+        for (int y = knees[1]; y < knees[3]; y++) {
+            for (int x = knees[0]; x < knees[2]; x++) {
                 const unsigned char* p = shot.At(x, y);
-                lit[i] += std::max({p[0], p[1], p[2]}) > 40;
+                sum += std::max({p[0], p[1], p[2]});
             }
         }
+        brightness[i] = sum / 6;
     }
-    // The walker beside it sways on the spot, so a few pixels of the region come and go run to run.
-    EXPECT_LE(lit[0], 4) << "standing at the start, of 20 pixels";
-    EXPECT_GE(lit[1], lit[0] + 10) << "fallen at 4 s, of 20 pixels";
+    EXPECT_LT(brightness[0], 60) << "standing at the start: the legs hide the box";
+    EXPECT_GT(brightness[1], brightness[0] + 30) << "fallen at 4 s: the box shows";
 }
 
 // The walker in the east room beside the doorway, read back through the console's
