@@ -74,3 +74,7 @@ vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(mover_trigger SOURCES MoverTriggerFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # A weapon's snapshot fields and network events read by a client, for another's or its own weapon.
 vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The edit-mode selection asks a sound shader whether its samples defaulted; the fuzz build has
+# no sound samples, so it takes the core-only form.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/EditSelection.cpp PROPERTIES COMPILE_DEFINITIONS
+  VX_GAME_CORE_ONLY)
