@@ -281,9 +281,7 @@ void vxMover::SetGuiStates(const char* value) {
     }
 }
 
-void vxMover::SetPortalOpen(bool open) {
-    gameLocal->SetPortalState(portalHandle, open ? PORTAL_OPEN : PORTAL_CLOSED);
-}
+void vxMover::SetPortalOpen(bool open) { gameLocal->SetPortalState(portalHandle, open ? PORTAL_OPEN : PORTAL_CLOSED); }
 
 void vxMover::Event_OpenPortal() {
     if (portalHandle) {

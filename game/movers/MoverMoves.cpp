@@ -230,8 +230,8 @@ void vxMover::Event_UpdateRotation() {
         case STAGE_LINEAR:
             if (!stopAfterRotation && !angularMotion.decelSpan) {
                 // No end: spins at the velocity until stopped.
-                physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_UNBOUNDED, gameLocal->time, 0, base,
-                                                   velocity, zeroAngles);
+                physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_UNBOUNDED, gameLocal->time, 0, base, velocity,
+                                                   zeroAngles);
             } else {
                 physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR, gameLocal->time, angularMotion.linearSpan, base,
                                                    velocity, zeroAngles);
@@ -251,8 +251,8 @@ void vxMover::Event_UpdateRotation() {
                 stopAfterRotation = false;
             } else if (physicsObj.GetAngularExtrapolationType() == EXTRAP_ACCEL_LINEAR) {
                 // A rotation that only sped up keeps the speed it reached.
-                physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_UNBOUNDED, gameLocal->time, 0, base,
-                                                   velocity, zeroAngles);
+                physicsObj.SetAngularExtrapolation(EXTRAP_LINEAR | EXTRAP_UNBOUNDED, gameLocal->time, 0, base, velocity,
+                                                   zeroAngles);
             }
             if (g_debugMover.GetBool()) {
                 gameLocal->Print("%d: '%s' rotation done\n", gameLocal->time, Name());

@@ -76,8 +76,8 @@ TEST_F(MoverTest, MoveTimingSplitsThePhasesAndEndsAtTheDestinationInTheLastFrame
         {"a ramp snapped up", "1", "0.01", "0", 0.0f, 100.0f, 1008, 16, 992, 0, STAGE_LINEAR, 100.0f, 16, 0.8f},
         {"ramps covering the distance", "1", "1", "1", 100.0f, 50.0f, 2016, 1008, 0, 1008, STAGE_DECEL,
          50000.0f / 1008.0f, 1008, 25.0f},
-        {"speed without ramps", "1", "0", "0", 100.0f, 300.0f, 3008, 0, 3008, 0, STAGE_DONE, 300000.0f / 3008.0f,
-         1504, 150.0f},
+        {"speed without ramps", "1", "0", "0", 100.0f, 300.0f, 3008, 0, 3008, 0, STAGE_DONE, 300000.0f / 3008.0f, 1504,
+         150.0f},
         {"no time at all", "0", "0", "0", 0.0f, 32.0f, 16, 0, 16, 0, STAGE_DONE, 2000.0f, 0, 0.0f},
     };
     for (const auto& r : rows) {
@@ -135,11 +135,10 @@ TEST_F(MoverTest, MoveDirectionsFollowTheAngleTable) {
         float angle;
         vxVec3 offset;
     } rows[] = {
-        {-1.0f, vxVec3(0, 0, 64)},  {-7.0f, vxVec3(0, 0, 64)},  {-2.5f, vxVec3(0, 0, -64)},
-        {-8.0f, vxVec3(0, 0, -64)}, {-3.0f, vxVec3(0, 64, 0)},  {-4.0f, vxVec3(0, -64, 0)},
-        {-5.0f, vxVec3(64, 0, 0)},  {-6.0f, vxVec3(-64, 0, 0)}, {-9.0f, vxVec3(0, 64, 0)},
-        {-10.0f, vxVec3(0, -64, 0)}, {-11.0f, vxVec3(64, 0, 0)}, {-12.0f, vxVec3(-64, 0, 0)},
-        {90.0f, vxVec3(0, 64, 0)},  {180.7f, vxVec3(-64, 0, 0)},
+        {-1.0f, vxVec3(0, 0, 64)}, {-7.0f, vxVec3(0, 0, 64)},   {-2.5f, vxVec3(0, 0, -64)}, {-8.0f, vxVec3(0, 0, -64)},
+        {-3.0f, vxVec3(0, 64, 0)}, {-4.0f, vxVec3(0, -64, 0)},  {-5.0f, vxVec3(64, 0, 0)},  {-6.0f, vxVec3(-64, 0, 0)},
+        {-9.0f, vxVec3(0, 64, 0)}, {-10.0f, vxVec3(0, -64, 0)}, {-11.0f, vxVec3(64, 0, 0)}, {-12.0f, vxVec3(-64, 0, 0)},
+        {90.0f, vxVec3(0, 64, 0)}, {180.7f, vxVec3(-64, 0, 0)},
     };
     for (const auto& r : rows) {
         vxMover* mover = SpawnMover(Keys({{"name", "m"}, {"move_time", "0.5"}}));
@@ -174,8 +173,9 @@ TEST_F(MoverTest, RotationsToAnAngleTurnTheShortWayRoundPastTheCurrentAngle) {
         game.RemoveEntity(mover->entityNumber);
     }
     vxMover* mover = SpawnMover(Keys({{"name", "m"}}));
-    EXPECT_NE(ErrorOf([&] { mover->ProcessEventNow2(&EV_Mover_RotateUpTo, vxEventArg(-1), vxEventArg(5.0f)); })
-                  .find("Invalid axis"),
+    EXPECT_NE(ErrorOf([&] {
+                  mover->ProcessEventNow2(&EV_Mover_RotateUpTo, vxEventArg(-1), vxEventArg(5.0f));
+              }).find("Invalid axis"),
               std::string::npos);
 }
 
@@ -285,8 +285,8 @@ TEST_F(MoverTest, ASplineIsRetimedEvenlyFromNowAndItsRampsHalved) {
         int accelAfter, decelAfter;
     } rows[] = {{"0", 0, 0}, {"1.5", 1000, 1000}};
     for (const auto& r : rows) {
-        vxMover* mover = SpawnMover(
-            Keys({{"name", "m"}, {"move_time", "2"}, {"accel_time", r.accel}, {"decel_time", r.accel}}));
+        vxMover* mover =
+            SpawnMover(Keys({{"name", "m"}, {"move_time", "2"}, {"accel_time", r.accel}, {"decel_time", r.accel}}));
         mover->ProcessEventNow1(&EV_Mover_StartSpline, vxEventArg(static_cast<const vxEntity*>(path)));
         EXPECT_EQ(mover->LastCommand(), COMMAND_SPLINE);
         EXPECT_EQ(mover->AccelDuration(), r.accelAfter);
@@ -316,7 +316,8 @@ TEST_F(MoverTest, ASplineIsRetimedEvenlyFromNowAndItsRampsHalved) {
 }
 
 TEST_F(MoverTest, PortalsAreOneBasedAndNoneTouchedMeansZero) {
-    mapWorld.portalBounds = {vxBounds(vxVec3(500, 500, 0), vxVec3(510, 510, 10)), vxBounds(vxVec3(-4, -4, 0), vxVec3(4, 4, 8))};
+    mapWorld.portalBounds = {vxBounds(vxVec3(500, 500, 0), vxVec3(510, 510, 10)),
+                             vxBounds(vxVec3(-4, -4, 0), vxVec3(4, 4, 8))};
     mapWorld.portalStates = {0, 0};
     vxMover* mover = SpawnMover(Keys({{"name", "m"}}));
     EXPECT_EQ(mover->Portal(), 2);
@@ -336,7 +337,8 @@ TEST_F(MoverTest, SavesRestoreToTheSameBytesAndBoundTheirCounts) {
     SpawnTest(Keys({{"name", "p1"}}));
     SpawnTest(Keys({{"name", "p2"}}));
     SpawnTest(Keys({{"name", "p3"}}));
-    vxMover* guis = SpawnMover(Keys({{"name", "g"}, {"origin", "300 0 0"}, {"guiTarget", "p1"}, {"guiTarget2", "p2"}, {"guiTarget3", "p3"}}));
+    vxMover* guis = SpawnMover(
+        Keys({{"name", "g"}, {"origin", "300 0 0"}, {"guiTarget", "p1"}, {"guiTarget2", "p2"}, {"guiTarget3", "p3"}}));
     ASSERT_EQ(guis->GuiTargets().Num(), 3);
     vxMover* turning = SpawnMover(
         Keys({{"name", "t"}, {"move_time", "2"}, {"accel_time", "0.5"}, {"decel_time", "0.5"}, {"origin", "0 200 0"}}));
