@@ -71,8 +71,8 @@ TEST_F(ElevatorTest, ChangeFloorCommandsNeedANumberAndOpenTheDoorsAtTheCurrentFl
         bool handled;
         int targetAfter;
     } rows[] = {
-        {"changefloor", false, 1}, {";", false, 1}, {"", false, 1}, {"other 3", false, 1},
-        {"ChangeFloor 1", true, 1}, {"changefloor 7", true, 1},  // no such floor: ignored
+        {"changefloor", false, 1},  {";", false, 1}, {"", false, 1}, {"other 3", false, 1}, {"ChangeFloor 1", true, 1},
+        {"changefloor 7", true, 1},  // no such floor: ignored
         {"changefloor 3", true, 3},
     };
     for (const auto& r : rows) {
@@ -117,8 +117,8 @@ TEST_F(ElevatorTest, OnlyPlayerTouchesCountAndOnlyTwoSecondsApart) {
 }
 
 TEST_F(ElevatorTest, APauseFloorKeepsTheControlsShutAndTimedReturnsGoHome) {
-    vxElevator* lift =
-        SpawnShaft(Keys({{"floor", "2"}, {"pauseOnFloor", "2"}, {"pauseTime", "3"}, {"returnTime", "10"}, {"returnFloor", "1"}}));
+    vxElevator* lift = SpawnShaft(
+        Keys({{"floor", "2"}, {"pauseOnFloor", "2"}, {"pauseTime", "3"}, {"returnTime", "10"}, {"returnFloor", "1"}}));
     RunLiftFrames(lift, 1);
     const int arrived = FramesUntilArrived(lift, 100);
     EXPECT_EQ(arrived, -1) << "paused: the controls stay shut";
