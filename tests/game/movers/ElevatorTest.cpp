@@ -174,4 +174,31 @@ TEST_F(ElevatorTest, SavesRestoreToTheSameBytesAndRefuseADamagedFloorCount) {
     }
 }
 
+TEST_F(ElevatorTest, AnOpenInnerDoorDelaysACallEveryHalfSecondUntilItCloses) {
+    vxDoor* inner =
+        SpawnBox<vxDoor>(Keys({{"name", "idoor"}, {"origin", "0 40 0"}, {"mins", "-16 -2 1"}, {"maxs", "16 2 60"}}));
+    vxElevator* lift = SpawnShaft(Keys({{"floor", "1"}, {"innerdoor", "idoor"}}));
+    ASSERT_EQ(lift->GetDoor("idoor"), inner);
+    EXPECT_EQ(lift->GetDoor("lift"), nullptr) << "not a door";
+    EXPECT_EQ(lift->GetDoor(""), nullptr);
+    ASSERT_NE(FramesUntilArrived(lift, 200), -1);
+    EXPECT_TRUE(inner->IsBoundTo(lift)) << "carried by the elevator";
+    EXPECT_STREQ(inner->spawnArgs.GetString("snd_open", "x"), "");
+
+    inner->Enable(true);
+    inner->Open();
+    ASSERT_NE(inner->GetMoveState(), AT_POS1);
+    EXPECT_TRUE(Command(lift, "changefloor 3"));
+    EXPECT_EQ(lift->TargetFloor(), 1) << "no trip yet";
+    const int retry = PostedAt(lift, &EV_Elevator_GotoFloor);
+    EXPECT_EQ(retry, game.time + 500);
+    // Still open when the retry runs: it posts itself again.
+    inner->Enable(false);
+    RunLiftFrames(lift, (retry - game.time) / 16 + 1);
+    const int again = PostedAt(lift, &EV_Elevator_GotoFloor);
+    EXPECT_GE(again, retry + 500);
+    EXPECT_LT(again, retry + 516);
+    EXPECT_EQ(lift->TargetFloor(), 1);
+}
+
 }  // namespace
