@@ -1,9 +1,10 @@
-// libFuzzer target for the triggers and two-position movers: the input spawns up to three of
-// them (multi triggers, binary movers, doors, plats) from dictionaries of their keys with values
+// libFuzzer target for the triggers and movers: the input spawns up to three of them (multi
+// triggers, binary movers, doors, plats, scripted movers, path movers, elevators, spline paths)
+// from dictionaries of their keys with values
 // from a small vocabulary or the input's own text, runs 30 frames of touches and activations by
-// plain entities, then restores the movers' and triggers' own records mutated by the input and
-// reads a mutated snapshot into a mover. A damaged record must end in the save-game error path
-// (caught here); a crash, a hang, a leak or undefined behaviour is a finding.
+// plain entities and script events on the scripted movers, then restores the movers' and triggers' own records mutated
+// by the input and reads a mutated snapshot into a mover. A damaged record must end in the save-game error path (caught
+// here); a crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,9 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/movers/BinaryMover.h"
+#include "game/movers/Elevator.h"
+#include "game/movers/Mover.h"
+#include "game/movers/PathMover.h"
 #include "game/movers/Trigger.h"
 #include "game/physics/ClipModel.h"
 #include "tests/support/RenderWorldDouble.h"
@@ -71,7 +75,8 @@ public:
 vxFuzzGame fuzzGame;
 vxTwoPortalWorld renderWorld;
 
-const char* const classes[] = {"vxTrigger_Multi", "vxMover_Binary", "vxDoor", "vxPlat"};
+const char* const classes[] = {"vxTrigger_Multi", "vxMover_Binary", "vxDoor",     "vxPlat",
+                               "vxMover",         "vxPathMover",    "vxElevator", "vxSplinePath"};
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
 
 const char* const keys[] = {"wait",
@@ -125,12 +130,64 @@ const char* const keys[] = {"wait",
                             "origin",
                             "mins",
                             "maxs",
-                            "name"};
+                            "name",
+                            "move_time",
+                            "move_speed",
+                            "curve_CatmullRomSpline",
+                            "toggleOnTrigger",
+                            "start_off",
+                            "nextOnTrigger",
+                            "allowRestart",
+                            "teleport",
+                            "restoreSettings",
+                            "triggerEnt",
+                            "floor",
+                            "floorPos_1",
+                            "floorPos_2",
+                            "floorPos_3",
+                            "floorDoor_1",
+                            "floorDoor_2",
+                            "innerdoor",
+                            "statusGui",
+                            "trigger",
+                            "triggerFloor",
+                            "returnTime",
+                            "returnFloor",
+                            "pauseOnFloor",
+                            "pauseTime"};
 const int NUM_KEYS = sizeof(keys) / sizeof(keys[0]);
 
-const char* const values[] = {
-    "0",  "1",  "-1", "2",  "-2", "0.5", "3",   "100",  "1e30", "-1e30",     "nan",      "lift",  "LIFT",     "door",
-    "e0", "e1", "m0", "m1", "m2", "8",   "120", "0.01", "64",   "-64 -64 0", "64 64 16", "0 0 0", "16 16 16", "90"};
+const char* const values[] = {"0",
+                              "1",
+                              "-1",
+                              "2",
+                              "-2",
+                              "0.5",
+                              "3",
+                              "100",
+                              "1e30",
+                              "-1e30",
+                              "nan",
+                              "lift",
+                              "LIFT",
+                              "door",
+                              "e0",
+                              "e1",
+                              "m0",
+                              "m1",
+                              "m2",
+                              "8",
+                              "120",
+                              "0.01",
+                              "64",
+                              "-64 -64 0",
+                              "64 64 16",
+                              "0 0 0",
+                              "16 16 16",
+                              "90",
+                              "3 ( 0 0 0 0 0 64 0 64 64 )",
+                              "1 ( 5 5 5 )",
+                              "9 ( 1 2 3 )"};
 const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
 
 const int FUZZ_FRAMES = 30;
@@ -198,6 +255,35 @@ void Spawn(const vxDict& args, std::vector<vxEntity*>& spawned) {
     }
 }
 
+const vxEventDef* const floatEvents[] = {&EV_Mover_Speed, &EV_Mover_Time, &EV_Mover_AccelTime, &EV_Mover_DecelTime};
+const vxEventDef* const vectorEvents[] = {&EV_Mover_MoveToPos, &EV_Mover_RotateTo, &EV_Mover_Rotate,
+                                          &EV_Mover_RotateOnce};
+
+float FuzzFloat(vxFuzzInput& in) {
+    const float table[] = {0.0f, 1.0f, -1.0f, 0.5f, 16.0f, 360.0f, 1e30f, -1e-30f};
+    return table[in.Byte() % 8] * static_cast<float>(in.Byte() % 4 + 1);
+}
+
+// A script event on a scripted mover, chosen and given arguments by the input.
+void ScriptEvent(vxFuzzInput& in, vxEntity* target, vxEntity* other) {
+    const int pick = in.Byte() % 12;
+    const vxVec3 v(FuzzFloat(in), FuzzFloat(in), FuzzFloat(in));
+    switch (pick) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: target->ProcessEventNow1(floatEvents[pick], FuzzFloat(in)); break;
+        case 4:
+        case 5:
+        case 6:
+        case 7: target->ProcessEventNow1(vectorEvents[pick - 4], v); break;
+        case 8: target->ProcessEventNow2(&EV_Mover_Move, FuzzFloat(in) - 12.0f, FuzzFloat(in)); break;
+        case 9: target->ProcessEventNow3(&EV_Mover_Bob, FuzzFloat(in), FuzzFloat(in), v); break;
+        case 10: target->ProcessEventNow3(&EV_Mover_Sway, FuzzFloat(in), FuzzFloat(in), v); break;
+        default: target->ProcessEventNow1(&EV_Mover_StartSpline, static_cast<const vxEntity*>(other)); break;
+    }
+}
+
 // One game frame: events, then touches and activations the input chooses, then the thinks.
 void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* const touchers[NUM_TOUCHERS]) {
     fuzzGame.previousTime = fuzzGame.time;
@@ -215,7 +301,9 @@ void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* 
             continue;
         }
         try {
-            if (action & 2) {
+            if ((action & 8) && target->IsOfClass(vxMover::Type)) {
+                ScriptEvent(in, target, fuzzGame.entities[MAX_CLIENTS + (action >> 6) % 3]);
+            } else if (action & 2) {
                 vxTraceResult trace{};
                 const int ids[3] = {0, MOVER_SECOND_TRIGGER_CLIP_ID, MOVER_TRIGGER_CLIP_ID};
                 trace.c.id = ids[(action >> 2) % 3];
@@ -228,7 +316,8 @@ void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* 
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {
         vxEntity* ent = fuzzGame.entities[i];
-        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type))) {
+        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type) ||
+                    ent->IsOfClass(vxMover::Type))) {
             try {
                 ent->Think();
             } catch (const vxFuzzError&) {
@@ -309,10 +398,10 @@ void RestoreMutated(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
 
 // A mover's snapshot with its bytes mutated, read into a mover.
 void ReadMutatedSnapshot(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
-    vxMover_Binary* mover = nullptr;
+    vxEntity* mover = nullptr;
     for (vxEntity* ent : spawned) {
-        if (ent->IsOfClass(vxMover_Binary::Type)) {
-            mover = static_cast<vxMover_Binary*>(ent);
+        if (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxMover::Type)) {
+            mover = ent;
         }
     }
     if (!mover) {
@@ -378,7 +467,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spawned.clear();
     for (int i = 0; i < MAX_GENTITIES; i++) {
         vxEntity* ent = fuzzGame.entities[i];
-        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type))) {
+        if (ent && (ent->IsOfClass(vxMover_Binary::Type) || ent->IsOfClass(vxTrigger::Type) ||
+                    ent->IsOfClass(vxMover::Type))) {
             spawned.push_back(ent);
         }
     }

@@ -69,7 +69,7 @@ vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(mp_chat SOURCES MultiplayerChatFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Arbitrary view-notes files read record by record for a player with a HUD.
 vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
-# Triggers and two-position movers spawned from arbitrary keys, touched for 30 frames, their
+# Triggers and movers spawned from arbitrary keys, touched and driven for 30 frames, their
 # records restored mutated and a mover's snapshot read mutated.
 vx_add_fuzz(mover_trigger SOURCES MoverTriggerFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # A weapon's snapshot fields and network events read by a client, for another's or its own weapon.

@@ -37,6 +37,11 @@ public:
 
     // The index i with times[i-1] < time <= times[i], 0 to NumValues().
     int IndexForTime(float time) const;
+    // Retimes one knot; the caller keeps the times ascending.
+    void SetTimeAt(int index, float time) {
+        times[index] = time;
+        modified = true;
+    }
     // Moves every knot by deltaTime; cached basis data is stale afterwards.
     void ShiftTime(float deltaTime) {
         for (int i = 0; i < times.Num(); i++) {
