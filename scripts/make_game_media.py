@@ -26,6 +26,9 @@
   with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
   the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee".
+- sound/feedback/*.wav: the multiplayer match's announcements as short tones, one tune each: the
+  win and loss, "fight", the vote's call, pass and failure, the countdown's three, two and one,
+  and sudden death.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -696,6 +699,44 @@ def hum_wav():
     return header + bytes(samples)
 
 
+def wav_bytes(rate, samples):
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+    header += b"data" + struct.pack("<I", len(samples))
+    return header + bytes(samples)
+
+
+def tune_wav(notes):
+    # Each note (frequency, seconds) rises and falls over 5 ms, so the tune starts and ends on
+    # silence without a click; frequency 0 is a rest.
+    rate = 22050
+    ramp = rate // 200
+    samples = bytearray()
+    for frequency, seconds in notes:
+        count = int(rate * seconds)
+        for i in range(count):
+            gain = min(1.0, i / ramp, (count - 1 - i) / ramp)
+            phase = 2.0 * math.pi * frequency * i / rate
+            value = int(round(gain * (7000 * math.sin(phase) + 1500 * math.sin(3 * phase))))
+            samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
+# The announcements' tunes: rising for good news, falling for bad, one pitch a count.
+FEEDBACK_TUNES = {
+    "voc_youwin": [(523.0, 0.12), (659.0, 0.12), (784.0, 0.24)],
+    "voc_youlose": [(392.0, 0.15), (330.0, 0.15), (262.0, 0.3)],
+    "fight": [(880.0, 0.08), (0.0, 0.04), (880.0, 0.2)],
+    "vote_now": [(587.0, 0.1), (0.0, 0.05), (587.0, 0.1)],
+    "vote_passed": [(587.0, 0.1), (880.0, 0.2)],
+    "vote_failed": [(587.0, 0.1), (294.0, 0.2)],
+    "three": [(440.0, 0.2)],
+    "two": [(494.0, 0.2)],
+    "one": [(523.0, 0.2)],
+    "sudden_death": [(196.0, 0.2), (0.0, 0.05), (196.0, 0.35)],
+}
+
+
 def write_bytes(root, path, data):
     full = os.path.join(root, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -742,6 +783,8 @@ def main():
     for name, anim in player_anims().items():
         write(root, "models/md5/player/%s.md5anim" % name, anim.text())
     write(root, "models/md5/weapons/pistol.md5mesh", mesh_text("the pistol", PISTOL_JOINTS, PISTOL_BLOCKS))
+    for name, notes in FEEDBACK_TUNES.items():
+        write_bytes(root, "sound/feedback/%s.wav" % name, tune_wav(notes))
 
 
 if __name__ == "__main__":

@@ -12,10 +12,14 @@
 
 class vxBitMsg;
 class vxBitMsgDelta;
+class vxCVar;
 class vxCmdArgs;
 class vxListGUI;
 class vxPlayer;
 class vxUserInterface;
+
+// "g_spectatorChat": spectators speak to everyone during the match too.
+extern vxCVar g_spectatorChat;
 
 const int MP_MAX_CLIENTS = 32;
 const int NUM_CHAT_NOTIFY = 5;
@@ -313,6 +317,12 @@ private:
     bool LastManPlayerLeft() const;
     // The console commands' registration, by concern.
     static void RegisterChatCommands();
+    // The language files' text of a key, the key itself without them.
+    static const char* Localized(const char* key);
+    // A localized text with its "%s", "%d" and "%i" filled by the arguments in order, cut to size;
+    // the text is data, never a printf format.
+    static void FillLocalized(char* out, int size, const char* key, const char* arg1 = nullptr,
+                              const char* arg2 = nullptr);
     static void RegisterTeamCommands();
 };
 

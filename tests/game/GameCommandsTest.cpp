@@ -99,6 +99,10 @@ const Row tableRows[] = {
     {"exportmodels", C, "exports models", vxGameCommands::ExportFileCompletion},
     {"serverMapRestart", G, "restart the current game", nullptr},
     {"serverNextMap", G, "change to the next map", nullptr},
+    {"clientVoiceChat", G, "voice chats: clientVoiceChat <sound shader>", nullptr},
+    {"clientVoiceChatTeam", G, "team voice chats: clientVoiceChat <sound shader>", nullptr},
+    {"clientDropWeapon", G, "drop current weapon", nullptr},
+    {"serverForceReady", G, "force all players ready", nullptr},
     {"nextGUI", C, "teleport the player to the next func_static with a gui", nullptr},
 };
 

@@ -19,6 +19,7 @@
 #include "tests/game/MapTestSupport.h"
 #include "tests/game/player/BarePlayer.h"
 #include "tests/support/CmdSystemDouble.h"
+#include "tests/support/DeclManagerDouble.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ public:
 
 class GameMapTest : public MapGameTest {
 protected:
+    // A server's map start preloads the match's skins: they are found among none.
+    vxDeclManagerDouble decls;
+    vxScopedGlobal<vxDeclManager> installedDecls{declManager, &decls};
+
     // The printed lines from the first that starts with the text on.
     std::string PrintedFrom(const char* text) const {
         const size_t at = game.printed.find(text);

@@ -192,7 +192,10 @@ TEST_F(MultiplayerGameTest, ALeaderOvertakenInsideTheHoldGivesSuddenDeath) {
     // Sudden death: the next single leader wins after holding it two seconds.
     mp.clients[1].frags = 6;
     Frame();
-    EXPECT_EQ(Printed(), "GAMEON -> SUDDENDEATH\nenter sudden death FragLeader timeout, player 1 is leader\n");
+    // The announcements print their keys: these tests load no language file.
+    EXPECT_EQ(
+        Printed(),
+        "#str_06732\nGAMEON -> SUDDENDEATH\n#str_04287\nenter sudden death FragLeader timeout, player 1 is leader\n");
     EXPECT_EQ(RunUntilStateChange(5000), GAMEREVIEW);
     EXPECT_EQ(mp.lastWinner, 1);
 }

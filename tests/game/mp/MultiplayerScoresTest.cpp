@@ -290,7 +290,8 @@ TEST_F(MultiplayerScoresTest, LastManPlayersRunOutOfLives) {
     EXPECT_TRUE(P(0)->lastManOver);
     EXPECT_TRUE(P(0)->spectating);
     EXPECT_EQ(mp.clients[0].frags, LASTMAN_NO_LIVES);
-    EXPECT_EQ(Printed(), "INACTIVE -> GAMEON\nclient 0 has lost all last man lives\n");
+    EXPECT_EQ(Printed(),
+              "INACTIVE -> GAMEON\n#str_04292\n#str_04292\n#str_04292\nclient 0 has lost all last man lives\n");
     mp.UpdatePlayerRanks();
     EXPECT_EQ(mp.rankCount, 2);
 
