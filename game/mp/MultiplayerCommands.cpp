@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/lib/BitMsg.h"
-#include "framework/CVarSystem.h"
 #include "core/lib/CmdArgs.h"
+#include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "game/GameServices.h"
 #include "game/mp/MultiplayerGame.h"

@@ -437,4 +437,3 @@ void vxMultiplayerGame::RegisterCommands() {
     RegisterChatCommands();
     RegisterTeamCommands();
 }
-

@@ -1,11 +1,11 @@
 // The match's own menus: the main menu the escape key opens, the chat entry, their state keys
 // and the commands their buttons send back.
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
-#include "framework/CVarSystem.h"
 #include "core/lib/CmdArgs.h"
+#include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
@@ -21,7 +21,7 @@ namespace {
 const char* const MAP_GAME_TYPE_KEYS[] = {"deathmatch", "Tourney", "Team DM", "Last Man"};
 const int MAX_KICK_CHOICES_TEXT = MP_MAX_CLIENTS * 48;
 
-int MachineSpec() { return cvarSystem ? cvarSystem->GetCVarInteger("com_machineSpec") : 0; }
+int MachineQuality() { return cvarSystem ? cvarSystem->GetCVarInteger("com_machineSpec") : 0; }
 
 // The quoted form of a console argument: quotes inside would end it early, so they go.
 vxStr Quoted(const char* text) {
@@ -229,7 +229,7 @@ const char* vxMultiplayerGame::HandleGuiCommands(const char* menuCommand) {
                 continue;
             }
             w++;
-            const int old = MachineSpec();
+            const int old = MachineQuality();
             static const char* const QUALITIES[] = {"low", "medium", "high", "ultra"};
             for (int q = 0; q < 4; q++) {
                 if (!vxStr::CompareNoCase(quality, QUALITIES[q]) && cvarSystem) {
@@ -239,8 +239,8 @@ const char* vxMultiplayerGame::HandleGuiCommands(const char* menuCommand) {
             if (!vxStr::CompareNoCase(quality, "recommended")) {
                 game.ExecuteCommandText("setMachineSpec\n");
             }
-            if (MachineSpec() != old && gui) {
-                gui->SetStateInt("com_machineSpec", MachineSpec());
+            if (MachineQuality() != old && gui) {
+                gui->SetStateInt("com_machineSpec", MachineQuality());
                 gui->StateChanged(game.realClientTime);
                 game.ExecuteCommandText("execMachineSpec\n");
             }
@@ -274,7 +274,8 @@ const char* vxMultiplayerGame::HandleGuiCommands(const char* menuCommand) {
             SetMenuSkin();
         } else if (!vxStr::CompareNoCase(cmd, "quit") || !vxStr::CompareNoCase(cmd, "disconnect")) {
             if (cmdSystem) {
-                cmdSystem->BufferCommandText(EXEC_APPEND, vxStr::CompareNoCase(cmd, "quit") ? "disconnect\n" : "quit\n");
+                cmdSystem->BufferCommandText(EXEC_APPEND,
+                                             vxStr::CompareNoCase(cmd, "quit") ? "disconnect\n" : "quit\n");
             }
             return nullptr;
         } else if (!vxStr::CompareNoCase(cmd, "close")) {

@@ -110,7 +110,8 @@ void vxMultiplayerGame::UpdateSpectateGui(const vxPlayer* player) {
     const int own = player->entityNumber;
     const int followed = player->spectatedClient;
     const bool followsOther = followed != own;
-    const char* name = followed >= 0 && followed < MP_MAX_CLIENTS ? game.clientUserInfo[followed].GetString("ui_name") : "";
+    const char* name =
+        followed >= 0 && followed < MP_MAX_CLIENTS ? game.clientUserInfo[followed].GetString("ui_name") : "";
     char text0[MAX_SPECTATE_TEXT] = "";
     char text1[MAX_SPECTATE_TEXT] = "";
     if (game.gameType == GAME_TOURNEY && !player->wantSpectate) {
@@ -275,7 +276,8 @@ void vxMultiplayerGame::UpdateScoreboard(vxUserInterface* gui, const vxPlayer* p
             const int score = Clamp(slot.frags, MP_MIN_FRAGS, MP_MAX_FRAGS);
             if (game.gameType == GAME_TDM) {
                 SetRowNumber(gui, "player%i_tdm_score", row, "%i", score);
-                SetRowNumber(gui, "player%i_tdm_tscore", row, "/ %i", Clamp(slot.teamFrags, MP_MIN_FRAGS, MP_MAX_FRAGS));
+                SetRowNumber(gui, "player%i_tdm_tscore", row, "/ %i",
+                             Clamp(slot.teamFrags, MP_MIN_FRAGS, MP_MAX_FRAGS));
                 SetRowString(gui, "player%i_score", row, "");
             } else {
                 SetRowNumber(gui, "player%i_score", row, "%i", score);
@@ -321,7 +323,8 @@ void vxMultiplayerGame::UpdateScoreboard(vxUserInterface* gui, const vxPlayer* p
     snprintf(text, sizeof(text), "%s: %s", Localized("#str_02376"), game.serverInfo.GetString("si_gameType"));
     gui->SetStateString("gameinfo", text);
     if (lastMan) {
-        const int lives = state == GAMEON || state == SUDDENDEATH ? matchFragLimit : game.serverInfo.GetInt("si_fragLimit");
+        const int lives =
+            state == GAMEON || state == SUDDENDEATH ? matchFragLimit : game.serverInfo.GetInt("si_fragLimit");
         snprintf(text, sizeof(text), "%s: %i", Localized("#str_04264"), lives);
     } else {
         snprintf(text, sizeof(text), "%s: %i", Localized("#str_01982"), game.serverInfo.GetInt("si_fragLimit"));

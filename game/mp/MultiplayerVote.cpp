@@ -1,8 +1,8 @@
 // Votes: a client calls one, the server checks its kind and argument and announces it, the
 // players answer, and the server carries out a vote that passed.
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/lib/BitMsg.h"
 #include "framework/CVarSystem.h"
@@ -95,7 +95,7 @@ void vxMultiplayerGame::ServerCallVote(int clientNum, const vxBitMsg& msg) {
 void vxMultiplayerGame::CallVote(int clientNum, int kind, const char* argument) {
     vxGameLocal& game = *gameLocal;
     if (!ClientPlayer(clientNum)) {
-        game.PrintWarning("client %d: called a vote without a player\n", clientNum);
+        game.DeveloperPrint("client %d: called a vote without a player\n", clientNum);
         return;
     }
     if (voteKind != VOTE_NONE) {
