@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/game/HeapCalls.h"
+#include "framework/Common.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -176,6 +177,14 @@ public:
     float CursorY() const override { return 0.0f; }
 };
 
+// Without the engine's language files the texts are their keys, as for the peer.
+class vxNoLanguage {
+public:
+    vxNoLanguage() : saved(common) { common = nullptr; }
+    ~vxNoLanguage() { common = saved; }
+    vxCommon* saved;
+};
+
 void TeamScoreboardFixture(vxMpFixture& fixture) {
     vxBenchMpGame& game = fixture.game;
     game.gameType = GAME_TDM;
@@ -189,6 +198,7 @@ void TeamScoreboardFixture(vxMpFixture& fixture) {
 }
 
 void BM_UpdateScoreboard_ours(benchmark::State& state) {
+    vxNoLanguage noLanguage;
     vxMpFixture fixture;
     TeamScoreboardFixture(fixture);
     vxBenchGui gui;
