@@ -2,8 +2,8 @@
 // players and the menus open on GUI state doubles. Byte 0 picks the path: below 0x80 the rest
 // is a menu command text (the GUI files are game data) with the menu's vote keys drawn from
 // byte 1; from 0x80 the rest is one client's vote message (a call or a cast) for the server's
-// dispatcher, then the server frame decides the vote. A crash, a leak, undefined behaviour or
-// a game error on the server is a finding.
+// dispatcher, then the server frame decides the vote (a passed one ends unexecuted). A crash, a leak, undefined
+// behaviour or a game error on the server is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -109,7 +109,14 @@ void RunVoteMessage(vxFuzzGame& game, const uint8_t* data, size_t size) {
     msg.BeginReading();
     game.ProcessClientMessage(data[1] & 0x1f, msg);
     game.time += 16 * (data[0] & 0x7f) * 20;
-    game.mpGame.CheckVote();
+    vxMultiplayerGame& mp = game.mpGame;
+    mp.CheckVote();
+    // A passed vote restarts or changes the map, which the bare players here cannot go
+    // through; carrying votes out has tests of its own.
+    if (mp.voteExecTime) {
+        mp.voteExecTime = 0;
+        mp.voteKind = VOTE_NONE;
+    }
 }
 
 }  // namespace
