@@ -67,6 +67,10 @@ vx_add_fuzz(game_message SOURCES GameMessageFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 vx_add_fuzz(snapshot SOURCES SnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # A match server's chat and voice requests from clients, with players on both teams and watching.
 vx_add_fuzz(mp_chat SOURCES MultiplayerChatFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# A match's menu commands from its GUI files, and the vote requests of clients.
+vx_add_fuzz(menu_command SOURCES MenuCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The menus need no models, joints or sound samples: the game over the core library alone.
+target_compile_definitions(menu_command_fuzz PRIVATE VX_GAME_CORE_ONLY=1)
 # Arbitrary view-notes files read record by record for a player with a HUD.
 vx_add_fuzz(view_notes SOURCES ViewNotesFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # Triggers and movers spawned from arbitrary keys, touched and driven for 30 frames, their

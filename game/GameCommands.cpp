@@ -270,11 +270,18 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listActiveEntities", ListActiveEntities_f, cheat, "lists active game entities");
     cmdSystem->AddCommand("listSpawnArgs", ListSpawnArgs_f, cheat, "list the spawn args of an entity",
                           vxGameLocal::ArgCompletion_EntityName);
+    cmdSystem->AddCommand("say", vxMultiplayerGame::Say_f, CMDF_GAME, "text chat");
+    cmdSystem->AddCommand("sayTeam", vxMultiplayerGame::SayTeam_f, CMDF_GAME, "team text chat");
+    cmdSystem->AddCommand("addChatLine", vxMultiplayerGame::AddChatLine_f, CMDF_GAME,
+                          "internal use - core to game chat lines");
+    cmdSystem->AddCommand("gameKick", vxMultiplayerGame::GameKick_f, CMDF_GAME,
+                          "same as kick, but recognizes player names");
     cmdSystem->AddCommand("give", Give, cheat, "gives one or more items");
     cmdSystem->AddCommand("centerview", CenterView, CMDF_GAME, "centers the view");
     cmdSystem->AddCommand("god", God, cheat, "enables god mode");
     cmdSystem->AddCommand("notarget", Notarget, cheat, "disables the player as a target");
     cmdSystem->AddCommand("noclip", Noclip, cheat, "disables collision detection for the player");
+    cmdSystem->AddCommand("kill", vxMultiplayerGame::Kill_f, CMDF_GAME, "kills the player");
     cmdSystem->AddCommand("where", Where, cheat, "prints the current view position");
     cmdSystem->AddCommand("getviewpos", Where, cheat, "prints the current view position");
     cmdSystem->AddCommand("setviewpos", SetViewPos, cheat, "sets the current view position");
@@ -337,6 +344,7 @@ void vxGameCommands::Register() {
     vxGameLocal::RegisterMapCommands();
     vxMultiplayerGame::RegisterCommands();
     cmdSystem->AddCommand("nextGUI", NextGui, cheat, "teleport the player to the next func_static with a gui");
+    cmdSystem->AddCommand("testid", vxMultiplayerGame::TestId_f, cheat, "output the string for the specified id.");
 }
 
 void vxGameCommands::Unregister() { cmdSystem->RemoveFlaggedCommands(CMDF_GAME); }

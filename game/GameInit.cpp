@@ -186,14 +186,6 @@ void vxGameLocal::ShutdownGame() {
     Clear();
 }
 
-const vxDict* vxGameLocal::StoreClientUserInfo(int clientNum, const vxDict& userInfo, bool, bool) {
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
-        return nullptr;
-    }
-    clientUserInfo[clientNum] = userInfo;
-    return nullptr;
-}
-
 // The client's entity when it is a player.
 static vxPlayer* ClientPlayer(const vxGameLocal& gameObject, int clientNum) {
     if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
@@ -203,34 +195,10 @@ static vxPlayer* ClientPlayer(const vxGameLocal& gameObject, int clientNum) {
     return ent && ent->IsOfClass(vxPlayer::Type) ? static_cast<vxPlayer*>(ent) : nullptr;
 }
 
-const vxDict* vxGameLocal::GetClientUserInfo(int clientNum) {
-    return ClientPlayer(*this, clientNum) ? &clientUserInfo[clientNum] : nullptr;
-}
-
-void vxGameLocal::LimitUserInfoChanges() { mpGame.ThrottleUserInfo(); }
-
-const vxDict* vxGameLocal::GetClientPersistentDict(int clientNum) {
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS) {
-        return nullptr;
-    }
-    clientPersistentInfo[clientNum].Clear();
-    if (vxPlayer* player = ClientPlayer(*this, clientNum)) {
-        player->SavePersistentInfo();
-    }
-    return &clientPersistentInfo[clientNum];
-}
-
-void vxGameLocal::StoreClientPersistentDict(int clientNum, const vxDict& dict) {
-    if (clientNum >= 0 && clientNum < MAX_CLIENTS) {
-        clientPersistentInfo[clientNum] = dict;
-    }
-}
-
-// The client's player draws its own view with its own HUD; multiplayer drawing comes with
-// the multiplayer rules.
+// The client's player draws its own view with its own HUD; a match draws its own.
 bool vxGameLocal::DrawClientView(int clientNum) {
     if (isMultiplayer) {
-        return false;
+        return mpGame.Draw(clientNum);
     }
     vxPlayer* player = ClientPlayer(*this, clientNum);
     if (!player) {
@@ -240,33 +208,15 @@ bool vxGameLocal::DrawClientView(int clientNum) {
     return true;
 }
 
-int vxGameLocal::HandleEscapeKey(vxUserInterface** gui) {
-    *gui = nullptr;
-    return ESC_MAIN;
+void vxGameLocal::HandleMenuCommand(const char* menuCommand) {
+    if (isMultiplayer) {
+        mpGame.HandleGuiCommands(menuCommand);
+    }
 }
-
-vxUserInterface* vxGameLocal::GetMultiplayerMenu() { return nullptr; }
-void vxGameLocal::HandleMenuCommand(const char*) {}
 
 void vxGameLocal::CopyCommandText(const char*, const char* gameType, char buffer[MAX_GAME_COMMAND_TEXT]) {
     strncpy(buffer, gameType ? gameType : "", MAX_GAME_COMMAND_TEXT - 1);
     buffer[MAX_GAME_COMMAND_TEXT - 1] = '\0';
-}
-
-void vxGameLocal::FormatClientScore(int clientNum, char* buffer, int bufferSize) {
-    mpGame.FormatClientScore(clientNum, buffer, bufferSize);
-}
-
-void vxGameLocal::ChangeClientTeam(int clientNum, int team) {
-    vxPlayer* player = ClientPlayer(*this, clientNum);
-    if (!player) {
-        return;
-    }
-    if (team == -1) {
-        player->Spectate(true);
-        return;
-    }
-    mpGame.SwitchToTeam(clientNum, player->team, team);
 }
 
 void vxGameLocal::PlayInOwnSoundWorld(const char* shaderName) {

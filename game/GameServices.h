@@ -245,6 +245,8 @@ public:
     static void WritePortalMessage(vxBitMsg& msg, int portal, int blockingBits);
     void SetGameType();
     bool ServerInfoNeedsRestart() const;
+    // Whether the server-info variables now call for another map, not just a restart.
+    bool ServerInfoChangeNeedsNewMap() const;
     void SetMusicEntity(vxEntity* ent);
     void ApplyMusicVolume();
     void UpdateSeeDistances(float distance);
@@ -451,6 +453,14 @@ public:
     [[noreturn]] virtual void RaiseError(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     virtual vxEntity* FindEntityByName(const char* name) const;
+    // A client's entity; a number outside the clients finds none.
+    vxEntity* EntityByClientNum(int clientNum) const;
+    // The player whose "ui_name" equals the name, case and colour escapes ignored.
+    vxEntity* EntityByClientName(const char* name) const;
+    // The player named by a command's first argument, a client number or a name.
+    vxEntity* EntityByClientArgs(const vxCmdArgs& args);
+    // The next client after this one whose entity is a player; itself when none is.
+    int NextClientNum(int clientNum) const;
     // Sets ent to null, then spawns from the dictionary's "classname"; false when that fails.
     virtual bool SpawnEntityFromDict(const vxDict& args, vxEntity** ent = nullptr, bool setDefaults = true);
     virtual vxEntity* LocalPlayer() const;
@@ -494,7 +504,6 @@ public:
 
 private:
     void ResetMapFields(int randSeed);
-    bool ServerInfoChangeNeedsNewMap() const;
     void CopyUserCmds(const vxUsercmd* clientCmds);
     void RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vxGameReturn& ret);
     bool ContinueSkipping(vxGameReturn& ret);

@@ -70,6 +70,10 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "base")
     write_tga(os.path.join(root, "splashscreen.tga"), 64, 48, splash)
     write_tga(os.path.join(root, "guis", "assets", "white.tga"), 8, 8, lambda x, y: (255, 255, 255, 255))
+    # The list and edit windows' scroll bars.
+    write_tga(os.path.join(root, "guis", "assets", "scrollbarh.tga"), 16, 16, bar)
+    write_tga(os.path.join(root, "guis", "assets", "scrollbarv.tga"), 16, 16, bar)
+    write_tga(os.path.join(root, "guis", "assets", "scrollbar_thumb.tga"), 16, 16, thumb)
     ui = os.path.join(root, "ui", "assets")
     write_tga(os.path.join(ui, "guicursor_arrow.tga"), 32, 32, arrow)
     write_tga(os.path.join(ui, "guicursor_hand.tga"), 32, 32, hand)

@@ -1,6 +1,7 @@
 // The match rules' server frame with 32 players in a running match (respawns, the leader and
-// the ranks each frame), and the ranking beside std::stable_sort of the same players by the same
-// order.
+// the ranks each frame), the ranking beside std::stable_sort of the same players by the same
+// order, and the Team DM scoreboard of 32 players into a GUI's state beside the same keys
+// written straight into a dictionary.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "bench/game/HeapCalls.h"
+#include "framework/Common.h"
 #include "game/GameServices.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/mp/MultiplayerGame.h"
 #include "game/player/Player.h"
+#include "ui/UserInterface.h"
 
 namespace {
 
@@ -132,5 +135,135 @@ void BM_UpdatePlayerRanks_stablesort(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdatePlayerRanks_stablesort);
+
+// A GUI that keeps its state in a dictionary, as the GUI system does.
+class vxBenchGui : public vxUserInterface {
+public:
+    vxDict state;
+    const char* Name() const override { return "benchGui"; }
+    const char* Comment() const override { return ""; }
+    bool IsInteractive() const override { return false; }
+    bool IsUniqued() const override { return false; }
+    void SetUniqued(bool) override {}
+    bool InitFromFile(const char*, bool, bool) override { return true; }
+    const char* HandleEvent(const sysEvent_t*, int, bool*) override { return ""; }
+    void HandleNamedEvent(const char*) override {}
+    void Redraw(int) override {}
+    void DrawCursor() override {}
+    const vxDict& State() const override { return state; }
+    void DeleteStateVar(const char* key) override { state.Delete(key); }
+    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
+    void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
+    void SetStateInt(const char* key, int value) override { state.Set(key, std::to_string(value).c_str()); }
+    void SetStateFloat(const char* key, float value) override {
+        char text[32];
+        snprintf(text, sizeof(text), "%f", value);
+        state.Set(key, text);
+    }
+    const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
+    bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
+    int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }
+    float GetStateFloat(const char* key, const char* d) const override { return state.GetFloat(key, d); }
+    void StateChanged(int, bool) override {}
+    const char* Activate(bool, int) override { return ""; }
+    void Trigger(int) override {}
+    void ReadFromDemoFile(vxDemoFile*) override {}
+    void WriteToDemoFile(vxDemoFile*) override {}
+    bool WriteToSaveGame(vxFile*) const override { return true; }
+    bool ReadFromSaveGame(vxFile*) override { return true; }
+    void SetKeyBindingNames() override {}
+    void SetCursor(float, float) override {}
+    float CursorX() const override { return 0.0f; }
+    float CursorY() const override { return 0.0f; }
+};
+
+// Without the engine's language files the texts are their keys, as for the peer.
+class vxNoLanguage {
+public:
+    vxNoLanguage() : saved(common) { common = nullptr; }
+    ~vxNoLanguage() { common = saved; }
+    vxCommon* saved;
+};
+
+void TeamScoreboardFixture(vxMpFixture& fixture) {
+    vxBenchMpGame& game = fixture.game;
+    game.gameType = GAME_TDM;
+    game.serverInfo.Set("si_gameType", "Team DM");
+    for (int i = 0; i < MP_MAX_CLIENTS; i++) {
+        static_cast<vxPlayer*>(game.entities[i])->team = i & 1;
+        game.clientUserInfo[i].Set("ui_name", ("player" + std::to_string(i)).c_str());
+        game.mpGame.clients[i].teamFrags = i * 3;
+    }
+    game.mpGame.UpdatePlayerRanks();
+}
+
+void BM_UpdateScoreboard_ours(benchmark::State& state) {
+    vxNoLanguage noLanguage;
+    vxMpFixture fixture;
+    TeamScoreboardFixture(fixture);
+    vxBenchGui gui;
+    vxMultiplayerGame& mp = fixture.game.mpGame;
+    const vxPlayer* self = static_cast<vxPlayer*>(fixture.game.entities[0]);
+    mp.UpdateScoreboard(&gui, self);
+    const long heapBefore = heapCalls.load();
+    for (auto _ : state) {
+        mp.UpdateScoreboard(&gui, self);
+        benchmark::DoNotOptimize(gui.state.GetNumKeyVals());
+    }
+    state.counters["heap_calls"] =
+        benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UpdateScoreboard_ours);
+
+// The same rows' keys and values formed and set straight into a dictionary.
+void BM_UpdateScoreboard_dict(benchmark::State& state) {
+    vxMpFixture fixture;
+    TeamScoreboardFixture(fixture);
+    vxBenchMpGame& game = fixture.game;
+    const vxMultiplayerGame& mp = game.mpGame;
+    vxDict dict;
+    auto fill = [&] {
+        char key[32];
+        char value[32];
+        for (int n = 0; n < mp.rankCount; n++) {
+            const vxPlayer* p = mp.rankedPlayers[n];
+            const vxMultiplayerClientState& slot = mp.clients[p->entityNumber];
+            const int row = n + 1;
+            snprintf(key, sizeof(key), "player%i", row);
+            dict.Set(key, game.clientUserInfo[p->entityNumber].GetString("ui_name"));
+            snprintf(key, sizeof(key), "player%i_tdm_score", row);
+            snprintf(value, sizeof(value), "%i", std::min(std::max(slot.frags, -100), 100));
+            dict.Set(key, value);
+            snprintf(key, sizeof(key), "player%i_tdm_tscore", row);
+            snprintf(value, sizeof(value), "/ %i", std::min(std::max(slot.teamFrags, -100), 100));
+            dict.Set(key, value);
+            snprintf(key, sizeof(key), "player%i_score", row);
+            dict.Set(key, "");
+            snprintf(key, sizeof(key), "player%i_wins", row);
+            snprintf(value, sizeof(value), "%i", slot.wins);
+            dict.Set(key, value);
+            snprintf(key, sizeof(key), "player%i_ping", row);
+            snprintf(value, sizeof(value), "%i", slot.ping);
+            dict.Set(key, value);
+            snprintf(key, sizeof(key), "rank%i", row);
+            dict.Set(key, "1");
+            for (int c = 1; c <= 3; c++) {
+                snprintf(key, sizeof(key), "rank%i_color%i", row, c);
+                snprintf(value, sizeof(value), "%f", p->colorBar[c - 1]);
+                dict.Set(key, value);
+            }
+        }
+        dict.Set("scoretext", "#str_04243");
+        dict.Set("gameinfo", "#str_02376: Team DM");
+        dict.Set("livesinfo", "#str_01982: 100");
+        dict.Set("timeinfo", "#str_07209");
+    };
+    fill();
+    for (auto _ : state) {
+        fill();
+        benchmark::DoNotOptimize(dict.GetNumKeyVals());
+    }
+}
+BENCHMARK(BM_UpdateScoreboard_dict);
 
 }  // namespace

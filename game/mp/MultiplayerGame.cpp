@@ -29,6 +29,7 @@ void vxMultiplayerGame::ResetFields() {
     voteText.Clear();
     localVoted = false;
     memset(kickChoices, 0, sizeof(kickChoices));
+    kickChoiceCount = 0;
     nextStateTime = 0;
     countdownEndTime = 0;
     matchStartTime = 0;
@@ -123,6 +124,7 @@ vxPlayer* vxMultiplayerGame::ClientPlayer(int clientNum) const {
 void vxMultiplayerGame::Run() {
     vxGameLocal& game = *gameLocal;
     running = true;
+    CheckVote();
     if (state == INACTIVE) {
         previousGameType = game.gameType;
         NewState(WARMUP);
@@ -429,12 +431,9 @@ void vxMultiplayerGame::DisconnectClient(int clientNum) {
 }
 
 void vxMultiplayerGame::RegisterCommands() {
+    if (cmdSystem) {
+        cmdSystem->AddCommand("clientMessageMode", MessageMode_f, CMDF_GAME, "ingame gui message mode");
+    }
     RegisterChatCommands();
     RegisterTeamCommands();
-}
-
-void vxMultiplayerGame::ServerCallVote(int, const vxBitMsg& msg) {
-    char argument[1024];
-    msg.ReadByte();
-    msg.ReadString(argument, sizeof(argument));
 }

@@ -3,7 +3,8 @@
 // ranks, the tourney line and Last Man lives; chat, voice lines and the game's announcements;
 // teams, readiness, skins and spectating; and the match state that travels to clients in
 // snapshots and reliable messages. Sources by concern: MultiplayerGame.cpp (record, states),
-// MultiplayerScores.cpp, MultiplayerChat.cpp, MultiplayerTeams.cpp, MultiplayerNetwork.cpp.
+// MultiplayerScores.cpp, MultiplayerChat.cpp, MultiplayerTeams.cpp, MultiplayerNetwork.cpp, MultiplayerVote.cpp,
+// MultiplayerMenus.cpp, MultiplayerView.cpp, MultiplayerCommands.cpp.
 #ifndef VX_GAME_MP_MULTIPLAYERGAME_H
 #define VX_GAME_MP_MULTIPLAYERGAME_H
 
@@ -67,8 +68,20 @@ enum vxMultiplayerGameState {
 
 enum playerVote_t { PLAYER_VOTE_NONE = 0, PLAYER_VOTE_NO = 1, PLAYER_VOTE_YES = 2, PLAYER_VOTE_WAIT = 3 };
 
-// No vote is running.
-const int VOTE_NONE = 9;
+enum vxVoteKind {
+    VOTE_RESTART = 0,
+    VOTE_TIMELIMIT = 1,
+    VOTE_FRAGLIMIT = 2,
+    VOTE_GAMETYPE = 3,
+    VOTE_KICK = 4,
+    VOTE_MAP = 5,
+    VOTE_SPECTATORS = 6,
+    VOTE_NEXTMAP = 7,
+    VOTE_COUNT = 8,
+    VOTE_NONE = 9  // no vote is running
+};
+
+enum vxVoteResult { VOTE_UPDATE = 0, VOTE_FAILED = 1, VOTE_PASSED = 2, VOTE_ABORTED = 3, VOTE_RESET = 4 };
 
 // Global sounds: events 0-9 each play a file, GLOBAL_SOUND_SHADER names a sound shader instead.
 enum vxGlobalSound {
@@ -246,13 +259,64 @@ public:
     void ReadStartState(const vxBitMsg& msg);
     void ReadWarmupTime(const vxBitMsg& msg);
 
-    // Voting; its rules come with the voting work.
+    // The main menu and the chat entry (MultiplayerMenus.cpp).
 
-    // Reads the vote kind and its argument.
+    // Opens the next menu, or closes the open one; the GUI to show, or null.
+    vxUserInterface* StartMenu();
+    void DisableMenu();
+    // The main menu's state keys.
+    void SetMenuState();
+    // A menu's command text: "continue", null when the menu closed, or the text itself.
+    const char* HandleGuiCommands(const char* menuCommand);
+    // The selected map's screenshot on the main menu.
+    void SetMapShot();
+    // "clientMessageMode": the chat entry opens at the session's next menu start.
+    void MessageMode(const vxCmdArgs& args);
+
+    // The match client's view (MultiplayerView.cpp).
+
+    // Draws a client's view, HUD, chat, spectator texts, scoreboard and menu; false without
+    // the client's player or the one it follows.
+    bool Draw(int clientNum);
+    void UpdateHud(const vxPlayer* viewed, vxUserInterface* hud);
+    // The timer text in a static buffer that the next call overwrites.
+    const char* GameTime();
+    void UpdateScoreboardVisibility(vxPlayer* player);
+    void UpdateScoreboard(vxUserInterface* gui, const vxPlayer* player);
+    // Blanks the rows of the scoreboard and of every client's HUD.
+    void ClearGuis();
+
+    // The chat, kick and kill console commands (MultiplayerCommands.cpp).
+
+    // Speaks in the chat as the local player, or as "server" on a dedicated server.
+    void Say(const char* text, bool team);
+    static void SayCommand(const vxCmdArgs& args, bool team);
+    static void Say_f(const vxCmdArgs& args);
+    static void SayTeam_f(const vxCmdArgs& args);
+    static void AddChatLine_f(const vxCmdArgs& args);
+    static void TestId_f(const vxCmdArgs& args);
+    static void GameKick_f(const vxCmdArgs& args);
+    static void Kill_f(const vxCmdArgs& args);
+    static void MessageMode_f(const vxCmdArgs& args);
+
+    // Voting (MultiplayerVote.cpp).
+
+    // Asks the server for a vote.
+    void ClientCallVote(int kind, const char* argument);
+    // Reads the vote kind and its argument from a client's request.
     void ServerCallVote(int clientNum, const vxBitMsg& msg);
-    void CastVote(int, bool) {}
-    void ServerStartVote(int, const char*) {}
-    void ClientUpdateVote(int, int, int) {}
+    // Checks a called vote's kind and argument and starts it, or tells the caller why not.
+    void CallVote(int clientNum, int kind, const char* argument);
+    void StartVote(int clientNum, int kind, const char* argument);
+    // Announces a vote; a client calls it for the server's announcement.
+    void ServerStartVote(int clientNum, const char* text);
+    void CastVote(int clientNum, bool yes);
+    // A server sends the result; everyone shows it.
+    void ClientUpdateVote(int result, int yesCount, int noCount);
+    // The server frame's decision on the running vote.
+    void CheckVote();
+    void ExecuteVote();
+    void SetClientVote(int clientNum, int vote);
 
     bool running;  // its frame has run since the last reset or clear
     int state;
@@ -269,6 +333,7 @@ public:
     vxStr voteText;
     bool localVoted;
     int kickChoices[MP_MAX_CLIENTS];
+    int kickChoiceCount;  // rows of the kick list
 
     int nextStateTime;
     int countdownEndTime;
@@ -324,6 +389,17 @@ private:
     static void FillLocalized(char* out, int size, const char* key, const char* arg1 = nullptr,
                               const char* arg2 = nullptr);
     static void RegisterTeamCommands();
+    void UpdateSpectateGui(const vxPlayer* player);
+    void ScoreboardOtherRow(vxUserInterface* gui, int row, const vxPlayer* other, const vxPlayer* self);
+    // "%s (y: %d n: %d)" while a vote runs, else empty.
+    void VoteLine(char* out, int size) const;
+    void BuildKickChoices();
+    void ScanMaps();
+    void MenuCallVote();
+    // A chat line from "server" to one client.
+    void SendServerChat(int to, const char* text);
+    // Tells a caller why its vote was refused.
+    void RefuseVote(int clientNum, const char* key, const char* arg = nullptr);
 };
 
 #endif

@@ -93,3 +93,14 @@ std::string MultiplayerTest::Printed() {
     out.swap(game.printed);
     return out;
 }
+
+std::vector<std::string> MultiplayerTest::Executed() {
+    std::vector<std::string> out;
+    for (const std::string& call : game.worldCalls) {
+        if (call.compare(0, 5, "exec ") == 0) {
+            out.push_back(call.substr(5));
+        }
+    }
+    game.worldCalls.clear();
+    return out;
+}

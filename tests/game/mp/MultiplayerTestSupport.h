@@ -91,6 +91,18 @@ protected:
     static std::vector<vxMpMessage> OfId(const std::vector<vxMpMessage>& messages, int id);
     // The developer prints since the last call.
     std::string Printed();
+    // The console lines executed at once since the last call.
+    std::vector<std::string> Executed();
+    // The game error a call raises, "" when it raises none.
+    template <class F>
+    static std::string ErrorOf(F call) {
+        try {
+            call();
+        } catch (const vxTestError& e) {
+            return e.what();
+        }
+        return "";
+    }
 
     std::unique_ptr<vxMpGameDouble> ownGame;
     vxMpGameDouble& game;

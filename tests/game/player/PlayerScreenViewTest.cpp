@@ -305,7 +305,8 @@ TEST_F(PlayerClientViewTest, TheClientsPlayerDrawsItsViewAndAnEmptySlotAnswersFa
     ASSERT_EQ(scenes.origins.size(), 1u);
     EXPECT_EQ(scenes.origins[0], player->GetRenderView()->viewOrigin);
     game.isMultiplayer = true;
-    EXPECT_FALSE(game.DrawClientView(0)) << "multiplayer drawing is the rules'";
+    EXPECT_TRUE(game.DrawClientView(0)) << "the match draws the same player";
+    EXPECT_EQ(scenes.origins.size(), 2u);
     game.isMultiplayer = false;
     delete player;
 }
