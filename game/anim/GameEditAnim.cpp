@@ -77,8 +77,8 @@ const char* vxGameEditLocal::AnimFullName(const vxDict* dict, int animNum) {
 
 const vxMD5Anim* vxGameEditLocal::FindAnimByFile(const char* fileName) { return animCache.GetAnim(fileName); }
 
-vxRenderModel* vxGameEditLocal::CreatePosedModel(const vxRenderModel* model, const char* defName,
-                                                 const char* animName, int frame, bool removeOriginOffset) {
+vxRenderModel* vxGameEditLocal::CreatePosedModel(const vxRenderModel* model, const char* defName, const char* animName,
+                                                 int frame, bool removeOriginOffset) {
     if (!model || model->IsDefaultModel()) {
         return nullptr;
     }

@@ -17,11 +17,11 @@ namespace {
 class vxPosingFigure : public vxFigureModel {
 public:
     vxPosingFigure()
-        : vxFigureModel("models/figure.md5mesh",
-                        {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
-                        {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 10, 0.1f, 0, 0),
-                         PoseJoint(0, 0, 12, 0, 0.1f, 0), PoseJoint(0, 0, 8, 0, 0, 0.05f),
-                         PoseJoint(2, 0, 3, 0, 0, 0)}) {}
+        : vxFigureModel(
+              "models/figure.md5mesh",
+              {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
+              {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 10, 0.1f, 0, 0),
+               PoseJoint(0, 0, 12, 0, 0.1f, 0), PoseJoint(0, 0, 8, 0, 0, 0.05f), PoseJoint(2, 0, 3, 0, 0, 0)}) {}
 
     vxRenderModel* InstantiateDynamicModel(const renderEntity_t* ent, const viewDef_t*, vxRenderModel*) override {
         posedJoints.assign(ent->joints, ent->joints + ent->numJoints);
@@ -124,9 +124,9 @@ TEST_F(GameEditAnimTest, PosedFramesTurnIntoWholeMillisecondsAtTwentyFourASecond
     } cases[] = {
         {"byDef", "walk", 0, false, 1.0f},
         {"byDef", "walk", 12, false, 13.0f},
-        {"byDef", "walk", 1, false, 1.984f},  // 41 ms, not 41.67
-        {"byDef", "walk", 24, false, 24.0f},  // 1000 ms is past the end: the last frame holds
-        {"byDef", "walk", 12, true, 1.0f},    // the offset replaces the root's translation
+        {"byDef", "walk", 1, false, 1.984f},   // 41 ms, not 41.67
+        {"byDef", "walk", 24, false, 24.0f},   // 1000 ms is past the end: the last frame holds
+        {"byDef", "walk", 12, true, 1.0f},     // the offset replaces the root's translation
         {"byFile", "walk", 12, false, 12.0f},  // "anim walk" names the file; no offset
         {"byFile", "anims/walk24.md5anim", 6, false, 6.0f},
         {"byFile", "run", 6, false, -1000.0f},
