@@ -262,16 +262,17 @@ bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
     if (fileSystem->ReadFile(dest.c_str(), nullptr, &destTime) < 0) {
         return false;
     }
-    vxParser parser(HEADER_PARSER_FLAGS);
-    if (!parser.loadFile(dest.c_str())) {
+    // A plain lexer: the header needs no preprocessing, and a parser costs more than the read.
+    vxLexer header(dest.c_str(), HEADER_PARSER_FLAGS);
+    if (!header.IsLoaded()) {
         return false;
     }
     vxToken token;
     int version = 0;
     vxStr writtenLine;
-    if (parser.ReadToken(&token) && token == "MD5Version") {
-        version = parser.ParseInt();
-        if (parser.ReadToken(&token) && token == "commandline" && parser.ReadToken(&token)) {
+    if (header.ReadToken(&token) && token == "MD5Version") {
+        version = header.ParseInt();
+        if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
             writtenLine = token;
         }
     }
@@ -310,7 +311,8 @@ bool vxModelExportJob::RunConverter() {
     }
     const vxStr baseHostPath = fileSystem->RelativePathToOSPath("", "fs_devpath");
     common->SetRefreshOnPrint(true);
-    converterError = modelConverter->ConvertModel(baseHostPath.c_str(), commandLine.c_str());
+    const char* result = modelConverter->ConvertModel(baseHostPath.c_str(), commandLine.c_str());
+    converterError = result ? result : "";
     common->SetRefreshOnPrint(false);
     return converterError == "Ok";
 }
