@@ -258,24 +258,27 @@ bool vxModelExportJob::ParseOptions(vxLexer& lex) {
 }
 
 bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
+    // One read gives the time stamp and the text; a plain lexer reads the header, which needs
+    // no preprocessing.
     int destTime = -1;
-    if (fileSystem->ReadFile(dest.c_str(), nullptr, &destTime) < 0) {
+    void* buffer = nullptr;
+    const int length = fileSystem->ReadFile(dest.c_str(), &buffer, &destTime);
+    if (length < 0 || !buffer) {
         return false;
     }
-    // A plain lexer: the header needs no preprocessing, and a parser costs more than the read.
-    vxLexer header(dest.c_str(), HEADER_PARSER_FLAGS);
-    if (!header.IsLoaded()) {
-        return false;
-    }
-    vxToken token;
     int version = 0;
     vxStr writtenLine;
-    if (header.ReadToken(&token) && token == "MD5Version") {
-        version = header.ParseInt();
-        if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
-            writtenLine = token;
+    {
+        vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
+        vxToken token;
+        if (header.ReadToken(&token) && token == "MD5Version") {
+            version = header.ParseInt();
+            if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
+                writtenLine = token;
+            }
         }
     }
+    fileSystem->FreeFile(buffer);
     return destTime >= sourceTime && version == MD5_VERSION && writtenLine == commandLine;
 }
 
