@@ -1,16 +1,23 @@
 // Export sections beside the lexer: a 2,000-line "export" file whose every destination is up to
 // date is run by the exporter (each line read, its options parsed and its destination's header
-// read) and tokenised by the lexer alone. Posing a model in a frame of an anim is measured for
-// 100 joints and an 8-frame anim.
+// read) and tokenised by the lexer alone. Posing a model in a frame of an anim (the model
+// double makes no surfaces) is measured for 100 joints and an 8-frame anim.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/lib/Lib.h"
+#include "core/simd/Simd.h"
 #include "core/text/Lexer.h"
 #include "framework/CVarSystem.h"
+#include "game/GameEdit.h"
+#include "game/GameServices.h"
 #include "game/anim/ModelExport.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/ModelDefDoubles.h"
 
 namespace {
 
@@ -70,5 +77,93 @@ void BM_ExportParse_lexer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportParse_lexer)->Unit(benchmark::kMicrosecond);
+
+const int POSE_JOINTS = 100;
+const int POSE_FRAMES = 8;
+
+// An anim of a chain whose every joint turns and moves, frame after frame.
+std::string ChainAnimText() {
+    std::string text = "MD5Version 10\ncommandline \"\"\nnumFrames " + std::to_string(POSE_FRAMES) + "\nnumJoints " +
+                       std::to_string(POSE_JOINTS) + "\nframeRate 24\nnumAnimatedComponents " +
+                       std::to_string(POSE_JOINTS * 6) + "\nhierarchy {\n";
+    char line[256];
+    for (int j = 0; j < POSE_JOINTS; j++) {
+        snprintf(line, sizeof(line), "\"j%d\" %d 63 %d\n", j, j - 1, j * 6);
+        text += line;
+    }
+    text += "}\nbounds {\n";
+    for (int f = 0; f < POSE_FRAMES; f++) {
+        text += "( -10 -10 0 ) ( 10 10 50 )\n";
+    }
+    text += "}\nbaseframe {\n";
+    for (int j = 0; j < POSE_JOINTS; j++) {
+        text += "( 0 0 1 ) ( 0 0 0 )\n";
+    }
+    text += "}\n";
+    for (int f = 0; f < POSE_FRAMES; f++) {
+        text += "frame " + std::to_string(f) + " {\n";
+        for (int j = 0; j < POSE_JOINTS; j++) {
+            const float a = 0.02f * static_cast<float>(f + j);
+            snprintf(line, sizeof(line), "%.5f %.5f %.5f %.5f %.5f %.5f\n", 0.1f * a, 0.2f * a, 1.0f + 0.1f * a,
+                     0.3f * a, 0.2f * a, 0.1f * a);
+            text += line;
+        }
+        text += "}\n";
+    }
+    return text;
+}
+
+class vxPoseBenchGame : public vxGameLocal {
+public:
+    vxDict def;
+    const vxDict* FindEntityDefDict(const char* name, bool) const override {
+        return strcmp(name, "chain") == 0 ? &def : nullptr;
+    }
+};
+
+void BM_CreatePosedModel_ours(benchmark::State& state) {
+    if (!simdProcessor) {
+        vxSIMD::Init();
+    }
+    vxMemoryFiles files;
+    files.files["anims/chain.md5anim"] = ChainAnimText();
+    std::vector<std::string> names;
+    std::vector<std::pair<const char*, int>> skeleton;
+    std::vector<vxJointQuat> pose;
+    for (int i = 0; i < POSE_JOINTS; i++) {
+        names.push_back("j" + std::to_string(i));
+    }
+    for (int i = 0; i < POSE_JOINTS; i++) {
+        skeleton.push_back({names[i].c_str(), i - 1});
+        pose.push_back(PoseJoint(0, 0, 1, 0, 0, 0));
+    }
+    vxFigureModel model("models/chain.md5mesh", skeleton, pose);
+    vxModelDeclsDouble decls;
+    vxPoseBenchGame game;
+    game.def.Set("model", "models/chain.md5mesh");
+    game.def.Set("anim walk", "anims/chain.md5anim");
+    vxFileSystem* savedFiles = fileSystem;
+    vxLibFileSystem* savedLibFiles = vxLib::fileSystem;
+    vxDeclManager* savedDecls = declManager;
+    vxGameLocal* savedGame = gameLocal;
+    fileSystem = &files;
+    vxLib::fileSystem = &files;
+    declManager = &decls;
+    gameLocal = &game;
+    vxGameEditLocal edit;
+    if (!edit.FindAnimByFile("anims/chain.md5anim")) {
+        state.SkipWithError("the anim did not load");
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        frame = (frame + 1) % POSE_FRAMES;
+        benchmark::DoNotOptimize(edit.CreatePosedModel(&model, "chain", "walk", frame, false));
+    }
+    fileSystem = savedFiles;
+    vxLib::fileSystem = savedLibFiles;
+    declManager = savedDecls;
+    gameLocal = savedGame;
+}
+BENCHMARK(BM_CreatePosedModel_ours)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
