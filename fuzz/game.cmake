@@ -59,6 +59,10 @@ target_compile_definitions(af_load_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_
 # Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
 vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# Declaration files run through the model exporter with a converter double.
+vx_add_fuzz(export_section SOURCES ExportSectionFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The game over the core library alone, as the event tests build it: no sound samples.
+target_compile_definitions(export_section_fuzz PRIVATE VX_GAME_CORE_ONLY=1)
 # The md5camera reader with the views of a few passes.
 vx_add_fuzz(md5camera SOURCES Md5CameraFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The game's reliable messages both ways after a scripted connection, and the client's

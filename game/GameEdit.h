@@ -109,8 +109,8 @@ public:
 // Null until the game starts.
 extern vxGameEdit* gameEdit;
 
-// The game's implementation. The model-definition, anim-preview and figure-editor operations
-// answer null, 0 or false until the animation and figure code bring them.
+// The game's implementation. The figure-editor operations answer null or false until the
+// figure code brings them.
 class vxGameEditLocal : public vxGameEdit {
 public:
     // Clears the record, then fills model, bounds, skin, shader, origin, axis, colour, shader
@@ -123,21 +123,23 @@ public:
     // flags and material from the light keys.
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* renderLight) override;
 
-    vxRenderModel* RenderModelFromEntityDefName(const char*) override { return nullptr; }
-    vxVec3 ModelDefOffset(const char*) override { return vxVec3(0.0f, 0.0f, 0.0f); }
-    vxRenderModel* RenderModelFromEntityDef(const vxDict*) override { return nullptr; }
-    vxRenderModel* ModelDefRenderModel(const char*) override { return nullptr; }
-    const vxMD5Anim* FindAnimByDef(const char*, const char*) override { return nullptr; }
-    int NumAnims(const vxDict*) override { return 0; }
-    const char* AnimFullName(const vxDict*, int) override { return ""; }
-    const vxMD5Anim* FindAnimByFile(const char*) override { return nullptr; }
+    // The model and anim lookups (anim/GameEditAnim.cpp) answer none, 0, "" or the zero vector
+    // for anything missing; the placeholder model is never handed out.
+    vxRenderModel* RenderModelFromEntityDefName(const char* defName) override;
+    vxVec3 ModelDefOffset(const char* defName) override;
+    vxRenderModel* RenderModelFromEntityDef(const vxDict* def) override;
+    vxRenderModel* ModelDefRenderModel(const char* modelDefName) override;
+    const vxMD5Anim* FindAnimByDef(const char* defName, const char* animName) override;
+    int NumAnims(const vxDict* def) override;
+    const char* AnimFullName(const vxDict* def, int animNum) override;
+    const vxMD5Anim* FindAnimByFile(const char* fileName) override;
     int AnimLength(const vxMD5Anim* anim) override;
     int AnimFrameCount(const vxMD5Anim* anim) override;
     void ANIM_CreateAnimFrame(const vxRenderModel* model, const vxMD5Anim* anim, int numJoints, vxJointMat* frame,
                               int time, const vxVec3& offset, bool removeOriginOffset) override;
-    vxRenderModel* CreatePosedModel(const vxRenderModel*, const char*, const char*, int, bool) override {
-        return nullptr;
-    }
+    // A new model, owned by the caller, posed in a frame (24 a second) of the anim; or none.
+    vxRenderModel* CreatePosedModel(const vxRenderModel* model, const char* defName, const char* animName, int frame,
+                                    bool removeOriginOffset) override;
     bool SpawnArticulatedFigureEntity(const char*) override { return false; }
     void ReloadArticulatedFigures(const char*) override {}
     void RevertModifiedArticulatedFigures() override {}

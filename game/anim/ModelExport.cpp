@@ -1,6 +1,329 @@
-// The model exporter: none until the model converters land.
+// The model exports: "export" sections of declaration files list conversions of the modelling
+// package's files into md5 meshes, anims and cameras. The converter itself is external; a
+// conversion whose destination is up to date is skipped without it.
 #include "game/anim/ModelExport.h"
 
-vxModelExporter* modelExporter = nullptr;
+#include "core/lib/CmdArgs.h"
+#include "core/text/Lexer.h"
+#include "core/text/Parser.h"
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystem.h"
+#include "game/GameServices.h"
+#include "game/SysCvar.h"
+
+namespace {
+
+// Errors are warnings: a bad declaration file must not stop the game.
+const int EXPORT_PARSER_FLAGS = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_CONCAT | LEXER_ALLOW_PATH_NAMES |
+                                LEXER_ALLOW_MULTI_CHAR_LITERALS | LEXER_ALLOW_BACKSLASH_STRING_CONCAT;
+const int HEADER_PARSER_FLAGS = LEXER_NO_FATAL_ERRORS | LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES;
+const int MD5_VERSION = 10;
+
+// The converter's state for the program: set up at the first conversion that is needed.
+bool converterInitialised = false;
+vxStr converterError;
+
+const char* GameFolder() {
+    const char* game = cvarSystem ? cvarSystem->GetCVarString("fs_game") : "";
+    return game && game[0] ? game : "base";
+}
+
+// Declarations come from downloadable folders: the paths they give must stay below the game's.
+bool SafePath(vxLexer& lex, const vxStr& path) {
+    if (vxStr::IsPlainRelativePath(path.c_str())) {
+        return true;
+    }
+    lex.Warning("Refusing path '%s': paths must stay inside the game folder", path.c_str());
+    return false;
+}
+
+void MoveIntoFolder(vxStr& path, vxStr folder) {
+    path.StripPath();
+    folder.BackSlashesToSlashes();
+    vxStr moved;
+    vxStr::Format(moved, "%s/%s", folder.c_str(), path.c_str());
+    path = moved;
+}
+
+// A warning about one conversion line: the parser has read past its end by now.
+void LineWarning(const vxParser& parser, int line, const char* text, const char* name, const char* reason = nullptr) {
+    vxStr message;
+    if (reason) {
+        vxStr::Format(message, text, name, reason);
+    } else {
+        vxStr::Format(message, text, name);
+    }
+    common->Warning("file %s, line %d: %s", parser.GetCurrentFileName(), line, message.c_str());
+}
+
+class vxModelExporterLocal : public vxModelExporter {
+public:
+    // Listing and exporting a whole folder is not offered: the target never converts.
+    int ExportModels() override { return 0; }
+    int ExportModelsFromFile(const char* fileName) override { return vxModelExportJob::ExportModelsFromFile(fileName); }
+    void Shutdown() override { vxModelExportJob::UnloadConverter(); }
+};
+
+vxModelExporterLocal exporterLocal;
+
+}  // namespace
+
+vxModelExporter* modelExporter = &exporterLocal;
+vxModelConverter* modelConverter = nullptr;
 
 bool vxModelExporter::forceExport = false;
+
+void vxModelExportJob::Reset() {
+    force = false;
+    sourceMissing = false;
+    commandLine.MakeEmpty();
+    src.MakeEmpty();
+    dest.MakeEmpty();
+}
+
+bool vxModelExportJob::ExportMesh(const char* fileName) { return ExportOne("mesh", fileName, "md5mesh"); }
+
+bool vxModelExportJob::ExportAnim(const char* fileName) { return ExportOne("anim", fileName, "md5anim"); }
+
+bool vxModelExportJob::ExportOne(const char* kind, const char* fileName, const char* extension) {
+    src = fileName;
+    dest = fileName;
+    dest.SetFileExtension(extension);
+    vxStr::Format(commandLine, "%s %s -dest %s -game %s", kind, src.c_str(), dest.c_str(), GameFolder());
+    if (!RunConverter()) {
+        gameLocal->Print("Failed to export '%s' : %s", src.c_str(), converterError.c_str());
+        return false;
+    }
+    return true;
+}
+
+const char* vxModelExportJob::ConverterError() { return converterError.c_str(); }
+
+int vxModelExportJob::ExportModelsFromFile(const char* fileName) {
+    vxParser parser(EXPORT_PARSER_FLAGS);
+    if (!parser.loadFile(fileName)) {
+        gameLocal->Print("Could not load '%s'\n", fileName);
+        return 0;
+    }
+    int count = 0;
+    vxToken token;
+    while (parser.ReadToken(&token)) {
+        if (token == "export") {
+            count += ParseExportSection(parser);
+        } else {
+            // Another declaration: its name, then its body.
+            parser.ReadToken(&token);
+            parser.SkipBracedSection();
+        }
+    }
+    return count;
+}
+
+int vxModelExportJob::ParseExportSection(vxParser& parser) {
+    vxToken token;
+    const char* mask = g_exportMask.GetString();
+    if (mask[0]) {
+        parser.ReadToken(&token);
+        if (token == "{") {
+            parser.UnreadToken(&token);
+            parser.SkipBracedSection();
+            return 0;
+        }
+        if (vxStr::CompareNoCase(token.c_str(), mask) != 0) {
+            parser.SkipBracedSection();
+            return 0;
+        }
+    } else if (parser.ReadToken(&token) && token != "{") {
+        // The section's name, unused without a mask.
+    } else if (token == "{") {
+        parser.UnreadToken(&token);
+    }
+    if (!parser.ExpectTokenString("{")) {
+        return 0;
+    }
+
+    int count = 0;
+    vxStr defaultOptions;
+    while (true) {
+        if (!parser.ReadToken(&token)) {
+            parser.Error("Unexpoected end-of-file");
+            break;
+        }
+        if (token == "}") {
+            break;
+        }
+        if (token == "options") {
+            parser.ParseRestOfLine(defaultOptions);
+        } else if (token == "addoptions") {
+            vxStr added;
+            parser.ParseRestOfLine(added);
+            defaultOptions += " ";
+            defaultOptions += added.c_str();
+        } else if (token == "mesh" || token == "anim" || token == "camera") {
+            const vxStr kind = token;
+            const int line = token.line;
+            if (!parser.ReadToken(&token)) {
+                parser.Error("Expected filename");
+            }
+            vxStr lineOptions;
+            parser.ParseRestOfLine(lineOptions);
+            vxStr conversion = token;
+            if (defaultOptions.Length()) {
+                conversion += " ";
+                conversion += defaultOptions.c_str();
+            }
+            if (lineOptions.Length()) {
+                conversion += " ";
+                conversion += lineOptions.c_str();
+            }
+            vxLexer lex(EXPORT_PARSER_FLAGS);
+            lex.LoadMemory(conversion.c_str(), conversion.Length(), parser.GetCurrentFileName(), 1);
+            vxModelExportJob job;
+            job.Reset();
+            if (!job.ParseOptions(lex)) {
+                continue;
+            }
+            job.dest.SetFileExtension(kind == "mesh" ? "md5mesh" : kind == "anim" ? "md5anim" : "md5camera");
+            const vxStr options = job.commandLine;
+            vxStr::Format(job.commandLine, "%s %s -dest %s -game %s%s", kind.c_str(), job.src.c_str(), job.dest.c_str(),
+                          GameFolder(), options.c_str());
+            if (!job.RunConverter()) {
+                LineWarning(parser, line, "Failed to export '%s' : %s", job.src.c_str(), converterError.c_str());
+            } else if (job.sourceMissing) {
+                LineWarning(parser, line, "Skipped '%s': the source does not exist", job.src.c_str());
+            } else {
+                count++;
+            }
+        } else {
+            parser.Error("Unknown token: %s", token.c_str());
+            parser.SkipBracedSection(false);
+            break;
+        }
+    }
+    return count;
+}
+
+bool vxModelExportJob::ParseOptions(vxLexer& lex) {
+    vxToken token;
+    if (!lex.ReadToken(&token)) {
+        lex.Error("Expected filename");
+        return false;
+    }
+    src = token;
+    dest = token;
+    commandLine.MakeEmpty();
+    vxStr sourceDir;
+    vxStr destDir;
+    while (lex.ReadToken(&token)) {
+        if (token != "-") {
+            commandLine += " ";
+            commandLine += token.c_str();
+            continue;
+        }
+        if (!lex.ReadToken(&token)) {
+            lex.Error("Expecting option");
+            return false;
+        }
+        if (token == "sourcedir") {
+            if (!lex.ReadToken(&token)) {
+                lex.Error("Missing pathname after -sourcedir");
+                return false;
+            }
+            sourceDir = token;
+        } else if (token == "destdir") {
+            if (!lex.ReadToken(&token)) {
+                lex.Error("Missing pathname after -destdir");
+                return false;
+            }
+            destDir = token;
+        } else if (token == "dest") {
+            if (!lex.ReadToken(&token)) {
+                lex.Error("Missing filename after -dest");
+                return false;
+            }
+            dest = token;
+        } else {
+            commandLine += " -";
+            commandLine += token.c_str();
+        }
+    }
+    if (sourceDir.Length()) {
+        MoveIntoFolder(src, sourceDir);
+    }
+    if (destDir.Length()) {
+        MoveIntoFolder(dest, destDir);
+    }
+    return SafePath(lex, src) && SafePath(lex, dest);
+}
+
+bool vxModelExportJob::DestinationUpToDate(int sourceTime) const {
+    // One read gives the time stamp and the text; a plain lexer reads the header, which needs
+    // no preprocessing.
+    int destTime = -1;
+    void* buffer = nullptr;
+    const int length = fileSystem->ReadFile(dest.c_str(), &buffer, &destTime);
+    if (length < 0 || !buffer) {
+        return false;
+    }
+    int version = 0;
+    vxStr writtenLine;
+    {
+        vxLexer header(static_cast<const char*>(buffer), length, dest.c_str(), HEADER_PARSER_FLAGS);
+        vxToken token;
+        if (header.ReadToken(&token) && token == "MD5Version") {
+            version = header.ParseInt();
+            if (header.ReadToken(&token) && token == "commandline" && header.ReadToken(&token)) {
+                writtenLine = token;
+            }
+        }
+    }
+    fileSystem->FreeFile(buffer);
+    return destTime >= sourceTime && version == MD5_VERSION && writtenLine == commandLine;
+}
+
+bool vxModelExportJob::RunConverter() {
+    sourceMissing = false;
+    if (converterInitialised && !modelConverter) {
+        converterError = "Model converter not loaded.";
+        return false;
+    }
+    if (vxModelExporter::forceExport) {
+        force = true;
+    }
+    int sourceTime = -1;
+    if (fileSystem->ReadFile(src.c_str(), nullptr, &sourceTime) < 0) {
+        sourceMissing = true;
+        return true;
+    }
+    if (!force && DestinationUpToDate(sourceTime)) {
+        return true;
+    }
+    if (!converterInitialised) {
+        converterInitialised = true;
+        if (!modelConverter) {
+            converterError = "Model converter not installed.";
+            return false;
+        }
+    }
+    // The converter writes below the base folder's host path.
+    vxStr destFolder;
+    dest.ExtractFilePath(destFolder);
+    if (destFolder.Length()) {
+        fileSystem->CreateOSPath(fileSystem->RelativePathToOSPath(dest.c_str(), "fs_devpath"));
+    }
+    const vxStr baseHostPath = fileSystem->RelativePathToOSPath("", "fs_devpath");
+    common->SetRefreshOnPrint(true);
+    const char* result = modelConverter->ConvertModel(baseHostPath.c_str(), commandLine.c_str());
+    converterError = result ? result : "";
+    common->SetRefreshOnPrint(false);
+    return converterError == "Ok";
+}
+
+void vxModelExportJob::UnloadConverter() {
+    if (modelConverter) {
+        modelConverter->Shutdown();
+    }
+    converterError.MakeEmpty();
+    converterInitialised = false;
+}

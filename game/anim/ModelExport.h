@@ -3,6 +3,11 @@
 #ifndef VX_GAME_ANIM_MODELEXPORT_H
 #define VX_GAME_ANIM_MODELEXPORT_H
 
+#include "core/lib/Str.h"
+
+class vxLexer;
+class vxParser;
+
 class vxModelExporter {
 public:
     virtual ~vxModelExporter() {}
@@ -18,7 +23,52 @@ public:
     static bool forceExport;
 };
 
-// None until the model converters land.
 extern vxModelExporter* modelExporter;
+
+// The external converter of the modelling package's files. It is not part of the engine: the
+// executable has none, and tests install a double.
+class vxModelConverter {
+public:
+    virtual ~vxModelConverter() {}
+    // Converts as the command line says, paths relative to the base folder's host path;
+    // answers "Ok" or what went wrong.
+    virtual const char* ConvertModel(const char* baseHostPath, const char* commandLine) = 0;
+    virtual void Shutdown() = 0;
+};
+
+extern vxModelConverter* modelConverter;
+
+// One conversion: a source, its destination and the converter's command line.
+class vxModelExportJob {
+public:
+    vxModelExportJob() : force(false), sourceMissing(false) {}
+
+    void Reset();
+    bool ExportMesh(const char* fileName);
+    bool ExportAnim(const char* fileName);
+    // Answers the number of successful conversions.
+    static int ExportModelsFromFile(const char* fileName);
+    static int ParseExportSection(vxParser& parser);
+    // Fills src, dest and commandLine from one conversion line; false on a syntax error or a
+    // path that would leave the game folders.
+    bool ParseOptions(vxLexer& lex);
+    // True when converted or already up to date.
+    bool RunConverter();
+    // The converter's state back to not initialised (game shutdown).
+    static void UnloadConverter();
+    // The converter's last result text, "Ok" on success.
+    static const char* ConverterError();
+
+    vxStr commandLine;
+    vxStr src;
+    vxStr dest;
+    bool force;
+    // Set by RunConverter for a source that does not exist: nothing was converted.
+    bool sourceMissing;
+
+private:
+    bool ExportOne(const char* kind, const char* fileName, const char* extension);
+    bool DestinationUpToDate(int sourceTime) const;
+};
 
 #endif

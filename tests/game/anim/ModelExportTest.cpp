@@ -1,0 +1,232 @@
+// Model exports: the conversion lines and their options, section selection by the mask, the
+// up-to-date test, skipped missing sources, refused paths, the texts without a converter and
+// the converter's answers through a double.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/text/Lexer.h"
+#include "framework/CVarSystem.h"
+#include "game/SysCvar.h"
+#include "game/anim/ModelExport.h"
+#include "tests/game/GameTestSupport.h"
+#include "tests/support/MemoryFiles.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+// The game folder the command lines name.
+std::string Game() {
+    const std::string game = cvarSystem->GetCVarString("fs_game");
+    return game.empty() ? "base" : game;
+}
+
+// Files with time stamps of their own (1 when not given).
+class vxStampedFiles : public vxMemoryFiles {
+public:
+    std::map<std::string, int> stamps;
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        const int length = vxMemoryFiles::ReadFile(path, buffer, timestamp);
+        if (timestamp && length >= 0 && stamps.count(path)) {
+            *timestamp = stamps[path];
+        }
+        return length;
+    }
+};
+
+class vxConverterDouble : public vxModelConverter {
+public:
+    std::vector<std::string> lines;
+    std::string answer = "Ok";
+    int shutdowns = 0;
+    const char* ConvertModel(const char*, const char* commandLine) override {
+        lines.push_back(commandLine);
+        return answer.c_str();
+    }
+    void Shutdown() override { shutdowns++; }
+};
+
+class ModelExportTest : public testing::Test {
+protected:
+    ModelExportTest() {
+        testCommon.Reset();
+        files.files["models/a.ma"] = "source";
+        files.files["models/b.ma"] = "source";
+        files.stamps["models/a.ma"] = 5;
+        files.stamps["models/b.ma"] = 5;
+    }
+    ~ModelExportTest() override {
+        g_exportMask.SetString("");
+        vxModelExportJob::UnloadConverter();
+    }
+
+    // Runs the text as "def/test.def"; answers the conversions counted.
+    int Export(const std::string& text) {
+        files.files["def/test.def"] = text;
+        return vxModelExportJob::ExportModelsFromFile("def/test.def");
+    }
+    // The job ParseOptions leaves for a line, "refused" when it answers false.
+    std::string Options(const char* line, vxModelExportJob& job) {
+        vxLexer lex(LEXER_NO_FATAL_ERRORS | LEXER_ALLOW_PATH_NAMES | LEXER_NO_STRING_CONCAT);
+        lex.LoadMemory(line, static_cast<int>(strlen(line)), "line", 1);
+        job.Reset();
+        return job.ParseOptions(lex)
+                   ? job.src.c_str() + std::string("|") + job.dest.c_str() + "|" + job.commandLine.c_str()
+                   : "refused";
+    }
+
+    vxStampedFiles files;
+    vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
+    vxScopedGlobal<vxLibFileSystem> libFilesSwap{vxLib::fileSystem, &files};
+    vxGameLocalDouble game;
+    vxScopedGlobal<vxGameLocal> gameSwap{gameLocal, &game};
+    vxConverterDouble converter;
+    vxScopedGlobal<vxModelConverter> converterSwap{modelConverter, &converter};
+};
+
+TEST_F(ModelExportTest, OptionsMoveFilesIntoFoldersAndAppendOtherWords) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"models/a.ma", "models/a.ma|models/a.ma|"},
+        {"models/a.ma -destdir out\\meshes -dest b.md5mesh", "models/a.ma|out/meshes/b.md5mesh|"},
+        {"a.ma -sourcedir maya/src", "maya/src/a.ma|a.ma|"},
+        {"a.ma -scale 2 -keep origin", "a.ma|a.ma| -scale 2 -keep origin"},
+        {"a.ma -", "refused"},
+        {"a.ma -dest", "refused"},
+        {"a.ma -destdir", "refused"},
+        {"a.ma -sourcedir", "refused"},
+        // Paths from declaration files stay inside the game folders.
+        {"a.ma -dest ../../outside.md5mesh", "refused"},
+        {"a.ma -destdir /etc", "refused"},
+        {"a.ma -sourcedir c:/models", "refused"},
+        {"../a.ma", "refused"},
+    };
+    for (const Case& c : cases) {
+        vxModelExportJob job;
+        EXPECT_EQ(Options(c.line, job), c.expected) << c.line;
+    }
+}
+
+TEST_F(ModelExportTest, SectionsBuildTheCommandLineFromDefaultAndLineOptions) {
+    EXPECT_EQ(Export("export fred {\n"
+                     "  options -scale 2\n"
+                     "  addoptions -keep hips\n"
+                     "  mesh models/a.ma -destdir out -dest fred.x\n"
+                     "  anim models/b.ma -game old\n"
+                     "}\n"
+                     "model other { mesh x.md5mesh }\n"),
+              2);
+    EXPECT_EQ(converter.lines,
+              (std::vector<std::string>{
+                  "mesh models/a.ma -dest out/fred.md5mesh -game " + Game() + " -scale 2 -keep hips",
+                  "anim models/b.ma -dest models/b.md5anim -game " + Game() + " -scale 2 -keep hips -game old"}));
+}
+
+TEST_F(ModelExportTest, TheMaskPicksSectionsByNameWithoutCase) {
+    const char* text =
+        "export {\n mesh models/a.ma\n}\n"
+        "export Fred {\n mesh models/b.ma\n}\n"
+        "export other {\n mesh models/a.ma -dest other.md5mesh\n}\n";
+    g_exportMask.SetString("fred");
+    EXPECT_EQ(Export(text), 1);
+    EXPECT_EQ(converter.lines, (std::vector<std::string>{"mesh models/b.ma -dest models/b.md5mesh -game " + Game()}));
+    g_exportMask.SetString("");
+    converter.lines.clear();
+    EXPECT_EQ(Export(text), 3);
+}
+
+TEST_F(ModelExportTest, UpToDateDestinationsAreSkippedUnlessForced) {
+    const std::string line = "mesh models/a.ma -dest models/a.md5mesh -game " + Game();
+    const std::string header = "MD5Version 10\ncommandline \"" + line + "\"\n";
+    files.files["models/a.md5mesh"] = header;
+    struct Case {
+        const char* what;
+        std::string text;
+        int stamp;
+        bool forced;
+        size_t conversions;
+    } cases[] = {
+        {"up to date", header, 5, false, 0},
+        {"older than the source", header, 4, false, 1},
+        {"another command line", "MD5Version 10\ncommandline \"mesh other\"\n", 9, false, 1},
+        {"another version", "MD5Version 9\ncommandline \"" + line + "\"\n", 9, false, 1},
+        {"forced", header, 9, true, 1},
+    };
+    for (const Case& c : cases) {
+        converter.lines.clear();
+        files.files["models/a.md5mesh"] = c.text;
+        files.stamps["models/a.md5mesh"] = c.stamp;
+        vxModelExporter::forceExport = c.forced;
+        EXPECT_EQ(Export("export {\n mesh models/a.ma\n}\n"), 1) << c.what;
+        vxModelExporter::forceExport = false;
+        EXPECT_EQ(converter.lines.size(), c.conversions) << c.what;
+    }
+}
+
+TEST_F(ModelExportTest, AMissingSourceIsSkippedWithAWarningAndTheSectionGoesOn) {
+    EXPECT_EQ(Export("export {\n  mesh models/missing.ma\n  mesh models/a.ma\n}\n"), 1);
+    EXPECT_EQ(converter.lines.size(), 1u);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("line 2"), std::string::npos) << testCommon.warnings[0];
+    EXPECT_NE(testCommon.warnings[0].find("models/missing.ma"), std::string::npos);
+}
+
+TEST_F(ModelExportTest, ConverterFailuresAreReportedAndTheNextLineRuns) {
+    converter.answer = "bad joint";
+    EXPECT_EQ(Export("export {\n  mesh models/a.ma\n  mesh models/b.ma\n}\n"), 0);
+    EXPECT_EQ(converter.lines.size(), 2u);
+    ASSERT_EQ(testCommon.warnings.size(), 2u);
+    EXPECT_NE(testCommon.warnings[1].find("line 3: Failed to export 'models/b.ma' : bad joint"), std::string::npos)
+        << testCommon.warnings[1];
+}
+
+TEST_F(ModelExportTest, WithoutAConverterTheFirstConversionSaysNotInstalledAndLaterOnesNotLoaded) {
+    vxScopedGlobal<vxModelConverter> none(modelConverter, nullptr);
+    vxModelExportJob job;
+    EXPECT_FALSE(job.ExportMesh("models/a.ma"));
+    EXPECT_EQ(game.printed, "Failed to export 'models/a.ma' : Model converter not installed.");
+    game.printed.clear();
+    EXPECT_FALSE(job.ExportAnim("models/b.ma"));
+    EXPECT_EQ(game.printed, "Failed to export 'models/b.ma' : Model converter not loaded.");
+}
+
+TEST_F(ModelExportTest, SyntaxErrorsWarnWithFileAndLineAndNeverStopTheGame) {
+    struct Case {
+        const char* text;
+        const char* warning;
+        int count;
+    } cases[] = {
+        {"export {\n  bogus models/a.ma\n  mesh models/a.ma\n}\nexport {\n mesh models/b.ma\n}\n",
+         "line 2: Unknown token: bogus", 1},
+        {"export {\n  mesh models/a.ma\n", "Unexpoected end-of-file", 1},
+        {"export {\n  mesh", "Expected filename", 0},
+        {"export {\n  mesh models/a.ma -\n  mesh models/b.ma\n}\n", "line 1: Expecting option", 1},
+    };
+    for (const Case& c : cases) {
+        testCommon.Reset();
+        EXPECT_EQ(Export(c.text), c.count) << c.text;
+        ASSERT_FALSE(testCommon.warnings.empty()) << c.text;
+        EXPECT_NE(testCommon.warnings[0].find(c.warning), std::string::npos) << testCommon.warnings[0];
+        EXPECT_TRUE(testCommon.errors.empty());
+    }
+    testCommon.Reset();
+    EXPECT_EQ(vxModelExportJob::ExportModelsFromFile("def/none.def"), 0);
+    EXPECT_EQ(game.printed, "Could not load 'def/none.def'\n");
+}
+
+TEST_F(ModelExportTest, ShutdownStopsTheConverterAndStartsOver) {
+    vxScopedGlobal<vxModelConverter> none(modelConverter, nullptr);
+    vxModelExportJob job;
+    job.ExportMesh("models/a.ma");
+    modelExporter->Shutdown();
+    game.printed.clear();
+    job.ExportMesh("models/a.ma");
+    EXPECT_EQ(game.printed, "Failed to export 'models/a.ma' : Model converter not installed.");
+}
+
+}  // namespace
