@@ -157,7 +157,8 @@ void vxMultiplayerGame::SwitchToTeam(int clientNum, int oldTeam, int newTeam) {
 
 void vxMultiplayerGame::DropWeaponOfClient(int clientNum) {
     if (vxPlayer* player = ClientPlayer(clientNum)) {
-        player->DropWeapon();
+        // A client asks to drop what it holds and go on with its next weapon.
+        player->DropWeapon(true);
     }
 }
 
