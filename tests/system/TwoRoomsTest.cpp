@@ -86,9 +86,9 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
 
-// The player's side view from the start: the west room lit through the doorway by the east
-// room's light, the divider's shadow on its floor, the east room's near end beyond the divider.
-TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
+// The player's side view from the start: the doorway's door is shut, so the east room is not
+// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows.
+TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;
@@ -105,8 +105,10 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
         vxFrame shots[2];
         for (int threaded = 0; threaded < 2; threaded++) {
             const std::string place = std::string(renderer) + (threaded ? "_threaded_" : "_");
+            // The player walks into the door's trigger, so the east room and its light show.
             const vxEngineRun run = Run({"+set", "r_renderer", renderer, "+set", "r_multithread", threaded ? "1" : "0",
-                                         "+map", "two_rooms", "+wait", "30", "+screenshot", "+wait", "2", "+quit"},
+                                         "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "150", "68", "-90",
+                                         "+wait", "40", "+screenshot", "+wait", "2", "+quit"},
                                         place);
             ASSERT_EQ(run.exitCode, 0) << run.output;
             ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
