@@ -55,7 +55,8 @@ public:
                 args.Set("classname", "func_door");
                 args.Set("name", (team + "_" + std::to_string(side)).c_str());
                 args.Set("team", team.c_str());
-                args.Set("origin", (std::to_string(x + (side ? 32.0f : -32.0f)) + " " + std::to_string(y) + " 0").c_str());
+                args.Set("origin",
+                         (std::to_string(x + (side ? 32.0f : -32.0f)) + " " + std::to_string(y) + " 0").c_str());
                 args.Set("mins", "-31 -3 1");
                 args.Set("maxs", "31 3 95");
                 args.Set("movedir", "-1");
@@ -170,8 +171,8 @@ void BM_DoorTeams_bullet(benchmark::State& state) {
         const btVector3 base(static_cast<float>(t % 8) * 512.0f - 1792.0f + (i % 2 ? 32.0f : -32.0f),
                              static_cast<float>(t / 8) * 512.0f - 1792.0f, 48.0f);
         motions.emplace_back(base, &clock);
-        bodies.push_back(std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(0.0f, &motions.back(), &shape)));
+        bodies.push_back(
+            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, &motions.back(), &shape)));
         btRigidBody& body = *bodies.back();
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setActivationState(DISABLE_DEACTIVATION);

@@ -106,9 +106,27 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
         for (int threaded = 0; threaded < 2; threaded++) {
             const std::string place = std::string(renderer) + (threaded ? "_threaded_" : "_");
             // The player walks into the door's trigger, so the east room and its light show.
-            const vxEngineRun run = Run({"+set", "r_renderer", renderer, "+set", "r_multithread", threaded ? "1" : "0",
-                                         "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "150", "68", "-90",
-                                         "+wait", "40", "+screenshot", "+wait", "2", "+quit"},
+            const vxEngineRun run = Run({"+set",
+                                         "r_renderer",
+                                         renderer,
+                                         "+set",
+                                         "r_multithread",
+                                         threaded ? "1" : "0",
+                                         "+map",
+                                         "two_rooms",
+                                         "+wait",
+                                         "2",
+                                         "+setviewpos",
+                                         "0",
+                                         "150",
+                                         "68",
+                                         "-90",
+                                         "+wait",
+                                         "40",
+                                         "+screenshot",
+                                         "+wait",
+                                         "2",
+                                         "+quit"},
                                         place);
             ASSERT_EQ(run.exitCode, 0) << run.output;
             ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
