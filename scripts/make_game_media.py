@@ -26,6 +26,9 @@
   with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
   the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee".
+- sound/two_rooms/door_open.wav and door_close.wav: the doorway's door sliding, a quarter of a
+  second of rumble rising in pitch as it opens and falling as it closes, and door_stop.wav, the
+  short thud where it stops;
 - sound/feedback/*.wav: the multiplayer match's announcements as short tones, one tune each: the
   win and loss, "fight", the vote's call, pass and failure, the countdown's three, two and one,
   and sudden death.
@@ -722,6 +725,36 @@ def tune_wav(notes):
     return wav_bytes(rate, samples)
 
 
+def slide_wav(start, end, seconds):
+    # A rumble gliding from one pitch to the other, its harmonics rough like a door in its
+    # runners, faded in and out over 10 ms.
+    rate = 22050
+    count = int(rate * seconds)
+    ramp = rate // 100
+    samples = bytearray()
+    phase = 0.0
+    for i in range(count):
+        frequency = start + (end - start) * i / count
+        phase += 2.0 * math.pi * frequency / rate
+        gain = min(1.0, i / ramp, (count - 1 - i) / ramp)
+        value = int(round(gain * (5000 * math.sin(phase) + 2500 * math.sin(2.5 * phase) +
+                                  1200 * math.sin(7.0 * phase))))
+        samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
+def thud_wav():
+    # A low knock that dies away over a tenth of a second.
+    rate = 22050
+    count = rate // 10
+    samples = bytearray()
+    for i in range(count):
+        phase = 2.0 * math.pi * 70.0 * i / rate
+        value = int(round(9000 * math.exp(-40.0 * i / rate) * math.sin(phase)))
+        samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
 # The announcements' tunes: rising for good news, falling for bad, one pitch a count.
 FEEDBACK_TUNES = {
     "voc_youwin": [(523.0, 0.12), (659.0, 0.12), (784.0, 0.24)],
@@ -779,6 +812,9 @@ def main():
     write_bytes(root, "textures/two_rooms/beam.tga", tga(16, 16, beam_pixel))
     write_bytes(root, "textures/two_rooms/burnmark.tga", tga(64, 64, burnmark_pixel))
     write_bytes(root, "sound/two_rooms/hum.wav", hum_wav())
+    write_bytes(root, "sound/two_rooms/door_open.wav", slide_wav(90.0, 140.0, 0.25))
+    write_bytes(root, "sound/two_rooms/door_close.wav", slide_wav(140.0, 90.0, 0.25))
+    write_bytes(root, "sound/two_rooms/door_stop.wav", thud_wav())
     write(root, "models/md5/player/player.md5mesh", mesh_text("the player", PLAYER_JOINTS, PLAYER_BLOCKS))
     for name, anim in player_anims().items():
         write(root, "models/md5/player/%s.md5anim" % name, anim.text())

@@ -10,8 +10,9 @@ journal.dat holds the input events, frame by frame: each event is a 20-byte reco
 little-endian words (type, value, value2, length of the attached text, 0) with the text after it;
 an event of type 0 ends a frame's events. The view's position is printed every frame
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
-through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way,
-and asks for screenshots at the start, in the doorway and in the east room; "quit" comes well
+through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
+and a short wait before the doorway, whose door a trigger has opened by then, and asks for
+screenshots at the start, at the open door and in the east room; "quit" comes well
 before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
@@ -37,8 +38,10 @@ START_SHOT = SETTLE_FRAMES
 WALK_START = START_SHOT + 5
 JUMP_AT = WALK_START + 20   # in the west room
 JUMP_FRAMES = 10
-DOORWAY_SHOT = WALK_START + 45
-WALK_END = WALK_START + 85  # a third of the way into the east room
+DOOR_STOP = WALK_START + 30   # before the doorway, its door opening since the player came near
+DOORWAY_SHOT = DOOR_STOP + 20
+DOOR_GO = DOOR_STOP + 25
+WALK_END = DOOR_GO + 55     # a third of the way into the east room
 END_SHOT = WALK_END + 20
 QUIT_AT = END_SHOT + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
@@ -68,8 +71,12 @@ def frame_events(frame):
         events.append(key(KEY_SPACE, True))
     if frame == JUMP_AT + JUMP_FRAMES:
         events.append(key(KEY_SPACE, False))
+    if frame == DOOR_STOP:
+        events.append(key(KEY_W, False))
     if frame == DOORWAY_SHOT:
         events.append(console("screenshot"))
+    if frame == DOOR_GO:
+        events.append(key(KEY_W, True))
     if frame == WALK_END:
         events.append(key(KEY_W, False))
     if frame == END_SHOT:

@@ -76,12 +76,17 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     // At the start the player stands where it spawned.
     ASSERT_GT(shots[0], 0u);
     EXPECT_NEAR(walk[shots[0] - 1].y, PLAYER_START_Y, 2.0f);
-    // The doorway shot: the player near the doorway. A slow host runs more tics a frame, so the
-    // player may be a little further on.
+    // The doorway shot: the player waiting before the doorway for its door. A slow host runs more
+    // tics a frame, so the player may be a little further on.
     const float doorway = walk[shots[1] - 1].y;
     EXPECT_LT(doorway, DOORWAY_WEST_Y + 48.0f);
     EXPECT_GT(doorway, DOORWAY_EAST_Y - 96.0f);
-    // The last shot and the last position: well into the east room.
+    // The trigger on the way calls the level script once.
+    const std::string notice = "two_rooms: the player nears the doorway";
+    const size_t noticed = run.output.find(notice);
+    EXPECT_NE(noticed, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(notice, noticed + 1), std::string::npos) << "once";
+    // The last shot and the last position: well into the east room, through the door.
     EXPECT_LT(walk[shots[2] - 1].y, DOORWAY_EAST_Y - 48.0f);
     EXPECT_LT(walk.back().y, DOORWAY_EAST_Y - 48.0f);
     int written = 0;

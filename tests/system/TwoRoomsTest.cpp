@@ -86,9 +86,9 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     EXPECT_EQ(shot.height, goldenFrameHeight);
 }
 
-// The player's side view from the start: the west room lit through the doorway by the east
-// room's light, the divider's shadow on its floor, the east room's near end beyond the divider.
-TEST_F(TwoRoomsTest, FromThePlayerStartBothRoomsAreLitThroughTheOpenPortal) {
+// The player's side view from the start: the doorway's door is shut, so the east room is not
+// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows.
+TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     vxFrame shot;
@@ -105,8 +105,28 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
         vxFrame shots[2];
         for (int threaded = 0; threaded < 2; threaded++) {
             const std::string place = std::string(renderer) + (threaded ? "_threaded_" : "_");
-            const vxEngineRun run = Run({"+set", "r_renderer", renderer, "+set", "r_multithread", threaded ? "1" : "0",
-                                         "+map", "two_rooms", "+wait", "30", "+screenshot", "+wait", "2", "+quit"},
+            // The player walks into the door's trigger, so the east room and its light show.
+            const vxEngineRun run = Run({"+set",
+                                         "r_renderer",
+                                         renderer,
+                                         "+set",
+                                         "r_multithread",
+                                         threaded ? "1" : "0",
+                                         "+map",
+                                         "two_rooms",
+                                         "+wait",
+                                         "2",
+                                         "+setviewpos",
+                                         "0",
+                                         "150",
+                                         "68",
+                                         "-90",
+                                         "+wait",
+                                         "40",
+                                         "+screenshot",
+                                         "+wait",
+                                         "2",
+                                         "+quit"},
                                         place);
             ASSERT_EQ(run.exitCode, 0) << run.output;
             ASSERT_TRUE(ReadScreenshot(folder / (place + "save/korvath/screenshots/shot00001.tga"), shots[threaded]))
@@ -123,12 +143,13 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
     }
 }
 
-// The level script closes the doorway's portal from 5 to 7 seconds (a frame is a 16 ms tic):
-// the east room, seen through the doorway at 3 and 8 seconds, is gone at 6. The player stands in
-// the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to stand in the west
-// room, looking through the doorway: the side camera's own place, outside the rooms, sees both
-// rooms whatever the portal.
-TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
+// The doorway's door owns its portal: shut, the east room is not drawn from the west room. The
+// player stands in the east room and its camera turns about it ("pm_thirdPersonAngle" 180) to
+// stand in the west room, looking through the doorway; the door, which nothing has opened, keeps
+// the east room out at 3 s. Put in front of the doorway at 3.5 s the player walks into the
+// door's trigger: at 5 s the door is up and the east room shows, and it is shut again at 10 s,
+// 3 s after the door came up (the player gone back east by then).
+TEST_F(TwoRoomsTest, TheDoorwaysDoorKeepsTheEastRoomOutWhileItIsShut) {
     const vxEngineRun run = Run({"+set",        "pm_thirdPersonAngle",
                                  "180",         "+map",
                                  "two_rooms",   "+wait",
@@ -136,9 +157,15 @@ TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
                                  "0",           "-200",
                                  "68",          "-90",
                                  "+wait",       "188",
-                                 "+screenshot", "+wait",
-                                 "185",         "+screenshot",
-                                 "+wait",       "125",
+                                 "+screenshot", "+setviewpos",
+                                 "0",           "150",
+                                 "68",          "-90",
+                                 "+wait",       "8",
+                                 "+setviewpos", "0",
+                                 "-200",        "68",
+                                 "-90",         "+wait",
+                                 "80",          "+screenshot",
+                                 "+wait",       "300",
                                  "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto litInDoorway = [](const vxFrame& frame) {
@@ -158,14 +185,14 @@ TEST_F(TwoRoomsTest, TheLevelScriptClosesTheDoorwayAndTheEastRoomDropsOut) {
         ASSERT_TRUE(ReadScreenshot(path, shot)) << run.output;
         lit[i] = litInDoorway(shot);
     }
-    EXPECT_GT(lit[0], 500) << "open at 3 s";
-    EXPECT_EQ(lit[1], 0) << "closed at 6 s";
-    EXPECT_GT(lit[2], 500) << "open again at 8 s";
+    EXPECT_EQ(lit[0], 0) << "shut at 3 s";
+    EXPECT_GT(lit[1], 500) << "open at 5 s";
+    EXPECT_EQ(lit[2], 0) << "shut again at 10 s";
 }
 
 // The level script breaks the crate east of the doorway ten seconds in, seen by the side camera
 // of the player put in the east room (the eyes at y = -60). At 8 s it stands, the side turned
-// from the light black; at 15 s (the doorway open again after its second close) the lit box and
+// from the light black; at 15 s the lit box and
 // the wall show above its broken model, and its burn mark darkens the floor in front.
 TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
@@ -299,7 +326,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...19 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "...21 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
