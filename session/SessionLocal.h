@@ -125,14 +125,17 @@ public:
     void HandleMainMenuCommands(const char* command);
 
     // Render demos, until their own code lands: recording needs a loaded map; playback replaces
-    // the map by a fresh world that the demo fills. A false ReadRenderDemoFrame means the demo
-    // has ended and playback has stopped.
+    // the map by the emptied render world that the demo fills. A false ReadRenderDemoFrame
+    // means the demo has ended: playback has stopped, except for a single-frame demo, whose
+    // view stays.
     bool StartRecordingRenderDemo(const char* fileName);
     void StopRecordingRenderDemo();
     bool StartPlayingRenderDemo(const char* fileName);
     bool ReadRenderDemoFrame();
     void StopPlayingRenderDemo();
     void AdvanceRenderDemo(bool singleFrameOnly);
+    // Ends a demo read, closing the demo when an engine error asked for a stop inside it.
+    void EndRenderDemoRead();
 
     // The game's render world, sound world and the render-demo handles are vxSession's rw, sw,
     // renderDemoIn, renderDemoOut and renderDemoVersion, which other subsystems read.
@@ -193,6 +196,9 @@ public:
     vxList<vxStr> loadGameList;
     vxList<vxStr> modsList;
     bool demoMainMenu;
+
+    bool readingRenderDemo = false;
+    bool renderDemoStopPending = false;
 
     // The user commands handed to the game each tic, one per client slot.
     vxUsercmd clientCmds[MAX_SESSION_CLIENTS];
