@@ -225,6 +225,9 @@ void Sys_DestroyThread(sysThreadInfo& info) {
 
 static const std::thread::id mainThread = std::this_thread::get_id();
 bool Sys_IsMainThread() { return std::this_thread::get_id() == mainThread; }
+// No render thread runs without the platform.
+bool Sys_IsRenderThread() { return false; }
+void Sys_SetPhysicalWorkMemory(int, int) {}
 
 // ---- input: nothing arrives
 
