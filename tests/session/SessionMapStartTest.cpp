@@ -124,6 +124,7 @@ TEST_F(SessionMapStartTest, ANewMapLoadsInOrderBehindTheLoadingGui) {
     const vxCallLog expected = {
         "sound SetMute 1",
         "menuWorld ClearAllSoundEmitters",
+        "game EndMap",
         "decl BeginLevelLoad",
         "render BeginLevelLoad",
         "sound BeginLevelLoad",

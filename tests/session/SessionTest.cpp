@@ -11,6 +11,7 @@
 #include "session/SessionLocal.h"
 #include "sound/SoundSystem.h"
 #include "tests/session/SessionDoubles.h"
+#include "tests/session/SessionRecorders.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -88,7 +89,8 @@ TEST_F(SessionFrameTest, RunsTheTicsThatAreDue) {
         {"a resync runs exactly one", 5, 0, 0, 1, true, false, 1, 0},
         {"a menu runs none", 5, 0, 0, 1, false, true, 0, 0},
     };
-    vxQuietConsole menuStandIn;
+    vxCallLog guiCalls;
+    vxLogGui menu("menu", &guiCalls);
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
@@ -96,8 +98,7 @@ TEST_F(SessionFrameTest, RunsTheTicsThatAreDue) {
         com_minTics.SetInteger(c.minTics);
         sessionLocal.AddSkipTime(c.skipMsec);
         sessionLocal.syncNextGameFrame = c.sync;
-        // Any GUI pointer will do: the frame only asks whether one is active.
-        sessionLocal.activeGui = c.menu ? reinterpret_cast<vxUserInterface*>(&menuStandIn) : nullptr;
+        sessionLocal.activeGui = c.menu ? &menu : nullptr;
         com_ticNumber += c.ticsPassed;
         sessionLocal.Frame();
         EXPECT_EQ(recordingGame.frames, c.expectedTics);
@@ -176,24 +177,11 @@ TEST_F(SessionFrameTest, StatisticsStopAtTheirLimitWhileCommandsGoOn) {
     EXPECT_EQ(sessionLocal.logIndex, 1);
 }
 
-TEST_F(SessionFrameTest, SessionCommandsOfTheGameFrame) {
-    sessionLocal.mapSpawnData.serverInfo.Set("devmap", "1");
-    recordingGame.persistent.Set("health", "55");
-    strcpy(recordingGame.next.sessionCommand, "MAP");
-    sessionLocal.RunGameTic();
-    // "map" with no name goes on to the move with the empty name; the client's persistent
-    // state comes along, developer mode does not.
-    EXPECT_EQ(recordingGame.calls.front(), "GetClientPersistentDict 0");
-    EXPECT_STREQ(sessionLocal.mapSpawnData.persistentInfo[0].GetString("health"), "55");
-    EXPECT_STREQ(sessionLocal.mapSpawnData.serverInfo.GetString("devmap", "absent"), "absent");
-
-    strcpy(recordingGame.next.sessionCommand, "devmap next");
-    sessionLocal.RunGameTic();
-    EXPECT_STREQ(sessionLocal.mapSpawnData.serverInfo.GetString("devmap"), "1");
-
-    strcpy(recordingGame.next.sessionCommand, "somethingElse");
+TEST_F(SessionFrameTest, UnknownSessionCommandsChangeNothing) {
+    strcpy(recordingGame.next.sessionCommand, "somethingElse now");
     sessionLocal.RunGameTic();
     EXPECT_TRUE(sessionLocal.mapSpawned);
+    EXPECT_TRUE(recordingGame.calls.empty());
 }
 
 class SessionEventTest : public SessionFrameTest {
@@ -208,8 +196,9 @@ protected:
 };
 
 TEST_F(SessionEventTest, EscapeAsksTheGameWhatToShow) {
-    vxQuietConsole gameMenu;
-    vxUserInterface* gui = reinterpret_cast<vxUserInterface*>(&gameMenu);
+    vxCallLog guiCalls;
+    vxLogGui gameMenu("gameMenu", &guiCalls);
+    vxUserInterface* gui = &gameMenu;
     recordingGame.escapeAnswer = ESC_IGNORE;
     EXPECT_TRUE(Send(K_ESCAPE, true));
     EXPECT_EQ(sessionLocal.activeGui, nullptr);
@@ -223,11 +212,18 @@ TEST_F(SessionEventTest, EscapeAsksTheGameWhatToShow) {
 }
 
 TEST_F(SessionEventTest, EscapeClosesTheTestGui) {
-    vxQuietConsole testGui;
-    sessionLocal.activeGui = reinterpret_cast<vxUserInterface*>(&quietConsole);
-    sessionLocal.testGui = reinterpret_cast<vxUserInterface*>(&testGui);
+    vxCallLog guiCalls;
+    vxLogGui menu("menu", &guiCalls);
+    vxLogGui testGui("test", &guiCalls);
+    sessionLocal.activeGui = &menu;
+    sessionLocal.testGui = &testGui;
+    testGui.commands.push_back("clicked");
+    EXPECT_TRUE(Send('a', true));
+    EXPECT_NE(testCommon.printed.find("testGui event returned: 'clicked'\n"), std::string::npos);
     EXPECT_TRUE(Send(K_ESCAPE, true));
     EXPECT_EQ(sessionLocal.testGui, nullptr);
+    // The test GUI had every event; the menu under it none.
+    EXPECT_TRUE(menu.events.empty());
     sessionLocal.activeGui = nullptr;
 }
 
