@@ -188,9 +188,9 @@ TEST_F(SessionMapStartTest, TheSameMapAgainSkipsTheLevelLoadAndExpectsThirtyMega
     StartMap("two_rooms");
     log.clear();
     StartMap("two_rooms");
-    EXPECT_TRUE(Calls({"decl", "render BeginLevelLoad", "render EndLevelLoad", "sound BeginLevelLoad",
-                       "sound EndLevelLoad"})
-                    .empty());
+    EXPECT_TRUE(
+        Calls({"decl", "render BeginLevelLoad", "render EndLevelLoad", "sound BeginLevelLoad", "sound EndLevelLoad"})
+            .empty());
     EXPECT_EQ(31457280, sessionLocal.mapLoadBytes);
 }
 
@@ -290,8 +290,8 @@ TEST_F(SessionMapStartTest, PacifierRedrawsTheLoadingScreenOnlyDuringAMapStart) 
     files.readCount = 250;
     log.clear();
     sessionLocal.PacifierUpdate();
-    EXPECT_EQ((vxCallLog{"guis/map/loading.gui StateChanged 0.25", "render BeginFrame",
-                         "guis/map/loading.gui Redraw", "console Draw 0", "render EndFrame"}),
+    EXPECT_EQ((vxCallLog{"guis/map/loading.gui StateChanged 0.25", "render BeginFrame", "guis/map/loading.gui Redraw",
+                         "console Draw 0", "render EndFrame"}),
               log);
 
     // At most ten redraws a second.
