@@ -40,9 +40,8 @@ TEST_F(SessionLoadSizeTest, ExpectedSizesByMachineSpec) {
         int spec;
         int expected;
     } const cases[] = {
-        {"two_rooms", 2, 123456},   {"two_rooms", 3, 0},         {"two_rooms", -1, 0},
-        {"nowhere", 0, 209715200},  {"nowhere", 1, 209715200},   {"nowhere", 2, 419430400},
-        {"nowhere", 3, 419430400},  {"nowhere", -1, 209715200},
+        {"two_rooms", 2, 123456},  {"two_rooms", 3, 0},       {"two_rooms", -1, 0},      {"nowhere", 0, 209715200},
+        {"nowhere", 1, 209715200}, {"nowhere", 2, 419430400}, {"nowhere", 3, 419430400}, {"nowhere", -1, 209715200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.map) + " spec " + std::to_string(c.spec));
@@ -61,8 +60,9 @@ TEST_F(SessionLoadSizeTest, WritesTheLoadBackOnlyWhenAskedAndOnlyIntoAMapDef) {
     EXPECT_EQ(sessionLocal.GetMapLoadSize("nowhere"), 209715200);
 
     sessionLocal.SetMapLoadSize("two_rooms", 777);
-    EXPECT_EQ(Current(),
-              "\nmapDef two_rooms {\n\t\"name\"\t\t\"Two rooms\"\n\t\"size2\"\t\t\"123456\"\n\t\"size1\"\t\t\"777\"\n}\n");
+    EXPECT_EQ(
+        Current(),
+        "\nmapDef two_rooms {\n\t\"name\"\t\t\"Two rooms\"\n\t\"size2\"\t\t\"123456\"\n\t\"size1\"\t\t\"777\"\n}\n");
     EXPECT_EQ(sessionLocal.GetMapLoadSize("two_rooms"), 777);
 }
 
