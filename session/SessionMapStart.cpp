@@ -227,8 +227,10 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
     common->Printf("Map: %s\n", mapString.c_str());
 
     // An unsafe name never reaches the render world; it fails like a map that does not load.
+    // The error goes back to the menu, which must be heard.
     if (!SafeMapName(mapString.c_str()) || !s->rw->InitFromMap(fullMapName.c_str())) {
         s->insideMapStart = false;
+        soundSystem->SetMute(false);
         common->Error("couldn't load %s", fullMapName.c_str());
     }
 

@@ -202,6 +202,7 @@ TEST_F(SessionMapStartTest, AMapTheRenderWorldRefusesIsAnErrorAndNothingStarts) 
     EXPECT_FALSE(sessionLocal.insideMapStart);
     EXPECT_FALSE(sessionLocal.mapSpawned);
     EXPECT_TRUE(Calls({"game StartMap", "game SpawnPlayer"}).empty());
+    EXPECT_EQ("sound SetMute 0", Calls({"sound SetMute"}).back());
 
     // Ten starts leave nothing behind.
     world.loads = true;

@@ -92,8 +92,7 @@ private:
 
 TEST_F(SessionMenuTest, StartMenuPausesTheGameAndPlaysTheMenuWorldOnce) {
     sessionLocal.StartMenu(true);
-    EXPECT_EQ((vxCallLog{"gameWorld Pause", "sound SetPlayingSoundWorld menuWorld"}),
-              (vxCallLog{log[0], log[1]}));
+    EXPECT_EQ((vxCallLog{"gameWorld Pause", "sound SetPlayingSoundWorld menuWorld"}), (vxCallLog{log[0], log[1]}));
     EXPECT_EQ((vxCallLog{"mainmenu SetKeyBindingNames", "mainmenu HandleEvent 0", "mainmenu Activate 1",
                          "mainmenu HandleNamedEvent playIntro"}),
               Calls("mainmenu"));
@@ -180,8 +179,13 @@ TEST_F(SessionMenuTest, DispatchCommandRoutesByTheGui) {
         bool closed;
     };
     const Row rows[] = {
-        {"the game's menu", true, false, true, {"game HandleMenuCommand close", "gameGui HandleEvent 0",
-                                                "gameGui Activate 0"}, 0, true},
+        {"the game's menu",
+         true,
+         false,
+         true,
+         {"game HandleMenuCommand close", "gameGui HandleEvent 0", "gameGui Activate 0"},
+         0,
+         true},
         {"the game's menu, no in-game step", true, false, false, {"game HandleMenuCommand close"}, 0, false},
         {"a handler that claims it", false, true, true, {}, 1, false},
         {"no handler: the in-game step", false, false, true, {"gameGui HandleEvent 0", "gameGui Activate 0"}, 0, true},
