@@ -30,11 +30,8 @@ TEST(SessionCommandsTest, SkipHitEffectZeroesOrRestoresTheThreeVariables) {
         const char* line;
         bool skipped;
     } const cases[] = {
-        {"skipHitEffect", true},
-        {"skipHitEffect 0", false},
-        {"skipHitEffect 1", true},
-        {"skipHitEffect 0", false},
-        {"skipHitEffect yes", true},
+        {"skipHitEffect", true},    {"skipHitEffect 0", false},  {"skipHitEffect 1", true},
+        {"skipHitEffect 0", false}, {"skipHitEffect yes", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
