@@ -125,6 +125,21 @@ void vxSessionLocal::HandleMenuEvent(const sysEvent_t* event) {
     }
 }
 
+// The intro's "startGame" ends the intro and goes into the game started under it; its other
+// words land with the menu commands.
+static void HandleIntroCommands(vxSessionLocal* s, const char* text) {
+    vxCmdArgs args;
+    args.TokenizeString(text, false);
+    for (int i = 0; i < args.Argc(); i++) {
+        if (vxStr::CompareNoCase(args.Argv(i), "startGame") == 0) {
+            if (s->menuSoundWorld) {
+                s->menuSoundWorld->ClearAllSoundEmitters();
+            }
+            s->ExitMenu();
+        }
+    }
+}
+
 void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame) {
     if (!gui) {
         gui = activeGui;
@@ -133,9 +148,11 @@ void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, 
         HandleMainMenuCommands(command);
         return;
     }
-    const bool sessionGui = gui && (gui == introGui || gui == msgGui || gui == takeNotesGui || gui == restartGui);
-    if (sessionGui) {
-        // The intro, message box, notes and restart interpreters land with their menus; their
+    const bool sessionGui = gui && (gui == msgGui || gui == takeNotesGui || gui == restartGui);
+    if (gui && gui == introGui) {
+        HandleIntroCommands(this, command);
+    } else if (sessionGui) {
+        // The message box, notes and restart interpreters land with their menus; their
         // commands reach the in-game step meanwhile.
     } else if (game && activeGui && activeGui->GetStateBool("gameDraw")) {
         game->HandleMenuCommand(command);

@@ -221,6 +221,17 @@ TEST_F(SessionMenuTest, TheMainMenusCommandsNeverReachTheInGameStep) {
     EXPECT_EQ(nullptr, sessionLocal.activeGui);
 }
 
+TEST_F(SessionMenuTest, TheIntrosStartGameGoesIntoTheGameHeard) {
+    sessionLocal.SetGUI(&intro, nullptr);
+    gameWorld.paused = true;
+    log.clear();
+    sessionLocal.DispatchCommand(&intro, "startGame", true);
+    EXPECT_EQ(
+        (vxCallLog{"menuWorld ClearAllSoundEmitters", "sound SetPlayingSoundWorld gameWorld", "gameWorld UnPause"}),
+        log);
+    EXPECT_EQ(nullptr, sessionLocal.activeGui);
+}
+
 TEST_F(SessionMenuTest, MenuEventsGoToTheActiveGuiWhoseCommandIsDispatched) {
     sessionLocal.activeGui = &gameGui;
     gameGui.commands.push_back("close");
