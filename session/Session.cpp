@@ -104,11 +104,31 @@ namespace {
 
 void WaitForAsyncTic() { Sys_WaitForEvent(1); }
 
+// The engine core's variables, found once: a name lookup per tic would cost more than the tic.
+vxCVar* EngineCVar(vxCVar*& cached, const char* name) {
+    if (!cached) {
+        cached = cvarSystem->Find(name);
+    }
+    return cached;
+}
+
+bool AsyncInput() {
+    static vxCVar* asyncInput = nullptr;
+    const vxCVar* v = EngineCVar(asyncInput, "com_asyncInput");
+    return v && v->GetBool();
+}
+
+int AsyncSound() {
+    static vxCVar* asyncSound = nullptr;
+    const vxCVar* v = EngineCVar(asyncSound, "com_asyncSound");
+    return v ? v->GetInteger() : 0;
+}
+
 bool NetworkGameActive() { return vxAsyncNetwork::server.IsActive() || vxAsyncNetwork::client.IsActive(); }
 
 // Keeps the GUI cursor current when the tick does not sample the input itself.
 void SampleDirectInput() {
-    if (!cvarSystem->GetCVarBool("com_asyncInput")) {
+    if (!AsyncInput()) {
         usercmdGen->GetDirectUsercmd();
     }
 }
@@ -116,7 +136,7 @@ void SampleDirectInput() {
 }  // namespace
 
 void vxSessionLocal::Frame() {
-    if (cvarSystem->GetCVarInteger("com_asyncSound") == 0 && soundSystem) {
+    if (AsyncSound() == 0 && soundSystem) {
         soundSystem->AsyncUpdateWrite(static_cast<int>(Sys_Milliseconds()));
     }
     // An editor that takes over the screen runs the frame itself.
@@ -242,8 +262,7 @@ void vxSessionLocal::RunGameTic() {
     }
     const bool playingDemo = cmdDemoFile != nullptr;
     if (!playingDemo) {
-        cmd = cvarSystem->GetCVarBool("com_asyncInput") ? usercmdGen->TicCmd(lastGameTic)
-                                                        : usercmdGen->GetDirectUsercmd();
+        cmd = AsyncInput() ? usercmdGen->TicCmd(lastGameTic) : usercmdGen->GetDirectUsercmd();
         lastGameTic++;
     }
 

@@ -1,4 +1,4 @@
-// The bytes a map load is expected to read, kept per map and machine spec in its "mapDef", so
+// The bytes a map load is expected to read, kept per map and machine class in its "mapDef", so
 // the loading bar moves evenly; after a load the real count can be written back.
 #include <cstdio>
 #include <cstring>
@@ -11,8 +11,8 @@
 
 namespace {
 
-const int DEFAULT_LOAD_SIZE_LOW_SPEC = 209715200;   // 200 MiB
-const int DEFAULT_LOAD_SIZE_HIGH_SPEC = 419430400;  // 400 MiB
+const int DEFAULT_LOAD_SIZE_LOW_END = 209715200;   // 200 MiB
+const int DEFAULT_LOAD_SIZE_HIGH_END = 419430400;  // 400 MiB
 
 vxDeclEntityDef* FindMapDef(const char* mapName) {
     const vxDecl* decl = declManager->FindType(DECL_MAPDEF, mapName, false);
@@ -20,14 +20,14 @@ vxDeclEntityDef* FindMapDef(const char* mapName) {
     return const_cast<vxDeclEntityDef*>(static_cast<const vxDeclEntityDef*>(decl));
 }
 
-// A negative machine spec (not detected yet) counts as the lowest, when reading and writing
+// A negative machine class (not detected yet) counts as the lowest, when reading and writing
 // alike, so a size written is a size read back.
 void LoadSizeKey(char (&key)[32]) {
-    int spec = cvarSystem->GetCVarInteger("com_machineSpec");
-    if (spec < 0) {
-        spec = 0;
+    int machine = cvarSystem->GetCVarInteger("com_machineSpec");
+    if (machine < 0) {
+        machine = 0;
     }
-    snprintf(key, sizeof(key), "size%d", spec);
+    snprintf(key, sizeof(key), "size%d", machine);
 }
 
 // The declaration text quotes keys and values without escapes.
@@ -42,8 +42,7 @@ int vxSessionLocal::GetMapLoadSize(const char* mapName) {
         LoadSizeKey(key);
         return mapDef->keyValues.GetInt(key, "0");
     }
-    return cvarSystem->GetCVarInteger("com_machineSpec") <= 1 ? DEFAULT_LOAD_SIZE_LOW_SPEC
-                                                              : DEFAULT_LOAD_SIZE_HIGH_SPEC;
+    return cvarSystem->GetCVarInteger("com_machineSpec") <= 1 ? DEFAULT_LOAD_SIZE_LOW_END : DEFAULT_LOAD_SIZE_HIGH_END;
 }
 
 void vxSessionLocal::SetMapLoadSize(const char* mapName, int bytes) {

@@ -1,4 +1,4 @@
-// The map load sizes in the maps' "mapDef" declarations: the key per machine spec, the
+// The map load sizes in the maps' "mapDef" declarations: the key per machine class, the
 // defaults without a declaration, and the declaration text written back after a load.
 #include <gtest/gtest.h>
 
@@ -30,29 +30,28 @@ protected:
         cvarSystem->SetCVarBool("com_updateLoadSize", false);
         DeclFixture::TearDown();
     }
-    void Spec(int spec) { cvarSystem->SetCVarInteger("com_machineSpec", spec); }
+    void Machine(int level) { cvarSystem->SetCVarInteger("com_machineSpec", level); }
     std::string Current() { return ReadText("def/maps.def"); }
 };
 
-TEST_F(SessionLoadSizeTest, ExpectedSizesByMachineSpec) {
+TEST_F(SessionLoadSizeTest, ExpectedSizesByMachineClass) {
     struct Case {
         const char* map;
-        int spec;
+        int machine;
         int expected;
     } const cases[] = {
-        {"two_rooms", 2, 123456},   {"two_rooms", 3, 0},         {"two_rooms", -1, 0},
-        {"nowhere", 0, 209715200},  {"nowhere", 1, 209715200},   {"nowhere", 2, 419430400},
-        {"nowhere", 3, 419430400},  {"nowhere", -1, 209715200},
+        {"two_rooms", 2, 123456},  {"two_rooms", 3, 0},       {"two_rooms", -1, 0},      {"nowhere", 0, 209715200},
+        {"nowhere", 1, 209715200}, {"nowhere", 2, 419430400}, {"nowhere", 3, 419430400}, {"nowhere", -1, 209715200},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.map) + " spec " + std::to_string(c.spec));
-        Spec(c.spec);
+        SCOPED_TRACE(std::string(c.map) + " machine " + std::to_string(c.machine));
+        Machine(c.machine);
         EXPECT_EQ(sessionLocal.GetMapLoadSize(c.map), c.expected);
     }
 }
 
 TEST_F(SessionLoadSizeTest, WritesTheLoadBackOnlyWhenAskedAndOnlyIntoAMapDef) {
-    Spec(1);
+    Machine(1);
     sessionLocal.SetMapLoadSize("two_rooms", 777);
     EXPECT_EQ(Current(), mapDefText);
 
@@ -61,14 +60,15 @@ TEST_F(SessionLoadSizeTest, WritesTheLoadBackOnlyWhenAskedAndOnlyIntoAMapDef) {
     EXPECT_EQ(sessionLocal.GetMapLoadSize("nowhere"), 209715200);
 
     sessionLocal.SetMapLoadSize("two_rooms", 777);
-    EXPECT_EQ(Current(),
-              "\nmapDef two_rooms {\n\t\"name\"\t\t\"Two rooms\"\n\t\"size2\"\t\t\"123456\"\n\t\"size1\"\t\t\"777\"\n}\n");
+    EXPECT_EQ(
+        Current(),
+        "\nmapDef two_rooms {\n\t\"name\"\t\t\"Two rooms\"\n\t\"size2\"\t\t\"123456\"\n\t\"size1\"\t\t\"777\"\n}\n");
     EXPECT_EQ(sessionLocal.GetMapLoadSize("two_rooms"), 777);
 }
 
-TEST_F(SessionLoadSizeTest, AnUndetectedMachineSpecWritesTheKeyItReads) {
+TEST_F(SessionLoadSizeTest, AnUndetectedMachineClassWritesTheKeyItReads) {
     cvarSystem->SetCVarBool("com_updateLoadSize", true);
-    Spec(-1);
+    Machine(-1);
     sessionLocal.SetMapLoadSize("two_rooms", 4242);
     EXPECT_EQ(Current().find("size-1"), std::string::npos);
     EXPECT_EQ(sessionLocal.GetMapLoadSize("two_rooms"), 4242);
@@ -76,7 +76,7 @@ TEST_F(SessionLoadSizeTest, AnUndetectedMachineSpecWritesTheKeyItReads) {
 
 TEST_F(SessionLoadSizeTest, AValueThatCannotBeQuotedLeavesTheFileAsItWas) {
     cvarSystem->SetCVarBool("com_updateLoadSize", true);
-    Spec(0);
+    Machine(0);
     const char* const badValues[] = {"Two \"rooms\"", "two\nlines"};
     for (const char* bad : badValues) {
         SCOPED_TRACE(bad);
