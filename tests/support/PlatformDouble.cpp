@@ -225,6 +225,14 @@ void Sys_DestroyThread(sysThreadInfo& info) {
 
 static const std::thread::id mainThread = std::this_thread::get_id();
 bool Sys_IsMainThread() { return std::this_thread::get_id() == mainThread; }
+// No render thread runs without the platform.
+bool Sys_IsRenderThread() { return false; }
+sysThreadInfo& Sys_GetRenderThreadInfo() {
+    static sysThreadInfo none;
+    return none;
+}
+void* Sys_GetMainThreadHandle() { return nullptr; }
+void Sys_SetPhysicalWorkMemory(int, int) {}
 
 // ---- input: nothing arrives
 

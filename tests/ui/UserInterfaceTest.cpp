@@ -222,7 +222,7 @@ TEST_F(UserInterfaceTest, DemoStreamRoundTrip) {
 
 // The menu and HUD shipped with the demo game.
 TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
-    for (const char* name : {"guis/mainmenu.gui", "guis/hud.gui"}) {
+    for (const char* name : {"guis/mainmenu.gui", "guis/hud.gui", "guis/intro.gui", "guis/map/loading.gui"}) {
         std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/" + name);
         std::stringstream text;
         text << in.rdbuf();
@@ -244,9 +244,14 @@ TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
     EXPECT_TRUE(menu->GetDesktop()->GetFlags() & WIN_MENUGUI);
     menu->Activate(true, 0);
     menu->SetCursor(300, 220);
-    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "play guis/start");
+    EXPECT_EQ(Key(*menu, K_MOUSE1, true), "startGame two_rooms");
     menu->SetCursor(300, 280);
     EXPECT_EQ(Key(*menu, K_MOUSE1, true), "quit");
+    // The session's loading screen and intro load without complaint.
+    for (const char* name : {"guis/intro.gui", "guis/map/loading.gui"}) {
+        vxUserInterfaceLocal* gui = new vxUserInterfaceLocal();
+        EXPECT_TRUE(gui->InitFromFile(name)) << name;
+    }
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings.front();
 }
 

@@ -1,0 +1,165 @@
+// The screen update: one render frame around the session's drawing, the screen wipe and the
+// user-command graph.
+#include <cstring>
+
+#include "framework/CVarSystem.h"
+#include "framework/Common.h"
+#include "framework/Console.h"
+#include "framework/Input.h"
+#include "framework/System.h"
+#include "framework/UsercmdGen.h"
+#include "framework/decls/DeclManager.h"
+#include "game/Game.h"
+#include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
+#include "session/AsyncNetwork.h"
+#include "session/SessionLocal.h"
+#include "ui/UserInterface.h"
+
+// The virtual screen every 2D picture is placed in.
+static const float SCREEN_WIDTH = 640.0f;
+static const float SCREEN_HEIGHT = 480.0f;
+// Tics per second of game time (16 ms each).
+static const float TICS_PER_SECOND = 62.5f;
+// The user-command graph: tics shown and pixels between them.
+static const int CMD_GRAPH_TICS = 60;
+
+void vxSessionLocal::UpdateScreen(bool outOfSequence) {
+    if (insideUpdateScreen) {
+        return;
+    }
+    insideUpdateScreen = true;
+    if (outOfSequence) {
+        Sys_GrabMouseCursor(false);
+    }
+    renderSystem->BeginFrame(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight());
+    Draw();
+    if (cvarSystem->GetCVarBool("com_speeds")) {
+        renderSystem->EndFrame(&frontEndTime, &backEndTime);
+    } else {
+        renderSystem->EndFrame(nullptr, nullptr);
+    }
+    insideUpdateScreen = false;
+}
+
+static void FillScreenBlack(const vxMaterial* whiteMaterial) {
+    renderSystem->SetColor4(0.0f, 0.0f, 0.0f, 1.0f);
+    renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, whiteMaterial);
+}
+
+// The local player's view; false when it was not drawn.
+static bool DrawGameView(vxSessionLocal* s) {
+    const int clientNum = s->GetLocalClientNum();
+    if (com_skipGameDraw.GetBool() || clientNum < 0) {
+        return false;
+    }
+    const unsigned int drawStart = Sys_Milliseconds();
+    const bool drawn = game->DrawClientView(clientNum);
+    gameDrawTime += static_cast<int>(Sys_Milliseconds() - drawStart);
+    return drawn;
+}
+
+void vxSessionLocal::Draw() {
+    if (insideMapStart) {
+        if (loadingGui) {
+            loadingGui->Redraw(frameTime);
+        }
+        if (activeGui && activeGui == msgGui) {
+            msgGui->Redraw(frameTime);
+        }
+    } else if (testGui) {
+        FillScreenBlack(whiteMaterial);
+        testGui->Redraw(frameTime);
+    } else if (activeGui && activeGui->GetStateInt("gameDraw") == 0) {
+        if (activeGui == msgGui && msgRestoreGui) {
+            msgRestoreGui->Redraw(frameTime);
+        }
+        if (activeGui == takeNotesGui && !com_skipGameDraw.GetBool()) {
+            game->DrawClientView(GetLocalClientNum());
+        }
+        activeGui->Redraw(frameTime);
+    } else if (renderDemoIn) {
+        rw->RenderScene(&currentDemoRenderView);
+        renderSystem->DrawDemoPics();
+    } else if (mapSpawned) {
+        if (!DrawGameView(this)) {
+            FillScreenBlack(whiteMaterial);
+        }
+        if (renderDemoOut) {
+            renderSystem->WriteDemoPics();
+        }
+    } else {
+        console->Draw(true);
+        DrawWipeModel();
+        if (com_showAngles.GetBool()) {
+            DrawCmdGraph();
+        }
+        return;
+    }
+    DrawWipeModel();
+    if (com_showAngles.GetBool()) {
+        DrawCmdGraph();
+    }
+    console->Draw(false);
+}
+
+int vxSessionLocal::GetLocalClientNum() {
+    if (vxAsyncNetwork::client.IsActive()) {
+        // The client learns its number from the server; this network does not tell it yet.
+        return -1;
+    }
+    if (vxAsyncNetwork::server.IsActive()) {
+        if (cvarSystem->GetCVarInteger("net_serverDedicated") == 0) {
+            return 0;
+        }
+        // A dedicated server draws a client only when it can tell that client is in the game.
+        return -1;
+    }
+    return 0;
+}
+
+void vxSessionLocal::StartWipe(const char* materialName, bool hold) {
+    console->Close();
+    renderSystem->CropRenderSize(640, 480, true, false);
+    Draw();
+    renderSystem->CaptureRenderToImage("_scratch");
+    renderSystem->UnCrop();
+    wipeMaterial = declManager->FindMaterial(materialName, false);
+    wipeStartTic = com_ticNumber;
+    wipeStopTic = static_cast<int>(wipeStartTic + TICS_PER_SECOND * com_wipeSeconds.GetFloat());
+    wipeHold = hold;
+}
+
+void vxSessionLocal::ClearWipe() {
+    wipeHold = false;
+    wipeStopTic = 0;
+    wipeStartTic = wipeStopTic + 1;
+}
+
+void vxSessionLocal::DrawWipeModel() {
+    const int latest = com_ticNumber;
+    if (wipeStartTic >= wipeStopTic) {
+        return;
+    }
+    if (!wipeHold && latest >= wipeStopTic) {
+        return;
+    }
+    const float fraction = static_cast<float>(latest - wipeStartTic) / static_cast<float>(wipeStopTic - wipeStartTic);
+    renderSystem->SetColor4(1.0f, 1.0f, 1.0f, fraction);
+    renderSystem->DrawStretchPic(0.0f, 0.0f, SCREEN_WIDTH, SCREEN_HEIGHT, 0.0f, 0.0f, 1.0f, 1.0f, wipeMaterial);
+}
+
+void vxSessionLocal::DrawCmdGraph() {
+    if (!com_showAngles.GetBool()) {
+        return;
+    }
+    renderSystem->SetColor4(0.1f, 0.1f, 0.1f, 1.0f);
+    renderSystem->DrawStretchPic(0.0f, 480.0f - 128.0f, 3.0f * 64.0f, 128.0f, 0.0f, 0.0f, 1.0f, 1.0f, whiteMaterial);
+    renderSystem->SetColor4(0.9f, 0.9f, 0.9f, 1.0f);
+    for (int i = 0; i < CMD_GRAPH_TICS; i++) {
+        const vxUsercmd cmd = usercmdGen->TicCmd(latchedTic - CMD_GRAPH_TICS + i);
+        const int h = (cmd.angles[1] >> 8) & 127;
+        renderSystem->DrawStretchPic(3.0f * i, 480.0f - h, 1.0f, static_cast<float>(h), 0.0f, 0.0f, 1.0f, 1.0f,
+                                     whiteMaterial);
+    }
+}

@@ -1,0 +1,242 @@
+// vxSessionLocal, the one session: the game's worlds, the running map, the command log, the
+// menu GUIs and the wipe, between the engine core's main loop and the game.
+#ifndef VX_SESSION_SESSIONLOCAL_H
+#define VX_SESSION_SESSIONLOCAL_H
+
+#include <cstdint>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Dict.h"
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "framework/UsercmdGen.h"
+#include "renderer/RenderWorld.h"
+#include "session/Session.h"
+
+class vxCVar;
+class vxFile;
+class vxListGUI;
+class vxMaterial;
+
+// Client slots of a network game.
+const int MAX_SESSION_CLIENTS = 32;
+// One entry per 16 ms tic: 57.6 minutes of game time.
+const int MAX_LOGGED_USERCMDS = 216000;
+// One entry every 30th logged tic.
+const int MAX_LOGGED_STATS = 7200;
+const int LOGGED_STATS_INTERVAL = 30;
+// Never more game tics in one frame after a hitch.
+const int MAX_CATCHUP_TICS = 10;
+
+// What the next map start needs.
+struct vxMapSpawnData {
+    vxDict serverInfo;
+    vxDict syncedCVars;
+    vxDict userInfo[MAX_SESSION_CLIENTS];
+    vxDict persistentInfo[MAX_SESSION_CLIENTS];
+    vxUsercmd spawnUsercmds[MAX_SESSION_CLIENTS];
+};
+
+// One tic of the command log, also the record of a command demo (36 bytes on file).
+struct vxLoggedCmd {
+    vxUsercmd cmd;
+    int32_t consistencyHash;
+};
+
+// The low 16 bits of the game's statistics of one tic.
+struct vxLoggedStats {
+    int16_t health;
+    int16_t heartRate;
+    int16_t stamina;
+    int16_t combat;
+};
+
+enum vxTimeDemoMode { TD_NO, TD_YES, TD_YES_THEN_QUIT };
+
+class vxSessionLocal : public vxSession {
+public:
+    vxSessionLocal();
+    ~vxSessionLocal() override;
+
+    // The session interface.
+    void Init() override;
+    void Shutdown() override;
+    void Stop() override;
+    void UpdateScreen(bool outOfSequence = true) override;
+    void PacifierUpdate() override;
+    void Frame() override;
+    bool IsMultiplayer() override;
+    bool ProcessEvent(const sysEvent_t* event) override;
+    void StartMenu(bool playIntro = false) override;
+    void SetGUI(vxUserInterface* gui, HandleGuiCommand_t handler) override;
+    void GuiFrameEvents() override;
+    const char* MessageBox(vxMsgBoxType type, const char* message, const char* title = nullptr, bool wait = false,
+                           const char* fire0 = nullptr, const char* fire1 = nullptr, bool network = false) override;
+    void StopBox() override;
+    void DownloadProgressBox(vxBackgroundDownload* bgl, const char* title, int progressStart = 0,
+                             int progressEnd = 100) override;
+    void SetPlayingSoundWorld() override;
+    void AddSkipTime(int milliseconds) override;
+    const char* GetCurrentMapName() override;
+    int GetSaveGameVersion() override;
+    void UpdateScreenForGame(unsigned char* pixels, bool outOfSequence) override;
+    void ExitMenu() override;
+    vxUserInterface* GetActiveMenu() override;
+
+    // The object and its frame.
+    void Clear();
+    void RunGameTic();
+    // Carries out a session command the game's frame returned ("map", "died", ...).
+    void RunSessionCommand(const char* text);
+    // Ends the running map without going back to a menu.
+    void UnloadMap();
+    // Captures this frame's images while a capture runs.
+    void AVIFrame();
+    void EndAVICapture();
+
+    // Start-up, shutdown and commands.
+    void SetHitEffect(bool skip);
+    void TestGUI(const char* name);
+
+    // Map start and the loading screen.
+    void StartNewGame(const char* mapName, bool devmap);
+    void MoveToNewMap(const char* mapName);
+    void LoadLoadingGui(const char* mapName);
+    void ShowLoadingGui();
+
+    // Map load sizes, kept in the map's "mapDef" declaration.
+    int GetMapLoadSize(const char* mapName);
+    void SetMapLoadSize(const char* mapName, int bytes);
+
+    // The screen.
+    void Draw();
+    void StartWipe(const char* materialName, bool hold = false);
+    void ClearWipe();
+    void DrawWipeModel();
+    void DrawCmdGraph();
+    int GetLocalClientNum();
+
+    // The main menu.
+    void HandleMenuEvent(const sysEvent_t* event);
+    void DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame = true);
+    void HandleInGameCommands(const char* command);
+    void UpdateMainMenuState();
+    // Until the menu commands land the main menu knows only "startGame" and "quit".
+    void HandleMainMenuCommands(const char* command);
+
+    // Render demos, until their own code lands: recording needs a loaded map; playback replaces
+    // the map by the emptied render world that the demo fills. A false ReadRenderDemoFrame
+    // means the demo has ended: playback has stopped, except for a single-frame demo, whose
+    // view stays.
+    bool StartRecordingRenderDemo(const char* fileName);
+    void StopRecordingRenderDemo();
+    bool StartPlayingRenderDemo(const char* fileName);
+    bool ReadRenderDemoFrame();
+    void StopPlayingRenderDemo();
+    void AdvanceRenderDemo(bool singleFrameOnly);
+    // Ends a demo read, closing the demo when an engine error asked for a stop inside it.
+    void EndRenderDemoRead();
+
+    // The game's render world, sound world and the render-demo handles are vxSession's rw, sw,
+    // renderDemoIn, renderDemoOut and renderDemoVersion, which other subsystems read.
+    int skipTimeMsec;
+    vxSoundWorld* menuSoundWorld;
+    bool insideMapStart;
+    int mapLoadBytes;
+    int lastPacifierTime;
+    vxMapSpawnData mapSpawnData;
+    vxStr currentMapName;  // "maps/" and the name, no extension
+    bool mapSpawned;
+    int numClients;
+    int logIndex;
+    vxLoggedCmd loggedCmds[MAX_LOGGED_USERCMDS];
+    int statIndex;
+    vxLoggedStats loggedStats[MAX_LOGGED_STATS];
+    int lastSaveIndex;
+    bool insideUpdateScreen;
+    bool loadingSaveGame;
+    vxFile* saveGameFile;
+    int saveGameVersion;
+    vxFile* cmdDemoFile;
+    int latchedTic;
+    int lastGameTic;
+    int lastDemoTic;
+    bool syncNextGameFrame;
+    bool aviCapture;
+    vxStr aviDemoShortName;
+    float aviDemoFrameCount;
+    int aviTicStart;
+    vxTimeDemoMode timeDemoMode;
+    int timeDemoStartTime;
+    int numDemoFrames;
+    int demoTimeOffset;
+    renderView_t currentDemoRenderView;
+    vxUserInterface* activeGui;
+    HandleGuiCommand_t guiCommandHandler;
+    vxUserInterface* mainMenuGui;
+    vxListGUI* mapListGui;
+    vxUserInterface* restartGui;
+    vxUserInterface* loadingGui;
+    vxUserInterface* introGui;
+    vxUserInterface* gameOverGui;
+    vxUserInterface* testGui;
+    vxUserInterface* takeNotesGui;
+    vxUserInterface* msgGui;
+    vxUserInterface* msgRestoreGui;
+    vxStr msgFireBack[2];
+    bool msgRunning;
+    int msgRetIndex;
+    bool msgIgnoreButtons;
+    bool waitingOnBind;
+    const vxMaterial* whiteMaterial;
+    const vxMaterial* wipeMaterial;
+    int wipeStartTic;
+    int wipeStopTic;
+    bool wipeHold;
+    vxList<vxStr> loadGameList;
+    vxList<vxStr> modsList;
+    bool demoMainMenu;
+
+    bool readingRenderDemo = false;
+    bool renderDemoStopPending = false;
+
+    // The user commands handed to the game each tic, one per client slot.
+    vxUsercmd clientCmds[MAX_SESSION_CLIENTS];
+
+    // Waits for the asynchronous tick to signal trigger event 1; tests put a fake tick here.
+    void (*waitForTic)() = nullptr;
+};
+
+// Starts the map named by "si_map" of the session's server info.
+void vxSessionStartMap(vxSessionLocal* session, bool noFadeWipe);
+
+extern vxSessionLocal sessionLocal;
+
+// Session console variables the session's sources share.
+extern vxCVar com_showAngles;
+extern vxCVar com_minTics;
+extern vxCVar com_showTics;
+extern vxCVar com_fixedTic;
+extern vxCVar com_showDemo;
+extern vxCVar com_skipGameDraw;
+extern vxCVar com_aviDemoSamples;
+extern vxCVar com_aviDemoWidth;
+extern vxCVar com_aviDemoHeight;
+extern vxCVar com_aviDemoTics;
+extern vxCVar com_wipeSeconds;
+extern vxCVar com_numQuicksaves;
+extern vxCVar com_disableAutoSaves;
+extern vxCVar bren_g_skipHitEffect;
+
+// Handlers of the session's console commands, registered by Init in their order.
+void Session_WritePrecache_f(const vxCmdArgs& args);
+void Session_Map_f(const vxCmdArgs& args);
+void Session_DevMap_f(const vxCmdArgs& args);
+void Session_TestMap_f(const vxCmdArgs& args);
+void Session_TestGUI_f(const vxCmdArgs& args);
+void Session_RescanSI_f(const vxCmdArgs& args);
+void Session_Hitch_f(const vxCmdArgs& args);
+void Session_SkipHitEffect_f(const vxCmdArgs& args);
+void Session_MultiThread_f(const vxCmdArgs& args);
+
+#endif

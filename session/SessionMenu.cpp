@@ -1,0 +1,210 @@
+// The main menu: which GUI has the input, the sound world heard with it, and where the command
+// texts that GUI scripts return go.
+#include <cstring>
+
+#include "core/lib/CmdArgs.h"
+#include "core/lib/LangDict.h"
+#include "framework/CVarSystem.h"
+#include "framework/CmdSystem.h"
+#include "framework/Common.h"
+#include "framework/Console.h"
+#include "framework/KeyInput.h"
+#include "framework/UsercmdGen.h"
+#include "framework/files/FileSystem.h"
+#include "game/Game.h"
+#include "session/SessionLocal.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundWorld.h"
+#include "ui/UserInterface.h"
+
+vxCVar gui_configServerRate("gui_configServerRate", "0", CVF_GUI | CVF_ARCHIVE | CVF_READONLY | CVF_INTEGER, "");
+
+// The function keys keep their bindings while a menu is open.
+static const int FIRST_FUNCTION_KEY = 149;  // F1
+static const int LAST_FUNCTION_KEY = 160;   // F12
+
+// The map "startGame" starts when its text names none.
+static const char* const DEFAULT_START_MAP = "game/ostrel_city1";
+
+// An event of type none with every field zero: lets time-driven GUI scripts run without input.
+static sysEvent_t EmptyEvent() {
+    sysEvent_t event;
+    memset(&event, 0, sizeof(event));
+    event.type = SYSEV_NONE;
+    return event;
+}
+
+void vxSessionLocal::StartMenu(bool playIntro) {
+    if (activeGui && activeGui == mainMenuGui) {
+        return;
+    }
+    if (renderDemoIn) {
+        UnloadMap();
+    }
+    if (sw && !sw->IsPaused()) {
+        sw->Pause();
+    }
+    soundSystem->SetPlayingSoundWorld(menuSoundWorld);
+    SetGUI(mainMenuGui, nullptr);
+    if (!mainMenuGui) {
+        return;
+    }
+    mainMenuGui->HandleNamedEvent(playIntro ? "playIntro" : "noIntro");
+    const char* gameList = fileSystem->HasExpansionPak() ? "#str_07202" : "#str_07212";
+    mainMenuGui->SetStateString("game_list", common->GetLanguageDict()->GetString(gameList));
+    console->Close();
+}
+
+void vxSessionLocal::ExitMenu() {
+    activeGui = nullptr;
+    soundSystem->SetPlayingSoundWorld(sw);
+    if (sw && sw->IsPaused()) {
+        sw->UnPause();
+    }
+}
+
+void vxSessionLocal::SetGUI(vxUserInterface* gui, HandleGuiCommand_t handler) {
+    guiCommandHandler = handler;
+    activeGui = gui;
+    if (msgRestoreGui) {
+        common->DeveloperPrintf("vxSessionLocal::SetGUI: cleared an active message box\n");
+        msgRestoreGui = nullptr;
+    }
+    if (!gui) {
+        return;
+    }
+    // The main menu and the restart menu also fill their save-game lists once those land.
+    if (gui == mainMenuGui) {
+        UpdateMainMenuState();
+    }
+    const sysEvent_t event = EmptyEvent();
+    gui->HandleEvent(&event, frameTime);
+    gui->Activate(true, frameTime);
+}
+
+void vxSessionLocal::UpdateMainMenuState() {
+    mainMenuGui->SetStateString("serverlist_sel_0", "-1");
+    mainMenuGui->SetStateString("serverlist_selid_0", "-1");
+    mainMenuGui->SetStateInt("com_machineSpec", cvarSystem->GetCVarInteger("com_machineSpec"));
+    mainMenuGui->SetStateString("inetGame", "");
+    mainMenuGui->SetKeyBindingNames();
+    mainMenuGui->SetStateString("inGame", !mapSpawned ? "0" : (IsMultiplayer() ? "2" : "1"));
+    mainMenuGui->SetStateString("nightmare", cvarSystem->GetCVarBool("g_nightmare") ? "1" : "0");
+    mainMenuGui->SetStateString("browser_levelshot", "guis/assets/splash/pdtempa");
+    if (msgGui) {
+        msgGui->SetStateString("visible_hasxp", fileSystem->HasExpansionPak() ? "1" : "0");
+    }
+    mainMenuGui->SetStateString("driver_prompt", "0");
+}
+
+void vxSessionLocal::GuiFrameEvents() {
+    usercmdGen->InhibitUsercmd(0, console->Active() || activeGui != nullptr);
+    vxUserInterface* gui = testGui ? testGui : activeGui;
+    if (!gui) {
+        return;
+    }
+    const sysEvent_t event = EmptyEvent();
+    const char* command = gui->HandleEvent(&event, frameTime);
+    if (command && command[0]) {
+        DispatchCommand(activeGui, command, true);
+    }
+}
+
+void vxSessionLocal::HandleMenuEvent(const sysEvent_t* event) {
+    if (!activeGui) {
+        return;
+    }
+    const char* command = activeGui->HandleEvent(event, frameTime);
+    if (command && command[0]) {
+        DispatchCommand(activeGui, command, true);
+        return;
+    }
+    if (event->type == SYSEV_KEY && event->value2 == 1 && event->value >= FIRST_FUNCTION_KEY &&
+        event->value <= LAST_FUNCTION_KEY) {
+        vxKeyTable::ExecKeyBinding(event->value);
+    }
+}
+
+// The intro's "startGame" ends the intro and goes into the game started under it; its other
+// words land with the menu commands.
+static void HandleIntroCommands(vxSessionLocal* s, const char* text) {
+    vxCmdArgs args;
+    args.TokenizeString(text, false);
+    for (int i = 0; i < args.Argc(); i++) {
+        if (vxStr::CompareNoCase(args.Argv(i), "startGame") == 0) {
+            if (s->menuSoundWorld) {
+                s->menuSoundWorld->ClearAllSoundEmitters();
+            }
+            s->ExitMenu();
+        }
+    }
+}
+
+void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame) {
+    if (!gui) {
+        gui = activeGui;
+    }
+    if (gui && gui == mainMenuGui) {
+        HandleMainMenuCommands(command);
+        return;
+    }
+    const bool sessionGui = gui && (gui == msgGui || gui == takeNotesGui || gui == restartGui);
+    if (gui && gui == introGui) {
+        HandleIntroCommands(this, command);
+    } else if (sessionGui) {
+        // The message box, notes and restart interpreters land with their menus; their
+        // commands reach the in-game step meanwhile.
+    } else if (game && activeGui && activeGui->GetStateBool("gameDraw")) {
+        game->HandleMenuCommand(command);
+    } else if (guiCommandHandler) {
+        if (guiCommandHandler(command)) {
+            return;
+        }
+    } else if (!doInGame) {
+        common->DeveloperPrintf("vxSessionLocal::DispatchCommand: no dispatch found for command '%s'\n", command);
+        return;
+    }
+    if (doInGame) {
+        HandleInGameCommands(command);
+    }
+}
+
+void vxSessionLocal::HandleInGameCommands(const char* command) {
+    vxCmdArgs args;
+    args.TokenizeString(command, false);
+    if (vxStr::CompareNoCase(args.Argv(0), "close") != 0 || !activeGui) {
+        return;
+    }
+    const sysEvent_t event = EmptyEvent();
+    activeGui->HandleEvent(&event, frameTime);
+    activeGui->Activate(false, frameTime);
+    activeGui = nullptr;
+}
+
+void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
+    vxCmdArgs args;
+    args.TokenizeString(menuCommand, false);
+    for (int icmd = 0; icmd < args.Argc();) {
+        const char* cmd = args.Argv(icmd++);
+        if (vxStr::CompareNoCase(cmd, "startGame") == 0) {
+            cvarSystem->SetCVarInteger("g_skill", mainMenuGui->GetStateInt("skill"));
+            const char* mapName = DEFAULT_START_MAP;
+            if (icmd < args.Argc()) {
+                mapName = args.Argv(icmd++);
+            }
+            StartNewGame(mapName, false);
+            common->GUIFrame(false, false);
+            SetGUI(introGui, nullptr);
+            if (introGui) {
+                introGui->StateChanged(frameTime, true);
+            }
+            soundSystem->SetPlayingSoundWorld(menuSoundWorld);
+            continue;
+        }
+        if (vxStr::CompareNoCase(cmd, "quit") == 0) {
+            ExitMenu();
+            common->Quit();
+            return;
+        }
+    }
+}

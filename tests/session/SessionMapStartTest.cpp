@@ -1,0 +1,305 @@
+// Map start against recording doubles of the game, the render and sound systems, the
+// declarations and the GUIs: the calls of a new map, of the same map again and of a map the
+// render world refuses, the "map" command's checks, and the loading bar.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/lib/CmdArgs.h"
+#include "framework/CVarSystem.h"
+#include "session/SessionLocal.h"
+#include "tests/session/SessionRecorders.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+class vxLogDecls : public vxDeclManagerDouble {
+public:
+    explicit vxLogDecls(vxCallLog* callLog) : log(callLog) {}
+    vxCallLog* log;
+    void BeginLevelLoad() override { log->push_back("decl BeginLevelLoad"); }
+    void EndLevelLoad() override { log->push_back("decl EndLevelLoad"); }
+};
+
+class vxMapFiles : public vxFileSystemDouble {
+public:
+    explicit vxMapFiles(vxCallLog* callLog) : log(callLog) {}
+    vxCallLog* log;
+    std::map<std::string, findFile_t> found;
+    int readCount = 0;
+    findFile_t FindFile(const char* path, bool) override {
+        log->push_back(std::string("file FindFile ") + path);
+        auto it = found.find(path);
+        return it == found.end() ? FIND_NONE : it->second;
+    }
+    void ResetReadCount() override { readCount = 0; }
+    int GetReadCount() override { return readCount; }
+};
+
+class SessionMapStartTest : public testing::Test {
+protected:
+    SessionMapStartTest()
+        : gameDouble(&log),
+          render(&log),
+          world(&log),
+          sound(&log),
+          consoleDouble(&log),
+          usercmds(&log),
+          guis(&log),
+          decls(&log),
+          files(&log),
+          menuWorld("menuWorld", &log),
+          gameWorld("gameWorld", &log),
+          installedGame(game, &gameDouble),
+          installedRender(renderSystem, &render),
+          installedSound(soundSystem, &sound),
+          installedConsole(console, &consoleDouble),
+          installedUsercmds(usercmdGen, &usercmds),
+          installedGuis(userInterfaceManager, &guis),
+          installedDecls(declManager, &decls),
+          installedFiles(fileSystem, &files) {
+        sessionLocal.Clear();
+        sessionLocal.rw = &world;
+        sessionLocal.sw = &gameWorld;
+        sessionLocal.menuSoundWorld = &menuWorld;
+        guis.files.insert("guis/map/loading.gui");
+        com_ticNumber = 0;
+        testCommon.Reset();
+    }
+    ~SessionMapStartTest() override {
+        sessionLocal.UnloadMap();
+        sessionLocal.Clear();
+        sessionLocal.loadingGui = nullptr;
+        com_ticNumber = 0;
+    }
+
+    void StartMap(const char* name) {
+        sessionLocal.mapSpawnData.serverInfo.Set("si_map", name);
+        vxSessionStartMap(&sessionLocal, false);
+    }
+
+    // The calls whose kinds are listed, in order.
+    vxCallLog Calls(std::initializer_list<const char*> kinds) const {
+        vxCallLog calls;
+        for (const std::string& call : log) {
+            for (const char* kind : kinds) {
+                const size_t length = strlen(kind);
+                if (call.compare(0, length, kind) == 0 && (call.size() == length || call[length] == ' ')) {
+                    calls.push_back(call);
+                }
+            }
+        }
+        return calls;
+    }
+
+    vxCallLog log;
+    vxLogGame gameDouble;
+    vxLogRenderSystem render;
+    vxLogRenderWorld world;
+    vxLogSoundSystem sound;
+    vxLogConsole consoleDouble;
+    vxLogUsercmdGen usercmds;
+    vxLogGuiManager guis;
+    vxLogDecls decls;
+    vxMapFiles files;
+    vxLogSoundWorld menuWorld, gameWorld;
+
+private:
+    vxScopedGlobal<vxGame> installedGame;
+    vxScopedGlobal<vxRenderSystem> installedRender;
+    vxScopedGlobal<vxSoundSystem> installedSound;
+    vxScopedGlobal<vxConsole> installedConsole;
+    vxScopedGlobal<vxUsercmdGen> installedUsercmds;
+    vxScopedGlobal<vxUserInterfaceManager> installedGuis;
+    vxScopedGlobal<vxDeclManager> installedDecls;
+    vxScopedGlobal<vxFileSystem> installedFiles;
+};
+
+TEST_F(SessionMapStartTest, ANewMapLoadsInOrderBehindTheLoadingGui) {
+    StartMap("two_rooms");
+    const vxCallLog expected = {
+        "sound SetMute 1",
+        "menuWorld ClearAllSoundEmitters",
+        "game EndMap",
+        "decl BeginLevelLoad",
+        "render BeginLevelLoad",
+        "sound BeginLevelLoad",
+        "gui BeginLevelLoad",
+        "gui Reload 1",
+        "game PlayInOwnSoundWorld guis/map/two_rooms.gui",
+        "gui FindGui guis/map/loading.gui 101",
+        "world InitFromMap maps/two_rooms",
+        "game StoreClientUserInfo 0 00",
+        "game StoreClientPersistentDict 0",
+        "game StoreServerInfo two_rooms",
+        "game StartMap maps/two_rooms.map 00",
+        "game SpawnPlayer 0",
+        "render EndLevelLoad",
+        "sound EndLevelLoad two_rooms",
+        "decl EndLevelLoad",
+        "gui EndLevelLoad",
+        "world GenerateAllInteractions",
+        "sound SetPlayingSoundWorld gameWorld",
+        "sound SetMute 0",
+    };
+    EXPECT_EQ(expected, Calls({"sound", "menuWorld", "gameWorld", "decl", "render BeginLevelLoad",
+                               "render EndLevelLoad", "gui", "game", "world"}));
+    EXPECT_EQ(10, gameDouble.advances);
+    EXPECT_TRUE(sessionLocal.mapSpawned);
+    EXPECT_FALSE(sessionLocal.insideMapStart);
+    EXPECT_EQ("maps/two_rooms", std::string(sessionLocal.currentMapName.c_str()));
+    EXPECT_NE(std::string::npos, testCommon.printed.find("----- Map Initialization -----\nMap: two_rooms\n"));
+    EXPECT_NE(std::string::npos, testCommon.printed.find(" msec to load two_rooms\n"));
+    // The new map fades in: a wipe without hold.
+    EXPECT_FALSE(sessionLocal.wipeHold);
+    EXPECT_EQ(sessionLocal.wipeStartTic + 62, sessionLocal.wipeStopTic);
+}
+
+TEST_F(SessionMapStartTest, TheLoadingBarStepsToTheEndOneScreenPerStep) {
+    // The same map again: its expected size is known without a mapDef.
+    StartMap("two_rooms");
+    log.clear();
+    StartMap("two_rooms");
+    vxCallLog expected;
+    for (int step = 0; step < 20; step++) {
+        char value[32];
+        snprintf(value, sizeof(value), "%.2f", step * 0.05f);
+        expected.push_back(std::string("guis/map/loading.gui StateChanged ") + value);
+        expected.push_back("render BeginFrame");
+    }
+    vxCallLog bar;
+    for (const std::string& call : Calls({"guis/map/loading.gui", "render BeginFrame"})) {
+        if (call.find("StateChanged") != std::string::npos || call == "render BeginFrame") {
+            bar.push_back(call);
+        }
+    }
+    // The one frame of the old screen's wipe comes before the load.
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ("render BeginFrame", bar.front());
+    bar.erase(bar.begin());
+    EXPECT_EQ(expected, bar);
+}
+
+TEST_F(SessionMapStartTest, TheSameMapAgainSkipsTheLevelLoadAndExpectsThirtyMegabytes) {
+    StartMap("two_rooms");
+    log.clear();
+    StartMap("two_rooms");
+    EXPECT_TRUE(
+        Calls({"decl", "render BeginLevelLoad", "render EndLevelLoad", "sound BeginLevelLoad", "sound EndLevelLoad"})
+            .empty());
+    EXPECT_EQ(31457280, sessionLocal.mapLoadBytes);
+}
+
+TEST_F(SessionMapStartTest, AMapTheRenderWorldRefusesIsAnErrorAndNothingStarts) {
+    world.loads = false;
+    EXPECT_THROW(StartMap("broken"), vxTestError);
+    ASSERT_FALSE(testCommon.errors.empty());
+    EXPECT_EQ("couldn't load maps/broken", testCommon.errors.back());
+    EXPECT_FALSE(sessionLocal.insideMapStart);
+    EXPECT_FALSE(sessionLocal.mapSpawned);
+    EXPECT_TRUE(Calls({"game StartMap", "game SpawnPlayer"}).empty());
+    EXPECT_EQ("sound SetMute 0", Calls({"sound SetMute"}).back());
+
+    // Ten starts leave nothing behind.
+    world.loads = true;
+    for (int i = 0; i < 10; i++) {
+        StartMap(i % 2 ? "two_rooms" : "other");
+    }
+    EXPECT_TRUE(sessionLocal.mapSpawned);
+}
+
+TEST_F(SessionMapStartTest, UnsafeMapNamesNeverReachTheRenderWorld) {
+    for (const char* name : {"", "../secret", "a/./b", "a//b"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        EXPECT_THROW(StartMap(name), vxTestError);
+        EXPECT_TRUE(Calls({"world"}).empty());
+    }
+}
+
+TEST_F(SessionMapStartTest, MapCommandChecksTheMapFileFirst) {
+    struct Row {
+        const char* line;
+        findFile_t found;
+        const char* lookedFor;  // null: nothing is looked up
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"map", FIND_NONE, nullptr, ""},
+        {"map \"\"", FIND_NONE, nullptr, ""},
+        {"map nowhere.map", FIND_NONE, "maps/nowhere.map", "Can't find map maps/nowhere.map\n"},
+        {"devmap extra", FIND_IN_ADDON, "maps/extra.map", "map maps/extra.map is in an addon pak - reloading\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        log.clear();
+        testCommon.Reset();
+        files.found.clear();
+        if (row.lookedFor) {
+            files.found[row.lookedFor] = row.found;
+        }
+        vxCmdArgs args;
+        args.TokenizeString(row.line, false);
+        if (std::string(args.Argv(0)) == "devmap") {
+            Session_DevMap_f(args);
+        } else {
+            Session_Map_f(args);
+        }
+        EXPECT_EQ(row.lookedFor ? vxCallLog{std::string("file FindFile ") + row.lookedFor} : vxCallLog{},
+                  Calls({"file"}));
+        EXPECT_EQ(row.printed, testCommon.printed);
+        EXPECT_TRUE(Calls({"world", "game"}).empty());
+    }
+}
+
+TEST_F(SessionMapStartTest, MapCommandStartsASinglePlayerDevmapGame) {
+    files.found["maps/two_rooms.map"] = FIND_FOUND;
+    vxCmdArgs args;
+    args.TokenizeString("map two_rooms.map", false);
+    Session_Map_f(args);
+    EXPECT_EQ((vxCallLog{"file FindFile maps/two_rooms.map"}), Calls({"file"}));
+    EXPECT_TRUE(sessionLocal.mapSpawned);
+    EXPECT_STREQ("two_rooms", sessionLocal.mapSpawnData.serverInfo.GetString("si_map"));
+    EXPECT_STREQ("singleplayer", sessionLocal.mapSpawnData.serverInfo.GetString("si_gameType"));
+    EXPECT_STREQ("1", sessionLocal.mapSpawnData.serverInfo.GetString("devmap"));
+    EXPECT_FALSE(cvarSystem->GetCVarBool("developer"));
+    // No menu is left active after the move to the map.
+    EXPECT_EQ(nullptr, sessionLocal.activeGui);
+}
+
+TEST_F(SessionMapStartTest, AMapWithItsOwnLoadingGuiUsesIt) {
+    guis.files.insert("guis/map/two_rooms.gui");
+    sessionLocal.LoadLoadingGui("maps/two_rooms.map");
+    EXPECT_EQ((vxCallLog{"game PlayInOwnSoundWorld guis/map/two_rooms.gui", "gui FindGui guis/map/two_rooms.gui 101"}),
+              log);
+    ASSERT_NE(nullptr, sessionLocal.loadingGui);
+    EXPECT_STREQ("0.00", sessionLocal.loadingGui->GetStateString("map_loading"));
+}
+
+TEST_F(SessionMapStartTest, PacifierRedrawsTheLoadingScreenOnlyDuringAMapStart) {
+    sessionLocal.PacifierUpdate();
+    EXPECT_TRUE(log.empty());
+
+    sessionLocal.LoadLoadingGui("two_rooms");
+    sessionLocal.insideMapStart = true;
+    sessionLocal.mapLoadBytes = 1000;
+    sessionLocal.lastPacifierTime = -1000;
+    files.readCount = 250;
+    log.clear();
+    sessionLocal.PacifierUpdate();
+    EXPECT_EQ((vxCallLog{"guis/map/loading.gui StateChanged 0.25", "render BeginFrame", "guis/map/loading.gui Redraw",
+                         "console Draw 0", "render EndFrame"}),
+              log);
+
+    // At most ten redraws a second.
+    log.clear();
+    sessionLocal.PacifierUpdate();
+    EXPECT_TRUE(log.empty());
+    sessionLocal.insideMapStart = false;
+}
+
+}  // namespace
