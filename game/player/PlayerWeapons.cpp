@@ -81,8 +81,8 @@ bool CanStepWeapons(const vxPlayer& player) {
 // Reload and the special attack, as single requests.
 bool WeaponCommandsAllowed(const vxPlayer& player) {
     const vxWeapon* ent = player.weapon.GetEntity();
-    return !gameLocal->isClient && !player.spectating && !gameLocal->inCinematic && player.influenceLevel == 0 &&
-           ent && ent->IsLinked();
+    return !gameLocal->isClient && !player.spectating && !gameLocal->inCinematic && player.influenceLevel == 0 && ent &&
+           ent->IsLinked();
 }
 
 // The next slot (direction 1) or the previous one (-1) whose weapon can be chosen; true when
