@@ -378,6 +378,63 @@ TEST_F(PlayerWeaponsTest, HitTimesFlipTheToggleOnlyWhenNew) {
     EXPECT_FALSE(player->lastHitToggle);
 }
 
+TEST_F(PlayerWeaponsTest, TheMovementFlagsFollowTheMotionAfterDamageElseTheCommand) {
+    vxPlayer* player = Armed();
+    player->SetViewAxis(mat3Identity);
+    *player->aiOnGround = 1;
+    const struct {
+        int sinceDamage;
+        vxVec3 velocity;
+        float horizontalSpeed;
+        int forwardMove, rightMove;
+        int influence;
+        bool forward, backward, left, right;
+    } cases[] = {
+        {499, vxVec3(20.02f, 0, 0), 0.0f, 0, 0, 0, true, false, false, false},
+        {499, vxVec3(20.0f, -20.02f, 0), 0.0f, 0, 0, 0, false, false, false, true},
+        {499, vxVec3(-21.0f, 21.0f, 0), 0.0f, 0, 0, 0, false, true, true, false},
+        {500, vxVec3(40.0f, 0, 0), 5.01f, -10, -10, 0, false, true, true, false},
+        {500, vxVec3(40.0f, 0, 0), 5.0f, 10, 10, 0, false, false, false, false},
+        {100, vxVec3(40.0f, 0, 0), 9.0f, 10, 10, 1, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        player->lastDamageTime = game.time - c.sinceDamage;
+        player->physics.SetLinearVelocity(c.velocity);
+        player->horizontalSpeed = c.horizontalSpeed;
+        player->userCmd.forwardMove = static_cast<int8_t>(c.forwardMove);
+        player->userCmd.rightMove = static_cast<int8_t>(c.rightMove);
+        player->influenceLevel = c.influence;
+        player->UpdateMovementFlags();
+        EXPECT_EQ(*player->aiForward != 0, c.forward) << c.sinceDamage << " " << c.horizontalSpeed;
+        EXPECT_EQ(*player->aiBackward != 0, c.backward) << c.sinceDamage << " " << c.horizontalSpeed;
+        EXPECT_EQ(*player->aiStrafeLeft != 0, c.left) << c.sinceDamage << " " << c.horizontalSpeed;
+        EXPECT_EQ(*player->aiStrafeRight != 0, c.right) << c.sinceDamage << " " << c.horizontalSpeed;
+    }
+    player->influenceLevel = 0;
+    player->health = 0;
+    player->UpdateMovementFlags();
+    EXPECT_EQ(*player->aiDead, 1);
+}
+
+TEST_F(PlayerWeaponsTest, TheHomingCubeCannotComeBackWhileItsMissileFlies) {
+    vxPlayer* player = Armed();
+    ASSERT_GT(TicsUntilSwitched(player), 0);
+    player->weaponSlotHomingCube = 0;
+    vxEntity missile;
+    missile.entityNumber = 50;
+    game.entities[50] = &missile;
+    game.spawnIds[50] = 3;
+    player->SetHomingCube(&missile);
+    player->idealWeapon = 0;
+    Tics(player, 1);
+    EXPECT_EQ(player->idealWeapon, 1);
+    player->SetHomingCube(nullptr);
+    game.entities[50] = nullptr;
+    player->idealWeapon = 0;
+    Tics(player, 1);
+    EXPECT_EQ(player->idealWeapon, 0);
+}
+
 // Random impulses, buttons, gifts and snapshot-like writes of the wanted number for 10,000
 // tics: no number outside 0..31 is ever current, a completed switch lands on the wanted
 // number, and no clip falls below -1.
