@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "game/ai/AI.h"
 #include "game/entities/WorldSpawn.h"
 #include "game/player/PlayerInventory.h"
 #include "tests/game/player/WeaponTestSupport.h"
@@ -191,6 +192,8 @@ TEST_F(PlayerWeaponsTest, TheChosenPdaWithoutAPdaShowsTheTipAndChangesNothing) {
     player->SelectWeapon(2, false, false);
     EXPECT_EQ(player->idealWeapon, 0);
     EXPECT_TRUE(player->tipUp);
+    const vxDict& hudState = player->hud->State();
+    EXPECT_STREQ(hudState.GetString("tip"), "No PDA");
     player->inventory.pdas.Append("pda_one");
     player->SelectWeapon(2, false, false);
     EXPECT_EQ(player->idealWeapon, 2);
@@ -333,6 +336,45 @@ TEST_F(PlayerWeaponsTest, FiringBeginsTheAttackAndReleasingEndsIt) {
     Tics(player, 1);
     EXPECT_FALSE(*weapon->WEAPON_ATTACK);
     EXPECT_FALSE(*player->aiAttackHeld);
+}
+
+vxEntity* talkedCharacter = nullptr;
+vxPlayer* talkedPlayer = nullptr;
+void RecordTalk(vxEntity* character, vxPlayer* player) {
+    talkedCharacter = character;
+    talkedPlayer = player;
+}
+
+TEST_F(PlayerWeaponsTest, ALivingCharacterInFocusTakesThePressInsteadOfTheWeapon) {
+    vxPlayer* player = Armed();
+    ASSERT_GT(TicsUntilSwitched(player), 0);
+    vxWeapon* weapon = player->weapon.GetEntity();
+    vxEntity character;
+    character.entityNumber = 51;
+    character.health = 10;
+    game.entities[51] = &character;
+    game.spawnIds[51] = 4;
+    player->focusCharacter = &character;
+    vxAI::TalkTo = RecordTalk;
+    talkedCharacter = nullptr;
+    player->userCmd.buttons = UCB_ATTACK;
+    player->oldButtons = 0;
+    Tics(player, 1);
+    vxAI::TalkTo = nullptr;
+    EXPECT_EQ(talkedCharacter, &character);
+    EXPECT_EQ(talkedPlayer, player);
+    EXPECT_TRUE(player->buttonMask & UCB_ATTACK);
+    EXPECT_FALSE(*weapon->WEAPON_ATTACK) << "the weapon does not fire";
+    EXPECT_TRUE(weapon->hide) << "and is lowered";
+
+    // A dead character leaves the weapon to the fight again.
+    character.health = 0;
+    player->oldButtons = 0;
+    Tics(player, 1);
+    EXPECT_TRUE(*weapon->WEAPON_ATTACK);
+    EXPECT_FALSE(weapon->hide);
+    player->focusCharacter = nullptr;
+    game.entities[51] = nullptr;
 }
 
 TEST_F(PlayerWeaponsTest, TheScriptEventsAnswerAndSelectByName) {
