@@ -292,6 +292,29 @@ TEST_F(PlayerWeaponsTest, ASwitchPutsTheOldWeaponAwayThenLoadsAndRaisesTheNewOne
     EXPECT_EQ(player->previousWeapon, 0);
 }
 
+TEST_F(PlayerWeaponsTest, SwitchingAwayFromAToggleWeaponOrThePdaKeepsThePreviousWeapon) {
+    const struct {
+        const char* key;
+        int pda;
+        int expectedPrevious;
+    } cases[] = {{"weapon1_toggle", -1, 0}, {"weapon9_toggle", 1, 0}, {"weapon9_toggle", -1, 1}};
+    vxPlayer* player = Armed();
+    const int pda = player->weaponSlotPda;
+    for (const auto& c : cases) {
+        player->SelectWeapon(1, false, false);
+        ASSERT_GT(TicsUntilSwitched(player), 0);
+        player->previousWeapon = 0;
+        player->spawnArgs.Set(c.key, "1");
+        player->weaponSlotPda = c.pda;
+        player->SelectWeapon(0, false, false);
+        ASSERT_GT(TicsUntilSwitched(player), 0);
+        EXPECT_EQ(player->currentWeapon, 0);
+        EXPECT_EQ(player->previousWeapon, c.expectedPrevious) << c.key << " pda " << c.pda;
+        player->spawnArgs.Delete(c.key);
+        player->weaponSlotPda = pda;
+    }
+}
+
 TEST_F(PlayerWeaponsTest, AClientCatchesUpWithTheWantedWeaponAtOnce) {
     vxPlayer* player = Armed();
     ASSERT_GT(TicsUntilSwitched(player), 0);
