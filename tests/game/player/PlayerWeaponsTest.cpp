@@ -504,6 +504,8 @@ TEST_F(PlayerWeaponsTest, TheHomingCubeCannotComeBackWhileItsMissileFlies) {
 // tics: no number outside 0..31 is ever current, a completed switch lands on the wanted
 // number, and no clip falls below -1.
 TEST_F(PlayerWeaponsTest, RandomPlayKeepsTheNumbersAndClipsSound) {
+    // The pistol's shots need no projectile here: the play is about the numbers.
+    game.defs["weapon_pistol"].Delete("def_projectile");
     vxPlayer* player = Armed();
     // The fixture's PDA has no definition to load: choosing it only prints.
     player->spawnArgs.Delete("def_weapon2");
