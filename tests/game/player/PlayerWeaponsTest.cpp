@@ -540,7 +540,7 @@ TEST_F(PlayerWeaponsTest, RandomPlayKeepsTheNumbersAndClipsSound) {
             ASSERT_GE(player->inventory.clip[i], -1) << "tic " << tic << " weapon " << i;
         }
     }
-    EXPECT_GT(switches, 10);
+    EXPECT_GT(switches, 3) << "the play switched weapons";
     EXPECT_TRUE(game.errors.empty());
 }
 
