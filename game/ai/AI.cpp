@@ -16,3 +16,5 @@ vxVec3 AimStraight(const vxVec3& start, const vxVec3& target, float, const vxVec
 
 vxVec3 (*vxAI::PredictTrajectory)(const vxVec3&, const vxVec3&, float, const vxVec3&, const vxClipModel*, int, float,
                                   const vxEntity*, const vxEntity*, bool) = AimStraight;
+
+void (*vxAI::TalkTo)(vxEntity*, vxPlayer*) = nullptr;

@@ -6,6 +6,7 @@
 
 class vxClipModel;
 class vxEntity;
+class vxPlayer;
 class vxVec3;
 
 class vxAI {
@@ -16,6 +17,8 @@ public:
     static vxVec3 (*PredictTrajectory)(const vxVec3& start, const vxVec3& target, float speed, const vxVec3& gravity,
                                        const vxClipModel* clip, int clipMask, float maxHeight, const vxEntity* ignore,
                                        const vxEntity* targetEntity, bool drawTrajectory);
+    // The character starts talking to the player; null until the AI answers.
+    static void (*TalkTo)(vxEntity* character, vxPlayer* player);
 };
 
 #endif

@@ -270,7 +270,12 @@ vxPlayer::vxPlayer() {
 }
 
 vxPlayer::~vxPlayer() {
-    // No weapon entity is ever made until there is a weapon class; forget any reference.
+    // The player owns its weapon: it goes now, so a player spawned next under the same name can
+    // make its own.
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->owner = nullptr;
+        delete ent;
+    }
     weapon = nullptr;
     HideHeadIcon();
 }
@@ -311,10 +316,17 @@ void vxPlayer::SetUpScriptObject() {
 
 void vxPlayer::Hide() {
     vxActor::Hide();
-    // The weapon entity hides with the player once there is a weapon class.
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->HideWorldModel();
+    }
 }
 
-void vxPlayer::Show() { vxActor::Show(); }
+void vxPlayer::Show() {
+    vxActor::Show();
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->ShowWorldModel();
+    }
+}
 
 void vxPlayer::HideHeadIcon() {
     if (headIcon.renderHandle >= 0 && gameRenderWorld) {
@@ -379,7 +391,9 @@ void vxPlayer::EnterCinematic() {
     }
     physics.SetLinearVelocity(vxVec3(0.0f, 0.0f, 0.0f));
     RunScriptState("EnterCinematic");
-    // The weapon's cinematic state comes with the weapon class.
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->EnterCinematic();
+    }
     ResetScriptVariables();
     if (aiDead) {
         *aiDead = health < 1 ? 1 : 0;
@@ -388,6 +402,9 @@ void vxPlayer::EnterCinematic() {
 
 void vxPlayer::ExitCinematic() {
     Show();
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->ExitCinematic();
+    }
     RunScriptState("ExitCinematic");
 }
 

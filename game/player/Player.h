@@ -614,6 +614,10 @@ private:
     void UpdatePowerUps();
     bool PowerUpActive(int powerup) const;
     void RefreshHudFrame();
+    // The HUD's weapon display (with the pickup flash), its ammunition and the hit marker.
+    void RefreshHudWeapons();
+    void RefreshHudAmmo();
+    void ShowHitFeedback();
     void UpdateHeartRate();
     void UpdateDeathSkin(bool stateHitch);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).

@@ -518,9 +518,20 @@ void vxPlayer::LinkScriptVariables() {
 }
 
 void vxPlayer::SetupWeaponEntity() {
-    // There is no weapon class yet: a live weapon entity is only forgotten.
-    weapon = nullptr;
-    currentWeapon = -1;
+    if (vxWeapon* ent = weapon.GetEntity()) {
+        ent->Clear();
+        currentWeapon = -1;
+    } else if (!gameLocal->isClient) {
+        vxDict weaponClass;
+        weaponClass.Set("spawnclass", "vxWeapon");
+        vxEntity* spawned = nullptr;
+        gameLocal->SpawnFromEntityDef(vxDict(), &spawned, weaponClass, "vxWeapon");
+        weapon = spawned && spawned->IsOfClass(vxWeapon::Type) ? static_cast<vxWeapon*>(spawned) : nullptr;
+        if (vxWeapon* made = weapon.GetEntity()) {
+            made->SetOwner(this);
+        }
+        currentWeapon = -1;
+    }
     for (int i = 0; i < MAX_WEAPONS; i++) {
         const char* weaponName = WeaponDefName(spawnArgs, i);
         if (weaponName[0]) {

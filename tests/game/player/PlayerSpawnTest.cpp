@@ -40,9 +40,13 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->lastArmorPulseTime, -10000);
     EXPECT_EQ(player->lastTeleportFxTime, -9999);
     EXPECT_EQ(player->teleportKiller, -1);
-    EXPECT_EQ(player->currentWeapon, -1);
-    // Init clears the choice, then the persistent information gives "current_weapon", "1" by default.
+    // Init clears the choice, then the persistent information gives "current_weapon", "1" by
+    // default; the spawn's first think loads it into the new weapon entity, which starts holstered.
     EXPECT_EQ(player->idealWeapon, 1);
+    EXPECT_EQ(player->currentWeapon, 1);
+    ASSERT_NE(player->weapon.GetEntity(), nullptr);
+    EXPECT_EQ(player->weapon.GetEntity()->GetOwner(), player);
+    EXPECT_TRUE(player->weapon.GetEntity()->IsLinked());
     EXPECT_TRUE(player->weaponEnabled);
     EXPECT_FALSE(player->respawning);
     EXPECT_TRUE(player->cursorResetPending);
@@ -57,10 +61,10 @@ TEST_F(PlayerEntitySpawnTest, SpawnAndInitLeaveTheMembersOfAFreshSinglePlayer) {
     EXPECT_EQ(player->GetRenderEntity()->suppressSurfaceInViewId, 1);
     EXPECT_TRUE(player->GetRenderEntity()->noSelfShadow);
 
-    // The variables are linked and the script object was constructed (its constructor sets
-    // AI_RELOAD, which no think writes).
+    // The variables are linked: the script's constructor set AI_RELOAD, and the first think's
+    // weapon update cleared it, as nothing reloads.
     ASSERT_NE(player->aiReload, nullptr);
-    EXPECT_EQ(*player->aiReload, 1);
+    EXPECT_EQ(*player->aiReload, 0);
     EXPECT_EQ(*player->aiDead, 0);
 
     EXPECT_EQ(guis.requests, (std::vector<std::string>{"guis/hud.gui 101", "guis/cursor.gui 100", "guis/pda.gui 101"}));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/text/Parser.h"
+#include "framework/decls/DeclEntityDef.h"
 #include "game/SysCvar.h"
 #include "game/entities/PlayerStart.h"
 #include "game/player/Player.h"
@@ -77,9 +78,35 @@ public:
 
 // The animated-entity declarations with entity definitions numbered, so that an entity knows the
 // definition it was spawned from (the game finds the map's start by it).
+// The game's entity definitions double as declarations, refreshed at each look-up, so the
+// player's weapon loads the fixture's weapon definitions; a missing one made on request is empty.
 class vxPlayerDecls : public vxAnimatedDecls {
 public:
     int GetNumDeclTypes() const override { return DECL_MAX_TYPES; }
+    const vxDecl* FindType(declType_t type, const char* name, bool makeDefault) override {
+        const vxDecl* added = vxAnimatedDecls::FindType(type, name, makeDefault);
+        if (type != DECL_ENTITYDEF || added || !game) {
+            return added;
+        }
+        auto it = game->defs.find(name);
+        if (it == game->defs.end() && !makeDefault) {
+            return nullptr;
+        }
+        std::unique_ptr<EntityDefEntry>& entry = entityDefs[name];
+        if (!entry) {
+            entry.reset(new EntityDefEntry);
+            entry->record.reset(new vxDeclRecordDouble(&entry->def, name, DECL_ENTITYDEF));
+        }
+        entry->def.keyValues = it == game->defs.end() ? vxDict() : it->second;
+        return &entry->def;
+    }
+
+private:
+    struct EntityDefEntry {
+        vxDeclEntityDef def;
+        std::unique_ptr<vxDeclRecordDouble> record;
+    };
+    std::map<std::string, std::unique_ptr<EntityDefEntry>> entityDefs;
 };
 
 class PlayerTest : public actortest::ActorAnimTest {

@@ -272,6 +272,9 @@ protected:
             SpawnStart();
             owner = SpawnFixturePlayer();
             owner->inventory.ammo[1] = 30;
+            // The tests make the owner's weapons themselves, under the name of its own.
+            delete owner->weapon.GetEntity();
+            owner->weapon = nullptr;
         }
         return owner;
     }
