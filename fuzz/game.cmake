@@ -32,7 +32,8 @@ vx_add_fuzz(weapon_restore SOURCES WeaponRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # shaders, for the particle and effect declarations the save-game streams find by name and the
 # animated entity's joint wounds take, for the figure declarations a restored figure loads, and
 # for the PDA and entity definitions a restored or spawned player finds, for the definitions a
-# weapon loads and restores, and for the material whose entity GUI the game reads.
+# weapon loads, fires and restores, the game-edit services and the type-info tools, and for
+# the material whose entity GUI the game reads.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
   ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp ${PROJECT_SOURCE_DIR}/game/entities/AnimatedEntity.cpp
   ${PROJECT_SOURCE_DIR}/game/actors/AF.cpp
@@ -41,7 +42,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerSave.cpp
   ${PROJECT_SOURCE_DIR}/game/player/PlayerSpawn.cpp ${PROJECT_SOURCE_DIR}/game/MaterialName.cpp
   ${PROJECT_SOURCE_DIR}/game/player/Weapon.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponDef.cpp
-  ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponFiring.cpp
+  ${PROJECT_SOURCE_DIR}/game/anim/GameEditAnim.cpp ${PROJECT_SOURCE_DIR}/game/TypeInfo.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
