@@ -18,6 +18,7 @@
 #include "game/script/ScriptThread.h"
 #include "tests/game/MapTestSupport.h"
 #include "tests/game/player/BarePlayer.h"
+#include "tests/game/player/PlayerTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
 #include "tests/support/DeclManagerDouble.h"
 
@@ -49,15 +50,10 @@ protected:
     vxDeclManagerDouble decls;
     vxScopedGlobal<vxDeclManager> installedDecls{declManager, &decls};
 
-    // A server's map start loads the match's GUIs; bare ones keep their load from warning.
-    GameMapTest() {
-        const char* const matchGuis[] = {"guis/scoreboard.gui", "guis/spectate.gui",  "guis/chat.gui",
-                                         "guis/mpmain.gui",     "guis/mpmsgmode.gui", "guis/mphud.gui",
-                                         "guis/netmenu.gui"};
-        for (const char* name : matchGuis) {
-            files.texts[name] = "windowDef Desktop {\n}\n";
-        }
-    }
+    // A server's map start loads the match's GUIs: recording ones, so the start neither warns of
+    // missing files nor keeps the real manager's GUIs.
+    playertest::vxGuiManagerDouble guis;
+    vxScopedGlobal<vxUserInterfaceManager> installedGuis{userInterfaceManager, &guis};
 
     // The printed lines from the first that starts with the text on.
     std::string PrintedFrom(const char* text) const {
