@@ -31,7 +31,9 @@
   short thud where it stops;
 - sound/feedback/*.wav: the multiplayer match's announcements as short tones, one tune each: the
   win and loss, "fight", the vote's call, pass and failure, the countdown's three, two and one,
-  and sudden death.
+  and sudden death;
+- sound/weapons/fists_hit.wav and fists_miss.wav: the fists' punch landing, a short low smack,
+  and missing, a soft swish of air falling in pitch.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -755,6 +757,34 @@ def thud_wav():
     return wav_bytes(rate, samples)
 
 
+def smack_wav():
+    # A punch landing: a low knock with a rough edge, gone in 80 ms.
+    rate = 22050
+    count = rate * 8 // 100
+    samples = bytearray()
+    for i in range(count):
+        phase = 2.0 * math.pi * 120.0 * i / rate
+        decay = math.exp(-60.0 * i / rate)
+        value = int(round(decay * (8000 * math.sin(phase) + 3000 * math.sin(3.7 * phase))))
+        samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
+def swish_wav():
+    # A punch missing: a quiet glide from 900 to 300 Hz with a ragged overtone, swelling and
+    # fading over 150 ms.
+    rate = 22050
+    count = rate * 15 // 100
+    samples = bytearray()
+    phase = 0.0
+    for i in range(count):
+        phase += 2.0 * math.pi * (900.0 - 600.0 * i / count) / rate
+        gain = math.sin(math.pi * i / count)
+        value = int(round(gain * (2500 * math.sin(phase) + 1200 * math.sin(5.3 * phase))))
+        samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
 # The announcements' tunes: rising for good news, falling for bad, one pitch a count.
 FEEDBACK_TUNES = {
     "voc_youwin": [(523.0, 0.12), (659.0, 0.12), (784.0, 0.24)],
@@ -821,6 +851,8 @@ def main():
     write(root, "models/md5/weapons/pistol.md5mesh", mesh_text("the pistol", PISTOL_JOINTS, PISTOL_BLOCKS))
     for name, notes in FEEDBACK_TUNES.items():
         write_bytes(root, "sound/feedback/%s.wav" % name, tune_wav(notes))
+    write_bytes(root, "sound/weapons/fists_hit.wav", smack_wav())
+    write_bytes(root, "sound/weapons/fists_miss.wav", swish_wav())
 
 
 if __name__ == "__main__":

@@ -12,8 +12,11 @@ an event of type 0 ends a frame's events. The view's position is printed every f
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
 through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
 and a short wait before the doorway, whose door a trigger has opened by then, and asks for
-screenshots at the start, at the open door and in the east room; "quit" comes well
-before the events run out, since a short read is fatal.
+screenshots at the start, at the open door and in the east room. There the player, its pistol up
+since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
+MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
+fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
+raise. "quit" comes well before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
 """
@@ -26,6 +29,9 @@ SYSEV_KEY = 1
 SYSEV_CONSOLE = 7
 KEY_W = ord("w")
 KEY_SPACE = 32
+KEY_1 = ord("1")  # the default "_impulse0": the fists
+KEY_2 = ord("2")  # the default "_impulse1": the pistol
+KEY_MOUSE1 = 187  # the default "_attack"
 
 # The configuration files the engine reads at start-up, in its order; None: missing.
 CONFIG_READS = ["editor.cfg", "default.cfg", "vorn3.cfg", "autoexec.cfg"]
@@ -43,7 +49,14 @@ DOORWAY_SHOT = DOOR_STOP + 20
 DOOR_GO = DOOR_STOP + 25
 WALK_END = DOOR_GO + 55     # a third of the way into the east room
 END_SHOT = WALK_END + 20
-QUIT_AT = END_SHOT + 10
+# In the east room the player, who spawned with the pistol up (its best weapon), switches to the
+# fists, punches the air and switches back; each switch lowers one weapon and raises the other,
+# 0.3 s each. The weapons' scripts print each raise while "g_debugWeapon" is on.
+FISTS_UP = END_SHOT + 10
+PUNCH_AT = FISTS_UP + 50
+PISTOL_BACK = PUNCH_AT + 30
+WEAPON_SHOT = PISTOL_BACK + 50
+QUIT_AT = WEAPON_SHOT + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -63,6 +76,7 @@ def frame_events(frame):
     events = []
     if frame == 0:
         events.append(console("set g_showviewpos 1"))
+        events.append(console("set g_debugWeapon 1"))
     if frame == START_SHOT:
         events.append(console("screenshot"))
     if frame == WALK_START:
@@ -80,6 +94,18 @@ def frame_events(frame):
     if frame == WALK_END:
         events.append(key(KEY_W, False))
     if frame == END_SHOT:
+        events.append(console("screenshot"))
+    for at, code in ((FISTS_UP, KEY_1), (PISTOL_BACK, KEY_2)):
+        if frame == at:
+            events.append(key(code, True))
+        if frame == at + 2:
+            events.append(key(code, False))
+    if frame == PUNCH_AT:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == PUNCH_AT + 2:
+        events.append(key(KEY_MOUSE1, False))
+
+    if frame == WEAPON_SHOT:
         events.append(console("screenshot"))
     if frame == QUIT_AT:
         events.append(console("quit"))
@@ -118,8 +144,8 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, QUIT_AT))
     return 0
 
 

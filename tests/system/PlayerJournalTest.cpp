@@ -1,7 +1,8 @@
 // The main job's journal as a child process: the shipped walk (scripts/make_journal.py) replayed
 // with "com_journal 2" on the two-room map. Its key events move the player from the start through
-// the doorway into the east room; its console events take three screenshots and quit. Tics
-// follow the host clock, so positions are checked against the rooms, not to the unit.
+// the doorway into the east room, where it switches from the pistol to the fists, punches and
+// switches back; its console events take four screenshots and quit. Tics follow the host clock,
+// so positions are checked against the rooms, not to the unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,7 +70,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
     ASSERT_GT(walk.size(), 100u) << run.output;
-    ASSERT_EQ(shots.size(), 3u) << run.output;
+    ASSERT_EQ(shots.size(), 4u) << run.output;
     for (const viewPosition_t& p : walk) {
         ASSERT_NEAR(p.x, CAMERA_X, 0.5f) << "the player keeps to its plane";
     }
@@ -93,7 +94,44 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
-    EXPECT_EQ(written, 3);
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+// After the east room's screenshot: the fists come up, punch, and the pistol comes back up before
+// the last screenshot. The weapons' scripts print each raise ("g_debugWeapon" is on).
+TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
+    vxTempFolder folder{"vx_player_journal_weapons"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t eastShot = out.find("Wrote screenshots/shot00003.tga");
+    ASSERT_NE(eastShot, std::string::npos) << out;
+    // The pistol is up from the spawn: nothing is raised before the switch.
+    EXPECT_EQ(out.rfind(": raised", eastShot), std::string::npos) << out;
+    const size_t fists = out.find("weapon_fists: raised", eastShot);
+    ASSERT_NE(fists, std::string::npos) << out;
+    const size_t punch = out.find("weapon state : Fire", fists);
+    ASSERT_NE(punch, std::string::npos) << "the fists punch: " << out;
+    const size_t pistol = out.find("weapon_pistol: raised", punch);
+    ASSERT_NE(pistol, std::string::npos) << out;
+    const size_t lastShot = out.find("Wrote screenshots/shot00004.tga", pistol);
+    EXPECT_NE(lastShot, std::string::npos) << "the last screenshot shows the pistol back up: " << out;
+    // Each switch raises one weapon once.
+    EXPECT_EQ(out.find("weapon_fists: raised", fists + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("weapon_pistol: raised", pistol + 1), std::string::npos) << out;
 }
 
 }  // namespace
