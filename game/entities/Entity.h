@@ -216,6 +216,8 @@ public:
     virtual bool HandleSingleGuiCommand(vxEntity*, vxLexer*) { return false; }
     virtual void Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination);
     virtual bool CanInteract(int) const { return false; }
+    // Whether the clip model is a trigger volume the entity links itself, beside its physics.
+    virtual bool OwnsTriggerClipModel(const vxClipModel*) const { return false; }
     virtual void ShowEditingDialog() {}
     virtual void ClientThink();
     virtual void WriteToSnapshot(vxBitMsgDelta&) const {}

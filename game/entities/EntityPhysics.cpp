@@ -20,7 +20,8 @@ const int MAX_TRIGGER_CLIP_MODELS = 4096;
 
 // The triggers a scan gathered. Handlers run between one trigger and the next and may remove
 // entities or their clip models, so each is followed by handle and its clip model is used only
-// while its entity's physics still holds it. On the stack: a handler may start another scan.
+// while its entity (its physics, or the volumes it links itself) still holds it. On the stack: a
+// handler may start another scan.
 struct vxTriggerContacts {
     vxClipModel* clipModels[MAX_TRIGGER_CLIP_MODELS];
     vxEntityPtr<vxEntity> entities[MAX_TRIGGER_CLIP_MODELS];
@@ -45,7 +46,13 @@ struct vxTriggerContacts {
     // The trigger of entry i while it and its clip model are still there.
     vxEntity* Trigger(int i) const {
         vxEntity* ent = entities[i].GetEntity();
-        if (!ent || !ent->PhysicsObject()) {
+        if (!ent) {
+            return nullptr;
+        }
+        if (ent->OwnsTriggerClipModel(clipModels[i])) {
+            return ent;
+        }
+        if (!ent->PhysicsObject()) {
             return nullptr;
         }
         const vxPhysics* phys = ent->PhysicsObject();

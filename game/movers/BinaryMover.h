@@ -188,6 +188,7 @@ public:
     void Show() override;
     void PreBind() override;
     void PostBind() override;
+    bool OwnsTriggerClipModel(const vxClipModel* clipModel) const override;
 
     // Lock level 0 unlocks; any other level locks the team and closes the door.
     void Lock(int level);
@@ -273,6 +274,7 @@ public:
     void Think() override;
     void PreBind() override;
     void PostBind() override;
+    bool OwnsTriggerClipModel(const vxClipModel* clipModel) const override;
 
     int Mode() const { return mode; }
     const vxClipModel* Trigger() const { return trigger; }

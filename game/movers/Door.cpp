@@ -395,6 +395,11 @@ void vxDoor::CalcTriggerBounds(float size, vxBounds& bounds) {
     bounds[1] -= origin;
 }
 
+// The pointers are cleared or replaced whenever a volume is freed, so a stale one never matches.
+bool vxDoor::OwnsTriggerClipModel(const vxClipModel* clipModel) const {
+    return clipModel && (clipModel == trigger || clipModel == soundTrigger);
+}
+
 void vxDoor::StoreLocalTriggerPosition() {
     const vxClipModel* clipModel = trigger ? trigger : soundTrigger;
     if (!clipModel) {

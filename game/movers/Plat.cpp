@@ -173,6 +173,11 @@ void vxPlat::Think() {
 
 void vxPlat::PreBind() { vxMover_Binary::PreBind(); }
 
+// The pointers are cleared or replaced whenever a volume is freed, so a stale one never matches.
+bool vxPlat::OwnsTriggerClipModel(const vxClipModel* clipModel) const {
+    return clipModel && (clipModel == trigger || clipModel == topTrigger);
+}
+
 void vxPlat::PostBind() {
     vxMover_Binary::PostBind();
     StoreLocalTriggerPosition();

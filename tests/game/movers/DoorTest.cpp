@@ -158,6 +158,50 @@ TEST_F(DoorTest, TouchesOfTheTriggerUseTheDoor) {
     EXPECT_TRUE(rec->activations.empty());
 }
 
+// The door's volumes are its own clip models beside its physics: the contact scan of an entity
+// standing in one reaches the door.
+class DoorContactTest : public DoorTest {
+protected:
+    DoorContactTest() { world.Load(); }
+    ~DoorContactTest() override {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+        world.Free();
+    }
+
+    vxFloorCollisionWorld world;
+};
+
+TEST_F(DoorContactTest, AnEntityInTheTriggerVolumeUsesTheDoor) {
+    vxActivationRecorder* rec = SpawnRecorder("rec");
+    vxDoor* door = SpawnDoor(Keys({{"target", "rec"}}));
+    ASSERT_NE(door->Trigger(), nullptr);
+    vxSpawnTestEntity* outside = SpawnTest(Keys({{"name", "outside"}}));
+    PlaceBox(outside, vxVec3(0, 300, 0));
+    EXPECT_FALSE(outside->ContactTriggers());
+    EXPECT_TRUE(rec->activations.empty());
+
+    // 60 units in front of the door: inside the trigger, clear of the door's body.
+    vxSpawnTestEntity* inside = SpawnTest(Keys({{"name", "inside"}}));
+    PlaceBox(inside, vxVec3(0, 60, 0));
+    EXPECT_TRUE(inside->ContactTriggers());
+    EXPECT_EQ(rec->activations, Texts{"inside@1000"});
+    EXPECT_EQ(door->GetMoveState(), MOVING_TO_POS2);
+}
+
+TEST_F(DoorContactTest, ALockedDoorsSoundVolumeIsTouched) {
+    vxDoor* door = SpawnDoor(Keys({{"locked", "1"}, {"snd_locked", "door_locked"}}));
+    ASSERT_NE(door->SoundTrigger(), nullptr);
+    vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
+    PlaceBox(player, vxVec3(0, 40, 0));
+    EXPECT_TRUE(player->ContactTriggers());
+    EXPECT_EQ(door->NextLockedSoundTime(), 1000 + 10000);
+    delete player;
+}
+
 TEST_F(DoorTest, ASyncLockHoldsTheDoorWhileTheOtherIsOpen) {
     vxRecordingPlayer* player = SpawnPlayer(Keys({{"name", "player1"}}));
     vxActivationRecorder* rec = SpawnRecorder("rec");

@@ -4,6 +4,7 @@
 #include "game/entities/MoverEvents.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/movers/BinaryMoverTestSupport.h"
+#include "tests/game/movers/TriggerTestSupport.h"
 
 namespace {
 
@@ -96,6 +97,63 @@ TEST_F(PlatTest, ModeZeroRisesForALivingPlayerOnItsTriggerOnly) {
     Touch(plat, player, MOVER_TRIGGER_CLIP_ID);
     EXPECT_EQ(plat->GetMoveState(), MOVING_TO_POS2);
     EXPECT_EQ(plat->GetActivator(), player);
+}
+
+// The plat's volumes are its own clip models beside its physics: the contact scan of a player
+// standing in one reaches the plat.
+class PlatContactTest : public PlatTest {
+protected:
+    PlatContactTest() {
+        world.Load();
+        PlaceBox(player, vxVec3(0, 0, 300));
+    }
+    ~PlatContactTest() override {
+        delete player;
+        player = nullptr;
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+        world.Free();
+    }
+
+    vxFloorCollisionWorld world;
+};
+
+TEST_F(PlatContactTest, APlayerInATriggerVolumeRaisesThePlat) {
+    // Lowered by 16 - 8 to the origin: the trigger reaches from there to 24 above.
+    vxPlat* plat =
+        SpawnPlat(Keys({{"name", "plat"}, {"origin", "0 0 8"}, {"mins", "-64 -64 0"}, {"maxs", "64 64 16"}}));
+    ASSERT_NE(plat->Trigger(), nullptr);
+    EXPECT_FALSE(player->ContactTriggers());
+    EXPECT_EQ(plat->GetMoveState(), AT_POS1);
+    player->PlaceAt(vxVec3(0, 0, 0));
+    EXPECT_TRUE(player->ContactTriggers());
+    EXPECT_EQ(plat->GetMoveState(), MOVING_TO_POS2);
+}
+
+TEST_F(PlatContactTest, ATogglesTopVolumeLowersIt) {
+    // Volumes at the origin and 100 above it, each 24 high.
+    vxPlat* plat = SpawnPlat(Keys({{"name", "plat"},
+                                   {"origin", "0 0 100"},
+                                   {"mins", "-64 -64 0"},
+                                   {"maxs", "64 64 16"},
+                                   {"mode", "2"},
+                                   {"height", "100"}}));
+    ASSERT_NE(plat->TopTrigger(), nullptr);
+    RunFrames(63);
+    player->PlaceAt(vxVec3(0, 0, 0));
+    EXPECT_TRUE(player->ContactTriggers());
+    ASSERT_EQ(plat->GetMoveState(), MOVING_TO_POS2);
+    ASSERT_NE(FramesUntilState(plat, AT_POS2, 100), -1);
+    RunFrames(63);
+    EXPECT_TRUE(player->ContactTriggers()) << "the lower volume is touched and ignored at the top";
+    EXPECT_EQ(plat->GetMoveState(), AT_POS2);
+    player->PlaceAt(vxVec3(0, 0, 90));
+    EXPECT_TRUE(player->ContactTriggers());
+    RunFrames(1);
+    EXPECT_EQ(plat->GetMoveState(), MOVING_TO_POS1);
 }
 
 TEST_F(PlatTest, ModeOneHasNoTriggerAndStaysUpWhileRidden) {

@@ -15,6 +15,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/game/physics/PhysicsTestSupport.h"
 
 class vxActivationRecorder : public vxEntity {
 public:
@@ -79,6 +80,28 @@ public:
 private:
     vxPlane plane;
 };
+
+// A floor far below the movers, loaded into the real collision models for fixtures whose
+// entities scan for the triggers they overlap. Load in the fixture's constructor; Free after its
+// entities are gone.
+class vxFloorCollisionWorld {
+public:
+    vxFloorCollisionWorld();
+    void Load();
+    void Free();
+
+private:
+    vxPhysicsTestMaterials materials;
+    vxPhysicsTestFiles files;
+    vxMapFile map;
+    vxScopedGlobal<vxCollisionModelManager> installedCollision;
+    vxScopedGlobal<vxCollisionMaterials> installedMaterials;
+    vxScopedGlobal<vxFileSystem> installedFiles;
+    vxScopedGlobal<vxLibFileSystem> installedLibFiles;
+};
+
+// An entity of a 32 x 32 x 64 box at the origin, linked where the triggers find it.
+void PlaceBox(vxEntity* ent, const vxVec3& origin);
 
 class MoverTriggerTest : public MapEntityTest {
 protected:
