@@ -51,9 +51,9 @@ const char* const fourWheelJointKeys[] = {"wheelJointFrontLeft", "wheelJointFron
                                           "wheelJointRearRight"};
 const char* const fourWheelHingeKeys[] = {"steeringHingeFrontLeft", "steeringHingeFrontRight"};
 
-const char* const sixWheelBodyKeys[] = {"wheelBodyFrontLeft",  "wheelBodyFrontRight", "wheelBodyMiddleLeft",
+const char* const sixWheelBodyKeys[] = {"wheelBodyFrontLeft",   "wheelBodyFrontRight", "wheelBodyMiddleLeft",
                                         "wheelBodyMiddleRight", "wheelBodyRearLeft",   "wheelBodyRearRight"};
-const char* const sixWheelJointKeys[] = {"wheelJointFrontLeft",  "wheelJointFrontRight", "wheelJointMiddleLeft",
+const char* const sixWheelJointKeys[] = {"wheelJointFrontLeft",   "wheelJointFrontRight", "wheelJointMiddleLeft",
                                          "wheelJointMiddleRight", "wheelJointRearLeft",   "wheelJointRearRight"};
 const char* const sixWheelHingeKeys[] = {"steeringHingeFrontLeft", "steeringHingeFrontRight", "steeringHingeRearLeft",
                                          "steeringHingeRearRight"};
@@ -212,14 +212,14 @@ vxAFEntity_VehicleSimple::~vxAFEntity_VehicleSimple() {
 }
 
 void vxAFEntity_VehicleSimple::Spawn() {
-    SetupWheels(renderEntity.origin, renderEntity.axis);
+    SetupWheels(false);
     for (float& angle : wheelAngles) {
         angle = 0.0f;
     }
     SetActivityFlags(THINK_LOGIC);
 }
 
-void vxAFEntity_VehicleSimple::SetupWheels(const vxVec3& modelOrigin, const vxMat3& modelAxis) {
+void vxAFEntity_VehicleSimple::SetupWheels(bool inFigurePose) {
     // Every key and joint first: a map that lacks one gets its error before anything is built.
     for (int i = 0; i < NUM_WHEELS; i++) {
         const char* key = simpleWheelJointKeys[i];
@@ -233,10 +233,9 @@ void vxAFEntity_VehicleSimple::SetupWheels(const vxVec3& modelOrigin, const vxMa
         }
     }
 
-    const vxVec3 points[4] = {vxVec3(WHEEL_POLYGON_HALF, WHEEL_POLYGON_HALF, 0),
-                              vxVec3(WHEEL_POLYGON_HALF, -WHEEL_POLYGON_HALF, 0),
-                              vxVec3(-WHEEL_POLYGON_HALF, -WHEEL_POLYGON_HALF, 0),
-                              vxVec3(-WHEEL_POLYGON_HALF, WHEEL_POLYGON_HALF, 0)};
+    const vxVec3 points[4] = {
+        vxVec3(WHEEL_POLYGON_HALF, WHEEL_POLYGON_HALF, 0), vxVec3(WHEEL_POLYGON_HALF, -WHEEL_POLYGON_HALF, 0),
+        vxVec3(-WHEEL_POLYGON_HALF, -WHEEL_POLYGON_HALF, 0), vxVec3(-WHEEL_POLYGON_HALF, WHEEL_POLYGON_HALF, 0)};
     vxTraceModel trm;
     trm.SetupPolygon(points, 4);
     trm.Translate(vxVec3(0, 0, -wheelRadius));
@@ -245,10 +244,22 @@ void vxAFEntity_VehicleSimple::SetupWheels(const vxVec3& modelOrigin, const vxMa
 
     vxPhysics_AF* figure = af.GetPhysics();
     vxAFBody* chassis = figure->GetBody(0);
+    // A figure just rebuilt by a restore stands in the pose it was built from, in the model frame
+    // its body 0 implies; the animation may have moved on since the spawn.
+    vxVec3 modelOrigin = renderEntity.origin;
+    vxMat3 modelAxis = renderEntity.axis;
+    if (inFigurePose) {
+        modelAxis = af.GetBaseAxis().Transpose() * chassis->GetWorldAxis();
+        modelOrigin = chassis->GetWorldOrigin() - af.GetBaseOrigin() * modelAxis;
+    }
     for (int i = 0; i < NUM_WHEELS; i++) {
         vxVec3 origin(0, 0, 0);
         vxMat3 axis;
-        animator.GetJointTransform(wheelJoints[i], 0, origin, axis);
+        if (inFigurePose) {
+            GetJointTransformForAnim(wheelJoints[i], af.GetModifiedAnim(), 0, origin, axis);
+        } else {
+            animator.GetJointTransform(wheelJoints[i], 0, origin, axis);
+        }
         origin = modelOrigin + origin * modelAxis;
         char name[32];
         snprintf(name, sizeof(name), "suspension%d", i);
@@ -260,16 +271,11 @@ void vxAFEntity_VehicleSimple::SetupWheels(const vxVec3& modelOrigin, const vxMa
 }
 
 void vxAFEntity_VehicleSimple::AddFigureParts() {
-    // The figure was just rebuilt where its declaration puts it: mount the wheels in the model
-    // frame its body 0 implies, as the spawn did, and the saved physics moves them with it.
-    vxAFBody* chassis = af.GetPhysics()->GetBody(0);
-    if (!chassis) {
+    if (!af.GetPhysics()->GetBody(0)) {
         return;
     }
-    const vxMat3 modelAxis = af.GetBaseAxis().Transpose() * chassis->GetWorldAxis();
-    const vxVec3 modelOrigin = chassis->GetWorldOrigin() - af.GetBaseOrigin() * modelAxis;
     wheelRadius = spawnArgs.GetFloat("wheelRadius", "20");
-    SetupWheels(modelOrigin, modelAxis);
+    SetupWheels(true);
 }
 
 void vxAFEntity_VehicleSimple::Save(vxSaveGame* savefile) const {
@@ -442,8 +448,7 @@ void vxAFEntity_VehicleWheeled::RollWheels(const vxDriveInput& input) {
     for (int i = 0; i < numWheels; i++) {
         const vxAFBody* wheel = wheels[i];
         // Accelerating wheels show the speed they are driven at, coasting ones their own.
-        const float v =
-            input.force == 0.0f ? wheel->GetLinearVelocity() * wheel->GetWorldAxis()[0] : input.velocity;
+        const float v = input.force == 0.0f ? wheel->GetLinearVelocity() * wheel->GetWorldAxis()[0] : input.velocity;
         if (wheelRadius != 0.0f) {
             wheelAngles[i] += v * FRAME_SECONDS / wheelRadius;
         }

@@ -81,9 +81,9 @@ public:
     vxClipModel* GetWheelModel() const { return wheelModel; }
 
 private:
-    // The wheel clip model and one suspension per wheel joint on body 0, the joints placed in
-    // the world by that model frame.
-    void SetupWheels(const vxVec3& modelOrigin, const vxMat3& modelAxis);
+    // The wheel clip model and one suspension per wheel joint on body 0: the joints at time 0 as
+    // the entity is drawn, or, for a restore, as the figure was built.
+    void SetupWheels(bool inFigurePose);
 
     vxClipModel* wheelModel;  // owned
     vxAFConstraint_Suspension* suspension[NUM_WHEELS];
@@ -114,7 +114,7 @@ protected:
     // The six-wheeled model drives every wheel and counter-steers the rear pair.
     void DriveThink(bool allWheelsDriven, bool counterSteerRear);
 
-    vxAFBody* wheels[MAX_WHEELS];                   // bodies of the figure
+    vxAFBody* wheels[MAX_WHEELS];                  // bodies of the figure
     vxAFConstraint_Hinge* steering[MAX_STEERING];  // constraints of the figure
     int wheelJoints[MAX_WHEELS];
     float wheelAngles[MAX_WHEELS];

@@ -603,8 +603,8 @@ void vxPlayer::UseVehicle() {
     if (!ent || !IsVehicle(ent)) {
         const vxVec3 start = EyePoint();
         vxTraceResult trace;
-        gameLocal->clip.Translation(trace, start, start + viewAngles.ToForward() * 80.0f, nullptr, mat3Identity,
-                                    0x801, this);
+        gameLocal->clip.Translation(trace, start, start + viewAngles.ToForward() * 80.0f, nullptr, mat3Identity, 0x801,
+                                    this);
         ent = trace.fraction < 1.0f && trace.c.entityNum >= 0 && trace.c.entityNum < MAX_GENTITIES
                   ? gameLocal->entities[trace.c.entityNum]
                   : nullptr;
