@@ -167,6 +167,8 @@ void vxAFEntity_Vehicle::Use(vxPlayer* other) {
     figure->Activate();
 }
 
+vxPlayer* vxAFEntity_Vehicle::GetDriver() const { return player.GetEntity(); }
+
 float vxAFEntity_Vehicle::GetSteerAngle() {
     const vxPlayer* driver = player.GetEntity();
     const float ideal = driver ? driver->userCmd.rightMove * STEER_PER_RIGHT_MOVE : 0.0f;

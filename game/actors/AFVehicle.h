@@ -28,7 +28,7 @@ public:
     float GetSteerAngle();
 
     // Null when nobody drives, also once the driver has left the game.
-    vxPlayer* GetDriver() const { return player.GetEntity(); }
+    vxPlayer* GetDriver() const;
     int GetEyesJoint() const { return eyesJoint; }
     int GetSteeringWheelJoint() const { return steeringWheelJoint; }
     float GetWheelRadius() const { return wheelRadius; }

@@ -289,6 +289,21 @@ TEST_F(AFVehicleTest, TheDriverSitsAtTheEyesBoundToBodyZeroAndOnlyTheDriverLeave
     EXPECT_EQ(car->GetDriver(), second);
 }
 
+TEST_F(AFVehicleTest, TheVehicleImpulseShowsTheDriverAndLeavesAndWithNothingAheadDoesNothing) {
+    vxAFEntity_VehicleSimple* car = SpawnSimple();
+    ASSERT_NE(car, nullptr);
+    vxRecordingPlayer* driver = Driver(car, 0, 0);
+    driver->Hide();
+    driver->PerformImpulse(40);
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_EQ(driver->GetBindMaster(), nullptr);
+    EXPECT_FALSE(driver->IsHidden());
+    // An empty clip world ahead: no vehicle to enter.
+    driver->PerformImpulse(40);
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_FALSE(driver->IsHidden());
+}
+
 TEST_F(AFVehicleTest, WithoutAnEyesJointTheDriverSitsAtBodyZero) {
     vxDict keys = SimpleKeys();
     keys.Set("eyesJoint", "seat");
