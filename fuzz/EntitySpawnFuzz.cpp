@@ -108,7 +108,11 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_radiochatter", "vxFuncRadioChatter"},
                                                           {"func_animated", "vxAnimated"},
                                                           {"func_chain", "vxChain"},
-                                                          {"monster_actor", "vxActor"}};
+                                                          {"monster_actor", "vxActor"},
+                                                          {"af_vehicle", "vxAFEntity_Vehicle"},
+                                                          {"af_vehicle_simple", "vxAFEntity_VehicleSimple"},
+                                                          {"af_vehicle_4wheels", "vxAFEntity_VehicleFourWheels"},
+                                                          {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
@@ -343,7 +347,19 @@ const char* const keys[] = {"name",
                             "pain_delay",
                             "isXlocked",
                             "eye_height",
-                            "bone_leftEye"};
+                            "bone_leftEye",
+                            "eyesJoint",
+                            "steeringWheelJoint",
+                            "wheelRadius",
+                            "steerSpeed",
+                            "smoke_vehicle_dust",
+                            "articulatedFigure",
+                            "wheelJointFrontLeft",
+                            "wheelJointRearRight",
+                            "wheelBodyFrontLeft",
+                            "wheelBodyMiddleRight",
+                            "steeringHingeFrontLeft",
+                            "steeringHingeRearRight"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -415,7 +431,11 @@ const char* const values[] = {"",
                               "monster_actor",
                               "*",
                               "neck chest -origin",
-                              "0.25"};
+                              "0.25",
+                              "af_vehicle",
+                              "af_vehicle_simple",
+                              "af_vehicle_4wheels",
+                              "af_vehicle_6wheels"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {

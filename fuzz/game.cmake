@@ -37,6 +37,7 @@ vx_add_fuzz(weapon_restore SOURCES WeaponRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
   ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp ${PROJECT_SOURCE_DIR}/game/entities/AnimatedEntity.cpp
   ${PROJECT_SOURCE_DIR}/game/actors/AF.cpp
+  ${PROJECT_SOURCE_DIR}/game/actors/AFVehicle.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerSave.cpp
