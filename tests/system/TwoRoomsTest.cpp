@@ -240,12 +240,12 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 }
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
-// and a half in, seen by the side camera of the player put in the east room. Just after the map
-// starts its legs hide the lit box behind them; at 4 s (before the doorway first closes) it lies
-// on the floor and the box's lit front shows there.
+// and a half in, seen by the side camera of the player put in the east room. Once the wipe (62
+// tics) has opened the map its legs hide the lit box behind them; at 4 s (before the doorway
+// first closes) it lies on the floor and the box's lit front shows there.
 TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
-                                 "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+                                 "66", "+screenshot", "+wait", "182", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
