@@ -84,16 +84,17 @@ TEST(MainMenuTest, StartPlaysTheMapEscapeOpensTheMenuAndQuitQuits) {
     std::ofstream(save + "/base/journal.dat", std::ios::binary) << MenuJournal();
     std::ofstream(save + "/base/journaldata.dat", std::ios::binary) << ConfigReads();
 
-    const std::vector<std::string> args = {"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath",
-                                           folder / "config", "+set", "fs_savepath", save, "+set", "com_journal",
-                                           "2"};
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath", save,          "+set", "com_journal",   "2"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_EQ(run.exitCode, 0) << "Quit quits before the journal runs out\n" << run.output;
-    const char* const inOrder[] = {"session initialized", "----- Map Initialization -----", "Map: two_rooms",
-                                   "msec to load two_rooms", "in the map", "----- Game Map Shutdown -----"};
+    const char* const inOrder[] = {"session initialized", "----- Map Initialization -----",
+                                   "Map: two_rooms",      "msec to load two_rooms",
+                                   "in the map",          "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
         at = run.output.find(line, at);

@@ -240,12 +240,14 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 }
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
-// and a half in, seen by the side camera of the player put in the east room. Once the wipe (62
-// tics) has opened the map its legs hide the lit box behind them; at 4 s (before the doorway
-// first closes) it lies on the floor and the box's lit front shows there.
+// and a half in, seen by the side camera of the player put in the east room. Just after the map
+// starts (without the wipe, which would hide the first shot) its legs hide the lit box behind
+// them; at 4 s (before the doorway first closes) it lies on the floor and the box's lit front
+// shows there.
 TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
-                                 "66", "+screenshot", "+wait", "182", "+screenshot", "+quit"});
+    const vxEngineRun run =
+        Run({"+set", "com_wipeSeconds", "0", "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90",
+             "+wait", "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
@@ -326,10 +328,9 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
-        "----- Map Initialization -----",      "Map: two_rooms",
-        "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...21 entities spawned, 0 inhibited", "==== Processing events ====", "msec to load two_rooms",
-        "----- Game Map Shutdown -----"};
+        "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
+        "2 areas visible on average",     "Spawning entities",      "...21 entities spawned, 0 inhibited",
+        "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
         at = run.output.find(line, at);
