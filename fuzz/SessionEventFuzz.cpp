@@ -48,8 +48,8 @@ public:
 };
 
 const char* const sessionCommands[] = {
-    "map two_rooms", "devmap other", "died", "disconnect", "endOfDemo", "map", "map ../up", "map .", "map a/./b",
-    "devmap", "map two_rooms.map", "unknown words here",
+    "map two_rooms", "devmap other", "died",      "disconnect", "endOfDemo",         "map",
+    "map ../up",     "map .",        "map a/./b", "devmap",     "map two_rooms.map", "unknown words here",
 };
 
 vxCallLog callLog;
