@@ -151,7 +151,7 @@ void vxDebris::Launch() {
     }
     physics.SetLinearVelocity(linear, 0);
     physics.SetAngularVelocity(angularVelocity * axis, 0);
-    physics.SetLiquidGravity(spawnArgs.GetFloat("waterGravityMult", "1"));
+    physics.SetLiquidGravityScale(spawnArgs.GetFloat("waterGravityMult", "1"));
 
     physics.SetOrigin(PhysicsObject()->GetOrigin(0), -1);
     physics.SetAxis(axis, -1);

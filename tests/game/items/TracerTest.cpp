@@ -286,12 +286,11 @@ TEST_F(RailBeamTest, TheBeamStandsFadesAndNarrowsOverItsTime) {
         std::vector<Sample> samples;
     };
     const Case cases[] = {
-        {"no fade: the colour jumps at the end",
-         {{"beam_time", "1"}},
-         {{496, 1.0f, 1.7f}, {1008, 0.0f, 1.7f}}},
+        {"no fade: the colour jumps at the end", {{"beam_time", "1"}}, {{496, 1.0f, 1.7f}, {1008, 0.0f, 1.7f}}},
         {"fading over the last half, narrowing throughout",
          {{"beam_time", "1"}, {"beam_fadeout", "0.5"}, {"beam_end_width", "5.7"}, {"beamfade_color", "0.2 0 0 0"}},
-         {{496, 1.0f, 1.7f + 4.0f * 0.496f}, {752, 1.0f - 0.8f * 0.256f / 0.5f, 1.7f + 4.0f * 0.752f},
+         {{496, 1.0f, 1.7f + 4.0f * 0.496f},
+          {752, 1.0f - 0.8f * 0.256f / 0.5f, 1.7f + 4.0f * 0.752f},
           {1008, 0.2f, 5.7f}}},
         {"no time: the fade colour from the first update",
          {{"beam_time", "0"}, {"beam_end_width", "5.7"}},
