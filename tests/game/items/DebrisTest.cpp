@@ -230,7 +230,9 @@ TEST_F(DebrisTest, RandomVelocityScalesEachComponentByItsOwnDraw) {
     };
     const Case cases[] = {
         {"the default spread", {}, 0.35f, 0.0f},
-        {"a spread of its own, with spin", {{"linear_velocity_rand", "0.1"}, {"angular_velocity_rand", "0.5"}}, 0.1f,
+        {"a spread of its own, with spin",
+         {{"linear_velocity_rand", "0.1"}, {"angular_velocity_rand", "0.5"}},
+         0.1f,
          0.5f},
         {"a negative spin spread is ignored", {{"angular_velocity_rand", "-0.5"}}, 0.35f, 0.0f},
     };
@@ -332,9 +334,8 @@ TEST_F(DebrisTest, BounceSoundsFollowTheirIntervalAndTheContactSpeed) {
 TEST_F(DebrisTest, TheSmokeTrailEndsOrStartsAgainWhenItsSystemRunsOut) {
     for (const char* continuous : {"0", "1"}) {
         SCOPED_TRACE(continuous);
-        vxProbedDebris* debris =
-            Launched(Keys({{"smoke_fly", "smoke_trail"}, {"smoke_continuous", continuous}, {"fuse", "10"}}),
-                     vxVec3(0, 0, -300));
+        vxProbedDebris* debris = Launched(
+            Keys({{"smoke_fly", "smoke_trail"}, {"smoke_continuous", continuous}, {"fuse", "10"}}), vxVec3(0, 0, -300));
         EXPECT_EQ(&particle, debris->FlySmoke());
         EXPECT_EQ(game.time, debris->FlySmokeTime());
         Frames(debris, 1);
@@ -354,12 +355,18 @@ TEST_F(DebrisTest, BothEndsHideStopAndRemoveThePieceOnce) {
     };
     const Case cases[] = {
         {"fuse", {{"fuse", "1"}}, [](vxDebris* d) { d->ProcessEventNow(&EV_Fizzle); }, &EV_Fizzle},
-        {"explosion", {{"fuse", "1"}, {"detonate_on_fuse", "1"}}, [](vxDebris* d) { d->ProcessEventNow(&EV_Explode); },
+        {"explosion",
+         {{"fuse", "1"}, {"detonate_on_fuse", "1"}},
+         [](vxDebris* d) { d->ProcessEventNow(&EV_Explode); },
          &EV_Explode},
-        {"killed", {{"fuse", "1"}}, [](vxDebris* d) { d->Killed(nullptr, nullptr, 10, vxVec3(0, 0, 1), 0); },
+        {"killed",
+         {{"fuse", "1"}},
+         [](vxDebris* d) { d->Killed(nullptr, nullptr, 10, vxVec3(0, 0, 1), 0); },
          &EV_Fizzle},
-        {"killed, detonating", {{"fuse", "1"}, {"detonate_on_death", "1"}},
-         [](vxDebris* d) { d->Killed(nullptr, nullptr, 10, vxVec3(0, 0, 1), 0); }, &EV_Explode},
+        {"killed, detonating",
+         {{"fuse", "1"}, {"detonate_on_death", "1"}},
+         [](vxDebris* d) { d->Killed(nullptr, nullptr, 10, vxVec3(0, 0, 1), 0); },
+         &EV_Explode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
