@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -210,6 +211,11 @@ TEST_F(DebrisTest, TheFuseDecidesTheEnd) {
             game.RemoveEntity(number);
         }
     }
+}
+
+TEST_F(DebrisTest, AFuseBeyondTheClockWaitsForEver) {
+    vxProbedDebris* debris = Launched(Keys({{"fuse", "1e30"}}), vxVec3(0, 0, -300));
+    EXPECT_EQ(INT_MAX, PostedAt(debris, &EV_Fizzle));
 }
 
 TEST_F(DebrisTest, AMasslessPieceIsAGameError) {

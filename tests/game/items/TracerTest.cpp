@@ -380,3 +380,21 @@ TEST_F(RailBeamTest, OffsetsMoveTheBeamAndTheSmokeTowardsTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RailBeamTest, ASecondFiringMovesTheBeamAndHugeTimesStayInRange) {
+    std::unique_ptr<vxRailBeam> rail =
+        Fired(Keys({{"beam_time", "1e30"}, {"beam_fadeout", "1e30"}}), vxVec3(100, 0, 0));
+    const std::string h = std::to_string(rail->RenderHandle());
+    rail->Fire(vxVec3(0, 100, 0));
+    EXPECT_EQ(std::vector<std::string>({"add " + h, "update " + h}), renderWorld.calls);
+    ExpectVec(vxVec3(0, 100, 0), BeamEnd(renderWorld.records[rail->RenderHandle()]), "moved end");
+    // A beam that lasts past the clock's range stands in its colour.
+    game.time += 16;
+    rail->Update();
+    EXPECT_FLOAT_EQ(1.0f, renderWorld.records[rail->RenderHandle()].shaderParms[0]);
+    EXPECT_TRUE(owner->thinkFlags & THINK_PARTICLES);
+}
+
+}  // namespace
