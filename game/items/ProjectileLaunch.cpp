@@ -60,8 +60,11 @@ vxProjectile::~vxProjectile() {
 
 void vxProjectile::Spawn() {
     physicsObj.SetSelf(this);
+    // Only a trace model has a mass; without one the body flies through everything.
     const vxClipModel* current = PhysicsObject() ? PhysicsObject()->GetClipModel() : nullptr;
-    physicsObj.SetClipModel(current ? new vxClipModel(current) : nullptr, 1.0f);
+    if (current && current->IsTraceModel()) {
+        physicsObj.SetClipModel(new vxClipModel(current), 1.0f);
+    }
     physicsObj.SetContents(0);
     physicsObj.SetClipMask(0);
     physicsObj.PutToRest();
