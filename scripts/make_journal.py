@@ -120,6 +120,7 @@ def frame_events(frame):
         events.append(console("screenshot"))
     if frame == AIM_AT:
         events.append(console("set g_mouselook 0"))
+        events.append(console("set g_debugDamage 1"))  # each impact names the material it hit
     if frame == AIM_AT + 1:
         events.append(key(KEY_W, True))
     if frame == AIM_AT + 3:
