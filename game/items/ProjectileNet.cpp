@@ -28,6 +28,20 @@ float BitsFloat(int bits) {
 
 bool IsFinite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The local index of a material the server named; -1 for one this client cannot map, which a
+// peer's bad index must not turn into a game error.
+int LocalMaterialIndex(int index) {
+    const int client = gameLocal->localClientNum;
+    if (index < 0 || client < 0 || client >= MAX_CLIENTS) {
+        return -1;
+    }
+    const vxList<int>& remap = gameLocal->clientDeclRemap[client][DECL_MATERIAL];
+    if (remap.Num() == 0) {
+        return index;
+    }
+    return index < remap.Num() ? remap[index] : -1;
+}
+
 const int VELOCITY_EXPONENT_BITS = 5;
 const int VELOCITY_MANTISSA_BITS = 10;
 
@@ -153,7 +167,7 @@ bool vxProjectile::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) 
     collision.c.normal = msg.ReadDir(24);
     const int index = msg.ReadBits(32);
     if (index != -1 && declManager) {
-        const int local = gameLocal->ClientRemapDecl(DECL_MATERIAL, index);
+        const int local = LocalMaterialIndex(index);
         // An index the table does not hold means no material.
         if (local >= 0 && local < declManager->GetNumDecls(DECL_MATERIAL)) {
             collision.c.material = declManager->MaterialByIndex(local, false);
