@@ -22,12 +22,15 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/items/Debris.h"
+#include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
+#include "fuzz/ProjectileFuzzSupport.h"
 
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
@@ -133,6 +136,25 @@ void Start() {
     fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxDebris");
     fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
     fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
+    // Projectiles that can fly: a bullet and a grenade that throws the debris.
+    const char* const bullet[][2] = {{"classname", "fuzz_bullet"}, {"spawnclass", "vxProjectile"}, {"size", "2 2 2"},
+                                     {"mass", "1"}, {"velocity", "900 0 0"}, {"fuse", "1"},
+                                     {"detonate_on_world", "1"}, {"impact_damage_effect", "1"}, {"tracers", "1"},
+                                     {"model_tracer", "models/tracer"}, {"def_damage", "fuzz_ent"}};
+    for (const auto& kv : bullet) {
+        fuzzGame.defs["fuzz_bullet"].Set(kv[0], kv[1]);
+    }
+    const char* const grenade[][2] = {{"classname", "fuzz_grenade"}, {"spawnclass", "vxProjectile"},
+                                      {"size", "4 4 4"}, {"mass", "5"}, {"velocity", "300 0 0"}, {"gravity", "800"},
+                                      {"bounce", "0.5"}, {"contact_friction", "0.5"}, {"fuse", "0.5"},
+                                      {"detonate_on_fuse", "1"}, {"debris_count", "5"}, {"def_debris", "fuzz_debris"},
+                                      {"def_splash_damage", "fuzz_ent"}, {"model_detonate", "models/boom"},
+                                      {"mtr_explode_light_shader", "lights/boom"}, {"explode_light_radius", "64"}};
+    for (const auto& kv : grenade) {
+        fuzzGame.defs["fuzz_grenade"].Set(kv[0], kv[1]);
+    }
+    fuzzGame.defs["fuzz_debris"].Set("mass", "1");
+    collisionModelManager = &emptyCollision;
     fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
     fuzzGame.defs["fuzz_list"].Set("def2", "fuzz_debris");
     for (const auto& def : mapClasses) {
@@ -415,7 +437,9 @@ const char* const values[] = {"",
                               "monster_actor",
                               "*",
                               "neck chest -origin",
-                              "0.25"};
+                              "0.25",
+                              "fuzz_bullet",
+                              "fuzz_grenade"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -490,6 +514,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const std::exception&) {
             }
         }
+        // Projectiles and debris are sent off as their launchers do, then fly a few frames.
+        const int number = ent->entityNumber;
+        const int startTime = fuzzGame.time;
+        try {
+            if (ent->IsOfClass(vxProjectile::Type)) {
+                vxProjectile* p = static_cast<vxProjectile*>(ent);
+                p->PrepareLaunch(nullptr, vxVec3(0, 0, 0), vxVec3(1, 0, 0));
+                p->Launch(vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 10), 0.25f, 1.0f, 2.0f);
+            } else if (ent->IsOfClass(vxDebris::Type)) {
+                static_cast<vxDebris*>(ent)->PlaceAt(nullptr, vxVec3(0, 0, 0), mat3Identity);
+                static_cast<vxDebris*>(ent)->Launch();
+            }
+            for (int frame = 0; frame < 4 && fuzzGame.entities[number] == ent; frame++) {
+                fuzzGame.time += 300;
+                vxEvent::ServiceEvents();
+                if (fuzzGame.entities[number] == ent) {
+                    ent->Think();
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        fuzzGame.time = startTime;
         // The posted spawn events may raise game errors too ("bind" naming the entity itself).
         try {
             vxEvent::ServiceEvents();

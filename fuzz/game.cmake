@@ -88,3 +88,8 @@ vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_
 # no sound samples, so it takes the core-only form.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/EditSelection.cpp PROPERTIES COMPILE_DEFINITIONS
   VX_GAME_CORE_ONLY)
+# A client projectile reading arbitrary snapshots and impact events.
+vx_add_fuzz(projectile_net SOURCES ProjectileNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The projectile's and the debris' own save records read into a flying, an exploded projectile and
+# a piece of debris.
+vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
