@@ -4,7 +4,8 @@
 // "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
 // list entries of the table, actors read their damage-zone and copied-joint keys, and the
 // animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
-// then its curve is built, it is presented, and it is removed. A refused spawn is a game error (caught here); a crash,
+// then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
+// frames over a floor, bouncing, fizzling, exploding or killed. A refused spawn is a game error (caught here); a crash,
 // a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/math/Angles.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
@@ -30,7 +32,6 @@
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
-#include "fuzz/ProjectileFuzzSupport.h"
 
 vxCommon* common = &testCommon;
 vxDeclManager* declManager = nullptr;
@@ -74,6 +75,69 @@ public:
 
 vxFuzzGame fuzzGame;
 vxRenderWorldDouble renderWorld;
+
+// The world a launched piece of debris flies in: a floor at height 0, solid from below, and
+// nothing else; installed only while debris flies.
+class vxDebrisFloor : public vxCollisionModelManager {
+public:
+    void LoadMap(const vxMapFile*) override {}
+    void FreeMap() override {}
+    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
+    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
+        return CM_TRACE_MODEL_HANDLE;
+    }
+    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
+    const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
+    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
+        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
+        return true;
+    }
+    bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
+        contents = 1;
+        return true;
+    }
+    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
+    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
+    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
+    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
+                     const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle, const vxVec3&,
+                     const vxMat3&) override {
+        *results = vxTraceResult();
+        results->fraction = 1.0f;
+        results->endpos = end;
+        results->endAxis = trmAxis;
+        if ((contentMask & 1) && start.z >= 0.0f && end.z < 0.0f) {
+            results->fraction = start.z / (start.z - end.z);
+            results->endpos = start + (end - start) * results->fraction;
+            results->c.point = results->endpos;
+            results->c.normal.Set(0.0f, 0.0f, 1.0f);
+            results->c.contents = 1;
+            results->c.entityNum = ENTITYNUM_WORLD;
+        }
+    }
+    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
+                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        *results = vxTraceResult();
+        results->fraction = 1.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis;
+    }
+    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
+                 const vxMat3&) override {
+        return 0;
+    }
+    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
+                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        return 0;
+    }
+    void DebugOutput(const vxVec3&) override {}
+    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
+    void ModelInfo(vxCollisionModelHandle) override {}
+    void ListModels() override {}
+    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
+};
+
+vxDebrisFloor debrisFloor;
 
 // The map classes by their definition names.
 const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vxSpawnableEntity"},
@@ -134,9 +198,26 @@ void Start() {
     // What breakables throw, launchers fire and random spawners draw from.
     fuzzGame.defs["fuzz_debris"].Set("classname", "fuzz_debris");
     fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxDebris");
+    // Brass as a weapon throws it: a light, bouncing, spinning piece with a fuse and a bounce sound.
+    vxDict& brass = fuzzGame.defs["fuzz_brass"];
+    brass.Set("classname", "fuzz_brass");
+    brass.Set("spawnclass", "vxDebris");
+    brass.Set("mass", "0.1");
+    brass.Set("velocity", "0 40 120");
+    brass.Set("angular_velocity", "90 180 0");
+    brass.Set("random_velocity", "1");
+    brass.Set("angular_velocity_rand", "0.5");
+    brass.Set("bounce", "0.6");
+    brass.Set("contact_friction", "0.2");
+    brass.Set("gravity", "1066");
+    brass.Set("fuse", "0.1");
+    brass.Set("snd_bounce", "brass_bounce");
+    brass.Set("next_sound_time", "32");
+    brass.Set("smoke_fly", "brass_smoke");
+    brass.Set("health", "1");
     fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
     fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
-    // Projectiles that can fly: a bullet and a grenade that throws the debris.
+    // Projectiles that fly: a bullet with a tracer, and a grenade that throws the debris.
     const char* const bullet[][2] = {{"classname", "fuzz_bullet"}, {"spawnclass", "vxProjectile"}, {"size", "2 2 2"},
                                      {"mass", "1"}, {"velocity", "900 0 0"}, {"fuse", "1"},
                                      {"detonate_on_world", "1"}, {"impact_damage_effect", "1"}, {"tracers", "1"},
@@ -146,15 +227,13 @@ void Start() {
     }
     const char* const grenade[][2] = {{"classname", "fuzz_grenade"}, {"spawnclass", "vxProjectile"},
                                       {"size", "4 4 4"}, {"mass", "5"}, {"velocity", "300 0 0"}, {"gravity", "800"},
-                                      {"bounce", "0.5"}, {"contact_friction", "0.5"}, {"fuse", "0.5"},
-                                      {"detonate_on_fuse", "1"}, {"debris_count", "5"}, {"def_debris", "fuzz_debris"},
+                                      {"bounce", "0.5"}, {"contact_friction", "0.5"}, {"fuse", "0.1"},
+                                      {"detonate_on_fuse", "1"}, {"debris_count", "5"}, {"def_debris", "fuzz_brass"},
                                       {"def_splash_damage", "fuzz_ent"}, {"model_detonate", "models/boom"},
                                       {"mtr_explode_light_shader", "lights/boom"}, {"explode_light_radius", "64"}};
     for (const auto& kv : grenade) {
         fuzzGame.defs["fuzz_grenade"].Set(kv[0], kv[1]);
     }
-    fuzzGame.defs["fuzz_debris"].Set("mass", "1");
-    collisionModelManager = &emptyCollision;
     fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
     fuzzGame.defs["fuzz_list"].Set("def2", "fuzz_debris");
     for (const auto& def : mapClasses) {
@@ -365,7 +444,29 @@ const char* const keys[] = {"name",
                             "pain_delay",
                             "isXlocked",
                             "eye_height",
-                            "bone_leftEye"};
+                            "bone_leftEye",
+                            "velocity",
+                            "angular_velocity",
+                            "linear_friction",
+                            "angular_friction",
+                            "contact_friction",
+                            "bounce",
+                            "mass",
+                            "fuse",
+                            "random_velocity",
+                            "smoke_continuous",
+                            "linear_velocity_rand",
+                            "angular_velocity_rand",
+                            "waterGravityMult",
+                            "detonate_on_fuse",
+                            "snd_fly",
+                            "smoke_fly",
+                            "snd_bounce",
+                            "next_sound_time",
+                            "snd_fizzle",
+                            "smoke_fuse",
+                            "smoke_detonate",
+                            "detonate_on_death"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -438,6 +539,9 @@ const char* const values[] = {"",
                               "*",
                               "neck chest -origin",
                               "0.25",
+                              "fuzz_brass",
+                              "0 0 -600",
+                              "1e-30",
                               "fuzz_bullet",
                               "fuzz_grenade"};
 
@@ -459,6 +563,61 @@ void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
             pos += 2;
         }
     }
+}
+
+// Throws the piece as a thrower would, above the floor, and flies it until it ends or 20 frames
+// pass; the last input byte picks how it may end early. The piece may remove itself on the way.
+void FlyDebris(vxDebris* debris, uint8_t ending) {
+    vxEntityPtr<vxDebris> piece;
+    piece = debris;
+    const int startTime = fuzzGame.time;
+    collisionModelManager = &debrisFloor;
+    try {
+        debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
+        debris->Launch();
+        for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
+            fuzzGame.previousTime = fuzzGame.time;
+            fuzzGame.time += 16;
+            piece.GetEntity()->Think();
+            if (frame == 10 && piece.GetEntity()) {
+                switch (ending % 4) {
+                    case 1: piece.GetEntity()->Fizzle(); break;
+                    case 2: piece.GetEntity()->Explode(); break;
+                    case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
+                    default: break;
+                }
+            }
+            vxEvent::ServiceEvents();
+        }
+    } catch (const std::exception&) {
+    }
+    collisionModelManager = nullptr;
+    fuzzGame.time = startTime;
+    fuzzGame.previousTime = startTime;
+}
+
+// Launches the projectile as a weapon would, above the floor, and flies it until it is gone or
+// 20 frames pass; its fuse and impacts end it on the way.
+void FlyProjectile(vxProjectile* projectile) {
+    vxEntityPtr<vxProjectile> shot;
+    shot = projectile;
+    const int startTime = fuzzGame.time;
+    collisionModelManager = &debrisFloor;
+    try {
+        projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
+        projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f,
+                           1.0f, 2.0f);
+        for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
+            fuzzGame.previousTime = fuzzGame.time;
+            fuzzGame.time += 16;
+            shot.GetEntity()->Think();
+            vxEvent::ServiceEvents();
+        }
+    } catch (const std::exception&) {
+    }
+    collisionModelManager = nullptr;
+    fuzzGame.time = startTime;
+    fuzzGame.previousTime = startTime;
 }
 
 }  // namespace
@@ -514,32 +673,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const std::exception&) {
             }
         }
-        // Projectiles and debris are sent off as their launchers do, then fly a few frames.
-        const int number = ent->entityNumber;
-        const int startTime = fuzzGame.time;
-        try {
-            if (ent->IsOfClass(vxProjectile::Type)) {
-                vxProjectile* p = static_cast<vxProjectile*>(ent);
-                p->PrepareLaunch(nullptr, vxVec3(0, 0, 0), vxVec3(1, 0, 0));
-                p->Launch(vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 0, 10), 0.25f, 1.0f, 2.0f);
-            } else if (ent->IsOfClass(vxDebris::Type)) {
-                static_cast<vxDebris*>(ent)->PlaceAt(nullptr, vxVec3(0, 0, 0), mat3Identity);
-                static_cast<vxDebris*>(ent)->Launch();
-            }
-            for (int frame = 0; frame < 4 && fuzzGame.entities[number] == ent; frame++) {
-                fuzzGame.time += 300;
-                vxEvent::ServiceEvents();
-                if (fuzzGame.entities[number] == ent) {
-                    ent->Think();
-                }
-            }
-        } catch (const std::exception&) {
-        }
-        fuzzGame.time = startTime;
         // The posted spawn events may raise game errors too ("bind" naming the entity itself).
+        vxEntityPtr<vxEntity> spawned;
+        spawned = ent;
         try {
             vxEvent::ServiceEvents();
         } catch (const std::exception&) {
+        }
+        ent = spawned.GetEntity();
+        if (ent && ent->IsOfClass(vxDebris::Type)) {
+            FlyDebris(static_cast<vxDebris*>(ent), size ? data[size - 1] : 0);
+        } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
+            FlyProjectile(static_cast<vxProjectile*>(ent));
         }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {

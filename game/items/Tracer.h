@@ -137,7 +137,7 @@ private:
 // A beam from the muzzle to the impact point that stands, fades and leaves a line of smoke puffs.
 class vxRailBeam : public vxTracerEffect {
 public:
-    static const int MAX_SMOKE_PUFFS = 50;
+    static constexpr int MAX_SMOKE_PUFFS = 50;
 
     vxRailBeam(vxEntity* owner, const vxVec3& start);
     ~vxRailBeam() override;
