@@ -5,7 +5,7 @@
 // list entries of the table, actors read their damage-zone and copied-joint keys, and the
 // animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
 // then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
-// frames over a floor, bouncing, fizzling, exploding or killed. A refused spawn is a game error (caught here); a crash,
+// frames over a floor, bouncing, fizzling, exploding or killed, and projectiles are launched and flown there until they end. A refused spawn is a game error (caught here); a crash,
 // a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
