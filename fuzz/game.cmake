@@ -48,6 +48,9 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
 # Debris and tracers cast their particle declarations the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Debris.cpp ${PROJECT_SOURCE_DIR}/game/items/Tracer.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# So do the projectile's launch and its restore.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/ProjectileLaunch.cpp
+  ${PROJECT_SOURCE_DIR}/game/items/ProjectileNet.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)

@@ -218,7 +218,7 @@ void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& 
 
     damageDefName = spawnArgs.GetString("def_damage", "");
     damageDef = nullptr;
-    if (!damageDefName.Length() == 0) {
+    if (damageDefName.Length() != 0) {
         damageDef = gameLocal->LookupEntityDefDict(damageDefName.c_str(), true);
     }
 
