@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/files/File.h"
 #include "fuzz/EntityFuzzSupport.h"
 #include "fuzz/ProjectileFuzzSupport.h"
-#include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/items/Debris.h"
 #include "game/items/Projectile.h"

@@ -53,12 +53,18 @@ void BM_ProjectileThink_ours(benchmark::State& state) {
     g_projectileLights.SetBool(true);
     bench.game.defs["bench_shot"] = vxDict();
     vxDict& def = bench.game.defs["bench_shot"];
-    const char* const keys[][2] = {{"classname", "bench_shot"},    {"spawnclass", "vxProjectile"},
-                                   {"mass", "1"},                  {"velocity", "600 0 0"},
-                                   {"thrust", "20"},               {"thrust_end", "0.5"},
-                                   {"fuse", "3"},                  {"mtr_light_shader", "lights/shot"},
-                                   {"light_radius", "64"},         {"light_offset", "-4 0 0"},
-                                   {"tracers", "1"},               {"model_tracer", "models/tracer"}};
+    const char* const keys[][2] = {{"classname", "bench_shot"},
+                                   {"spawnclass", "vxProjectile"},
+                                   {"mass", "1"},
+                                   {"velocity", "600 0 0"},
+                                   {"thrust", "20"},
+                                   {"thrust_end", "0.5"},
+                                   {"fuse", "3"},
+                                   {"mtr_light_shader", "lights/shot"},
+                                   {"light_radius", "64"},
+                                   {"light_offset", "-4 0 0"},
+                                   {"tracers", "1"},
+                                   {"model_tracer", "models/tracer"}};
     for (const auto& kv : keys) {
         def.Set(kv[0], kv[1]);
     }
@@ -87,9 +93,9 @@ void BM_ProjectileThink_ours(benchmark::State& state) {
         }
         bench.game.time -= 16 * FRAMES;
     }
-    state.counters["think"] = benchmark::Counter(static_cast<double>(NUM_PROJECTILES) * FRAMES,
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["think"] =
+        benchmark::Counter(static_cast<double>(NUM_PROJECTILES) * FRAMES,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     g_projectileLights.SetBool(lights);
     renderModelManager = nullptr;
 }
@@ -133,17 +139,17 @@ void BM_ProjectileThink_loop(benchmark::State& state) {
                 }
                 s.origin += s.velocity * 0.016f;
                 s.fizzled = s.fizzled || now >= s.fuseTime;
-                s.lightOrigin = s.origin + s.axis[0] * s.lightOffset.x + s.axis[1] * s.lightOffset.y +
-                                s.axis[2] * s.lightOffset.z;
+                s.lightOrigin =
+                    s.origin + s.axis[0] * s.lightOffset.x + s.axis[1] * s.lightOffset.y + s.axis[2] * s.lightOffset.z;
                 s.lightAxis = s.axis;
             }
             benchmark::DoNotOptimize(shots.data());
         }
         now -= 16 * FRAMES;
     }
-    state.counters["think"] = benchmark::Counter(static_cast<double>(NUM_PROJECTILES) * FRAMES,
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["think"] =
+        benchmark::Counter(static_cast<double>(NUM_PROJECTILES) * FRAMES,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProjectileThink_loop)->Unit(benchmark::kMillisecond);
 
@@ -217,9 +223,9 @@ std::vector<vxShotStart> ShotStarts() {
         const float a = yaw(rng);
         vxVec3 dir(std::cos(a), std::sin(a), up(rng));
         dir.Normalize();
-        starts.push_back({vxVec3(-390.0f + 20.0f * static_cast<float>(i % 40),
-                                 -360.0f + 30.0f * static_cast<float>(i / 40), 24.0f),
-                          dir * 600.0f});
+        starts.push_back(
+            {vxVec3(-390.0f + 20.0f * static_cast<float>(i % 40), -360.0f + 30.0f * static_cast<float>(i / 40), 24.0f),
+             dir * 600.0f});
     }
     return starts;
 }

@@ -1,6 +1,6 @@
 // vxAI, the monster and bot AI. A stand-in until the AI arrives: only the trajectory prediction
-// the map entities throw with and the monster test of the projectiles. The AI sets the pointer to its own prediction; until then the
-// direction aims straight at the point.
+// the map entities throw with and the monster test of the projectiles. The AI sets the pointer to its own prediction;
+// until then the direction aims straight at the point.
 #ifndef VX_GAME_AI_AI_H
 #define VX_GAME_AI_AI_H
 

@@ -17,15 +17,15 @@
 #include "game/items/Projectile.h"
 #include "game/items/Tracer.h"
 #include "game/movers/BinaryMover.h"
-#include "game/network/NetEventQueue.h"
 #include "game/movers/Moveable.h"
+#include "game/network/NetEventQueue.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 
 namespace {
 
-const char* const surfaceTypes[16] = {"none",  "metal",      "stone",      "flesh",      "wood",      "cardboard",
-                                      "liquid", "glass",      "plastic",    "ricochet",   "surftype10", "surftype11",
+const char* const surfaceTypes[16] = {"none",       "metal",      "stone",      "flesh",     "wood",       "cardboard",
+                                      "liquid",     "glass",      "plastic",    "ricochet",  "surftype10", "surftype11",
                                       "surftype12", "surftype13", "surftype14", "surftype15"};
 
 const int SURFACE_NO_IMPACT = 0x100;
@@ -146,8 +146,8 @@ bool vxProjectile::Collide(const vxTraceResult& collision, const vxVec3& velocit
             ent->ApplyImpulse(this, collision.c.id, collision.c.point, dir * push);
         }
     }
-    if (ent && gameLocal->isMultiplayer && ent->IsOfClass(vxDoor::Type) &&
-        !static_cast<vxDoor*>(ent)->IsOpen() && !ent->spawnArgs.GetBool("no_touch", "0")) {
+    if (ent && gameLocal->isMultiplayer && ent->IsOfClass(vxDoor::Type) && !static_cast<vxDoor*>(ent)->IsOpen() &&
+        !ent->spawnArgs.GetBool("no_touch", "0")) {
         ent->ProcessEventNow1(&EV_Activate, this);
     }
 
@@ -226,7 +226,8 @@ bool vxProjectile::CheckDetonation(const vxDict& def, const vxTraceResult& colli
     if (!ent || (ent->IsOfClass(vxPlayer::Type) && static_cast<vxPlayer*>(ent)->noClip)) {
         return false;
     }
-    const bool detonate = HitsActor(ent) ? def.GetBool("detonate_on_actor", "0") : def.GetBool("detonate_on_world", "0");
+    const bool detonate =
+        HitsActor(ent) ? def.GetBool("detonate_on_actor", "0") : def.GetBool("detonate_on_world", "0");
     if (!detonate) {
         return false;
     }
@@ -344,8 +345,10 @@ void vxProjectile::Explode(const vxTraceResult& collision, vxEntity* ignore) {
     }
     StopSound(4, false);
     const int power = vxMath::FloatToIntSat(damageScale);
-    const char* sound = power == 2 ? "snd_explode2" : power == 3 ? "snd_explode3" : power == 4 ? "snd_explode4"
-                                                                                         : "snd_explode";
+    const char* sound = power == 2   ? "snd_explode2"
+                        : power == 3 ? "snd_explode3"
+                        : power == 4 ? "snd_explode4"
+                                     : "snd_explode";
     PlaySoundByKey(sound, 3, 0, true, nullptr);
     flySmokeTime = 0;
     Hide();
@@ -392,7 +395,8 @@ void vxProjectile::Explode(const vxTraceResult& collision, vxEntity* ignore) {
 }
 
 bool vxProjectile::ExplosionModel(const vxTraceResult& collision) {
-    vxStr fx = g_testParticle.GetInteger() == 1 ? g_testParticleName.GetString() : spawnArgs.GetString("model_detonate", "");
+    vxStr fx =
+        g_testParticle.GetInteger() == 1 ? g_testParticleName.GetString() : spawnArgs.GetString("model_detonate", "");
     if (fx.Length() == 0 && !(projectileFlags & FLAG_OWN_WOUND) && damageDef) {
         const vxMaterial* material = collision.c.material;
         const char* type = material && (SurfaceFlags(material) & 15) != 0 ? ProjectileSurfaceType(material) : "metal";
@@ -494,7 +498,8 @@ void vxProjectile::ThrowPieces(const char* defKey, float spread, float lift, flo
 void vxProjectile::Event_RadiusDamage(vxEntity* ignore) {
     const char* splash = spawnArgs.GetString("def_splash_damage", "");
     if (*splash) {
-        gameLocal->ApplyRadiusDamage(physicsObj.GetOrigin(), this, owner.GetEntity(), ignore, this, splash, damageScale);
+        gameLocal->ApplyRadiusDamage(physicsObj.GetOrigin(), this, owner.GetEntity(), ignore, this, splash,
+                                     damageScale);
     }
 }
 

@@ -282,8 +282,7 @@ void vxProjectile::SetLaunchEffect(const vxLaunchEffect& effect) {
             SetTracerEffect(new vxTracer(this, effect.launchPoint, effect.barrelPoint, effect.axis, effect.value));
             break;
         case vxLaunchEffect::BEAM_TRACER:
-            SetTracerEffect(
-                new vxBeamTracer(this, effect.launchPoint, effect.barrelPoint, effect.axis, effect.value));
+            SetTracerEffect(new vxBeamTracer(this, effect.launchPoint, effect.barrelPoint, effect.axis, effect.value));
             break;
         case vxLaunchEffect::SPEED_TRACER:
             SetTracerEffect(new vxSpeedTracer(this, effect.barrelPoint, effect.axis, effect.value, effect.distance));
@@ -292,9 +291,7 @@ void vxProjectile::SetLaunchEffect(const vxLaunchEffect& effect) {
             SetTracerEffect(
                 new vxBeamSpeedTracer(this, effect.barrelPoint, effect.axis, effect.value, effect.distance));
             break;
-        case vxLaunchEffect::RAIL_BEAM:
-            SetTracerEffect(new vxRailBeam(this, effect.barrelPoint));
-            break;
+        case vxLaunchEffect::RAIL_BEAM: SetTracerEffect(new vxRailBeam(this, effect.barrelPoint)); break;
     }
 }
 

@@ -82,9 +82,7 @@ void vxProjectile::WriteToSnapshot(vxBitMsgDelta& msg) const {
 // One step of the client's replay towards the server's state.
 void vxProjectile::StepTowardsState(int newState) {
     switch (state) {
-        case SPAWNED:
-            PrepareLaunch(owner.GetEntity(), vxVec3(0.0f, 0.0f, 0.0f), vxVec3(1.0f, 0.0f, 0.0f));
-            break;
+        case SPAWNED: PrepareLaunch(owner.GetEntity(), vxVec3(0.0f, 0.0f, 0.0f), vxVec3(1.0f, 0.0f, 0.0f)); break;
         case CREATED:
             Launch(vxVec3(0.0f, 0.0f, 0.0f), vxVec3(1.0f, 0.0f, 0.0f), vxVec3(0.0f, 0.0f, 0.0f), 0.0f, 1.0f, 1.0f);
             break;
@@ -136,8 +134,7 @@ void vxProjectile::ReadFromSnapshot(vxBitMsgDelta& msg) {
             origin[i] = BitsFloat(msg.ReadBits(32));
         }
         for (int i = 0; i < 3; i++) {
-            velocity[i] =
-                vxMath::BitsToFloat(msg.ReadDelta(zero, 16), VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
+            velocity[i] = vxMath::BitsToFloat(msg.ReadDelta(zero, 16), VELOCITY_EXPONENT_BITS, VELOCITY_MANTISSA_BITS);
         }
         if (IsFinite(origin)) {
             physicsObj.SetOrigin(origin);

@@ -3,8 +3,8 @@
 // and the save record with its reversed flag byte.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -184,8 +184,12 @@ TEST_F(ProjectileNetTest, TheFlagByteIsStoredInReversedBitOrder) {
 TEST_F(ProjectileNetTest, SaveRestoreSaveGivesTheSameBytes) {
     vxEntity* owner = Plain("owner");
     for (bool exploded : {false, true}) {
-        vxProjectile* p = Fire({{"fuse", "5"}, {"thrust", "3"}, {"thrust_end", "1"}, {"light_radius", "40"},
-                                {"mtr_light_shader", "lights/l"}, {"light_offset", "1 2 3"}},
+        vxProjectile* p = Fire({{"fuse", "5"},
+                                {"thrust", "3"},
+                                {"thrust_end", "1"},
+                                {"light_radius", "40"},
+                                {"mtr_light_shader", "lights/l"},
+                                {"light_offset", "1 2 3"}},
                                owner, 0.0f, 2.5f);
         if (exploded) {
             p->Explode(p->SynthesisedCollision(), nullptr);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/math/Random.h"
+#include "game/SysCvar.h"
 #include "game/ai/AI.h"
 #include "game/items/Debris.h"
 #include "game/items/Projectile.h"
-#include "game/SysCvar.h"
 #include "tests/game/items/ProjectileTestSupport.h"
 #include "tests/support/CVarSnapshot.h"
 
@@ -299,10 +299,8 @@ TEST_F(ProjectileTest, OnlyARealContactBindsOnImpact) {
 }
 
 TEST_F(ProjectileTest, TheImpactEffectSoundsAndMarksBySurfaceType) {
-    game.defs["damage_test"] = Keys({{"snd_stone", "stone_hit"},
-                                     {"snd_impact", "any_hit"},
-                                     {"mtr_wound", "marks/any"},
-                                     {"size_wound_stone", "3"}});
+    game.defs["damage_test"] = Keys(
+        {{"snd_stone", "stone_hit"}, {"snd_impact", "any_hit"}, {"mtr_wound", "marks/any"}, {"size_wound_stone", "3"}});
     const vxMaterial* stone = game.Material("stone");
     surfaces.flags[stone] = 2;
     vxProjectile* p = Fire({{"fuse", "5"}, {"def_damage", "damage_test"}});
