@@ -5,8 +5,9 @@
 // list entries of the table, actors read their damage-zone and copied-joint keys, and the
 // animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
 // then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
-// frames over a floor, bouncing, fizzling, exploding or killed. A refused spawn is a game error (caught here); a crash,
-// a leak, an entity left in the table, or undefined behaviour is a finding.
+// frames over a floor, bouncing, fizzling, exploding or killed, and projectiles are launched and flown there until they
+// end. A refused spawn is a game error (caught here); a crash, a leak, an entity left in the table, or undefined
+// behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,6 +26,7 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/items/Debris.h"
+#include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -220,6 +222,40 @@ void Start() {
     brass.Set("health", "1");
     fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
     fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
+    // Projectiles that fly: a bullet with a tracer, and a grenade that throws the debris.
+    const char* const bullet[][2] = {{"classname", "fuzz_bullet"},
+                                     {"spawnclass", "vxProjectile"},
+                                     {"size", "2 2 2"},
+                                     {"mass", "1"},
+                                     {"velocity", "900 0 0"},
+                                     {"fuse", "1"},
+                                     {"detonate_on_world", "1"},
+                                     {"impact_damage_effect", "1"},
+                                     {"tracers", "1"},
+                                     {"model_tracer", "models/tracer"},
+                                     {"def_damage", "fuzz_ent"}};
+    for (const auto& kv : bullet) {
+        fuzzGame.defs["fuzz_bullet"].Set(kv[0], kv[1]);
+    }
+    const char* const grenade[][2] = {{"classname", "fuzz_grenade"},
+                                      {"spawnclass", "vxProjectile"},
+                                      {"size", "4 4 4"},
+                                      {"mass", "5"},
+                                      {"velocity", "300 0 0"},
+                                      {"gravity", "800"},
+                                      {"bounce", "0.5"},
+                                      {"contact_friction", "0.5"},
+                                      {"fuse", "0.1"},
+                                      {"detonate_on_fuse", "1"},
+                                      {"debris_count", "5"},
+                                      {"def_debris", "fuzz_brass"},
+                                      {"def_splash_damage", "fuzz_ent"},
+                                      {"model_detonate", "models/boom"},
+                                      {"mtr_explode_light_shader", "lights/boom"},
+                                      {"explode_light_radius", "64"}};
+    for (const auto& kv : grenade) {
+        fuzzGame.defs["fuzz_grenade"].Set(kv[0], kv[1]);
+    }
     fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
     fuzzGame.defs["fuzz_list"].Set("def2", "fuzz_debris");
     for (const auto& def : mapClasses) {
@@ -543,7 +579,9 @@ const char* const values[] = {"",
                               "af_vehicle_6wheels",
                               "fuzz_brass",
                               "0 0 -600",
-                              "1e-30"};
+                              "1e-30",
+                              "fuzz_bullet",
+                              "fuzz_grenade"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -587,6 +625,30 @@ void FlyDebris(vxDebris* debris, uint8_t ending) {
                     default: break;
                 }
             }
+            vxEvent::ServiceEvents();
+        }
+    } catch (const std::exception&) {
+    }
+    collisionModelManager = nullptr;
+    fuzzGame.time = startTime;
+    fuzzGame.previousTime = startTime;
+}
+
+// Launches the projectile as a weapon would, above the floor, and flies it until it is gone or
+// 20 frames pass; its fuse and impacts end it on the way.
+void FlyProjectile(vxProjectile* projectile) {
+    vxEntityPtr<vxProjectile> shot;
+    shot = projectile;
+    const int startTime = fuzzGame.time;
+    collisionModelManager = &debrisFloor;
+    try {
+        projectile->PrepareLaunch(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxVec3(1.0f, 0.0f, 0.0f));
+        projectile->Launch(vxVec3(0.0f, 0.0f, 24.0f), vxVec3(0.6f, 0.0f, -0.8f), vxVec3(0.0f, 0.0f, 10.0f), 0.05f, 1.0f,
+                           2.0f);
+        for (int frame = 0; frame < 20 && shot.GetEntity(); frame++) {
+            fuzzGame.previousTime = fuzzGame.time;
+            fuzzGame.time += 16;
+            shot.GetEntity()->Think();
             vxEvent::ServiceEvents();
         }
     } catch (const std::exception&) {
@@ -659,6 +721,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ent = spawned.GetEntity();
         if (ent && ent->IsOfClass(vxDebris::Type)) {
             FlyDebris(static_cast<vxDebris*>(ent), size ? data[size - 1] : 0);
+        } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
+            FlyProjectile(static_cast<vxProjectile*>(ent));
         }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {

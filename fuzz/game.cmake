@@ -49,6 +49,9 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
 # Debris and tracers cast their particle declarations the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Debris.cpp ${PROJECT_SOURCE_DIR}/game/items/Tracer.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# So do the projectile's launch and its restore.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/ProjectileLaunch.cpp
+  ${PROJECT_SOURCE_DIR}/game/items/ProjectileNet.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)
@@ -92,3 +95,8 @@ vx_add_fuzz(weapon_snapshot SOURCES WeaponSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_
 # no sound samples, so it takes the core-only form.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/EditSelection.cpp PROPERTIES COMPILE_DEFINITIONS
   VX_GAME_CORE_ONLY)
+# A client projectile reading arbitrary snapshots and impact events.
+vx_add_fuzz(projectile_net SOURCES ProjectileNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The projectile's and the debris' own save records read into a flying, an exploded projectile and
+# a piece of debris.
+vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -558,6 +558,9 @@ type* vxEntityPtr<type>::GetEntity() const {
 }
 // The name a material's declaration is found by.
 const char* MaterialDeclName(const vxMaterial* material);
+// The file a material's declaration came from, and its declaration index.
+const char* MaterialDeclFileName(const vxMaterial* material);
+int MaterialDeclIndex(const vxMaterial* material);
 // The entity GUI a material names, 0 for none.
 int MaterialEntityGui(const vxMaterial* material);
 

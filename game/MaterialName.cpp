@@ -5,3 +5,7 @@
 const char* MaterialDeclName(const vxMaterial* material) { return material->GetName(); }
 
 int MaterialEntityGui(const vxMaterial* material) { return material->GetEntityGui(); }
+
+const char* MaterialDeclFileName(const vxMaterial* material) { return material->GetFileName(); }
+
+int MaterialDeclIndex(const vxMaterial* material) { return material->Index(); }

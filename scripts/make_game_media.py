@@ -33,7 +33,12 @@
   win and loss, "fight", the vote's call, pass and failure, the countdown's three, two and one,
   and sudden death;
 - sound/weapons/fists_hit.wav and fists_miss.wav: the fists' punch landing, a short low smack,
-  and missing, a soft swish of air falling in pitch.
+  and missing, a soft swish of air falling in pitch;
+- the projectiles' media (base/def/projectiles.def): models/projectiles/tracer.obj (a thin 32-unit
+  streak behind a tracer's head along its flight), grenade.obj, blast.obj (the grenade's flash),
+  debris.obj and brass.obj, textures/projectiles/bullet_hole.tga (a bullet's mark) and
+  sound/projectiles/bullet_impact.wav, grenade_bounce.wav (two short strikes) and explode.wav (a
+  falling rumble).
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -785,6 +790,41 @@ def swish_wav():
     return wav_bytes(rate, samples)
 
 
+def bullet_hole_pixel(x, y):
+    # How much a bullet's mark darkens the wall (the material takes it away): a dark core with
+    # a scorched ring that thins out towards the rim.
+    d = math.hypot(x - 15.5, y - 15.5) / 15.5
+    v = 250 if d < 0.35 else max(0.0, 1.0 - (d - 0.35) / 0.65) ** 1.5 * 200
+    return (v, v, v)
+
+
+def click_wav(frequency, seconds, decay):
+    # A sharp strike that dies away: a bullet's impact, a bounce.
+    rate = 22050
+    count = int(rate * seconds)
+    samples = bytearray()
+    for i in range(count):
+        phase = 2.0 * math.pi * frequency * i / rate
+        gain = math.exp(-decay * i / rate)
+        value = int(round(gain * (7000 * math.sin(phase) + 2500 * math.sin(2.9 * phase))))
+        samples += struct.pack("<h", value)
+    return wav_bytes(rate, samples)
+
+
+def blast_wav():
+    # An explosion: a rumble of falling pitch with a rough edge, over half a second.
+    rate = 22050
+    count = rate // 2
+    samples = bytearray()
+    phase = 0.0
+    for i in range(count):
+        phase += 2.0 * math.pi * (90.0 - 50.0 * i / count) / rate
+        gain = min(1.0, i / 100.0) * math.exp(-6.0 * i / rate)
+        value = int(round(gain * (9000 * math.sin(phase) + 4000 * math.sin(3.3 * phase) + 2000 * math.sin(7.9 * phase))))
+        samples += struct.pack("<h", max(-32767, min(32767, value)))
+    return wav_bytes(rate, samples)
+
+
 # The announcements' tunes: rising for good news, falling for bad, one pitch a count.
 FEEDBACK_TUNES = {
     "voc_youwin": [(523.0, 0.12), (659.0, 0.12), (784.0, 0.24)],
@@ -853,6 +893,26 @@ def main():
         write_bytes(root, "sound/feedback/%s.wav" % name, tune_wav(notes))
     write_bytes(root, "sound/weapons/fists_hit.wav", smack_wav())
     write_bytes(root, "sound/weapons/fists_miss.wav", swish_wav())
+    # The projectiles (base/def/projectiles.def): the tracer's streak, the grenade, its blast and
+    # debris, the pistol's brass, the bullet's mark and the sounds of an impact, a bounce and a blast.
+    write(root, "models/projectiles/tracer.obj",
+          parts_obj("a tracer's streak along its flight", [("streak", "textures/projectiles/tracer",
+                                                            [(0.0, 0.0, -32.0, 1.5, 1.5, 32.0, 0.0)])]))
+    write(root, "models/projectiles/grenade.obj",
+          parts_obj("a grenade", [("shell", "textures/projectiles/grenade", [(0.0, 0.0, -3.0, 6.0, 6.0, 6.0, 0.0)])]))
+    write(root, "models/projectiles/blast.obj",
+          parts_obj("a grenade's blast", [("flash", "textures/projectiles/blast",
+                                             [(0.0, 0.0, -24.0, 48.0, 48.0, 48.0, 0.0),
+                                              (0.0, 0.0, -16.0, 40.0, 40.0, 32.0, 45.0)])]))
+    write(root, "models/projectiles/debris.obj",
+          parts_obj("a chunk of debris", [("chunk", "textures/projectiles/debris",
+                                            [(0.0, 0.0, -1.5, 4.0, 3.0, 3.0, 0.0)])]))
+    write(root, "models/projectiles/brass.obj",
+          parts_obj("a spent case", [("case", "textures/projectiles/brass", [(0.0, 0.0, -1.0, 1.0, 1.0, 2.0, 0.0)])]))
+    write_bytes(root, "textures/projectiles/bullet_hole.tga", tga(32, 32, bullet_hole_pixel))
+    write_bytes(root, "sound/projectiles/bullet_impact.wav", click_wav(1800.0, 0.08, 70.0))
+    write_bytes(root, "sound/projectiles/grenade_bounce.wav", click_wav(400.0, 0.1, 50.0))
+    write_bytes(root, "sound/projectiles/explode.wav", blast_wav())
 
 
 if __name__ == "__main__":

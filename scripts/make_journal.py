@@ -16,7 +16,8 @@ screenshots at the start (once the wipe has opened the map), at the open door an
 since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
-raise. "quit" comes well before the events run out, since a short read is fatal.
+raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
+marks and the last tracer. "quit" comes well before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
 """
@@ -56,7 +57,17 @@ FISTS_UP = END_SHOT + 10
 PUNCH_AT = FISTS_UP + 50
 PISTOL_BACK = PUNCH_AT + 30
 WEAPON_SHOT = PISTOL_BACK + 50
-QUIT_AT = WEAPON_SHOT + 10
+# Three pistol shots at the east wall, each a bullet with a tracer that leaves a mark and an
+# impact sound there; the fifth screenshot follows the third tracer on its way and shows the
+# marks.
+# Without the aim cursor's GUI the mouse aims straight up: the keys aim instead, and a short step
+# to screen right turns the player that way with the aim level.
+AIM_AT = WEAPON_SHOT + 6
+WALL_SHOT_1 = WEAPON_SHOT + 20
+WALL_SHOT_2 = WALL_SHOT_1 + 25
+WALL_SHOT_3 = WALL_SHOT_2 + 25
+WALL_SHOTS_SHOT = WALL_SHOT_3 + 4
+QUIT_AT = WALL_SHOTS_SHOT + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -107,6 +118,20 @@ def frame_events(frame):
 
     if frame == WEAPON_SHOT:
         events.append(console("screenshot"))
+    if frame == AIM_AT:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("set g_debugDamage 1"))  # each impact names the material it hit
+    if frame == AIM_AT + 1:
+        events.append(key(KEY_W, True))
+    if frame == AIM_AT + 3:
+        events.append(key(KEY_W, False))
+    for at in (WALL_SHOT_1, WALL_SHOT_2, WALL_SHOT_3):
+        if frame == at:
+            events.append(key(KEY_MOUSE1, True))
+        if frame == at + 2:
+            events.append(key(KEY_MOUSE1, False))
+    if frame == WALL_SHOTS_SHOT:
+        events.append(console("screenshot"))
     if frame == QUIT_AT:
         events.append(console("quit"))
     return events
@@ -144,8 +169,8 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, QUIT_AT))
     return 0
 
 

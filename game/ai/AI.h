@@ -1,6 +1,6 @@
 // vxAI, the monster and bot AI. A stand-in until the AI arrives: only the trajectory prediction
-// the map entities throw with. The AI sets the pointer to its own prediction; until then the
-// direction aims straight at the point.
+// the map entities throw with and the monster test of the projectiles. The AI sets the pointer to its own prediction;
+// until then the direction aims straight at the point.
 #ifndef VX_GAME_AI_AI_H
 #define VX_GAME_AI_AI_H
 
@@ -19,6 +19,9 @@ public:
                                        const vxEntity* targetEntity, bool drawTrajectory);
     // The character starts talking to the player; null until the AI answers.
     static void (*TalkTo)(vxEntity* character, vxPlayer* player);
+    // Whether the entity is a monster: a projectile it fires obeys its "friendly_fire", and what
+    // it hits its "ai_cant_damage". Until the AI arrives, an entity of a class named "vxAI".
+    static bool (*IsMonster)(const vxEntity* ent);
 };
 
 #endif

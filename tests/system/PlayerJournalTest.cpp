@@ -1,7 +1,8 @@
 // The main job's journal as a child process: the shipped walk (scripts/make_journal.py) replayed
 // with "com_journal 2" on the two-room map. Its key events move the player from the start through
 // the doorway into the east room, where it switches from the pistol to the fists, punches and
-// switches back; its console events take four screenshots and quit. Tics follow the host clock,
+// switches back, then fires three pistol shots at the east wall; its console events take five
+// screenshots and quit. Tics follow the host clock,
 // so positions are checked against the rooms, not to the unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
     ASSERT_GT(walk.size(), 100u) << run.output;
-    ASSERT_EQ(shots.size(), 4u) << run.output;
+    ASSERT_EQ(shots.size(), 5u) << run.output;
     for (const viewPosition_t& p : walk) {
         ASSERT_NEAR(p.x, CAMERA_X, 0.5f) << "the player keeps to its plane";
     }
@@ -94,7 +95,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
-    EXPECT_EQ(written, 4);
+    EXPECT_EQ(written, 5);
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
@@ -135,3 +136,43 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
 }
 
 }  // namespace
+
+// After the fourth screenshot: three pistol shots at the east wall. Each bullet flies to the wall
+// and strikes it ("g_debugDamage" names the material hit); the fifth screenshot comes while the
+// third is on its way, with the marks of the first two on the wall.
+TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
+    vxTempFolder folder{"vx_player_journal_shots"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    EXPECT_EQ(out.find("No projectile defined"), std::string::npos) << out;
+    const size_t pistolShot = out.find("Wrote screenshots/shot00004.tga");
+    ASSERT_NE(pistolShot, std::string::npos) << out;
+    const std::string wall = "Collision material: textures/two_rooms/wall";
+    std::vector<size_t> hits;
+    for (size_t at = out.find(wall, pistolShot); at != std::string::npos; at = out.find(wall, at + 1)) {
+        hits.push_back(at);
+    }
+    ASSERT_EQ(hits.size(), 3u) << "three bullets strike the wall: " << out;
+    size_t fired = pistolShot;
+    for (size_t hit : hits) {
+        fired = out.find("weapon state : Fire", fired + 1);
+        ASSERT_LT(fired, hit) << "each strike follows its shot: " << out;
+    }
+    const size_t wallShot = out.find("Wrote screenshots/shot00005.tga", pistolShot);
+    ASSERT_NE(wallShot, std::string::npos) << out;
+    EXPECT_GT(wallShot, hits[0]) << "the fifth screenshot shows the first mark: " << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}

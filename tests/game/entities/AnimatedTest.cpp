@@ -38,7 +38,7 @@ protected:
         propDecls.Define("legs",
                          "{\n mesh models/legs.md5mesh\n anim wave anims/legs.md5anim\n anim bow anims/legs.md5anim\n"
                          " anim nod anims/legs.md5anim\n anim idle anims/legs.md5anim\n}\n");
-        game.defs["proj"] = Keys({{"spawnclass", "vxPushTestProjectile"}});
+        game.defs["proj"] = Keys({{"spawnclass", "vxPushTestProjectile"}, {"mass", "1"}, {"fuse", "60"}});
         game.defs["not_proj"] = Keys({{"spawnclass", "vxSpawnTestEntity"}});
         game.spawnForReal = true;
     }

@@ -1,0 +1,404 @@
+// The projectile's record, construction, launch and flight: thrust, the smoke trail, the light,
+// the tracer and the camera fuse.
+#include <cmath>
+
+#include "core/math/Angles.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/decls/DeclParticle.h"
+#include "game/SysCvar.h"
+#include "game/ai/AI.h"
+#include "game/entities/SmokeParticles.h"
+#include "game/items/Projectile.h"
+#include "game/items/Tracer.h"
+#include "game/physics/ClipModel.h"
+#include "game/player/Player.h"
+#include "game/script/ScriptThread.h"
+
+const vxEventDef EV_Explode("<explode>", nullptr);
+const vxEventDef EV_RadiusDamage("<radiusdmg>", "e");
+const vxEventDef EV_GetProjectileState("getProjectileState", nullptr, 'd');
+
+CLASS_DECLARATION(vxEntity, vxProjectile)
+EVENT(EV_Explode, vxProjectile::Event_Explode)
+EVENT(EV_Fizzle, vxProjectile::Event_Fizzle)
+EVENT(EV_Touch, vxProjectile::Event_Touch)
+EVENT(EV_RadiusDamage, vxProjectile::Event_RadiusDamage)
+EVENT(EV_GetProjectileState, vxProjectile::Event_GetProjectileState)
+END_CLASS
+
+vxProjectile::vxProjectile()
+    : projectileFlags(0),
+      tracerEffect(nullptr),
+      thrust(0.0f),
+      thrustEnd(0),
+      damageScale(1.0f),
+      light{},
+      lightHandle(-1),
+      lightOffset(0.0f, 0.0f, 0.0f),
+      lightStartTime(0),
+      lightEndTime(0),
+      lightColor(0.0f, 0.0f, 0.0f),
+      flySmoke(nullptr),
+      flySmokeTime(0),
+      state(SPAWNED),
+      fullPhysicsSync(false),
+      damageDef(nullptr) {
+    entityFlags.networkSync = true;
+}
+
+vxProjectile::~vxProjectile() {
+    StopSound(0, false);
+    FreeLightDef();
+    delete tracerEffect;
+    tracerEffect = nullptr;
+    // The body goes before the entity base, which clears its own object's contacts.
+    if (physics == &physicsObj) {
+        this->physicsObj.ClearContacts();
+        StorePhysicsObject(&defaultPhysicsObj);
+    }
+}
+
+void vxProjectile::Spawn() {
+    physicsObj.SetSelf(this);
+    // Only a trace model has a mass; without one the body flies through everything.
+    const vxClipModel* current = PhysicsObject() ? PhysicsObject()->GetClipModel() : nullptr;
+    if (current && current->IsTraceModel()) {
+        physicsObj.SetClipModel(new vxClipModel(current), 1.0f);
+    }
+    physicsObj.SetContents(0);
+    physicsObj.SetClipMask(0);
+    physicsObj.PutToRest();
+    physicsObj.SetLiquidGravityScale(spawnArgs.GetFloat("waterGravityMult", "1"));
+    ReplacePhysicsObject(&physicsObj);
+}
+
+vxMat3 vxProjectile::LaunchFrame(const vxVec3& dir) {
+    const vxMat3 f = dir.ToMat3();
+    vxMat3 axis;
+    axis[0] = -f[2];
+    axis[1] = f[1];
+    axis[2] = f[0];
+    return axis;
+}
+
+vxVec3 vxProjectile::GetVelocityKey(const vxDict& projectile) {
+    vxVec3 velocity;
+    projectile.GetVector("velocity", "0 0 0", velocity);
+    return velocity;
+}
+
+vxVec3 vxProjectile::GetGravityKey(const vxDict& projectile) {
+    return vxVec3(0.0f, 0.0f, -projectile.GetFloat("gravity", "0"));
+}
+
+void vxProjectile::SetFlag(int flag, bool on) {
+    if (on) {
+        projectileFlags |= flag;
+    } else {
+        projectileFlags &= ~flag;
+    }
+}
+
+void vxProjectile::PrepareLaunch(vxEntity* newOwner, const vxVec3& start, const vxVec3& dir) {
+    Unbind();
+    physicsObj.SetOrigin(start);
+    physicsObj.SetAxis(LaunchFrame(dir));
+    if (vxClipModel* clip = physicsObj.GetClipModel()) {
+        clip->SetOwner(newOwner);
+    }
+    owner = newOwner;
+
+    light = renderLight_t{};
+    const char* shader = spawnArgs.GetString("mtr_light_shader", "");
+    if (*shader) {
+        light.shader = declManager ? declManager->FindMaterial(shader, false) : nullptr;
+        light.pointLight = true;
+        const float radius = spawnArgs.GetFloat("light_radius", "0");
+        light.lightRadius = vxVec3(radius, radius, radius);
+        vxVec3 color;
+        spawnArgs.GetVector("light_color", "1 1 1", color);
+        light.shaderParms[0] = color.x;
+        light.shaderParms[1] = color.y;
+        light.shaderParms[2] = color.z;
+        light.shaderParms[3] = 1.0f;
+    }
+    spawnArgs.GetVector("light_offset", "0 0 0", lightOffset);
+    lightStartTime = lightEndTime = 0;
+    damageScale = 1.0f;
+    flySmokeTime = 0;
+    damageDef = nullptr;
+    damageDefName.Clear();
+    if (spawnArgs.GetBool("reset_time_offset", "0")) {
+        renderEntity.shaderParms[SHADERPARM_TIMEOFFSET] = -static_cast<float>(gameLocal->time) * 0.001f;
+    }
+    RefreshVisuals();
+    state = CREATED;
+    if (spawnArgs.GetBool("net_fullphysics", "0")) {
+        fullPhysicsSync = true;
+    }
+}
+
+void vxProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& pushVelocity, float timeSinceFire,
+                          float launchPower, float dmgPower) {
+    vxEntity* shooter = owner.GetEntity();
+    cinematic = shooter && !shooter->IsOfClass(vxPlayer::Type) ? shooter->cinematic : false;
+
+    const float thrustKey = spawnArgs.GetFloat("thrust", "0");
+    const float thrustTime = spawnArgs.GetFloat("thrust_end", "0");
+    const float linearFriction = spawnArgs.GetFloat("linear_friction", "0");
+    const float angularFriction = spawnArgs.GetFloat("angular_friction", "0");
+    const float contactFriction = spawnArgs.GetFloat("contact_friction", "0");
+    const float bounce = spawnArgs.GetFloat("bounce", "0");
+    const float mass = spawnArgs.GetFloat("mass", "0");
+    const float gravityKey = spawnArgs.GetFloat("gravity", "0");
+    const float fuse = spawnArgs.GetFloat("fuse", "0");
+    SetFlag(FLAG_DETONATE_ON_WORLD, spawnArgs.GetBool("detonate_on_world", "0"));
+    SetFlag(FLAG_DETONATE_ON_ACTOR, spawnArgs.GetBool("detonate_on_actor", "0"));
+    SetFlag(FLAG_RANDOM_SPIN, spawnArgs.GetBool("random_shader_spin", "0"));
+    SetFlag(FLAG_CAMERA_FUSE, spawnArgs.GetBool("autoCameraFuse", "0"));
+    vxAngles angularVelocity;
+    spawnArgs.GetAngles("angular_velocity", "0 0 0", angularVelocity);
+    damageScale = dmgPower;
+    const float speed = GetVelocityKey(spawnArgs).Length() * launchPower;
+
+    if (!(mass > 0.0f)) {
+        gameLocal->RaiseError("Invalid mass on '%s'\n", EntityDefName());
+    }
+    thrust = thrustKey * mass;
+    thrustEnd = gameLocal->time + vxMath::FloatToIntSat(thrustTime * 1000.0f);
+    lightStartTime = lightEndTime = 0;
+    if (health) {
+        entityFlags.takedamage = true;
+    }
+
+    vxVec3 gravity = gameLocal->GetGravity();
+    gravity *= vxMath::RSqrt(gravity.LengthSqr());
+    gravity *= gravityKey;
+
+    Unbind();
+    const vxMat3 frame = LaunchFrame(dir);
+
+    int contents;
+    int clipMask;
+    if (spawnArgs.GetBool("railgun", "0")) {
+        contents = 0;
+        clipMask = 1;
+        spawnArgs.Set("origin", start.ToString(2));
+    } else {
+        contents = spawnArgs.GetBool("detonate_on_trigger", "0") ? 0x1000 : 0;
+        if (spawnArgs.GetBool("no_contents", "0")) {
+            clipMask = CLIP_NO_CONTENTS;
+        } else {
+            contents |= CONTENTS_PROJECTILE;
+            clipMask = CLIP_PROJECTILE;
+        }
+    }
+
+    physicsObj.SetMass(mass);
+    physicsObj.SetFriction(linearFriction, angularFriction, contactFriction);
+    if (contactFriction == 0.0f) {
+        physicsObj.NoContact();
+    }
+    physicsObj.SetBouncyness(bounce);
+    physicsObj.SetGravity(gravity);
+    if (shooter && vxAI::IsMonster(shooter) && shooter->spawnArgs.GetBool("friendly_fire", "0")) {
+        physicsObj.SetClipMask(CLIP_FRIENDLY_FIRE);
+        RefreshVisuals();
+    } else {
+        physicsObj.SetContents(contents);
+        physicsObj.SetClipMask(clipMask);
+    }
+
+    physicsObj.SetLinearVelocity(frame[2] * speed + pushVelocity);
+    physicsObj.SetAngularVelocity(angularVelocity.ToAngularVelocity() * frame);
+    physicsObj.SetOrigin(start);
+    physicsObj.SetAxis(frame);
+
+    thrustForce.SetPosition(&physicsObj, 0, vxVec3(physicsObj.GetBounds()[0].x, 0.0f, 0.0f));
+
+    damageDefName = spawnArgs.GetString("def_damage", "");
+    damageDef = nullptr;
+    if (damageDefName.Length() != 0) {
+        damageDef = gameLocal->LookupEntityDefDict(damageDefName.c_str(), true);
+    }
+
+    if (!gameLocal->isClient) {
+        if (!(fuse > 0.0f)) {
+            RunPhysics();
+            PostEventAfterMs(&EV_ImmediateRemove, spawnArgs.GetInt("remove_time", "1500"));
+        } else {
+            const float delay = std::max(0.0f, fuse - timeSinceFire);
+            PostEventAfterSec(spawnArgs.GetBool("detonate_on_fuse", "0") ? &EV_Explode : &EV_Fizzle, delay);
+        }
+    }
+
+    StartFlightSound(DamageDict());
+    StartFlySmoke();
+    if (projectileFlags & FLAG_RANDOM_SPIN) {
+        renderEntity.shaderParms[SHADERPARM_DIVERSITY] =
+            static_cast<float>(gameLocal->random.RandomInt()) * (1.0f / 65536.0f);
+    }
+    RefreshVisuals();
+    state = LAUNCHED;
+}
+
+void vxProjectile::StartFlightSound(const vxDict& damage) {
+    const char* key = spawnArgs.GetBool("tracers", "0") ? "snd_tracer" : "snd_fly";
+    const char* sound = damage.GetString(key, "");
+    if (!*sound) {
+        sound = spawnArgs.GetString(key, "");
+    }
+    if (key[4] == 't' && spawnArgs.GetBool("launchFromBarrel", "0")) {
+        if (spawnArgs.FindKey("beam_skin")) {
+            SetTracerEffect(new vxBarrelLaunchedBeamTracer(this));
+        } else if (!tracerEffect) {
+            SetModel(spawnArgs.GetString("model_tracer", ""));
+        }
+    }
+    if (*sound && declManager) {
+        StartSoundShader(declManager->FindSoundShader(sound, true), 3, 0, false, nullptr);
+    }
+}
+
+void vxProjectile::StartFlySmoke() {
+    flySmokeTime = 0;
+    const char* smoke = spawnArgs.GetString("smoke_fly", "");
+    if (*smoke && declManager) {
+        flySmoke = static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, smoke, true));
+        flySmokeTime = gameLocal->time;
+    }
+}
+
+void vxProjectile::SetTracerEffect(vxTracerEffect* tracer) {
+    if (tracer != tracerEffect) {
+        delete tracerEffect;
+    }
+    tracerEffect = tracer;
+}
+
+void vxProjectile::SetLaunchEffect(const vxLaunchEffect& effect) {
+    switch (effect.kind) {
+        case vxLaunchEffect::TRACER:
+            SetTracerEffect(new vxTracer(this, effect.launchPoint, effect.barrelPoint, effect.axis, effect.value));
+            break;
+        case vxLaunchEffect::BEAM_TRACER:
+            SetTracerEffect(new vxBeamTracer(this, effect.launchPoint, effect.barrelPoint, effect.axis, effect.value));
+            break;
+        case vxLaunchEffect::SPEED_TRACER:
+            SetTracerEffect(new vxSpeedTracer(this, effect.barrelPoint, effect.axis, effect.value, effect.distance));
+            break;
+        case vxLaunchEffect::BEAM_SPEED_TRACER:
+            SetTracerEffect(
+                new vxBeamSpeedTracer(this, effect.barrelPoint, effect.axis, effect.value, effect.distance));
+            break;
+        case vxLaunchEffect::RAIL_BEAM: SetTracerEffect(new vxRailBeam(this, effect.barrelPoint)); break;
+    }
+}
+
+void vxProjectile::Think() {
+    if (state != EXPLODED) {
+        if ((thinkFlags & THINK_LOGIC) && thrust != 0.0f && gameLocal->time < thrustEnd) {
+            thrustForce.SetForce(physicsObj.GetAxis()[0] * thrust);
+            thrustForce.Evaluate(gameLocal->time);
+        }
+        RunPhysics();
+        if ((projectileFlags & FLAG_CAMERA_FUSE) && state != FIZZLED && state != EXPLODED) {
+            AutoCameraFuse();
+        }
+    }
+    if (tracerEffect) {
+        tracerEffect->Update();
+    }
+    Present();
+    UpdateFlySmoke();
+    UpdateLight();
+}
+
+void vxProjectile::UpdateFlySmoke() {
+    if (!flySmoke || !flySmokeTime || IsHidden() || !gameLocal->smokeParticles) {
+        return;
+    }
+    vxVec3 dir = -physicsObj.GetLinearVelocity();
+    dir *= vxMath::InvSqrt(dir.LengthSqr());
+    const float diversity = gameLocal->random.RandomFloat();
+    if (!gameLocal->smokeParticles->EmitSmoke(flySmoke, flySmokeTime, diversity, physicsObj.GetOrigin(),
+                                              dir.ToMat3())) {
+        flySmokeTime = gameLocal->time;
+    }
+}
+
+void vxProjectile::UpdateLight() {
+    if (!(light.lightRadius.x > 0.0f) || !g_projectileLights.GetBool() || !gameRenderWorld) {
+        return;
+    }
+    const vxMat3& axis = physicsObj.GetAxis();
+    light.origin = physicsObj.GetOrigin() + axis[0] * lightOffset.x + axis[1] * lightOffset.y + axis[2] * lightOffset.z;
+    light.axis = axis;
+    if (lightHandle == -1) {
+        lightHandle = gameRenderWorld->AddLightDef(&light);
+        return;
+    }
+    const int now = gameLocal->time;
+    if (lightEndTime > 0 && now <= lightEndTime + 16) {
+        vxVec3 color(0.0f, 0.0f, 0.0f);
+        if (now < lightEndTime) {
+            const float frac =
+                static_cast<float>(now - lightStartTime) / static_cast<float>(lightEndTime - lightStartTime);
+            color.Lerp(lightColor, vxVec3(0.0f, 0.0f, 0.0f), frac);
+        }
+        light.shaderParms[0] = color.x;
+        light.shaderParms[1] = color.y;
+        light.shaderParms[2] = color.z;
+    }
+    gameRenderWorld->UpdateLightDef(lightHandle, &light);
+}
+
+void vxProjectile::AutoCameraFuse() {
+    vxEntity* player = gameLocal->LocalPlayer();
+    if (!player) {
+        return;
+    }
+    const renderView_t* view = player->GetRenderView();
+    if (!view) {
+        return;
+    }
+    const vxVec3& origin = physicsObj.GetOrigin();
+    const int see = vxMath::FloatToIntSat(gameLocal->seeDistance);
+    const int dy = std::abs(vxMath::FloatToIntSat(view->viewOrigin.y - origin.y));
+    const int dz = std::abs(vxMath::FloatToIntSat(view->viewOrigin.z - origin.z));
+    if (dy > see || dz > see) {
+        EndFlight();
+    }
+}
+
+void vxProjectile::EndFlight() {
+    if (tracerEffect && (tracerEffect->Flags() & TRACER_RAIL)) {
+        static_cast<vxRailBeam*>(tracerEffect)->Fire(physicsObj.GetOrigin());
+    }
+    if (spawnArgs.GetBool("railgun", "0")) {
+        const vxVec3& velocity = physicsObj.GetLinearVelocity();
+        vxVec3 dir = velocity;
+        dir *= vxMath::InvSqrt(dir.LengthSqr());
+        RailgunDamage(physicsObj.GetOrigin(), dir, velocity, damageDef ? damageDefName.c_str() : nullptr);
+    }
+    CancelEvents(&EV_Fizzle);
+    CancelEvents(&EV_Explode);
+    PostEventAfterMs(spawnArgs.GetBool("detonate_on_fuse", "0") ? &EV_Explode : &EV_Fizzle, 0);
+}
+
+void vxProjectile::ClientThink() {
+    if (renderEntity.hModel) {
+        Think();
+    }
+}
+
+void vxProjectile::FreeLightDef() {
+    if (lightHandle != -1) {
+        if (gameRenderWorld) {
+            gameRenderWorld->FreeLightDef(lightHandle);
+        }
+        lightHandle = -1;
+    }
+}
+
+void vxProjectile::Event_GetProjectileState() { vxThread::ReturnInt(state); }
