@@ -56,7 +56,14 @@ FISTS_UP = END_SHOT + 10
 PUNCH_AT = FISTS_UP + 50
 PISTOL_BACK = PUNCH_AT + 30
 WEAPON_SHOT = PISTOL_BACK + 50
-QUIT_AT = WEAPON_SHOT + 10
+# Then the walker's model goes up in front of the player as a test model, plays its walk and
+# steps on to its next anim; each command prints what it did. The view is levelled first (the
+# mouse aim points it at the cursor, straight above the player), as the model goes up along it.
+LEVEL_VIEW_AT = WEAPON_SHOT + 5
+TEST_MODEL_AT = LEVEL_VIEW_AT + 20
+TEST_ANIM_AT = TEST_MODEL_AT + 10
+NEXT_ANIM_AT = TEST_ANIM_AT + 30
+QUIT_AT = NEXT_ANIM_AT + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -107,6 +114,13 @@ def frame_events(frame):
 
     if frame == WEAPON_SHOT:
         events.append(console("screenshot"))
+    if frame == LEVEL_VIEW_AT:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("centerview"))
+    for at, line in ((TEST_MODEL_AT, "testModel walker"), (TEST_ANIM_AT, "testAnim walk"),
+                     (NEXT_ANIM_AT, "nextAnim")):
+        if frame == at:
+            events.append(console(line))
     if frame == QUIT_AT:
         events.append(console("quit"))
     return events
