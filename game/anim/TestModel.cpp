@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "core/geometry/TraceModel.h"
 #include "core/lib/CmdArgs.h"
 #include "core/math/Angles.h"
-#include "core/geometry/TraceModel.h"
 #include "core/math/Extrapolate.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -202,8 +202,7 @@ void vxTestModel::SpawnHead(const char* headModel) {
 
     const char* worldPrefix = "copy_joint_world ";
     const char* localPrefix = "copy_joint ";
-    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("copy_joint"); kv;
-         kv = spawnArgs.MatchPrefix("copy_joint", kv)) {
+    for (const vxKeyValue* kv = spawnArgs.MatchPrefix("copy_joint"); kv; kv = spawnArgs.MatchPrefix("copy_joint", kv)) {
         vxStr name = kv->GetKey();
         vxCopyJoint copy;
         if (name.StripLeadingOnce(worldPrefix)) {

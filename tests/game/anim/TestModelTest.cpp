@@ -237,7 +237,9 @@ TEST_F(TestModelTest, FramesStepOnlyInTheFrameByFrameModesAndWrap) {
     g_testModelAnimate.SetInteger(3);
     Run("prevFrame");
     EXPECT_EQ(model->Frame(), 5);
-    EXPECT_EQ(Printed(), "^5 Anim: ^7turn\n^5Frame: ^7" "5/5\n\n");
+    EXPECT_EQ(Printed(),
+              "^5 Anim: ^7turn\n^5Frame: ^7"
+              "5/5\n\n");
     Run("nextFrame");
     EXPECT_EQ(model->Frame(), 1);
     Run("nextFrame");
@@ -353,8 +355,7 @@ TEST_F(TestModelTest, ALongerHeadAnimSetsTheLengthAndTheBodyLoopsUntilItEnds) {
 
     // The head's walk is longer than the body's idle.
     def.Set("def_head", "tm_head");
-    animDecls.Define("tm_head_walk",
-                     "{\n mesh models/figure.md5mesh\n anim idle anims/walk24.md5anim\n}\n");
+    animDecls.Define("tm_head_walk", "{\n mesh models/figure.md5mesh\n anim idle anims/walk24.md5anim\n}\n");
     def.Set("def_head", "tm_head_walk");
     model = Spawned("testModel tm_headed");
     ASSERT_NE(model, nullptr);
