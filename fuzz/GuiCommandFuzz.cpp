@@ -1,8 +1,8 @@
 // libFuzzer target for the commands an in-world GUI hands its entity: the input is the command
 // text, run by the first of four plain entities for the GUI of another (chosen by the first
 // byte); the entities name and target each other, so "activate", "setkeyval" and the hook chain
-// reach real entities, and each also targets a three-floor elevator, which takes "changefloor". Game errors (an unknown script function) are caught; a crash, a hang, a
-// leak or undefined behaviour is a finding.
+// reach real entities, and each also targets a three-floor elevator, which takes "changefloor". Game errors (an unknown
+// script function) are caught; a crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
