@@ -185,4 +185,36 @@ TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughI
     EXPECT_EQ(out.find("No testModel active."), std::string::npos) << out;
 }
 
+// The level script's shuttle in the east room slides to its far stop, turns about and slides back
+// before the quit (the script prints each arrival); it sets off after the map has started, so
+// it is still on its way when the doorway shot is taken.
+TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack) {
+    vxTempFolder folder{"vx_player_journal_shuttle"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t doorwayShot = out.find("Wrote screenshots/shot00002.tga");
+    ASSERT_NE(doorwayShot, std::string::npos) << out;
+    const size_t far = out.find("two_rooms: the shuttle reaches its far stop");
+    ASSERT_NE(far, std::string::npos) << out;
+    EXPECT_GT(far, doorwayShot) << "the slide takes its time";
+    const size_t turned = out.find("two_rooms: the shuttle has turned", far);
+    ASSERT_NE(turned, std::string::npos) << out;
+    const size_t back = out.find("two_rooms: the shuttle is back at its first stop", turned);
+    ASSERT_NE(back, std::string::npos) << out;
+    EXPECT_EQ(out.rfind("two_rooms: the shuttle has turned", turned - 1), std::string::npos) << "one turn before";
+}
+
 }  // namespace
