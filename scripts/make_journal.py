@@ -63,9 +63,9 @@ LEVEL_VIEW_AT = WEAPON_SHOT + 5
 TEST_MODEL_AT = LEVEL_VIEW_AT + 20
 TEST_ANIM_AT = TEST_MODEL_AT + 10
 NEXT_ANIM_AT = TEST_ANIM_AT + 30
-# The level script's shuttle in the east room is back at its first stop 8.75 s in (game time
-# runs at least a tic a frame): the quit waits for it.
-SHUTTLE_HOME = NEXT_ANIM_AT + 205
+# The level script's shuttle in the east room is back at its first stop 9 s in (game time runs
+# at least a tic a frame): the quit waits for it.
+SHUTTLE_HOME = NEXT_ANIM_AT + 215
 QUIT_AT = SHUTTLE_HOME + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
