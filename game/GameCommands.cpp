@@ -18,6 +18,7 @@
 #include "game/ai/AAS.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimCache.h"
+#include "game/anim/TestModel.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/player/Player.h"
@@ -311,6 +312,23 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("popLight", vxEditCommands::PopLight, cheat, "removes the last created light");
     cmdSystem->AddCommand("testDeath", TestDeath, cheat, "tests death");
     cmdSystem->AddCommand("testSave", TestSave, cheat, "writes out a test savegame");
+    cmdSystem->AddCommand("testModel", vxTestModel::TestModel_f, cheat, "tests a model",
+                          vxTestModel::ArgCompletion_TestModel);
+    cmdSystem->AddCommand("testSkin", vxTestModel::TestSkin_f, cheat, "tests a skin on an existing testModel",
+                          SkinNameCompletion);
+    cmdSystem->AddCommand("testShaderParm", vxTestModel::TestShaderParm_f, cheat,
+                          "sets a shaderParm on an existing testModel");
+    cmdSystem->AddCommand("keepTestModel", vxTestModel::KeepTestModel_f, cheat,
+                          "keeps the last test model in the game");
+    cmdSystem->AddCommand("testAnim", vxTestModel::TestAnim_f, cheat, "tests an animation",
+                          vxTestModel::ArgCompletion_TestAnim);
+    cmdSystem->AddCommand("testParticleStopTime", vxTestModel::TestParticleStopTime_f, cheat,
+                          "tests particle stop time on a test model");
+    cmdSystem->AddCommand("nextAnim", vxTestModel::NextAnim_f, cheat, "shows next animation on test model");
+    cmdSystem->AddCommand("prevAnim", vxTestModel::PrevAnim_f, cheat, "shows previous animation on test model");
+    cmdSystem->AddCommand("nextFrame", vxTestModel::NextFrame_f, cheat, "shows next animation frame on test model");
+    cmdSystem->AddCommand("prevFrame", vxTestModel::PrevFrame_f, cheat, "shows previous animation frame on test model");
+    cmdSystem->AddCommand("testBlend", vxTestModel::TestBlend_f, cheat, "tests animation blending");
     cmdSystem->AddCommand("reloadScript", ReloadScript_f, cheat, "reloads scripts");
     cmdSystem->AddCommand("script", Script_f, cheat, "executes a line of script");
     cmdSystem->AddCommand("listCollisionModels", ListCollisionModels_f, CMDF_GAME, "lists collision models");
@@ -366,6 +384,10 @@ void vxGameCommands::PrintModelDefs(const vxCmdArgs& args) { declManager->PrintT
 
 void vxGameCommands::ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_DeclName(args, callback, DECL_MODELDEF);
+}
+
+void vxGameCommands::SkinNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_DeclName(args, callback, DECL_SKIN);
 }
 
 void vxGameCommands::EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s)) {

@@ -21,6 +21,7 @@ public:
     static void ModelDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
     // Offers the entity-definition names.
     static void EntityDefNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
+    static void SkinNameCompletion(const vxCmdArgs& args, void (*callback)(const char* s));
 
     // Offers the ".def" files of "def/" without the folder.
     static void ExportFileCompletion(const vxCmdArgs& args, void (*callback)(const char* s));

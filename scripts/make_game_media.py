@@ -39,6 +39,11 @@
   debris.obj and brass.obj, textures/projectiles/bullet_hole.tga (a bullet's mark) and
   sound/projectiles/bullet_impact.wav, grenade_bounce.wav (two short strikes) and explode.wav (a
   falling rumble).
+- the east room's shuttle: models/two_rooms/shuttle.obj (a 24 by 32 by 20 block on its origin
+  with a cab jutting from its front, towards -y, so its turns show), its image
+  textures/two_rooms/shuttle.tga (hazard stripes), sound/two_rooms/shuttle_move.wav (half a
+  second of low whine as it gets going) and shuttle_stop.wav (the knock where it stops), and
+  models/two_rooms/panel.obj, the wall panel facing -x whose screen shows the shuttle's GUI.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -566,6 +571,32 @@ CHAIN_LINK = [
 ]
 
 
+# The east room's shuttle: its body and the cab on its front, towards -y.
+SHUTTLE_BODY = [(0.0, 0.0, 0.0, 24.0, 32.0, 20.0, 0.0)]
+SHUTTLE_CAB = [(0.0, -20.0, 4.0, 16.0, 8.0, 12.0, 0.0)]
+
+# The wall panel: a frame 2 deep, 64 wide and 48 high standing on its origin, against a wall at
+# its +x side; its screen is a face of its own just in front of the frame, towards -x.
+PANEL_FRAME = [(0.0, 0.0, 0.0, 2.0, 64.0, 48.0, 0.0)]
+
+
+def panel_obj(comment):
+    """The frame as a box of the post's surface and the screen as one face of the GUI surface,
+    its image across from +y to -y (left to right seen from -x) and down from the top."""
+    lines = parts_obj(comment, [("frame", "textures/two_rooms/post", PANEL_FRAME)]).rstrip("\n").split("\n")
+    x, hy, z0, z1 = -1.25, 29.0, 3.0, 45.0
+    lines += ["o screen", "usemtl textures/two_rooms/shuttle_screen"]
+    for corner in ((x, hy, z0), (x, -hy, z0), (x, -hy, z1), (x, hy, z1)):
+        lines.append("v %s" % " ".join(num(v) for v in corner))
+    for st in ((0, 0), (1, 0), (1, 1), (0, 1)):
+        lines.append("vt %s %s" % (num(st[0]), num(st[1])))
+    lines.append("vn %s" % " ".join(num(v) for v in (-1, 0, 0)))
+    for tri in ((0, 1, 2), (0, 2, 3)):
+        lines.append("f " + " ".join("%d/%d/1" % (k + 1, k + 1) for k in tri))
+    lines.append("")
+    return "\n".join(lines)
+
+
 # The player: three blocks like the figure's on a skeleton of the joints the player's definition
 # names, "hips" (the legs hang from it), "chest" (the torso turns about it) and "head". It stands
 # 58 units tall, a little lower than the figure, so a view from 68 units above its feet looks
@@ -653,6 +684,11 @@ def post_pixel(x, y):
     band = 4 <= y < 12
     rib = 0.85 if x % 8 in (0, 7) else 1.0
     return (230 * rib, 190 * rib, 40 * rib) if band else (120 * rib, 124 * rib, 132 * rib)
+
+
+def shuttle_pixel(x, y):
+    # Yellow and black hazard stripes running diagonally, 8 pixels wide.
+    return (230, 190, 30) if ((x + y) // 8) % 2 == 0 else (30, 30, 30)
 
 
 def puff_pixel(x, y):
@@ -913,6 +949,13 @@ def main():
     write_bytes(root, "sound/projectiles/bullet_impact.wav", click_wav(1800.0, 0.08, 70.0))
     write_bytes(root, "sound/projectiles/grenade_bounce.wav", click_wav(400.0, 0.1, 50.0))
     write_bytes(root, "sound/projectiles/explode.wav", blast_wav())
+    write(root, "models/two_rooms/shuttle.obj",
+          parts_obj("the east room's shuttle", [("body", "textures/two_rooms/shuttle", SHUTTLE_BODY),
+                                                ("cab", "textures/two_rooms/shuttle", SHUTTLE_CAB)]))
+    write(root, "models/two_rooms/panel.obj", panel_obj("the wall panel that shows the shuttle's state"))
+    write_bytes(root, "textures/two_rooms/shuttle.tga", tga(32, 32, shuttle_pixel))
+    write_bytes(root, "sound/two_rooms/shuttle_move.wav", slide_wav(60.0, 180.0, 0.5))
+    write_bytes(root, "sound/two_rooms/shuttle_stop.wav", thud_wav())
 
 
 if __name__ == "__main__":

@@ -67,7 +67,17 @@ WALL_SHOT_1 = WEAPON_SHOT + 20
 WALL_SHOT_2 = WALL_SHOT_1 + 25
 WALL_SHOT_3 = WALL_SHOT_2 + 25
 WALL_SHOTS_SHOT = WALL_SHOT_3 + 4
-QUIT_AT = WALL_SHOTS_SHOT + 10
+# Then the walker's model goes up in front of the player as a test model, plays its walk and
+# steps on to its next anim; each command prints what it did. The view is levelled first (the
+# mouse aim points it at the cursor, straight above the player), as the model goes up along it.
+LEVEL_VIEW_AT = WALL_SHOTS_SHOT + 5
+TEST_MODEL_AT = LEVEL_VIEW_AT + 20
+TEST_ANIM_AT = TEST_MODEL_AT + 10
+NEXT_ANIM_AT = TEST_ANIM_AT + 30
+# The level script's shuttle in the east room is back at its first stop 9 s in (game time runs
+# at least a tic a frame): the quit waits for it.
+SHUTTLE_HOME = NEXT_ANIM_AT + 215
+QUIT_AT = SHUTTLE_HOME + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -132,6 +142,13 @@ def frame_events(frame):
             events.append(key(KEY_MOUSE1, False))
     if frame == WALL_SHOTS_SHOT:
         events.append(console("screenshot"))
+    if frame == LEVEL_VIEW_AT:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("centerview"))
+    for at, line in ((TEST_MODEL_AT, "testModel walker"), (TEST_ANIM_AT, "testAnim walk"),
+                     (NEXT_ANIM_AT, "nextAnim")):
+        if frame == at:
+            events.append(console(line))
     if frame == QUIT_AT:
         events.append(console("quit"))
     return events

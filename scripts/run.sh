@@ -3,9 +3,11 @@
 # the two-room map as its player sees it, played from the shipped journal (scripts/make_journal.py:
 # the start-up configuration, a walk through the doorway with a jump, a switch to the fists, a
 # punch and back to the pistol in the east room, three pistol shots at its east wall, five
-# screenshots and a clean quit). Run from the repository, so the engine finds base/ in the current folder; its
+# screenshots, the walker as a test model playing its walk and the next anim, and a clean quit;
+# a game tic a frame, so the replay is the same on a loaded machine). Run from the repository, so
+# the engine finds base/ in the current folder; its
 # configuration and save folders (and the screenshots) go under build/run/. Arguments replace
-# the default "+set com_journal 2 +map two_rooms".
+# the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,7 +17,7 @@ args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
   echo "run: scripts/make_journal.py build/run/save/base"
   python3 scripts/make_journal.py build/run/save/base
-  args=(+set com_journal 2 +map two_rooms)
+  args=(+set com_journal 2 +set com_fixedTic 1 +map two_rooms)
 fi
 # Without a display the window opens on SDL's offscreen driver (Mesa, no X server).
 if [ -z "${DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then

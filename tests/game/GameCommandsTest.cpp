@@ -12,6 +12,7 @@
 #include "game/GameCommands.h"
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
+#include "game/anim/TestModel.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -76,6 +77,17 @@ const Row tableRows[] = {
     {"popLight", C, "removes the last created light", nullptr},
     {"testDeath", C, "tests death", nullptr},
     {"testSave", C, "writes out a test savegame", nullptr},
+    {"testModel", C, "tests a model", vxTestModel::ArgCompletion_TestModel},
+    {"testSkin", C, "tests a skin on an existing testModel", vxGameCommands::SkinNameCompletion},
+    {"testShaderParm", C, "sets a shaderParm on an existing testModel", nullptr},
+    {"keepTestModel", C, "keeps the last test model in the game", nullptr},
+    {"testAnim", C, "tests an animation", vxTestModel::ArgCompletion_TestAnim},
+    {"testParticleStopTime", C, "tests particle stop time on a test model", nullptr},
+    {"nextAnim", C, "shows next animation on test model", nullptr},
+    {"prevAnim", C, "shows previous animation on test model", nullptr},
+    {"nextFrame", C, "shows next animation frame on test model", nullptr},
+    {"prevFrame", C, "shows previous animation frame on test model", nullptr},
+    {"testBlend", C, "tests animation blending", nullptr},
     {"reloadScript", C, "reloads scripts", nullptr},
     {"script", C, "executes a line of script", nullptr},
     {"listCollisionModels", G, "lists collision models", nullptr},
@@ -451,9 +463,10 @@ protected:
 };
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
-    // These end through the error path or run script, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",    "serverMapRestart",
-                                              "serverNextMap", "testSave",     "testDeath", "testDamage"};
+    // These end through the error path, run script or spawn for real, each tested on its own.
+    const std::vector<std::string> skipped = {"gameError",        "reloadScript",  "script",
+                                              "serverMapRestart", "serverNextMap", "testSave",
+                                              "testDeath",        "testDamage",    "testModel"};
     const char* const argumentShapes[] = {
         "",
         " 1",

@@ -6,6 +6,7 @@
 // so positions are checked against the rooms, not to the unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,88 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     // Each switch raises one weapon once.
     EXPECT_EQ(out.find("weapon_fists: raised", fists + 1), std::string::npos) << out;
     EXPECT_EQ(out.find("weapon_pistol: raised", pistol + 1), std::string::npos) << out;
+}
+
+// After the last screenshot the walker's model goes up as a test model 100 units along the
+// levelled view, plays its walk and steps on to the anim after it.
+TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughItsAnims) {
+    vxTempFolder folder{"vx_player_journal_testmodel"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t lastShot = out.find("Wrote screenshots/shot00004.tga");
+    ASSERT_NE(lastShot, std::string::npos) << out;
+    const std::string added = "Added testmodel at origin = '";
+    const size_t spawned = out.find(added, lastShot);
+    ASSERT_NE(spawned, std::string::npos) << out;
+    viewPosition_t model;
+    float pitch, yaw, roll;
+    ASSERT_EQ(sscanf(out.c_str() + spawned, "Added testmodel at origin = '%f %f %f',  angles = '%f %f %f'", &model.x,
+                     &model.y, &model.z, &pitch, &yaw, &roll),
+              6)
+        << out.substr(spawned, 120);
+    // The view follows the player along y; the model stands on the player's plane, a hundred
+    // units along the level view, and faces back along it.
+    std::vector<viewPosition_t> walk;
+    std::vector<size_t> shots;
+    ReadWalk(out.substr(0, spawned), walk, shots);
+    ASSERT_FALSE(walk.empty()) << out;
+    EXPECT_NEAR(model.x, 0.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(model.y - walk.back().y), 100.0f, 1.0f);
+    EXPECT_LT(model.z, 8.0f);
+    EXPECT_NEAR(std::fabs(yaw), 90.0f, 0.5f);
+    EXPECT_EQ(out.find(added, spawned + 1), std::string::npos) << "one test model";
+
+    const size_t walkAnim = out.find("anim 'walk', ", spawned);
+    ASSERT_NE(walkAnim, std::string::npos) << out;
+    const size_t next = out.find("anim '", walkAnim + 1);
+    ASSERT_NE(next, std::string::npos) << "nextAnim: " << out;
+    EXPECT_NE(out.compare(next, 13, "anim 'walk', "), 0) << out.substr(next, 60);
+    EXPECT_EQ(out.find("No testModel active."), std::string::npos) << out;
+}
+
+// The level script's shuttle in the east room slides to its far stop, turns about and slides back
+// before the quit (the script prints each arrival); it sets off after the map has started, so
+// it is still on its way when the doorway shot is taken.
+TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack) {
+    vxTempFolder folder{"vx_player_journal_shuttle"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t doorwayShot = out.find("Wrote screenshots/shot00002.tga");
+    ASSERT_NE(doorwayShot, std::string::npos) << out;
+    const size_t far = out.find("two_rooms: the shuttle reaches its far stop");
+    ASSERT_NE(far, std::string::npos) << out;
+    EXPECT_GT(far, doorwayShot) << "the slide takes its time";
+    const size_t turned = out.find("two_rooms: the shuttle has turned", far);
+    ASSERT_NE(turned, std::string::npos) << out;
+    const size_t back = out.find("two_rooms: the shuttle is back at its first stop", turned);
+    ASSERT_NE(back, std::string::npos) << out;
+    EXPECT_EQ(out.rfind("two_rooms: the shuttle has turned", turned - 1), std::string::npos) << "one turn before";
 }
 
 }  // namespace
