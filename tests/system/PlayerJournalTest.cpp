@@ -2,8 +2,8 @@
 // with "com_journal 2" on the two-room map. Its key events move the player from the start through
 // the doorway into the east room, where it switches from the pistol to the fists, punches and
 // switches back, then fires three pistol shots at the east wall; its console events take five
-// screenshots and quit. Tics follow the host clock,
-// so positions are checked against the rooms, not to the unit, and the weapons by their order.
+// screenshots and quit. A frame runs one game tic ("com_fixedTic 1", with no wipe, which the clock
+// times), so the walk covers the same ground on a loaded machine; positions are checked against the rooms, not to the unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,8 +57,9 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
+        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
@@ -110,8 +111,9 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
+        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
@@ -146,8 +148,9 @@ TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughI
     const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
+        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
@@ -197,8 +200,9 @@ TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack)
     const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
+        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
@@ -231,8 +235,9 @@ TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
     const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
+        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();

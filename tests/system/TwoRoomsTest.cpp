@@ -25,9 +25,11 @@ protected:
 
     // The engine on the repository's base/ folder, writing only into the temporary folder.
     // A run given its own place starts from no saved configuration, as the first run does. Each
-    // frame runs one game tic, so a count of frames is game time whatever the machine's load.
+    // frame runs one game tic, so a count of frames is game time whatever the machine's load, and
+    // no wipe (timed by the clock) hides the map's first frames.
     vxEngineRun Run(std::vector<std::string> args, const std::string& place = "") {
         std::vector<std::string> all = {"+set", "com_fixedTic",   "1",
+                                        "+set", "com_wipeSeconds", "0",
                                         "+set", "fs_basepath",    VX_SOURCE_DIR,
                                         "+set", "fs_configpath",  folder / (place + "config"),
                                         "+set", "fs_savepath",    folder / (place + "save"),
