@@ -17,3 +17,31 @@ void vxPlayer::DrawHudOverlay(vxUserInterface* hudGui) {
         cursor->Redraw(gameLocal->realClientTime);
     }
 }
+
+const vxEventDef EV_Player_HideTip("hideTip");
+const vxEventDef EV_Player_HideInfo("hideInfo");
+const vxEventDef EV_Player_StopAudioLog("stopAudioLog");
+const vxEventDef EV_Player_HudEvent("hudEvent", "s");
+const vxEventDef EV_Player_SetHudParm("setHudParm", "ss");
+const vxEventDef EV_Player_GetHudFloat("getHudFloat", "s", 'f');
+const vxEventDef EV_Player_ShowStats("showStats");
+const vxEventDef EV_Player_ForceUpdateNpcStatus("forceUpdateNpcStatus");
+
+void vxPlayer::RefreshHudStats(vxUserInterface*) {}
+void vxPlayer::RefreshHudAmmo(vxUserInterface*) {}
+void vxPlayer::RefreshHudWeapons(bool) {}
+void vxPlayer::RefreshHudFrame() {}
+void vxPlayer::ShowHitFeedback(int) {}
+void vxPlayer::ShowTip(const char*, const char*, bool) {}
+void vxPlayer::HideTip() {}
+void vxPlayer::ShowInfo(const char*, float) {}
+void vxPlayer::HideInfo() {}
+void vxPlayer::ShowObjective(const char*) {}
+void vxPlayer::HideObjective() {}
+void vxPlayer::ShowAudioLog() {}
+void vxPlayer::HideAudioLog() {}
+void vxPlayer::Event_HudEvent(const char*) {}
+void vxPlayer::Event_SetHudParm(const char*, const char*) {}
+void vxPlayer::Event_GetHudFloat(const char*) {}
+void vxPlayer::Event_ShowStats() {}
+void vxPlayer::Event_ForceUpdateNpcStatus() {}
