@@ -24,6 +24,8 @@
 
 class vxBitMsgDelta;
 class vxDeclEntityDef;
+class vxDeclPDA;
+class vxDeclVideo;
 class vxDeclSkin;
 class vxMaterial;
 class vxUserInterface;
@@ -350,6 +352,37 @@ public:
     void DropInventoryWeapon(int weaponNum);
     void Event_DropWeapon(int weaponNum);
     void StealWeapon(vxPlayer* victim);
+
+    // Pickups, gifts, powerups, objectives, checkpoints and score (PlayerPickups.cpp); the
+    // older gifts above (Give, GivePowerUp, GivePDA, GiveVideo, GiveEmail, GiveExtraLives,
+    // GiveHealthPool, AddPoints, FindInventoryItem, RemoveInventoryItem) belong here too.
+    // True when the item entity's "inv_" attributes gave the player something.
+    bool GiveItem(vxEntity* item);
+    void GiveItemByClass(const char* className);
+    // Every weapon of the player's definition spawned in front of it, in two rows.
+    void SpawnAllWeapons();
+    // The number whose "def_weapon%d" the item's first "inv_weapon" key names; -1 for none.
+    int WeaponIndexForItem(const vxEntity* item) const;
+    bool GiveInventoryItem(const vxDict* item);
+    void RemoveInventoryItemByName(const char* name);
+    void ClearPowerUp(int powerup);
+    void ClearPowerUps();
+    // The frenzy factor of a damage or reach kind; in multiplayer it also keeps the megahealth
+    // pool topped up.
+    float PowerUpModifier(int kind);
+    void AddObjective(const char* title, const char* text, const char* screenshot);
+    void CompleteObjective(const char* title);
+    void UpdateObjectiveInfo();
+    void GiveSecurity(const char* security);
+    void ReachCheckpoint(vxEntity* checkpoint, bool useMyOrigin);
+    void FoundSecret();
+    // The PDA's screens (PlayerPda.cpp): the lists of the selected PDA and its media.
+    void UpdatePDAInfo(bool updateSelection);
+    // Fills "<listName>_item_%i" with the entries of one media type; returns their count.
+    int AddGuiPDAData(declType_t dataType, const char* listName, const vxDeclPDA* src, vxUserInterface* gui);
+    // The player's main PDA, made a default one when its declaration is missing; null with none.
+    const vxDeclPDA* GetPDA() const;
+    const vxDeclVideo* GetVideo(int index) const;
 
 private:
     // The steps of Spawn and Init.
