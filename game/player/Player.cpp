@@ -290,17 +290,7 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-// Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
-                      float damageScale, int location) {
-    vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
-}
-void vxPlayer::DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) {
-    vxActor::DamageFeedback(victim, inflictor, damage);
-}
-void vxPlayer::Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) {
-    vxActor::Killed(inflictor, attacker, damage, dir, location);
-}
+// Overrides whose behaviour comes with the think, view, PDA and network work.
 bool vxPlayer::HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) {
     return vxActor::HandleSingleGuiCommand(entityGui, src);
 }

@@ -280,11 +280,19 @@ public:
     void UpdateDeathSkin(bool stateHitch);
     // A dead player's respawn request, and in single player the extra life or the level's end.
     void UpdateRespawn();
+    // Damage's steps once the hit costs health, and the heart beat's volume on its channel.
+    void ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location,
+                           const vxDict& damageDef);
+    void SetHeartVolume(float volume);
     void Event_Gibbed() {}
     void RefreshHudStats(vxUserInterface* hudGui);
     void RefreshHudAmmo(vxUserInterface* hudGui);
     void RefreshHudWeapons(bool flash);
     void RefreshHudFrame();
+    // RefreshHudFrame's pickup lines and team aim text, and the aim name of a client.
+    void ShowPickupLines();
+    void UpdateAimText();
+    void ShowAimName(int client);
     // Called once the hit time is recorded.
     void ShowHitFeedback(int time);
     void ShowTip(const char* title, const char* text, bool autoHide);
