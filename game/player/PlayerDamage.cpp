@@ -461,6 +461,8 @@ void vxPlayer::UpdateRespawn() {
     if (!forceRespawn || gameLocal->isMultiplayer || g_testDeath.GetBool()) {
         return;
     }
+    // The request is answered once: the respawned player must not ask again.
+    forceRespawn = false;
     if (numLives > 0) {
         numLives--;
         SpawnAtCheckpoint();

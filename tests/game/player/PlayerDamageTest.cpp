@@ -340,7 +340,9 @@ TEST_F(PlayerDeathTest, ALifeLeftRespawnsAtTheCheckpoint) {
     EXPECT_FLOAT_EQ(player->physics.GetOrigin().y, 32.0f);
     EXPECT_FLOAT_EQ(player->cameraDist, 321.0f);
     EXPECT_TRUE(player->cameraLockedZ);
-    EXPECT_STREQ(game.sessionCommand.c_str(), "");
+    game.time += 16;
+    player->ProcessUserInput();
+    EXPECT_STREQ(game.sessionCommand.c_str(), "") << "the respawn is done with";
 
     player->Damage(nullptr, nullptr, vxVec3(1, 0, 0), "damage_big", 1.0f, -1);
     game.time = player->maxRespawnTime + 1;

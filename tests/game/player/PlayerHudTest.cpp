@@ -96,8 +96,8 @@ TEST_F(PlayerHudTest, StatsComeInOrderAndPulsesFireOnce) {
     EXPECT_EQ(stats, (std::vector<std::string>{"player_health=75", "player_stamina=25", "player_charges=3",
                                                "player_armor=40", "player_hr=81", "player_nostamina=0",
                                                "player_lives=2", "player_score=900", "!updateArmorHealthAir"}));
-    EXPECT_EQ(gui.Events(), (std::vector<std::string>{"updateArmorHealthAir", "healthPulse", "ammoPulse",
-                                                      "armorPulse", "updateAmmo"}));
+    EXPECT_EQ(gui.Events(), (std::vector<std::string>{"updateArmorHealthAir", "healthPulse", "ammoPulse", "armorPulse",
+                                                      "updateAmmo"}));
     EXPECT_FALSE(player->healthPulse);
     EXPECT_FALSE(player->inventory.ammoPulse);
     EXPECT_FALSE(player->inventory.armorPulse);
@@ -190,8 +190,8 @@ TEST_F(PlayerHudTest, SixPickupsShowFiveLinesThenTheSixthAfterTheGroup) {
     }
     const int start = game.time;
     player->RefreshHudFrame();
-    EXPECT_EQ(gui.Events(), (std::vector<std::string>{"itemPickup1", "itemPickup2", "itemPickup3", "itemPickup4",
-                                                      "itemPickup5"}));
+    EXPECT_EQ(gui.Events(),
+              (std::vector<std::string>{"itemPickup1", "itemPickup2", "itemPickup3", "itemPickup4", "itemPickup5"}));
     EXPECT_EQ(gui.Key("itemtext5"), "item5");
     EXPECT_EQ(inv.pickupNotices.Num(), 1);
     EXPECT_EQ(inv.nextPickupTime, start + 2000);
@@ -238,8 +238,8 @@ TEST_F(PlayerHudTest, WindowsKeepTheirFlagsWithOrWithoutAHud) {
     player->HideObjective();
     player->ShowInfo("Extra life", 6.0f);
     player->HideInfo();
-    EXPECT_EQ(gui.Events(), (std::vector<std::string>{"tipWindowUp", "tipWindowDown", "newObjective",
-                                                      "closeObjective", "infoWindowUp", "infoWindowDown"}));
+    EXPECT_EQ(gui.Events(), (std::vector<std::string>{"tipWindowUp", "tipWindowDown", "newObjective", "closeObjective",
+                                                      "infoWindowUp", "infoWindowDown"}));
 
     // Without a HUD nothing is drawn, and the flags still follow.
     player->hud = nullptr;
