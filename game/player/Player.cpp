@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/decls/DeclManager.h"
+#include "game/actors/AFGibbable.h"
 #include "game/items/EntityFx.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
@@ -32,6 +33,15 @@ EVENT(EV_Player_DisableWeapon, vxPlayer::Event_DisableWeapon)
 EVENT(EV_Player_GetPreviousWeapon, vxPlayer::Event_GetPreviousWeapon)
 EVENT(EV_Player_SelectWeapon, vxPlayer::Event_SelectWeapon)
 EVENT(EV_Player_DropWeapon, vxPlayer::Event_DropWeapon)
+EVENT(EV_Player_HideTip, vxPlayer::HideTip)
+EVENT(EV_Player_HideInfo, vxPlayer::HideInfo)
+EVENT(EV_Player_StopAudioLog, vxPlayer::HideAudioLog)
+EVENT(EV_Player_HudEvent, vxPlayer::Event_HudEvent)
+EVENT(EV_Player_SetHudParm, vxPlayer::Event_SetHudParm)
+EVENT(EV_Player_GetHudFloat, vxPlayer::Event_GetHudFloat)
+EVENT(EV_Player_ShowStats, vxPlayer::Event_ShowStats)
+EVENT(EV_Player_ForceUpdateNpcStatus, vxPlayer::Event_ForceUpdateNpcStatus)
+EVENT(EV_Gibbed, vxPlayer::Event_Gibbed)
 END_CLASS
 
 vxPlayer::vxPlayer() {
@@ -280,17 +290,7 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-// Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
-                      float damageScale, int location) {
-    vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
-}
-void vxPlayer::DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) {
-    vxActor::DamageFeedback(victim, inflictor, damage);
-}
-void vxPlayer::Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) {
-    vxActor::Killed(inflictor, attacker, damage, dir, location);
-}
+// Overrides whose behaviour comes with the think, view and network work.
 void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) {
     vxActor::Teleport(origin, angles, destination);
 }
@@ -463,7 +463,6 @@ bool vxPlayer::BalanceTeam() { return false; }
 
 int vxPlayer::HeadIconStatus() const { return 0; }
 void vxPlayer::JointTransformByName(const char*, const char*) {}
-void vxPlayer::KillSelf(bool, bool) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
 void vxPlayer::ReapplyPowerUps() { inventory.powerUpBits = 0; }
 void vxPlayer::SetExternalCamera(vxEntity*) {}

@@ -44,6 +44,16 @@ extern const vxEventDef EV_Player_DisableWeapon;
 extern const vxEventDef EV_Player_GetPreviousWeapon;
 extern const vxEventDef EV_Player_SelectWeapon;
 extern const vxEventDef EV_Player_DropWeapon;
+// The HUD's windows close through these, posted when they open.
+extern const vxEventDef EV_Player_HideTip;
+extern const vxEventDef EV_Player_HideInfo;
+extern const vxEventDef EV_Player_StopAudioLog;
+// The HUD's script events.
+extern const vxEventDef EV_Player_HudEvent;
+extern const vxEventDef EV_Player_SetHudParm;
+extern const vxEventDef EV_Player_GetHudFloat;
+extern const vxEventDef EV_Player_ShowStats;
+extern const vxEventDef EV_Player_ForceUpdateNpcStatus;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -208,7 +218,6 @@ public:
     void GiveVideo(const char* videoName, vxDict* item);
     int HeadIconStatus() const;
     void JointTransformByName(const char* fxName, const char* jointName);
-    void KillSelf(bool delayRespawn, bool noDamage);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
     void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
@@ -256,6 +265,47 @@ public:
     virtual void AddPoints(int points);
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
+
+    // Damage and death (PlayerDamage.cpp) and the HUD's keys, windows and events (PlayerHud.cpp).
+    // The hit's cost after skill, scales, god mode, armour and team rules; sets only the
+    // damage copies of the spawn keys and runs the attacker's feedback.
+    void ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDict& damageDef, float damageScale,
+                       int location, int& healthDamage, int& armorSave);
+    void KillSelf(bool delayRespawn, bool toSpectator);
+    // Turns the view toward what killed the player.
+    void FaceKiller(vxEntity* inflictor, vxEntity* attacker);
+    void UpdateHeartRate();
+    void UpdateDeathSkin(bool stateHitch);
+    // A dead player's respawn request, and in single player the extra life or the level's end.
+    void UpdateRespawn();
+    // Damage's steps once the hit costs health, and the heart beat's volume on its channel.
+    void ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location,
+                           const vxDict& damageDef);
+    void SetHeartVolume(float volume);
+    void Event_Gibbed() {}
+    void RefreshHudStats(vxUserInterface* hudGui);
+    void RefreshHudAmmo(vxUserInterface* hudGui);
+    void RefreshHudWeapons(bool flash);
+    void RefreshHudFrame();
+    // RefreshHudFrame's pickup lines and team aim text, and the aim name of a client.
+    void ShowPickupLines();
+    void UpdateAimText();
+    void ShowAimName(int client);
+    // Called once the hit time is recorded.
+    void ShowHitFeedback(int time);
+    void ShowTip(const char* title, const char* text, bool autoHide);
+    void HideTip();
+    void ShowInfo(const char* text, float seconds);
+    void HideInfo();
+    void ShowObjective(const char* eventName);
+    void HideObjective();
+    void ShowAudioLog();
+    void HideAudioLog();
+    void Event_HudEvent(const char* eventName);
+    void Event_SetHudParm(const char* key, const char* value);
+    void Event_GetHudFloat(const char* key);
+    void Event_ShowStats();
+    void Event_ForceUpdateNpcStatus();
 
     // Weapon handling (PlayerWeapons.cpp): choosing, stepping through the slots, the tic's
     // update of the weapon entity and its modes, firing, and the animation conditions.
@@ -355,7 +405,6 @@ private:
     bool PdaViewed(int index) const;
 
 public:
-
 private:
     // The steps of Spawn and Init.
     void InitAASLocations();
@@ -657,14 +706,6 @@ private:
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    // The HUD, damage and death.
-    void RefreshHudFrame();
-    // The HUD's weapon display (with the pickup flash), its ammunition and the hit marker.
-    void RefreshHudWeapons();
-    void RefreshHudAmmo();
-    void ShowHitFeedback();
-    void UpdateHeartRate();
-    void UpdateDeathSkin(bool stateHitch);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
     void UpdateSpectating();
     void MultiplayerImpulse(int impulse);

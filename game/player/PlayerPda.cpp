@@ -269,37 +269,36 @@ int vxPlayer::AddGuiPDAData(declType_t dataType, const char* listName, const vxD
     vxPdaKey key(FormatTempString("%s_item_", listName));
     int count = 0;
     switch (dataType) {
-    case DECL_VIDEO:
-        count = inventory.videos.Num();
-        for (int i = 0; i < count; i++) {
-            const vxDeclVideo* video = GetVideo(i);
-            gui->SetStateString(key.Of(i), video ? video->displayName.c_str()
-                                                 : FormatTempString("Video CD %s not found",
-                                                                    inventory.videos[i].c_str()));
-        }
-        return count;
-    case DECL_AUDIO:
-        count = src ? src->GetNumAudios() : 0;
-        for (int i = 0; i < count; i++) {
-            const vxDeclAudio* audio = src->GetAudioByIndex(i);
-            gui->SetStateString(key.Of(i), audio ? audio->displayName.c_str()
-                                                 : FormatTempString("Audio Log %d not found", i));
-        }
-        return count;
-    case DECL_EMAIL:
-        count = src ? src->GetNumEmails() : 0;
-        for (int i = 0; i < count; i++) {
-            const vxDeclEmail* email = src->GetEmailByIndex(i);
-            if (email) {
-                gui->SetStateString(key.Of(i), FormatTempString("%s\t%s\t%s", email->from.c_str(),
-                                                                email->subject.c_str(), email->date.c_str()));
-            } else {
-                gui->SetStateString(key.Of(i), FormatTempString("-\tEmail %d not found\t-", i));
+        case DECL_VIDEO:
+            count = inventory.videos.Num();
+            for (int i = 0; i < count; i++) {
+                const vxDeclVideo* video = GetVideo(i);
+                gui->SetStateString(key.Of(i),
+                                    video ? video->displayName.c_str()
+                                          : FormatTempString("Video CD %s not found", inventory.videos[i].c_str()));
             }
-        }
-        return count;
-    default:
-        return 0;
+            return count;
+        case DECL_AUDIO:
+            count = src ? src->GetNumAudios() : 0;
+            for (int i = 0; i < count; i++) {
+                const vxDeclAudio* audio = src->GetAudioByIndex(i);
+                gui->SetStateString(key.Of(i),
+                                    audio ? audio->displayName.c_str() : FormatTempString("Audio Log %d not found", i));
+            }
+            return count;
+        case DECL_EMAIL:
+            count = src ? src->GetNumEmails() : 0;
+            for (int i = 0; i < count; i++) {
+                const vxDeclEmail* email = src->GetEmailByIndex(i);
+                if (email) {
+                    gui->SetStateString(key.Of(i), FormatTempString("%s\t%s\t%s", email->from.c_str(),
+                                                                    email->subject.c_str(), email->date.c_str()));
+                } else {
+                    gui->SetStateString(key.Of(i), FormatTempString("-\tEmail %d not found\t-", i));
+                }
+            }
+            return count;
+        default: return 0;
     }
 }
 
@@ -360,10 +359,8 @@ bool vxPlayer::HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) {
             int length = 0;
             StartSoundShader(declManager->FindSoundShader(pdaAudioName.c_str()), SOUND_CHANNEL_PDA, 0, false, &length);
             ShowAudioLog();
-            if (const vxEventDef* stopAudioLog = vxEventDef::FindEvent("stopAudioLog")) {
-                CancelEvents(stopAudioLog);
-                PostEventAfterMs(stopAudioLog, length + AUDIO_LOG_TAIL);
-            }
+            CancelEvents(&EV_Player_StopAudioLog);
+            PostEventAfterMs(&EV_Player_StopAudioLog, length + AUDIO_LOG_TAIL);
         }
         return true;
     } else if (vxStr::CompareNoCase(token.c_str(), "stoppdaaudio") == 0) {

@@ -71,8 +71,7 @@ bool vxPlayer::GiveItem(vxEntity* item) {
     }
     const int noticesBefore = inventory.pickupNotices.Num();
     bool gave = false;
-    for (const vxKeyValue* kv = item->spawnArgs.MatchPrefix("inv_"); kv;
-         kv = item->spawnArgs.MatchPrefix("inv_", kv)) {
+    for (const vxKeyValue* kv = item->spawnArgs.MatchPrefix("inv_"); kv; kv = item->spawnArgs.MatchPrefix("inv_", kv)) {
         // Give refuses everything to a dead player.
         if (Give(kv->GetKey().c_str() + 4, kv->GetValue().c_str())) {
             gave = true;
@@ -206,28 +205,25 @@ bool vxPlayer::GivePowerUp(int powerup, int time) {
 
 void vxPlayer::ApplyPowerUpEffects(int powerup) {
     switch (powerup) {
-    case POWERUP_FRENZY:
-        PlaySoundByKey("snd_frenzy_third", SOUND_CHANNEL_POWERUP, 0, false, nullptr);
-        break;
-    case POWERUP_INVISIBILITY:
-        if (const char* skinName = spawnArgs.GetString("skin_invisibility", nullptr)) {
-            powerUpSkin = declManager->FindSkin(skinName);
-        }
-        if (gameRenderWorld && modelDefHandle >= 0) {
-            gameRenderWorld->RemoveDecals(modelDefHandle);
-        }
-        if (vxWeapon* ent = weapon.GetEntity()) {
-            ent->UpdateSkin();
-        }
-        PlaySoundByKey("snd_invisibility", SOUND_CHANNEL_ANY, 0, false, nullptr);
-        break;
-    case POWERUP_ADRENALINE:
-        if (gameLocal->FindEntityDefDict("powerup_adrenaline", false)) {
-            spawnArgs.Set("charge_amount", "2");
-        }
-        break;
-    default:
-        break;
+        case POWERUP_FRENZY: PlaySoundByKey("snd_frenzy_third", SOUND_CHANNEL_POWERUP, 0, false, nullptr); break;
+        case POWERUP_INVISIBILITY:
+            if (const char* skinName = spawnArgs.GetString("skin_invisibility", nullptr)) {
+                powerUpSkin = declManager->FindSkin(skinName);
+            }
+            if (gameRenderWorld && modelDefHandle >= 0) {
+                gameRenderWorld->RemoveDecals(modelDefHandle);
+            }
+            if (vxWeapon* ent = weapon.GetEntity()) {
+                ent->UpdateSkin();
+            }
+            PlaySoundByKey("snd_invisibility", SOUND_CHANNEL_ANY, 0, false, nullptr);
+            break;
+        case POWERUP_ADRENALINE:
+            if (gameLocal->FindEntityDefDict("powerup_adrenaline", false)) {
+                spawnArgs.Set("charge_amount", "2");
+            }
+            break;
+        default: break;
     }
 }
 
@@ -487,7 +483,8 @@ void vxPlayer::ReachCheckpoint(vxEntity* checkpoint, bool useMyOrigin) {
         return;
     }
     checkpointNumber = checkpoint->entityNumber;
-    checkpointOrigin = useMyOrigin ? checkpoint->PhysicsObject()->GetOrigin() : physics.GetOrigin();
+    const vxPhysics* checkpointPhysics = checkpoint->PhysicsObject();
+    checkpointOrigin = useMyOrigin && checkpointPhysics ? checkpointPhysics->GetOrigin() : physics.GetOrigin();
     checkpointCamera.lockedY = cameraLockedY;
     checkpointCamera.lockedZ = cameraLockedZ;
     checkpointCamera.lockedYpos = cameraLockedYpos;

@@ -584,12 +584,6 @@ void vxPlayer::UpdateKick() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::RefreshHudFrame() {}
-void vxPlayer::RefreshHudWeapons() {}
-void vxPlayer::RefreshHudAmmo() {}
-void vxPlayer::ShowHitFeedback() {}
-void vxPlayer::UpdateHeartRate() {}
-void vxPlayer::UpdateDeathSkin(bool) {}
 void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
 void vxPlayer::UpdateAASLocation() {}

@@ -1,6 +1,6 @@
 // Item pickups (health, air, weapons twice in 500 ms, score and lives, the pickup line), the
-// health pool, powerups with their network event and range checks, points, checkpoints,
-// objectives, the PDAs, videos, e-mails and security handed out, and carried items.
+// health pool, powerups with their network event and range checks, points, checkpoints of a
+// spawned player, objectives, the PDAs, videos, e-mails and security handed out, and carried items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "game/SysCvar.h"
 #include "tests/game/player/PdaTestSupport.h"
+#include "tests/game/player/PlayerTestSupport.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ TEST_F(PlayerPickupsTest, ItemTable) {
         {"health at 90", Keys({{"inv_health", "25"}}), 90, 35000, 0, true, 100, 35000, 0, 0},
         {"air 50", Keys({{"inv_air", "50"}}), 100, 10000, 0, true, 100, 27500, 0, 0},
         {"air capped", Keys({{"inv_air", "50"}}), 100, 30000, 0, true, 100, 35000, 0, 0},
-        {"score 9990 + 20", Keys({{"inv_takeme", "1"}, {"score", "20"}}), 100, 35000, 9990, true, 100, 35000, 10010,
-         1},
+        {"score 9990 + 20", Keys({{"inv_takeme", "1"}, {"score", "20"}}), 100, 35000, 9990, true, 100, 35000, 10010, 1},
         {"score 19990 + 20020", Keys({{"inv_takeme", "1"}, {"score", "20020"}}), 100, 35000, 19990, true, 100, 35000,
          40010, 3},
         {"nothing given keeps the score", Keys({{"inv_health", "5"}, {"score", "20000"}}), 100, 35000, 0, false, 100,
@@ -278,27 +278,6 @@ TEST_F(PlayerPickupsTest, PointsGiveALifePerTenThousandCrossed) {
     EXPECT_STREQ(hud.state.GetString("info"), "Secret Found!");
 }
 
-TEST_F(PlayerPickupsTest, CheckpointsAnnounceEachNewOne) {
-    vxEntity* first = Item(vxDict());
-    vxEntity* second = Item(vxDict());
-    first->entityNumber = 40;
-    second->entityNumber = 41;
-    player->cameraDist = 500.0f;
-    player->cameraLockedY = true;
-    player->checkpointNumber = -1;
-    player->ReachCheckpoint(nullptr, false);
-    player->ReachCheckpoint(first, false);
-    player->ReachCheckpoint(first, false);
-    EXPECT_EQ(Count("infoWindowUp"), 1);
-    EXPECT_EQ(player->checkpointNumber, 40);
-    EXPECT_FLOAT_EQ(player->checkpointCamera.dist, 500.0f);
-    EXPECT_TRUE(player->checkpointCamera.lockedY);
-    EXPECT_STREQ(hud.state.GetString("info"), "Checkpoint!");
-    player->ReachCheckpoint(second, true);
-    player->ReachCheckpoint(first, false);
-    EXPECT_EQ(Count("infoWindowUp"), 3);
-}
-
 TEST_F(PlayerPickupsTest, ObjectivesAnnounceTwiceAndListInThePda) {
     player->AddObjective("Find the key", "It is upstairs", "shots/key");
     player->AddObjective("Open the door", "With the key", "shots/door");
@@ -404,6 +383,42 @@ TEST_F(PlayerPickupsTest, CarriedItems) {
     ASSERT_EQ(inv().items.Num(), 1);
     EXPECT_STREQ(inv().items[0]->GetString("inv_name"), "Card");
     EXPECT_EQ(inv().pickupNotices.Num(), 2);
+}
+
+// A spawned player, whose origin and camera a checkpoint keeps.
+class PlayerCheckpointTest : public playertest::PlayerTest {};
+
+TEST_F(PlayerCheckpointTest, CheckpointsAnnounceEachNewOne) {
+    vxEntity* first = SpawnStart();
+    vxEntity* second = nullptr;
+    game.vxGameLocal::SpawnEntityFromDict(
+        Keys({{"classname", "info_player_start"}, {"name", "start2"}, {"origin", "100 200 300"}}), &second, true);
+    vxPlayer* player = SpawnFixturePlayer(Keys({{"hud", "guis/hud.gui"}}));
+    ASSERT_TRUE(first && second && player && player->hud);
+    vxGuiDouble* hud = static_cast<vxGuiDouble*>(player->hud);
+    auto infos = [hud] {
+        int n = 0;
+        for (const std::string& e : hud->namedEvents) {
+            n += e == "infoWindowUp";
+        }
+        return n;
+    };
+    EXPECT_EQ(player->checkpointNumber, -1);
+    player->cameraDist = 500.0f;
+    player->cameraLockedY = true;
+    player->ReachCheckpoint(nullptr, false);
+    player->ReachCheckpoint(first, false);
+    player->ReachCheckpoint(first, true);
+    EXPECT_EQ(infos(), 1);
+    EXPECT_EQ(player->checkpointNumber, first->entityNumber);
+    EXPECT_EQ(player->checkpointOrigin, player->PhysicsObject()->GetOrigin());
+    EXPECT_FLOAT_EQ(player->checkpointCamera.dist, 500.0f);
+    EXPECT_TRUE(player->checkpointCamera.lockedY);
+    EXPECT_STREQ(hud->GetStateString("info", ""), "Checkpoint!");
+    player->ReachCheckpoint(second, true);
+    EXPECT_EQ(player->checkpointOrigin, vxVec3(100.0f, 200.0f, 300.0f));
+    player->ReachCheckpoint(first, false);
+    EXPECT_EQ(infos(), 3);
 }
 
 }  // namespace
