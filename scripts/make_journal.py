@@ -16,10 +16,11 @@ screenshots at the start, at the open door and in the east room. There the playe
 since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
-raise. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after the death's
-first respawn window brings it back with its extra life at the start (a screenshot there), and a
-second "kill", the last life, starts the fade to black, a screenshot part of the way. "quit" comes
-well before the events run out, since a short read is fatal.
+raise. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the ammunition
+and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after the
+death's first respawn window brings it back with its extra life at the start (a screenshot there),
+and a second "kill", the last life, starts the fade to black, a screenshot part of the way. "quit"
+comes well before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
 """
@@ -35,6 +36,7 @@ KEY_SPACE = 32
 KEY_1 = ord("1")  # the default "_impulse0": the fists
 KEY_2 = ord("2")  # the default "_impulse1": the pistol
 KEY_MOUSE1 = 187  # the default "_attack"
+KEY_P = ord("p")  # bound to "_impulse19" on the way: the PDA
 
 # The configuration files the engine reads at start-up, in its order; None: missing.
 CONFIG_READS = ["editor.cfg", "default.cfg", "vorn3.cfg", "autoexec.cfg"]
@@ -59,7 +61,13 @@ FISTS_UP = END_SHOT + 10
 PUNCH_AT = FISTS_UP + 50
 PISTOL_BACK = PUNCH_AT + 30
 WEAPON_SHOT = PISTOL_BACK + 50
-KILL_AT = WEAPON_SHOT + 20
+# The console's "give" hands out the demo PDA: the first PDA opens the PDA screen, which "p"
+# (bound to "_impulse19" then) closes again; then "give" fills the ammunition and the health.
+# Each step echoes a "journal:" line.
+PDA_GIVE = WEAPON_SHOT + 10
+PDA_CLOSE = PDA_GIVE + 30
+GIVE_AMMO = PDA_CLOSE + 10
+KILL_AT = GIVE_AMMO + 20
 DEATH_SHOT = KILL_AT + 25
 RESPAWN_CLICK = KILL_AT + 60  # past the first window, 500 ms at the most
 RESPAWN_SHOT = RESPAWN_CLICK + 30
@@ -116,6 +124,19 @@ def frame_events(frame):
 
     if frame == WEAPON_SHOT:
         events.append(console("screenshot"))
+    if frame == PDA_GIVE:
+        events.append(console("bind p _impulse19"))
+        events.append(console("give pda demo/pda"))
+        events.append(console("echo journal: pda given"))
+    if frame == PDA_CLOSE:
+        events.append(console("echo journal: pda closing"))
+        events.append(key(KEY_P, True))
+    if frame == PDA_CLOSE + 2:
+        events.append(key(KEY_P, False))
+    if frame == GIVE_AMMO:
+        events.append(console("give ammo"))
+        events.append(console("give health"))
+        events.append(console("echo journal: given"))
     if frame in (KILL_AT, LAST_KILL):
         events.append(console("kill"))
     if frame == RESPAWN_CLICK:

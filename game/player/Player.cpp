@@ -290,10 +290,7 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-// Overrides whose behaviour comes with the think, view, PDA and network work.
-bool vxPlayer::HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) {
-    return vxActor::HandleSingleGuiCommand(entityGui, src);
-}
+// Overrides whose behaviour comes with the think, view and network work.
 void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) {
     vxActor::Teleport(origin, angles, destination);
 }
@@ -434,8 +431,6 @@ void vxPlayer::RunScriptState(const char* stateName) {
     UpdateScript();
 }
 
-void vxPlayer::TogglePDA() { pdaOpen = !pdaOpen; }
-
 void vxPlayer::StartBoneFx(const char* fx, const char* bone) {
     const int joint = animator.GetJointHandle(bone);
     if (joint < 0) {
@@ -456,7 +451,6 @@ void vxPlayer::Event_SetSkin(const char* skinName) {
 }
 
 void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
-void vxPlayer::GiveHealthPool(float) {}
 void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
@@ -466,11 +460,7 @@ void vxPlayer::ApplyUserInfo() {
     showWeaponModel = userInfo ? userInfo->GetBool("ui_showGun", "0") : false;
 }
 bool vxPlayer::BalanceTeam() { return false; }
-void vxPlayer::GivePDA(const char*, vxDict*) {}
-void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 
-bool vxPlayer::GivePowerUp(int, int) { return false; }
-void vxPlayer::GiveVideo(const char*, vxDict*) {}
 int vxPlayer::HeadIconStatus() const { return 0; }
 void vxPlayer::JointTransformByName(const char*, const char*) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
@@ -480,11 +470,17 @@ void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
 void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 
-void vxPlayer::AddPoints(int) {}
 void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
-void vxPlayer::SpawnAllWeaponItems() {}
-void vxPlayer::SpawnItemInFront(const char*, int, int) {}
-void vxPlayer::SpawnOwnedItem(const char*) {}
+bool vxPlayer::SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps) {
+    vxDict args;
+    args.Set("classname", itemClass);
+    args.Set("angle", FormatTempString("%f", viewAngles.yaw + 180.0f));
+    const vxVec3 origin = physics.GetOrigin() + viewAngles.ToForward() * (distanceSteps * 60.0f) +
+                          vxVec3(0.0f, 0.0f, heightSteps * 120.0f + 5.0f);
+    args.Set("origin", origin.ToString(2));
+    args.Set("spin", "1");
+    return gameLocal->SpawnEntityFromDict(args);
+}
 void vxPlayer::Spectate(bool spectate) { spectating = spectate; }
 
 const vxDict* vxPlayer::UserInfo() const {
@@ -494,5 +490,3 @@ const vxDict* vxPlayer::UserInfo() const {
 
 void vxPlayer::WriteStateToSnapshot(vxBitMsgDelta&) const {}
 void vxPlayer::ReadStateFromSnapshot(const vxBitMsgDelta&) {}
-const vxDict* vxPlayer::FindInventoryItem(const char*) const { return nullptr; }
-void vxPlayer::RemoveInventoryItem(const vxDict*) {}

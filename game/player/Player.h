@@ -222,9 +222,7 @@ public:
     void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
     void SetSpectating(bool spectate);
-    void SpawnAllWeaponItems();
-    void SpawnItemInFront(const char* itemClass, int a, int b);
-    void SpawnOwnedItem(const char* itemClass);
+    bool SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps);
     void Spectate(bool spectate);
     const vxDict* UserInfo() const;
     void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
@@ -375,6 +373,9 @@ public:
     void RemoveInventoryItemByName(const char* name);
     void ClearPowerUp(int powerup);
     void ClearPowerUps();
+    // Each tic: powerups that end, the skin, the health pool and the nightmare drain.
+    void UpdatePowerUps();
+    bool PowerUpActive(int powerup) const;
     // The frenzy factor of a damage or reach kind; in multiplayer it also keeps the megahealth
     // pool topped up.
     float PowerUpModifier(int kind);
@@ -392,6 +393,18 @@ public:
     const vxDeclPDA* GetPDA() const;
     const vxDeclVideo* GetVideo(int index) const;
 
+private:
+    void ApplyPowerUpEffects(int powerup);
+    void SendPowerUpEvent(int powerup, bool given) const;
+    void DrainHealthPool();
+    // Adds points and answers how many multiples of 10000 they crossed.
+    int AddToScore(int points);
+    // The inventory's items and weapons into the PDA's inventory page.
+    void FillPdaInventory();
+    void FillPdaMedia(const vxDeclPDA* pda, int index, bool updateSelection);
+    bool PdaViewed(int index) const;
+
+public:
 private:
     // The steps of Spawn and Init.
     void InitAASLocations();
@@ -693,9 +706,6 @@ private:
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    // Powerups.
-    void UpdatePowerUps();
-    bool PowerUpActive(int powerup) const;
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
     void UpdateSpectating();
     void MultiplayerImpulse(int impulse);

@@ -584,8 +584,6 @@ void vxPlayer::UpdateKick() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::UpdatePowerUps() {}
-bool vxPlayer::PowerUpActive(int powerup) const { return (inventory.powerUpBits & (1 << powerup)) != 0; }
 void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
 void vxPlayer::UpdateAASLocation() {}

@@ -240,4 +240,37 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     EXPECT_GT(out.find("weapon_pistol: raised", pistol + 1), died) << out;
 }
 
+// After the last screenshot the console's "give" hands out the demo PDA, whose screen opens and
+// closes, then the ammunition and the health: each step echoes its line, in order, with no
+// warning (a GUI or declaration that fails to load warns) and no refused gift on the way.
+TEST(PlayerJournalTest, TheShippedWalkGivesThePdaAmmunitionAndHealth) {
+    vxTempFolder folder{"vx_player_journal_give"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t lastShot = out.find("Wrote screenshots/shot00004.tga");
+    ASSERT_NE(lastShot, std::string::npos) << out;
+    const size_t given = out.find("journal: pda given", lastShot);
+    ASSERT_NE(given, std::string::npos) << out;
+    const size_t closing = out.find("journal: pda closing", given);
+    ASSERT_NE(closing, std::string::npos) << out;
+    const size_t done = out.find("journal: given", closing);
+    ASSERT_NE(done, std::string::npos) << out;
+    const std::string gifts = out.substr(given, done - given);
+    EXPECT_EQ(gifts.find("unknown item"), std::string::npos) << gifts;
+    EXPECT_EQ(gifts.find("WARNING"), std::string::npos) << gifts;
+}
+
 }  // namespace
