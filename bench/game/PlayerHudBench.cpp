@@ -122,8 +122,7 @@ void BM_HudRefresh_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(fixture.gui.state.GetNumKeyVals());
     }
     state.counters["keys"] = keys;
-    state.counters["heap/op"] =
-        static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
+    state.counters["heap/op"] = static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HudRefresh_ours);
 
@@ -194,8 +193,7 @@ void BM_HudRefresh_map(benchmark::State& state) {
         benchmark::DoNotOptimize(slots.data());
     }
     state.counters["keys"] = static_cast<double>(keys.size());
-    state.counters["heap/op"] =
-        static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
+    state.counters["heap/op"] = static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HudRefresh_map);
 
@@ -213,8 +211,7 @@ void BM_Damage_ours(benchmark::State& state) {
         fixture.world.game.time += 16;
         player->Damage(nullptr, nullptr, dir, "damage_bench", 1.0f, -1);
     }
-    state.counters["heap/op"] =
-        static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
+    state.counters["heap/op"] = static_cast<double>(heapCalls.load() - calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Damage_ours);
 
