@@ -87,7 +87,8 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
 }
 
 // The player's side view from the start: the doorway's door is shut, so the east room is not
-// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows.
+// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows. The
+// HUD is over the view: health and armour, the two weapon slots and the ammunition.
 TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
