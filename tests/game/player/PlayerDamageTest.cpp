@@ -280,6 +280,7 @@ TEST_F(PlayerDeathTest, DeathSetsTheWindowsAndASecondKillOnlyHurts) {
     EXPECT_EQ(player->heartRateInterp.startValue, 90.0f);
     EXPECT_EQ(player->heartRateInterp.endValue, 0.0f);
     EXPECT_EQ(player->heartRateInterp.duration, 10000.0f);
+    EXPECT_EQ(player->screenView.fadeTime, 0) << "a life is left: no fade";
 
     const int minRespawn = player->minRespawnTime;
     game.time += 16;
@@ -346,6 +347,8 @@ TEST_F(PlayerDeathTest, ALifeLeftRespawnsAtTheCheckpoint) {
 
     player->Damage(nullptr, nullptr, vxVec3(1, 0, 0), "damage_big", 1.0f, -1);
     game.time = player->maxRespawnTime + 1;
+    EXPECT_EQ(player->screenView.fadeTime, game.realClientTime + 12000) << "the last life fades to black";
+    EXPECT_EQ(player->screenView.fadeToColor, vxVec4(0, 0, 0, 1));
     player->ProcessUserInput();
     EXPECT_STREQ(game.sessionCommand.c_str(), "died");
     EXPECT_LE(player->health, 0);
