@@ -68,6 +68,9 @@ target_compile_definitions(af_load_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_
 # Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
 vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The PDA's GUI commands and screens from arbitrary command text and GUI state.
+vx_add_fuzz(pda_gui SOURCES PdaGuiFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp)
 # Declaration files run through the model exporter with a converter double.
 vx_add_fuzz(export_section SOURCES ExportSectionFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The game over the core library alone, as the event tests build it: no sound samples.

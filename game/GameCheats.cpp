@@ -77,7 +77,7 @@ bool GiveNamed(vxPlayer* player, const char* name, const vxCmdArgs& args) {
     if (vxStr::CompareNoCase(name, "health") == 0) {
         player->health = player->inventory.maxHealth;
     } else if (vxStr::CompareNoCase(name, "weapons") == 0) {
-        player->SpawnAllWeaponItems();
+        player->SpawnAllWeapons();
     } else if (vxStr::CompareNoCase(name, "ammo") == 0) {
         FillAmmo(player);
     } else if (vxStr::CompareNoCase(name, "armor") == 0) {
@@ -147,7 +147,7 @@ void vxGameCommands::Give(const vxCmdArgs& args) {
         return;
     }
     if (vxStr::CompareN(name, "ammo_", 5) == 0) {
-        player->SpawnOwnedItem(name);
+        player->GiveItemByClass(name);
         return;
     }
     if (giveAll) {

@@ -563,6 +563,8 @@ const char* MaterialDeclFileName(const vxMaterial* material);
 int MaterialDeclIndex(const vxMaterial* material);
 // The entity GUI a material names, 0 for none.
 int MaterialEntityGui(const vxMaterial* material);
+// Restarts every cinematic of the material's stages at the time.
+void MaterialResetCinematics(const vxMaterial* material, int time);
 
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);

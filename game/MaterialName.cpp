@@ -1,5 +1,6 @@
-// A material's declaration name and entity GUI, apart from the game's headers: the renderer's content flags
-// share their names with the clip world's.
+// A material's declaration name, entity GUI and cinematics, apart from the game's headers: the
+// renderer's content flags share their names with the clip world's.
+#include "renderer/Cinematic.h"
 #include "renderer/Material.h"
 
 const char* MaterialDeclName(const vxMaterial* material) { return material->GetName(); }
@@ -9,3 +10,12 @@ int MaterialEntityGui(const vxMaterial* material) { return material->GetEntityGu
 const char* MaterialDeclFileName(const vxMaterial* material) { return material->GetFileName(); }
 
 int MaterialDeclIndex(const vxMaterial* material) { return material->Index(); }
+
+// Through the cinematics' own interface: the game links without the renderer's sources.
+void MaterialResetCinematics(const vxMaterial* material, int time) {
+    for (int i = 0; i < material->GetNumStages(); i++) {
+        if (vxCinematic* cinematic = material->GetStage(i)->texture.cinematic) {
+            cinematic->ResetTime(time);
+        }
+    }
+}

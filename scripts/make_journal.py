@@ -17,7 +17,12 @@ since it spawned, switches to the fists with "1" (the default "_impulse0"), punc
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
-marks and the last tracer. "quit" comes well before the events run out, since a short read is fatal.
+marks and the last tracer, puts the walker's model up in front of the player as a test model and
+plays its anims. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the
+ammunition and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after
+the death's first respawn window brings it back with its extra life at the start (a screenshot
+there), and a second "kill", the last life, starts the fade to black, a screenshot part of the way.
+"quit" comes well before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
 """
@@ -33,6 +38,7 @@ KEY_SPACE = 32
 KEY_1 = ord("1")  # the default "_impulse0": the fists
 KEY_2 = ord("2")  # the default "_impulse1": the pistol
 KEY_MOUSE1 = 187  # the default "_attack"
+KEY_P = ord("p")  # bound to "_impulse19" on the way: the PDA
 
 # The configuration files the engine reads at start-up, in its order; None: missing.
 CONFIG_READS = ["editor.cfg", "default.cfg", "vorn3.cfg", "autoexec.cfg"]
@@ -77,7 +83,19 @@ NEXT_ANIM_AT = TEST_ANIM_AT + 30
 # The level script's shuttle in the east room is back at its first stop 9 s in (game time runs
 # at least a tic a frame): the quit waits for it.
 SHUTTLE_HOME = NEXT_ANIM_AT + 215
-QUIT_AT = SHUTTLE_HOME + 10
+# The console's "give" hands out the demo PDA: the first PDA opens the PDA screen, which "p"
+# (bound to "_impulse19" then) closes again; then "give" fills the ammunition and the health.
+# Each step echoes a "journal:" line.
+PDA_GIVE = NEXT_ANIM_AT + 10
+PDA_CLOSE = PDA_GIVE + 30
+GIVE_AMMO = PDA_CLOSE + 10
+KILL_AT = GIVE_AMMO + 20
+DEATH_SHOT = KILL_AT + 25
+RESPAWN_CLICK = KILL_AT + 60  # past the first window, 500 ms at the most
+RESPAWN_SHOT = RESPAWN_CLICK + 30
+LAST_KILL = RESPAWN_SHOT + 10
+FADE_SHOT = LAST_KILL + 250   # four of the fade's twelve seconds
+QUIT_AT = max(SHUTTLE_HOME, FADE_SHOT) + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -149,6 +167,27 @@ def frame_events(frame):
                      (NEXT_ANIM_AT, "nextAnim")):
         if frame == at:
             events.append(console(line))
+    if frame == PDA_GIVE:
+        events.append(console("bind p _impulse19"))
+        events.append(console("give pda demo/pda"))
+        events.append(console("echo journal: pda given"))
+    if frame == PDA_CLOSE:
+        events.append(console("echo journal: pda closing"))
+        events.append(key(KEY_P, True))
+    if frame == PDA_CLOSE + 2:
+        events.append(key(KEY_P, False))
+    if frame == GIVE_AMMO:
+        events.append(console("give ammo"))
+        events.append(console("give health"))
+        events.append(console("echo journal: given"))
+    if frame in (KILL_AT, LAST_KILL):
+        events.append(console("kill"))
+    if frame == RESPAWN_CLICK:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == RESPAWN_CLICK + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame in (DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT):
+        events.append(console("screenshot"))
     if frame == QUIT_AT:
         events.append(console("quit"))
     return events
@@ -186,8 +225,9 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, DEATH_SHOT, RESPAWN_SHOT,
+           FADE_SHOT, QUIT_AT))
     return 0
 
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/decls/DeclManager.h"
+#include "game/actors/AFGibbable.h"
 #include "game/items/EntityFx.h"
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
@@ -32,6 +33,15 @@ EVENT(EV_Player_DisableWeapon, vxPlayer::Event_DisableWeapon)
 EVENT(EV_Player_GetPreviousWeapon, vxPlayer::Event_GetPreviousWeapon)
 EVENT(EV_Player_SelectWeapon, vxPlayer::Event_SelectWeapon)
 EVENT(EV_Player_DropWeapon, vxPlayer::Event_DropWeapon)
+EVENT(EV_Player_HideTip, vxPlayer::HideTip)
+EVENT(EV_Player_HideInfo, vxPlayer::HideInfo)
+EVENT(EV_Player_StopAudioLog, vxPlayer::HideAudioLog)
+EVENT(EV_Player_HudEvent, vxPlayer::Event_HudEvent)
+EVENT(EV_Player_SetHudParm, vxPlayer::Event_SetHudParm)
+EVENT(EV_Player_GetHudFloat, vxPlayer::Event_GetHudFloat)
+EVENT(EV_Player_ShowStats, vxPlayer::Event_ShowStats)
+EVENT(EV_Player_ForceUpdateNpcStatus, vxPlayer::Event_ForceUpdateNpcStatus)
+EVENT(EV_Gibbed, vxPlayer::Event_Gibbed)
 END_CLASS
 
 vxPlayer::vxPlayer() {
@@ -280,20 +290,7 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-// Overrides whose behaviour comes with the think, view, damage, PDA and network work.
-void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir, const char* damageDefName,
-                      float damageScale, int location) {
-    vxActor::Damage(inflictor, attacker, dir, damageDefName, damageScale, location);
-}
-void vxPlayer::DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) {
-    vxActor::DamageFeedback(victim, inflictor, damage);
-}
-void vxPlayer::Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) {
-    vxActor::Killed(inflictor, attacker, damage, dir, location);
-}
-bool vxPlayer::HandleSingleGuiCommand(vxEntity* entityGui, vxLexer* src) {
-    return vxActor::HandleSingleGuiCommand(entityGui, src);
-}
+// Overrides whose behaviour comes with the think, view and network work.
 void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) {
     vxActor::Teleport(origin, angles, destination);
 }
@@ -434,8 +431,6 @@ void vxPlayer::RunScriptState(const char* stateName) {
     UpdateScript();
 }
 
-void vxPlayer::TogglePDA() { pdaOpen = !pdaOpen; }
-
 void vxPlayer::StartBoneFx(const char* fx, const char* bone) {
     const int joint = animator.GetJointHandle(bone);
     if (joint < 0) {
@@ -456,7 +451,6 @@ void vxPlayer::Event_SetSkin(const char* skinName) {
 }
 
 void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
-void vxPlayer::GiveHealthPool(float) {}
 void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
@@ -466,14 +460,9 @@ void vxPlayer::ApplyUserInfo() {
     showWeaponModel = userInfo ? userInfo->GetBool("ui_showGun", "0") : false;
 }
 bool vxPlayer::BalanceTeam() { return false; }
-void vxPlayer::GivePDA(const char*, vxDict*) {}
-void vxPlayer::GiveEmail(const char* emailName) { inventory.emails.Append(emailName); }
 
-bool vxPlayer::GivePowerUp(int, int) { return false; }
-void vxPlayer::GiveVideo(const char*, vxDict*) {}
 int vxPlayer::HeadIconStatus() const { return 0; }
 void vxPlayer::JointTransformByName(const char*, const char*) {}
-void vxPlayer::KillSelf(bool, bool) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
 void vxPlayer::ReapplyPowerUps() { inventory.powerUpBits = 0; }
 void vxPlayer::SetExternalCamera(vxEntity*) {}
@@ -481,11 +470,17 @@ void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
 void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 
-void vxPlayer::AddPoints(int) {}
 void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
-void vxPlayer::SpawnAllWeaponItems() {}
-void vxPlayer::SpawnItemInFront(const char*, int, int) {}
-void vxPlayer::SpawnOwnedItem(const char*) {}
+bool vxPlayer::SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps) {
+    vxDict args;
+    args.Set("classname", itemClass);
+    args.Set("angle", FormatTempString("%f", viewAngles.yaw + 180.0f));
+    const vxVec3 origin = physics.GetOrigin() + viewAngles.ToForward() * (distanceSteps * 60.0f) +
+                          vxVec3(0.0f, 0.0f, heightSteps * 120.0f + 5.0f);
+    args.Set("origin", origin.ToString(2));
+    args.Set("spin", "1");
+    return gameLocal->SpawnEntityFromDict(args);
+}
 void vxPlayer::Spectate(bool spectate) { spectating = spectate; }
 
 const vxDict* vxPlayer::UserInfo() const {
@@ -495,5 +490,3 @@ const vxDict* vxPlayer::UserInfo() const {
 
 void vxPlayer::WriteStateToSnapshot(vxBitMsgDelta&) const {}
 void vxPlayer::ReadStateFromSnapshot(const vxBitMsgDelta&) {}
-const vxDict* vxPlayer::FindInventoryItem(const char*) const { return nullptr; }
-void vxPlayer::RemoveInventoryItem(const vxDict*) {}

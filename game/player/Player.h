@@ -24,6 +24,8 @@
 
 class vxBitMsgDelta;
 class vxDeclEntityDef;
+class vxDeclPDA;
+class vxDeclVideo;
 class vxDeclSkin;
 class vxMaterial;
 class vxUserInterface;
@@ -42,6 +44,16 @@ extern const vxEventDef EV_Player_DisableWeapon;
 extern const vxEventDef EV_Player_GetPreviousWeapon;
 extern const vxEventDef EV_Player_SelectWeapon;
 extern const vxEventDef EV_Player_DropWeapon;
+// The HUD's windows close through these, posted when they open.
+extern const vxEventDef EV_Player_HideTip;
+extern const vxEventDef EV_Player_HideInfo;
+extern const vxEventDef EV_Player_StopAudioLog;
+// The HUD's script events.
+extern const vxEventDef EV_Player_HudEvent;
+extern const vxEventDef EV_Player_SetHudParm;
+extern const vxEventDef EV_Player_GetHudFloat;
+extern const vxEventDef EV_Player_ShowStats;
+extern const vxEventDef EV_Player_ForceUpdateNpcStatus;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -206,14 +218,11 @@ public:
     void GiveVideo(const char* videoName, vxDict* item);
     int HeadIconStatus() const;
     void JointTransformByName(const char* fxName, const char* jointName);
-    void KillSelf(bool delayRespawn, bool noDamage);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
     void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
     void SetSpectating(bool spectate);
-    void SpawnAllWeaponItems();
-    void SpawnItemInFront(const char* itemClass, int a, int b);
-    void SpawnOwnedItem(const char* itemClass);
+    bool SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps);
     void Spectate(bool spectate);
     const vxDict* UserInfo() const;
     void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
@@ -256,6 +265,47 @@ public:
     virtual void AddPoints(int points);
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
+
+    // Damage and death (PlayerDamage.cpp) and the HUD's keys, windows and events (PlayerHud.cpp).
+    // The hit's cost after skill, scales, god mode, armour and team rules; sets only the
+    // damage copies of the spawn keys and runs the attacker's feedback.
+    void ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDict& damageDef, float damageScale,
+                       int location, int& healthDamage, int& armorSave);
+    void KillSelf(bool delayRespawn, bool toSpectator);
+    // Turns the view toward what killed the player.
+    void FaceKiller(vxEntity* inflictor, vxEntity* attacker);
+    void UpdateHeartRate();
+    void UpdateDeathSkin(bool stateHitch);
+    // A dead player's respawn request, and in single player the extra life or the level's end.
+    void UpdateRespawn();
+    // Damage's steps once the hit costs health, and the heart beat's volume on its channel.
+    void ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location,
+                           const vxDict& damageDef);
+    void SetHeartVolume(float volume);
+    void Event_Gibbed() {}
+    void RefreshHudStats(vxUserInterface* hudGui);
+    void RefreshHudAmmo(vxUserInterface* hudGui);
+    void RefreshHudWeapons(bool flash);
+    void RefreshHudFrame();
+    // RefreshHudFrame's pickup lines and team aim text, and the aim name of a client.
+    void ShowPickupLines();
+    void UpdateAimText();
+    void ShowAimName(int client);
+    // Called once the hit time is recorded.
+    void ShowHitFeedback(int time);
+    void ShowTip(const char* title, const char* text, bool autoHide);
+    void HideTip();
+    void ShowInfo(const char* text, float seconds);
+    void HideInfo();
+    void ShowObjective(const char* eventName);
+    void HideObjective();
+    void ShowAudioLog();
+    void HideAudioLog();
+    void Event_HudEvent(const char* eventName);
+    void Event_SetHudParm(const char* key, const char* value);
+    void Event_GetHudFloat(const char* key);
+    void Event_ShowStats();
+    void Event_ForceUpdateNpcStatus();
 
     // Weapon handling (PlayerWeapons.cpp): choosing, stepping through the slots, the tic's
     // update of the weapon entity and its modes, firing, and the animation conditions.
@@ -309,6 +359,52 @@ public:
     void Event_DropWeapon(int weaponNum);
     void StealWeapon(vxPlayer* victim);
 
+    // Pickups, gifts, powerups, objectives, checkpoints and score (PlayerPickups.cpp); the
+    // older gifts above (Give, GivePowerUp, GivePDA, GiveVideo, GiveEmail, GiveExtraLives,
+    // GiveHealthPool, AddPoints, FindInventoryItem, RemoveInventoryItem) belong here too.
+    // True when the item entity's "inv_" attributes gave the player something.
+    bool GiveItem(vxEntity* item);
+    void GiveItemByClass(const char* className);
+    // Every weapon of the player's definition spawned in front of it, in two rows.
+    void SpawnAllWeapons();
+    // The number whose "def_weapon%d" the item's first "inv_weapon" key names; -1 for none.
+    int WeaponIndexForItem(const vxEntity* item) const;
+    bool GiveInventoryItem(const vxDict* item);
+    void RemoveInventoryItemByName(const char* name);
+    void ClearPowerUp(int powerup);
+    void ClearPowerUps();
+    // Each tic: powerups that end, the skin, the health pool and the nightmare drain.
+    void UpdatePowerUps();
+    bool PowerUpActive(int powerup) const;
+    // The frenzy factor of a damage or reach kind; in multiplayer it also keeps the megahealth
+    // pool topped up.
+    float PowerUpModifier(int kind);
+    void AddObjective(const char* title, const char* text, const char* screenshot);
+    void CompleteObjective(const char* title);
+    void UpdateObjectiveInfo();
+    void GiveSecurity(const char* security);
+    void ReachCheckpoint(vxEntity* checkpoint, bool useMyOrigin);
+    void FoundSecret();
+    // The PDA's screens (PlayerPda.cpp): the lists of the selected PDA and its media.
+    void UpdatePDAInfo(bool updateSelection);
+    // Fills "<listName>_item_%i" with the entries of one media type; returns their count.
+    int AddGuiPDAData(declType_t dataType, const char* listName, const vxDeclPDA* src, vxUserInterface* gui);
+    // The player's main PDA, made a default one when its declaration is missing; null with none.
+    const vxDeclPDA* GetPDA() const;
+    const vxDeclVideo* GetVideo(int index) const;
+
+private:
+    void ApplyPowerUpEffects(int powerup);
+    void SendPowerUpEvent(int powerup, bool given) const;
+    void DrainHealthPool();
+    // Adds points and answers how many multiples of 10000 they crossed.
+    int AddToScore(int points);
+    // The inventory's items and weapons into the PDA's inventory page.
+    void FillPdaInventory();
+    void FillPdaMedia(const vxDeclPDA* pda, int index, bool updateSelection);
+    bool PdaViewed(int index) const;
+
+public:
 private:
     // The steps of Spawn and Init.
     void InitAASLocations();
@@ -610,16 +706,6 @@ private:
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
-    // Powerups, the HUD, damage and death.
-    void UpdatePowerUps();
-    bool PowerUpActive(int powerup) const;
-    void RefreshHudFrame();
-    // The HUD's weapon display (with the pickup flash), its ammunition and the hit marker.
-    void RefreshHudWeapons();
-    void RefreshHudAmmo();
-    void ShowHitFeedback();
-    void UpdateHeartRate();
-    void UpdateDeathSkin(bool stateHitch);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
     void UpdateSpectating();
     void MultiplayerImpulse(int impulse);

@@ -70,9 +70,6 @@ bool vxPlayer::Give(const char* statname, const char* value) {
     return inventory.Give(this, spawnArgs, statname, value, true);
 }
 
-// The announcement and sound of an extra life come with the pickups.
-void vxPlayer::GiveExtraLives(int count) { numLives += count; }
-
 void vxPlayer::SetLevelTrigger(const char* levelName, const char* triggerName) {
     if (levelName && levelName[0] && triggerName && triggerName[0]) {
         vxLevelTrigger trigger;

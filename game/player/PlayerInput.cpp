@@ -15,6 +15,7 @@ const int SOUND_CHANNEL_ITEM = 7;
 }  // namespace
 
 void vxPlayer::ProcessUserInput() {
+    UpdateRespawn();
     if ((userCmd.flags & UCF_IMPULSE_SEQUENCE) != (oldFlags & UCF_IMPULSE_SEQUENCE)) {
         SendImpulse(userCmd.impulse);
     }

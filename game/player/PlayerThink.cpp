@@ -585,14 +585,6 @@ void vxPlayer::UpdateKick() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::UpdatePowerUps() {}
-bool vxPlayer::PowerUpActive(int powerup) const { return (inventory.powerUpBits & (1 << powerup)) != 0; }
-void vxPlayer::RefreshHudFrame() {}
-void vxPlayer::RefreshHudWeapons() {}
-void vxPlayer::RefreshHudAmmo() {}
-void vxPlayer::ShowHitFeedback() {}
-void vxPlayer::UpdateHeartRate() {}
-void vxPlayer::UpdateDeathSkin(bool) {}
 void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
 void vxPlayer::UpdateAASLocation() {}

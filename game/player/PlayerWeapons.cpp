@@ -186,7 +186,7 @@ void vxPlayer::SelectWeapon(int num, bool force, bool cycleToggle) {
             return;
         }
         idealWeapon = previousWeapon;
-        RefreshHudWeapons();
+        RefreshHudWeapons(true);
         return;
     }
     if (weaponSlotPda >= 0 && num == weaponSlotPda && inventory.pdas.Num() == 0) {
@@ -204,18 +204,18 @@ void vxPlayer::SelectWeapon(int num, bool force, bool cycleToggle) {
         return;
     }
     idealWeapon = num;
-    RefreshHudWeapons();
+    RefreshHudWeapons(true);
 }
 
 void vxPlayer::NextWeapon() {
     if (StepWeaponSlots(*this, 1)) {
-        RefreshHudWeapons();
+        RefreshHudWeapons(true);
     }
 }
 
 void vxPlayer::PrevWeapon() {
     if (StepWeaponSlots(*this, -1)) {
-        RefreshHudWeapons();
+        RefreshHudWeapons(true);
     }
 }
 
@@ -239,7 +239,7 @@ void vxPlayer::SelectBestWeapon() {
     }
     idealWeapon = best;
     weaponSwitchTime = gameLocal->time + WEAPON_SWITCH_DELAY;
-    RefreshHudWeapons();
+    RefreshHudWeapons(true);
 }
 
 void vxPlayer::LoadWeaponNum(int num) {
@@ -369,7 +369,7 @@ void vxPlayer::UpdateCombatWeapon() {
     if (ValidWeaponNum(currentWeapon)) {
         inventory.clip[currentWeapon] = ent->AmmoInClip();
         if (hud && currentWeapon == idealWeapon) {
-            RefreshHudAmmo();
+            RefreshHudAmmo(hud);
         }
     }
 }
@@ -597,7 +597,7 @@ void vxPlayer::SetLastHitTime(int time) {
         lastHitToggle = !lastHitToggle;
     }
     lastHitTime = time;
-    ShowHitFeedback();
+    ShowHitFeedback(time);
 }
 
 void vxPlayer::Event_WeaponAvailable(const char* name) {
@@ -654,7 +654,7 @@ void vxPlayer::Event_SelectWeapon(const char* weaponName) {
                 lastSelectedWeapon = idealWeapon;
             }
             idealWeapon = i;
-            RefreshHudWeapons();
+            RefreshHudWeapons(true);
             return;
         }
     }

@@ -222,13 +222,16 @@ TEST_F(CheatsTest, DamageTestsKeepHealthAndDeathThrowsGibsOnRequest) {
 
 namespace {
 
-// With the player's own damage, a damage test of a definition that does not exist ends through
-// the game's error, naming it.
-TEST_F(CommandTest, DamageTestsOfAnUnknownDefinitionEndThroughTheError) {
+// With the player's own damage, a damage test of a definition that does not exist warns, naming
+// it, and leaves the player as it was.
+TEST_F(CommandTest, DamageTestsOfAnUnknownDefinitionWarnAndDoNoHarm) {
     player->inventory.maxHealth = 100;
     player->entityFlags.takedamage = true;
-    EXPECT_EQ(ErrorOf([&] { Run("testDamage damage_none"); }), "Unknown damageDef 'damage_none'");
-    EXPECT_EQ(ErrorOf([&] { Run("testDeath"); }), "Unknown damageDef 'damage_triggerhurt_1000'");
+    Run("testDamage damage_none");
+    Run("testDeath");
+    EXPECT_EQ(game.warnings, (std::vector<std::string>{"Unknown damageDef 'damage_none'",
+                                                       "Unknown damageDef 'damage_triggerhurt_1000'"}));
+    EXPECT_EQ(player->health, 100);
     g_testDeath.SetBool(false);
 }
 

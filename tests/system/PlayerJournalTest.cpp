@@ -3,9 +3,11 @@
 // the doorway into the east room, where it switches from the pistol to the fists, punches and
 // switches back, then fires three pistol shots at the east wall; its console events take five
 // screenshots and quit. A frame runs one game tic ("com_fixedTic 1", with no wipe, which the clock
-// times), so the walk covers the same ground on a loaded machine; positions are checked against the rooms, not to the unit, and the weapons by their order.
+// times), so the walk covers the same ground on a loaded machine; positions are checked against the rooms, not to the
+// unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,22 +50,32 @@ void ReadWalk(const std::string& output, std::vector<viewPosition_t>& positions,
     }
 }
 
-TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
-    vxTempFolder folder{"vx_player_journal"};
-    ASSERT_TRUE(folder.Created());
+// The shipped journal written into the folder and replayed there: a game tic a frame
+// ("com_fixedTic 1") and no wipe, which the clock times, so the walk covers the same ground on a
+// loaded machine.
+vxEngineRun ReplayShippedJournal(const vxTempFolder& folder) {
     const std::string save = folder / "save";
     const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
     const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << command;
+        return vxEngineRun();
+    }
     const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
-        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
+        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath",   folder / "config",
+        "+set", "fs_savepath",  save,          "+set", "com_journal",     "2",
+        "+set", "com_fixedTic", "1",           "+set", "com_wipeSeconds", "0",
+        "+map", "two_rooms"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    return vxRunEngine(args, options);
+}
+
+TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
+    vxTempFolder folder{"vx_player_journal"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos);
     // The journal ends with the quit, well before its events run out.
@@ -73,9 +85,11 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
     ASSERT_GT(walk.size(), 100u) << run.output;
-    ASSERT_EQ(shots.size(), 5u) << run.output;
-    for (const viewPosition_t& p : walk) {
-        ASSERT_NEAR(p.x, CAMERA_X, 0.5f) << "the player keeps to its plane";
+    // The walk's four screenshots, the wall shots', then the three of the deaths.
+    ASSERT_EQ(shots.size(), 8u) << run.output;
+    // Up to the walk's last screenshot: after it the deaths tilt the view.
+    for (size_t i = 0; i < shots[3]; i++) {
+        ASSERT_NEAR(walk[i].x, CAMERA_X, 0.5f) << "the player keeps to its plane";
     }
     // At the start the player stands where it spawned.
     ASSERT_GT(shots[0], 0u);
@@ -90,15 +104,107 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     const size_t noticed = run.output.find(notice);
     EXPECT_NE(noticed, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(notice, noticed + 1), std::string::npos) << "once";
-    // The last shot and the last position: well into the east room, through the door.
+    // The east room's shots, the last before the deaths: well into the east room, through the door.
     EXPECT_LT(walk[shots[2] - 1].y, DOORWAY_EAST_Y - 48.0f);
-    EXPECT_LT(walk.back().y, DOORWAY_EAST_Y - 48.0f);
+    EXPECT_LT(walk[shots[3] - 1].y, DOORWAY_EAST_Y - 48.0f);
     int written = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
-    EXPECT_EQ(written, 5);
+    EXPECT_EQ(written, 8);
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+// An uncompressed 24- or 32-bit TGA as rows of RGB, top row first; empty when it is not one.
+struct vxShot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+vxShot ReadShot(const std::string& path) {
+    vxShot shot;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        return shot;
+    }
+    unsigned char header[18];
+    if (fread(header, 1, sizeof(header), f) == sizeof(header) && header[2] == 2 &&
+        (header[16] == 24 || header[16] == 32)) {
+        const int width = header[12] | (header[13] << 8);
+        const int height = header[14] | (header[15] << 8);
+        const int bytes = header[16] / 8;
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * bytes);
+        fseek(f, 18 + header[0], SEEK_SET);
+        if (fread(pixels.data(), 1, pixels.size(), f) == pixels.size()) {
+            shot.width = width;
+            shot.height = height;
+            shot.rgb.resize(static_cast<size_t>(width) * height * 3);
+            const bool topFirst = (header[17] & 0x20) != 0;
+            for (int y = 0; y < height; y++) {
+                const int row = topFirst ? y : height - 1 - y;
+                for (int x = 0; x < width; x++) {
+                    const unsigned char* p = &pixels[(static_cast<size_t>(row) * width + x) * bytes];
+                    unsigned char* out = &shot.rgb[(static_cast<size_t>(y) * width + x) * 3];
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                }
+            }
+        }
+    }
+    fclose(f);
+    return shot;
+}
+
+// The pixels of a rectangle of the 640 by 480 virtual screen that are mostly red: the HUD's
+// health number and bar.
+int RedPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
+        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
+            const unsigned char* p = shot.At(x, y);
+            count += p[0] > 150 && p[1] < 120 && p[2] < 120;
+        }
+    }
+    return count;
+}
+
+// After the walk: "kill" ends the first life (the weapon hears of it), the attack after the
+// first window brings the player back at the start with its extra life, and the second "kill",
+// the last life, fades to black. Our HUD is over the view: its health panel at the bottom left.
+TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
+    vxTempFolder folder{"vx_player_journal_deaths"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::vector<viewPosition_t> walk;
+    std::vector<size_t> shots;
+    ReadWalk(run.output, walk, shots);
+    ASSERT_EQ(shots.size(), 7u) << run.output;
+    const size_t weaponShot = run.output.find("Wrote screenshots/shot00004.tga");
+    const size_t died = run.output.find("weapon state : OwnerDied", weaponShot);
+    EXPECT_NE(died, std::string::npos) << "the first kill: " << run.output;
+    EXPECT_NE(run.output.find("weapon state : OwnerDied", died + 1), std::string::npos) << "the second kill";
+    // The dead player stays in the east room; the respawn brings it back to the start.
+    EXPECT_LT(walk[shots[4] - 1].y, DOORWAY_EAST_Y - 48.0f);
+    EXPECT_NEAR(walk[shots[5] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_NEAR(walk[shots[6] - 1].y, PLAYER_START_Y, 2.0f);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        if (entry.path().filename().string().rfind("shot", 0) == 0) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 7u);
+    const vxShot withPistol = ReadShot(files[3]);
+    ASSERT_GT(withPistol.width, 0) << files[3];
+    EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
+    EXPECT_EQ(RedPixels(withPistol, 10, 10, 160, 62), 0) << "and nothing of it at the top";
 }
 
 // After the east room's screenshot: the fists come up, punch, and the pistol comes back up before
@@ -106,18 +212,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
 TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     vxTempFolder folder{"vx_player_journal_weapons"};
     ASSERT_TRUE(folder.Created());
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
-        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = ReplayShippedJournal(folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string& out = run.output;
@@ -133,9 +228,33 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     ASSERT_NE(pistol, std::string::npos) << out;
     const size_t lastShot = out.find("Wrote screenshots/shot00004.tga", pistol);
     EXPECT_NE(lastShot, std::string::npos) << "the last screenshot shows the pistol back up: " << out;
-    // Each switch raises one weapon once.
+    // Each switch raises one weapon once, until the first death; the respawn raises the pistol again.
+    const size_t died = out.find("weapon state : OwnerDied", lastShot);
     EXPECT_EQ(out.find("weapon_fists: raised", fists + 1), std::string::npos) << out;
-    EXPECT_EQ(out.find("weapon_pistol: raised", pistol + 1), std::string::npos) << out;
+    EXPECT_GT(out.find("weapon_pistol: raised", pistol + 1), died) << out;
+}
+
+// After the last screenshot the console's "give" hands out the demo PDA, whose screen opens and
+// closes, then the ammunition and the health: each step echoes its line, in order, with no
+// warning (a GUI or declaration that fails to load warns) and no refused gift on the way.
+TEST(PlayerJournalTest, TheShippedWalkGivesThePdaAmmunitionAndHealth) {
+    vxTempFolder folder{"vx_player_journal_give"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t lastShot = out.find("Wrote screenshots/shot00004.tga");
+    ASSERT_NE(lastShot, std::string::npos) << out;
+    const size_t given = out.find("journal: pda given", lastShot);
+    ASSERT_NE(given, std::string::npos) << out;
+    const size_t closing = out.find("journal: pda closing", given);
+    ASSERT_NE(closing, std::string::npos) << out;
+    const size_t done = out.find("journal: given", closing);
+    ASSERT_NE(done, std::string::npos) << out;
+    const std::string gifts = out.substr(given, done - given);
+    EXPECT_EQ(gifts.find("unknown item"), std::string::npos) << gifts;
+    EXPECT_EQ(gifts.find("WARNING"), std::string::npos) << gifts;
 }
 
 // After the last screenshot the walker's model goes up as a test model 100 units along the
@@ -143,18 +262,7 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
 TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughItsAnims) {
     vxTempFolder folder{"vx_player_journal_testmodel"};
     ASSERT_TRUE(folder.Created());
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
-        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = ReplayShippedJournal(folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string& out = run.output;
@@ -195,18 +303,7 @@ TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughI
 TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack) {
     vxTempFolder folder{"vx_player_journal_shuttle"};
     ASSERT_TRUE(folder.Created());
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
-        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = ReplayShippedJournal(folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string& out = run.output;
@@ -222,26 +319,13 @@ TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack)
     EXPECT_EQ(out.rfind("two_rooms: the shuttle has turned", turned - 1), std::string::npos) << "one turn before";
 }
 
-}  // namespace
-
 // After the fourth screenshot: three pistol shots at the east wall. Each bullet flies to the wall
 // and strikes it ("g_debugDamage" names the material hit); the fifth screenshot comes while the
 // third is on its way, with the marks of the first two on the wall.
 TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
     vxTempFolder folder{"vx_player_journal_shots"};
     ASSERT_TRUE(folder.Created());
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",   "2",
-        "+set", "com_fixedTic", "1",           "+map", "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    const vxEngineRun run = ReplayShippedJournal(folder);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string& out = run.output;
@@ -264,3 +348,5 @@ TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
     EXPECT_GT(wallShot, hits[0]) << "the fifth screenshot shows the first mark: " << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
+
+}  // namespace

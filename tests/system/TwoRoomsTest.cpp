@@ -28,16 +28,16 @@ protected:
     // frame runs one game tic, so a count of frames is game time whatever the machine's load, and
     // no wipe (timed by the clock) hides the map's first frames.
     vxEngineRun Run(std::vector<std::string> args, const std::string& place = "") {
-        std::vector<std::string> all = {"+set", "com_fixedTic",   "1",
+        std::vector<std::string> all = {"+set", "com_fixedTic",    "1",
                                         "+set", "com_wipeSeconds", "0",
-                                        "+set", "fs_basepath",    VX_SOURCE_DIR,
-                                        "+set", "fs_configpath",  folder / (place + "config"),
-                                        "+set", "fs_savepath",    folder / (place + "save"),
-                                        "+set", "r_mode",         "-1",
-                                        "+set", "r_customWidth",  std::to_string(goldenFrameWidth),
-                                        "+set", "r_customHeight", std::to_string(goldenFrameHeight),
-                                        "+set", "r_multiSamples", "0",
-                                        "+set", "r_fullscreen",   "0"};
+                                        "+set", "fs_basepath",     VX_SOURCE_DIR,
+                                        "+set", "fs_configpath",   folder / (place + "config"),
+                                        "+set", "fs_savepath",     folder / (place + "save"),
+                                        "+set", "r_mode",          "-1",
+                                        "+set", "r_customWidth",   std::to_string(goldenFrameWidth),
+                                        "+set", "r_customHeight",  std::to_string(goldenFrameHeight),
+                                        "+set", "r_multiSamples",  "0",
+                                        "+set", "r_fullscreen",    "0"};
         all.insert(all.end(), args.begin(), args.end());
         vxEngineOptions options;
         options.folder = folder.Path();
@@ -91,7 +91,8 @@ TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
 }
 
 // The player's side view from the start: the doorway's door is shut, so the east room is not
-// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows.
+// drawn and its light leaves the west room's floor dark; only the lamp post's glass glows. The
+// HUD is over the view: health and armour, the two weapon slots and the ammunition.
 TEST_F(TwoRoomsTest, FromThePlayerStartTheShutDoorKeepsTheEastRoomAndItsLightOut) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;

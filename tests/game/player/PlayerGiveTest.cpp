@@ -71,7 +71,12 @@ TEST_F(PlayerGiveTest, PlayerStats) {
         EXPECT_EQ(player->heartRate, c.heartRateAfter);
         EXPECT_EQ(player->airTics, c.airAfter);
         EXPECT_EQ(player->numLives, c.livesAfter);
-        EXPECT_EQ(hud.namedEvents, std::vector<std::string>(c.healthPulses, "healthPulse"));
+        // An extra life is announced in the info window.
+        std::vector<std::string> events(c.healthPulses, "healthPulse");
+        if (c.livesAfter > c.lives) {
+            events.push_back("infoWindowUp");
+        }
+        EXPECT_EQ(hud.namedEvents, events);
     }
     EXPECT_TRUE(game.warnings.empty());
 }

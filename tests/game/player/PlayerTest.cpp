@@ -120,6 +120,8 @@ TEST_F(PlayerTest, EscapeClosesThePdaOrSkipsTheNextCursorUpdate) {
     SpawnStart();
     vxPlayer* player = SpawnFixturePlayer();
     ASSERT_NE(player, nullptr);
+    // Only a player holding a PDA has it open.
+    player->inventory.pdas.Append("personal");
     player->pdaOpen = true;
     EXPECT_TRUE(player->HandleEscape());
     EXPECT_FALSE(player->pdaOpen);
