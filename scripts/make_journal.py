@@ -17,7 +17,10 @@ since it spawned, switches to the fists with "1" (the default "_impulse0"), punc
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the ammunition
-and health. "quit" comes well before the events run out, since a short read is fatal.
+and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after the death's
+first respawn window brings it back with its extra life at the start (a screenshot there), and a
+second "kill", the last life, starts the fade to black, a screenshot part of the way. "quit" comes
+well before the events run out, since a short read is fatal.
 
 Usage: make_journal.py OUTPUT_FOLDER [BASE_FOLDER]
 """
@@ -64,7 +67,13 @@ WEAPON_SHOT = PISTOL_BACK + 50
 PDA_GIVE = WEAPON_SHOT + 10
 PDA_CLOSE = PDA_GIVE + 30
 GIVE_AMMO = PDA_CLOSE + 10
-QUIT_AT = GIVE_AMMO + 10
+KILL_AT = GIVE_AMMO + 20
+DEATH_SHOT = KILL_AT + 25
+RESPAWN_CLICK = KILL_AT + 60  # past the first window, 500 ms at the most
+RESPAWN_SHOT = RESPAWN_CLICK + 30
+LAST_KILL = RESPAWN_SHOT + 10
+FADE_SHOT = LAST_KILL + 250   # four of the fade's twelve seconds
+QUIT_AT = FADE_SHOT + 10
 TOTAL_FRAMES = QUIT_AT + 120  # spare frames: the quit is reached long before the end
 
 
@@ -128,6 +137,14 @@ def frame_events(frame):
         events.append(console("give ammo"))
         events.append(console("give health"))
         events.append(console("echo journal: given"))
+    if frame in (KILL_AT, LAST_KILL):
+        events.append(console("kill"))
+    if frame == RESPAWN_CLICK:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == RESPAWN_CLICK + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame in (DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT):
+        events.append(console("screenshot"))
     if frame == QUIT_AT:
         events.append(console("quit"))
     return events
@@ -165,8 +182,9 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT,
+           QUIT_AT))
     return 0
 
 

@@ -1,8 +1,10 @@
 // What a hit costs the player, its feedback, the death with its respawn windows, suicide, the
 // multiplayer death skin and the single-player heart rate.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/math/Math.h"
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclManager.h"
 #include "game/SysCvar.h"
@@ -34,12 +36,36 @@ const vxDict* FindDamageDef(const char* name, int& index) {
     vxStr::snPrintf(mpName, sizeof(mpName), "%s_mp", name);
     const char* found = gameLocal->isMultiplayer && gameLocal->FindEntityDefDict(mpName, false) ? mpName : name;
     const vxDict* dict = gameLocal->FindEntityDefDict(found, false);
-    if (dict && declManager) {
+    if (dict && declManager && declManager->GetNumDeclTypes() > DECL_ENTITYDEF) {
         if (const vxDecl* decl = declManager->FindType(DECL_ENTITYDEF, found, false)) {
             index = decl->Index();
         }
     }
     return dict;
+}
+
+// A definition value that is not a number takes the default, as a missing one does.
+const char* NumberText(const vxDict& dict, const char* key, const char* defaultText) {
+    const char* text = dict.GetString(key, defaultText);
+    char* end = nullptr;
+    const double value = strtod(text, &end);
+    if (end == text || !std::isfinite(value)) {
+        return defaultText;
+    }
+    while (*end == ' ' || *end == '\t') {
+        end++;
+    }
+    return *end ? defaultText : text;
+}
+int DefInt(const vxDict& dict, const char* key, const char* defaultText) {
+    const double value = strtod(NumberText(dict, key, defaultText), nullptr);
+    return value >= 2147483647.0 ? 2147483647 : (value <= -2147483648.0 ? -2147483647 - 1 : static_cast<int>(value));
+}
+float DefFloat(const vxDict& dict, const char* key, const char* defaultText) {
+    return static_cast<float>(strtod(NumberText(dict, key, defaultText), nullptr));
+}
+bool DefBool(const vxDict& dict, const char* key, const char* defaultText) {
+    return DefInt(dict, key, defaultText) != 0;
 }
 
 float Interpolated(vxPlayerInterpolate& interp, float time) {
@@ -80,7 +106,7 @@ vxVec3 Normalized(const vxVec3& v) {
 
 void vxPlayer::ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDict& damageDef, float damageScale,
                              int location, int& healthDamage, int& armorSave) {
-    int damage = damageDef.GetInt("damage", "20");
+    int damage = DefInt(damageDef, "damage", "20");
     damage = ApplyZoneDamageScale(damage, location);
     vxPlayer* attackingPlayer =
         attacker && attacker->IsOfClass(vxPlayer::Type) ? static_cast<vxPlayer*>(attacker) : nullptr;
@@ -88,21 +114,22 @@ void vxPlayer::ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDi
     if (!gameLocal->isMultiplayer && inflictor != static_cast<vxEntity*>(gameLocal->world)) {
         switch (g_skill.GetInteger()) {
             case 0:
-                damage = static_cast<int>(damage * 0.8f);
+                damage = vxMath::FloatToIntSat(damage * 0.8f);
                 if (damage < 1) {
                     damage = 1;
                 }
                 break;
-            case 2: damage = static_cast<int>(damage * 1.7f); break;
-            case 3: damage = static_cast<int>(damage * 3.5f); break;
+            case 2: damage = vxMath::FloatToIntSat(damage * 1.7f); break;
+            case 3: damage = vxMath::FloatToIntSat(damage * 3.5f); break;
             default: break;
         }
     }
-    damage = static_cast<int>(damage * damageScale);
+    damage = vxMath::FloatToIntSat(damage * damageScale);
     if (attacker == this) {
-        damage = static_cast<int>(damage * damageDef.GetFloat("selfDamageScale", gameLocal->isMultiplayer ? "0.5" : "1"));
+        damage = vxMath::FloatToIntSat(damage *
+                                       DefFloat(damageDef, "selfDamageScale", gameLocal->isMultiplayer ? "0.5" : "1"));
     }
-    if (!damageDef.GetBool("noGod", "0") && godMode) {
+    if (!DefBool(damageDef, "noGod", "0") && godMode) {
         damage = 0;
     }
     waitForDamage = spawnArgs.GetInt("waitfordamage", "0");
@@ -118,10 +145,10 @@ void vxPlayer::ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDi
     }
 
     armorSave = 0;
-    if (!damageDef.GetBool("noArmor", "0") && damage != 0) {
+    if (!DefBool(damageDef, "noArmor", "0") && damage != 0) {
         const float protection =
             gameLocal->isMultiplayer ? g_armorProtectionMP.GetFloat() : g_armorProtection.GetFloat();
-        armorSave = static_cast<int>(std::ceil(damage * protection));
+        armorSave = vxMath::FloatToIntSat(std::ceil(damage * protection));
         if (armorSave > inventory.armor) {
             armorSave = inventory.armor;
         }
@@ -135,7 +162,7 @@ void vxPlayer::ComputeDamage(vxEntity* inflictor, vxEntity* attacker, const vxDi
     }
 
     if (gameLocal->gameType == GAME_TDM && !gameLocal->serverInfo.GetBool("si_teamDamage", "0") &&
-        !damageDef.GetBool("noTeam", "0") && attackingPlayer && attackingPlayer != this &&
+        !DefBool(damageDef, "noTeam", "0") && attackingPlayer && attackingPlayer != this &&
         attackingPlayer->team == team) {
         damage = 0;
     }
@@ -162,22 +189,22 @@ void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir
         gameLocal->PrintWarning("Unknown damageDef '%s'", damageDefName ? damageDefName : "");
         return;
     }
-    if (damageDef->GetBool("ignore_player", "0")) {
+    if (DefBool(*damageDef, "ignore_player", "0")) {
         return;
     }
-    if (damageDef->GetBool("ignore_friends", "0") && attacker && attacker->spawnArgs.GetInt("team", "0") == Team()) {
+    if (DefBool(*damageDef, "ignore_friends", "0") && attacker && attacker->spawnArgs.GetInt("team", "0") == Team()) {
         return;
     }
-    const float scale = damageDef->GetFloat("playerDamageScale", "1");
+    const float scale = DefFloat(*damageDef, "playerDamageScale", "1");
     AllowsDamageFx(damageDef);
 
     int damage;
     int armorSave;
     ComputeDamage(inflictor, attacker, *damageDef, scale * damageScale, location, damage, armorSave);
 
-    const int knockback = damageDef->GetInt("knockback", "20");
+    const int knockback = DefInt(*damageDef, "knockback", "20");
     if (knockback != 0 && !entityFlags.noknockback) {
-        const float push = attacker == this ? damageDef->GetFloat("attackerPushScale", "0") : 1.0f;
+        const float push = attacker == this ? DefFloat(*damageDef, "attackerPushScale", "0") : 1.0f;
         const vxVec3 kick = Normalized(dir) * (g_knockback.GetFloat() * knockback * push / 200.0f);
         physics.SetLinearVelocity(physics.GetLinearVelocity() + kick);
         int knockbackTime = knockback * 2;
@@ -192,9 +219,9 @@ void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir
         }
         lastArmorPulseTime = gameLocal->time;
     }
-    if (damageDef->GetBool("burn", "0")) {
+    if (DefBool(*damageDef, "burn", "0")) {
         PlaySoundByKey("snd_burn", SOUND_CHANNEL_BODY3, 0, false, nullptr);
-    } else if (damageDef->GetBool("no_air", "0") && armorSave == 0 && health > 0) {
+    } else if (DefBool(*damageDef, "no_air", "0") && armorSave == 0 && health > 0) {
         PlaySoundByKey("snd_airGasp", SOUND_CHANNEL_ITEM, 0, false, nullptr);
     }
     if (g_debugDamage.GetInteger() != 0) {
@@ -222,8 +249,8 @@ void vxPlayer::Damage(vxEntity* inflictor, vxEntity* attacker, const vxVec3& dir
     lastDamageLocation = location;
 }
 
-void vxPlayer::ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir,
-                                 int location, const vxDict& damageDef) {
+void vxPlayer::ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location,
+                                 const vxDict& damageDef) {
     if (!gameLocal->isMultiplayer) {
         float scale = g_damageScale.GetFloat();
         // Dynamic protection: hits spaced apart lower the scale step by step on easy skills.
@@ -233,14 +260,15 @@ void vxPlayer::ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int da
             g_damageScale.SetFloat(scale);
         }
         if (scale > 0.0f) {
-            damage = static_cast<int>(damage * scale);
+            damage = vxMath::FloatToIntSat(damage * scale);
             if (damage < 1) {
                 damage = 1;
             }
         }
     }
     const int oldHealth = health;
-    health -= damage;
+    // Health stays above the floor, so a huge hit cannot wrap it.
+    health = damage > health - HEALTH_FLOOR ? HEALTH_FLOOR : health - damage;
     if (oldHealth > 0) {
         statDamageTaken += health <= 0 ? oldHealth : damage;
     }
@@ -248,7 +276,7 @@ void vxPlayer::ApplyHealthDamage(vxEntity* inflictor, vxEntity* attacker, int da
         if (health < HEALTH_FLOOR) {
             health = HEALTH_FLOOR;
         }
-        telefragged = damageDef.GetBool("telefrag", "0");
+        telefragged = DefBool(damageDef, "telefrag", "0");
         lastDamageTime = gameLocal->time;
         Killed(inflictor, attacker, damage, dir, location);
     } else {
@@ -275,7 +303,7 @@ void vxPlayer::DamageFeedback(vxEntity* victim, vxEntity*, int& damage) {
             healthPool = 0.0f;
         }
     }
-    damage = static_cast<int>(damage * mod);
+    damage = vxMath::FloatToIntSat(damage * mod);
     if (damage != 0 && victim != this && victim && victim->IsOfClass(vxActor::Type)) {
         SetLastHitTime(gameLocal->time);
     }
@@ -433,6 +461,8 @@ void vxPlayer::UpdateRespawn() {
     if (!forceRespawn || gameLocal->isMultiplayer || g_testDeath.GetBool()) {
         return;
     }
+    // The request is answered once: the respawned player must not ask again.
+    forceRespawn = false;
     if (numLives > 0) {
         numLives--;
         SpawnAtCheckpoint();

@@ -54,9 +54,7 @@ void NamedEvent(vxUserInterface* gui, const char* fmt, int n) {
 }
 
 // Two digits for a clock field.
-void ClockField(char (&out)[16], int value) {
-    snprintf(out, sizeof(out), value > 9 ? "%d" : "0%d", value);
-}
+void ClockField(char (&out)[16], int value) { snprintf(out, sizeof(out), value > 9 ? "%d" : "0%d", value); }
 
 vxPlayer* ClientPlayer(int client) {
     if (client < 0 || client >= MAX_CLIENTS) {
@@ -71,8 +69,7 @@ vxPlayer* ClientPlayer(int client) {
 void vxPlayer::DrawHudOverlay(vxUserInterface* hudGui) {
     const bool influenced = influenceMaterial || influenceEntity.GetEntity();
     vxWeapon* ent = weapon.GetEntity();
-    if (!ent || influenced || externalCamera.GetEntity() || gameLocal->GetCamera() || !hudGui ||
-        !g_showHud.GetBool()) {
+    if (!ent || influenced || externalCamera.GetEntity() || gameLocal->GetCamera() || !hudGui || !g_showHud.GetBool()) {
         return;
     }
     RefreshHudStats(hudGui);
@@ -397,9 +394,7 @@ void vxPlayer::Event_SetHudParm(const char* key, const char* value) {
     }
 }
 
-void vxPlayer::Event_GetHudFloat(const char* key) {
-    vxThread::ReturnFloat(hud ? hud->GetStateFloat(key, "0") : 0.0f);
-}
+void vxPlayer::Event_GetHudFloat(const char* key) { vxThread::ReturnFloat(hud ? hud->GetStateFloat(key, "0") : 0.0f); }
 
 void vxPlayer::Event_ShowStats() {
     if (!hud) {

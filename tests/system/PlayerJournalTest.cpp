@@ -5,6 +5,7 @@
 // so positions are checked against the rooms, not to the unit, and the weapons by their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,9 +71,11 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
     ASSERT_GT(walk.size(), 100u) << run.output;
-    ASSERT_EQ(shots.size(), 4u) << run.output;
-    for (const viewPosition_t& p : walk) {
-        ASSERT_NEAR(p.x, CAMERA_X, 0.5f) << "the player keeps to its plane";
+    // The walk's four screenshots, then the three of the deaths.
+    ASSERT_EQ(shots.size(), 7u) << run.output;
+    // Up to the walk's last screenshot: after it the deaths tilt the view.
+    for (size_t i = 0; i < shots[3]; i++) {
+        ASSERT_NEAR(walk[i].x, CAMERA_X, 0.5f) << "the player keeps to its plane";
     }
     // At the start the player stands where it spawned.
     ASSERT_GT(shots[0], 0u);
@@ -87,15 +90,117 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     const size_t noticed = run.output.find(notice);
     EXPECT_NE(noticed, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(notice, noticed + 1), std::string::npos) << "once";
-    // The last shot and the last position: well into the east room, through the door.
+    // The east room's shots, the last before the deaths: well into the east room, through the door.
     EXPECT_LT(walk[shots[2] - 1].y, DOORWAY_EAST_Y - 48.0f);
-    EXPECT_LT(walk.back().y, DOORWAY_EAST_Y - 48.0f);
+    EXPECT_LT(walk[shots[3] - 1].y, DOORWAY_EAST_Y - 48.0f);
     int written = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
-    EXPECT_EQ(written, 4);
+    EXPECT_EQ(written, 7);
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+// An uncompressed 24- or 32-bit TGA as rows of RGB, top row first; empty when it is not one.
+struct vxShot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+vxShot ReadShot(const std::string& path) {
+    vxShot shot;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        return shot;
+    }
+    unsigned char header[18];
+    if (fread(header, 1, sizeof(header), f) == sizeof(header) && header[2] == 2 &&
+        (header[16] == 24 || header[16] == 32)) {
+        const int width = header[12] | (header[13] << 8);
+        const int height = header[14] | (header[15] << 8);
+        const int bytes = header[16] / 8;
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * bytes);
+        fseek(f, 18 + header[0], SEEK_SET);
+        if (fread(pixels.data(), 1, pixels.size(), f) == pixels.size()) {
+            shot.width = width;
+            shot.height = height;
+            shot.rgb.resize(static_cast<size_t>(width) * height * 3);
+            const bool topFirst = (header[17] & 0x20) != 0;
+            for (int y = 0; y < height; y++) {
+                const int row = topFirst ? y : height - 1 - y;
+                for (int x = 0; x < width; x++) {
+                    const unsigned char* p = &pixels[(static_cast<size_t>(row) * width + x) * bytes];
+                    unsigned char* out = &shot.rgb[(static_cast<size_t>(y) * width + x) * 3];
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                }
+            }
+        }
+    }
+    fclose(f);
+    return shot;
+}
+
+// The pixels of a rectangle of the 640 by 480 virtual screen that are mostly red: the HUD's
+// health number and bar.
+int RedPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
+        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
+            const unsigned char* p = shot.At(x, y);
+            count += p[0] > 150 && p[1] < 120 && p[2] < 120;
+        }
+    }
+    return count;
+}
+
+// After the walk: "kill" ends the first life (the weapon hears of it), the attack after the
+// first window brings the player back at the start with its extra life, and the second "kill",
+// the last life, fades to black. Our HUD is over the view: its health panel at the bottom left.
+TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
+    vxTempFolder folder{"vx_player_journal_deaths"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::vector<viewPosition_t> walk;
+    std::vector<size_t> shots;
+    ReadWalk(run.output, walk, shots);
+    ASSERT_EQ(shots.size(), 7u) << run.output;
+    const size_t weaponShot = run.output.find("Wrote screenshots/shot00004.tga");
+    const size_t died = run.output.find("weapon state : OwnerDied", weaponShot);
+    EXPECT_NE(died, std::string::npos) << "the first kill: " << run.output;
+    EXPECT_NE(run.output.find("weapon state : OwnerDied", died + 1), std::string::npos) << "the second kill";
+    // The dead player stays in the east room; the respawn brings it back to the start.
+    EXPECT_LT(walk[shots[4] - 1].y, DOORWAY_EAST_Y - 48.0f);
+    EXPECT_NEAR(walk[shots[5] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_NEAR(walk[shots[6] - 1].y, PLAYER_START_Y, 2.0f);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(save)) {
+        if (entry.path().filename().string().rfind("shot", 0) == 0) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 7u);
+    const vxShot withPistol = ReadShot(files[3]);
+    ASSERT_GT(withPistol.width, 0) << files[3];
+    EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
+    EXPECT_EQ(RedPixels(withPistol, 10, 10, 160, 62), 0) << "and nothing of it at the top";
 }
 
 // After the east room's screenshot: the fists come up, punch, and the pistol comes back up before
@@ -129,9 +234,10 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
     ASSERT_NE(pistol, std::string::npos) << out;
     const size_t lastShot = out.find("Wrote screenshots/shot00004.tga", pistol);
     EXPECT_NE(lastShot, std::string::npos) << "the last screenshot shows the pistol back up: " << out;
-    // Each switch raises one weapon once.
+    // Each switch raises one weapon once, until the first death; the respawn raises the pistol again.
+    const size_t died = out.find("weapon state : OwnerDied", lastShot);
     EXPECT_EQ(out.find("weapon_fists: raised", fists + 1), std::string::npos) << out;
-    EXPECT_EQ(out.find("weapon_pistol: raised", pistol + 1), std::string::npos) << out;
+    EXPECT_GT(out.find("weapon_pistol: raised", pistol + 1), died) << out;
 }
 
 // After the last screenshot the console's "give" hands out the demo PDA, whose screen opens and
