@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     player->UpdatePDAInfo((data[3] & 2) != 0);
     const std::string text(reinterpret_cast<const char*>(data + HEADER_SIZE), size - HEADER_SIZE);
-    vxLexer src;
-    src.LoadMemory(text.c_str(), static_cast<int>(text.size()), "fuzz");
+    // As an entity's GUI commands are read.
+    vxLexer src(text.c_str(), static_cast<int>(text.size()), "fuzz", LEXER_NO_FATAL_ERRORS);
     vxToken skipped;
     for (int i = 0; i < MAX_COMMANDS; i++) {
         if (!player->HandleSingleGuiCommand(station, &src) && !src.ReadToken(&skipped)) {

@@ -421,4 +421,46 @@ TEST_F(PlayerCheckpointTest, CheckpointsAnnounceEachNewOne) {
     EXPECT_EQ(infos(), 3);
 }
 
+// The "give" command's weapons lie in two rows in front of the player: distance steps 0, 0, 1,
+// 1, -1, -1, 2, 2 of 60 units, every second one raised by 120; numbers without a definition are
+// skipped and take no place.
+TEST_F(PlayerCheckpointTest, AllWeaponsSpawnInTwoRowsInFront) {
+    SpawnStart();
+    vxPlayer* player = SpawnFixturePlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < MAX_WEAPONS; i++) {
+        player->spawnArgs.Delete(("def_weapon" + std::to_string(i)).c_str());
+    }
+    const int numbers[] = {0, 1, 3, 4, 5, 6, 8, 9};
+    for (int i = 0; i < 8; i++) {
+        const std::string name = "gift_" + std::to_string(i);
+        game.defs[name] = Keys({{"spawnclass", "vxStaticEntity"}});
+        player->spawnArgs.Set(("def_weapon" + std::to_string(numbers[i])).c_str(), name.c_str());
+    }
+    player->spawnArgs.Set("def_weapon2", "no_such_definition");
+    player->viewAngles = vxAngles(0.0f, 90.0f, 0.0f);
+    game.spawnForReal = true;
+    player->SpawnAllWeapons();
+    const vxVec3 start = player->PhysicsObject()->GetOrigin();
+    const int distance[] = {0, 0, 1, 1, -1, -1, 2, 2};
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        vxEntity* gift = nullptr;
+        for (int e = MAX_CLIENTS; e < MAX_GENTITIES && !gift; e++) {
+            vxEntity* ent = game.entities[e];
+            if (ent && std::string(ent->spawnArgs.GetString("classname")) == "gift_" + std::to_string(i)) {
+                gift = ent;
+            }
+        }
+        ASSERT_NE(gift, nullptr);
+        const vxVec3 expected = start + vxVec3(0.0f, distance[i] * 60.0f, (i % 2) * 120.0f + 5.0f);
+        vxVec3 origin;
+        gift->spawnArgs.GetVector("origin", "", origin);
+        EXPECT_NEAR(origin.x, expected.x, 0.02f);
+        EXPECT_NEAR(origin.y, expected.y, 0.02f);
+        EXPECT_NEAR(origin.z, expected.z, 0.02f);
+        EXPECT_STREQ(gift->spawnArgs.GetString("spin"), "1");
+    }
+}
+
 }  // namespace
