@@ -108,6 +108,7 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_radiochatter", "vxFuncRadioChatter"},
                                                           {"func_animated", "vxAnimated"},
                                                           {"func_chain", "vxChain"},
+                                                          {"func_securitycamera", "vxSecurityCamera"},
                                                           {"monster_actor", "vxActor"}};
 
 // No declarations: an animated class's model names a definition that is not there.

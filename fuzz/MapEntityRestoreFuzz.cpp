@@ -21,6 +21,7 @@
 #include "game/entities/Beam.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
+#include "game/entities/SecurityCamera.h"
 #include "game/entities/Speaker.h"
 #include "game/entities/StaticEntity.h"
 #include "game/gamesys/Class.h"
@@ -111,7 +112,8 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxAFEntity_WithAttachedHead",
                                "vxAFAttachment",
                                "vxAnimated",
-                               "vxChain"};
+                               "vxChain",
+                               "vxSecurityCamera"};
 // Past the classes: the walk and the reach solvers' records.
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
 const int NUM_CHOICES = NUM_CLASSES + 2;
@@ -226,12 +228,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         ent = nullptr;
     }
-    // A class whose spawn needs media it cannot have here (a generic ragdoll's figure) has its
-    // records read into an instance that was made but not spawned.
+    // A class whose spawn needs media it cannot have here (a generic ragdoll's figure, a camera's
+    // collision model) has its records read into an instance that was made but not spawned.
     vxEntity* unspawned = nullptr;
     if (!ent) {
         const vxClassRecord* type = vxClassRecord::FindByName(args.GetString("classname"));
-        if (type && type->IsType(vxAFEntity_Generic::Type)) {
+        if (type && (type->IsType(vxAFEntity_Generic::Type) || type->IsType(vxSecurityCamera::Type))) {
             unspawned = static_cast<vxEntity*>(type->CreateInstance());
             ent = unspawned;
         }
