@@ -109,6 +109,8 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_animated", "vxAnimated"},
                                                           {"func_chain", "vxChain"},
                                                           {"func_securitycamera", "vxSecurityCamera"},
+                                                          {"func_steampipe", "vxAFEntity_SteamPipe"},
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"},
                                                           {"monster_actor", "vxActor"}};
 
 // No declarations: an animated class's model names a definition that is not there.
