@@ -241,8 +241,8 @@ bool vxSecurityCamera::CanSeePlayer() {
         }
         vxTraceResult tr;
         gameLocal->clip.Translation(tr, origin, eye, nullptr, mat3Identity, CONTENTS_OPAQUE_BIT, this);
-        seen = tr.fraction == 1.0f || (tr.c.entityNum >= 0 && tr.c.entityNum < MAX_GENTITIES &&
-                                       gameLocal->entities[tr.c.entityNum] == ent);
+        seen = tr.fraction == 1.0f ||
+               (tr.c.entityNum >= 0 && tr.c.entityNum < MAX_GENTITIES && gameLocal->entities[tr.c.entityNum] == ent);
     }
     gameLocal->pvs.FreeCurrentPVS(handle);
     return seen;
@@ -423,8 +423,8 @@ void vxSecurityCamera::Restore(vxRestoreGame* savefile) {
         gameLocal->RaiseError("vxSecurityCamera '%s': saved view axis %d is not 0, 1 or 2", Name(), modelAxis);
     }
     if (!(sweepEnd - sweepStart >= static_cast<float>(MIN_SWEEP_MS))) {
-        gameLocal->RaiseError("vxSecurityCamera '%s': saved sweep from %g to %g ms is too short", Name(),
-                              sweepStart, sweepEnd);
+        gameLocal->RaiseError("vxSecurityCamera '%s': saved sweep from %g to %g ms is too short", Name(), sweepStart,
+                              sweepEnd);
     }
     if (alertMode < SCANNING || alertMode > ACTIVATED) {
         gameLocal->RaiseError("vxSecurityCamera '%s': saved mode %d is not 0 to 3", Name(), alertMode);

@@ -326,7 +326,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...21 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
+        "...23 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
         "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {

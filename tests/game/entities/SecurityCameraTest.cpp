@@ -207,8 +207,8 @@ TEST_F(SecurityCameraTest, NotargetRangeConeAndWallsHideThePlayer) {
         bool seen;
     };
     const placeCase_t places[] = {
-        {vxVec3(199, 0, 0), true},  {vxVec3(201, 0, 0), false},  // range
-        {vxVec3(100, 99, 0), true}, {vxVec3(100, 101, 0), false},  // half of 90 degrees
+        {vxVec3(199, 0, 0), true},   {vxVec3(201, 0, 0), false},    // range
+        {vxVec3(100, 99, 0), true},  {vxVec3(100, 101, 0), false},  // half of 90 degrees
         {vxVec3(-100, 0, 0), false},
     };
     for (const placeCase_t& c : places) {
@@ -257,7 +257,8 @@ TEST_F(SecurityCameraTest, NoHealthStopsTheLogicAndDestructionDropsARigidBody) {
 
 TEST_F(SecurityCameraTest, WithoutAnyModelSpawningFailsWithTheCollisionModelError) {
     vxDict keys = Keys({{"name", "blind"}});
-    EXPECT_EQ(ErrorOf([&] { Spawn<vxSecurityCamera>(keys); }), "vxSecurityCamera 'blind': cannot load collision model ");
+    EXPECT_EQ(ErrorOf([&] { Spawn<vxSecurityCamera>(keys); }),
+              "vxSecurityCamera 'blind': cannot load collision model ");
     keys.Set("clipmodel", "missing");
     EXPECT_EQ(ErrorOf([&] { Spawn<vxSecurityCamera>(keys); }),
               "vxSecurityCamera 'blind': cannot load collision model missing");
