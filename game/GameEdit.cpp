@@ -7,9 +7,11 @@
 #include "core/geometry/MapFile.h"
 #include "core/lib/Dict.h"
 #include "core/math/Angles.h"
+#include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclManager.h"
 #include "game/EditSelection.h"
 #include "game/GameServices.h"
+#include "game/actors/AFGibbable.h"
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
@@ -537,4 +539,95 @@ void vxGameEditLocal::TranslateMapEntity(const char* name, const vxVec3& transla
     mapEnt->epairs.GetVector("origin", "0 0 0", origin);
     origin += translation;
     mapEnt->epairs.Set("origin", origin.ToString(2));
+}
+
+// The articulated-figure editor's services.
+
+namespace {
+
+const float TEST_FIGURE_DISTANCE = 80.0f;
+const float TEST_FIGURE_LIFT = 1.0f;
+
+// Calls the function on every spawned figure entity whose figure has that name.
+template <class F>
+void ForFiguresNamed(const char* figureName, F call) {
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (!ent->IsOfClass(vxAFEntity_Base::Type)) {
+            continue;
+        }
+        vxAFEntity_Base* figure = static_cast<vxAFEntity_Base*>(ent);
+        if (vxStr::CompareNoCase(figure->GetAFName(), figureName) == 0) {
+            call(figure);
+        }
+    }
+}
+
+}  // namespace
+
+bool vxGameEditLocal::SpawnArticulatedFigureEntity(const char* afName) {
+    vxEntity* local = gameLocal->LocalPlayer();
+    if (!local || !local->IsOfClass(vxPlayer::Type) || !gameLocal->CheatCommandAllowed(false)) {
+        return false;
+    }
+    vxPlayer* player = static_cast<vxPlayer*>(local);
+    const vxDecl* decl = declManager ? declManager->FindType(DECL_AF, afName, true) : nullptr;
+    if (!decl) {
+        return false;
+    }
+    const vxDeclAF* figure = static_cast<const vxDeclAF*>(decl);
+
+    const float yaw = player->viewAngles.yaw;
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() +
+                          vxAngles(0.0f, yaw, 0.0f).ToForward() * TEST_FIGURE_DISTANCE +
+                          vxVec3(0.0f, 0.0f, TEST_FIGURE_LIFT);
+    vxDict args;
+    vxStr angle;
+    vxStr::Format(angle, "%f", yaw + 180.0f);
+    args.Set("angle", angle.c_str());
+    args.Set("origin", origin.ToString(2));
+    args.Set("spawnclass", "vxAFEntity_Generic");
+    args.Set("model", figure->model.Length() ? figure->model.c_str() : afName);
+    if (figure->skin.Length()) {
+        args.Set("skin", figure->skin.c_str());
+    }
+    args.Set("articulatedFigure", afName);
+    args.Set("nodrop", "1");
+
+    vxEntity* ent = gameLocal->CreateEntityInstance(vxAFEntity_Generic::Type, &args);
+    if (!ent) {
+        return false;
+    }
+    vxAFEntity_Generic* ragdoll = static_cast<vxAFEntity_Generic*>(ent);
+    ragdoll->SetActivityFlags(THINK_LOGIC);
+    ragdoll->KeepRunningPhysics();
+    ragdoll->entityFlags.forcePhysicsUpdate = true;
+    player->dragSupport.SetSelectedEntity(ragdoll);
+    return true;
+}
+
+void vxGameEditLocal::ReloadArticulatedFigures(const char* afName) {
+    vxStr figureName = afName ? afName : "";
+    figureName.StripFileExtension();
+    ForFiguresNamed(figureName.c_str(), [](vxAFEntity_Base* figure) {
+        figure->LoadAF();
+        figure->GetAF()->GetPhysics()->PutToRest();
+    });
+}
+
+void vxGameEditLocal::RevertModifiedArticulatedFigures() {
+    if (!declManager) {
+        return;
+    }
+    const int count = declManager->GetNumDecls(DECL_AF);
+    for (int i = 0; i < count; i++) {
+        const vxDeclAF* figure = static_cast<const vxDeclAF*>(declManager->DeclByIndex(DECL_AF, i, false));
+        if (!figure || !figure->modified) {
+            continue;
+        }
+        // The name outlives the invalidation: it belongs to the declaration's record.
+        const vxStr figureName = figure->GetName();
+        const_cast<vxDeclAF*>(figure)->Invalidate();
+        declManager->FindType(DECL_AF, figureName.c_str(), true);
+        ForFiguresNamed(figureName.c_str(), [](vxAFEntity_Base* ent) { ent->LoadAF(); });
+    }
 }
