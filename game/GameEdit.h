@@ -147,7 +147,11 @@ public:
     void ReloadArticulatedFigures(const char* afName) override;
     // Parses edited figures again from their source and loads them on the entities that use them.
     void RevertModifiedArticulatedFigures() override;
-    vxRenderModel* CreateArticulatedFigureMesh(const vxDict*, vxVec3&, vxMat3&, bool&) override { return nullptr; }
+    // The model of the spawn keys posed by the figure's saved body poses ("body <name>" keys), a
+    // new model owned by the caller; a pose of the body on the "origin" joint moves the whole
+    // mesh instead. Null without the figure, the model definition, its model or its "af_pose".
+    vxRenderModel* CreateArticulatedFigureMesh(const vxDict* args, vxVec3& meshOrigin, vxMat3& meshAxis,
+                                               bool& poseIsSet) override;
 
     void ClearEntitySelection() override;
     int GetSelectedEntities(vxEntity* list[], int max) override;

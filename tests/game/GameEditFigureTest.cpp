@@ -3,12 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "core/math/Angles.h"
+#include "core/math/JointTransform.h"
 #include "game/GameEdit.h"
 #include "game/actors/AFGibbable.h"
 #include "game/physics/Physics_AF.h"
 #include "tests/game/entities/AnimatedEntityTestSupport.h"
 
 namespace {
+
+// The figure's skeleton, noting the joints it is posed with instead of building a mesh.
+class vxPosedFigure : public vxFigureModel {
+public:
+    using vxFigureModel::vxFigureModel;
+    std::vector<vxJointMat> posed;
+    int instances = 0;
+    vxRenderModel* InstantiateDynamicModel(const renderEntity_t* ent, const viewDef_t*, vxRenderModel*) override {
+        posed.assign(ent->joints, ent->joints + ent->numJoints);
+        instances++;
+        return this;
+    }
+};
 
 class GameEditFigureTest : public AnimatedEntityTest {
 protected:
@@ -97,6 +111,88 @@ TEST_F(GameEditFigureTest, ReloadingByFileNameLoadsTheFigureAgainAndPutsItToRest
     EXPECT_FALSE(figure->GetAFPhysics()->IsAtRest()) << "another figure's file";
     gameEditLocal.ReloadArticulatedFigures("RAGDOLL.af");
     EXPECT_TRUE(figure->GetAFPhysics()->IsAtRest()) << "the name without its extension, case aside";
+}
+
+class FigureMeshTest : public GameEditFigureTest {
+protected:
+    FigureMeshTest() {
+        posed = new vxPosedFigure(
+            "models/posed.md5mesh",
+            {{"origin", -1}, {"hips", 0}, {"spine", 1}, {"chest", 2}, {"head", 3}, {"eyelid", 4}},
+            {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, 0, 40, 0, 0, 0), PoseJoint(0, 0, 10, 0.1f, 0, 0),
+             PoseJoint(0, 0, 12, 0, 0.1f, 0), PoseJoint(0, 0, 8, 0, 0, 0.05f), PoseJoint(2, 0, 3, 0, 0, 0)});
+        models.models["models/posed.md5mesh"] = posed;
+        animDecls.Define("posed", "{\n    mesh models/posed.md5mesh\n    anim af_pose anims/pose.md5anim\n}\n");
+        animDecls.Define("unposed", "{\n    mesh models/posed.md5mesh\n    anim idle1 anims/idle1.md5anim\n}\n");
+        animDecls.DefineFigure("posed_ragdoll", TwoBodyRagdollText("posed_ragdoll", "posed"));
+        game.defs["posed_def"] = Keys({{"articulatedFigure", "posed_ragdoll"}, {"model", "posed"}});
+    }
+    // The mesh of the keys; the outputs start as junk so that their reset shows.
+    vxRenderModel* Mesh(const vxDict& keys) {
+        origin = vxVec3(1, 2, 3);
+        axis.Zero();
+        poseSet = true;
+        return gameEditLocal.CreateArticulatedFigureMesh(&keys, origin, axis, poseSet);
+    }
+    void ExpectUntouchedOutputs() const {
+        EXPECT_TRUE(origin.Compare(vxVec3(0, 0, 0)));
+        EXPECT_TRUE(axis.Compare(mat3Identity));
+        EXPECT_FALSE(poseSet);
+    }
+
+    vxPosedFigure* posed;
+    vxVec3 origin;
+    vxMat3 axis;
+    bool poseSet;
+};
+
+TEST_F(FigureMeshTest, MissingPiecesGiveNoMeshAndResetTheOutputs) {
+    const vxDict cases[] = {
+        Keys({{"articulatedFigure", "missing"}, {"model", "posed"}}),
+        Keys({{"articulatedFigure", "posed_ragdoll"}, {"model", "missing"}}),
+        Keys({{"articulatedFigure", "posed_ragdoll"}, {"model", "unposed"}}) /* no af_pose */,
+    };
+    for (const vxDict& keys : cases) {
+        EXPECT_EQ(Mesh(keys), nullptr) << keys.GetString("articulatedFigure") << " " << keys.GetString("model");
+        ExpectUntouchedOutputs();
+    }
+    EXPECT_EQ(posed->instances, 0);
+}
+
+TEST_F(FigureMeshTest, TheOriginBodysPoseMovesTheWholeMeshAndUnknownBodiesChangeNothing) {
+    // The keys come from the entity definition when the dictionary lacks them.
+    ASSERT_EQ(Mesh(Keys({{"classname", "posed_def"}})), posed);
+    ExpectUntouchedOutputs();
+    const std::vector<vxJointMat> plain = posed->posed;
+    ASSERT_EQ(plain.size(), 6u);
+
+    ASSERT_EQ(Mesh(Keys({{"classname", "posed_def"}, {"body nobody", "5 5 5 10 20 30"}})), posed);
+    ExpectUntouchedOutputs();
+    for (size_t j = 0; j < plain.size(); j++) {
+        EXPECT_TRUE(posed->posed[j].ToMat3().Compare(plain[j].ToMat3(), 1e-5f)) << j;
+        EXPECT_TRUE(posed->posed[j].ToVec3().Compare(plain[j].ToVec3(), 1e-4f)) << j;
+    }
+
+    // The pelvis stands on the origin joint, 40 up: posed 10 along x and turned a quarter.
+    ASSERT_EQ(Mesh(Keys({{"classname", "posed_def"}, {"body pelvis", "10 0 40 0 90 0"}})), posed);
+    EXPECT_TRUE(poseSet);
+    EXPECT_TRUE(axis.Compare(vxAngles(0, 90, 0).ToMat3(), 1e-5f));
+    EXPECT_TRUE(origin.Compare(vxVec3(10, 0, 0), 1e-4f)) << origin.ToString(3);
+}
+
+TEST_F(FigureMeshTest, ABodysPoseTurnsItsJointAndTheChildrenFollow) {
+    ASSERT_EQ(Mesh(Keys({{"classname", "posed_def"}})), posed);
+    const std::vector<vxJointMat> plain = posed->posed;
+    const vxMat3 turn = vxAngles(0, 0, 30).ToMat3();
+    ASSERT_EQ(Mesh(Keys({{"classname", "posed_def"}, {"body CHEST", "0 0 62 0 0 30"}})), posed);
+    ExpectUntouchedOutputs();
+    const int chest = 3, head = 4, spine = 2;
+    // The chest body is declared unturned over the chest joint: its axis is the joint's times the pose.
+    EXPECT_TRUE(posed->posed[chest].ToMat3().Compare(plain[chest].ToMat3() * turn, 1e-4f));
+    EXPECT_TRUE(posed->posed[chest].ToVec3().Compare(plain[chest].ToVec3(), 1e-3f)) << "turned in place";
+    const vxMat3 headLocal = plain[head].ToMat3() * plain[chest].ToMat3().Transpose();
+    EXPECT_TRUE(posed->posed[head].ToMat3().Compare(headLocal * posed->posed[chest].ToMat3(), 1e-4f));
+    EXPECT_TRUE(posed->posed[spine].ToMat3().Compare(plain[spine].ToMat3(), 1e-5f)) << "the parent stays";
 }
 
 }  // namespace
