@@ -99,9 +99,13 @@ TEST_F(AFSteamPipeTest, TheSteamModelIsADefinitionUnlessItsNameHoldsADot) {
 }
 
 TEST_F(AFSteamPipeTest, AnOutletTheFigureLacksIsTheBodyLookupsError) {
-    EXPECT_EQ(ErrorOf([&] { SpawnPipe(Keys({{"steamBody", "nozzle"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  SpawnPipe(Keys({{"steamBody", "nozzle"}}));
+              }),
               "GetBodyId: no body with the name 'nozzle' is not part of the articulated figure.\n");
-    EXPECT_EQ(ErrorOf([&] { SpawnPipe(Keys({{"name", "bare"}})); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  SpawnPipe(Keys({{"name", "bare"}}));
+              }),
               "GetBodyId: no body with the name '' is not part of the articulated figure.\n");
 }
 
