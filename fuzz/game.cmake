@@ -44,6 +44,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/player/Weapon.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponDef.cpp
   ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponFiring.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/GameEditAnim.cpp ${PROJECT_SOURCE_DIR}/game/TypeInfo.cpp
+  ${PROJECT_SOURCE_DIR}/game/GameEdit.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
