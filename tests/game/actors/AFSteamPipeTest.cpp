@@ -98,6 +98,21 @@ TEST_F(AFSteamPipeTest, TheSteamModelIsADefinitionUnlessItsNameHoldsADot) {
     EXPECT_EQ(splatWorld.calls.back(), "free " + std::to_string(handle));
 }
 
+TEST_F(AFSteamPipeTest, ARestoredPipeIsSetUpAgainFromItsKeys) {
+    vxAFEntity_SteamPipe* pipe = SpawnPipe(Keys({{"steamBody", "chest"}, {"steamForce", "50"}}));
+    const std::vector<char> bytes = SavedRecord(*pipe);
+    EXPECT_EQ(bytes, SavedRecord(vxAFEntity_SteamPipe())) << "nothing of its own is saved";
+    pipe->spawnArgs.Set("steamBody", "pelvis");
+    RestoreRecord(*pipe, bytes);
+    EXPECT_EQ(pipe->SteamBody(), 0) << "from the keys as they stand";
+    EXPECT_EQ(pipe->SteamForce(), 50.0f);
+    vxRandom draws = game.random;
+    const float r1 = draws.CRandomFloat();
+    const float r2 = draws.CRandomFloat();
+    Frames(pipe, 1);
+    EXPECT_TRUE(SteamForceOf(pipe).Compare(vxVec3(r1 * 50.0f, r2 * 50.0f, 10.0f))) << "the game's draws go on";
+}
+
 TEST_F(AFSteamPipeTest, AnOutletTheFigureLacksIsTheBodyLookupsError) {
     EXPECT_EQ(ErrorOf([&] {
                   SpawnPipe(Keys({{"steamBody", "nozzle"}}));

@@ -9,6 +9,7 @@
 
 #include "core/math/Angles.h"
 #include "core/math/Matrix.h"
+#include "game/SysCvar.h"
 #include "game/entities/Light.h"
 #include "game/entities/SecurityCamera.h"
 #include "game/entities/Shaking.h"
@@ -282,6 +283,25 @@ TEST_F(SecurityCameraTest, TheSpotLightSpansTheViewCone) {
     EXPECT_STREQ(light->spawnArgs.GetString("light_right"), "-58.58 141.42 0");
     EXPECT_STREQ(light->spawnArgs.GetString("angle"), "0.000000");
     EXPECT_TRUE(light->IsBoundTo(cam));
+}
+
+TEST_F(SecurityCameraTest, TheSeenConeIsDrawnWhileEntityInfoIsOn) {
+    vxSecurityCamera* cam = Camera(Keys({{"scanDist", "100"}, {"health", "0"}}));
+    g_showEntityInfo.SetBool(true);
+    game.worldCalls.clear();
+    cam->Think();
+    g_showEntityInfo.SetBool(false);
+    int red = 0, blue = 0;
+    for (const std::string& call : game.worldCalls) {
+        red += call.rfind("line 1 0 0 1 ", 0) == 0;
+        blue += call.rfind("line 0 0 1 1 ", 0) == 0;
+    }
+    // Eleven steps round the rim: two red and three blue lines each, even with the logic stopped.
+    EXPECT_EQ(red, 22);
+    EXPECT_EQ(blue, 33);
+    ASSERT_FALSE(game.worldCalls.empty());
+    // The first rim line starts at angle 0: straight down from the view, 45 degrees off it.
+    EXPECT_EQ(game.worldCalls[0].rfind("line 1 0 0 1 70.71 0 -70.71 ", 0), 0u) << game.worldCalls[0];
 }
 
 TEST_F(SecurityCameraTest, TheRenderViewLooksAlongTheCamera) {
