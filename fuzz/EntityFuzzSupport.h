@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "game/gamesys/Event.h"
 #include "game/physics/ClipModel.h"
 #include "tests/support/RenderWorldDouble.h"
+#include "tests/support/StateGui.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
 
@@ -61,56 +63,24 @@ public:
     }
     char lastError[1024] = "";
     const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    // The one definition, of the plain class.
+    // A target's own definitions, else the one of the plain class.
     const vxDict* FindEntityDefDict(const char* name, bool) const override {
         static const vxDict def = [] {
             vxDict d;
             d.Set("spawnclass", "vxFuzzEntity");
             return d;
         }();
+        const auto it = defs.find(name);
+        if (it != defs.end()) {
+            return &it->second;
+        }
         return vxStr::Compare(name, "fuzz_ent") == 0 ? &def : nullptr;
     }
+    std::map<std::string, vxDict> defs;
 };
 
 // Keeps its state; named events and triggers are counted, nothing is drawn.
-class vxFuzzGui : public vxUserInterface {
-public:
-    vxDict state;
-    int namedEvents = 0;
-    int triggers = 0;
-
-    const char* Name() const override { return "fuzzGui"; }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return true; }
-    bool IsUniqued() const override { return false; }
-    void SetUniqued(bool) override {}
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const sysEvent_t*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override { namedEvents++; }
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const vxDict& State() const override { return state; }
-    void DeleteStateVar(const char* key) override { state.Delete(key); }
-    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
-    void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
-    void SetStateInt(const char* key, int value) override { state.Set(key, std::to_string(value).c_str()); }
-    void SetStateFloat(const char* key, float value) override { state.Set(key, std::to_string(value).c_str()); }
-    const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
-    bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
-    int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }
-    float GetStateFloat(const char* key, const char* d) const override { return state.GetFloat(key, d); }
-    void StateChanged(int, bool) override {}
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override { triggers++; }
-    void ReadFromDemoFile(vxDemoFile*) override {}
-    void WriteToDemoFile(vxDemoFile*) override {}
-    bool WriteToSaveGame(vxFile*) const override { return true; }
-    bool ReadFromSaveGame(vxFile*) override { return true; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() const override { return 0.0f; }
-    float CursorY() const override { return 0.0f; }
-};
+class vxFuzzGui : public vxStateGui {};
 
 vxFuzzGame fuzzGame;
 vxRenderWorldDouble fuzzRenderWorld;

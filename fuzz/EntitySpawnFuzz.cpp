@@ -4,7 +4,8 @@
 // "classname" key picks one; breakables, launchers and spawners spawn debris, projectiles and
 // list entries of the table, actors read their damage-zone and copied-joint keys, and the
 // animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
-// then its curve is built, it is presented, and it is removed. A refused spawn is a game error (caught here); a crash,
+// then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
+// frames over a floor, bouncing, fizzling, exploding or killed. A refused spawn is a game error (caught here); a crash,
 // a leak, an entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/math/Angles.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
 #include "framework/decls/DeclManager.h"
@@ -22,6 +24,7 @@
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
+#include "game/items/Debris.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
 #include "tests/support/DeclManagerDouble.h"
@@ -72,6 +75,69 @@ public:
 vxFuzzGame fuzzGame;
 vxRenderWorldDouble renderWorld;
 
+// The world a launched piece of debris flies in: a floor at height 0, solid from below, and
+// nothing else; installed only while debris flies.
+class vxDebrisFloor : public vxCollisionModelManager {
+public:
+    void LoadMap(const vxMapFile*) override {}
+    void FreeMap() override {}
+    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
+    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
+        return CM_TRACE_MODEL_HANDLE;
+    }
+    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
+    const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
+    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
+        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
+        return true;
+    }
+    bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
+        contents = 1;
+        return true;
+    }
+    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
+    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
+    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
+    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
+                     const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle, const vxVec3&,
+                     const vxMat3&) override {
+        *results = vxTraceResult();
+        results->fraction = 1.0f;
+        results->endpos = end;
+        results->endAxis = trmAxis;
+        if ((contentMask & 1) && start.z >= 0.0f && end.z < 0.0f) {
+            results->fraction = start.z / (start.z - end.z);
+            results->endpos = start + (end - start) * results->fraction;
+            results->c.point = results->endpos;
+            results->c.normal.Set(0.0f, 0.0f, 1.0f);
+            results->c.contents = 1;
+            results->c.entityNum = ENTITYNUM_WORLD;
+        }
+    }
+    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
+                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        *results = vxTraceResult();
+        results->fraction = 1.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis;
+    }
+    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
+                 const vxMat3&) override {
+        return 0;
+    }
+    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
+                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        return 0;
+    }
+    void DebugOutput(const vxVec3&) override {}
+    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
+    void ModelInfo(vxCollisionModelHandle) override {}
+    void ListModels() override {}
+    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
+};
+
+vxDebrisFloor debrisFloor;
+
 // The map classes by their definition names.
 const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vxSpawnableEntity"},
                                                           {"info_player_start", "vxPlayerStart"},
@@ -108,10 +174,14 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_radiochatter", "vxFuncRadioChatter"},
                                                           {"func_animated", "vxAnimated"},
                                                           {"func_chain", "vxChain"},
+                                                          {"monster_actor", "vxActor"},
+                                                          {"af_vehicle", "vxAFEntity_Vehicle"},
+                                                          {"af_vehicle_simple", "vxAFEntity_VehicleSimple"},
+                                                          {"af_vehicle_4wheels", "vxAFEntity_VehicleFourWheels"},
+                                                          {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"},
                                                           {"func_securitycamera", "vxSecurityCamera"},
                                                           {"func_steampipe", "vxAFEntity_SteamPipe"},
-                                                          {"func_claw", "vxAFEntity_ClawFourFingers"},
-                                                          {"monster_actor", "vxActor"}};
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
@@ -134,6 +204,23 @@ void Start() {
     // What breakables throw, launchers fire and random spawners draw from.
     fuzzGame.defs["fuzz_debris"].Set("classname", "fuzz_debris");
     fuzzGame.defs["fuzz_debris"].Set("spawnclass", "vxDebris");
+    // Brass as a weapon throws it: a light, bouncing, spinning piece with a fuse and a bounce sound.
+    vxDict& brass = fuzzGame.defs["fuzz_brass"];
+    brass.Set("classname", "fuzz_brass");
+    brass.Set("spawnclass", "vxDebris");
+    brass.Set("mass", "0.1");
+    brass.Set("velocity", "0 40 120");
+    brass.Set("angular_velocity", "90 180 0");
+    brass.Set("random_velocity", "1");
+    brass.Set("angular_velocity_rand", "0.5");
+    brass.Set("bounce", "0.6");
+    brass.Set("contact_friction", "0.2");
+    brass.Set("gravity", "1066");
+    brass.Set("fuse", "0.1");
+    brass.Set("snd_bounce", "brass_bounce");
+    brass.Set("next_sound_time", "32");
+    brass.Set("smoke_fly", "brass_smoke");
+    brass.Set("health", "1");
     fuzzGame.defs["fuzz_rocket"].Set("classname", "fuzz_rocket");
     fuzzGame.defs["fuzz_rocket"].Set("spawnclass", "vxProjectile");
     fuzzGame.defs["fuzz_list"].Set("def1", "fuzz_ent");
@@ -346,7 +433,41 @@ const char* const keys[] = {"name",
                             "pain_delay",
                             "isXlocked",
                             "eye_height",
-                            "bone_leftEye"};
+                            "bone_leftEye",
+                            "eyesJoint",
+                            "steeringWheelJoint",
+                            "wheelRadius",
+                            "steerSpeed",
+                            "smoke_vehicle_dust",
+                            "articulatedFigure",
+                            "wheelJointFrontLeft",
+                            "wheelJointRearRight",
+                            "wheelBodyFrontLeft",
+                            "wheelBodyMiddleRight",
+                            "steeringHingeFrontLeft",
+                            "steeringHingeRearRight",
+                            "velocity",
+                            "angular_velocity",
+                            "linear_friction",
+                            "angular_friction",
+                            "contact_friction",
+                            "bounce",
+                            "mass",
+                            "fuse",
+                            "random_velocity",
+                            "smoke_continuous",
+                            "linear_velocity_rand",
+                            "angular_velocity_rand",
+                            "waterGravityMult",
+                            "detonate_on_fuse",
+                            "snd_fly",
+                            "smoke_fly",
+                            "snd_bounce",
+                            "next_sound_time",
+                            "snd_fizzle",
+                            "smoke_fuse",
+                            "smoke_detonate",
+                            "detonate_on_death"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -418,7 +539,14 @@ const char* const values[] = {"",
                               "monster_actor",
                               "*",
                               "neck chest -origin",
-                              "0.25"};
+                              "0.25",
+                              "af_vehicle",
+                              "af_vehicle_simple",
+                              "af_vehicle_4wheels",
+                              "af_vehicle_6wheels",
+                              "fuzz_brass",
+                              "0 0 -600",
+                              "1e-30"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -438,6 +566,37 @@ void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
             pos += 2;
         }
     }
+}
+
+// Throws the piece as a thrower would, above the floor, and flies it until it ends or 20 frames
+// pass; the last input byte picks how it may end early. The piece may remove itself on the way.
+void FlyDebris(vxDebris* debris, uint8_t ending) {
+    vxEntityPtr<vxDebris> piece;
+    piece = debris;
+    const int startTime = fuzzGame.time;
+    collisionModelManager = &debrisFloor;
+    try {
+        debris->PlaceAt(nullptr, vxVec3(0.0f, 0.0f, 24.0f), vxAngles(0.0f, 90.0f, 0.0f).ToMat3());
+        debris->Launch();
+        for (int frame = 0; frame < 20 && piece.GetEntity(); frame++) {
+            fuzzGame.previousTime = fuzzGame.time;
+            fuzzGame.time += 16;
+            piece.GetEntity()->Think();
+            if (frame == 10 && piece.GetEntity()) {
+                switch (ending % 4) {
+                    case 1: piece.GetEntity()->Fizzle(); break;
+                    case 2: piece.GetEntity()->Explode(); break;
+                    case 3: piece.GetEntity()->Killed(nullptr, nullptr, 1, vxVec3(0.0f, 0.0f, 1.0f), 0); break;
+                    default: break;
+                }
+            }
+            vxEvent::ServiceEvents();
+        }
+    } catch (const std::exception&) {
+    }
+    collisionModelManager = nullptr;
+    fuzzGame.time = startTime;
+    fuzzGame.previousTime = startTime;
 }
 
 }  // namespace
@@ -494,9 +653,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         // The posted spawn events may raise game errors too ("bind" naming the entity itself).
+        vxEntityPtr<vxEntity> spawned;
+        spawned = ent;
         try {
             vxEvent::ServiceEvents();
         } catch (const std::exception&) {
+        }
+        ent = spawned.GetEntity();
+        if (ent && ent->IsOfClass(vxDebris::Type)) {
+            FlyDebris(static_cast<vxDebris*>(ent), size ? data[size - 1] : 0);
         }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {

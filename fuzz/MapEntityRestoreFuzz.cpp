@@ -17,6 +17,7 @@
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "game/actors/AFGibbable.h"
+#include "game/actors/AFVehicle.h"
 #include "game/actors/IK.h"
 #include "game/entities/Beam.h"
 #include "game/entities/PlayerStart.h"
@@ -113,6 +114,10 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxAFAttachment",
                                "vxAnimated",
                                "vxChain",
+                               "vxAFEntity_Vehicle",
+                               "vxAFEntity_VehicleSimple",
+                               "vxAFEntity_VehicleFourWheels",
+                               "vxAFEntity_VehicleSixWheels",
                                "vxSecurityCamera"};
 // Past the classes: the walk and the reach solvers' records.
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
@@ -228,12 +233,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         ent = nullptr;
     }
-    // A class whose spawn needs media it cannot have here (a generic ragdoll's figure, a camera's
-    // collision model) has its records read into an instance that was made but not spawned.
+    // A class whose spawn needs media it cannot have here (a generic ragdoll's or a vehicle's
+    // figure, a camera's collision model) has its records read into an instance that was made but
+    // not spawned.
     vxEntity* unspawned = nullptr;
     if (!ent) {
         const vxClassRecord* type = vxClassRecord::FindByName(args.GetString("classname"));
-        if (type && (type->IsType(vxAFEntity_Generic::Type) || type->IsType(vxSecurityCamera::Type))) {
+        if (type && (type->IsType(vxAFEntity_Generic::Type) || type->IsType(vxAFEntity_Vehicle::Type) ||
+                     type->IsType(vxSecurityCamera::Type))) {
             unspawned = static_cast<vxEntity*>(type->CreateInstance());
             ent = unspawned;
         }

@@ -12,6 +12,7 @@
 #include "fuzz/NetFuzzSupport.h"
 #include "game/network/GameMessages.h"
 #include "game/player/Player.h"
+#include "tests/support/StateGui.h"
 #include "ui/UserInterface.h"
 
 namespace {
@@ -19,45 +20,7 @@ namespace {
 const int PLAYERS = 4;
 
 // A GUI that only keeps its state.
-class vxMenuFuzzGui : public vxUserInterface {
-public:
-    vxDict state;
-    const char* Name() const override { return "menuFuzzGui"; }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return true; }
-    bool IsUniqued() const override { return false; }
-    void SetUniqued(bool) override {}
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const sysEvent_t*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override {}
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const vxDict& State() const override { return state; }
-    void DeleteStateVar(const char* key) override { state.Delete(key); }
-    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
-    void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
-    void SetStateInt(const char* key, int value) override { state.Set(key, std::to_string(value).c_str()); }
-    void SetStateFloat(const char* key, float value) override {
-        char text[32];
-        snprintf(text, sizeof(text), "%f", value);
-        state.Set(key, text);
-    }
-    const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
-    bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
-    int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }
-    float GetStateFloat(const char* key, const char* d) const override { return state.GetFloat(key, d); }
-    void StateChanged(int, bool) override {}
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override {}
-    void ReadFromDemoFile(vxDemoFile*) override {}
-    void WriteToDemoFile(vxDemoFile*) override {}
-    bool WriteToSaveGame(vxFile*) const override { return true; }
-    bool ReadFromSaveGame(vxFile*) override { return true; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() const override { return 0.0f; }
-    float CursorY() const override { return 0.0f; }
-};
+class vxMenuFuzzGui : public vxStateGui {};
 
 vxMenuFuzzGui menu;
 vxMenuFuzzGui chatEntry;
@@ -108,6 +71,10 @@ void RunVoteMessage(vxFuzzGame& game, const uint8_t* data, size_t size) {
     msg.SetSize(static_cast<int>(size - 2));
     msg.BeginReading();
     game.ProcessClientMessage(data[1] & 0x1f, msg);
+    // The server lives across inputs: its clock starts over well before it could overflow.
+    if (game.time > (1 << 30)) {
+        game.time = 0;
+    }
     game.time += 16 * (data[0] & 0x7f) * 20;
     vxMultiplayerGame& mp = game.mpGame;
     mp.CheckVote();

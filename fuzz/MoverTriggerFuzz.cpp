@@ -13,57 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "collision/CollisionModel.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
-#include "framework/CVarSystem.h"
-#include "framework/CmdSystem.h"
-#include "framework/System.h"
-#include "framework/decls/DeclManager.h"
 #include "framework/files/File.h"
-#include "framework/files/FileSystem.h"
-#include "game/GameServices.h"
+#include "fuzz/EntityFuzzSupport.h"
 #include "game/SaveGame.h"
 #include "game/entities/MoverEvents.h"
-#include "game/gamesys/Class.h"
-#include "game/gamesys/Event.h"
 #include "game/movers/BinaryMover.h"
 #include "game/movers/Elevator.h"
 #include "game/movers/Mover.h"
 #include "game/movers/PathMover.h"
 #include "game/movers/Trigger.h"
-#include "game/physics/ClipModel.h"
-#include "tests/support/RenderWorldDouble.h"
-#include "tests/support/TestCommon.h"
-
-vxCommon* common = &testCommon;
-vxDeclManager* declManager = nullptr;
-vxCVarSystem* cvarSystem = nullptr;  // declarations wait in their list
-vxCmdSystem* cmdSystem = nullptr;
-vxFileSystem* fileSystem = nullptr;
-vxCollisionModelManager* collisionModelManager = nullptr;
-vxCollisionMaterials* collisionMaterials = nullptr;
-unsigned int Sys_Milliseconds() { return 0; }
 // The game object's other slots are GameFuzzGlobals.cpp's.
 
 namespace {
-
-struct vxFuzzError : std::runtime_error {
-    vxFuzzError() : std::runtime_error("game error") {}
-};
-
-class vxFuzzGame : public vxGameLocal {
-public:
-    void Print(const char*, ...) override {}
-    void PrintWarning(const char*, ...) override {}
-    [[noreturn]] void RaiseError(const char*, ...) override { throw vxFuzzError(); }
-    const vxDict* FindEntityDefDict(const char* name, bool) const override {
-        auto it = defs.find(name);
-        return it == defs.end() ? nullptr : &it->second;
-    }
-    const vxMaterial* FindMaterial(const char*) override { return nullptr; }
-    std::map<std::string, vxDict> defs;
-};
 
 // A map with two portals, both at the doorway of the movers' spawn spot.
 class vxTwoPortalWorld : public vxRenderWorldDouble {
@@ -72,7 +35,6 @@ public:
     int PortalForBounds(const vxBounds&) override { return 1; }
 };
 
-vxFuzzGame fuzzGame;
 vxTwoPortalWorld renderWorld;
 
 const char* const classes[] = {"vxTrigger_Multi", "vxMover_Binary", "vxDoor",     "vxPlat",
@@ -194,16 +156,12 @@ const int FUZZ_FRAMES = 30;
 const int NUM_TOUCHERS = 2;
 
 void Start() {
-    vxLib::common = &testCommon;
-    gameLocal = &fuzzGame;
+    StartFuzzGame();
     gameRenderWorld = &renderWorld;
-    vxEvent::Init();
-    vxClass::InitClasses();
     for (const char* name : classes) {
         fuzzGame.defs[name].Set("spawnclass", name);
     }
     fuzzGame.defs["fuzz_toucher"].Set("spawnclass", "vxEntity");
-    fuzzGame.gameState = GAME_STATE_RUNNING;
 }
 
 // Reads the input a byte at a time; past its end every byte is 0.

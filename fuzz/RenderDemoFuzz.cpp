@@ -1,6 +1,6 @@
 // libFuzzer target for render-demo playback: the input is a demo stream as the session reads
-// it (kind words, then render commands and their records), played through the session stand-in
-// into a fresh world. The one map a record can load is a small two-area map, the one model is
+// it (kind words, then render commands and their records), played through the session
+// into its emptied world. The one map a record can load is a small two-area map, the one model is
 // "box", and every material name finds the same material. Playback must end at the end of the
 // data or in an engine error, after which the session is stopped as the engine's error path
 // stops it: whatever the reader made (joints, GUIs, definitions) is freed with the world.
@@ -14,7 +14,7 @@
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/GuiSurfaceList.h"
 #include "renderer/world/RenderSystemLocal.h"
-#include "system/standins/SessionStandin.h"
+#include "session/SessionLocal.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/TestCommon.h"
@@ -57,6 +57,8 @@ bool Start() {
     models.AddModel(&box);
     demoGuiList.Init();
     tr.demoGuiModel = &demoGuiList;
+    // The session's game world, which playback empties and fills.
+    sessionLocal.rw = renderSystem->AllocRenderWorld();
     return true;
 }
 
@@ -68,19 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     models.asked.clear();  // the double keeps every name asked for
     files.files["fuzz.demo"].assign(reinterpret_cast<const char*>(data), size);
-    if (!sessionStandin.StartPlayingRenderDemo("fuzz.demo")) {
+    if (!sessionLocal.StartPlayingRenderDemo("fuzz.demo")) {
         abort();
     }
     try {
         // Each frame is at least a kind word and a command: the data bounds the frame count.
-        while (sessionStandin.ReadRenderDemoFrame()) {
+        while (sessionLocal.ReadRenderDemoFrame()) {
         }
     } catch (const vxTestError&) {
         // A refused record or a damaged string table stops playback.
     }
-    sessionStandin.Stop();
-    if (session->renderDemoIn || sessionStandin.world) {
-        abort();  // stopping left the demo or its world behind
+    sessionLocal.Stop();
+    if (session->renderDemoIn || sessionLocal.rw->NumAreas() != 1) {
+        abort();  // stopping left the demo or its world's areas behind
     }
     // Only the one model of our own may stay: the world took its area models with it.
     if (models.models.size() != 1) {

@@ -37,6 +37,7 @@ vx_add_fuzz(weapon_restore SOURCES WeaponRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURCE_DIR}/game/Precache.cpp
   ${PROJECT_SOURCE_DIR}/game/SaveGame.cpp ${PROJECT_SOURCE_DIR}/game/entities/AnimatedEntity.cpp
   ${PROJECT_SOURCE_DIR}/game/actors/AF.cpp
+  ${PROJECT_SOURCE_DIR}/game/actors/AFVehicle.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/Light.cpp ${PROJECT_SOURCE_DIR}/game/entities/SmokeParticles.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/EntityDamage.cpp ${PROJECT_SOURCE_DIR}/game/entities/EntitySound.cpp
   ${PROJECT_SOURCE_DIR}/game/entities/StaticEntity.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerSave.cpp
@@ -45,6 +46,9 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponFiring.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/GameEditAnim.cpp ${PROJECT_SOURCE_DIR}/game/TypeInfo.cpp
   ${PROJECT_SOURCE_DIR}/game/GameEdit.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# Debris and tracers cast their particle declarations the same way.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Debris.cpp ${PROJECT_SOURCE_DIR}/game/items/Tracer.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp

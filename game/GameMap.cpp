@@ -112,7 +112,11 @@ void vxGameLocal::StartMap(const char* mapName, vxRenderWorld* renderWorld, vxSo
 }
 
 void vxGameLocal::OpenMapFile(const char* mapName, int randSeed) {
-    const bool sameMap = mapFile && vxStr::CompareNoCase(mapFile->GetName(), mapName) == 0;
+    // The session hands over the map's file name ("maps/x.map"); the source is kept under its
+    // name without the extension, and ".map" is never doubled.
+    vxStr stem = mapName;
+    stem.StripFileExtension();
+    const bool sameMap = mapFile && vxStr::CompareNoCase(mapFile->GetName(), stem.c_str()) == 0;
 
     if (gameSoundWorld) {
         gameSoundWorld->ClearAllSoundEmitters();
@@ -125,7 +129,7 @@ void vxGameLocal::OpenMapFile(const char* mapName, int randSeed) {
     if (!sameMap || mapFile->NeedsReload()) {
         delete mapFile;
         mapFile = nullptr;
-        vxStr fileName = mapName;
+        vxStr fileName = stem;
         fileName += ".map";
         // The parse may raise its own error: the half-made source must not outlive it.
         std::unique_ptr<vxMapFile> parsed(new vxMapFile);

@@ -12,7 +12,7 @@ an event of type 0 ends a frame's events. The view's position is printed every f
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
 through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
 and a short wait before the doorway, whose door a trigger has opened by then, and asks for
-screenshots at the start, at the open door and in the east room. There the player, its pistol up
+screenshots at the start (once the wipe has opened the map), at the open door and in the east room. There the player, its pistol up
 since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
@@ -39,7 +39,7 @@ SHIPPED = {"default.cfg"}
 
 # Frames (one game tic each, about 16 ms) from the first frame after the map loaded. The player
 # starts 224 units west of the doorway and covers about 4 units a tic.
-SETTLE_FRAMES = 30          # the player lands at the start
+SETTLE_FRAMES = 75          # the wipe opens the map (62 tics) and the player lands at the start
 START_SHOT = SETTLE_FRAMES
 WALK_START = START_SHOT + 5
 JUMP_AT = WALK_START + 20   # in the west room

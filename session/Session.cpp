@@ -41,6 +41,7 @@ vxCVar bren_g_skipHitEffect("bren_g_skipHitEffect", "0", CVF_GAME | CVF_BOOL | C
 
 // After the variables: the object is built by this file's static initialiser.
 vxSessionLocal sessionLocal;
+vxSession* session = &sessionLocal;
 
 vxSessionLocal::vxSessionLocal() {
     menuSoundWorld = nullptr;

@@ -1,9 +1,15 @@
 // The session frame's cost over the loop it replaces: one frame that sees one new tic and
 // runs it through a game that does nothing, beside an atomic read and one virtual call; and
-// one game tic with its command log beside the same game called directly.
+// one game tic with its command log beside the same game called directly; and the session idle
+// on a real 16 ms tick (its CPU time over real time is the share of a core it takes) beside a
+// bare wait on the same tick.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
@@ -98,5 +104,67 @@ void BM_RunGameTic_gameDirect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RunGameTic_gameDirect);
+
+// Trigger event 1 as the platform layer makes it: a flag under a mutex and a condition
+// variable, set by a ticker thread every 16 ms that also counts the tic.
+struct vxTickEvent {
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool signaled = false;
+    std::atomic<bool> running{false};
+    std::thread ticker;
+
+    void Start() {
+        running = true;
+        ticker = std::thread([this] {
+            while (running) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                com_ticNumber++;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    signaled = true;
+                }
+                cond.notify_one();
+            }
+        });
+    }
+    void Stop() {
+        running = false;
+        ticker.join();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cond.wait(lock, [this] { return signaled; });
+        signaled = false;
+    }
+};
+
+vxTickEvent tickEvent;
+
+void WaitForRealTick() { tickEvent.Wait(); }
+
+void BM_SessionIdle_ours(benchmark::State& state) {
+    Start();
+    sessionLocal.waitForTic = WaitForRealTick;
+    tickEvent.Start();
+    for (auto _ : state) {
+        sessionLocal.Frame();
+        if (sessionLocal.logIndex == MAX_LOGGED_USERCMDS) {
+            sessionLocal.logIndex = 0;
+        }
+    }
+    tickEvent.Stop();
+}
+BENCHMARK(BM_SessionIdle_ours)->Iterations(300);
+
+void BM_SessionIdle_wait(benchmark::State& state) {
+    Start();
+    tickEvent.Start();
+    for (auto _ : state) {
+        tickEvent.Wait();
+    }
+    tickEvent.Stop();
+}
+BENCHMARK(BM_SessionIdle_wait)->Iterations(300);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/entities/Entity.h"
 #include "game/physics/ClipModel.h"
@@ -652,7 +653,9 @@ void vxAF::Restore(vxRestoreGame* savefile) {
     if (self) {
         animator = self->GetAnimator();
         const vxStr fileName = name;
-        Load(self, fileName.c_str());
+        if (Load(self, fileName.c_str()) && self->IsOfClass(vxAFEntity_Base::Type)) {
+            static_cast<vxAFEntity_Base*>(self)->AddFigureParts();
+        }
         if (hasBindConstraints) {
             AddBindConstraints();
         }

@@ -43,6 +43,9 @@ public:
     virtual bool LoadAF();
     virtual void LinkHitModel();
     virtual void UnlinkHitModel();
+    // What the entity adds to its figure beyond the declaration (a vehicle's wheels): a restore
+    // rebuilds the figure and calls this before it reads the figure's saved physics.
+    virtual void AddFigureParts() {}
 
     // Makes the hit clip model of the current render model, or rebinds the one there is.
     void SetHitModel();

@@ -45,6 +45,8 @@ public:
     // The next evaluation drops the body to the floor, testing first whether it starts in solid.
     void DropToFloor();
     void NoContact() { noContact = true; }
+    // How much of the gravity still pulls the body in a liquid.
+    void SetLiquidGravityScale(float scale) { liquidGravityScale = scale; }
     void DisableImpact() { noImpact = true; }
     void EnableImpact() { noImpact = false; }
     // The first impulse or force refused posts the owner's wake event after delayMSec.

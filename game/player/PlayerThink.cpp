@@ -5,6 +5,7 @@
 #include "core/lib/Color.h"
 #include "game/SysCvar.h"
 #include "game/actors/AFAttachment.h"
+#include "game/actors/AFVehicle.h"
 #include "game/entities/EntityLiveCheck.h"
 #include "game/player/Player.h"
 #include "renderer/Model.h"
@@ -596,4 +597,23 @@ void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
 void vxPlayer::UpdateAASLocation() {}
 void vxPlayer::CalculateModelView() { GetViewPosition(firstPersonViewOrigin, firstPersonViewAxis); }
-void vxPlayer::UseVehicle() {}
+// Leaves the vehicle the player sits in, or enters the one 80 units ahead of the eyes.
+void vxPlayer::UseVehicle() {
+    vxEntity* ent = GetBindMaster();
+    if (!ent || !IsVehicle(ent)) {
+        const vxVec3 start = EyePoint();
+        vxTraceResult trace;
+        gameLocal->clip.Translation(trace, start, start + viewAngles.ToForward() * 80.0f, nullptr, mat3Identity, 0x801,
+                                    this);
+        ent = trace.fraction < 1.0f && trace.c.entityNum >= 0 && trace.c.entityNum < MAX_GENTITIES
+                  ? gameLocal->entities[trace.c.entityNum]
+                  : nullptr;
+        if (!ent || !IsVehicle(ent)) {
+            return;
+        }
+        Hide();
+    } else {
+        Show();
+    }
+    static_cast<vxAFEntity_Vehicle*>(ent)->Use(this);
+}

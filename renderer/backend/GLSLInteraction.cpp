@@ -134,23 +134,30 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         }
     }
     qgl.Disable(GL_STENCIL_TEST);
-    // A still light over still casters finds its maps as the last frame left them.
-    const uint64_t signature = RB_ShadowMapSignature(vLight, firstSide, lastSide, skipped);
-    if (!RB_ShadowMapsHold(vLight, signature, firstSide, lastSide, skipped)) {
-        backEnd.shadowMarker = 'G';
-        for (int side = firstSide; side <= lastSide; side++) {
-            if (side < 0 || !skipped[side]) {
-                RB_ShadowMapPass(vLight->shadowsAll, side, true);
-            }
+    // A side whose light and casters stand still finds its map as an earlier frame left it.
+    uint64_t signatures[6];
+    RB_ShadowMapSignatures(vLight, firstSide, lastSide, skipped, signatures);
+    bool redraw[6] = {};
+    for (int side = firstSide; side <= lastSide; side++) {
+        const int index = side < 0 ? 0 : side;
+        redraw[index] = (side < 0 || !skipped[side]) && !RB_ShadowMapSideHolds(vLight, side, signatures[index]);
+    }
+    backEnd.shadowMarker = 'G';
+    for (int side = firstSide; side <= lastSide; side++) {
+        if (redraw[side < 0 ? 0 : side]) {
+            RB_ShadowMapPass(vLight->shadowsAll, side, true);
         }
-        backEnd.shadowMarker = 'L';
-        for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
-            if (side < 0 || !skipped[side]) {
-                RB_ShadowMapPass(vLight->shadowsOthers, side, false);
-            }
+    }
+    backEnd.shadowMarker = 'L';
+    for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
+        if (redraw[side < 0 ? 0 : side]) {
+            RB_ShadowMapPass(vLight->shadowsOthers, side, false);
         }
-        if (signature) {
-            RB_ShadowMapsRemember(vLight, signature, firstSide, lastSide, skipped);
+    }
+    for (int side = firstSide; side <= lastSide; side++) {
+        const int index = side < 0 ? 0 : side;
+        if (redraw[index]) {
+            RB_ShadowMapSideRemember(vLight, side, signatures[index]);
         }
     }
     // The passes leave the whole view's scissor behind; the light's own bounds its interactions.

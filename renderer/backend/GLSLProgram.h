@@ -151,15 +151,16 @@ int RB_ShadowMapSideMatrices(const viewLight_t* vLight, int side);
 // serves the infinite pyramid from the light along that axis, and a pyramid wholly outside one
 // of the view's frustum planes serves none of its fragments.
 bool RB_ShadowCubeSideOutsideView(const vxVec3& lightOrigin, int side, const viewDef_t* view);
-// What the passes of a light would draw into its maps this frame (firstSide to lastSide, less
-// the skipped sides), as a signature; 0 when that cannot be told from the frame's data.
-uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]);
-// Whether every side the light needs still holds what the signature's passes drew.
-bool RB_ShadowMapsHold(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
-                       const bool skipped[6]);
-// Records that the passes of the signature were just drawn into those sides.
-void RB_ShadowMapsRemember(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
-                           const bool skipped[6]);
+// What the passes of a light would draw into each of its maps this frame (firstSide to lastSide,
+// less the skipped sides), a signature a side at the index of its matrices (0 for side -1); 0
+// where that cannot be told from the frame's data. A point light's caster counts only in the
+// cube sides it can reach.
+void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6],
+                            uint64_t signatures[6]);
+// Whether the light's map for a side still holds what the signature's passes drew.
+bool RB_ShadowMapSideHolds(const viewLight_t* vLight, int side, uint64_t signature);
+// Records that the passes of the signature were just drawn into the side.
+void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t signature);
 // Every map's contents unknown again (programs or textures made anew).
 void RB_ForgetShadowMaps();
 // The debug dump name of a rendered side.

@@ -145,6 +145,10 @@ void vxInteraction::BuildSurfaces(vxRenderModel* model) {
                 sint.shadowTris = R_CreateShadowVolume(def->modelMatrix, tri, shadowLight, generation,
                                                        sint.cullInfo.facing, cullBits);
                 hasContent = true;
+                if (sint.shadowTris) {
+                    sint.shadowTris->casterBounds = tri->bounds;
+                    sint.shadowTris->hasCasterBounds = true;
+                }
                 const bool suppressible = !r_skipSuppress.GetBool() && def->parms.suppressSurfaceInViewId != 0;
                 if (sint.shadowTris && !(shader->Coverage() == COVERAGE_OPAQUE && !suppressible)) {
                     // Caps are always drawn: the surface itself may not close the volume.

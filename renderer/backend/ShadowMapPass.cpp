@@ -68,6 +68,34 @@ void Multiply(const float* a, const float* b, float* out) {
     memcpy(out, r, sizeof(r));
 }
 
+// Whether a caster cannot reach the point-light cube side whose matrices are at `index`: every
+// corner of its bounds lies beyond one of the side's four edge planes, which pass through the
+// light, so its volume (along the light's rays through it) lies beyond that plane too.
+bool CasterMissesCubeSide(const drawSurf_t* surf, int index) {
+    const triSurf_t* tri = surf->geometry;
+    if (!tri || !tri->hasCasterBounds || !surf->viewEntity) {
+        return false;
+    }
+    const vxBounds& b = tri->casterBounds;
+    if (b[0].x > b[1].x || b[0].y > b[1].y || b[0].z > b[1].z) {
+        return false;
+    }
+    float mvp[16];
+    Multiply(backEnd.shadowViewMatrices[index], surf->viewEntity->modelMatrix, mvp);
+    Multiply(backEnd.shadowProjectionMatrices[index], mvp, mvp);
+    int outside = 0xF;
+    for (int corner = 0; corner < 8 && outside; corner++) {
+        const float x = b[corner & 1].x;
+        const float y = b[(corner >> 1) & 1].y;
+        const float z = b[(corner >> 2) & 1].z;
+        const float cx = mvp[0] * x + mvp[4] * y + mvp[8] * z + mvp[12];
+        const float cy = mvp[1] * x + mvp[5] * y + mvp[9] * z + mvp[13];
+        const float cw = mvp[3] * x + mvp[7] * y + mvp[11] * z + mvp[15];
+        outside &= (cx < -cw ? 1 : 0) | (cx > cw ? 2 : 0) | (cy < -cw ? 4 : 0) | (cy > cw ? 8 : 0);
+    }
+    return outside != 0;
+}
+
 // GL-order view matrix of rotation rows placed at an origin, with the axis flip.
 void ViewMatrix(const float rotation[3][3], const vxVec3& origin, float* out) {
     float view[4][4] = {};
@@ -311,6 +339,8 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     qgl.Enable(GL_POLYGON_OFFSET_FILL);
 
     const int index = RB_ShadowMapSideMatrices(vLight, side);
+    // A point light's side draws only the casters that can reach it.
+    const bool cullSides = cube && !vLight->lightIsParallel;
     const float* view = backEnd.shadowViewMatrices[index];
     const float* projection = backEnd.shadowProjectionMatrices[index];
     const float lightOrigin[4] = {vLight->lightOrigin.x, vLight->lightOrigin.y, vLight->lightOrigin.z, 1.0f};
@@ -320,7 +350,7 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     backEnd.currentEntity = nullptr;
     for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
         const triSurf_t* tri = surf->geometry;
-        if (!tri || !tri->numIndexes || !tri->shadowCache) {
+        if (!tri || !tri->numIndexes || !tri->shadowCache || (cullSides && CasterMissesCubeSide(surf, index))) {
             continue;
         }
         if (surf->viewEntity != backEnd.currentEntity) {
@@ -388,52 +418,68 @@ struct signature_t {
 
 bool StaticBlock(const vertCache_t* block) { return block && block->tag == VC_STATIC; }
 
-// A chain's casters as the passes draw them: false when one draws from data that may change
-// under the same handle (a frame's temporary vertexes).
-bool AddChain(signature_t& s, const drawSurf_t* first) {
-    s.Add(static_cast<uint32_t>(0x5eed));
+// A chain's casters as each side's pass draws them, added to the signatures of the sides they
+// reach; a side one draws from data that may change under the same handle (a frame's temporary
+// vertexes) cannot be told.
+void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cullSides, const drawSurf_t* first) {
+    for (int index = 0; index < 6; index++) {
+        sides[index].Add(static_cast<uint32_t>(0x5eed));
+    }
     for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
         const triSurf_t* tri = surf->geometry;
-        s.Add(tri);
-        if (!tri || !tri->numIndexes || !tri->shadowCache) {
-            continue;
+        signature_t one;
+        one.Add(tri);
+        const bool drawn = tri && tri->numIndexes && tri->shadowCache;
+        bool changing = false;
+        if (drawn) {
+            changing = !StaticBlock(tri->shadowCache) || (tri->indexCache && !StaticBlock(tri->indexCache));
         }
-        if (!StaticBlock(tri->shadowCache) || (tri->indexCache && !StaticBlock(tri->indexCache))) {
-            return false;
+        if (drawn && !changing) {
+            one.Add(tri->numIndexes);
+            one.Add(tri->indexes);
+            one.AddIndexes(tri->indexes, tri->numIndexes);
+            one.Add(tri->shadowCache);
+            one.Add(tri->shadowCache->bufferName);
+            one.Add(tri->shadowCache->offset);
+            one.Add(tri->shadowCache->size);
+            one.Add(tri->shadowCache->fill);
+            one.Add(tri->indexCache);
+            if (tri->indexCache) {
+                one.Add(tri->indexCache->fill);
+            }
+            one.Add(surf->viewEntity);
+            if (surf->viewEntity) {
+                one.Add(surf->viewEntity->modelMatrix);
+            }
         }
-        s.Add(tri->numIndexes);
-        s.Add(tri->indexes);
-        s.AddIndexes(tri->indexes, tri->numIndexes);
-        s.Add(tri->shadowCache);
-        s.Add(tri->shadowCache->bufferName);
-        s.Add(tri->shadowCache->offset);
-        s.Add(tri->shadowCache->size);
-        s.Add(tri->shadowCache->fill);
-        s.Add(tri->indexCache);
-        if (tri->indexCache) {
-            s.Add(tri->indexCache->fill);
-        }
-        s.Add(surf->viewEntity);
-        if (surf->viewEntity) {
-            s.Add(surf->viewEntity->modelMatrix);
+        for (int index = 0; index < 6; index++) {
+            if (!wanted[index] || !known[index] || (drawn && cullSides && CasterMissesCubeSide(surf, index))) {
+                continue;
+            }
+            if (changing) {
+                known[index] = false;
+            } else {
+                sides[index].Add(one.hash);
+            }
         }
     }
-    return true;
 }
 
 }  // namespace
 
-uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]) {
+void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6],
+                            uint64_t signatures[6]) {
+    memset(signatures, 0, 6 * sizeof(signatures[0]));
     // A render thread fills static blocks while this frame draws; a dump wants every pass drawn.
     if (!vLight || !backEnd.currentView || multithreadActive || SaveColorBuffer.GetBool()) {
-        return 0;
+        return;
     }
     const int lod = ClampLod(vLight->shadowLod);
     const bool cube = vLight->lightIsPoint && firstSide >= 0;
     vxImage* depthImage = ShadowImage("_shadowMapDepth", lod);
     vxImage* colourImage = ShadowImage(cube ? "_shadowMapCube" : "_shadowMap", lod);
     if (!shadowMapFrameBuffers[lod] || !depthImage || !colourImage) {
-        return 0;
+        return;
     }
     signature_t s;
     s.Add(mapTexturesMade);
@@ -450,14 +496,6 @@ uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int las
     s.Add(vLight->shadowMatrix);
     s.Add(firstSide);
     s.Add(lastSide);
-    for (int side = 0; side < 6; side++) {
-        s.Add(skipped[side]);
-    }
-    for (int side = firstSide; side <= lastSide; side++) {
-        const int index = RB_ShadowMapSideMatrices(vLight, side);
-        s.Add(backEnd.shadowViewMatrices[index]);
-        s.Add(backEnd.shadowProjectionMatrices[index]);
-    }
     const shaderProgram_t* programs[3] = {&depthShader, &depthShaderParallel, &depthShaderPointLight};
     for (const shaderProgram_t* program : programs) {
         s.Add(program->program);
@@ -469,36 +507,39 @@ uint64_t RB_ShadowMapSignature(const viewLight_t* vLight, int firstSide, int las
     const int ints[4] = {r_shadowMapOccluderFacing.GetInteger(), bren_r_shadowMapLightType.GetInteger(),
                          r_singleTriangle.GetInteger(), r_useIndexBuffers.GetInteger()};
     s.Add(ints);
-    if (!AddChain(s, vLight->shadowsAll) || !AddChain(s, vLight->shadowsOthers)) {
-        return 0;
-    }
-    return s.hash ? s.hash : 1;
-}
 
-bool RB_ShadowMapsHold(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
-                       const bool skipped[6]) {
-    if (!signature) {
-        return false;
-    }
-    const int lod = ClampLod(vLight->shadowLod);
-    const bool cube = vLight->lightIsPoint && firstSide >= 0;
+    signature_t sides[6];
+    bool wanted[6] = {};
+    bool known[6] = {};
     for (int side = firstSide; side <= lastSide; side++) {
-        if ((side < 0 || !skipped[side]) && MapContents(lod, cube, side) != signature) {
-            return false;
+        if (side >= 0 && skipped[side]) {
+            continue;
+        }
+        const int index = RB_ShadowMapSideMatrices(vLight, side);
+        sides[index] = s;
+        sides[index].Add(side);
+        sides[index].Add(backEnd.shadowViewMatrices[index]);
+        sides[index].Add(backEnd.shadowProjectionMatrices[index]);
+        wanted[index] = known[index] = true;
+    }
+    const bool cullSides = cube && !vLight->lightIsParallel;
+    AddChain(sides, known, wanted, cullSides, vLight->shadowsAll);
+    AddChain(sides, known, wanted, cullSides, vLight->shadowsOthers);
+    for (int index = 0; index < 6; index++) {
+        if (wanted[index] && known[index]) {
+            signatures[index] = sides[index].hash ? sides[index].hash : 1;
         }
     }
-    return true;
 }
 
-void RB_ShadowMapsRemember(const viewLight_t* vLight, uint64_t signature, int firstSide, int lastSide,
-                           const bool skipped[6]) {
-    const int lod = ClampLod(vLight->shadowLod);
-    const bool cube = vLight->lightIsPoint && firstSide >= 0;
-    for (int side = firstSide; side <= lastSide; side++) {
-        if (side < 0 || !skipped[side]) {
-            MapContents(lod, cube, side) = signature;
-        }
-    }
+bool RB_ShadowMapSideHolds(const viewLight_t* vLight, int side, uint64_t signature) {
+    const bool cube = vLight->lightIsPoint && side >= 0;
+    return signature && MapContents(ClampLod(vLight->shadowLod), cube, side) == signature;
+}
+
+void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t signature) {
+    const bool cube = vLight->lightIsPoint && side >= 0;
+    MapContents(ClampLod(vLight->shadowLod), cube, side) = signature;
 }
 
 void RB_ForgetShadowMaps() { memset(mapContents, 0, sizeof(mapContents)); }

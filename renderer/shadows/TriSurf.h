@@ -64,6 +64,10 @@ struct triSurf_t {
     int32_t noCaps;
     int32_t capPlaneBits;
     vxVec4* shadowVerts;
+    // Of a shadow volume: the bounds of the surface casting it. The volume keeps to the light's
+    // rays through that surface, so a shadow-map side these bounds miss gets nothing from it.
+    vxBounds casterBounds;
+    bool hasCasterBounds;
 
     // Of a light-interaction surface: the model surface whose arrays it may share.
     triSurf_t* ambientSurface;

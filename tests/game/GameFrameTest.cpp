@@ -342,12 +342,13 @@ TEST_F(GameFrameTest, DueNetworkEventsReachTheirEntitiesAndTheRestWait) {
 }
 
 TEST_F(GameFrameTest, TheSameSeedAndCommandsGiveTheSameStatesAndPrints) {
-    auto run = [this]() {
+    // The second start names the map by its file, as the session does: the same map starts.
+    auto run = [this](const char* mapName) {
         std::string trace;
         game.EndMap();
         table.clear();
         game.printed.clear();
-        game.StartMap("maps/two_rooms", &world, nullptr, false, false, 1234);
+        game.StartMap(mapName, &world, nullptr, false, false, 1234);
         // The map's start prints how long its PVS took: the frames' prints are compared.
         game.printed.clear();
         for (const char* name : {"lamp", "start", "spot1"}) {
@@ -369,8 +370,8 @@ TEST_F(GameFrameTest, TheSameSeedAndCommandsGiveTheSameStatesAndPrints) {
         }
         return trace + "|" + game.printed + "|" + std::to_string(game.random.GetSeed());
     };
-    const std::string first = run();
-    const std::string second = run();
+    const std::string first = run("maps/two_rooms");
+    const std::string second = run("maps/two_rooms.map");
     EXPECT_GT(first.size(), 3000u);
     EXPECT_EQ(first, second);
 }

@@ -90,10 +90,10 @@ GameSystemTest::~GameSystemTest() {
 }
 
 vxScopedEntityClass::vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks,
-                                         vxClass* (*create)()) {
+                                         vxClass* (*create)(), const char* superclass) {
     vxClass::ShutdownClasses();
     record.reset(new vxClassRecord(
-        classname, "vxEntity", eventCallbacks, create, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
+        classname, superclass, eventCallbacks, create, static_cast<classSpawnFunc_t>(&vxEntity::Spawn),
         static_cast<classSaveFunc_t>(&vxEntity::Save), static_cast<classRestoreFunc_t>(&vxEntity::Restore)));
     vxClass::InitClasses();
 }

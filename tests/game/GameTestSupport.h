@@ -102,7 +102,8 @@ private:
 // again without it once it goes, so the class listings of other tests stay as they are.
 class vxScopedEntityClass {
 public:
-    vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks, vxClass* (*create)());
+    vxScopedEntityClass(const char* classname, const vxEventCallback* eventCallbacks, vxClass* (*create)(),
+                        const char* superclass = "vxEntity");
     ~vxScopedEntityClass();
     vxClassRecord& Type() { return *record; }
 

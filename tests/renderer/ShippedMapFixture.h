@@ -1,5 +1,5 @@
 // The two rooms drawn in the golden window through a chosen back end: the map (a copy laid along
-// X, under tests/data) comes through the session stand-in's "map" loading into a real render world, with the shipped
+// X, under tests/data) comes through the shipped-map session's loading into a real render world, with the shipped
 // materials, images and ARB and GLSL program files served from base/, and materials of a
 // test's own added beside them. ShippedMapTest loads the map when the test asks;
 // TwoRoomsFixture loads it before every test.
@@ -24,8 +24,8 @@
 #include "renderer/backend/GLSLProgram.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCVars.h"
-#include "system/standins/SessionStandin.h"
 #include "tests/renderer/GoldenFrameFixture.h"
+#include "tests/renderer/ShippedMapSession.h"
 #include "tests/renderer/images/ImageTestSupport.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/GameDouble.h"
@@ -93,15 +93,15 @@ public:
 };
 
 // A game without entities, whose local player sees the map from its player start: what the
-// stand-in's screen update draws.
+// shipped-map session's screen update draws.
 class vxPlayerStartGame : public vxGameDouble {
 public:
     bool DrawClientView(int) override {
-        if (!sessionStandin.world) {
+        if (!shippedMap.world) {
             return false;
         }
-        renderView_t view = sessionStandin.view;
-        sessionStandin.world->RenderScene(&view);
+        renderView_t view = shippedMap.view;
+        shippedMap.world->RenderScene(&view);
         return true;
     }
 };
@@ -140,7 +140,7 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             r_shadows.SetBool(savedShadows);
-            sessionStandin.UnloadMap();
+            shippedMap.UnloadMap();
             decls.materials.clear();
             renderModelManager->Shutdown();
             imageManager->Shutdown();
@@ -162,7 +162,7 @@ protected:
         }
     }
     bool LoadTwoRooms() {
-        const bool loaded = sessionStandin.LoadMap("two_rooms");
+        const bool loaded = shippedMap.LoadMap("two_rooms");
         EXPECT_TRUE(loaded) << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
         EXPECT_EQ(decls.missing, "");
         if (loaded) {
@@ -191,20 +191,20 @@ protected:
             light.shaderParms[SHADERPARM_GREEN] = color.y;
             light.shaderParms[SHADERPARM_BLUE] = color.z;
             light.shaderParms[SHADERPARM_ALPHA] = 1.0f;
-            sessionStandin.world->AddLightDef(&light);
+            shippedMap.world->AddLightDef(&light);
         }
-        sessionStandin.world->GenerateAllInteractions();
+        shippedMap.world->GenerateAllInteractions();
     }
     vxFrame DrawFrom(renderView_t view) {
         view.time = goldenFrameTime;
         tr.BeginFrame(goldenFrameWidth, goldenFrameHeight);
-        sessionStandin.world->RenderScene(&view);
+        shippedMap.world->RenderScene(&view);
         return GoldenFrame_Finish();
     }
 
     bool savedShadows = false;
     std::string savedRenderer;
-    // The stand-in's map runs through the game; these frames are the renderer's alone.
+    // The screen update draws through the game; these frames are the renderer's alone.
     vxPlayerStartGame nullGame;
     vxScopedGlobal<vxGame> installGame{game, &nullGame};
     vxMemoryFileSystem files;
@@ -224,7 +224,7 @@ protected:
         }
         ASSERT_TRUE(LoadTwoRooms());
     }
-    vxFrame DrawFromThePlayerStart() { return DrawFrom(sessionStandin.view); }
+    vxFrame DrawFromThePlayerStart() { return DrawFrom(shippedMap.view); }
 };
 
 // Mean of the three colour channels over a rectangle of the frame, 0..255.

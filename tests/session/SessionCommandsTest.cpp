@@ -6,8 +6,11 @@
 
 #include "core/lib/CmdArgs.h"
 #include "framework/CVarSystem.h"
+#include "framework/decls/DeclManager.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
 namespace {
@@ -53,6 +56,17 @@ TEST(SessionCommandsTest, SkipHitEffectZeroesOrRestoresTheThreeVariables) {
 TEST(SessionCommandsTest, WritePrecacheWantsExactlyOneName) {
     EXPECT_EQ(RunLine(Session_WritePrecache_f, "writePrecache"), "USAGE: writePrecache <execFile>\n");
     EXPECT_EQ(RunLine(Session_WritePrecache_f, "writePrecache a b"), "USAGE: writePrecache <execFile>\n");
+}
+
+// A precache file that cannot be opened is reported by its name, with ".cfg" added, and nothing
+// is asked to write into it.
+TEST(SessionCommandsTest, WritePrecacheReportsAFileItCannotOpen) {
+    vxFileSystemDouble refusing;
+    vxScopedGlobal<vxFileSystem> installFiles{fileSystem, &refusing};
+    vxScopedGlobal<vxDeclManager> noDecls{declManager, nullptr};
+    RunLine(Session_WritePrecache_f, "writePrecache precache");
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_EQ(testCommon.warnings[0], "writePrecache: couldn't open precache.cfg for writing");
 }
 
 TEST(SessionCommandsTest, MultiThreadReportWithoutARenderThread) {

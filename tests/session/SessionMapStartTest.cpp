@@ -159,6 +159,28 @@ TEST_F(SessionMapStartTest, ANewMapLoadsInOrderBehindTheLoadingGui) {
     EXPECT_EQ(sessionLocal.wipeStartTic + 62, sessionLocal.wipeStopTic);
 }
 
+// A game frame that asks for "map" or "devmap" moves the session on to that map, its devmap key
+// following the word.
+TEST_F(SessionMapStartTest, AMapCommandFromTheGameMovesToThatMap) {
+    StartMap("two_rooms");
+    struct Case {
+        const char* command;
+        const char* devmap;
+    } const cases[] = {{"map next_room", ""}, {"devmap other_room", "1"}, {"map next_room", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        log.clear();
+        sessionLocal.mapSpawnData.serverInfo.Set("devmap", "1");
+        sessionLocal.RunSessionCommand(c.command);
+        const std::string name = strchr(c.command, ' ') + 1;
+        EXPECT_EQ(Calls({"game StartMap"}), vxCallLog{"game StartMap maps/" + name + ".map 00"});
+        EXPECT_EQ("maps/" + name, std::string(sessionLocal.currentMapName.c_str()));
+        EXPECT_EQ(name, std::string(sessionLocal.mapSpawnData.serverInfo.GetString("si_map")));
+        EXPECT_EQ(std::string(c.devmap), sessionLocal.mapSpawnData.serverInfo.GetString("devmap"));
+        EXPECT_TRUE(sessionLocal.mapSpawned);
+    }
+}
+
 TEST_F(SessionMapStartTest, TheLoadingBarStepsToTheEndOneScreenPerStep) {
     // The same map again: its expected size is known without a mapDef.
     StartMap("two_rooms");

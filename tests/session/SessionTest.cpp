@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
@@ -12,6 +14,7 @@
 #include "sound/SoundSystem.h"
 #include "tests/session/SessionDoubles.h"
 #include "tests/session/SessionRecorders.h"
+#include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -111,6 +114,36 @@ TEST_F(SessionFrameTest, RunsTheTicsThatAreDue) {
         recordingGame.frames = 0;
         TearDown();
     }
+}
+
+// While a capture runs each frame is com_aviDemoTics game tics, however many elapsed, and takes
+// its image.
+class vxShotRecorder : public vxPassRecordingRenderSystem {
+public:
+    std::vector<std::string> shots;
+    void TakeScreenshot(int, int, const char* fileName, int, renderView_t*) override { shots.push_back(fileName); }
+};
+
+TEST_F(SessionFrameTest, ACaptureRunsItsTicsPerFrameAndTakesAnImage) {
+    vxShotRecorder recorder;
+    vxScopedGlobal<vxRenderSystem> renderSlot{renderSystem, &recorder};
+    sessionLocal.aviCapture = true;
+    sessionLocal.aviDemoShortName = "walk";
+    const struct {
+        int ticsPassed;
+        int aviTics;
+    } cases[] = {{0, 2}, {7, 2}, {1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticsPassed);
+        recordingGame.frames = 0;
+        com_aviDemoTics.SetInteger(c.aviTics);
+        com_ticNumber += c.ticsPassed;
+        sessionLocal.Frame();
+        EXPECT_EQ(recordingGame.frames, c.aviTics);
+    }
+    ASSERT_FALSE(recorder.shots.empty());
+    EXPECT_EQ(recorder.shots[0], "demos/walk/walk_00000.tga");
+    sessionLocal.aviCapture = false;
 }
 
 TEST_F(SessionFrameTest, EachTicHandsTheGameTheCommandSampledForIt) {

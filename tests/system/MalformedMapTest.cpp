@@ -61,7 +61,7 @@ TEST(MalformedMapTest, EachLoadEndsWithItsErrorAndTheEngineGoesOn) {
             return;
         }
     }
-    EXPECT_NE(run.output.find("map: two_rooms, 1 lights", at), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("msec to load two_rooms", at), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -53,10 +53,17 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {},
          {{"touch", "sound", "demo/tone"}, {"listSoundShaders"}},
          {{IN_COMMANDS, "demo/tone"}, {IN_COMMANDS, "100ms"}, {IN_COMMANDS, "sound/demo/tone.wav"}}},
+        // The session's menus, loaded at its start without a warning, beside the one touched.
         {"GUI",
          {},
          {{"touchGui", "guis/mainmenu.gui"}, {"listGuis"}},
-         {{IN_COMMANDS, "(unique) guis/mainmenu.gui"}, {IN_COMMANDS, "1 total Guis"}}},
+         {{IN_COMMANDS, "(unique) guis/mainmenu.gui"},
+          {IN_COMMANDS, "guis/restart.gui"},
+          {IN_COMMANDS, "guis/gameover.gui"},
+          {IN_COMMANDS, "guis/msg.gui"},
+          {IN_COMMANDS, "guis/takeNotes.gui"},
+          {IN_COMMANDS, "guis/intro.gui"},
+          {IN_COMMANDS, "7 total Guis"}}},
         // Declarations, model definitions among them (one row: the command line holds at most 32
         // commands).
         {"declarations",
@@ -65,15 +72,21 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}, {IN_COMMANDS, " model"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
-        // The map through the game: its PVS, its navigation file, its entities and the classes
-        // of map entities.
+        // The map started by the session behind its loading screen, through the game: its PVS,
+        // its navigation file, its entities and the classes of map entities; the session's
+        // start-up with its menu GUIs and its load-time line.
         {"game map",
          {},
          {{"map", "two_rooms"}, {"listClasses"}},
-         {{IN_COMMANDS, "----- Game Map Init -----"},
+         {{AT_START, "----- Initializing Session -----"},
+          {AT_START, "session initialized"},
+          {IN_COMMANDS, "----- Map Initialization -----"},
+          {IN_COMMANDS, "Map: two_rooms"},
+          {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
           {IN_COMMANDS, "...23 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "msec to load two_rooms"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
           // this row's listing).

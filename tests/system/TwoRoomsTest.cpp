@@ -77,7 +77,7 @@ protected:
 TEST_F(TwoRoomsTest, TheMapLoadsWithItsLightAndTheScreenshotIsTheWindow) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("map: two_rooms, 1 lights"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("msec to load two_rooms"), std::string::npos) << run.output;
     // Every material of the map is found: no default material stands in.
     EXPECT_EQ(run.output.find("textures/two_rooms"), std::string::npos) << run.output;
     vxFrame shot;
@@ -105,7 +105,8 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
         vxFrame shots[2];
         for (int threaded = 0; threaded < 2; threaded++) {
             const std::string place = std::string(renderer) + (threaded ? "_threaded_" : "_");
-            // The player walks into the door's trigger, so the east room and its light show.
+            // The player walks into the door's trigger, so the east room and its light show once
+            // the wipe (62 tics) has opened the map.
             const vxEngineRun run = Run({"+set",
                                          "r_renderer",
                                          renderer,
@@ -122,7 +123,7 @@ TEST_F(TwoRoomsTest, TheRenderThreadDrawsTheSamePictureAsTheMainThread) {
                                          "68",
                                          "-90",
                                          "+wait",
-                                         "40",
+                                         "80",
                                          "+screenshot",
                                          "+wait",
                                          "2",
@@ -240,11 +241,13 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 
 // The ragdoll between the crates stands still until the level script pushes it over a second
 // and a half in, seen by the side camera of the player put in the east room. Just after the map
-// starts its legs hide the lit box behind them; at 4 s (before the doorway first closes) it lies
-// on the floor and the box's lit front shows there.
+// starts (without the wipe, which would hide the first shot) its legs hide the lit box behind
+// them; at 4 s (before the doorway first closes) it lies on the floor and the box's lit front
+// shows there.
 TEST_F(TwoRoomsTest, TheLevelScriptPushesTheRagdollOver) {
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
-                                 "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
+    const vxEngineRun run =
+        Run({"+set", "com_wipeSeconds", "0", "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90",
+             "+wait", "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
@@ -325,9 +328,9 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
-        "----- Game Map Init -----",           "2 areas visible on average",  "Spawning entities",
-        "...23 entities spawned, 0 inhibited", "==== Processing events ====", "map: two_rooms, 1 lights",
-        "----- Game Map Shutdown -----"};
+        "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
+        "2 areas visible on average",     "Spawning entities",      "...23 entities spawned, 0 inhibited",
+        "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
         at = run.output.find(line, at);
@@ -351,7 +354,7 @@ TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {
     const size_t failed = run.output.find("Problem spawning world entity");
     ASSERT_NE(failed, std::string::npos) << run.output;
     EXPECT_NE(run.output.find("----- Game Map Shutdown -----", failed), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("map: two_rooms, 1 lights", failed), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("msec to load two_rooms", failed), std::string::npos) << run.output;
 }
 
 TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {
@@ -359,9 +362,8 @@ TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {
         Run({"+map", "../base/maps/two_rooms", "+map", "no_such_map", "+map", "two_rooms", "+wait", "2", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("'../base/maps/two_rooms' is not a map name"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("no map 'no_such_map' (maps/no_such_map.proc not found)"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("map: two_rooms, 1 lights"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Can't find map maps/no_such_map.map"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("msec to load two_rooms"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ struct vxByteBuilder {
 
 class WindowSaveTest : public vxGuiFilesTest {
 protected:
-    WindowSaveTest() { uiManagerLocal.SetDrawContext(&calls); }
+    // GUIs are restored while a save game of this version loads.
+    WindowSaveTest() : loading(session, &loadingSession) { uiManagerLocal.SetDrawContext(&calls); }
     // The base shuts the manager down after this fixture's members are gone.
     ~WindowSaveTest() override { uiManagerLocal.SetDrawContext(&dc); }
 
@@ -124,6 +125,8 @@ protected:
     }
 
     vxCallRecordingContext calls;
+    vxVersionSession loadingSession;
+    vxScopedGlobal<vxSession> loading;
 };
 
 TEST_F(WindowSaveTest, RunningMenuRestoresAndRunsOnIdentically) {

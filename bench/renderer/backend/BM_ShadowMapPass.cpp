@@ -160,12 +160,13 @@ void BM_ShadowMapPass_still(benchmark::State& state) {
     }
     const bool skipped[6] = {};
     casters->light.shadowsAll = &casters->surf;
-    const uint64_t signature = RB_ShadowMapSignature(&casters->light, -1, -1, skipped);
+    uint64_t signatures[6];
+    RB_ShadowMapSignatures(&casters->light, -1, -1, skipped, signatures);
     RB_ShadowMapPass(&casters->surf, -1, true);
-    RB_ShadowMapsRemember(&casters->light, signature, -1, -1, skipped);
+    RB_ShadowMapSideRemember(&casters->light, -1, signatures[0]);
     for (auto _ : state) {
-        const uint64_t now = RB_ShadowMapSignature(&casters->light, -1, -1, skipped);
-        if (!RB_ShadowMapsHold(&casters->light, now, -1, -1, skipped)) {
+        RB_ShadowMapSignatures(&casters->light, -1, -1, skipped, signatures);
+        if (!RB_ShadowMapSideHolds(&casters->light, -1, signatures[0])) {
             RB_ShadowMapPass(&casters->surf, -1, true);
         }
         qgl.Finish();

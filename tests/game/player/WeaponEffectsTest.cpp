@@ -440,17 +440,21 @@ const vxEventCallback vxReactingEntity::eventCallbacks[] = {EVENT(EV_Touch, vxRe
     EV_Activate, vxReactingEntity::Event_Activate){nullptr, {nullptr, 0}}};
 
 TEST_F(WeaponEffectsTest, WhatTheFlashlightFindsReacts) {
+    // The trigger stand-in derives from the game's trigger: a second record of the same name
+    // would leave the lookup by name to the order of the class table.
     const struct {
         const char* classname;
+        const char* superclass;
         std::vector<std::string> reactions;
     } cases[] = {
-        {"vxTrigger", {"signal 0", "touch player1", "signal 0", "touch player1"}},
-        {"vxAI", {"activate player1", "activate player1"}},
-        {"vxOtherEntity", {}},
+        {"vxReactingTrigger", "vxTrigger", {"signal 0", "touch player1", "signal 0", "touch player1"}},
+        {"vxAI", "vxEntity", {"activate player1", "activate player1"}},
+        {"vxOtherEntity", "vxEntity", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.classname);
-        vxScopedEntityClass reactingClass(c.classname, vxReactingEntity::eventCallbacks, vxReactingEntity::Create);
+        vxScopedEntityClass reactingClass(c.classname, vxReactingEntity::eventCallbacks, vxReactingEntity::Create,
+                                          c.superclass);
         vxReactingEntity::type = &reactingClass.Type();
         vxWeapon* weapon = Pistol();
         vxReactingEntity* found = new vxReactingEntity;

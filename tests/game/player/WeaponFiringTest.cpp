@@ -435,6 +435,44 @@ TEST_F(WeaponFiringTest, BrassFliesAfterItsDelayAndMustBeDebris) {
     EXPECT_EQ(1, debrisLaunched);
 }
 
+TEST_F(WeaponFiringTest, RealBrassLeavesTheEjectJointInItsFrame) {
+    g_showBrass.SetBool(true);
+    game.defs["debris_brass"] = Keys({{"classname", "debris_brass"},
+                                      {"spawnclass", "vxDebris"},
+                                      {"mass", "0.1"},
+                                      {"velocity", "0 -80 60"},
+                                      {"fuse", "3"}});
+    vxWeapon* weapon = Gun({{"def_ejectBrass", "debris_brass"}});
+    vxVec3 origin;
+    vxMat3 axis;
+    ASSERT_TRUE(weapon->GetGlobalJointTransform(weapon->ejectJoint, origin, axis));
+    weapon->Event_EjectBrass();
+    vxDebris* brass = nullptr;
+    for (int i = 0; i < MAX_GENTITIES && !brass; i++) {
+        if (game.entities[i] && game.entities[i]->IsOfClass(vxDebris::Type)) {
+            brass = static_cast<vxDebris*>(game.entities[i]);
+        }
+    }
+    ASSERT_NE(nullptr, brass);
+    ASSERT_EQ(&brass->Body(), brass->PhysicsObject());
+    // The thrower's own velocity goes with it.
+    ASSERT_NE(nullptr, weapon->owner);
+    EXPECT_EQ(weapon->owner, brass->Owner());
+    const vxVec3 expected = vxVec3(0, -80, 60) * axis + weapon->owner->PhysicsObject()->GetLinearVelocity();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(expected[i], brass->Body().GetLinearVelocity()[i], 1e-3f);
+        EXPECT_NEAR(origin[i], brass->Body().GetOrigin()[i], 1e-3f);
+    }
+    int fizzleAt = -1;
+    for (const vxEvent* ev = vxEvent::FirstQueued(); ev; ev = ev->NextQueued()) {
+        if (ev->GetObject() == brass && ev->GetDef() == &EV_Fizzle) {
+            fizzleAt = ev->GetTime();
+        }
+    }
+    EXPECT_EQ(game.time + 3000, fizzleAt);
+    g_showBrass.SetBool(false);
+}
+
 TEST_F(WeaponFiringTest, AMeleeHitDamagesPushesAndTimesItsSound) {
     vxWeapon* weapon = Gun({});
     weapon->meleeJoint = -1;

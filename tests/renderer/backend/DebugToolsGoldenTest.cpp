@@ -83,7 +83,7 @@ TEST_F(DebugToolsGoldenTest, PortalOutlinesShowWhatTheFloodPassed) {
     EXPECT_GT(CountExact(open, 0, 255, 0), 100);
     EXPECT_EQ(CountExact(open, 255, 0, 0), 0);
     EXPECT_TRUE(MatchesGolden(open, "two_rooms_show_portals"));
-    sessionStandin.world->SetPortalState(1, PS_BLOCK_VIEW);
+    shippedMap.world->SetPortalState(1, PS_BLOCK_VIEW);
     const vxFrame shut = DrawWith("r_showPortals", "1");
     EXPECT_EQ(CountExact(shut, 0, 255, 0), 0);
     EXPECT_GT(CountExact(shut, 255, 0, 0), 100);

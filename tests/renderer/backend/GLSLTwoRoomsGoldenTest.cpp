@@ -23,7 +23,7 @@ protected:
         ShippedMapTest::TearDown();
     }
     renderView_t DownOnTheBox() const {
-        renderView_t down = sessionStandin.view;
+        renderView_t down = shippedMap.view;
         down.viewOrigin.Set(210, 0, 120);
         down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
         return down;
@@ -41,14 +41,14 @@ TEST_F(GLSLTwoRoomsGoldenTest, FromThePlayerStartTheDividerKeepsTheSideWallsDark
         SCOPED_TRACE(c.golden);
         r_useShadowMapping.SetInteger(c.shadowMapping);
         ASSERT_TRUE(LoadTwoRooms());
-        const vxFrame frame = DrawFrom(sessionStandin.view);
+        const vxFrame frame = DrawFrom(shippedMap.view);
         EXPECT_TRUE(MatchesGolden(frame, c.golden));
         EXPECT_LE(MeanFrameBrightness(frame, 0, 40, 50, 190), 1) << "north wall";
         EXPECT_LE(MeanFrameBrightness(frame, 270, 40, 320, 190), 1) << "south wall";
         EXPECT_GE(MeanFrameBrightness(frame, 150, 100, 170, 130), 40) << "the east room's far wall";
         EXPECT_GE(MeanFrameBrightness(frame, 140, 170, 180, 180), 4) << "the floor in the doorway's beam";
         EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
-        sessionStandin.UnloadMap();
+        shippedMap.UnloadMap();
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(GLSLTwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
         EXPECT_TRUE(MatchesGolden(frame, std::string(c.golden) + "_box"));
         EXPECT_GE(MeanFrameBrightness(frame, 222, 115, 232, 125), 20) << "floor at (210, -50)";
         EXPECT_LE(MeanFrameBrightness(frame, 88, 115, 98, 125), 1) << "floor at (210, 50)";
-        sessionStandin.UnloadMap();
+        shippedMap.UnloadMap();
     }
 }
 

@@ -166,13 +166,18 @@ TEST_F(ShadowMapPassTest, AStillLightKeepsItsMapUntilWhatItsPassesDrawChanges) {
     const bool skipped[6] = {};
     light.shadowsAll = &caster;
     RB_ForgetShadowMaps();
-    const uint64_t still = RB_ShadowMapSignature(&light, -1, -1, skipped);
+    const auto signature = [&] {
+        uint64_t signatures[6];
+        RB_ShadowMapSignatures(&light, -1, -1, skipped, signatures);
+        return signatures[0];
+    };
+    const uint64_t still = signature();
     ASSERT_NE(still, 0u);
-    EXPECT_FALSE(RB_ShadowMapsHold(&light, still, -1, -1, skipped));
+    EXPECT_FALSE(RB_ShadowMapSideHolds(&light, -1, still));
     RB_ShadowMapPass(&caster, -1, true);
-    RB_ShadowMapsRemember(&light, still, -1, -1, skipped);
-    EXPECT_TRUE(RB_ShadowMapsHold(&light, still, -1, -1, skipped));
-    EXPECT_EQ(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+    RB_ShadowMapSideRemember(&light, -1, still);
+    EXPECT_TRUE(RB_ShadowMapSideHolds(&light, -1, still));
+    EXPECT_EQ(signature(), still);
 
     struct change_t {
         const char* what;
@@ -190,18 +195,18 @@ TEST_F(ShadowMapPassTest, AStillLightKeepsItsMapUntilWhatItsPassesDrawChanges) {
     for (const change_t& c : changes) {
         SCOPED_TRACE(c.what);
         c.apply();
-        EXPECT_NE(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+        EXPECT_NE(signature(), still);
         c.undo();
-        EXPECT_EQ(RB_ShadowMapSignature(&light, -1, -1, skipped), still);
+        EXPECT_EQ(signature(), still);
     }
     // The same handle filled again (as a freed block is reused) holds other data.
     vertexCache.Free(tri.shadowCache);
     vertexCache.Alloc(verts, sizeof(verts), &tri.shadowCache);
-    const uint64_t refilled = RB_ShadowMapSignature(&light, -1, -1, skipped);
+    const uint64_t refilled = signature();
     EXPECT_NE(refilled, still);
-    RB_ShadowMapsRemember(&light, refilled, -1, -1, skipped);
+    RB_ShadowMapSideRemember(&light, -1, refilled);
     RB_ShadowMapPass(&caster, -1, false);
-    EXPECT_FALSE(RB_ShadowMapsHold(&light, refilled, -1, -1, skipped)) << "a pass drawn outside";
+    EXPECT_FALSE(RB_ShadowMapSideHolds(&light, -1, refilled)) << "a pass drawn outside";
 }
 
 TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
@@ -249,6 +254,82 @@ TEST_F(ShadowMapPassTest, APointLightsCasterLandsInItsCubeFaceAtItsDistance) {
     EXPECT_EQ(Unpack(&texels[(128 * EDGE + 128) * 4]), 0.0) << "the face behind the light stays cleared";
     qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
     backEnd.ResetBindings();
+    cube->Purge(false);
+}
+
+// A point light's caster counts only in the cube sides its bounds reach: moving it within its
+// face leaves the other sides' maps standing, a caster drawn from a frame's temporary vertexes
+// makes only its own sides unknown, and one without bounds counts everywhere.
+TEST_F(ShadowMapPassTest, APointLightsCasterCountsOnlyInTheCubeSidesItReaches) {
+    vxImage* cube = imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
+    light.lightIsPoint = true;
+    light.lightOrigin = vxVec3(10, 0, 0);
+    light.shadowsAll = &caster;
+    // A small square at x = 60, 50 units down the +X face and well inside it.
+    const float square[4][4] = {{60, -20, -20, 1}, {60, 20, -20, 1}, {60, 20, 20, 1}, {60, -20, 20, 1}};
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(square, sizeof(square), &tri.shadowCache);
+    tri.casterBounds = vxBounds(vxVec3(60, -20, -20), vxVec3(60, 20, 20));
+    tri.hasCasterBounds = true;
+    const bool skipped[6] = {};
+    uint64_t before[6];
+    uint64_t after[6];
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, before);
+    for (int side = 0; side < 6; side++) {
+        EXPECT_NE(before[side], 0u) << side;
+    }
+    entity.modelMatrix[13] = 5.0f;  // still inside +X
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, after);
+    EXPECT_NE(after[0], before[0]);
+    for (int side = 1; side < 6; side++) {
+        EXPECT_EQ(after[side], before[side]) << side;
+    }
+    entity.modelMatrix[13] = 0.0f;
+
+    // What each side draws is what it counts: the square lands in +X at its distance, and a
+    // pass of another side leaves that side's map as cleared.
+    for (int side = 0; side < 6; side++) {
+        RB_ShadowMapPass(&caster, side, true);
+    }
+    std::vector<unsigned char> texels(EDGE * EDGE * 4);
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+    qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_NEAR(Unpack(&texels[(128 * EDGE + 128) * 4]), 1.0 - (50.0 - 4.0) / (7996.0 - 4.0), 3e-4);
+    qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    backEnd.ResetBindings();
+
+    // Bounds reaching over an edge count in both faces.
+    tri.casterBounds = vxBounds(vxVec3(60, -20, -20), vxVec3(60, 60, 20));
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, before);
+    entity.modelMatrix[14] = 1.0f;
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, after);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_NE(after[2], before[2]) << "+Y";
+    EXPECT_EQ(after[3], before[3]) << "-Y";
+    entity.modelMatrix[14] = 0.0f;
+
+    // Without bounds the caster counts in every side.
+    tri.hasCasterBounds = false;
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, before);
+    entity.modelMatrix[13] = 5.0f;
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, after);
+    for (int side = 0; side < 6; side++) {
+        EXPECT_NE(after[side], before[side]) << side;
+    }
+    entity.modelMatrix[13] = 0.0f;
+
+    // A frame's temporary vertexes cannot be told apart: the sides they reach are unknown.
+    tri.hasCasterBounds = true;
+    tri.casterBounds = vxBounds(vxVec3(60, -20, -20), vxVec3(60, 20, 20));
+    vertexCache.Free(tri.shadowCache);
+    tri.shadowCache = vertexCache.AllocFrameTemp(square, sizeof(square));
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, after);
+    EXPECT_EQ(after[0], 0u);
+    for (int side = 1; side < 6; side++) {
+        EXPECT_NE(after[side], 0u) << side;
+    }
+    tri.shadowCache = nullptr;
+    light.shadowsAll = nullptr;
     cube->Purge(false);
 }
 

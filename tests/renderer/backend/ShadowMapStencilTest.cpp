@@ -51,7 +51,7 @@ protected:
         r_useShadowMapping.SetInteger(1);
         ASSERT_TRUE(LoadTwoRooms());
         // The room's light becomes a spot light west of the box, looking straight down.
-        renderLight_t spot = *sessionStandin.world->GetRenderLight(0);
+        renderLight_t spot = *shippedMap.world->GetRenderLight(0);
         spot.pointLight = false;
         spot.origin.Set(110, -10, 120);
         spot.target.Set(0, 0, -120);
@@ -60,7 +60,7 @@ protected:
         spot.start.Set(0, 0, 8);
         spot.end.Set(0, 0, -360);
         spot.shader = nullptr;
-        sessionStandin.world->UpdateLightDef(0, &spot);
+        shippedMap.world->UpdateLightDef(0, &spot);
         // The hand-over of a first frame takes in the changed setting, which the frames below
         // then choose for themselves.
         Draw(true);
@@ -72,7 +72,7 @@ protected:
     }
     vxFrame Draw(bool shadowMaps) {
         glslUseShadowMapping = shadowMaps;
-        renderView_t down = sessionStandin.view;
+        renderView_t down = shippedMap.view;
         down.viewOrigin.Set(180, 0, 125);
         down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
         return DrawFrom(down);

@@ -98,7 +98,7 @@ protected:
     }
 
     renderView_t PlayerView() const {
-        renderView_t view = sessionStandin.view;
+        renderView_t view = shippedMap.view;
         view.viewOrigin = eye;
         view.viewAxis.Identity();  // looking east, +y to the left
         return view;
@@ -174,7 +174,7 @@ vxVec2 Centroid(const vxFrame& frame, int channel) {
 }
 
 TEST_F(MirrorGoldenTest, TheMirrorShowsWhatTheReflectedEyeSees) {
-    vxRenderWorld* world = sessionStandin.world;
+    vxRenderWorld* world = shippedMap.world;
     renderEntity_t mirror = EntityAt(mirrorModel, vxVec3(mirrorX, 0, eye.z));
     const int mirrorHandle = world->AddEntityDef(&mirror);
     renderEntity_t quads = EntityAt(quadsModel, vxVec3(-200, 0, 0));

@@ -1,9 +1,10 @@
-// A render demo of the shipped two rooms, recorded through the session stand-in while a box and
+// A render demo of the shipped two rooms, recorded through the session while a box and
 // the light move and the doorway's portal closes, and played back into a fresh world: every
 // played frame is the recorded frame, pixel for pixel.
 #include <memory>
 #include <vector>
 
+#include "session/SessionLocal.h"
 #include "tests/renderer/ShippedMapFixture.h"
 #include "tests/renderer/world/RenderDefsTestSupport.h"
 
@@ -31,9 +32,13 @@ protected:
         model->FinishSurfaces();
         renderModelManager->AddModel(model);
         box = model;
+        // The session records and plays into the map's world, as into its game's world.
+        sessionLocal.rw = shippedMap.world;
+        sessionLocal.mapSpawned = true;
     }
     void TearDown() override {
-        sessionStandin.Stop();
+        sessionLocal.Stop();
+        sessionLocal.rw = nullptr;
         installRecording.reset();
         TwoRoomsFixture::TearDown();
     }
@@ -49,8 +54,8 @@ protected:
 };
 
 TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical) {
-    vxRenderWorld* world = sessionStandin.world;
-    ASSERT_TRUE(sessionStandin.StartRecordingRenderDemo(demoName));
+    vxRenderWorld* world = shippedMap.world;
+    ASSERT_TRUE(sessionLocal.StartRecordingRenderDemo(demoName));
     renderEntity_t boxEntity = EntityAt(box, vxVec3(150, 20, 12));
     const int boxHandle = world->AddEntityDef(&boxEntity);
     renderLight_t light = *world->GetRenderLight(0);
@@ -59,7 +64,7 @@ TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical
     // the door closes in the third frame and opens again in the fourth.
     std::vector<vxFrame> recorded;
     for (int frame = 0; frame < 4; frame++) {
-        renderView_t view = sessionStandin.view;
+        renderView_t view = shippedMap.view;
         view.viewOrigin.x += 50.0f * frame;
         view.time = goldenFrameTime + 16 * frame;
         boxEntity.origin.y = 20.0f - 20.0f * frame;
@@ -69,18 +74,18 @@ TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical
         world->SetPortalState(1, frame == 2 ? PS_BLOCK_VIEW : PS_BLOCK_NONE);
         recorded.push_back(Draw(world, view));
     }
-    sessionStandin.StopRecordingRenderDemo();
+    sessionLocal.StopRecordingRenderDemo();
     ASSERT_FALSE(recording.Written(demoName).empty());
     // The frames are worth comparing: each step changed what is seen.
     for (int frame = 1; frame < 4; frame++) {
         EXPECT_GT(GoldenFrame_Compare(recorded[frame], recorded[frame - 1], 0).differing, 100) << frame;
     }
 
-    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo(demoName));
-    EXPECT_EQ(sessionStandin.world->NumAreas(), 0) << "playback starts from a fresh, empty world";
+    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo(demoName));
+    EXPECT_EQ(world->NumAreas(), 1) << "playback starts from the emptied world, its one default area";
     for (int frame = 0; frame < 4; frame++) {
-        ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame()) << frame;
-        const vxFrame played = Draw(sessionStandin.world, sessionStandin.demoView);
+        ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame()) << frame;
+        const vxFrame played = Draw(world, sessionLocal.currentDemoRenderView);
         const vxFrameDifference d = GoldenFrame_Compare(played, recorded[frame], 0);
         EXPECT_EQ(d.differing, 0) << "frame " << frame << " first at " << d.firstX << "," << d.firstY;
         if (frame == 1) {
@@ -88,9 +93,9 @@ TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical
         }
     }
     EXPECT_NE(testCommon.printed.find("reading a v2 render demo\n"), std::string::npos);
-    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame()) << "the demo has ended";
+    EXPECT_FALSE(sessionLocal.ReadRenderDemoFrame()) << "the demo has ended";
     EXPECT_EQ(session->renderDemoIn, nullptr);
-    EXPECT_EQ(sessionStandin.world, nullptr);
+    EXPECT_EQ(world->NumAreas(), 1) << "the world is emptied at the end";
 }
 
 }  // namespace

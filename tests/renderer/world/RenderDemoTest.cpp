@@ -18,7 +18,7 @@
 #include "renderer/world/GuiSurfaceList.h"
 #include "renderer/world/RenderCVars.h"
 #include "session/Session.h"
-#include "system/standins/SessionStandin.h"
+#include "session/SessionLocal.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/renderer/world/RenderDefsTestSupport.h"
 
@@ -136,7 +136,7 @@ protected:
         if (session->renderDemoIn == &playing) {
             session->renderDemoIn = nullptr;
         }
-        sessionStandin.Stop();
+        sessionLocal.Stop();
         models.RemoveModel(box.get());
         session->rw = nullptr;
         session->renderDemoOut = nullptr;
@@ -638,6 +638,7 @@ TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
         const char* error;
     } cases[] = {
         {"version, a frame, the end", vxBytesOut().I(3).I(1).I(1).I(10).I(0).s, 1, ""},
+        {"version, two frames, the end", vxBytesOut().I(3).I(1).I(1).I(10).I(1).I(10).I(0).s, 2, ""},
         {"the end of the data", vxBytesOut().I(1).I(10).s, 1, ""},
         {"nothing at all", "", 0, ""},
         {"an unknown kind", vxBytesOut().I(1).I(10).I(7).s, 1, "Bad render demo token"},
@@ -647,26 +648,30 @@ TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
     for (const auto& c : cases) {
         testCommon.Reset();
         demoFiles.data = c.body;
-        ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo")) << c.what;
+        ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo")) << c.what;
         int played = 0;
         std::string error;
         try {
-            while (sessionStandin.ReadRenderDemoFrame()) {
+            while (sessionLocal.ReadRenderDemoFrame()) {
                 played++;
             }
         } catch (const vxTestError& e) {
             error = e.what();
-            sessionStandin.Stop();  // as the engine's error path does
+            sessionLocal.Stop();  // as the engine's error path does
         }
         EXPECT_EQ(played, c.frames) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
+        // A single-frame demo that ends keeps its view on the screen; any other stops.
+        const bool keepsItsView = c.frames == 1 && error.empty();
+        EXPECT_EQ(session->renderDemoIn != nullptr, keepsItsView) << c.what;
+        sessionLocal.StopPlayingRenderDemo();
         EXPECT_EQ(session->renderDemoIn, nullptr) << c.what << ": playback stopped";
-        EXPECT_EQ(sessionStandin.world, nullptr) << c.what;
+        EXPECT_EQ(world->NumAreas(), 1) << c.what << ": the world is emptied";
     }
     EXPECT_EQ(session->renderDemoVersion, 0) << "each playback starts without a version";
     demoFiles.data = vxBytesOut().I(3).I(1).s;
-    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
-    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
+    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo"));
+    EXPECT_FALSE(sessionLocal.ReadRenderDemoFrame());
     EXPECT_NE(testCommon.printed.find("reading a v1 render demo\n"), std::string::npos);
 }
 
@@ -677,9 +682,9 @@ TEST_F(RenderDemoTest, TheFuzzSeedPlaysBothItsFrames) {
     vxScopedGlobal<vxGuiSurfaceList> installGuiList{tr.demoGuiModel, &guiList};
     files.Add("maps/fuzz.proc", GridProc(2));
     demoFiles.data = ReadFixture(std::string(VX_TEST_DATA) + "/fuzz/renderdemo/two_frames.demo");
-    ASSERT_TRUE(sessionStandin.StartPlayingRenderDemo("test.demo"));
-    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
-    vxRenderWorldLocal* played = static_cast<vxRenderWorldLocal*>(sessionStandin.world);
+    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo"));
+    ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame());
+    vxRenderWorldLocal* played = static_cast<vxRenderWorldLocal*>(session->rw);
     EXPECT_EQ(played->NumAreas(), 4);
     EXPECT_EQ(played->GetPortalState(1), PS_BLOCK_VIEW);
     ASSERT_GT(played->entityDefs.Num(), 2);
@@ -687,13 +692,14 @@ TEST_F(RenderDemoTest, TheFuzzSeedPlaysBothItsFrames) {
     EXPECT_NE(played->entityDefs[2]->parms.joints, nullptr);
     EXPECT_NE(played->entityDefs[2]->parms.gui[0], nullptr);
     EXPECT_NE(played->lightDefs[0], nullptr);
-    EXPECT_EQ(sessionStandin.demoView.time, 1000);
-    ASSERT_TRUE(sessionStandin.ReadRenderDemoFrame());
+    EXPECT_EQ(sessionLocal.currentDemoRenderView.time, 1000);
+    ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame());
     EXPECT_EQ(played->entityDefs[2], nullptr);
     EXPECT_EQ(played->lightDefs[0], nullptr);
     EXPECT_EQ(played->GetPortalState(1), 0);
-    EXPECT_FALSE(sessionStandin.ReadRenderDemoFrame());
-    EXPECT_EQ(sessionStandin.world, nullptr);
+    EXPECT_FALSE(sessionLocal.ReadRenderDemoFrame());
+    EXPECT_EQ(session->renderDemoIn, nullptr);
+    EXPECT_EQ(played->NumAreas(), 1) << "emptied at the end";
 }
 
 }  // namespace

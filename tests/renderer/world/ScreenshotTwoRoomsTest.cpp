@@ -1,4 +1,4 @@
-// "screenshot" of the shipped two rooms drawn through the session stand-in's screen update:
+// "screenshot" of the shipped two rooms drawn through the shipped-map session's screen update:
 // the shot taken with the back end on the render thread is the shot taken without it.
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +27,7 @@ protected:
     }
 
     vxRecordingFileSystem shots;
-    vxScopedGlobal<vxSession> installSession{session, &sessionStandin};
+    vxScopedGlobal<vxSession> installSession{session, &shippedMap};
 };
 
 // The engine reads r_multithread at its start, so the map is loaded with the render thread
@@ -48,7 +48,7 @@ TEST_F(ScreenshotTwoRoomsTest, ThreadedShotIsTheUnthreadedOne) {
     for (bool loadThreaded : {false, true}) {
         SCOPED_TRACE(loadThreaded ? "map loaded on the render thread's side" : "map loaded before the thread");
         if (loadThreaded) {
-            sessionStandin.UnloadMap();
+            shippedMap.UnloadMap();
             GoldenFrame_SetRenderThreadMode(true);
             // The thread runs when the map loads, as in the engine.
             Shot("empty.tga");

@@ -1,5 +1,5 @@
 // The shipped two rooms drawn in the golden window from their player start: the map comes
-// through the session stand-in's "map" loading into a real render world, with the shipped
+// through the shipped-map session's loading into a real render world, with the shipped
 // materials and images served from base/. Frames with the portal open and closed, and the
 // same frame under every optimisation switch.
 #include <algorithm>
@@ -21,12 +21,12 @@ namespace {
 class TwoRoomsGoldenTest : public TwoRoomsFixture {};
 
 TEST_F(TwoRoomsGoldenTest, TheMapLoadsIntoARealWorldWithItsLightTouchingBothRooms) {
-    vxRenderWorld* world = sessionStandin.world;
+    vxRenderWorld* world = shippedMap.world;
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->NumAreas(), 2);
     EXPECT_EQ(world->NumPortals(), 1);
-    EXPECT_EQ(sessionStandin.numLights, 1);
-    EXPECT_EQ(world->PointInArea(sessionStandin.view.viewOrigin), 0) << "the eyes stand in the west room";
+    EXPECT_EQ(shippedMap.numLights, 1);
+    EXPECT_EQ(world->PointInArea(shippedMap.view.viewOrigin), 0) << "the eyes stand in the west room";
     const renderLight_t* light = world->GetRenderLight(0);
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(world->PointInArea(light->origin), 1) << "the light burns in the east room";
@@ -65,7 +65,7 @@ TEST_F(TwoRoomsGoldenTest, EveryFaceRunsClockwiseSeenFromItsNormalsSide) {
 TEST_F(TwoRoomsGoldenTest, FromThePlayerStartWithThePortalOpenAndClosed) {
     const vxFrame open = DrawFromThePlayerStart();
     EXPECT_TRUE(MatchesGolden(open, "two_rooms_portal_open"));
-    sessionStandin.world->SetPortalState(1, PS_BLOCK_VIEW);
+    shippedMap.world->SetPortalState(1, PS_BLOCK_VIEW);
     const vxFrame closed = DrawFromThePlayerStart();
     EXPECT_TRUE(MatchesGolden(closed, "two_rooms_portal_closed"));
     // The middle of the doorway: the east room's far wall when open, nothing when closed.
@@ -102,10 +102,10 @@ TEST_F(TwoRoomsGoldenTest, EveryOptimisationSwitchGivesTheSameFrame) {
 // without it the volumes are built clipped to the light's frustums, and the shadows stay where
 // they were, also for interactions made while the program was still on.
 TEST_F(TwoRoomsGoldenTest, ShadowsWithoutTheShadowVertexProgramMatchThoseWithIt) {
-    renderView_t down = sessionStandin.view;
+    renderView_t down = shippedMap.view;
     down.viewOrigin.Set(210, 0, 120);
     down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
-    const renderView_t views[] = {sessionStandin.view, down};
+    const renderView_t views[] = {shippedMap.view, down};
     const struct {
         const char* renderer;
         std::vector<const char*> settings;
@@ -147,8 +147,8 @@ bool AnyInteraction(const vxRenderWorldLocal* world) {
 TEST_F(TwoRoomsGoldenTest, BackEndSwitchesFreeInteractionsOnlyWhenVertexProgramsComeOrGo) {
     vxCVarSnapshot renderer({"r_renderer"});
     const vxFrame reference = DrawFromThePlayerStart();
-    const auto* world = static_cast<const vxRenderWorldLocal*>(sessionStandin.world);
-    ASSERT_EQ(tr.primaryWorld, sessionStandin.world);
+    const auto* world = static_cast<const vxRenderWorldLocal*>(shippedMap.world);
+    ASSERT_EQ(tr.primaryWorld, shippedMap.world);
     ASSERT_TRUE(AnyInteraction(world));
     cvarSystem->SetCVarString("r_renderer", "glsl");
     tr.SetBackEndRenderer();
@@ -189,7 +189,7 @@ TEST_F(TwoRoomsGoldenTest, FromThePlayerStartTheDividerKeepsTheWestRoomsSideWall
 // Looking straight down in the east room, north to the left: the floor behind the box (from the
 // light) against the floor mirrored across the light's own line, which lies as far from it.
 TEST_F(TwoRoomsGoldenTest, InsideTheEastRoomTheBoxShadowsTheFloorBehindIt) {
-    renderView_t down = sessionStandin.view;
+    renderView_t down = shippedMap.view;
     down.viewOrigin.Set(210, 0, 120);
     down.viewAxis = vxAngles(90.0f, 0.0f, 0.0f).ToMat3();
     const vxFrame frame = DrawFrom(down);
@@ -235,9 +235,9 @@ TEST_F(TwoRoomsGoldenTest, WithShadowsOffALightsInteractionsAreDrawnInsideItsSci
     r_shadows.SetBool(false);
     r_useScissor.SetBool(true);
     // Shrunk to the east room's middle, the light shows only through the doorway.
-    renderLight_t light = *sessionStandin.world->GetRenderLight(0);
+    renderLight_t light = *shippedMap.world->GetRenderLight(0);
     light.lightRadius.Set(100, 100, 100);
-    sessionStandin.world->UpdateLightDef(0, &light);
+    shippedMap.world->UpdateLightDef(0, &light);
     getProgramiv =
         reinterpret_cast<void(APIENTRY*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetProgramivARB"));
     isEnabled = reinterpret_cast<GLboolean(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glIsEnabled"));
