@@ -203,7 +203,8 @@ void vxSecurityCamera::Event_AddLight() {
     spawnArgs.GetVector("lightOffset", "0 0 0", lightOffset);
     vxDict args;
     args.Set("origin", (origin + lightOffset).ToString(2));
-    args.Set("light_target", target.ToString(2));
+    // The light's vectors are relative to its origin: the target too, as right and up are.
+    args.Set("light_target", (target - origin).ToString(2));
     args.Set("light_right", right.ToString(2));
     args.Set("light_up", up.ToString(2));
     vxStr yaw;

@@ -278,7 +278,8 @@ TEST_F(SecurityCameraTest, TheSpotLightSpansTheViewCone) {
     ASSERT_NE(light, nullptr);
     // Forward +x, left +y, down -z; tan(45 degrees) = 1.
     EXPECT_STREQ(light->spawnArgs.GetString("origin"), "10 20 26");
-    EXPECT_STREQ(light->spawnArgs.GetString("light_target"), "210 20 30");
+    // Relative to the light's origin, as the renderer reads it; not the camera's world point.
+    EXPECT_STREQ(light->spawnArgs.GetString("light_target"), "200 0 0");
     EXPECT_STREQ(light->spawnArgs.GetString("light_up"), "-58.58 0 -141.42");
     EXPECT_STREQ(light->spawnArgs.GetString("light_right"), "-58.58 141.42 0");
     EXPECT_STREQ(light->spawnArgs.GetString("angle"), "0.000000");
