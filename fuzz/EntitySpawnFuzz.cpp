@@ -180,7 +180,10 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"af_vehicle", "vxAFEntity_Vehicle"},
                                                           {"af_vehicle_simple", "vxAFEntity_VehicleSimple"},
                                                           {"af_vehicle_4wheels", "vxAFEntity_VehicleFourWheels"},
-                                                          {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"}};
+                                                          {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"},
+                                                          {"func_securitycamera", "vxSecurityCamera"},
+                                                          {"func_steampipe", "vxAFEntity_SteamPipe"},
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;

@@ -22,6 +22,7 @@
 #include "game/entities/Beam.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/PortalEntities.h"
+#include "game/entities/SecurityCamera.h"
 #include "game/entities/Speaker.h"
 #include "game/entities/StaticEntity.h"
 #include "game/gamesys/Class.h"
@@ -116,7 +117,8 @@ const char* const classes[] = {"vxSpawnableEntity",
                                "vxAFEntity_Vehicle",
                                "vxAFEntity_VehicleSimple",
                                "vxAFEntity_VehicleFourWheels",
-                               "vxAFEntity_VehicleSixWheels"};
+                               "vxAFEntity_VehicleSixWheels",
+                               "vxSecurityCamera"};
 // Past the classes: the walk and the reach solvers' records.
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
 const int NUM_CHOICES = NUM_CLASSES + 2;
@@ -232,11 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ent = nullptr;
     }
     // A class whose spawn needs media it cannot have here (a generic ragdoll's or a vehicle's
-    // figure) has its records read into an instance that was made but not spawned.
+    // figure, a camera's collision model) has its records read into an instance that was made but
+    // not spawned.
     vxEntity* unspawned = nullptr;
     if (!ent) {
         const vxClassRecord* type = vxClassRecord::FindByName(args.GetString("classname"));
-        if (type && (type->IsType(vxAFEntity_Generic::Type) || type->IsType(vxAFEntity_Vehicle::Type))) {
+        if (type && (type->IsType(vxAFEntity_Generic::Type) || type->IsType(vxAFEntity_Vehicle::Type) ||
+                     type->IsType(vxSecurityCamera::Type))) {
             unspawned = static_cast<vxEntity*>(type->CreateInstance());
             ent = unspawned;
         }

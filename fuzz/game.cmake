@@ -45,6 +45,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/Spawn.cpp ${PROJECT_SOURC
   ${PROJECT_SOURCE_DIR}/game/player/Weapon.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponDef.cpp
   ${PROJECT_SOURCE_DIR}/game/player/WeaponSave.cpp ${PROJECT_SOURCE_DIR}/game/player/WeaponFiring.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/GameEditAnim.cpp ${PROJECT_SOURCE_DIR}/game/TypeInfo.cpp
+  ${PROJECT_SOURCE_DIR}/game/GameEdit.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # Debris and tracers cast their particle declarations the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Debris.cpp ${PROJECT_SOURCE_DIR}/game/items/Tracer.cpp

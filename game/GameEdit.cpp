@@ -1,15 +1,19 @@
 // The game-edit interface's global and the game's parsing of render and sound spawn keys.
 #include "game/GameEdit.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/geometry/MapFile.h"
 #include "core/lib/Dict.h"
 #include "core/math/Angles.h"
+#include "framework/decls/DeclAF.h"
 #include "framework/decls/DeclManager.h"
 #include "game/EditSelection.h"
 #include "game/GameServices.h"
+#include "game/actors/AFGibbable.h"
 #include "game/anim/Anim.h"
 #include "game/anim/MD5Anim.h"
 #include "game/entities/Entity.h"
@@ -18,6 +22,7 @@
 #include "renderer/Model.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderWorld.h"
+#include "renderer/models/ModelMD5.h"
 #include "sound/SoundShader.h"
 #include "ui/UserInterface.h"
 
@@ -537,4 +542,272 @@ void vxGameEditLocal::TranslateMapEntity(const char* name, const vxVec3& transla
     mapEnt->epairs.GetVector("origin", "0 0 0", origin);
     origin += translation;
     mapEnt->epairs.Set("origin", origin.ToString(2));
+}
+
+// The articulated-figure editor's services.
+
+namespace {
+
+const float TEST_FIGURE_DISTANCE = 80.0f;
+const float TEST_FIGURE_LIFT = 1.0f;
+const int TRACE_MODEL_BONE = 6;
+const int NO_JOINT_MOD = -1;
+const char* const BODY_POSE_PREFIX = "body ";
+
+// The declaration resolves its joint vectors against the posed joints of the mesh, by name.
+bool MeshJointTransform(void* model, const void* frame, const char* jointName, vxVec3& origin, vxMat3& axis) {
+    const vxRenderModel* renderModel = static_cast<const vxRenderModel*>(model);
+    const vxJointMat* joints = static_cast<const vxJointMat*>(frame);
+    const vxMD5Joint* md5Joints = renderModel->GetJoints();
+    for (int i = 0; i < renderModel->NumJoints(); i++) {
+        if (vxStr::CompareNoCase(md5Joints[i].name.c_str(), jointName) == 0) {
+            origin = joints[i].ToVec3();
+            axis = joints[i].ToMat3();
+            return true;
+        }
+    }
+    return false;
+}
+
+int MeshJointByName(const vxRenderModel* model, const char* name) {
+    const vxMD5Joint* joints = model->GetJoints();
+    for (int i = 0; i < model->NumJoints(); i++) {
+        if (vxStr::CompareNoCase(joints[i].name.c_str(), name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A bone lies along its two points; any other body turns by its declared angles.
+vxMat3 DeclaredBodyAxis(const vxDeclAFBody& body) {
+    if (body.modelKind != TRACE_MODEL_BONE) {
+        return body.angles.ToMat3();
+    }
+    vxVec3 dir = body.modelV2.value - body.modelV1.value;
+    dir.Normalize();
+    vxMat3 axis;
+    axis[2] = dir;
+    const float horizontal = dir.x * dir.x + dir.y * dir.y;
+    if (horizontal > 0.0f) {
+        const float s = 1.0f / std::sqrt(horizontal);
+        axis[0] = vxVec3(-dir.y * s, dir.x * s, 0.0f);
+    } else {
+        axis[0] = vxVec3(1.0f, 0.0f, 0.0f);
+    }
+    axis[1] = dir.Cross(axis[0]);
+    return axis;
+}
+
+// The key's value, else the entity definition's; "" when neither has one.
+const char* KeyOrDefinition(const vxDict& args, const vxDict* def, const char* key) {
+    const char* value = args.GetString(key);
+    return value[0] || !def ? value : def->GetString(key);
+}
+
+// Calls the function on every spawned figure entity whose figure has that name.
+template <class F>
+void ForFiguresNamed(const char* figureName, F call) {
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (!ent->IsOfClass(vxAFEntity_Base::Type)) {
+            continue;
+        }
+        vxAFEntity_Base* figure = static_cast<vxAFEntity_Base*>(ent);
+        if (vxStr::CompareNoCase(figure->GetAFName(), figureName) == 0) {
+            call(figure);
+        }
+    }
+}
+
+}  // namespace
+
+bool vxGameEditLocal::SpawnArticulatedFigureEntity(const char* afName) {
+    vxEntity* local = gameLocal->LocalPlayer();
+    if (!local || !local->IsOfClass(vxPlayer::Type) || !gameLocal->CheatCommandAllowed(false)) {
+        return false;
+    }
+    vxPlayer* player = static_cast<vxPlayer*>(local);
+    const vxDecl* decl = declManager ? declManager->FindType(DECL_AF, afName, true) : nullptr;
+    if (!decl) {
+        return false;
+    }
+    const vxDeclAF* figure = static_cast<const vxDeclAF*>(decl);
+
+    const float yaw = player->viewAngles.yaw;
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() +
+                          vxAngles(0.0f, yaw, 0.0f).ToForward() * TEST_FIGURE_DISTANCE +
+                          vxVec3(0.0f, 0.0f, TEST_FIGURE_LIFT);
+    vxDict args;
+    vxStr angle;
+    vxStr::Format(angle, "%f", yaw + 180.0f);
+    args.Set("angle", angle.c_str());
+    args.Set("origin", origin.ToString(2));
+    args.Set("spawnclass", "vxAFEntity_Generic");
+    args.Set("model", figure->model.Length() ? figure->model.c_str() : afName);
+    if (figure->skin.Length()) {
+        args.Set("skin", figure->skin.c_str());
+    }
+    args.Set("articulatedFigure", afName);
+    args.Set("nodrop", "1");
+
+    vxEntity* ent = gameLocal->CreateEntityInstance(vxAFEntity_Generic::Type, &args);
+    if (!ent) {
+        return false;
+    }
+    vxAFEntity_Generic* ragdoll = static_cast<vxAFEntity_Generic*>(ent);
+    ragdoll->SetActivityFlags(THINK_LOGIC);
+    ragdoll->KeepRunningPhysics();
+    ragdoll->entityFlags.forcePhysicsUpdate = true;
+    player->dragSupport.SetSelectedEntity(ragdoll);
+    return true;
+}
+
+void vxGameEditLocal::ReloadArticulatedFigures(const char* afName) {
+    vxStr figureName = afName ? afName : "";
+    figureName.StripFileExtension();
+    ForFiguresNamed(figureName.c_str(), [](vxAFEntity_Base* figure) {
+        figure->LoadAF();
+        figure->GetAF()->GetPhysics()->PutToRest();
+    });
+}
+
+void vxGameEditLocal::RevertModifiedArticulatedFigures() {
+    if (!declManager) {
+        return;
+    }
+    const int count = declManager->GetNumDecls(DECL_AF);
+    for (int i = 0; i < count; i++) {
+        const vxDeclAF* figure = static_cast<const vxDeclAF*>(declManager->DeclByIndex(DECL_AF, i, false));
+        if (!figure || !figure->modified) {
+            continue;
+        }
+        // The name outlives the invalidation: it belongs to the declaration's record.
+        const vxStr figureName = figure->GetName();
+        const_cast<vxDeclAF*>(figure)->Invalidate();
+        declManager->FindType(DECL_AF, figureName.c_str(), true);
+        ForFiguresNamed(figureName.c_str(), [](vxAFEntity_Base* ent) { ent->LoadAF(); });
+    }
+}
+
+vxRenderModel* vxGameEditLocal::CreateArticulatedFigureMesh(const vxDict* args, vxVec3& meshOrigin, vxMat3& meshAxis,
+                                                            bool& poseIsSet) {
+    poseIsSet = false;
+    meshOrigin.Zero();
+    meshAxis.Identity();
+    if (!args || !declManager) {
+        return nullptr;
+    }
+    const vxDict* def = gameLocal->FindEntityDefDict(args->GetString("classname"), false);
+    const char* afName = KeyOrDefinition(*args, def, "articulatedFigure");
+    const char* modelName = KeyOrDefinition(*args, def, "model");
+    const vxDeclAF* af = static_cast<const vxDeclAF*>(declManager->FindType(DECL_AF, afName, true));
+    const vxDeclModelDef* modelDef =
+        af ? static_cast<const vxDeclModelDef*>(declManager->FindType(DECL_MODELDEF, modelName, false)) : nullptr;
+    if (!modelDef) {
+        return nullptr;
+    }
+    vxRenderModel* model = modelDef->RenderModel();
+    if (model && !model->IsLoaded()) {
+        model->LoadModel();
+    }
+    if (!model || model->IsDefaultModel()) {
+        return nullptr;
+    }
+    const int poseNum = modelDef->AnimNumByName("af_pose");
+    const vxModelAnim* pose = poseNum ? modelDef->GetAnim(poseNum) : nullptr;
+    if (!pose) {
+        return nullptr;
+    }
+
+    // The figure's pose frame, against which its joint vectors resolve.
+    const int numJoints = model->NumJoints();
+    std::vector<vxJointMat> frame(numJoints > 0 ? numJoints : 1);
+    vxMat3 identity;
+    identity.Identity();
+    for (vxJointMat& joint : frame) {
+        joint.SetRotation(identity);
+        joint.SetTranslation(vxVec3(0, 0, 0));
+    }
+    renderEntity_t ent;
+    memset(static_cast<void*>(&ent), 0, sizeof(ent));
+    ent.customSkin = modelDef->DefaultSkin();
+    ent.bounds.Clear();
+    ent.numJoints = numJoints;
+    ent.joints = frame.data();
+    ::ANIM_CreateAnimFrame(model, pose->SourceAnim(0), numJoints, frame.data(), 1, modelDef->ModelOffset(), false);
+    const_cast<vxDeclAF*>(af)->ResolveVectors(MeshJointTransform, frame.data(), model);
+
+    // The bodies where the figure declares them, then where the saved poses put them.
+    const int numBodies = af->bodies.Num();
+    std::vector<vxVec3> initialOrigin(numBodies), newOrigin(numBodies);
+    std::vector<vxMat3> initialAxis(numBodies), newAxis(numBodies);
+    for (int i = 0; i < numBodies; i++) {
+        initialOrigin[i] = newOrigin[i] = af->bodies[i]->origin.value;
+        initialAxis[i] = newAxis[i] = DeclaredBodyAxis(*af->bodies[i]);
+    }
+    for (const vxKeyValue* kv = args->MatchPrefix(BODY_POSE_PREFIX); kv; kv = args->MatchPrefix(BODY_POSE_PREFIX, kv)) {
+        vxStr bodyName = kv->GetKey();
+        bodyName.StripLeadingString(BODY_POSE_PREFIX);
+        bodyName.StripTrailingString(BODY_POSE_PREFIX);
+        int body = -1;
+        for (int i = 0; i < numBodies && body < 0; i++) {
+            if (vxStr::CompareNoCase(af->bodies[i]->name.c_str(), bodyName.c_str()) == 0) {
+                body = i;
+            }
+        }
+        if (body < 0) {
+            continue;
+        }
+        vxVec3 origin(0, 0, 0);
+        vxAngles angles(0, 0, 0);
+        sscanf(kv->GetValue().c_str(), "%f %f %f %f %f %f", &origin.x, &origin.y, &origin.z, &angles.pitch, &angles.yaw,
+               &angles.roll);
+        if (vxStr::CompareNoCase(af->bodies[body]->joint.c_str(), "origin") == 0) {
+            meshAxis = initialAxis[body].Transpose() * angles.ToMat3();
+            meshOrigin = origin - initialOrigin[body] * meshAxis;
+            poseIsSet = true;
+        } else {
+            newOrigin[body] = origin;
+            newAxis[body] = angles.ToMat3();
+        }
+    }
+
+    // The joints the bodies move, then the whole skeleton again from its root, parent first.
+    std::vector<vxMat3> initialRotation(numJoints), finalRotation(numJoints), modifiedAxis(numJoints);
+    std::vector<vxVec3> initialTranslation(numJoints), finalTranslation(numJoints), modifiedOrigin(numJoints);
+    std::vector<int> modification(numJoints, NO_JOINT_MOD);
+    for (int j = 0; j < numJoints; j++) {
+        initialRotation[j] = finalRotation[j] = frame[j].ToMat3();
+        initialTranslation[j] = finalTranslation[j] = frame[j].ToVec3();
+        modifiedAxis[j].Zero();
+        modifiedOrigin[j].Zero();
+    }
+    for (int i = 0; i < numBodies; i++) {
+        const vxDeclAFBody& body = *af->bodies[i];
+        if (vxStr::CompareNoCase(body.joint.c_str(), "origin") == 0) {
+            continue;
+        }
+        const int j = MeshJointByName(model, body.joint.c_str());
+        if (j < 0) {
+            continue;
+        }
+        modification[j] = body.mod;
+        modifiedAxis[j] =
+            (initialAxis[i] * initialRotation[j].Transpose()).Transpose() * (newAxis[i] * meshAxis.Transpose());
+        modifiedOrigin[j] = initialTranslation[j];
+    }
+    const vxMD5Joint* md5Joints = model->GetJoints();
+    for (int j = 1; j < numJoints; j++) {
+        const int p = md5Joints[j].parent ? static_cast<int>(md5Joints[j].parent - md5Joints) : 0;
+        const vxMat3 parentInverse = initialRotation[p].Transpose();
+        const vxMat3 localRotation = initialRotation[j] * parentInverse;
+        const vxVec3 localTranslation = (initialTranslation[j] - initialTranslation[p]) * parentInverse;
+        const bool axisMod = modification[j] == DECLAF_JOINTMOD_AXIS || modification[j] == DECLAF_JOINTMOD_BOTH;
+        const bool originMod = modification[j] == DECLAF_JOINTMOD_ORIGIN || modification[j] == DECLAF_JOINTMOD_BOTH;
+        finalRotation[j] = axisMod ? modifiedAxis[j] : localRotation * finalRotation[p];
+        finalTranslation[j] = originMod ? modifiedOrigin[j] : finalTranslation[p] + localTranslation * finalRotation[p];
+        frame[j].SetRotation(finalRotation[j]);
+        frame[j].SetTranslation(finalTranslation[j]);
+    }
+    return model->InstantiateDynamicModel(&ent, nullptr, nullptr);
 }

@@ -109,8 +109,7 @@ public:
 // Null until the game starts.
 extern vxGameEdit* gameEdit;
 
-// The game's implementation. The figure-editor operations answer null or false until the
-// figure code brings them.
+// The game's implementation.
 class vxGameEditLocal : public vxGameEdit {
 public:
     // Clears the record, then fills model, bounds, skin, shader, origin, axis, colour, shader
@@ -140,10 +139,19 @@ public:
     // A new model, owned by the caller, posed in a frame (24 a second) of the anim; or none.
     vxRenderModel* CreatePosedModel(const vxRenderModel* model, const char* defName, const char* animName, int frame,
                                     bool removeOriginOffset) override;
-    bool SpawnArticulatedFigureEntity(const char*) override { return false; }
-    void ReloadArticulatedFigures(const char*) override {}
-    void RevertModifiedArticulatedFigures() override {}
-    vxRenderModel* CreateArticulatedFigureMesh(const vxDict*, vxVec3&, vxMat3&, bool&) override { return nullptr; }
+    // The figure editor's services. A ragdoll of the figure, 80 units before the local player
+    // and facing it, running physics every frame and held by the player's dragger; false
+    // without a player, with cheats refused or without the declaration.
+    bool SpawnArticulatedFigureEntity(const char* afName) override;
+    // Loads the figure of that name (its extension stripped) again on the entities that use it.
+    void ReloadArticulatedFigures(const char* afName) override;
+    // Parses edited figures again from their source and loads them on the entities that use them.
+    void RevertModifiedArticulatedFigures() override;
+    // The model of the spawn keys posed by the figure's saved body poses ("body <name>" keys), a
+    // new model owned by the caller; a pose of the body on the "origin" joint moves the whole
+    // mesh instead. Null without the figure, the model definition, its model or its "af_pose".
+    vxRenderModel* CreateArticulatedFigureMesh(const vxDict* args, vxVec3& meshOrigin, vxMat3& meshAxis,
+                                               bool& poseIsSet) override;
 
     void ClearEntitySelection() override;
     int GetSelectedEntities(vxEntity* list[], int max) override;

@@ -17,7 +17,9 @@
   models/two_rooms/crate_broken.obj (what is left of it once broken: its floor, two loose planks
   and the stump of one side), models/two_rooms/post.obj (an 8 by 8 by 64 post),
   models/two_rooms/lamp_post.obj (a 96-unit pole under a lamp whose glass glows) and
-  models/two_rooms/chain_link.obj (a 32-unit link of the hanging chain), their images
+  models/two_rooms/chain_link.obj (a 32-unit link of the hanging chain),
+  models/two_rooms/security_camera.obj (the east room's camera, a 16-unit housing looking along x
+  through a glowing lens) and security_camera_clip.obj (the one box it collides as), their images
   textures/two_rooms/crate.tga, post.tga and chain.tga, the beam's glow
   textures/two_rooms/beam.tga, the burn mark textures/two_rooms/burnmark.tga, the demo smoke's
   puff textures/demo/puff.tga, and sound/two_rooms/hum.wav, a one-second 110 Hz hum whose end
@@ -557,6 +559,12 @@ BROKEN_CRATE = [
     (14.5, 0.0, 3.0, 3.0, 32.0, 9.0, 0.0),
 ]
 
+# The security camera, centred on its origin and looking along x: its housing and the lens in
+# front; it collides as one box over both.
+CAMERA_HOUSING = [(0.0, 0.0, -4.0, 16.0, 10.0, 8.0, 0.0)]
+CAMERA_LENS = [(10.0, 0.0, -2.5, 4.0, 5.0, 5.0, 0.0)]
+CAMERA_CLIP = [(2.0, 0.0, -4.0, 20.0, 10.0, 8.0, 0.0)]
+
 # The lamp post: a pole, the lamp's housing on top and its glass below the housing.
 LAMP_POLE = [(0.0, 0.0, 0.0, 4.0, 4.0, 90.0, 0.0), (0.0, 0.0, 96.0, 14.0, 14.0, 4.0, 0.0)]
 LAMP_GLASS = [(0.0, 0.0, 90.0, 10.0, 10.0, 6.0, 0.0)]
@@ -910,6 +918,11 @@ def main():
                                                   ("glass", "textures/two_rooms/lamp", LAMP_GLASS)]))
     write(root, "models/two_rooms/chain_link.obj",
           parts_obj("a link of the two rooms' hanging chain", [("link", "textures/two_rooms/chain", CHAIN_LINK)]))
+    write(root, "models/two_rooms/security_camera.obj",
+          parts_obj("the east room's security camera", [("housing", "textures/two_rooms/post", CAMERA_HOUSING),
+                                                        ("lens", "textures/two_rooms/lamp", CAMERA_LENS)]))
+    write(root, "models/two_rooms/security_camera_clip.obj",
+          parts_obj("the security camera's collision box", [("box", "textures/two_rooms/post", CAMERA_CLIP)]))
     write_bytes(root, "textures/two_rooms/crate.tga", tga(64, 64, crate_pixel))
     write_bytes(root, "textures/demo/figure.tga", tga(32, 32, figure_pixel))
     write_bytes(root, "textures/two_rooms/chain.tga", tga(8, 8, chain_pixel))

@@ -1,7 +1,8 @@
 // The entity base beside its floors: spawning 2,000 entities of 20 keys and 500 of each map class
 // below into a recording render world against copying the same dictionaries, and one think frame
-// of 4,096 idle active entities and 300 of each map class (500 of each would overflow the entity
-// table) against one virtual call each over the same entities.
+// of 4,096 idle active entities, 300 of each map class (500 of each would overflow the entity
+// table) and 32 security cameras watching 8 clients against one virtual call each over the same
+// entities.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "bench/game/EntityBenchWorld.h"
+#include "collision/CollisionModel.h"
+#include "core/geometry/TraceModel.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/entities/Damagable.h"
@@ -148,6 +151,7 @@ public:
             game.defs[c.def].Set("spawnclass", c.spawnclass);
             game.defs[c.def].Set("def_trail", "trails/bench");
         }
+        game.defs["bench_security_camera"].Set("spawnclass", "vxSecurityCamera");
         game.trailManager = &trails;
         model.name = "models/crate";
         models.models[model.name] = &model;
@@ -290,6 +294,86 @@ BENCHMARK(BM_SpawnEntities_dictcopy)->Unit(benchmark::kMillisecond);
 
 const int NUM_THINKING = 4096;
 const int NUM_THINKING_PER_MAP_CLASS = 300;
+const int NUM_SECURITY_CAMERAS = 32;
+const int NUM_WATCHED_CLIENTS = 8;
+
+// An open world for the security cameras: every model is a box, every trace goes all the way.
+class vxBenchCollision : public vxCollisionModelManager {
+public:
+    void LoadMap(const vxMapFile*) override {}
+    void FreeMap() override {}
+    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
+    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }
+    bool TrmFromModel(const char*, vxTraceModel& trm) override {
+        trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+        return true;
+    }
+    const char* GetModelName(vxCollisionModelHandle) const override { return ""; }
+    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
+        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
+        return true;
+    }
+    bool GetModelContents(vxCollisionModelHandle, int&) const override { return false; }
+    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
+    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
+    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
+    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&, int,
+                     vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        *results = vxTraceResult{};
+        results->fraction = 1.0f;
+        results->endpos = end;
+        results->endAxis.Identity();
+    }
+    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
+                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        *results = vxTraceResult{};
+        results->fraction = 1.0f;
+        results->endpos = start;
+        results->endAxis = trmAxis;
+    }
+    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
+                 const vxMat3&) override {
+        return 0;
+    }
+    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
+                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
+        return 0;
+    }
+    void DebugOutput(const vxVec3&) override {}
+    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
+    void ModelInfo(vxCollisionModelHandle) override {}
+    void ListModels() override {}
+    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
+};
+
+// Eight clients join the map in their slots, along a row of 32 security cameras watching them;
+// the area PVS of the one-area world lets every camera run its whole sight test.
+void WatchedClients(vxEntityFixture& fixture) {
+    static vxBenchCollision collision;
+    collisionModelManager = &collision;
+    fixture.game.pvs.Init();
+    fixture.game.firstFreeEntityIndex = 0;
+    for (int i = 0; i < NUM_WATCHED_CLIENTS; i++) {
+        vxDict args;
+        args.Set("classname", "bench_crate");
+        args.Set("name", ("bench_client_" + std::to_string(i)).c_str());
+        args.Set("origin", (std::to_string(i * 256 + 100) + " 0 0").c_str());
+        vxEntity* ent = nullptr;
+        fixture.game.SpawnEntityFromDict(args, &ent);
+    }
+    fixture.game.numClients = NUM_WATCHED_CLIENTS;
+    fixture.game.firstFreeEntityIndex = MAX_CLIENTS;
+    for (int i = 0; i < NUM_SECURITY_CAMERAS; i++) {
+        vxDict args;
+        args.Set("classname", "bench_security_camera");
+        args.Set("name", ("bench_security_camera_" + std::to_string(i)).c_str());
+        args.Set("origin", (std::to_string(i * 64) + " 0 0").c_str());
+        args.Set("clipmodel", "models/camera");
+        args.Set("sweepSpeed", "4");
+        vxEntity* ent = nullptr;
+        fixture.game.SpawnEntityFromDict(args, &ent);
+    }
+}
 
 // The idle entities off the table, then the map classes spawned into it and past their first
 // events, the damageables with their flash up (the clock stands still, so it stays); the count of
@@ -310,6 +394,7 @@ int ThinkingEntities(vxEntityFixture& fixture, std::vector<vxBenchEntity*>& enti
             }
         }
     }
+    WatchedClients(fixture);
     vxEvent::ServiceEvents();
     int count = 0;
     for (vxEntity* ent = fixture.game.activeEntities.Next(); ent; ent = ent->activeNode.Next()) {

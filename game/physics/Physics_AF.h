@@ -821,6 +821,10 @@ public:
     bool GetFixedDensityBuoyancy() const { return fixedDensityBuoyancy; }
     vxAFBody* GetMasterBody() const { return masterBody; }
     const vxAFState& GetCurrentState() const { return current; }
+    // Locked, moving the figure leaves the constraints held by the world where they are.
+    void LockWorldConstraints(bool lock) { worldConstraintsLocked = lock; }
+    // Pushable even while bound to a master.
+    void SetForcePushable(bool force) { forcePushable = force; }
 
     // The physics interface.
     void SetClipModel(vxClipModel* model, float density, int id = 0, bool freeOld = true) override;

@@ -349,4 +349,36 @@ TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
+// The east room's security camera watches the room from its far wall: once the player has walked
+// into its cone and stayed in sight for half a second, its alarm fires its target, which calls the
+// level script's cameraAlarm. That happens once, with the player in the east room.
+TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoItsCone) {
+    vxTempFolder folder{"vx_player_journal_camera"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
+    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> args = {
+        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string alarm = "two_rooms: the security camera raises the alarm";
+    const size_t raised = run.output.find(alarm);
+    ASSERT_NE(raised, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(alarm, raised + 1), std::string::npos) << "once";
+    // Where the player stood when the alarm went off: in the east room, past the doorway.
+    std::vector<viewPosition_t> walk;
+    std::vector<size_t> shots;
+    ReadWalk(run.output.substr(0, raised), walk, shots);
+    ASSERT_FALSE(walk.empty()) << run.output;
+    EXPECT_LT(walk.back().y, DOORWAY_EAST_Y - 24.0f) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
 }  // namespace
