@@ -183,15 +183,16 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
     std::vector<viewPosition_t> walk;
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
-    ASSERT_EQ(shots.size(), 7u) << run.output;
+    // The walk's four, the wall shots', then the death, the respawn and the fade.
+    ASSERT_EQ(shots.size(), 8u) << run.output;
     const size_t weaponShot = run.output.find("Wrote screenshots/shot00004.tga");
     const size_t died = run.output.find("weapon state : OwnerDied", weaponShot);
     EXPECT_NE(died, std::string::npos) << "the first kill: " << run.output;
     EXPECT_NE(run.output.find("weapon state : OwnerDied", died + 1), std::string::npos) << "the second kill";
     // The dead player stays in the east room; the respawn brings it back to the start.
-    EXPECT_LT(walk[shots[4] - 1].y, DOORWAY_EAST_Y - 48.0f);
-    EXPECT_NEAR(walk[shots[5] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_LT(walk[shots[5] - 1].y, DOORWAY_EAST_Y - 48.0f);
     EXPECT_NEAR(walk[shots[6] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_NEAR(walk[shots[7] - 1].y, PLAYER_START_Y, 2.0f);
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
@@ -200,7 +201,7 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
         }
     }
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 7u);
+    ASSERT_EQ(files.size(), 8u);
     const vxShot withPistol = ReadShot(files[3]);
     ASSERT_GT(withPistol.width, 0) << files[3];
     EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
