@@ -231,9 +231,9 @@ TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
     }
     vxUserInterfaceLocal* hud = new vxUserInterfaceLocal();
     ASSERT_TRUE(hud->InitFromFile("guis/hud.gui"));
-    hud->SetStateInt("health", 75);
+    hud->SetStateInt("player_health", 75);
     hud->StateChanged(16);
-    vxWindowDrawEntry* health = hud->GetDesktop()->FindChildByName("Health");
+    vxWindowDrawEntry* health = hud->GetDesktop()->FindChildByName("HealthValue");
     ASSERT_NE(health, nullptr);
     EXPECT_STREQ(health->win ? health->win->text.c_str() : health->simp->text.c_str(), "75");
     EXPECT_FALSE(hud->IsInteractive());
