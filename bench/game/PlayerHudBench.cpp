@@ -14,56 +14,10 @@
 #include "bench/game/HeapCalls.h"
 #include "game/player/Player.h"
 #include "tests/support/RenderWorldDouble.h"
+#include "tests/support/StateGui.h"
 #include "ui/UserInterface.h"
 
 namespace {
-
-// A GUI that only keeps its state: what the HUD's refresh costs without drawing.
-class vxStateGui : public vxUserInterface {
-public:
-    vxDict state;
-    int events = 0;
-
-    const char* Name() const override { return "state"; }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return false; }
-    bool IsUniqued() const override { return false; }
-    void SetUniqued(bool) override {}
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const sysEvent_t*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override { events++; }
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const vxDict& State() const override { return state; }
-    void DeleteStateVar(const char* key) override { state.Delete(key); }
-    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
-    void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
-    void SetStateInt(const char* key, int value) override {
-        char text[16];
-        snprintf(text, sizeof(text), "%i", value);
-        state.Set(key, text);
-    }
-    void SetStateFloat(const char* key, float value) override {
-        char text[32];
-        snprintf(text, sizeof(text), "%f", value);
-        state.Set(key, text);
-    }
-    const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
-    bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
-    int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }
-    float GetStateFloat(const char* key, const char* d) const override { return state.GetFloat(key, d); }
-    void StateChanged(int, bool) override {}
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override {}
-    void ReadFromDemoFile(vxDemoFile*) override {}
-    void WriteToDemoFile(vxDemoFile*) override {}
-    bool WriteToSaveGame(vxFile*) const override { return true; }
-    bool ReadFromSaveGame(vxFile*) override { return true; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() const override { return 0.0f; }
-    float CursorY() const override { return 0.0f; }
-};
 
 class vxHudFixture {
 public:

@@ -3,7 +3,7 @@
 #ifndef VX_TESTS_SUPPORT_STATEGUI_H
 #define VX_TESTS_SUPPORT_STATEGUI_H
 
-#include <string>
+#include <cstdio>
 
 #include "core/lib/Dict.h"
 #include "ui/UserInterface.h"
@@ -28,8 +28,17 @@ public:
     void DeleteStateVar(const char* key) override { state.Delete(key); }
     void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
     void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
-    void SetStateInt(const char* key, int value) override { state.Set(key, std::to_string(value).c_str()); }
-    void SetStateFloat(const char* key, float value) override { state.Set(key, std::to_string(value).c_str()); }
+    // Formatted on the stack: a warm refresh allocates nothing of its own.
+    void SetStateInt(const char* key, int value) override {
+        char text[16];
+        snprintf(text, sizeof(text), "%i", value);
+        state.Set(key, text);
+    }
+    void SetStateFloat(const char* key, float value) override {
+        char text[64];
+        snprintf(text, sizeof(text), "%f", value);
+        state.Set(key, text);
+    }
     const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
     bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
     int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }

@@ -14,6 +14,7 @@
 #include "framework/decls/DeclPDA.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/DeclRecordDouble.h"
+#include "tests/support/StateGui.h"
 #include "ui/UserInterface.h"
 
 namespace pdatest {
@@ -60,43 +61,7 @@ private:
 };
 
 // Keeps its state; events are counted, nothing is drawn.
-class vxPdaStateGui : public vxUserInterface {
-public:
-    vxDict state;
-    int events = 0;
-
-    const char* Name() const override { return "pdaStateGui"; }
-    const char* Comment() const override { return ""; }
-    bool IsInteractive() const override { return true; }
-    bool IsUniqued() const override { return false; }
-    void SetUniqued(bool) override {}
-    bool InitFromFile(const char*, bool, bool) override { return true; }
-    const char* HandleEvent(const sysEvent_t*, int, bool*) override { return ""; }
-    void HandleNamedEvent(const char*) override { events++; }
-    void Redraw(int) override {}
-    void DrawCursor() override {}
-    const vxDict& State() const override { return state; }
-    void DeleteStateVar(const char* key) override { state.Delete(key); }
-    void SetStateString(const char* key, const char* value) override { state.Set(key, value); }
-    void SetStateBool(const char* key, bool value) override { state.Set(key, value ? "1" : "0"); }
-    void SetStateInt(const char* key, int value) override { state.Set(key, std::to_string(value).c_str()); }
-    void SetStateFloat(const char* key, float value) override { state.Set(key, std::to_string(value).c_str()); }
-    const char* GetStateString(const char* key, const char* d) const override { return state.GetString(key, d); }
-    bool GetStateBool(const char* key, const char* d) const override { return state.GetBool(key, d); }
-    int GetStateInt(const char* key, const char* d) const override { return state.GetInt(key, d); }
-    float GetStateFloat(const char* key, const char* d) const override { return state.GetFloat(key, d); }
-    void StateChanged(int, bool) override {}
-    const char* Activate(bool, int) override { return ""; }
-    void Trigger(int) override {}
-    void ReadFromDemoFile(vxDemoFile*) override {}
-    void WriteToDemoFile(vxDemoFile*) override {}
-    bool WriteToSaveGame(vxFile*) const override { return true; }
-    bool ReadFromSaveGame(vxFile*) override { return true; }
-    void SetKeyBindingNames() override {}
-    void SetCursor(float, float) override {}
-    float CursorX() const override { return 0.0f; }
-    float CursorY() const override { return 0.0f; }
-};
+class vxPdaStateGui : public vxStateGui {};
 
 }  // namespace pdatest
 
