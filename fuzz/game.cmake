@@ -53,6 +53,9 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Debris.cpp ${PROJEC
 # So do the projectile's launch and its restore.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/ProjectileLaunch.cpp
   ${PROJECT_SOURCE_DIR}/game/items/ProjectileNet.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# And the player's PDA and pickups their PDA and media declarations, whose sources most targets leave out.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/player/PlayerPda.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/PlayerPickups.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The md5anim reader with its poses, over the core library alone.
 vx_add_fuzz(md5anim SOURCES Md5AnimFuzz.cpp ${PROJECT_SOURCE_DIR}/game/anim/MD5Anim.cpp
   ${PROJECT_SOURCE_DIR}/game/anim/AnimCache.cpp)
