@@ -13,6 +13,7 @@
 
 #include "collision/CollisionModel.h"
 #include "framework/decls/DeclAF.h"
+#include "framework/decls/DeclParticle.h"
 #include "game/SysCvar.h"
 #include "game/anim/AnimCache.h"
 #include "game/entities/AnimatedEntity.h"
@@ -30,11 +31,12 @@ public:
     const vxSoundShader* FindSoundShader(const char* name, bool) override {
         return reinterpret_cast<const vxSoundShader*>(&soundSlots[name]);
     }
-    // A named declaration of the type at the next index of that type.
+    // A named declaration of the type at the next index of that type; a particle one is a real
+    // (empty) particle system, as callers cast it so.
     void Add(declType_t type, const char* name) {
         std::vector<Entry>& list = byIndex[type];
         Entry entry;
-        entry.decl.reset(new vxDecl);
+        entry.decl.reset(type == DECL_PARTICLE ? new vxDeclParticle : new vxDecl);
         entry.record.reset(new vxDeclRecordDouble(entry.decl.get(), name, type, static_cast<int>(list.size())));
         list.push_back(std::move(entry));
     }
