@@ -40,7 +40,21 @@ const int SHADERPARM_PARTICLE_STOPTIME = 8;
 const int MAX_SHAKE_ENTITIES = 64;
 
 // The declaration's placeholder for a name or text that was never given.
-bool Given(const vxStr& text) { return text.Length() > 0 && vxStr::CompareNoCase(text.c_str(), "<none>") != 0; }
+// Checked by hand, as it runs for every action of every frame.
+bool Given(const vxStr& text) {
+    if (text.Length() != 6) {
+        return text.Length() > 0;
+    }
+    const char* none = "<none>";
+    for (int i = 0; i < 6; i++) {
+        char c = text[i];
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+        if (c != none[i]) {
+            return true;
+        }
+    }
+    return false;
+}
 
 float Seconds(int ms) { return static_cast<float>(ms) * 0.001f; }
 
@@ -258,6 +272,9 @@ void vxEntityFx::RunLight(const vxFXAction& action, vxFXActionState& state, int 
 }
 
 void vxEntityFx::RunModel(const vxFXAction& action, vxFXActionState& state, int time) {
+    if (state.modelDefHandle != -1 && !action.followOrigin) {
+        return;
+    }
     const vxMat3& axis = action.axisGiven ? action.axis : PhysicsObject()->GetAxis();
     if (state.modelDefHandle == -1) {
         std::memset(&state.renderEntity, 0, sizeof(state.renderEntity));
@@ -274,7 +291,7 @@ void vxEntityFx::RunModel(const vxFXAction& action, vxFXActionState& state, int 
             state.renderEntity.bounds = state.renderEntity.hModel->Bounds(&state.renderEntity);
         }
         state.modelDefHandle = gameRenderWorld->AddEntityDef(&state.renderEntity);
-    } else if (action.followOrigin) {
+    } else {
         state.renderEntity.axis = axis;
         state.renderEntity.origin = PhysicsObject()->GetOrigin() + action.offset * axis;
         gameRenderWorld->UpdateEntityDef(state.modelDefHandle, &state.renderEntity);

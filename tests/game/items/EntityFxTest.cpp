@@ -77,8 +77,7 @@ protected:
     // A declaration of that name holding the actions.
     vxDeclFX* Decl(const char* name, std::vector<vxFXAction> list) {
         std::unique_ptr<vxDeclFX> fx(new vxDeclFX);
-        records.emplace_back(
-            new vxDeclRecordDouble(fx.get(), name, DECL_FX, static_cast<int>(fxDecls.fxs.size())));
+        records.emplace_back(new vxDeclRecordDouble(fx.get(), name, DECL_FX, static_cast<int>(fxDecls.fxs.size())));
         for (const vxFXAction& a : list) {
             fx->actions.Append(a);
         }
@@ -100,9 +99,8 @@ protected:
         }
     }
     int Count(const std::vector<std::string>& calls, const std::string& prefix) const {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
     vxFxDecls fxDecls;
