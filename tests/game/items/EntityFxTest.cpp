@@ -240,6 +240,42 @@ TEST_F(EntityFxTest, KillEndsTheTimelineAndRemovesOrWaits) {
     EXPECT_EQ(-1, PostedAt(manual, &EV_Fx_KillFx));
 }
 
+TEST_F(EntityFxTest, ToggleFadesOutAndTheFadeSchedulesTheKill) {
+    vxFXAction faded = Action(FX_MODEL, 0.0f, 1.5f);
+    faded.fadeOut = 1.0f;
+    vxFXAction longer = Action(FX_MODEL, 0.0f, 3.0f);  // no fade-out: not part of the fade's length
+    Decl("fx/toggle", {Action(FX_SOUND, 0.0f, 0.0f), faded, longer});
+    vxEntityFx* fx = SpawnFx({{"fx", "fx/toggle"}, {"triggered", "1"}, {"manualRemove", "1"}, {"toggle", "1"}});
+    fx->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(fx));
+    EXPECT_FALSE(fx->Fading());
+    EXPECT_EQ(-1, PostedAt(fx, &EV_Fx_KillFx));
+    Frames(fx, 2);
+    EXPECT_EQ(1, Count(indexedSounds.calls, "start"));
+    fx->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(fx));
+    EXPECT_TRUE(fx->Fading());
+    EXPECT_EQ(game.time + 1500, PostedAt(fx, &EV_Fx_KillFx));
+    // The endless sound fades; a restart while fading stops it and plays it again.
+    EXPECT_EQ(1, Count(indexedSounds.calls, "fade"));
+    game.time += 16;
+    fx->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(fx));
+    EXPECT_FALSE(fx->Fading());
+    EXPECT_EQ(1, Count(indexedSounds.calls, "stop"));
+    fx->Run(game.time);
+    EXPECT_EQ(2, Count(indexedSounds.calls, "start"));
+}
+
+TEST_F(EntityFxTest, ASiblingOutsideTheActionsIsIgnored) {
+    vxFXAction stray = Action(FX_MODEL);
+    stray.linkedAction = 7;
+    vxFXAction before = Action(FX_LIGHT);
+    before.linkedAction = -5;
+    Decl("fx/stray", {before, stray});
+    vxEntityFx* fx = SpawnFx({{"fx", "fx/stray"}, {"start", "1"}});
+    Frames(fx, 2);
+    EXPECT_NE(-1, fx->ActionStates()[0].lightDefHandle);
+    EXPECT_NE(-1, fx->ActionStates()[1].modelDefHandle);
+}
+
 TEST_F(EntityFxTest, SkipFxTurnsEveryPathOff) {
     Decl("fx/any", {Action(FX_MODEL)});
     g_skipFX.SetBool(true);
