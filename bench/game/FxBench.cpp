@@ -50,9 +50,9 @@ struct vxBenchAction {
 
 // Four lights and four models; the first light's and a model's fades, a random delay, restarts.
 const vxBenchAction benchActions[8] = {
-    {FX_LIGHT, 0.0f, 2.0f, 0.5f, 0.0f, 0.0f, 0.0f, true},  {FX_LIGHT, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 0.0f, true},
-    {FX_LIGHT, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false}, {FX_LIGHT, 1.0f, 3.0f, 1.0f, 0.0f, 0.0f, 0.0f, true},
-    {FX_MODEL, 0.0f, 1.5f, 0.0f, 1.0f, 0.0f, 0.0f, true},  {FX_MODEL, 0.0f, 1.0f, 0.0f, 0.0f, 0.2f, 0.8f, true},
+    {FX_LIGHT, 0.0f, 2.0f, 0.5f, 0.0f, 0.0f, 0.0f, true},      {FX_LIGHT, 0.5f, 1.0f, 0.0f, 0.5f, 0.0f, 0.0f, true},
+    {FX_LIGHT, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false},     {FX_LIGHT, 1.0f, 3.0f, 1.0f, 0.0f, 0.0f, 0.0f, true},
+    {FX_MODEL, 0.0f, 1.5f, 0.0f, 1.0f, 0.0f, 0.0f, true},      {FX_MODEL, 0.0f, 1.0f, 0.0f, 0.0f, 0.2f, 0.8f, true},
     {FX_PARTICLE, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false}, {FX_MODEL, 2.0f, 4.0f, 2.0f, 0.0f, 0.0f, 0.0f, true}};
 
 class vxFxBenchDecls : public vxDeclManagerDouble {
