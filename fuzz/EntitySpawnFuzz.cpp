@@ -5,9 +5,9 @@
 // list entries of the table, actors read their damage-zone and copied-joint keys, and the
 // animated ones also give their keys to the leg and arm solvers) into a fresh table with a do-nothing render world,
 // then its curve is built, it is presented, and it is removed. Debris is also placed, launched and flown a few
-// frames over a floor, bouncing, fizzling, exploding or killed, and projectiles are launched and flown there until they
-// end. A refused spawn is a game error (caught here); a crash, a leak, an entity left in the table, or undefined
-// behaviour is a finding.
+// frames over a floor, bouncing, fizzling, exploding or killed, projectiles are launched and flown there until they
+// end, and effects play a few frames and fade. A refused spawn is a game error (caught here); a crash, a leak, an
+// entity left in the table, or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,6 +19,7 @@
 #include "core/math/Angles.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
+#include "framework/decls/DeclFX.h"
 #include "framework/decls/DeclManager.h"
 #include "game/GameServices.h"
 #include "game/actors/IK.h"
@@ -26,10 +27,12 @@
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/items/Debris.h"
+#include "game/items/EntityFx.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 #include "tests/support/TestCommon.h"
 #include "ui/UserInterface.h"
@@ -183,14 +186,51 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"},
                                                           {"func_securitycamera", "vxSecurityCamera"},
                                                           {"func_steampipe", "vxAFEntity_SteamPipe"},
-                                                          {"func_claw", "vxAFEntity_ClawFourFingers"}};
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"},
+                                                          {"func_fx", "vxEntityFx"},
+                                                          {"func_teleporter", "vxTeleporter"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
 
+// One effect of every action type, light and model reused, for the effect entities; nothing else.
+class vxFuzzFxDecls : public vxDeclManagerDouble {
+public:
+    vxDeclFX fx;
+    vxDeclRecordDouble record{&fx, "fx/fuzz", DECL_FX};
+    vxFuzzFxDecls() {
+        for (int type = FX_LIGHT; type <= FX_SHOCKWAVE; type++) {
+            vxFXAction action;
+            action.type = type;
+            action.delay = (type % 3) * 0.05f - 0.05f;
+            action.duration = (type % 2) * 0.1f;
+            action.restart = type == FX_MODEL ? 1.0f : 0.0f;
+            action.fadeIn = type == FX_LIGHT ? 0.1f : 0.0f;
+            action.fadeOut = type == FX_PARTICLE ? 0.1f : 0.0f;
+            action.randomMin = type == FX_DECAL ? 0.01f : 0.0f;
+            action.randomMax = type == FX_DECAL ? 0.02f : 0.0f;
+            action.followOrigin = true;
+            action.shakeRange = 64.0f;
+            action.mediaName = type == FX_SHOCKWAVE ? "<none>" : "fuzz_missing";
+            action.linkedAction = type == FX_ATTACHLIGHT ? 0 : (type == FX_ATTACHENTITY ? 3 : -1);
+            action.name = type == FX_DECAL ? "decal" : "<none>";
+            action.fire = type == FX_LIGHT ? "DECAL" : "<none>";
+            fx.actions.Append(action);
+        }
+    }
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        return type == DECL_FX && vxStr::CompareNoCase(name, "fx/fuzz") == 0 ? &fx : nullptr;
+    }
+    int GetNumDecls(declType_t type) override { return type == DECL_FX ? 1 : 0; }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        return type == DECL_FX && index == 0 ? &fx : nullptr;
+    }
+};
+vxFuzzFxDecls fxDecls;
+
 void Start() {
     vxLib::common = &testCommon;
-    declManager = &noDecls;
+    declManager = &fxDecls;
     // The chain's bodies do their mass sums through the vector unit.
     if (!simdProcessor) {
         vxSIMD::Init();
@@ -503,7 +543,18 @@ const char* const keys[] = {"name",
                             "snd_fizzle",
                             "smoke_fuse",
                             "smoke_detonate",
-                            "detonate_on_death"};
+                            "detonate_on_death",
+                            "fx",
+                            "triggered",
+                            "test",
+                            "start",
+                            "restart",
+                            "manualRemove",
+                            "toggle",
+                            "fxActionDelay",
+                            "effect_lapse",
+                            "forceChangeXpos",
+                            "totalForce"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -584,7 +635,10 @@ const char* const values[] = {"",
                               "0 0 -600",
                               "1e-30",
                               "fuzz_bullet",
-                              "fuzz_grenade"};
+                              "fuzz_grenade",
+                              "fx/fuzz",
+                              "func_fx",
+                              "func_teleporter"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -661,6 +715,27 @@ void FlyProjectile(vxProjectile* projectile) {
     fuzzGame.previousTime = startTime;
 }
 
+// Runs the effect's timeline for a few frames, fades it half way and lets it end.
+void PlayFx(vxEntityFx* fx) {
+    vxEntityPtr<vxEntityFx> effect;
+    effect = fx;
+    const int startTime = fuzzGame.time;
+    try {
+        for (int frame = 0; frame < 24 && effect.GetEntity(); frame++) {
+            fuzzGame.previousTime = fuzzGame.time;
+            fuzzGame.time += 16;
+            effect.GetEntity()->Think();
+            if (frame == 12 && effect.GetEntity()) {
+                effect.GetEntity()->FadeOut();
+            }
+            vxEvent::ServiceEvents();
+        }
+    } catch (const std::exception&) {
+    }
+    fuzzGame.time = startTime;
+    fuzzGame.previousTime = startTime;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -726,6 +801,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FlyDebris(static_cast<vxDebris*>(ent), size ? data[size - 1] : 0);
         } else if (ent && ent->IsOfClass(vxProjectile::Type)) {
             FlyProjectile(static_cast<vxProjectile*>(ent));
+        } else if (ent && ent->IsOfClass(vxEntityFx::Type)) {
+            PlayFx(static_cast<vxEntityFx*>(ent));
         }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {

@@ -107,3 +107,7 @@ vx_add_fuzz(projectile_net SOURCES ProjectileNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # The projectile's and the debris' own save records read into a flying, an exploded projectile and
 # a piece of debris.
 vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The spawn target's effect entities play a declaration of their own, and its players (since the
+# PDA) reach the PDA declarations' type records.
+target_sources(entity_spawn_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/framework/decls/DeclFX.cpp
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp)
