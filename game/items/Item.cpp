@@ -45,7 +45,9 @@ const float MULTIPLAYER_RESPAWN = 20.0f;
 
 int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
-const vxMaterial* FindMaterial(const char* name) { return declManager ? declManager->FindMaterial(name, true) : nullptr; }
+const vxMaterial* FindMaterial(const char* name) {
+    return declManager ? declManager->FindMaterial(name, true) : nullptr;
+}
 
 }  // namespace
 
@@ -363,14 +365,9 @@ bool vxItem::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
             Hide();
             FreeShell();
             return true;
-        case EVENT_RESPAWN:
-            Respawn();
-            return true;
-        case EVENT_RESPAWNFX:
-            StartRespawnFx();
-            return true;
-        default:
-            return vxEntity::ClientReceiveEvent(event, time, msg);
+        case EVENT_RESPAWN: Respawn(); return true;
+        case EVENT_RESPAWNFX: StartRespawnFx(); return true;
+        default: return vxEntity::ClientReceiveEvent(event, time, msg);
     }
 }
 
