@@ -14,8 +14,8 @@
 #include "game/SysCvar.h"
 #include "game/items/Item.h"
 #include "game/items/MoveableItem.h"
-#include "tests/game/entities/MapEntityTestSupport.h"
 #include "tests/game/TestEntities.h"
+#include "tests/game/entities/MapEntityTestSupport.h"
 #include "tests/game/movers/TriggerTestSupport.h"
 
 namespace {
@@ -101,7 +101,12 @@ TEST_F(ItemTest, WhatAPickupLeavesBehindTable) {
     } cases[] = {
         {"single player, plain", false, {{"inv_carry", "0"}, {"inv_takeme", "1"}}, -1, -1, 5000},
         {"single player, carried", false, {}, -1, -1, -1},
-        {"single player, objective", false, {{"inv_carry", "0"}, {"inv_takeme", "1"}, {"inv_objective", "1"}}, -1, -1, -1},
+        {"single player, objective",
+         false,
+         {{"inv_carry", "0"}, {"inv_takeme", "1"}, {"inv_objective", "1"}},
+         -1,
+         -1,
+         -1},
         {"single player, no_respawn", false, {{"no_respawn", "1"}, {"respawn", "3"}}, -1, -1, -1},
         {"respawn 10 with fx", false, {{"respawn", "10"}, {"fxRespawn", "fx/glow"}}, 10000, 9500, -1},
         {"multiplayer default", true, {}, 20000, -1, -1},
@@ -226,7 +231,9 @@ TEST_F(ItemTest, StartOffAndOwnerAndTriggerSize) {
     vxItem* on = SpawnItem({});
     EXPECT_EQ(on->PhysicsObject()->GetContents(0), CONTENTS_TRIGGER);
 
-    EXPECT_NE(ErrorOf([&] { SpawnItem({{"owner", "nobody"}}); }).find("Item couldn't find owner 'nobody'"),
+    EXPECT_NE(ErrorOf([&] {
+                  SpawnItem({{"owner", "nobody"}});
+              }).find("Item couldn't find owner 'nobody'"),
               std::string::npos);
 
     player->SetName("hero");
@@ -357,11 +364,11 @@ TEST_F(ItemTest, ADroppedPlainItemKeepsItsAxisAndIsNeverRemoved) {
 TEST_F(ItemTest, DropKeysUseOffsetsAndRotationsAndAnInvalidJointWarns) {
     game.defs["item_thing"] = Keys({{"spawnclass", "vxSpawnTestEntity"}});
     vxEntity* source = Spawn<vxSpawnTestEntity>(Keys({{"name", "crate"},
-                                              {"origin", "100 0 0"},
-                                              {"def_dropDeathItem", "item_thing"},
-                                              {"dropDeathItemJoint", "hand"},
-                                              {"dropDeathItemRotation", "0 90 0"},
-                                              {"dropDeathItemOffset", "0 0 16"}}));
+                                                      {"origin", "100 0 0"},
+                                                      {"def_dropDeathItem", "item_thing"},
+                                                      {"dropDeathItemJoint", "hand"},
+                                                      {"dropDeathItemRotation", "0 90 0"},
+                                                      {"dropDeathItemOffset", "0 0 16"}}));
     ASSERT_NE(source, nullptr);
     game.warnings.clear();
     vxList<vxEntity*> dropped;
