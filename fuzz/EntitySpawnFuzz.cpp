@@ -183,7 +183,13 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"},
                                                           {"func_securitycamera", "vxSecurityCamera"},
                                                           {"func_steampipe", "vxAFEntity_SteamPipe"},
-                                                          {"func_claw", "vxAFEntity_ClawFourFingers"}};
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"},
+                                                          {"item_generic", "vxItem"},
+                                                          {"item_powerup", "vxItemPowerup"},
+                                                          {"item_videocd", "vxVideoCDItem"},
+                                                          {"item_pda", "vxPDAItem"},
+                                                          {"item_remover", "vxItemRemover"},
+                                                          {"item_objective_complete", "vxObjectiveComplete"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
