@@ -188,7 +188,13 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"func_steampipe", "vxAFEntity_SteamPipe"},
                                                           {"func_claw", "vxAFEntity_ClawFourFingers"},
                                                           {"func_fx", "vxEntityFx"},
-                                                          {"func_teleporter", "vxTeleporter"}};
+                                                          {"func_teleporter", "vxTeleporter"},
+                                                          {"item_generic", "vxItem"},
+                                                          {"item_powerup", "vxItemPowerup"},
+                                                          {"item_videocd", "vxVideoCDItem"},
+                                                          {"item_pda", "vxPDAItem"},
+                                                          {"item_remover", "vxItemRemover"},
+                                                          {"item_objective_complete", "vxObjectiveComplete"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;

@@ -420,7 +420,7 @@ bool vxGameStateTool::IsRenderHandle(const char* varName, const char* scope) {
                                              {"vxLight", "lightDefHandle"},
                                              {"vxAFEntity_Gibbable", "skeletonModelDefHandle"},
                                              {"vxAFEntity_SteamPipe", "steamModelHandle"},
-                                             {"vxItem", "itemShellHandle"},
+                                             {"vxItem", "shellHandle"},
                                              {"vxExplodingBarrel", "particleModelDefHandle"},
                                              {"vxExplodingBarrel", "lightDefHandle"},
                                              {"vxProjectile", "lightDefHandle"},

@@ -23,6 +23,7 @@
 #include "game/player/Weapon.h"
 
 class vxBitMsgDelta;
+class vxItem;
 class vxDeclEntityDef;
 class vxDeclPDA;
 class vxDeclVideo;
@@ -362,8 +363,8 @@ public:
     // Pickups, gifts, powerups, objectives, checkpoints and score (PlayerPickups.cpp); the
     // older gifts above (Give, GivePowerUp, GivePDA, GiveVideo, GiveEmail, GiveExtraLives,
     // GiveHealthPool, AddPoints, FindInventoryItem, RemoveInventoryItem) belong here too.
-    // True when the item entity's "inv_" attributes gave the player something.
-    bool GiveItem(vxEntity* item);
+    // True when the item's attributes gave the player something.
+    bool GiveItem(vxItem* item);
     void GiveItemByClass(const char* className);
     // Every weapon of the player's definition spawned in front of it, in two rows.
     void SpawnAllWeapons();

@@ -8,6 +8,7 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclPDA.h"
 #include "game/SysCvar.h"
+#include "game/items/Item.h"
 #include "game/network/NetEventQueue.h"
 #include "game/player/Player.h"
 #include "renderer/RenderWorld.h"
@@ -61,7 +62,7 @@ int WeaponRowDistance(int n) {
 
 }  // namespace
 
-bool vxPlayer::GiveItem(vxEntity* item) {
+bool vxPlayer::GiveItem(vxItem* item) {
     if (!item || (gameLocal->isMultiplayer && spectating)) {
         return false;
     }
@@ -71,9 +72,12 @@ bool vxPlayer::GiveItem(vxEntity* item) {
     }
     const int noticesBefore = inventory.pickupNotices.Num();
     bool gave = false;
-    for (const vxKeyValue* kv = item->spawnArgs.MatchPrefix("inv_"); kv; kv = item->spawnArgs.MatchPrefix("inv_", kv)) {
+    vxDict attributes;
+    item->GetAttributes(attributes);
+    for (int i = 0; i < attributes.GetNumKeyVals(); i++) {
+        const vxKeyValue* kv = attributes.GetKeyVal(i);
         // Give refuses everything to a dead player.
-        if (Give(kv->GetKey().c_str() + 4, kv->GetValue().c_str())) {
+        if (Give(kv->GetKey().c_str(), kv->GetValue().c_str())) {
             gave = true;
         }
     }

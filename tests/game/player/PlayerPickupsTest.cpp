@@ -3,10 +3,12 @@
 // spawned player, objectives, the PDAs, videos, e-mails and security handed out, and carried items.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/SysCvar.h"
+#include "game/items/Item.h"
 #include "tests/game/player/PdaTestSupport.h"
 #include "tests/game/player/PlayerTestSupport.h"
 
@@ -23,9 +25,9 @@ protected:
     }
     ~PlayerPickupsTest() override { pm_air.SetInteger(savedAir); }
 
-    // An item entity with those keys; GiveItem reads only its keys.
-    vxEntity* Item(const vxDict& keys) {
-        items.emplace_back(new vxEntity);
+    // An item with those keys; GiveItem reads only its keys.
+    vxItem* Item(const vxDict& keys) {
+        items.emplace_back(new vxItem);
         items.back()->spawnArgs = keys;
         return items.back().get();
     }
@@ -38,7 +40,7 @@ protected:
     }
 
     int savedAir;
-    std::vector<std::unique_ptr<vxEntity>> items;
+    std::vector<std::unique_ptr<vxItem>> items;
 };
 
 TEST_F(PlayerPickupsTest, ItemTable) {
@@ -102,8 +104,8 @@ TEST_F(PlayerPickupsTest, PickupLineComesFromTheItemWhenTheGiftsQueueNone) {
 }
 
 TEST_F(PlayerPickupsTest, WeaponItemsWithin500MsAreRefused) {
-    vxEntity* pistol = Item(Keys({{"inv_weapon", "weapon_pistol"}, {"inv_name", "Pistol"}}));
-    vxEntity* shotgun = Item(Keys({{"inv_weapon", "weapon_shotgun"}}));
+    vxItem* pistol = Item(Keys({{"inv_weapon", "weapon_pistol"}, {"inv_name", "Pistol"}}));
+    vxItem* shotgun = Item(Keys({{"inv_weapon", "weapon_shotgun"}}));
     EXPECT_TRUE(player->GiveItem(pistol));
     EXPECT_TRUE(inv().weaponBits & (1 << PISTOL));
     EXPECT_EQ(inv().nextWeaponPickupTime, game.time + 500);
