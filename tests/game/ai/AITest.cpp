@@ -11,11 +11,13 @@
 #include "core/lib/CmdArgs.h"
 #include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/ai/AASLocal.h"
 #include "game/ai/AI.h"
 #include "game/anim/AnimCache.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/support/AASGen.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ModelDefDoubles.h"
 
@@ -37,10 +39,10 @@ namespace {
 
 std::string MonsterObject(const char* name, const char* skip) {
     static const char* const VARS[] = {
-        "AI_TALK",         "AI_DAMAGE",           "AI_PAIN",          "AI_SPECIAL_DAMAGE",  "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",    "AI_ENEMY_DEAD",    "AI_MOVE_DONE",       "AI_ONGROUND",
-        "AI_ACTIVATED",    "AI_FORWARD",          "AI_JUMP",          "AI_BLOCKED",         "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",    "AI_OBSTACLE_IN_PATH", "AI_PUSHED",        "AI_INHIBIT_ATTACK",  "AI_INHIBIT_MOVE",
+        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
+        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
+        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
+        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
     };
     std::string text = std::string("object ") + name + " {\n";
     for (const char* var : VARS) {
@@ -184,9 +186,9 @@ TEST_F(AITest, NoMonstersRemovesItUnread) {
 TEST_F(AITest, SaveRestoreSaveGivesTheSameBytes) {
     for (const char* locked : {"0", "1"}) {
         vxAI* a = Monster(Keys({{"name", locked[0] == '0' ? "free" : "locked"},
-                               {"isXlocked", locked},
-                               {"fly_speed", "37"},
-                               {"noMove", "2"}}));
+                                {"isXlocked", locked},
+                                {"fly_speed", "37"},
+                                {"noMove", "2"}}));
         ASSERT_NE(a, nullptr);
         std::vector<char> first(16384);
         vxFile_Memory out("save", first.data(), static_cast<int>(first.size()));
@@ -221,6 +223,40 @@ TEST_F(AITest, SaveRestoreSaveGivesTheSameBytes) {
         b->ForgetRestoredLinks();
         delete b;
     }
+}
+
+TEST_F(AITest, TheNavigationOfUseAas) {
+    vxAASGenSpec spec = vxAASGenGrid(2, 1, 64, 48);
+    const vxBounds box = spec.settings.boundingBoxes[0];
+    spec.settings.maxStepHeight = 13.0f;
+    files.files["maps/test.aas48"] = vxAASGenText(*vxAASGenBuild(spec), 0);
+    vxAASLocal aas;
+    ASSERT_TRUE(aas.Init("maps/test.aas48", 0));
+    game.aasList.Append(&aas);
+    game.aasNames.Append("aas48");
+    char mins[64];
+    char maxs[64];
+    snprintf(mins, sizeof(mins), "%g %g %g", box[0].x, box[0].y, box[0].z);
+    snprintf(maxs, sizeof(maxs), "%g %g %g", box[1].x, box[1].y, box[1].z);
+
+    vxAI* fits = Monster(Keys({{"name", "fits"}, {"use_aas", "aas48"}, {"mins", mins}, {"maxs", maxs}}));
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->GetAAS(), &aas);
+    EXPECT_EQ(static_cast<vxPhysics_Monster*>(fits->PhysicsObject())->GetMaxStepHeight(), 13.0f);
+
+    game.printed.clear();
+    vxAI* other = Monster(Keys({{"name", "other"}, {"use_aas", "AAS48"}}));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetAAS(), nullptr) << "the name matches exactly";
+    EXPECT_NE(game.printed.find("WARNING: other has no AAS file\n"), std::string::npos) << game.printed;
+
+    snprintf(maxs, sizeof(maxs), "%g %g %g", box[1].x + 1.0f, box[1].y, box[1].z);
+    EXPECT_EQ(ErrorOf([&] {
+                  Monster(Keys({{"name", "big"}, {"use_aas", "aas48"}, {"mins", mins}, {"maxs", maxs}}));
+              }),
+              "big cannot use use_aas aas48\n");
+    game.aasList.Clear();
+    game.aasNames.Clear();
 }
 
 TEST_F(AITest, ListMonstersPrintsEachMonster) {
