@@ -183,7 +183,8 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"af_vehicle_6wheels", "vxAFEntity_VehicleSixWheels"},
                                                           {"func_securitycamera", "vxSecurityCamera"},
                                                           {"func_steampipe", "vxAFEntity_SteamPipe"},
-                                                          {"func_claw", "vxAFEntity_ClawFourFingers"}};
+                                                          {"func_claw", "vxAFEntity_ClawFourFingers"},
+                                                          {"monster_ai", "vxAI"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
@@ -503,7 +504,25 @@ const char* const keys[] = {"name",
                             "snd_fizzle",
                             "smoke_fuse",
                             "smoke_detonate",
-                            "detonate_on_death"};
+                            "detonate_on_death",
+                            "use_aas",
+                            "look_joint neck",
+                            "bone_focus",
+                            "bone_orientation",
+                            "bone_flytilt",
+                            "smokeParticleSystem",
+                            "smokeParticleSystem2",
+                            "noMove",
+                            "num_cinematics",
+                            "big_monster",
+                            "def_projectile",
+                            "npc_name",
+                            "talks",
+                            "turn_rate",
+                            "flashTime",
+                            "focus_align_time",
+                            "af_push_moveables",
+                            "disable_moving"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -584,7 +603,12 @@ const char* const values[] = {"",
                               "0 0 -600",
                               "1e-30",
                               "fuzz_bullet",
-                              "fuzz_grenade"};
+                              "fuzz_grenade",
+                              "smoke-origin",
+                              "-origin",
+                              "smoke-",
+                              "aas48",
+                              "monster_ai"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
