@@ -226,10 +226,10 @@ TEST_F(AITest, SaveRestoreSaveGivesTheSameBytes) {
 }
 
 TEST_F(AITest, TheNavigationOfUseAas) {
-    vxAASGenSpec spec = vxAASGenGrid(2, 1, 64, 48);
-    const vxBounds box = spec.settings.boundingBoxes[0];
-    spec.settings.maxStepHeight = 13.0f;
-    files.files["maps/test.aas48"] = vxAASGenText(*vxAASGenBuild(spec), 0);
+    auto layout = vxAASGenGrid(2, 1, 64, 48);
+    const vxBounds box = layout.settings.boundingBoxes[0];
+    layout.settings.maxStepHeight = 13.0f;
+    files.files["maps/test.aas48"] = vxAASGenText(*vxAASGenBuild(layout), 0);
     vxAASLocal aas;
     ASSERT_TRUE(aas.Init("maps/test.aas48", 0));
     game.aasList.Append(&aas);
