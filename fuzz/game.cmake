@@ -104,6 +104,7 @@ vx_add_fuzz(projectile_net SOURCES ProjectileNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # The projectile's and the debris' own save records read into a flying, an exploded projectile and
 # a piece of debris.
 vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
-# The monster's joint particles and the PDA's declarations are cast the same way.
+# The monster's joint particles, the PDA's and the pickups' declarations are cast the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/ai/AI.cpp ${PROJECT_SOURCE_DIR}/game/player/PlayerPda.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/PlayerPickups.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
