@@ -33,6 +33,13 @@ public:
     static bool ImpulseImmune(const vxAI& m) { return m.impulseImmune; }
     static int NumLookJoints(const vxAI& m) { return m.lookJoints.Num(); }
     static int FocusJoint(const vxAI& m) { return m.focusJoint; }
+    static void SetEnemy(vxAI& m, vxActor* enemy) { m.enemy = enemy; }
+    static void AddEmitter(vxAI& m, int time) {
+        vxParticleEmitter pe;
+        pe.time = time;
+        m.particles.Append(pe);
+    }
+    static int EmitterTime(const vxAI& m) { return m.particles[0].time; }
 };
 
 namespace {
@@ -257,6 +264,51 @@ TEST_F(AITest, TheNavigationOfUseAas) {
               "big cannot use use_aas aas48\n");
     game.aasList.Clear();
     game.aasNames.Clear();
+}
+
+TEST_F(AITest, ReactionToOthersByTeamRankAndFlags) {
+    vxAI* m = Monster(Keys({{"name", "boss"}, {"team", "1"}, {"rank", "2"}}));
+    ASSERT_NE(m, nullptr);
+    const struct {
+        const char* name;
+        const char* team;
+        const char* rank;
+        bool notarget;
+        bool hidden;
+        int reaction;
+    } cases[] = {
+        {"foe", "2", "0", false, false, ATTACK_ON_DAMAGE | ATTACK_ON_ACTIVATE | ATTACK_ON_SIGHT},
+        {"unseen", "2", "0", true, false, ATTACK_ON_DAMAGE | ATTACK_ON_ACTIVATE},
+        {"ghost", "2", "0", false, true, ATTACK_IGNORE},
+        {"grunt", "1", "1", false, false, ATTACK_ON_DAMAGE},
+        {"peer", "1", "2", false, false, ATTACK_IGNORE},
+    };
+    for (const auto& c : cases) {
+        vxAI* other = Monster(Keys({{"name", c.name}, {"team", c.team}, {"rank", c.rank}}));
+        ASSERT_NE(other, nullptr) << c.name;
+        other->entityFlags.notarget = c.notarget;
+        other->entityFlags.hidden = c.hidden;
+        EXPECT_EQ(m->ReactionTo(other), c.reaction) << c.name;
+    }
+    EXPECT_EQ(m->ReactionTo(nullptr), ATTACK_IGNORE);
+}
+
+TEST_F(AITest, DormancyStopsAndRestartsTheParticles) {
+    vxAI* m = Monster(vxDict());
+    ASSERT_NE(m, nullptr);
+    vxAI* foe = Monster(Keys({{"name", "foe"}, {"team", "2"}}));
+    ASSERT_NE(foe, nullptr);
+    vxAITestAccess::SetEnemy(*m, foe);
+    vxAITestAccess::AddEmitter(*m, 500);
+    m->EnemyNode().AddToEnd(foe->EnemyList());
+    m->DormantBegin();
+    EXPECT_EQ(vxAITestAccess::EmitterTime(*m), 0);
+    EXPECT_EQ(foe->EnemyList().Num(), 0) << "a dormant monster leaves its enemy's attackers";
+    game.time = 2500;
+    m->DormantEnd();
+    EXPECT_EQ(vxAITestAccess::EmitterTime(*m), 2500);
+    EXPECT_EQ(foe->EnemyList().Num(), 1);
+    m->EnemyNode().Remove();
 }
 
 TEST_F(AITest, ListMonstersPrintsEachMonster) {

@@ -49,13 +49,13 @@ TEST_F(CombatNodeTest, TheRegionOfTheKeys) {
         bool inView;
     } cases[] = {
         {vxVec3(128, 0, 50), true},
-        {vxVec3(63, 0, 50), false},    // nearer than "min"
-        {vxVec3(257, 0, 50), false},   // beyond "max"
-        {vxVec3(128, 0, -1), false},   // below the band
-        {vxVec3(128, 0, 100), false},  // at its top: not below it
-        {vxVec3(-128, 0, 50), false},  // behind
-        {vxVec3(200 * c60 + 1, 200 * s60, 50), true},     // just inside the left edge of the cone
-        {vxVec3(200 * c60 - 1, -200 * s60, 50), false},   // just outside its right edge
+        {vxVec3(63, 0, 50), false},                      // nearer than "min"
+        {vxVec3(257, 0, 50), false},                     // beyond "max"
+        {vxVec3(128, 0, -1), false},                     // below the band
+        {vxVec3(128, 0, 100), false},                    // at its top: not below it
+        {vxVec3(-128, 0, 50), false},                    // behind
+        {vxVec3(200 * c60 + 1, 200 * s60, 50), true},    // just inside the left edge of the cone
+        {vxVec3(200 * c60 - 1, -200 * s60, 50), false},  // just outside its right edge
         {vxVec3(200 * c60 + 1, -200 * s60, 50), true},
     };
     for (const auto& c : cases) {
@@ -90,8 +90,13 @@ TEST_F(CombatNodeTest, UseOnceAndActivate) {
 }
 
 TEST_F(CombatNodeTest, SaveRestoreSaveGivesTheSameBytes) {
-    vxCombatNode* a = Node(Keys({{"min", "8"}, {"max", "90"}, {"height", "40"}, {"fov", "70"}, {"start_off", "1"},
-                                 {"angle", "45"}, {"offset", "1 2 3"}}));
+    vxCombatNode* a = Node(Keys({{"min", "8"},
+                                 {"max", "90"},
+                                 {"height", "40"},
+                                 {"fov", "70"},
+                                 {"start_off", "1"},
+                                 {"angle", "45"},
+                                 {"offset", "1 2 3"}}));
     ASSERT_NE(a, nullptr);
     std::vector<char> first(1024);
     vxFile_Memory out("save", first.data(), static_cast<int>(first.size()));
