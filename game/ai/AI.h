@@ -115,6 +115,35 @@ struct vxMoveState {
     int anim;
 };
 
+// The stop events of a move prediction, and the one that ended it.
+enum {
+    STOP_BLOCKED = 1,
+    STOP_LEDGE_AREA = 2,
+    STOP_OBSTACLE_AREA = 4,
+};
+
+struct vxMovePrediction {
+    vxVec3 endPos;
+    vxVec3 endVelocity;
+    vxVec3 endNormal;  // of the last surface touched
+    int endTime;       // ms
+    int endEvent;      // 0 or one stop event
+    const vxEntity* blockingEntity;
+};
+
+// One step of a move prediction.
+struct vxPredictedMoveTrace {
+    float fraction;
+    vxVec3 endPos;
+    vxVec3 normal;
+    const vxEntity* blockingEntity;
+};
+
+// Traces the entity's clip model from start to end, through the navigation's areas when there is
+// one; true when it filled the prediction with a stop event.
+bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
+
 struct vxParticleEmitter {
     const vxDeclParticle* particle = nullptr;
     int time = 0;  // 0 = stopped
@@ -168,6 +197,11 @@ public:
     // The linked variable, null while unlinked.
     int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
     float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
+
+    // Walks or slides the entity from start with the velocity for the total time in frames of
+    // frameTime ms; true when one of the stop events ended it.
+    static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
+                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction);
 
     // "listMonsters"
     static void ListMonsters_f(const vxCmdArgs& args);
