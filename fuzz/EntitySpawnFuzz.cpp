@@ -194,7 +194,8 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"item_videocd", "vxVideoCDItem"},
                                                           {"item_pda", "vxPDAItem"},
                                                           {"item_remover", "vxItemRemover"},
-                                                          {"item_objective_complete", "vxObjectiveComplete"}};
+                                                          {"item_objective_complete", "vxObjectiveComplete"},
+                                                          {"monster_ai", "vxAI"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
@@ -560,7 +561,25 @@ const char* const keys[] = {"name",
                             "fxActionDelay",
                             "effect_lapse",
                             "forceChangeXpos",
-                            "totalForce"};
+                            "totalForce",
+                            "use_aas",
+                            "look_joint neck",
+                            "bone_focus",
+                            "bone_orientation",
+                            "bone_flytilt",
+                            "smokeParticleSystem",
+                            "smokeParticleSystem2",
+                            "noMove",
+                            "num_cinematics",
+                            "big_monster",
+                            "def_projectile",
+                            "npc_name",
+                            "talks",
+                            "turn_rate",
+                            "flashTime",
+                            "focus_align_time",
+                            "af_push_moveables",
+                            "disable_moving"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -644,7 +663,12 @@ const char* const values[] = {"",
                               "fuzz_grenade",
                               "fx/fuzz",
                               "func_fx",
-                              "func_teleporter"};
+                              "func_teleporter",
+                              "smoke-origin",
+                              "-origin",
+                              "smoke-",
+                              "aas48",
+                              "monster_ai"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {

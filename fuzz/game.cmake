@@ -111,3 +111,5 @@ vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT
 # PDA) reach the PDA declarations' type records.
 target_sources(entity_spawn_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/framework/decls/DeclFX.cpp
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp)
+# The monster's joint particles are cast the same way.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/ai/AI.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

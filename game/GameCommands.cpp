@@ -16,6 +16,7 @@
 #include "game/TypeInfo.h"
 #include "game/ViewNotes.h"
 #include "game/ai/AAS.h"
+#include "game/ai/AI.h"
 #include "game/anim/Anim.h"
 #include "game/anim/AnimCache.h"
 #include "game/anim/TestModel.h"
@@ -269,6 +270,7 @@ void vxGameCommands::Register() {
     cmdSystem->AddCommand("listThreads", ListThreads, cheat, "lists script threads");
     cmdSystem->AddCommand("listEntities", ListEntities_f, cheat, "lists game entities");
     cmdSystem->AddCommand("listActiveEntities", ListActiveEntities_f, cheat, "lists active game entities");
+    cmdSystem->AddCommand("listMonsters", vxAI::ListMonsters_f, cheat, "lists monsters");
     cmdSystem->AddCommand("listSpawnArgs", ListSpawnArgs_f, cheat, "list the spawn args of an entity",
                           vxGameLocal::ArgCompletion_EntityName);
     cmdSystem->AddCommand("say", vxMultiplayerGame::Say_f, CMDF_GAME, "text chat");

@@ -13,6 +13,7 @@
 #include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
+#include "game/ai/CombatNode.h"
 #include "game/entities/Entity.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/SmokeParticles.h"
@@ -476,5 +477,8 @@ void vxGameLocal::RunDebugInfo() {
     }
     if (ai_showPaths.GetBool()) {
         vxPathCorner::DrawDebugInfo();
+    }
+    if (ai_showCombatNodes.GetBool()) {
+        vxCombatNode::DrawDebugInfo();
     }
 }

@@ -1,27 +1,339 @@
-// vxAI, the monster and bot AI. A stand-in until the AI arrives: only the trajectory prediction
-// the map entities throw with and the monster test of the projectiles. The AI sets the pointer to its own prediction;
-// until then the direction aims straight at the point.
+// vxAI, the script-driven monster: its fields, spawn keys, script links, navigation choice,
+// save-game record and dormancy. The think, move, enemy and attack code fills in the operations
+// declared here; until then they answer as for a monster that has not moved, attacked or seen
+// anyone.
 #ifndef VX_GAME_AI_AI_H
 #define VX_GAME_AI_AI_H
 
-class vxClipModel;
-class vxEntity;
-class vxPlayer;
-class vxVec3;
+#include "core/lib/List.h"
+#include "core/lib/Str.h"
+#include "core/math/Angles.h"
+#include "core/math/Vector.h"
+#include "game/actors/Actor.h"
+#include "game/physics/Physics_Monster.h"
+#include "renderer/RenderWorld.h"
 
-class vxAI {
+class vxAAS;
+class vxClipModel;
+class vxCmdArgs;
+class vxDeclParticle;
+class vxPlayer;
+class vxSoundShader;
+
+enum vxMoveType { MOVETYPE_DEAD, MOVETYPE_ANIM, MOVETYPE_SLIDE, MOVETYPE_FLY, MOVETYPE_STATIC, NUM_MOVETYPES };
+
+enum vxMoveCommand {
+    MOVE_NONE,
+    MOVE_FACE_ENEMY,
+    MOVE_FACE_ENTITY,
+    MOVE_TO_ENEMY,
+    MOVE_TO_ENEMYHEIGHT,
+    MOVE_TO_ENTITY,
+    MOVE_OUT_OF_RANGE,
+    MOVE_TO_ATTACK_POSITION,
+    MOVE_TO_COVER,
+    MOVE_TO_POSITION,
+    MOVE_TO_POSITION_DIRECT,
+    MOVE_SLIDE_TO_POSITION,
+    MOVE_WANDER,
+    NUM_MOVE_COMMANDS
+};
+
+// Names of the move commands, indexed by the command.
+extern const char* const moveCommandString[NUM_MOVE_COMMANDS];
+
+enum vxMoveStatus {
+    MOVE_STATUS_DONE,
+    MOVE_STATUS_MOVING,
+    MOVE_STATUS_WAITING,
+    MOVE_STATUS_DEST_NOT_FOUND,
+    MOVE_STATUS_DEST_UNREACHABLE,
+    MOVE_STATUS_BLOCKED_BY_WALL,
+    MOVE_STATUS_BLOCKED_BY_OBSTACLE,
+    MOVE_STATUS_BLOCKED_BY_ENEMY,
+    MOVE_STATUS_BLOCKED_BY_MONSTER
+};
+
+enum vxTalkState { TALK_NEVER, TALK_DEAD, TALK_OK, TALK_BUSY, NUM_TALK_STATES };
+
+enum vxAttackReaction {
+    ATTACK_IGNORE = 0,
+    ATTACK_ON_DAMAGE = 1,
+    ATTACK_ON_ACTIVATE = 2,
+    ATTACK_ON_SIGHT = 4,
+};
+
+// The script variables the monster shares with its script object, in link order.
+enum vxAIScriptVar {
+    AI_VAR_TALK,
+    AI_VAR_DAMAGE,
+    AI_VAR_PAIN,
+    AI_VAR_SPECIAL_DAMAGE,  // the one float
+    AI_VAR_DEAD,
+    AI_VAR_ENEMY_VISIBLE,
+    AI_VAR_ENEMY_IN_FOV,
+    AI_VAR_ENEMY_DEAD,
+    AI_VAR_MOVE_DONE,
+    AI_VAR_ONGROUND,
+    AI_VAR_ACTIVATED,
+    AI_VAR_FORWARD,
+    AI_VAR_JUMP,
+    AI_VAR_BLOCKED,
+    AI_VAR_DEST_UNREACHABLE,
+    AI_VAR_HIT_ENEMY,
+    AI_VAR_OBSTACLE_IN_PATH,
+    AI_VAR_PUSHED,
+    AI_VAR_INHIBIT_ATTACK,
+    AI_VAR_INHIBIT_MOVE,
+    NUM_AI_SCRIPT_VARS
+};
+
+// The current move, copied whole between the move and the saved move.
+struct vxMoveState {
+    vxMoveState();
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+
+    int moveType;
+    int moveCommand;
+    int moveStatus;
+    vxVec3 moveDest;
+    vxVec3 moveDir;  // wander direction or slide velocity
+    vxEntityPtr<vxEntity> goalEntity;
+    vxVec3 goalEntityOrigin;
+    int toAreaNum;
+    int startTime;
+    int duration;
+    float speed;
+    float range;
+    float wanderYaw;
+    int nextWanderTime;
+    int blockTime;  // no new path is searched before
+    vxEntityPtr<vxEntity> obstacle;
+    vxVec3 lastMoveOrigin;
+    int lastMoveTime;
+    int anim;
+};
+
+// The stop events of a move prediction, and the one that ended it.
+enum {
+    STOP_BLOCKED = 1,
+    STOP_LEDGE_AREA = 2,
+    STOP_OBSTACLE_AREA = 4,
+};
+
+struct vxMovePrediction {
+    vxVec3 endPos;
+    vxVec3 endVelocity;
+    vxVec3 endNormal;  // of the last surface touched
+    int endTime;       // ms
+    int endEvent;      // 0 or one stop event
+    const vxEntity* blockingEntity;
+};
+
+// One step of a move prediction.
+struct vxPredictedMoveTrace {
+    float fraction;
+    vxVec3 endPos;
+    vxVec3 normal;
+    const vxEntity* blockingEntity;
+};
+
+// Traces the entity's clip model from start to end, through the navigation's areas when there is
+// one; true when it filled the prediction with a stop event.
+bool TracePredictedMove(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& end, int stopEvent,
+                        vxPredictedMoveTrace& trace, vxMovePrediction& prediction);
+
+struct vxParticleEmitter {
+    const vxDeclParticle* particle = nullptr;
+    int time = 0;  // 0 = stopped
+    int joint = -1;
+};
+
+class vxAI : public vxActor {
 public:
+    CLASS_PROTOTYPE(vxAI);
+
+    vxAI();
+    ~vxAI() override;
+
+    void Spawn();
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
+    void ForgetRestoredLinks() override;
+
+    void DormantBegin() override;
+    void DormantEnd() override;
+
+    // Links the 20 script variables; a missing one is the game error that ends the map.
+    void LinkScriptVariables();
+    // The navigation of "use_aas"; null with a warning without one.
+    void SetAAS();
+    void InitMuzzleFlash();
+    // Emitters for every key of the prefix, "particle-joint" or one name for both.
+    void SpawnParticles(const char* keyPrefix);
+    const vxDeclParticle* SpawnParticlesOnJoint(vxParticleEmitter& pe, const char* particleName, const char* jointName);
+    // The vxAttackReaction bits towards the entity.
+    int ReactionTo(const vxEntity* ent) const;
+    // Ends the current move with the status.
+    void StopMove(int status);
+    bool MoveDone() const { return move.moveCommand == MOVE_NONE; }
+
+    // The operations the think, attack and chatter code fill in.
+    virtual vxVec3 GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore);
+    virtual void SetChatSound() {}
+    virtual void PlayChatter() {}
+    virtual void InitMissileLaunchOffsets() {}
+    virtual void UpdateEnemyPosition() {}
+    virtual void CreateProjectileClipModel() const {}
+    virtual void TriggerMuzzleFlash() {}
+    virtual void UpdateMuzzleFlash() {}
+
+    vxAAS* GetAAS() const { return aas; }
+    vxEntity* GetEnemy() const { return enemy.GetEntity(); }
+    const vxMoveState& Move() const { return move; }
+    bool AllowMove() const { return allowMove; }
+    int TalkState() const { return talkState; }
+    // The linked variable, null while unlinked.
+    int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
+    float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
+
+    // Walks or slides the entity from start with the velocity for the total time in frames of
+    // frameTime ms; true when one of the stop events ended it.
+    static bool PredictPath(const vxEntity* ent, const vxAAS* aas, const vxVec3& start, const vxVec3& velocity,
+                            int totalTime, int frameTime, int stopEvent, vxMovePrediction& prediction);
+
+    // "listMonsters"
+    static void ListMonsters_f(const vxCmdArgs& args);
+
     // The launch direction (unit length) that brings a projectile of that speed under that
     // gravity from start to the target point, tested with traces of the clip model; the test
     // is drawn with drawTrajectory.
     static vxVec3 (*PredictTrajectory)(const vxVec3& start, const vxVec3& target, float speed, const vxVec3& gravity,
                                        const vxClipModel* clip, int clipMask, float maxHeight, const vxEntity* ignore,
                                        const vxEntity* targetEntity, bool drawTrajectory);
-    // The character starts talking to the player; null until the AI answers.
+    // The character starts talking to the player; null until the talk code answers.
     static void (*TalkTo)(vxEntity* character, vxPlayer* player);
     // Whether the entity is a monster: a projectile it fires obeys its "friendly_fire", and what
-    // it hits its "ai_cant_damage". Until the AI arrives, an entity of a class named "vxAI".
+    // it hits its "ai_cant_damage".
     static bool (*IsMonster)(const vxEntity* ent);
+
+protected:
+    friend class vxAITestAccess;
+
+    // Sets a linked boolean; skipped while unlinked.
+    void SetScriptBool(int var, bool value) {
+        if (int* v = ScriptBool(var)) {
+            *v = value ? 1 : 0;
+        }
+    }
+    void SetUpMonsterPhysics();
+    // A joint of the animator; a miss warns with the format and stays -1.
+    int JointOrWarn(vxAnimator* anim, const char* jointName, const char* warning);
+    // "gravityDir" times "g_gravity".
+    vxVec3 SpawnGravity() const;
+    // A saved count, refused when its records cannot fit in the bytes left.
+    int ReadCount(vxRestoreGame* savefile, int bytesPerItem) const;
+
+    int fireMode;
+    bool impulseImmune;
+    bool movingDisabled;
+    float xLockGap;
+    vxAAS* aas;
+    int travelFlags;
+    vxMoveState move;
+    vxMoveState savedMove;
+    float kickForce;
+    bool ignoreObstacles;
+    float blockedRadius;
+    int blockedMoveTime;
+    int blockedAttackTime;
+    float idealYaw;
+    float currentYaw;
+    float turnRate;
+    float turnVelocity;
+    float animTurnStartYaw;
+    float animTurnAmount;
+    float animTurnAngles;
+    vxPhysics_Monster monsterPhysics;
+    int flyTiltJoint;
+    float flySpeed;
+    float flyBobStrength;
+    float flyBobHorz;
+    float flyBobVert;
+    int flyOffset;
+    float flySeekScale;
+    float flyRollScale;
+    float flyRollMax;
+    float flyRoll;
+    float flyPitchScale;
+    float flyPitchMax;
+    float flyPitch;
+    bool allowMove;
+    bool allowHiddenMovement;
+    bool disableGravity;
+    bool afPushMoveables;
+    bool hitCheckResult;
+    int hitCheckTime;
+    int lastAttackTime;
+    float meleeRange;
+    float projectileHeightToDistanceRatio;
+    vxList<vxVec3> missileLaunchOffsets;
+    const vxDict* projectileDef;
+    vxClipModel* projectileClipModel;  // owned
+    float projectileRadius;
+    float projectileSpeed;
+    vxVec3 projectileVelocity;
+    vxVec3 projectileGravity;
+    vxEntityPtr<vxEntity> projectile;
+    vxStr attackName;
+    const vxSoundShader* chatterSound;
+    int chatterMin;
+    int chatterMax;
+    int nextChatterTime;
+    int talkState;
+    vxEntityPtr<vxEntity> talkTarget;
+    int numCinematics;
+    int currentCinematic;
+    bool allowJointMod;
+    vxEntityPtr<vxEntity> focusEntity;
+    vxVec3 focusPosition;
+    int focusTime;
+    int headAlignTime;
+    int headAlignForceTime;
+    vxAngles eyeAngles;
+    vxAngles lookAngles;
+    vxAngles lookTargetAngles;
+    vxAngles lookMin;
+    vxAngles lookMax;
+    vxList<int> lookJoints;
+    vxList<vxAngles> lookJointAngles;
+    float eyeVerticalOffset;
+    float eyeHorizontalOffset;
+    float eyeFocusRate;
+    float headFocusRate;
+    int focusAlignTime;
+    float shrivelRate;
+    int shrivelStart;
+    bool restartParticles;
+    bool useBoneAxis;
+    vxList<vxParticleEmitter> particles;
+    renderLight_t muzzleFlashLight;
+    int muzzleFlashHandle;
+    int flashJoint;
+    int muzzleFlashEnd;
+    int flashTime;
+    vxAngles eyeTurnMin;
+    vxAngles eyeTurnMax;
+    int focusJoint;
+    int orientationJoint;
+    vxEntityPtr<vxActor> enemy;
+    vxVec3 lastVisibleEnemyPos;
+    vxVec3 lastVisibleEnemyEyeOffset;
+    vxVec3 lastVisibleReachableEnemyPos;
+    vxVec3 lastReachableEnemyPos;
+    bool wakeOnFlashlight;
+    unsigned char* scriptVars[NUM_AI_SCRIPT_VARS];
 };
 
 #endif

@@ -42,6 +42,7 @@ const Row tableRows[] = {
     {"listThreads", C, "lists script threads", nullptr},
     {"listEntities", C, "lists game entities", nullptr},
     {"listActiveEntities", C, "lists active game entities", nullptr},
+    {"listMonsters", C, "lists monsters", nullptr},
     {"listSpawnArgs", C, "list the spawn args of an entity", vxGameLocal::ArgCompletion_EntityName},
     {"say", G, "text chat", nullptr},
     {"sayTeam", G, "team text chat", nullptr},

@@ -440,7 +440,7 @@ const vxEventCallback vxReactingEntity::eventCallbacks[] = {EVENT(EV_Touch, vxRe
     EV_Activate, vxReactingEntity::Event_Activate){nullptr, {nullptr, 0}}};
 
 TEST_F(WeaponEffectsTest, WhatTheFlashlightFindsReacts) {
-    // The trigger stand-in derives from the game's trigger: a second record of the same name
+    // The stand-ins derive from the game's trigger and monster: a second record of the same name
     // would leave the lookup by name to the order of the class table.
     const struct {
         const char* classname;
@@ -448,7 +448,7 @@ TEST_F(WeaponEffectsTest, WhatTheFlashlightFindsReacts) {
         std::vector<std::string> reactions;
     } cases[] = {
         {"vxReactingTrigger", "vxTrigger", {"signal 0", "touch player1", "signal 0", "touch player1"}},
-        {"vxAI", "vxEntity", {"activate player1", "activate player1"}},
+        {"vxReactingMonster", "vxAI", {"activate player1", "activate player1"}},
         {"vxOtherEntity", "vxEntity", {}},
     };
     for (const auto& c : cases) {
