@@ -104,3 +104,7 @@ vx_add_fuzz(projectile_net SOURCES ProjectileNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SO
 # The projectile's and the debris' own save records read into a flying, an exploded projectile and
 # a piece of debris.
 vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# A player's entity and state snapshots read by a client, fresh and stale, its own or another's.
+vx_add_fuzz(player_snapshot SOURCES PlayerSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# A player's network events with arbitrary numbers and payloads, on a client and on the server.
+vx_add_fuzz(player_event SOURCES PlayerEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
