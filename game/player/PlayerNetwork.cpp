@@ -96,20 +96,20 @@ bool vxPlayer::ApplyUserInfo(bool canModify) {
     bool modified = false;
     vxMultiplayerGame& mp = gameLocal->mpGame;
 
-    const bool wantSpec = UserInfoIs(userInfo, "ui_spectate", "Spectate");
+    const bool asksToSpectate = UserInfoIs(userInfo, "ui_spectate", "Spectate");
     if (gameLocal->serverInfo.GetBool("si_spectators", "0")) {
-        if (canModify && mp.state == SUDDENDEATH && !wantSpec && wantSpectate) {
+        if (canModify && mp.state == SUDDENDEATH && !asksToSpectate && wantSpectate) {
             // A spectator cannot join during sudden death.
             userInfo->Set("ui_spectate", "Spectate");
             modified = true;
         } else {
-            if (!wantSpec && wantSpectate) {
+            if (!asksToSpectate && wantSpectate) {
                 forceRespawn = true;
             }
-            wantSpectate = wantSpec;
+            wantSpectate = asksToSpectate;
         }
     } else {
-        if (canModify && wantSpec) {
+        if (canModify && asksToSpectate) {
             userInfo->Set("ui_spectate", "Play");
             modified = true;
         } else if (spectating) {
@@ -187,8 +187,7 @@ bool vxPlayer::BalanceTeam() {
     if (team == smaller) {
         return false;
     }
-    gameLocal->DeveloperPrint("team balance: forcing player %d to %s team\n", entityNumber,
-                              smaller ? "blue" : "red");
+    gameLocal->DeveloperPrint("team balance: forcing player %d to %s team\n", entityNumber, smaller ? "blue" : "red");
     SetTeamNumber(smaller);
     if (vxDict* userInfo = MutableUserInfo()) {
         userInfo->Set("ui_team", smaller ? "Blue" : "Red");

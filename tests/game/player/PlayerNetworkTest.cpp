@@ -352,8 +352,8 @@ TEST_F(PlayerNetworkSpawnedTest, TeamsSkinsAndColourBars) {
         const char* skin;
         int index;
     } cases[] = {
-        {"skins/red_and_blue", 1}, {"skins/Red", 0},      {"skins/green", 2},
-        {"skins/blue", 3},         {"skins/yellow", 4},   {"", 0},
+        {"skins/red_and_blue", 1}, {"skins/Red", 0},    {"skins/green", 2},
+        {"skins/blue", 3},         {"skins/yellow", 4}, {"", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.skin);
