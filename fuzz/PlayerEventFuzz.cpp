@@ -1,15 +1,18 @@
 // libFuzzer target for the player's network events: the input is a run of records (a kind byte,
 // a length byte, the bytes: event number, time and payload capped at the 128 bytes an event
-// carries) delivered to one player, as a client from the server or as the server from a client.
+// carries) delivered to one player as a client from the server. (The server's direction performs
+// impulses, which reach the world: it waits for a harness with a collision world.)
 // The kind byte's upper bits choose whether the player spectates and whether it is the local
 // client's. A crash, a hang, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
 #include "fuzz/EntityFuzzSupport.h"
 #include "game/network/NetEventQueue.h"
+#include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 
 namespace {
@@ -49,10 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPlayer* player = new vxPlayer;
     player->entityNumber = 1;
     player->health = 100;
+    // A spawned player moves on its own physics.
+    player->physics.SetSelf(player);
+    vxTraceModel box;
+    box.SetupBox(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
+    player->physics.SetClipModel(new vxClipModel(box), 1.0f);
+    player->ReplacePhysicsObject(&player->physics);
 
     size_t pos = 0;
     while (pos + 2 <= size) {
-        const bool onServer = (data[pos] & 1) != 0;
+        const bool onServer = false;
         fuzzGame.isClient = !onServer;
         fuzzGame.isServer = onServer;
         fuzzGame.localClientNum = (data[pos] & 0x40) ? 1 : 0;
@@ -68,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         pos += length;
     }
+    player->ReplacePhysicsObject(nullptr);
     delete player;
     vxEvent::ClearEventList();
     return 0;

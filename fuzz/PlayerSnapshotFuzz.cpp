@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
 #include "fuzz/EntityFuzzSupport.h"
 #include "game/network/NetEventQueue.h"
+#include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
 
 namespace {
@@ -57,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vxPlayer* player = new vxPlayer;
     player->entityNumber = 1;
     player->health = 100;
+    // A spawned player moves on its own physics.
+    player->physics.SetSelf(player);
+    vxTraceModel box;
+    box.SetupBox(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 74)));
+    player->physics.SetClipModel(new vxClipModel(box), 1.0f);
+    player->ReplacePhysicsObject(&player->physics);
 
     size_t pos = 0;
     while (pos + 2 <= size) {
@@ -74,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         pos += length;
     }
+    player->ReplacePhysicsObject(nullptr);
     delete player;
     vxEvent::ClearEventList();
     return 0;

@@ -486,7 +486,7 @@ void vxPlayer::ApplySnapshotHealth(int oldHealth, bool stale) {
 }
 
 void vxPlayer::ApplySnapshotDamageFeedback(int damage) {
-    const vxDecl* decl = lastDamageDef >= 0 && lastDamageDef < declManager->GetNumDecls(DECL_ENTITYDEF)
+    const vxDecl* decl = declManager && lastDamageDef >= 0 && lastDamageDef < declManager->GetNumDecls(DECL_ENTITYDEF)
                              ? declManager->DeclByIndex(DECL_ENTITYDEF, lastDamageDef, false)
                              : nullptr;
     const vxDeclEntityDef* def = static_cast<const vxDeclEntityDef*>(decl);
