@@ -49,7 +49,7 @@ const vxDict* vxGameLocal::StoreClientUserInfo(int clientNum, const vxDict& user
     clientUserInfo[clientNum] = userInfo;
     bool changed = canModify && MakeNameUnique(*this, clientNum, clientUserInfo[clientNum]);
     if (vxPlayer* player = PlayerOfSlot(*this, clientNum)) {
-        player->ApplyUserInfo();
+        changed |= player->ApplyUserInfo(canModify);
     }
     if (!client) {
         mpGame.EnterGame(clientNum);

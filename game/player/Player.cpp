@@ -295,14 +295,6 @@ void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* 
     vxActor::Teleport(origin, angles, destination);
 }
 void vxPlayer::ClientThink() { vxActor::ClientThink(); }
-void vxPlayer::WriteToSnapshot(vxBitMsgDelta& msg) const { vxActor::WriteToSnapshot(msg); }
-void vxPlayer::ReadFromSnapshot(vxBitMsgDelta& msg) { vxActor::ReadFromSnapshot(msg); }
-bool vxPlayer::ServerReceiveEvent(int event, int time, const vxBitMsg& msg) {
-    return vxActor::ServerReceiveEvent(event, time, msg);
-}
-bool vxPlayer::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
-    return vxActor::ClientReceiveEvent(event, time, msg);
-}
 void vxPlayer::SetUpScriptObject() {
     vxActor::SetUpScriptObject();
     // A new script object type has new storage: the linked variables must point into it.
@@ -454,14 +446,7 @@ void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = proj
 void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
-void vxPlayer::ApplyUserInfo() {
-    // Until the player's network work, the user information only says whether the gun shows.
-    const vxDict* userInfo = UserInfo();
-    showWeaponModel = userInfo ? userInfo->GetBool("ui_showGun", "0") : false;
-}
-bool vxPlayer::BalanceTeam() { return false; }
 
-int vxPlayer::HeadIconStatus() const { return 0; }
 void vxPlayer::JointTransformByName(const char*, const char*) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
 void vxPlayer::ReapplyPowerUps() { inventory.powerUpBits = 0; }
@@ -470,7 +455,6 @@ void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}
 void vxPlayer::FadeScreenToClear(const vxVec4&, int) {}
 
-void vxPlayer::SetSpectating(bool spectate) { spectating = spectate; }
 bool vxPlayer::SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps) {
     vxDict args;
     args.Set("classname", itemClass);
@@ -481,12 +465,3 @@ bool vxPlayer::SpawnItemInFront(const char* itemClass, int distanceSteps, int he
     args.Set("spin", "1");
     return gameLocal->SpawnEntityFromDict(args);
 }
-void vxPlayer::Spectate(bool spectate) { spectating = spectate; }
-
-const vxDict* vxPlayer::UserInfo() const {
-    const int clientNum = entityNumber;
-    return clientNum >= 0 && clientNum < MAX_CLIENTS ? &gameLocal->clientUserInfo[clientNum] : nullptr;
-}
-
-void vxPlayer::WriteStateToSnapshot(vxBitMsgDelta&) const {}
-void vxPlayer::ReadStateFromSnapshot(const vxBitMsgDelta&) {}

@@ -119,8 +119,7 @@ public:
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
 
-    // The three operations the player adds.
-    virtual bool CheckClientPrediction() { return false; }
+    // The three operations the player adds; the lag check is in the multiplayer block below.
     virtual void UpdateHeadIcon() {}
     virtual void HideHeadIcon();
 
@@ -212,22 +211,14 @@ public:
     // Called by the game's rules; their behaviour comes with the multiplayer, network,
     // pickup, PDA and view work.
     void AlignViewAnglesOffset(const vxAngles& angles);
-    void ApplyUserInfo();
-    bool BalanceTeam();
     void GivePDA(const char* pdaName, vxDict* item);
     bool GivePowerUp(int powerup, int time);
     void GiveVideo(const char* videoName, vxDict* item);
-    int HeadIconStatus() const;
     void JointTransformByName(const char* fxName, const char* jointName);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
     void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
-    void SetSpectating(bool spectate);
     bool SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps);
-    void Spectate(bool spectate);
-    const vxDict* UserInfo() const;
-    void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
-    void ReadStateFromSnapshot(const vxBitMsgDelta& msg);
     const vxDict* FindInventoryItem(const char* name) const;
     void RemoveInventoryItem(const vxDict* item);
     void GiveEmail(const char* emailName);
@@ -267,6 +258,45 @@ public:
     // Ends the external view; nothing to end until the player has one.
     void Event_ExitTeleporter() {}
 
+    // Multiplayer and the network (PlayerNetwork.cpp).
+    // The player's entity events, numbered after the entity's own; 2 from the server is the
+    // animated entity's.
+    enum {
+        EVENT_IMPULSE = vxEntity::EVENT_MAXEVENTS,
+        EVENT_EXIT_TELEPORTER,
+        EVENT_ABORT_TELEPORTER,
+        EVENT_POWERUP,
+        EVENT_SPECTATE,
+        EVENT_PICKUPNAME,
+        EVENT_MAXEVENTS
+    };
+    // The client's user information; null outside the client slots.
+    const vxDict* UserInfo() const;
+    // True when the dictionary was changed and must be sent again.
+    bool ApplyUserInfo(bool canModify);
+    void UpdateSkinSetup(bool restart);
+    // The first of "red", "green", "blue", "yellow" in the name, 1-4; 0 for none.
+    static int ColorBarIndexForSkin(const char* skinName);
+    bool BalanceTeam();
+    void Spectate(bool spectate);
+    void SetSpectating(bool spectate);
+    void UpdateSpectating();
+    void SpectateFreeFly(bool force);
+    // The next client from start that plays; start when it comes round again.
+    int NextSpectatedClient(int start) const;
+    virtual bool CheckClientPrediction();
+    int HeadIconStatus() const;
+    void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
+    void ReadStateFromSnapshot(vxBitMsgDelta& msg);
+
+private:
+    vxDict* MutableUserInfo();
+    void SetTeamNumber(int newTeam);
+    void ApplySnapshotWeapon(int spawnId);
+    void ApplySnapshotHealth(int oldHealth, bool stale);
+    void ApplySnapshotDamageFeedback(int damage);
+
+public:
     // Damage and death (PlayerDamage.cpp) and the HUD's keys, windows and events (PlayerHud.cpp).
     // The hit's cost after skill, scales, god mode, armour and team rules; sets only the
     // damage copies of the spawn keys and runs the attacker's feedback.
@@ -708,7 +738,6 @@ private:
     float WeaponZoomFov() const;
     void WeaponPushVelocity(const vxVec3& velocity);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
-    void UpdateSpectating();
     void MultiplayerImpulse(int impulse);
     // View and camera.
     void UpdateAASLocation();

@@ -8,7 +8,6 @@
 
 namespace {
 
-const int EVENT_IMPULSE = vxEntity::EVENT_MAXEVENTS;
 const int IMPULSE_BITS = 6;
 const int SOUND_CHANNEL_ITEM = 7;
 

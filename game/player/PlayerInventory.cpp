@@ -24,8 +24,6 @@
 
 namespace {
 
-// The player's pickup-name network event.
-const int EVENT_PICKUPNAME = 7;
 // No second "newWeapon" HUD event within this time of the last.
 const int NEW_WEAPON_HUD_INTERVAL = 1000;
 
@@ -412,7 +410,7 @@ void vxPlayerInventory::AddPickupNotice(const char* name, const char* icon, vxPl
         vxBitMsg msg;
         msg.Init(buffer, sizeof(buffer));
         msg.WriteString(name, MAX_EVENT_PARAM_SIZE);
-        owner->ServerSendEvent(EVENT_PICKUPNAME, &msg, false, -1);
+        owner->ServerSendEvent(vxPlayer::EVENT_PICKUPNAME, &msg, false, -1);
     }
 }
 

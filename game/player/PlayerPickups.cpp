@@ -16,7 +16,6 @@
 
 namespace {
 
-const int EVENT_POWERUP = 5;
 const int SOUND_CHANNEL_ANY = 0;
 const int SOUND_CHANNEL_ITEM = 7;
 const int SOUND_CHANNEL_POWERUP = 10;

@@ -114,7 +114,7 @@ void vxPlayer::Spawn() {
     animator.SetOriginOffsetFlag(true);
 
     if (gameLocal->isClient || entityNumber == gameLocal->localClientNum) {
-        ApplyUserInfo();
+        ApplyUserInfo(false);
     }
 
     CreateHitClipModel();

@@ -585,7 +585,6 @@ void vxPlayer::UpdateKick() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::UpdateSpectating() {}
 void vxPlayer::MultiplayerImpulse(int) {}
 void vxPlayer::UpdateAASLocation() {}
 void vxPlayer::CalculateModelView() { GetViewPosition(firstPersonViewOrigin, firstPersonViewAxis); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lib/CmdArgs.h"
+#include "framework/decls/DeclManager.h"
 #include "tests/game/mp/MultiplayerTestSupport.h"
 
 namespace {
@@ -39,6 +40,8 @@ TEST_F(MultiplayerCommandsTest, UniqueNamesExtendUntilNoOtherPlayerHoldsThem) {
     for (const auto& c : cases) {
         AddPlayer(c.client);
     }
+    // The players' skins need declarations these rules do without.
+    vxScopedGlobal<vxDeclManager> noDecls(declManager, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         vxDict info;

@@ -205,7 +205,12 @@ TEST_F(MultiplayerTeamsTest, ATeamChangeKillsOnlyDuringTheMatch) {
         EXPECT_EQ(OfId(sent, GAMEMSG_PRINT_EVENT)[0].bytes, (vxBytes{GAMEMSG_PRINT_EVENT, MSG_JOINTEAM, 1, 0}));
         EXPECT_EQ(mp.clients[1].teamFrags, 7) << c.state;
         // The teleport in progress is called off on the clients before the kill.
-        EXPECT_EQ(OfId(sent, GAMEMSG_ENTITY_EVENT).size(), c.matchEnds ? 1u : 0u) << c.state;
+        // (The players' spectate events of the match's end go out too: only the abort counts.)
+        size_t aborts = 0;
+        for (const vxMpMessage& m : OfId(sent, GAMEMSG_ENTITY_EVENT)) {
+            aborts += m.bytes.size() > 5 && m.bytes[5] == vxPlayer::EVENT_ABORT_TELEPORTER;
+        }
+        EXPECT_EQ(aborts, c.matchEnds ? 1u : 0u) << c.state;
         EXPECT_EQ(mp.state, c.matchEnds ? GAMEREVIEW : c.state);
     }
 
