@@ -116,6 +116,12 @@ public:
     void DrawCmdGraph();
     int GetLocalClientNum();
 
+    // Message boxes.
+    bool MessageBoxAllowed();
+    void HandleMsgCommands(const char* word);
+    vxUserInterface* CloseMsgBox();
+    unsigned int MsgMilliseconds() const;
+
     // The main menu.
     void HandleMenuEvent(const sysEvent_t* event);
     void DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame = true);
@@ -187,6 +193,8 @@ public:
     bool msgRunning;
     int msgRetIndex;
     bool msgIgnoreButtons;
+    // The download box's clock; tests put a fake one here.
+    unsigned int (*msgClock)() = nullptr;
     bool waitingOnBind;
     const vxMaterial* whiteMaterial;
     const vxMaterial* wipeMaterial;

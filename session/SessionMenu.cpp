@@ -64,11 +64,15 @@ void vxSessionLocal::ExitMenu() {
 }
 
 void vxSessionLocal::SetGUI(vxUserInterface* gui, HandleGuiCommand_t handler) {
+    const bool abandonsBox = msgRestoreGui || (msgRunning && activeGui == msgGui && gui != msgGui);
     guiCommandHandler = handler;
     activeGui = gui;
-    if (msgRestoreGui) {
+    if (abandonsBox) {
         common->DeveloperPrintf("vxSessionLocal::SetGUI: cleared an active message box\n");
         msgRestoreGui = nullptr;
+        // A caller waiting on the abandoned box gets no answer rather than waiting forever.
+        msgRunning = false;
+        msgRetIndex = -1;
     }
     if (!gui) {
         return;
@@ -151,6 +155,8 @@ void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, 
     const bool sessionGui = gui && (gui == msgGui || gui == takeNotesGui || gui == restartGui);
     if (gui && gui == introGui) {
         HandleIntroCommands(this, command);
+    } else if (gui && gui == msgGui) {
+        HandleMsgCommands(command);
     } else if (sessionGui) {
         // The message box, notes and restart interpreters land with their menus; their
         // commands reach the in-game step meanwhile.
