@@ -127,8 +127,17 @@ public:
     void DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame = true);
     void HandleInGameCommands(const char* command);
     void UpdateMainMenuState();
-    // Until the menu commands land the main menu knows only "startGame" and "quit".
+    // The menus' interpreters: a word and the arguments it consumes, then the next word.
     void HandleMainMenuCommands(const char* command);
+    void HandleIntroMenuCommands(const char* command);
+    void HandleRestartMenuCommands(const char* command);
+    // The map list's fill and choice, and the server start (false when a box refused it).
+    void ScanMaps();
+    void ShowLevelShot();
+    bool StartMultiplayerServer();
+    void HandleSoundCommand(const char* sub);
+    void HandleVideoCommand(const char* sub);
+    void HandleExecCommand(const char* text);
 
     // Render demos, until their own code lands: recording needs a loaded map; playback replaces
     // the map by the emptied render world that the demo fills. A false ReadRenderDemoFrame

@@ -42,10 +42,7 @@ unsigned int FakeClock() { return fakeNow; }
 
 class SessionMsgBoxTest : public testing::Test {
 protected:
-    SessionMsgBoxTest()
-        : msg("msg", &log),
-          below("below", &log),
-          installedCommon(common, &frameCommon) {
+    SessionMsgBoxTest() : msg("msg", &log), below("below", &log), installedCommon(common, &frameCommon) {
         sessionLocal.Clear();
         sessionLocal.msgGui = &msg;
         sessionLocal.activeGui = &below;
@@ -198,7 +195,8 @@ TEST_F(SessionMsgBoxTest, WaitingBoxesAnswerTheirButtonsCommand) {
         const bool stop = vxStr::CompareNoCase(c.press, "stop") == 0;
         const int frames = stop ? 1 : 3;
         EXPECT_EQ(frames, frameCommon.frames) << c.press;
-        EXPECT_EQ(std::vector<bool>(frames, true), frameCommon.networkSwitches) << "the network switch reaches the frames";
+        EXPECT_EQ(std::vector<bool>(frames, true), frameCommon.networkSwitches)
+            << "the network switch reaches the frames";
         EXPECT_EQ(&below, sessionLocal.activeGui);
         EXPECT_EQ(nullptr, sessionLocal.msgRestoreGui);
         EXPECT_FALSE(sessionLocal.msgRunning);
