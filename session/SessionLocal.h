@@ -116,6 +116,15 @@ public:
     void DrawCmdGraph();
     int GetLocalClientNum();
 
+    // Save games.
+    bool SaveGame(const char* saveName, bool autosave = false, const char* description = nullptr);
+    bool LoadGame(const char* saveName);
+    bool WriteSaveGameFiles(const char* saveName, bool autosave, const char* description);
+    void CloseSaveGameFile();
+    int SaveDriveFreeMegabytes() const;
+    // The free megabytes of the save folder's drive; tests put a fixed answer here.
+    int (*driveFreeSpace)(const char* path) = nullptr;
+
     // Message boxes.
     bool MessageBoxAllowed();
     void HandleMsgCommands(const char* word);
@@ -255,5 +264,15 @@ void Session_RescanSI_f(const vxCmdArgs& args);
 void Session_Hitch_f(const vxCmdArgs& args);
 void Session_SkipHitEffect_f(const vxCmdArgs& args);
 void Session_MultiThread_f(const vxCmdArgs& args);
+void Session_SaveGame_f(const vxCmdArgs& args);
+void Session_LoadGame_f(const vxCmdArgs& args);
+void ArgCompletion_SaveGame(const vxCmdArgs& args, void (*callback)(const char* s));
+
+// A map's title: its map definition's "name" in the menus' language, else the map name.
+vxStr SessionMapTitle(const char* mapName);
+// The megabytes free on the drive of a host folder; 0 when the folder cannot be asked.
+int SessionDriveFreeMegabytes(const char* path);
+// The name of the save made when the map starts.
+vxStr SessionAutosaveName(const char* mapName);
 
 #endif

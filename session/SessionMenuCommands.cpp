@@ -329,8 +329,8 @@ void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
             if (networkSystem) {
                 networkSystem->ServerScanApplyFilter();
             }
-        } else if (Is(cmd, "sortServerName") || Is(cmd, "sortGame") || Is(cmd, "sortPlayers") ||
-                   Is(cmd, "sortPing") || Is(cmd, "sortGameType") || Is(cmd, "sortMap")) {
+        } else if (Is(cmd, "sortServerName") || Is(cmd, "sortGame") || Is(cmd, "sortPlayers") || Is(cmd, "sortPing") ||
+                   Is(cmd, "sortGameType") || Is(cmd, "sortMap")) {
             static const char* const sorts[] = {"sortServerName", "sortGame",     "sortPlayers",
                                                 "sortPing",       "sortGameType", "sortMap"};
             static const int fields[] = {1, 5, 2, 0, 3, 4};
@@ -464,7 +464,9 @@ void vxSessionLocal::HandleRestartMenuCommands(const char* menuCommand) {
         const char* cmd = args.Argv(icmd++);
         if (Is(cmd, "restart")) {
             const vxStr mapName = mapSpawnData.serverInfo.GetString("si_map");
-            MoveToNewMap(mapName.c_str());
+            if (!LoadGame(SessionAutosaveName(mapName.c_str()).c_str())) {
+                MoveToNewMap(mapName.c_str());
+            }
         } else if (Is(cmd, "quit")) {
             ExitMenu();
             common->Quit();

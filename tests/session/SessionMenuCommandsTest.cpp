@@ -10,10 +10,10 @@
 #include "framework/KeyInput.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
-#include "ui/ListGUILocal.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
+#include "ui/ListGUILocal.h"
 
 // The menu's rate preset is read-only to the console; the options page sets it.
 extern vxCVar gui_configServerRate;
@@ -42,12 +42,8 @@ class vxShotFiles : public vxFileSystemDouble {
 public:
     std::vector<vxDict> maps;
     int GetNumMaps() override { return static_cast<int>(maps.size()); }
-    const vxDict* GetMapDecl(int index) override {
-        return index >= 0 && index < GetNumMaps() ? &maps[index] : nullptr;
-    }
-    void FindMapScreenshot(const char* path, char* buf, int len) override {
-        snprintf(buf, len, "shots/%s", path);
-    }
+    const vxDict* GetMapDecl(int index) override { return index >= 0 && index < GetNumMaps() ? &maps[index] : nullptr; }
+    void FindMapScreenshot(const char* path, char* buf, int len) override { snprintf(buf, len, "shots/%s", path); }
 };
 
 class SessionMenuCommandsTest : public testing::Test {
@@ -142,11 +138,11 @@ TEST_F(SessionMenuCommandsTest, EveryWordConsumesItsArgumentsAndCallsItsTarget) 
          {"net GUIUpdateSelected", "net SendVersionCheck 0", "net SendVersionCheck 1", "net ApplyFilter",
           "net GUIUpdateSelected"}},
         {"unknownWord serverList", {"net GUIUpdateSelected"}},
-        {"play a_sound play 3 other play 7", {"menuWorld PlayLocalShader a_sound 1",
-                                              "menuWorld PlayLocalShader other 3", "menuWorld PlayLocalShader  7"}},
+        {"play a_sound play 3 other play 7",
+         {"menuWorld PlayLocalShader a_sound 1", "menuWorld PlayLocalShader other 3", "menuWorld PlayLocalShader  7"}},
         {"music theme play", {"menuWorld PlayLocalShader theme 2"}},
-        {"resetdefaults loadBinds", {"cmd now exec default.cfg", "mainmenu SetKeyBindingNames",
-                                     "mainmenu SetKeyBindingNames"}},
+        {"resetdefaults loadBinds",
+         {"cmd now exec default.cfg", "mainmenu SetKeyBindingNames", "mainmenu SetKeyBindingNames"}},
         {"systemCvars", {"mainmenu HandleNamedEvent cvar read render", "mainmenu HandleNamedEvent cvar read sound"}},
         {"sound drivar", {"cmd now s_restart|"}},
         {"sound", {"cmd now s_restart|"}},
@@ -217,9 +213,9 @@ TEST_F(SessionMenuCommandsTest, ServerStartOffersThePlayerLimitOfTheRate) {
         bool dedicated;
         bool lan;
         std::vector<std::string> presses;
-        const char* message;   // of the last box, "" for none
+        const char* message;  // of the last box, "" for none
         int maxPlayersAfter;
-        int clientRate;        // -1: unchanged
+        int clientRate;  // -1: unchanged
         bool started;
     } cases[] = {
         {"rate 1, 4 players, listen", 1, 4, false, false, {"left"}, "At most 3 players", 3, 8000, true},
@@ -368,9 +364,9 @@ TEST_F(SessionMenuCommandsTest, IntroAndRestartMenus) {
 
     log.clear();
     sessionLocal.HandleRestartMenuCommands("play died exec \"echo x\" quit play never");
-    EXPECT_EQ((vxCallLog{"gameWorld PlayLocalShader died -1", "cmd append echo x",
-                         "sound SetPlayingSoundWorld gameWorld"}),
-              log);
+    EXPECT_EQ(
+        (vxCallLog{"gameWorld PlayLocalShader died -1", "cmd append echo x", "sound SetPlayingSoundWorld gameWorld"}),
+        log);
     EXPECT_TRUE(boxCommon.quit);
 }
 
