@@ -174,8 +174,8 @@ void ScrubSaveGameFileName(vxStr& name) {
     vxStr scrubbed;
     for (int i = 0; i < copy.Length(); i++) {
         const char c = copy[i];
-        const bool replace = strchr(replaced, c) != nullptr || c == '"' || c == ' ' ||
-                             (static_cast<unsigned char>(c) & 0x80) != 0;
+        const bool replace =
+            strchr(replaced, c) != nullptr || c == '"' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
         const char one[2] = {replace ? '_' : c, '\0'};
         scrubbed += one;
     }

@@ -229,7 +229,7 @@ void vxSessionLocal::HandleSoundCommand(const char* sub) {
 }
 
 void vxSessionLocal::HandleVideoCommand(const char* sub) {
-    const int oldSpec = cvarSystem->GetCVarInteger("com_machineSpec");
+    const int oldMachine = cvarSystem->GetCVarInteger("com_machineSpec");
     static const char* const specs[] = {"low", "medium", "high", "ultra"};
     for (int i = 0; i < 4; i++) {
         if (Is(sub, specs[i])) {
@@ -239,10 +239,10 @@ void vxSessionLocal::HandleVideoCommand(const char* sub) {
     if (Is(sub, "recommended")) {
         RunNow("setMachineSpec\n");
     }
-    const int newSpec = cvarSystem->GetCVarInteger("com_machineSpec");
-    if (newSpec != oldSpec) {
+    const int newMachine = cvarSystem->GetCVarInteger("com_machineSpec");
+    if (newMachine != oldMachine) {
         if (activeGui) {
-            activeGui->SetStateInt("com_machineSpec", newSpec);
+            activeGui->SetStateInt("com_machineSpec", newMachine);
             activeGui->StateChanged(frameTime, false);
         }
         RunNow("execMachineSpec\n");

@@ -190,7 +190,8 @@ bool vxSessionLocal::LoadGame(const char* saveName) {
     loadingSaveGame = true;
     vxSaveGameHeader header;
     if (!ReadSaveGameVersionText(saveGameFile, &header.gameVersion) ||
-        strcmp(header.gameVersion.c_str(), SAVEGAME_GAME_VERSION) != 0 || !ReadSaveGameHeaderRest(saveGameFile, &header)) {
+        strcmp(header.gameVersion.c_str(), SAVEGAME_GAME_VERSION) != 0 ||
+        !ReadSaveGameHeaderRest(saveGameFile, &header)) {
         common->Warning("Attempted to load an invalid savegame: %s", path.c_str());
         CloseSaveGameFile();
         return false;

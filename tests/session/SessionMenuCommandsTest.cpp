@@ -313,7 +313,7 @@ TEST_F(SessionMenuCommandsTest, SoundAndVideoSettings) {
     EXPECT_EQ((vxCallLog{"mainmenu StateChanged ", "cmd now execMachineSpec|"}), Run("video high"));
     EXPECT_EQ(2, cvarSystem->GetCVarInteger("com_machineSpec"));
     EXPECT_STREQ("2", mainMenu.state.GetString("com_machineSpec"));
-    EXPECT_TRUE(Run("video high").empty()) << "an unchanged spec runs nothing";
+    EXPECT_TRUE(Run("video high").empty()) << "an unchanged machine class runs nothing";
 }
 
 TEST_F(SessionMenuCommandsTest, ExecOfCvarRestartKeepsTheLanguage) {
