@@ -21,6 +21,17 @@ public:
     virtual void ClientSendReliableMessage(const vxBitMsg& msg) = 0;
     // Milliseconds since the last packet from the server.
     virtual int ClientGetTimeSinceLastPacket() = 0;
+
+    // The menus' server browser and update check. An inactive network has no browser: these
+    // do nothing until the asynchronous network answers them.
+    virtual void ClientRequestServerList() {}
+    virtual void ServerScanNetScan() {}
+    virtual void ServerScanApplyFilter() {}
+    // 0 ping, 1 server name, 2 players, 3 game type, 4 map, 5 game; the same field twice
+    // reverses the direction.
+    virtual void ServerScanSetSorting(int) {}
+    virtual void ServerScanGUIUpdateSelected() {}
+    virtual void ClientSendVersionCheck(bool) {}
 };
 
 extern vxNetworkSystem* networkSystem;

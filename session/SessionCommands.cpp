@@ -46,6 +46,8 @@ const SessionCommand sessionCommands[] = {
     {"devmap", Session_DevMap_f, CMDF_SYSTEM, "loads a map in developer mode", ArgCompletion_MapName},
     {"testmap", Session_TestMap_f, CMDF_SYSTEM, "tests a map", ArgCompletion_MapName},
     {"testGUI", Session_TestGUI_f, CMDF_SYSTEM, "tests a gui", ArgCompletion_GuiName},
+    {"saveGame", Session_SaveGame_f, CMDF_SYSTEM | CMDF_CHEAT, "saves a game", nullptr},
+    {"loadGame", Session_LoadGame_f, CMDF_SYSTEM | CMDF_CHEAT, "loads a game", ArgCompletion_SaveGame},
     {"rescanSI", Session_RescanSI_f, CMDF_SYSTEM, "internal - rescan serverinfo cvars and tell game", nullptr},
     {"hitch", Session_Hitch_f, CMDF_SYSTEM | CMDF_CHEAT, "hitches the game", nullptr},
     {"skipHitEffect", Session_SkipHitEffect_f, CMDF_GAME, "skip all hit effect in game", nullptr},

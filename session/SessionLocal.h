@@ -116,13 +116,37 @@ public:
     void DrawCmdGraph();
     int GetLocalClientNum();
 
+    // Save games.
+    bool SaveGame(const char* saveName, bool autosave = false, const char* description = nullptr);
+    bool LoadGame(const char* saveName);
+    bool WriteSaveGameFiles(const char* saveName, bool autosave, const char* description);
+    void CloseSaveGameFile();
+    int SaveDriveFreeMegabytes() const;
+    // The free megabytes of the save folder's drive; tests put a fixed answer here.
+    int (*driveFreeSpace)(const char* path) = nullptr;
+
+    // Message boxes.
+    bool MessageBoxAllowed();
+    void HandleMsgCommands(const char* word);
+    vxUserInterface* CloseMsgBox();
+    unsigned int MsgMilliseconds() const;
+
     // The main menu.
     void HandleMenuEvent(const sysEvent_t* event);
     void DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame = true);
     void HandleInGameCommands(const char* command);
     void UpdateMainMenuState();
-    // Until the menu commands land the main menu knows only "startGame" and "quit".
+    // The menus' interpreters: a word and the arguments it consumes, then the next word.
     void HandleMainMenuCommands(const char* command);
+    void HandleIntroMenuCommands(const char* command);
+    void HandleRestartMenuCommands(const char* command);
+    // The map list's fill and choice, and the server start (false when a box refused it).
+    void ScanMaps();
+    void ShowLevelShot();
+    bool StartMultiplayerServer();
+    void HandleSoundCommand(const char* sub);
+    void HandleVideoCommand(const char* sub);
+    void HandleExecCommand(const char* text);
 
     // Render demos, until their own code lands: recording needs a loaded map; playback replaces
     // the map by the emptied render world that the demo fills. A false ReadRenderDemoFrame
@@ -187,6 +211,8 @@ public:
     bool msgRunning;
     int msgRetIndex;
     bool msgIgnoreButtons;
+    // The download box's clock; tests put a fake one here.
+    unsigned int (*msgClock)() = nullptr;
     bool waitingOnBind;
     const vxMaterial* whiteMaterial;
     const vxMaterial* wipeMaterial;
@@ -238,5 +264,15 @@ void Session_RescanSI_f(const vxCmdArgs& args);
 void Session_Hitch_f(const vxCmdArgs& args);
 void Session_SkipHitEffect_f(const vxCmdArgs& args);
 void Session_MultiThread_f(const vxCmdArgs& args);
+void Session_SaveGame_f(const vxCmdArgs& args);
+void Session_LoadGame_f(const vxCmdArgs& args);
+void ArgCompletion_SaveGame(const vxCmdArgs& args, void (*callback)(const char* s));
+
+// A map's title: its map definition's "name" in the menus' language, else the map name.
+vxStr SessionMapTitle(const char* mapName);
+// The megabytes free on the drive of a host folder; 0 when the folder cannot be asked.
+int SessionDriveFreeMegabytes(const char* path);
+// The name of the save made when the map starts.
+vxStr SessionAutosaveName(const char* mapName);
 
 #endif

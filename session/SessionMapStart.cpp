@@ -134,9 +134,9 @@ void vxSessionLocal::MoveToNewMap(const char* mapName) {
     if (mapSpawnData.serverInfo.GetInt("devmap") == 0) {
         if (com_disableAutoSaves.GetBool()) {
             common->Printf("Autosave at the beginning of the level disabled with `com_disableAutoSaves` = 1");
+        } else {
+            SaveGame(SessionAutosaveName(mapName).c_str(), true);
         }
-        // Otherwise the map is autosaved; saving lands with the save-game menus and saves
-        // nothing until then.
     }
     SetGUI(nullptr, nullptr);
 }

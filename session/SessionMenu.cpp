@@ -23,9 +23,6 @@ vxCVar gui_configServerRate("gui_configServerRate", "0", CVF_GUI | CVF_ARCHIVE |
 static const int FIRST_FUNCTION_KEY = 149;  // F1
 static const int LAST_FUNCTION_KEY = 160;   // F12
 
-// The map "startGame" starts when its text names none.
-static const char* const DEFAULT_START_MAP = "game/ostrel_city1";
-
 // An event of type none with every field zero: lets time-driven GUI scripts run without input.
 static sysEvent_t EmptyEvent() {
     sysEvent_t event;
@@ -64,11 +61,15 @@ void vxSessionLocal::ExitMenu() {
 }
 
 void vxSessionLocal::SetGUI(vxUserInterface* gui, HandleGuiCommand_t handler) {
+    const bool abandonsBox = msgRestoreGui || (msgRunning && activeGui == msgGui && gui != msgGui);
     guiCommandHandler = handler;
     activeGui = gui;
-    if (msgRestoreGui) {
+    if (abandonsBox) {
         common->DeveloperPrintf("vxSessionLocal::SetGUI: cleared an active message box\n");
         msgRestoreGui = nullptr;
+        // A caller waiting on the abandoned box gets no answer rather than waiting forever.
+        msgRunning = false;
+        msgRetIndex = -1;
     }
     if (!gui) {
         return;
@@ -125,21 +126,6 @@ void vxSessionLocal::HandleMenuEvent(const sysEvent_t* event) {
     }
 }
 
-// The intro's "startGame" ends the intro and goes into the game started under it; its other
-// words land with the menu commands.
-static void HandleIntroCommands(vxSessionLocal* s, const char* text) {
-    vxCmdArgs args;
-    args.TokenizeString(text, false);
-    for (int i = 0; i < args.Argc(); i++) {
-        if (vxStr::CompareNoCase(args.Argv(i), "startGame") == 0) {
-            if (s->menuSoundWorld) {
-                s->menuSoundWorld->ClearAllSoundEmitters();
-            }
-            s->ExitMenu();
-        }
-    }
-}
-
 void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, bool doInGame) {
     if (!gui) {
         gui = activeGui;
@@ -148,12 +134,14 @@ void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, 
         HandleMainMenuCommands(command);
         return;
     }
-    const bool sessionGui = gui && (gui == msgGui || gui == takeNotesGui || gui == restartGui);
     if (gui && gui == introGui) {
-        HandleIntroCommands(this, command);
-    } else if (sessionGui) {
-        // The message box, notes and restart interpreters land with their menus; their
-        // commands reach the in-game step meanwhile.
+        HandleIntroMenuCommands(command);
+    } else if (gui && gui == msgGui) {
+        HandleMsgCommands(command);
+    } else if (gui && gui == restartGui) {
+        HandleRestartMenuCommands(command);
+    } else if (gui && gui == takeNotesGui) {
+        // The notes interpreter lands with its tool; its commands reach the in-game step.
     } else if (game && activeGui && activeGui->GetStateBool("gameDraw")) {
         game->HandleMenuCommand(command);
     } else if (guiCommandHandler) {
@@ -179,32 +167,4 @@ void vxSessionLocal::HandleInGameCommands(const char* command) {
     activeGui->HandleEvent(&event, frameTime);
     activeGui->Activate(false, frameTime);
     activeGui = nullptr;
-}
-
-void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
-    vxCmdArgs args;
-    args.TokenizeString(menuCommand, false);
-    for (int icmd = 0; icmd < args.Argc();) {
-        const char* cmd = args.Argv(icmd++);
-        if (vxStr::CompareNoCase(cmd, "startGame") == 0) {
-            cvarSystem->SetCVarInteger("g_skill", mainMenuGui->GetStateInt("skill"));
-            const char* mapName = DEFAULT_START_MAP;
-            if (icmd < args.Argc()) {
-                mapName = args.Argv(icmd++);
-            }
-            StartNewGame(mapName, false);
-            common->GUIFrame(false, false);
-            SetGUI(introGui, nullptr);
-            if (introGui) {
-                introGui->StateChanged(frameTime, true);
-            }
-            soundSystem->SetPlayingSoundWorld(menuSoundWorld);
-            continue;
-        }
-        if (vxStr::CompareNoCase(cmd, "quit") == 0) {
-            ExitMenu();
-            common->Quit();
-            return;
-        }
-    }
 }

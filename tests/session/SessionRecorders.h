@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "core/lib/Dict.h"
+#include "framework/CmdSystem.h"
 #include "framework/Console.h"
 #include "framework/UsercmdGen.h"
+#include "session/NetworkSystem.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
+#include "tests/support/CmdSystemDouble.h"
 #include "tests/support/GameDouble.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/RenderWorldDouble.h"
@@ -143,7 +146,9 @@ public:
     float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
     void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
     void FadeSoundClasses(int, float, float) override {}
-    void PlayLocalShader(const char*, int) override {}
+    void PlayLocalShader(const char* shader, int channel) override {
+        log->push_back(name + " PlayLocalShader " + shader + " " + std::to_string(channel));
+    }
     void StartWritingDemo(vxDemoFile*) override {}
     void StopWritingDemo() override {}
     void ProcessDemoCommand(vxDemoFile*) override {}
@@ -191,7 +196,8 @@ public:
     void EndLevelLoad(const char* mapName) override { log->push_back(std::string("sound EndLevelLoad ") + mapName); }
     int AsyncMix(int, float*) override { return 0; }
     void PrintMemInfo(memoryReport_t*) override {}
-    int IsEFXAvailable() override { return -1; }
+    int efxAvailable = -1;
+    int IsEFXAvailable() override { return efxAvailable; }
     int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
 };
 
@@ -329,6 +335,45 @@ public:
     }
     void GenerateAllInteractions() override { log->push_back("world GenerateAllInteractions"); }
     void RenderScene(const renderView_t*) override { log->push_back("world RenderScene"); }
+};
+
+// The command buffer: each text with its mode ("now", "insert", "append").
+class vxLogCmdSystem : public vxCmdSystemDouble {
+public:
+    explicit vxLogCmdSystem(vxCallLog* callLog) : log(callLog) {}
+
+    vxCallLog* log;
+
+    void BufferCommandText(cmdExecution_t exec, const char* text) override {
+        static const char* const modes[] = {"now", "insert", "append"};
+        std::string shown = text;
+        if (!shown.empty() && shown.back() == '\n') {
+            shown.back() = '|';
+        }
+        log->push_back(std::string("cmd ") + modes[exec] + " " + shown);
+    }
+};
+
+// The menus' side of the network: the server browser and the update check.
+class vxLogNetwork : public vxNetworkSystem {
+public:
+    explicit vxLogNetwork(vxCallLog* callLog) : log(callLog) {}
+
+    vxCallLog* log;
+
+    void ServerSendReliableMessage(int, const vxBitMsg&) override {}
+    void ServerSendReliableMessageExcluding(int, const vxBitMsg&) override {}
+    int ServerGetClientPing(int) override { return 0; }
+    void ClientSendReliableMessage(const vxBitMsg&) override {}
+    int ClientGetTimeSinceLastPacket() override { return 0; }
+    void ClientRequestServerList() override { log->push_back("net RequestServerList"); }
+    void ServerScanNetScan() override { log->push_back("net NetScan"); }
+    void ServerScanApplyFilter() override { log->push_back("net ApplyFilter"); }
+    void ServerScanSetSorting(int field) override { log->push_back("net SetSorting " + std::to_string(field)); }
+    void ServerScanGUIUpdateSelected() override { log->push_back("net GUIUpdateSelected"); }
+    void ClientSendVersionCheck(bool fromMenu) override {
+        log->push_back(std::string("net SendVersionCheck ") + (fromMenu ? "1" : "0"));
+    }
 };
 
 #endif

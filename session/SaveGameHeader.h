@@ -1,0 +1,45 @@
+// The session's part of a save file, before the game's own data: the game version text, the
+// save version, the map name and the clients' persistent dictionaries. Save files are outside
+// data: the reader bounds every length and count and reports a short or damaged header.
+#ifndef VX_SESSION_SAVEGAMEHEADER_H
+#define VX_SESSION_SAVEGAMEHEADER_H
+
+#include "core/lib/Dict.h"
+#include "core/lib/Str.h"
+#include "session/Session.h"
+
+class vxFile;
+
+// Compared case-sensitively when a save is loaded.
+extern const char* const SAVEGAME_GAME_VERSION;
+const int SAVEGAME_OLDEST_VERSION = 16;
+const int SAVEGAME_CLIENTS = 32;
+
+struct vxSaveGameHeader {
+    vxStr gameVersion;
+    int version = 0;
+    vxStr mapName;
+    vxDict persistent[SAVEGAME_CLIENTS];
+};
+
+// Writes the header; false when a write came up short.
+bool WriteSaveGameHeader(vxFile* f, const vxSaveGameHeader& header);
+// Reads the version text only: the rest is not read from a file of another game.
+bool ReadSaveGameVersionText(vxFile* f, vxStr* gameVersion);
+// Reads the version, the map name and the dictionaries that follow the version text.
+bool ReadSaveGameHeaderRest(vxFile* f, vxSaveGameHeader* header);
+
+// The three lines of a description file; false when the text is not three quoted strings.
+struct vxSaveGameDescription {
+    vxStr description;
+    vxStr mapTitle;
+    vxStr autosaveShot;  // empty for a normal save
+};
+vxStr FormatSaveGameDescription(const vxSaveGameDescription& description);
+bool ParseSaveGameDescription(const char* text, int length, vxSaveGameDescription* description);
+
+// Makes a save name a file name: colour escapes and the extension go, and punctuation,
+// quotes, spaces and bytes with the high bit become '_'.
+void ScrubSaveGameFileName(vxStr& name);
+
+#endif
