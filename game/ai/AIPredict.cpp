@@ -8,9 +8,9 @@
 #include "game/ai/AAS.h"
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
+#include "game/entities/WorldSpawn.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
-#include "game/entities/WorldSpawn.h"
 #include "renderer/RenderWorld.h"
 
 namespace {

@@ -58,8 +58,8 @@ TEST_F(AIPredictTest, FramesOfAFallingMove) {
     };
     for (const auto& c : cases) {
         vxMovePrediction p;
-        EXPECT_FALSE(vxAI::PredictPath(nullptr, nullptr, vxVec3(0, 0, 0), vxVec3(100, 0, 0), c.total, c.frame,
-                                       STOP_BLOCKED, p));
+        EXPECT_FALSE(
+            vxAI::PredictPath(nullptr, nullptr, vxVec3(0, 0, 0), vxVec3(100, 0, 0), c.total, c.frame, STOP_BLOCKED, p));
         EXPECT_NEAR(p.endPos.x, c.endPos.x, 0.01f) << c.total << " " << c.frame;
         EXPECT_NEAR(p.endPos.z, c.endPos.z, 0.05f) << c.total << " " << c.frame;
         EXPECT_NEAR(p.endVelocity.z, c.endVelocity.z, 0.01f) << c.total << " " << c.frame;
