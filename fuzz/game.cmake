@@ -66,14 +66,14 @@ set(VX_GAME_ANIM_FUZZ_SOURCES ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(modeldef SOURCES ModelDefFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 vx_add_fuzz(animator_restore SOURCES AnimatorRestoreFuzz.cpp ${VX_GAME_ANIM_FUZZ_SOURCES})
 # Articulated-figure text loaded onto the demo model, then posed, stepped and pushed.
-vx_add_fuzz(af_load SOURCES AFLoadFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+vx_add_fuzz(af_load SOURCES AFLoadFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclAF.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclAFParse.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclAFWrite.cpp)
 target_compile_definitions(af_load_fuzz PRIVATE VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Entity network events and snapshot fields read by a client, and the commands of in-world GUIs.
 vx_add_fuzz(entity_network SOURCES EntityNetworkFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 vx_add_fuzz(gui_command SOURCES GuiCommandFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The PDA's GUI commands and screens from arbitrary command text and GUI state.
-vx_add_fuzz(pda_gui SOURCES PdaGuiFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+vx_add_fuzz(pda_gui SOURCES PdaGuiFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES} PhysicsFuzzGlobals.cpp
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp)
 # Declaration files run through the model exporter with a converter double.
 vx_add_fuzz(export_section SOURCES ExportSectionFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
@@ -111,8 +111,10 @@ vx_add_fuzz(projectile_restore SOURCES ProjectileRestoreFuzz.cpp ${VX_GAME_EVENT
 # PDA) reach the PDA declarations' type records.
 target_sources(entity_spawn_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/framework/decls/DeclFX.cpp
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp)
-# The monster's joint particles are cast the same way.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/game/ai/AI.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The monster's joint particles, the effect entity's effect and the player's network entity
+# definitions are cast the same way.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/ai/AI.cpp ${PROJECT_SOURCE_DIR}/game/items/EntityFx.cpp
+  ${PROJECT_SOURCE_DIR}/game/player/PlayerNetwork.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # A player's entity and state snapshots read by a client, fresh and stale, its own or another's.
 vx_add_fuzz(player_snapshot SOURCES PlayerSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
