@@ -249,9 +249,9 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
 // starts (without the wipe, which would hide the first shot) its legs hide the lit box behind
 // them; at 4 s (before the doorway first closes) it lies on the floor and the box's lit front
 // shows there.
-// Off: the ragdoll's head stays 56 units up through the 4 s (its joints, printed by a script), so
-// the push does not topple it, and the pixels below passed by the emitter's sparks, which follow
-// the game's random seed: the map start seeds it from the clock.
+// Off: the pixels below lie where the emitter's sparks glow, and the sparks follow the game's
+// random generator, which the map start seeds from the clock; the script's joint positions show
+// the ragdoll's head still 56 units up at 4 s. Its fall wants a check of its own.
 TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
     const vxEngineRun run =
         Run({"+set", "com_wipeSeconds", "0", "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90",
