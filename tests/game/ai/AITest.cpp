@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,7 +237,8 @@ TEST_F(AITest, TheNavigationOfUseAas) {
     auto layout = vxAASGenGrid(2, 1, 64, 48);
     const vxBounds box = layout.settings.boundingBoxes[0];
     layout.settings.maxStepHeight = 13.0f;
-    files.files["maps/test.aas48"] = vxAASGenText(*vxAASGenBuild(layout), 0);
+    const std::unique_ptr<vxAASFileLocal> built(vxAASGenBuild(layout));
+    files.files["maps/test.aas48"] = vxAASGenText(*built, 0);
     vxAASLocal aas;
     ASSERT_TRUE(aas.Init("maps/test.aas48", 0));
     game.aasList.Append(&aas);
