@@ -162,6 +162,16 @@ void vxEditLine::Paste() {
     Mem_Free(text);
 }
 
+// A cursor set past the text (or before it) would edit outside it.
+void vxEditLine::ClampCursor(int length) {
+    if (cursor > length) {
+        cursor = length;
+    }
+    if (cursor < 0) {
+        cursor = 0;
+    }
+}
+
 void vxEditLine::CharEvent(int ch) {
     if (ch == CTRL_V) {
         Paste();
@@ -172,6 +182,7 @@ void vxEditLine::CharEvent(int ch) {
         return;
     }
     const int length = static_cast<int>(strlen(buffer));
+    ClampCursor(length);
     if (ch == 8 || ch == 127) {
         if (cursor > 0) {
             memmove(buffer + cursor - 1, buffer + cursor, static_cast<size_t>(length + 1 - cursor));
@@ -221,6 +232,7 @@ void vxEditLine::KeyDownEvent(int key) {
     const bool ctrl = vxKeyTable::IsDown(K_CTRL);
     const bool shift = vxKeyTable::IsDown(K_SHIFT);
     const int length = static_cast<int>(strlen(buffer));
+    ClampCursor(length);
     const int letter = KeyLetter(key);
 
     if ((key == K_INS || key == K_KP_INS) && shift) {

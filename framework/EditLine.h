@@ -45,6 +45,7 @@ public:
 private:
     void DeleteRange(int start, int end, bool toClipboard);
     void ScrollToCursor();
+    void ClampCursor(int length);
     int WordStartBefore(int position) const;
     void HandleCtrlLetter(int letter);
     void CycleCompletion();

@@ -198,6 +198,26 @@ TEST_F(EditLineTest, FullLineIgnoresTyping) {
     EXPECT_EQ(line.GetCursor(), 255);
 }
 
+// A cursor put past the text (or before it) edits at the text's end (or start), never outside it.
+TEST_F(EditLineTest, ACursorOutsideTheTextEditsAtItsEnds) {
+    vxEditLine line;
+    line.SetWidthInChars(78);
+    line.SetBuffer("abc");
+    line.SetCursor(200);
+    line.CharEvent('x');
+    EXPECT_STREQ(line.GetBuffer(), "abcx");
+    EXPECT_EQ(line.GetCursor(), 4);
+    line.SetCursor(50);
+    line.CharEvent(8);
+    EXPECT_STREQ(line.GetBuffer(), "abc");
+    line.SetCursor(-7);
+    line.CharEvent('y');
+    EXPECT_STREQ(line.GetBuffer(), "yabc");
+    line.SetCursor(90);
+    line.KeyDownEvent(K_DEL);
+    EXPECT_STREQ(line.GetBuffer(), "yabc");
+}
+
 TEST_F(EditLineTest, PasteWithAnEmptyClipboardTypesNothing) {
     vxEditLine line;
     line.SetWidthInChars(78);
