@@ -36,6 +36,11 @@ vxAFEntity_Base::vxAFEntity_Base()
 }
 
 vxAFEntity_Base::~vxAFEntity_Base() {
+    // The figure's physics goes with this class's members, before the entity base's destructor
+    // reaches the entity's physics: a spawn stopped half way leaves it the entity's without a self.
+    if (physics == af.GetPhysics()) {
+        ReplacePhysicsObject(nullptr);
+    }
     delete hitModel;
     hitModel = nullptr;
 }
