@@ -579,45 +579,24 @@ void vxTestModel::TestParticleStopTime_f(const vxCmdArgs&) {
     model->RefreshVisuals();
 }
 
-void vxTestModel::NextAnim_f(const vxCmdArgs& args) {
+// The stepping commands act on the managed test model, or say there is none.
+void vxTestModel::OnTestModel(const vxCmdArgs& args, void (vxTestModel::*step)(const vxCmdArgs&)) {
     if (vxTestModel* model = ManagedTestModel()) {
-        model->NextAnim(args);
+        (model->*step)(args);
     } else {
         gameLocal->Print("No testModel active.\n");
     }
 }
 
-void vxTestModel::PrevAnim_f(const vxCmdArgs& args) {
-    if (vxTestModel* model = ManagedTestModel()) {
-        model->PrevAnim(args);
-    } else {
-        gameLocal->Print("No testModel active.\n");
-    }
-}
+void vxTestModel::NextAnim_f(const vxCmdArgs& args) { OnTestModel(args, &vxTestModel::NextAnim); }
 
-void vxTestModel::NextFrame_f(const vxCmdArgs& args) {
-    if (vxTestModel* model = ManagedTestModel()) {
-        model->NextFrame(args);
-    } else {
-        gameLocal->Print("No testModel active.\n");
-    }
-}
+void vxTestModel::PrevAnim_f(const vxCmdArgs& args) { OnTestModel(args, &vxTestModel::PrevAnim); }
 
-void vxTestModel::PrevFrame_f(const vxCmdArgs& args) {
-    if (vxTestModel* model = ManagedTestModel()) {
-        model->PrevFrame(args);
-    } else {
-        gameLocal->Print("No testModel active.\n");
-    }
-}
+void vxTestModel::NextFrame_f(const vxCmdArgs& args) { OnTestModel(args, &vxTestModel::NextFrame); }
 
-void vxTestModel::TestBlend_f(const vxCmdArgs& args) {
-    if (vxTestModel* model = ManagedTestModel()) {
-        model->BlendAnim(args);
-    } else {
-        gameLocal->Print("No testModel active.\n");
-    }
-}
+void vxTestModel::PrevFrame_f(const vxCmdArgs& args) { OnTestModel(args, &vxTestModel::PrevFrame); }
+
+void vxTestModel::TestBlend_f(const vxCmdArgs& args) { OnTestModel(args, &vxTestModel::BlendAnim); }
 
 void vxTestModel::ArgCompletion_TestModel(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_DeclName(args, callback, DECL_ENTITYDEF);

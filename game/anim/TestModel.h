@@ -56,6 +56,7 @@ public:
     static void KeepTestModel_f(const vxCmdArgs& args);
     static void TestAnim_f(const vxCmdArgs& args);
     static void TestParticleStopTime_f(const vxCmdArgs& args);
+    static void OnTestModel(const vxCmdArgs& args, void (vxTestModel::*step)(const vxCmdArgs&));
     static void NextAnim_f(const vxCmdArgs& args);
     static void PrevAnim_f(const vxCmdArgs& args);
     static void NextFrame_f(const vxCmdArgs& args);

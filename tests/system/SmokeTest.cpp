@@ -97,6 +97,15 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxProjLauncher"},
           {IN_COMMANDS, "vxFuncPortal"},
           {IN_COMMANDS, "vxPortalSky"},
+          // This stop's classes: projectiles and their effects, items, the camera, figures, the monster.
+          {IN_COMMANDS, "vxProjectile"},
+          {IN_COMMANDS, "vxDebris"},
+          {IN_COMMANDS, "vxEntityFx"},
+          {IN_COMMANDS, "vxItemPowerup"},
+          {IN_COMMANDS, "vxSecurityCamera"},
+          {IN_COMMANDS, "vxAFEntity_VehicleSimple"},
+          {IN_COMMANDS, "vxCombatNode"},
+          {IN_COMMANDS, "vxTestModel"},
           // The game physics' classes, registered at the game's start: moving bodies, figures
           // and forces; then the animated entities, figures and actors.
           {IN_COMMANDS, "vxPhysics_Player"},
