@@ -166,18 +166,25 @@ bool ParseSaveGameDescription(const char* text, int length, vxSaveGameDescriptio
            ParseQuoted(text, length, &pos, &description->autosaveShot);
 }
 
-void ScrubSaveGameFileName(vxStr& name) {
-    static const char* const replaced = "',.~!@#$%^&*()[]{}<>\\|/=?+;:-'";
-    vxStr copy = name;
-    copy.RemoveColors();
-    copy.StripFileExtension();
-    vxStr scrubbed;
-    for (int i = 0; i < copy.Length(); i++) {
-        const char c = copy[i];
-        const bool replace =
-            strchr(replaced, c) != nullptr || c == '"' || c == ' ' || (static_cast<unsigned char>(c) & 0x80) != 0;
-        const char one[2] = {replace ? '_' : c, '\0'};
-        scrubbed += one;
+// Which bytes the scrub turns into '_': punctuation, quotes, spaces and bytes with the high bit.
+struct vxScrubTable {
+    bool replace[256];
+    vxScrubTable() {
+        static const char* const replaced = "',.~!@#$%^&*()[]{}<>\\|/=?+;:-'";
+        for (int c = 0; c < 256; c++) {
+            replace[c] = (c != 0 && strchr(replaced, c) != nullptr) || c == '"' || c == ' ' || c >= 0x80;
+        }
     }
-    name = scrubbed;
+};
+
+void ScrubSaveGameFileName(vxStr& name) {
+    // Made once: the scrub runs for every save written and listed.
+    static const vxScrubTable table;
+    name.RemoveColors();
+    name.StripFileExtension();
+    for (int i = 0; i < name.Length(); i++) {
+        if (table.replace[static_cast<unsigned char>(name[i])]) {
+            name[i] = '_';
+        }
+    }
 }

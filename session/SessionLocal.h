@@ -38,6 +38,12 @@ struct vxMapSpawnData {
 };
 
 // One tic of the command log, also the record of a command demo (36 bytes on file).
+// A listed save: its index in the listed names and its file time.
+struct vxSaveGameTime {
+    int index;
+    int time;
+};
+
 struct vxLoggedCmd {
     vxUsercmd cmd;
     int32_t consistencyHash;
@@ -124,6 +130,14 @@ public:
     int SaveDriveFreeMegabytes() const;
     // The free megabytes of the save folder's drive; tests put a fixed answer here.
     int (*driveFreeSpace)(const char* path) = nullptr;
+
+    // The menus' lists: saves newest first, the installed mods, the player skins.
+    void ListSaveGames(vxList<vxStr>& names, vxList<vxSaveGameTime>& times);
+    void UpdateLoadGameState();
+    bool HandleSaveGameMenuCommand(const vxCmdArgs& args, int& icmd);
+    void UpdateSaveGameInfo(const char* saveName);
+    void UpdateModsListState();
+    void UpdateSkinState();
 
     // Message boxes.
     bool MessageBoxAllowed();

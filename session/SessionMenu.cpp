@@ -74,9 +74,11 @@ void vxSessionLocal::SetGUI(vxUserInterface* gui, HandleGuiCommand_t handler) {
     if (!gui) {
         return;
     }
-    // The main menu and the restart menu also fill their save-game lists once those land.
     if (gui == mainMenuGui) {
+        UpdateLoadGameState();
         UpdateMainMenuState();
+    } else if (gui == restartGui) {
+        UpdateLoadGameState();
     }
     const sysEvent_t event = EmptyEvent();
     gui->HandleEvent(&event, frameTime);
@@ -92,6 +94,8 @@ void vxSessionLocal::UpdateMainMenuState() {
     mainMenuGui->SetStateString("inGame", !mapSpawned ? "0" : (IsMultiplayer() ? "2" : "1"));
     mainMenuGui->SetStateString("nightmare", cvarSystem->GetCVarBool("g_nightmare") ? "1" : "0");
     mainMenuGui->SetStateString("browser_levelshot", "guis/assets/splash/pdtempa");
+    UpdateSkinState();
+    UpdateModsListState();
     if (msgGui) {
         msgGui->SetStateString("visible_hasxp", fileSystem->HasExpansionPak() ? "1" : "0");
     }

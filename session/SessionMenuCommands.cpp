@@ -287,6 +287,9 @@ void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
     const int argc = args.Argc();
     for (int icmd = 0; icmd < argc;) {
         const char* cmd = args.Argv(icmd++);
+        if (HandleSaveGameMenuCommand(args, icmd)) {
+            continue;
+        }
         if (Is(cmd, "startGame")) {
             cvarSystem->SetCVarInteger("g_skill", GuiInt(mainMenuGui, "skill"));
             const char* mapName = icmd < argc ? args.Argv(icmd++) : DEFAULT_START_MAP;
@@ -443,6 +446,9 @@ void vxSessionLocal::HandleIntroMenuCommands(const char* menuCommand) {
     const int argc = args.Argc();
     for (int icmd = 0; icmd < argc;) {
         const char* cmd = args.Argv(icmd++);
+        if (HandleSaveGameMenuCommand(args, icmd)) {
+            continue;
+        }
         if (Is(cmd, "startGame")) {
             if (menuSoundWorld) {
                 menuSoundWorld->ClearAllSoundEmitters();
@@ -462,6 +468,9 @@ void vxSessionLocal::HandleRestartMenuCommands(const char* menuCommand) {
     const int argc = args.Argc();
     for (int icmd = 0; icmd < argc;) {
         const char* cmd = args.Argv(icmd++);
+        if (HandleSaveGameMenuCommand(args, icmd)) {
+            continue;
+        }
         if (Is(cmd, "restart")) {
             const vxStr mapName = mapSpawnData.serverInfo.GetString("si_map");
             if (!LoadGame(SessionAutosaveName(mapName.c_str()).c_str())) {

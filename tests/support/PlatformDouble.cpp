@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,6 +98,18 @@ time_t Sys_FileTimeStamp(FILE* stream) {
         return 0;
     }
     return st.st_mtime;
+}
+
+// In UTC, so tests read the same text on every machine: the date, a tab, then the time.
+const char* Sys_TimeStampToText(time_t timeStamp) {
+    static char text[64];
+    text[0] = '\0';
+    struct tm utc;
+    if (gmtime_r(&timeStamp, &utc)) {
+        snprintf(text, sizeof(text), "%02d/%02d/%d\t%02d:%02d", utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900,
+                 utc.tm_hour, utc.tm_min);
+    }
+    return text;
 }
 
 // The listing contract: "/" lists folders, "" every file, else the files whose extension
