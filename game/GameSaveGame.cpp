@@ -287,6 +287,7 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
 
     vxEvent::Restore(&savegame);
     savegame.RestoreObjects();
+    clip.TraceModelsRestored();
 
     mpGame.Reset();
     mpGame.Precache();

@@ -140,8 +140,8 @@ bool vxSessionLocal::HandleSaveGameMenuCommand(const vxCmdArgs& args, int& icmd)
         if (!forced) {
             vxStr fileName = name;
             ScrubSaveGameFileName(fileName);
-            vxFile* existing = fileSystem->OpenFileReadDefault(SaveFile(fileName.c_str(), ".save").c_str(), true,
-                                                               GameFolder());
+            vxFile* existing =
+                fileSystem->OpenFileReadDefault(SaveFile(fileName.c_str(), ".save").c_str(), true, GameFolder());
             if (existing) {
                 fileSystem->CloseFile(existing);
                 vxSaveGameDescription description;

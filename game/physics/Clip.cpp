@@ -60,6 +60,21 @@ vxClipSector* vxClip::CreateClipSectors_r(int depth, const vxBounds& bounds, vxV
     return anode;
 }
 
+void vxClip::LoadDefaultClipModel() {
+    vxTraceModel trm;
+    trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
+    defaultClipModel.LoadTraceModel(trm);
+}
+
+void vxClip::TraceModelsRestored() {
+    // The entries these indices named are gone with the old cache: nothing to free.
+    temporaryClipModel.traceModelIndex = -1;
+    defaultClipModel.traceModelIndex = -1;
+    if (IsInitialized()) {
+        LoadDefaultClipModel();
+    }
+}
+
 void vxClip::Init() {
     vxVec3 maxSector = zeroVec3;
     delete[] clipSectors;
@@ -76,9 +91,7 @@ void vxClip::Init() {
     gameLocal->Print("map bounds are (%1.1f, %1.1f, %1.1f)\n", size[0], size[1], size[2]);
     gameLocal->Print("max clip sector is (%1.1f, %1.1f, %1.1f)\n", maxSector[0], maxSector[1], maxSector[2]);
 
-    vxTraceModel trm;
-    trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
-    defaultClipModel.LoadTraceModel(trm);
+    LoadDefaultClipModel();
 
     numTranslations = numRotations = numMotions = numRenderModelTraces = numContents = numContacts = 0;
 }

@@ -34,6 +34,9 @@ public:
 
     void Init();
     void Shutdown();
+    // A restore replaces the trace-model cache, whose old entries the clip world's own models
+    // held: they take theirs again from the new cache.
+    void TraceModelsRestored();
     bool IsInitialized() const { return clipSectors != nullptr; }
 
     // Sweeps against the world and the gathered entities; true when something was hit.
@@ -95,6 +98,7 @@ public:
     int numContacts;
 
 private:
+    void LoadDefaultClipModel();
     vxClipSector* CreateClipSectors_r(int depth, const vxBounds& bounds, vxVec3& maxSector);
     void ClipModelsTouchingBounds_r(const vxClipSector* node, const vxBounds& box, int contentMask, vxClipModel** list,
                                     int maxCount, int& count) const;

@@ -328,11 +328,8 @@ TEST_F(SessionMenuListsTest, SkinKeysMarkTheCurrentSkin) {
         const char* current;
         const char* expected;  // "skin1".."skin5", '-' for a key not set
     } cases[] = {
-        {"red;Blue;green", "blue", "0100-"},
-        {"red;blue;green", "", "1000-"},
-        {"", "red", "1----"},
-        {"red;red", "RED", "010--"},
-        {"red;;green", "green", "0010-"},
+        {"red;Blue;green", "blue", "0100-"}, {"red;blue;green", "", "1000-"},  {"", "red", "1----"},
+        {"red;red", "RED", "010--"},         {"red;;green", "green", "0010-"},
     };
     for (const auto& c : cases) {
         menu.state.Clear();

@@ -347,6 +347,34 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
+// The quick save keeps the player where it stood: after a walk elsewhere the load brings it
+// back, its files are in the save folder, and nothing warns (the clip world's own box model
+// takes its trace model again from the restored cache).
+TEST_F(TwoRoomsTest, TheQuickSaveBringsThePlayerBackWhereItStood) {
+    const vxEngineRun run = Run(
+        {"+map",      "two_rooms", "+wait", "5", "+setviewpos", "0",    "120", "0", "180", "+wait", "5", "+getviewpos",
+         "+saveGame", "quick",     "+wait", "2", "+setviewpos", "0",    "200", "0", "0",   "+wait", "5", "+getviewpos",
+         "+loadGame", "quick",     "+wait", "5", "+getviewpos", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> places;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 2 && line[0] == '(' && line.find(") ") != std::string::npos) {
+            places.push_back(line.substr(0, line.find(')') + 1));
+        }
+    }
+    ASSERT_EQ(3u, places.size()) << run.output;
+    EXPECT_NE(places[0], places[1]) << run.output;
+    EXPECT_EQ(places[0], places[2]) << run.output;
+    EXPECT_NE(run.output.find("QuickSave"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("----- Game Map Init SaveGame -----"), std::string::npos) << run.output;
+    for (const char* extension : {".save", ".tga", ".txt"}) {
+        EXPECT_TRUE(std::ifstream(folder / (std::string("save/korvath/savegames/QuickSave") + extension)).good())
+            << extension;
+    }
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
 TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {
     // The save folder's base/ is on the search path, in front of the shipped one.
     const std::string maps = folder / "save/base/maps";
