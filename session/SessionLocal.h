@@ -139,6 +139,11 @@ public:
     void UpdateModsListState();
     void UpdateSkinState();
 
+    // Command demos: the starting state and every logged tic.
+    void WriteCmdDemo(const char* demoName);
+    void StartPlayingCmdDemo(const char* demoName);
+    void TimeCmdDemo(const char* demoName);
+
     // Message boxes.
     bool MessageBoxAllowed();
     void HandleMsgCommands(const char* word);
@@ -281,6 +286,13 @@ void Session_MultiThread_f(const vxCmdArgs& args);
 void Session_SaveGame_f(const vxCmdArgs& args);
 void Session_LoadGame_f(const vxCmdArgs& args);
 void ArgCompletion_SaveGame(const vxCmdArgs& args, void (*callback)(const char* s));
+void Session_WriteCmdDemo_f(const vxCmdArgs& args);
+void Session_PlayCmdDemo_f(const vxCmdArgs& args);
+void Session_TimeCmdDemo_f(const vxCmdArgs& args);
+void Session_ExitCmdDemo_f(const vxCmdArgs& args);
+
+// The first name the format gives, for 0 to 998, that names no file; the last when all do.
+vxStr FindUnusedFileName(const char* format);
 
 // A map's title: its map definition's "name" in the menus' language, else the map name.
 vxStr SessionMapTitle(const char* mapName);

@@ -64,6 +64,16 @@ static bool IsOneIntegerFormat(const char* format) {
 
 // An address typed into the menu goes into a console command: anything that would start
 // another command or quote is refused.
+// Console text from a GUI runs only when the GUI is the game's own: a pack downloaded from a
+// server could otherwise run any command on this machine.
+static bool GuiMayExec(vxUserInterface* gui) {
+    if (gui && fileSystem->FileIsInDownloadedPak(gui->Name())) {
+        common->Warning("refused \"exec\" from %s: the GUI came in a downloaded pack", gui->Name());
+        return false;
+    }
+    return true;
+}
+
 static bool IsSafeAddress(const char* address) { return strpbrk(address, ";\"\n\r") == nullptr; }
 
 static vxStr PlayerLimitText(int limit) {
@@ -421,7 +431,10 @@ void vxSessionLocal::HandleMainMenuCommands(const char* menuCommand) {
             }
         } else if (Is(cmd, "exec")) {
             if (icmd < argc) {
-                HandleExecCommand(args.Argv(icmd++));
+                const char* text = args.Argv(icmd++);
+                if (GuiMayExec(activeGui)) {
+                    HandleExecCommand(text);
+                }
             }
         } else if (Is(cmd, "loadBinds")) {
             if (mainMenuGui) {
@@ -482,7 +495,10 @@ void vxSessionLocal::HandleRestartMenuCommands(const char* menuCommand) {
             return;
         } else if (Is(cmd, "exec")) {
             if (icmd < argc) {
-                cmdSystem->BufferCommandText(EXEC_APPEND, args.Argv(icmd++));
+                const char* text = args.Argv(icmd++);
+                if (GuiMayExec(activeGui)) {
+                    cmdSystem->BufferCommandText(EXEC_APPEND, text);
+                }
             }
         } else if (Is(cmd, "play")) {
             if (icmd < argc) {

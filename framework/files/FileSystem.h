@@ -116,6 +116,8 @@ public:
     virtual void CreateOSPath(const char* OSPath) = 0;
     // Whether an allowed archive of the search list holds the file.
     virtual bool FileIsInPAK(const char* relativePath) = 0;
+    // Whether the copy a read would open came in a pack downloaded from a server (AddZipFile).
+    virtual bool FileIsInDownloadedPak(const char* relativePath) = 0;
     virtual void UpdatePureServerChecksums() = 0;
     virtual fsPureReply_t SetPureServerChecksums(const int pureChecksums[MAX_PURE_PAKS],
                                                  int missingChecksums[MAX_PURE_PAKS]) = 0;

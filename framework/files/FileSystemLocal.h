@@ -153,6 +153,7 @@ public:
     const char* BuildOSPath(const char* base, const char* game, const char* relativePath) override;
     void CreateOSPath(const char* OSPath) override;
     bool FileIsInPAK(const char* relativePath) override;
+    bool FileIsInDownloadedPak(const char* relativePath) override;
     void UpdatePureServerChecksums() override;
     fsPureReply_t SetPureServerChecksums(const int pureChecksums[MAX_PURE_PAKS],
                                          int missingChecksums[MAX_PURE_PAKS]) override;

@@ -501,6 +501,17 @@ findFile_t vxFileSystemLocal::FindFile(const char* path, bool scheduleAddons) {
     return (pak->addon && !pak->addon_search) ? FIND_IN_ADDON : FIND_FOUND;
 }
 
+bool vxFileSystemLocal::FileIsInDownloadedPak(const char* relativePath) {
+    vxPack* pak = nullptr;
+    vxFile* f =
+        OpenFileRead(relativePath, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES | FS_NO_REFERENCE, &pak, false, nullptr);
+    if (!f) {
+        return false;
+    }
+    CloseFile(f);
+    return pak && pak->isNew;
+}
+
 bool vxFileSystemLocal::FileIsInPAK(const char* relativePath) {
     CheckInitialized();
     if (!relativePath) {

@@ -44,6 +44,8 @@ public:
     int GetNumMaps() override { return static_cast<int>(maps.size()); }
     const vxDict* GetMapDecl(int index) override { return index >= 0 && index < GetNumMaps() ? &maps[index] : nullptr; }
     void FindMapScreenshot(const char* path, char* buf, int len) override { snprintf(buf, len, "shots/%s", path); }
+    std::string downloaded;  // the GUI that came in a downloaded pack
+    bool FileIsInDownloadedPak(const char* path) override { return downloaded == path; }
 };
 
 class SessionMenuCommandsTest : public testing::Test {
@@ -353,6 +355,21 @@ TEST_F(SessionMenuCommandsTest, MapListTakesTheGameTypesMapsAndTheirShots) {
     Run("MAPScan");
     EXPECT_STREQ("", cvarSystem->GetCVarString("si_map")) << "nothing selected";
     sessionLocal.mapListGui = nullptr;
+}
+
+// A GUI that came in a downloaded pack may not run console text, from either menu.
+TEST_F(SessionMenuCommandsTest, ExecFromADownloadedGuiIsRefused) {
+    files.downloaded = "mainmenu";
+    EXPECT_TRUE(Run("exec \"echo hi\"").empty());
+    sessionLocal.activeGui = &restart;
+    files.downloaded = "restart";
+    log.clear();
+    sessionLocal.HandleRestartMenuCommands("exec \"echo x\"");
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(2u, boxCommon.warnings.size());
+    EXPECT_NE(std::string::npos, boxCommon.warnings[1].find("refused \"exec\" from restart")) << boxCommon.warnings[1];
+    files.downloaded = "";
+    EXPECT_EQ((vxCallLog{"cmd now echo hi"}), Run("exec \"echo hi\""));
 }
 
 TEST_F(SessionMenuCommandsTest, IntroAndRestartMenus) {

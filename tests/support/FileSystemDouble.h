@@ -29,6 +29,7 @@ public:
     const char* BuildOSPath(const char*, const char*, const char* relativePath) override { return relativePath; }
     void CreateOSPath(const char*) override {}
     bool FileIsInPAK(const char*) override { return false; }
+    bool FileIsInDownloadedPak(const char*) override { return false; }
     void UpdatePureServerChecksums() override {}
     fsPureReply_t SetPureServerChecksums(const int[MAX_PURE_PAKS], int missing[MAX_PURE_PAKS]) override {
         missing[0] = 0;

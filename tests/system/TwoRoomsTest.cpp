@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -373,6 +374,20 @@ TEST_F(TwoRoomsTest, TheQuickSaveBringsThePlayerBackWhereItStood) {
             << extension;
     }
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+// A command demo written on the map replays tic for tic: the game's consistency hash matches
+// every record, and the timing run reports the tics it replayed.
+TEST_F(TwoRoomsTest, ACommandDemoReplaysTheGameItRecorded) {
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "120", "+writeCmdDemo", "walk", "+wait", "2",
+                                 "+timeCmdDemo", "walk", "+wait", "2", "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("writing save data to demos/walk.cdemo"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Consistency failure"), std::string::npos) << run.output;
+    const size_t completed = run.output.find("Command demo completed at logIndex ");
+    ASSERT_NE(completed, std::string::npos) << run.output;
+    EXPECT_GE(atoi(run.output.c_str() + completed + strlen("Command demo completed at logIndex ")), 100) << run.output;
+    EXPECT_NE(run.output.find(" seconds of game, replayed in "), std::string::npos) << run.output;
 }
 
 TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {

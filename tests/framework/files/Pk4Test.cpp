@@ -363,6 +363,10 @@ TEST_F(Pk4Test, AddZipFileAppendsADownloadBehindEverything) {
     EXPECT_TRUE(last->pack->isNew);
     EXPECT_EQ(ReadText("a.txt"), "folder");
     EXPECT_EQ(ReadText("new.txt"), "new");
+    // The copy a read opens says where it came from: the game's folder shadows the download.
+    EXPECT_FALSE(fileSystemLocal.FileIsInDownloadedPak("a.txt"));
+    EXPECT_TRUE(fileSystemLocal.FileIsInDownloadedPak("new.txt"));
+    EXPECT_FALSE(fileSystemLocal.FileIsInDownloadedPak("absent.txt"));
 }
 
 TEST_F(Pk4Test, AddonConfAtTheRootInAnyCaseMarksAnAddon) {

@@ -1,0 +1,138 @@
+// Command demos against an in-memory demo folder: the free numbered name, the file's layout
+// (dictionaries, the 1024 bytes of spawn commands, 36-byte little-endian tic records) and the
+// commands' texts. Replaying a written demo on the real map is a system test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/lib/CmdArgs.h"
+#include "framework/files/File.h"
+#include "session/SessionLocal.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+// Written files land in `files` when closed.
+class vxDemoFolder : public vxFileSystemDouble {
+public:
+    std::map<std::string, std::string> files;
+
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            return vxFileSystemDouble::ReadFile(path, buffer, timestamp);
+        }
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        return static_cast<int>(it->second.size());
+    }
+    vxFile* OpenFileWrite(const char* path, const char*) override { return new vxFile_Memory(path); }
+    void CloseFile(vxFile* f) override {
+        vxFile_Memory* memory = static_cast<vxFile_Memory*>(f);
+        memory->MakeReadOnly();
+        std::string bytes(static_cast<size_t>(memory->Length()), '\0');
+        memory->Read(&bytes[0], memory->Length());
+        files[memory->GetName()] = bytes;
+        delete f;
+    }
+};
+
+class SessionCmdDemoTest : public testing::Test {
+protected:
+    SessionCmdDemoTest() : installedFiles(fileSystem, &folder) {
+        sessionLocal.Clear();
+        testCommon.Reset();
+        sessionLocal.numClients = 0;
+        sessionLocal.logIndex = 0;
+    }
+    ~SessionCmdDemoTest() override { sessionLocal.Clear(); }
+
+    void Command(void (*handler)(const vxCmdArgs&), const char* text) {
+        vxCmdArgs args;
+        args.TokenizeString(text, false);
+        handler(args);
+    }
+
+    vxDemoFolder folder;
+
+private:
+    vxScopedGlobal<vxFileSystem> installedFiles;
+};
+
+TEST_F(SessionCmdDemoTest, UnnamedDemosTakeTheNextFreeNumber) {
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo");
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo");
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo mine");
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo two words");
+    EXPECT_EQ(1u, folder.files.count("demos/cmdDemo000.cdemo"));
+    EXPECT_EQ(1u, folder.files.count("demos/cmdDemo001.cdemo"));
+    EXPECT_EQ(1u, folder.files.count("demos/mine.cdemo"));
+    EXPECT_EQ(3u, folder.files.size());
+    EXPECT_NE(std::string::npos, testCommon.printed.find("writing save data to demos/cmdDemo001.cdemo\n"));
+    EXPECT_NE(std::string::npos, testCommon.printed.find("usage: writeCmdDemo [demoName]\n"));
+    EXPECT_EQ(1, sessionLocal.numClients) << "no clients counts as one";
+}
+
+TEST_F(SessionCmdDemoTest, AllNamesTakenGivesTheLast) {
+    for (int n = 0; n < 999; n++) {
+        char name[64];
+        snprintf(name, sizeof(name), "demos/cmdDemo%03i.cdemo", n);
+        folder.files[name] = "x";
+    }
+    EXPECT_STREQ("demos/cmdDemo998.cdemo", FindUnusedFileName("demos/cmdDemo%03i.cdemo").c_str());
+    folder.files.erase("demos/cmdDemo017.cdemo");
+    EXPECT_STREQ("demos/cmdDemo017.cdemo", FindUnusedFileName("demos/cmdDemo%03i.cdemo").c_str());
+}
+
+TEST_F(SessionCmdDemoTest, TheFileHoldsTheStartingStateThenLittleEndianTicRecords) {
+    sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
+    sessionLocal.mapSpawnData.userInfo[0].Set("ui_name", "player");
+    sessionLocal.mapSpawnData.spawnUsercmds[0].forwardMove = 5;
+    sessionLocal.numClients = 1;
+    sessionLocal.logIndex = 2;
+    for (int i = 0; i < 2; i++) {
+        sessionLocal.loggedCmds[i].cmd = vxUsercmd();
+        sessionLocal.loggedCmds[i].cmd.angles[0] = static_cast<short>(0x0102 + i);
+        sessionLocal.loggedCmds[i].cmd.sequence = 0x01020304;
+        sessionLocal.loggedCmds[i].consistencyHash = 0x0a0b0c0d + i;
+    }
+    sessionLocal.WriteCmdDemo("demos/layout.cdemo");
+    const std::string& bytes = folder.files["demos/layout.cdemo"];
+
+    // The dictionaries read back in their order, then the spawn commands, then the records.
+    vxFile_Memory f("layout", bytes.data(), static_cast<int>(bytes.size()));
+    vxMapSpawnData read;
+    read.serverInfo.ReadFromFileHandle(&f);
+    EXPECT_STREQ("two_rooms", read.serverInfo.GetString("si_map"));
+    for (int i = 0; i < MAX_SESSION_CLIENTS; i++) {
+        read.userInfo[i].ReadFromFileHandle(&f);
+        read.persistentInfo[i].ReadFromFileHandle(&f);
+    }
+    EXPECT_STREQ("player", read.userInfo[0].GetString("ui_name"));
+    f.Read(read.spawnUsercmds, 1024);
+    EXPECT_EQ(5, read.spawnUsercmds[0].forwardMove);
+    ASSERT_EQ(static_cast<size_t>(f.Tell()) + 2 * 36, bytes.size()) << "two records of 36 bytes, nothing after";
+    const unsigned char* record = reinterpret_cast<const unsigned char*>(bytes.data()) + f.Tell();
+    EXPECT_EQ(0x02, record[16]) << "the first view angle, low byte first";
+    EXPECT_EQ(0x01, record[17]);
+    EXPECT_EQ(0x04, record[28]) << "the value at bytes 28 to 31, low byte first";
+    EXPECT_EQ(0x01, record[31]);
+    EXPECT_EQ(0x0d, record[32]) << "the consistency hash, low byte first";
+    EXPECT_EQ(0x0a, record[35]);
+    EXPECT_EQ(0x03, record[36 + 16]) << "the second record's angle";
+    EXPECT_EQ(0x0e, record[36 + 32]);
+}
+
+TEST_F(SessionCmdDemoTest, ExitingWithoutADemoSaysSo) {
+    Command(Session_ExitCmdDemo_f, "exitCmdDemo");
+    EXPECT_EQ("not reading from a cmdDemo\n", testCommon.printed);
+    sessionLocal.WriteCmdDemo("");
+    EXPECT_NE(std::string::npos, testCommon.printed.find("vxSessionLocal::WriteCmdDemo: no name specified\n"));
+}
+
+}  // namespace
