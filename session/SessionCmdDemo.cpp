@@ -87,7 +87,8 @@ static vxStr CmdDemoPath(const char* demoName) {
 void vxSessionLocal::StartPlayingCmdDemo(const char* demoName) {
     Stop();
     const vxStr path = CmdDemoPath(demoName);
-    cmdDemoFile = fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
+    cmdDemoFile =
+        fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
     if (!cmdDemoFile) {
         common->Printf("Couldn't open %s\n", path.c_str());
         return;
@@ -97,7 +98,8 @@ void vxSessionLocal::StartPlayingCmdDemo(const char* demoName) {
     vxSessionStartMap(this, false);
 
     // The map start closed the file with the old map: open it again at the first tic record.
-    cmdDemoFile = fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
+    cmdDemoFile =
+        fileSystem->OpenFileRead(path.c_str(), FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, true, nullptr);
     if (!cmdDemoFile) {
         common->Printf("Couldn't open %s\n", path.c_str());
         return;

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/text/Parser.h"
+#include "renderer/Material.h"
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -53,12 +55,17 @@ public:
     void SetTransformInfo(const vxVec3&, const vxMat3&) override {}
 };
 
-// Materials are only compared here, never drawn: each name gets its own stand-in address.
+// Materials are compared here, not drawn: each name gets its own empty material, which a
+// window may still ask its image size (a list's scroll bar does).
 class vxMaterialDeclManager : public vxDeclManagerDouble {
 public:
-    std::map<std::string, int> materials;
+    std::map<std::string, std::unique_ptr<vxMaterial>> materials;
     const vxMaterial* FindMaterial(const char* name, bool) override {
-        return reinterpret_cast<const vxMaterial*>(&materials[name]);
+        std::unique_ptr<vxMaterial>& m = materials[name];
+        if (!m) {
+            m.reset(new vxMaterial());
+        }
+        return m.get();
     }
 };
 

@@ -247,6 +247,15 @@ TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
     EXPECT_EQ(Key(*menu, K_MOUSE1, true), "startGame two_rooms");
     menu->SetCursor(300, 280);
     EXPECT_EQ(Key(*menu, K_MOUSE1, true), "quit");
+    // The saves' page: the buttons act on the list's row and the typed name.
+    const struct {
+        float x;
+        const char* command;
+    } buttons[] = {{468, "loadGame"}, {530, "saveGame"}, {592, "deleteGame"}};
+    for (const auto& b : buttons) {
+        menu->SetCursor(b.x, 346);
+        EXPECT_EQ(Key(*menu, K_MOUSE1, true), b.command);
+    }
     // The session's loading screen and intro load without complaint.
     for (const char* name : {"guis/intro.gui", "guis/map/loading.gui"}) {
         vxUserInterfaceLocal* gui = new vxUserInterfaceLocal();
