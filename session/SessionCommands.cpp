@@ -27,6 +27,10 @@ void ArgCompletion_MapName(const vxCmdArgs& args, void (*callback)(const char* s
     cmdSystem->ArgCompletion_FolderExtension(args, callback, "maps/", 1, ".map", nullptr);
 }
 
+void ArgCompletion_DemoName(const vxCmdArgs& args, void (*callback)(const char* s)) {
+    cmdSystem->ArgCompletion_FolderExtension(args, callback, "demos/", 1, ".demo", nullptr);
+}
+
 void ArgCompletion_GuiName(const vxCmdArgs& args, void (*callback)(const char* s)) {
     cmdSystem->ArgCompletion_FolderExtension(args, callback, "guis/", 1, ".gui", nullptr);
 }
@@ -49,6 +53,7 @@ const SessionCommand sessionCommands[] = {
     {"playCmdDemo", Session_PlayCmdDemo_f, CMDF_SYSTEM, "plays back a command demo", nullptr},
     {"timeCmdDemo", Session_TimeCmdDemo_f, CMDF_SYSTEM, "times a command demo", nullptr},
     {"exitCmdDemo", Session_ExitCmdDemo_f, CMDF_SYSTEM, "exits a command demo", nullptr},
+    {"compressDemo", Session_CompressDemo_f, CMDF_SYSTEM, "compresses a demo file", ArgCompletion_DemoName},
     {"testGUI", Session_TestGUI_f, CMDF_SYSTEM, "tests a gui", ArgCompletion_GuiName},
     {"saveGame", Session_SaveGame_f, CMDF_SYSTEM | CMDF_CHEAT, "saves a game", nullptr},
     {"loadGame", Session_LoadGame_f, CMDF_SYSTEM | CMDF_CHEAT, "loads a game", ArgCompletion_SaveGame},

@@ -143,6 +143,8 @@ public:
     void WriteCmdDemo(const char* demoName);
     void StartPlayingCmdDemo(const char* demoName);
     void TimeCmdDemo(const char* demoName);
+    // Writes demos/<name>_compressed.demo from demos/<name> with the scheme given as text.
+    void CompressDemo(const char* scheme, const char* demoName);
 
     // Message boxes.
     bool MessageBoxAllowed();
@@ -290,6 +292,7 @@ void Session_WriteCmdDemo_f(const vxCmdArgs& args);
 void Session_PlayCmdDemo_f(const vxCmdArgs& args);
 void Session_TimeCmdDemo_f(const vxCmdArgs& args);
 void Session_ExitCmdDemo_f(const vxCmdArgs& args);
+void Session_CompressDemo_f(const vxCmdArgs& args);
 
 // The first name the format gives, for 0 to 998, that names no file; the last when all do.
 vxStr FindUnusedFileName(const char* format);

@@ -1,13 +1,18 @@
 // Command demos against an in-memory demo folder: the free numbered name, the file's layout
 // (dictionaries, the 1024 bytes of spawn commands, 36-byte little-endian tic records) and the
-// commands' texts. Replaying a written demo on the real map is a system test.
+// commands' texts; and the render demos' recompression. Replaying a written demo on the real
+// map is a system test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/lib/CmdArgs.h"
+#include "framework/CVarSystem.h"
+#include "framework/files/DemoFile.h"
 #include "framework/files/File.h"
 #include "session/SessionLocal.h"
 #include "tests/support/FileSystemDouble.h"
@@ -16,10 +21,11 @@
 
 namespace {
 
-// Written files land in `files` when closed.
+// Written files land in `files` when closed; readers read a copy of theirs.
 class vxDemoFolder : public vxFileSystemDouble {
 public:
     std::map<std::string, std::string> files;
+    std::set<vxFile*> readers;
 
     int ReadFile(const char* path, void** buffer, int* timestamp) override {
         auto it = files.find(path);
@@ -32,7 +38,21 @@ public:
         return static_cast<int>(it->second.size());
     }
     vxFile* OpenFileWrite(const char* path, const char*) override { return new vxFile_Memory(path); }
+    vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            return nullptr;
+        }
+        const char* data = it->second.data();
+        vxFile* f = new vxFile_Memory(path, data, static_cast<int>(it->second.size()));
+        readers.insert(f);
+        return f;
+    }
     void CloseFile(vxFile* f) override {
+        if (readers.erase(f)) {
+            delete f;
+            return;
+        }
         vxFile_Memory* memory = static_cast<vxFile_Memory*>(f);
         memory->MakeReadOnly();
         std::string bytes(static_cast<size_t>(memory->Length()), '\0');
@@ -133,6 +153,76 @@ TEST_F(SessionCmdDemoTest, ExitingWithoutADemoSaysSo) {
     EXPECT_EQ("not reading from a cmdDemo\n", testCommon.printed);
     sessionLocal.WriteCmdDemo("");
     EXPECT_NE(std::string::npos, testCommon.printed.find("vxSessionLocal::WriteCmdDemo: no name specified\n"));
+}
+
+// A demo written uncompressed, its stream of three blocks' worth of bytes.
+std::string WriteDemo(const char* name, int bytes) {
+    std::string stream;
+    for (int i = 0; i < bytes; i++) {
+        stream += static_cast<char>('a' + i % 7);
+    }
+    cvarSystem->SetCVarInteger("com_compressDemos", 0);
+    vxDemoFile demo;
+    EXPECT_TRUE(demo.OpenForWriting(name));
+    demo.Write(stream.data(), static_cast<int>(stream.size()));
+    demo.Close();
+    return stream;
+}
+
+std::string ReadDemo(const char* name) {
+    vxDemoFile demo;
+    EXPECT_TRUE(demo.OpenForReading(name)) << name;
+    std::string stream;
+    char block[4096];
+    for (int n = demo.Read(block, sizeof(block)); n > 0; n = demo.Read(block, sizeof(block))) {
+        stream.append(block, n);
+    }
+    demo.Close();
+    return stream;
+}
+
+TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
+    const std::string stream = WriteDemo("demos/walk.demo", 2 * 65535 + 10);
+    cvarSystem->SetCVarInteger("com_compressDemos", 1);
+    cvarSystem->SetCVarBool("com_preloadDemos", true);
+    const struct {
+        const char* command;
+        const char* output;
+        bool huffman;
+    } cases[] = {
+        {"compressDemo walk", "demos/walk_compressed.demo", false},
+        {"compressDemo walk 3", "demos/walk_compressed.demo", true},
+        {"compressDemo walk none", "demos/walk_compressed.demo", false},
+        {"compressDemo walk_compressed.demo 2", "demos/walk_compressed_compressed.demo", false},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        Command(Session_CompressDemo_f, c.command);
+        ASSERT_EQ(1u, folder.files.count(c.output)) << c.command;
+        // A Huffman stream carries no length: the last byte's padding bits may decode as a few
+        // more bytes, which a demo's own finishing record makes harmless.
+        const std::string copy = ReadDemo(c.output);
+        const size_t spare = c.huffman ? 7 : 0;
+        EXPECT_GE(copy.size(), stream.size()) << c.command;
+        EXPECT_LE(copy.size(), stream.size() + spare) << c.command;
+        EXPECT_TRUE(copy.compare(0, stream.size(), stream) == 0)
+            << c.command << ": the copy differs from byte "
+            << std::mismatch(stream.begin(), stream.end(), copy.begin(), copy.end()).first - stream.begin();
+        EXPECT_NE(std::string::npos, testCommon.printed.find("...\n...Done\n")) << c.command << testCommon.printed;
+        EXPECT_EQ(1, cvarSystem->GetCVarInteger("com_compressDemos")) << "restored after " << c.command;
+        EXPECT_TRUE(cvarSystem->GetCVarBool("com_preloadDemos")) << "restored after " << c.command;
+    }
+}
+
+TEST_F(SessionCmdDemoTest, CompressDemoReportsWhatItCannotDo) {
+    Command(Session_CompressDemo_f, "compressDemo missing");
+    EXPECT_EQ("Could not open demos/missing.demo for reading\n", testCommon.printed);
+    testCommon.Reset();
+    Command(Session_CompressDemo_f, "compressDemo");
+    Command(Session_CompressDemo_f, "compressDemo a 2 3");
+    const std::string usage =
+        "use: CompressDemo <file> [scheme]\nscheme is the same as com_compressDemo, defaults to 2";
+    EXPECT_EQ(usage + usage, testCommon.printed);
 }
 
 }  // namespace
