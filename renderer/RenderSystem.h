@@ -7,6 +7,7 @@ class vxMaterial;
 struct memoryReport_t;
 class vxVec2;
 class vxVec3;
+class vxStr;
 class vxVec4;
 class vxDrawVert;
 class vxRenderWorld;
@@ -68,5 +69,9 @@ public:
 };
 
 extern vxRenderSystem* renderSystem;
+
+// The first numbered name "<base>NNNNN.tga" after the counter whose file does not exist yet;
+// the counter takes the number used.
+void R_ScreenshotFileName(int& counter, const char* base, vxStr& fileName);
 
 #endif

@@ -146,6 +146,10 @@ public:
     // Writes demos/<name>_compressed.demo from demos/<name> with the scheme given as text.
     void CompressDemo(const char* scheme, const char* demoName);
 
+    // View notes: the note GUI over the map, and its "note" command.
+    void TakeNotes(const char* author, bool extended);
+    void HandleNoteCommands(const char* command);
+
     // Message boxes.
     bool MessageBoxAllowed();
     void HandleMsgCommands(const char* word);
@@ -293,6 +297,8 @@ void Session_PlayCmdDemo_f(const vxCmdArgs& args);
 void Session_TimeCmdDemo_f(const vxCmdArgs& args);
 void Session_ExitCmdDemo_f(const vxCmdArgs& args);
 void Session_CompressDemo_f(const vxCmdArgs& args);
+void Session_TakeViewNotes_f(const vxCmdArgs& args);
+void Session_TakeViewNotes2_f(const vxCmdArgs& args);
 
 // The first name the format gives, for 0 to 998, that names no file; the last when all do.
 vxStr FindUnusedFileName(const char* format);

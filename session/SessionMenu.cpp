@@ -145,7 +145,7 @@ void vxSessionLocal::DispatchCommand(vxUserInterface* gui, const char* command, 
     } else if (gui && gui == restartGui) {
         HandleRestartMenuCommands(command);
     } else if (gui && gui == takeNotesGui) {
-        // The notes interpreter lands with its tool; its commands reach the in-game step.
+        HandleNoteCommands(command);
     } else if (game && activeGui && activeGui->GetStateBool("gameDraw")) {
         game->HandleMenuCommand(command);
     } else if (guiCommandHandler) {

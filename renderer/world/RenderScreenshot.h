@@ -3,6 +3,7 @@
 #define VX_RENDERER_WORLD_RENDERSCREENSHOT_H
 
 #include "core/lib/Lib.h"
+#include "renderer/RenderSystem.h"
 
 class vxCmdArgs;
 class vxStr;
@@ -14,8 +15,6 @@ const int MAX_SCREENSHOT_BLENDS = 256;
 
 // Fills width x height x 3 bytes with the RGB pixels of a render of that size, bottom row first.
 void R_ReadScreenTiles(int width, int height, byte* buffer, renderView_t* ref);
-// The first numbered name "<base>NNNNN.tga" after the counter whose file does not exist yet.
-void R_ScreenshotFileName(int& counter, const char* base, vxStr& fileName);
 bool R_ScreenshotSizeIsValid(int width, int height);
 int R_ClampScreenshotBlends(int blends);
 // The counter of the "screenshot" command's automatic names.
