@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
     models.asked.clear();  // the double keeps every name asked for
     files.files["fuzz.demo"].assign(reinterpret_cast<const char*>(data), size);
-    if (!sessionLocal.StartPlayingRenderDemo("fuzz.demo")) {
+    sessionLocal.Stop();
+    if (!sessionLocal.OpenRenderDemo("fuzz.demo")) {
         abort();
     }
     try {

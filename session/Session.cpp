@@ -87,7 +87,7 @@ void vxSessionLocal::Clear() {
     aviCapture = false;
     mapSpawned = false;
     activeGui = nullptr;
-    timeDemoMode = TD_NO;
+    timeDemoMode = TIMEDEMO_NONE;
     waitingOnBind = false;
     msgRunning = false;
     msgIgnoreButtons = false;
@@ -154,12 +154,13 @@ void vxSessionLocal::Frame() {
 
     int minTic = com_minTics.GetInteger() > 1 ? lastGameTic + com_minTics.GetInteger() : latchedTic + 1;
     if (renderDemoIn) {
-        minTic = (timeDemoMode == TD_NO && numDemoFrames != 1) ? lastDemoTic + 2 : latchedTic;
+        minTic = (timeDemoMode == TIMEDEMO_NONE && numDemoFrames != 1) ? lastDemoTic + 2 : latchedTic;
     } else if (renderDemoOut) {
         // Demos are recorded one frame per two tics.
         minTic = lastGameTic + 2;
     }
-    if (com_fixedTic.GetInteger() != 0) {
+    // A recorded demo needs its two tics a frame, fixed tics or not.
+    if (com_fixedTic.GetInteger() != 0 && !renderDemoOut) {
         minTic = latchedTic;
     }
     // The tick signals trigger event 1 every tic; a signal given while nobody waits is kept,
@@ -439,8 +440,6 @@ void vxSessionLocal::AVIFrame() {
     renderSystem->TakeScreenshot(com_aviDemoWidth.GetInteger(), com_aviDemoHeight.GetInteger(), name,
                                  com_aviDemoSamples.GetInteger(), nullptr);
 }
-
-void vxSessionLocal::EndAVICapture() {}
 
 void vxSessionLocal::AddSkipTime(int milliseconds) { skipTimeMsec += milliseconds; }
 

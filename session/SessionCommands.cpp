@@ -53,7 +53,17 @@ const SessionCommand sessionCommands[] = {
     {"playCmdDemo", Session_PlayCmdDemo_f, CMDF_SYSTEM, "plays back a command demo", nullptr},
     {"timeCmdDemo", Session_TimeCmdDemo_f, CMDF_SYSTEM, "times a command demo", nullptr},
     {"exitCmdDemo", Session_ExitCmdDemo_f, CMDF_SYSTEM, "exits a command demo", nullptr},
+    {"aviCmdDemo", Session_AVICmdDemo_f, CMDF_SYSTEM, "writes AVIs for a command demo", nullptr},
+    {"aviGame", Session_AVIGame_f, CMDF_SYSTEM, "writes AVIs for the current game", nullptr},
+    {"recordDemo", Session_RecordDemo_f, CMDF_SYSTEM, "records a demo", nullptr},
+    {"stopRecording", Session_StopRecording_f, CMDF_SYSTEM, "stops demo recording", nullptr},
+    {"playDemo", Session_PlayDemo_f, CMDF_SYSTEM, "plays back a demo", ArgCompletion_DemoName},
+    {"timeDemo", Session_TimeDemo_f, CMDF_SYSTEM, "times a demo", ArgCompletion_DemoName},
+    {"timeDemoQuit", Session_TimeDemoQuit_f, CMDF_SYSTEM, "times a demo and quits", ArgCompletion_DemoName},
+    {"aviDemo", Session_AVIDemo_f, CMDF_SYSTEM, "writes AVIs for a demo", ArgCompletion_DemoName},
     {"compressDemo", Session_CompressDemo_f, CMDF_SYSTEM, "compresses a demo file", ArgCompletion_DemoName},
+    {"disconnect", Session_Disconnect_f, CMDF_SYSTEM, "disconnects from a game", nullptr},
+    {"demoShot", Session_DemoShot_f, CMDF_SYSTEM, "writes a screenshot for a demo", nullptr},
     {"testGUI", Session_TestGUI_f, CMDF_SYSTEM, "tests a gui", ArgCompletion_GuiName},
     {"saveGame", Session_SaveGame_f, CMDF_SYSTEM | CMDF_CHEAT, "saves a game", nullptr},
     {"loadGame", Session_LoadGame_f, CMDF_SYSTEM | CMDF_CHEAT, "loads a game", ArgCompletion_SaveGame},
@@ -113,8 +123,8 @@ void vxSessionLocal::Shutdown() {
     if (aviCapture) {
         EndAVICapture();
     }
-    if (timeDemoMode == TD_YES) {
-        timeDemoMode = TD_YES_THEN_QUIT;
+    if (timeDemoMode == TIMEDEMO_RUN) {
+        timeDemoMode = TIMEDEMO_RUN_AND_QUIT;
     }
     Stop();
 

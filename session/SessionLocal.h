@@ -57,7 +57,7 @@ struct vxLoggedStats {
     int16_t combat;
 };
 
-enum vxTimeDemoMode { TD_NO, TD_YES, TD_YES_THEN_QUIT };
+enum vxTimeDemoMode { TIMEDEMO_NONE, TIMEDEMO_RUN, TIMEDEMO_RUN_AND_QUIT };
 
 class vxSessionLocal : public vxSession {
 public:
@@ -98,7 +98,11 @@ public:
     void UnloadMap();
     // Captures this frame's images while a capture runs.
     void AVIFrame();
+    // Capture: numbered images at 30 a second of game time, the game's sound and the
+    // video encoder's parameter file.
+    void BeginAVICapture(const char* name);
     void EndAVICapture();
+    void AVIGame(const char* name);
 
     // Start-up, shutdown and commands.
     void SetHitEffect(bool skip);
@@ -173,15 +177,20 @@ public:
     void HandleVideoCommand(const char* sub);
     void HandleExecCommand(const char* text);
 
-    // Render demos, until their own code lands: recording needs a loaded map; playback replaces
-    // the map by the emptied render world that the demo fills. A false ReadRenderDemoFrame
-    // means the demo has ended: playback has stopped, except for a single-frame demo, whose
-    // view stays.
-    bool StartRecordingRenderDemo(const char* fileName);
+    // Render demos. Recording toggles. Playing stops the game, shows the loading screen and the
+    // demo's first frame; OpenRenderDemo is its bare open, into the emptied render world. A
+    // false ReadRenderDemoFrame means the demo has ended: playback has stopped, except for a
+    // single-frame demo, whose view stays.
+    void StartRecordingRenderDemo(const char* fileName);
     void StopRecordingRenderDemo();
-    bool StartPlayingRenderDemo(const char* fileName);
+    void StartPlayingRenderDemo(const char* fileName);
+    bool OpenRenderDemo(const char* fileName);
     bool ReadRenderDemoFrame();
     void StopPlayingRenderDemo();
+    void ReportTimeDemo(unsigned int endTime);
+    void TimeRenderDemo(const char* fileName, bool twice);
+    void AVIRenderDemo(const char* fileName);
+    void DemoShot(const char* fileName);
     void AdvanceRenderDemo(bool singleFrameOnly);
     // Ends a demo read, closing the demo when an engine error asked for a stop inside it.
     void EndRenderDemoRead();
@@ -298,6 +307,16 @@ void Session_TimeCmdDemo_f(const vxCmdArgs& args);
 void Session_ExitCmdDemo_f(const vxCmdArgs& args);
 void Session_CompressDemo_f(const vxCmdArgs& args);
 void Session_TakeViewNotes_f(const vxCmdArgs& args);
+void Session_AVIGame_f(const vxCmdArgs& args);
+void Session_RecordDemo_f(const vxCmdArgs& args);
+void Session_StopRecording_f(const vxCmdArgs& args);
+void Session_PlayDemo_f(const vxCmdArgs& args);
+void Session_TimeDemo_f(const vxCmdArgs& args);
+void Session_TimeDemoQuit_f(const vxCmdArgs& args);
+void Session_AVIDemo_f(const vxCmdArgs& args);
+void Session_DemoShot_f(const vxCmdArgs& args);
+void Session_Disconnect_f(const vxCmdArgs& args);
+void Session_AVICmdDemo_f(const vxCmdArgs& args);
 void Session_TakeViewNotes2_f(const vxCmdArgs& args);
 
 // The first name the format gives, for 0 to 998, that names no file; the last when all do.

@@ -17,9 +17,8 @@
 
 // The people an extended note can be addressed to, then nobody.
 static const char* const noteAddressees[] = {
-    "Aino",  "Bram",  "Cleo",  "Dario", "Edda",  "Femi",  "Gus",   "Hana",
-    "Ilya",  "Jonas", "Kira",  "Luca",  "Mira",  "Nils",  "Oona",  "Pavel",
-    "Quinn", "Rosa",  "Sven",  "Tilde", "Ugo",   "Vera",  "Nobody",
+    "Aino", "Bram", "Cleo", "Dario", "Edda",  "Femi", "Gus",  "Hana",  "Ilya", "Jonas", "Kira",   "Luca",
+    "Mira", "Nils", "Oona", "Pavel", "Quinn", "Rosa", "Sven", "Tilde", "Ugo",  "Vera",  "Nobody",
 };
 
 static const int DEFAULT_NOTE_NUMBER = 1000;
@@ -55,8 +54,8 @@ void vxSessionLocal::TakeNotes(const char* author, bool extended) {
         common->Printf("No map loaded!\n");
         return;
     }
-    takeNotesGui = userInterfaceManager->FindGui(extended ? "guis/takeNotes2.gui" : "guis/takeNotes.gui", true, false,
-                                                 true);
+    takeNotesGui =
+        userInterfaceManager->FindGui(extended ? "guis/takeNotes2.gui" : "guis/takeNotes.gui", true, false, true);
     if (!takeNotesGui) {
         return;
     }

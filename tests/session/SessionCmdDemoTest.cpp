@@ -1,6 +1,6 @@
 // Command demos against an in-memory demo folder: the free numbered name, the file's layout
 // (dictionaries, the 1024 bytes of spawn commands, 36-byte little-endian tic records) and the
-// commands' texts; and the render demos' recompression. Replaying a written demo on the real
+// commands' texts; the render demos' commands and their recompression. Replaying a written demo on the real
 // map is a system test.
 #include <gtest/gtest.h>
 
@@ -223,6 +223,47 @@ TEST_F(SessionCmdDemoTest, CompressDemoReportsWhatItCannotDo) {
     const std::string usage =
         "use: CompressDemo <file> [scheme]\nscheme is the same as com_compressDemo, defaults to 2";
     EXPECT_EQ(usage + usage, testCommon.printed);
+}
+
+// Recording toggles; stopping, playing and timing without a demo report it and change nothing.
+TEST_F(SessionCmdDemoTest, RenderDemoCommandsReportWhatTheyCannotDo) {
+    const struct {
+        void (*handler)(const vxCmdArgs&);
+        const char* command;
+        const char* printed;
+    } cases[] = {
+        {Session_StopRecording_f, "stopRecording", "vxSessionLocal::StopRecordingRenderDemo: not recording\n"},
+        {Session_RecordDemo_f, "recordDemo walk", "recording to demos/walk.demo\n"},
+        {Session_RecordDemo_f, "recordDemo other", "stopped recording demos/walk.demo.\n"},
+        {Session_RecordDemo_f, "recordDemo", "recording to demos/demo000.demo\n"},
+        {Session_StopRecording_f, "stopRecording", "stopped recording demos/demo000.demo.\n"},
+        {Session_PlayDemo_f, "playDemo", ""},
+        {Session_TimeDemo_f, "timeDemo", ""},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        Command(c.handler, c.command);
+        EXPECT_EQ(c.printed, testCommon.printed) << c.command;
+    }
+    // The recording wrote the version token and the render-demo version after the header.
+    vxDemoFile demo;
+    ASSERT_TRUE(demo.OpenForReading("demos/walk.demo"));
+    int token = 0, version = 0;
+    demo.ReadInt(token);
+    demo.ReadInt(version);
+    EXPECT_EQ(3, token);
+    EXPECT_EQ(2, version);
+    demo.Close();
+
+    testCommon.Reset();
+    sessionLocal.StartRecordingRenderDemo("");
+    EXPECT_EQ("vxSessionLocal::StartRecordingRenderDemo: no name specified\n", testCommon.printed);
+    testCommon.Reset();
+    sessionLocal.StartPlayingRenderDemo("");
+    EXPECT_EQ("vxSessionLocal::StartPlayingRenderDemo: no name specified\n", testCommon.printed);
+    sessionLocal.timeDemoMode = TIMEDEMO_RUN;
+    sessionLocal.StopPlayingRenderDemo();
+    EXPECT_EQ(TIMEDEMO_NONE, sessionLocal.timeDemoMode) << "stopping without a demo clears the timing";
 }
 
 }  // namespace

@@ -390,6 +390,43 @@ TEST_F(TwoRoomsTest, ACommandDemoReplaysTheGameItRecorded) {
     EXPECT_NE(run.output.find(" seconds of game, replayed in "), std::string::npos) << run.output;
 }
 
+// A render demo recorded on the map plays back timed and quits with its frame rate; a game
+// capture writes its numbered images and the video encoder's parameter file.
+TEST_F(TwoRoomsTest, ARenderDemoPlaysBackTimedAndAGameCaptureWritesItsImages) {
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "30", "+recordDemo", "walk", "+wait", "40", "+stopRecording", "+wait", "2",
+             "+aviGame", "+wait", "10", "+aviGame", "+wait", "2", "+timeDemoQuit", "walk"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* const inOrder[] = {"recording to demos/walk.demo", "stopped recording demos/walk.demo.",
+                                   "captured 9 frames for game000.", "reading a v2 render demo",
+                                   "40 frames rendered in "};
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+    }
+    std::ifstream params(folder / "save/korvath/demos/game000/game000.roqParam");
+    const std::string text((std::istreambuf_iterator<char>(params)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(
+        "INPUT_DIR demos/game000\nFILENAME demos/game000/game000.RoQ\n\nINPUT\ngame000_*.tga [00000-00008]\n"
+        "END_INPUT\n",
+        text);
+    for (const char* image : {"game000_00000.tga", "game000_00008.tga"}) {
+        EXPECT_TRUE(std::ifstream(folder / (std::string("save/korvath/demos/game000/") + image)).good()) << image;
+    }
+    EXPECT_TRUE(std::ifstream(folder / "save/korvath/demos/game000.game").good()) << "the name is taken";
+}
+
+// A demo shot holds one frame, which playback keeps showing; timed, it ends and quits instead
+// of waiting for an end it has already reached.
+TEST_F(TwoRoomsTest, ATimedDemoShotEndsAndQuits) {
+    const vxEngineRun run =
+        Run({"+map", "two_rooms", "+wait", "30", "+demoShot", "door", "+wait", "2", "+timeDemoQuit", "shot_door"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("stopped recording demos/shot_door.demo."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 frames rendered in "), std::string::npos) << run.output;
+}
+
 TEST_F(TwoRoomsTest, AMapSourceWithoutItsWorldIsAGameErrorAndTheEngineGoesOn) {
     // The save folder's base/ is on the search path, in front of the shipped one.
     const std::string maps = folder / "save/base/maps";

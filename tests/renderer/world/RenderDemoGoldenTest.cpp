@@ -55,7 +55,8 @@ protected:
 
 TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical) {
     vxRenderWorld* world = shippedMap.world;
-    ASSERT_TRUE(sessionLocal.StartRecordingRenderDemo(demoName));
+    sessionLocal.StartRecordingRenderDemo(demoName);
+    ASSERT_NE(sessionLocal.renderDemoOut, nullptr);
     renderEntity_t boxEntity = EntityAt(box, vxVec3(150, 20, 12));
     const int boxHandle = world->AddEntityDef(&boxEntity);
     renderLight_t light = *world->GetRenderLight(0);
@@ -81,7 +82,8 @@ TEST_F(RenderDemoGoldenTest, ARecordedDemoOfTheShippedMapPlaysBackPixelIdentical
         EXPECT_GT(GoldenFrame_Compare(recorded[frame], recorded[frame - 1], 0).differing, 100) << frame;
     }
 
-    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo(demoName));
+    sessionLocal.Stop();
+    ASSERT_TRUE(sessionLocal.OpenRenderDemo(demoName));
     EXPECT_EQ(world->NumAreas(), 1) << "playback starts from the emptied world, its one default area";
     for (int frame = 0; frame < 4; frame++) {
         ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame()) << frame;

@@ -648,7 +648,7 @@ TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
     for (const auto& c : cases) {
         testCommon.Reset();
         demoFiles.data = c.body;
-        ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo")) << c.what;
+        ASSERT_TRUE(sessionLocal.OpenRenderDemo("test.demo")) << c.what;
         int played = 0;
         std::string error;
         try {
@@ -670,7 +670,7 @@ TEST_F(RenderDemoTest, TheSessionFramesTheStreamByKindWords) {
     }
     EXPECT_EQ(session->renderDemoVersion, 0) << "each playback starts without a version";
     demoFiles.data = vxBytesOut().I(3).I(1).s;
-    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo"));
+    ASSERT_TRUE(sessionLocal.OpenRenderDemo("test.demo"));
     EXPECT_FALSE(sessionLocal.ReadRenderDemoFrame());
     EXPECT_NE(testCommon.printed.find("reading a v1 render demo\n"), std::string::npos);
 }
@@ -682,7 +682,7 @@ TEST_F(RenderDemoTest, TheFuzzSeedPlaysBothItsFrames) {
     vxScopedGlobal<vxGuiSurfaceList> installGuiList{tr.demoGuiModel, &guiList};
     files.Add("maps/fuzz.proc", GridProc(2));
     demoFiles.data = ReadFixture(std::string(VX_TEST_DATA) + "/fuzz/renderdemo/two_frames.demo");
-    ASSERT_TRUE(sessionLocal.StartPlayingRenderDemo("test.demo"));
+    ASSERT_TRUE(sessionLocal.OpenRenderDemo("test.demo"));
     ASSERT_TRUE(sessionLocal.ReadRenderDemoFrame());
     vxRenderWorldLocal* played = static_cast<vxRenderWorldLocal*>(session->rw);
     EXPECT_EQ(played->NumAreas(), 4);
