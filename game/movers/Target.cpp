@@ -69,7 +69,7 @@ vxPlayer* vxTarget::LocalPlayer() {
 }
 
 vxPlayer* vxTarget::NextClientPlayer(int& index) {
-    while (index >= 0 && index < gameLocal->numClients && index < MAX_CLIENTS) {
+    while (index >= 0 && index < gameLocal->numClients && index < MAX_GENTITIES) {
         vxEntity* ent = gameLocal->entities[index++];
         if (ent && ent->IsOfClass(vxPlayer::Type)) {
             return static_cast<vxPlayer*>(ent);

@@ -96,8 +96,8 @@ void vxTarget_SetInfluence::Event_GatherEntities() {
             }
         }
     } else {
-        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), spawnArgs.GetFloat("radius", "0"),
-                                                    candidates, MAX_GENTITIES);
+        numCandidates = gameLocal->EntitiesInRadius(physics->GetOrigin(), spawnArgs.GetFloat("radius", "0"), candidates,
+                                                    MAX_GENTITIES);
     }
 
     for (int i = 0; i < numCandidates; i++) {

@@ -168,12 +168,8 @@ void vxTarget_PlayerUtils::Event_Activate(vxEntity*) {
         return;
     }
     switch (spawnArgs.GetInt("actionId", "0")) {
-        case PLAYER_XLOCK_ON:
-            player->SetXPositionLock(true);
-            break;
-        case PLAYER_ADD_POINTS:
-            player->AddPoints(spawnArgs.GetInt("score", "0"));
-            break;
+        case PLAYER_XLOCK_ON: player->SetXPositionLock(true); break;
+        case PLAYER_ADD_POINTS: player->AddPoints(spawnArgs.GetInt("score", "0")); break;
         case PLAYER_SHOW_INFO: {
             const char* info = spawnArgs.GetString("infoText");
             if (info[0]) {
@@ -181,8 +177,6 @@ void vxTarget_PlayerUtils::Event_Activate(vxEntity*) {
             }
             break;
         }
-        default:
-            player->SetXPositionLock(false);
-            break;
+        default: player->SetXPositionLock(false); break;
     }
 }

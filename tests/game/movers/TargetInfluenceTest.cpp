@@ -141,18 +141,18 @@ TEST_F(TargetInfluenceTest, TheFieldOfViewMovesOnlyWithFovAndStaysWithLeaveFov) 
 TEST_F(TargetInfluenceTest, ALightWithoutAnAlternativeMaterialKeepsItsOwnThenGetsOurDefault) {
     Player();
     vxLight* lamp = Spawn<vxLight>(Keys({{"name", "lamp"}, {"_color", "1 1 1"}, {"color_alt", "0 0 1"}}));
-    vxLight* named = Spawn<vxLight>(Keys(
-        {{"name", "named"}, {"texture", "lights/own"}, {"color_alt", "0 1 0"}, {"mat_alt", "lights/other"}}));
+    vxLight* named = Spawn<vxLight>(
+        Keys({{"name", "named"}, {"texture", "lights/own"}, {"color_alt", "0 1 0"}, {"mat_alt", "lights/other"}}));
     vxLight* left = Spawn<vxLight>(
         Keys({{"name", "left"}, {"color_alt", "0 1 0"}, {"mat_alt", "lights/other"}, {"leave_alt_mat", "1"}}));
     lamp->SetShader("lights/start");
     vxTarget_SetInfluence* inf = Influence(Keys({{"target", "lamp"},
-                                                {"target2", "named"},
-                                                {"target3", "left"},
-                                                {"targetsOnly", "1"},
-                                                {"effect_lights", "1"},
-                                                {"fade_time", "0.5"},
-                                                {"time", "2"}}));
+                                                 {"target2", "named"},
+                                                 {"target3", "left"},
+                                                 {"targetsOnly", "1"},
+                                                 {"effect_lights", "1"},
+                                                 {"fade_time", "0.5"},
+                                                 {"time", "2"}}));
     ASSERT_EQ(inf->LightList().Num(), 3);
     ActivateBy(inf);
     EXPECT_STREQ(LightMaterial(lamp), "lights/start");
@@ -173,10 +173,10 @@ TEST_F(TargetInfluenceTest, ALightWithoutAnAlternativeMaterialKeepsItsOwnThenGet
 
 TEST_F(TargetInfluenceTest, AnOverlaySpeakerKeepsItsSoundAndEveryChannelStopsAtRestore) {
     Player();
-    vxSound* hum = Spawn<vxSound>(
-        Keys({{"name", "hum"}, {"s_shader", "hum"}, {"snd_alt", "whisper"}, {"overlayAlt", "1"}}));
-    vxTarget_SetInfluence* inf = Influence(
-        Keys({{"target", "hum"}, {"targetsOnly", "1"}, {"effect_sounds", "1"}, {"time", "1"}}));
+    vxSound* hum =
+        Spawn<vxSound>(Keys({{"name", "hum"}, {"s_shader", "hum"}, {"snd_alt", "whisper"}, {"overlayAlt", "1"}}));
+    vxTarget_SetInfluence* inf =
+        Influence(Keys({{"target", "hum"}, {"targetsOnly", "1"}, {"effect_sounds", "1"}, {"time", "1"}}));
     ASSERT_EQ(inf->SoundList().Num(), 1);
     sounds.calls.clear();
     ActivateBy(inf);
@@ -193,11 +193,11 @@ TEST_F(TargetInfluenceTest, FlashesCameraAndTheDelayedWorldSoundFadeComeInOrder)
     vxTargetPlayer* player = Player();
     Recorder("cam");
     vxTarget_SetInfluence* inf = Influence(Keys({{"flashIn", "0.5"},
-                                                {"flashOut", "0.25"},
-                                                {"switchToView", "cam"},
-                                                {"delay", "1"},
-                                                {"fadeWorldSounds", "2"},
-                                                {"time", "3"}}));
+                                                 {"flashOut", "0.25"},
+                                                 {"switchToView", "cam"},
+                                                 {"delay", "1"},
+                                                 {"fadeWorldSounds", "2"},
+                                                 {"time", "3"}}));
     sounds.calls.clear();
     const int start = game.time;
     ActivateBy(inf);
@@ -226,11 +226,11 @@ TEST_F(TargetInfluenceTest, ASaveMidInfluenceRestoresTheListsTheRestoreThenUses)
     vxTargetPlayer* player = Player();
     vxStaticEntity* crate = Spawn<vxStaticEntity>(Keys({{"name", "crate"}, {"color_alt", "1 0 0"}}));
     vxTarget_SetInfluence* inf = Influence(Keys({{"target", "crate"},
-                                                {"targetsOnly", "1"},
-                                                {"time", "1"},
-                                                {"fov", "70"},
-                                                {"fovTime", "2"},
-                                                {"fade_time", "0"}}));
+                                                 {"targetsOnly", "1"},
+                                                 {"time", "1"},
+                                                 {"fov", "70"},
+                                                 {"fovTime", "2"},
+                                                 {"fade_time", "0"}}));
     ActivateBy(inf);
     Advance(496);
     const std::vector<char> saved = SavedRecord(*inf);

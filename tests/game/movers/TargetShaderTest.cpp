@@ -83,11 +83,11 @@ TEST_F(TargetShaderTest, KeyValPairsGoIntoTheTargetsAndGuiKeysIntoTheirGuis) {
     panel->GetRenderEntity()->gui[0] = &first;
     panel->GetRenderEntity()->gui[2] = &third;
     auto* keys = Target<vxTarget_SetKeyVal>(Keys({{"name", "k"},
-                                                 {"target", "panel"},
-                                                 {"keyval", "gui_label;hello;world"},
-                                                 {"KEYVAL2", "skin;red"},
-                                                 {"keyval3", ";leading"},
-                                                 {"keyval4", "nosplit"}}));
+                                                  {"target", "panel"},
+                                                  {"keyval", "gui_label;hello;world"},
+                                                  {"KEYVAL2", "skin;red"},
+                                                  {"keyval3", ";leading"},
+                                                  {"keyval4", "nosplit"}}));
     ActivateBy(keys);
     EXPECT_STREQ(panel->spawnArgs.GetString("gui_label"), "hello;world") << "split at the first ';'";
     EXPECT_STREQ(panel->spawnArgs.GetString("skin"), "red");
@@ -128,12 +128,11 @@ TEST_F(TargetShaderTest, CallObjectFunctionRunsTheTargetsFunctionOrRaisesItsErro
     ActivateBy(call);
     EXPECT_STREQ(typed->spawnArgs.GetString("pressed"), "yes") << "run at once; the untyped target skipped";
 
-    auto* missing = Target<vxTarget_CallObjectFunction>(
-        Keys({{"name", "lost"}, {"target", "typed"}, {"call", "absent"}}));
+    auto* missing =
+        Target<vxTarget_CallObjectFunction>(Keys({{"name", "lost"}, {"target", "typed"}, {"call", "absent"}}));
     EXPECT_EQ(ErrorOf([&] { ActivateBy(missing); }),
               "Function 'absent' not found on entity 'typed' for function call from 'lost'");
-    auto* wrong = Target<vxTarget_CallObjectFunction>(
-        Keys({{"name", "bad"}, {"target", "typed"}, {"call", "twice"}}));
+    auto* wrong = Target<vxTarget_CallObjectFunction>(Keys({{"name", "bad"}, {"target", "typed"}, {"call", "twice"}}));
     EXPECT_EQ(ErrorOf([&] { ActivateBy(wrong); }),
               "Function 'twice' on entity 'typed' has the wrong number of parameters for function call from 'bad'");
 
