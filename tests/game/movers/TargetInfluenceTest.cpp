@@ -78,6 +78,8 @@ TEST_F(TargetInfluenceTest, EachCandidateJoinsTheFirstListItFits) {
     EXPECT_EQ(some->SoundList().Num(), 0);
     EXPECT_EQ(some->GuiList().Num(), 0);
     EXPECT_EQ(some->ModelList().Num(), 1) << "models need no effect key";
+    some->ProcessEventNow(&EV_GatherEntities);
+    EXPECT_EQ(some->ModelList().Num(), 1) << "gathered again, listed once";
     panel->GetRenderEntity()->gui[0] = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/SysCvar.h"
 #include "game/movers/BinaryMover.h"
 #include "game/movers/Target.h"
 #include "game/movers/Trigger.h"
@@ -57,8 +58,17 @@ public:
 
 class TargetTest : public MoverTriggerTest {
 protected:
-    TargetTest() { vxTargetRecorder::type = &targetRecorderClass.Type(); }
+    TargetTest()
+        : stamina(pm_stamina.GetFloat()), fov(g_fov.GetFloat()), developerSet(developer.GetBool()),
+          nightmare(g_nightmare.GetBool()) {
+        vxTargetRecorder::type = &targetRecorderClass.Type();
+    }
     ~TargetTest() override {
+        // The console variables the targets set belong to every test after this one.
+        pm_stamina.SetFloat(stamina);
+        g_fov.SetFloat(fov);
+        developer.SetBool(developerSet);
+        g_nightmare.SetBool(nightmare);
         game.localPlayer = nullptr;
         game.numClients = 0;
         // While the recorder's class is still known.
@@ -93,6 +103,10 @@ protected:
     static void ActivateBy(vxEntity* target, vxEntity* activator = nullptr) { Activate(target, activator); }
 
     std::vector<std::string> log;
+    const float stamina;
+    const float fov;
+    const bool developerSet;
+    const bool nightmare;
     vxScopedEntityClass targetRecorderClass{"vxTargetRecorder", vxTargetRecorder::eventCallbacks,
                                             vxTargetRecorder::Create};
 };
