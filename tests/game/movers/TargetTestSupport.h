@@ -59,7 +59,9 @@ public:
 class TargetTest : public MoverTriggerTest {
 protected:
     TargetTest()
-        : stamina(pm_stamina.GetFloat()), fov(g_fov.GetFloat()), developerSet(developer.GetBool()),
+        : stamina(pm_stamina.GetFloat()),
+          fov(g_fov.GetFloat()),
+          developerSet(developer.GetBool()),
           nightmare(g_nightmare.GetBool()) {
         vxTargetRecorder::type = &targetRecorderClass.Type();
     }
