@@ -121,3 +121,7 @@ vx_add_fuzz(player_snapshot SOURCES PlayerSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_
 # A player's network events with arbitrary numbers and payloads, on a client and on the server.
 vx_add_fuzz(player_event SOURCES PlayerEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
+# Every target class spawned from arbitrary keys, activated with no activator, a player and a
+# monster double, and its own record restored mutated.
+vx_add_fuzz(target SOURCES TargetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
