@@ -150,6 +150,7 @@ int vxTrigger_Touch::TouchingEntities(int* handles, int maxCount) const {
     static vxClipModel* clipModels[MAX_GATHER];
     const int num = gameLocal->clip.ClipModelsTouchingBounds(bounds, -1, clipModels, MAX_GATHER);
     int count = 0;
+    int volumeHandle = -1;  // set up once: a trace model's handle is built anew at each call
     for (int i = 0; i < num && count < maxCount; i++) {
         const vxClipModel* candidate = clipModels[i];
         // The entity the model belongs to; brushes and the world carry no trace model.
@@ -157,9 +158,11 @@ int vxTrigger_Touch::TouchingEntities(int* handles, int maxCount) const {
         if (!candidate->IsTraceModel() || !owner) {
             continue;
         }
-        if (gameLocal->clip.ContentsModel(candidate->GetOrigin(), candidate, candidate->GetAxis(), -1,
-                                          touchClipModel->Handle(), touchClipModel->GetOrigin(),
-                                          touchClipModel->GetAxis())) {
+        if (volumeHandle == -1) {
+            volumeHandle = touchClipModel->Handle();
+        }
+        if (gameLocal->clip.ContentsModel(candidate->GetOrigin(), candidate, candidate->GetAxis(), -1, volumeHandle,
+                                          touchClipModel->GetOrigin(), touchClipModel->GetAxis())) {
             handles[count++] = gameLocal->EntityHandle(owner);
         }
     }
