@@ -103,6 +103,10 @@ void vxTrigger_Touch::Restore(vxRestoreGame* savefile) {
     delete touchClipModel;
     touchClipModel = nullptr;
     savefile->ReadClipModel(touchClipModel);
+    // The copy stays out of the clip world whatever the record says.
+    if (touchClipModel && touchClipModel->IsLinked()) {
+        touchClipModel->Unlink();
+    }
 }
 
 void vxTrigger_Touch::Think() {
