@@ -125,3 +125,8 @@ vx_add_fuzz(player_event SOURCES PlayerEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 # monster double, and its own record restored mutated.
 vx_add_fuzz(target SOURCES TargetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
+# The trigger kinds spawned from arbitrary keys and driven for 60 frames by a player, a monster
+# and no one, damaging effects of every type on a victim of each size, then their records
+# restored mutated.
+vx_add_fuzz(trigger_kinds SOURCES TriggerKindsFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)

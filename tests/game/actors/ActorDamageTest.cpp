@@ -109,6 +109,8 @@ std::vector<vxEntity*> fxMade;
 
 class vxTestDamagingFx : public vxDamagingFx {
 public:
+    // Its own record, whose only level is the entity's: the effect's spawn is not the test's.
+    vxClassRecord* GetType() const override { return fxRecord; }
     void SetType(int t) { type = t; }
     void Restart() override { fxLog->push_back("restart " + std::to_string(type)); }
     void FadeOut() override { fxLog->push_back("fade " + std::to_string(type)); }
