@@ -216,9 +216,10 @@ bool vxMoveable::Collide(const vxTraceResult& collision, const vxVec3& velocity)
     const int now = gameLocal->time;
 
     if (v > BOUNCE_SOUND_MIN_SPEED && now > bounceSoundReadyTime) {
-        const float volume = v > BOUNCE_SOUND_MAX_SPEED ? 1.0f
-                                                        : std::sqrt((v - BOUNCE_SOUND_MIN_SPEED) /
-                                                                    (BOUNCE_SOUND_MAX_SPEED - BOUNCE_SOUND_MIN_SPEED));
+        const float volume =
+            v > BOUNCE_SOUND_MAX_SPEED
+                ? 1.0f
+                : std::sqrt((v - BOUNCE_SOUND_MIN_SPEED) / (BOUNCE_SOUND_MAX_SPEED - BOUNCE_SOUND_MIN_SPEED));
         if (PlaySoundByKey("snd_bounce", SND_CHANNEL_BODY, 0, false, nullptr)) {
             SetSoundVolume(volume);
         }
