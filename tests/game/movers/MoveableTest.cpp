@@ -86,15 +86,33 @@ TEST_F(MoveableTest, SpawnBuildsTheBodyFromTheKeys) {
         // A 16-unit cube: 4096 units of volume.
         {"defaults", {}, 2048.0f, 0.6f, 0.05f, 1, 0x521, true},
         {"mass present", {{"mass", "20"}}, 20.0f, 0.6f, 0.05f, 1, 0x521, true},
-        {"clamped above", {{"density", "5000"}, {"friction", "3"}, {"bouncyness", "2"}}, 4096000.0f, 1.0f, 1.0f, 1,
-         0x521, true},
-        {"clamped below", {{"density", "-1"}, {"friction", "-1"}, {"bouncyness", "-1"}}, 4.096f, 0.0f, 0.0f, 1,
-         0x521, true},
+        {"clamped above",
+         {{"density", "5000"}, {"friction", "3"}, {"bouncyness", "2"}},
+         4096000.0f,
+         1.0f,
+         1.0f,
+         1,
+         0x521,
+         true},
+        {"clamped below",
+         {{"density", "-1"}, {"friction", "-1"}, {"bouncyness", "-1"}},
+         4.096f,
+         0.0f,
+         0.0f,
+         1,
+         0x521,
+         true},
         {"nonsolid", {{"nonsolid", "1"}}, 2048.0f, 0.6f, 0.05f, 0xc00, 0x421, true},
         {"noimpact", {{"noimpact", "1"}}, 2048.0f, 0.6f, 0.05f, 1, 0x521, false},
         {"notPushable", {{"notPushable", "1"}}, 2048.0f, 0.6f, 0.05f, 1, 0x521, false},
         {"nodrop_delayms alone does nothing", {{"nodrop_delayms", "500"}}, 2048.0f, 0.6f, 0.05f, 1, 0x521, true},
-        {"nodrop with a delay waits", {{"nodrop", "1"}, {"nodrop_delayms", "500"}}, 2048.0f, 0.6f, 0.05f, 1, 0x521,
+        {"nodrop with a delay waits",
+         {{"nodrop", "1"}, {"nodrop_delayms", "500"}},
+         2048.0f,
+         0.6f,
+         0.05f,
+         1,
+         0x521,
          false},
     };
     for (const auto& c : cases) {
@@ -161,7 +179,7 @@ TEST_F(MoveableTest, ImpactSpeedsSetSoundAndDamage) {
         Advance(4000);
         victim->scales.clear();
         EXPECT_FALSE(Impact(ent, c.speed));
-        EXPECT_EQ(c.sound ? game.time + 500 : ent->BounceSoundReadyTime() , ent->BounceSoundReadyTime());
+        EXPECT_EQ(c.sound ? game.time + 500 : ent->BounceSoundReadyTime(), ent->BounceSoundReadyTime());
         if (!c.sound) {
             EXPECT_LT(ent->BounceSoundReadyTime(), game.time);
         }
@@ -220,7 +238,8 @@ TEST_F(MoveableTest, DamageWhenActiveWaitsForEnableDamage) {
 TEST_F(MoveableTest, DeathBreaksOrRemoves) {
     const vxRenderModel* brokenModel = AddModel("models/broken", vxVec3(-8, -8, 0), vxVec3(8, 8, 8));
     vxMoveable* plain = Moveable(Keys({{"name", "plain"}, {"explode", "1"}}));
-    vxMoveable* broken = Moveable(Keys({{"name", "broken"}, {"explode", "1"}, {"health", "5"}, {"broken", "models/broken"}}));
+    vxMoveable* broken =
+        Moveable(Keys({{"name", "broken"}, {"explode", "1"}, {"health", "5"}, {"broken", "models/broken"}}));
     plain->Killed(nullptr, nullptr, 0, vxVec3(0, 0, 0), 0);
     broken->Killed(nullptr, nullptr, 0, vxVec3(0, 0, 0), 0);
     EXPECT_EQ(game.time + 1000, PostedAt(plain, &EV_ImmediateRemove));
