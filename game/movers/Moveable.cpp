@@ -360,6 +360,10 @@ void vxMoveable::HoldLockedX() {
 }
 
 void vxMoveable::Think() {
+    // At rest with nothing to show: the game would not have called it, and most crates are.
+    if (!thinkFlags && !isXlocked) {
+        return;
+    }
     if ((thinkFlags & THINK_LOGIC) && !FollowInitialSpline()) {
         ClearActivityFlags(THINK_LOGIC);
     }

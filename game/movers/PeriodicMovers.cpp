@@ -18,7 +18,6 @@ const float MIN_PENDULUM_LENGTH = 8.0f;
 
 int Milliseconds(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
-
 }  // namespace
 
 CLASS_DECLARATION(vxEntity, vxMover_Periodic)

@@ -75,7 +75,8 @@ TEST_F(PeriodicMoverTest, RotaterTogglesAndKeepsItsAngle) {
     // Started on: turning from the first frame, about z by default.
     vxRotater* fan = Periodic<vxRotater>(Keys({{"name", "fan"}, {"start_on", "1"}}));
     EXPECT_NEAR(100.0f, AnglesAt(fan, game.time + 1000).yaw, 1e-3f);
-    vxRotater* roller = Periodic<vxRotater>(Keys({{"name", "roller"}, {"start_on", "1"}, {"x_axis", "1"}, {"y_axis", "1"}}));
+    vxRotater* roller =
+        Periodic<vxRotater>(Keys({{"name", "roller"}, {"start_on", "1"}, {"x_axis", "1"}, {"y_axis", "1"}}));
     EXPECT_NEAR(100.0f, AnglesAt(roller, game.time + 1000).roll, 1e-3f) << "x_axis wins";
 }
 
@@ -113,7 +114,8 @@ TEST_F(PeriodicMoverTest, PendulumFrequencyFromItsLength) {
     vxPendulum* shortOne = Periodic<vxPendulum>(Keys({{"name", "short"}, {"mins", "-8 -8 -2"}, {"maxs", "8 8 0"}}));
     const float freq8 = std::sqrt(1066.0f / 24.0f) / 6.2831855f;
     EXPECT_FLOAT_EQ(static_cast<float>(static_cast<int>(500.0f / freq8)),
-                    shortOne->Physics().GetState().angularMotion.duration) << "at least 8 long";
+                    shortOne->Physics().GetState().angularMotion.duration)
+        << "at least 8 long";
 
     vxPendulum* given = Periodic<vxPendulum>(Keys({{"name", "given"}, {"freq", "0.5"}, {"phase", "2"}}));
     EXPECT_FLOAT_EQ(1000.0f, given->Physics().GetState().angularMotion.duration);
