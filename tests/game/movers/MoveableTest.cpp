@@ -328,4 +328,50 @@ TEST_F(MoveableTest, SnapshotAndSaveRoundTrips) {
     EXPECT_EQ(vxVec3(10, 20, 30), copy->Body().GetOrigin());
 }
 
+TEST_F(MoveableTest, ActivationWakesWithTheKeysVelocities) {
+    vxMoveable* ent = Moveable(Keys({{"noimpact", "1"},
+                                     {"nodrop", "1"},
+                                     {"init_velocity", "10 0 0"},
+                                     {"init_avelocity", "0 0 5"},
+                                     {"init_avelocityDelay", "0.5"}}));
+    EXPECT_FALSE(ent->Body().IsPushable());
+    ent->Hide();
+    EXPECT_EQ(0, ent->Body().GetContents());
+    ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(nullptr)));
+    EXPECT_FALSE(ent->IsHidden());
+    EXPECT_EQ(1, ent->Body().GetContents());
+    EXPECT_TRUE(ent->Body().IsPushable());
+    EXPECT_FALSE(ent->Body().IsAtRest());
+    EXPECT_NEAR(10.0f, ent->Body().GetLinearVelocity().x, 1e-3f);
+    EXPECT_EQ(game.time + 500, PostedAt(ent, vxEventDef::FindEvent("setAngularVelocity")));
+    EXPECT_EQ(-1, PostedAt(ent, vxEventDef::FindEvent("setLinearVelocity")));
+
+    // "notPushable" keeps impacts out even then.
+    vxMoveable* fixed = Moveable(Keys({{"name", "fixed"}, {"notPushable", "1"}}));
+    fixed->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(nullptr)));
+    EXPECT_FALSE(fixed->Body().IsPushable());
+}
+
+TEST_F(MoveableTest, TheDelayedWakeAndTheOwnerKey) {
+    vxMoveable* boss = Moveable(Keys({{"name", "boss"}}));
+    vxMoveable* ent = Moveable(Keys({{"nodrop", "1"}, {"nodrop_delayms", "200"}, {"owner", "boss"}}));
+    vxMoveable* unowned = Moveable(Keys({{"name", "unowned"}, {"owner", "nobody"}}));
+    EXPECT_FALSE(ent->Body().IsPushable()) << "waiting for the first touch";
+    Advance(16);
+    EXPECT_EQ(boss, ent->Body().GetClipModel()->GetOwner());
+    EXPECT_EQ(nullptr, unowned->Body().GetClipModel()->GetOwner());
+    game.printed.clear();
+    ent->ProcessEventNow(vxEventDef::FindEvent("<activatePhysics>"));
+    EXPECT_EQ("'crate': Event_ActivatePhysics\n", game.printed);
+    EXPECT_TRUE(ent->Body().IsPushable());
+    EXPECT_FALSE(ent->Body().IsAtRest());
+}
+
+TEST_F(MoveableTest, AnXLockedMoveableKeepsItsX) {
+    vxMoveable* ent = Moveable(Keys({{"isXlocked", "1"}, {"origin", "12 0 0"}, {"nodrop", "1"}}));
+    ent->Body().SetOrigin(vxVec3(40, 5, 6));
+    ent->Think();
+    EXPECT_EQ(vxVec3(12, 5, 6), ent->Body().GetOrigin());
+}
+
 }  // namespace
