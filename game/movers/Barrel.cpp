@@ -532,4 +532,12 @@ void vxExplodingBarrel::Restore(vxRestoreGame* savefile) {
     savefile->ReadInt(particleStartTime);
     savefile->ReadInt(lightStartTime);
     savefile->ReadFloat(timeSetting);
+    // The saved handles named definitions of the world that was saved: the loaded world gets
+    // its own, and a stale number is never freed later in its stead.
+    if (particleHandle >= 0) {
+        particleHandle = gameRenderWorld ? gameRenderWorld->AddEntityDef(&particleEntity) : -1;
+    }
+    if (lightHandle >= 0) {
+        lightHandle = gameRenderWorld ? gameRenderWorld->AddLightDef(&explosionLight) : -1;
+    }
 }

@@ -250,6 +250,16 @@ TEST_F(BarrelTest, SaveRestoreSaveIsIdenticalAndBadStatesAreRefused) {
     int state;
     memcpy(&state, record.data() + stateAt, 4);
     ASSERT_EQ(vxExplodingBarrel::Burning, state);
+    // A saved particle handle is the saved world's: the restore adds the model to this one.
+    {
+        std::vector<char> withParticles = record;
+        const int staleHandle = 7;
+        memcpy(withParticles.data() + stateAt + 4, &staleHandle, 4);
+        vxExplodingBarrel* loaded = Exploding(Keys({{"name", "loaded"}}));
+        RestoreRecord(*loaded, withParticles);
+        EXPECT_EQ(static_cast<int>(mapWorld.records.size()) - 1, loaded->ParticleHandle());
+        EXPECT_EQ("add " + std::to_string(loaded->ParticleHandle()), mapWorld.calls.back());
+    }
     for (int bad : {-1, 4}) {
         std::vector<char> damaged = record;
         memcpy(damaged.data() + stateAt, &bad, 4);
