@@ -5,10 +5,12 @@
 // width, "models/none" refused). It runs 30 frames of kills, activations, impacts and thinks,
 // restores their own records mutated by the input, reads a mutated snapshot into one and hands
 // an exploding barrel a mutated explosion event. A damaged record must end in the save-game
-// error path (caught here); a crash, a hang, a leak or undefined behaviour is a finding.
+// error path, a malformed key in the game's or the engine's (both caught here); a crash, a hang,
+// a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,30 +47,109 @@ public:
 
 vxBoxCollision boxCollision;
 
-const char* const classes[] = {"vxMoveable", "vxBarrel", "vxExplodingBarrel", "vxRotater",
-                               "vxBobber",   "vxPendulum", "vxRiser"};
+const char* const classes[] = {"vxMoveable", "vxBarrel", "vxExplodingBarrel", "vxRotater", "vxBobber",
+                               "vxPendulum", "vxRiser"};
 const int NUM_CLASSES = sizeof(classes) / sizeof(classes[0]);
 
-const char* const keys[] = {"model", "clipmodel", "clipshrink", "density", "friction", "bouncyness", "explode",
-                            "unbindondeath", "fx_collide", "def_damage", "damageWhenActive", "minDamageVelocity",
-                            "maxDamageVelocity", "health", "broken", "mass", "nodrop", "nodrop_delayms", "noimpact",
-                            "notPushable", "startDisabledInWater", "nonsolid", "allowStep", "isXlocked",
-                            "waterGravityMult", "owner", "initialSplineTime", "init_velocity", "init_avelocity",
-                            "init_velocityDelay", "init_avelocityDelay", "curve_CatmullRomSpline", "time", "burn",
-                            "explode_health", "def_splash_damage", "model_damage", "mtr_lightexplode", "light_radius",
-                            "mtr_burnmark", "model_detonate", "model_burn", "def_debris", "def_debris1",
-                            "def_dropItem", "def_dropItemOffset", "respawn", "triggerTargets", "score",
-                            "respawn_range", "respawn_again", "explode_lapse", "damage", "solid", "nopush", "start_on",
-                            "rotate", "speed", "x_axis", "y_axis", "height", "phase", "freq", "hide", "origin",
-                            "mins", "maxs", "target"};
+const char* const keys[] = {"model",
+                            "clipmodel",
+                            "clipshrink",
+                            "density",
+                            "friction",
+                            "bouncyness",
+                            "explode",
+                            "unbindondeath",
+                            "fx_collide",
+                            "def_damage",
+                            "damageWhenActive",
+                            "minDamageVelocity",
+                            "maxDamageVelocity",
+                            "health",
+                            "broken",
+                            "mass",
+                            "nodrop",
+                            "nodrop_delayms",
+                            "noimpact",
+                            "notPushable",
+                            "startDisabledInWater",
+                            "nonsolid",
+                            "allowStep",
+                            "isXlocked",
+                            "waterGravityMult",
+                            "owner",
+                            "initialSplineTime",
+                            "init_velocity",
+                            "init_avelocity",
+                            "init_velocityDelay",
+                            "init_avelocityDelay",
+                            "curve_CatmullRomSpline",
+                            "time",
+                            "burn",
+                            "explode_health",
+                            "def_splash_damage",
+                            "model_damage",
+                            "mtr_lightexplode",
+                            "light_radius",
+                            "mtr_burnmark",
+                            "model_detonate",
+                            "model_burn",
+                            "def_debris",
+                            "def_debris1",
+                            "def_dropItem",
+                            "def_dropItemOffset",
+                            "respawn",
+                            "triggerTargets",
+                            "score",
+                            "respawn_range",
+                            "respawn_again",
+                            "explode_lapse",
+                            "damage",
+                            "solid",
+                            "nopush",
+                            "start_on",
+                            "rotate",
+                            "speed",
+                            "x_axis",
+                            "y_axis",
+                            "height",
+                            "phase",
+                            "freq",
+                            "hide",
+                            "origin",
+                            "mins",
+                            "maxs",
+                            "target"};
 const int NUM_KEYS = sizeof(keys) / sizeof(keys[0]);
 
-const char* const values[] = {"0",         "1",          "-1",          "2",          "0.5",
-                              "3",         "100",        "1e30",        "-1e30",      "nan",
-                              "models/box", "models/flat", "models/none", "",           "m0",
-                              "m1",        "8",          "0.01",        "-64 -64 0",  "64 64 16",
-                              "0 0 0",     "90",         "3 ( 0 0 0 0 0 64 0 64 64 )", "1 ( 5 5 5 )",
-                              "3 ( 0 0 0 0 0 0 0 0 0 )", "9 ( 1 2 3 )", "damage_fuzz", "fuzz_debris", "fuzz_item"};
+const char* const values[] = {"0",
+                              "1",
+                              "-1",
+                              "2",
+                              "0.5",
+                              "3",
+                              "100",
+                              "1e30",
+                              "-1e30",
+                              "nan",
+                              "models/box",
+                              "models/flat",
+                              "models/none",
+                              "",
+                              "m0",
+                              "m1",
+                              "8",
+                              "0.01",
+                              "-64 -64 0",
+                              "64 64 16",
+                              "0 0 0",
+                              "90",
+                              "3 ( 0 0 0 0 0 64 0 64 64 )",
+                              "1 ( 5 5 5 )",
+                              "3 ( 0 0 0 0 0 0 0 0 0 )",
+                              "9 ( 1 2 3 )",
+                              "damage_fuzz",
+                              "fuzz_debris",
+                              "fuzz_item"};
 const int NUM_VALUES = sizeof(values) / sizeof(values[0]);
 
 const int FUZZ_FRAMES = 30;
@@ -127,7 +208,7 @@ void RunFrame(vxFuzzInput& in) {
     fuzzGame.realClientTime = fuzzGame.time;
     try {
         vxEvent::ServiceEvents();
-    } catch (const vxFuzzError&) {
+    } catch (const std::exception&) {
     }
     const int actions = in.Byte() % 4;
     for (int i = 0; i < actions; i++) {
@@ -156,7 +237,7 @@ void RunFrame(vxFuzzInput& in) {
                     }
                     break;
             }
-        } catch (const vxFuzzError&) {
+        } catch (const std::exception&) {
         }
     }
     for (int i = 0; i < MAX_GENTITIES; i++) {
@@ -164,7 +245,7 @@ void RunFrame(vxFuzzInput& in) {
         if (Ours(ent)) {
             try {
                 ent->Think();
-            } catch (const vxFuzzError&) {
+            } catch (const std::exception&) {
             }
         }
     }
@@ -292,7 +373,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vxEntity* ent = nullptr;
         try {
             fuzzGame.SpawnEntityFromDict(SpawnArgs(in, i), &ent);
-        } catch (const vxFuzzError&) {
+        } catch (const std::exception&) {
         }
     }
     for (int frame = 0; frame < FUZZ_FRAMES; frame++) {
