@@ -108,12 +108,15 @@ struct vxExplosionScene {
             args.Set("health", "1000");
             args.Set("origin", GridPoint(i).ToString(0));
             args.Set("name", ("e" + std::to_string(i)).c_str());
-            vxEntity* ent = bench.game.CreateEntityInstance(IsBarrel(i) ? vxExplodingBarrel::Type : vxMoveable::Type,
-                                                            &args);
+            vxEntity* ent =
+                bench.game.CreateEntityInstance(IsBarrel(i) ? vxExplodingBarrel::Type : vxMoveable::Type, &args);
             if (IsBarrel(i)) {
                 barrels.push_back(static_cast<vxExplodingBarrel*>(ent));
             }
         }
+        // The frame after the map's spawn: the events the spawns posted have run.
+        bench.game.time += 16;
+        vxEvent::ServiceEvents();
     }
     ~vxExplosionScene() {
         for (int i = 0; i < MAX_GENTITIES; i++) {
@@ -215,7 +218,8 @@ void BM_MoveablesIdle_ours(benchmark::State& state) {
         vxDict args;
         args.Set("model", "models/box");
         args.Set("nodrop", "1");
-        args.Set("origin", vxVec3(static_cast<float>(i % 50) * 24.0f, static_cast<float>(i / 50) * 24.0f, 0).ToString(0));
+        args.Set("origin",
+                 vxVec3(static_cast<float>(i % 50) * 24.0f, static_cast<float>(i / 50) * 24.0f, 0).ToString(0));
         args.Set("name", ("c" + std::to_string(i)).c_str());
         crates.push_back(static_cast<vxMoveable*>(bench.game.CreateEntityInstance(vxMoveable::Type, &args)));
     }
@@ -228,8 +232,8 @@ void BM_MoveablesIdle_ours(benchmark::State& state) {
         }
         bench.game.time -= 16 * IDLE_FRAMES;
     }
-    state.counters["frame"] = benchmark::Counter(IDLE_FRAMES, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(IDLE_FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     for (int i = 0; i < MAX_GENTITIES; i++) {
         delete bench.game.entities[i];
         bench.game.entities[i] = nullptr;
@@ -258,8 +262,8 @@ void BM_MoveablesIdle_loop(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.counters["frame"] = benchmark::Counter(IDLE_FRAMES, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(IDLE_FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     for (vxIdleThinker* t : thinkers) {
         delete t;
     }
