@@ -130,3 +130,8 @@ vx_add_fuzz(target SOURCES TargetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
 # restored mutated.
 vx_add_fuzz(trigger_kinds SOURCES TriggerKindsFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
+# Moveables, barrels and periodic movers spawned from arbitrary keys, killed, activated and hit
+# for 30 frames, their records restored mutated, a snapshot and an explosion event read mutated.
+vx_add_fuzz(moveable SOURCES MoveableFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The exploding barrel casts its model definitions the same way.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/movers/Barrel.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -46,6 +46,9 @@
   textures/two_rooms/shuttle.tga (hazard stripes), sound/two_rooms/shuttle_move.wav (half a
   second of low whine as it gets going) and shuttle_stop.wav (the knock where it stops), and
   models/two_rooms/panel.obj, the wall panel facing -x whose screen shows the shuttle's GUI.
+- the moveables (base/def/moveables.def): models/moveables/barrel.obj (a 24-unit wide, 32-unit
+  tall barrel standing on its origin, two boxes turned by 45 degrees) and models/moveables/fan.obj
+  (a ceiling fan's hub and two crossed blades hanging below its origin), in the crate's image.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -969,6 +972,13 @@ def main():
     write_bytes(root, "textures/two_rooms/shuttle.tga", tga(32, 32, shuttle_pixel))
     write_bytes(root, "sound/two_rooms/shuttle_move.wav", slide_wav(60.0, 180.0, 0.5))
     write_bytes(root, "sound/two_rooms/shuttle_stop.wav", thud_wav())
+    write(root, "models/moveables/barrel.obj",
+          parts_obj("a barrel", [("body", "textures/two_rooms/crate", [(0.0, 0.0, 0.0, 24.0, 24.0, 32.0, 0.0),
+                                                                       (0.0, 0.0, 0.0, 24.0, 24.0, 32.0, 45.0)])]))
+    write(root, "models/moveables/fan.obj",
+          parts_obj("a ceiling fan", [("hub", "textures/two_rooms/crate", [(0.0, 0.0, -8.0, 6.0, 6.0, 8.0, 0.0)]),
+                                      ("blades", "textures/two_rooms/crate",
+                                       [(0.0, 0.0, -8.0, 56.0, 6.0, 1.0, 0.0), (0.0, 0.0, -8.0, 6.0, 56.0, 1.0, 0.0)])]))
 
 
 if __name__ == "__main__":

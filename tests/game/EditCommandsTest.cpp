@@ -7,6 +7,7 @@
 #include "game/entities/Light.h"
 #include "game/movers/Moveable.h"
 #include "tests/game/EditTestSupport.h"
+#include "tests/game/movers/MoveableTestSupport.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ protected:
         }
         return map;
     }
+    // Moveables spawn only with a collision model.
+    vxBoxModelCollisionWorld boxes;
+    vxScopedGlobal<vxCollisionModelManager> installedBoxes{collisionModelManager, &boxes};
 };
 
 TEST_F(EditCommandsTest, TestLightKeysFromTheViewAndFreeNames) {

@@ -13,6 +13,7 @@
 #include "game/movers/Moveable.h"
 #include "game/physics/Physics_Static.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
+#include "tests/game/movers/MoveableTestSupport.h"
 
 namespace {
 
@@ -122,6 +123,9 @@ protected:
     vxVelocityPhysics physics[4];
     int numProps = 0;
     vxRecordingPlayer* player;
+    // Moveables spawn only with a collision model.
+    vxBoxModelCollisionWorld boxes;
+    vxScopedGlobal<vxCollisionModelManager> installedBoxes{collisionModelManager, &boxes};
 };
 
 TEST_F(PhantomObjectsTest, TheScheduleSpreadsTheThrowsWithOneDrawEach) {
@@ -182,7 +186,7 @@ TEST_F(PhantomObjectsTest, OneObjectShakesThenIsThrownOnceWhateverTheTime) {
     EXPECT_EQ(phys.linear, vxVec3(0, 0, 1200));
     EXPECT_EQ(ghost->TimeOffsets()[0], 0) << "thrown once without \"end_time\"";
     EXPECT_TRUE(prop->DamageEnabled());
-    EXPECT_EQ(prop->DamageEndTime(), game.time + 2500);
+    EXPECT_EQ(PostedAt(prop, &EV_EnableDamage), game.time + 2500) << "and again after the throw";
 
     Frames(ghost, 1);
     EXPECT_FALSE(ghost->thinkFlags & THINK_LOGIC) << "nothing left to throw";
