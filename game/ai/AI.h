@@ -189,8 +189,6 @@ public:
     void DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) override;
     bool Pain(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
     void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
-    // The physics step, then the monster back onto its locked x.
-    void RunPhysicsXLocked();
     // Whether the local player's side-view camera sees the monster.
     void UpdateOnScreen();
     void PushWithAF();

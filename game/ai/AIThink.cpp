@@ -13,8 +13,6 @@ void vxAI::ApplyImpulse(vxEntity* ent, int id, const vxVec3& point, const vxVec3
     vxActor::ApplyImpulse(ent, id, point, impulse);
 }
 
-void vxAI::RunPhysicsXLocked() { RunPhysics(); }
-
 void vxAI::UpdateOnScreen() {}
 
 void vxAI::PushWithAF() {}
