@@ -15,6 +15,9 @@
 
 class vxAAS;
 class vxClipModel;
+class vxPhysics;
+struct vxAASPath;
+struct vxAvoidancePath;
 class vxCmdArgs;
 class vxDeclParticle;
 class vxPlayer;
@@ -201,7 +204,7 @@ public:
     virtual void SetChatSound();
     virtual void PlayChatter();
     virtual void InitMissileLaunchOffsets();
-    virtual void UpdateEnemyPosition() {}
+    virtual void UpdateEnemyPosition();
     virtual void CreateProjectileClipModel();
     virtual vxProjectile* CreateProjectile(const vxVec3& pos, const vxVec3& dir);
     // The last projectile launched, or the prepared one when none was.
@@ -228,6 +231,82 @@ public:
     // The linked variable, null while unlinked.
     int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
     float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
+
+    // Move commands (AIMove.cpp): each fills `move` and the move script flags; false when the move
+    // cannot start, with its status set.
+    bool FaceEnemy();
+    bool FaceEntity(vxEntity* ent);
+    bool MoveToEnemyHeight();
+    bool MoveToEnemy();
+    bool MoveToEntity(vxEntity* ent);
+    bool MoveOutOfRange(vxEntity* ent, float range);
+    bool MoveToAttackPosition(vxEntity* ent, int attackAnim);
+    bool MoveToCover(vxEntity* ent, const vxVec3& hidePos);
+    bool MoveToPosition(const vxVec3& pos);
+    bool MoveToPositionDirect(const vxVec3& pos);
+    bool SlideTo(const vxVec3& pos, float seconds);
+    bool Wander();
+    bool ReachedPosition(const vxVec3& pos, int moveCommand) const;
+    // The monster's reachable area of the point, 0 without navigation or area.
+    int PointReachableAreaNum(const vxVec3& pos, float boundsScale = 2.0f) const;
+    bool PathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
+                    const vxVec3& goalOrigin) const;
+    // Travel time through the navigation, the 2D distance without it; -1 when unreachable.
+    float TravelDistance(const vxVec3& start, const vxVec3& end) const;
+    void ShowRoute() const;
+
+    // Steering and turning (AISteer.cpp).
+    bool GetMovePos(vxVec3& seekPos);
+    bool ChooseWanderDirection(const vxVec3& dest);
+    bool TryStepDirection(float yaw);
+    void CheckObstacleAvoidance(const vxVec3& goalPos, vxVec3& newPos);
+    void KickObstacles(const vxVec3& dir, float force, vxEntity* alwaysKick);
+    void BlockedFailSafe();
+    void UpdateTurn();
+    bool FacingIdeal();
+    bool TurnTo(float yaw);
+    bool TurnToPos(const vxVec3& pos);
+    void AnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
+    bool RunAnimMovePhysics();
+    // Runs the physics, then puts an x-locked monster back on its plane or lets the lock follow.
+    void RunPhysicsXLocked();
+
+    // Flying (AIFly.cpp).
+    static vxVec3 SeekVelocity(const vxVec3& vel, const vxVec3& origin, const vxVec3& goal, float predictTime);
+    void SeekFlyGoal(vxVec3& vel, const vxVec3& goal);
+    void AdjustFlySpeed(vxVec3& vel);
+    void AdjustFlyHeight(vxVec3& vel, const vxVec3& goal);
+    void AddFlyBob(vxVec3& vel);
+    void TurnFlying();
+    void UpdateFlyTilt();
+
+    // The move step of each move type (AIMoveStep.cpp).
+    void AnimMove();
+    void SlideMove();
+    void FlyMove();
+    void StaticMove();
+
+    // Enemy, activation, cinematics and talk (AIEnemy.cpp).
+    void SetEnemy(vxActor* newEnemy);
+    void ClearEnemy();
+    void EnemyDead();
+    void UpdateEnemy();
+    bool EnemyPositionValid() const;
+    bool SharesXPlane(const vxActor* other) const;
+    void UpdateAttackInhibit(const vxActor* other);
+    void FollowEnemyXPlane(const vxActor* other);
+    void Activate(vxEntity* activator);
+    void TouchedByFlashlight(vxEntity* flashlightOwner);
+    void PlayCinematic();
+    // The talk target; the TalkTo hook the player calls lands here.
+    void TalkToEntity(vxEntity* ent);
+    int GetTalkState() const;
+    vxVec3 FirstVisiblePointOnPath(const vxVec3& origin, const vxVec3& target, int travelFlags) const;
+
+    // The next point to steer to round the actors, moveables and floor edges between start and
+    // seek; true when a path reaches the seek point (ObstacleAvoidance.cpp).
+    static bool FindPathAroundObstacles(const vxPhysics* physics, const vxAAS* aas, const vxEntity* ignore,
+                                        const vxVec3& startPos, const vxVec3& seekPos, vxAvoidancePath& path);
 
     // Walks or slides the entity from start with the velocity for the total time in frames of
     // frameTime ms; true when one of the stop events ended it.
