@@ -561,16 +561,6 @@ void vxAI::StopMove(int status) {
     move.anim = 0;
 }
 
-vxVec3 vxAI::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity*) {
-    // Without an enemy seen yet: along the view.
-    if (!aimAtEnt) {
-        return viewAxis[0];
-    }
-    vxVec3 dir = aimAtEnt->PhysicsObject()->GetOrigin() - firePos;
-    dir.Normalize();
-    return dir;
-}
-
 // Particles on joints.
 
 void vxAI::SpawnParticles(const char* keyPrefix) {

@@ -21,6 +21,7 @@ struct vxAvoidancePath;
 class vxCmdArgs;
 class vxDeclParticle;
 class vxPlayer;
+class vxProjectile;
 class vxSoundShader;
 
 enum vxMoveType { MOVETYPE_DEAD, MOVETYPE_ANIM, MOVETYPE_SLIDE, MOVETYPE_FLY, MOVETYPE_STATIC, NUM_MOVETYPES };
@@ -172,7 +173,6 @@ public:
     void LinkScriptVariables();
     // The navigation of "use_aas"; null with a warning without one.
     void SetAAS();
-    void InitMuzzleFlash();
     // Emitters for every key of the prefix, "particle-joint" or one name for both.
     void SpawnParticles(const char* keyPrefix);
     const vxDeclParticle* SpawnParticlesOnJoint(vxParticleEmitter& pe, const char* particleName, const char* jointName);
@@ -182,15 +182,46 @@ public:
     void StopMove(int status);
     bool MoveDone() const { return move.moveCommand == MOVE_NONE; }
 
-    // The operations the think, attack and chatter code fill in.
-    virtual vxVec3 GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore);
-    virtual void SetChatSound() {}
-    virtual void PlayChatter() {}
-    virtual void InitMissileLaunchOffsets() {}
+    // Think, and the entity and actor overrides that keep visibility, contents and pose in step.
+    void Think() override;
+    void Hide() override;
+    void Show() override;
+    bool UpdatePoseControllers() override;
+    bool CanChatter() override;
+    void ApplyImpulse(vxEntity* ent, int id, const vxVec3& point, const vxVec3& impulse) override;
+    void DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) override;
+    bool Pain(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    // Whether the local player's side-view camera sees the monster.
+    void UpdateOnScreen();
+    void PushWithAF();
+    void UpdateParticles();
+    void TriggerParticles(const char* jointName);
+
+    // The operations a derived monster replaces, in table order.
+    // Whether a trajectory reaches the entity; the direction is written in every case.
+    virtual bool GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir);
+    virtual void SetChatSound();
+    virtual void PlayChatter();
+    virtual void InitMissileLaunchOffsets();
     virtual void UpdateEnemyPosition();
-    virtual void CreateProjectileClipModel() const {}
-    virtual void TriggerMuzzleFlash() {}
-    virtual void UpdateMuzzleFlash() {}
+    virtual void CreateProjectileClipModel();
+    virtual vxProjectile* CreateProjectile(const vxVec3& pos, const vxVec3& dir);
+    // The last projectile launched, or the prepared one when none was.
+    virtual vxProjectile* LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone);
+    virtual void GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis);
+    virtual void InitMuzzleFlash();
+    virtual void TriggerMuzzleFlash(const vxVec3& muzzle);
+    virtual void UpdateMuzzleFlash();
+
+    // Attacks and damage.
+    void RemoveProjectile();
+    void BeginAttack(const char* name);
+    void EndAttack();
+    const char* AttackName() const { return attackName.c_str(); }
+    void DirectDamage(const char* damageDefName, vxEntity* ent);
+    bool TestMelee() const;
+    bool AttackMelee(const char* meleeDefName);
 
     vxAAS* GetAAS() const { return aas; }
     vxEntity* GetEnemy() const { return enemy.GetEntity(); }
