@@ -95,8 +95,8 @@ bool SkipObstacleEntity(const vxPhysics* physics, const vxEntity* self, const vx
 
 // The floor edges of the area as thin outlines on their open side, joined where edges share a
 // vertex.
-int CollectWallEdges(const vxAAS* aas, int areaNum, const vxBounds& clipBounds, float half,
-                     vxPathObstacle* obstacles, int numObstacles, int maxObstacles) {
+int CollectWallEdges(const vxAAS* aas, int areaNum, const vxBounds& clipBounds, float half, vxPathObstacle* obstacles,
+                     int numObstacles, int maxObstacles) {
     int edges[MAX_WALL_EDGES];
     const int numEdges = aas->GetWallEdges(areaNum, clipBounds, TRAVEL_WALK, edges, MAX_WALL_EDGES);
     aas->SortWallEdges(edges, numEdges);
@@ -420,7 +420,8 @@ int CollectObstacles(const vxPhysics* physics, const vxAAS* aas, const vxEntity*
     const vxVec3 center = (absBounds[0] + absBounds[1]) * 0.5f;
     const vxVec3 extents = (absBounds[1] - absBounds[0]) * 0.5f;
     const float reach = std::fabs(extents.x * up.x) + std::fabs(extents.y * up.y) + std::fabs(extents.z * up.z);
-    const float stepHeight = center * up - reach + (aas && aas->GetSettings() ? aas->GetSettings()->maxStepHeight : 0.0f);
+    const float stepHeight =
+        center * up - reach + (aas && aas->GetSettings() ? aas->GetSettings()->maxStepHeight : 0.0f);
     const float headHeight = center * up + reach;
 
     clipBounds.Clear();
@@ -451,18 +452,17 @@ int CollectObstacles(const vxPhysics* physics, const vxAAS* aas, const vxEntity*
             continue;
         }
         const vxBounds& local = cm->GetBounds();
-        const vxBox box(cm->GetOrigin() + ((local[0] + local[1]) * 0.5f) * cm->GetAxis(),
-                        (local[1] - local[0]) * 0.5f, cm->GetAxis());
+        const vxBox box(cm->GetOrigin() + ((local[0] + local[1]) * 0.5f) * cm->GetAxis(), (local[1] - local[0]) * 0.5f,
+                        cm->GetAxis());
         vxVec3 silVerts[6];
         const int numVerts = box.GetParallelProjectionSilhouetteVerts(physics->GetGravityNormal(), silVerts);
         vxWinding2D w;
         for (int j = 0; j < numVerts; j++) {
             w.AddPoint(vxVec2(silVerts[j].x, silVerts[j].y));
             if (DrawAvoidance()) {
-                gameRenderWorld->DebugArrow(colorWhite, vxVec3(silVerts[j].x, silVerts[j].y, startPos.z),
-                                            vxVec3(silVerts[(j + 1) % numVerts].x, silVerts[(j + 1) % numVerts].y,
-                                                   startPos.z),
-                                            4);
+                gameRenderWorld->DebugArrow(
+                    colorWhite, vxVec3(silVerts[j].x, silVerts[j].y, startPos.z),
+                    vxVec3(silVerts[(j + 1) % numVerts].x, silVerts[(j + 1) % numVerts].y, startPos.z), 4);
             }
         }
         OrientClockwise(w);

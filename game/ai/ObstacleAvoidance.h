@@ -22,12 +22,12 @@ struct vxPathObstacle {
 };
 
 struct vxAvoidancePath {
-    vxVec3 seekPos;             // the point to steer to
-    vxEntity* firstObstacle;    // the first obstacle met on the way
-    vxVec3 startOutside;        // the start moved out of any obstacle
-    vxEntity* startObstacle;    // the obstacle the start was in
-    vxVec3 seekOutside;         // the goal moved out of any obstacle
-    vxEntity* seekObstacle;     // the obstacle the goal was in
+    vxVec3 seekPos;           // the point to steer to
+    vxEntity* firstObstacle;  // the first obstacle met on the way
+    vxVec3 startOutside;      // the start moved out of any obstacle
+    vxEntity* startObstacle;  // the obstacle the start was in
+    vxVec3 seekOutside;       // the goal moved out of any obstacle
+    vxEntity* seekObstacle;   // the obstacle the goal was in
 };
 
 struct vxPathNode {

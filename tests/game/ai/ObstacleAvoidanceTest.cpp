@@ -68,7 +68,6 @@ TEST_F(ObstacleAvoidanceTest, APointPushedIntoANeighbourLandsOutsideBoth) {
     GetPointOutsideObstacles(obs, 2, p, &obstacle, nullptr);
     EXPECT_EQ(ObstacleContaining(obs, 2, p), -1);
     EXPECT_NE(obstacle, -1);
-
 }
 
 TEST_F(ObstacleAvoidanceTest, TheShorterSideOfACrateWinsAndTheVelocityBreaksTies) {
@@ -107,8 +106,8 @@ TEST_F(ObstacleAvoidanceTest, SeededBoxesNeverPutTheSeekPointBehindAnOutline) {
         }
         vxVec2 start(-300, at(rng)), goal(300, at(rng));
         vxAvoidancePath path{};
-        if (FindPathAroundObstacles2D(obs.data(), static_cast<int>(obs.size()), REGION, start, goal, 0.0f,
-                                      vxVec2(0, 0), path)) {
+        if (FindPathAroundObstacles2D(obs.data(), static_cast<int>(obs.size()), REGION, start, goal, 0.0f, vxVec2(0, 0),
+                                      path)) {
             reached++;
         }
         EXPECT_FALSE(SegmentEntersObstacle(obs, start, vxVec2(path.seekPos.x, path.seekPos.y))) << "run " << run;
