@@ -267,6 +267,12 @@ public:
     // Travel time through the navigation, the 2D distance without it; -1 when unreachable.
     float TravelDistance(const vxVec3& start, const vxVec3& end) const;
     void ShowRoute() const;
+    // The common end of a command that starts a move: the status and the script flags.
+    void BeginMoving();
+    // The common end of a command whose goal cannot be reached.
+    bool MoveUnreachable();
+    // Where the monster goes for the entity: the enemy's last visible position, else its origin.
+    vxVec3 TargetPointOf(const vxEntity* ent) const;
 
     // Steering and turning (AISteer.cpp).
     bool GetMovePos(vxVec3& seekPos);
@@ -298,6 +304,12 @@ public:
     void SlideMove();
     void FlyMove();
     void StaticMove();
+    // The parts the move steps share: turning to a faced target (false when there is none), the
+    // per-step reset of the move record, and a melee hit or a kick of a pushable obstacle.
+    bool FaceMoveTarget();
+    void BeginMoveStep();
+    bool AttackOrKick();
+    void DrawMoveStep() const;
 
     // Enemy, activation, cinematics and talk (AIEnemy.cpp).
     void SetEnemy(vxActor* newEnemy);
