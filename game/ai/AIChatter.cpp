@@ -52,7 +52,7 @@ void vxAI::SetChatSound() {
     chatterMin = MsOfSecondsKey(minKey, "5");
     chatterMax = MsOfSecondsKey(maxKey, "10");
     if (chatterMin < 0 || chatterMax < 0) {
-        gameLocal->PrintWarning("'%s' on '%s': negative chatter time", Name(), minKey);
+        gameLocal->PrintWarning("'%s' or '%s' on '%s' is negative", minKey, maxKey, Name());
     } else if (chatterMin > chatterMax) {
         gameLocal->PrintWarning("'%s' on '%s' is above '%s'", minKey, Name(), maxKey);
     }

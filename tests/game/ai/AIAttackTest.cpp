@@ -71,7 +71,8 @@ TEST_F(AIAttackTest, FireModesSpreadTheProjectiles) {
         const vxVec3 muzzle = fired[before]->launchStart - (c.offsets.empty() ? vxVec3(0, 0, 0) : c.offsets[0]);
         for (size_t i = 0; i < c.dirs.size(); i++) {
             const vxRecordingProjectile* p = fired[before + i];
-            EXPECT_TRUE(p->launchDir.Compare(c.dirs[i], 1e-5f)) << c.name << " " << i << " " << p->launchDir.ToString(4);
+            EXPECT_TRUE(p->launchDir.Compare(c.dirs[i], 1e-5f))
+                << c.name << " " << i << " " << p->launchDir.ToString(4);
             const vxVec3 offset = c.offsets.empty() ? vxVec3(0, 0, 0) : c.offsets[i];
             EXPECT_TRUE((p->launchStart - muzzle).Compare(offset, 1e-4f)) << c.name << " " << i;
             EXPECT_EQ(p->owner, m) << c.name;

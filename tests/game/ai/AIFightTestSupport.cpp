@@ -20,9 +20,13 @@ std::string MonsterObject() {
     for (const char* var : VARS) {
         text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
     }
-    text += "    float thinks;\n    void init();\n    void state_Killed();\n};\n";
+    text += "    void init();\n    void state_Killed();\n    void state_Watch();\n};\n";
     text += "void fight_monster::init() { }\n";
     text += "void fight_monster::state_Killed() { }\n";
+    text += "void fight_monster::state_Watch() {\n  while (1) {\n";
+    text += "    if (AI_PAIN) { sys.print(\"pain \"); }\n";
+    text += "    if (AI_PUSHED) { sys.print(\"pushed \"); }\n";
+    text += "    sys.print(\"tic \");\n    sys.waitFrame();\n  }\n}\n";
     return text;
 }
 

@@ -58,6 +58,7 @@ protected:
     // The sound channels started, in order, as the recording emitters note them.
     int Starts(int channel) const;
     int* Var(vxAI* m, int var) const { return m->ScriptBool(var); }
+    void SetVar(vxAI* m, int var, bool on) const { *m->ScriptBool(var) = on ? 1 : 0; }
 
     vxMemoryFiles files;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
