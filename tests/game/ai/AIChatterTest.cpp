@@ -64,7 +64,8 @@ TEST_F(AIChatterTest, TimesFromTheKeys) {
 }
 
 TEST_F(AIChatterTest, PlaysOnTimeAndNotReversed) {
-    vxAI* even = Monster(Keys({{"name", "even"}, {"snd_chatter", "mutter"}, {"chatter_min", "2"}, {"chatter_max", "2"}}));
+    vxAI* even =
+        Monster(Keys({{"name", "even"}, {"snd_chatter", "mutter"}, {"chatter_min", "2"}, {"chatter_max", "2"}}));
     const int first = vxAIFightAccess::NextChatterTime(*even);
     EXPECT_EQ(first, game.time + 2000);
     const std::vector<int> times = ChatterTimes(even, 6100);

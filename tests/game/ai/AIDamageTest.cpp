@@ -76,8 +76,7 @@ TEST_F(AIDamageTest, TheSavingThrowOnEachSkill) {
         bool hits;
         bool prints;
     } timeline[] = {
-        {1, 0, false, true},  {1, 500, false, true}, {1, 1500, true, false},
-        {1, 6000, false, true}, {2, 0, true, false},
+        {1, 0, false, true}, {1, 500, false, true}, {1, 1500, true, false}, {1, 6000, false, true}, {2, 0, true, false},
     };
     int lastSkill = -1;
     vxAI* m = nullptr;

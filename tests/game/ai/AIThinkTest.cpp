@@ -102,10 +102,8 @@ TEST_F(AIThinkTest, OnScreenInTheSideView) {
         bool onScreen;
     } cases[] = {
         {"in front", vxVec3(0, 150, 0.25f), false, true},  // 100 + 120 >= 150
-        {"too far aside", vxVec3(0, 250, 0.25f), false, false},
-        {"behind", vxVec3(150, 0, 0.25f), false, false},
-        {"too high", vxVec3(0, 0, 200), false, false},
-        {"hidden", vxVec3(0, 150, 0.25f), true, false},
+        {"too far aside", vxVec3(0, 250, 0.25f), false, false}, {"behind", vxVec3(150, 0, 0.25f), false, false},
+        {"too high", vxVec3(0, 0, 200), false, false},          {"hidden", vxVec3(0, 150, 0.25f), true, false},
     };
     for (const auto& c : cases) {
         game.localPlayer = player;
