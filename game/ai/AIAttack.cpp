@@ -107,6 +107,11 @@ bool vxAI::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* 
 }
 
 vxProjectile* vxAI::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
+    if (!projectileDef) {
+        // A script may ask for a missile of a monster that has none.
+        gameLocal->PrintWarning("%s (%s) doesn't have a projectile specified", Name(), EntityDefName());
+        return nullptr;
+    }
     if (!projectile.GetEntity()) {
         vxEntity* ent = nullptr;
         gameLocal->SpawnEntityFromDict(*projectileDef, &ent);
