@@ -232,6 +232,8 @@ public:
     int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
     float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
 
+    friend class vxAIMoveTestAccess;
+
     // Move commands (AIMove.cpp): each fills `move` and the move script flags; false when the move
     // cannot start, with its status set.
     bool FaceEnemy();

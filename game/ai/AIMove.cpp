@@ -34,10 +34,11 @@ void DrawStraightDistance(const vxVec3& start, const vxVec3& end, float dist) {
     }
     gameRenderWorld->DebugLine(colorBlue, start, end, FRAME_MS, false);
     const vxEntity* player = gameLocal->LocalPlayer();
-    const vxMat3 axis =
-        player && player->IsOfClass(vxPlayer::Type) ? static_cast<const vxPlayer*>(player)->viewAngles.ToMat3() : mat3Identity;
-    gameRenderWorld->DrawText(FormatTempString("%d", static_cast<int>(dist)), (start + end) * 0.5f, 0.1f,
-                              colorWhite, axis);
+    const vxMat3 axis = player && player->IsOfClass(vxPlayer::Type)
+                            ? static_cast<const vxPlayer*>(player)->viewAngles.ToMat3()
+                            : mat3Identity;
+    gameRenderWorld->DrawText(FormatTempString("%d", static_cast<int>(dist)), (start + end) * 0.5f, 0.1f, colorWhite,
+                              axis);
 }
 
 }  // namespace
@@ -153,10 +154,8 @@ void vxAI::ShowRoute() const {
         case MOVE_FACE_ENEMY:
         case MOVE_FACE_ENTITY:
         case MOVE_TO_POSITION_DIRECT:
-        case MOVE_WANDER:
-            return;
-        default:
-            break;
+        case MOVE_WANDER: return;
+        default: break;
     }
     if (move.moveCommand > MOVE_WANDER) {
         return;
