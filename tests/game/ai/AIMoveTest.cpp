@@ -134,8 +134,8 @@ TEST_F(AIMoveTest, PathsThroughTheNavigationAndTheXLock) {
         {"1", "0", vxVec3(0, -100, 0), true},   // on it, same room
     };
     for (const auto& c : cases) {
-        vxAI* m =
-            Monster(Keys({{"origin", "0 -150 0"}, {"use_aas", "aas48"}, {"isXlocked", c.xLocked}, {"updXlock", c.followsLanes}}));
+        vxAI* m = Monster(Keys(
+            {{"origin", "0 -150 0"}, {"use_aas", "aas48"}, {"isXlocked", c.xLocked}, {"updXlock", c.followsLanes}}));
         ASSERT_NE(m->GetAAS(), nullptr);
         EXPECT_EQ(m->MoveToPosition(c.goal), c.moves) << c.xLocked << " " << c.goal.x;
         if (c.moves) {
@@ -163,7 +163,7 @@ TEST_F(AIMoveTest, WanderDirections) {
         vxVec3 toDest;
         float wanderYaw;
     } cases[] = {
-        {"1", 0, vxVec3(0, 0, 0), 90},     // along the plane, 90 first from 0 or 180
+        {"1", 0, vxVec3(0, 0, 0), 90},  // along the plane, 90 first from 0 or 180
         {"1", 180, vxVec3(0, 0, 0), 90},
         {"1", 45, vxVec3(0, 0, 0), 270},  // and 270 from between them
         {"1", -90, vxVec3(0, 0, 0), 90},

@@ -25,9 +25,9 @@ std::string MonsterScriptObject() {
 
 }  // namespace
 
-void vxFloorWorld::Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end,
-                               const vxTraceModel* trm, const vxMat3& axis, int mask, vxCollisionModelHandle model,
-                               const vxVec3& origin, const vxMat3& modelAxis) {
+void vxFloorWorld::Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                               const vxMat3& axis, int mask, vxCollisionModelHandle model, const vxVec3& origin,
+                               const vxMat3& modelAxis) {
     vxEmptyCollisionWorld::Translation(results, start, end, trm, axis, mask, model, origin, modelAxis);
     const float bottom = trm ? trm->bounds[0].z : 0.0f;
     const float from = start.z + bottom;
@@ -79,8 +79,8 @@ AIMoveTest::~AIMoveTest() {
 
 vxAI* AIMoveTest::Monster(vxDict keys) {
     static const char* const DEFAULTS[][2] = {
-        {"name", "m"}, {"scriptobject", "move_obj"}, {"health", "50"}, {"isXlocked", "0"}, {"updXlock", "0"},
-        {"mins", "-16 -16 0"}, {"maxs", "16 16 72"},
+        {"name", "m"},     {"scriptobject", "move_obj"}, {"health", "50"},     {"isXlocked", "0"},
+        {"updXlock", "0"}, {"mins", "-16 -16 0"},        {"maxs", "16 16 72"},
     };
     for (const auto& kv : DEFAULTS) {
         if (!keys.FindKey(kv[0])) {
