@@ -490,7 +490,7 @@ void vxAI::InitMuzzleFlash() {
     vxVec3 color;
     spawnArgs.GetVector("flashColor", "0 0 0", color);
     const float radius = spawnArgs.GetFloat("flashRadius", "0");
-    flashTime = MsFromSeconds(spawnArgs.GetFloat("flashTime", "0.25"));
+    flashTime = MsOfSecondsKey("flashTime", "0.25");
 
     memset(&muzzleFlashLight, 0, sizeof(muzzleFlashLight));
     muzzleFlashLight.pointLight = true;

@@ -197,6 +197,8 @@ public:
     void PushWithAF();
     void UpdateParticles();
     void TriggerParticles(const char* jointName);
+    // The view-angle change that movers and teleports add; the next think takes it in.
+    vxAngles deltaViewAngles{0.0f, 0.0f, 0.0f};
 
     // The operations a derived monster replaces, in table order.
     // Whether a trajectory reaches the entity; the direction is written in every case.
@@ -222,7 +224,18 @@ public:
     void DirectDamage(const char* damageDefName, vxEntity* ent);
     bool TestMelee() const;
     bool AttackMelee(const char* meleeDefName);
+    // A spawn key in seconds as milliseconds, clamped into the integer's range (NaN gives 0) with
+    // a warning naming the key.
+    int MsOfSecondsKey(const char* key, const char* defaultValue) const;
 
+protected:
+    friend class vxAIFightAccess;
+    // The state script, then the anim states of a monster that is seen or may move hidden.
+    void ThinkScriptStep();
+    // The contents of a shown monster, chosen as the spawn chooses them.
+    int ShownContents() const;
+
+public:
     vxAAS* GetAAS() const { return aas; }
     vxEntity* GetEnemy() const { return enemy.GetEntity(); }
     const vxMoveState& Move() const { return move; }

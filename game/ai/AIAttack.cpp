@@ -232,8 +232,7 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
                 projDir = axis[0] + axis[2] * (a * vxMath::Sin(s));
                 break;
             }
-            default:
-                gameLocal->RaiseError("Unknown AI fire mode: %d", fireMode);
+            default: gameLocal->RaiseError("Unknown AI fire mode: %d", fireMode);
         }
         projDir.Normalize();
         if (!projectile.GetEntity()) {
