@@ -16,6 +16,8 @@
 class vxAAS;
 class vxClipModel;
 class vxPhysics;
+class vxAASCallback;
+struct vxAASGoal;
 struct vxAASPath;
 struct vxAvoidancePath;
 class vxCmdArgs;
@@ -275,6 +277,8 @@ public:
     bool MoveUnreachable();
     // Where the monster goes for the entity: the enemy's last visible position, else its origin.
     vxVec3 TargetPointOf(const vxEntity* ent) const;
+    // The nearest goal the callback accepts, with the entity's bounds kept clear.
+    bool FindGoalNear(vxEntity* ent, const vxVec3& target, vxAASCallback& callback, vxAASGoal& goal) const;
 
     // Steering and turning (AISteer.cpp).
     bool GetMovePos(vxVec3& seekPos);

@@ -15,8 +15,8 @@ TEST_F(AIMoveTest, TheSideViewsPlaneAndLaneRules) {
         bool onScreen, otherOnScreen;
         float otherX;
         bool locked, follows, otherFollows;
-        bool shares;         // SharesXPlane
-        bool lockedAfter;    // after the lane-follow rule
+        bool shares;       // SharesXPlane
+        bool lockedAfter;  // after the lane-follow rule
         float lockXAfter;
         bool enemyKept;
     } cases[] = {
@@ -92,7 +92,7 @@ TEST_F(AIMoveTest, TalkStates) {
         int reported;
         bool talks;
     } cases[] = {
-        {TALK_OK, false, false, TALK_OK, true},   {TALK_BUSY, false, false, TALK_BUSY, false},
+        {TALK_OK, false, false, TALK_OK, true},       {TALK_BUSY, false, false, TALK_BUSY, false},
         {TALK_NEVER, true, false, TALK_NEVER, false}, {TALK_OK, true, false, TALK_DEAD, true},
         {TALK_OK, false, true, TALK_NEVER, true},
     };

@@ -89,18 +89,10 @@ TEST_F(AIMoveTest, EveryMoveTypeEndsItsStepOnTheLockedX) {
             Advance(16);
             A::Physics(*m).SetLinearVelocity(vxVec3(300, 100, 0));
             switch (type) {
-                case MOVETYPE_ANIM:
-                    m->AnimMove();
-                    break;
-                case MOVETYPE_SLIDE:
-                    m->SlideMove();
-                    break;
-                case MOVETYPE_FLY:
-                    m->FlyMove();
-                    break;
-                default:
-                    m->StaticMove();
-                    break;
+                case MOVETYPE_ANIM: m->AnimMove(); break;
+                case MOVETYPE_SLIDE: m->SlideMove(); break;
+                case MOVETYPE_FLY: m->FlyMove(); break;
+                default: m->StaticMove(); break;
             }
             ASSERT_EQ(m->PhysicsObject()->GetOrigin().x, 10.0f) << "type " << type << " tic " << i;
             ASSERT_TRUE(Finite(m->PhysicsObject()->GetOrigin()));

@@ -25,6 +25,12 @@ TEST_F(AIMoveTest, CommandsWithoutTheirTargetEndTheMoveAndReportFalse) {
         {"MoveToEnemyHeight", [](vxAI* a) { return a->MoveToEnemyHeight(); }, MOVE_STATUS_DEST_NOT_FOUND},
         {"MoveToEnemy", [](vxAI* a) { return a->MoveToEnemy(); }, MOVE_STATUS_DEST_NOT_FOUND},
         {"MoveToEntity", [](vxAI* a) { return a->MoveToEntity(nullptr); }, MOVE_STATUS_DEST_NOT_FOUND},
+        {"MoveOutOfRange, no navigation", [](vxAI* a) { return a->MoveOutOfRange(a, 100); },
+         MOVE_STATUS_DEST_UNREACHABLE},
+        {"MoveToAttackPosition, no navigation", [](vxAI* a) { return a->MoveToAttackPosition(a, 0); },
+         MOVE_STATUS_DEST_UNREACHABLE},
+        {"MoveToCover, no navigation", [](vxAI* a) { return a->MoveToCover(a, vxVec3(0, 0, 0)); },
+         MOVE_STATUS_DEST_UNREACHABLE},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(m->MoveToPositionDirect(vxVec3(0, 100, 0)));
@@ -154,6 +160,23 @@ TEST_F(AIMoveTest, PathsThroughTheNavigationAndTheXLock) {
         EXPECT_EQ(m->TravelDistance(m->PhysicsObject()->GetOrigin(), vxVec3(2000, 0, 0)), -1.0f);
         game.RemoveEntity(m->entityNumber);
     }
+}
+
+TEST_F(AIMoveTest, GoalSearchCommands) {
+    TwoRooms();
+    vxAI* m = Monster(Keys({{"origin", "0 -150 0"}, {"use_aas", "aas48"}}));
+    vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 -220 0"}}));  // behind it: the way out is free
+    EXPECT_FALSE(m->MoveOutOfRange(nullptr, 100)) << "no entity";
+    EXPECT_EQ(Var(m, AI_VAR_DEST_UNREACHABLE), 1);
+    ASSERT_TRUE(m->MoveOutOfRange(e, 150));
+    EXPECT_EQ(m->Move().moveCommand, MOVE_OUT_OF_RANGE);
+    EXPECT_EQ(m->Move().range, 150.0f);
+    EXPECT_EQ(m->Move().goalEntity.GetEntity(), e);
+    EXPECT_GT(m->Move().moveDest.y - e->PhysicsObject()->GetOrigin().y, 150.0f) << "out of its range";
+    EXPECT_EQ(Var(m, AI_VAR_FORWARD), 1);
+    EXPECT_FALSE(m->MoveOutOfRange(e, 5000)) << "nowhere that far";
+    EXPECT_EQ(m->Move().moveStatus, MOVE_STATUS_DEST_UNREACHABLE);
+    EXPECT_FALSE(m->MoveToAttackPosition(e, 7)) << "an anim without launch offset is read safely";
 }
 
 TEST_F(AIMoveTest, WanderDirections) {
