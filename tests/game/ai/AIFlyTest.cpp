@@ -135,3 +135,80 @@ TEST_F(AIMoveTest, ASlideAlongTheRouteCrossesTheDoorway) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seeded runs of commands and enemy changes, each move type stepped for 200 tics: nothing
+// raises, every position stays finite, and a run repeats itself exactly.
+std::vector<vxVec3> SeededRun(AIMoveTest& t, vxAI* m, vxAI* other, unsigned int seed) {
+    unsigned int s = seed;
+    auto next = [&s]() {
+        s = s * 1103515245u + 12345u;
+        return (s >> 8) & 0xffff;
+    };
+    auto coord = [&next]() { return static_cast<float>(next() % 600) - 300.0f; };
+    std::vector<vxVec3> positions;
+    for (int tic = 0; tic < 200; tic++) {
+        if (tic % 20 == 0) {
+            const vxVec3 p(coord(), coord(), static_cast<float>(next() % 100));
+            switch (next() % 12) {
+                case 0: m->MoveToPosition(p); break;
+                case 1: m->MoveToPositionDirect(p); break;
+                case 2: m->SlideTo(p, (next() % 300) / 100.0f); break;
+                case 3: m->Wander(); break;
+                case 4: m->MoveToEntity(next() & 1 ? other : nullptr); break;
+                case 5: m->MoveToEnemy(); break;
+                case 6: m->FaceEnemy(); break;
+                case 7: m->SetEnemy(next() & 1 ? other : nullptr); break;
+                case 8: m->MoveOutOfRange(other, static_cast<float>(next() % 400)); break;
+                case 9: m->MoveToCover(other, p); break;
+                case 10: m->MoveToEnemyHeight(); break;
+                default: m->StopMove(MOVE_STATUS_DONE); break;
+            }
+        }
+        t.AdvanceFor(16);
+        m->UpdateEnemy();
+        switch (m->Move().moveType) {
+            case MOVETYPE_ANIM: m->AnimMove(); break;
+            case MOVETYPE_SLIDE: m->SlideMove(); break;
+            case MOVETYPE_FLY: m->FlyMove(); break;
+            default: m->StaticMove(); break;
+        }
+        positions.push_back(m->PhysicsObject()->GetOrigin());
+    }
+    return positions;
+}
+
+}  // namespace
+
+void AIMoveTest::AdvanceFor(int ms) { Advance(ms); }
+
+TEST_F(AIMoveTest, SeededCommandSequencesStayFiniteAndRepeat) {
+    TwoRooms();
+    const int types[] = {MOVETYPE_ANIM, MOVETYPE_SLIDE, MOVETYPE_FLY, MOVETYPE_STATIC};
+    for (unsigned int seed = 1; seed <= 8; seed++) {
+        std::vector<vxVec3> runs[2];
+        for (int r = 0; r < 2; r++) {
+            game.random.SetSeed(seed);
+            game.time = game.previousTime = 1000;
+            vxAI* m = Monster(Keys({{"origin", "0 -150 0"},
+                                    {"use_aas", "aas48"},
+                                    {"isXlocked", seed & 1 ? "1" : "0"},
+                                    {"updXlock", seed & 2 ? "1" : "0"}}));
+            vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "20 150 0"}}));
+            m->SetOnScreen(true);
+            other->SetOnScreen(true);
+            A::SetMoveType(*m, types[seed % 4]);
+            runs[r] = SeededRun(*this, m, other, seed);
+            for (const vxVec3& p : runs[r]) {
+                ASSERT_TRUE(Finite(p)) << "seed " << seed;
+            }
+            game.RemoveEntity(m->entityNumber);
+            game.RemoveEntity(other->entityNumber);
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); i++) {
+            ASSERT_EQ(runs[0][i], runs[1][i]) << "seed " << seed << " tic " << i;
+        }
+    }
+}

@@ -63,6 +63,10 @@ protected:
     vxAAS* TwoRooms();
     int Var(vxAI* m, int var) const { return *m->ScriptBool(var); }
 
+public:
+    void AdvanceFor(int ms);
+
+protected:
     vxMemoryFiles files;
     vxScopedGlobal<vxFileSystem> filesSwap{fileSystem, &files};
     vxScopedGlobal<vxLibFileSystem> libFilesSwap{vxLib::fileSystem, &files};

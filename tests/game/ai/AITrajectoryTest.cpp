@@ -37,9 +37,8 @@ TEST_F(AIMoveTest, BallisticAim) {
     const vxVec3 fire(0, 0, 40);
     for (const auto& c : cases) {
         vxVec3 aim;
-        const bool hits =
-            vxAIBallistic::PredictTrajectory(fire, c.target, c.speed, c.gravity, nullptr, 1, c.maxHeight, nullptr,
-                                             nullptr, 0, aim);
+        const bool hits = vxAIBallistic::PredictTrajectory(fire, c.target, c.speed, c.gravity, nullptr, 1, c.maxHeight,
+                                                           nullptr, nullptr, 0, aim);
         EXPECT_EQ(hits, c.hits) << c.what;
         EXPECT_NEAR(aim.Length(), 1.0f, 1e-4f) << c.what;
         const vxVec3 d = c.target - fire;
@@ -55,19 +54,19 @@ TEST_F(AIMoveTest, BallisticAim) {
 
 TEST_F(AIMoveTest, BallisticAimTakesTheLowerArcAndAnswersTheHook) {
     vxVec3 aim;
-    ASSERT_TRUE(vxAIBallistic::PredictTrajectory(vxVec3(0, 0, 0), vxVec3(500, 0, 0), 800, vxVec3(0, 0, -800),
-                                                 nullptr, 1, 10000, nullptr, nullptr, 0, aim));
+    ASSERT_TRUE(vxAIBallistic::PredictTrajectory(vxVec3(0, 0, 0), vxVec3(500, 0, 0), 800, vxVec3(0, 0, -800), nullptr,
+                                                 1, 10000, nullptr, nullptr, 0, aim));
     EXPECT_LT(aim.z, std::sin(45.0f * vxMath::Pi / 180.0f)) << "below 45 degrees: the lower of the two arcs";
-    const vxVec3 hooked = vxAI::PredictTrajectory(vxVec3(0, 0, 0), vxVec3(500, 0, 0), 800, vxVec3(0, 0, -800),
-                                                  nullptr, 1, 10000, nullptr, nullptr, false);
+    const vxVec3 hooked = vxAI::PredictTrajectory(vxVec3(0, 0, 0), vxVec3(500, 0, 0), 800, vxVec3(0, 0, -800), nullptr,
+                                                  1, 10000, nullptr, nullptr, false);
     EXPECT_EQ(hooked, aim);
 }
 
 TEST_F(AIMoveTest, BallisticAimFromInsideTheTarget) {
     vxAI* target = Monster(Keys({{"name", "t"}, {"origin", "0 0 0"}}));
     vxVec3 aim;
-    EXPECT_TRUE(vxAIBallistic::PredictTrajectory(vxVec3(0, 0, 30), vxVec3(4000, 0, 30), 10, vxVec3(0, 0, -800),
-                                                 nullptr, 1, 10, nullptr, target, 0, aim))
+    EXPECT_TRUE(vxAIBallistic::PredictTrajectory(vxVec3(0, 0, 30), vxVec3(4000, 0, 30), 10, vxVec3(0, 0, -800), nullptr,
+                                                 1, 10, nullptr, target, 0, aim))
         << "a start inside the target's bounds hits it at once";
     EXPECT_EQ(aim, vxVec3(1, 0, 0));
 }
