@@ -1,6 +1,7 @@
 // The monster's life cycle: construction, spawn keys, script links, navigation, save and restore,
 // dormancy, joint particles and "listMonsters".
 #include "game/ai/AI.h"
+#include "game/ai/AITrajectory.h"
 
 #include <cstring>
 
@@ -61,14 +62,6 @@ const int MONSTER_BODY = 256;
 const int MONSTER_CORPSE = 1024;
 const int SND_CHANNEL_AMBIENT = 12;
 
-// Until the trajectory solver arrives: straight at the point.
-vxVec3 AimStraight(const vxVec3& start, const vxVec3& target, float, const vxVec3&, const vxClipModel*, int, float,
-                   const vxEntity*, const vxEntity*, bool) {
-    vxVec3 dir = target - start;
-    dir.Normalize();
-    return dir;
-}
-
 bool OfMonsterClass(const vxEntity* ent) { return ent && ent->IsOfClass(vxAI::Type); }
 
 int MsFromSeconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
@@ -84,7 +77,7 @@ void ReadEntityRef(vxRestoreGame* savefile, vxEntityPtr<vxEntity>& ref) {
 }  // namespace
 
 vxVec3 (*vxAI::PredictTrajectory)(const vxVec3&, const vxVec3&, float, const vxVec3&, const vxClipModel*, int, float,
-                                  const vxEntity*, const vxEntity*, bool) = AimStraight;
+                                  const vxEntity*, const vxEntity*, bool) = vxAIBallistic::AimDirection;
 
 void (*vxAI::TalkTo)(vxEntity*, vxPlayer*) = nullptr;
 

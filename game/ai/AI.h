@@ -16,6 +16,8 @@
 class vxAAS;
 class vxClipModel;
 class vxPhysics;
+class vxAASCallback;
+struct vxAASGoal;
 struct vxAASPath;
 struct vxAvoidancePath;
 class vxCmdArgs;
@@ -245,6 +247,8 @@ public:
     int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
     float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
 
+    friend class vxAIMoveTestAccess;
+
     // Move commands (AIMove.cpp): each fills `move` and the move script flags; false when the move
     // cannot start, with its status set.
     bool FaceEnemy();
@@ -273,6 +277,8 @@ public:
     bool MoveUnreachable();
     // Where the monster goes for the entity: the enemy's last visible position, else its origin.
     vxVec3 TargetPointOf(const vxEntity* ent) const;
+    // The nearest goal the callback accepts, with the entity's bounds kept clear.
+    bool FindGoalNear(vxEntity* ent, const vxVec3& target, vxAASCallback& callback, vxAASGoal& goal) const;
 
     // Steering and turning (AISteer.cpp).
     bool GetMovePos(vxVec3& seekPos);

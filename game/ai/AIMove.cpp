@@ -10,6 +10,7 @@
 #include "game/ai/AASFile.h"
 #include "game/ai/AASSettings.h"
 #include "game/ai/AI.h"
+#include "game/ai/AIGoals.h"
 #include "game/player/Player.h"
 #include "renderer/RenderWorld.h"
 
@@ -34,10 +35,11 @@ void DrawStraightDistance(const vxVec3& start, const vxVec3& end, float dist) {
     }
     gameRenderWorld->DebugLine(colorBlue, start, end, FRAME_MS, false);
     const vxEntity* player = gameLocal->LocalPlayer();
-    const vxMat3 axis =
-        player && player->IsOfClass(vxPlayer::Type) ? static_cast<const vxPlayer*>(player)->viewAngles.ToMat3() : mat3Identity;
-    gameRenderWorld->DrawText(FormatTempString("%d", static_cast<int>(dist)), (start + end) * 0.5f, 0.1f,
-                              colorWhite, axis);
+    const vxMat3 axis = player && player->IsOfClass(vxPlayer::Type)
+                            ? static_cast<const vxPlayer*>(player)->viewAngles.ToMat3()
+                            : mat3Identity;
+    gameRenderWorld->DrawText(FormatTempString("%d", static_cast<int>(dist)), (start + end) * 0.5f, 0.1f, colorWhite,
+                              axis);
 }
 
 }  // namespace
@@ -153,10 +155,8 @@ void vxAI::ShowRoute() const {
         case MOVE_FACE_ENEMY:
         case MOVE_FACE_ENTITY:
         case MOVE_TO_POSITION_DIRECT:
-        case MOVE_WANDER:
-            return;
-        default:
-            break;
+        case MOVE_WANDER: return;
+        default: break;
     }
     if (move.moveCommand > MOVE_WANDER) {
         return;
@@ -315,6 +315,86 @@ bool vxAI::MoveToEntity(vxEntity* ent) {
     }
     move.moveDest = pos;
     move.goalEntityOrigin = entOrigin;
+    move.speed = flySpeed;
+    BeginMoving();
+    return true;
+}
+
+bool vxAI::FindGoalNear(vxEntity* ent, const vxVec3& target, vxAASCallback& callback, vxAASGoal& goal) const {
+    const vxVec3& origin = monsterPhysics.GetOrigin();
+    const int areaNum = PointReachableAreaNum(origin);
+    vxAASGoalObstacle obstacle;
+    obstacle.absBounds = ent->PhysicsObject()->GetAbsBounds();
+    return aas->FindNearestGoal(goal, areaNum, origin, target, travelFlags, &obstacle, 1, callback);
+}
+
+bool vxAI::MoveOutOfRange(vxEntity* ent, float range) {
+    if (!aas || !ent) {
+        return MoveUnreachable();
+    }
+    const vxVec3 target = TargetPointOf(ent);
+    vxAASFindAreaOutOfRange findGoal(target, range);
+    vxAASGoal goal;
+    if (!FindGoalNear(ent, target, findGoal, goal)) {
+        return MoveUnreachable();
+    }
+    if (ReachedPosition(goal.origin, move.moveCommand)) {
+        StopMove(MOVE_STATUS_DONE);
+        return true;
+    }
+    move.moveDest = goal.origin;
+    move.toAreaNum = goal.area;
+    move.goalEntity = ent;
+    move.moveCommand = MOVE_OUT_OF_RANGE;
+    move.range = range;
+    move.speed = flySpeed;
+    move.startTime = gameLocal->time;
+    BeginMoving();
+    return true;
+}
+
+bool vxAI::MoveToAttackPosition(vxEntity* ent, int attackAnim) {
+    if (!aas || !ent) {
+        return MoveUnreachable();
+    }
+    const vxVec3 target = TargetPointOf(ent);
+    // A script may name an anim without a launch offset: fire from the origin then.
+    const vxVec3 launchOffset =
+        attackAnim >= 0 && attackAnim < missileLaunchOffsets.Num() ? missileLaunchOffsets[attackAnim] : vxVec3(0, 0, 0);
+    vxAASFindAttackPosition findGoal(this, monsterPhysics.GetGravityAxis(), ent, target, launchOffset);
+    vxAASGoal goal;
+    if (!FindGoalNear(ent, target, findGoal, goal)) {
+        return MoveUnreachable();
+    }
+    move.moveDest = goal.origin;
+    move.toAreaNum = goal.area;
+    move.goalEntity = ent;
+    move.moveCommand = MOVE_TO_ATTACK_POSITION;
+    move.speed = flySpeed;
+    move.startTime = gameLocal->time;
+    move.anim = attackAnim;
+    BeginMoving();
+    return true;
+}
+
+bool vxAI::MoveToCover(vxEntity* ent, const vxVec3& hidePos) {
+    if (!aas || !ent) {
+        return MoveUnreachable();
+    }
+    vxAASFindCover findGoal(hidePos);
+    vxAASGoal goal;
+    if (!FindGoalNear(ent, hidePos, findGoal, goal)) {
+        return MoveUnreachable();
+    }
+    if (ReachedPosition(goal.origin, move.moveCommand)) {
+        StopMove(MOVE_STATUS_DONE);
+        return true;
+    }
+    move.moveDest = goal.origin;
+    move.toAreaNum = goal.area;
+    move.goalEntity = ent;
+    move.moveCommand = MOVE_TO_COVER;
+    move.startTime = gameLocal->time;
     move.speed = flySpeed;
     BeginMoving();
     return true;

@@ -73,8 +73,8 @@ void vxAI::DrawMoveStep() const {
     gameRenderWorld->DebugBounds(colorMagenta, monsterPhysics.GetBounds(), origin, FRAME_MS);
     gameRenderWorld->DebugBounds(colorMagenta, monsterPhysics.GetBounds(), move.moveDest, FRAME_MS);
     const vxVec3 eye = origin + EyeOffset();
-    gameRenderWorld->DebugLine(colorYellow, eye, eye + viewAxis[0] * monsterPhysics.GetGravityAxis() * 16.0f,
-                               FRAME_MS, true);
+    gameRenderWorld->DebugLine(colorYellow, eye, eye + viewAxis[0] * monsterPhysics.GetGravityAxis() * 16.0f, FRAME_MS,
+                               true);
     ShowRoute();
 }
 
@@ -205,8 +205,8 @@ void vxAI::FlyMove() {
     }
     if (ai_debugMove.GetBool()) {
         gameLocal->Print("%d: %s: %s, vel = %.2f, sp = %.2f, maxsp = %.2f\n", gameLocal->time, Name(),
-                          moveCommandString[move.moveCommand], monsterPhysics.GetLinearVelocity().Length(),
-                          move.speed, flySpeed);
+                         moveCommandString[move.moveCommand], monsterPhysics.GetLinearVelocity().Length(), move.speed,
+                         flySpeed);
     }
 
     vxVec3 goal = monsterPhysics.GetOrigin();
@@ -250,8 +250,7 @@ void vxAI::FlyMove() {
         gameRenderWorld->DebugLine(colorCyan, oldOrigin, newOrigin, 4000);
         gameRenderWorld->DebugBounds(colorOrange, monsterPhysics.GetBounds(), newOrigin, FRAME_MS);
         gameRenderWorld->DebugBounds(colorMagenta, monsterPhysics.GetBounds(), move.moveDest, FRAME_MS);
-        gameRenderWorld->DebugLine(colorRed, newOrigin, newOrigin + monsterPhysics.GetLinearVelocity(), FRAME_MS,
-                                   true);
+        gameRenderWorld->DebugLine(colorRed, newOrigin, newOrigin + monsterPhysics.GetLinearVelocity(), FRAME_MS, true);
         gameRenderWorld->DebugLine(colorBlue, newOrigin, goal, FRAME_MS, true);
         const vxVec3 eye = newOrigin + EyeOffset();
         gameRenderWorld->DebugLine(colorYellow, eye, eye + viewAxis[0] * monsterPhysics.GetGravityAxis() * 16.0f,

@@ -56,22 +56,16 @@ bool vxAI::GetMovePos(vxVec3& seekPos) {
     switch (move.moveCommand) {
         case MOVE_NONE:
         case MOVE_FACE_ENEMY:
-        case MOVE_FACE_ENTITY:
-            seekPos = move.moveDest;
-            return false;
-        case MOVE_SLIDE_TO_POSITION:
-            return false;
+        case MOVE_FACE_ENTITY: seekPos = move.moveDest; return false;
+        case MOVE_SLIDE_TO_POSITION: return false;
         case MOVE_TO_POSITION_DIRECT:
             seekPos = move.moveDest;
             if (ReachedPosition(move.moveDest, move.moveCommand)) {
                 StopMove(MOVE_STATUS_DONE);
             }
             return false;
-        case MOVE_TO_ENTITY:
-            MoveToEntity(move.goalEntity.GetEntity());
-            break;
-        default:
-            break;
+        case MOVE_TO_ENTITY: MoveToEntity(move.goalEntity.GetEntity()); break;
+        default: break;
     }
 
     const vxVec3 origin = monsterPhysics.GetOrigin();
