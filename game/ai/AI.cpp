@@ -1,6 +1,7 @@
 // The monster's life cycle: construction, spawn keys, script links, navigation, save and restore,
 // dormancy, joint particles and "listMonsters".
 #include "game/ai/AI.h"
+#include "game/ai/AITrajectory.h"
 
 #include <cstring>
 
@@ -61,14 +62,6 @@ const int MONSTER_BODY = 256;
 const int MONSTER_CORPSE = 1024;
 const int SND_CHANNEL_AMBIENT = 12;
 
-// Until the trajectory solver arrives: straight at the point.
-vxVec3 AimStraight(const vxVec3& start, const vxVec3& target, float, const vxVec3&, const vxClipModel*, int, float,
-                   const vxEntity*, const vxEntity*, bool) {
-    vxVec3 dir = target - start;
-    dir.Normalize();
-    return dir;
-}
-
 bool OfMonsterClass(const vxEntity* ent) { return ent && ent->IsOfClass(vxAI::Type); }
 
 int MsFromSeconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
@@ -84,7 +77,7 @@ void ReadEntityRef(vxRestoreGame* savefile, vxEntityPtr<vxEntity>& ref) {
 }  // namespace
 
 vxVec3 (*vxAI::PredictTrajectory)(const vxVec3&, const vxVec3&, float, const vxVec3&, const vxClipModel*, int, float,
-                                  const vxEntity*, const vxEntity*, bool) = AimStraight;
+                                  const vxEntity*, const vxEntity*, bool) = vxAIBallistic::AimDirection;
 
 void (*vxAI::TalkTo)(vxEntity*, vxPlayer*) = nullptr;
 
@@ -490,7 +483,7 @@ void vxAI::InitMuzzleFlash() {
     vxVec3 color;
     spawnArgs.GetVector("flashColor", "0 0 0", color);
     const float radius = spawnArgs.GetFloat("flashRadius", "0");
-    flashTime = MsFromSeconds(spawnArgs.GetFloat("flashTime", "0.25"));
+    flashTime = MsOfSecondsKey("flashTime", "0.25");
 
     memset(&muzzleFlashLight, 0, sizeof(muzzleFlashLight));
     muzzleFlashLight.pointLight = true;
@@ -559,16 +552,6 @@ void vxAI::StopMove(int status) {
     move.lastMoveOrigin = vxVec3(0, 0, 0);
     move.lastMoveTime = gameLocal->time;
     move.anim = 0;
-}
-
-vxVec3 vxAI::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity*) {
-    // Without an enemy seen yet: along the view.
-    if (!aimAtEnt) {
-        return viewAxis[0];
-    }
-    vxVec3 dir = aimAtEnt->PhysicsObject()->GetOrigin() - firePos;
-    dir.Normalize();
-    return dir;
 }
 
 // Particles on joints.

@@ -15,9 +15,15 @@
 
 class vxAAS;
 class vxClipModel;
+class vxPhysics;
+class vxAASCallback;
+struct vxAASGoal;
+struct vxAASPath;
+struct vxAvoidancePath;
 class vxCmdArgs;
 class vxDeclParticle;
 class vxPlayer;
+class vxProjectile;
 class vxSoundShader;
 
 enum vxMoveType { MOVETYPE_DEAD, MOVETYPE_ANIM, MOVETYPE_SLIDE, MOVETYPE_FLY, MOVETYPE_STATIC, NUM_MOVETYPES };
@@ -169,7 +175,6 @@ public:
     void LinkScriptVariables();
     // The navigation of "use_aas"; null with a warning without one.
     void SetAAS();
-    void InitMuzzleFlash();
     // Emitters for every key of the prefix, "particle-joint" or one name for both.
     void SpawnParticles(const char* keyPrefix);
     const vxDeclParticle* SpawnParticlesOnJoint(vxParticleEmitter& pe, const char* particleName, const char* jointName);
@@ -179,16 +184,60 @@ public:
     void StopMove(int status);
     bool MoveDone() const { return move.moveCommand == MOVE_NONE; }
 
-    // The operations the think, attack and chatter code fill in.
-    virtual vxVec3 GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore);
-    virtual void SetChatSound() {}
-    virtual void PlayChatter() {}
-    virtual void InitMissileLaunchOffsets() {}
-    virtual void UpdateEnemyPosition() {}
-    virtual void CreateProjectileClipModel() const {}
-    virtual void TriggerMuzzleFlash() {}
-    virtual void UpdateMuzzleFlash() {}
+    // Think, and the entity and actor overrides that keep visibility, contents and pose in step.
+    void Think() override;
+    void Hide() override;
+    void Show() override;
+    bool UpdatePoseControllers() override;
+    bool CanChatter() override;
+    void ApplyImpulse(vxEntity* ent, int id, const vxVec3& point, const vxVec3& impulse) override;
+    void DamageFeedback(vxEntity* victim, vxEntity* inflictor, int& damage) override;
+    bool Pain(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
+    // Whether the local player's side-view camera sees the monster.
+    void UpdateOnScreen();
+    void PushWithAF();
+    void UpdateParticles();
+    void TriggerParticles(const char* jointName);
+    // The view-angle change that movers and teleports add; the next think takes it in.
+    vxAngles deltaViewAngles{0.0f, 0.0f, 0.0f};
 
+    // The operations a derived monster replaces, in table order.
+    // Whether a trajectory reaches the entity; the direction is written in every case.
+    virtual bool GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir);
+    virtual void SetChatSound();
+    virtual void PlayChatter();
+    virtual void InitMissileLaunchOffsets();
+    virtual void UpdateEnemyPosition();
+    virtual void CreateProjectileClipModel();
+    virtual vxProjectile* CreateProjectile(const vxVec3& pos, const vxVec3& dir);
+    // The last projectile launched, or the prepared one when none was.
+    virtual vxProjectile* LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone);
+    virtual void GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis);
+    virtual void InitMuzzleFlash();
+    virtual void TriggerMuzzleFlash(const vxVec3& muzzle);
+    virtual void UpdateMuzzleFlash();
+
+    // Attacks and damage.
+    void RemoveProjectile();
+    void BeginAttack(const char* name);
+    void EndAttack();
+    const char* AttackName() const { return attackName.c_str(); }
+    void DirectDamage(const char* damageDefName, vxEntity* ent);
+    bool TestMelee() const;
+    bool AttackMelee(const char* meleeDefName);
+    // A spawn key in seconds as milliseconds, clamped into the integer's range (NaN gives 0) with
+    // a warning naming the key.
+    int MsOfSecondsKey(const char* key, const char* defaultValue) const;
+
+protected:
+    friend class vxAIFightAccess;
+    // The state script, then the anim states of a monster that is seen or may move hidden.
+    void ThinkScriptStep();
+    // The contents of a shown monster, chosen as the spawn chooses them.
+    int ShownContents() const;
+
+public:
     vxAAS* GetAAS() const { return aas; }
     vxEntity* GetEnemy() const { return enemy.GetEntity(); }
     const vxMoveState& Move() const { return move; }
@@ -197,6 +246,98 @@ public:
     // The linked variable, null while unlinked.
     int* ScriptBool(int var) const { return reinterpret_cast<int*>(scriptVars[var]); }
     float* ScriptFloat(int var) const { return reinterpret_cast<float*>(scriptVars[var]); }
+
+    friend class vxAIMoveTestAccess;
+
+    // Move commands (AIMove.cpp): each fills `move` and the move script flags; false when the move
+    // cannot start, with its status set.
+    bool FaceEnemy();
+    bool FaceEntity(vxEntity* ent);
+    bool MoveToEnemyHeight();
+    bool MoveToEnemy();
+    bool MoveToEntity(vxEntity* ent);
+    bool MoveOutOfRange(vxEntity* ent, float range);
+    bool MoveToAttackPosition(vxEntity* ent, int attackAnim);
+    bool MoveToCover(vxEntity* ent, const vxVec3& hidePos);
+    bool MoveToPosition(const vxVec3& pos);
+    bool MoveToPositionDirect(const vxVec3& pos);
+    bool SlideTo(const vxVec3& pos, float seconds);
+    bool Wander();
+    bool ReachedPosition(const vxVec3& pos, int moveCommand) const;
+    // The monster's reachable area of the point, 0 without navigation or area.
+    int PointReachableAreaNum(const vxVec3& pos, float boundsScale = 2.0f) const;
+    bool PathToGoal(vxAASPath& path, int areaNum, const vxVec3& origin, int goalAreaNum,
+                    const vxVec3& goalOrigin) const;
+    // Travel time through the navigation, the 2D distance without it; -1 when unreachable.
+    float TravelDistance(const vxVec3& start, const vxVec3& end) const;
+    void ShowRoute() const;
+    // The common end of a command that starts a move: the status and the script flags.
+    void BeginMoving();
+    // The common end of a command whose goal cannot be reached.
+    bool MoveUnreachable();
+    // Where the monster goes for the entity: the enemy's last visible position, else its origin.
+    vxVec3 TargetPointOf(const vxEntity* ent) const;
+    // The nearest goal the callback accepts, with the entity's bounds kept clear.
+    bool FindGoalNear(vxEntity* ent, const vxVec3& target, vxAASCallback& callback, vxAASGoal& goal) const;
+
+    // Steering and turning (AISteer.cpp).
+    bool GetMovePos(vxVec3& seekPos);
+    bool ChooseWanderDirection(const vxVec3& dest);
+    bool TryStepDirection(float yaw);
+    void CheckObstacleAvoidance(const vxVec3& goalPos, vxVec3& newPos);
+    void KickObstacles(const vxVec3& dir, float force, vxEntity* alwaysKick);
+    void BlockedFailSafe();
+    void UpdateTurn();
+    bool FacingIdeal();
+    bool TurnTo(float yaw);
+    bool TurnToPos(const vxVec3& pos);
+    void AnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
+    bool RunAnimMovePhysics();
+    // Runs the physics, then puts an x-locked monster back on its plane or lets the lock follow.
+    void RunPhysicsXLocked();
+
+    // Flying (AIFly.cpp).
+    static vxVec3 SeekVelocity(const vxVec3& vel, const vxVec3& origin, const vxVec3& goal, float predictTime);
+    void SeekFlyGoal(vxVec3& vel, const vxVec3& goal);
+    void AdjustFlySpeed(vxVec3& vel);
+    void AdjustFlyHeight(vxVec3& vel, const vxVec3& goal);
+    void AddFlyBob(vxVec3& vel);
+    void TurnFlying();
+    void UpdateFlyTilt();
+
+    // The move step of each move type (AIMoveStep.cpp).
+    void AnimMove();
+    void SlideMove();
+    void FlyMove();
+    void StaticMove();
+    // The parts the move steps share: turning to a faced target (false when there is none), the
+    // per-step reset of the move record, and a melee hit or a kick of a pushable obstacle.
+    bool FaceMoveTarget();
+    void BeginMoveStep();
+    bool AttackOrKick();
+    void DrawMoveStep() const;
+
+    // Enemy, activation, cinematics and talk (AIEnemy.cpp).
+    void SetEnemy(vxActor* newEnemy);
+    void ClearEnemy();
+    void EnemyDead();
+    void UpdateEnemy();
+    bool EnemyPositionValid() const;
+    bool SharesXPlane(const vxActor* other) const;
+    void UpdateAttackInhibit(const vxActor* other);
+    void FollowEnemyXPlane(const vxActor* other);
+    void Activate(vxEntity* activator);
+    void TouchedByFlashlight(vxEntity* flashlightOwner);
+    void PlayCinematic();
+    // The talk target; the TalkTo hook the player calls lands here.
+    void TalkToEntity(vxEntity* ent);
+    int GetTalkState() const;
+    vxVec3 FirstVisiblePointOnPath(const vxVec3& origin, const vxVec3& target, int travelFlags) const;
+
+    // The next point to steer to round the actors, moveables and floor edges between start and
+    // seek; true when a path reaches the seek point (ObstacleAvoidance.cpp).
+    static bool FindPathAroundObstacles(const vxPhysics* physics, const vxAAS* aas, const vxEntity* ignore,
+                                        const vxVec3& startPos, const vxVec3& seekPos, vxAvoidancePath& path);
 
     // Walks or slides the entity from start with the velocity for the total time in frames of
     // frameTime ms; true when one of the stop events ended it.

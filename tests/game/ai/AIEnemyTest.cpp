@@ -1,0 +1,137 @@
+// The monster's enemy: the side view's plane and lane rules, taking and losing the enemy, talk
+// states, and the cinematic sequence with a missing anim key.
+#include <gtest/gtest.h>
+
+#include "game/SysCvar.h"
+#include "tests/game/ai/AIMoveTestSupport.h"
+
+using A = vxAIMoveTestAccess;
+
+namespace {
+
+TEST_F(AIMoveTest, TheSideViewsPlaneAndLaneRules) {
+    const struct {
+        const char* what;
+        bool onScreen, otherOnScreen;
+        float otherX;
+        bool locked, follows, otherFollows;
+        bool shares;       // SharesXPlane
+        bool lockedAfter;  // after the lane-follow rule
+        float lockXAfter;
+        bool enemyKept;
+    } cases[] = {
+        {"same lane", true, true, 20.0f, false, false, false, true, false, 0.0f, true},
+        {"just off", true, true, 20.5f, false, false, false, false, false, 0.0f, true},
+        {"off screen", true, false, 0.0f, false, false, false, false, false, 0.0f, true},
+        {"locked without lanes", true, true, 200.0f, true, false, false, true, true, 0.0f, true},
+        {"locked, inhibited", false, true, 200.0f, true, false, false, false, true, 0.0f, false},
+        {"follows at 20", true, true, 20.0f, false, true, true, true, true, 20.0f, true},
+        {"unlocks at 30", true, true, 30.0f, true, true, true, false, false, 0.0f, true},
+        {"locked keeps its own", true, true, 15.0f, true, true, true, true, true, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        vxAI* m = Monster(Keys({{"name", "m"}, {"origin", "0 0 0"}}));
+        vxAI* e = Monster(Keys({{"name", "e"}, {"origin", vxVec3(c.otherX, 100, 0).ToString(2)}}));
+        m->SetOnScreen(c.onScreen);
+        e->SetOnScreen(c.otherOnScreen);
+        m->SetXLocked(c.locked);
+        A::SetUpdatesXLock(*m, c.follows);
+        A::SetUpdatesXLock(*e, c.otherFollows);
+        EXPECT_EQ(m->SharesXPlane(e), c.shares) << c.what;
+        m->SetEnemy(e);
+        EXPECT_EQ(*m->ScriptBool(AI_VAR_INHIBIT_ATTACK), c.shares ? 0 : 1) << c.what;
+        EXPECT_EQ(A::XLockGap(*m), c.otherX) << c.what;
+        EXPECT_EQ(m->IsXLocked(), c.lockedAfter) << c.what;
+        if (c.lockedAfter) {
+            EXPECT_EQ(m->XLockPosition(), c.lockXAfter) << c.what;
+        }
+        EXPECT_EQ(m->GetEnemy() == e, c.enemyKept) << c.what;
+        game.RemoveEntity(m->entityNumber);
+        game.RemoveEntity(e->entityNumber);
+    }
+}
+
+TEST_F(AIMoveTest, TakingAndLosingTheEnemy) {
+    vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
+    vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 100 0"}}));
+    m->UpdateEnemy();
+    EXPECT_EQ(Var(m, AI_VAR_INHIBIT_ATTACK), 1) << "no enemy: no attack";
+
+    m->SetEnemy(e);
+    ASSERT_EQ(m->GetEnemy(), e);
+    EXPECT_EQ(Var(m, AI_VAR_ENEMY_DEAD), 0);
+    EXPECT_EQ(A::LastVisibleEnemyPos(*m), e->PhysicsObject()->GetOrigin());
+    EXPECT_EQ(e->EnemyList().Next(), m) << "listed among the enemy's attackers";
+
+    ASSERT_TRUE(m->MoveToPositionDirect(vxVec3(0, 50, 0)));
+    A::Move(*m).moveCommand = MOVE_TO_ENEMY;
+    m->ClearEnemy();
+    EXPECT_EQ(m->GetEnemy(), nullptr);
+    EXPECT_EQ(m->Move().moveStatus, MOVE_STATUS_DEST_NOT_FOUND) << "a move to the enemy ends with it";
+    EXPECT_EQ(Var(m, AI_VAR_ENEMY_DEAD), 1);
+    EXPECT_EQ(e->EnemyList().Next(), nullptr);
+
+    e->health = 0;
+    m->SetEnemy(e);
+    EXPECT_EQ(m->GetEnemy(), nullptr) << "a dead enemy is taken and dropped at once";
+    EXPECT_EQ(Var(m, AI_VAR_ENEMY_DEAD), 1);
+    EXPECT_FALSE(m->EnemyPositionValid());
+
+    *m->ScriptBool(AI_VAR_DEAD) = 1;
+    e->health = 50;
+    m->SetEnemy(e);
+    EXPECT_EQ(m->GetEnemy(), nullptr) << "the dead take no enemy";
+}
+
+TEST_F(AIMoveTest, TalkStates) {
+    vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
+    vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "0 100 0"}}));
+    const struct {
+        int talkState;
+        bool dead, hidden;
+        int reported;
+        bool talks;
+    } cases[] = {
+        {TALK_OK, false, false, TALK_OK, true},       {TALK_BUSY, false, false, TALK_BUSY, false},
+        {TALK_NEVER, true, false, TALK_NEVER, false}, {TALK_OK, true, false, TALK_DEAD, true},
+        {TALK_OK, false, true, TALK_NEVER, true},
+    };
+    for (const auto& c : cases) {
+        A::TalkStateRef(*m) = c.talkState;
+        *m->ScriptBool(AI_VAR_DEAD) = c.dead;
+        if (c.hidden) {
+            m->Hide();
+        } else {
+            m->Show();
+        }
+        EXPECT_EQ(m->GetTalkState(), c.reported);
+        *m->ScriptBool(AI_VAR_TALK) = 0;
+        vxAI::TalkTo(m, nullptr);  // the player's hook with no one
+        m->TalkToEntity(other);
+        EXPECT_EQ(*m->ScriptBool(AI_VAR_TALK), c.talks ? 1 : 0);
+        EXPECT_EQ(A::TalkTarget(*m) == other, c.talks);
+        m->TalkToEntity(nullptr);
+        EXPECT_EQ(*m->ScriptBool(AI_VAR_TALK), 0);
+    }
+}
+
+TEST_F(AIMoveTest, AMissingCinematicAnimEndsTheSequence) {
+    vxAI* target = Monster(Keys({{"name", "t"}, {"origin", "0 200 0"}}));
+    vxAI* m = Monster(Keys({{"origin", "0 0 0"}, {"num_cinematics", "3"}, {"anim1", "idle"}, {"target", "t"}}));
+    A::NumCinematics(*m) = 3;
+    m->PlayCinematic();
+    EXPECT_EQ(A::CurrentCinematic(*m), 1);
+    EXPECT_TRUE(m->entityFlags.neverDormant);
+    m->PlayCinematic();  // no "anim2"
+    bool warned = false;
+    for (const std::string& w : game.warnings) {
+        warned |= w.find("missing 'anim2' key on m") != std::string::npos;
+    }
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(A::CurrentCinematic(*m), 0) << "ended, not stuck waiting on an anim that never plays";
+    EXPECT_TRUE(m->IsHidden());
+    EXPECT_FALSE(m->entityFlags.neverDormant);
+    (void)target;
+}
+
+}  // namespace
