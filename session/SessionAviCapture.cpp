@@ -32,8 +32,9 @@ void vxSessionLocal::EndAVICapture() {
     snprintf(path, sizeof(path), "demos/%s/%s.roqParam", name, name);
     // Written as bytes: the file's Printf would end the lines with a carriage return too.
     char text[2048];
-    const int length = snprintf(text, sizeof(text), "INPUT_DIR demos/%s\nFILENAME demos/%s/%s.RoQ\n\nINPUT\n%s_*.tga [00000-%05i]\nEND_INPUT\n",
-                                name, name, name, name, static_cast<int>(aviDemoFrameCount - 1));
+    const int length = snprintf(
+        text, sizeof(text), "INPUT_DIR demos/%s\nFILENAME demos/%s/%s.RoQ\n\nINPUT\n%s_*.tga [00000-%05i]\nEND_INPUT\n",
+        name, name, name, name, static_cast<int>(aviDemoFrameCount - 1));
     if (length < 0 || length >= static_cast<int>(sizeof(text)) ||
         fileSystem->WriteFile(path, text, length, "fs_savepath") != length) {
         common->Warning("could not write the video parameters %s", path);

@@ -108,9 +108,6 @@ void vxAASLocal::Stats() const {
 }
 
 // Drawn by the debug drawing, which comes with the monsters.
-void vxAASLocal::Test(const vxVec3&) {}
-void vxAASLocal::ShowWalkPath(const vxVec3&, int, const vxVec3&) const {}
-void vxAASLocal::ShowFlyPath(const vxVec3&, int, const vxVec3&) const {}
 
 const vxAASSettings* vxAASLocal::GetSettings() const { return file ? &file->GetSettings() : nullptr; }
 

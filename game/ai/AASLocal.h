@@ -109,7 +109,25 @@ public:
     const vxAASFile* File() const { return file; }
     vxBounds DefaultSearchBounds() const;
 
+    // Debug drawing, one frame's lines each (AASDebug.cpp).
+    void ShowArea(int areaNum) const;
+    void ShowAreaInfo(const vxVec3& origin) const;
+    void ShowWallEdges(const vxVec3& origin) const;
+    void ShowPushIntoArea(const vxVec3& origin) const;
+    void ShowHideArea(const vxVec3& origin, int areaNum) const;
+    void DrawCone(const vxVec3& origin, const vxVec3& dir, float radius, const vxVec4& color) const;
+    // Steers the local player along the walk path to the area; false once it has arrived, or
+    // without a path.
+    bool PullPlayer(const vxVec3& origin, int toAreaNum) const;
+    void RandomPullPlayer(const vxVec3& origin);
+
 private:
+    void ShowPath(const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin, bool fly) const;
+    void ShowReachability(const vxAASReachability* reach) const;
+    void ShowEdge(int edgeNum, bool arrow) const;
+    void ShowFace(int faceNum, bool reversed) const;
+    int ReachableAreaOf(const vxVec3& origin) const;
+
     // Routing data: built after a load, false (reported) for a file they cannot be built for.
     bool BuildRoutingData();
     void FreeRoutingData();
