@@ -54,6 +54,9 @@ void vxSessionLocal::AVIGame(const char* name) {
     vxStr captureName = name;
     if (captureName.Length() == 0) {
         captureName = FindUnusedFileName("demos/game%03i.game");
+        if (captureName.Length() == 0) {
+            return;
+        }
         // A byte in the file reserves the name for the next capture.
         fileSystem->WriteFile(captureName.c_str(), captureName.c_str(), 1, "fs_savepath");
     }

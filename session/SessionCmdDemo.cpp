@@ -18,14 +18,15 @@ static const int TICS_PER_TIMED_SECOND = 60;
 
 vxStr FindUnusedFileName(const char* format) {
     char name[1024];
-    name[0] = '\0';
     for (int n = 0; n < 999; n++) {
         snprintf(name, sizeof(name), format, n);
         if (fileSystem->ReadFile(name, nullptr, nullptr) < 0) {
-            break;
+            return name;
         }
     }
-    return name;
+    // Handing out the last name again would write over its file.
+    common->Printf("no free name left for %s\n", format);
+    return "";
 }
 
 // The starting state: the server information, each client's two dictionaries, then the
@@ -138,7 +139,9 @@ void vxSessionLocal::TimeCmdDemo(const char* demoName) {
 void Session_WriteCmdDemo_f(const vxCmdArgs& args) {
     if (args.Argc() == 1) {
         const vxStr name = FindUnusedFileName("demos/cmdDemo%03i.cdemo");
-        sessionLocal.WriteCmdDemo(name.c_str());
+        if (name.Length()) {
+            sessionLocal.WriteCmdDemo(name.c_str());
+        }
     } else if (args.Argc() == 2) {
         char name[1024];
         snprintf(name, sizeof(name), "demos/%s.cdemo", args.Argv(1));

@@ -7,6 +7,7 @@
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/files/DemoFile.h"
+#include "framework/files/FileSystem.h"
 #include "session/SessionLocal.h"
 
 static const int COPY_BLOCK_BYTES = 65535;
@@ -59,11 +60,19 @@ void vxSessionLocal::CompressDemo(const char* scheme, const char* demoName) {
             common->Warning("compressDemo: %s could not be read to its end", inName.c_str());
             break;
         }
-        out->Write(block.get(), count);
+        if (out->Write(block.get(), count) != count) {
+            break;
+        }
         common->Printf(".");
     }
     in->Close();
-    out->Close();
+    // A copy that did not reach the disk whole is no demo: it goes, and the failure is told.
+    if (!out->Close()) {
+        fileSystem->RemoveFile(outName.c_str());
+        common->Printf("\nCould not write %s: the copy was removed\n", outName.c_str());
+        common->SetRefreshOnPrint(false);
+        return;
+    }
     common->Printf("Done\n");
     common->SetRefreshOnPrint(false);
 }

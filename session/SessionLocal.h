@@ -319,7 +319,8 @@ void Session_Disconnect_f(const vxCmdArgs& args);
 void Session_AVICmdDemo_f(const vxCmdArgs& args);
 void Session_TakeViewNotes2_f(const vxCmdArgs& args);
 
-// The first name the format gives, for 0 to 998, that names no file; the last when all do.
+// The first name the format gives, for 0 to 998, that names no file; empty (and told) when
+// every one is taken.
 vxStr FindUnusedFileName(const char* format);
 
 // A map's title: its map definition's "name" in the menus' language, else the map name.

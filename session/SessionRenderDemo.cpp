@@ -333,7 +333,10 @@ void Session_RecordDemo_f(const vxCmdArgs& args) {
         snprintf(name, sizeof(name), "demos/%s.demo", args.Argv(1));
         sessionLocal.StartRecordingRenderDemo(name);
     } else {
-        sessionLocal.StartRecordingRenderDemo(FindUnusedFileName("demos/demo%03i.demo").c_str());
+        const vxStr name = FindUnusedFileName("demos/demo%03i.demo");
+        if (name.Length()) {
+            sessionLocal.StartRecordingRenderDemo(name.c_str());
+        }
     }
 }
 
@@ -372,7 +375,10 @@ void Session_DemoShot_f(const vxCmdArgs& args) {
         snprintf(name, sizeof(name), "demos/shot_%s.demo", args.Argv(1));
         sessionLocal.DemoShot(name);
     } else {
-        sessionLocal.DemoShot(FindUnusedFileName("demos/shot%03i.demo").c_str());
+        const vxStr name = FindUnusedFileName("demos/shot%03i.demo");
+        if (name.Length()) {
+            sessionLocal.DemoShot(name.c_str());
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/lib/CmdArgs.h"
+#include "core/lib/Lib.h"
 #include "framework/CVarSystem.h"
 #include "framework/CmdSystem.h"
 #include "framework/Common.h"
@@ -32,7 +34,7 @@ static int ReadNoteNumber() {
     if (f) {
         int stored = 0;
         if (f->Read(&stored, 4) == 4) {
-            number = stored;
+            number = LittleInt32(stored);
         }
         fileSystem->CloseFile(f);
     }
@@ -45,7 +47,8 @@ static void WriteNoteNumber(int number) {
         common->Warning("could not write the view-note number to %s", NOTE_NUMBER_FILE);
         return;
     }
-    f->Write(&number, 4);
+    const int stored = LittleInt32(number);
+    f->Write(&stored, 4);
     fileSystem->CloseFile(f);
 }
 
@@ -141,14 +144,13 @@ void vxSessionLocal::HandleNoteCommands(const char* command) {
         if (extended) {
             path = Joined(severityFolder, "viewNotes");
         }
-        vxStr text = "recordViewNotes \"";
-        text += path.c_str();
-        text += "\" \"";
-        text += shot.c_str();
-        text += "\" \"";
-        text += note.c_str();
-        text += "\"\n";
-        cmdSystem->BufferCommandText(EXEC_NOW, text.c_str());
+        // The texts go as arguments: a quote or a line break in the note stays in the note.
+        vxCmdArgs args;
+        args.AppendArg("recordViewNotes");
+        args.AppendArg(path.c_str());
+        args.AppendArg(shot.c_str());
+        args.AppendArg(note.c_str());
+        cmdSystem->BufferCommandArgs(EXEC_NOW, args);
         cmdSystem->ExecuteCommandBuffer();
         UpdateScreen(true);
         renderSystem->TakeScreenshot(renderSystem->GetScreenWidth(), renderSystem->GetScreenHeight(), shotFile.c_str(),

@@ -108,10 +108,11 @@ bool vxDemoFile::OpenForWriting(const char* fileName) {
     return true;
 }
 
-void vxDemoFile::Close() {
+bool vxDemoFile::Close() {
     if (writing && compressor && !compressor->FinishCompress()) {
         ReportWriteFailure();
     }
+    const bool written = !writeFailed;
     if (f) {
         // A preloaded demo reads from a memory file of its own, not one the file system made.
         if (fileImage) {
@@ -137,6 +138,7 @@ void vxDemoFile::Close() {
     writing = false;
     writeFailed = false;
     readEnded = false;
+    return written;
 }
 
 void vxDemoFile::ReportWriteFailure() {

@@ -22,8 +22,9 @@ public:
     // writing, its header cannot be written).
     bool OpenForReading(const char* fileName);
     bool OpenForWriting(const char* fileName);
-    // Finishes the stream and releases everything; safe on a closed demo.
-    void Close();
+    // Finishes the stream and releases everything; safe on a closed demo. False when a write of
+    // the demo failed (already warned).
+    bool Close();
 
     // Valid while the demo stays open. An index outside the table closes the demo and raises
     // "demo hash index out of range".

@@ -75,7 +75,8 @@ void vxAASLocal::ShowPath(const vxVec3& origin, int goalAreaNum, const vxVec3& g
         return;
     }
     const int flags = fly ? FLY_ROUTE_FLAGS : WALK_ROUTE_FLAGS;
-    const int areaNum = PointReachableAreaNum(origin, DefaultSearchBounds(), fly ? AREA_REACHABLE_FLY : AREA_REACHABLE_WALK);
+    const int areaNum =
+        PointReachableAreaNum(origin, DefaultSearchBounds(), fly ? AREA_REACHABLE_FLY : AREA_REACHABLE_WALK);
     vxVec3 current = origin;
     PushPointIntoAreaNum(areaNum, current);
     int currentArea = areaNum;

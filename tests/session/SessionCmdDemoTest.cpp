@@ -21,6 +21,19 @@
 
 namespace {
 
+// A file on a full disk: writes past its room come up short.
+class vxFullDiskFile : public vxFile_Memory {
+public:
+    vxFullDiskFile(const char* name, int room) : vxFile_Memory(name), room(room) {}
+    int Write(const void* buffer, int len) override {
+        const int fits = len < room - Length() ? len : room - Length();
+        return fits > 0 ? vxFile_Memory::Write(buffer, fits) : 0;
+    }
+
+private:
+    int room;
+};
+
 // Written files land in `files` when closed; readers read a copy of theirs.
 class vxDemoFolder : public vxFileSystemDouble {
 public:
@@ -37,7 +50,15 @@ public:
         }
         return static_cast<int>(it->second.size());
     }
-    vxFile* OpenFileWrite(const char* path, const char*) override { return new vxFile_Memory(path); }
+    // A full disk: copies ("_compressed") hold at most this many bytes; 0 for no limit.
+    int copyCapacity = 0;
+    vxFile* OpenFileWrite(const char* path, const char*) override {
+        if (copyCapacity > 0 && strstr(path, "_compressed")) {
+            return new vxFullDiskFile(path, copyCapacity);
+        }
+        return new vxFile_Memory(path);
+    }
+    void RemoveFile(const char* path) override { files.erase(path); }
     vxFile* OpenFileReadDefault(const char* path, bool, const char*) override {
         auto it = files.find(path);
         if (it == files.end()) {
@@ -98,13 +119,16 @@ TEST_F(SessionCmdDemoTest, UnnamedDemosTakeTheNextFreeNumber) {
     EXPECT_EQ(1, sessionLocal.numClients) << "no clients counts as one";
 }
 
-TEST_F(SessionCmdDemoTest, AllNamesTakenGivesTheLast) {
+TEST_F(SessionCmdDemoTest, AllNamesTakenGivesNoneAndWritesNothing) {
     for (int n = 0; n < 999; n++) {
         char name[64];
         snprintf(name, sizeof(name), "demos/cmdDemo%03i.cdemo", n);
         folder.files[name] = "x";
     }
-    EXPECT_STREQ("demos/cmdDemo998.cdemo", FindUnusedFileName("demos/cmdDemo%03i.cdemo").c_str());
+    EXPECT_STREQ("", FindUnusedFileName("demos/cmdDemo%03i.cdemo").c_str());
+    EXPECT_EQ("no free name left for demos/cmdDemo%03i.cdemo\n", testCommon.printed);
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo");
+    EXPECT_EQ("x", folder.files["demos/cmdDemo998.cdemo"]) << "the last demo stays";
     folder.files.erase("demos/cmdDemo017.cdemo");
     EXPECT_STREQ("demos/cmdDemo017.cdemo", FindUnusedFileName("demos/cmdDemo%03i.cdemo").c_str());
 }
@@ -212,6 +236,19 @@ TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
         EXPECT_EQ(1, cvarSystem->GetCVarInteger("com_compressDemos")) << "restored after " << c.command;
         EXPECT_TRUE(cvarSystem->GetCVarBool("com_preloadDemos")) << "restored after " << c.command;
     }
+}
+
+TEST_F(SessionCmdDemoTest, ACopyThatDoesNotFitIsRemovedAndTold) {
+    WriteDemo("demos/walk.demo", 3 * 65535);
+    cvarSystem->SetCVarInteger("com_compressDemos", 1);
+    folder.copyCapacity = 1000;
+    testCommon.Reset();
+    Command(Session_CompressDemo_f, "compressDemo walk 0");
+    EXPECT_EQ(0u, folder.files.count("demos/walk_compressed.demo"));
+    EXPECT_NE(std::string::npos, testCommon.printed.find("Could not write demos/walk_compressed.demo"))
+        << testCommon.printed;
+    EXPECT_EQ(std::string::npos, testCommon.printed.find("Done")) << testCommon.printed;
+    EXPECT_EQ(1, cvarSystem->GetCVarInteger("com_compressDemos")) << "restored";
 }
 
 TEST_F(SessionCmdDemoTest, CompressDemoReportsWhatItCannotDo) {

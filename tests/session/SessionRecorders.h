@@ -352,6 +352,15 @@ public:
         }
         log->push_back(std::string("cmd ") + modes[exec] + " " + shown);
     }
+    // Arguments as "[first] [second] ...": each stays one argument whatever it holds.
+    void BufferCommandArgs(cmdExecution_t exec, const vxCmdArgs& args) override {
+        static const char* const modes[] = {"now", "insert", "append"};
+        std::string shown;
+        for (int i = 0; i < args.Argc(); i++) {
+            shown += std::string(i ? " [" : "[") + args.Argv(i) + "]";
+        }
+        log->push_back(std::string("cmd ") + modes[exec] + " " + shown);
+    }
 };
 
 // The menus' side of the network: the server browser and the update check.

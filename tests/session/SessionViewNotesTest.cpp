@@ -51,10 +51,11 @@ public:
         }
         delete f;
     }
+    // Stored as four bytes, low byte first.
     int NoteNumber() {
-        int number = 0;
-        memcpy(&number, files["viewnotes/notenumber.dat"].data(), 4);
-        return number;
+        const std::string& b = files["viewnotes/notenumber.dat"];
+        const auto byteAt = [&b](int i) { return static_cast<unsigned char>(b[i]); };
+        return byteAt(0) | byteAt(1) << 8 | byteAt(2) << 16 | byteAt(3) << 24;
     }
 };
 
@@ -127,7 +128,7 @@ private:
 };
 
 TEST_F(SessionViewNotesTest, AnOrdinaryNoteRecordsTheViewAndAShotUnderTheMapsFolder) {
-    notes.state.Set("note", "a seam in the floor");
+    notes.state.Set("note", "a \"seam\"\nin the floor");
     notes.state.Set("notefile", "ada");
     notes.state.Set("extended", "0");
     folder.files["viewnotes/maps/maps/two_rooms/ada01001.tga"] = "taken";
@@ -136,7 +137,7 @@ TEST_F(SessionViewNotesTest, AnOrdinaryNoteRecordsTheViewAndAShotUnderTheMapsFol
 
     EXPECT_EQ(nullptr, sessionLocal.activeGui);
     const vxCallLog expected = {
-        "cmd now recordViewNotes \"viewnotes/maps/maps/two_rooms/ada\" \"ada01002\" \"a seam in the floor\"|",
+        "cmd now [recordViewNotes] [viewnotes/maps/maps/two_rooms/ada] [ada01002] [a \"seam\"\nin the floor]",
         "shot 640x480 viewnotes/maps/maps/two_rooms/ada01002.tga",
         "cmd now closeViewNotes|",
     };
@@ -148,7 +149,7 @@ TEST_F(SessionViewNotesTest, AnOrdinaryNoteRecordsTheViewAndAShotUnderTheMapsFol
     log.clear();
     sessionLocal.activeGui = &notes;
     sessionLocal.HandleNoteCommands("NOTE");
-    EXPECT_NE(std::string::npos, Recorded()[0].find("\"ada01004\"")) << Recorded()[0];
+    EXPECT_NE(std::string::npos, Recorded()[0].find("[ada01004]")) << Recorded()[0];
     EXPECT_EQ(1005, folder.NoteNumber());
 }
 
@@ -169,9 +170,9 @@ TEST_F(SessionViewNotesTest, AnExtendedNoteGoesToEachAddresseeUnderItsSeverity) 
     sessionLocal.HandleNoteCommands("note");
 
     const vxCallLog expected = {
-        "cmd now recordViewNotes \"WishList_Viewnotes/viewNotes\" \"" + player + "01001\" \"too dark\"|",
+        "cmd now [recordViewNotes] [WishList_Viewnotes/viewNotes] [" + player + "01001] [too dark]",
         "shot 640x480 viewnotes/WishList_Viewnotes/maps/two_rooms/Dario/" + player + "01001.tga",
-        "cmd now recordViewNotes \"WishList_Viewnotes/viewNotes\" \"" + player + "01002\" \"too dark\"|",
+        "cmd now [recordViewNotes] [WishList_Viewnotes/viewNotes] [" + player + "01002] [too dark]",
         "shot 640x480 viewnotes/WishList_Viewnotes/maps/two_rooms/Nobody/" + player + "01002.tga",
         "cmd now closeViewNotes|",
     };
@@ -184,7 +185,7 @@ TEST_F(SessionViewNotesTest, AnExtendedNoteGoesToEachAddresseeUnderItsSeverity) 
     notes.state.Set("person_numsel", "0");
     sessionLocal.HandleNoteCommands("note");
     ASSERT_EQ(3u, Recorded().size());
-    EXPECT_NE(std::string::npos, Recorded()[0].find("\"MustFix_Viewnotes/viewNotes\""));
+    EXPECT_NE(std::string::npos, Recorded()[0].find("[MustFix_Viewnotes/viewNotes]"));
     EXPECT_NE(std::string::npos, Recorded()[1].find("viewnotes/MustFix_Viewnotes/maps/two_rooms/Nobody/" + player));
 }
 
