@@ -201,6 +201,12 @@ void vxMoveableItem::Restore(vxRestoreGame* savefile) {
     StorePhysicsObject(&rigidBody);
     FreeTrigger();
     savefile->ReadClipModel(pickupTrigger);
+    if (pickupTrigger) {
+        // The trigger is this item's and always in the clip world, whatever entity the file
+        // named for it: a link to another entity would hand that one the touches.
+        pickupTrigger->Unlink();
+        pickupTrigger->Link(gameLocal->clip, this, 0, pickupTrigger->GetOrigin(), mat3Identity);
+    }
     savefile->ReadParticle(smokeTrail);
     savefile->ReadInt(smokeTrailStartTime);
 }
