@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/MapFile.h"
 #include "core/lib/BitMsg.h"
 #include "core/lib/BitMsgDelta.h"
+#include "core/lib/Lib.h"
 #include "framework/files/File.h"
 #include "game/SaveGame.h"
 #include "game/items/ItemKinds.h"
 #include "game/items/MoveableItem.h"
 #include "game/physics/ClipModel.h"
-#include "core/geometry/MapFile.h"
-#include "core/lib/Lib.h"
 #include "game/player/Player.h"
 #include "tests/game/TestEntities.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
@@ -47,10 +47,9 @@ public:
           installedFiles(fileSystem, &files),
           installedLibFiles(vxLib::fileSystem, &files) {}
     void Load() {
-        files.files["maps/crate.map"] = "Version 2\n{\n\"classname\" \"worldspawn\"\n" +
-                                        Brush(-1024, 1024, -1024, 1024, -600, -500) + "}\n" +
-                                        "{\n\"classname\" \"func_static\"\n\"model\" \"models/crate\"\n" +
-                                        Brush(-4, 4, -4, 4, -4, 4) + "}\n";
+        files.files["maps/crate.map"] =
+            "Version 2\n{\n\"classname\" \"worldspawn\"\n" + Brush(-1024, 1024, -1024, 1024, -600, -500) + "}\n" +
+            "{\n\"classname\" \"func_static\"\n\"model\" \"models/crate\"\n" + Brush(-4, 4, -4, 4, -4, 4) + "}\n";
         ASSERT_TRUE(map.Parse("maps/crate.map"));
         collisionModelManager->LoadMap(&map);
         gameLocal->clip.Init();
