@@ -46,6 +46,9 @@
   textures/two_rooms/shuttle.tga (hazard stripes), sound/two_rooms/shuttle_move.wav (half a
   second of low whine as it gets going) and shuttle_stop.wav (the knock where it stops), and
   models/two_rooms/panel.obj, the wall panel facing -x whose screen shows the shuttle's GUI.
+- the items (base/def/items.def): models/items/armor_shard.obj (a 12-unit green plate with a
+  white chevron, textures/items/armor_shard.tga), sound/items/pickup.wav (a bright rising chirp)
+  and beacon.wav (the east room's beacon: a short soft chime).
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -842,6 +845,15 @@ def bullet_hole_pixel(x, y):
     return (v, v, v)
 
 
+def armor_shard_pixel(x, y):
+    # Green with a white chevron pointing up and a dark rim.
+    rim = x < 2 or x > 29 or y < 2 or y > 29
+    chevron = abs(abs(x - 15.5) - (y - 6)) < 3 and 6 <= y <= 22
+    if rim:
+        return (30, 80, 30)
+    return (235, 235, 235) if chevron else (50, 160, 60)
+
+
 def click_wav(frequency, seconds, decay):
     # A sharp strike that dies away: a bullet's impact, a bounce.
     rate = 22050
@@ -969,6 +981,12 @@ def main():
     write_bytes(root, "textures/two_rooms/shuttle.tga", tga(32, 32, shuttle_pixel))
     write_bytes(root, "sound/two_rooms/shuttle_move.wav", slide_wav(60.0, 180.0, 0.5))
     write_bytes(root, "sound/two_rooms/shuttle_stop.wav", thud_wav())
+    # The items: the armour shard on the walk, the pickup chirp and the east room's beacon chime.
+    write(root, "models/items/armor_shard.obj",
+          box_obj("an armour shard", "textures/items/armor_shard", 12.0, 8.0))
+    write_bytes(root, "textures/items/armor_shard.tga", tga(32, 32, armor_shard_pixel))
+    write_bytes(root, "sound/items/pickup.wav", tune_wav([(660.0, 0.06), (990.0, 0.1)]))
+    write_bytes(root, "sound/items/beacon.wav", tune_wav([(1320.0, 0.15)]))
 
 
 if __name__ == "__main__":
