@@ -16,6 +16,7 @@
 
 #include "collision/CollisionModel.h"
 #include "core/geometry/Curve.h"
+#include "core/geometry/TraceModel.h"
 #include "core/math/Angles.h"
 #include "core/simd/Simd.h"
 #include "framework/CVarSystem.h"
@@ -90,7 +91,14 @@ public:
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
         return CM_TRACE_MODEL_HANDLE;
     }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
+    // Only the "box" model has a trace model: moveable items that name it get their bodies.
+    bool TrmFromModel(const char* name, vxTraceModel& trm) override {
+        if (!name || vxStr::Compare(name, "box") != 0) {
+            return false;
+        }
+        trm.SetupBox(vxBounds(vxVec3(-4, -4, -4), vxVec3(4, 4, 4)));
+        return true;
+    }
     const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
     bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
         bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
@@ -195,7 +203,12 @@ const std::pair<const char*, const char*> mapClasses[] = {{"func_spawnable", "vx
                                                           {"item_pda", "vxPDAItem"},
                                                           {"item_remover", "vxItemRemover"},
                                                           {"item_objective_complete", "vxObjectiveComplete"},
-                                                          {"monster_ai", "vxAI"}};
+                                                          {"monster_ai", "vxAI"},
+                                                          {"item_objective", "vxObjective"},
+                                                          {"item_interact", "vxItemInteract"},
+                                                          {"moveable_item", "vxMoveableItem"},
+                                                          {"moveable_pda", "vxMoveablePDAItem"},
+                                                          {"moveable_interact", "vxMoveableItemInteract"}};
 
 // No declarations: an animated class's model names a definition that is not there.
 vxDeclManagerDouble noDecls;
@@ -579,7 +592,27 @@ const char* const keys[] = {"name",
                             "flashTime",
                             "focus_align_time",
                             "af_push_moveables",
-                            "disable_moving"};
+                            "disable_moving",
+                            "triggersize",
+                            "spin",
+                            "nopulse",
+                            "triggerFirst",
+                            "no_touch",
+                            "dropToFloor",
+                            "inv_carry",
+                            "inv_weapon",
+                            "inv_objective",
+                            "respawn",
+                            "fxRespawn",
+                            "screenshot",
+                            "camShot",
+                            "objectivetitle",
+                            "clipshrink",
+                            "density",
+                            "friction",
+                            "bouncyness",
+                            "smoke_trail",
+                            "smoke_gib"};
 const char* const values[] = {"",
                               "0",
                               "1",
@@ -668,7 +701,14 @@ const char* const values[] = {"",
                               "-origin",
                               "smoke-",
                               "aas48",
-                              "monster_ai"};
+                              "monster_ai",
+                              "item_objective",
+                              "item_interact",
+                              "moveable_item",
+                              "moveable_pda",
+                              "moveable_interact",
+                              "box",
+                              "../../x"};
 
 // Pairs of a key byte and a value byte; 0xFF as a value byte takes raw text up to a zero.
 void ReadDict(const uint8_t* data, size_t size, vxDict& dict) {
@@ -781,6 +821,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.Set("classname", "fuzz_ent");
     }
     vxEntity* ent = nullptr;
+    // Moveable items build their bodies from the floor's trace models.
+    const bool moveable = vxStr::CompareN(args.GetString("classname"), "moveable_", 9) == 0;
+    collisionModelManager = moveable ? &debrisFloor : nullptr;
     try {
         fuzzGame.SpawnEntityFromDict(args, &ent);
     } catch (const std::exception&) {
@@ -835,6 +878,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PlayFx(static_cast<vxEntityFx*>(ent));
         }
     }
+    collisionModelManager = nullptr;
     for (int i = 0; i < MAX_GENTITIES; i++) {
         delete fuzzGame.entities[i];
     }

@@ -135,3 +135,12 @@ vx_add_fuzz(trigger_kinds SOURCES TriggerKindsFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOUR
 vx_add_fuzz(moveable SOURCES MoveableFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
 # The exploding barrel casts its model definitions the same way.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/movers/Barrel.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# Items, moveable items and effects read by a client from arbitrary snapshots and events 2 to 4,
+# and their own save records restored mutated; both play an effect declaration of their own.
+vx_add_fuzz(item_fx_net SOURCES ItemFxNetFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclFX.cpp)
+vx_add_fuzz(item_fx_restore SOURCES ItemFxRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
+  ${PROJECT_SOURCE_DIR}/framework/decls/DeclFX.cpp)
+# The moveable item casts its smoke particle declarations as debris does.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/MoveableItem.cpp PROPERTIES COMPILE_OPTIONS
+  -fno-sanitize=vptr)

@@ -49,6 +49,9 @@
 - the moveables (base/def/moveables.def): models/moveables/barrel.obj (a 24-unit wide, 32-unit
   tall barrel standing on its origin, two boxes turned by 45 degrees) and models/moveables/fan.obj
   (a ceiling fan's hub and two crossed blades hanging below its origin), in the crate's image.
+- the items (base/def/items.def): models/items/armor_shard.obj (a 12-unit green plate with a
+  white chevron, textures/items/armor_shard.tga), sound/items/pickup.wav (a bright rising chirp)
+  and beacon.wav (the east room's beacon: a short soft chime).
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -845,6 +848,15 @@ def bullet_hole_pixel(x, y):
     return (v, v, v)
 
 
+def armor_shard_pixel(x, y):
+    # Green with a white chevron pointing up and a dark rim.
+    rim = x < 2 or x > 29 or y < 2 or y > 29
+    chevron = abs(abs(x - 15.5) - (y - 6)) < 3 and 6 <= y <= 22
+    if rim:
+        return (30, 80, 30)
+    return (235, 235, 235) if chevron else (50, 160, 60)
+
+
 def click_wav(frequency, seconds, decay):
     # A sharp strike that dies away: a bullet's impact, a bounce.
     rate = 22050
@@ -979,6 +991,12 @@ def main():
           parts_obj("a ceiling fan", [("hub", "textures/two_rooms/crate", [(0.0, 0.0, -8.0, 6.0, 6.0, 8.0, 0.0)]),
                                       ("blades", "textures/two_rooms/crate",
                                        [(0.0, 0.0, -8.0, 56.0, 6.0, 1.0, 0.0), (0.0, 0.0, -8.0, 6.0, 56.0, 1.0, 0.0)])]))
+    # The items: the armour shard on the walk, the pickup chirp and the east room's beacon chime.
+    write(root, "models/items/armor_shard.obj",
+          box_obj("an armour shard", "textures/items/armor_shard", 12.0, 8.0))
+    write_bytes(root, "textures/items/armor_shard.tga", tga(32, 32, armor_shard_pixel))
+    write_bytes(root, "sound/items/pickup.wav", tune_wav([(660.0, 0.06), (990.0, 0.1)]))
+    write_bytes(root, "sound/items/beacon.wav", tune_wav([(1320.0, 0.15)]))
 
 
 if __name__ == "__main__":

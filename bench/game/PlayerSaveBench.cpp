@@ -76,7 +76,7 @@ private:
             inv.items.Append(item);
         }
         for (int i = 0; i < 8; i++) {
-            vxObjective objective;
+            vxObjectiveInfo objective;
             objective.title = ("Objective " + std::to_string(i)).c_str();
             objective.text = "Reach the far side of the level";
             objective.screenshot = "guis/assets/objectives/shot";

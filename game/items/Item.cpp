@@ -45,6 +45,26 @@ const float MULTIPLAYER_RESPAWN = 20.0f;
 
 int SecondsToMs(float seconds) { return vxMath::FloatToIntSat(seconds * 1000.0f); }
 
+// The turn and the bob depend on the game time alone, so every spinning item of a frame shares
+// them: worked out once per game time (the game thread is the only caller).
+struct vxSpinFrame {
+    int time;
+    vxMat3 axis;
+    float bob;
+};
+
+const vxSpinFrame& SpinFrameAt(int time) {
+    static vxSpinFrame frame = {-1, vxAngles(0.0f, 0.0f, 0.0f).ToMat3(), 0.0f};
+    static bool valid = false;
+    if (!valid || frame.time != time) {
+        frame.time = time;
+        frame.axis = vxAngles(0.0f, static_cast<float>(time & 4095) * -0.087890625f, 0.0f).ToMat3();
+        frame.bob = 4.0f * (std::cos(static_cast<float>(time + 2000) * 0.005f) + 1.0f);
+        valid = true;
+    }
+    return frame;
+}
+
 const vxMaterial* FindMaterial(const char* name) {
     return declManager ? declManager->FindMaterial(name, true) : nullptr;
 }
@@ -146,10 +166,10 @@ void vxItem::SetShellMaterial(const char* name) { shellMaterial = FindMaterial(n
 
 void vxItem::Think() {
     if ((thinkFlags & THINK_LOGIC) && spin) {
-        const int t = gameLocal->time;
-        SetAngles(vxAngles(0.0f, static_cast<float>(t & 4095) * -0.087890625f, 0.0f));
+        const vxSpinFrame& frame = SpinFrameAt(gameLocal->time);
+        SetAxis(frame.axis);
         vxVec3 origin = restOrigin;
-        origin.z += 4.0f * (std::cos(static_cast<float>(t + 2000) * 0.005f) + 1.0f);
+        origin.z += frame.bob;
         PlaceAt(origin);
     }
     Present();

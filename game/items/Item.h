@@ -81,7 +81,8 @@ public:
 protected:
     void CallPickupScript();
     void FreeShell();
-    void Respawn();
+    // What "respawn" does on the server and its event on a client.
+    virtual void Respawn();
     void StartRespawnFx();
 
     void Event_DropToFloor();

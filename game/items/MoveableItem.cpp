@@ -1,19 +1,37 @@
-// The drop services (an item class spawned where something broke, died or let go of it) and the
-// moveable item's record.
+// The moveable items (body, trigger, smoke, pickup, gib, save and snapshot) and the drop services
+// (an item class spawned where something broke, died or let go of it).
 #include "game/items/MoveableItem.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "collision/CollisionModel.h"
+#include "core/geometry/TraceModel.h"
+#include "core/lib/BitMsgDelta.h"
 #include "core/math/Angles.h"
 #include "framework/decls/DeclManager.h"
+#include "framework/decls/DeclParticle.h"
+#include "game/SaveGame.h"
 #include "game/SysCvar.h"
+#include "game/actors/AFEntity.h"
 #include "game/anim/Anim.h"
 #include "game/entities/AnimatedEntity.h"
-#include "game/items/Item.h"
+#include "game/entities/SmokeParticles.h"
+#include "game/items/ItemKinds.h"
+#include "game/physics/ClipModel.h"
 #include "renderer/Model.h"
 
-CLASS_DECLARATION(vxEntity, vxMoveableItem)
+CLASS_DECLARATION(vxItem, vxMoveableItem)
+EVENT(EV_DropToFloor, vxMoveableItem::Event_DropToFloor)
+EVENT(EV_Gib, vxMoveableItem::Event_Gib)
+END_CLASS
+
+CLASS_DECLARATION(vxMoveableItem, vxMoveablePDAItem)
+END_CLASS
+
+CLASS_DECLARATION(vxMoveableItem, vxMoveableItemInteract)
+EVENT(EV_Touch, vxMoveableItemInteract::Event_Touch)
+EVENT(EV_Interact, vxMoveableItemInteract::Event_Interact)
 END_CLASS
 
 vxItem::dropItemsHook_t vxItem::dropItemsHook = nullptr;
@@ -23,6 +41,15 @@ namespace {
 
 // A dropped moveable item without its own removal delay lies five minutes.
 const int DROPPED_LIFETIME_MS = 300000;
+
+// Solid and moveable clip stop the body.
+const int MOVEABLE_ITEM_CLIP_MASK = CONTENTS_SOLID | 0x20;
+
+const vxDeclParticle* FindParticle(const char* name) {
+    return declManager ? static_cast<const vxDeclParticle*>(declManager->FindType(DECL_PARTICLE, name, true)) : nullptr;
+}
+
+float Clamped(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
 bool EndsWith(const vxStr& text, const char* tail) {
     const int n = static_cast<int>(std::strlen(tail));
@@ -37,6 +64,162 @@ vxStr Joined(const char* a, const char* b, const char* c = "") {
 }
 
 }  // namespace
+
+vxMoveableItem::vxMoveableItem() : pickupTrigger(nullptr), smokeTrail(nullptr), smokeTrailStartTime(0) {}
+
+vxMoveableItem::~vxMoveableItem() {
+    FreeTrigger();
+    // The embedded body goes before the entity base would touch it again.
+    if (PhysicsObject() == &rigidBody) {
+        ReplacePhysicsObject(nullptr);
+    }
+}
+
+void vxMoveableItem::FreeTrigger() {
+    if (pickupTrigger) {
+        pickupTrigger->Unlink();
+        delete pickupTrigger;
+        pickupTrigger = nullptr;
+    }
+}
+
+void vxMoveableItem::Spawn() {
+    const float size = spawnArgs.GetFloat("triggersize", "16.0");
+    vxTraceModel trm;
+    trm.SetupBox(vxBounds(vxVec3(-size, -size, -size), vxVec3(size, size, size)));
+    FreeTrigger();
+    pickupTrigger = new vxClipModel(trm);
+    pickupTrigger->Link(gameLocal->clip, this, 0, PhysicsObject()->GetOrigin(0), PhysicsObject()->GetAxis(0));
+    pickupTrigger->SetContents(CONTENTS_TRIGGER);
+
+    const char* clipModelName = spawnArgs.GetString("clipmodel", "");
+    if (!clipModelName[0]) {
+        clipModelName = spawnArgs.GetString("model", "");
+    }
+    if (!collisionModelManager || !collisionModelManager->TrmFromModel(clipModelName, trm)) {
+        gameLocal->RaiseError("vxMoveableItem '%s': cannot load collision model %s", Name(), clipModelName);
+    }
+    if (spawnArgs.GetBool("clipshrink", "0")) {
+        trm.Shrink(0.25f);
+    }
+    const float density = Clamped(spawnArgs.GetFloat("density", "0.5"), 0.001f, 1000.0f);
+    const float friction = Clamped(spawnArgs.GetFloat("friction", "0.05"), 0.0f, 1.0f);
+    const float bouncyness = Clamped(spawnArgs.GetFloat("bouncyness", "0.6"), 0.0f, 1.0f);
+
+    rigidBody.SetSelf(this);
+    rigidBody.SetClipModel(new vxClipModel(trm), density);
+    rigidBody.SetOrigin(PhysicsObject()->GetOrigin(0), -1);
+    rigidBody.SetAxis(PhysicsObject()->GetAxis(0), -1);
+    rigidBody.SetBouncyness(bouncyness);
+    rigidBody.SetFriction(0.6f, 0.6f, friction);
+    rigidBody.SetGravity(gameLocal->GetGravity());
+    rigidBody.SetContents(CONTENTS_RENDERMODEL, -1);
+    rigidBody.SetClipMask(MOVEABLE_ITEM_CLIP_MASK, -1);
+    ReplacePhysicsObject(&rigidBody);
+
+    smokeTrail = nullptr;
+    smokeTrailStartTime = 0;
+    const char* smokeName = spawnArgs.GetString("smoke_trail", "");
+    if (smokeName[0]) {
+        smokeTrail = FindParticle(smokeName);
+        smokeTrailStartTime = gameLocal->time;
+        SetActivityFlags(THINK_PARTICLES);
+    }
+}
+
+void vxMoveableItem::Think() {
+    RunPhysics();
+    if ((thinkFlags & THINK_PHYSICS) && pickupTrigger) {
+        // The trigger follows the body without turning with it.
+        pickupTrigger->Link(gameLocal->clip, this, 0, PhysicsObject()->GetOrigin(0), mat3Identity);
+    }
+    if (thinkFlags & THINK_PARTICLES) {
+        const float diversity = gameLocal->random.CRandomFloat();
+        const bool emitting =
+            gameLocal->smokeParticles &&
+            gameLocal->smokeParticles->EmitSmoke(smokeTrail, smokeTrailStartTime, diversity,
+                                                 PhysicsObject()->GetOrigin(0), PhysicsObject()->GetAxis(0));
+        if (!emitting) {
+            smokeTrailStartTime = 0;
+            ClearActivityFlags(THINK_PARTICLES);
+        }
+    }
+    vxItem::Present();
+    if (thinkFlags & THINK_DAMAGE_EFFECTS) {
+        UpdateDamageEffects();
+    }
+}
+
+bool vxMoveableItem::Pickup(vxPlayer* player) {
+    if (!GiveToPlayer(player) || !FinishPickup(player)) {
+        return false;
+    }
+    if (pickupTrigger) {
+        pickupTrigger->SetContents(0);
+    }
+    return true;
+}
+
+void vxMoveableItem::Respawn() {
+    vxItem::Respawn();
+    // A respawned item is touched through its trigger again, and its body is back to what it
+    // was before the pickup.
+    rigidBody.SetContents(CONTENTS_RENDERMODEL, -1);
+    if (pickupTrigger) {
+        pickupTrigger->SetContents(CONTENTS_TRIGGER);
+        pickupTrigger->Link(gameLocal->clip, this, 0, PhysicsObject()->GetOrigin(0), mat3Identity);
+    }
+}
+
+void vxMoveableItem::Event_Gib(const char*) {
+    const char* smokeName = spawnArgs.GetString("smoke_gib", "");
+    if (smokeName[0] && gameLocal->smokeParticles) {
+        gameLocal->smokeParticles->EmitSmoke(FindParticle(smokeName), gameLocal->time, gameLocal->random.CRandomFloat(),
+                                             renderEntity.origin, renderEntity.axis);
+    }
+    PostEventAfterMs(&EV_ImmediateRemove, 0);
+}
+
+void vxMoveableItem::WriteToSnapshot(vxBitMsgDelta& msg) const { rigidBody.WriteToSnapshot(msg); }
+
+void vxMoveableItem::ReadFromSnapshot(vxBitMsgDelta& msg) {
+    rigidBody.ReadFromSnapshot(msg);
+    if (msg.HasChanged()) {
+        RefreshVisuals();
+    }
+}
+
+void vxMoveableItem::Save(vxSaveGame* savefile) const {
+    savefile->WriteStaticObject(rigidBody);
+    savefile->WriteClipModel(pickupTrigger);
+    savefile->WriteParticle(smokeTrail);
+    savefile->WriteInt(smokeTrailStartTime);
+}
+
+void vxMoveableItem::Restore(vxRestoreGame* savefile) {
+    savefile->ReadStaticObject(rigidBody);
+    StorePhysicsObject(&rigidBody);
+    FreeTrigger();
+    savefile->ReadClipModel(pickupTrigger);
+    if (pickupTrigger) {
+        // The trigger is this item's and always in the clip world, whatever entity the file
+        // named for it: a link to another entity would hand that one the touches.
+        pickupTrigger->Unlink();
+        pickupTrigger->Link(gameLocal->clip, this, 0, pickupTrigger->GetOrigin(), mat3Identity);
+    }
+    savefile->ReadParticle(smokeTrail);
+    savefile->ReadInt(smokeTrailStartTime);
+}
+
+bool vxMoveablePDAItem::GiveToPlayer(vxPlayer* player) { return vxPDAItem::GivePDAOf(*this, player); }
+
+void vxMoveableItemInteract::Spawn() { SetShellMaterial("itemInteractHighlightShell"); }
+
+bool vxMoveableItemInteract::CanInteract(int flags) const { return InteractItemCanInteract(*this, flags); }
+
+void vxMoveableItemInteract::Event_Touch(vxEntity* other, vxTraceResult*) { InteractItemTouched(this, other); }
+
+void vxMoveableItemInteract::Event_Interact(vxEntity* player, int) { InteractItemUsed(this, player); }
 
 vxEntity* vxItem::SpawnDroppedItem(const char* classname, const vxVec3& origin, const vxMat3& axis,
                                    const vxVec3& velocity, int activateDelay, int removeDelay, bool dropToFloor) {

@@ -27,7 +27,8 @@ struct vxPickupNotice {
     vxStr icon;
 };
 
-struct vxObjective {
+// An objective given to the player: shown on the HUD and listed in the PDA.
+struct vxObjectiveInfo {
     vxStr title;
     vxStr text;
     vxStr screenshot;
@@ -105,7 +106,7 @@ public:
     int nextPickupSlot;  // 1 to 5
     int pickupGroupStartTime;
     vxList<vxPickupNotice> pickupNotices;
-    vxList<vxObjective> objectives;
+    vxList<vxObjectiveInfo> objectives;
     int nextWeaponPickupTime;
     int weapInSlot[MAX_WEAPON_SLOTS];  // -1: empty
 };

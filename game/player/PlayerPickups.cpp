@@ -348,7 +348,7 @@ void vxPlayer::GiveHealthPool(float amount) {
 }
 
 void vxPlayer::AddObjective(const char* title, const char* text, const char* screenshot) {
-    vxObjective objective;
+    vxObjectiveInfo objective;
     objective.title = title;
     objective.text = text;
     objective.screenshot = screenshot;
@@ -384,7 +384,7 @@ void vxPlayer::UpdateObjectiveInfo() {
     pdaGui->SetStateString("objective3", "");
     char key[48];
     for (int i = 0; i < inventory.objectives.Num(); i++) {
-        const vxObjective& objective = inventory.objectives[i];
+        const vxObjectiveInfo& objective = inventory.objectives[i];
         vxStr::snPrintf(key, sizeof(key), "objective%i", i + 1);
         pdaGui->SetStateString(key, "1");
         vxStr::snPrintf(key, sizeof(key), "objectivetitle%i", i + 1);

@@ -382,4 +382,27 @@ TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoIts
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
+// The armour shard on the walk across the west room: the player takes it once, after the trigger
+// that calls the doorway notice and before the doorway's screenshot, which shows its pickup
+// notice on the HUD.
+TEST(PlayerJournalTest, TheShippedWalkTakesTheArmourShardOnTheWayToTheDoorway) {
+    vxTempFolder folder{"vx_player_journal_item"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t noticed = out.find("two_rooms: the player nears the doorway");
+    ASSERT_NE(noticed, std::string::npos) << out;
+    const std::string taken = "two_rooms: the player takes the armour shard";
+    const size_t took = out.find(taken);
+    ASSERT_NE(took, std::string::npos) << out;
+    EXPECT_GT(took, noticed);
+    EXPECT_EQ(out.find(taken, took + 1), std::string::npos) << "once";
+    const size_t doorwayShot = out.find("Wrote screenshots/shot00002.tga");
+    ASSERT_NE(doorwayShot, std::string::npos) << out;
+    EXPECT_LT(took, doorwayShot);
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
 }  // namespace
