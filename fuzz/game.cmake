@@ -121,3 +121,9 @@ vx_add_fuzz(player_snapshot SOURCES PlayerSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_
 # A player's network events with arbitrary numbers and payloads, on a client and on the server.
 vx_add_fuzz(player_event SOURCES PlayerEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
+# The monster's move commands, enemy changes and move steps over a floor for 200 tics.
+vx_add_fuzz(monster_move SOURCES MonsterMoveFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The first-visible-point walk reads navigation reachabilities, whose type records live with the
+# navigation file code the fuzz sources leave out.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/MonsterMoveFuzz.cpp ${PROJECT_SOURCE_DIR}/game/ai/AIEnemy.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
