@@ -147,9 +147,9 @@ bool TrajectoryClear(const vxVec3& start, const vxVec3& end, float zVel, float g
     return result;
 }
 
-bool PredictTrajectory(const vxVec3& firePos, const vxVec3& target, float projectileSpeed,
-                       const vxVec3& projGravity, const vxClipModel* clip, int clipmask, float maxHeight,
-                       const vxEntity* ignore, const vxEntity* targetEntity, int drawTime, vxVec3& aimDir) {
+bool PredictTrajectory(const vxVec3& firePos, const vxVec3& target, float projectileSpeed, const vxVec3& projGravity,
+                       const vxClipModel* clip, int clipmask, float maxHeight, const vxEntity* ignore,
+                       const vxEntity* targetEntity, int drawTime, vxVec3& aimDir) {
     aimDir = Straight(firePos, target);
     if (targetEntity && targetEntity->PhysicsObject() &&
         Overlap(targetEntity->PhysicsObject()->GetAbsBounds(), BoundsAt(clip, firePos))) {
@@ -193,8 +193,8 @@ bool PredictTrajectory(const vxVec3& firePos, const vxVec3& target, float projec
         if (ai_debugTrajectory.GetBool() && gameRenderWorld) {
             DrawFlight(firePos, dir * projectileSpeed, projGravity, solutions[i].time);
         }
-        if (TrajectoryClear(firePos, target, projectileSpeed * dir.z, g, solutions[i].time, firePos.z + maxHeight,
-                            clip, clipmask, ignore, targetEntity, drawTime)) {
+        if (TrajectoryClear(firePos, target, projectileSpeed * dir.z, g, solutions[i].time, firePos.z + maxHeight, clip,
+                            clipmask, ignore, targetEntity, drawTime)) {
             aimDir = dir;
             return true;
         }

@@ -13,9 +13,9 @@ namespace vxAIBallistic {
 
 // True when a free trajectory hits the target; aimDir is written in every case (the first arc's
 // direction, or straight at the target when no arc reaches it). drawTime > 0 draws the test.
-bool PredictTrajectory(const vxVec3& firePos, const vxVec3& target, float projectileSpeed,
-                       const vxVec3& projGravity, const vxClipModel* clip, int clipmask, float maxHeight,
-                       const vxEntity* ignore, const vxEntity* targetEntity, int drawTime, vxVec3& aimDir);
+bool PredictTrajectory(const vxVec3& firePos, const vxVec3& target, float projectileSpeed, const vxVec3& projGravity,
+                       const vxClipModel* clip, int clipmask, float maxHeight, const vxEntity* ignore,
+                       const vxEntity* targetEntity, int drawTime, vxVec3& aimDir);
 // Whether the arc from start to end, launched with that vertical speed, stays below maxHeight
 // and meets nothing before the target entity.
 bool TrajectoryClear(const vxVec3& start, const vxVec3& end, float zVel, float gravity, float time, float maxHeight,
