@@ -1,7 +1,8 @@
 // bench_ai's monster rows over the two rooms' navigation and a floor: BM_MoveStepWalk_ours, one
 // walking monster's move step on its way through the doorway, beside BM_MoveStepWalk_physics, the
 // monster physics step alone; BM_GetMovePos_ours, the seek position of a move across the doorway,
-// beside BM_GetMovePos_aas, the same area, route and walk-path queries alone; BM_UpdateEnemy_ours,
+// beside BM_GetMovePos_aas, the same area, push, route and walk-path queries alone (with the
+// monster's travel flags); BM_UpdateEnemy_ours,
 // 32 monsters updating what they know of their enemy, beside BM_UpdateEnemy_loop, the same
 // visibility traces in a loop.
 #include <benchmark/benchmark.h>
@@ -109,6 +110,7 @@ public:
     void SetMoveType(int type) { move.moveType = type; }
     vxPhysics_Monster& Physics() { return monsterPhysics; }
     void TakeEnemy(vxActor* target) { SetEnemy(target); }
+    int TravelFlags() const { return travelFlags; }
 };
 
 CLASS_DECLARATION(vxAI, vxBenchMonster)
@@ -241,6 +243,10 @@ BENCHMARK(BM_MoveStepWalk_physics);
 void BM_GetMovePos_ours(benchmark::State& state) {
     vxMonsterBench bench;
     vxBenchMonster* m = bench.Spawn("walker", EAST);
+    if (!m->MoveToPosition(WEST)) {
+        fprintf(stderr, "no route through the doorway\n");
+        abort();
+    }
     vxVec3 seek;
     for (auto _ : state) {
         benchmark::DoNotOptimize(m->GetMovePos(seek));
@@ -258,12 +264,16 @@ void BM_GetMovePos_aas(benchmark::State& state) {
     const int goalArea = bench.aas.PointReachableAreaNum(WEST, searchBounds, AREA_REACHABLE_WALK);
     for (auto _ : state) {
         const int area = bench.aas.PointReachableAreaNum(origin, searchBounds, AREA_REACHABLE_WALK);
+        // The points pushed into their areas, as the monster hands them on.
+        vxVec3 from = origin;
+        vxVec3 to = WEST;
+        bench.aas.PushPointIntoAreaNum(area, from);
+        bench.aas.PushPointIntoAreaNum(goalArea, to);
         int travelTime;
         vxAASReachability* reach;
-        benchmark::DoNotOptimize(
-            bench.aas.RouteToGoalArea(area, origin, goalArea, TRAVEL_WALK, travelTime, &reach));
+        benchmark::DoNotOptimize(bench.aas.RouteToGoalArea(area, from, goalArea, m->TravelFlags(), travelTime, &reach));
         vxAASPath path;
-        benchmark::DoNotOptimize(bench.aas.WalkPathToGoal(path, area, origin, goalArea, WEST, TRAVEL_WALK));
+        benchmark::DoNotOptimize(bench.aas.WalkPathToGoal(path, area, from, goalArea, to, m->TravelFlags()));
         benchmark::DoNotOptimize(path.moveGoal);
     }
 }
