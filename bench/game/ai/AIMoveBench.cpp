@@ -2,9 +2,8 @@
 // walking monster's move step on its way through the doorway, beside BM_MoveStepWalk_physics, the
 // monster physics step alone; BM_GetMovePos_ours, the seek position of a move across the doorway,
 // beside BM_GetMovePos_aas, the same area, push, route and walk-path queries alone (with the
-// monster's travel flags); BM_UpdateEnemy_ours,
-// 32 monsters updating what they know of their enemy, beside BM_UpdateEnemy_loop, the same
-// visibility traces in a loop.
+// monster's travel flags); BM_UpdateEnemy_ours, 32 monsters updating what they know of their
+// enemy, beside BM_UpdateEnemy_loop, the same visibility traces in a loop.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
