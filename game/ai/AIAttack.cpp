@@ -8,6 +8,7 @@
 #include "game/SysCvar.h"
 #include "game/ai/AI.h"
 #include "game/ai/AIMath.h"
+#include "game/ai/AITrajectory.h"
 #include "game/anim/Anim.h"
 #include "game/items/Projectile.h"
 #include "game/physics/ClipModel.h"
@@ -88,25 +89,26 @@ bool vxAI::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* 
         targets[0] = targets[1] = aimAtEnt->PhysicsObject()->GetAbsBounds().GetCenter();
     }
 
-    const bool draw = ai_debugTrajectory.GetBool();
+    const int drawTime = ai_debugTrajectory.GetBool() ? 1000 : 0;
     bool reached = false;
     for (int i = 0; i < 2; i++) {
         const float maxHeight = (firePos - targets[i]).Length() * projectileHeightToDistanceRatio;
-        aimDir = PredictTrajectory(firePos, targets[i], projectileSpeed, projectileGravity, projectileClipModel,
-                                   MASK_SHOT_RENDERMODEL, maxHeight, ignore, aimAtEnt, draw);
-        // The solver answers a zero direction when no trajectory reaches the point.
-        reached = aimDir.LengthSqr() > 0.0f;
+        reached = vxAIBallistic::PredictTrajectory(firePos, targets[i], projectileSpeed, projectileGravity,
+                                                   projectileClipModel, MASK_SHOT_RENDERMODEL, maxHeight, ignore,
+                                                   aimAtEnt, drawTime, aimDir);
         if (reached || !isActor) {
             break;
         }
-    }
-    if (!reached && aimDir.LengthSqr() == 0.0f) {
-        aimDir = viewAxis[0] * gravityAxis;
     }
     return reached;
 }
 
 vxProjectile* vxAI::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
+    if (!projectileDef) {
+        // A script may ask for a missile of a monster that has none.
+        gameLocal->PrintWarning("%s (%s) doesn't have a projectile specified", Name(), EntityDefName());
+        return nullptr;
+    }
     if (!projectile.GetEntity()) {
         vxEntity* ent = nullptr;
         gameLocal->SpawnEntityFromDict(*projectileDef, &ent);

@@ -59,7 +59,9 @@ void vxAI::Think() {
             ThinkScriptStep();
         } else {
             walkIK.ClearJointMods();
-            switch (move.moveType) {
+            // The branch taken decides the chatter, even when the step changes the move type.
+            const int moveType = move.moveType;
+            switch (moveType) {
                 case MOVETYPE_DEAD:
                     ThinkScriptStep();
                     RunAnimMovePhysics();
@@ -86,7 +88,7 @@ void vxAI::Think() {
                     break;
                 default: break;
             }
-            if (move.moveType >= MOVETYPE_ANIM && move.moveType <= MOVETYPE_STATIC) {
+            if (moveType >= MOVETYPE_ANIM && moveType <= MOVETYPE_STATIC) {
                 PlayChatter();
                 UpdateEyeBlink();
             }

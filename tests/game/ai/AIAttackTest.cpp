@@ -82,6 +82,36 @@ TEST_F(AIAttackTest, FireModesSpreadTheProjectiles) {
     }
 }
 
+TEST_F(AIAttackTest, TheSameSeedFiresTheSameVolleysTwice) {
+    vxEntity* target = SpawnTest(Keys({{"name", "target"}, {"origin", "300 40 20"}, {"size", "8 8 8"}}));
+    vxAI* m = Monster(Keys({{"def_projectile", "projectile_test"},
+                            {"num_projectiles", "3"},
+                            {"projectile_spread", "10"},
+                            {"fireMode", "0"}}));
+    const int start = game.time;
+    auto volleys = [&](int seed) {
+        game.time = start;
+        game.random.SetSeed(seed);
+        const size_t before = Projectiles().size();
+        for (int tic = 0; tic < 40; tic++) {
+            game.time += 16;
+            if (tic % 10 == 0) {
+                m->LaunchProjectile(nullptr, target, true);
+            }
+        }
+        std::vector<std::string> dirs;
+        const std::vector<vxRecordingProjectile*> fired = Projectiles();
+        for (size_t i = before; i < fired.size(); i++) {
+            dirs.push_back(fired[i]->launchDir.ToString(6));
+        }
+        return dirs;
+    };
+    const std::vector<std::string> first = volleys(1234);
+    ASSERT_EQ(first.size(), 12u);
+    EXPECT_EQ(volleys(1234), first) << "tic by tic the same";
+    EXPECT_NE(volleys(99), first) << "the spread draws from the game's generator";
+}
+
 TEST_F(AIAttackTest, TargetsNoAimAndTheAttackCone) {
     vxEntity* behind = SpawnTest(Keys({{"origin", "-200 10 0"}, {"size", "8 8 8"}}));
     vxEntity* ahead = SpawnTest(Keys({{"origin", "200 0 40"}, {"size", "8 8 8"}}));
@@ -178,6 +208,9 @@ TEST_F(AIAttackTest, AttackErrorsEndTheMapWithNothingLeft) {
     game.warnings.clear();
     vxAI* unarmed = Monster(Keys({{"name", "unarmed"}}));
     EXPECT_EQ(unarmed->LaunchProjectile(nullptr, nullptr, false), nullptr);
+    EXPECT_TRUE(Warned("unarmed (*unknown*) doesn't have a projectile specified"));
+    game.warnings.clear();
+    EXPECT_EQ(unarmed->CreateProjectile(vxVec3(0, 0, 0), vxVec3(1, 0, 0)), nullptr) << "a script's missile";
     EXPECT_TRUE(Warned("unarmed (*unknown*) doesn't have a projectile specified"));
 }
 
