@@ -83,6 +83,32 @@ TEST_F(AIMoveTest, TakingAndLosingTheEnemy) {
     EXPECT_EQ(m->GetEnemy(), nullptr) << "the dead take no enemy";
 }
 
+TEST_F(AIMoveTest, AnUnseenEnemyIsHeardWithin2048Units) {
+    const struct {
+        float distance;
+        bool alerted;
+        bool heard;
+    } cases[] = {{2047.0f, true, true}, {2048.0f, true, false}, {300.0f, false, false}};
+    for (const auto& c : cases) {
+        vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
+        vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 100 0"}}));
+        m->SetEnemy(e);
+        e->Hide();  // out of sight
+        const vxVec3 moved = A::Physics(*m).GetOrigin() + vxVec3(0, c.distance, 0);
+        A::Physics(*e).SetOrigin(moved);
+        game.lastAlertEntity = c.alerted ? e : nullptr;
+        game.lastAlertTime = game.time;
+        const vxVec3 before = A::LastVisibleEnemyPos(*m);
+        m->UpdateEnemy();
+        EXPECT_EQ(Var(m, AI_VAR_ENEMY_VISIBLE), 0);
+        EXPECT_EQ(A::LastVisibleEnemyPos(*m) == moved, c.heard) << c.distance;
+        EXPECT_EQ(A::LastVisibleEnemyPos(*m) == before, !c.heard) << c.distance;
+        game.lastAlertEntity = nullptr;
+        game.RemoveEntity(m->entityNumber);
+        game.RemoveEntity(e->entityNumber);
+    }
+}
+
 TEST_F(AIMoveTest, TalkStates) {
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
     vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "0 100 0"}}));
