@@ -144,3 +144,9 @@ vx_add_fuzz(item_fx_restore SOURCES ItemFxRestoreFuzz.cpp ${VX_GAME_EVENT_FUZZ_S
 # The moveable item casts its smoke particle declarations as debris does.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/MoveableItem.cpp PROPERTIES COMPILE_OPTIONS
   -fno-sanitize=vptr)
+# The monster's move commands, enemy changes and move steps over a floor for 200 tics.
+vx_add_fuzz(monster_move SOURCES MonsterMoveFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The first-visible-point walk reads navigation reachabilities, whose type records live with the
+# navigation file code the fuzz sources leave out.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/MonsterMoveFuzz.cpp ${PROJECT_SOURCE_DIR}/game/ai/AIEnemy.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -280,7 +280,11 @@ void vxAI::KickObstacles(const vxVec3& dir, float force, vxEntity* alwaysKick) {
         vxPhysics* phys = ent->PhysicsObject();
         const vxVec3 entOrigin = phys->GetOrigin();
         vxVec3 delta = entOrigin - origin;
-        delta *= vxMath::InvSqrt(delta.LengthSqr());
+        // An entity right on the monster's origin has no direction: it is only lifted.
+        const float lengthSqr = delta.LengthSqr();
+        if (lengthSqr > 0.0f) {
+            delta *= vxMath::InvSqrt(lengthSqr);
+        }
         const float k = gameLocal->random.RandomFloat() - 0.5f;
         const float dx = delta.x;
         const float dy = delta.y;

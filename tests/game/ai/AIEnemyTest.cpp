@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/SysCvar.h"
+#include "game/ai/CombatNode.h"
 #include "tests/game/ai/AIMoveTestSupport.h"
 
 using A = vxAIMoveTestAccess;
@@ -83,6 +84,32 @@ TEST_F(AIMoveTest, TakingAndLosingTheEnemy) {
     EXPECT_EQ(m->GetEnemy(), nullptr) << "the dead take no enemy";
 }
 
+TEST_F(AIMoveTest, AnUnseenEnemyIsHeardWithin2048Units) {
+    const struct {
+        float distance;
+        bool alerted;
+        bool heard;
+    } cases[] = {{2047.0f, true, true}, {2048.0f, true, false}, {300.0f, false, false}};
+    for (const auto& c : cases) {
+        vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
+        vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "0 100 0"}}));
+        m->SetEnemy(e);
+        e->Hide();  // out of sight
+        const vxVec3 moved = A::Physics(*m).GetOrigin() + vxVec3(0, c.distance, 0);
+        A::Physics(*e).SetOrigin(moved);
+        game.lastAlertEntity = c.alerted ? e : nullptr;
+        game.lastAlertTime = game.time;
+        const vxVec3 before = A::LastVisibleEnemyPos(*m);
+        m->UpdateEnemy();
+        EXPECT_EQ(Var(m, AI_VAR_ENEMY_VISIBLE), 0);
+        EXPECT_EQ(A::LastVisibleEnemyPos(*m) == moved, c.heard) << c.distance;
+        EXPECT_EQ(A::LastVisibleEnemyPos(*m) == before, !c.heard) << c.distance;
+        game.lastAlertEntity = nullptr;
+        game.RemoveEntity(m->entityNumber);
+        game.RemoveEntity(e->entityNumber);
+    }
+}
+
 TEST_F(AIMoveTest, TalkStates) {
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
     vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "0 100 0"}}));
@@ -112,6 +139,36 @@ TEST_F(AIMoveTest, TalkStates) {
         EXPECT_EQ(A::TalkTarget(*m) == other, c.talks);
         m->TalkToEntity(nullptr);
         EXPECT_EQ(*m->ScriptBool(AI_VAR_TALK), 0);
+    }
+}
+
+TEST_F(AIMoveTest, ACinematicPlaysItsAnimsInOrderThenHidesAndActivatesItsTargets) {
+    const struct {
+        const char* noHide;
+        bool hidden;
+    } cases[] = {{"0", true}, {"1", false}};
+    for (const auto& c : cases) {
+        // A combat node as the target: activation toggles it.
+        vxCombatNode* target = Spawn<vxCombatNode>(Keys({{"name", "t"}, {"origin", "0 200 0"}}));
+        ASSERT_NE(target, nullptr);
+        const bool disabled = target->IsDisabled();
+        vxAI* m = Monster(Keys({{"origin", "0 0 0"},
+                                {"anim1", "idle"},
+                                {"anim2", "walk"},
+                                {"target", "t"},
+                                {"cinematic_no_hide", c.noHide}}));
+        A::NumCinematics(*m) = 2;
+        m->PlayCinematic();
+        EXPECT_EQ(A::CurrentCinematic(*m), 1);
+        m->PlayCinematic();
+        EXPECT_EQ(A::CurrentCinematic(*m), 2);
+        EXPECT_EQ(target->IsDisabled(), disabled) << "not before the last anim is over";
+        m->PlayCinematic();
+        EXPECT_EQ(A::CurrentCinematic(*m), 0);
+        EXPECT_EQ(m->IsHidden(), c.hidden);
+        EXPECT_NE(target->IsDisabled(), disabled) << "the targets, after the last";
+        game.RemoveEntity(m->entityNumber);
+        game.RemoveEntity(target->entityNumber);
     }
 }
 

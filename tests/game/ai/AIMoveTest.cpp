@@ -251,6 +251,23 @@ TEST_F(AIMoveTest, TurningAndFacing) {
     EXPECT_EQ(A::IdealYaw(*m), -90.0f) << "a point under the monster leaves the ideal yaw";
 }
 
+TEST_F(AIMoveTest, KicksReachPushableMoveablesAndTheOneAlwaysKicked) {
+    vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
+    vxAI* other = Monster(Keys({{"name", "o"}, {"origin", "40 0 0"}}));
+    const vxVec3 before = A::Physics(*other).GetLinearVelocity();
+    m->KickObstacles(vxVec3(1, 0, 0), 100.0f, nullptr);
+    EXPECT_EQ(A::Physics(*other).GetLinearVelocity(), before) << "a monster is no moveable";
+    m->KickObstacles(vxVec3(1, 0, 0), 100.0f, other);
+    const vxVec3 kicked = A::Physics(*other).GetLinearVelocity();
+    EXPECT_NE(kicked, before) << "the one always kicked is kicked anyway";
+    EXPECT_GT(kicked.x, 0.0f) << "away from the kicker";
+
+    A::Physics(*other).SetOrigin(A::Physics(*m).GetOrigin());
+    m->KickObstacles(vxVec3(1, 0, 0), 100.0f, other);
+    const vxVec3& v = A::Physics(*other).GetLinearVelocity();
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << "an entity on the origin";
+}
+
 TEST_F(AIMoveTest, BlockedFailSafe) {
     ai_blockedFailSafe.SetBool(true);
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
