@@ -272,7 +272,8 @@ void vxBrittleFracture::LinkNeighbours() {
             const vxVec3& r2 = basis[2];
             for (int ti = 0; ti < shards.Num(); ti++) {
                 vxBrittleShard* t = shards[ti];
-                if (t == s || IndexOf(s->neighbours, t) >= 0 || !BoundsNear(bounds[si], bounds[ti], 2.0f * LINK_EPSILON)) {
+                if (t == s || IndexOf(s->neighbours, t) >= 0 ||
+                    !BoundsNear(bounds[si], bounds[ti], 2.0f * LINK_EPSILON)) {
                     continue;
                 }
                 const int m = t->winding.GetNumPoints();
@@ -286,8 +287,8 @@ void vxBrittleFracture::LinkNeighbours() {
                     }
                     const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
                     const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
-                    if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON ||
-                        std::fabs(a2) > LINK_EPSILON || std::fabs(b2) > LINK_EPSILON) {
+                    if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
+                        std::fabs(b2) > LINK_EPSILON) {
                         continue;
                     }
                     s->neighbours.Append(t);

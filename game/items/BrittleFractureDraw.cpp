@@ -45,8 +45,8 @@ void CountTriangles(const vxList<vxBrittleShard*>& shards, int& shardTris, int& 
 }
 
 // Fans a winding of shard-relative points into the surface, each triangle with its own vertices.
-void EmitWinding(triSurf_t* tri, const vxWinding& w, const vxClipModel& clip, const vxMat3& frame,
-                 const byte color[4], bool backSides) {
+void EmitWinding(triSurf_t* tri, const vxWinding& w, const vxClipModel& clip, const vxMat3& frame, const byte color[4],
+                 bool backSides) {
     for (int j = 2; j < w.GetNumPoints(); j++) {
         const int corners[3] = {0, j - 1, j};
         const int base = tri->numVerts;

@@ -86,8 +86,8 @@ void vxTrailGeneratorLocal::Init(int newUid, int newSlot) {
 
     memset(static_cast<void*>(&renderEntity), 0, sizeof(renderEntity));
     renderEntity.entityNum = slot;
-    renderEntity.bounds = vxBounds(vxVec3(-NEVER_CULLED, -NEVER_CULLED, -NEVER_CULLED),
-                                   vxVec3(NEVER_CULLED, NEVER_CULLED, NEVER_CULLED));
+    renderEntity.bounds =
+        vxBounds(vxVec3(-NEVER_CULLED, -NEVER_CULLED, -NEVER_CULLED), vxVec3(NEVER_CULLED, NEVER_CULLED, NEVER_CULLED));
     renderEntity.axis.Identity();
     renderEntity.origin.Zero();
     for (int i = 0; i < 4; i++) {

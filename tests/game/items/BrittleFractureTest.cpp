@@ -142,7 +142,7 @@ TEST_F(BrittleFractureTest, TrianglesMeetingAtACornerOnlyAreNotNeighbours) {
     vxSurfaceModel* model = new vxSurfaceModel;
     model->name = "models/corners";
     triSurf_t* tri = model->AllocSurfaceTriangles(6, 6);
-    const vxVec3 p[6] = {vxVec3(0, 0, 0), vxVec3(0, 10, 0), vxVec3(0, 0, 10),
+    const vxVec3 p[6] = {vxVec3(0, 0, 0), vxVec3(0, 10, 0),  vxVec3(0, 0, 10),
                          vxVec3(0, 0, 0), vxVec3(0, -10, 0), vxVec3(0, 0, -10)};
     for (int i = 0; i < 6; i++) {
         tri->verts[i] = vxDrawVert();
