@@ -77,8 +77,8 @@ void vxGuidedProjectile::PickEnemy() {
     }
 }
 
-void vxGuidedProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& pushVelocity,
-                                float timeSinceFire, float launchPower, float dmgPower) {
+void vxGuidedProjectile::Launch(const vxVec3& start, const vxVec3& dir, const vxVec3& pushVelocity, float timeSinceFire,
+                                float launchPower, float dmgPower) {
     vxProjectile::Launch(start, dir, pushVelocity, timeSinceFire, launchPower, dmgPower);
     PickEnemy();
     const vxVec3 velocity = physicsObj.GetLinearVelocity();
@@ -256,7 +256,8 @@ void vxHomingCubeMissile::Think() {
             killSmokeTime = now;
         }
     }
-    if (!killing && accelTime != 0.0f && static_cast<float>(now) < static_cast<float>(launchTime) + accelTime * 1000.0f) {
+    if (!killing && accelTime != 0.0f &&
+        static_cast<float>(now) < static_cast<float>(launchTime) + accelTime * 1000.0f) {
         const float pct = static_cast<float>(now - launchTime) * 0.001f / accelTime;
         speed = (startingVelocity + (startingVelocity + endingVelocity) * pct).Length();
     }

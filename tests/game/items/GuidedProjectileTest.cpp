@@ -13,8 +13,8 @@ class GuidedProjectileTest : public ProjectileTest {
 protected:
     template <class T>
     T* FireAs(vxDict keys, vxEntity* owner) {
-        const vxDict base = Keys({{"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}, {"mass", "1"}, {"velocity", "100 0 0"},
-                                  {"random", "0 0 0"}});
+        const vxDict base = Keys(
+            {{"mins", "-1 -1 -1"}, {"maxs", "1 1 1"}, {"mass", "1"}, {"velocity", "100 0 0"}, {"random", "0 0 0"}});
         for (int i = 0; i < base.GetNumKeyVals(); i++) {
             if (!keys.FindKey(base.GetKeyVal(i)->GetKey().c_str())) {
                 keys.Set(base.GetKeyVal(i)->GetKey().c_str(), base.GetKeyVal(i)->GetValue().c_str());
