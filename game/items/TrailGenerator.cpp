@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/geometry/Winding.h"
 #include "core/math/Matrix.h"
 #include "core/simd/Simd.h"
 #include "game/GameServices.h"
@@ -39,6 +38,19 @@ void SetVertex(vxDrawVert& v, const vxVec3& position, float s, float t, const vx
 }
 
 vxVec5 Corner(const vxVec3& p, float s, float t) { return vxVec5(p.x, p.y, p.z, s, t); }
+
+// The plane normal of the first three corners as a winding of them gives it: about their
+// centre, snapped to an axis it lies on; without building a winding per quad.
+vxVec3 TriangleNormal(const vxVec5* c) {
+    const vxVec3 p0(c[0].x, c[0].y, c[0].z);
+    const vxVec3 p1(c[1].x, c[1].y, c[1].z);
+    const vxVec3 p2(c[2].x, c[2].y, c[2].z);
+    const vxVec3 center = (p0 + p1 + p2) * (1.0f / 3.0f);
+    vxVec3 normal = (p1 - center).Cross(p0 - center);
+    normal.Normalize();
+    normal.SnapToAxis();
+    return normal;
+}
 
 }  // namespace
 
@@ -289,21 +301,18 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
 
     const float step = 2.0f / static_cast<float>(numTris);
     float t = 1.0f;
-    vxFixedWinding corners;
+    vxVec5 corners[4];
     for (int i = 0; i < n - 3; i += 2) {
         const float tOld = t;
         t -= step;
         if (t < 0.0f) {
             t = 0.0f;
         }
-        corners.Clear();
-        corners.AddPoint(Corner(points[i], 0.0f, tOld));
-        corners.AddPoint(Corner(points[i + 1], 1.0f, tOld));
-        corners.AddPoint(Corner(points[i + 3], 1.0f, t));
-        vxPlane plane;
-        corners.GetPlane(plane);
-        corners.AddPoint(Corner(points[i + 2], 0.0f, t));
-        const vxMat3 frame = plane.Normal().ToMat3();
+        corners[0] = Corner(points[i], 0.0f, tOld);
+        corners[1] = Corner(points[i + 1], 1.0f, tOld);
+        corners[2] = Corner(points[i + 3], 1.0f, t);
+        corners[3] = Corner(points[i + 2], 0.0f, t);
+        const vxMat3 frame = TriangleNormal(corners).ToMat3();
 
         static const int FAN[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const int* fan : FAN) {
