@@ -121,3 +121,8 @@ vx_add_fuzz(player_snapshot SOURCES PlayerSnapshotFuzz.cpp ${VX_GAME_EVENT_FUZZ_
 # A player's network events with arbitrary numbers and payloads, on a client and on the server.
 vx_add_fuzz(player_event SOURCES PlayerEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
   ${PROJECT_SOURCE_DIR}/framework/decls/DeclPDA.cpp ${PROJECT_SOURCE_DIR}/framework/decls/DeclEntityDef.cpp)
+# Breakable glass and the trail table: saves restored raw and mutated, a client pane's events.
+vx_add_fuzz(glass_trail SOURCES GlassTrailFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The pane's wound smoke and the homing cube's kill smoke cast their particle declarations.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/BrittleFractureDraw.cpp
+  ${PROJECT_SOURCE_DIR}/game/items/GuidedProjectile.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -2,8 +2,11 @@
 // that ends fallen shards, the network events and the save game.
 #include "game/items/BrittleFracture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "core/geometry/TraceModel.h"
 #include "core/lib/BitMsg.h"
@@ -47,6 +50,35 @@ bool BoundsNear(const vxBounds& a, const vxBounds& b, float margin) {
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Grid cells of the neighbour search: never smaller than this.
+const float LINK_CELL_MIN = 16.0f;
+const float LINK_CELLS_PER_AXIS = 256.0f;
+
+// A cell coordinate of the grid, held to a range whatever the point (a damaged model's too).
+int CellOf(float v, float cellSize) {
+    const float c = std::floor(v / cellSize);
+    return c > 1e6f ? 1000000 : (c > -1e6f ? static_cast<int>(c) : -1000000);
+}
+
+// Calls visit with the key of every grid cell the box, widened by the margin, meets.
+template <class F>
+void ForCells(const vxBounds& box, float margin, float cellSize, F visit) {
+    int lo[3], hi[3];
+    for (int i = 0; i < 3; i++) {
+        lo[i] = CellOf(box[0][i] - margin, cellSize);
+        hi[i] = CellOf(box[1][i] + margin, cellSize);
+    }
+    for (int x = lo[0]; x <= hi[0]; x++) {
+        for (int y = lo[1]; y <= hi[1]; y++) {
+            for (int z = lo[2]; z <= hi[2]; z++) {
+                const int64_t key = (static_cast<int64_t>(x & 0x1fffff) << 42) |
+                                    (static_cast<int64_t>(y & 0x1fffff) << 21) | static_cast<int64_t>(z & 0x1fffff);
+                visit(key);
+            }
+        }
+    }
+}
 
 int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
     for (int i = 0; i < list.Num(); i++) {
@@ -250,15 +282,30 @@ void vxBrittleFracture::StoreShard(vxClipModel* clipModel, const vxFixedWinding&
 }
 
 void vxBrittleFracture::LinkNeighbours() {
-    // World bounds of each shard: a pair that cannot come within the tolerance is never walked.
+    // World bounds of each shard, and a grid of the shards each cell's box meets: an edge looks
+    // only at the shards of the cells its box meets, in list order, as a walk of all would.
     vxList<vxBounds> bounds;
     bounds.SetNum(shards.Num());
+    vxBounds all;
+    all.Clear();
     for (int i = 0; i < shards.Num(); i++) {
         bounds[i].Clear();
         for (int k = 0; k < shards[i]->winding.GetNumPoints(); k++) {
             bounds[i].AddPoint(shards[i]->WorldPoint(k));
         }
+        all.AddBounds(bounds[i]);
     }
+    // At most LINK_CELLS_PER_AXIS cells along the pane, however large it is.
+    float extent = 0.0f;
+    for (int i = 0; i < 3 && !all.IsCleared(); i++) {
+        extent = std::max(extent, all[1][i] - all[0][i]);
+    }
+    const float cellSize = std::max({LINK_CELL_MIN, 2.0f * std::sqrt(maxShardArea), extent / LINK_CELLS_PER_AXIS});
+    std::unordered_map<int64_t, std::vector<int>> grid;
+    for (int i = 0; i < shards.Num(); i++) {
+        ForCells(bounds[i], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) { grid[key].push_back(i); });
+    }
+    std::vector<int> candidates;
     for (int si = 0; si < shards.Num(); si++) {
         vxBrittleShard* s = shards[si];
         const int n = s->winding.GetNumPoints();
@@ -270,10 +317,27 @@ void vxBrittleFracture::LinkNeighbours() {
             const vxMat3 basis = d.ToMat3();
             const vxVec3& r1 = basis[1];
             const vxVec3& r2 = basis[2];
-            for (int ti = 0; ti < shards.Num(); ti++) {
+            vxBounds edgeBounds;
+            edgeBounds.Clear();
+            edgeBounds.AddPoint(p1);
+            edgeBounds.AddPoint(p2);
+            candidates.clear();
+            ForCells(edgeBounds, 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) {
+                auto cell = grid.find(key);
+                if (cell == grid.end()) {
+                    return;
+                }
+                for (int ti : cell->second) {
+                    if (ti != si && BoundsNear(edgeBounds, bounds[ti], 2.0f * LINK_EPSILON)) {
+                        candidates.push_back(ti);
+                    }
+                }
+            });
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (int ti : candidates) {
                 vxBrittleShard* t = shards[ti];
-                if (t == s || IndexOf(s->neighbours, t) >= 0 ||
-                    !BoundsNear(bounds[si], bounds[ti], 2.0f * LINK_EPSILON)) {
+                if (IndexOf(s->neighbours, t) >= 0) {
                     continue;
                 }
                 const int m = t->winding.GetNumPoints();
@@ -307,6 +371,27 @@ void vxBrittleFracture::LinkNeighbours() {
             }
         }
     }
+}
+
+void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
+    for (int i = 0; i < shards.Num(); i++) {
+        delete shards[i];
+    }
+    shards.Clear();
+    for (int i = staticPhysics.NumPlacements() - 1; i >= 0; i--) {
+        staticPhysics.RemoveIndex(i, true);
+    }
+    BuildShards(model);
+}
+
+void vxBrittleFracture::RelinkNeighbours() {
+    for (int i = 0; i < shards.Num(); i++) {
+        shards[i]->neighbours.Clear();
+        for (int k = 0; k < shards[i]->edgeShared.Num(); k++) {
+            shards[i]->edgeShared[k] = false;
+        }
+    }
+    LinkNeighbours();
 }
 
 void vxBrittleFracture::SendVectors(int event, const vxVec3& a, const vxVec3& b) const {

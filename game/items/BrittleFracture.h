@@ -84,6 +84,10 @@ public:
     float ShardFade(const vxBrittleShard& shard) const;
     // The spin factor of a shard released at that distance from the shatter point.
     float SpinFactor(float dist) const;
+    // Spawn's two steps again on an intact pane, so each can be timed alone: the shards cut
+    // anew from the model, and the neighbours found anew.
+    void RebuildShards(const vxRenderModel* model);
+    void RelinkNeighbours();
 
 private:
     void BuildShards(const vxRenderModel* model);
