@@ -219,8 +219,8 @@ void RestoreTrails(const std::vector<char>& bytes) {
     trails.Reset();
 }
 
-void RestorePane(const std::vector<char>& bytes) {
-    vxBrittleFracture* pane = SpawnPane(false);
+void RestorePane(const std::vector<char>& bytes, bool overShards) {
+    vxBrittleFracture* pane = SpawnPane(overShards);
     if (!pane) {
         return;
     }
@@ -288,21 +288,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int choice = data[0] % NUM_CHOICES;
     const std::vector<char> rest(reinterpret_cast<const char*>(data + 1), reinterpret_cast<const char*>(data + size));
     switch (choice) {
-        case TRAIL_RAW:
-            RestoreTrails(rest);
-            break;
-        case TRAIL_MUTATED:
-            RestoreTrails(Mutated(trailSeed, data + 1, size - 1));
-            break;
-        case PANE_RAW:
-            RestorePane(rest);
-            break;
-        case PANE_MUTATED:
-            RestorePane(Mutated(paneSeed, data + 1, size - 1));
-            break;
-        default:
-            ClientEvents(data + 1, size - 1);
-            break;
+        case TRAIL_RAW: RestoreTrails(rest); break;
+        case TRAIL_MUTATED: RestoreTrails(Mutated(trailSeed, data + 1, size - 1)); break;
+        case PANE_RAW: RestorePane(rest, false); break;
+        case PANE_MUTATED: RestorePane(Mutated(paneSeed, data + 1, size - 1), (size & 1) != 0); break;
+        default: ClientEvents(data + 1, size - 1); break;
     }
     ClearGame();
     return 0;

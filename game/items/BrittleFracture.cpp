@@ -127,7 +127,8 @@ vxBrittleFracture::vxBrittleFracture()
       bouncyness(0.0f),
       fractureDisabled(false),
       lastRenderUpdateTime(-1),
-      renderChanged(false) {
+      renderChanged(false),
+      snapshotModel(nullptr) {
     shards.SetGranularity(16);
     shardBounds.Clear();
     entityFlags.networkSync = true;
@@ -141,9 +142,10 @@ vxBrittleFracture::~vxBrittleFracture() {
     }
     shards.Clear();
     FreeModelDef();
-    if (renderEntity.hModel && renderModelManager) {
-        renderModelManager->FreeModel(renderEntity.hModel);
+    if (snapshotModel && renderModelManager) {
+        renderModelManager->FreeModel(snapshotModel);
     }
+    snapshotModel = nullptr;
     renderEntity.hModel = nullptr;
     if (PhysicsObject() == &staticPhysics) {
         ReplacePhysicsObject(nullptr);
@@ -172,10 +174,17 @@ void vxBrittleFracture::Spawn() {
     BuildShards(renderEntity.hModel);
     LinkNeighbours();
 
-    renderEntity.hModel = renderModelManager ? renderModelManager->AllocModel() : nullptr;
-    if (renderEntity.hModel) {
-        renderEntity.hModel->InitEmpty(SNAPSHOT_MODEL_NAME);
+    UseSnapshotModel();
+}
+
+void vxBrittleFracture::UseSnapshotModel() {
+    if (!snapshotModel && renderModelManager) {
+        snapshotModel = renderModelManager->AllocModel();
+        if (snapshotModel) {
+            snapshotModel->InitEmpty(SNAPSHOT_MODEL_NAME);
+        }
     }
+    renderEntity.hModel = snapshotModel;
     renderEntity.callback = ModelCallback;
     renderEntity.noShadow = true;
     renderEntity.noSelfShadow = true;
@@ -763,6 +772,7 @@ void vxBrittleFracture::Restore(vxRestoreGame* savefile) {
     savefile->ReadBool(renderChanged);
     savefile->ReadStaticObject(staticPhysics);
     StorePhysicsObject(&staticPhysics);
+    UseSnapshotModel();
 
     for (int i = 0; i < shards.Num(); i++) {
         delete shards[i];

@@ -100,6 +100,8 @@ private:
     void PlayHitSound(const vxDict* damageDef, vxEntity* soundEnt);
     void RecomputeShardBounds();
     void SendVectors(int event, const vxVec3& a, const vxVec3& b) const;
+    // Points the render entity at the owned callback model, made on first use.
+    void UseSnapshotModel();
 
     void Event_Activate(vxEntity* activator);
     void Event_Touch(vxEntity* other, vxTraceResult* trace);
@@ -123,6 +125,8 @@ private:
     bool fractureDisabled;
     int lastRenderUpdateTime;
     bool renderChanged;
+    // The callback's model, owned: a restored render entity names it only by its name.
+    vxRenderModel* snapshotModel;
 };
 
 #endif

@@ -394,7 +394,13 @@ TEST_F(BrittleFractureTest, ASavedShatteredPaneComesBackAndBadIndexesAreRefused)
     const std::vector<char> saved = SaveBytes([&](vxSaveGame* s) { pane->vxBrittleFracture::Save(s); });
 
     vxBrittleFracture* again = SpawnPane(vxDict());
+    // As the entity base's restore leaves it: the model known by its name only, no callback.
+    again->GetRenderEntity()->hModel = nullptr;
+    again->GetRenderEntity()->callback = nullptr;
     RestoreRecord(*again, saved);
+    ASSERT_NE(again->GetRenderEntity()->hModel, nullptr);
+    EXPECT_STREQ(again->GetRenderEntity()->hModel->Name(), "_BrittleFracture_Snapshot_");
+    EXPECT_EQ(again->GetRenderEntity()->callback, &vxBrittleFracture::ModelCallback);
     ASSERT_EQ(again->NumShards(), pane->NumShards());
     for (int i = 0; i < pane->NumShards(); i++) {
         EXPECT_EQ(again->Shard(i).InPlace(), pane->Shard(i).InPlace()) << i;
