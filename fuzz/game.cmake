@@ -150,3 +150,8 @@ vx_add_fuzz(monster_move SOURCES MonsterMoveFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCE
 # navigation file code the fuzz sources leave out.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/MonsterMoveFuzz.cpp ${PROJECT_SOURCE_DIR}/game/ai/AIEnemy.cpp
   PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# Breakable glass and the trail table: saves restored raw and mutated, a client pane's events.
+vx_add_fuzz(glass_trail SOURCES GlassTrailFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The pane's wound smoke and the homing cube's kill smoke cast their particle declarations.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/BrittleFractureDraw.cpp
+  ${PROJECT_SOURCE_DIR}/game/items/GuidedProjectile.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -565,6 +565,10 @@ int MaterialDeclIndex(const vxMaterial* material);
 int MaterialEntityGui(const vxMaterial* material);
 // Restarts every cinematic of the material's stages at the time.
 void MaterialResetCinematics(const vxMaterial* material, int time);
+// Whether surfaces of the material are drawn with back triangles of their own; false for none.
+bool MaterialCreatesBackSides(const vxMaterial* material);
+// The material's contents bits; 0 for none.
+int MaterialContentFlags(const vxMaterial* material);
 
 // Formats and raises the game error, for code without the game object at hand.
 [[noreturn]] void GameError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);

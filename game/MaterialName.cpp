@@ -19,3 +19,7 @@ void MaterialResetCinematics(const vxMaterial* material, int time) {
         }
     }
 }
+
+bool MaterialCreatesBackSides(const vxMaterial* material) { return material && material->shouldCreateBackSides; }
+
+int MaterialContentFlags(const vxMaterial* material) { return material ? material->GetContentFlags() : 0; }

@@ -7,6 +7,8 @@
 class vxRestoreGame;
 class vxSaveGame;
 class vxVec3;
+struct renderEntity_t;
+struct renderView_t;
 
 class vxTrailGenerator {
 public:
@@ -23,13 +25,17 @@ public:
     virtual void RemovePoints() = 0;
     virtual bool IsRunning() const = 0;
     virtual bool IsFading() const = 0;
+    // Whether points changed since the last geometry build.
+    virtual bool IsDirty() const { return false; }
+    // Builds the ribbon into the render entity's model; false when nothing changed.
+    virtual bool BuildModel(renderEntity_t* /*re*/, const renderView_t* /*view*/) { return false; }
 };
 
 class vxTrailManager {
 public:
     virtual ~vxTrailManager() {}
 
-    // A new trail table; none until the trails are built in.
+    // A new trail table.
     static vxTrailManager* (*Alloc)();
 
     virtual void Init() = 0;
@@ -47,6 +53,8 @@ public:
     // The generator's unique number, 0 for none; it finds the generator again after a restore.
     virtual int GetTrailUID(const vxTrailGenerator* trail) const = 0;
     virtual vxTrailGenerator* FindTrailByUID(int uid) const = 0;
+    // The generator in a slot; null for an empty slot or one outside the pool.
+    virtual vxTrailGenerator* GetTrail(int /*slot*/) const { return nullptr; }
 };
 
 #endif

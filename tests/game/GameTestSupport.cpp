@@ -53,9 +53,17 @@ const vxMaterial* vxGameLocalDouble::Material(const std::string& name) {
     return reinterpret_cast<const vxMaterial*>(&materialNames.back());
 }
 
-const vxMaterial* vxGameLocalDouble::FindMaterial(const char* name) { return Material(name); }
+const vxMaterial* vxGameLocalDouble::FindMaterial(const char* name) {
+    auto real = realMaterials.find(name);
+    return real != realMaterials.end() ? real->second : Material(name);
+}
 
 const char* vxGameLocalDouble::MaterialName(const vxMaterial* material) {
+    for (const auto& real : realMaterials) {
+        if (real.second == material) {
+            return real.first.c_str();
+        }
+    }
     return reinterpret_cast<const std::string*>(material)->c_str();
 }
 

@@ -90,6 +90,8 @@ public:
 
     // A material the double knows by name; the same name gives the same material.
     const vxMaterial* Material(const std::string& name);
+    // Real materials a test hands in by name: FindMaterial and MaterialName know them first.
+    std::map<std::string, const vxMaterial*> realMaterials;
     // Puts a new entity into a slot with the given spawn count.
     vxEntity* Spawn(int number, int spawnCount, const char* name);
     void RemoveEntity(int number);

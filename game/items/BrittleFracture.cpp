@@ -1,0 +1,829 @@
+// Breakable panes: the split into shards, their neighbours, the shatter and the falls, the think
+// that ends fallen shards, the network events and the save game.
+#include "game/items/BrittleFracture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/geometry/TraceModel.h"
+#include "core/lib/BitMsg.h"
+#include "core/math/Matrix.h"
+#include "game/SaveGame.h"
+#include "game/items/EntityFx.h"
+#include "game/physics/ClipModel.h"
+#include "renderer/Model.h"
+#include "renderer/ModelManager.h"
+#include "renderer/shadows/TriSurf.h"
+
+CLASS_DECLARATION(vxEntity, vxBrittleFracture)
+EVENT(EV_Activate, vxBrittleFracture::Event_Activate)
+EVENT(EV_Touch, vxBrittleFracture::Event_Touch)
+END_CLASS
+
+namespace {
+
+const char* const SNAPSHOT_MODEL_NAME = "_BrittleFracture_Snapshot_";
+const int SND_CHANNEL_ANY = 0;
+const int SHATTER_SOUND_MSEC = 5000;
+const int SHARD_LIFE_MSEC = 5000;
+const int FALLING_SHARD_CLIP_MASK = 1 | 0x20;
+const float WELD_EPSILON = 0.1f;
+const float SHARD_SHRINK = 0.25f;
+const float LINK_EPSILON = 0.1f;
+const int EVENT_PAYLOAD_BYTES = 128;
+
+const float TWO_PI = 6.28318530717958647692f;
+
+// Whether two boxes come within the margin of each other.
+bool BoundsNear(const vxBounds& a, const vxBounds& b, float margin) {
+    for (int i = 0; i < 3; i++) {
+        if (a[0][i] > b[1][i] + margin || b[0][i] > a[1][i] + margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Grid cells of the neighbour search: never smaller than this.
+const float LINK_CELL_MIN = 16.0f;
+const float LINK_CELLS_PER_AXIS = 256.0f;
+
+// A cell coordinate of the grid, held to a range whatever the point (a damaged model's too).
+int CellOf(float v, float cellSize) {
+    const float c = std::floor(v / cellSize);
+    return c > 1e6f ? 1000000 : (c > -1e6f ? static_cast<int>(c) : -1000000);
+}
+
+// Calls visit with the key of every grid cell the box, widened by the margin, meets.
+template <class F>
+void ForCells(const vxBounds& box, float margin, float cellSize, F visit) {
+    int lo[3], hi[3];
+    for (int i = 0; i < 3; i++) {
+        lo[i] = CellOf(box[0][i] - margin, cellSize);
+        hi[i] = CellOf(box[1][i] + margin, cellSize);
+    }
+    for (int x = lo[0]; x <= hi[0]; x++) {
+        for (int y = lo[1]; y <= hi[1]; y++) {
+            for (int z = lo[2]; z <= hi[2]; z++) {
+                const int64_t key = (static_cast<int64_t>(x & 0x1fffff) << 42) |
+                                    (static_cast<int64_t>(y & 0x1fffff) << 21) | static_cast<int64_t>(z & 0x1fffff);
+                visit(key);
+            }
+        }
+    }
+}
+
+int IndexOf(const vxList<vxBrittleShard*>& list, const vxBrittleShard* shard) {
+    for (int i = 0; i < list.Num(); i++) {
+        if (list[i] == shard) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The end points of edge k of a shard in world space.
+void WorldEdge(const vxBrittleShard& s, int k, vxVec3& a, vxVec3& b) {
+    const int n = s.winding.GetNumPoints();
+    a = s.WorldPoint(k);
+    b = s.WorldPoint((k + 1) % n);
+}
+
+}  // namespace
+
+vxBrittleShard::~vxBrittleShard() { DeleteDecals(); }
+
+void vxBrittleShard::DeleteDecals() {
+    for (int i = 0; i < decals.Num(); i++) {
+        delete decals[i];
+    }
+    decals.Clear();
+}
+
+vxVec3 vxBrittleShard::WorldPoint(int i) const {
+    const vxVec5& p = winding[i];
+    return clipModel->GetOrigin() + vxVec3(p.x, p.y, p.z) * clipModel->GetAxis();
+}
+
+vxBrittleFracture::vxBrittleFracture()
+    : material(nullptr),
+      decalMaterial(nullptr),
+      decalSize(0.0f),
+      maxShardArea(0.0f),
+      maxShatterRadius(0.0f),
+      minShatterRadius(0.0f),
+      linearVelocityScale(0.0f),
+      angularVelocityScale(0.0f),
+      shardMass(0.0f),
+      density(0.0f),
+      friction(0.0f),
+      bouncyness(0.0f),
+      fractureDisabled(false),
+      lastRenderUpdateTime(-1),
+      renderChanged(false),
+      snapshotModel(nullptr) {
+    shards.SetGranularity(16);
+    shardBounds.Clear();
+    entityFlags.networkSync = true;
+}
+
+vxBrittleFracture::~vxBrittleFracture() {
+    for (int i = 0; i < shards.Num(); i++) {
+        // A fallen shard's clip model is its body's and goes with it; one in place is the
+        // static physics'.
+        delete shards[i];
+    }
+    shards.Clear();
+    FreeModelDef();
+    if (snapshotModel && renderModelManager) {
+        renderModelManager->FreeModel(snapshotModel);
+    }
+    snapshotModel = nullptr;
+    renderEntity.hModel = nullptr;
+    if (PhysicsObject() == &staticPhysics) {
+        ReplacePhysicsObject(nullptr);
+    }
+}
+
+void vxBrittleFracture::Spawn() {
+    const char* decalName = spawnArgs.GetString("mtr_decal", "");
+    decalMaterial = decalName[0] ? gameLocal->FindMaterial(decalName) : nullptr;
+    decalSize = spawnArgs.GetFloat("decalSize", "40");
+    maxShardArea = Clamp(spawnArgs.GetFloat("maxShardArea", "200"), 100.0f, 10000.0f);
+    maxShatterRadius = spawnArgs.GetFloat("maxShatterRadius", "40");
+    minShatterRadius = spawnArgs.GetFloat("minShatterRadius", "10");
+    linearVelocityScale = spawnArgs.GetFloat("linearVelocityScale", "0.1");
+    angularVelocityScale = spawnArgs.GetFloat("angularVelocityScale", "40");
+    fxName = spawnArgs.GetString("fx", "");
+    shardMass = Clamp(spawnArgs.GetFloat("shardMass", "20"), 0.001f, 1000.0f);
+    density = Clamp(spawnArgs.GetFloat("density", "0.1"), 0.001f, 1000.0f);
+    friction = Clamp(spawnArgs.GetFloat("friction", "0.4"), 0.0f, 1.0f);
+    bouncyness = Clamp(spawnArgs.GetFloat("bouncyness", "0.01"), 0.0f, 1.0f);
+    fractureDisabled = spawnArgs.GetBool("disableFracture", "0");
+    health = spawnArgs.GetInt("health", "40");
+    entityFlags.takedamage = true;
+    spawnArgs.Set("bleed", "1");
+
+    BuildShards(renderEntity.hModel);
+    LinkNeighbours();
+
+    UseSnapshotModel();
+}
+
+void vxBrittleFracture::UseSnapshotModel() {
+    if (!snapshotModel && renderModelManager) {
+        snapshotModel = renderModelManager->AllocModel();
+        if (snapshotModel) {
+            snapshotModel->InitEmpty(SNAPSHOT_MODEL_NAME);
+        }
+    }
+    renderEntity.hModel = snapshotModel;
+    renderEntity.callback = ModelCallback;
+    renderEntity.noShadow = true;
+    renderEntity.noSelfShadow = true;
+}
+
+void vxBrittleFracture::BuildShards(const vxRenderModel* model) {
+    if (!model || model->NumSurfaces() < 1) {
+        return;
+    }
+    staticPhysics.SetSelf(this);
+    staticPhysics.SetOrigin(PhysicsObject()->GetOrigin(0));
+    staticPhysics.SetAxis(PhysicsObject()->GetAxis(0));
+    const modelSurface_t* surface = model->Surface(0);
+    material = surface->material;
+    const triSurf_t* tri = surface->geometry;
+    for (int i = 0; tri && i + 2 < tri->numIndexes; i += 3) {
+        vxFixedWinding w;
+        for (int k = 2; k >= 0; k--) {
+            const int index = tri->indexes[i + k];
+            if (index < 0 || index >= tri->numVerts) {
+                break;
+            }
+            const vxDrawVert& v = tri->verts[index];
+            w.AddPoint(vxVec5(v.position.x, v.position.y, v.position.z, v.texCoord.x, v.texCoord.y));
+        }
+        if (w.GetNumPoints() == 3) {
+            SplitIntoShards(w);
+        }
+    }
+    staticPhysics.SetContents(MaterialContentFlags(material));
+    ReplacePhysicsObject(&staticPhysics);
+}
+
+void vxBrittleFracture::SplitIntoShards(vxFixedWinding& w) {
+    while (w.GetArea() >= maxShardArea) {
+        const vxVec3 c = w.GetCenter();
+        vxPlane plane;
+        w.GetPlane(plane);
+        const vxVec3 n = plane.Normal();
+        const float a = static_cast<float>(gameLocal->random.RandomInt() & 0x7fff) * TWO_PI / 32768.0f;
+        vxVec3 left(-n.y, n.x, 0.0f);
+        if (n.x == 0.0f && n.y == 0.0f) {
+            left.Set(1.0f, 0.0f, 0.0f);
+        } else {
+            left.Normalize();
+        }
+        const vxVec3 up = n.Cross(left);
+        const float ca = std::cos(a);
+        const float sa = std::sin(a);
+        const vxVec3 axis1 = left * ca + up * sa;
+        const vxVec3 axis2 = left * -sa + up * ca;
+        float dist1 = 0.0f;
+        float dist2 = 0.0f;
+        for (int i = 0; i < w.GetNumPoints(); i++) {
+            const vxVec3 p = vxVec3(w[i].x, w[i].y, w[i].z) - c;
+            dist1 = std::max(dist1, p * axis1);
+            dist2 = std::max(dist2, p * axis2);
+        }
+        vxPlane cut;
+        cut.SetNormal(dist2 > dist1 ? axis2 : axis1);
+        cut.FitThroughPoint(c);
+        vxFixedWinding back;
+        // Only a real cut goes on: a piece wholly on one side would split for ever.
+        if (w.Split(&back, cut, WELD_EPSILON) != PLANESIDE_CROSS) {
+            break;
+        }
+        SplitIntoShards(back);
+    }
+
+    const vxVec3 c = w.GetCenter();
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        w[i].x -= c.x;
+        w[i].y -= c.y;
+        w[i].z -= c.z;
+    }
+    w.RemoveEqualPoints(WELD_EPSILON);
+    if (w.GetNumPoints() < 3) {
+        return;
+    }
+    vxTraceModel trm;
+    trm.SetupPolygonFromWinding(w);
+    trm.Shrink(SHARD_SHRINK);
+    vxClipModel* clipModel = new vxClipModel(trm);
+    const int id = shards.Num();
+    staticPhysics.SetClipModel(clipModel, 1.0f, id);
+    // The centre is added unturned, as the pane has always placed its shards.
+    staticPhysics.SetOrigin(PhysicsObject()->GetOrigin(0) + c, id);
+    staticPhysics.SetAxis(PhysicsObject()->GetAxis(0), id);
+    StoreShard(clipModel, w);
+}
+
+void vxBrittleFracture::StoreShard(vxClipModel* clipModel, const vxFixedWinding& w) {
+    vxBrittleShard* shard = new vxBrittleShard;
+    shard->clipModel = clipModel;
+    shard->winding = w;
+    shard->dropTime = -1;
+    shard->touchesFrame = false;
+    shard->edgeShared.SetNum(w.GetNumPoints());
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        shard->edgeShared[i] = false;
+    }
+    clipModel->SetId(shards.Num());
+    shards.Append(shard);
+}
+
+void vxBrittleFracture::LinkNeighbours() {
+    // World bounds of each shard, and a grid of the shards each cell's box meets: an edge looks
+    // only at the shards of the cells its box meets, in list order, as a walk of all would.
+    vxList<vxBounds> bounds;
+    bounds.SetNum(shards.Num());
+    vxBounds all;
+    all.Clear();
+    for (int i = 0; i < shards.Num(); i++) {
+        bounds[i].Clear();
+        for (int k = 0; k < shards[i]->winding.GetNumPoints(); k++) {
+            bounds[i].AddPoint(shards[i]->WorldPoint(k));
+        }
+        all.AddBounds(bounds[i]);
+    }
+    // At most LINK_CELLS_PER_AXIS cells along the pane, however large it is.
+    float extent = 0.0f;
+    for (int i = 0; i < 3 && !all.IsCleared(); i++) {
+        extent = std::max(extent, all[1][i] - all[0][i]);
+    }
+    const float cellSize = std::max({LINK_CELL_MIN, 2.0f * std::sqrt(maxShardArea), extent / LINK_CELLS_PER_AXIS});
+    std::unordered_map<int64_t, std::vector<int>> grid;
+    for (int i = 0; i < shards.Num(); i++) {
+        ForCells(bounds[i], 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) { grid[key].push_back(i); });
+    }
+    std::vector<int> candidates;
+    for (int si = 0; si < shards.Num(); si++) {
+        vxBrittleShard* s = shards[si];
+        const int n = s->winding.GetNumPoints();
+        for (int j = 0; j < n; j++) {
+            vxVec3 p1, p2;
+            WorldEdge(*s, j, p1, p2);
+            vxVec3 d = p2 - p1;
+            d.Normalize();
+            const vxMat3 basis = d.ToMat3();
+            const vxVec3& r1 = basis[1];
+            const vxVec3& r2 = basis[2];
+            vxBounds edgeBounds;
+            edgeBounds.Clear();
+            edgeBounds.AddPoint(p1);
+            edgeBounds.AddPoint(p2);
+            candidates.clear();
+            ForCells(edgeBounds, 2.0f * LINK_EPSILON, cellSize, [&](int64_t key) {
+                auto cell = grid.find(key);
+                if (cell == grid.end()) {
+                    return;
+                }
+                for (int ti : cell->second) {
+                    if (ti != si && BoundsNear(edgeBounds, bounds[ti], 2.0f * LINK_EPSILON)) {
+                        candidates.push_back(ti);
+                    }
+                }
+            });
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (int ti : candidates) {
+                vxBrittleShard* t = shards[ti];
+                if (IndexOf(s->neighbours, t) >= 0) {
+                    continue;
+                }
+                const int m = t->winding.GetNumPoints();
+                for (int step = 0; step < m; step++) {
+                    // n - 2 down to 0, then n - 1.
+                    const int k = step < m - 1 ? m - 2 - step : m - 1;
+                    vxVec3 q1, q2;
+                    WorldEdge(*t, k, q1, q2);
+                    if (d * (q1 - p1) <= LINK_EPSILON || d * (p2 - q2) <= LINK_EPSILON) {
+                        continue;
+                    }
+                    const float a1 = r1 * (q1 - p1), b1 = r2 * (q1 - p1);
+                    const float a2 = r1 * (q2 - p1), b2 = r2 * (q2 - p1);
+                    if (std::fabs(a1) > LINK_EPSILON || std::fabs(b1) > LINK_EPSILON || std::fabs(a2) > LINK_EPSILON ||
+                        std::fabs(b2) > LINK_EPSILON) {
+                        continue;
+                    }
+                    s->neighbours.Append(t);
+                    t->neighbours.Append(s);
+                    s->edgeShared[j] = true;
+                    t->edgeShared[k] = true;
+                    break;
+                }
+            }
+        }
+        s->touchesFrame = false;
+        for (int j = 0; j < n; j++) {
+            if (!s->edgeShared[j]) {
+                s->touchesFrame = true;
+                break;
+            }
+        }
+    }
+}
+
+void vxBrittleFracture::RebuildShards(const vxRenderModel* model) {
+    for (int i = 0; i < shards.Num(); i++) {
+        delete shards[i];
+    }
+    shards.Clear();
+    for (int i = staticPhysics.NumPlacements() - 1; i >= 0; i--) {
+        staticPhysics.RemoveIndex(i, true);
+    }
+    BuildShards(model);
+}
+
+void vxBrittleFracture::RelinkNeighbours() {
+    for (int i = 0; i < shards.Num(); i++) {
+        shards[i]->neighbours.Clear();
+        for (int k = 0; k < shards[i]->edgeShared.Num(); k++) {
+            shards[i]->edgeShared[k] = false;
+        }
+    }
+    LinkNeighbours();
+}
+
+void vxBrittleFracture::SendVectors(int event, const vxVec3& a, const vxVec3& b) const {
+    byte buffer[EVENT_PAYLOAD_BYTES];
+    vxBitMsg msg;
+    msg.Init(buffer, sizeof(buffer));
+    msg.BeginWriting();
+    for (int i = 0; i < 3; i++) {
+        msg.WriteFloat(a[i]);
+    }
+    for (int i = 0; i < 3; i++) {
+        msg.WriteFloat(b[i]);
+    }
+    ServerSendEvent(event, &msg, true, -1);
+}
+
+void vxBrittleFracture::BreakOpen() {
+    entityFlags.takedamage = false;
+    PhysicsObject()->SetContents(CONTENTS_BROKEN_OPEN);
+}
+
+float vxBrittleFracture::SpinFactor(float dist) const {
+    if (dist > maxShatterRadius) {
+        return 1.0f;
+    }
+    const float range = maxShatterRadius - minShatterRadius;
+    // Equal radii leave no range to scale over, and a shard nearer than the inner radius
+    // would take the root of a negative number: neither spins.
+    if (!(range > 0.0f) || dist < minShatterRadius) {
+        return 0.0f;
+    }
+    return std::sqrt((dist - minShatterRadius) / range);
+}
+
+void vxBrittleFracture::ShatterAt(const vxVec3& point, const vxVec3& impulse, int time) {
+    if (gameLocal->isServer) {
+        SendVectors(EVENT_SHATTER, point, impulse);
+    }
+    if (time > gameLocal->time - SHATTER_SOUND_MSEC) {
+        PlaySoundByKey("snd_shatter", SND_CHANNEL_ANY, 0, false, nullptr);
+    }
+    if (entityFlags.takedamage) {
+        BreakOpen();
+    }
+    if (fxName.Length()) {
+        vxEntityFx::StartFxOnEntity(fxName.c_str(), &point, &PhysicsObject()->GetAxis(0), this, true, true,
+                                    INVALID_JOINT);
+    }
+    const float m = impulse.Length();
+    // A zero impulse drops the shards with no push rather than with a direction of NaNs.
+    const vxVec3 d = m > 0.0f ? impulse / m : vxVec3(0.0f, 0.0f, 0.0f);
+    const float radiusSqr = maxShatterRadius * maxShatterRadius;
+    for (int i = 0; i < shards.Num(); i++) {
+        vxBrittleShard* shard = shards[i];
+        if (shard->InPlace() && (shard->clipModel->GetOrigin() - point).LengthSqr() <= radiusSqr) {
+            ReleaseShard(shard, point, d, m, time);
+        }
+    }
+    ReleaseLooseIslands(point, impulse, time);
+}
+
+void vxBrittleFracture::ReleaseShard(vxBrittleShard* shard, const vxVec3& point, const vxVec3& dir, float magnitude,
+                                     int time) {
+    shard->DeleteDecals();
+    for (int i = 0; i < shard->neighbours.Num(); i++) {
+        vxList<vxBrittleShard*>& theirs = shard->neighbours[i]->neighbours;
+        const int mine = IndexOf(theirs, shard);
+        if (mine >= 0) {
+            theirs.RemoveIndex(mine);
+        }
+    }
+    shard->neighbours.Clear();
+
+    const int id = IndexOf(shards, shard);
+    staticPhysics.SetClipModel(nullptr, 1.0f, id, false);
+
+    const vxVec3 origin = shard->clipModel->GetOrigin();
+    const vxMat3 axis = shard->clipModel->GetAxis();
+    shard->dropTime = time;
+
+    vxVec3 e = origin - point;
+    const float dist = e.Normalize();
+    const float f = SpinFactor(dist);
+
+    vxPhysics_RigidBody& body = shard->body;
+    body.SetSelf(this);
+    body.SetClipModel(shard->clipModel, density, 0, true);
+    body.SetMass(shardMass);
+    body.SetOrigin(origin);
+    body.SetAxis(axis);
+    body.SetBouncyness(bouncyness);
+    body.SetFriction(0.6f, 0.6f, friction);
+    body.SetGravity(gameLocal->GetGravity());
+    body.SetContents(CONTENTS_FALLING_SHARD);
+    body.SetClipMask(FALLING_SHARD_CLIP_MASK);
+    body.ApplyImpulse(0, origin, dir * (magnitude * linearVelocityScale));
+    body.SetAngularVelocity(dir.Cross(e) * (f * angularVelocityScale));
+    shard->clipModel->SetId(id);
+    SetActivityFlags(THINK_PHYSICS);
+}
+
+void vxBrittleFracture::ReleaseLooseIslands(const vxVec3& point, const vxVec3& impulse, int time) {
+    vxVec3 d = impulse;
+    if (d.Normalize() == 0.0f) {
+        d.Zero();
+    }
+    for (int i = 0; i < shards.Num(); i++) {
+        shards[i]->island = 0;
+    }
+    vxList<vxBrittleShard*> island;
+    int number = 0;
+    for (int i = 0; i < shards.Num(); i++) {
+        vxBrittleShard* start = shards[i];
+        if (!start->InPlace() || start->island != 0) {
+            continue;
+        }
+        number++;
+        island.Clear();
+        island.Append(start);
+        start->island = number;
+        bool touchesFrame = false;
+        for (int q = 0; q < island.Num(); q++) {
+            vxBrittleShard* s = island[q];
+            touchesFrame = touchesFrame || s->touchesFrame;
+            for (int k = 0; k < s->neighbours.Num(); k++) {
+                vxBrittleShard* t = s->neighbours[k];
+                if (t->InPlace() && t->island == 0) {
+                    t->island = number;
+                    island.Append(t);
+                }
+            }
+        }
+        if (!touchesFrame) {
+            for (int q = 0; q < island.Num(); q++) {
+                ReleaseShard(island[q], point, d, 0.0f, time);
+            }
+        }
+    }
+}
+
+void vxBrittleFracture::DeleteShard(int index) {
+    delete shards[index];
+    shards.RemoveIndex(index);
+    staticPhysics.RemoveIndex(index, true);
+    for (int i = index; i < shards.Num(); i++) {
+        shards[i]->clipModel->SetId(i);
+    }
+}
+
+void vxBrittleFracture::RecomputeShardBounds() {
+    shardBounds.Clear();
+    for (int i = 0; i < shards.Num(); i++) {
+        shardBounds.AddBounds(shards[i]->clipModel->GetAbsBounds());
+    }
+}
+
+void vxBrittleFracture::Think() {
+    bool someFallen = false;
+    for (int i = 0; i < shards.Num(); i++) {
+        vxBrittleShard* shard = shards[i];
+        if (shard->InPlace()) {
+            continue;
+        }
+        someFallen = true;
+        if (gameLocal->time - shard->dropTime > SHARD_LIFE_MSEC) {
+            DeleteShard(i);
+        }
+    }
+    if (shards.Num() == 0) {
+        PostEventAfterMs(&EV_ImmediateRemove, 0);
+        return;
+    }
+    if (thinkFlags & THINK_PHYSICS) {
+        bool atRest = true;
+        for (int i = 0; i < shards.Num(); i++) {
+            vxBrittleShard* shard = shards[i];
+            if (!shard->InPlace()) {
+                shard->body.Evaluate(gameLocal->time - gameLocal->previousTime, gameLocal->time);
+                atRest = atRest && shard->body.IsAtRest();
+            }
+        }
+        if (atRest) {
+            ClearActivityFlags(THINK_PHYSICS);
+        } else {
+            SetActivityFlags(THINK_PHYSICS);
+        }
+        RecomputeShardBounds();
+    } else if (shardBounds.IsCleared()) {
+        RecomputeShardBounds();
+    }
+    if (someFallen) {
+        SetActivityFlags(THINK_LOGIC | THINK_PRESENT);
+    } else {
+        ClearActivityFlags(THINK_LOGIC);
+    }
+    RunPhysics();
+    Present();
+    if (thinkFlags & THINK_DAMAGE_EFFECTS) {
+        UpdateDamageEffects();
+    }
+}
+
+void vxBrittleFracture::ApplyImpulse(vxEntity*, int id, const vxVec3& point, const vxVec3& impulse) {
+    if (id < 0 || id >= shards.Num()) {
+        return;
+    }
+    vxBrittleShard* shard = shards[id];
+    if (!shard->InPlace()) {
+        shard->body.ApplyImpulse(0, point, impulse);
+    } else if (health <= 0 && !fractureDisabled) {
+        ShatterAt(point, impulse, gameLocal->time);
+    }
+}
+
+void vxBrittleFracture::AddForce(vxEntity*, int id, const vxVec3& point, const vxVec3& force) {
+    if (id < 0 || id >= shards.Num()) {
+        return;
+    }
+    vxBrittleShard* shard = shards[id];
+    if (!shard->InPlace()) {
+        shard->body.AddForce(0, point, force);
+    } else if (health <= 0 && !fractureDisabled) {
+        ShatterAt(point, force, gameLocal->time);
+    }
+}
+
+void vxBrittleFracture::Killed(vxEntity*, vxEntity*, int, const vxVec3&, int) {
+    if (fractureDisabled) {
+        return;
+    }
+    ActivateTargets(this);
+    BreakOpen();
+}
+
+void vxBrittleFracture::ClientThink() {
+    if (gameLocal->isNewFrame) {
+        Think();
+    }
+}
+
+bool vxBrittleFracture::ClientReceiveEvent(int event, int time, const vxBitMsg& msg) {
+    if (event != EVENT_PROJECT_DECAL && event != EVENT_SHATTER) {
+        return vxEntity::ClientReceiveEvent(event, time, msg);
+    }
+    vxVec3 v[2];
+    for (int k = 0; k < 2; k++) {
+        for (int i = 0; i < 3; i++) {
+            v[k][i] = msg.ReadFloat();
+        }
+    }
+    // A damaged payload must not put NaNs into shard positions or decal projections.
+    if (!Finite(v[0]) || !Finite(v[1])) {
+        return true;
+    }
+    if (event == EVENT_SHATTER) {
+        ShatterAt(v[0], v[1], time);
+    } else {
+        AddDecal(v[0], v[1], time, nullptr, nullptr);
+    }
+    return true;
+}
+
+void vxBrittleFracture::Event_Activate(vxEntity*) {
+    fractureDisabled = false;
+    if (health <= 0) {
+        BreakOpen();
+    }
+}
+
+void vxBrittleFracture::Event_Touch(vxEntity* other, vxTraceResult* trace) {
+    if (entityFlags.takedamage || !other || !trace) {
+        return;
+    }
+    const int id = trace->c.id;
+    if (id < 0 || id >= shards.Num()) {
+        return;
+    }
+    const vxVec3 impulse = other->PhysicsObject()->GetLinearVelocity(0) * other->PhysicsObject()->GetMass();
+    ShatterAt(shards[id]->clipModel->GetOrigin(), impulse, gameLocal->time);
+}
+
+void vxBrittleFracture::Save(vxSaveGame* savefile) const {
+    savefile->WriteInt(health);
+    // The flags as two little-endian bytes: the top sixteen bits of their word.
+    const uint32_t flags = entityFlags.ToWord() >> 16;
+    savefile->WriteByte(static_cast<unsigned char>(flags & 0xff));
+    savefile->WriteByte(static_cast<unsigned char>((flags >> 8) & 0xff));
+    savefile->WriteMaterial(material);
+    savefile->WriteMaterial(decalMaterial);
+    savefile->WriteFloat(decalSize);
+    savefile->WriteFloat(maxShardArea);
+    savefile->WriteFloat(maxShatterRadius);
+    savefile->WriteFloat(minShatterRadius);
+    savefile->WriteFloat(linearVelocityScale);
+    savefile->WriteFloat(angularVelocityScale);
+    savefile->WriteFloat(shardMass);
+    savefile->WriteFloat(density);
+    savefile->WriteFloat(friction);
+    savefile->WriteFloat(bouncyness);
+    savefile->WriteString(fxName.c_str());
+    savefile->WriteBounds(shardBounds);
+    savefile->WriteBool(fractureDisabled);
+    savefile->WriteInt(lastRenderUpdateTime);
+    savefile->WriteBool(renderChanged);
+    savefile->WriteStaticObject(staticPhysics);
+    savefile->WriteInt(shards.Num());
+    for (int i = 0; i < shards.Num(); i++) {
+        const vxBrittleShard& shard = *shards[i];
+        savefile->WriteWinding(shard.winding);
+        savefile->WriteInt(shard.decals.Num());
+        for (int k = 0; k < shard.decals.Num(); k++) {
+            savefile->WriteWinding(*shard.decals[k]);
+        }
+        savefile->WriteInt(shard.neighbours.Num());
+        for (int k = 0; k < shard.neighbours.Num(); k++) {
+            savefile->WriteInt(IndexOf(shards, shard.neighbours[k]));
+        }
+        savefile->WriteInt(shard.edgeShared.Num());
+        for (int k = 0; k < shard.edgeShared.Num(); k++) {
+            savefile->WriteBool(shard.edgeShared[k]);
+        }
+        savefile->WriteInt(shard.dropTime);
+        savefile->WriteInt(shard.island);
+        savefile->WriteBool(shard.touchesFrame);
+        savefile->WriteStaticObject(shard.body);
+    }
+}
+
+namespace {
+
+// The least a saved shard takes: an empty winding, three counts, two ints and a bool.
+const int MIN_SHARD_SAVE_BYTES = 4 + 4 * 3 + 4 * 2 + 1;
+
+// A count read from the save, refused when it is negative, above the limit or larger than
+// the bytes left could hold.
+int ReadCount(vxRestoreGame* savefile, int bytesEach, int limit, const char* what) {
+    int count;
+    savefile->ReadInt(count);
+    if (count < 0 || count > limit || count > savefile->Remaining() / bytesEach) {
+        savefile->Error("vxBrittleFracture::Restore: bad %s count %d", what, count);
+    }
+    return count;
+}
+
+}  // namespace
+
+void vxBrittleFracture::Restore(vxRestoreGame* savefile) {
+    savefile->ReadInt(health);
+    unsigned char low, high;
+    savefile->ReadByte(low);
+    savefile->ReadByte(high);
+    entityFlags.FromWord((static_cast<uint32_t>(high) << 24) | (static_cast<uint32_t>(low) << 16));
+    savefile->ReadMaterial(material);
+    savefile->ReadMaterial(decalMaterial);
+    savefile->ReadFloat(decalSize);
+    savefile->ReadFloat(maxShardArea);
+    savefile->ReadFloat(maxShatterRadius);
+    savefile->ReadFloat(minShatterRadius);
+    savefile->ReadFloat(linearVelocityScale);
+    savefile->ReadFloat(angularVelocityScale);
+    savefile->ReadFloat(shardMass);
+    savefile->ReadFloat(density);
+    savefile->ReadFloat(friction);
+    savefile->ReadFloat(bouncyness);
+    savefile->ReadString(fxName);
+    savefile->ReadBounds(shardBounds);
+    savefile->ReadBool(fractureDisabled);
+    savefile->ReadInt(lastRenderUpdateTime);
+    savefile->ReadBool(renderChanged);
+    savefile->ReadStaticObject(staticPhysics);
+    StorePhysicsObject(&staticPhysics);
+    UseSnapshotModel();
+
+    for (int i = 0; i < shards.Num(); i++) {
+        delete shards[i];
+    }
+    shards.Clear();
+    const int count = ReadCount(savefile, MIN_SHARD_SAVE_BYTES, 1 << 20, "shard");
+    // Every shard exists before any is read, so neighbour indexes resolve.
+    for (int i = 0; i < count; i++) {
+        shards.Append(new vxBrittleShard);
+    }
+    for (int i = 0; i < count; i++) {
+        vxBrittleShard& shard = *shards[i];
+        savefile->ReadWinding(shard.winding);
+        const int decals = ReadCount(savefile, 4, vxBrittleShard::MAX_DECALS, "decal");
+        for (int k = 0; k < decals; k++) {
+            vxFixedWinding* decal = new vxFixedWinding;
+            shard.decals.Append(decal);
+            savefile->ReadWinding(*decal);
+        }
+        const int neighbours = ReadCount(savefile, 4, count, "neighbour");
+        for (int k = 0; k < neighbours; k++) {
+            int index;
+            savefile->ReadInt(index);
+            if (index == -1) {
+                continue;
+            }
+            if (index < 0 || index >= count) {
+                savefile->Error("vxBrittleFracture::Restore: neighbour %d of shard %d past the shards", index, i);
+            }
+            shard.neighbours.Append(shards[index]);
+        }
+        const int edges = ReadCount(savefile, 1, MAX_POINTS_ON_WINDING, "edge");
+        shard.edgeShared.SetNum(edges);
+        for (int k = 0; k < edges; k++) {
+            savefile->ReadBool(shard.edgeShared[k]);
+        }
+        savefile->ReadInt(shard.dropTime);
+        savefile->ReadInt(shard.island);
+        savefile->ReadBool(shard.touchesFrame);
+        savefile->ReadStaticObject(shard.body);
+
+        vxClipModel* clipModel = nullptr;
+        if (shard.InPlace()) {
+            clipModel = i < staticPhysics.GetNumClipModels() ? staticPhysics.GetClipModel(i) : nullptr;
+        } else {
+            clipModel = shard.body.GetNumClipModels() > 0 ? shard.body.GetClipModel(0) : nullptr;
+        }
+        // The default clip model stands for an empty slot: a shard must have one of its own.
+        if (!clipModel || clipModel == gameLocal->clip.DefaultClipModel()) {
+            savefile->Error("vxBrittleFracture::Restore: shard %d has no clip model", i);
+        }
+        shard.clipModel = clipModel;
+    }
+}
