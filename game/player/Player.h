@@ -218,6 +218,9 @@ public:
     // The kick script events, and the tic's kick: true when it did damage.
     void Event_StartKick(const char* kickDefName, float scale);
     void Event_StopKick();
+    bool UpdateKick();
+    // The wound effect or surface sound of a kick's hit.
+    void KickEffects(vxEntity* ent, const vxTraceResult& tr, const vxVec3& push, bool damaged);
     void Event_DoubleJumpEnabled(int enabled);
     void Event_WallJumpEnabled(int enabled);
     void Event_SetFullBodyAnimOn(int type, int option1, int option2);
@@ -797,9 +800,6 @@ private:
     bool SideViewLockActive() const;
     void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
     void UpdateInteractionHud();
-    bool UpdateKick();
-    // The wound effect or surface sound of a kick's hit.
-    void KickEffects(vxEntity* ent, const vxTraceResult& tr, const vxVec3& push, bool damaged);
     // The weapon script's zoom and push.
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;
