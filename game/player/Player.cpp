@@ -265,7 +265,6 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-void vxPlayer::ClientThink() { vxActor::ClientThink(); }
 void vxPlayer::SetUpScriptObject() {
     vxActor::SetUpScriptObject();
     // A new script object type has new storage: the linked variables must point into it.
@@ -288,11 +287,14 @@ void vxPlayer::Show() {
     }
 }
 
-void vxPlayer::HideHeadIcon() {
-    if (headIcon.renderHandle >= 0 && gameRenderWorld) {
-        gameRenderWorld->FreeEntityDef(headIcon.renderHandle);
+void vxPlayer::HideHeadIcon() { headIcon.FreeIcon(); }
+
+void vxPlayer::UpdateHeadIcon() {
+    if (entityNumber != gameLocal->localClientNum && (isLagged || chatting)) {
+        headIcon.DrawAtJoint(this, headJoint);
+    } else {
+        headIcon.FreeIcon();
     }
-    headIcon.renderHandle = -1;
 }
 
 bool vxPlayer::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) {

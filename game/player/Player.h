@@ -141,7 +141,7 @@ public:
     void Restore(vxRestoreGame* savefile);
 
     // The three operations the player adds; the lag check is in the multiplayer block below.
-    virtual void UpdateHeadIcon() {}
+    virtual void UpdateHeadIcon();
     virtual void HideHeadIcon();
 
     // Overrides.
@@ -356,6 +356,8 @@ public:
     int HeadIconStatus() const;
     void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
     void ReadStateFromSnapshot(vxBitMsgDelta& msg);
+    // ClientThink's easing of another player's view towards its snapshots.
+    void SmoothOtherPlayersView(bool localPlayer);
 
 private:
     vxDict* MutableUserInfo();
