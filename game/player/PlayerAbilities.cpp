@@ -149,8 +149,8 @@ void vxPlayer::UpdateForcedMove() {
     if (!target && forcedMoveState != 4) {
         // A script or trigger may remove the target during the move: ending the map for it
         // would be far worse than ending the move.
+        // The pin stays where the player got to.
         gameLocal->PrintWarning("Forced movement but no forcedMovTarget!");
-        forcedMoveState = 4;
         EndForcedMove();
         return;
     }
@@ -268,7 +268,7 @@ void vxPlayer::StartSlideMove() { RunScriptState("SlideMove"); }
 void vxPlayer::Event_SetFullBodyAnimOn(int type, int option1, int option2) {
     facingRealignPending = false;
     SetFullBodyAnim(true);
-    if (type < 0 || type > MAX_ANIM_MOVE_TYPE) {
+    if (type > MAX_ANIM_MOVE_TYPE) {
         gameLocal->RaiseError("Unknown animMoveType!");
     }
     animMoveType = type;

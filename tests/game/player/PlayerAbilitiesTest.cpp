@@ -135,7 +135,10 @@ TEST_F(PlayerAbilitiesTest, ATargetRemovedMidMoveEndsTheMoveWithAWarning) {
     Tic(Cmd(0));
     EXPECT_EQ(player->forcedMoveState, 3);
     game.spawnIds[target->entityNumber]++;  // the entity is gone
+    player->forcedMoveStart.x = 100.0f;     // it began elsewhere
+    const float reached = player->physics.GetOrigin().x;
     EXPECT_NO_THROW(Tic(Cmd(0)));
+    EXPECT_NEAR(player->XLockPosition(), reached, 1.0f) << "pinned where it got to, not sent back";
     EXPECT_EQ(player->forcedMoveState, 0);
     EXPECT_TRUE(HasWarning("Forced movement but no forcedMovTarget!"));
     EXPECT_TRUE(player->IsXLocked());
