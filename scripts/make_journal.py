@@ -17,7 +17,8 @@ since it spawned, switches to the fists with "1" (the default "_impulse0"), punc
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
-marks and the last tracer, puts the walker's model up in front of the player as a test model and
+marks and the last tracer, backs up to the doorway's shut door ("s", the default "_back") and
+wall-jumps off it, puts the walker's model up in front of the player as a test model and
 plays its anims. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the
 ammunition and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after
 the death's first respawn window brings it back with its extra life at the start (a screenshot
@@ -34,6 +35,7 @@ SYSEV_NONE = 0
 SYSEV_KEY = 1
 SYSEV_CONSOLE = 7
 KEY_W = ord("w")
+KEY_S = ord("s")  # the default "_back"
 KEY_SPACE = 32
 KEY_1 = ord("1")  # the default "_impulse0": the fists
 KEY_2 = ord("2")  # the default "_impulse1": the pistol
@@ -73,10 +75,19 @@ WALL_SHOT_1 = WEAPON_SHOT + 20
 WALL_SHOT_2 = WALL_SHOT_1 + 25
 WALL_SHOT_3 = WALL_SHOT_2 + 25
 WALL_SHOTS_SHOT = WALL_SHOT_3 + 4
+# A wall jump off the doorway's shut door: back to the door, a jump away from it with the forward
+# key held (releasing SPACE in the air opens the wall jump's window), and a second press with no
+# key held, which throws the player off the door towards the east wall. Each step echoes a line.
+PABIL_BACK = WALL_SHOTS_SHOT + 5
+PABIL_JUMP = PABIL_BACK + 45
+PABIL_WALL = PABIL_JUMP + 5
+PABIL_DONE = PABIL_WALL + 25
+# The throw lands the player on the lit box: a few steps back put it on the floor again.
+PABIL_OFF_BOX = PABIL_DONE + 12
 # Then the walker's model goes up in front of the player as a test model, plays its walk and
 # steps on to its next anim; each command prints what it did. The view is levelled first (the
 # mouse aim points it at the cursor, straight above the player), as the model goes up along it.
-LEVEL_VIEW_AT = WALL_SHOTS_SHOT + 5
+LEVEL_VIEW_AT = PABIL_OFF_BOX + 10
 TEST_MODEL_AT = LEVEL_VIEW_AT + 20
 TEST_ANIM_AT = TEST_MODEL_AT + 10
 NEXT_ANIM_AT = TEST_ANIM_AT + 30
@@ -160,6 +171,28 @@ def frame_events(frame):
             events.append(key(KEY_MOUSE1, False))
     if frame == WALL_SHOTS_SHOT:
         events.append(console("screenshot"))
+    if frame == PABIL_BACK:
+        events.append(console("echo journal: back to the door"))
+        events.append(key(KEY_S, True))
+    if frame == PABIL_BACK + 40:
+        events.append(key(KEY_S, False))
+    if frame == PABIL_JUMP:
+        events.append(console("echo journal: jump off the door"))
+        events.append(key(KEY_W, True))
+        events.append(key(KEY_SPACE, True))
+    if frame == PABIL_JUMP + 2:
+        events.append(key(KEY_SPACE, False))
+    if frame == PABIL_WALL:
+        events.append(key(KEY_W, False))
+        events.append(key(KEY_SPACE, True))
+        events.append(console("echo journal: wall jump"))
+    if frame == PABIL_WALL + 3:
+        events.append(key(KEY_SPACE, False))
+    if frame == PABIL_DONE:
+        events.append(console("echo journal: wall jump done"))
+        events.append(key(KEY_S, True))
+    if frame == PABIL_OFF_BOX:
+        events.append(key(KEY_S, False))
     if frame == LEVEL_VIEW_AT:
         events.append(console("set g_mouselook 0"))
         events.append(console("centerview"))

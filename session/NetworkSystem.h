@@ -17,6 +17,8 @@ public:
     virtual void ServerSendReliableMessageExcluding(int clientNum, const vxBitMsg& msg) = 0;
     // Milliseconds.
     virtual int ServerGetClientPing(int clientNum) = 0;
+    // Milliseconds since the server last heard from the client; 0 while none is connected.
+    virtual int ServerGetClientTimeSinceLastPacket(int) { return 0; }
     // From the client to the server.
     virtual void ClientSendReliableMessage(const vxBitMsg& msg) = 0;
     // Milliseconds since the last packet from the server.

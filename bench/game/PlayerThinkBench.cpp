@@ -2,6 +2,9 @@
 // collision double that nothing hits, without gravity, with no script object and no model, so
 // the figure is the player's own work around the movement. Beside it the focus search of one player with 4,096 clip
 // models in the segment's bounds, none of them a GUI. Both count the allocator calls per iteration.
+// The same 32 players on a client: their prediction think beside the server's tic, and their
+// entity and state snapshots written and read back against delta bases beside a plain bit
+// writer putting the same field widths with no base.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "bench/game/EntityBenchWorld.h"
 #include "bench/game/HeapCalls.h"
 #include "core/geometry/TraceModel.h"
+#include "core/lib/BitMsgDelta.h"
 #include "fuzz/PhysicsFuzzSupport.h"
 #include "game/physics/Clip.h"
 #include "game/player/Player.h"
@@ -128,5 +132,164 @@ void BM_UpdateFocus_ours(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UpdateFocus_ours)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientThink_ours(benchmark::State& state) {
+    vxPlayerBenchWorld bench;
+    bench.world.game.isMultiplayer = true;
+    bench.world.game.isClient = true;
+    bench.world.game.isNewFrame = true;
+    bench.world.game.localClientNum = 0;
+    int tic = 0;
+    for (; tic < 8; tic++) {
+        bench.SetCommands(tic);
+        for (vxPlayer* p : bench.players) {
+            p->ClientThink();
+        }
+    }
+    const long heapBefore = heapCalls.load();
+    for (auto _ : state) {
+        bench.world.game.time += 16;
+        bench.world.game.frameNum++;
+        bench.SetCommands(tic++);
+        for (vxPlayer* p : bench.players) {
+            p->ClientThink();
+        }
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(heapCalls.load() - heapBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ClientThink_ours)->Unit(benchmark::kMicrosecond);
+
+// Per player the base each side keeps, alternating with the one the next snapshot makes.
+struct vxSnapshotBases {
+    byte bytes[2][2][MAX_ENTITY_STATE_SIZE];
+    vxBitMsg msgs[2][2];
+    int current = 0;
+    vxSnapshotBases() {
+        for (int side = 0; side < 2; side++) {
+            for (int i = 0; i < 2; i++) {
+                msgs[side][i].Init(bytes[side][i], sizeof(bytes[side][i]));
+            }
+        }
+    }
+};
+
+// Changes the fields a running game changes between snapshots.
+void StirPlayers(vxPlayerBenchWorld& bench, int tic) {
+    for (int i = 0; i < NUM_PLAYERS; i++) {
+        vxPlayer* p = bench.players[i];
+        p->physics.SetOrigin(vxVec3(0.0f, 100.0f * i + static_cast<float>(tic & 31), static_cast<float>(tic & 7)));
+        p->inventory.ammo[1] = 50 + (tic & 15);
+        p->lastDamageLocation = tic & 3;
+    }
+}
+
+void BM_PlayerSnapshot_ours(benchmark::State& state) {
+    vxPlayerBenchWorld bench;
+    bench.world.game.isMultiplayer = true;
+    bench.world.game.localClientNum = 0;
+    bench.world.game.entityDefBits = -8;
+    bench.world.game.numClients = NUM_PLAYERS;
+    std::vector<vxSnapshotBases> bases(NUM_PLAYERS);
+    byte deltaBytes[MAX_ENTITY_STATE_SIZE];
+    int tic = 0;
+    long bits = 0;
+    for (auto _ : state) {
+        StirPlayers(bench, tic);
+        for (int i = 0; i < NUM_PLAYERS; i++) {
+            vxPlayer* p = bench.players[i];
+            vxSnapshotBases& b = bases[i];
+            const int next = b.current ^ 1;
+            vxBitMsg delta;
+            delta.Init(deltaBytes, sizeof(deltaBytes));
+            b.msgs[0][next].BeginWriting();
+            vxBitMsgDelta out;
+            out.InitWriting(&b.msgs[0][b.current], &b.msgs[0][next], &delta);
+            p->WriteToSnapshot(out);
+            p->WriteStateToSnapshot(out);
+            bits += delta.GetNumBitsWritten();
+
+            delta.BeginReading();
+            b.msgs[0][next].BeginReading();
+            b.msgs[1][next].BeginWriting();
+            b.msgs[1][b.current].BeginReading();
+            vxBitMsgDelta in;
+            in.InitReading(&b.msgs[1][b.current], &b.msgs[1][next], &delta);
+            p->snapshotSequence = tic + 1;
+            p->ReadFromSnapshot(in);
+            p->ReadStateFromSnapshot(in);
+            b.msgs[0][b.current].BeginReading();
+            b.current = next;
+        }
+        tic++;
+    }
+    state.counters["bits"] = benchmark::Counter(static_cast<double>(bits), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlayerSnapshot_ours)->Unit(benchmark::kMicrosecond);
+
+// The same field widths put by a plain bit writer and read back, with no base and no player.
+void BM_PlayerSnapshot_bitwriter(benchmark::State& state) {
+    vxPlayerBenchWorld bench;
+    enum { NUM_FIELDS = 13 + 2 + MAX_AMMO_TYPES + MAX_WEAPONS };
+    byte bytes[MAX_ENTITY_STATE_SIZE];
+    int values[NUM_FIELDS];
+    int widths[NUM_FIELDS];
+    int tic = 0;
+    long bits = 0;
+    long sink = 0;
+    for (auto _ : state) {
+        StirPlayers(bench, tic++);
+        for (vxPlayer* p : bench.players) {
+            int n = 0;
+            auto put = [&](int value, int width) {
+                values[n] = value;
+                widths[n++] = width;
+            };
+            put(p->health, 16);
+            put(p->lastDamageDef, 8);
+            put(0, 9);
+            put(p->lastDamageLocation, 16);
+            put(p->idealWeapon + 1, 6);
+            put(p->inventory.weaponBits, 32);
+            put(p->weapon.GetSpawnId(), 32);
+            put(p->spectatedClient, 6);
+            put(p->lastHitToggle, 1);
+            put(p->weaponGone, 1);
+            put(p->isLagged, 1);
+            put(p->chatting, 1);
+            put(p->inventory.weaponBits, 32);
+            put(p->inventory.armor, 8);
+            put(0, 1);
+            for (int k = 0; k < MAX_AMMO_TYPES; k++) {
+                put(p->inventory.ammo[k], 10);
+            }
+            for (int k = 0; k < MAX_WEAPONS; k++) {
+                put(p->inventory.clip[k], -7);
+            }
+            vxBitMsg msg;
+            msg.Init(bytes, sizeof(bytes));
+            msg.BeginWriting();
+            const vxVec3& o = p->physics.GetOrigin();
+            for (int k = 0; k < 3; k++) {
+                msg.WriteFloat(o[k]);
+                msg.WriteFloat(p->ViewAnglesOffset()[k]);
+            }
+            for (int k = 0; k < n; k++) {
+                msg.WriteBits(values[k], widths[k]);
+            }
+            bits += msg.GetNumBitsWritten();
+            msg.BeginReading();
+            for (int k = 0; k < 6; k++) {
+                sink += static_cast<long>(msg.ReadFloat());
+            }
+            for (int k = 0; k < n; k++) {
+                sink += msg.ReadBits(widths[k]);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["bits"] = benchmark::Counter(static_cast<double>(bits), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlayerSnapshot_bitwriter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,10 +11,6 @@
 #include "renderer/RenderWorld.h"
 #include "ui/UserInterface.h"
 
-const vxEventDef EV_Player_ExitTeleporter("exitTeleporter");
-const vxEventDef EV_Player_SetSkin("setSkin", "s");
-const vxEventDef EV_Player_LevelTrigger("levelTrigger");
-
 namespace {
 
 const int SOUND_CHANNEL_ANY = 0;
@@ -22,27 +18,6 @@ const int SOUND_CHANNEL_ANY = 0;
 const int SOUND_CHANNEL_PDA = 9;
 
 }  // namespace
-
-CLASS_DECLARATION(vxActor, vxPlayer)
-EVENT(EV_Player_ExitTeleporter, vxPlayer::Event_ExitTeleporter)
-EVENT(EV_Player_SetSkin, vxPlayer::Event_SetSkin)
-EVENT(EV_Player_LevelTrigger, vxPlayer::Event_LevelTrigger)
-EVENT(EV_Player_WeaponAvailable, vxPlayer::Event_WeaponAvailable)
-EVENT(EV_Player_EnableWeapon, vxPlayer::Event_EnableWeapon)
-EVENT(EV_Player_DisableWeapon, vxPlayer::Event_DisableWeapon)
-EVENT(EV_Player_GetPreviousWeapon, vxPlayer::Event_GetPreviousWeapon)
-EVENT(EV_Player_SelectWeapon, vxPlayer::Event_SelectWeapon)
-EVENT(EV_Player_DropWeapon, vxPlayer::Event_DropWeapon)
-EVENT(EV_Player_HideTip, vxPlayer::HideTip)
-EVENT(EV_Player_HideInfo, vxPlayer::HideInfo)
-EVENT(EV_Player_StopAudioLog, vxPlayer::HideAudioLog)
-EVENT(EV_Player_HudEvent, vxPlayer::Event_HudEvent)
-EVENT(EV_Player_SetHudParm, vxPlayer::Event_SetHudParm)
-EVENT(EV_Player_GetHudFloat, vxPlayer::Event_GetHudFloat)
-EVENT(EV_Player_ShowStats, vxPlayer::Event_ShowStats)
-EVENT(EV_Player_ForceUpdateNpcStatus, vxPlayer::Event_ForceUpdateNpcStatus)
-EVENT(EV_Gibbed, vxPlayer::Event_Gibbed)
-END_CLASS
 
 vxPlayer::vxPlayer() {
     memset(&userCmd, 0, sizeof(userCmd));
@@ -290,11 +265,6 @@ vxPlayer::~vxPlayer() {
     HideHeadIcon();
 }
 
-// Overrides whose behaviour comes with the think, view and network work.
-void vxPlayer::Teleport(const vxVec3& origin, const vxAngles& angles, vxEntity* destination) {
-    vxActor::Teleport(origin, angles, destination);
-}
-void vxPlayer::ClientThink() { vxActor::ClientThink(); }
 void vxPlayer::SetUpScriptObject() {
     vxActor::SetUpScriptObject();
     // A new script object type has new storage: the linked variables must point into it.
@@ -317,11 +287,14 @@ void vxPlayer::Show() {
     }
 }
 
-void vxPlayer::HideHeadIcon() {
-    if (headIcon.renderHandle >= 0 && gameRenderWorld) {
-        gameRenderWorld->FreeEntityDef(headIcon.renderHandle);
+void vxPlayer::HideHeadIcon() { headIcon.FreeIcon(); }
+
+void vxPlayer::UpdateHeadIcon() {
+    if (entityNumber != gameLocal->localClientNum && (isLagged || chatting)) {
+        headIcon.DrawAtJoint(this, headJoint);
+    } else {
+        headIcon.FreeIcon();
     }
-    headIcon.renderHandle = -1;
 }
 
 bool vxPlayer::ComputeSoundOrigin(vxVec3& origin, vxMat3& axis) {
@@ -443,7 +416,6 @@ void vxPlayer::Event_SetSkin(const char* skinName) {
 }
 
 void vxPlayer::SetHomingCube(vxEntity* projectile) { homingCubeProjectile = projectile; }
-void vxPlayer::SetXPositionLock(bool locked) { SetXLocked(locked); }
 
 void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angles; }
 

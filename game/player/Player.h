@@ -55,6 +55,27 @@ extern const vxEventDef EV_Player_SetHudParm;
 extern const vxEventDef EV_Player_GetHudFloat;
 extern const vxEventDef EV_Player_ShowStats;
 extern const vxEventDef EV_Player_ForceUpdateNpcStatus;
+// The script's getters, the PDA, the common enemy and the modification's abilities.
+extern const vxEventDef EV_Player_GetButtons;
+extern const vxEventDef EV_Player_GetMove;
+extern const vxEventDef EV_Player_GetViewAngles;
+extern const vxEventDef EV_Player_StopFxFov;
+extern const vxEventDef EV_Player_GetCurrentWeapon;
+extern const vxEventDef EV_Player_GetWeaponEntity;
+extern const vxEventDef EV_Player_OpenPDA;
+extern const vxEventDef EV_Player_InPDA;
+extern const vxEventDef EV_Player_GetIdealWeapon;
+extern const vxEventDef EV_Player_GetImpulseKey;
+extern const vxEventDef EV_Player_DoubleJumpEnabled;
+extern const vxEventDef EV_Player_WallJumpEnabled;
+extern const vxEventDef EV_Player_SetFullBodyAnimOn;
+extern const vxEventDef EV_Player_SetFullBodyAnimOff;
+extern const vxEventDef EV_Player_SetGravityInAnimMove;
+extern const vxEventDef EV_Player_GetWaterLevel;
+extern const vxEventDef EV_Player_StartKick;
+extern const vxEventDef EV_Player_StopKick;
+extern const vxEventDef EV_Player_SetCommonEnemy;
+extern const vxEventDef EV_Player_GetCommonEnemy;
 
 // A float eased linearly from a start to an end value over a time; the last answer is cached.
 struct vxPlayerInterpolate {
@@ -120,7 +141,7 @@ public:
     void Restore(vxRestoreGame* savefile);
 
     // The three operations the player adds; the lag check is in the multiplayer block below.
-    virtual void UpdateHeadIcon() {}
+    virtual void UpdateHeadIcon();
     virtual void HideHeadIcon();
 
     // Overrides.
@@ -174,7 +195,54 @@ public:
     // What items, projectiles and triggers ask of the player.
     void SetHomingCube(vxEntity* projectile);
     void GiveHealthPool(float amount);
+    // While a forced movement runs the lock waits in forcedMoveSavedPin until it ends.
     void SetXPositionLock(bool locked);
+
+    // The modification's abilities (PlayerAbilities.cpp). Interaction kinds: 1 impulse, 2 up,
+    // 4 down; triggers and items offer them during the frame.
+    void AddAvailableInteraction(int kinds);
+    void AddAvailableInteractionWithWeapon(int kinds, int weaponNum);
+    void Interact();
+    // Walks the player to the target; false when refused (already moving, no target, or unless
+    // forced: in the air when ground-only, or with forward or positive up input otherwise).
+    bool StartForcedMove(vxEntity* target, int blockTime, bool abortable, bool groundOnly, bool force);
+    // Asked by triggers that block forced movement.
+    void AbortForcedMove();
+    void EndForcedMove();
+    // A telefrag that waits for this player's teleport exit.
+    void SetPendingTelefrag(int entityNum);
+    // Moves the box from start to end; true when something was hit.
+    bool TraceBounds(vxTraceResult& result, const vxVec3& start, const vxVec3& end, const vxBounds& bounds,
+                     int contentMask, const vxEntity* passEntity);
+    void StartChargeMove();
+    // The kick script events, and the tic's kick: true when it did damage.
+    void Event_StartKick(const char* kickDefName, float scale);
+    void Event_StopKick();
+    bool UpdateKick();
+    // The wound effect or surface sound of a kick's hit.
+    void KickEffects(vxEntity* ent, const vxTraceResult& tr, const vxVec3& push, bool damaged);
+    void Event_DoubleJumpEnabled(int enabled);
+    void Event_WallJumpEnabled(int enabled);
+    void Event_SetFullBodyAnimOn(int type, int option1, int option2);
+    void Event_SetFullBodyAnimOff();
+    void Event_SetGravityInAnimMove(float scale);
+    void Event_StartAutoMelee(float damageMult, int trailNum);
+    void Event_StopAutoMelee();
+    // The script's getters and the common enemy (PlayerEvents.cpp).
+    void Event_GetButtons();
+    void Event_GetMove();
+    void Event_GetViewAngles();
+    void Event_GetCurrentWeapon();
+    void Event_GetIdealWeapon();
+    void Event_GetWeaponEntity();
+    void Event_OpenPDA();
+    void Event_InPDA();
+    void Event_GetImpulseKey();
+    void Event_GetWaterLevel();
+    void Event_SetCommonEnemy(vxEntity* enemy);
+    void Event_GetCommonEnemy();
+    // The "def_weapon%d" key of a slot; "" below 0 or without the key.
+    const char* SlotWeaponDefName(int slot) const;
 
     // Cinematics and the escape key.
     void EnterCinematic();
@@ -206,7 +274,7 @@ public:
     // picking the edit selection (PlayerEdit.cpp). True when the attack was taken.
     bool UpdateEditTools();
     void Event_SetSkin(const char* skinName);
-    void Event_LevelTrigger() {}
+    void Event_LevelTrigger();
 
     // Called by the game's rules; their behaviour comes with the multiplayer, network,
     // pickup, PDA and view work.
@@ -255,8 +323,8 @@ public:
     virtual bool InPDA() const { return false; }
     // Adds to the score; virtual so tests can record the points.
     virtual void AddPoints(int points);
-    // Ends the external view; nothing to end until the player has one.
-    void Event_ExitTeleporter() {}
+    // Ends a teleport at its exit.
+    void Event_ExitTeleporter();
 
     // Multiplayer and the network (PlayerNetwork.cpp).
     // The player's entity events, numbered after the entity's own; 2 from the server is the
@@ -288,6 +356,8 @@ public:
     int HeadIconStatus() const;
     void WriteStateToSnapshot(vxBitMsgDelta& msg) const;
     void ReadStateFromSnapshot(vxBitMsgDelta& msg);
+    // ClientThink's easing of another player's view towards its snapshots.
+    void SmoothOtherPlayersView(bool localPlayer);
 
 private:
     vxDict* MutableUserInfo();
@@ -732,7 +802,6 @@ private:
     bool SideViewLockActive() const;
     void GetAnimMoveDelta(const vxMat3& oldAxis, const vxMat3& axis, vxVec3& delta);
     void UpdateInteractionHud();
-    void UpdateKick();
     // The weapon script's zoom and push.
     bool WeaponZoomRequested() const;
     float WeaponZoomFov() const;

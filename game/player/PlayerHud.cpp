@@ -10,15 +10,6 @@
 #include "game/script/ScriptThread.h"
 #include "ui/UserInterface.h"
 
-const vxEventDef EV_Player_HideTip("hideTip");
-const vxEventDef EV_Player_HideInfo("hideInfo");
-const vxEventDef EV_Player_StopAudioLog("stopAudioLog");
-const vxEventDef EV_Player_HudEvent("hudEvent", "s");
-const vxEventDef EV_Player_SetHudParm("setHudParm", "ss");
-const vxEventDef EV_Player_GetHudFloat("getHudFloat", "s", 'f');
-const vxEventDef EV_Player_ShowStats("showStats");
-const vxEventDef EV_Player_ForceUpdateNpcStatus("forceUpdateNpcStatus");
-
 namespace {
 
 const int SOUND_CHANNEL_ANY = 0;

@@ -338,7 +338,8 @@ void vxPlayer::SpectateFreeFly(bool force) {
 }
 
 bool vxPlayer::CheckClientPrediction() {
-    const double age = networkSystem ? static_cast<double>(networkSystem->ClientGetTimeSinceLastPacket()) : 0.0;
+    // The server asks about this player's own client, not about its own link to a server.
+    const int age = networkSystem ? networkSystem->ServerGetClientTimeSinceLastPacket(entityNumber) : 0;
     isLagged = age > net_clientMaxPrediction.GetInteger();
     return isLagged;
 }

@@ -13,8 +13,6 @@
 #include "sound/SoundShader.h"
 #include "ui/UserInterface.h"
 
-const vxEventDef EV_Player_SpectatorTouch("spectatorTouch", "et");
-
 namespace {
 
 const int BUTTON_INTERACT_UP = 0x40;    // button 6
@@ -574,14 +572,7 @@ bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
 }
 
 // Filled by later work.
-void vxPlayer::UpdateForcedMove() {}
-void vxPlayer::RefillCharges() {}
-void vxPlayer::CheckChargeMoves() {}
-void vxPlayer::StartSlideMove() {}
 bool vxPlayer::SideViewLockActive() const { return false; }
-void vxPlayer::GetAnimMoveDelta(const vxMat3&, const vxMat3&, vxVec3& delta) { delta.Zero(); }
-void vxPlayer::UpdateInteractionHud() {}
-void vxPlayer::UpdateKick() {}
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
 float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
 void vxPlayer::WeaponPushVelocity(const vxVec3&) {}

@@ -12,7 +12,6 @@
 #include "ui/UserInterface.h"
 
 // Retries the drop of a current weapon that was busy.
-const vxEventDef EV_Player_DropWeapon("<dropWeapon>", "d");
 
 namespace {
 

@@ -13,12 +13,6 @@
 #include "game/script/ScriptThread.h"
 #include "ui/UserInterface.h"
 
-const vxEventDef EV_Player_WeaponAvailable("weaponAvailable", "s", 'd');
-const vxEventDef EV_Player_EnableWeapon("enableWeapon");
-const vxEventDef EV_Player_DisableWeapon("disableWeapon");
-const vxEventDef EV_Player_GetPreviousWeapon("getPreviousWeapon", nullptr, 's');
-const vxEventDef EV_Player_SelectWeapon("selectWeapon", "s");
-
 namespace {
 
 const int BUTTON_SPECIAL = 1 << 5;

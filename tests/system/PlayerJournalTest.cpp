@@ -403,6 +403,43 @@ TEST(PlayerJournalTest, TheShippedWalkTakesTheArmourShardOnTheWayToTheDoorway) {
     ASSERT_NE(doorwayShot, std::string::npos) << out;
     EXPECT_LT(took, doorwayShot);
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+
+// The camera's y between two echoed lines of the journal; empty when either is missing.
+std::vector<float> CameraYBetween(const std::string& output, const std::string& from, const std::string& to) {
+    std::vector<float> ys;
+    const size_t start = output.find(from);
+    const size_t end = start == std::string::npos ? start : output.find(to, start + from.size());
+    if (end == std::string::npos) {
+        return ys;
+    }
+    std::vector<viewPosition_t> positions;
+    std::vector<size_t> shots;
+    ReadWalk(output.substr(start, end - start), positions, shots);
+    for (const viewPosition_t& p : positions) {
+        ys.push_back(p.y);
+    }
+    return ys;
+}
+
+TEST(PlayerJournalTest, TheShippedPlayerWallJumpsOffTheShutDoor) {
+    vxTempFolder folder{"vx_player_journal_walljump"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The jump starts at the door, facing away from it.
+    const std::vector<float> jump = CameraYBetween(run.output, "journal: jump off the door", "journal: wall jump");
+    ASSERT_FALSE(jump.empty()) << run.output;
+    EXPECT_GT(jump.front(), DOORWAY_EAST_Y - 24.0f);
+    // With no key held the wall jump alone throws the player east, faster than it walks (about
+    // 4 units a tic), until something stops it.
+    const std::vector<float> thrown = CameraYBetween(run.output, "journal: wall jump", "journal: wall jump done");
+    ASSERT_GT(thrown.size(), 4u) << run.output;
+    float fastest = 0.0f;
+    for (size_t i = 1; i < thrown.size(); i++) {
+        fastest = std::max(fastest, thrown[i - 1] - thrown[i]);
+    }
+    EXPECT_GT(fastest, 6.0f);
+    EXPECT_LT(thrown.back(), thrown.front() - 60.0f);
 }
 
 }  // namespace

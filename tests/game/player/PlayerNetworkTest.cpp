@@ -21,7 +21,8 @@ public:
     void ServerSendReliableMessageExcluding(int, const vxBitMsg&) override {}
     int ServerGetClientPing(int) override { return 0; }
     void ClientSendReliableMessage(const vxBitMsg&) override {}
-    int ClientGetTimeSinceLastPacket() override { return sinceLastPacket; }
+    int ServerGetClientTimeSinceLastPacket(int clientNum) override { return clientNum == 1 ? sinceLastPacket : 0; }
+    int ClientGetTimeSinceLastPacket() override { return 5000; }
 };
 
 class PlayerNetworkTest : public PlayerTicTest {
@@ -418,6 +419,8 @@ TEST_F(PlayerNetworkTest, TheLagCheckAsksTheNetworkAndTheIconFollows) {
     network.sinceLastPacket = 1001;
     EXPECT_TRUE(other->CheckClientPrediction());
     EXPECT_EQ(other->HeadIconStatus(), 1);
+    // Each player asks about its own client only.
+    EXPECT_FALSE(player->CheckClientPrediction());
     other->isLagged = false;
     other->chatting = 1;
     EXPECT_EQ(other->HeadIconStatus(), 1);

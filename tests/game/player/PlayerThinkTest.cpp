@@ -20,6 +20,8 @@ const int BUTTON7 = 0x80;
 class PlayerThinkTest : public PlayerTicTest {};
 
 TEST_F(PlayerThinkTest, InputGates) {
+    // A forced movement needs its target; this one lies far ahead.
+    player->forcedMoveTarget = NewPlayer(1, vxVec3(700, 352, 0.1f));
     struct Case {
         const char* name;
         int blockedFor;  // ms ahead of the tic
