@@ -778,9 +778,11 @@ void vxTeleporter::Event_DoAction(vxEntity* activator) {
     if (spawnArgs.GetInt("forceChangeXpos", "0") != 0 && activator->IsOfClass(vxPlayer::Type)) {
         RemoveNullTargets();
         if (targets.Num() && targets[0].GetEntity()) {
-            // The player's forced movement towards the target is not in the game yet: the
-            // teleport is what it starts from.
+            vxPlayer* player = static_cast<vxPlayer*>(activator);
+            player->EndForcedMove();
             activator->Teleport(PhysicsObject()->GetOrigin(), angles, this);
+            const bool groundOnly = spawnArgs.GetInt("totalForce", "0") != 0;
+            player->StartForcedMove(targets[0].GetEntity(), 300, false, groundOnly, false);
             return;
         }
         gameLocal->PrintWarning("vxTeleporter with forceChangeXpos = 1 but no targets!");

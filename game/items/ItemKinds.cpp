@@ -70,11 +70,12 @@ int PowerOfTwoAtLeast(int n) {
     return p;
 }
 
-// The player's interaction operations are not in the game yet: the mask and subject they set.
+// The kind offered this frame, with the weapon that takes the item when there is one.
 void OfferInteraction(vxPlayer* player, int kind, int weapon) {
-    player->interactionMask |= kind;
-    if (weapon != -1 && player->interactionWeapon == -1) {
-        player->interactionWeapon = weapon;
+    if (weapon != -1) {
+        player->AddAvailableInteractionWithWeapon(kind, weapon);
+    } else {
+        player->AddAvailableInteraction(kind);
     }
 }
 

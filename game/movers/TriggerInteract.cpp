@@ -94,7 +94,7 @@ void vxTrigger_Interact::Event_Touch(vxEntity* other, vxTraceResult*) {
     }
     if (vxPlayer* player = AsPlayer(other)) {
         // The player's mask for this frame: it shows the offers and answers its inputs.
-        player->interactionMask |= interactMode;
+        player->AddAvailableInteraction(interactMode);
     }
 }
 

@@ -12,8 +12,8 @@ class vxPlayer;
 extern const vxEventDef EV_Timer;
 extern const vxEventDef EV_CheckTargets;
 
-// The player's forced movement as these triggers start and abort it. The player answers through
-// forcedMoves once it carries the movement; while the pointer is null every start is refused.
+// The player's forced movement as these triggers start and abort it: the player's own by default;
+// tests put a recording one here. While the pointer is null every start is refused.
 class vxForcedMoves {
 public:
     virtual ~vxForcedMoves() {}

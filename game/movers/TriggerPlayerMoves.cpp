@@ -5,7 +5,23 @@
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 
-vxForcedMoves* forcedMoves = nullptr;
+namespace {
+
+// Start mode 1 is the player's ground-only start; the duration is its block time.
+class vxPlayerForcedMoves : public vxForcedMoves {
+public:
+    bool StartForcedMove(vxPlayer* player, vxEntity* destination, int duration, bool abortable, int startMode,
+                         bool force) override {
+        return player->StartForcedMove(destination, duration, abortable, startMode != 0, force);
+    }
+    void AbortForcedMove(vxPlayer* player) override { player->AbortForcedMove(); }
+};
+
+vxPlayerForcedMoves playerForcedMoves;
+
+}  // namespace
+
+vxForcedMoves* forcedMoves = &playerForcedMoves;
 
 CLASS_DECLARATION(vxTrigger_Multi, vxTrigger_CheckPoint)
 END_CLASS

@@ -403,6 +403,7 @@ TEST(PlayerJournalTest, TheShippedWalkTakesTheArmourShardOnTheWayToTheDoorway) {
     ASSERT_NE(doorwayShot, std::string::npos) << out;
     EXPECT_LT(took, doorwayShot);
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
 
 // The camera's y between two echoed lines of the journal; empty when either is missing.
 std::vector<float> CameraYBetween(const std::string& output, const std::string& from, const std::string& to) {

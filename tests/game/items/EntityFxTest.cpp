@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/TraceModel.h"
 #include "framework/decls/DeclFX.h"
 #include "game/SysCvar.h"
 #include "game/items/EntityFx.h"
+#include "game/physics/ClipModel.h"
 #include "tests/game/items/ProjectileTestSupport.h"
 #include "tests/support/DeclRecordDouble.h"
 
@@ -405,6 +407,29 @@ TEST_F(EntityFxTest, TeleporterSendsItsActivatorAndIgnoresNone) {
     EXPECT_EQ(tele, player->teleportDestination);
     EXPECT_NEAR(64.0f, player->teleportOrigin.x, 1e-4f);
     EXPECT_NEAR(90.0f, player->teleportAngles.yaw, 1e-4f);
+}
+
+// With a target the teleporter also starts the player's forced move towards it: 300 ms of block
+// time, not abortable, ground-only only when "totalForce" is set.
+TEST_F(EntityFxTest, TeleporterWithATargetStartsTheForcedMoveTowardsIt) {
+    Decl("fx/tele", {Action(FX_SOUND, 0.0f, 1.0f)});
+    vxRecordingPlayer* player = SpawnPlayer();
+    // The move starts from where the player's body stands.
+    vxTraceModel trm;
+    trm.SetupBox(vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72)));
+    player->physics.SetClipModel(new vxClipModel(trm), 1.0f);
+    vxEntity* lane = SpawnFx({{"name", "lane_1"}});
+    ASSERT_TRUE(lane);
+    vxTeleporter* tele = Spawn<vxTeleporter>(
+        Keys({{"fx", "fx/tele"}, {"triggered", "1"}, {"forceChangeXpos", "1"}, {"target", "lane_1"}}));
+    ASSERT_TRUE(tele);
+    tele->FindTargets();
+    tele->ProcessEventNow1(&EV_Activate, static_cast<vxEntity*>(player));
+    Advance(16);
+    EXPECT_EQ(tele, player->teleportDestination);
+    EXPECT_EQ(lane, player->forcedMoveTarget.GetEntity());
+    EXPECT_FALSE(player->forcedMoveAbortable);
+    EXPECT_FALSE(player->forcedMoveGroundOnly) << "without \"totalForce\"";
 }
 
 }  // namespace
