@@ -172,6 +172,10 @@ TEST_F(TriggerTimerTest, CounterGoals) {
         vxTrigger_Count* counter = SpawnTrigger<vxTrigger_Count>(keys);
         const int number = counter->entityNumber;
         for (int i = 0; i < row.activations; i++) {
+            // A counter that reached its goal without "repeat" is gone after the service.
+            if (game.entities[number] != counter) {
+                break;
+            }
             Activate(counter, c);
             EXPECT_TRUE(rec->activations.empty() || i > 0) << row.what << ": the firing waits for a service";
             Service();
