@@ -155,3 +155,10 @@ vx_add_fuzz(glass_trail SOURCES GlassTrailFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES}
 # The pane's wound smoke and the homing cube's kill smoke cast their particle declarations.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/BrittleFractureDraw.cpp
   ${PROJECT_SOURCE_DIR}/game/items/GuidedProjectile.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The demo monster spawned from seeded keys, saved and restored, made to fire, strike, take
+# damage and die through 300 tics of its think; and its move prediction and obstacle paths.
+vx_add_fuzz(monster_spawn SOURCES MonsterSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The player's abilities cast their entity definitions too, as do the monster target's own
+# sources through the first-visible-point walk.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/player/PlayerAbilities.cpp
+  ${PROJECT_SOURCE_DIR}/fuzz/MonsterSpawnFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
