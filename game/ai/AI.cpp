@@ -3,6 +3,8 @@
 #include "game/ai/AI.h"
 #include "game/ai/AITrajectory.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstring>
 
 #include "core/lib/CmdArgs.h"
@@ -64,7 +66,20 @@ const int SND_CHANNEL_AMBIENT = 12;
 
 bool OfMonsterClass(const vxEntity* ent) { return ent && ent->IsOfClass(vxAI::Type); }
 
-int MsFromSeconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
+// Keys are text: "nan" or a huge number of seconds must not overflow the conversion.
+int MsFromSeconds(float seconds) {
+    const float ms = seconds * 1000.0f;
+    if (!(ms == ms)) {
+        return 0;
+    }
+    if (ms >= 2147483520.0f) {
+        return INT_MAX;
+    }
+    if (ms <= -2147483520.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(ms);
+}
 
 void WriteEntityRef(vxSaveGame* savefile, const vxEntityPtr<vxEntity>& ref) { savefile->WriteInt(ref.GetSpawnId()); }
 
@@ -530,7 +545,15 @@ void vxAI::SetAAS() {
 vxVec3 vxAI::SpawnGravity() const {
     vxVec3 dir;
     spawnArgs.GetVector("gravityDir", "0 0 -1", dir);
-    return dir * g_gravity.GetFloat();
+    const vxVec3 gravity = dir * g_gravity.GetFloat();
+    // A gravity whose squared length overflows (or is not a number) would leave the physics
+    // without a gravity normal, and every step after it not a number.
+    if (!(gravity.LengthSqr() < FLT_MAX)) {
+        gameLocal->PrintWarning("%s: gravityDir '%s' is out of range; using 0 0 -1", Name(),
+                                spawnArgs.GetString("gravityDir"));
+        return vxVec3(0.0f, 0.0f, -g_gravity.GetFloat());
+    }
+    return gravity;
 }
 
 void vxAI::StopMove(int status) {

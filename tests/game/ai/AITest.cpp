@@ -3,6 +3,8 @@
 // "listMonsters".
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -118,6 +120,37 @@ protected:
     vxScopedGlobal<vxDeclManager> modelDeclsSwap{declManager, &modelDecls};
     vxScriptProgram program;
 };
+
+// Times are keys of text: a number of seconds too large or not a number gives a time the
+// monster can hold, never an overflow.
+TEST_F(AITest, SecondsKeysOutOfRangeGiveHoldableTimes) {
+    const struct {
+        const char* seconds;
+        int ms;
+    } cases[] = {{"0.5", 500}, {"nan", 0}, {"1e30", INT_MAX}, {"-1e30", INT_MIN}};
+    for (const auto& c : cases) {
+        vxDict keys;
+        keys.Set("name", (std::string("m_") + c.seconds).c_str());
+        keys.Set("focus_align_time", c.seconds);
+        vxAI* m = Monster(keys);
+        ASSERT_NE(m, nullptr) << c.seconds;
+        EXPECT_EQ(vxAITestAccess::FocusAlignTime(*m), c.ms) << c.seconds;
+    }
+}
+
+// A gravity direction so long that its squared length overflows would leave the physics without
+// a gravity normal: it warns and falls back to straight down.
+TEST_F(AITest, AnOverflowingGravityDirectionFallsBackToDown) {
+    vxDict keys;
+    keys.Set("gravityDir", "0 0 -1e30");
+    vxAI* m = Monster(keys);
+    ASSERT_NE(m, nullptr);
+    const vxVec3 gravity = m->PhysicsObject()->GetGravity();
+    EXPECT_EQ(gravity.x, 0.0f);
+    EXPECT_EQ(gravity.y, 0.0f);
+    EXPECT_LT(gravity.z, 0.0f);
+    EXPECT_LT(gravity.LengthSqr(), 1e12f);
+}
 
 TEST_F(AITest, SpawnReadsItsKeysWithTheirDefaults) {
     vxAI* m = Monster(vxDict());
