@@ -444,3 +444,46 @@ TEST(PlayerJournalTest, TheShippedPlayerWallJumpsOffTheShutDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a rectangle of the 640 by 480 virtual screen in the tip window's deep blue.
+int TipBluePixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
+    int count = 0;
+    for (int y = static_cast<int>(y0 * shot.height / 480.0f); y < static_cast<int>(y1 * shot.height / 480.0f); y++) {
+        for (int x = static_cast<int>(x0 * shot.width / 640.0f); x < static_cast<int>(x1 * shot.width / 640.0f); x++) {
+            const unsigned char* p = shot.At(x, y);
+            count += p[2] > 60 && p[2] > 2 * p[1] && p[2] > 3 * p[0];
+        }
+    }
+    return count;
+}
+
+// Just inside the east room the walk crosses the entry trigger, whose tip target puts the HUD's
+// tip window up at the top of the screen: absent at the start, up in the east room's screenshot.
+TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
+    vxTempFolder folder{"vx_player_journal_tip"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+        if (entry.path().filename().string().rfind("shot", 0) == 0) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 3u);
+    const vxShot start = ReadShot(files[0]);
+    const vxShot east = ReadShot(files[2]);
+    ASSERT_GT(start.width, 0) << files[0];
+    ASSERT_GT(east.width, 0) << files[2];
+    // The window's panel, inside its border; its text covers part of it.
+    EXPECT_EQ(TipBluePixels(start, 172, 22, 468, 82), 0) << "no tip at the start";
+    const int panel = static_cast<int>(296.0f * 60.0f * east.width * east.height / (640.0f * 480.0f));
+    EXPECT_GT(TipBluePixels(east, 172, 22, 468, 82), panel / 2) << "the tip in the east room, of " << panel;
+}
+
+}  // namespace

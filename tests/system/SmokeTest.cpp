@@ -85,7 +85,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...36 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...45 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
@@ -138,7 +138,18 @@ const std::vector<smokeRow_t>& SmokeRows() {
           // with the map.
           {IN_COMMANDS, "memory used in 17 anims"},
           {IN_COMMANDS, "models/md5/player/walk.md5anim"},
-          {IN_COMMANDS, "joint names"}}},
+          {IN_COMMANDS, "joint names"},
+          // The map's targets and trigger kinds, spawned from their definitions: the entry
+          // trigger's tip, light fades and tint, the doorway's counter, the hurt strip and the
+          // timer of the east room's flicker.
+          {IN_COMMANDS, "target_tip           vxTarget_Tip         east_entry_tip_1"},
+          {IN_COMMANDS, "target_lightfadeout  vxTarget_LightFadeOut west_light_dim_1"},
+          {IN_COMMANDS, "target_lightfadein   vxTarget_LightFadeIn west_light_back_1"},
+          {IN_COMMANDS, "target_setshaderparm vxTarget_SetShaderParm crate_tint_1"},
+          {IN_COMMANDS, "trigger_count        vxTrigger_Count      doorway_count_1"},
+          {IN_COMMANDS, "trigger_hurt         vxTrigger_Hurt       south_wall_hurt_1"},
+          {IN_COMMANDS, "trigger_timer        vxTrigger_Timer      flicker_timer_1"},
+          {IN_COMMANDS, "func_fx              vxEntityFx           flicker_fx_1"}}},
     };
     return rows;
 }

@@ -338,7 +338,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...36 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...45 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
@@ -452,6 +452,53 @@ TEST_F(TwoRoomsTest, BadMapNamesAreReportedAndTheEngineGoesOn) {
     EXPECT_NE(run.output.find("'../base/maps/two_rooms' is not a map name"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Can't find map maps/no_such_map.map"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("msec to load two_rooms"), std::string::npos) << run.output;
+}
+
+// The east room's entry trigger fires once, at the player's touch, and goes; the relay it fires
+// with the west light's fade out waits two seconds before fading the light back in, then goes
+// too. The timer of the east room's flicker keeps running.
+TEST_F(TwoRoomsTest, TheEntryTriggerFiresOnceAndItsRelayBringsTheWestLightBackLater) {
+    const vxEngineRun run = Run({"+map",
+                                 "two_rooms",
+                                 "+wait",
+                                 "2",
+                                 "+echo",
+                                 "probe: untouched",
+                                 "+listEntities",
+                                 "+setviewpos",
+                                 "0",
+                                 "-36",
+                                 "68",
+                                 "-90",
+                                 "+wait",
+                                 "20",
+                                 "+echo",
+                                 "probe: touched",
+                                 "+listEntities",
+                                 "+wait",
+                                 "200",
+                                 "+echo",
+                                 "probe: later",
+                                 "+listEntities",
+                                 "+quit"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    const size_t untouched = run.output.find("probe: untouched");
+    const size_t touched = run.output.find("probe: touched");
+    const size_t later = run.output.find("probe: later");
+    ASSERT_NE(untouched, std::string::npos) << run.output;
+    ASSERT_NE(touched, std::string::npos) << run.output;
+    ASSERT_NE(later, std::string::npos) << run.output;
+    const std::string before = run.output.substr(untouched, touched - untouched);
+    const std::string after = run.output.substr(touched, later - touched);
+    const std::string last = run.output.substr(later);
+    EXPECT_NE(before.find("east_entry_trigger_1"), std::string::npos) << before;
+    EXPECT_NE(before.find("west_light_return_1"), std::string::npos) << before;
+    EXPECT_EQ(after.find("east_entry_trigger_1"), std::string::npos) << "fired and gone: " << after;
+    EXPECT_NE(after.find("west_light_return_1"), std::string::npos) << "still waiting: " << after;
+    EXPECT_EQ(last.find("west_light_return_1"), std::string::npos) << "fired after its delay: " << last;
+    EXPECT_NE(last.find("west_light_back_1"), std::string::npos) << last;
+    EXPECT_NE(last.find("flicker_timer_1"), std::string::npos) << last;
 }
 
 }  // namespace
