@@ -69,6 +69,9 @@ vxEngineRun ReplayShippedJournal(const vxTempFolder& folder) {
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
+    // The whole walk is some 1,700 frames: a loaded machine running the tests side by side
+    // takes a few times the 15 s it takes alone.
+    options.timeoutMilliseconds = 180000;
     return vxRunEngine(args, options);
 }
 
