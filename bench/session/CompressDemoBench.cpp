@@ -203,7 +203,8 @@ void BM_CompressDemo_lz4(benchmark::State& state) {
     std::vector<char> out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(in.size()))));
     int outBytes = 0;
     for (auto _ : state) {
-        outBytes = LZ4_compress_default(in.data(), out.data(), static_cast<int>(in.size()), static_cast<int>(out.size()));
+        outBytes =
+            LZ4_compress_default(in.data(), out.data(), static_cast<int>(in.size()), static_cast<int>(out.size()));
         if (outBytes <= 0) {
             state.SkipWithError("lz4 failed");
         }

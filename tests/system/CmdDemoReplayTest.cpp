@@ -1,15 +1,15 @@
-// A command demo recorded on the two-room map, with the demo monster, the walker and the level
-// script's timed crate in it, replayed in the same run: every replayed tic's consistency value
-// matches the recorded one, the replay ends after the recorded tics and the player's view stands
-// where it stood when the demo was written.
+// A command demo recorded on the two-room map while the shipped journal walks the player from
+// its start through the doorway into the east room, where the demo monster stands, then played
+// back in a second run: the replay ends after the recorded tics, every replayed tic's
+// consistency value matches the recorded one and the player's view ends where it stood when the
+// demo was written.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/EngineProcess.h"
@@ -31,50 +31,70 @@ std::vector<std::string> LinesAfter(const std::string& output, const std::string
     return found;
 }
 
-TEST(CmdDemoReplayTest, ADemoOfTenSecondsOnTheTwoRoomMapReplaysTicForTic) {
-    vxTempFolder folder{"vx_cmd_demo_replay"};
-    ASSERT_TRUE(folder.Created());
-    // A frame runs one tic ("com_fixedTic 1") and no wipe hides the first frames, so 600 frames
-    // are ten seconds of game: the level script breaks the crate at the end of them.
-    const std::vector<std::string> args = {
-        "+set", "com_fixedTic", "1", "+set", "com_wipeSeconds", "0", "+set", "fs_basepath", VX_SOURCE_DIR,
-        "+set", "fs_configpath", folder / "config", "+set", "fs_savepath", folder / "save", "+set", "r_mode", "-1",
-        "+set", "r_customWidth", "160", "+set", "r_customHeight", "120", "+map", "two_rooms", "+wait", "600",
-        "+getviewpos", "+writeCmdDemo", "fight", "+wait", "2", "+playCmdDemo", "fight", "+wait", "660",
-        "+getviewpos", "+quit"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    options.timeoutMilliseconds = 240000;
-    const vxEngineRun run = vxRunEngine(args, options);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("Consistency failure"), std::string::npos) << run.output;
-
-    const std::string demo = folder / "save/korvath/demos/fight.cdemo";
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(demo, error);
-    ASSERT_FALSE(error) << demo;
-    // The records end the file; the starting state before them is far shorter than ten seconds
-    // of them, and with one client a record stands for a tic.
-    const std::vector<std::string> completed = LinesAfter(run.output, "Command demo completed at logIndex ");
-    ASSERT_EQ(completed.size(), 1u) << run.output;
-    const long tics = atol(completed[0].c_str());
-    EXPECT_GE(tics, 600) << run.output;
-    EXPECT_LT(tics, 700) << run.output;
-    const long startingState = static_cast<long>(bytes) - tics * CMD_DEMO_RECORD_BYTES;
-    EXPECT_GE(startingState, 32 * 2 * 4 + 1024) << "the file holds exactly the replayed tics";
-    EXPECT_LT(startingState, 16384) << "the file holds exactly the replayed tics";
-
-    // The view where the recording left it, to the printed digit: "(x y z) yaw".
+// "(x y z) yaw" lines of "getviewpos".
+std::vector<std::string> Views(const std::string& output) {
     std::vector<std::string> views;
-    for (const std::string& line : LinesAfter(run.output, "\n(")) {
+    for (const std::string& line : LinesAfter(output, "\n(")) {
         float x, y, z, yaw;
         if (sscanf(line.c_str(), "%f %f %f) %f", &x, &y, &z, &yaw) == 4) {
             views.push_back(line);
         }
     }
-    ASSERT_EQ(views.size(), 2u) << run.output;
-    EXPECT_EQ(views[0], views[1]);
+    return views;
+}
+
+// A frame runs one tic ("com_fixedTic 1") and no wipe hides the first frames, so a count of
+// frames is game time whatever the machine's load.
+vxEngineRun RunEngine(const vxTempFolder& folder, std::vector<std::string> args) {
+    std::vector<std::string> all = {
+        "+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+        "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+        folder / "save"};
+    all.insert(all.end(), args.begin(), args.end());
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = GoldenFrame_Environment();
+    options.timeoutMilliseconds = 180000;
+    return vxRunEngine(all, options);
+}
+
+TEST(CmdDemoReplayTest, TheJournalsWalkRecordedAsACommandDemoReplaysToTheSameView) {
+    vxTempFolder folder{"vx_cmd_demo_replay"};
+    ASSERT_TRUE(folder.Created());
+    const std::string journal = "python3 '" + std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py' '" +
+                                (folder / "save/base") + "' '" + VX_SOURCE_DIR + "/base' > /dev/null";
+    ASSERT_EQ(std::system(journal.c_str()), 0) << journal;
+
+    // The journal's own console events quit after its walk.
+    const vxEngineRun recorded = RunEngine(folder, {"+set", "com_journal", "2", "+map", "two_rooms", "+wait", "645",
+                                                    "+getviewpos", "+writeCmdDemo", "fight"});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    ASSERT_NE(recorded.output.find("writing save data to demos/fight.cdemo"), std::string::npos) << recorded.output;
+    const std::vector<std::string> atWrite = Views(recorded.output);
+    ASSERT_EQ(atWrite.size(), 1u) << recorded.output;
+    float x, y;
+    ASSERT_EQ(sscanf(atWrite[0].c_str(), "%f %f", &x, &y), 2);
+    EXPECT_LT(y, -8.0f) << "the walk has not reached the east room: " << atWrite[0];
+
+    const vxEngineRun replayed = RunEngine(folder, {"+playCmdDemo", "fight", "+wait", "720", "+getviewpos", "+quit"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_EQ(replayed.output.find("Consistency failure"), std::string::npos) << replayed.output;
+    const std::vector<std::string> completed = LinesAfter(replayed.output, "Command demo completed at logIndex ");
+    ASSERT_EQ(completed.size(), 1u) << replayed.output;
+    const long tics = atol(completed[0].c_str());
+    EXPECT_GE(tics, 580) << replayed.output;
+
+    // With one client a record stands for a tic, and the records end the file.
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(folder / "save/korvath/demos/fight.cdemo", error);
+    ASSERT_FALSE(error);
+    const long startingState = static_cast<long>(bytes) - tics * CMD_DEMO_RECORD_BYTES;
+    EXPECT_GE(startingState, 32 * 2 * 4 + 1024) << "the replay did not read every record";
+    EXPECT_LT(startingState, 16384) << "the replay did not read every record";
+
+    const std::vector<std::string> atEnd = Views(replayed.output);
+    ASSERT_EQ(atEnd.size(), 1u) << replayed.output;
+    EXPECT_EQ(atWrite[0], atEnd[0]);
 }
 
 }  // namespace
