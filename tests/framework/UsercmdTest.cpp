@@ -38,11 +38,11 @@ TEST(UsercmdRecordTest, TheRecordKeepsItsLittleEndianFieldsInPlaceOnEitherByteOr
         int at;
         std::vector<byte> bytes;
     } const fixed[] = {
-        {12, {UCB_ATTACK | UCB_RUN, 127, 0x80, 1}},     // buttons and moves
-        {16, {0x22, 0x11, 0xfe, 0xff, 0x44, 0x33}},     // angles
-        {26, {9, UCF_IMPULSE_SEQUENCE}},                // impulse and flags
-        {28, {0x0d, 0x0c, 0x0b, 0x0a}},                 // sequence
-        {32, {0x88, 0xa9, 0xcb, 0xed}},                 // consistency
+        {12, {UCB_ATTACK | UCB_RUN, 127, 0x80, 1}},  // buttons and moves
+        {16, {0x22, 0x11, 0xfe, 0xff, 0x44, 0x33}},  // angles
+        {26, {9, UCF_IMPULSE_SEQUENCE}},             // impulse and flags
+        {28, {0x0d, 0x0c, 0x0b, 0x0a}},              // sequence
+        {32, {0x88, 0xa9, 0xcb, 0xed}},              // consistency
     };
     for (const auto& field : fixed) {
         EXPECT_EQ(std::vector<byte>(record + field.at, record + field.at + field.bytes.size()), field.bytes)
@@ -61,14 +61,14 @@ TEST(UsercmdRecordTest, TheRecordKeepsItsLittleEndianFieldsInPlaceOnEitherByteOr
 
 // A record as the little-endian build writes it, read on this host.
 TEST(UsercmdRecordTest, ARecordFromALittleEndianMachineReadsTheSameInputs) {
-    const byte written[USERCMD_RECORD_BYTES] = {
-        0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x02, 0x00, 0x00, 0x00,  // frame, time, duplicates
-        0x03, 0x7f, 0x80, 0x01,                                                  // buttons, moves
-        0x22, 0x11, 0xfe, 0xff, 0x44, 0x33,                                      // angles
-        0x66, 0x55, 0xfd, 0xff,                                                  // mouse
-        0x09, 0x01,                                                              // impulse, flags
-        0x0d, 0x0c, 0x0b, 0x0a,                                                  // sequence
-        0x88, 0xa9, 0xcb, 0xed};                                                 // consistency
+    const byte written[USERCMD_RECORD_BYTES] = {0x04, 0x03, 0x02, 0x01, 0x08, 0x07,
+                                                0x06, 0x05, 0x02, 0x00, 0x00, 0x00,  // frame, time, duplicates
+                                                0x03, 0x7f, 0x80, 0x01,              // buttons, moves
+                                                0x22, 0x11, 0xfe, 0xff, 0x44, 0x33,  // angles
+                                                0x66, 0x55, 0xfd, 0xff,              // mouse
+                                                0x09, 0x01,                          // impulse, flags
+                                                0x0d, 0x0c, 0x0b, 0x0a,              // sequence
+                                                0x88, 0xa9, 0xcb, 0xed};             // consistency
     vxUsercmd cmd;
     int32_t consistency = 0;
     Usercmd_ReadRecord(written, cmd, consistency);
