@@ -75,6 +75,24 @@ TEST_F(SessionAviCaptureTest, TheParameterFileNamesTheCapturedImages) {
     EXPECT_EQ(golden, folder.files["demos/walk/walk.roqParam"]);
 }
 
+TEST_F(SessionAviCaptureTest, AHundredFramesListImagesUpToNinetyNine) {
+    sessionLocal.BeginAVICapture("hundred");
+    sessionLocal.aviDemoFrameCount = 100.0f;
+    sessionLocal.EndAVICapture();
+    EXPECT_EQ("captured 100 frames for hundred.\n", testCommon.printed);
+    EXPECT_NE(std::string::npos, folder.files["demos/hundred/hundred.roqParam"].find("hundred_*.tga [00000-00099]\n"));
+}
+
+// A command demo that cannot be opened only prints: the capture starts all the same.
+TEST_F(SessionAviCaptureTest, AviCmdDemoOfAMissingDemoStillCaptures) {
+    vxCmdArgs args;
+    args.TokenizeString("aviCmdDemo missing", false);
+    Session_AVICmdDemo_f(args);
+    EXPECT_NE(std::string::npos, testCommon.printed.find("Couldn't open demos/missing.cdemo\n")) << testCommon.printed;
+    EXPECT_TRUE(sessionLocal.aviCapture);
+    EXPECT_STREQ("missing", sessionLocal.aviDemoShortName.c_str());
+}
+
 // A parameter file that cannot be written is told by its name; the capture ends all the same.
 TEST_F(SessionAviCaptureTest, AnUnwritableParameterFileIsToldAndTheCaptureEnds) {
     sessionLocal.BeginAVICapture("walk");

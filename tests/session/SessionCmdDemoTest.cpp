@@ -210,6 +210,7 @@ std::string ReadDemo(const char* name) {
 
 TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
     const std::string stream = WriteDemo("demos/walk.demo", 2 * 65535 + 10);
+    WriteDemo("demos/walk.dem2", 2 * 65535 + 10);
     cvarSystem->SetCVarInteger("com_compressDemos", 1);
     cvarSystem->SetCVarBool("com_preloadDemos", true);
     const struct {
@@ -221,6 +222,7 @@ TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
         {"compressDemo walk 3", "demos/walk_compressed.demo", true},
         {"compressDemo walk none", "demos/walk_compressed.demo", false},
         {"compressDemo walk_compressed.demo 2", "demos/walk_compressed_compressed.demo", false},
+        {"compressDemo walk.dem2", "demos/walk_compressed.demo", false},
     };
     for (const auto& c : cases) {
         testCommon.Reset();
@@ -239,6 +241,17 @@ TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
         EXPECT_EQ(1, cvarSystem->GetCVarInteger("com_compressDemos")) << "restored after " << c.command;
         EXPECT_TRUE(cvarSystem->GetCVarBool("com_preloadDemos")) << "restored after " << c.command;
     }
+}
+
+// A demo with an empty stream still gets its copy, a header and no dots.
+TEST_F(SessionCmdDemoTest, AnEmptyDemoCopiesWithoutADot) {
+    WriteDemo("demos/empty.demo", 0);
+    testCommon.Reset();
+    Command(Session_CompressDemo_f, "compressDemo empty 3");
+    EXPECT_EQ("Compressing demos/empty.demo to demos/empty_compressed.demo...\nDone\n", testCommon.printed);
+    ASSERT_EQ(1u, folder.files.count("demos/empty_compressed.demo"));
+    EXPECT_EQ(static_cast<size_t>(vxDemoFile::HEADER_SIZE) + 4, folder.files["demos/empty_compressed.demo"].size())
+        << "the header and the scheme";
 }
 
 TEST_F(SessionCmdDemoTest, ACopyThatDoesNotFitIsRemovedAndTold) {
@@ -422,6 +435,7 @@ TEST_F(SessionCmdDemoReplayTest, ACutOrAlteredRecordEndsThePlayback) {
         {"cut in the last record", bytes.substr(0, bytes.size() - 20), "Command demo completed at logIndex 9\n"},
         {"cut to one byte of it", bytes.substr(0, bytes.size() - 35), "Command demo completed at logIndex 9\n"},
         {"altered fifth record", altered, "Consistency failure on logIndex 4\n"},
+        {"written right after the map start", bytes.substr(0, firstRecord), "Command demo completed at logIndex 0\n"},
     };
     for (const auto& c : cases) {
         testCommon.Reset();
