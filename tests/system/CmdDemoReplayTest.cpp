@@ -2,12 +2,14 @@
 // its start through the doorway into the east room, where the demo monster stands, then played
 // back in a second run: the replay ends after the recorded tics, every replayed tic's
 // consistency value matches the recorded one and the player's view ends where it stood when the
-// demo was written.
+// demo was written. A timed replay of two minutes of tics reports each minute and the game time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -95,6 +97,51 @@ TEST(CmdDemoReplayTest, TheJournalsWalkRecordedAsACommandDemoReplaysToTheSameVie
     const std::vector<std::string> atEnd = Views(replayed.output);
     ASSERT_EQ(atEnd.size(), 1u) << replayed.output;
     EXPECT_EQ(atWrite[0], atEnd[0]);
+}
+
+// The starting state's length: 65 dictionaries (a count, then NUL-ended keys and values) and
+// the 1024 bytes of spawn commands; 0 when the bytes end before it.
+size_t StartingStateLength(const std::string& demo) {
+    size_t at = 0;
+    for (int dict = 0; dict < 65; dict++) {
+        if (at + 4 > demo.size()) {
+            return 0;
+        }
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(demo.data()) + at;
+        const int keys = b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
+        at += 4;
+        for (int text = 0; text < 2 * keys; text++) {
+            at = demo.find('\0', at);
+            if (at == std::string::npos) {
+                return 0;
+            }
+            at++;
+        }
+    }
+    return at + 1024 <= demo.size() ? at + 1024 : 0;
+}
+
+// The map's starting state followed by two minutes of idle tics.
+TEST(CmdDemoReplayTest, ATimedReplayOfTwoMinutesReportsEachMinute) {
+    vxTempFolder folder{"vx_cmd_demo_time"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun written =
+        RunEngine(folder, {"+map", "two_rooms", "+wait", "3", "+writeCmdDemo", "start", "+quit"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    std::ifstream in(folder / "save/korvath/demos/start.cdemo", std::ios::binary);
+    const std::string start((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t length = StartingStateLength(start);
+    ASSERT_GT(length, 0u) << start.size();
+    std::ofstream(folder / "save/korvath/demos/long.cdemo", std::ios::binary)
+        << start.substr(0, length) << std::string(7200 * CMD_DEMO_RECORD_BYTES, '\0');
+
+    const vxEngineRun timed = RunEngine(folder, {"+timeCmdDemo", "long", "+quit"});
+    ASSERT_EQ(timed.exitCode, 0) << timed.output;
+    EXPECT_EQ(timed.output.find("Consistency failure"), std::string::npos) << timed.output;
+    EXPECT_EQ(LinesAfter(timed.output, "minute ").size(), 2u) << timed.output;
+    EXPECT_NE(timed.output.find("minute 2 took "), std::string::npos) << timed.output;
+    EXPECT_NE(timed.output.find("Command demo completed at logIndex 7200\n"), std::string::npos) << timed.output;
+    EXPECT_NE(timed.output.find("120 seconds of game, replayed in "), std::string::npos) << timed.output;
 }
 
 }  // namespace
