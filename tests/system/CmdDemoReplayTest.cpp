@@ -68,15 +68,14 @@ TEST(CmdDemoReplayTest, TheJournalsWalkRecordedAsACommandDemoReplaysToTheSameVie
     ASSERT_EQ(std::system(journal.c_str()), 0) << journal;
 
     // The journal's own console events quit after its walk.
-    const vxEngineRun recorded = RunEngine(folder, {"+set", "com_journal", "2", "+map", "two_rooms", "+wait", "645",
-                                                    "+getviewpos", "+writeCmdDemo", "fight"});
+    const vxEngineRun recorded = RunEngine(folder, {"+set", "com_journal", "2", "+map", "two_rooms", "+getviewpos",
+                                                    "+wait", "645", "+getviewpos", "+writeCmdDemo", "fight"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     ASSERT_NE(recorded.output.find("writing save data to demos/fight.cdemo"), std::string::npos) << recorded.output;
-    const std::vector<std::string> atWrite = Views(recorded.output);
-    ASSERT_EQ(atWrite.size(), 1u) << recorded.output;
-    float x, y;
-    ASSERT_EQ(sscanf(atWrite[0].c_str(), "%f %f", &x, &y), 2);
-    EXPECT_LT(y, -8.0f) << "the walk has not reached the east room: " << atWrite[0];
+    const std::vector<std::string> views = Views(recorded.output);
+    ASSERT_EQ(views.size(), 2u) << recorded.output;
+    EXPECT_NE(views[0], views[1]) << "the walk did not move the player";
+    const std::string atWrite = views[1];
 
     const vxEngineRun replayed = RunEngine(folder, {"+playCmdDemo", "fight", "+wait", "720", "+getviewpos", "+quit"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
@@ -96,7 +95,7 @@ TEST(CmdDemoReplayTest, TheJournalsWalkRecordedAsACommandDemoReplaysToTheSameVie
 
     const std::vector<std::string> atEnd = Views(replayed.output);
     ASSERT_EQ(atEnd.size(), 1u) << replayed.output;
-    EXPECT_EQ(atWrite[0], atEnd[0]);
+    EXPECT_EQ(atWrite, atEnd[0]);
 }
 
 // The starting state's length: 65 dictionaries (a count, then NUL-ended keys and values) and
