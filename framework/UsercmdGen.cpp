@@ -18,20 +18,6 @@
 #include "framework/Threads.h"
 #include "session/AsyncNetwork.h"
 
-void vxUsercmd::ByteSwap() {
-    for (int16_t& angle : angles) {
-        angle = LittleInt16(angle);
-    }
-    sequence = LittleInt32(sequence);
-}
-
-bool vxUsercmd::operator==(const vxUsercmd& other) const {
-    return buttons == other.buttons && forwardMove == other.forwardMove && rightMove == other.rightMove &&
-           upMove == other.upMove && angles[0] == other.angles[0] && angles[1] == other.angles[1] &&
-           angles[2] == other.angles[2] && mouseX == other.mouseX && mouseY == other.mouseY &&
-           impulse == other.impulse && flags == other.flags;
-}
-
 namespace {
 
 // Button actions; 0 is none.

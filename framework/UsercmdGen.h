@@ -41,6 +41,12 @@ public:
 
 static_assert(sizeof(vxUsercmd) == 32, "vxUsercmd is stored as 32 bytes");
 
+// A command demo's tic record: the command as it lies in memory with its angles and sequence
+// little-endian, then the game's consistency value little-endian.
+const int USERCMD_RECORD_BYTES = 36;
+void Usercmd_WriteRecord(const vxUsercmd& cmd, int32_t consistency, byte record[USERCMD_RECORD_BYTES]);
+void Usercmd_ReadRecord(const byte record[USERCMD_RECORD_BYTES], vxUsercmd& cmd, int32_t& consistency);
+
 const int NUM_USERCMD_ACTIONS = 89;
 
 class vxUsercmdGen {

@@ -245,10 +245,10 @@ void vxSessionLocal::Frame() {
 
 void vxSessionLocal::RunGameTic() {
     vxUsercmd cmd = {};
-    int demoHash = 0;
+    int32_t demoHash = 0;
     if (cmdDemoFile) {
-        vxLoggedCmd record;
-        if (cmdDemoFile->Read(&record, static_cast<int>(sizeof(record))) != static_cast<int>(sizeof(record))) {
+        byte record[USERCMD_RECORD_BYTES];
+        if (cmdDemoFile->Read(record, USERCMD_RECORD_BYTES) != USERCMD_RECORD_BYTES) {
             common->Printf("Command demo completed at logIndex %i\n", logIndex);
             fileSystem->CloseFile(cmdDemoFile);
             cmdDemoFile = nullptr;
@@ -257,9 +257,7 @@ void vxSessionLocal::RunGameTic() {
                 Shutdown();
             }
         } else {
-            cmd = record.cmd;
-            cmd.ByteSwap();
-            demoHash = LittleInt32(record.consistencyHash);
+            Usercmd_ReadRecord(record, cmd, demoHash);
         }
     }
     const bool playingDemo = cmdDemoFile != nullptr;

@@ -70,10 +70,9 @@ void vxSessionLocal::WriteCmdDemo(const char* demoName) {
         records = MAX_LOGGED_USERCMDS;
     }
     for (int i = 0; i < records; i++) {
-        vxLoggedCmd record = loggedCmds[i];
-        record.cmd.ByteSwap();
-        record.consistencyHash = LittleInt32(record.consistencyHash);
-        f->Write(&record, static_cast<int>(sizeof(record)));
+        byte record[USERCMD_RECORD_BYTES];
+        Usercmd_WriteRecord(loggedCmds[i].cmd, loggedCmds[i].consistencyHash, record);
+        f->Write(record, USERCMD_RECORD_BYTES);
     }
     fileSystem->CloseFile(f);
 }

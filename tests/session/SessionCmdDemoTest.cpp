@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "framework/files/DemoFile.h"
 #include "framework/files/File.h"
 #include "session/SessionLocal.h"
+#include "tests/session/SessionDoubles.h"
 #include "tests/support/FileSystemDouble.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -207,6 +210,7 @@ std::string ReadDemo(const char* name) {
 
 TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
     const std::string stream = WriteDemo("demos/walk.demo", 2 * 65535 + 10);
+    WriteDemo("demos/walk.dem2", 2 * 65535 + 10);
     cvarSystem->SetCVarInteger("com_compressDemos", 1);
     cvarSystem->SetCVarBool("com_preloadDemos", true);
     const struct {
@@ -218,6 +222,7 @@ TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
         {"compressDemo walk 3", "demos/walk_compressed.demo", true},
         {"compressDemo walk none", "demos/walk_compressed.demo", false},
         {"compressDemo walk_compressed.demo 2", "demos/walk_compressed_compressed.demo", false},
+        {"compressDemo walk.dem2", "demos/walk_compressed.demo", false},
     };
     for (const auto& c : cases) {
         testCommon.Reset();
@@ -236,6 +241,17 @@ TEST_F(SessionCmdDemoTest, CompressingADemoKeepsItsStreamUnderTheNewScheme) {
         EXPECT_EQ(1, cvarSystem->GetCVarInteger("com_compressDemos")) << "restored after " << c.command;
         EXPECT_TRUE(cvarSystem->GetCVarBool("com_preloadDemos")) << "restored after " << c.command;
     }
+}
+
+// A demo with an empty stream still gets its copy, a header and no dots.
+TEST_F(SessionCmdDemoTest, AnEmptyDemoCopiesWithoutADot) {
+    WriteDemo("demos/empty.demo", 0);
+    testCommon.Reset();
+    Command(Session_CompressDemo_f, "compressDemo empty 3");
+    EXPECT_EQ("Compressing demos/empty.demo to demos/empty_compressed.demo...\nDone\n", testCommon.printed);
+    ASSERT_EQ(1u, folder.files.count("demos/empty_compressed.demo"));
+    EXPECT_EQ(static_cast<size_t>(vxDemoFile::HEADER_SIZE) + 4, folder.files["demos/empty_compressed.demo"].size())
+        << "the header and the scheme";
 }
 
 TEST_F(SessionCmdDemoTest, ACopyThatDoesNotFitIsRemovedAndTold) {
@@ -301,6 +317,182 @@ TEST_F(SessionCmdDemoTest, RenderDemoCommandsReportWhatTheyCannotDo) {
     sessionLocal.timeDemoMode = TIMEDEMO_RUN;
     sessionLocal.StopPlayingRenderDemo();
     EXPECT_EQ(TIMEDEMO_NONE, sessionLocal.timeDemoMode) << "stopping without a demo clears the timing";
+}
+
+// The game's answers follow from the commands it is given and the frames it has run, as a
+// real game's do: a replay that feeds other commands gets other answers.
+class vxStatGame : public vxRecordingGame {
+public:
+    vxGameReturn AdvanceFrame(const vxUsercmd* cmds) override {
+        frames++;
+        vxGameReturn ret = {};
+        health -= cmds[0].buttons & UCB_ATTACK ? 3 : 0;
+        ret.health = health;
+        ret.heartRate = 70 + cmds[0].forwardMove / 4;
+        ret.stamina = 100 - frames % 50;
+        ret.combat = cmds[0].angles[1];
+        ret.consistencyValue = health * 65536 + cmds[0].angles[1];
+        return ret;
+    }
+    int health = 100;
+};
+
+// A walk that fires now and then and turns as it goes.
+class vxWalkingUsercmdGen : public vxTicUsercmdGen {
+public:
+    vxUsercmd GetDirectUsercmd() override {
+        vxUsercmd cmd = {};
+        cmd.sequence = ++made;
+        cmd.buttons = static_cast<uint8_t>(made % 7 == 0 ? UCB_ATTACK : 0);
+        cmd.forwardMove = static_cast<int8_t>(made % 40 < 20 ? 127 : -60);
+        cmd.angles[1] = static_cast<int16_t>(made * 311);
+        return cmd;
+    }
+    int made = 0;
+};
+
+class SessionCmdDemoReplayTest : public SessionCmdDemoTest {
+protected:
+    SessionCmdDemoReplayTest() : installedGame(game, &statGame), installedCmds(usercmdGen, &walk) {
+        cvarSystem->SetCVarBool("com_asyncInput", false);
+    }
+
+    // Tics run through the session, then written as demos/NAME.cdemo; the bytes of the file.
+    std::string Record(const char* name, int tics) {
+        for (int i = 0; i < tics; i++) {
+            sessionLocal.RunGameTic();
+        }
+        sessionLocal.numClients = 1;
+        const std::string path = std::string("demos/") + name + ".cdemo";
+        sessionLocal.WriteCmdDemo(path.c_str());
+        return folder.files[path];
+    }
+
+    // Plays the bytes' records from the first, at the given offset, into an empty log as the
+    // session does once the map has started again, until the demo ends.
+    void Replay(const std::string& bytes, size_t firstRecord) {
+        statGame = vxStatGame();
+        sessionLocal.logIndex = sessionLocal.statIndex = 0;
+        vxFile* f = new vxFile_Memory("replay.cdemo", bytes.data(), static_cast<int>(bytes.size()));
+        folder.readers.insert(f);
+        f->Seek(static_cast<int>(firstRecord), SEEK_FROM_START);
+        sessionLocal.cmdDemoFile = f;
+        const size_t records = (bytes.size() - firstRecord) / USERCMD_RECORD_BYTES;
+        for (size_t i = 0; i < records + 2 && sessionLocal.cmdDemoFile; i++) {
+            sessionLocal.RunGameTic();
+        }
+        EXPECT_EQ(nullptr, sessionLocal.cmdDemoFile) << "the demo did not end";
+    }
+
+    vxStatGame statGame;
+    vxWalkingUsercmdGen walk;
+
+private:
+    vxScopedGlobal<vxGame> installedGame;
+    vxScopedGlobal<vxUsercmdGen> installedCmds;
+};
+
+TEST_F(SessionCmdDemoReplayTest, AReplayedDemoLogsTheSameCommandsAndStatistics) {
+    const int tics = 4 * LOGGED_STATS_INTERVAL + 5;
+    const std::string bytes = Record("walk", tics);
+    std::vector<vxLoggedCmd> cmds(sessionLocal.loggedCmds, sessionLocal.loggedCmds + tics);
+    std::vector<vxLoggedStats> stats(sessionLocal.loggedStats, sessionLocal.loggedStats + sessionLocal.statIndex);
+    ASSERT_EQ(5u, stats.size());
+    ASSERT_NE(stats.front().health, stats.back().health) << "the walk fired";
+
+    testCommon.Reset();
+    Replay(bytes, bytes.size() - tics * USERCMD_RECORD_BYTES);
+    EXPECT_EQ("Command demo completed at logIndex " + std::to_string(tics) + "\n", testCommon.printed);
+    for (int i = 0; i < tics; i++) {
+        EXPECT_TRUE(cmds[i].cmd == sessionLocal.loggedCmds[i].cmd) << "tic " << i;
+        EXPECT_EQ(cmds[i].cmd.sequence, sessionLocal.loggedCmds[i].cmd.sequence) << "tic " << i;
+        EXPECT_EQ(cmds[i].consistencyHash, sessionLocal.loggedCmds[i].consistencyHash) << "tic " << i;
+    }
+    ASSERT_GE(sessionLocal.statIndex, 5);
+    for (size_t i = 0; i < stats.size(); i++) {
+        const vxLoggedStats& replayed = sessionLocal.loggedStats[i];
+        EXPECT_EQ(stats[i].health, replayed.health) << i;
+        EXPECT_EQ(stats[i].heartRate, replayed.heartRate) << i;
+        EXPECT_EQ(stats[i].stamina, replayed.stamina) << i;
+        EXPECT_EQ(stats[i].combat, replayed.combat) << i;
+    }
+}
+
+// A cut last record ends the playback as the end of the file does; a record whose consistency
+// value the game does not give again stops the demo there.
+TEST_F(SessionCmdDemoReplayTest, ACutOrAlteredRecordEndsThePlayback) {
+    const int tics = 10;
+    const std::string bytes = Record("walk", tics);
+    const size_t firstRecord = bytes.size() - tics * USERCMD_RECORD_BYTES;
+    std::string altered = bytes;
+    altered[firstRecord + 4 * USERCMD_RECORD_BYTES + 34] ^= 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* printed;
+    } cases[] = {
+        {"whole", bytes, "Command demo completed at logIndex 10\n"},
+        {"cut in the last record", bytes.substr(0, bytes.size() - 20), "Command demo completed at logIndex 9\n"},
+        {"cut to one byte of it", bytes.substr(0, bytes.size() - 35), "Command demo completed at logIndex 9\n"},
+        {"altered fifth record", altered, "Consistency failure on logIndex 4\n"},
+        {"written right after the map start", bytes.substr(0, firstRecord), "Command demo completed at logIndex 0\n"},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        Replay(c.bytes, firstRecord);
+        EXPECT_EQ(c.printed, testCommon.printed) << c.what;
+    }
+}
+
+// The starting state of a small demo, byte for byte: the server info and the 32 pairs of
+// client dictionaries, the 1024 bytes of spawn commands, then its one tic record.
+TEST_F(SessionCmdDemoTest, TheStartOfADemoIsTheGolden) {
+    sessionLocal.mapSpawnData.serverInfo.Set("si_map", "two_rooms");
+    sessionLocal.mapSpawnData.serverInfo.Set("si_gameType", "singleplayer");
+    sessionLocal.mapSpawnData.userInfo[0].Set("ui_name", "player");
+    sessionLocal.mapSpawnData.persistentInfo[0].Set("health", "100");
+    sessionLocal.mapSpawnData.spawnUsercmds[0].forwardMove = 5;
+    sessionLocal.mapSpawnData.spawnUsercmds[0].angles[1] = 0x0102;
+    sessionLocal.numClients = 1;
+    sessionLocal.logIndex = 1;
+    sessionLocal.loggedCmds[0].cmd = vxUsercmd();
+    sessionLocal.loggedCmds[0].cmd.angles[0] = 0x0304;
+    sessionLocal.loggedCmds[0].cmd.sequence = 7;
+    sessionLocal.loggedCmds[0].consistencyHash = 0x0a0b0c0d;
+    Command(Session_WriteCmdDemo_f, "writeCmdDemo golden");
+    const std::string& written = folder.files["demos/golden.cdemo"];
+
+    std::ifstream in(VX_TEST_DATA "/session/golden.cdemo", std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (written != golden) {
+        std::ofstream(testing::TempDir() + "golden.cdemo", std::ios::binary) << written;
+    }
+    EXPECT_TRUE(written == golden)
+        << "differs from byte "
+        << std::mismatch(golden.begin(), golden.end(), written.begin(), written.end()).first - golden.begin()
+        << "; written to " << testing::TempDir() << "golden.cdemo";
+}
+
+TEST_F(SessionCmdDemoTest, WriteCmdDemoNamesItsFileOrShowsItsUse) {
+    const struct {
+        const char* command;
+        const char* printed;
+        const char* file;
+    } cases[] = {
+        {"writeCmdDemo walk", "writing save data to demos/walk.cdemo\n", "demos/walk.cdemo"},
+        {"writeCmdDemo", "writing save data to demos/cmdDemo000.cdemo\n", "demos/cmdDemo000.cdemo"},
+        {"writeCmdDemo a b", "usage: writeCmdDemo [demoName]\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        testCommon.Reset();
+        folder.files.clear();
+        Command(Session_WriteCmdDemo_f, c.command);
+        EXPECT_EQ(c.printed, testCommon.printed) << c.command;
+        EXPECT_EQ(c.file ? 1u : 0u, folder.files.size()) << c.command;
+        if (c.file) {
+            EXPECT_EQ(1u, folder.files.count(c.file)) << c.command;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/CVarSystem.h"
+#include "framework/decls/DeclEntityDef.h"
 #include "framework/files/File.h"
 #include "session/SessionLocal.h"
 #include "tests/session/SessionRecorders.h"
@@ -67,6 +68,16 @@ public:
     }
 };
 
+// Declarations holding at most the map's entity definition, found by the map's name.
+class vxMapDefDecls : public vxDeclManagerDouble {
+public:
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        return type == DECL_ENTITYDEF && mapDefName == name ? &mapDef : nullptr;
+    }
+    std::string mapDefName;
+    vxDeclEntityDef mapDef;
+};
+
 class SessionViewNotesTest : public testing::Test {
 protected:
     SessionViewNotesTest()
@@ -116,7 +127,7 @@ protected:
     vxLogCmdSystem cmds;
     vxLogGui notes;
     vxNoteFolder folder;
-    vxDeclManagerDouble decls;
+    vxMapDefDecls decls;
 
 private:
     vxScopedGlobal<vxGame> installedGame;
@@ -200,6 +211,38 @@ TEST_F(SessionViewNotesTest, OtherWordsAndNoMapCloseTheGuiAndRecordNothing) {
 
     sessionLocal.TakeNotes("ada", false);
     EXPECT_EQ("No map loaded!\n", testCommon.printed);
+}
+
+// The map's entity definition names the developer's folder of extended notes; without its
+// "devname" key its place in the path stays empty.
+TEST_F(SessionViewNotesTest, AnExtendedNoteFilesUnderTheMapsDeveloperName) {
+    notes.state.Set("note", "z-fighting");
+    notes.state.Set("notefile", "ada");
+    notes.state.Set("extended", "1");
+    notes.state.Set("person_numsel", "0");
+    decls.mapDefName = "maps/two_rooms.map";
+    const struct {
+        const char* severity;
+        const char* devname;
+        const char* shot;
+    } cases[] = {
+        {"0", "level_team", "viewnotes/MustFix_Viewnotes/level_team/Nobody/ada"},
+        {"1", "level_team", "viewnotes/WishList_Viewnotes/level_team/Nobody/ada"},
+        {"0", nullptr, "viewnotes/MustFix_Viewnotes//Nobody/ada"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        sessionLocal.activeGui = &notes;
+        notes.state.Set("severity", c.severity);
+        decls.mapDef.keyValues.Clear();
+        if (c.devname) {
+            decls.mapDef.keyValues.Set("devname", c.devname);
+        }
+        sessionLocal.HandleNoteCommands("note");
+        const vxCallLog recorded = Recorded();
+        ASSERT_EQ(3u, recorded.size()) << c.shot;
+        EXPECT_EQ(0u, recorded[1].find(std::string("shot 640x480 ") + c.shot)) << recorded[1];
+    }
 }
 
 }  // namespace

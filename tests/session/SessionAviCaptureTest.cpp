@@ -1,0 +1,139 @@
+// Capture for video against an in-memory save folder: the parameter file's lines (a golden),
+// the capture's name from its demo or the next free game number, and the capture ending even
+// when the parameter file cannot be written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "core/lib/CmdArgs.h"
+#include "session/SessionLocal.h"
+#include "tests/support/FileSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+
+namespace {
+
+class vxCaptureFolder : public vxFileSystemDouble {
+public:
+    std::map<std::string, std::string> files;
+    bool full = false;
+
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            return vxFileSystemDouble::ReadFile(path, buffer, timestamp);
+        }
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        return static_cast<int>(it->second.size());
+    }
+    int WriteFile(const char* path, const void* buffer, int size, const char*) override {
+        if (full) {
+            return -1;
+        }
+        files[path] = std::string(static_cast<const char*>(buffer), static_cast<size_t>(size));
+        return size;
+    }
+};
+
+class SessionAviCaptureTest : public testing::Test {
+protected:
+    SessionAviCaptureTest() : installedFiles(fileSystem, &folder) {
+        sessionLocal.Clear();
+        testCommon.Reset();
+    }
+    ~SessionAviCaptureTest() override { sessionLocal.Clear(); }
+
+    void AviGame(const char* text) {
+        vxCmdArgs args;
+        args.TokenizeString(text, false);
+        Session_AVIGame_f(args);
+    }
+
+    vxCaptureFolder folder;
+
+private:
+    vxScopedGlobal<vxFileSystem> installedFiles;
+};
+
+TEST_F(SessionAviCaptureTest, TheParameterFileNamesTheCapturedImages) {
+    sessionLocal.BeginAVICapture("demos/walk.cdemo");
+    EXPECT_TRUE(sessionLocal.aviCapture);
+    EXPECT_STREQ("walk", sessionLocal.aviDemoShortName.c_str()) << "the folder and the extension go";
+    sessionLocal.aviDemoFrameCount = 12.48f;  // 26 tics at 0.48 images a tic
+    sessionLocal.EndAVICapture();
+    EXPECT_FALSE(sessionLocal.aviCapture);
+    EXPECT_EQ("captured 12 frames for walk.\n", testCommon.printed);
+
+    std::ifstream in(VX_TEST_DATA "/session/walk.roqParam", std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(golden, folder.files["demos/walk/walk.roqParam"]);
+}
+
+TEST_F(SessionAviCaptureTest, AHundredFramesListImagesUpToNinetyNine) {
+    sessionLocal.BeginAVICapture("hundred");
+    sessionLocal.aviDemoFrameCount = 100.0f;
+    sessionLocal.EndAVICapture();
+    EXPECT_EQ("captured 100 frames for hundred.\n", testCommon.printed);
+    EXPECT_NE(std::string::npos, folder.files["demos/hundred/hundred.roqParam"].find("hundred_*.tga [00000-00099]\n"));
+}
+
+// A command demo that cannot be opened only prints: the capture starts all the same.
+TEST_F(SessionAviCaptureTest, AviCmdDemoOfAMissingDemoStillCaptures) {
+    vxCmdArgs args;
+    args.TokenizeString("aviCmdDemo missing", false);
+    Session_AVICmdDemo_f(args);
+    EXPECT_NE(std::string::npos, testCommon.printed.find("Couldn't open demos/missing.cdemo\n")) << testCommon.printed;
+    EXPECT_TRUE(sessionLocal.aviCapture);
+    EXPECT_STREQ("missing", sessionLocal.aviDemoShortName.c_str());
+}
+
+// A parameter file that cannot be written is told by its name; the capture ends all the same.
+TEST_F(SessionAviCaptureTest, AnUnwritableParameterFileIsToldAndTheCaptureEnds) {
+    sessionLocal.BeginAVICapture("walk");
+    sessionLocal.aviDemoFrameCount = 3.0f;
+    folder.full = true;
+    sessionLocal.EndAVICapture();
+    EXPECT_FALSE(sessionLocal.aviCapture);
+    ASSERT_EQ(1u, testCommon.warnings.size());
+    EXPECT_NE(std::string::npos, testCommon.warnings[0].find("demos/walk/walk.roqParam")) << testCommon.warnings[0];
+    EXPECT_EQ("captured 3 frames for walk.\n", testCommon.printed);
+}
+
+TEST_F(SessionAviCaptureTest, AviGameTakesTheNextFreeNumberAndTogglesTheCapture) {
+    folder.files["demos/game000.game"] = "d";
+    sessionLocal.mapSpawned = true;
+    AviGame("aviGame");
+    EXPECT_TRUE(sessionLocal.aviCapture);
+    EXPECT_STREQ("game001", sessionLocal.aviDemoShortName.c_str());
+    EXPECT_EQ(1u, folder.files.count("demos/game001.game")) << "the name is reserved";
+    AviGame("aviGame");
+    EXPECT_FALSE(sessionLocal.aviCapture) << "a second aviGame ends the capture";
+    EXPECT_EQ(1u, folder.files.count("demos/game001/game001.roqParam"));
+
+    testCommon.Reset();
+    sessionLocal.mapSpawned = false;
+    AviGame("aviGame named");
+    EXPECT_EQ("No map spawned.\n", testCommon.printed);
+    EXPECT_STREQ("named", sessionLocal.aviDemoShortName.c_str()) << "a named capture takes no number";
+    AviGame("aviGame");
+
+    // With every number taken there is no name to capture under.
+    for (int n = 0; n < 999; n++) {
+        char name[64];
+        snprintf(name, sizeof(name), "demos/game%03i.game", n);
+        folder.files[name] = "d";
+    }
+    sessionLocal.mapSpawned = true;
+    testCommon.Reset();
+    AviGame("aviGame");
+    EXPECT_FALSE(sessionLocal.aviCapture);
+    EXPECT_EQ("no free name left for demos/game%03i.game\n", testCommon.printed);
+}
+
+}  // namespace
