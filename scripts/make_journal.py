@@ -17,7 +17,8 @@ since it spawned, switches to the fists with "1" (the default "_impulse0"), punc
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
-marks and the last tracer, puts the walker's model up in front of the player as a test model and
+marks and the last tracer; the mouse aims down at the exploding barrel by the east wall, a shot
+sets it burning until it explodes and a sixth screenshot follows. Then it puts the walker's model up in front of the player as a test model and
 plays its anims. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the
 ammunition and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after
 the death's first respawn window brings it back with its extra life at the start (a screenshot
@@ -32,6 +33,7 @@ import sys
 
 SYSEV_NONE = 0
 SYSEV_KEY = 1
+SYSEV_MOUSE = 3
 SYSEV_CONSOLE = 7
 KEY_W = ord("w")
 KEY_SPACE = 32
@@ -76,7 +78,14 @@ WALL_SHOTS_SHOT = WALL_SHOT_3 + 4
 # Then the walker's model goes up in front of the player as a test model, plays its walk and
 # steps on to its next anim; each command prints what it did. The view is levelled first (the
 # mouse aim points it at the cursor, straight above the player), as the model goes up along it.
-LEVEL_VIEW_AT = WALL_SHOTS_SHOT + 5
+# Then the mouse aims again: its cursor drops below the east wall's marks, over the crate at the
+# end of the walk, onto the exploding barrel behind it. The shot sets it burning; it explodes a
+# second later, the crate between it and the player, and a screenshot shows what is left.
+BARREL_AIM_AT = WALL_SHOTS_SHOT + 5
+BARREL_CURSOR_DROP = 58
+BARREL_SHOT = BARREL_AIM_AT + 10
+BARREL_EXPLODED_SHOT = BARREL_SHOT + 110
+LEVEL_VIEW_AT = BARREL_EXPLODED_SHOT + 5
 TEST_MODEL_AT = LEVEL_VIEW_AT + 20
 TEST_ANIM_AT = TEST_MODEL_AT + 10
 NEXT_ANIM_AT = TEST_ANIM_AT + 30
@@ -105,6 +114,10 @@ def record(kind, value=0, value2=0, text=b""):
 
 def key(code, down):
     return record(SYSEV_KEY, code, 1 if down else 0)
+
+
+def mouse(dx, dy):
+    return record(SYSEV_MOUSE, dx, dy)
 
 
 def console(text):
@@ -159,6 +172,18 @@ def frame_events(frame):
         if frame == at + 2:
             events.append(key(KEY_MOUSE1, False))
     if frame == WALL_SHOTS_SHOT:
+        events.append(console("screenshot"))
+    if frame == BARREL_AIM_AT:
+        events.append(console("set g_mouselook 1"))
+    if frame == BARREL_AIM_AT + 1:
+        events.append(mouse(1, 0))  # the first move puts the cursor back at its start
+    if frame == BARREL_AIM_AT + 3:
+        events.append(mouse(0, BARREL_CURSOR_DROP))
+    if frame == BARREL_SHOT:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == BARREL_SHOT + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame == BARREL_EXPLODED_SHOT:
         events.append(console("screenshot"))
     if frame == LEVEL_VIEW_AT:
         events.append(console("set g_mouselook 0"))
@@ -225,9 +250,9 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, DEATH_SHOT, RESPAWN_SHOT,
-           FADE_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, BARREL_EXPLODED_SHOT,
+           DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT, QUIT_AT))
     return 0
 
 
