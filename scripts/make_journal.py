@@ -18,7 +18,8 @@ MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1")
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
 marks and the last tracer; the mouse aims down at the exploding barrel by the east wall, a shot
-sets it burning until it explodes and a sixth screenshot follows. Then it puts the walker's model up in front of the player as a test model and
+sets it burning until it explodes and a sixth screenshot follows; the cursor rises to the glass
+pane over the walk, three shots hole and shatter it and a seventh screenshot follows. Then it puts the walker's model up in front of the player as a test model and
 plays its anims. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the
 ammunition and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after
 the death's first respawn window brings it back with its extra life at the start (a screenshot
@@ -85,7 +86,15 @@ BARREL_AIM_AT = WALL_SHOTS_SHOT + 5
 BARREL_CURSOR_DROP = 58
 BARREL_SHOT = BARREL_AIM_AT + 10
 BARREL_EXPLODED_SHOT = BARREL_SHOT + 110
-LEVEL_VIEW_AT = BARREL_EXPLODED_SHOT + 5
+# Then the cursor rises to the glass pane hanging over the walk's line: two shots hole it, the
+# third shatters it, and a screenshot shows its shards falling.
+GLASS_AIM_AT = BARREL_EXPLODED_SHOT + 5
+GLASS_CURSOR_RISE = 290
+GLASS_SHOT_1 = GLASS_AIM_AT + 10
+GLASS_SHOT_2 = GLASS_SHOT_1 + 25
+GLASS_SHOT_3 = GLASS_SHOT_2 + 25
+GLASS_SHATTERED_SHOT = GLASS_SHOT_3 + 30
+LEVEL_VIEW_AT = GLASS_SHATTERED_SHOT + 5
 TEST_MODEL_AT = LEVEL_VIEW_AT + 20
 TEST_ANIM_AT = TEST_MODEL_AT + 10
 NEXT_ANIM_AT = TEST_ANIM_AT + 30
@@ -185,6 +194,15 @@ def frame_events(frame):
         events.append(key(KEY_MOUSE1, False))
     if frame == BARREL_EXPLODED_SHOT:
         events.append(console("screenshot"))
+    if frame == GLASS_AIM_AT:
+        events.append(mouse(0, -GLASS_CURSOR_RISE))
+    for at in (GLASS_SHOT_1, GLASS_SHOT_2, GLASS_SHOT_3):
+        if frame == at:
+            events.append(key(KEY_MOUSE1, True))
+        if frame == at + 2:
+            events.append(key(KEY_MOUSE1, False))
+    if frame == GLASS_SHATTERED_SHOT:
+        events.append(console("screenshot"))
     if frame == LEVEL_VIEW_AT:
         events.append(console("set g_mouselook 0"))
         events.append(console("centerview"))
@@ -250,9 +268,9 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
+    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
           (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, BARREL_EXPLODED_SHOT,
-           DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT, QUIT_AT))
+           GLASS_SHATTERED_SHOT, DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT, QUIT_AT))
     return 0
 
 

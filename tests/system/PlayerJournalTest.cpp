@@ -29,8 +29,9 @@ const float DOORWAY_EAST_Y = -8.0f;
 const float PLAYER_START_Y = 224.0f;
 // The side camera stands its distance along -X from the player, who walks at x = 0.
 const float CAMERA_X = -350.0f;
-// The walk's four screenshots, the wall shots' and the barrel's, then the three of the deaths.
-const size_t JOURNAL_SCREENSHOTS = 9;
+// The walk's four screenshots, the wall shots', the barrel's and the glass's, then the three of
+// the deaths.
+const size_t JOURNAL_SCREENSHOTS = 10;
 
 struct viewPosition_t {
     float x, y, z;
@@ -439,6 +440,37 @@ TEST(PlayerJournalTest, TheShippedWalkShootsTheBarrelWhichBurnsThenExplodes) {
     const size_t killed = out.find("client:0 health:", explosion);
     ASSERT_NE(killed, std::string::npos) << out;
     EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << "the blast spared the player: " << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
+// After the barrel the cursor rises to the glass pane hanging over the walk's line: the first two
+// shots only hole it, the third shatters it (its target calls the level script) before the
+// seventh screenshot, and the player keeps all its health.
+TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
+    vxTempFolder folder{"vx_player_journal_glass"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t barrelShot = out.find("Wrote screenshots/shot00006.tga");
+    ASSERT_NE(barrelShot, std::string::npos) << out;
+    std::vector<size_t> fired;
+    for (size_t at = out.find("weapon state : Fire", barrelShot); at != std::string::npos && fired.size() < 3;
+         at = out.find("weapon state : Fire", at + 1)) {
+        fired.push_back(at);
+    }
+    ASSERT_EQ(fired.size(), 3u) << out;
+    const std::string shattered = "two_rooms: the glass pane shatters";
+    const size_t shatter = out.find(shattered, barrelShot);
+    ASSERT_NE(shatter, std::string::npos) << out;
+    EXPECT_GT(shatter, fired[2]) << "two shots leave holes, the third shatters it: " << out;
+    EXPECT_EQ(out.find(shattered, shatter + 1), std::string::npos) << "once";
+    const size_t glassShot = out.find("Wrote screenshots/shot00007.tga", shatter);
+    EXPECT_NE(glassShot, std::string::npos) << "the seventh screenshot follows the shatter: " << out;
+    const size_t killed = out.find("client:0 health:", shatter);
+    ASSERT_NE(killed, std::string::npos) << out;
+    EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << out;
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
