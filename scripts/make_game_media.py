@@ -49,6 +49,10 @@
 - the moveables (base/def/moveables.def): models/moveables/barrel.obj (a 24-unit wide, 32-unit
   tall barrel standing on its origin, two boxes turned by 45 degrees) and models/moveables/fan.obj
   (a ceiling fan's hub and two crossed blades hanging below its origin), in the crate's image.
+- the glass (base/def/glass.def): models/glass/pane.obj (a single upright sheet 64 wide and 40
+  tall standing on its origin, facing +y), textures/glass/pane.tga (a faint blue sheen with
+  streaks), textures/glass/crack.tga (a hole with cracks running out of it) and
+  sound/glass/shatter.wav (a bright crash that tinkles away).
 - the items (base/def/items.def): models/items/armor_shard.obj (a 12-unit green plate with a
   white chevron, textures/items/armor_shard.tga), sound/items/pickup.wav (a bright rising chirp)
   and beacon.wav (the east room's beacon: a short soft chime).
@@ -848,6 +852,54 @@ def bullet_hole_pixel(x, y):
     return (v, v, v)
 
 
+def pane_obj(comment, material, width, height):
+    """One upright sheet standing on its origin, x from -width/2 to width/2, z from 0 to height,
+    in the plane y = 0 facing +y: the breakable glass splits its triangles into shards."""
+    h = width / 2.0
+    lines = ["# make_game_media.py: %s" % comment, "o pane", "usemtl %s" % material]
+    for c in ((h, 0, 0), (-h, 0, 0), (-h, 0, height), (h, 0, height)):
+        lines.append("v %s" % " ".join(num(v) for v in c))
+    for s, t in ((0, 1), (1, 1), (1, 0), (0, 0)):
+        lines.append("vt %s %s" % (num(s), num(t)))
+    lines.append("vn 0 1 0")
+    for tri in ((1, 2, 3), (1, 3, 4)):
+        lines.append("f " + " ".join("%d/%d/1" % (k, k) for k in tri))
+    lines.append("")
+    return "\n".join(lines)
+
+
+def pane_pixel(x, y):
+    # Glass adds a faint blue sheen to what is behind it, brighter along a few diagonal streaks.
+    streak = 1.0 if (x + y) % 23 < 2 or (x + y) % 37 < 1 else 0.0
+    return (18 + 30 * streak, 28 + 40 * streak, 44 + 50 * streak)
+
+
+def crack_pixel(x, y):
+    # How much a hole in the glass darkens it: a dark core and six thin cracks running out.
+    dx, dy = x - 15.5, y - 15.5
+    d = math.hypot(dx, dy) / 15.5
+    if d < 0.2:
+        return (230, 230, 230)
+    angle = math.atan2(dy, dx) * 3.0 / math.pi
+    near = abs(angle - round(angle))
+    v = 200 * max(0.0, 1.0 - d) if near < 0.08 else 0
+    return (v, v, v)
+
+
+def shatter_wav():
+    # Glass breaking: a bright crash of high partials that tinkles away over half a second.
+    rate = 22050
+    count = rate // 2
+    samples = bytearray()
+    for i in range(count):
+        t = i / rate
+        gain = min(1.0, i / 40.0) * math.exp(-7.0 * t)
+        value = gain * (5000 * math.sin(2 * math.pi * 2900 * t) + 4000 * math.sin(2 * math.pi * 4170 * t) +
+                        3000 * math.sin(2 * math.pi * 5230 * t * (1.0 - 0.2 * t)))
+        samples += struct.pack("<h", max(-32767, min(32767, int(round(value)))))
+    return wav_bytes(rate, samples)
+
+
 def armor_shard_pixel(x, y):
     # Green with a white chevron pointing up and a dark rim.
     rim = x < 2 or x > 29 or y < 2 or y > 29
@@ -991,6 +1043,11 @@ def main():
           parts_obj("a ceiling fan", [("hub", "textures/two_rooms/crate", [(0.0, 0.0, -8.0, 6.0, 6.0, 8.0, 0.0)]),
                                       ("blades", "textures/two_rooms/crate",
                                        [(0.0, 0.0, -8.0, 56.0, 6.0, 1.0, 0.0), (0.0, 0.0, -8.0, 6.0, 56.0, 1.0, 0.0)])]))
+    # The glass: the pane, its sheen and holes, and its shatter.
+    write(root, "models/glass/pane.obj", pane_obj("a pane of glass", "textures/glass/pane", 64.0, 40.0))
+    write_bytes(root, "textures/glass/pane.tga", tga(32, 32, pane_pixel))
+    write_bytes(root, "textures/glass/crack.tga", tga(32, 32, crack_pixel))
+    write_bytes(root, "sound/glass/shatter.wav", shatter_wav())
     # The items: the armour shard on the walk, the pickup chirp and the east room's beacon chime.
     write(root, "models/items/armor_shard.obj",
           box_obj("an armour shard", "textures/items/armor_shard", 12.0, 8.0))

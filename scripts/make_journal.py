@@ -17,8 +17,11 @@ since it spawned, switches to the fists with "1" (the default "_impulse0"), punc
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
-marks and the last tracer, backs up to the doorway's shut door ("s", the default "_back") and
-wall-jumps off it, puts the walker's model up in front of the player as a test model and
+marks and the last tracer; the mouse aims down at the exploding barrel by the east wall, a shot
+sets it burning until it explodes and a sixth screenshot follows; the cursor rises to the glass
+pane over the walk, three shots hole and shatter it and a seventh screenshot follows. Then it backs
+up to the doorway's shut door ("s", the default "_back") and wall-jumps off it, puts the walker's
+model up in front of the player as a test model and
 plays its anims. Then "give" hands out the demo PDA, whose screen opens and "p" closes, and the
 ammunition and health. Then "kill" ends the player's life: a screenshot of the death, MOUSE1 after
 the death's first respawn window brings it back with its extra life at the start (a screenshot
@@ -33,6 +36,7 @@ import sys
 
 SYSEV_NONE = 0
 SYSEV_KEY = 1
+SYSEV_MOUSE = 3
 SYSEV_CONSOLE = 7
 KEY_W = ord("w")
 KEY_S = ord("s")  # the default "_back"
@@ -75,10 +79,28 @@ WALL_SHOT_1 = WEAPON_SHOT + 20
 WALL_SHOT_2 = WALL_SHOT_1 + 25
 WALL_SHOT_3 = WALL_SHOT_2 + 25
 WALL_SHOTS_SHOT = WALL_SHOT_3 + 4
+# Then the mouse aims again: its cursor drops below the east wall's marks, over the crate at the
+# end of the walk, onto the exploding barrel behind it. The shot sets it burning; it explodes a
+# second later, the crate between it and the player, and a screenshot shows what is left.
+BARREL_AIM_AT = WALL_SHOTS_SHOT + 5
+BARREL_CURSOR_DROP = 58
+BARREL_SHOT = BARREL_AIM_AT + 10
+BARREL_EXPLODED_SHOT = BARREL_SHOT + 110
+# Then the cursor rises to the glass pane hanging over the walk's line: two shots hole it, the
+# third shatters it, and a screenshot shows its shards falling.
+GLASS_AIM_AT = BARREL_EXPLODED_SHOT + 5
+GLASS_CURSOR_RISE = 290
+GLASS_SHOT_1 = GLASS_AIM_AT + 10
+GLASS_SHOT_2 = GLASS_SHOT_1 + 25
+GLASS_SHOT_3 = GLASS_SHOT_2 + 25
+GLASS_SHATTERED_SHOT = GLASS_SHOT_3 + 30
+# The view is levelled again for the wall jump (the barrel and the pane were aimed at with the
+# mouse cursor), as it was after the wall shots.
+PABIL_LEVEL = GLASS_SHATTERED_SHOT + 5
 # A wall jump off the doorway's shut door: back to the door, a jump away from it with the forward
 # key held (releasing SPACE in the air opens the wall jump's window), and a second press with no
 # key held, which throws the player off the door towards the east wall. Each step echoes a line.
-PABIL_BACK = WALL_SHOTS_SHOT + 5
+PABIL_BACK = PABIL_LEVEL + 5
 PABIL_JUMP = PABIL_BACK + 45
 PABIL_WALL = PABIL_JUMP + 5
 PABIL_DONE = PABIL_WALL + 25
@@ -116,6 +138,10 @@ def record(kind, value=0, value2=0, text=b""):
 
 def key(code, down):
     return record(SYSEV_KEY, code, 1 if down else 0)
+
+
+def mouse(dx, dy):
+    return record(SYSEV_MOUSE, dx, dy)
 
 
 def console(text):
@@ -171,6 +197,30 @@ def frame_events(frame):
             events.append(key(KEY_MOUSE1, False))
     if frame == WALL_SHOTS_SHOT:
         events.append(console("screenshot"))
+    if frame == BARREL_AIM_AT:
+        events.append(console("set g_mouselook 1"))
+    if frame == BARREL_AIM_AT + 1:
+        events.append(mouse(1, 0))  # the first move puts the cursor back at its start
+    if frame == BARREL_AIM_AT + 3:
+        events.append(mouse(0, BARREL_CURSOR_DROP))
+    if frame == BARREL_SHOT:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == BARREL_SHOT + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame == BARREL_EXPLODED_SHOT:
+        events.append(console("screenshot"))
+    if frame == GLASS_AIM_AT:
+        events.append(mouse(0, -GLASS_CURSOR_RISE))
+    for at in (GLASS_SHOT_1, GLASS_SHOT_2, GLASS_SHOT_3):
+        if frame == at:
+            events.append(key(KEY_MOUSE1, True))
+        if frame == at + 2:
+            events.append(key(KEY_MOUSE1, False))
+    if frame == GLASS_SHATTERED_SHOT:
+        events.append(console("screenshot"))
+    if frame == PABIL_LEVEL:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("centerview"))
     if frame == PABIL_BACK:
         events.append(console("echo journal: back to the door"))
         events.append(key(KEY_S, True))
@@ -258,9 +308,9 @@ def main():
         f.write(journal_bytes())
     with open(os.path.join(folder, "journaldata.dat"), "wb") as f:
         f.write(journal_data_bytes(base))
-    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
-          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, DEATH_SHOT, RESPAWN_SHOT,
-           FADE_SHOT, QUIT_AT))
+    print("journal: %d frames, screenshots at %d, %d, %d, %d, %d, %d, %d, %d, %d and %d, quit at %d" %
+          (TOTAL_FRAMES, START_SHOT, DOORWAY_SHOT, END_SHOT, WEAPON_SHOT, WALL_SHOTS_SHOT, BARREL_EXPLODED_SHOT,
+           GLASS_SHATTERED_SHOT, DEATH_SHOT, RESPAWN_SHOT, FADE_SHOT, QUIT_AT))
     return 0
 
 

@@ -2,10 +2,10 @@
 # Sets up the machine, builds the engine and runs its main job on the shipped base/ folder:
 # the two-room map as its player sees it, played from the shipped journal (scripts/make_journal.py:
 # the start-up configuration, a walk through the doorway with a jump, a switch to the fists, a
-# punch and back to the pistol in the east room, three pistol shots at its east wall, a wall jump
-# off the doorway's door, the walker
+# punch and back to the pistol in the east room, three pistol shots at its east wall, one at the
+# exploding barrel there, three at the glass pane, a wall jump off the doorway's door, the walker
 # as a test model playing its walk and the next anim, the demo PDA and gifts, a death, a respawn
-# at the start and a last death fading to black, eight screenshots and a clean quit). Run from the
+# at the start and a last death fading to black, ten screenshots and a clean quit). Run from the
 # repository, so the engine finds base/ in the current folder; its
 # configuration and save folders (and the screenshots) go under build/run/. Arguments replace
 # the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms".

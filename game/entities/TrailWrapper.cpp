@@ -24,7 +24,13 @@ bool MovedFrom(const vxVec3& a, const vxVec3& b) {
 
 }  // namespace
 
-vxTrailWrapper::vxTrailWrapper() : trail(nullptr), trailSize(0) {}
+vxTrailWrapper::vxTrailWrapper() : trail(nullptr), trailSize(0) {
+    // The first think compares against these: left unset it reads whatever the memory held.
+    for (int i = 0; i < 2; i++) {
+        lastPoints[i].Zero();
+        currentPoints[i].Zero();
+    }
+}
 
 vxTrailWrapper::~vxTrailWrapper() {
     if (gameLocal && gameLocal->trailManager) {

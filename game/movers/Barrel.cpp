@@ -357,7 +357,9 @@ void vxExplodingBarrel::ThrowDebris() {
             gameLocal->RaiseError("'projectile_debris' is not an vxDebris");
         }
         vxDebris* debris = static_cast<vxDebris*>(ent);
-        debris->PlaceAt(this, PhysicsObject()->GetOrigin(0), dir.ToMat3());
+        // From the middle of the barrel: its origin is where it stands, and debris placed there
+        // starts inside the floor and falls out of the world.
+        debris->PlaceAt(this, BoundsCenter(), dir.ToMat3());
         debris->Launch();
         debris->GetRenderEntity()->shaderParms[SHADERPARM_TIME_OF_DEATH] =
             (gameLocal->time + DEBRIS_FADE_SECONDS * 1000.0f) * 0.001f;

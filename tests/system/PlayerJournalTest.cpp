@@ -29,6 +29,9 @@ const float DOORWAY_EAST_Y = -8.0f;
 const float PLAYER_START_Y = 224.0f;
 // The side camera stands its distance along -X from the player, who walks at x = 0.
 const float CAMERA_X = -350.0f;
+// The walk's four screenshots, the wall shots', the barrel's and the glass's, then the three of
+// the deaths.
+const size_t JOURNAL_SCREENSHOTS = 10;
 
 struct viewPosition_t {
     float x, y, z;
@@ -88,8 +91,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
     ASSERT_GT(walk.size(), 100u) << run.output;
-    // The walk's four screenshots, the wall shots', then the three of the deaths.
-    ASSERT_EQ(shots.size(), 8u) << run.output;
+    ASSERT_EQ(shots.size(), JOURNAL_SCREENSHOTS) << run.output;
     // Up to the walk's last screenshot: after it the deaths tilt the view.
     for (size_t i = 0; i < shots[3]; i++) {
         ASSERT_NEAR(walk[i].x, CAMERA_X, 0.5f) << "the player keeps to its plane";
@@ -114,7 +116,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
-    EXPECT_EQ(written, 8);
+    EXPECT_EQ(written, static_cast<int>(JOURNAL_SCREENSHOTS));
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
@@ -186,16 +188,17 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
     std::vector<viewPosition_t> walk;
     std::vector<size_t> shots;
     ReadWalk(run.output, walk, shots);
-    // The walk's four, the wall shots', then the death, the respawn and the fade.
-    ASSERT_EQ(shots.size(), 8u) << run.output;
+    // The death, the respawn and the fade are the last three.
+    ASSERT_EQ(shots.size(), JOURNAL_SCREENSHOTS) << run.output;
+    const size_t deathShot = shots.size() - 3;
     const size_t weaponShot = run.output.find("Wrote screenshots/shot00004.tga");
     const size_t died = run.output.find("weapon state : OwnerDied", weaponShot);
     EXPECT_NE(died, std::string::npos) << "the first kill: " << run.output;
     EXPECT_NE(run.output.find("weapon state : OwnerDied", died + 1), std::string::npos) << "the second kill";
     // The dead player stays in the east room; the respawn brings it back to the start.
-    EXPECT_LT(walk[shots[5] - 1].y, DOORWAY_EAST_Y - 48.0f);
-    EXPECT_NEAR(walk[shots[6] - 1].y, PLAYER_START_Y, 2.0f);
-    EXPECT_NEAR(walk[shots[7] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_LT(walk[shots[deathShot] - 1].y, DOORWAY_EAST_Y - 48.0f);
+    EXPECT_NEAR(walk[shots[deathShot + 1] - 1].y, PLAYER_START_Y, 2.0f);
+    EXPECT_NEAR(walk[shots[deathShot + 2] - 1].y, PLAYER_START_Y, 2.0f);
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
@@ -204,7 +207,7 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
         }
     }
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 8u);
+    ASSERT_EQ(files.size(), JOURNAL_SCREENSHOTS);
     const vxShot withPistol = ReadShot(files[3]);
     ASSERT_GT(withPistol.width, 0) << files[3];
     EXPECT_GT(RedPixels(withPistol, 10, 418, 160, 470), 50) << "the HUD's health panel";
@@ -487,6 +490,71 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
     EXPECT_EQ(TipBluePixels(start, 172, 22, 468, 82), 0) << "no tip at the start";
     const int panel = static_cast<int>(296.0f * 60.0f * east.width * east.height / (640.0f * 480.0f));
     EXPECT_GT(TipBluePixels(east, 172, 22, 468, 82), panel / 2) << "the tip in the east room, of " << panel;
+
+// After the wall shots the mouse aims down over the crate at the end of the walk at the exploding
+// barrel behind it, by the east wall: the shot strikes the barrel (it wears the crate's image),
+// which burns for a second and then explodes; its target calls the level script. The crate stands
+// between the blast and the player, who still has all its health when the first kill comes, and
+// the sixth screenshot shows what is left.
+TEST(PlayerJournalTest, TheShippedWalkShootsTheBarrelWhichBurnsThenExplodes) {
+    vxTempFolder folder{"vx_player_journal_barrel"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t wallShot = out.find("Wrote screenshots/shot00005.tga");
+    ASSERT_NE(wallShot, std::string::npos) << out;
+    const size_t fired = out.find("weapon state : Fire", wallShot);
+    ASSERT_NE(fired, std::string::npos) << out;
+    const size_t hit = out.find("Collision material:textures/two_rooms/crate", fired);
+    ASSERT_NE(hit, std::string::npos) << "the shot strikes the barrel: " << out;
+    const std::string exploded = "two_rooms: the barrel explodes";
+    const size_t explosion = out.find(exploded, hit);
+    ASSERT_NE(explosion, std::string::npos) << out;
+    EXPECT_EQ(out.find(exploded, explosion + 1), std::string::npos) << "once";
+    // It burns for a second first: the view positions printed in between are a frame each.
+    std::vector<viewPosition_t> burning;
+    std::vector<size_t> none;
+    ReadWalk(out.substr(hit, explosion - hit), burning, none);
+    EXPECT_GE(burning.size(), 55u) << out;
+    const size_t barrelShot = out.find("Wrote screenshots/shot00006.tga", explosion);
+    EXPECT_NE(barrelShot, std::string::npos) << "the sixth screenshot follows the explosion: " << out;
+    const size_t killed = out.find("client:0 health:", explosion);
+    ASSERT_NE(killed, std::string::npos) << out;
+    EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << "the blast spared the player: " << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
+// After the barrel the cursor rises to the glass pane hanging over the walk's line: the first two
+// shots only hole it, the third shatters it (its target calls the level script) before the
+// seventh screenshot, and the player keeps all its health.
+TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
+    vxTempFolder folder{"vx_player_journal_glass"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t barrelShot = out.find("Wrote screenshots/shot00006.tga");
+    ASSERT_NE(barrelShot, std::string::npos) << out;
+    std::vector<size_t> fired;
+    for (size_t at = out.find("weapon state : Fire", barrelShot); at != std::string::npos && fired.size() < 3;
+         at = out.find("weapon state : Fire", at + 1)) {
+        fired.push_back(at);
+    }
+    ASSERT_EQ(fired.size(), 3u) << out;
+    const std::string shattered = "two_rooms: the glass pane shatters";
+    const size_t shatter = out.find(shattered, barrelShot);
+    ASSERT_NE(shatter, std::string::npos) << out;
+    EXPECT_GT(shatter, fired[2]) << "two shots leave holes, the third shatters it: " << out;
+    EXPECT_EQ(out.find(shattered, shatter + 1), std::string::npos) << "once";
+    const size_t glassShot = out.find("Wrote screenshots/shot00007.tga", shatter);
+    EXPECT_NE(glassShot, std::string::npos) << "the seventh screenshot follows the shatter: " << out;
+    const size_t killed = out.find("client:0 health:", shatter);
+    ASSERT_NE(killed, std::string::npos) << out;
+    EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 }  // namespace

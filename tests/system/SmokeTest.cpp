@@ -85,7 +85,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...45 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...51 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share
@@ -133,6 +133,12 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxChain"},
           {IN_COMMANDS, "vxAnimated"},
           {IN_COMMANDS, "demo_walker          vxActor              walker_1"},
+          // The east room's ceiling fan, exploding barrel, glass pane and the trail bound to its
+          // shuttle.
+          {IN_COMMANDS, "func_fan             vxRotater            fan_1"},
+          {IN_COMMANDS, "vxExplodingBarrel    barrel_1"},
+          {IN_COMMANDS, "func_fracture        vxBrittleFracture    glass_1"},
+          {IN_COMMANDS, "func_trail           vxTrailWrapper       shuttle_trail_1"},
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
           // The anims of the two rooms' figures and walker and the player's six loops, loaded
           // with the map.

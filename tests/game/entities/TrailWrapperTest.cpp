@@ -171,6 +171,17 @@ TEST_F(TrailWrapperTest, FeedsPointsWhileMovingAndShrinksWhileStill) {
     EXPECT_FALSE(ent->thinkFlags & THINK_LOGIC);
 }
 
+// The first think compares against the last points, which start at the origin: a wrapper that
+// stands still there feeds nothing (before, they were left unset and the first think read
+// whatever the memory held).
+TEST_F(TrailWrapperTest, AWrapperStillAtTheOriginFeedsNothingOnItsFirstThink) {
+    vxTrailWrapper* ent = SpawnTrail(
+        Keys({{"def_trail", "trails/smoke"}, {"startActive", "1"}, {"trailSize", "0"}, {"origin", "0.5 0 -0.5"}}));
+    trails.calls.clear();
+    ent->Think();
+    EXPECT_EQ(trails.calls, (Calls{"remove"}));
+}
+
 TEST_F(TrailWrapperTest, HidingDisablesAndShowingRestarts) {
     vxTrailWrapper* ent = SpawnTrail(Keys({{"def_trail", "trails/smoke"}, {"startActive", "1"}}));
     trails.calls.clear();

@@ -13,6 +13,7 @@
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
 #include "game/physics/Physics_Static.h"
+#include "tests/game/entities/BreakableTestSupport.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
 #include "tests/game/movers/MoveableTestSupport.h"
 
@@ -165,6 +166,33 @@ TEST_F(BarrelTest, BurningThenExplodingOnTheClock) {
     Activate(third);
     EXPECT_EQ(vxExplodingBarrel::Exploded, third->State());
     EXPECT_EQ(1, WarningsAbout("Unknown damageDef 'damage_big'"));
+}
+
+// A barrel stands on its origin: its debris leaves from its middle, clear of the floor under it.
+TEST_F(BarrelTest, DebrisLeavesFromTheMiddleOfTheBarrel) {
+    static const vxEventCallback noEvents[] = {{nullptr, {nullptr, 0}}};
+    vxScopedEntityClass debrisClass("vxRecordingDebris", noEvents, []() -> vxClass* { return new vxRecordingDebris; });
+    game.spawnForReal = true;
+    std::vector<std::string> debrisLog;
+    vxRecordingDebris::log = &debrisLog;
+    game.defs["debris_chunk"] = Keys({{"classname", "debris_chunk"}, {"spawnclass", "vxRecordingDebris"}});
+    vxExplodingBarrel* barrel =
+        Exploding(Keys({{"origin", "10 20 30"}, {"def_splash_damage", ""}, {"def_debris", "debris_chunk"}}));
+    Activate(barrel);
+    ASSERT_EQ(vxExplodingBarrel::Exploded, barrel->State());
+    EXPECT_EQ(debrisLog, (std::vector<std::string>{"place", "launch"}));
+    int placed = 0;
+    for (int i = MAX_CLIENTS; i < MAX_GENTITIES; i++) {
+        vxEntity* ent = game.entities[i];
+        if (ent && ent->IsOfClass(vxDebris::Type)) {
+            EXPECT_EQ(vxVec3(10, 20, 54), static_cast<vxRecordingDebris*>(ent)->origin);
+            EXPECT_EQ(barrel, static_cast<vxRecordingDebris*>(ent)->owner);
+            placed++;
+            game.RemoveEntity(i);  // before its class goes
+        }
+    }
+    EXPECT_EQ(1, placed);
+    vxRecordingDebris::log = nullptr;
 }
 
 TEST_F(BarrelTest, TheLightGoesAfter250Milliseconds) {
