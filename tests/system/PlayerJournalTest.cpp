@@ -490,6 +490,7 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
     EXPECT_EQ(TipBluePixels(start, 172, 22, 468, 82), 0) << "no tip at the start";
     const int panel = static_cast<int>(296.0f * 60.0f * east.width * east.height / (640.0f * 480.0f));
     EXPECT_GT(TipBluePixels(east, 172, 22, 468, 82), panel / 2) << "the tip in the east room, of " << panel;
+}
 
 // After the wall shots the mouse aims down over the crate at the end of the walk at the exploding
 // barrel behind it, by the east wall: the shot strikes the barrel (it wears the crate's image),
