@@ -19,6 +19,19 @@ static vxEvent EventPool[MAX_EVENTS];
 
 bool vxEvent::initialized;
 
+// The lanes over the queue, kept apart from the events so that a search step reads one cache
+// line. Entry 0 heads every lane; pool event i is entry i + 1, and 0 as a neighbour means none
+// (or, for the head, the lane's last event). Lane 0 holds every queued event in queue order;
+// each lane above holds about a quarter of the one below.
+struct alignas(64) vxQueueLanes {
+    int nextTime[7];  // the time of the next event in each lane, read only when there is one
+    uint16_t next[7];
+    uint16_t prev[7];
+    uint16_t height;  // lanes joined; 0 when not queued
+};
+static vxQueueLanes queueLanes[MAX_EVENTS + 1];
+static uint32_t laneSeed = 1;
+
 vxEvent::vxEvent() : eventdef(nullptr), data(nullptr), time(0), object(nullptr), typeinfo(nullptr) {
     eventNode.SetOwner(this);
 }
@@ -214,18 +227,85 @@ void vxEvent::Schedule(vxClass* obj, const vxClassRecord* type, int delay) {
     // Saturated: a huge delay means never, not a time in the past.
     long long due = static_cast<long long>(gameLocal->time) + delay;
     time = static_cast<int>(due > INT_MAX ? INT_MAX : (due < INT_MIN ? INT_MIN : due));
-    eventNode.Remove();
-    // The queue is sorted: the last event not later than this one, found from the end, is the
-    // one before the first strictly later event, and most posts land at the end.
-    vxEvent* before = EventQueue.Prev();
-    while (before && before->time > time) {
-        before = before->eventNode.Prev();
+    Unlink();
+    int laneBefore[QUEUE_LANES];
+    LastNotLaterThan(time, laneBefore);
+    LinkAfter(laneBefore);
+}
+
+// In each lane, the last queued event not later than the time (0 when every one is later).
+// The queue is sorted, so an event of that time goes just after them: it never overtakes one
+// already queued for the same time.
+int vxEvent::LastNotLaterThan(int due, int laneBefore[QUEUE_LANES]) {
+    int at = 0;
+    for (int lane = QUEUE_LANES - 1; lane >= 0; lane--) {
+        while (queueLanes[at].next[lane] && queueLanes[at].nextTime[lane] <= due) {
+            at = queueLanes[at].next[lane];
+        }
+        laneBefore[lane] = at;
     }
-    if (before) {
-        eventNode.InsertAfter(before->eventNode);
+    return at;
+}
+
+// A quarter of the events of each lane also join the next, so a search steps over about four
+// events before it drops a lane. The heights come from the queue's own generator: posting draws
+// nothing from the game's.
+void vxEvent::LinkAfter(const int laneBefore[QUEUE_LANES]) {
+    if (laneBefore[0]) {
+        eventNode.InsertAfter(EventPool[laneBefore[0] - 1].eventNode);
     } else {
         eventNode.AddToFront(EventQueue);
     }
+    laneSeed ^= laneSeed << 13;
+    laneSeed ^= laneSeed >> 17;
+    laneSeed ^= laneSeed << 5;
+    uint32_t bits = laneSeed;
+    int height = 1;
+    while (height < QUEUE_LANES && (bits & 3) == 0) {
+        height++;
+        bits >>= 2;
+    }
+    const uint16_t self = static_cast<uint16_t>(this - EventPool + 1);
+    vxQueueLanes& lanes = queueLanes[self];
+    lanes.height = static_cast<uint16_t>(height);
+    for (int lane = 0; lane < height; lane++) {
+        vxQueueLanes& prev = queueLanes[laneBefore[lane]];
+        const uint16_t next = prev.next[lane];
+        lanes.prev[lane] = static_cast<uint16_t>(laneBefore[lane]);
+        lanes.next[lane] = next;
+        lanes.nextTime[lane] = prev.nextTime[lane];
+        prev.next[lane] = self;
+        prev.nextTime[lane] = time;
+        queueLanes[next].prev[lane] = self;
+    }
+}
+
+void vxEvent::LinkAtEnd() {
+    int laneBefore[QUEUE_LANES];
+    for (int lane = 0; lane < QUEUE_LANES; lane++) {
+        laneBefore[lane] = queueLanes[0].prev[lane];
+    }
+    LinkAfter(laneBefore);
+}
+
+// Takes the event out of the queue, or the free list, and out of its lanes.
+void vxEvent::Unlink() {
+    vxQueueLanes& lanes = queueLanes[this - EventPool + 1];
+    for (int lane = 0; lane < lanes.height; lane++) {
+        vxQueueLanes& prev = queueLanes[lanes.prev[lane]];
+        prev.next[lane] = lanes.next[lane];
+        prev.nextTime[lane] = lanes.nextTime[lane];
+        queueLanes[lanes.next[lane]].prev[lane] = lanes.prev[lane];
+    }
+    lanes.height = 0;
+    eventNode.Remove();
+}
+
+void vxEvent::ClearLanes() {
+    static_assert(sizeof(vxQueueLanes::next) / sizeof(uint16_t) == QUEUE_LANES, "one slot per lane");
+    static_assert(MAX_EVENTS < 65535, "pool entries fit the lanes");
+    memset(queueLanes, 0, sizeof(queueLanes));
+    laneSeed = 1;
 }
 
 void vxEvent::Free() {
@@ -237,6 +317,7 @@ void vxEvent::Free() {
     time = 0;
     object = nullptr;
     typeinfo = nullptr;
+    Unlink();
     eventNode.AddToEnd(FreeEvents);
 }
 
@@ -254,6 +335,7 @@ void vxEvent::CancelEvents(const vxClass* obj, const vxEventDef* evdef) {
 }
 
 void vxEvent::ClearEventList() {
+    ClearLanes();
     FreeEvents.Clear();
     EventQueue.Clear();
     for (int i = 0; i < MAX_EVENTS; i++) {
@@ -315,7 +397,7 @@ void vxEvent::ServiceEvents() {
             }
         }
 
-        ev->eventNode.Remove();
+        ev->Unlink();
         ev->object->ProcessEventArgs(evdef, args);
         // A handler that cleared the list has freed this event already, and may have posted
         // it again.
