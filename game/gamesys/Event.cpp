@@ -2,6 +2,7 @@
 // its servicing once per game frame.
 #include "game/gamesys/Event.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 
@@ -19,18 +20,99 @@ static vxEvent EventPool[MAX_EVENTS];
 
 bool vxEvent::initialized;
 
-// The lanes over the queue, kept apart from the events so that a search step reads one cache
-// line. Entry 0 heads every lane; pool event i is entry i + 1, and 0 as a neighbour means none
-// (or, for the head, the lane's last event). Lane 0 holds every queued event in queue order;
-// each lane above holds about a quarter of the one below.
-struct alignas(64) vxQueueLanes {
-    int nextTime[7];  // the time of the next event in each lane, read only when there is one
-    uint16_t next[7];
-    uint16_t prev[7];
-    uint16_t height;  // lanes joined; 0 when not queued
-};
-static vxQueueLanes queueLanes[MAX_EVENTS + 1];
-static uint32_t laneSeed = 1;
+// The queue's order beside its list: the times and pool indices of the queued events in queue
+// order, kept in the middle of a buffer with room on both sides. A post finds its place by a
+// binary search over the times and moves only the shorter side of the queue.
+const int QUEUE_ROOM = 3 * MAX_EVENTS;
+static int queueTimes[QUEUE_ROOM];
+static uint16_t queueEvents[QUEUE_ROOM];
+static int queueStart = MAX_EVENTS;
+static int queueCount;
+static bool queuedEvent[MAX_EVENTS];
+
+// The first place whose time is strictly later: an event of that time goes there, after every
+// one already queued for the same time.
+static int FirstLaterPlace(int due) {
+    const int* times = queueTimes + queueStart;
+    int low = 0;
+    int count = queueCount;
+    while (count > 0) {
+        const int half = count / 2;
+        if (times[low + half] <= due) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
+}
+
+// Where the event stands: looked for among the events of its time, and through the whole queue
+// should a restored queue be out of order.
+static int PlaceOf(int index, int due) {
+    const int* times = queueTimes + queueStart;
+    const uint16_t* events = queueEvents + queueStart;
+    if (queueCount > 0 && events[0] == index) {
+        return 0;
+    }
+    int low = 0;
+    int count = queueCount;
+    while (count > 0) {
+        const int half = count / 2;
+        if (times[low + half] < due) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    for (int at = low; at < queueCount && times[at] == due; at++) {
+        if (events[at] == index) {
+            return at;
+        }
+    }
+    for (int at = 0; at < queueCount; at++) {
+        if (events[at] == index) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+static void MovePlaces(int from, int to, int count) {
+    memmove(queueTimes + to, queueTimes + from, sizeof(queueTimes[0]) * static_cast<size_t>(count));
+    memmove(queueEvents + to, queueEvents + from, sizeof(queueEvents[0]) * static_cast<size_t>(count));
+}
+
+// Opens the place for one more event, moving the shorter side outwards.
+static void OpenPlace(int at) {
+    const bool frontShorter = at < queueCount - at;
+    if (!(frontShorter ? queueStart > 0 : queueStart + queueCount < QUEUE_ROOM)) {
+        // That side is at the buffer's end: the queue moves back to the middle first.
+        const int middle = (QUEUE_ROOM - queueCount) / 2;
+        MovePlaces(queueStart, middle, queueCount);
+        queueStart = middle;
+    }
+    if (frontShorter) {
+        MovePlaces(queueStart, queueStart - 1, at);
+        queueStart--;
+    } else {
+        MovePlaces(queueStart + at, queueStart + at + 1, queueCount - at);
+    }
+    queueCount++;
+}
+
+// Closes the place, moving the shorter side inwards.
+static void ClosePlace(int at) {
+    if (at < queueCount - 1 - at) {
+        MovePlaces(queueStart, queueStart + 1, at);
+        queueStart++;
+    } else {
+        MovePlaces(queueStart + at + 1, queueStart + at, queueCount - 1 - at);
+    }
+    queueCount--;
+}
 
 vxEvent::vxEvent() : eventdef(nullptr), data(nullptr), time(0), object(nullptr), typeinfo(nullptr) {
     eventNode.SetOwner(this);
@@ -222,93 +304,55 @@ void vxEvent::Schedule(vxClass* obj, const vxClassRecord* type, int delay) {
     if (!initialized) {
         return;
     }
+    // Found by its old time, so first.
+    Unlink();
     object = obj;
     typeinfo = type;
     // Saturated: a huge delay means never, not a time in the past.
     long long due = static_cast<long long>(gameLocal->time) + delay;
     time = static_cast<int>(due > INT_MAX ? INT_MAX : (due < INT_MIN ? INT_MIN : due));
-    Unlink();
-    int laneBefore[QUEUE_LANES];
-    LastNotLaterThan(time, laneBefore);
-    LinkAfter(laneBefore);
+    LinkAt(FirstLaterPlace(time));
 }
 
-// In each lane, the last queued event not later than the time (0 when every one is later).
-// The queue is sorted, so an event of that time goes just after them: it never overtakes one
-// already queued for the same time.
-int vxEvent::LastNotLaterThan(int due, int laneBefore[QUEUE_LANES]) {
-    int at = 0;
-    for (int lane = QUEUE_LANES - 1; lane >= 0; lane--) {
-        while (queueLanes[at].next[lane] && queueLanes[at].nextTime[lane] <= due) {
-            at = queueLanes[at].next[lane];
-        }
-        laneBefore[lane] = at;
-    }
-    return at;
-}
-
-// A quarter of the events of each lane also join the next, so a search steps over about four
-// events before it drops a lane. The heights come from the queue's own generator: posting draws
-// nothing from the game's.
-void vxEvent::LinkAfter(const int laneBefore[QUEUE_LANES]) {
-    if (laneBefore[0]) {
-        eventNode.InsertAfter(EventPool[laneBefore[0] - 1].eventNode);
+void vxEvent::LinkAt(int at) {
+    const int index = static_cast<int>(this - EventPool);
+    if (at > 0) {
+        eventNode.InsertAfter(EventPool[queueEvents[queueStart + at - 1]].eventNode);
     } else {
         eventNode.AddToFront(EventQueue);
     }
-    laneSeed ^= laneSeed << 13;
-    laneSeed ^= laneSeed >> 17;
-    laneSeed ^= laneSeed << 5;
-    uint32_t bits = laneSeed;
-    int height = 1;
-    while (height < QUEUE_LANES && (bits & 3) == 0) {
-        height++;
-        bits >>= 2;
-    }
-    const uint16_t self = static_cast<uint16_t>(this - EventPool + 1);
-    vxQueueLanes& lanes = queueLanes[self];
-    lanes.height = static_cast<uint16_t>(height);
-    for (int lane = 0; lane < height; lane++) {
-        vxQueueLanes& prev = queueLanes[laneBefore[lane]];
-        const uint16_t next = prev.next[lane];
-        lanes.prev[lane] = static_cast<uint16_t>(laneBefore[lane]);
-        lanes.next[lane] = next;
-        lanes.nextTime[lane] = prev.nextTime[lane];
-        prev.next[lane] = self;
-        prev.nextTime[lane] = time;
-        queueLanes[next].prev[lane] = self;
-    }
+    OpenPlace(at);
+    queueTimes[queueStart + at] = time;
+    queueEvents[queueStart + at] = static_cast<uint16_t>(index);
+    queuedEvent[index] = true;
 }
 
-void vxEvent::LinkAtEnd() {
-    int laneBefore[QUEUE_LANES];
-    for (int lane = 0; lane < QUEUE_LANES; lane++) {
-        laneBefore[lane] = queueLanes[0].prev[lane];
-    }
-    LinkAfter(laneBefore);
-}
+void vxEvent::LinkAtEnd() { LinkAt(queueCount); }
 
-// Takes the event out of the queue, or the free list, and out of its lanes.
+// Takes the event out of the queue, or the free list.
 void vxEvent::Unlink() {
-    vxQueueLanes& lanes = queueLanes[this - EventPool + 1];
-    for (int lane = 0; lane < lanes.height; lane++) {
-        vxQueueLanes& prev = queueLanes[lanes.prev[lane]];
-        prev.next[lane] = lanes.next[lane];
-        prev.nextTime[lane] = lanes.nextTime[lane];
-        queueLanes[lanes.next[lane]].prev[lane] = lanes.prev[lane];
+    const int index = static_cast<int>(this - EventPool);
+    if (queuedEvent[index]) {
+        const int at = PlaceOf(index, time);
+        assert(at >= 0);
+        if (at >= 0) {
+            ClosePlace(at);
+        }
+        queuedEvent[index] = false;
     }
-    lanes.height = 0;
     eventNode.Remove();
 }
 
-void vxEvent::ClearLanes() {
-    static_assert(sizeof(vxQueueLanes::next) / sizeof(uint16_t) == QUEUE_LANES, "one slot per lane");
-    static_assert(MAX_EVENTS < 65535, "pool entries fit the lanes");
-    memset(queueLanes, 0, sizeof(queueLanes));
-    laneSeed = 1;
+void vxEvent::ClearQueueOrder() {
+    static_assert(MAX_EVENTS <= 65536, "pool indices fit the queue order");
+    queueStart = MAX_EVENTS;
+    queueCount = 0;
+    memset(queuedEvent, 0, sizeof(queuedEvent));
 }
 
 void vxEvent::Free() {
+    // Found by its time, so first.
+    Unlink();
     if (data) {
         eventArgumentHeap.Free(data);
         data = nullptr;
@@ -317,7 +361,6 @@ void vxEvent::Free() {
     time = 0;
     object = nullptr;
     typeinfo = nullptr;
-    Unlink();
     eventNode.AddToEnd(FreeEvents);
 }
 
@@ -335,7 +378,7 @@ void vxEvent::CancelEvents(const vxClass* obj, const vxEventDef* evdef) {
 }
 
 void vxEvent::ClearEventList() {
-    ClearLanes();
+    ClearQueueOrder();
     FreeEvents.Clear();
     EventQueue.Clear();
     for (int i = 0; i < MAX_EVENTS; i++) {

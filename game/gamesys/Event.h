@@ -152,14 +152,12 @@ private:
     static void CheckArgs(const char* caller, const vxEventDef* evdef, int numargs, const vxEventArg* const* args);
     void StoreArgs(int numargs, const vxEventArg* const* args);
     static vxEvent* TakeFree(const char* caller);
-    // Queue membership: the linked list in time order, and the lanes beside it that let a post
-    // find its place without walking the whole queue.
-    static const int QUEUE_LANES = 7;
-    static int LastNotLaterThan(int time, int laneBefore[QUEUE_LANES]);
-    void LinkAfter(const int laneBefore[QUEUE_LANES]);
+    // Queue membership: the linked list in time order, and an ordered table of the queued
+    // events' times beside it that lets a post find its place without walking the queue.
+    void LinkAt(int place);
     void LinkAtEnd();
     void Unlink();
-    static void ClearLanes();
+    static void ClearQueueOrder();
 
     const vxEventDef* eventdef;
     unsigned char* data;
