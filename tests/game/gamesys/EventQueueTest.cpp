@@ -156,7 +156,7 @@ TEST_F(EventQueueTest, ALongQueueKeepsTheOrderOfAModel) {
         if (choice < 37 && model.size() < 3000) {
             // Coarse delays make ties common.
             const int delay = static_cast<int>(random() % 2) ? static_cast<int>(random() % 40) * 50
-                                                              : static_cast<int>(random() % 3000) - 20;
+                                                             : static_cast<int>(random() % 3000) - 20;
             ASSERT_TRUE(obj.PostEventAfterMs1(&EV_QueueMark, delay, step));
             const int due = game.time + delay;
             auto at = std::find_if(model.begin(), model.end(), [due](const Pending& p) { return p.time > due; });
