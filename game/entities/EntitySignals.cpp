@@ -1,6 +1,7 @@
 // Script signals, the entity's targets and the commands of in-world GUIs. Signal handlers and
 // target events run scripts at once, and a script may remove any entity: everything used after
 // one is held by handle and looked up again.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/text/Lexer.h"
@@ -105,25 +106,47 @@ void vxEntity::RemoveNullTargets() {
 }
 
 void vxEntity::ActivateTargets(vxEntity* activator) const {
+    const int numTargets = targets.Num();
+    if (numTargets == 0) {
+        return;
+    }
     const bool jumpthrough = spawnArgs.GetBool("jumpthrough", "0");
     const vxLiveCheck activatorCheck(activator);
-    // The activations may change or remove this entity: its targets are walked from a copy.
-    const vxList<vxEntityPtr<vxEntity>> walk = targets;
-    for (int i = 0; i < walk.Num(); i++) {
+    // The activations may change or remove this entity: its targets are walked from a copy,
+    // kept on the stack unless the list is long.
+    const int LOCAL_TARGETS = 64;
+    vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
+    vxList<vxEntityPtr<vxEntity>> spilled;
+    const vxEntityPtr<vxEntity>* walk = local;
+    if (numTargets <= LOCAL_TARGETS) {
+        for (int i = 0; i < numTargets; i++) {
+            local[i] = targets[i];
+        }
+    } else {
+        spilled = targets;
+        walk = &spilled[0];
+    }
+    for (int i = 0; i < numTargets; i++) {
         vxEntity* ent = walk[i].GetEntity();
         if (!ent) {
             continue;
         }
-        if (ent->spawnArgs.GetBool("platform", "0")) {
+        // Most targets have no "platform" key: only one that has it is read as a number.
+        const vxKeyValue* platform = ent->spawnArgs.FindKey("platform");
+        if (platform && atoi(platform->GetValue().c_str()) != 0) {
             if (jumpthrough) {
                 ent->ShowPassable();
             } else {
                 ent->HidePassable();
             }
         }
-        if (ent->RespondsTo(EV_Activate) || ent->HasSignal(SIG_TRIGGER)) {
-            ent->FireSignal(SIG_TRIGGER);
-            ent = walk[i].GetEntity();
+        const bool signalled = ent->HasSignal(SIG_TRIGGER);
+        if (signalled || ent->RespondsTo(EV_Activate)) {
+            // Without handlers the signal runs nothing, and the target is still there.
+            if (signalled) {
+                ent->FireSignal(SIG_TRIGGER);
+                ent = walk[i].GetEntity();
+            }
             if (ent) {
                 ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(activatorCheck.Get())));
             }

@@ -2,6 +2,7 @@
 // its servicing once per game frame.
 #include "game/gamesys/Event.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 
@@ -18,6 +19,100 @@ vxLinkList<vxEvent> EventQueue;
 static vxEvent EventPool[MAX_EVENTS];
 
 bool vxEvent::initialized;
+
+// The queue's order beside its list: the times and pool indices of the queued events in queue
+// order, kept in the middle of a buffer with room on both sides. A post finds its place by a
+// binary search over the times and moves only the shorter side of the queue.
+const int QUEUE_ROOM = 3 * MAX_EVENTS;
+static int queueTimes[QUEUE_ROOM];
+static uint16_t queueEvents[QUEUE_ROOM];
+static int queueStart = MAX_EVENTS;
+static int queueCount;
+static bool queuedEvent[MAX_EVENTS];
+
+// The first place whose time is strictly later: an event of that time goes there, after every
+// one already queued for the same time.
+static int FirstLaterPlace(int due) {
+    const int* times = queueTimes + queueStart;
+    int low = 0;
+    int count = queueCount;
+    while (count > 0) {
+        const int half = count / 2;
+        if (times[low + half] <= due) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return low;
+}
+
+// Where the event stands: looked for among the events of its time, and through the whole queue
+// should a restored queue be out of order.
+static int PlaceOf(int index, int due) {
+    const int* times = queueTimes + queueStart;
+    const uint16_t* events = queueEvents + queueStart;
+    if (queueCount > 0 && events[0] == index) {
+        return 0;
+    }
+    int low = 0;
+    int count = queueCount;
+    while (count > 0) {
+        const int half = count / 2;
+        if (times[low + half] < due) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    for (int at = low; at < queueCount && times[at] == due; at++) {
+        if (events[at] == index) {
+            return at;
+        }
+    }
+    for (int at = 0; at < queueCount; at++) {
+        if (events[at] == index) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+static void MovePlaces(int from, int to, int count) {
+    memmove(queueTimes + to, queueTimes + from, sizeof(queueTimes[0]) * static_cast<size_t>(count));
+    memmove(queueEvents + to, queueEvents + from, sizeof(queueEvents[0]) * static_cast<size_t>(count));
+}
+
+// Opens the place for one more event, moving the shorter side outwards.
+static void OpenPlace(int at) {
+    const bool frontShorter = at < queueCount - at;
+    if (!(frontShorter ? queueStart > 0 : queueStart + queueCount < QUEUE_ROOM)) {
+        // That side is at the buffer's end: the queue moves back to the middle first.
+        const int middle = (QUEUE_ROOM - queueCount) / 2;
+        MovePlaces(queueStart, middle, queueCount);
+        queueStart = middle;
+    }
+    if (frontShorter) {
+        MovePlaces(queueStart, queueStart - 1, at);
+        queueStart--;
+    } else {
+        MovePlaces(queueStart + at, queueStart + at + 1, queueCount - at);
+    }
+    queueCount++;
+}
+
+// Closes the place, moving the shorter side inwards.
+static void ClosePlace(int at) {
+    if (at < queueCount - 1 - at) {
+        MovePlaces(queueStart, queueStart + 1, at);
+        queueStart++;
+    } else {
+        MovePlaces(queueStart + at + 1, queueStart + at, queueCount - 1 - at);
+    }
+    queueCount--;
+}
 
 vxEvent::vxEvent() : eventdef(nullptr), data(nullptr), time(0), object(nullptr), typeinfo(nullptr) {
     eventNode.SetOwner(this);
@@ -209,26 +304,55 @@ void vxEvent::Schedule(vxClass* obj, const vxClassRecord* type, int delay) {
     if (!initialized) {
         return;
     }
+    // Found by its old time, so first.
+    Unlink();
     object = obj;
     typeinfo = type;
     // Saturated: a huge delay means never, not a time in the past.
     long long due = static_cast<long long>(gameLocal->time) + delay;
     time = static_cast<int>(due > INT_MAX ? INT_MAX : (due < INT_MIN ? INT_MIN : due));
-    eventNode.Remove();
-    // The queue is sorted: the last event not later than this one, found from the end, is the
-    // one before the first strictly later event, and most posts land at the end.
-    vxEvent* before = EventQueue.Prev();
-    while (before && before->time > time) {
-        before = before->eventNode.Prev();
-    }
-    if (before) {
-        eventNode.InsertAfter(before->eventNode);
+    LinkAt(FirstLaterPlace(time));
+}
+
+void vxEvent::LinkAt(int at) {
+    const int index = static_cast<int>(this - EventPool);
+    if (at > 0) {
+        eventNode.InsertAfter(EventPool[queueEvents[queueStart + at - 1]].eventNode);
     } else {
         eventNode.AddToFront(EventQueue);
     }
+    OpenPlace(at);
+    queueTimes[queueStart + at] = time;
+    queueEvents[queueStart + at] = static_cast<uint16_t>(index);
+    queuedEvent[index] = true;
+}
+
+void vxEvent::LinkAtEnd() { LinkAt(queueCount); }
+
+// Takes the event out of the queue, or the free list.
+void vxEvent::Unlink() {
+    const int index = static_cast<int>(this - EventPool);
+    if (queuedEvent[index]) {
+        const int at = PlaceOf(index, time);
+        assert(at >= 0);
+        if (at >= 0) {
+            ClosePlace(at);
+        }
+        queuedEvent[index] = false;
+    }
+    eventNode.Remove();
+}
+
+void vxEvent::ClearQueueOrder() {
+    static_assert(MAX_EVENTS <= 65536, "pool indices fit the queue order");
+    queueStart = MAX_EVENTS;
+    queueCount = 0;
+    memset(queuedEvent, 0, sizeof(queuedEvent));
 }
 
 void vxEvent::Free() {
+    // Found by its time, so first.
+    Unlink();
     if (data) {
         eventArgumentHeap.Free(data);
         data = nullptr;
@@ -254,6 +378,7 @@ void vxEvent::CancelEvents(const vxClass* obj, const vxEventDef* evdef) {
 }
 
 void vxEvent::ClearEventList() {
+    ClearQueueOrder();
     FreeEvents.Clear();
     EventQueue.Clear();
     for (int i = 0; i < MAX_EVENTS; i++) {
@@ -315,7 +440,7 @@ void vxEvent::ServiceEvents() {
             }
         }
 
-        ev->eventNode.Remove();
+        ev->Unlink();
         ev->object->ProcessEventArgs(evdef, args);
         // A handler that cleared the list has freed this event already, and may have posted
         // it again.

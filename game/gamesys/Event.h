@@ -152,6 +152,12 @@ private:
     static void CheckArgs(const char* caller, const vxEventDef* evdef, int numargs, const vxEventArg* const* args);
     void StoreArgs(int numargs, const vxEventArg* const* args);
     static vxEvent* TakeFree(const char* caller);
+    // Queue membership: the linked list in time order, and an ordered table of the queued
+    // events' times beside it that lets a post find its place without walking the queue.
+    void LinkAt(int place);
+    void LinkAtEnd();
+    void Unlink();
+    static void ClearQueueOrder();
 
     const vxEventDef* eventdef;
     unsigned char* data;

@@ -200,6 +200,7 @@ void vxEvent::Restore(vxRestoreGame* savefile) {
             ev->data = eventArgumentHeap.Alloc(argsize);
             memcpy(ev->data, block, static_cast<size_t>(argsize));
         }
-        ev->eventNode.AddToEnd(EventQueue);
+        // In the saved order, which was the queue's.
+        ev->LinkAtEnd();
     }
 }

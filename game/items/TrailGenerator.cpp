@@ -302,6 +302,9 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
     const float step = 2.0f / static_cast<float>(numTris);
     float t = 1.0f;
     vxVec5 corners[4];
+    vxVec3 frameNormal;
+    vxMat3 frame;
+    bool haveFrame = false;
     for (int i = 0; i < n - 3; i += 2) {
         const float tOld = t;
         t -= step;
@@ -312,7 +315,13 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
         corners[1] = Corner(points[i + 1], 1.0f, tOld);
         corners[2] = Corner(points[i + 3], 1.0f, t);
         corners[3] = Corner(points[i + 2], 0.0f, t);
-        const vxMat3 frame = TriangleNormal(corners).ToMat3();
+        // Neighbouring quads of a trail mostly share their snapped normal, and with it the frame.
+        const vxVec3 normal = TriangleNormal(corners);
+        if (!haveFrame || memcmp(&normal, &frameNormal, sizeof(normal)) != 0) {
+            frame = normal.ToMat3();
+            frameNormal = normal;
+            haveFrame = true;
+        }
 
         static const int FAN[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const int* fan : FAN) {

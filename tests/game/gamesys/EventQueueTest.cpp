@@ -138,6 +138,68 @@ TEST_F(EventQueueTest, RunsEventsInTheOrderOfAModel) {
     EXPECT_GT(runs.size(), 1000u);
 }
 
+// A long queue with many ties, far posts and cancels in its middle: the queue's own walk keeps
+// the model's order throughout.
+TEST_F(EventQueueTest, ALongQueueKeepsTheOrderOfAModel) {
+    vxQueueTest objects[8];
+    struct Pending {
+        int time;
+        const vxClass* object;
+        int value;
+    };
+    std::vector<Pending> model;
+    size_t longest = 0;
+    std::mt19937 random(777);
+    for (int step = 0; step < 6000; step++) {
+        const int choice = static_cast<int>(random() % 40);
+        vxQueueTest& obj = objects[random() % 8];
+        if (choice < 37 && model.size() < 3000) {
+            // Coarse delays make ties common.
+            const int delay = static_cast<int>(random() % 2) ? static_cast<int>(random() % 40) * 50
+                                                             : static_cast<int>(random() % 3000) - 20;
+            ASSERT_TRUE(obj.PostEventAfterMs1(&EV_QueueMark, delay, step));
+            const int due = game.time + delay;
+            auto at = std::find_if(model.begin(), model.end(), [due](const Pending& p) { return p.time > due; });
+            model.insert(at, {due, &obj, step});
+        } else if (choice == 37 && random() % 4 == 0) {
+            obj.CancelEvents(&EV_QueueMark);
+            model.erase(std::remove_if(model.begin(), model.end(), [&](const Pending& p) { return p.object == &obj; }),
+                        model.end());
+        } else {
+            Frame();
+            while (!model.empty() && model.front().time <= game.time) {
+                model.erase(model.begin());
+            }
+        }
+        if (step % 500 == 0 || step == 5999) {
+            std::vector<int> walked;
+            for (const vxEvent* ev = vxEvent::FirstQueued(); ev; ev = ev->NextQueued()) {
+                walked.push_back(ev->GetTime());
+                ASSERT_LT(walked.size(), model.size() + 1) << "step " << step;
+                const Pending& p = model[walked.size() - 1];
+                ASSERT_EQ(ev->GetTime(), p.time) << "step " << step;
+                ASSERT_EQ(ev->GetObject(), p.object) << "step " << step;
+            }
+            ASSERT_EQ(walked.size(), model.size()) << "step " << step;
+        }
+        longest = std::max(longest, model.size());
+    }
+    // What runs comes out in the model's order too.
+    runs.clear();
+    std::vector<int> expected;
+    for (const Pending& p : model) {
+        expected.push_back(p.value);
+    }
+    game.time += 4000;
+    vxEvent::ServiceEvents();
+    std::vector<int> ran;
+    for (const EventRun& run : runs) {
+        ran.push_back(run.value);
+    }
+    EXPECT_EQ(ran, expected);
+    EXPECT_GT(longest, 500u);
+}
+
 TEST_F(EventQueueTest, TiesRunInPostingOrderAndDelayZeroRepostsRunInTheSameFrame) {
     vxQueueTest a;
     vxQueueTest b;

@@ -178,6 +178,29 @@ TEST_F(EventSaveTest, RestoresTheSameEventsTimesOrderAndValues) {
     delete restored;
 }
 
+// A restored queue takes new posts where the queue they were saved from would have: saved again,
+// both give the same bytes.
+TEST_F(EventSaveTest, ARestoredQueueTakesNewPostsInTheSamePlaces) {
+    auto postMany = [](vxClass& obj, int first, int count) {
+        for (int i = first; i < first + count; i++) {
+            ASSERT_TRUE(obj.PostEventAfterMs(&EV_SaveNone, (i * 37) % 500 / 10 * 10));
+        }
+    };
+    vxSaveTest obj;
+    postMany(obj, 0, 300);
+    const std::vector<unsigned char> saved = Save(obj);
+    postMany(obj, 300, 200);
+    const std::vector<unsigned char> grown = Save(obj);
+    obj.CancelEvents();
+
+    ASSERT_EQ(Restore(saved), "");
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(vxEvent::NumQueued(), 300);
+    postMany(*restored, 300, 200);
+    EXPECT_EQ(Save(*restored), grown);
+    delete restored;
+}
+
 // Damaged saves end with an error; nothing half-made stays in the queue.
 TEST_F(EventSaveTest, DamagedOrShortDataEndsTheLoadWithAnError) {
     vxSaveTest obj;

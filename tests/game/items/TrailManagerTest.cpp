@@ -237,6 +237,39 @@ TEST_F(TrailManagerTest, TheStripRunsFromTheOldestPairToTheNewest) {
     EXPECT_TRUE(changed);
 }
 
+// A trail that turns: each quad's vertices carry the frame of that quad's own plane.
+TEST_F(TrailManagerTest, EveryQuadOfABentStripHasTheFrameOfItsOwnPlane) {
+    vxTrailGeneratorLocal* trail = Alloc();
+    trail->StartFromDef("trail_default");
+    const vxVec3 path[] = {vxVec3(0, 0, 0), vxVec3(10, 0, 0), vxVec3(20, 0, 0), vxVec3(20, 10, 0), vxVec3(20, 20, 0)};
+    for (const vxVec3& p : path) {
+        trail->AddPoints(p, p + vxVec3(0, 0, 10));
+    }
+    game.time += 16;
+    const vxSurfaceModel& model = Build(trail);
+    ASSERT_EQ(model.surfaces.size(), 1u);
+    const triSurf_t* tri = model.surfaces[0].geometry;
+    ASSERT_EQ(tri->numVerts, 24);
+    int acrossY = 0;
+    int acrossX = 0;
+    for (int quad = 0; quad < 4; quad++) {
+        const vxDrawVert* v = tri->verts + 6 * quad;
+        const vxMat3 frame = v[0].normal.ToMat3();
+        for (int k = 0; k < 6; k++) {
+            EXPECT_EQ(v[k].normal, frame[0]) << "quad " << quad;
+            EXPECT_EQ(v[k].tangents[0], frame[1]) << "quad " << quad;
+            EXPECT_EQ(v[k].tangents[1], frame[2]) << "quad " << quad;
+            // The normal stands across the quad's edges.
+            EXPECT_NEAR(v[k].normal * (v[1].position - v[0].position), 0.0f, 1e-4f) << "quad " << quad;
+            EXPECT_NEAR(v[k].normal * (v[2].position - v[0].position), 0.0f, 1e-4f) << "quad " << quad;
+        }
+        acrossY += std::fabs(v[0].normal.y) == 1.0f;
+        acrossX += std::fabs(v[0].normal.x) == 1.0f;
+    }
+    EXPECT_EQ(acrossY, 2);
+    EXPECT_EQ(acrossX, 2);
+}
+
 TEST_F(TrailManagerTest, ABackSidedMaterialEmitsEveryTriangleTwice) {
     game.realMaterials["textures/ribbon"] = MakeTestMaterial(true, 0);
     vxTrailGeneratorLocal* trail = Alloc();
