@@ -489,6 +489,7 @@ public:
     void Event_CanReachEnemy();
     void Event_GetReachableEntityPosition(vxEntity* ent);
     void Event_MoveToPositionDirect(const vxVec3* pos);
+    friend class vxAIEventsTestAccess;
     // Shared by the events: the route test, a none argument and the move tests.
     bool CanReachPoint(const vxVec3& pos, int toAreaNum) const;
     // A none entity ends the script thread with an error naming the event.
