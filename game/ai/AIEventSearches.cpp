@@ -5,11 +5,11 @@
 
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
+#include "game/actors/AFEntity.h"
 #include "game/ai/AAS.h"
 #include "game/ai/AI.h"
 #include "game/ai/AIMath.h"
 #include "game/ai/CombatNode.h"
-#include "game/actors/AFEntity.h"
 #include "game/movers/Moveable.h"
 #include "game/script/ScriptThread.h"
 
@@ -84,7 +84,8 @@ void vxAI::Event_FindEnemyAI(int useFOV) {
     float bestDist = BIG_DISTANCE;
     vxActor* best = nullptr;
     for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
-        if (ent->IsHidden() || ent->entityFlags.isDormant || !IsAliveActor(ent) || !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
+        if (ent->IsHidden() || ent->entityFlags.isDormant || !IsAliveActor(ent) ||
+            !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
             continue;
         }
         vxActor* actor = static_cast<vxActor*>(ent);
@@ -491,8 +492,8 @@ void vxAI::Event_AnimTurn(float) { WarnUnavailable("animTurn", this); }
 
 void vxAI::Event_FindActorsInBounds(const vxVec3* mins, const vxVec3* maxs) {
     static vxEntity* touching[MAX_TOUCHING];
-    const int num = gameLocal->clip.EntitiesTouchingBounds(vxBounds(*mins, *maxs), CONTENTS_BODY_ONLY, touching,
-                                                           MAX_TOUCHING);
+    const int num =
+        gameLocal->clip.EntitiesTouchingBounds(vxBounds(*mins, *maxs), CONTENTS_BODY_ONLY, touching, MAX_TOUCHING);
     for (int i = 0; i < num; i++) {
         vxEntity* ent = touching[i];
         if (ent && ent != this && !ent->IsHidden() && IsAliveActor(ent)) {
