@@ -36,8 +36,8 @@ vxEntity* vxAI_Hurler::ChooseObjectToThrow(const vxVec3& mins, const vxVec3& max
     }
     const vxVec3& org = PhysicsObject()->GetOrigin();
     static vxEntity* touching[MAX_TOUCHING];
-    const int num = gameLocal->clip.EntitiesTouchingBounds(vxBounds(mins + org, maxs + org), -1, touching,
-                                                           MAX_TOUCHING);
+    const int num =
+        gameLocal->clip.EntitiesTouchingBounds(vxBounds(mins + org, maxs + org), -1, touching, MAX_TOUCHING);
     if (num <= 0) {
         return nullptr;
     }
@@ -62,9 +62,9 @@ vxEntity* vxAI_Hurler::ChooseObjectToThrow(const vxVec3& mins, const vxVec3& max
             continue;
         }
         const vxVec3 launch = objOrg + vxVec3(0, 0, offset);
-        const vxVec3 dir = PredictTrajectory(launch, eye, speed, phys->GetGravity(), phys->GetClipModel(),
-                                             phys->GetClipMask(), THROW_MAX_HEIGHT, nullptr, enemy.GetEntity(),
-                                             ai_debugTrajectory.GetBool());
+        const vxVec3 dir =
+            PredictTrajectory(launch, eye, speed, phys->GetGravity(), phys->GetClipModel(), phys->GetClipMask(),
+                              THROW_MAX_HEIGHT, nullptr, enemy.GetEntity(), ai_debugTrajectory.GetBool());
         if (dir.LengthSqr() > 0.0f) {
             return ent;
         }

@@ -58,8 +58,7 @@ TEST_F(AIHurlerTest, WithoutAnEnemyTheThrowGoesStraightAhead) {
     vxAI_Hurler* boss = Hurler();
     vxAIFightAccess::ViewAxis(*boss) = vxAngles(0, 90, 0).ToMat3();
     vxAI* thrown = Monster(Keys({{"name", "thrown"}, {"origin", "0 0 200"}}));
-    boss->ProcessEventNow2(vxEventDef::FindEvent("hurler_ThrowObjectAtEnemy"), static_cast<vxEntity*>(thrown),
-                           400.0f);
+    boss->ProcessEventNow2(vxEventDef::FindEvent("hurler_ThrowObjectAtEnemy"), static_cast<vxEntity*>(thrown), 400.0f);
     const vxVec3 v = thrown->PhysicsObject()->GetLinearVelocity();
     EXPECT_NEAR(v.x, 0.0f, 0.01f);
     EXPECT_NEAR(v.y, 400.0f, 0.01f);
