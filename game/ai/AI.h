@@ -496,6 +496,8 @@ public:
     void RequireEntity(const vxEntity* ent, const char* eventName) const;
     bool TestMoveAlong(const vxVec3& velocity, vxMovePrediction& prediction) const;
     int TestMoveStopEvents() const;
+    // The joint's world position now; an unknown joint ends the script with an error.
+    vxVec3 JointWorldPosition(const char* jointname);
 
 protected:
     friend class vxAITestAccess;

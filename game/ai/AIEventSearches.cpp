@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/lib/Color.h"
+
 #include "game/GameServices.h"
 #include "game/SysCvar.h"
 #include "game/actors/AFEntity.h"
@@ -10,8 +12,11 @@
 #include "game/ai/AI.h"
 #include "game/ai/AIMath.h"
 #include "game/ai/CombatNode.h"
+#include "game/items/Projectile.h"
 #include "game/movers/Moveable.h"
+#include "game/physics/ClipModel.h"
 #include "game/script/ScriptThread.h"
+#include "renderer/RenderWorld.h"
 
 // The entity's event, posted to a released object.
 const vxEventDef AI_ThrownSetOwner("setOwner", "e");
@@ -159,9 +164,25 @@ void vxAI::Event_HeardSound(int ignoreTeam) {
     vxThread::ReturnEntity(nullptr);
 }
 
-void vxAI::Event_CreateMissile(const char*) {
-    WarnUnavailable("createMissile", this);
-    vxThread::ReturnEntity(nullptr);
+void vxAI::Event_CreateMissile(const char* jointname) {
+    if (!projectileDef) {
+        gameLocal->PrintWarning("%s (%s) doesn't have a projectile specified", Name(), EntityDefName());
+        vxThread::ReturnEntity(nullptr);
+        return;
+    }
+    vxVec3 muzzle;
+    vxMat3 axis;
+    GetMuzzle(jointname, muzzle, axis);
+    vxProjectile* proj = CreateProjectile(muzzle, viewAxis[0] * monsterPhysics.GetGravityAxis());
+    vxEntity* ent = proj;
+    if (ent) {
+        if (jointname && *jointname) {
+            ent->BindToJoint(this, jointname, true);
+        } else {
+            ent->Bind(this, true);
+        }
+    }
+    vxThread::ReturnEntity(ent);
 }
 
 void vxAI::Event_LaunchMissile(const vxVec3*, const vxVec3*) {
@@ -172,26 +193,57 @@ void vxAI::Event_LaunchMissile(const vxVec3*, const vxVec3*) {
 void vxAI::Event_RadiusDamageFromJoint(const char* jointname, const char* damageDefName) {
     vxVec3 org = OriginOf(this);
     if (jointname && *jointname) {
-        const int joint = animator.GetJointHandle(jointname);
-        if (joint == -1) {
-            gameLocal->RaiseError("Unknown joint '%s' on %s", jointname, EntityDefName());
-        }
-        vxVec3 offset;
-        vxMat3 axis;
-        animator.GetJointTransform(joint, gameLocal->time, offset, axis);
-        org = renderEntity.origin + offset * renderEntity.axis;
+        org = JointWorldPosition(jointname);
     }
     gameLocal->ApplyRadiusDamage(org, this, this, this, this, damageDefName, 1.0f);
 }
 
-void vxAI::Event_MeleeAttackToJoint(const char*, const char*) {
-    WarnUnavailable("meleeAttackToJoint", this);
+vxVec3 vxAI::JointWorldPosition(const char* jointname) {
+    const int joint = animator.GetJointHandle(jointname);
+    if (joint == -1) {
+        gameLocal->RaiseError("Unknown joint '%s' on %s", jointname, EntityDefName());
+    }
+    vxVec3 offset;
+    vxMat3 axis;
+    animator.GetJointTransform(joint, gameLocal->time, offset, axis);
+    return renderEntity.origin + offset * renderEntity.axis;
+}
+
+void vxAI::Event_MeleeAttackToJoint(const char* jointname, const char* meleeDefName) {
+    const vxVec3 end = JointWorldPosition(jointname);
+    const vxVec3 start = EyePoint();
+    if (ai_debugMove.GetBool() && gameRenderWorld) {
+        gameRenderWorld->DebugLine(colorYellow, start, end, 16);
+    }
+    vxTraceResult tr;
+    gameLocal->clip.TranslationEntities(tr, start, end, nullptr, mat3Identity, CONTENTS_SOLID_AND_BODY, this);
+    if (tr.fraction < 1.0f) {
+        vxEntity* hit = gameLocal->GetTraceEntity(tr);
+        if (hit && hit->IsOfClass(vxActor::Type)) {
+            DirectDamage(meleeDefName, hit);
+            vxThread::ReturnInt(1);
+            return;
+        }
+    }
     vxThread::ReturnInt(0);
 }
 
 void vxAI::Event_CanBecomeSolid() {
-    WarnUnavailable("canBecomeSolid", this);
-    vxThread::ReturnFloat(0.0f);
+    static vxClipModel* touching[MAX_TOUCHING];
+    const int num = gameLocal->clip.ClipModelsTouchingBounds(PhysicsObject()->GetAbsBounds(),
+                                                             CONTENTS_MONSTER_CLIP_MASK, touching, MAX_TOUCHING);
+    for (int i = 0; i < num; i++) {
+        const vxClipModel* cm = touching[i];
+        const vxEntity* owner = cm->GetEntity();
+        if (cm->GetRenderModelHandle() != -1 || owner == this || !owner || !owner->entityFlags.takedamage) {
+            continue;
+        }
+        if (PhysicsObject()->ClipContents(cm)) {
+            vxThread::ReturnFloat(0.0f);
+            return;
+        }
+    }
+    vxThread::ReturnFloat(1.0f);
 }
 
 void vxAI::Event_BecomeSolid() {

@@ -250,6 +250,8 @@ TEST_F(AIEventsTest, FailureTextsWordForWord) {
         {"radiusDamageFromJoint with an unknown joint",
          [&] { m->ProcessEventNow2(Ev("radiusDamageFromJoint"), "no_joint", "damage_x"); },
          "Unknown joint 'no_joint' on "},
+        {"meleeAttackToJoint with an unknown joint",
+         [&] { m->ProcessEventNow2(Ev("meleeAttackToJoint"), "no_joint", "melee_x"); }, "Unknown joint 'no_joint' on "},
         {"directDamage with none",
          [&] { m->ProcessEventNow2(Ev("directDamage"), static_cast<vxEntity*>(nullptr), "d"); },
          "directDamage: no entity given on 'm'"},
@@ -268,6 +270,10 @@ TEST_F(AIEventsTest, FailureTextsWordForWord) {
     EXPECT_EQ(Access::TravelFlags(*m), 0x400802);
     m->ProcessEventNow1(Ev("setMoveType"), static_cast<int>(MOVETYPE_STATIC));
     EXPECT_EQ(Access::TravelFlags(*m), 0x400002);
+    // Without a projectile definition the missile events warn and answer none.
+    m->ProcessEventNow1(Ev("createMissile"), "");
+    EXPECT_EQ(ReturnedEntity(), nullptr);
+    EXPECT_TRUE(Warned("m (") && Warned(") doesn't have a projectile specified"));
     // setEnemy with none clears the enemy rather than failing.
     EXPECT_EQ(ErrorOf([&] { m->ProcessEventNow1(Ev("setEnemy"), MaybeEntity(nullptr)); }), "");
 }

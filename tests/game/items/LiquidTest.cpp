@@ -12,11 +12,11 @@ TEST(LiquidSplashTest, WaterSizeFirstThenMass) {
         float mass;
         vxLiquid::vxSplash splash;
     } cases[] = {
-        {-1, 24.9f, vxLiquid::SPLASH_SMALL},  {-1, 25.0f, vxLiquid::SPLASH_MEDIUM},
+        {-1, 24.9f, vxLiquid::SPLASH_SMALL},   {-1, 25.0f, vxLiquid::SPLASH_MEDIUM},
         {-1, 999.9f, vxLiquid::SPLASH_MEDIUM}, {-1, 1000.0f, vxLiquid::SPLASH_LARGE},
-        {0, 5000.0f, vxLiquid::SPLASH_SMALL}, {1, 1.0f, vxLiquid::SPLASH_MEDIUM},
+        {0, 5000.0f, vxLiquid::SPLASH_SMALL},  {1, 1.0f, vxLiquid::SPLASH_MEDIUM},
         {1, 5000.0f, vxLiquid::SPLASH_MEDIUM}, {2, 1.0f, vxLiquid::SPLASH_LARGE},
-        {3, 10.0f, vxLiquid::SPLASH_SMALL},   {3, 2000.0f, vxLiquid::SPLASH_LARGE},
+        {3, 10.0f, vxLiquid::SPLASH_SMALL},    {3, 2000.0f, vxLiquid::SPLASH_LARGE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxLiquid::SplashFor(c.waterSize, c.mass), c.splash)
@@ -37,10 +37,10 @@ TEST_F(LiquidTest, SplashesOnlyAboveTheThresholdsLengthAndDrawsOnceWhenItDoes) {
         vxVec3 velocity;
         int draws;  // the diversity is drawn only when something is emitted
     } cases[] = {
-        {vxVec3(0, 50, 0), 0},     // at the wave threshold: nothing
-        {vxVec3(0, 0, 51), 1},     // waves, in any direction
-        {vxVec3(0, 100, 0), 1},    // at the splash threshold: still waves
-        {vxVec3(0, 100.5f, 0), 1}, // a splash
+        {vxVec3(0, 50, 0), 0},      // at the wave threshold: nothing
+        {vxVec3(0, 0, 51), 1},      // waves, in any direction
+        {vxVec3(0, 100, 0), 1},     // at the splash threshold: still waves
+        {vxVec3(0, 100.5f, 0), 1},  // a splash
     };
     for (const auto& c : cases) {
         vxRandom probe(game.random.GetSeed());
