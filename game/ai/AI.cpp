@@ -98,9 +98,6 @@ void (*vxAI::TalkTo)(vxEntity*, vxPlayer*) = nullptr;
 
 bool (*vxAI::IsMonster)(const vxEntity*) = OfMonsterClass;
 
-CLASS_DECLARATION(vxActor, vxAI)
-END_CLASS
-
 // The move state.
 
 vxMoveState::vxMoveState()

@@ -776,6 +776,9 @@ public:
     vxPhysics_AF();
     ~vxPhysics_AF() override;
 
+    // When a liquid may next splash for this figure.
+    int nextSplashTime = 0;
+
     vxPhysics_AF(const vxPhysics_AF&) = delete;
     vxPhysics_AF& operator=(const vxPhysics_AF&) = delete;
 

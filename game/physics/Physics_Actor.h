@@ -43,6 +43,9 @@ public:
     bool EvaluateContacts() override;
 
     virtual int GetLiquidLevel() const { return liquidLevel; }
+    // When a liquid may next splash and sound for this actor; 0 until the first wading touch.
+    int nextSplashTime = 0;
+    int nextSplashSoundTime = 0;
     virtual int GetLiquidContents() const { return liquidContents; }
     virtual void UpdateLiquidLevel();
 

@@ -49,10 +49,10 @@ namespace {
 const vxEventDef EV_TestFootstep("footstep");
 const vxEventDef EV_TestLeftFoot("leftFoot");
 const vxEventDef EV_TestAttackEnd("attackEnd");
-const vxEventDef EV_TestAttackMelee("attackMelee", "s");
+const vxEventDef EV_TestAttackMelee("attackMelee", "s", 'd');
 const vxEventDef EV_TestMuzzleFlash("muzzleFlash", "s");
 const vxEventDef EV_TestDirectDamage("directDamage", "es");
-const vxEventDef EV_TestFireMissileAtTarget("fireMissileAtTarget", "ss");
+const vxEventDef EV_TestFireMissileAtTarget("fireMissileAtTarget", "ss", 'e');
 const vxEventDef EV_TestEnableLegIK("EnableLegIK", "d");
 const vxEventDef EV_TestStartAutoMelee("startAutoMelee", "fd");
 const vxEventDef EV_TestStartKick("startKick", "sf");
