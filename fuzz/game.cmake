@@ -162,3 +162,5 @@ vx_add_fuzz(monster_spawn SOURCES MonsterSpawnFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOUR
 # sources through the first-visible-point walk.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/player/PlayerAbilities.cpp
   ${PROJECT_SOURCE_DIR}/fuzz/MonsterSpawnFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The liquid's splashes cast their particle declarations.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Liquid.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
