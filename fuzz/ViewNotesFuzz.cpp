@@ -11,6 +11,7 @@
 #include "core/lib/LibServices.h"
 #include "core/text/Lexer.h"
 #include "fuzz/EntityFuzzSupport.h"
+#include "fuzz/ProjectileFuzzSupport.h"
 #include "game/ViewNotes.h"
 #include "game/player/Player.h"
 
@@ -55,11 +56,13 @@ public:
 };
 
 vxNotesFile notesFile;
+// A teleport looks for the floor below the note's view: empty space all round.
+vxEmptyCollision emptySpace;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = (StartFuzzGame(), true);
+    static bool started = (StartFuzzGame(), collisionModelManager = &emptySpace, true);
     (void)started;
     if (size > 16384) {
         return 0;

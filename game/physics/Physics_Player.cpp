@@ -131,7 +131,12 @@ void vxPhysics_Player::Trace(vxTraceResult& trace, const vxVec3& start, const vx
     gameLocal->clip.Translation(trace, start, end, clipModel, clipModel->axis, clipMask, self);
 }
 
-void vxPhysics_Player::LinkAtOrigin() { clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis); }
+// A player placed before its spawn has given it a body has nothing to link yet.
+void vxPhysics_Player::LinkAtOrigin() {
+    if (clipModel) {
+        clipModel->Link(gameLocal->clip, self, 0, current.origin, clipModel->axis);
+    }
+}
 
 bool vxPhysics_Player::Evaluate(int timeStepMSec, int) {
     blockingEntity = nullptr;
