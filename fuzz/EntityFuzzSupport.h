@@ -17,6 +17,7 @@
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
+#include "game/SaveGame.h"
 #include "game/entities/Entity.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
@@ -131,6 +132,26 @@ void StartFuzzGame() {
     }
     vxEvent::ClearEventList();
     vxClipModel::ClearTraceModelCache();
+}
+
+// The records an object's own classes add to a save, below the entity's, from the most derived
+// up (at most four): the restore fuzz targets save and restore only these.
+inline int OwnRecords(const vxClass* obj, const vxClassRecord* records[4]) {
+    int count = 0;
+    for (const vxClassRecord* type = obj->GetType(); type != &vxEntity::Type && count < 4; type = type->super) {
+        if (type->Restore != type->super->Restore) {
+            records[count++] = type;
+        }
+    }
+    return count;
+}
+
+// Writes the object's own records, base class first.
+inline void SaveOwnRecords(vxClass* obj, vxSaveGame& savefile) {
+    const vxClassRecord* records[4];
+    for (int i = OwnRecords(obj, records) - 1; i >= 0; i--) {
+        (obj->*(records[i]->Save))(&savefile);
+    }
 }
 
 }  // namespace

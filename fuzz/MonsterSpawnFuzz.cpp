@@ -390,8 +390,9 @@ vxAI* SpawnMonster(const char* name, const char* origin, vxInput& in, int pairs)
     return ent && ent->IsOfClass(vxAI::Type) ? static_cast<vxAI*>(ent) : nullptr;
 }
 
-// The class records from the entity base up that keep a record of their own, base last.
-int OwnRecords(const vxClass* obj, const vxClassRecord* records[8]) {
+// The class records from the class root up (the entity base among them) that keep a record of
+// their own, base last.
+int AllOwnRecords(const vxClass* obj, const vxClassRecord* records[8]) {
     int count = 0;
     for (const vxClassRecord* type = obj->GetType(); type != &vxClass::Type && count < 8; type = type->super) {
         if (type->Restore != type->super->Restore) {
@@ -412,7 +413,7 @@ std::vector<char> SaveRecords(const std::vector<vxEntity*>& ents, size_t* aiReco
         savefile.WriteObjectTable();
         for (vxEntity* ent : ents) {
             const vxClassRecord* records[8];
-            for (int i = OwnRecords(ent, records) - 1; i >= 0; i--) {
+            for (int i = AllOwnRecords(ent, records) - 1; i >= 0; i--) {
                 if (records[i] == &vxAI::Type && aiRecordAt) {
                     *aiRecordAt = static_cast<size_t>(saved.Tell());
                 }
@@ -435,7 +436,7 @@ bool RestoreRecords(const std::vector<char>& bytes, std::vector<char>* again, si
         for (int i = 1; i < savefile.NumObjects(); i++) {
             const vxClassRecord* records[8];
             vxClass* obj = savefile.GetObject(i);
-            for (int r = OwnRecords(obj, records) - 1; r >= 0; r--) {
+            for (int r = AllOwnRecords(obj, records) - 1; r >= 0; r--) {
                 (obj->*(records[r]->Restore))(&savefile);
             }
         }

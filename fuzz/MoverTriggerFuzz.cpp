@@ -285,23 +285,6 @@ void RunFrame(vxFuzzInput& in, const std::vector<vxEntity*>& spawned, vxEntity* 
 }
 
 // The class records below the entity's, root first.
-int OwnRecords(const vxClass* obj, const vxClassRecord* records[4]) {
-    int count = 0;
-    for (const vxClassRecord* type = obj->GetType(); type != &vxEntity::Type && count < 4; type = type->super) {
-        if (type->Restore != type->super->Restore) {
-            records[count++] = type;
-        }
-    }
-    return count;
-}
-
-void SaveOwnRecords(vxClass* obj, vxSaveGame& savefile) {
-    const vxClassRecord* records[4];
-    for (int i = OwnRecords(obj, records) - 1; i >= 0; i--) {
-        (obj->*(records[i]->Save))(&savefile);
-    }
-}
-
 // The spawned entities' own records after a table of them, mutated by the input, restored into
 // the objects a load makes, which are saved again and destroyed.
 void RestoreMutated(vxFuzzInput& in, const std::vector<vxEntity*>& spawned) {
