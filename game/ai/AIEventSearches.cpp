@@ -449,8 +449,8 @@ void vxAI::Event_CanHitEnemyFromJoint(const char* jointname) {
     vxTraceResult tr;
     gameLocal->clip.Translation(tr, start, muzzle, projectileClipModel, mat3Identity, CONTENTS_SOLID_AND_BODY, this);
     const vxVec3 fromPos = tr.endpos;
-    gameLocal->clip.Translation(tr, fromPos, e->EyePoint(), projectileClipModel, mat3Identity,
-                                CONTENTS_SOLID_AND_BODY, this);
+    gameLocal->clip.Translation(tr, fromPos, e->EyePoint(), projectileClipModel, mat3Identity, CONTENTS_SOLID_AND_BODY,
+                                this);
     hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
     vxThread::ReturnInt(hitCheckResult ? 1 : 0);
 }
