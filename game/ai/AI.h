@@ -504,6 +504,11 @@ public:
     // A none entity ends the script thread with an error naming the event.
     void RequireEntity(const vxEntity* ent, const char* eventName) const;
     bool TestMoveAlong(const vxVec3& velocity, vxMovePrediction& prediction) const;
+    // The enemy when it lives and the script sees it, else null: what the hit tests need.
+    vxActor* VisibleLiveEnemy() const;
+    // Answers 0 without that enemy and, within one game time, what the first hit test decided;
+    // true when it has answered.
+    bool AnswerHitTestEarly(const vxActor* e) const;
     int TestMoveStopEvents() const;
     // The joint's world position now; an unknown joint ends the script with an error.
     vxVec3 JointWorldPosition(const char* jointname);

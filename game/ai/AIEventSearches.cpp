@@ -374,15 +374,27 @@ void vxAI::Event_PredictEnemyPos(float time) {
     vxThread::ReturnVector(prediction.endPos);
 }
 
-void vxAI::Event_CanHitEnemy() {
+vxActor* vxAI::VisibleLiveEnemy() const {
     vxActor* e = enemy.GetEntity();
     const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || !visible || !*visible) {
+    return IsAliveActor(e) && visible && *visible ? e : nullptr;
+}
+
+bool vxAI::AnswerHitTestEarly(const vxActor* e) const {
+    if (!e) {
         vxThread::ReturnInt(0);
-        return;
+        return true;
     }
-    if (hitCheckTime == gameLocal->time) {
-        vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+    if (hitCheckTime != gameLocal->time) {
+        return false;
+    }
+    vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+    return true;
+}
+
+void vxAI::Event_CanHitEnemy() {
+    vxActor* e = VisibleLiveEnemy();
+    if (AnswerHitTestEarly(e)) {
         return;
     }
     hitCheckTime = gameLocal->time;
@@ -399,9 +411,8 @@ void vxAI::Event_CanHitEnemy() {
 }
 
 void vxAI::Event_CanHitEnemyFromAnim(const char* animname) {
-    vxActor* e = enemy.GetEntity();
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    const int anim = IsAliveActor(e) && visible && *visible ? GetAnimByName(2, animname) : 0;
+    vxActor* e = VisibleLiveEnemy();
+    const int anim = e ? GetAnimByName(2, animname) : 0;
     if (!anim) {
         vxThread::ReturnInt(0);
         return;
@@ -428,14 +439,8 @@ void vxAI::Event_CanHitEnemyFromAnim(const char* animname) {
 }
 
 void vxAI::Event_CanHitEnemyFromJoint(const char* jointname) {
-    vxActor* e = enemy.GetEntity();
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || !visible || !*visible) {
-        vxThread::ReturnInt(0);
-        return;
-    }
-    if (hitCheckTime == gameLocal->time) {
-        vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+    vxActor* e = VisibleLiveEnemy();
+    if (AnswerHitTestEarly(e)) {
         return;
     }
     const int joint = animator.GetJointHandle(jointname);
