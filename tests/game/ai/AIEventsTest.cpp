@@ -519,6 +519,14 @@ TEST_F(AIShotEventsTest, LaunchMissileFromAPointNeverStartsInsideAWall) {
         EXPECT_EQ(vxAIFightAccess::Prepared(*m), nullptr) << "the launch empties the prepared projectile";
         EXPECT_EQ(vxAIFightAccess::LastAttackTime(*m), game.time);
     }
+    // A missile the script created first is the one launched.
+    walls.wall = false;
+    m->ProcessEventNow1(Ev("createMissile"), "");
+    vxEntity* created = ReturnedEntity();
+    ASSERT_NE(created, nullptr);
+    m->ProcessEventNow2(Ev("launchMissile"), vxVec3(10, 0, 30), vxVec3(0, 0, 0));
+    EXPECT_EQ(ReturnedEntity(), created);
+    EXPECT_EQ(static_cast<vxRecordingProjectile*>(created)->launchStart, vxVec3(10, 0, 30));
 }
 
 TEST_F(AIShotEventsTest, CanHitEnemyFromJointSharesTheOneTimeCache) {
