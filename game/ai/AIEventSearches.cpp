@@ -42,6 +42,10 @@ vxVec3 AnimDelta(const vxAnimator& animator, int anim) {
 
 const vxVec3& OriginOf(const vxEntity* ent) { return ent->PhysicsObject()->GetOrigin(); }
 
+bool IsInUnfollowableMove(const vxEntity* ent) {
+    return ent->IsOfClass(vxActor::Type) && static_cast<const vxActor*>(ent)->PlayerOnlyValue() != 0;
+}
+
 const int MASK_SHOT_RENDERMODEL = CONTENTS_SOLID | CONTENTS_RENDERMODEL;
 const float NEAR_ENEMY_GAP = 16.0f;
 
@@ -96,18 +100,23 @@ void vxAI::Event_FindEnemyAI(int useFOV) {
     const vxVec3& org = OriginOf(this);
     float bestDist = BIG_DISTANCE;
     vxActor* best = nullptr;
+    const vxPVSHandle handle = gameLocal->pvs.SetupCurrentPVSFromAreas(GetPVSAreas(), NumPVSAreas());
     for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
         if (ent->IsHidden() || ent->entityFlags.isDormant || !IsAliveActor(ent) ||
             !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
             continue;
         }
         vxActor* actor = static_cast<vxActor*>(ent);
+        if (!gameLocal->pvs.InCurrentPVS(handle, actor->GetPVSAreas(), actor->NumPVSAreas())) {
+            continue;
+        }
         const float dist = (OriginOf(actor) - org).LengthSqr();
         if (dist < bestDist && SharesXPlane(actor) && CanSeeEntity(actor, useFOV != 0)) {
             bestDist = dist;
             best = actor;
         }
     }
+    gameLocal->pvs.FreeCurrentPVS(handle);
     vxThread::ReturnEntity(best);
 }
 
@@ -714,7 +723,7 @@ void vxAI::Event_CanReachEntity(vxEntity* ent) {
     vxVec3 pos;
     if (move.moveType == MOVETYPE_FLY) {
         pos = OriginOf(ent);
-    } else if (!ent->GetFloorPosition(64.0f, pos)) {
+    } else if (!ent->GetFloorPosition(64.0f, pos) || IsInUnfollowableMove(ent)) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -733,6 +742,10 @@ void vxAI::Event_CanReachEnemy() {
         pos = OriginOf(e);
         areaNum = PointReachableAreaNum(pos, 2.0f);
     } else {
+        if (e->PlayerOnlyValue() != 0) {
+            vxThread::ReturnInt(0);
+            return;
+        }
         e->LocateInAAS(aas, pos, areaNum);
     }
     vxThread::ReturnInt(CanReachPoint(pos, areaNum) ? 1 : 0);
@@ -743,7 +756,7 @@ void vxAI::Event_GetReachableEntityPosition(vxEntity* ent) {
     vxVec3 pos;
     if (move.moveType == MOVETYPE_FLY) {
         pos = OriginOf(ent);
-    } else if (!ent->GetFloorPosition(64.0f, pos)) {
+    } else if (!ent->GetFloorPosition(64.0f, pos) || IsInUnfollowableMove(ent)) {
         vxThread::ReturnVector(vxVec3(0, 0, 0));
         return;
     }

@@ -695,3 +695,18 @@ TEST_F(AIShotEventsTest, LaunchOffsetsAreTheJointAtTheCommandsFrame) {
 }
 
 }  // namespace
+
+TEST_F(AIShotEventsTest, FindEnemyAIPassesOverTheNearerEnemyOutsideThePVS) {
+    // Small figures on one side plane (x within 20) on both sides of the area split at x = 1000.
+    vxAI* m = Monster(Keys({{"size", "4 4 4"}, {"origin", "994 0 0"}}));
+    vxAI* beyond = Monster(Keys({{"name", "beyond"}, {"team", "0"}, {"size", "4 4 4"}, {"origin", "1006 0 0"}}));
+    vxAI* inView = Monster(Keys({{"name", "in_view"}, {"team", "0"}, {"size", "4 4 4"}, {"origin", "994 300 0"}}));
+    for (vxAI* a : {m, beyond, inView}) {
+        a->SetOnScreen(true);
+    }
+    m->ProcessEventNow1(Ev("findEnemyAI"), 0);
+    EXPECT_EQ(ReturnedEntity(), inView) << "the nearer one stands in an area this one's PVS does not hold";
+    inView->health = 0;
+    m->ProcessEventNow1(Ev("findEnemyAI"), 0);
+    EXPECT_EQ(ReturnedEntity(), nullptr);
+}
