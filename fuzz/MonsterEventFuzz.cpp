@@ -110,8 +110,8 @@ std::string CallScript() {
             case 'e': target = "fz_re = "; break;
             default: break;
         }
-        text += "void fz_call" + std::to_string(i) + "() { " + target + "fz_self." + ev->GetName() + "(" + args +
-                "); }\n";
+        text +=
+            "void fz_call" + std::to_string(i) + "() { " + target + "fz_self." + ev->GetName() + "(" + args + "); }\n";
     }
     return text;
 }
@@ -169,8 +169,8 @@ void Start() {
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 const float INF = std::numeric_limits<float>::infinity();
-const float FLOATS[] = {0.0f, 1.0f,  -1.0f, 0.5f,  16.0f,         -64.0f,        90.0f, 360.0f,
-                        1e30f, -1e30f, NaN,  INF,  -INF,  2147483648.0f, -2147483649.0f, 1e-30f};
+const float FLOATS[] = {0.0f,  1.0f,   -1.0f, 0.5f, 16.0f, -64.0f,        90.0f,          360.0f,
+                        1e30f, -1e30f, NaN,   INF,  -INF,  2147483648.0f, -2147483649.0f, 1e-30f};
 const int NUM_FLOATS = sizeof(FLOATS) / sizeof(FLOATS[0]);
 
 const std::string LONG_TEXT(400, 'x');
@@ -434,12 +434,7 @@ void RunTics(int tics) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = fuzzGame.previousTime = 1000;
-    fuzzGame.random.SetSeed(static_cast<int>(size));
-    fuzzGame.clip.Init();
+    StartMonsterRun(size);
     threads.clear();
     SpawnCast();
     vxInput in{data, size};

@@ -5,6 +5,7 @@
 #define VX_FUZZ_MONSTERFUZZSUPPORT_H
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "core/simd/Simd.h"
@@ -168,6 +169,17 @@ void StartMonsterFuzz() {
     program.CompileText("monster_demo.script", script.c_str(), false);
     fuzzGame.defs["monster_demo"].Set("spawnclass", "vxAI");
     fuzzGame.defs["projectile_fuzz"].Set("spawnclass", "vxProjectile");
+}
+
+// An empty entity table after the clients, the clock at one second, the generator seeded by the
+// input's size and the clip world started: each input begins the same way.
+void StartMonsterRun(size_t size) {
+    fuzzGame.spawnCount = 1;
+    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
+    fuzzGame.numEntities = MAX_CLIENTS;
+    fuzzGame.time = fuzzGame.previousTime = 1000;
+    fuzzGame.random.SetSeed(static_cast<int>(size));
+    fuzzGame.clip.Init();
 }
 
 [[maybe_unused]] bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -469,12 +469,7 @@ void Paths(vxInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (StartMonsterFuzz(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = fuzzGame.previousTime = 1000;
-    fuzzGame.random.SetSeed(static_cast<int>(size));
-    fuzzGame.clip.Init();
+    StartMonsterRun(size);
     vxInput in{data, size};
     try {
         if (in.Byte() & 1) {
