@@ -61,7 +61,17 @@ DOOR_STOP = WALK_START + 30   # before the doorway, its door opening since the p
 DOORWAY_SHOT = DOOR_STOP + 20
 DOOR_GO = DOOR_STOP + 25
 WALK_END = DOOR_GO + 55     # a third of the way into the east room
-END_SHOT = WALK_END + 20
+# The demo monster waits on the walk's line just inside the east room, facing the doorway: it wakes
+# as the player comes through and fires a bolt at it, and the player walks into it and stops. The
+# keys aim there (as for the wall shots below, a short step levels the aim): one pistol shot kills
+# the monster, its ragdoll falls, and the player walks on until the end of the walk stops it, where
+# it stood without the monster. The mouse aims again afterwards.
+MONSTER_AIM_AT = WALK_END + 5
+MONSTER_SHOT = MONSTER_AIM_AT + 15
+MONSTER_WALK_ON = MONSTER_SHOT + 30
+MONSTER_WALK_FRAMES = 45
+MONSTER_DONE = MONSTER_WALK_ON + MONSTER_WALK_FRAMES + 10
+END_SHOT = MONSTER_DONE + 20
 # In the east room the player, who spawned with the pistol up (its best weapon), switches to the
 # fists, punches the air and switches back; each switch lowers one weapon and raises the other,
 # 0.3 s each. The weapons' scripts print each raise while "g_debugWeapon" is on.
@@ -169,6 +179,25 @@ def frame_events(frame):
         events.append(key(KEY_W, True))
     if frame == WALK_END:
         events.append(key(KEY_W, False))
+    if frame == MONSTER_AIM_AT:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("set g_debugDamage 1"))  # the shot names what it hit
+        events.append(console("echo journal: aim at the monster"))
+    if frame == MONSTER_AIM_AT + 1:
+        events.append(key(KEY_W, True))
+    if frame == MONSTER_AIM_AT + 3:
+        events.append(key(KEY_W, False))
+    if frame == MONSTER_SHOT:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == MONSTER_SHOT + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame == MONSTER_WALK_ON:
+        events.append(key(KEY_W, True))
+    if frame == MONSTER_WALK_ON + MONSTER_WALK_FRAMES:
+        events.append(key(KEY_W, False))
+    if frame == MONSTER_DONE:
+        events.append(console("set g_mouselook 1"))
+        events.append(console("echo journal: past the monster"))
     if frame == END_SHOT:
         events.append(console("screenshot"))
     for at, code in ((FISTS_UP, KEY_1), (PISTOL_BACK, KEY_2)):
