@@ -58,8 +58,7 @@ TEST_F(LiquidTest, SplashesOnlyAboveTheThresholdsLengthAndDrawsOnceWhenItDoes) {
 // The shipped pool (base/def/water.def) spawns as a liquid with its keys: the volume's physics
 // answers with its density, viscosity and thresholds, and its four particles are the named ones.
 TEST_F(LiquidTest, TheShippedSmallPoolSpawnsFromItsDefinition) {
-    const char* const particles[] = {"water_splash_small", "water_splash_medium", "water_splash_large",
-                                     "water_waves"};
+    const char* const particles[] = {"water_splash_small", "water_splash_medium", "water_splash_large", "water_waves"};
     for (const char* particle : particles) {
         fightDecls.AddDecl(DECL_PARTICLE, particle);
     }
