@@ -84,7 +84,8 @@ protected:
 
     // The player at the start of the walk, with a side camera the monster's on-screen test reads.
     vxPlayer* WalkingPlayer() {
-        vxPlayer* player = SpawnPlayer(Keys({{"name", "player1"}, {"spawn_entnum", "0"}, {"team", "0"}, {"origin", "0 150 0"}}));
+        vxPlayer* player =
+            SpawnPlayer(Keys({{"name", "player1"}, {"spawn_entnum", "0"}, {"team", "0"}, {"origin", "0 150 0"}}));
         // Its own physics, a box on the floor, as its spawn would give it.
         player->physics.SetSelf(player);
         vxTraceModel trm;
@@ -117,7 +118,8 @@ protected:
             bolts += ent && ent->IsOfClass(vxProjectile::Type);
         }
         char line[256];
-        snprintf(line, sizeof(line), "%3d %-13s monster %.2f %.2f %.2f yaw %.1f health %d pain %d dead %d enemy %s "
+        snprintf(line, sizeof(line),
+                 "%3d %-13s monster %.2f %.2f %.2f yaw %.1f health %d pain %d dead %d enemy %s "
                  "bolts %d player y %.1f",
                  tic, m->CurrentState() ? m->CurrentState()->Name() : "-", o.x, o.y, o.z,
                  vxAIFightAccess::CurrentYaw(*m), m->health, *m->ScriptBool(AI_VAR_PAIN) != 0,
