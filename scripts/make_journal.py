@@ -12,8 +12,10 @@ an event of type 0 ends a frame's events. The view's position is printed every f
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
 through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
 and a short wait before the doorway, whose door a trigger has opened by then, and asks for
-screenshots at the start (once the wipe has opened the map), at the open door and in the east room. There the player, its pistol up
-since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
+screenshots at the start (once the wipe has opened the map), at the open door and in the east room. Just
+inside it the demo monster wakes, fires a bolt and stops the walk; one pistol shot, aimed with the
+keys, kills it and the player walks on before the east room's screenshot. There the player, its
+pistol up since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
