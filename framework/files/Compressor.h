@@ -296,41 +296,55 @@ public:
     static const int RESTART_BYTES = 16384;
 
 private:
-    void InitProbabilities();
-    void UpdateProbabilities(int symbol);
-    unsigned int DivideByScale(unsigned int n) const;
-    // The decoder's code and range, kept in registers over a run of symbols.
+    // n / scale is (n * multiplier) >> shift for every n below 2^31.
+    struct scaleDivisor_t {
+        unsigned int scale;
+        int shift;
+        uint64_t multiplier;
+    };
+    // The decoder's code, range and scale, kept in registers over a run of symbols.
     struct decodeState_t {
         unsigned int low;
         unsigned int high;
         unsigned int code;
         uint64_t window;
         int windowBits;
+        scaleDivisor_t divisor;
     };
 
+    void InitProbabilities();
+    // Adds one to the weight of symbol, and so to the scale.
+    void UpdateProbabilities(int symbol);
+    // The same on the counts alone.
+    void AddToCounts(int symbol);
+    static scaleDivisor_t DivisorFor(unsigned int scale);
+    static unsigned int DivideByScale(unsigned int n, const scaleDivisor_t& divisor);
     // Narrows the range from rangeLow to rangeHigh to the counts from symbolLow up to symbolHigh.
-    void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh) const;
+    static void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh,
+                       const scaleDivisor_t& divisor);
     void EncodeSymbol(int symbol);
     // The total weight of the symbols under symbol; the scale for 256.
     unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
     // Decodes up to count symbols of one model's run into out; returns how many, fewer only when
     // the wrapped file fails.
     int DecodeRun(byte* out, int count);
-    // The decoder's narrowing and renormalisation for the symbol read.
-    void RemoveSymbolFromStream(int symbol, decodeState_t& state);
+    // The decoder's narrowing and renormalisation for the symbol read; its stream bits from the
+    // window alone when it holds at least 31.
+    void RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31);
     // The next count stream bits, the first read the highest, as the code takes them.
     unsigned int ReadCodeBits(int count);
     // The same bits, first and then second of them (together at most 31), from the window of
     // stream bits taken ahead while eight whole bytes of the block remain; read as before near
     // the block's end.
     unsigned int TakeCodeBits(int first, int second, decodeState_t& state);
-    // Takes stream bits into the window up to 56; false, with the window given back, when the
-    // block has fewer than eight bytes left.
-    bool FillCodeWindow();
+    // The next count bits of a window that holds them.
+    static unsigned int TakeWindowBits(int count, decodeState_t& state);
+    // Takes stream bits into the window up to 56; false, with nothing changed, when the block
+    // has fewer than eight bytes left.
+    bool FillCodeWindowFromBlock(decodeState_t& state);
     // Puts the window's bits back into the stream, so its position is the code's own.
     void GiveBackCodeWindow();
-    void SetScale(unsigned int newScale);
-    int GetCurrentCount(const decodeState_t& state) const;
+    static int GetCurrentCount(const decodeState_t& state);
     // The symbol whose counts hold count.
     int SymbolForCount(int count) const;
     void WriteOverflowBits();
@@ -346,10 +360,7 @@ private:
     unsigned int high = 0;
     unsigned int code = 0;
     unsigned int underflowBits = 0;
-    unsigned int scale = 0;
-    // n / scale is (n * scaleMultiplier) >> scaleShift for every n below 2^31.
-    uint64_t scaleMultiplier = 0;
-    int scaleShift = 0;
+    scaleDivisor_t divisor = {};
     // Stream bits taken ahead of the code, the next one highest; the bits below them are 0.
     uint64_t codeWindow = 0;
     int codeWindowBits = 0;

@@ -37,26 +37,25 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     for (int b = 0; b < 5 * 8; b++) {
         blockStart[b] = static_cast<uint16_t>(8 * b);
     }
-    SetScale(256);
+    divisor = DivisorFor(256);
 }
 
 // With l = ceil(log2 scale), the multiplier floor(2^(31 + l) / scale) + 1 exceeds the exact
 // reciprocal by at most 1, so for n below 2^31 the product overshoots n / scale by under
 // 2^-l <= 1 / scale: never up to the next integer. It fits 33 bits, the product 64.
-void vxCompressor_Arithmetic::SetScale(unsigned int newScale) {
-    scale = newScale;
+vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsigned int scale) {
     const int log2Ceiling = 32 - __builtin_clz(scale - 1);
-    scaleShift = 31 + log2Ceiling;
+    const int shift = 31 + log2Ceiling;
     // The rounded quotient lies within 2^-20 of the exact one, which is a whole number or at
     // least 1 / scale from one, so it truncates to the same.
-    const double quotient = static_cast<double>(int64_t(1) << scaleShift) / scale;
-    scaleMultiplier = static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1;
+    const double quotient = static_cast<double>(int64_t(1) << shift) / scale;
+    return {scale, shift, static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1};
 }
 
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
 // to its symbol's weight, so one to the counts of every symbol above it: those above it in its
 // block, and every later block.
-inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
+inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
     const int block = symbol >> 3;
 #if defined(__SSE2__)
     // Each lane adds (its index > the symbol's), which the compare gives as -1.
@@ -82,23 +81,27 @@ inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
         blockStart[b]++;
     }
 #endif
-    SetScale(scale + 1);
+}
+
+void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
+    AddToCounts(symbol);
+    divisor = DivisorFor(divisor.scale + 1);
 }
 
 // n / scale for n below 2^31 (a range times a count of the model).
-inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
-    return static_cast<unsigned int>((n * scaleMultiplier) >> scaleShift);
+inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n, const scaleDivisor_t& divisor) {
+    return static_cast<unsigned int>((n * divisor.multiplier) >> divisor.shift);
 }
 
 inline void vxCompressor_Arithmetic::Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow,
-                                            unsigned int symbolHigh) const {
+                                            unsigned int symbolHigh, const scaleDivisor_t& divisor) {
     const unsigned int range = rangeHigh - rangeLow + 1;
-    rangeHigh = (rangeLow + DivideByScale(range * symbolHigh) - 1) & 0xffff;
-    rangeLow = (rangeLow + DivideByScale(range * symbolLow)) & 0xffff;
+    rangeHigh = (rangeLow + DivideByScale(range * symbolHigh, divisor) - 1) & 0xffff;
+    rangeLow = (rangeLow + DivideByScale(range * symbolLow, divisor)) & 0xffff;
 }
 
 void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
-    Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1));
+    Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1), divisor);
     for (;;) {
         if ((high & 0x8000) == (low & 0x8000)) {
             const int bit = (high >> 15) & 1;
@@ -146,19 +149,18 @@ inline unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
     return ReverseBits(static_cast<unsigned int>(ReadBits(count)), count);
 }
 
-bool vxCompressor_Arithmetic::FillCodeWindow() {
+inline bool vxCompressor_Arithmetic::FillCodeWindowFromBlock(decodeState_t& state) {
     const int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
     if ((position >> 3) + 8 > readLength) {
-        GiveBackCodeWindow();
         return false;
     }
     // The eight bytes from the position's hold at least 57 of its bits.
     const byte* at = readData + (position >> 3);
     const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
-    const int take = 56 - codeWindowBits;
+    const int take = 56 - state.windowBits;
     const uint64_t bits = (stored >> (position & 7)) & ((uint64_t(1) << take) - 1);
-    codeWindow |= ReverseBits64(bits) >> codeWindowBits;
-    codeWindowBits += take;
+    state.window |= ReverseBits64(bits) >> state.windowBits;
+    state.windowBits += take;
     const int end = position + take;
     const int newByte = (end + 7) >> 3;
     readTotalBytes += newByte - readByte;
@@ -175,19 +177,7 @@ void vxCompressor_Arithmetic::GiveBackCodeWindow() {
     codeWindowBits = 0;
 }
 
-inline unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
-    const int count = first + second;
-    if (state.windowBits < count) {
-        codeWindow = state.window;
-        codeWindowBits = state.windowBits;
-        const bool filled = FillCodeWindow();
-        state.window = codeWindow;
-        state.windowBits = codeWindowBits;
-        if (!filled) {
-            const unsigned int firstBits = ReadCodeBits(first);
-            return (firstBits << second) | ReadCodeBits(second);
-        }
-    }
+inline unsigned int vxCompressor_Arithmetic::TakeWindowBits(int count, decodeState_t& state) {
     // Shifted in two steps, so that no bits take a shift by 64.
     const unsigned int bits = static_cast<unsigned int>((state.window >> 1) >> (63 - count));
     state.window <<= count;
@@ -195,31 +185,54 @@ inline unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second,
     return bits;
 }
 
+unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
+    const int count = first + second;
+    if (state.windowBits < count && !FillCodeWindowFromBlock(state)) {
+        codeWindow = state.window;
+        codeWindowBits = state.windowBits;
+        GiveBackCodeWindow();
+        state.window = 0;
+        state.windowBits = 0;
+        const unsigned int firstBits = ReadCodeBits(first);
+        return (firstBits << second) | ReadCodeBits(second);
+    }
+    return TakeWindowBits(count, state);
+}
+
 // The encoder's loop mirrored, done in two strides: first every shift whose top bits of low
 // and high agree, then every underflow step (low 01..., high 10...). After an underflow step
 // the top bits differ, so nothing follows it but further underflow steps. Each stride takes
 // its stream bits in the order the bit-by-bit loop takes them, both strides' bits at once.
 // A stride of no steps changes nothing, so both run without a branch.
-inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state) {
-    unsigned int l = state.low;
-    unsigned int h = state.high;
-    Narrow(l, h, CountBelow(symbol), CountBelow(symbol + 1));
-    const int equal = LeadingZeros16((l ^ h) & 0xffff);
-    l = (l << equal) & 0xffff;
-    h = ((h << equal) | ((1u << equal) - 1)) & 0xffff;
-    // Underflow steps run while bit 14 down of low holds a 1 where high holds a 0. Each clears
-    // low's top bit, sets high's and flips the code's; only the last flip stays in the code.
-    const int underflow = LeadingZeros16(~(l & ~h) & 0x7fff) - 1;
+inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31) {
+    // The range times the multiplier is taken before the symbol is known; times a count it
+    // is the same product as the count's share of the range times the multiplier, under 2^64.
+    const unsigned int l0 = state.low;
+    const uint64_t rangeMultiplier = (state.high - l0 + 1) * state.divisor.multiplier;
+    const int divisorShift = state.divisor.shift;
+    const unsigned int h = (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift) - 1) & 0xffff;
+    const unsigned int l = (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift)) & 0xffff;
+    const int equal = LeadingZeros16(l ^ h);
+    // Underflow steps run while, below the shifted-out bits, low holds a 1 where high holds a
+    // 0. Each clears low's top bit, sets high's and flips the code's; only the last flip stays
+    // in the code. They are the leading ones of low & ~high from the second bit below the
+    // equal ones: a 16-bit value shifted by equal and then 17 puts that bit at the top and
+    // drops the rest above it.
+    const unsigned int below = ((l & ~h) << equal) << 17;
+    const int underflow = __builtin_clz(~below);
     const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
-    state.low = (l << underflow) & (0xffff ^ topBit);
-    state.high = ((h << underflow) | ((1u << underflow) - 1) | topBit) & 0xffff;
-    const unsigned int bits = TakeCodeBits(equal, underflow, state);
-    state.code = (((state.code << (equal + underflow)) | bits) & 0xffff) ^ topBit;
-    UpdateProbabilities(symbol);
+    const int shift = equal + underflow;
+    state.low = (l << shift) & (0xffff ^ topBit);
+    state.high = ((h << shift) | ((1u << shift) - 1) | topBit) & 0xffff;
+    const unsigned int bits = windowHolds31 ? TakeWindowBits(shift, state) : TakeCodeBits(equal, underflow, state);
+    state.code = (((state.code << shift) | bits) & 0xffff) ^ topBit;
+    AddToCounts(symbol);
+    state.divisor = DivisorFor(state.divisor.scale + 1);
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
-inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) const {
+inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) {
+    const unsigned int scale = state.divisor.scale;
     const unsigned int count = ((state.code - state.low + 1) * scale - 1) / (state.high - state.low + 1);
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
@@ -239,11 +252,12 @@ inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
     const __m128i above3 = _mm_cmpgt_epi16(_mm_load_si128(starts + 3), c);
     const unsigned int above = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above0, above1))) |
                                static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above2, above3))) << 16;
-    const int block = (above ? __builtin_ctz(above) : 32) - 1;
+    // A bit past the blocks stands for none above.
+    const int block = __builtin_ctzll(above | uint64_t(1) << 32) - 1;
     const __m128i left = _mm_set1_epi16(static_cast<short>(count - blockStart[block]));
     const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(inBlock + 8 * block));
     const unsigned int lanesAbove = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, left)));
-    return 8 * block + (lanesAbove ? __builtin_ctz(lanesAbove) / 2 : 8) - 1;
+    return 8 * block + __builtin_ctz(lanesAbove | 0x10000u) / 2 - 1;
 #else
     int block = 0;
     int end = 32;
@@ -312,18 +326,30 @@ void vxCompressor_Arithmetic::SkipRestartMark() {
 
 // The symbols go straight into the output, a byte each.
 VX_DECODE_CLONES int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
-    decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
-    int decoded = 0;
-    while (decoded < count && readLength >= 0) {
-        const int symbol = SymbolForCount(GetCurrentCount(state));
-        RemoveSymbolFromStream(symbol, state);
-        out[decoded++] = static_cast<byte>(symbol);
+    decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor};
+    byte* at = out;
+    byte* const end = out + count;
+    while (at < end && readLength >= 0) {
+        // No symbol takes more than 31 bits: while the block holds them, the loop calls
+        // nothing, so its state stays in registers.
+        while (at < end && (state.windowBits >= 31 || FillCodeWindowFromBlock(state))) {
+            const int symbol = SymbolForCount(GetCurrentCount(state));
+            RemoveSymbolFromStream(symbol, state, true);
+            *at++ = static_cast<byte>(symbol);
+        }
+        if (at < end) {
+            const int symbol = SymbolForCount(GetCurrentCount(state));
+            RemoveSymbolFromStream(symbol, state, false);
+            *at++ = static_cast<byte>(symbol);
+        }
     }
+    const int decoded = static_cast<int>(at - out);
     low = state.low;
     high = state.high;
     code = state.code;
     codeWindow = state.window;
     codeWindowBits = state.windowBits;
+    divisor = state.divisor;
     writeByte += decoded;
     writeTotalBytes += decoded;
     return decoded;
@@ -344,7 +370,7 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 SkipRestartMark();
             }
             InitProbabilities();
-            decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
+            decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor};
             code = TakeCodeBits(16, 0, state);
             codeWindow = state.window;
             codeWindowBits = state.windowBits;
