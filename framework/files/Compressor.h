@@ -294,6 +294,8 @@ public:
     int Read(void* outData, int outLength) override;
 
     static const int RESTART_BYTES = 16384;
+    // The model's counts: one per symbol and the scale, padded to whole vectors.
+    static const int MODEL_COUNTS = 272;
 
 private:
     // n / scale is (n * multiplier) >> shift for every n below 2^31.
@@ -309,7 +311,7 @@ private:
         unsigned int code;
         uint64_t window;
         int windowBits;
-        scaleDivisor_t divisor;
+        unsigned int scale;
     };
 
     void InitProbabilities();
@@ -324,13 +326,20 @@ private:
                        const scaleDivisor_t& divisor);
     void EncodeSymbol(int symbol);
     // The total weight of the symbols under symbol; the scale for 256.
+#if defined(__SSE2__)
+    unsigned int CountBelow(int symbol) const { return countBelow[symbol]; }
+#else
     unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
+#endif
     // Decodes up to count symbols of one model's run into out; returns how many, fewer only when
     // the wrapped file fails.
     int DecodeRun(byte* out, int count);
+    // The same, with the model's search and update in 256-bit vectors when wide.
+    int DecodeSymbols(byte* out, int count, bool wide);
+    int DecodeRunWide(byte* out, int count);
     // The decoder's narrowing and renormalisation for the symbol read; its stream bits from the
     // window alone when it holds at least 31.
-    void RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31);
+    void RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31, bool wide);
     // The next count stream bits, the first read the highest, as the code takes them.
     unsigned int ReadCodeBits(int count);
     // The same bits, first and then second of them (together at most 31), from the window of
@@ -347,15 +356,25 @@ private:
     static int GetCurrentCount(const decodeState_t& state);
     // The symbol whose counts hold count.
     int SymbolForCount(int count) const;
+    int SymbolForCountWide(int count) const;
+    int SymbolFor(int count, bool wide) const;
+    void AddToCountsWide(int symbol);
     void WriteOverflowBits();
     void SkipRestartMark();
 
+#if defined(__SSE2__)
+    // The model: countBelow[s] is the total weight of the symbols under s (a weight is 1 plus
+    // the times seen), countBelow[256] the scale, under 2^15. Padded to whole vectors, whose
+    // lanes past the scale follow it.
+    alignas(32) uint16_t countBelow[MODEL_COUNTS];
+#else
     // The model in two levels, for updates and searches of a few vector steps: blockStart[b]
     // is the total weight of the symbols under 8 b (a weight is 1 plus the times seen),
     // blockStart[32] the scale, and inBlock[s] the weight of the symbols under s in its block
     // of eight. Both fit 16 bits: the scale stays under 2^15. Padded to whole vectors.
     alignas(16) uint16_t inBlock[33 * 8];
     alignas(16) uint16_t blockStart[5 * 8];
+#endif
     unsigned int low = 0;
     unsigned int high = 0;
     unsigned int code = 0;

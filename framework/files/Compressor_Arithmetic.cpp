@@ -4,17 +4,18 @@
 #include "framework/files/Compressor.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
-// The decoding loop is also compiled for processors with the leading-zero count and three-operand
-// shifts, picked at load time: its chain of dependent steps is shorter there. Not under
-// ThreadSanitizer, whose runtime is not up when the load-time resolver runs.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VX_DECODE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+// The decoding loop is also compiled for processors with 256-bit integer vectors, the
+// leading-zero count and three-operand shifts, chosen when a run starts: the model's search
+// and update take half the steps there, and the chain of dependent steps is shorter.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VX_WIDE_DECODE 1
+#define VX_WIDE __attribute__((target("arch=x86-64-v3")))
+#define VX_WIDE_RUN __attribute__((target("arch=x86-64-v3"), flatten))
 #else
-#define VX_DECODE_CLONES
+#define VX_WIDE_DECODE 0
 #endif
 
 // The model is also set up for a stream that ends before its first byte.
@@ -31,12 +32,18 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     code = 0;
     underflowBits = 0;
     // Every symbol starts with a weight of 1.
+#if defined(__SSE2__)
+    for (int i = 0; i < MODEL_COUNTS; i++) {
+        countBelow[i] = static_cast<uint16_t>(i < 256 ? i : 256);
+    }
+#else
     for (int i = 0; i < 33 * 8; i++) {
         inBlock[i] = static_cast<uint16_t>(i & 7);
     }
     for (int b = 0; b < 5 * 8; b++) {
         blockStart[b] = static_cast<uint16_t>(8 * b);
     }
+#endif
     divisor = DivisorFor(256);
 }
 
@@ -52,28 +59,39 @@ vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsi
     return {scale, shift, static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1};
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Each lane's own index, for the model's updates: the vectors of counts are compared with them.
+struct laneIndices_t {
+    alignas(32) int16_t index[vxCompressor_Arithmetic::MODEL_COUNTS];
+    constexpr laneIndices_t() : index() {
+        for (int i = 0; i < vxCompressor_Arithmetic::MODEL_COUNTS; i++) {
+            index[i] = static_cast<int16_t>(i);
+        }
+    }
+};
+
+constexpr laneIndices_t LANE_INDICES;
+
+}  // namespace
+#endif
+
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
-// to its symbol's weight, so one to the counts of every symbol above it: those above it in its
-// block, and every later block.
+// to its symbol's weight, so one to the counts of every symbol above it.
 inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
-    const int block = symbol >> 3;
 #if defined(__SSE2__)
     // Each lane adds (its index > the symbol's), which the compare gives as -1.
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    __m128i* counts = reinterpret_cast<__m128i*>(inBlock + 8 * block);
-    _mm_store_si128(counts, _mm_sub_epi16(_mm_load_si128(counts), _mm_cmpgt_epi16(lanes, _mm_set1_epi16(symbol & 7))));
-    const __m128i blockIndex = _mm_set1_epi16(static_cast<short>(block));
-    __m128i* starts = reinterpret_cast<__m128i*>(blockStart);
-    _mm_store_si128(starts, _mm_sub_epi16(_mm_load_si128(starts), _mm_cmpgt_epi16(lanes, blockIndex)));
-    const __m128i index1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
-    _mm_store_si128(starts + 1, _mm_sub_epi16(_mm_load_si128(starts + 1), _mm_cmpgt_epi16(index1, blockIndex)));
-    const __m128i index2 = _mm_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23);
-    _mm_store_si128(starts + 2, _mm_sub_epi16(_mm_load_si128(starts + 2), _mm_cmpgt_epi16(index2, blockIndex)));
-    const __m128i index3 = _mm_setr_epi16(24, 25, 26, 27, 28, 29, 30, 31);
-    _mm_store_si128(starts + 3, _mm_sub_epi16(_mm_load_si128(starts + 3), _mm_cmpgt_epi16(index3, blockIndex)));
-    // Every block is under the scale's.
-    _mm_store_si128(starts + 4, _mm_sub_epi16(_mm_load_si128(starts + 4), _mm_set1_epi16(-1)));
+    const __m128i s = _mm_set1_epi16(static_cast<short>(symbol));
+    const __m128i* index = reinterpret_cast<const __m128i*>(LANE_INDICES.index);
+    __m128i* counts = reinterpret_cast<__m128i*>(countBelow);
+#pragma GCC unroll 34
+    for (int v = 0; v < MODEL_COUNTS / 8; v++) {
+        _mm_store_si128(counts + v,
+                        _mm_sub_epi16(_mm_load_si128(counts + v), _mm_cmpgt_epi16(_mm_load_si128(index + v), s)));
+    }
 #else
+    const int block = symbol >> 3;
     for (int i = symbol + 1; i < 8 * (block + 1); i++) {
         inBlock[i]++;
     }
@@ -82,6 +100,40 @@ inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
     }
 #endif
 }
+
+#if VX_WIDE_DECODE
+VX_WIDE inline void vxCompressor_Arithmetic::AddToCountsWide(int symbol) {
+    const __m256i s = _mm256_set1_epi16(static_cast<short>(symbol));
+    const __m256i* index = reinterpret_cast<const __m256i*>(LANE_INDICES.index);
+    __m256i* counts = reinterpret_cast<__m256i*>(countBelow);
+#pragma GCC unroll 17
+    for (int v = 0; v < MODEL_COUNTS / 16; v++) {
+        _mm256_store_si256(counts + v, _mm256_sub_epi16(_mm256_load_si256(counts + v),
+                                                        _mm256_cmpgt_epi16(_mm256_load_si256(index + v), s)));
+    }
+}
+
+// The symbol's rank among the counts, the same as the narrow search's: the counts grow with the
+// symbol, so the last at or below count is 255 less the number above it.
+VX_WIDE inline int vxCompressor_Arithmetic::SymbolForCountWide(int count) const {
+    const __m256i c = _mm256_set1_epi16(static_cast<short>(count));
+    const __m256i* counts = reinterpret_cast<const __m256i*>(countBelow);
+    int above[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; v++) {
+        // A pack interleaves two vectors' lanes, which the count does not mind.
+        const __m256i* at = counts + 4 * v;
+        const __m256i first = _mm256_packs_epi16(_mm256_cmpgt_epi16(_mm256_load_si256(at), c),
+                                                 _mm256_cmpgt_epi16(_mm256_load_si256(at + 1), c));
+        const __m256i second = _mm256_packs_epi16(_mm256_cmpgt_epi16(_mm256_load_si256(at + 2), c),
+                                                  _mm256_cmpgt_epi16(_mm256_load_si256(at + 3), c));
+        const uint64_t lanes = static_cast<uint32_t>(_mm256_movemask_epi8(first)) |
+                               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(second))) << 32;
+        above[v] = __builtin_popcountll(lanes);
+    }
+    return 255 - ((above[0] + above[1]) + (above[2] + above[3]));
+}
+#endif
 
 void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
     AddToCounts(symbol);
@@ -204,21 +256,27 @@ unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decode
 // the top bits differ, so nothing follows it but further underflow steps. Each stride takes
 // its stream bits in the order the bit-by-bit loop takes them, both strides' bits at once.
 // A stride of no steps changes nothing, so both run without a branch.
-inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31) {
+inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31,
+                                                            bool wide) {
     // The range times the multiplier is taken before the symbol is known; times a count it
     // is the same product as the count's share of the range times the multiplier, under 2^64.
     const unsigned int l0 = state.low;
-    const uint64_t rangeMultiplier = (state.high - l0 + 1) * state.divisor.multiplier;
-    const int divisorShift = state.divisor.shift;
-    const unsigned int h = (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift) - 1) & 0xffff;
-    const unsigned int l = (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift)) & 0xffff;
+    // The scale's divisor is taken anew: it is ready long before the symbol, and the loop keeps
+    // one register less.
+    const scaleDivisor_t divisor = DivisorFor(state.scale);
+    const uint64_t rangeMultiplier = (state.high - l0 + 1) * divisor.multiplier;
+    const int divisorShift = divisor.shift;
+    const unsigned int h =
+        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift) - 1) & 0xffff;
+    const unsigned int l =
+        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift)) & 0xffff;
     const int equal = LeadingZeros16(l ^ h);
     // Underflow steps run while, below the shifted-out bits, low holds a 1 where high holds a
     // 0. Each clears low's top bit, sets high's and flips the code's; only the last flip stays
     // in the code. They are the leading ones of low & ~high from the second bit below the
-    // equal ones: a 16-bit value shifted by equal and then 17 puts that bit at the top and
+    // equal ones: a 16-bit value shifted by 17 and then equal puts that bit at the top and
     // drops the rest above it.
-    const unsigned int below = ((l & ~h) << equal) << 17;
+    const unsigned int below = ((l & ~h) << 17) << equal;
     const int underflow = __builtin_clz(~below);
     const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
     const int shift = equal + underflow;
@@ -226,14 +284,25 @@ inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeSt
     state.high = ((h << shift) | ((1u << shift) - 1) | topBit) & 0xffff;
     const unsigned int bits = windowHolds31 ? TakeWindowBits(shift, state) : TakeCodeBits(equal, underflow, state);
     state.code = (((state.code << shift) | bits) & 0xffff) ^ topBit;
+#if VX_WIDE_DECODE
+    if (wide) {
+        AddToCountsWide(symbol);
+    } else {
+        AddToCounts(symbol);
+    }
+#else
     AddToCounts(symbol);
-    state.divisor = DivisorFor(state.divisor.scale + 1);
+#endif
+    state.scale++;
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
 inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) {
-    const unsigned int scale = state.divisor.scale;
-    const unsigned int count = ((state.code - state.low + 1) * scale - 1) / (state.high - state.low + 1);
+    const unsigned int scale = state.scale;
+    // (code - low + 1) * scale - 1 in 32-bit arithmetic, with the terms of low apart, so that
+    // the code waits for one product only.
+    const unsigned int point = state.code * scale - ((state.low - 1) * scale + 1);
+    const unsigned int count = point / (state.high - state.low + 1);
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
@@ -241,23 +310,20 @@ inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) 
 // block, then its lane. The count is below the scale, so s is below 256.
 inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
 #if defined(__SSE2__)
-    // The counts grow with the symbol, so the lanes above count come last: the first of them
-    // ends the run of lanes at or below it.
-    // The four vectors of compares are packed to bytes, a bit a block in the mask.
+    // The counts grow with the symbol, so s is 255 less the number above count. Each compare
+    // gives -1 for a lane above; four sums of them keep the chain short.
     const __m128i c = _mm_set1_epi16(static_cast<short>(count));
-    const __m128i* starts = reinterpret_cast<const __m128i*>(blockStart);
-    const __m128i above0 = _mm_cmpgt_epi16(_mm_load_si128(starts), c);
-    const __m128i above1 = _mm_cmpgt_epi16(_mm_load_si128(starts + 1), c);
-    const __m128i above2 = _mm_cmpgt_epi16(_mm_load_si128(starts + 2), c);
-    const __m128i above3 = _mm_cmpgt_epi16(_mm_load_si128(starts + 3), c);
-    const unsigned int above = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above0, above1))) |
-                               static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above2, above3))) << 16;
-    // A bit past the blocks stands for none above.
-    const int block = __builtin_ctzll(above | uint64_t(1) << 32) - 1;
-    const __m128i left = _mm_set1_epi16(static_cast<short>(count - blockStart[block]));
-    const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(inBlock + 8 * block));
-    const unsigned int lanesAbove = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, left)));
-    return 8 * block + __builtin_ctz(lanesAbove | 0x10000u) / 2 - 1;
+    const __m128i* counts = reinterpret_cast<const __m128i*>(countBelow);
+    __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+#pragma GCC unroll 32
+    for (int v = 0; v < 256 / 8; v++) {
+        sums[v & 3] = _mm_sub_epi16(sums[v & 3], _mm_cmpgt_epi16(_mm_load_si128(counts + v), c));
+    }
+    // Each lane is now at most 32: its low byte holds it, and the byte sums add the lanes.
+    const __m128i lanes = _mm_add_epi16(_mm_add_epi16(sums[0], sums[1]), _mm_add_epi16(sums[2], sums[3]));
+    const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    const int above = _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+    return 255 - above;
 #else
     int block = 0;
     int end = 32;
@@ -325,21 +391,21 @@ void vxCompressor_Arithmetic::SkipRestartMark() {
 }
 
 // The symbols go straight into the output, a byte each.
-VX_DECODE_CLONES int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
-    decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor};
+inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols(byte* out, int count, bool wide) {
+    decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
     byte* at = out;
     byte* const end = out + count;
     while (at < end && readLength >= 0) {
         // No symbol takes more than 31 bits: while the block holds them, the loop calls
         // nothing, so its state stays in registers.
         while (at < end && (state.windowBits >= 31 || FillCodeWindowFromBlock(state))) {
-            const int symbol = SymbolForCount(GetCurrentCount(state));
-            RemoveSymbolFromStream(symbol, state, true);
+            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            RemoveSymbolFromStream(symbol, state, true, wide);
             *at++ = static_cast<byte>(symbol);
         }
         if (at < end) {
-            const int symbol = SymbolForCount(GetCurrentCount(state));
-            RemoveSymbolFromStream(symbol, state, false);
+            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            RemoveSymbolFromStream(symbol, state, false, wide);
             *at++ = static_cast<byte>(symbol);
         }
     }
@@ -349,10 +415,34 @@ VX_DECODE_CLONES int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
     code = state.code;
     codeWindow = state.window;
     codeWindowBits = state.windowBits;
-    divisor = state.divisor;
+    divisor = DivisorFor(state.scale);
     writeByte += decoded;
     writeTotalBytes += decoded;
     return decoded;
+}
+
+inline int vxCompressor_Arithmetic::SymbolFor(int count, bool wide) const {
+#if VX_WIDE_DECODE
+    if (wide) {
+        return SymbolForCountWide(count);
+    }
+#endif
+    (void)wide;
+    return SymbolForCount(count);
+}
+
+#if VX_WIDE_DECODE
+VX_WIDE_RUN int vxCompressor_Arithmetic::DecodeRunWide(byte* out, int count) { return DecodeSymbols(out, count, true); }
+#endif
+
+__attribute__((flatten)) int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
+#if VX_WIDE_DECODE
+    static const bool wideVectors = __builtin_cpu_supports("x86-64-v3");
+    if (wideVectors) {
+        return DecodeRunWide(out, count);
+    }
+#endif
+    return DecodeSymbols(out, count, false);
 }
 
 int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
@@ -370,7 +460,7 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 SkipRestartMark();
             }
             InitProbabilities();
-            decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor};
+            decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
             code = TakeCodeBits(16, 0, state);
             codeWindow = state.window;
             codeWindowBits = state.windowBits;
