@@ -62,12 +62,13 @@ vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsi
 #if defined(__SSE2__)
 namespace {
 
-// Each lane's own index, for the model's updates: the vectors of counts are compared with them.
+// Each lane's own index negated, for the model's updates: index > symbol is -symbol > -index,
+// a compare that takes the table straight from memory.
 struct laneIndices_t {
-    alignas(32) int16_t index[vxCompressor_Arithmetic::MODEL_COUNTS];
-    constexpr laneIndices_t() : index() {
+    alignas(32) int16_t negated[vxCompressor_Arithmetic::MODEL_COUNTS];
+    constexpr laneIndices_t() : negated() {
         for (int i = 0; i < vxCompressor_Arithmetic::MODEL_COUNTS; i++) {
-            index[i] = static_cast<int16_t>(i);
+            negated[i] = static_cast<int16_t>(-i);
         }
     }
 };
@@ -82,13 +83,13 @@ constexpr laneIndices_t LANE_INDICES;
 inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
 #if defined(__SSE2__)
     // Each lane adds (its index > the symbol's), which the compare gives as -1.
-    const __m128i s = _mm_set1_epi16(static_cast<short>(symbol));
-    const __m128i* index = reinterpret_cast<const __m128i*>(LANE_INDICES.index);
+    const __m128i s = _mm_set1_epi16(static_cast<short>(-symbol));
+    const __m128i* index = reinterpret_cast<const __m128i*>(LANE_INDICES.negated);
     __m128i* counts = reinterpret_cast<__m128i*>(countBelow);
 #pragma GCC unroll 34
     for (int v = 0; v < MODEL_COUNTS / 8; v++) {
         _mm_store_si128(counts + v,
-                        _mm_sub_epi16(_mm_load_si128(counts + v), _mm_cmpgt_epi16(_mm_load_si128(index + v), s)));
+                        _mm_sub_epi16(_mm_load_si128(counts + v), _mm_cmpgt_epi16(s, _mm_load_si128(index + v))));
     }
 #else
     const int block = symbol >> 3;
@@ -103,35 +104,36 @@ inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
 
 #if VX_WIDE_DECODE
 VX_WIDE inline void vxCompressor_Arithmetic::AddToCountsWide(int symbol) {
-    const __m256i s = _mm256_set1_epi16(static_cast<short>(symbol));
-    const __m256i* index = reinterpret_cast<const __m256i*>(LANE_INDICES.index);
+    const __m256i s = _mm256_set1_epi16(static_cast<short>(-symbol));
+    const __m256i* index = reinterpret_cast<const __m256i*>(LANE_INDICES.negated);
     __m256i* counts = reinterpret_cast<__m256i*>(countBelow);
 #pragma GCC unroll 17
     for (int v = 0; v < MODEL_COUNTS / 16; v++) {
         _mm256_store_si256(counts + v, _mm256_sub_epi16(_mm256_load_si256(counts + v),
-                                                        _mm256_cmpgt_epi16(_mm256_load_si256(index + v), s)));
+                                                        _mm256_cmpgt_epi16(s, _mm256_load_si256(index + v))));
     }
 }
 
 // The symbol's rank among the counts, the same as the narrow search's: the counts grow with the
-// symbol, so the last at or below count is 255 less the number above it.
+// symbol, so the last at or below count is one less than the number at or below it. Those are
+// the counts under count + 1, a compare that takes them straight from memory.
 VX_WIDE inline int vxCompressor_Arithmetic::SymbolForCountWide(int count) const {
-    const __m256i c = _mm256_set1_epi16(static_cast<short>(count));
+    const __m256i c = _mm256_set1_epi16(static_cast<short>(count + 1));
     const __m256i* counts = reinterpret_cast<const __m256i*>(countBelow);
-    int above[4];
+    int atOrBelow[4];
 #pragma GCC unroll 4
     for (int v = 0; v < 4; v++) {
         // A pack interleaves two vectors' lanes, which the count does not mind.
         const __m256i* at = counts + 4 * v;
-        const __m256i first = _mm256_packs_epi16(_mm256_cmpgt_epi16(_mm256_load_si256(at), c),
-                                                 _mm256_cmpgt_epi16(_mm256_load_si256(at + 1), c));
-        const __m256i second = _mm256_packs_epi16(_mm256_cmpgt_epi16(_mm256_load_si256(at + 2), c),
-                                                  _mm256_cmpgt_epi16(_mm256_load_si256(at + 3), c));
+        const __m256i first = _mm256_packs_epi16(_mm256_cmpgt_epi16(c, _mm256_load_si256(at)),
+                                                 _mm256_cmpgt_epi16(c, _mm256_load_si256(at + 1)));
+        const __m256i second = _mm256_packs_epi16(_mm256_cmpgt_epi16(c, _mm256_load_si256(at + 2)),
+                                                  _mm256_cmpgt_epi16(c, _mm256_load_si256(at + 3)));
         const uint64_t lanes = static_cast<uint32_t>(_mm256_movemask_epi8(first)) |
                                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(second))) << 32;
-        above[v] = __builtin_popcountll(lanes);
+        atOrBelow[v] = __builtin_popcountll(lanes);
     }
-    return 255 - ((above[0] + above[1]) + (above[2] + above[3]));
+    return (atOrBelow[0] + atOrBelow[1]) + (atOrBelow[2] + atOrBelow[3]) - 1;
 }
 #endif
 
@@ -310,20 +312,20 @@ inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) 
 // block, then its lane. The count is below the scale, so s is below 256.
 inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
 #if defined(__SSE2__)
-    // The counts grow with the symbol, so s is 255 less the number above count. Each compare
-    // gives -1 for a lane above; four sums of them keep the chain short.
-    const __m128i c = _mm_set1_epi16(static_cast<short>(count));
+    // The counts grow with the symbol, so s is one less than the number at or below count, the
+    // counts under count + 1. Each compare gives -1 for such a lane; four sums of them keep the
+    // chain short.
+    const __m128i c = _mm_set1_epi16(static_cast<short>(count + 1));
     const __m128i* counts = reinterpret_cast<const __m128i*>(countBelow);
     __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 32
     for (int v = 0; v < 256 / 8; v++) {
-        sums[v & 3] = _mm_sub_epi16(sums[v & 3], _mm_cmpgt_epi16(_mm_load_si128(counts + v), c));
+        sums[v & 3] = _mm_sub_epi16(sums[v & 3], _mm_cmpgt_epi16(c, _mm_load_si128(counts + v)));
     }
     // Each lane is now at most 32: its low byte holds it, and the byte sums add the lanes.
     const __m128i lanes = _mm_add_epi16(_mm_add_epi16(sums[0], sums[1]), _mm_add_epi16(sums[2], sums[3]));
     const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
-    const int above = _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
-    return 255 - above;
+    return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)) - 1;
 #else
     int block = 0;
     int end = 32;
