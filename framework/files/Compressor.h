@@ -351,6 +351,9 @@ private:
     // Takes stream bits into the window up to 56; false, with nothing changed, when the block
     // has fewer than eight bytes left.
     bool FillCodeWindowFromBlock(decodeState_t& state);
+    // The same up to 56 bits from the bit position given, which it advances; the block holds
+    // eight bytes from there.
+    void TopUpCodeWindow(int& position, decodeState_t& state) const;
     // Puts the window's bits back into the stream, so its position is the code's own.
     void GiveBackCodeWindow();
     static int GetCurrentCount(const decodeState_t& state);

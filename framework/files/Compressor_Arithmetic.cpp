@@ -239,6 +239,16 @@ inline unsigned int vxCompressor_Arithmetic::TakeWindowBits(int count, decodeSta
     return bits;
 }
 
+inline void vxCompressor_Arithmetic::TopUpCodeWindow(int& position, decodeState_t& state) const {
+    const byte* at = readData + (position >> 3);
+    const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
+    const int take = 56 - state.windowBits;
+    const uint64_t bits = (stored >> (position & 7)) & ((uint64_t(1) << take) - 1);
+    state.window |= ReverseBits64(bits) >> state.windowBits;
+    state.windowBits = 56;
+    position += take;
+}
+
 unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
     const int count = first + second;
     if (state.windowBits < count && !FillCodeWindowFromBlock(state)) {
@@ -398,13 +408,21 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
     byte* at = out;
     byte* const end = out + count;
     while (at < end && readLength >= 0) {
-        // No symbol takes more than 31 bits: while the block holds them, the loop calls
-        // nothing, so its state stays in registers.
-        while (at < end && (state.windowBits >= 31 || FillCodeWindowFromBlock(state))) {
+        // No symbol takes more than 31 bits. While eight bytes of the block lie ahead, the
+        // window is topped up before every symbol, so no branch waits on how full it is, and
+        // the loop calls nothing, so its state stays in registers.
+        int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
+        const int positionEnd = (readLength - 7) * 8;
+        while (at < end && position < positionEnd) {
+            TopUpCodeWindow(position, state);
             const int symbol = SymbolFor(GetCurrentCount(state), wide);
             RemoveSymbolFromStream(symbol, state, true, wide);
             *at++ = static_cast<byte>(symbol);
         }
+        const int newByte = (position + 7) >> 3;
+        readTotalBytes += newByte - readByte;
+        readByte = newByte;
+        readBit = position & 7;
         if (at < end) {
             const int symbol = SymbolFor(GetCurrentCount(state), wide);
             RemoveSymbolFromStream(symbol, state, false, wide);
