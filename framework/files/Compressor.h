@@ -315,8 +315,9 @@ private:
     };
 
     void InitProbabilities();
-    // Adds one to the weight of symbol, and so to the scale.
-    void UpdateProbabilities(int symbol);
+    // Adds one to the weight of symbol, and so to the scale; with 256-bit vectors when wide.
+    void UpdateProbabilities(int symbol, bool wide);
+    void AddToCountsOf(int symbol, bool wide);
     // The same on the counts alone.
     void AddToCounts(int symbol);
     static scaleDivisor_t DivisorFor(unsigned int scale);
@@ -324,7 +325,10 @@ private:
     // Narrows the range from rangeLow to rangeHigh to the counts from symbolLow up to symbolHigh.
     static void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh,
                        const scaleDivisor_t& divisor);
-    void EncodeSymbol(int symbol);
+    void EncodeSymbol(int symbol, bool wide);
+    // Codes the next inLength bytes of the input.
+    void EncodeBytes(int inLength, bool wide);
+    void EncodeBytesWide(int inLength);
     // The total weight of the symbols under symbol; the scale for 256.
 #if defined(__SSE2__)
     unsigned int CountBelow(int symbol) const { return countBelow[symbol]; }

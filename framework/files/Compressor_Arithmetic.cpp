@@ -59,8 +59,16 @@ vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsi
     return {scale, shift, static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1};
 }
 
-#if defined(__SSE2__)
 namespace {
+
+#if VX_WIDE_DECODE
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("x86-64-v3");
+    return wide;
+}
+#endif
+
+#if defined(__SSE2__)
 
 // Each lane's own index negated, for the model's updates: index > symbol is -symbol > -index,
 // a compare that takes the table straight from memory.
@@ -74,9 +82,9 @@ struct laneIndices_t {
 };
 
 constexpr laneIndices_t LANE_INDICES;
+#endif
 
 }  // namespace
-#endif
 
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
 // to its symbol's weight, so one to the counts of every symbol above it.
@@ -137,8 +145,8 @@ VX_WIDE inline int vxCompressor_Arithmetic::SymbolForCountWide(int count) const 
 }
 #endif
 
-void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
-    AddToCounts(symbol);
+inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol, bool wide) {
+    AddToCountsOf(symbol, wide);
     divisor = DivisorFor(divisor.scale + 1);
 }
 
@@ -154,7 +162,7 @@ inline void vxCompressor_Arithmetic::Narrow(unsigned int& rangeLow, unsigned int
     rangeLow = (rangeLow + DivideByScale(range * symbolLow, divisor)) & 0xffff;
 }
 
-void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
+inline void vxCompressor_Arithmetic::EncodeSymbol(int symbol, bool wide) {
     Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1), divisor);
     for (;;) {
         if ((high & 0x8000) == (low & 0x8000)) {
@@ -168,7 +176,7 @@ void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
             low &= ~0x4000u;
             high |= 0x4000;
         } else {
-            UpdateProbabilities(symbol);
+            UpdateProbabilities(symbol, wide);
             return;
         }
         low = (low << 1) & 0xffff;
@@ -296,15 +304,7 @@ inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeSt
     state.high = ((h << shift) | ((1u << shift) - 1) | topBit) & 0xffff;
     const unsigned int bits = windowHolds31 ? TakeWindowBits(shift, state) : TakeCodeBits(equal, underflow, state);
     state.code = (((state.code << shift) | bits) & 0xffff) ^ topBit;
-#if VX_WIDE_DECODE
-    if (wide) {
-        AddToCountsWide(symbol);
-    } else {
-        AddToCounts(symbol);
-    }
-#else
-    AddToCounts(symbol);
-#endif
+    AddToCountsOf(symbol, wide);
     state.scale++;
 }
 
@@ -363,11 +363,7 @@ void vxCompressor_Arithmetic::WriteOverflowBits() {
     }
 }
 
-int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
-    if (!compress || inLength <= 0 || writeFailed) {
-        return 0;
-    }
-    InitCompress(inData, inLength);
+inline __attribute__((always_inline)) void vxCompressor_Arithmetic::EncodeBytes(int inLength, bool wide) {
     for (int i = 0; i < inLength; i++) {
         if (readTotalBytes % RESTART_BYTES == 0) {
             if (readTotalBytes != 0) {
@@ -379,8 +375,26 @@ int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
             InitProbabilities();
         }
         // Each byte is the symbol of its own value.
-        EncodeSymbol(ReadBits(8));
+        EncodeSymbol(ReadBits(8), wide);
     }
+}
+
+#if VX_WIDE_DECODE
+VX_WIDE_RUN void vxCompressor_Arithmetic::EncodeBytesWide(int inLength) { EncodeBytes(inLength, true); }
+#endif
+
+__attribute__((flatten)) int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
+    if (!compress || inLength <= 0 || writeFailed) {
+        return 0;
+    }
+    InitCompress(inData, inLength);
+#if VX_WIDE_DECODE
+    if (WideVectors()) {
+        EncodeBytesWide(inLength);
+        return inLength;
+    }
+#endif
+    EncodeBytes(inLength, false);
     return inLength;
 }
 
@@ -441,6 +455,17 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
     return decoded;
 }
 
+inline void vxCompressor_Arithmetic::AddToCountsOf(int symbol, bool wide) {
+#if VX_WIDE_DECODE
+    if (wide) {
+        AddToCountsWide(symbol);
+        return;
+    }
+#endif
+    (void)wide;
+    AddToCounts(symbol);
+}
+
 inline int vxCompressor_Arithmetic::SymbolFor(int count, bool wide) const {
 #if VX_WIDE_DECODE
     if (wide) {
@@ -457,8 +482,7 @@ VX_WIDE_RUN int vxCompressor_Arithmetic::DecodeRunWide(byte* out, int count) { r
 
 __attribute__((flatten)) int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
 #if VX_WIDE_DECODE
-    static const bool wideVectors = __builtin_cpu_supports("x86-64-v3");
-    if (wideVectors) {
+    if (WideVectors()) {
         return DecodeRunWide(out, count);
     }
 #endif
