@@ -331,7 +331,7 @@ private:
     void EncodeBytesWide(int inLength);
     // The total weight of the symbols under symbol; the scale for 256.
 #if defined(__SSE2__)
-    unsigned int CountBelow(int symbol) const { return countBelow[symbol]; }
+    unsigned int CountBelow(unsigned int symbol) const { return countBelow[symbol]; }
 #else
     unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
 #endif
