@@ -317,8 +317,8 @@ private:
     void InitProbabilities();
     // Adds one to the weight of symbol, and so to the scale; with 256-bit vectors when wide.
     void UpdateProbabilities(int symbol, bool wide);
+    // The same on the counts alone; AddToCounts in the vectors every x86-64 processor has.
     void AddToCountsOf(int symbol, bool wide);
-    // The same on the counts alone.
     void AddToCounts(int symbol);
     static scaleDivisor_t DivisorFor(unsigned int scale);
     static unsigned int DivideByScale(unsigned int n, const scaleDivisor_t& divisor);
@@ -375,10 +375,10 @@ private:
     // lanes past the scale follow it.
     alignas(32) uint16_t countBelow[MODEL_COUNTS];
 #else
-    // The model in two levels, for updates and searches of a few vector steps: blockStart[b]
+    // The model in two levels, so that an update or a search touches few counts: blockStart[b]
     // is the total weight of the symbols under 8 b (a weight is 1 plus the times seen),
     // blockStart[32] the scale, and inBlock[s] the weight of the symbols under s in its block
-    // of eight. Both fit 16 bits: the scale stays under 2^15. Padded to whole vectors.
+    // of eight. Both fit 16 bits: the scale stays under 2^15.
     alignas(16) uint16_t inBlock[33 * 8];
     alignas(16) uint16_t blockStart[5 * 8];
 #endif
