@@ -294,62 +294,99 @@ public:
     int Read(void* outData, int outLength) override;
 
     static const int RESTART_BYTES = 16384;
+    // The model's counts: one per symbol and the scale, padded to whole vectors.
+    static const int MODEL_COUNTS = 272;
 
 private:
-    void InitProbabilities();
-    void UpdateProbabilities(int symbol);
-    unsigned int DivideByScale(unsigned int n) const;
-    // The decoder's code and range, kept in registers over a run of symbols.
+    // n / scale is (n * multiplier) >> shift for every n below 2^31.
+    struct scaleDivisor_t {
+        unsigned int scale;
+        int shift;
+        uint64_t multiplier;
+    };
+    // The decoder's code, range and scale, kept in registers over a run of symbols.
     struct decodeState_t {
         unsigned int low;
         unsigned int high;
         unsigned int code;
         uint64_t window;
         int windowBits;
+        unsigned int scale;
     };
 
+    void InitProbabilities();
+    // Adds one to the weight of symbol, and so to the scale; with 256-bit vectors when wide.
+    void UpdateProbabilities(int symbol, bool wide);
+    // The same on the counts alone; AddToCounts in the vectors every x86-64 processor has.
+    void AddToCountsOf(int symbol, bool wide);
+    void AddToCounts(int symbol);
+    static scaleDivisor_t DivisorFor(unsigned int scale);
+    static unsigned int DivideByScale(unsigned int n, const scaleDivisor_t& divisor);
     // Narrows the range from rangeLow to rangeHigh to the counts from symbolLow up to symbolHigh.
-    void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh) const;
-    void EncodeSymbol(int symbol);
+    static void Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow, unsigned int symbolHigh,
+                       const scaleDivisor_t& divisor);
+    void EncodeSymbol(int symbol, bool wide);
+    // Codes the next inLength bytes of the input.
+    void EncodeBytes(int inLength, bool wide);
+    void EncodeBytesWide(int inLength);
     // The total weight of the symbols under symbol; the scale for 256.
+#if defined(__SSE2__)
+    unsigned int CountBelow(unsigned int symbol) const { return countBelow[symbol]; }
+#else
     unsigned int CountBelow(int symbol) const { return blockStart[symbol >> 3] + inBlock[symbol]; }
+#endif
     // Decodes up to count symbols of one model's run into out; returns how many, fewer only when
     // the wrapped file fails.
     int DecodeRun(byte* out, int count);
-    // The decoder's narrowing and renormalisation for the symbol read.
-    void RemoveSymbolFromStream(int symbol, decodeState_t& state);
+    // The same, with the model's search and update in 256-bit vectors when wide.
+    int DecodeSymbols(byte* out, int count, bool wide);
+    int DecodeRunWide(byte* out, int count);
+    // The decoder's narrowing and renormalisation for the symbol read; its stream bits from the
+    // window alone when it holds at least 31.
+    void RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31, bool wide);
     // The next count stream bits, the first read the highest, as the code takes them.
     unsigned int ReadCodeBits(int count);
     // The same bits, first and then second of them (together at most 31), from the window of
     // stream bits taken ahead while eight whole bytes of the block remain; read as before near
     // the block's end.
     unsigned int TakeCodeBits(int first, int second, decodeState_t& state);
-    // Takes stream bits into the window up to 56; false, with the window given back, when the
-    // block has fewer than eight bytes left.
-    bool FillCodeWindow();
+    // The next count bits of a window that holds them.
+    static unsigned int TakeWindowBits(int count, decodeState_t& state);
+    // Takes stream bits into the window up to 56; false, with nothing changed, when the block
+    // has fewer than eight bytes left.
+    bool FillCodeWindowFromBlock(decodeState_t& state);
+    // The same up to 56 bits from the bit position given, which it advances; the block holds
+    // eight bytes from there.
+    void TopUpCodeWindow(int& position, decodeState_t& state) const;
     // Puts the window's bits back into the stream, so its position is the code's own.
     void GiveBackCodeWindow();
-    void SetScale(unsigned int newScale);
-    int GetCurrentCount(const decodeState_t& state) const;
+    static int GetCurrentCount(const decodeState_t& state);
     // The symbol whose counts hold count.
     int SymbolForCount(int count) const;
+    int SymbolForCountWide(int count) const;
+    int SymbolFor(int count, bool wide) const;
+    void AddToCountsWide(int symbol);
     void WriteOverflowBits();
     void SkipRestartMark();
 
-    // The model in two levels, for updates and searches of a few vector steps: blockStart[b]
+#if defined(__SSE2__)
+    // The model: countBelow[s] is the total weight of the symbols under s (a weight is 1 plus
+    // the times seen), countBelow[256] the scale, under 2^15. Padded to whole vectors, whose
+    // lanes past the scale follow it.
+    alignas(32) uint16_t countBelow[MODEL_COUNTS];
+#else
+    // The model in two levels, so that an update or a search touches few counts: blockStart[b]
     // is the total weight of the symbols under 8 b (a weight is 1 plus the times seen),
     // blockStart[32] the scale, and inBlock[s] the weight of the symbols under s in its block
-    // of eight. Both fit 16 bits: the scale stays under 2^15. Padded to whole vectors.
+    // of eight. Both fit 16 bits: the scale stays under 2^15.
     alignas(16) uint16_t inBlock[33 * 8];
     alignas(16) uint16_t blockStart[5 * 8];
+#endif
     unsigned int low = 0;
     unsigned int high = 0;
     unsigned int code = 0;
     unsigned int underflowBits = 0;
-    unsigned int scale = 0;
-    // n / scale is (n * scaleMultiplier) >> scaleShift for every n below 2^31.
-    uint64_t scaleMultiplier = 0;
-    int scaleShift = 0;
+    scaleDivisor_t divisor = {};
     // Stream bits taken ahead of the code, the next one highest; the bits below them are 0.
     uint64_t codeWindow = 0;
     int codeWindowBits = 0;

@@ -4,17 +4,18 @@
 #include "framework/files/Compressor.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
-// The decoding loop is also compiled for processors with the leading-zero count and three-operand
-// shifts, picked at load time: its chain of dependent steps is shorter there. Not under
-// ThreadSanitizer, whose runtime is not up when the load-time resolver runs.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define VX_DECODE_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+// The decoding loop is also compiled for processors with 256-bit integer vectors, the
+// leading-zero count and three-operand shifts, chosen when a run starts: the model's search
+// and update take half the steps there, and the chain of dependent steps is shorter.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VX_WIDE_DECODE 1
+#define VX_WIDE __attribute__((target("arch=x86-64-v3")))
+#define VX_WIDE_RUN __attribute__((target("arch=x86-64-v3"), flatten))
 #else
-#define VX_DECODE_CLONES
+#define VX_WIDE_DECODE 0
 #endif
 
 // The model is also set up for a stream that ends before its first byte.
@@ -31,50 +32,75 @@ void vxCompressor_Arithmetic::InitProbabilities() {
     code = 0;
     underflowBits = 0;
     // Every symbol starts with a weight of 1.
+#if defined(__SSE2__)
+    for (int i = 0; i < MODEL_COUNTS; i++) {
+        countBelow[i] = static_cast<uint16_t>(i < 256 ? i : 256);
+    }
+#else
     for (int i = 0; i < 33 * 8; i++) {
         inBlock[i] = static_cast<uint16_t>(i & 7);
     }
     for (int b = 0; b < 5 * 8; b++) {
         blockStart[b] = static_cast<uint16_t>(8 * b);
     }
-    SetScale(256);
+#endif
+    divisor = DivisorFor(256);
 }
 
 // With l = ceil(log2 scale), the multiplier floor(2^(31 + l) / scale) + 1 exceeds the exact
 // reciprocal by at most 1, so for n below 2^31 the product overshoots n / scale by under
 // 2^-l <= 1 / scale: never up to the next integer. It fits 33 bits, the product 64.
-void vxCompressor_Arithmetic::SetScale(unsigned int newScale) {
-    scale = newScale;
+vxCompressor_Arithmetic::scaleDivisor_t vxCompressor_Arithmetic::DivisorFor(unsigned int scale) {
     const int log2Ceiling = 32 - __builtin_clz(scale - 1);
-    scaleShift = 31 + log2Ceiling;
+    const int shift = 31 + log2Ceiling;
     // The rounded quotient lies within 2^-20 of the exact one, which is a whole number or at
     // least 1 / scale from one, so it truncates to the same.
-    const double quotient = static_cast<double>(int64_t(1) << scaleShift) / scale;
-    scaleMultiplier = static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1;
+    const double quotient = static_cast<double>(int64_t(1) << shift) / scale;
+    return {scale, shift, static_cast<uint64_t>(static_cast<int64_t>(quotient)) + 1};
 }
 
+namespace {
+
+#if VX_WIDE_DECODE
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("x86-64-v3");
+    return wide;
+}
+#endif
+
+#if defined(__SSE2__)
+
+// Each lane's own index negated, for the model's updates: index > symbol is -symbol > -index,
+// a compare that takes the table straight from memory.
+struct laneIndices_t {
+    alignas(32) int16_t negated[vxCompressor_Arithmetic::MODEL_COUNTS];
+    constexpr laneIndices_t() : negated() {
+        for (int i = 0; i < vxCompressor_Arithmetic::MODEL_COUNTS; i++) {
+            negated[i] = static_cast<int16_t>(-i);
+        }
+    }
+};
+
+constexpr laneIndices_t LANE_INDICES;
+#endif
+
+}  // namespace
+
 // Symbol s owns the counts from CountBelow(s) up to CountBelow(s + 1); each byte seen adds one
-// to its symbol's weight, so one to the counts of every symbol above it: those above it in its
-// block, and every later block.
-inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
-    const int block = symbol >> 3;
+// to its symbol's weight, so one to the counts of every symbol above it.
+inline void vxCompressor_Arithmetic::AddToCounts(int symbol) {
 #if defined(__SSE2__)
     // Each lane adds (its index > the symbol's), which the compare gives as -1.
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    __m128i* counts = reinterpret_cast<__m128i*>(inBlock + 8 * block);
-    _mm_store_si128(counts, _mm_sub_epi16(_mm_load_si128(counts), _mm_cmpgt_epi16(lanes, _mm_set1_epi16(symbol & 7))));
-    const __m128i blockIndex = _mm_set1_epi16(static_cast<short>(block));
-    __m128i* starts = reinterpret_cast<__m128i*>(blockStart);
-    _mm_store_si128(starts, _mm_sub_epi16(_mm_load_si128(starts), _mm_cmpgt_epi16(lanes, blockIndex)));
-    const __m128i index1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
-    _mm_store_si128(starts + 1, _mm_sub_epi16(_mm_load_si128(starts + 1), _mm_cmpgt_epi16(index1, blockIndex)));
-    const __m128i index2 = _mm_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23);
-    _mm_store_si128(starts + 2, _mm_sub_epi16(_mm_load_si128(starts + 2), _mm_cmpgt_epi16(index2, blockIndex)));
-    const __m128i index3 = _mm_setr_epi16(24, 25, 26, 27, 28, 29, 30, 31);
-    _mm_store_si128(starts + 3, _mm_sub_epi16(_mm_load_si128(starts + 3), _mm_cmpgt_epi16(index3, blockIndex)));
-    // Every block is under the scale's.
-    _mm_store_si128(starts + 4, _mm_sub_epi16(_mm_load_si128(starts + 4), _mm_set1_epi16(-1)));
+    const __m128i s = _mm_set1_epi16(static_cast<short>(-symbol));
+    const __m128i* index = reinterpret_cast<const __m128i*>(LANE_INDICES.negated);
+    __m128i* counts = reinterpret_cast<__m128i*>(countBelow);
+#pragma GCC unroll 34
+    for (int v = 0; v < MODEL_COUNTS / 8; v++) {
+        _mm_store_si128(counts + v,
+                        _mm_sub_epi16(_mm_load_si128(counts + v), _mm_cmpgt_epi16(s, _mm_load_si128(index + v))));
+    }
 #else
+    const int block = symbol >> 3;
     for (int i = symbol + 1; i < 8 * (block + 1); i++) {
         inBlock[i]++;
     }
@@ -82,23 +108,62 @@ inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol) {
         blockStart[b]++;
     }
 #endif
-    SetScale(scale + 1);
+}
+
+#if VX_WIDE_DECODE
+VX_WIDE inline void vxCompressor_Arithmetic::AddToCountsWide(int symbol) {
+    const __m256i s = _mm256_set1_epi16(static_cast<short>(-symbol));
+    const __m256i* index = reinterpret_cast<const __m256i*>(LANE_INDICES.negated);
+    __m256i* counts = reinterpret_cast<__m256i*>(countBelow);
+#pragma GCC unroll 17
+    for (int v = 0; v < MODEL_COUNTS / 16; v++) {
+        _mm256_store_si256(counts + v, _mm256_sub_epi16(_mm256_load_si256(counts + v),
+                                                        _mm256_cmpgt_epi16(s, _mm256_load_si256(index + v))));
+    }
+}
+
+// The symbol's rank among the counts, the same as the narrow search's: the counts grow with the
+// symbol, so the last at or below count is one less than the number at or below it. Those are
+// the counts under count + 1, a compare that takes them straight from memory.
+VX_WIDE inline int vxCompressor_Arithmetic::SymbolForCountWide(int count) const {
+    const __m256i c = _mm256_set1_epi16(static_cast<short>(count + 1));
+    const __m256i* counts = reinterpret_cast<const __m256i*>(countBelow);
+    int atOrBelow[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; v++) {
+        // A pack interleaves two vectors' lanes, which the count does not mind.
+        const __m256i* at = counts + 4 * v;
+        const __m256i first = _mm256_packs_epi16(_mm256_cmpgt_epi16(c, _mm256_load_si256(at)),
+                                                 _mm256_cmpgt_epi16(c, _mm256_load_si256(at + 1)));
+        const __m256i second = _mm256_packs_epi16(_mm256_cmpgt_epi16(c, _mm256_load_si256(at + 2)),
+                                                  _mm256_cmpgt_epi16(c, _mm256_load_si256(at + 3)));
+        const uint64_t lanes = static_cast<uint32_t>(_mm256_movemask_epi8(first)) |
+                               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(second))) << 32;
+        atOrBelow[v] = __builtin_popcountll(lanes);
+    }
+    return (atOrBelow[0] + atOrBelow[1]) + (atOrBelow[2] + atOrBelow[3]) - 1;
+}
+#endif
+
+inline void vxCompressor_Arithmetic::UpdateProbabilities(int symbol, bool wide) {
+    AddToCountsOf(symbol, wide);
+    divisor = DivisorFor(divisor.scale + 1);
 }
 
 // n / scale for n below 2^31 (a range times a count of the model).
-inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n) const {
-    return static_cast<unsigned int>((n * scaleMultiplier) >> scaleShift);
+inline unsigned int vxCompressor_Arithmetic::DivideByScale(unsigned int n, const scaleDivisor_t& divisor) {
+    return static_cast<unsigned int>((n * divisor.multiplier) >> divisor.shift);
 }
 
 inline void vxCompressor_Arithmetic::Narrow(unsigned int& rangeLow, unsigned int& rangeHigh, unsigned int symbolLow,
-                                            unsigned int symbolHigh) const {
+                                            unsigned int symbolHigh, const scaleDivisor_t& divisor) {
     const unsigned int range = rangeHigh - rangeLow + 1;
-    rangeHigh = (rangeLow + DivideByScale(range * symbolHigh) - 1) & 0xffff;
-    rangeLow = (rangeLow + DivideByScale(range * symbolLow)) & 0xffff;
+    rangeHigh = (rangeLow + DivideByScale(range * symbolHigh, divisor) - 1) & 0xffff;
+    rangeLow = (rangeLow + DivideByScale(range * symbolLow, divisor)) & 0xffff;
 }
 
-void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
-    Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1));
+inline void vxCompressor_Arithmetic::EncodeSymbol(int symbol, bool wide) {
+    Narrow(low, high, CountBelow(symbol), CountBelow(symbol + 1), divisor);
     for (;;) {
         if ((high & 0x8000) == (low & 0x8000)) {
             const int bit = (high >> 15) & 1;
@@ -111,7 +176,7 @@ void vxCompressor_Arithmetic::EncodeSymbol(int symbol) {
             low &= ~0x4000u;
             high |= 0x4000;
         } else {
-            UpdateProbabilities(symbol);
+            UpdateProbabilities(symbol, wide);
             return;
         }
         low = (low << 1) & 0xffff;
@@ -146,19 +211,18 @@ inline unsigned int vxCompressor_Arithmetic::ReadCodeBits(int count) {
     return ReverseBits(static_cast<unsigned int>(ReadBits(count)), count);
 }
 
-bool vxCompressor_Arithmetic::FillCodeWindow() {
+inline bool vxCompressor_Arithmetic::FillCodeWindowFromBlock(decodeState_t& state) {
     const int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
     if ((position >> 3) + 8 > readLength) {
-        GiveBackCodeWindow();
         return false;
     }
     // The eight bytes from the position's hold at least 57 of its bits.
     const byte* at = readData + (position >> 3);
     const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
-    const int take = 56 - codeWindowBits;
+    const int take = 56 - state.windowBits;
     const uint64_t bits = (stored >> (position & 7)) & ((uint64_t(1) << take) - 1);
-    codeWindow |= ReverseBits64(bits) >> codeWindowBits;
-    codeWindowBits += take;
+    state.window |= ReverseBits64(bits) >> state.windowBits;
+    state.windowBits += take;
     const int end = position + take;
     const int newByte = (end + 7) >> 3;
     readTotalBytes += newByte - readByte;
@@ -175,19 +239,7 @@ void vxCompressor_Arithmetic::GiveBackCodeWindow() {
     codeWindowBits = 0;
 }
 
-inline unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
-    const int count = first + second;
-    if (state.windowBits < count) {
-        codeWindow = state.window;
-        codeWindowBits = state.windowBits;
-        const bool filled = FillCodeWindow();
-        state.window = codeWindow;
-        state.windowBits = codeWindowBits;
-        if (!filled) {
-            const unsigned int firstBits = ReadCodeBits(first);
-            return (firstBits << second) | ReadCodeBits(second);
-        }
-    }
+inline unsigned int vxCompressor_Arithmetic::TakeWindowBits(int count, decodeState_t& state) {
     // Shifted in two steps, so that no bits take a shift by 64.
     const unsigned int bits = static_cast<unsigned int>((state.window >> 1) >> (63 - count));
     state.window <<= count;
@@ -195,32 +247,74 @@ inline unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second,
     return bits;
 }
 
+inline void vxCompressor_Arithmetic::TopUpCodeWindow(int& position, decodeState_t& state) const {
+    const byte* at = readData + (position >> 3);
+    const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
+    const int take = 56 - state.windowBits;
+    const uint64_t bits = (stored >> (position & 7)) & ((uint64_t(1) << take) - 1);
+    state.window |= ReverseBits64(bits) >> state.windowBits;
+    state.windowBits = 56;
+    position += take;
+}
+
+unsigned int vxCompressor_Arithmetic::TakeCodeBits(int first, int second, decodeState_t& state) {
+    const int count = first + second;
+    if (state.windowBits < count && !FillCodeWindowFromBlock(state)) {
+        codeWindow = state.window;
+        codeWindowBits = state.windowBits;
+        GiveBackCodeWindow();
+        state.window = 0;
+        state.windowBits = 0;
+        const unsigned int firstBits = ReadCodeBits(first);
+        return (firstBits << second) | ReadCodeBits(second);
+    }
+    return TakeWindowBits(count, state);
+}
+
 // The encoder's loop mirrored, done in two strides: first every shift whose top bits of low
 // and high agree, then every underflow step (low 01..., high 10...). After an underflow step
 // the top bits differ, so nothing follows it but further underflow steps. Each stride takes
 // its stream bits in the order the bit-by-bit loop takes them, both strides' bits at once.
 // A stride of no steps changes nothing, so both run without a branch.
-inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state) {
-    unsigned int l = state.low;
-    unsigned int h = state.high;
-    Narrow(l, h, CountBelow(symbol), CountBelow(symbol + 1));
-    const int equal = LeadingZeros16((l ^ h) & 0xffff);
-    l = (l << equal) & 0xffff;
-    h = ((h << equal) | ((1u << equal) - 1)) & 0xffff;
-    // Underflow steps run while bit 14 down of low holds a 1 where high holds a 0. Each clears
-    // low's top bit, sets high's and flips the code's; only the last flip stays in the code.
-    const int underflow = LeadingZeros16(~(l & ~h) & 0x7fff) - 1;
+inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeState_t& state, bool windowHolds31,
+                                                            bool wide) {
+    // The range times the multiplier is taken before the symbol is known; times a count it
+    // is the same product as the count's share of the range times the multiplier, under 2^64.
+    const unsigned int l0 = state.low;
+    // The scale's divisor is taken anew: it is ready long before the symbol, and the loop keeps
+    // one register less.
+    const scaleDivisor_t divisor = DivisorFor(state.scale);
+    const uint64_t rangeMultiplier = (state.high - l0 + 1) * divisor.multiplier;
+    const int divisorShift = divisor.shift;
+    const unsigned int h =
+        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift) - 1) & 0xffff;
+    const unsigned int l =
+        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift)) & 0xffff;
+    const int equal = LeadingZeros16(l ^ h);
+    // Underflow steps run while, below the shifted-out bits, low holds a 1 where high holds a
+    // 0. Each clears low's top bit, sets high's and flips the code's; only the last flip stays
+    // in the code. They are the leading ones of low & ~high from the second bit below the
+    // equal ones: a 16-bit value shifted by 17 and then equal puts that bit at the top and
+    // drops the rest above it.
+    const unsigned int below = ((l & ~h) << 17) << equal;
+    const int underflow = __builtin_clz(~below);
     const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
-    state.low = (l << underflow) & (0xffff ^ topBit);
-    state.high = ((h << underflow) | ((1u << underflow) - 1) | topBit) & 0xffff;
-    const unsigned int bits = TakeCodeBits(equal, underflow, state);
-    state.code = (((state.code << (equal + underflow)) | bits) & 0xffff) ^ topBit;
-    UpdateProbabilities(symbol);
+    const int shift = equal + underflow;
+    state.low = (l << shift) & (0xffff ^ topBit);
+    state.high = ((h << shift) | ((1u << shift) - 1) | topBit) & 0xffff;
+    const unsigned int bits = windowHolds31 ? TakeWindowBits(shift, state) : TakeCodeBits(equal, underflow, state);
+    state.code = (((state.code << shift) | bits) & 0xffff) ^ topBit;
+    AddToCountsOf(symbol, wide);
+    state.scale++;
 }
 
 // Damaged data can put the code outside the range; the count is then kept inside the model.
-inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) const {
-    const unsigned int count = ((state.code - state.low + 1) * scale - 1) / (state.high - state.low + 1);
+inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) {
+    const unsigned int scale = state.scale;
+    // (code - low + 1) * scale - 1 in 32-bit arithmetic, with the terms of low apart, so that
+    // the code waits for one product only.
+    const unsigned int point = state.code * scale - ((state.low - 1) * scale + 1);
+    const unsigned int count = point / (state.high - state.low + 1);
     return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
 }
 
@@ -228,22 +322,20 @@ inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) 
 // block, then its lane. The count is below the scale, so s is below 256.
 inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
 #if defined(__SSE2__)
-    // The counts grow with the symbol, so the lanes above count come last: the first of them
-    // ends the run of lanes at or below it.
-    // The four vectors of compares are packed to bytes, a bit a block in the mask.
-    const __m128i c = _mm_set1_epi16(static_cast<short>(count));
-    const __m128i* starts = reinterpret_cast<const __m128i*>(blockStart);
-    const __m128i above0 = _mm_cmpgt_epi16(_mm_load_si128(starts), c);
-    const __m128i above1 = _mm_cmpgt_epi16(_mm_load_si128(starts + 1), c);
-    const __m128i above2 = _mm_cmpgt_epi16(_mm_load_si128(starts + 2), c);
-    const __m128i above3 = _mm_cmpgt_epi16(_mm_load_si128(starts + 3), c);
-    const unsigned int above = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above0, above1))) |
-                               static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(above2, above3))) << 16;
-    const int block = (above ? __builtin_ctz(above) : 32) - 1;
-    const __m128i left = _mm_set1_epi16(static_cast<short>(count - blockStart[block]));
-    const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(inBlock + 8 * block));
-    const unsigned int lanesAbove = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, left)));
-    return 8 * block + (lanesAbove ? __builtin_ctz(lanesAbove) / 2 : 8) - 1;
+    // The counts grow with the symbol, so s is one less than the number at or below count, the
+    // counts under count + 1. Each compare gives -1 for such a lane; four sums of them keep the
+    // chain short.
+    const __m128i c = _mm_set1_epi16(static_cast<short>(count + 1));
+    const __m128i* counts = reinterpret_cast<const __m128i*>(countBelow);
+    __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+#pragma GCC unroll 32
+    for (int v = 0; v < 256 / 8; v++) {
+        sums[v & 3] = _mm_sub_epi16(sums[v & 3], _mm_cmpgt_epi16(c, _mm_load_si128(counts + v)));
+    }
+    // Each lane is now at most 32: its low byte holds it, and the byte sums add the lanes.
+    const __m128i lanes = _mm_add_epi16(_mm_add_epi16(sums[0], sums[1]), _mm_add_epi16(sums[2], sums[3]));
+    const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)) - 1;
 #else
     int block = 0;
     int end = 32;
@@ -271,11 +363,7 @@ void vxCompressor_Arithmetic::WriteOverflowBits() {
     }
 }
 
-int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
-    if (!compress || inLength <= 0 || writeFailed) {
-        return 0;
-    }
-    InitCompress(inData, inLength);
+inline __attribute__((always_inline)) void vxCompressor_Arithmetic::EncodeBytes(int inLength, bool wide) {
     for (int i = 0; i < inLength; i++) {
         if (readTotalBytes % RESTART_BYTES == 0) {
             if (readTotalBytes != 0) {
@@ -287,8 +375,26 @@ int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
             InitProbabilities();
         }
         // Each byte is the symbol of its own value.
-        EncodeSymbol(ReadBits(8));
+        EncodeSymbol(ReadBits(8), wide);
     }
+}
+
+#if VX_WIDE_DECODE
+VX_WIDE_RUN void vxCompressor_Arithmetic::EncodeBytesWide(int inLength) { EncodeBytes(inLength, true); }
+#endif
+
+__attribute__((flatten)) int vxCompressor_Arithmetic::Write(const void* inData, int inLength) {
+    if (!compress || inLength <= 0 || writeFailed) {
+        return 0;
+    }
+    InitCompress(inData, inLength);
+#if VX_WIDE_DECODE
+    if (WideVectors()) {
+        EncodeBytesWide(inLength);
+        return inLength;
+    }
+#endif
+    EncodeBytes(inLength, false);
     return inLength;
 }
 
@@ -311,22 +417,76 @@ void vxCompressor_Arithmetic::SkipRestartMark() {
 }
 
 // The symbols go straight into the output, a byte each.
-VX_DECODE_CLONES int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
-    decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
-    int decoded = 0;
-    while (decoded < count && readLength >= 0) {
-        const int symbol = SymbolForCount(GetCurrentCount(state));
-        RemoveSymbolFromStream(symbol, state);
-        out[decoded++] = static_cast<byte>(symbol);
+inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols(byte* out, int count, bool wide) {
+    decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
+    byte* at = out;
+    byte* const end = out + count;
+    while (at < end && readLength >= 0) {
+        // No symbol takes more than 31 bits. While eight bytes of the block lie ahead, the
+        // window is topped up before every symbol, so no branch waits on how full it is, and
+        // the loop calls nothing, so its state stays in registers.
+        int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
+        const int positionEnd = (readLength - 7) * 8;
+        while (at < end && position < positionEnd) {
+            TopUpCodeWindow(position, state);
+            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            RemoveSymbolFromStream(symbol, state, true, wide);
+            *at++ = static_cast<byte>(symbol);
+        }
+        const int newByte = (position + 7) >> 3;
+        readTotalBytes += newByte - readByte;
+        readByte = newByte;
+        readBit = position & 7;
+        if (at < end) {
+            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            RemoveSymbolFromStream(symbol, state, false, wide);
+            *at++ = static_cast<byte>(symbol);
+        }
     }
+    const int decoded = static_cast<int>(at - out);
     low = state.low;
     high = state.high;
     code = state.code;
     codeWindow = state.window;
     codeWindowBits = state.windowBits;
+    divisor = DivisorFor(state.scale);
     writeByte += decoded;
     writeTotalBytes += decoded;
     return decoded;
+}
+
+inline void vxCompressor_Arithmetic::AddToCountsOf(int symbol, bool wide) {
+#if VX_WIDE_DECODE
+    if (wide) {
+        AddToCountsWide(symbol);
+        return;
+    }
+#endif
+    (void)wide;
+    AddToCounts(symbol);
+}
+
+inline int vxCompressor_Arithmetic::SymbolFor(int count, bool wide) const {
+#if VX_WIDE_DECODE
+    if (wide) {
+        return SymbolForCountWide(count);
+    }
+#endif
+    (void)wide;
+    return SymbolForCount(count);
+}
+
+#if VX_WIDE_DECODE
+VX_WIDE_RUN int vxCompressor_Arithmetic::DecodeRunWide(byte* out, int count) { return DecodeSymbols(out, count, true); }
+#endif
+
+__attribute__((flatten)) int vxCompressor_Arithmetic::DecodeRun(byte* out, int count) {
+#if VX_WIDE_DECODE
+    if (WideVectors()) {
+        return DecodeRunWide(out, count);
+    }
+#endif
+    return DecodeSymbols(out, count, false);
 }
 
 int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
@@ -344,7 +504,7 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 SkipRestartMark();
             }
             InitProbabilities();
-            decodeState_t state = {low, high, code, codeWindow, codeWindowBits};
+            decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
             code = TakeCodeBits(16, 0, state);
             codeWindow = state.window;
             codeWindowBits = state.windowBits;
