@@ -51,7 +51,7 @@ public:
 };
 
 // Every named model is a box of 8 units, so moveable items get their bodies.
-class vxBoxCollision : public vxEmptyCollision {
+class vxBoxCollision : public vxEmptyCollisionWorld {
 public:
     bool TrmFromModel(const char* name, vxTraceModel& trm) override {
         if (!name || !name[0]) {

@@ -14,6 +14,7 @@
 #include "game/ai/AI.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/EmptyScriptDefsFiles.h"
 
 namespace {
@@ -24,27 +25,16 @@ const float ROOM_HALF = 512.0f;  // the rooms' outer walls
 
 // The two rooms: a floor at height 0, outer walls and the wall between them with its doorway.
 // Traces are of the point, whatever the trace model.
-class vxTwoRooms : public vxCollisionModelManager {
+class vxTwoRooms : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
         return CM_TRACE_MODEL_HANDLE;
     }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
     const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
     bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
         contents = 1;
         return true;
     }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
                      const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model, const vxVec3&,
                      const vxMat3&) override {
@@ -64,26 +54,6 @@ public:
         Hit(results, start, d, 1, -ROOM_HALF, 1.0f, false);
         Hit(results, start, d, 1, ROOM_HALF, -1.0f, false);
     }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult();
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 
 private:
     // The plane axis = at, solid on the side its normal sign points away from; the wall with the

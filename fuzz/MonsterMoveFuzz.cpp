@@ -14,6 +14,7 @@
 #include "game/ai/AI.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/support/DeclManagerDouble.h"
+#include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/EmptyScriptDefsFiles.h"
 
 // The monster with its move type open to the target, as the script's move-type event sets it.
@@ -29,27 +30,16 @@ END_CLASS
 namespace {
 
 // A floor at height 0, solid from below; nothing else.
-class vxMonsterFloor : public vxCollisionModelManager {
+class vxMonsterFloor : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
         return CM_TRACE_MODEL_HANDLE;
     }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
     const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
     bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
         contents = 1;
         return true;
     }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
                      const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model, const vxVec3&,
                      const vxMat3&) override {
@@ -66,26 +56,6 @@ public:
             results->c.entityNum = ENTITYNUM_WORLD;
         }
     }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult();
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
 // Without a variable system the game's variables read 0: these stand in for the two the monster

@@ -30,7 +30,7 @@
 namespace {
 
 // Box trace models for the model set; any other name has none.
-class vxBoxCollision : public vxEmptyCollision {
+class vxBoxCollision : public vxEmptyCollisionWorld {
 public:
     bool TrmFromModel(const char* name, vxTraceModel& trm) override {
         if (!strcmp(name, "models/box") || !name[0]) {

@@ -10,6 +10,7 @@
 #include "core/geometry/Bounds.h"
 #include "core/lib/Lib.h"
 #include "game/GameServices.h"
+#include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/TestCommon.h"
 
 struct vxFuzzError : std::runtime_error {
@@ -30,15 +31,12 @@ public:
 };
 
 // Handle 0 is "worldMap", a 2048-unit cube; handle 1 is "crate"; every other name loads nothing.
-class vxFuzzCollisionModels : public vxCollisionModelManager {
+class vxFuzzCollisionModels : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
     vxCollisionModelHandle LoadModel(const char* name, bool) override { return strcmp(name, "crate") == 0 ? 1 : 0; }
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
         return CM_TRACE_MODEL_HANDLE;
     }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
     const char* GetModelName(vxCollisionModelHandle model) const override {
         return model == 0 ? "worldMap" : model == 1 ? "crate" : nullptr;
     }
@@ -50,9 +48,6 @@ public:
         contents = 1;
         return true;
     }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
     void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*,
                      const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
         memset(results, 0, sizeof(*results));
@@ -67,19 +62,6 @@ public:
         results->endpos = start;
         results->endAxis = trmAxis;
     }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
 #endif

@@ -57,7 +57,7 @@ public:
 
 vxNotesFile notesFile;
 // A teleport looks for the floor below the note's view: empty space all round.
-vxEmptyCollision emptySpace;
+vxEmptyCollisionWorld emptySpace;
 
 }  // namespace
 

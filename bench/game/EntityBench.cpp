@@ -24,6 +24,7 @@
 #include "game/items/TrailManager.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
+#include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/ModelManagerDouble.h"
 #include "tests/support/RenderWorldDouble.h"
 
@@ -298,52 +299,12 @@ const int NUM_SECURITY_CAMERAS = 32;
 const int NUM_WATCHED_CLIENTS = 8;
 
 // An open world for the security cameras: every model is a box, every trace goes all the way.
-class vxBenchCollision : public vxCollisionModelManager {
+class vxBenchCollision : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
-    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }
     bool TrmFromModel(const char*, vxTraceModel& trm) override {
         trm.SetupBox(vxBounds(vxVec3(-8, -8, -8), vxVec3(8, 8, 8)));
         return true;
     }
-    const char* GetModelName(vxCollisionModelHandle) const override { return ""; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
-    bool GetModelContents(vxCollisionModelHandle, int&) const override { return false; }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
-    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&, int,
-                     vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = end;
-        results->endAxis.Identity();
-    }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
 // Eight clients join the map in their slots, along a row of 32 security cameras watching them;

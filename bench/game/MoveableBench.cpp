@@ -16,6 +16,7 @@
 #include "game/movers/Barrel.h"
 #include "game/movers/Moveable.h"
 #include "game/physics/Clip.h"
+#include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/RenderWorldDouble.h"
 
 #ifdef VX_HAVE_BULLET
@@ -32,52 +33,12 @@ const int IDLE_MOVEABLES = 2000;
 const int IDLE_FRAMES = 100;
 
 // No world geometry; every model is a 16-unit box standing on its origin.
-class vxBoxWorld : public vxCollisionModelManager {
+class vxBoxWorld : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
-    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }
     bool TrmFromModel(const char*, vxTraceModel& trm) override {
         trm.SetupBox(vxBounds(vxVec3(-8, -8, 0), vxVec3(8, 8, 16)));
         return true;
     }
-    const char* GetModelName(vxCollisionModelHandle) const override { return ""; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
-    bool GetModelContents(vxCollisionModelHandle, int&) const override { return false; }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
-    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&, int,
-                     vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = end;
-        results->endAxis.Identity();
-    }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
 vxVec3 GridPoint(int i) {

@@ -24,33 +24,23 @@
 #include "game/physics/Clip.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/support/AASGen.h"
+#include "tests/support/EmptyCollisionWorld.h"
 
 namespace {
 
 const int NUM_ENEMY_MONSTERS = 32;
 
 // Solid below z 0 for the world model.
-class vxBenchFloor : public vxCollisionModelManager {
+class vxBenchFloor : public vxEmptyCollisionWorld {
 public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override {
         return CM_TRACE_MODEL_HANDLE;
     }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
     const char* GetModelName(vxCollisionModelHandle) const override { return nullptr; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
     bool GetModelContents(vxCollisionModelHandle, int& contents) const override {
         contents = 1;
         return true;
     }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
                      const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model, const vxVec3&,
                      const vxMat3&) override {
@@ -70,26 +60,6 @@ public:
             results->c.entityNum = ENTITYNUM_WORLD;
         }
     }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult();
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
 };
 
 // The game's variables read 0 without a variable system: monsters on, the default gravity.
