@@ -284,6 +284,9 @@ public:
     void BeginMoving();
     // The common end of a command whose goal cannot be reached.
     bool MoveUnreachable();
+    // The route to pos (pushed into its area) for a move of that command; false when the move
+    // ends here, with `result` the move's answer.
+    bool RouteMoveTo(vxVec3& pos, int command, bool& result);
     // Where the monster goes for the entity: the enemy's last visible position, else its origin.
     vxVec3 TargetPointOf(const vxEntity* ent) const;
     // The nearest goal the callback accepts, with the entity's bounds kept clear.

@@ -222,6 +222,34 @@ bool vxAI::MoveToEnemyHeight() {
     return true;
 }
 
+bool vxAI::RouteMoveTo(vxVec3& pos, int command, bool& result) {
+    result = false;
+    move.toAreaNum = 0;
+    if (aas) {
+        move.toAreaNum = PointReachableAreaNum(pos);
+        aas->PushPointIntoAreaNum(move.toAreaNum, pos);
+        const int areaNum = PointReachableAreaNum(monsterPhysics.GetOrigin());
+        vxAASPath path;
+        if (!PathToGoal(path, areaNum, monsterPhysics.GetOrigin(), move.toAreaNum, pos)) {
+            SetScriptBool(AI_VAR_DEST_UNREACHABLE, true);
+            return false;
+        }
+    }
+    if (!move.toAreaNum) {
+        if (move.moveCommand == command) {
+            if (!aas) {
+                move.moveDest = pos;
+            }
+            return false;
+        }
+        if (!ChooseWanderDirection(pos)) {
+            result = MoveUnreachable();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool vxAI::MoveToEnemy() {
     vxActor* target = enemy.GetEntity();
     if (!target) {
@@ -238,27 +266,9 @@ bool vxAI::MoveToEnemy() {
     }
 
     vxVec3 pos = lastVisibleReachableEnemyPos;
-    move.toAreaNum = 0;
-    if (aas) {
-        move.toAreaNum = PointReachableAreaNum(pos);
-        aas->PushPointIntoAreaNum(move.toAreaNum, pos);
-        const int areaNum = PointReachableAreaNum(monsterPhysics.GetOrigin());
-        vxAASPath path;
-        if (!PathToGoal(path, areaNum, monsterPhysics.GetOrigin(), move.toAreaNum, pos)) {
-            SetScriptBool(AI_VAR_DEST_UNREACHABLE, true);
-            return false;
-        }
-    }
-    if (!move.toAreaNum) {
-        if (move.moveCommand == MOVE_TO_ENEMY) {
-            if (!aas) {
-                move.moveDest = pos;
-            }
-            return false;
-        }
-        if (!ChooseWanderDirection(pos)) {
-            return MoveUnreachable();
-        }
+    bool result = false;
+    if (!RouteMoveTo(pos, MOVE_TO_ENEMY, result)) {
+        return result;
     }
     if (move.moveCommand != MOVE_TO_ENEMY) {
         move.moveCommand = MOVE_TO_ENEMY;
@@ -286,27 +296,9 @@ bool vxAI::MoveToEntity(vxEntity* ent) {
         return true;
     }
 
-    move.toAreaNum = 0;
-    if (aas) {
-        move.toAreaNum = PointReachableAreaNum(pos);
-        aas->PushPointIntoAreaNum(move.toAreaNum, pos);
-        const int areaNum = PointReachableAreaNum(monsterPhysics.GetOrigin());
-        vxAASPath path;
-        if (!PathToGoal(path, areaNum, monsterPhysics.GetOrigin(), move.toAreaNum, pos)) {
-            SetScriptBool(AI_VAR_DEST_UNREACHABLE, true);
-            return false;
-        }
-    }
-    if (!move.toAreaNum) {
-        if (move.moveCommand == MOVE_TO_ENTITY) {
-            if (!aas) {
-                move.moveDest = pos;
-            }
-            return false;
-        }
-        if (!ChooseWanderDirection(pos)) {
-            return MoveUnreachable();
-        }
+    bool result = false;
+    if (!RouteMoveTo(pos, MOVE_TO_ENTITY, result)) {
+        return result;
     }
     if (move.moveCommand != MOVE_TO_ENTITY || move.goalEntity.GetEntity() != ent) {
         move.startTime = gameLocal->time;
