@@ -142,16 +142,24 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         const int index = side < 0 ? 0 : side;
         redraw[index] = (side < 0 || !skipped[side]) && !RB_ShadowMapSideHolds(vLight, side, signatures[index]);
     }
+    // A cube side whose casters mostly stand still is drawn again only where the others were or are.
+    shadowTexelRect_t changed[6];
+    bool onlyChanged[6] = {};
+    for (int side = firstSide; side >= 0 && side <= lastSide; side++) {
+        onlyChanged[side] = redraw[side] && RB_ShadowMapSideChangedRect(vLight, side, &changed[side]);
+    }
     backEnd.shadowMarker = 'G';
     for (int side = firstSide; side <= lastSide; side++) {
-        if (redraw[side < 0 ? 0 : side]) {
-            RB_ShadowMapPass(vLight->shadowsAll, side, true);
+        const int index = side < 0 ? 0 : side;
+        if (redraw[index]) {
+            RB_ShadowMapPass(vLight->shadowsAll, side, true, onlyChanged[index] ? &changed[index] : nullptr);
         }
     }
     backEnd.shadowMarker = 'L';
     for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
-        if (redraw[side < 0 ? 0 : side]) {
-            RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+        const int index = side < 0 ? 0 : side;
+        if (redraw[index]) {
+            RB_ShadowMapPass(vLight->shadowsOthers, side, false, onlyChanged[index] ? &changed[index] : nullptr);
         }
     }
     for (int side = firstSide; side <= lastSide; side++) {

@@ -134,8 +134,13 @@ void RB_GLSL_CreateDrawInteractions(const drawSurf_t* first);
 void RB_GLSL_DrawInteraction(const drawInteraction_t* din);
 
 // ---- shadow maps ----
-// The chain's casters into the current light's shadow map, one side (-1 for a 2D map).
-void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear);
+// Texels of a shadow map, inclusive; empty when x2 < x1.
+struct shadowTexelRect_t {
+    int x1, y1, x2, y2;
+};
+// The chain's casters into the current light's shadow map, one side (-1 for a 2D map); with a
+// rectangle, only its texels are cleared and drawn.
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* only = nullptr);
 // One chain of lit surfaces through the shadow-mapped programs of the light's type.
 void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* first);
 // The shadow-map uniforms and texture of one record, when the current program reads them.
@@ -159,8 +164,14 @@ void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSi
                             uint64_t signatures[6]);
 // Whether the light's map for a side still holds what the signature's passes drew.
 bool RB_ShadowMapSideHolds(const viewLight_t* vLight, int side, uint64_t signature);
-// Records that the passes of the signature were just drawn into the side.
+// Records that the passes of the signature (and of the casters RB_ShadowMapSignatures last
+// counted in the side) were just drawn into the side.
 void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t signature);
+// Of a point light's cube side whose kept map was drawn with the same light, level and pass
+// settings: the texels where this frame's casters (as RB_ShadowMapSignatures last counted them)
+// can draw otherwise than the casters the map was drawn from, that is the places of the casters
+// that moved, came or went. False when the whole side is to be drawn again.
+bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexelRect_t* rect);
 // Every map's contents unknown again (programs or textures made anew).
 void RB_ForgetShadowMaps();
 // The debug dump name of a rendered side.

@@ -26,6 +26,8 @@
 
 namespace {
 
+enum casterReach_t { CASTER_MISSES, CASTER_WITHIN, CASTER_ANYWHERE };
+
 const int shadowMapSizes[MAX_SHADOWMAP_RESOLUTIONS] = {2048, 1024, 512, 512, 256};
 const float shadowMapSampleSizes[MAX_SHADOWMAP_RESOLUTIONS] = {1.0f, 0.5f, 0.2f, 0.2f, 0.1f};
 const char* const sideNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
@@ -68,23 +70,60 @@ void Multiply(const float* a, const float* b, float* out) {
     memcpy(out, r, sizeof(r));
 }
 
-// Whether a caster cannot reach the point-light cube side whose matrices are at `index`: every
-// corner of its bounds lies beyond one of the side's four edge planes, which pass through the
-// light, so its volume (along the light's rays through it) lies beyond that plane too.
-bool CasterMissesCubeSide(const drawSurf_t* surf, int index) {
+struct clipPoint_t {
+    float x, y, w;
+};
+
+// The part of a convex polygon (in clip space) inside the side's pyramid, |x| <= w and |y| <= w,
+// cut one edge plane at a time; the points left.
+int ClipToSidePyramid(clipPoint_t* points, int count) {
+    clipPoint_t cut[16];
+    for (int plane = 0; plane < 4 && count > 0; plane++) {
+        const float sign = (plane & 1) ? -1.0f : 1.0f;
+        const auto distance = [&](const clipPoint_t& p) { return p.w + sign * (plane < 2 ? p.x : p.y); };
+        int kept = 0;
+        for (int i = 0; i < count; i++) {
+            const clipPoint_t& a = points[i];
+            const clipPoint_t& b = points[i + 1 < count ? i + 1 : 0];
+            const float da = distance(a);
+            const float db = distance(b);
+            if (da >= 0.0f) {
+                cut[kept++] = a;
+            }
+            if ((da >= 0.0f) != (db >= 0.0f)) {
+                const float f = da / (da - db);
+                cut[kept++] = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.w + f * (b.w - a.w)};
+            }
+        }
+        count = kept;
+        memcpy(points, cut, sizeof(clipPoint_t) * static_cast<size_t>(count));
+    }
+    return count;
+}
+
+// Where a caster can land on the point-light cube side whose matrices are at `index`. It misses
+// the side when every corner of its bounds lies beyond one of the side's four edge planes, which
+// pass through the light, so its volume (along the light's rays through it) lies beyond that
+// plane too. For the same reason the volume covers no texel outside the projection of the part
+// of its bounds inside the side's pyramid: that part's points all lie on the bounds' faces cut
+// to the pyramid, unless the light is inside, when the faces seen all around fill the side.
+// `rect` (inclusive, in the side's texels, two texels of margin on each edge) is filled when the
+// caster lands within it.
+casterReach_t CasterReachOnCubeSide(const drawSurf_t* surf, int index, int size, shadowTexelRect_t* rect) {
     const triSurf_t* tri = surf->geometry;
     if (!tri || !tri->hasCasterBounds || !surf->viewEntity) {
-        return false;
+        return CASTER_ANYWHERE;
     }
     const vxBounds& b = tri->casterBounds;
     if (b[0].x > b[1].x || b[0].y > b[1].y || b[0].z > b[1].z) {
-        return false;
+        return CASTER_ANYWHERE;
     }
     float mvp[16];
     Multiply(backEnd.shadowViewMatrices[index], surf->viewEntity->modelMatrix, mvp);
     Multiply(backEnd.shadowProjectionMatrices[index], mvp, mvp);
     int outside = 0xF;
-    for (int corner = 0; corner < 8 && outside; corner++) {
+    clipPoint_t corners[8];
+    for (int corner = 0; corner < 8 && (outside || rect); corner++) {
         const float x = b[corner & 1].x;
         const float y = b[(corner >> 1) & 1].y;
         const float z = b[(corner >> 2) & 1].z;
@@ -92,8 +131,55 @@ bool CasterMissesCubeSide(const drawSurf_t* surf, int index) {
         const float cy = mvp[1] * x + mvp[5] * y + mvp[9] * z + mvp[13];
         const float cw = mvp[3] * x + mvp[7] * y + mvp[11] * z + mvp[15];
         outside &= (cx < -cw ? 1 : 0) | (cx > cw ? 2 : 0) | (cy < -cw ? 4 : 0) | (cy > cw ? 8 : 0);
+        corners[corner] = {cx, cy, cw};
     }
-    return outside != 0;
+    if (outside) {
+        return CASTER_MISSES;
+    }
+    if (!rect) {
+        return CASTER_ANYWHERE;
+    }
+    // The faces of the bounds, each corner list going round its face.
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    float lowX = 2.0f, lowY = 2.0f, highX = -2.0f, highY = -2.0f;
+    for (const int* face : faces) {
+        clipPoint_t points[16];
+        for (int i = 0; i < 4; i++) {
+            points[i] = corners[face[i]];
+        }
+        const int count = ClipToSidePyramid(points, 4);
+        for (int i = 0; i < count; i++) {
+            const clipPoint_t& p = points[i];
+            // Only the light itself lies in the pyramid at w = 0: a face through it fills the side.
+            if (!(p.w > 1e-6f) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+                return CASTER_ANYWHERE;
+            }
+            const float nx = p.x / p.w;
+            const float ny = p.y / p.w;
+            lowX = nx < lowX ? nx : lowX;
+            highX = nx > highX ? nx : highX;
+            lowY = ny < lowY ? ny : lowY;
+            highY = ny > highY ? ny : highY;
+        }
+    }
+    if (lowX > highX) {
+        *rect = {0, 0, -1, -1};
+        return CASTER_WITHIN;
+    }
+    const float half = 0.5f * static_cast<float>(size);
+    const auto texel = [&](float ndc, int margin) {
+        const float t = std::floor((ndc + 1.0f) * half) + static_cast<float>(margin);
+        return t < 0.0f ? 0 : (t > static_cast<float>(size - 1) ? size - 1 : static_cast<int>(t));
+    };
+    rect->x1 = texel(lowX, -2);
+    rect->y1 = texel(lowY, -2);
+    rect->x2 = texel(highX, 2);
+    rect->y2 = texel(highY, 2);
+    return CASTER_WITHIN;
+}
+
+bool CasterMissesCubeSide(const drawSurf_t* surf, int index) {
+    return CasterReachOnCubeSide(surf, index, 0, nullptr) == CASTER_MISSES;
 }
 
 // GL-order view matrix of rotation rows placed at an origin, with the axis flip.
@@ -171,6 +257,24 @@ uint64_t mapContents[MAX_SHADOWMAP_RESOLUTIONS][2][6];
 uint32_t mapTexturesMade = 0;
 
 uint64_t& MapContents(int lod, bool cube, int side) { return mapContents[lod][cube ? 1 : 0][side < 0 ? 0 : side]; }
+
+// One caster as a cube side's passes draw it: what it is (its chain and place in it included,
+// as the order decides between equal depths) and the texels it can cover.
+struct sideCaster_t {
+    uint64_t hash;
+    bool anywhere;
+    shadowTexelRect_t rect;
+};
+
+// The casters a cube side was drawn from, under the signature of everything else its passes
+// depend on (0: unknown). The vectors are kept and swapped, so a frame allocates nothing.
+struct sideCasters_t {
+    uint64_t setup = 0;
+    std::vector<sideCaster_t> casters;
+};
+sideCasters_t mapCasters[MAX_SHADOWMAP_RESOLUTIONS][6];
+sideCasters_t frameCasters[6];  // as RB_ShadowMapSignatures last counted them
+uint64_t casterSerial = 0;      // tells apart casters whose data cannot be compared
 
 // The image of a shadow-map family ("_shadowMapDepth", "_shadowMap", "_shadowMapCube") for a
 // level, its texture made when it has none yet; null when the image manager lacks it.
@@ -271,7 +375,7 @@ void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, 
              marker, type, side, side >= 0 && side < 6 ? sideNames[side] : "", lod);
 }
 
-void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* only) {
     const viewLight_t* vLight = backEnd.currentLight;
     common->Printf("---------- RB_ShadowMapPass( side = %i ) ----------\n", side);
     if (!vLight || !backEnd.currentView) {
@@ -286,6 +390,9 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
         return;
     }
     MapContents(lod, cube, side) = 0;
+    if (cube) {
+        mapCasters[lod][side].setup = 0;
+    }
     fb->Bind();
     fb->AttachImageDepth(depthImage);
     if (cube) {
@@ -295,7 +402,15 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear) {
     }
     const int size = shadowMapSizes[lod];
     qgl.Viewport(0, 0, size, size);
-    qgl.Scissor(0, 0, size, size);
+    if (only) {
+        // Texels outside the rectangle keep what the map holds; the clear obeys the scissor too.
+        const int width = only->x2 >= only->x1 ? only->x2 + 1 - only->x1 : 0;
+        const int height = only->y2 >= only->y1 ? only->y2 + 1 - only->y1 : 0;
+        qgl.Enable(GL_SCISSOR_TEST);
+        qgl.Scissor(only->x1, only->y1, width, height);
+    } else {
+        qgl.Scissor(0, 0, size, size);
+    }
     // A clear obeys the write masks: the view's passes leave depth (and often colour) writes
     // off, which would keep the last light's map, or nothing at all, under this one's.
     const uint32_t savedState = glState.stateBits;
@@ -420,12 +535,14 @@ bool StaticBlock(const vertCache_t* block) { return block && block->tag == VC_ST
 
 // A chain's casters as each side's pass draws them, added to the signatures of the sides they
 // reach; a side one draws from data that may change under the same handle (a frame's temporary
-// vertexes) cannot be told.
-void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cullSides, const drawSurf_t* first) {
+// vertexes) cannot be told. Each cube side's casters are listed with their places.
+void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cullSides, int size, int chain,
+              const drawSurf_t* first) {
     for (int index = 0; index < 6; index++) {
         sides[index].Add(static_cast<uint32_t>(0x5eed));
     }
-    for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
+    int place = 0;
+    for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain, place++) {
         const triSurf_t* tri = surf->geometry;
         signature_t one;
         one.Add(tri);
@@ -452,8 +569,30 @@ void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cu
                 one.Add(surf->viewEntity->modelMatrix);
             }
         }
+        sideCaster_t listed = {};
+        signature_t placed = one;
+        placed.Add(chain);
+        placed.Add(place);
+        if (changing) {
+            placed.Add(++casterSerial);
+        }
+        listed.hash = placed.hash;
         for (int index = 0; index < 6; index++) {
-            if (!wanted[index] || !known[index] || (drawn && cullSides && CasterMissesCubeSide(surf, index))) {
+            if (!wanted[index]) {
+                continue;
+            }
+            casterReach_t reach = CASTER_ANYWHERE;
+            if (drawn && cullSides) {
+                reach = CasterReachOnCubeSide(surf, index, size, &listed.rect);
+                if (reach == CASTER_MISSES) {
+                    continue;
+                }
+            }
+            if (drawn && cullSides && frameCasters[index].setup) {
+                listed.anywhere = reach == CASTER_ANYWHERE;
+                frameCasters[index].casters.push_back(listed);
+            }
+            if (!known[index]) {
                 continue;
             }
             if (changing) {
@@ -465,11 +604,49 @@ void AddChain(signature_t sides[6], bool known[6], const bool wanted[6], bool cu
     }
 }
 
+// Widens rect to hold other; an empty rect has x2 < x1.
+void UniteRect(shadowTexelRect_t& rect, const shadowTexelRect_t& other) {
+    if (other.x2 < other.x1) {
+        return;
+    }
+    if (rect.x2 < rect.x1) {
+        rect = other;
+        return;
+    }
+    rect.x1 = other.x1 < rect.x1 ? other.x1 : rect.x1;
+    rect.y1 = other.y1 < rect.y1 ? other.y1 : rect.y1;
+    rect.x2 = other.x2 > rect.x2 ? other.x2 : rect.x2;
+    rect.y2 = other.y2 > rect.y2 ? other.y2 : rect.y2;
+}
+
+// Adds to rect the places of the casters of `from` that `in` lacks; false when one can be anywhere.
+bool UniteUnmatched(const std::vector<sideCaster_t>& from, const std::vector<sideCaster_t>& in,
+                    shadowTexelRect_t& rect) {
+    for (const sideCaster_t& caster : from) {
+        bool matched = false;
+        for (size_t i = 0; i < in.size() && !matched; i++) {
+            matched = in[i].hash == caster.hash;
+        }
+        if (matched) {
+            continue;
+        }
+        if (caster.anywhere) {
+            return false;
+        }
+        UniteRect(rect, caster.rect);
+    }
+    return true;
+}
+
 }  // namespace
 
 void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6],
                             uint64_t signatures[6]) {
     memset(signatures, 0, 6 * sizeof(signatures[0]));
+    for (sideCasters_t& side : frameCasters) {
+        side.setup = 0;
+        side.casters.clear();
+    }
     // A render thread fills static blocks while this frame draws; a dump wants every pass drawn.
     if (!vLight || !backEnd.currentView || multithreadActive || SaveColorBuffer.GetBool()) {
         return;
@@ -523,8 +700,12 @@ void RB_ShadowMapSignatures(const viewLight_t* vLight, int firstSide, int lastSi
         wanted[index] = known[index] = true;
     }
     const bool cullSides = cube && !vLight->lightIsParallel;
-    AddChain(sides, known, wanted, cullSides, vLight->shadowsAll);
-    AddChain(sides, known, wanted, cullSides, vLight->shadowsOthers);
+    for (int index = 0; cullSides && index < 6; index++) {
+        frameCasters[index].setup = wanted[index] ? (sides[index].hash ? sides[index].hash : 1) : 0;
+    }
+    const int size = shadowMapSizes[lod];
+    AddChain(sides, known, wanted, cullSides, size, 0, vLight->shadowsAll);
+    AddChain(sides, known, wanted, cullSides, size, 1, vLight->shadowsOthers);
     for (int index = 0; index < 6; index++) {
         if (wanted[index] && known[index]) {
             signatures[index] = sides[index].hash ? sides[index].hash : 1;
@@ -539,10 +720,38 @@ bool RB_ShadowMapSideHolds(const viewLight_t* vLight, int side, uint64_t signatu
 
 void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t signature) {
     const bool cube = vLight->lightIsPoint && side >= 0;
-    MapContents(ClampLod(vLight->shadowLod), cube, side) = signature;
+    const int lod = ClampLod(vLight->shadowLod);
+    MapContents(lod, cube, side) = signature;
+    if (cube && side < 6) {
+        sideCasters_t& kept = mapCasters[lod][side];
+        kept.setup = frameCasters[side].setup;
+        kept.casters.swap(frameCasters[side].casters);
+        frameCasters[side].setup = 0;
+        frameCasters[side].casters.clear();
+    }
 }
 
-void RB_ForgetShadowMaps() { memset(mapContents, 0, sizeof(mapContents)); }
+bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexelRect_t* rect) {
+    if (!vLight || !vLight->lightIsPoint || vLight->lightIsParallel || side < 0 || side >= 6) {
+        return false;
+    }
+    const sideCasters_t& now = frameCasters[side];
+    const sideCasters_t& kept = mapCasters[ClampLod(vLight->shadowLod)][side];
+    if (!now.setup || now.setup != kept.setup) {
+        return false;
+    }
+    *rect = {0, 0, -1, -1};
+    return UniteUnmatched(now.casters, kept.casters, *rect) && UniteUnmatched(kept.casters, now.casters, *rect);
+}
+
+void RB_ForgetShadowMaps() {
+    memset(mapContents, 0, sizeof(mapContents));
+    for (auto& level : mapCasters) {
+        for (sideCasters_t& side : level) {
+            side.setup = 0;
+        }
+    }
+}
 
 void RB_GLSL_SetShadowMapUniforms(const drawInteraction_t* din) {
     const auto* program = static_cast<const shaderProgram_t*>(glState.currentProgram);

@@ -1,7 +1,7 @@
 // The shadow-map pass on llvmpipe: a spot light's caster lands in its 2D map at the depth the
 // light sees it, the light-type filter leaves the map as cleared, the pass puts the view's state
-// back; the point-light side matrices look down each face, and the sides a view cannot look up
-// are left out; the debug dump names.
+// back; the point-light side matrices look down each face, the sides a view cannot look up are
+// left out, and a kept side is drawn again only where its casters moved; the debug dump names.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -91,6 +91,16 @@ protected:
             backEnd.ResetBindings();
         }
         return texels;
+    }
+    // A point light at x = 10 and, as the fixture's caster, a wall at x = 60 across the whole +X
+    // face (50 units from the light), at w = 1; the light's cube map.
+    vxImage* PointLightBeforeAWall() {
+        light.lightIsPoint = true;
+        light.lightOrigin = vxVec3(10, 0, 0);
+        const float wall[4][4] = {{60, -100, -100, 1}, {60, 100, -100, 1}, {60, 100, 100, 1}, {60, -100, 100, 1}};
+        vertexCache.Free(tri.shadowCache);
+        vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
+        return imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
     }
     static double Unpack(const unsigned char* t) {
         return t[0] / 255.0 + t[1] / 65025.0 + t[2] / 16581375.0 + t[3] / 4228250625.0;
@@ -231,13 +241,7 @@ TEST_F(ShadowMapPassTest, TheLightTypeFilterLeavesTheMapAsCleared) {
 // A point light's caster lands in the cube face it lies in, at its distance from the light; the
 // map holds 1 - distance, so that a cleared face means nothing in the way.
 TEST_F(ShadowMapPassTest, APointLightsCasterLandsInItsCubeFaceAtItsDistance) {
-    vxImage* cube = imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
-    light.lightIsPoint = true;
-    light.lightOrigin = vxVec3(10, 0, 0);
-    // A wall at x = 60 across the whole +X face (50 units from the light), at w = 1.
-    const float wall[4][4] = {{60, -100, -100, 1}, {60, 100, -100, 1}, {60, 100, 100, 1}, {60, -100, 100, 1}};
-    vertexCache.Free(tri.shadowCache);
-    vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
+    vxImage* cube = PointLightBeforeAWall();
     for (int side = 0; side < 6; side++) {
         RB_ShadowMapPass(&caster, side, true);
     }
@@ -329,6 +333,119 @@ TEST_F(ShadowMapPassTest, APointLightsCasterCountsOnlyInTheCubeSidesItReaches) {
         EXPECT_NE(after[side], 0u) << side;
     }
     tri.shadowCache = nullptr;
+    light.shadowsAll = nullptr;
+    cube->Purge(false);
+}
+
+// A cube side whose casters mostly stand still is drawn again only where a moved caster was or
+// is, and comes out as a whole pass would draw it: a square in front of a wall across +X, and a
+// box whose bounds reach behind the light. A moved light, a moved caster without bounds, or a
+// pass drawn outside leaves nothing to keep.
+TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
+    vxImage* cube = PointLightBeforeAWall();
+    tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
+    tri.hasCasterBounds = true;
+
+    triSurf_t moverTri;
+    memset(static_cast<void*>(&moverTri), 0, sizeof(moverTri));
+    int moverIndexes[6] = {0, 1, 2, 0, 2, 3};
+    moverTri.numIndexes = 6;
+    moverTri.indexes = moverIndexes;
+    moverTri.hasCasterBounds = true;
+    viewEntity_t moverEntity = entity;
+    drawSurf_t mover = {};
+    mover.geometry = &moverTri;
+    mover.viewEntity = &moverEntity;
+    caster.nextInChain = &mover;
+    light.shadowsAll = &caster;
+
+    const auto side = [&] {
+        std::vector<unsigned char> texels(EDGE * EDGE * 4);
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        backEnd.ResetBindings();
+        return texels;
+    };
+    const bool skipped[6] = {};
+    uint64_t signatures[6];
+    // Every side drawn whole and kept, as a frame leaves them.
+    const auto drawWhole = [&] {
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        for (int s = 0; s < 6; s++) {
+            RB_ShadowMapPass(light.shadowsAll, s, true);
+            RB_ShadowMapSideRemember(&light, s, signatures[s]);
+        }
+    };
+    struct moverCase_t {
+        const char* what;
+        float quad[4][4];
+        vxBounds bounds;
+    };
+    const moverCase_t cases[] = {
+        {"a square in front of the wall",
+         {{40, -10, -10, 1}, {40, 10, -10, 1}, {40, 10, 10, 1}, {40, -10, 10, 1}},
+         vxBounds(vxVec3(40, -10, -10), vxVec3(40, 10, 10))},
+        {"a box reaching behind the light",
+         {{40, 10, -2, 1}, {40, 20, -2, 1}, {40, 20, 2, 1}, {40, 10, 2, 1}},
+         vxBounds(vxVec3(0, 10, -2), vxVec3(40, 20, 2))},
+    };
+    for (const moverCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        moverEntity.modelMatrix[13] = 0.0f;
+        vertexCache.Alloc(c.quad, sizeof(c.quad), &moverTri.shadowCache);
+        moverTri.casterBounds = c.bounds;
+        RB_ForgetShadowMaps();
+        drawWhole();
+        const std::vector<unsigned char> before = side();
+
+        shadowTexelRect_t rect;
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        ASSERT_TRUE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
+        EXPECT_GT(rect.x1, rect.x2) << "nothing moved";
+
+        moverEntity.modelMatrix[13] = 6.0f;
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        ASSERT_TRUE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
+        EXPECT_LE(rect.x1, rect.x2);
+        EXPECT_LT((rect.x2 + 1 - rect.x1) * (rect.y2 + 1 - rect.y1), EDGE * EDGE / 4) << "a part of the side";
+        RB_ShadowMapPass(light.shadowsAll, 0, true, &rect);
+        RB_ShadowMapSideRemember(&light, 0, signatures[0]);
+        const std::vector<unsigned char> kept = side();
+        EXPECT_NE(kept, before) << "the mover is drawn at its new place";
+        RB_ShadowMapPass(light.shadowsAll, 0, true);
+        EXPECT_TRUE(kept == side()) << "texel for texel as a whole pass";
+        vertexCache.Free(moverTri.shadowCache);
+    }
+
+    struct wholeCase_t {
+        const char* what;
+        std::function<void()> apply;
+    };
+    vertexCache.Alloc(cases[0].quad, sizeof(cases[0].quad), &moverTri.shadowCache);
+    moverTri.casterBounds = cases[0].bounds;
+    const wholeCase_t wholes[] = {
+        {"the light moved", [&] { light.lightOrigin.y = 1.0f; }},
+        {"a caster without bounds moved",
+         [&] {
+             moverTri.hasCasterBounds = false;
+             moverEntity.modelMatrix[13] = 3.0f;
+         }},
+        {"a pass drawn outside", [&] { RB_ShadowMapPass(light.shadowsAll, 0, true); }},
+    };
+    for (const wholeCase_t& c : wholes) {
+        SCOPED_TRACE(c.what);
+        light.lightOrigin = vxVec3(10, 0, 0);
+        moverTri.hasCasterBounds = true;
+        moverEntity.modelMatrix[13] = 0.0f;
+        drawWhole();
+        c.apply();
+        shadowTexelRect_t rect;
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        EXPECT_FALSE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
+    }
+    vertexCache.Free(moverTri.shadowCache);
+    caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
     cube->Purge(false);
 }
