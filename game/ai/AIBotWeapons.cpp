@@ -74,9 +74,7 @@ bool vxAI_Bot::SelectWeapon(int index) {
     return true;
 }
 
-void vxAI_Bot::UpdateMuzzleFlashFromWeapon() {
-    SetMuzzleFlashLight(CurrentWeaponRecord());
-}
+void vxAI_Bot::UpdateMuzzleFlashFromWeapon() { SetMuzzleFlashLight(CurrentWeaponRecord()); }
 
 const vxBotWeapon* vxAI_Bot::CurrentWeaponRecord() const {
     if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
@@ -248,8 +246,6 @@ void vxAI_Bot::Event_GetClipSize() { vxThread::ReturnInt(ClipSize()); }
 
 void vxAI_Bot::Event_CheckReloadTolerance() { vxThread::ReturnInt(CheckReloadTolerance() ? 1 : 0); }
 
-void vxAI_Bot::Event_WeaponChangedMoreThan(int seconds) {
-    vxThread::ReturnInt(WeaponChangedMoreThan(seconds) ? 1 : 0);
-}
+void vxAI_Bot::Event_WeaponChangedMoreThan(int seconds) { vxThread::ReturnInt(WeaponChangedMoreThan(seconds) ? 1 : 0); }
 
 void vxAI_Bot::Event_PlayAnimOnWeapon(const char* animName) { PlayAnimOnWeapon(animName); }

@@ -46,8 +46,8 @@ TEST_F(AIBotSpawnTest, OnlyAKeyNamedExactlyLikeTheWeaponWithANonZeroIntegerEnabl
         const char* value;
         bool enabled;
     } cases[] = {
-        {nullptr, nullptr, false}, {"rifle", "1", true},  {"rifle", "7", true},   {"rifle", "0", false},
-        {"rifle", "yes", false},   {"rifle", "", false},  {"rifle", "-1", true},  {"rifle", "2abc", true},
+        {nullptr, nullptr, false}, {"rifle", "1", true}, {"rifle", "7", true},  {"rifle", "0", false},
+        {"rifle", "yes", false},   {"rifle", "", false}, {"rifle", "-1", true}, {"rifle", "2abc", true},
     };
     for (const auto& c : cases) {
         vxDict keys = Keys({{"def_weapon_rifle", "weapon_rifle"}});
@@ -95,11 +95,8 @@ TEST_F(AIBotSpawnTest, TheInitialWeaponIsSelectedOrTheLastEnabledWhenItIsDisable
         int current;
         const char* warning;  // empty: none
     } cases[] = {
-        {"pistol", "1", 1, ""},
-        {"rifle", "1", 0, ""},
-        {"pistol", "0", 2, "The requested weapon: 1 is disabled"},
-        {"shotgun", "1", 2, ""},
-        {"Pistol", "1", 2, ""},
+        {"pistol", "1", 1, ""},  {"rifle", "1", 0, ""},  {"pistol", "0", 2, "The requested weapon: 1 is disabled"},
+        {"shotgun", "1", 2, ""}, {"Pistol", "1", 2, ""},
     };
     for (const auto& c : cases) {
         game.warnings.clear();
