@@ -8,10 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "game/ai/AASLocal.h"
 #include "game/ai/BotSquad.h"
 #include "tests/game/ai/AIBotTestSupport.h"
-#include "tests/support/AASGen.h"
+#include "tests/game/ai/AIMoveTestSupport.h"
 
 namespace {
 
@@ -28,12 +27,7 @@ protected:
         game.entitiesInPVS = true;
         game.entitiesInAreas = true;
         sounds.soundLength = LENGTH;
-        const std::unique_ptr<vxAASFileLocal> built(vxAASGenBuild(vxAASGenTwoRooms()));
-        files.files["maps/test.aas48"] = vxAASGenText(*built, 0);
-        aas.reset(new vxAASLocal);
-        EXPECT_TRUE(aas->Init("maps/test.aas48", 0));
-        game.aasList.Append(aas.get());
-        game.aasNames.Append("aas48");
+        aas = InstallTwoRoomsAAS(files, game);
     }
     ~BotSquadFightTest() override {
         game.aasList.Clear();
