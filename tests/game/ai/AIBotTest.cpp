@@ -102,6 +102,22 @@ TEST_F(AIBotSpawnTest, AWeaponHangsAtItsJointWithItsOffsetAndTakesTheCinematicFl
     EXPECT_EQ(W(bot, 0).bindChannel, bot->GetAnimator()->GetChannelForJoint(1));
 }
 
+TEST_F(AIBotSpawnTest, ShowingTheBotShowsOnlyItsCurrentWeapon) {
+    vxAI_Bot* bot = ThreeWeapons();
+    for (int i = 0; i < 3; i++) {
+        WeaponEntity(bot, i)->Show();
+    }
+    bot->Hide();
+    bot->Show();
+    EXPECT_TRUE(WeaponEntity(bot, 0)->IsHidden());
+    EXPECT_TRUE(WeaponEntity(bot, 1)->IsHidden());
+    EXPECT_FALSE(WeaponEntity(bot, 2)->IsHidden());
+    // A weapon entity that is gone is skipped.
+    delete WeaponEntity(bot, 1);
+    bot->Show();
+    EXPECT_FALSE(WeaponEntity(bot, 2)->IsHidden());
+}
+
 TEST_F(AIBotSpawnTest, TheInitialWeaponIsSelectedOrTheLastEnabledWhenItIsDisabled) {
     const struct {
         const char* initial;
