@@ -1,8 +1,5 @@
 #include "game/ai/AIBot.h"
 
-#include "game/GameServices.h"
-#include "game/items/Projectile.h"
-
 // Until the bot's own aiming lands, the slots answer as the monster's.
 bool vxAI_Bot::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir) {
     return vxAI::GetAimDir(firePos, aimAtEnt, ignore, aimDir);
@@ -11,25 +8,15 @@ void vxAI_Bot::InitMissileLaunchOffsets() { vxAI::InitMissileLaunchOffsets(); }
 void vxAI_Bot::UpdateEnemyPosition() { vxAI::UpdateEnemyPosition(); }
 void vxAI_Bot::CreateProjectileClipModel() { vxAI::CreateProjectileClipModel(); }
 vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
+    // The current weapon's projectile, through the monster's spawn.
     const vxBotWeapon* w = CurrentWeaponRecord();
     if (!w || !w->projectileDef) {
         return nullptr;
     }
-    if (!projectile.GetEntity()) {
-        vxEntity* ent = nullptr;
-        gameLocal->SpawnEntityFromDict(*w->projectileDef, &ent);
-        if (!ent) {
-            gameLocal->RaiseError("Could not spawn entityDef '%s'", w->projectileDef->GetString("classname"));
-        }
-        if (!ent->IsOfClass(vxProjectile::Type)) {
-            const vxStr className = ent->ClassName();
-            delete ent;
-            gameLocal->RaiseError("'%s' is not an vxProjectile", className.c_str());
-        }
-        projectile = ent;
-    }
-    vxProjectile* proj = static_cast<vxProjectile*>(projectile.GetEntity());
-    proj->PrepareLaunch(this, pos, dir);
+    const vxDict* ownDef = projectileDef;
+    projectileDef = w->projectileDef;
+    vxProjectile* proj = vxAI::CreateProjectile(pos, dir);
+    projectileDef = ownDef;
     return proj;
 }
 vxProjectile* vxAI_Bot::LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone) {

@@ -9,9 +9,9 @@ namespace {
 class AIBotWeaponsTest : public AIBotTest {
 protected:
     AIBotWeaponsTest() {
-        models.models["models/gun.md5mesh"] = new vxFigureModel(
-            "models/gun.md5mesh", {{"origin", -1}, {"barrel", 0}, {"flash", 1}},
-            {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(10, 0, 0, 0, 0, 0), PoseJoint(4, 0, 0, 0, 0, 0)});
+        models.models["models/gun.md5mesh"] =
+            new vxFigureModel("models/gun.md5mesh", {{"origin", -1}, {"barrel", 0}, {"flash", 1}},
+                              {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(10, 0, 0, 0, 0, 0), PoseJoint(4, 0, 0, 0, 0, 0)});
         fightDecls.Define("gun", "{ mesh models/gun.md5mesh }");
         DefineWeapon("weapon_rifle", "hand_r",
                      Keys({{"def_projectile", "projectile_test"},
@@ -147,8 +147,8 @@ TEST_F(AIBotWeaponsTest, BalancingPicksTheLowestScoreAndTheFirstOnTies) {
         int expected;
     } cases[] = {
         {{0, 1}, {0, 5, 0}, 0},  // a score of 0 is a score, not "no choice yet"
-        {{0, 1}, {5, 0, 0}, 1},  {{0, 2}, {3, 0, 3}, 0}, {{1, 2}, {0, 4, 4}, 1},
-        {{2}, {0, 0, 9}, 2},     {{}, {0, 0, 0}, -1},    {{0, 1, 2}, {7, 6, 6}, 1},
+        {{0, 1}, {5, 0, 0}, 1}, {{0, 2}, {3, 0, 3}, 0}, {{1, 2}, {0, 4, 4}, 1},
+        {{2}, {0, 0, 9}, 2},    {{}, {0, 0, 0}, -1},    {{0, 1, 2}, {7, 6, 6}, 1},
     };
     for (const auto& c : cases) {
         Armed();
@@ -241,8 +241,8 @@ TEST_F(AIBotWeaponsTest, ClipsAndTheReloadTolerance) {
         int inClip;
         bool tolerance;
     } cases[] = {
-        {0, 2, 6, 2, true}, {0, 3, 6, 3, false}, {0, 0, 6, 0, true},
-        {1, 0, 0, 0, false},  // unlimited, whatever its tolerance
+        {0, 2, 6, 2, true},   {0, 3, 6, 3, false},
+        {0, 0, 6, 0, true},   {1, 0, 0, 0, false},  // unlimited, whatever its tolerance
         {-1, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -280,8 +280,13 @@ TEST_F(AIBotWeaponsTest, WeaponChangedMoreThanSeconds) {
         int seconds;
         bool expected;
     } cases[] = {
-        {3000, 0, false}, {3001, 0, true}, {5000, 2, false}, {5001, 2, true}, {3000, -1, true},
-        {2000000000, 2147483647, false}, {3000, -2147483647 - 1, true},
+        {3000, 0, false},
+        {3001, 0, true},
+        {5000, 2, false},
+        {5001, 2, true},
+        {3000, -1, true},
+        {2000000000, 2147483647, false},
+        {3000, -2147483647 - 1, true},
     };
     for (const auto& c : cases) {
         game.time = c.now;
