@@ -71,7 +71,8 @@ TEST_F(BotSquadTest, WhileTheMapLoadsTheSearchWaitsForTheBots) {
 TEST_F(BotSquadTest, ABotInTwoSquadsEndsTheMap) {
     Named("a");
     vxBotSquad* squad = Squad("first", {"a"});
-    const std::string error = "a (" + std::string(Squad("probe", {})->EntityDefName()) + ") already belongs to a squad";
+    // The test game keeps no entity definitions: the name stands in for an unknown one.
+    const std::string error = "a (*unknown*) already belongs to a squad";
     const struct {
         const char* name;
         std::function<void()> call;
