@@ -42,14 +42,19 @@ void vxBotSquad::FindMembers() {
         if (!ent || !ent->IsOfClass(vxAI_Bot::Type)) {
             continue;
         }
-        members.Append(vxEntityPtr<vxEntity>());
-        members[members.Num() - 1] = ent;
+        vxEntityPtr<vxEntity> member;
+        member = ent;
+        members.Append(member);
         static_cast<vxAI_Bot*>(ent)->SetSquad(this);
     }
     gameLocal->Print("vxBotSquad::FindMembers - result: %d\n", members.Num());
 }
 
 void vxBotSquad::RemoveMember(vxEntity* bot) {
+    // Gone members resolve to null too: null finds none of them.
+    if (!bot) {
+        return;
+    }
     int found = -1;
     for (int i = members.Num() - 1; i >= 0; i--) {
         if (members[i].GetEntity() == bot) {
@@ -57,7 +62,7 @@ void vxBotSquad::RemoveMember(vxEntity* bot) {
             break;
         }
     }
-    if (found < 0 || !bot) {
+    if (found < 0) {
         return;
     }
     members.RemoveIndex(found);
