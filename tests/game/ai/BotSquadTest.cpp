@@ -120,7 +120,7 @@ TEST_F(BotSquadTest, MatesComeFromTheLastToTheFirstWithoutWrapAround) {
     vxAI_Bot* second = Named("second");
     vxAI_Bot* third = Named("third");
     vxEntity* lamp = SpawnTarget("lamp");
-    Squad("squad", {"first", "second", "third"});
+    vxBotSquad* squad = Squad("squad", {"first", "second", "third"});
     const struct {
         vxAI_Bot* asking;
         vxEntity* mate;
@@ -139,8 +139,14 @@ TEST_F(BotSquadTest, MatesComeFromTheLastToTheFirstWithoutWrapAround) {
     EXPECT_EQ(NextMate(loner, nullptr), nullptr);
     EXPECT_EQ(NextMate(loner, first), nullptr);
 
-    // Gone members are skipped, and a mate that is gone is not found.
+    // Destroyed outside a running game the member stays listed: the walks skip it, and a
+    // mate that is gone is not found.
+    game.gameState = GAME_STATE_MAP_SHUTDOWN;
     delete second;
+    game.gameState = GAME_STATE_RUNNING;
+    ASSERT_EQ(squad->NumMembers(), 3);
+    squad->RemoveMember(nullptr);
+    EXPECT_EQ(squad->NumMembers(), 3) << "no bot removes no gone member";
     EXPECT_EQ(NextMate(first, third), nullptr);
     EXPECT_EQ(NextMate(third, nullptr), first);
 }
