@@ -106,10 +106,11 @@ public:
         }
         return d;
     }
-    vxAI* Monster(const std::string& name, const char* origin, const char* team) {
-        vxDict args = Dict({{"classname", "monster_bench"},
+    vxAI* Monster(const std::string& name, const char* origin, const char* team,
+                  const char* classname = "monster_bench", const char* scriptObject = "bench_monster") {
+        vxDict args = Dict({{"classname", classname},
                             {"name", name.c_str()},
-                            {"scriptobject", "bench_monster"},
+                            {"scriptobject", scriptObject},
                             {"origin", origin},
                             {"team", team},
                             {"health", "100"},

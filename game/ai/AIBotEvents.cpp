@@ -1,0 +1,4 @@
+#include "game/ai/AIBot.h"
+
+CLASS_DECLARATION(vxAI, vxAI_Bot)
+END_CLASS
