@@ -56,6 +56,9 @@
 - the items (base/def/items.def): models/items/armor_shard.obj (a 12-unit green plate with a
   white chevron, textures/items/armor_shard.tga), sound/items/pickup.wav (a bright rising chirp)
   and beacon.wav (the east room's beacon: a short soft chime).
+- the demo bot (base/def/bot_demo.def): models/md5/bot/bot.md5mesh, the walker with a "weapon"
+  joint at its right side that its weapon hangs from, and its anims {af_pose,idle,walk,pain}.md5anim,
+  the walker's motions on that skeleton.
 
 Standard library only. Images are uncompressed 24-bit TGA, the hum 22,050 Hz 16-bit mono. The text is fixed to six decimals, so a second run writes the same bytes.
 """
@@ -1054,6 +1057,21 @@ def main():
     write_bytes(root, "textures/items/armor_shard.tga", tga(32, 32, armor_shard_pixel))
     write_bytes(root, "sound/items/pickup.wav", tune_wav([(660.0, 0.06), (990.0, 0.1)]))
     write_bytes(root, "sound/items/beacon.wav", tune_wav([(1320.0, 0.15)]))
+    bot_media(root)
+
+
+# The demo bot: the walker with one more joint, at its right side, for its weapon. The new joint
+# comes last, so the walker's motions keep their joint numbers.
+BOT_JOINTS = WALKER_JOINTS + [("weapon", 2, (6.0, -9.0, 12.0), (0.0, 0.0, 0.0))]
+
+
+def bot_media(root):
+    write(root, "models/md5/bot/bot.md5mesh", mesh_text("the demo bot", BOT_JOINTS, WALKER_BLOCKS))
+    walker = walker_anims()
+    for name in ("af_pose", "idle", "walk", "pain"):
+        anim = walker[name]
+        write(root, "models/md5/bot/%s.md5anim" % name,
+              Anim(anim.comment.replace("the walker", "the bot"), anim.frames, anim.motion, BOT_JOINTS).text())
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "game/actors/AFAttachment.h"
 #include "game/ai/AAS.h"
 #include "game/ai/AASSettings.h"
+#include "game/ai/AIMath.h"
 #include "game/entities/SmokeParticles.h"
 #include "game/physics/ClipModel.h"
 #include "game/player/Player.h"
@@ -65,21 +66,6 @@ const int MONSTER_CORPSE = 1024;
 const int SND_CHANNEL_AMBIENT = 12;
 
 bool OfMonsterClass(const vxEntity* ent) { return ent && ent->IsOfClass(vxAI::Type); }
-
-// Keys are text: "nan" or a huge number of seconds must not overflow the conversion.
-int MsFromSeconds(float seconds) {
-    const float ms = seconds * 1000.0f;
-    if (!(ms == ms)) {
-        return 0;
-    }
-    if (ms >= 2147483520.0f) {
-        return INT_MAX;
-    }
-    if (ms <= -2147483520.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(ms);
-}
 
 void WriteEntityRef(vxSaveGame* savefile, const vxEntityPtr<vxEntity>& ref) { savefile->WriteInt(ref.GetSpawnId()); }
 
@@ -361,7 +347,7 @@ void vxAI::Spawn() {
     spawnArgs.GetFloat("eye_horizontal_offset", "-8", eyeHorizontalOffset);
     spawnArgs.GetFloat("eye_focus_rate", "0.5", eyeFocusRate);
     spawnArgs.GetFloat("head_focus_rate", "0.1", headFocusRate);
-    focusAlignTime = MsFromSeconds(spawnArgs.GetFloat("focus_align_time", "1"));
+    focusAlignTime = vxAIMath::MsFromSeconds(spawnArgs.GetFloat("focus_align_time", "1"));
     flashJoint = animator.GetJointHandle("flash");
 
     const char* focusName = spawnArgs.GetString("bone_focus");

@@ -57,6 +57,7 @@ public:
     void Spawn();
     void Save(vxSaveGame* savefile) const;
     void Restore(vxRestoreGame* savefile);
+    void ForgetRestoredLinks() override;
 
     void Show() override;
     void Killed(vxEntity* inflictor, vxEntity* attacker, int damage, const vxVec3& dir, int location) override;
@@ -181,6 +182,22 @@ public:
 
 protected:
     friend class vxAIBotTestAccess;
+
+    // Spawn-time parts of AddWeapon: the bind to the bot's joint, and the projectile's size and
+    // speed measured on a spawned one.
+    void AttachWeapon(vxEntity* weapon, vxBotWeapon& record);
+    void MeasureProjectile(vxBotWeapon& record, const char* projectileName);
+    // Posts the removal of every live weapon entity and frees the clip models; the records stay.
+    void RemoveWeaponEntities();
+
+    // Selection helpers: the light of the weapon (cleared for none), a live weapon entity shown or
+    // hidden, the current record or null, the range test with its warning, and the first enabled
+    // weapon of that priority after the current one.
+    void SetMuzzleFlashLight(const vxBotWeapon* w);
+    void SetWeaponVisible(int index, bool visible);
+    const vxBotWeapon* CurrentWeaponRecord() const;
+    bool WeaponInRange(int index) const;
+    int FindEnabledWeaponAfterCurrent(int minPriority) const;
 
     // Sets a linked bot variable; skipped while unlinked.
     static void SetBotBool(int* var, bool value) {

@@ -2,6 +2,7 @@
 #ifndef VX_GAME_AI_AIMATH_H
 #define VX_GAME_AI_AIMATH_H
 
+#include <climits>
 #include <cmath>
 
 #include "core/geometry/Bounds.h"
@@ -36,6 +37,21 @@ inline bool BoundsContain(const vxBounds& b, const vxVec3& p) {
         }
     }
     return true;
+}
+
+// Keys are text: "nan" or a huge number of seconds must not overflow the conversion.
+inline int MsFromSeconds(float seconds) {
+    const float ms = seconds * 1000.0f;
+    if (!(ms == ms)) {
+        return 0;
+    }
+    if (ms >= 2147483520.0f) {
+        return INT_MAX;
+    }
+    if (ms <= -2147483520.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(ms);
 }
 
 inline float DegToRad(float degrees) { return degrees * 0.017453292f; }
