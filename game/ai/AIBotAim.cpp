@@ -341,10 +341,8 @@ void vxAI_Bot::TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle) {
 }
 
 void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
-    vxActor* e = enemy.GetEntity();
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || !visible || !*visible ||
-        !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon: ")) {
+    vxActor* e = VisibleLiveEnemy();
+    if (!e || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon: ")) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -360,9 +358,7 @@ void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
 
 void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
     vxActor* e = enemy.GetEntity();
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || (requireVisible && (!visible || !*visible)) ||
-        !CurrentWeaponCanFire("vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: ")) {
+    if (!IsAliveActor(e) || (requireVisible && !VisibleLiveEnemy()) || !CurrentWeaponCanFire("vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: ")) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -387,9 +383,8 @@ void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
 }
 
 void vxAI_Bot::Event_CanHitEnemyFromFireAnim(int index) {
-    vxActor* e = enemy.GetEntity();
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || !visible || !*visible) {
+    vxActor* e = VisibleLiveEnemy();
+    if (!e) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -421,9 +416,7 @@ void vxAI_Bot::Event_CanHitEnemyFromFireAnim(int index) {
 
 void vxAI_Bot::Event_CanHitEnemyFromAnim(const char* animname) {
     gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromAnim is deprecated: it uses the current projectile!");
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(enemy.GetEntity()) || !visible || !*visible ||
-        !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromAnim: ")) {
+    if (!VisibleLiveEnemy() || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromAnim: ")) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -433,9 +426,7 @@ void vxAI_Bot::Event_CanHitEnemyFromAnim(const char* animname) {
 
 void vxAI_Bot::Event_CanHitEnemyFromJoint(const char* jointname) {
     gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromJoint is deprecated: it uses the current projectile!");
-    const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(enemy.GetEntity()) || !visible || !*visible ||
-        !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromJoint: ")) {
+    if (!VisibleLiveEnemy() || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromJoint: ")) {
         vxThread::ReturnInt(0);
         return;
     }

@@ -134,6 +134,13 @@ TEST_F(AIBotAimTest, FiringSpendsTheClipAndSetsTheReloadFlag) {
     }
     // The monster's own projectile members are untouched by the weapon's shots.
     EXPECT_EQ(vxAIFightAccess::Prepared(*bot), nullptr);
+    // A launched missile is the weapon's projectile and spends nothing.
+    vxAIBotTestAccess::Weapons(*bot)[0].ammoInClip = 2;
+    bot->ProcessEventNow2(Ev("launchMissile"), vxVec3(20, 0, 40), vxVec3(0, 0, 0));
+    auto* missile = static_cast<vxRecordingProjectile*>(ReturnedEntity());
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->owner, bot);
+    EXPECT_EQ(bot->Weapon(0).ammoInClip, 2);
 
     // An unarmed bot warns and fires nothing.
     bot->ProcessEventNow1(Ev("selectBotWeapon"), -1);
