@@ -163,7 +163,6 @@ protected:
     int loadedWeapon = -1;  // the weapon a WeaponLoad holds
 
 public:
-
     // ---- Squads (BotSquad.cpp) ----
     // A bot that already belongs to a squad is the game error that ends the map.
     void SetSquad(vxBotSquad* newSquad);

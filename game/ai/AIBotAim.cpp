@@ -358,7 +358,8 @@ void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
 
 void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
     vxActor* e = enemy.GetEntity();
-    if (!IsAliveActor(e) || (requireVisible && !VisibleLiveEnemy()) || !CurrentWeaponCanFire("vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: ")) {
+    if (!IsAliveActor(e) || (requireVisible && !VisibleLiveEnemy()) ||
+        !CurrentWeaponCanFire("vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: ")) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -438,8 +439,8 @@ void vxAI_Bot::Event_CanHitEnemyFromJoint(const char* jointname) {
 
 bool vxAI_Bot::MissileWeaponReady(const char* eventName) const {
     if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
-        gameLocal->PrintWarning("vxAI_Bot::%s: %s (%s) is trying to fire but doesn't have a weapon selected",
-                                eventName, Name(), EntityDefName());
+        gameLocal->PrintWarning("vxAI_Bot::%s: %s (%s) is trying to fire but doesn't have a weapon selected", eventName,
+                                Name(), EntityDefName());
         return false;
     }
     if (!weapons[currentWeapon].projectileDef) {
@@ -468,9 +469,7 @@ void vxAI_Bot::Event_LaunchMissile(const vxVec3* muzzle, const vxVec3* ang) {
     vxAI::Event_LaunchMissile(muzzle, ang);
 }
 
-void vxAI_Bot::Event_FireWeapon() {
-    vxThread::ReturnEntity(LaunchProjectile("", enemy.GetEntity(), true));
-}
+void vxAI_Bot::Event_FireWeapon() { vxThread::ReturnEntity(LaunchProjectile("", enemy.GetEntity(), true)); }
 
 // ---- enemy searches ----
 

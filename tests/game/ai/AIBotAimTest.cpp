@@ -19,8 +19,8 @@ class vxWallWorld : public vxEmptyCollisionWorld {
 public:
     float wallX = 1e9f;
     std::string material = "stone";
-    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*,
-                     const vxMat3&, int, vxCollisionModelHandle model, const vxVec3&, const vxMat3&) override {
+    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel*, const vxMat3&,
+                     int, vxCollisionModelHandle model, const vxVec3&, const vxMat3&) override {
         *results = vxTraceResult{};
         results->fraction = 1.0f;
         results->endpos = end;
@@ -91,12 +91,13 @@ TEST_F(AIBotAimTest, TheMuzzleIsTheWeaponsBindJointAndWithoutAWeaponEntity14Unit
     bare->GetMuzzle("", muzzle, axis);
     EXPECT_TRUE(muzzle.Compare(BareMuzzle(bare), 0.001f)) << muzzle.x << " " << muzzle.y << " " << muzzle.z;
 
-    vxAI_Bot* bot = Rifleman(
-        Keys({{"name", "rifleman"}, {"origin", "0 200 0"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 64"}}));
+    vxAI_Bot* bot =
+        Rifleman(Keys({{"name", "rifleman"}, {"origin", "0 200 0"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 64"}}));
     ASSERT_EQ(bot->CurrentWeapon(), 0);
     bot->GetMuzzle("", muzzle, axis);
     // The figure's "hand_r" joint, not the bare muzzle.
-    EXPECT_TRUE(muzzle.Compare(bot->PhysicsObject()->GetOrigin() + vxVec3(0, -10, 40), 0.01f)) << muzzle.x << " " << muzzle.y << " " << muzzle.z;
+    EXPECT_TRUE(muzzle.Compare(bot->PhysicsObject()->GetOrigin() + vxVec3(0, -10, 40), 0.01f))
+        << muzzle.x << " " << muzzle.y << " " << muzzle.z;
 
     // The weapon entity gone: the bare muzzle, no flash, and the shot leaves from there.
     delete WeaponEntity(bot, 0);
@@ -227,7 +228,8 @@ TEST_F(AIBotAimTest, WarningsWordForWord) {
     } cases[] = {
         {"canHitEnemyFromCurrentWeapon", nullptr, 0,
          "vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon: no projectile defined!"},
-        {"canFireToEnemyNoSelfDamage", nullptr, 1, "vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: no projectile defined!"},
+        {"canFireToEnemyNoSelfDamage", nullptr, 1,
+         "vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: no projectile defined!"},
         {"canHitEnemyFromFireAnim", nullptr, 5,
          "vxAI_Bot::Event_CanHitEnemyFromFireAnim: requested weapon is out of range!"},
         {"canHitEnemyFromFireAnim", nullptr, -1,
@@ -259,8 +261,9 @@ TEST_F(AIBotAimTest, WarningsWordForWord) {
     bot->ProcessEventNow1(Ev("selectBotWeapon"), -1);
     game.warnings.clear();
     bot->ProcessEventNow2(Ev("launchMissile"), vxVec3(0, 0, 0), vxVec3(0, 0, 0));
-    EXPECT_TRUE(Warned("vxAI_Bot::Event_LaunchMissile: bot (*unknown*) is trying to fire but doesn't have a weapon "
-                       "selected"));
+    EXPECT_TRUE(
+        Warned("vxAI_Bot::Event_LaunchMissile: bot (*unknown*) is trying to fire but doesn't have a weapon "
+               "selected"));
     bot->ProcessEventNow(Ev("canHitEnemyFromCurrentWeapon"));
     EXPECT_TRUE(Warned("vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon: no weapon selected!"));
     vxVec3 dir(5, 5, 5);
@@ -277,8 +280,8 @@ TEST_F(AIBotAimTest, TheDeprecatedTestsWarnOnEveryCall) {
             bot->ProcessEventNow1(Ev(ev), "x");
             EXPECT_EQ(Returned(), 0.0f);
         }
-        const std::string text = std::string("vxAI_Bot::Event_") + (ev[15] == 'A' ? "CanHitEnemyFromAnim" :
-                                                                                   "CanHitEnemyFromJoint") +
+        const std::string text = std::string("vxAI_Bot::Event_") +
+                                 (ev[15] == 'A' ? "CanHitEnemyFromAnim" : "CanHitEnemyFromJoint") +
                                  " is deprecated: it uses the current projectile!";
         EXPECT_EQ(WarningsWith(text), 3) << ev;
     }
