@@ -164,3 +164,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/player/PlayerAbilities.cp
   ${PROJECT_SOURCE_DIR}/fuzz/MonsterSpawnFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The liquid's splashes cast their particle declarations.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Liquid.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The bot spawned with seeded weapon sets, its record saved, restored and saved again, and its and
+# its squad's script events called with seeded arguments between tics of its think.
+vx_add_fuzz(bot_event SOURCES BotEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/BotEventFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
