@@ -3,10 +3,9 @@
 // seeded clip, fire mode, priority, balancing and flash keys), spawns a bot carrying them with
 // seeded enable keys and initial weapon beside an unarmed bot as its enemy and a squad, saves
 // the bot, restores the record and saves it again (the bot's and the monster's records must come
-// back byte-equal; after the events the bot's own), then calls the bot's and the squad's events with seeded arguments (indices
-// -2 to 40, none entities, NaN and huge times, unknown names) between tics of its think. A game
-// error is caught here, as the map would end; a crash, a leak or undefined behaviour is a
-// finding.
+// back byte-equal; after the events the bot's own), then calls the bot's and the squad's events with seeded arguments
+// (indices -2 to 40, none entities, NaN and huge times, unknown names) between tics of its think. A game error is
+// caught here, as the map would end; a crash, a leak or undefined behaviour is a finding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +56,28 @@ vxFigureModel* figure = nullptr;  // lives as long as the program
 // The monster's twenty variables and the bot's four.
 std::string BotScript() {
     static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",         "AI_DEAD",           "AI_ENEMY_VISIBLE",
-        "AI_ENEMY_IN_FOV",  "AI_ENEMY_DEAD",       "AI_MOVE_DONE",    "AI_ONGROUND",       "AI_ACTIVATED",
-        "AI_FORWARD",       "AI_JUMP",             "AI_BLOCKED",      "AI_DEST_UNREACHABLE", "AI_HIT_ENEMY",
-        "AI_OBSTACLE_IN_PATH", "AI_PUSHED",        "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE", "AI_WEAPON_CHANGED",
-        "AI_WEAPON_NEED_RELOAD", "AI_LEAVE_NODE_TO_FIGHT",
+        "AI_TALK",
+        "AI_DAMAGE",
+        "AI_PAIN",
+        "AI_DEAD",
+        "AI_ENEMY_VISIBLE",
+        "AI_ENEMY_IN_FOV",
+        "AI_ENEMY_DEAD",
+        "AI_MOVE_DONE",
+        "AI_ONGROUND",
+        "AI_ACTIVATED",
+        "AI_FORWARD",
+        "AI_JUMP",
+        "AI_BLOCKED",
+        "AI_DEST_UNREACHABLE",
+        "AI_HIT_ENEMY",
+        "AI_OBSTACLE_IN_PATH",
+        "AI_PUSHED",
+        "AI_INHIBIT_ATTACK",
+        "AI_INHIBIT_MOVE",
+        "AI_WEAPON_CHANGED",
+        "AI_WEAPON_NEED_RELOAD",
+        "AI_LEAVE_NODE_TO_FIGHT",
     };
     std::string text = "object bot_fuzz {\n    float AI_SPECIAL_DAMAGE;\n    float AI_SAY_HINT;\n";
     for (const char* var : VARS) {
@@ -85,8 +101,8 @@ void Start() {
     vxLib::fileSystem = &defsFiles;
     collisionModelManager = &noWorld;
     figure = new vxFigureModel("models/bot.md5mesh", {{"origin", -1}, {"hand_r", 0}, {"hand_l", 0}, {"back", 0}},
-                          {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, -10, 40, 0, 0, 0), PoseJoint(0, 10, 40, 0, 0, 0),
-                               PoseJoint(-8, 0, 50, 0, 0, 0)});
+                               {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, -10, 40, 0, 0, 0),
+                                PoseJoint(0, 10, 40, 0, 0, 0), PoseJoint(-8, 0, 50, 0, 0, 0)});
     models.models["models/bot.md5mesh"] = figure;
     renderModelManager = &models;
     declManager = &modelDecls;
@@ -102,6 +118,7 @@ void Start() {
     fuzzGame.defs["bot_fuzz"].Set("spawnclass", "vxAI_Bot");
     fuzzGame.defs["squad_fuzz"].Set("spawnclass", "vxBotSquad");
     vxDict& proj = fuzzGame.defs["projectile_fuzz"];
+    proj.Set("classname", "projectile_fuzz");
     proj.Set("spawnclass", "vxProjectile");
     proj.Set("velocity", "300 0 100");
     proj.Set("mins", "-2 -2 -2");
@@ -118,8 +135,12 @@ struct vxInput {
     const char* Name() { return NAMES[Byte() % NUM_NAMES]; }
     int Index() { return static_cast<int>(Byte() % 43) - 2; }
     float Float() {
-        static const float SPECIAL[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                        -1e30f, 1e30f, 0.0f, -1.0f};
+        static const float SPECIAL[] = {std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -1e30f,
+                                        1e30f,
+                                        0.0f,
+                                        -1.0f};
         const int pick = Byte();
         return pick < 6 ? SPECIAL[pick] : static_cast<float>(pick - 128) * 0.25f;
     }
@@ -127,16 +148,19 @@ struct vxInput {
 
 void DefineWeapons(vxInput& in, int count) {
     for (int i = 0; i < count; i++) {
-        vxDict& w = fuzzGame.defs["weapon_fuzz" + std::to_string(i)];
+        const std::string name = "weapon_fuzz" + std::to_string(i);
+        vxDict& w = fuzzGame.defs[name];
         w.Clear();
+        w.Set("classname", name.c_str());
         w.Set("spawnclass", (in.Byte() & 7) ? "vxAnimatedEntity" : "vxFuzzEntity");
         w.Set("bindJoint", JOINTS[in.Byte() % 4]);
         if (in.Byte() & 3) {
             w.Set("def_projectile", (in.Byte() & 7) ? "projectile_fuzz" : "fuzz_ent");
         }
-        static const char* const KEYS[] = {"clipSize", "fireMode",         "num_projectiles", "priorityLevel",
-                                           "flashTime", "reloadTolerance", "minSelfDmgDistance", "attack_accuracy",
-                                           "balancing_multiplier", "projectile_spread", "flashRadius"};
+        static const char* const KEYS[] = {"clipSize",           "fireMode",        "num_projectiles",
+                                           "priorityLevel",      "flashTime",       "reloadTolerance",
+                                           "minSelfDmgDistance", "attack_accuracy", "balancing_multiplier",
+                                           "projectile_spread",  "flashRadius"};
         const int keys = in.Byte() % 6;
         for (int k = 0; k < keys; k++) {
             w.Set(KEYS[in.Byte() % 11], in.Number());
@@ -233,7 +257,8 @@ void SaveRestoreSaveAgain(vxAI_Bot* bot, const vxClassRecord* from) {
     if (again.size() - againAt != bytes.size() - firstAt ||
         memcmp(again.data() + againAt, bytes.data() + firstAt, bytes.size() - firstAt) != 0) {
         size_t at = 0;
-        while (at + firstAt < bytes.size() && at + againAt < again.size() && bytes[firstAt + at] == again[againAt + at]) {
+        while (at + firstAt < bytes.size() && at + againAt < again.size() &&
+               bytes[firstAt + at] == again[againAt + at]) {
             at++;
         }
         fprintf(stderr, "the bot's record saved again differs at %zu of %zu / %zu\n", at, bytes.size() - firstAt,
