@@ -112,7 +112,9 @@ const vxBotWeapon* vxAI_Bot::ArmedWeapon() const {
 }
 
 void vxAI_Bot::CreateWeaponProjectileClipModel(int index) {
-    if (index < 0 || index >= weapons.Num() || weapons[index].projectileClipModel) {
+    // A radius of 0 traces a point, as the monster's does: nothing to make.
+    if (index < 0 || index >= weapons.Num() || weapons[index].projectileClipModel ||
+        weapons[index].projectileRadius <= 0.0f) {
         return;
     }
     WeaponLoad load(*this, index);
