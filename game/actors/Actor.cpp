@@ -159,19 +159,23 @@ void vxActor::Spawn() {
     updateXLock = spawnArgs.GetInt("updXlock", "1") != 0;
 }
 
+vxEntity* vxActor::SpawnAttachmentEntity(const char* defName) {
+    vxDict args;
+    args.Set("classname", defName);
+    // Attachments hang where the actor puts them and touch nothing.
+    args.Set("no_touch", "1");
+    args.Set("dropToFloor", "0");
+    vxEntity* ent = nullptr;
+    gameLocal->SpawnEntityFromDict(args, &ent);
+    if (!ent) {
+        gameLocal->RaiseError("Couldn't spawn '%s' to attach to entity '%s'", defName, Name());
+    }
+    return ent;
+}
+
 void vxActor::SpawnAttachmentsFromKeys() {
     for (const vxKeyValue* kv = spawnArgs.MatchPrefix("def_attach"); kv; kv = spawnArgs.MatchPrefix("def_attach", kv)) {
-        vxDict args;
-        args.Set("classname", kv->GetValue().c_str());
-        // Attachments hang where the actor puts them and touch nothing.
-        args.Set("no_touch", "1");
-        args.Set("dropToFloor", "0");
-        vxEntity* ent = nullptr;
-        gameLocal->SpawnEntityFromDict(args, &ent);
-        if (!ent) {
-            gameLocal->RaiseError("Couldn't spawn '%s' to attach to entity '%s'", kv->GetValue().c_str(), Name());
-        }
-        Attach(ent);
+        Attach(SpawnAttachmentEntity(kv->GetValue().c_str()));
     }
 }
 

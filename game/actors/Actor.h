@@ -225,6 +225,10 @@ public:
     void SetOnScreen(bool on) { onScreen = on; }
 
 protected:
+    // An entity of the definition to hang on the actor; one that cannot be spawned is the game
+    // error that ends the map.
+    vxEntity* SpawnAttachmentEntity(const char* defName);
+
     int team;
     int rank;
     vxMat3 viewAxis;  // row 0 is where the actor looks

@@ -238,6 +238,10 @@ public:
     // A spawn key in seconds as milliseconds, clamped into the integer's range (NaN gives 0) with
     // a warning naming the key.
     int MsOfSecondsKey(const char* key, const char* defaultValue) const;
+    // The chat sound and its interval from the three keys, with the warnings of bad intervals;
+    // no sound when the sound key is missing or empty.
+    void ChooseChatSound(const char* soundKey, const char* minKey, const char* maxKey);
+    void ScheduleNextChatter();
 
 protected:
     friend class vxAIFightAccess;

@@ -88,15 +88,7 @@ void vxAI_Bot::Spawn() {
 void vxAI_Bot::SpawnWeapons() {
     for (const vxKeyValue* kv = spawnArgs.MatchPrefix(WEAPON_PREFIX, nullptr); kv;
          kv = spawnArgs.MatchPrefix(WEAPON_PREFIX, kv)) {
-        vxDict args;
-        args.Set("classname", kv->GetValue().c_str());
-        args.Set("no_touch", "1");
-        args.Set("dropToFloor", "0");
-        vxEntity* ent = nullptr;
-        gameLocal->SpawnEntityFromDict(args, &ent);
-        if (!ent) {
-            gameLocal->RaiseError("Couldn't spawn '%s' to attach to entity '%s'", kv->GetValue().c_str(), Name());
-        }
+        vxEntity* ent = SpawnAttachmentEntity(kv->GetValue().c_str());
         vxStr weaponName = kv->GetKey();
         weaponName.StripLeadingString(WEAPON_PREFIX);
         weaponName.StripTrailingString(WEAPON_PREFIX);

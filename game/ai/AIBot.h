@@ -175,6 +175,12 @@ public:
     void ResetChatterTimers(float scale);
     void ReceiveMessage(int message);
     void Event_CanSpeak(float value);
+    // Sets AI_SAY_HINT when it is linked.
+    void SetSayHint(float hint);
+    // The squad reference when it is live and a squad, else null.
+    vxBotSquad* LiveSquad() const;
+    // Plays the hint's squad or solo line unless its lock holds, then locks it and all hints.
+    void SayHint(int hint);
 
     // Shared by every bot: the global hint lock, hints 1 to 10, the idle chatter (game times, ms).
     static int botChatterLockTimes[BOT_CHATTER_LOCKS];

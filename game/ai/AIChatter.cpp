@@ -23,10 +23,10 @@ int vxAI::MsOfSecondsKey(const char* key, const char* defaultValue) const {
 }
 
 // The next time after now, between the minimum and the maximum (not swapped when reversed).
-static int NextChatter(int now, int minimum, int maximum) {
+void vxAI::ScheduleNextChatter() {
     const float r = gameLocal->random.RandomFloat();
-    return vxMath::FloatToIntSat(static_cast<float>(now) + static_cast<float>(minimum) +
-                                 r * static_cast<float>(maximum - minimum));
+    nextChatterTime = vxMath::FloatToIntSat(static_cast<float>(gameLocal->time) + static_cast<float>(chatterMin) +
+                                            r * static_cast<float>(chatterMax - chatterMin));
 }
 
 void vxAI::SetChatSound() {
@@ -34,21 +34,16 @@ void vxAI::SetChatSound() {
         chatterSound = nullptr;
         return;
     }
-    const char* soundKey;
-    const char* minKey;
-    const char* maxKey;
     if (enemy.GetEntity()) {
-        soundKey = "snd_chatter_combat";
-        minKey = "chatter_combat_min";
-        maxKey = "chatter_combat_max";
+        ChooseChatSound("snd_chatter_combat", "chatter_combat_min", "chatter_combat_max");
     } else if (spawnArgs.GetInt("no_idle_chatter", "0")) {
         chatterSound = nullptr;
-        return;
     } else {
-        soundKey = "snd_chatter";
-        minKey = "chatter_min";
-        maxKey = "chatter_max";
+        ChooseChatSound("snd_chatter", "chatter_min", "chatter_max");
     }
+}
+
+void vxAI::ChooseChatSound(const char* soundKey, const char* minKey, const char* maxKey) {
     chatterMin = MsOfSecondsKey(minKey, "5");
     chatterMax = MsOfSecondsKey(maxKey, "10");
     if (chatterMin < 0 || chatterMax < 0) {
@@ -63,7 +58,7 @@ void vxAI::SetChatSound() {
         return;
     }
     chatterSound = declManager->FindSoundShader(soundName, true);
-    nextChatterTime = NextChatter(gameLocal->time, chatterMin, chatterMax);
+    ScheduleNextChatter();
 }
 
 bool vxAI::CanChatter() {
@@ -83,5 +78,5 @@ void vxAI::PlayChatter() {
         return;
     }
     StartSoundShader(chatterSound, SND_CHANNEL_VOICE, 0, false, nullptr);
-    nextChatterTime = NextChatter(gameLocal->time, chatterMin, chatterMax);
+    ScheduleNextChatter();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gamesys/Event.h"
+#include "game/items/Item.h"
 #include "tests/game/ai/AIBotTestSupport.h"
 
 namespace {
@@ -86,6 +87,35 @@ TEST_F(AIBotSpawnTest, TheLastEnabledWeaponIsCurrentAndAloneVisible) {
     EXPECT_EQ(W(bot, 2).bindJoint, 3);
     EXPECT_EQ(W(bot, 0).fireJoint, -1) << "no animated model";
     EXPECT_EQ(W(bot, 0).flashJoint, -1);
+}
+
+TEST_F(AIBotSpawnTest, AWeaponHangsAtItsJointWithItsOffsetAndTakesTheCinematicFlag) {
+    DefineWeapon("weapon_offset", "hand_r", Keys({{"origin", "2 0 3"}}));
+    vxAI_Bot* bot = Bot(Keys({{"origin", "100 0 0"}, {"cinematic", "1"}, {"def_weapon_gun", "weapon_offset"}}));
+    vxEntity* weapon = WeaponEntity(bot, 0);
+    // The joint stands at (0, -10, 40) in the model; the bot where its physics put it.
+    const vxVec3 at = weapon->PhysicsObject()->GetOrigin() - bot->PhysicsObject()->GetOrigin();
+    EXPECT_NEAR(at.x, 2.0f, 0.01f);
+    EXPECT_NEAR(at.y, -10.0f, 0.01f);
+    EXPECT_NEAR(at.z, 43.0f, 0.01f);
+    EXPECT_TRUE(weapon->cinematic);
+    EXPECT_EQ(W(bot, 0).bindChannel, bot->GetAnimator()->GetChannelForJoint(1));
+}
+
+TEST_F(AIBotSpawnTest, ShowingTheBotShowsOnlyItsCurrentWeapon) {
+    vxAI_Bot* bot = ThreeWeapons();
+    for (int i = 0; i < 3; i++) {
+        WeaponEntity(bot, i)->Show();
+    }
+    bot->Hide();
+    bot->Show();
+    EXPECT_TRUE(WeaponEntity(bot, 0)->IsHidden());
+    EXPECT_TRUE(WeaponEntity(bot, 1)->IsHidden());
+    EXPECT_FALSE(WeaponEntity(bot, 2)->IsHidden());
+    // A weapon entity that is gone is skipped.
+    delete WeaponEntity(bot, 1);
+    bot->Show();
+    EXPECT_FALSE(WeaponEntity(bot, 2)->IsHidden());
 }
 
 TEST_F(AIBotSpawnTest, TheInitialWeaponIsSelectedOrTheLastEnabledWhenItIsDisabled) {
@@ -274,6 +304,68 @@ TEST_F(AIBotSpawnTest, DestroyingTheBotRemovesItsWeapons) {
     vxEntity* rifle = WeaponEntity(bot, 0);
     delete bot;
     EXPECT_EQ(PostedAt(rifle, &EV_ImmediateRemove), game.time);
+}
+
+struct vxDropCall {
+    std::string classname;
+    vxVec3 origin;
+    vxVec3 velocity;
+    int activateDelay = 0;
+    int removeDelay = 0;
+    bool dropped = false;
+};
+vxDropCall lastDrop;
+vxEntity* droppedItem = nullptr;
+
+vxEntity* RecordDrop(const char* classname, const vxVec3& origin, const vxMat3&, const vxVec3& velocity,
+                     int activateDelay, int removeDelay, bool dropped) {
+    lastDrop = {classname, origin, velocity, activateDelay, removeDelay, dropped};
+    return droppedItem;
+}
+
+TEST_F(AIBotSpawnTest, ADroppedWeaponLeavesItsItemWithTheClipsAmmunition) {
+    DefineWeapon("weapon_clip", "hand_l",
+                 Keys({{"def_projectile", "projectile_test"}, {"clipSize", "6"}, {"def_dropItem", "item_clip"}}));
+    DefineWeapon("weapon_free", "hand_r", Keys({{"def_projectile", "projectile_test"}, {"def_dropItem", "item_free"}}));
+    vxAI_Bot* bot = Bot(Keys({{"def_weapon_clip", "weapon_clip"},
+                              {"def_weapon_free", "weapon_free"},
+                              {"def_weapon_knife", "weapon_knife"}}));
+    vxEntity* item =
+        Spawn<vxAnimatedEntity>(Keys({{"name", "item"}, {"inv_ammo_bolts", "9"}, {"inv_ammo_shells", "4"}}));
+    droppedItem = item;
+    vxItem::dropHook = RecordDrop;
+    vxAIFightAccess::CurrentYaw(*bot) = 90.0f;
+    const struct {
+        int weapon;
+        int ammo;
+        const char* classname;  // empty: nothing dropped
+        const char* bolts;
+    } cases[] = {
+        {0, 3, "item_clip", "3"}, {0, 0, "item_clip", "1"}, {1, 0, "item_free", "9"},
+        {2, 0, "", "9"},          {-1, 0, "", "9"},         {3, 0, "", "9"},
+    };
+    for (const auto& c : cases) {
+        lastDrop = vxDropCall();
+        item->spawnArgs.Set("inv_ammo_bolts", "9");
+        if (c.weapon >= 0 && c.weapon < 3) {
+            vxAIBotTestAccess::Weapons(*bot)[c.weapon].ammoInClip = c.ammo;
+        }
+        bot->DropWeapon(c.weapon);
+        EXPECT_EQ(lastDrop.classname, c.classname) << c.weapon;
+        EXPECT_STREQ(item->spawnArgs.GetString("inv_ammo_bolts"), c.bolts) << c.weapon;
+        EXPECT_STREQ(item->spawnArgs.GetString("inv_ammo_shells"), "4") << "only the first ammo key";
+    }
+    bot->DropWeapon(0);
+    EXPECT_EQ(lastDrop.activateDelay, 200);
+    EXPECT_EQ(lastDrop.removeDelay, -1);
+    EXPECT_TRUE(lastDrop.dropped);
+    // Tossed up and along the yaw: pitch -60 at 150 units a second.
+    EXPECT_NEAR(lastDrop.velocity.x, 0.0f, 0.01f);
+    EXPECT_NEAR(lastDrop.velocity.y, 75.0f, 0.01f);
+    EXPECT_NEAR(lastDrop.velocity.z, 129.9f, 0.05f);
+    EXPECT_EQ(lastDrop.origin, WeaponEntity(bot, 0)->PhysicsObject()->GetOrigin());
+    vxItem::dropHook = nullptr;
+    droppedItem = nullptr;
 }
 
 }  // namespace

@@ -90,12 +90,17 @@ vxAI* AIMoveTest::Monster(vxDict keys) {
     return Spawn<vxAI>(keys);
 }
 
-vxAAS* AIMoveTest::TwoRooms() {
+std::unique_ptr<vxAASLocal> InstallTwoRoomsAAS(vxMemoryFiles& files, vxGameLocal& game) {
     const std::unique_ptr<vxAASFileLocal> built(vxAASGenBuild(vxAASGenTwoRooms()));
     files.files["maps/test.aas48"] = vxAASGenText(*built, 0);
-    aas.reset(new vxAASLocal);
+    std::unique_ptr<vxAASLocal> aas(new vxAASLocal);
     EXPECT_TRUE(aas->Init("maps/test.aas48", 0));
     game.aasList.Append(aas.get());
     game.aasNames.Append("aas48");
+    return aas;
+}
+
+vxAAS* AIMoveTest::TwoRooms() {
+    aas = InstallTwoRoomsAAS(files, game);
     return aas.get();
 }

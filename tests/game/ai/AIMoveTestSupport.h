@@ -42,6 +42,9 @@ public:
     static void SetAAS(vxAI& m, vxAAS* aas) { m.aas = aas; }
 };
 
+// The two rooms' navigation loaded from the memory files and installed in the game as "aas48".
+std::unique_ptr<vxAASLocal> InstallTwoRoomsAAS(vxMemoryFiles& files, vxGameLocal& game);
+
 // Solid below z 0 for the world model; everything else free.
 class vxFloorWorld : public vxEmptyCollisionWorld {
 public:
