@@ -43,6 +43,21 @@ bool WithinMargin(const vxBounds& a, const vxBounds& b, float margin) {
     return true;
 }
 
+// A joint of the weapon's own model in world space now; false without a model or joint.
+bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3& axis) {
+    vxAnimator* weaponAnimator = weapon->GetAnimator();
+    if (joint == -1 || !weaponAnimator) {
+        return false;
+    }
+    vxVec3 offset;
+    vxMat3 jointAxis;
+    weaponAnimator->GetJointTransform(joint, gameLocal->time, offset, jointAxis);
+    const renderEntity_t* re = weapon->GetRenderEntity();
+    origin = re->origin + offset * re->axis;
+    axis = jointAxis * re->axis;
+    return true;
+}
+
 }  // namespace
 
 // ---- loading a weapon into the monster's projectile ----
@@ -195,17 +210,14 @@ void vxAI_Bot::GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis) {
         return;
     }
     vxEntity* ent = w->entity.GetEntity();
-    vxAnimator* weaponAnimator = ent->GetAnimator();
+    if (w->fireJoint != -1) {
+        ent->UpdateModel();
+        if (WeaponJointNow(ent, w->fireJoint, muzzle, axis)) {
+            return;
+        }
+    }
     vxVec3 offset;
     vxMat3 jointAxis;
-    if (w->fireJoint != -1 && weaponAnimator) {
-        ent->UpdateModel();
-        weaponAnimator->GetJointTransform(w->fireJoint, gameLocal->time, offset, jointAxis);
-        const renderEntity_t* re = ent->GetRenderEntity();
-        muzzle = re->origin + offset * re->axis;
-        axis = jointAxis * re->axis;
-        return;
-    }
     animator.GetJointTransform(w->bindJoint, gameLocal->time, offset, jointAxis);
     muzzle = renderEntity.origin + offset * renderEntity.axis;
     axis = jointAxis * renderEntity.axis;
@@ -281,15 +293,11 @@ void vxAI_Bot::TriggerMuzzleFlash(const vxVec3&) {
         re->shaderParms[SHADERPARM_TIMEOFFSET] = timeOffset;
         re->shaderParms[SHADERPARM_DIVERSITY] = (gameLocal->random.RandomFloat() - 0.5f) * 2.0f;
     }
-    vxAnimator* weaponAnimator = ent->GetAnimator();
-    if (flashJoint == -1 || !weaponAnimator) {
-        return;
+    vxVec3 origin;
+    vxMat3 axis;
+    if (WeaponJointNow(ent, flashJoint, origin, axis)) {
+        ShowMuzzleFlashLight(origin, axis, timeOffset);
     }
-    vxVec3 offset;
-    vxMat3 jointAxis;
-    weaponAnimator->GetJointTransform(flashJoint, gameLocal->time, offset, jointAxis);
-    const renderEntity_t* re = ent->GetRenderEntity();
-    ShowMuzzleFlashLight(re->origin + offset * re->axis, jointAxis * re->axis, timeOffset);
 }
 
 void vxAI_Bot::UpdateMuzzleFlash() {
@@ -305,16 +313,10 @@ void vxAI_Bot::UpdateMuzzleFlash() {
         muzzleFlashHandle = -1;
         return;
     }
-    vxEntity* ent = w->entity.GetEntity();
-    vxAnimator* weaponAnimator = ent->GetAnimator();
-    if (flashJoint == -1 || !weaponAnimator) {
+    vxMat3 axis;
+    if (!WeaponJointNow(w->entity.GetEntity(), flashJoint, muzzleFlashLight.origin, axis)) {
         return;
     }
-    vxVec3 offset;
-    vxMat3 jointAxis;
-    weaponAnimator->GetJointTransform(flashJoint, gameLocal->time, offset, jointAxis);
-    const renderEntity_t* re = ent->GetRenderEntity();
-    muzzleFlashLight.origin = re->origin + offset * re->axis;
     if (gameRenderWorld) {
         gameRenderWorld->UpdateLightDef(muzzleFlashHandle, &muzzleFlashLight);
     }
