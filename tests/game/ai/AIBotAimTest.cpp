@@ -303,3 +303,51 @@ TEST_F(AIBotAimTest, LostTimeAndEnemyUpdates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weapon with a model of its own: the shot leaves its barrel, the flash lights at its flash joint.
+class AIBotModelWeaponTest : public AIBotAimTest {
+protected:
+    AIBotModelWeaponTest() {
+        models.models["models/gun.md5mesh"] = new vxFigureModel(
+            "models/gun.md5mesh", {{"origin", -1}, {"barrel", 0}, {"flash", 0}},
+            {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(20, 0, 2, 0, 0, 0), PoseJoint(24, 0, 2, 0, 0, 0)});
+        fightDecls.Define("gun", "{ mesh models/gun.md5mesh }");
+        DefineWeapon("weapon_gun", "hand_r",
+                     Keys({{"def_projectile", "projectile_test"}, {"model", "gun"}, {"flashRadius", "120"}}));
+    }
+};
+
+TEST_F(AIBotModelWeaponTest, TheMuzzleIsTheBarrelAndTheFlashFollowsTheFlashJointUntilItsEnd) {
+    vxAI_Bot* bot = Bot(Keys({{"def_weapon_gun", "weapon_gun"}, {"gun", "1"}}));
+    ASSERT_EQ(bot->CurrentWeapon(), 0);
+    ASSERT_NE(bot->Weapon(0).fireJoint, -1);
+    ASSERT_NE(bot->Weapon(0).flashJoint, -1);
+    vxEntity* gun = WeaponEntity(bot, 0);
+    const renderEntity_t* re = gun->GetRenderEntity();
+    vxVec3 muzzle;
+    vxMat3 axis;
+    bot->GetMuzzle("", muzzle, axis);
+    EXPECT_TRUE(muzzle.Compare(re->origin + vxVec3(20, 0, 2) * re->axis, 0.01f))
+        << muzzle.x << " " << muzzle.y << " " << muzzle.z;
+
+    g_muzzleFlash.SetBool(true);
+    ASSERT_GT(vxAIFightAccess::FlashLight(*bot).lightRadius.x, 0.0f);
+    bot->TriggerMuzzleFlash(muzzle);
+    ASSERT_NE(vxAIFightAccess::MuzzleFlashHandle(*bot), -1);
+    const vxVec3 flashAt = re->origin + vxVec3(24, 0, 2) * re->axis;
+    EXPECT_TRUE(vxAIFightAccess::FlashLight(*bot).origin.Compare(flashAt, 0.01f));
+    EXPECT_EQ(vxAIFightAccess::MuzzleFlashEnd(*bot), game.time + 250);
+    EXPECT_EQ(re->shaderParms[SHADERPARM_TIMEOFFSET], -static_cast<float>(game.time) * 0.001f);
+
+    game.time += 100;
+    bot->UpdateMuzzleFlash();
+    EXPECT_NE(vxAIFightAccess::MuzzleFlashHandle(*bot), -1) << "lit until its end";
+    game.time += 150;
+    bot->UpdateMuzzleFlash();
+    EXPECT_EQ(vxAIFightAccess::MuzzleFlashHandle(*bot), -1);
+    EXPECT_EQ(flashWorld.lightCalls.back().rfind("free light", 0), 0u);
+}
+
+}  // namespace
