@@ -167,3 +167,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Liquid.cpp PROPERTI
 # The monster's and the hurler's script events called by script threads with seeded arguments,
 # and the liquid hit by seeded colliders, speeds and masses, between tics of the monsters' think.
 vx_add_fuzz(monster_event SOURCES MonsterEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+# The bot spawned with seeded weapon sets, its record saved, restored and saved again, and its and
+# its squad's script events called with seeded arguments between tics of its think.
+vx_add_fuzz(bot_event SOURCES BotEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})
+set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/BotEventFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)

@@ -537,6 +537,21 @@ protected:
     // A saved count, refused when its records cannot fit in the bytes left.
     int ReadCount(vxRestoreGame* savefile, int bytesPerItem) const;
 
+    // What one ranged attack fires: the monster's own keys, or a derived monster's weapon.
+    struct FireParams {
+        float accuracy;
+        float cone;
+        float spread;
+        int numProjectiles;
+        int fireMode;
+        bool noAim;
+    };
+    FireParams MonsterFireParams() const;
+    vxProjectile* LaunchProjectileWith(const FireParams& params, const char* jointName, vxEntity* target,
+                                       bool clampToAttackCone);
+    // Puts the flash light at the point and starts the flash, or moves it and extends the flash.
+    void ShowMuzzleFlashLight(const vxVec3& origin, const vxMat3& axis, float timeOffset);
+
     int fireMode;
     bool impulseImmune;
     bool movingDisabled;

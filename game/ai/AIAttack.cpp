@@ -134,15 +134,32 @@ void vxAI::RemoveProjectile() {
     }
 }
 
+vxAI::FireParams vxAI::MonsterFireParams() const {
+    FireParams p;
+    p.accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
+    p.cone = spawnArgs.GetFloat("attack_cone", "70");
+    p.spread = spawnArgs.GetFloat("projectile_spread", "0");
+    p.numProjectiles = spawnArgs.GetInt("num_projectiles", "1");
+    p.fireMode = fireMode;
+    p.noAim = spawnArgs.GetInt("noaim", "0") >= 1;
+    return p;
+}
+
 vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone) {
     if (!projectileDef) {
         gameLocal->PrintWarning("%s (%s) doesn't have a projectile specified", Name(), EntityDefName());
         return nullptr;
     }
-    const float accuracy = spawnArgs.GetFloat("attack_accuracy", "7");
-    const float cone = spawnArgs.GetFloat("attack_cone", "70");
-    const float spread = spawnArgs.GetFloat("projectile_spread", "0");
-    const int numProjectiles = spawnArgs.GetInt("num_projectiles", "1");
+    return LaunchProjectileWith(MonsterFireParams(), jointName, target, clampToAttackCone);
+}
+
+vxProjectile* vxAI::LaunchProjectileWith(const FireParams& params, const char* jointName, vxEntity* target,
+                                         bool clampToAttackCone) {
+    const float accuracy = params.accuracy;
+    const float cone = params.cone;
+    const float spread = params.spread;
+    const int numProjectiles = params.numProjectiles;
+    const int mode = params.fireMode;
 
     vxVec3 muzzle;
     vxMat3 axis = viewAxis;
@@ -152,7 +169,7 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
     }
     vxProjectile* lastProjectile = static_cast<vxProjectile*>(projectile.GetEntity());
 
-    if (target && spawnArgs.GetInt("noaim", "0") < 1) {
+    if (target && !params.noAim) {
         vxVec3 toTarget = target->PhysicsObject()->GetAbsBounds().GetCenter() - muzzle;
         toTarget.Normalize();
         axis = toTarget.ToMat3();
@@ -195,14 +212,14 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
     axis = ang.ToMat3();
 
     float spreadStep = 0.0f;
-    if (fireMode == 1 && numProjectiles > 1) {
+    if (mode == 1 && numProjectiles > 1) {
         spreadStep = (2.0f * spread / static_cast<float>(numProjectiles - 1)) / 180.0f;
     }
     vxVec3 offset(0, 0, 0);
     for (int i = 0; i < numProjectiles; i++) {
         const int k = SpreadStep(i);
         vxVec3 projDir;
-        switch (fireMode) {
+        switch (mode) {
             case 0: {
                 const float a = vxMath::Sin(vxAIMath::DegToRad(spread * gameLocal->random.RandomFloat()));
                 const float s = vxAIMath::DegToRad(360.0f) * gameLocal->random.RandomFloat();
@@ -224,7 +241,7 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
                 projDir = axis[0] + axis[2] * (a * vxMath::Sin(s));
                 break;
             }
-            default: gameLocal->RaiseError("Unknown AI fire mode: %d", fireMode);
+            default: gameLocal->RaiseError("Unknown AI fire mode: %d", mode);
         }
         projDir.Normalize();
         if (!projectile.GetEntity()) {
@@ -297,20 +314,25 @@ void vxAI::TriggerMuzzleFlash(const vxVec3&) {
     vxVec3 offset;
     vxMat3 jointAxis;
     animator.GetJointTransform(flashJoint, gameLocal->time, offset, jointAxis);
-    if (muzzleFlashLight.lightRadius.x > 0.0f) {
-        muzzleFlashLight.axis = jointAxis * renderEntity.axis;
-        muzzleFlashLight.origin = renderEntity.origin + offset * renderEntity.axis;
-        muzzleFlashLight.shaderParms[SHADERPARM_TIMEOFFSET] = timeOffset;
-        if (gameRenderWorld) {
-            if (muzzleFlashHandle == -1) {
-                muzzleFlashHandle = gameRenderWorld->AddLightDef(&muzzleFlashLight);
-            } else {
-                gameRenderWorld->UpdateLightDef(muzzleFlashHandle, &muzzleFlashLight);
-            }
-        }
-        muzzleFlashEnd = gameLocal->time + flashTime;
-        RefreshVisuals();
+    ShowMuzzleFlashLight(renderEntity.origin + offset * renderEntity.axis, jointAxis * renderEntity.axis, timeOffset);
+}
+
+void vxAI::ShowMuzzleFlashLight(const vxVec3& origin, const vxMat3& axis, float timeOffset) {
+    if (muzzleFlashLight.lightRadius.x <= 0.0f) {
+        return;
     }
+    muzzleFlashLight.axis = axis;
+    muzzleFlashLight.origin = origin;
+    muzzleFlashLight.shaderParms[SHADERPARM_TIMEOFFSET] = timeOffset;
+    if (gameRenderWorld) {
+        if (muzzleFlashHandle == -1) {
+            muzzleFlashHandle = gameRenderWorld->AddLightDef(&muzzleFlashLight);
+        } else {
+            gameRenderWorld->UpdateLightDef(muzzleFlashHandle, &muzzleFlashLight);
+        }
+    }
+    muzzleFlashEnd = gameLocal->time + flashTime;
+    RefreshVisuals();
 }
 
 void vxAI::UpdateMuzzleFlash() {

@@ -148,6 +148,21 @@ public:
     void Event_CreateMissile(const char* jointname);
     void Event_LaunchMissile(const vxVec3* muzzle, const vxVec3* ang);
 
+protected:
+    // Loads one weapon's projectile into the monster's projectile members while a monster
+    // procedure runs for that weapon, and puts the monster's own back afterwards.
+    class WeaponLoad;
+    // The current weapon while its entity still exists, else null.
+    const vxBotWeapon* ArmedWeapon() const;
+    // The warnings of the weapon events: true when the current weapon can fire.
+    bool CurrentWeaponCanFire(const char* prefix) const;
+    // The warnings of the missile events, which name the bot: true when the weapon can fire.
+    bool MissileWeaponReady(const char* eventName) const;
+    // The cached line-of-fire move from the muzzle to the enemy's eye.
+    void TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle);
+    int loadedWeapon = -1;  // the weapon a WeaponLoad holds
+
+public:
     // ---- Squads (BotSquad.cpp) ----
     // A bot that already belongs to a squad is the game error that ends the map.
     void SetSquad(vxBotSquad* newSquad);

@@ -1,30 +1,498 @@
-#include "game/ai/AIBot.h"
+// The bot's ranged-attack slots and fire checks: it fires its current weapon's projectile from
+// the weapon's own model. Where a step is the monster's, the weapon's projectile is loaded into
+// the monster's projectile members and the monster's procedure runs unchanged.
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 
-// Until the bot's own aiming lands, the slots answer as the monster's.
-bool vxAI_Bot::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir) {
-    return vxAI::GetAimDir(firePos, aimAtEnt, ignore, aimDir);
+#include "collision/CollisionModel.h"
+#include "game/GameServices.h"
+#include "game/SysCvar.h"
+#include "game/ai/AIBot.h"
+#include "game/anim/Anim.h"
+#include "game/items/Projectile.h"
+#include "game/physics/ClipModel.h"
+#include "game/script/ScriptProgram.h"
+#include "game/script/ScriptThread.h"
+
+namespace {
+
+const int CONTENTS_SOLID_AND_BODY = 257;  // the line of fire
+const int SURFTYPE_GLASS = 7;
+const int SURFACE_TYPE_BITS = 15;
+const float NEAR_ENEMY_MARGIN = 16.0f;
+
+bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
+
+// What a monster handler just returned to the script.
+vxEntity* ReturnedEntity() {
+    const int number = *gameLocal->program->returnDef->value.intPtr - 1;
+    return number >= 0 && number < MAX_GENTITIES ? gameLocal->entities[number] : nullptr;
 }
-void vxAI_Bot::InitMissileLaunchOffsets() { vxAI::InitMissileLaunchOffsets(); }
-void vxAI_Bot::UpdateEnemyPosition() { vxAI::UpdateEnemyPosition(); }
-void vxAI_Bot::CreateProjectileClipModel() { vxAI::CreateProjectileClipModel(); }
-vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
-    // The current weapon's projectile, through the monster's spawn.
-    const vxBotWeapon* w = CurrentWeaponRecord();
-    if (!w || !w->projectileDef) {
+
+int SurfaceTypeOf(const vxMaterial* material) {
+    return material && collisionMaterials ? collisionMaterials->GetSurfaceFlags(material) & SURFACE_TYPE_BITS : 0;
+}
+
+bool WithinMargin(const vxBounds& a, const vxBounds& b, float margin) {
+    for (int i = 0; i < 3; i++) {
+        if (a[0][i] > b[1][i] + margin || a[1][i] < b[0][i] - margin) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A joint of the weapon's own model in world space now; false without a model or joint.
+bool WeaponJointNow(vxEntity* weapon, int joint, vxVec3& origin, vxMat3& axis) {
+    vxAnimator* weaponAnimator = weapon->GetAnimator();
+    if (joint == -1 || !weaponAnimator) {
+        return false;
+    }
+    vxVec3 offset;
+    vxMat3 jointAxis;
+    weaponAnimator->GetJointTransform(joint, gameLocal->time, offset, jointAxis);
+    const renderEntity_t* re = weapon->GetRenderEntity();
+    origin = re->origin + offset * re->axis;
+    axis = jointAxis * re->axis;
+    return true;
+}
+
+}  // namespace
+
+// ---- loading a weapon into the monster's projectile ----
+
+class vxAI_Bot::WeaponLoad {
+public:
+    WeaponLoad(vxAI_Bot& bot, int index) : self(bot), loaded(index), nested(bot.loadedWeapon == index) {
+        assert(index >= 0 && index < bot.weapons.Num());
+        if (nested) {
+            return;
+        }
+        previous = bot.loadedWeapon;
+        def = bot.projectileDef;
+        clipModel = bot.projectileClipModel;
+        radius = bot.projectileRadius;
+        speed = bot.projectileSpeed;
+        velocity = bot.projectileVelocity;
+        gravity = bot.projectileGravity;
+        const vxBotWeapon& w = bot.weapons[index];
+        bot.projectileDef = w.projectileDef;
+        bot.projectileClipModel = w.projectileClipModel;
+        bot.projectileRadius = w.projectileRadius;
+        bot.projectileSpeed = w.projectileSpeed;
+        bot.projectileVelocity = w.projectileVelocity;
+        bot.projectileGravity = w.projectileGravity;
+        bot.loadedWeapon = index;
+    }
+
+    // The weapon keeps a clip model made meanwhile; the monster's own come back.
+    ~WeaponLoad() {
+        if (nested) {
+            return;
+        }
+        if (loaded < self.weapons.Num()) {
+            self.weapons[loaded].projectileClipModel = self.projectileClipModel;
+        }
+        self.projectileDef = def;
+        self.projectileClipModel = clipModel;
+        self.projectileRadius = radius;
+        self.projectileSpeed = speed;
+        self.projectileVelocity = velocity;
+        self.projectileGravity = gravity;
+        self.loadedWeapon = previous;
+    }
+
+    WeaponLoad(const WeaponLoad&) = delete;
+    WeaponLoad& operator=(const WeaponLoad&) = delete;
+
+private:
+    vxAI_Bot& self;
+    int loaded;
+    bool nested;
+    int previous = -1;
+    const vxDict* def = nullptr;
+    vxClipModel* clipModel = nullptr;
+    float radius = 0.0f;
+    float speed = 0.0f;
+    vxVec3 velocity{0.0f, 0.0f, 0.0f};
+    vxVec3 gravity{0.0f, 0.0f, 0.0f};
+};
+
+const vxBotWeapon* vxAI_Bot::ArmedWeapon() const {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num() || !weapons[currentWeapon].entity.GetEntity()) {
         return nullptr;
     }
-    const vxDict* ownDef = projectileDef;
-    projectileDef = w->projectileDef;
-    vxProjectile* proj = vxAI::CreateProjectile(pos, dir);
-    projectileDef = ownDef;
-    return proj;
+    return &weapons[currentWeapon];
 }
-vxProjectile* vxAI_Bot::LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone) {
-    return vxAI::LaunchProjectile(jointName, target, clampToAttackCone);
+
+void vxAI_Bot::CreateWeaponProjectileClipModel(int index) {
+    // A radius of 0 traces a point, as the monster's does: nothing to make.
+    if (index < 0 || index >= weapons.Num() || weapons[index].projectileClipModel ||
+        weapons[index].projectileRadius <= 0.0f) {
+        return;
+    }
+    WeaponLoad load(*this, index);
+    vxAI::CreateProjectileClipModel();
 }
+
+void vxAI_Bot::CreateProjectileClipModel() {
+    const int index = loadedWeapon >= 0 ? loadedWeapon : currentWeapon;
+    if (index < 0 || index >= weapons.Num()) {
+        return;
+    }
+    if (index == loadedWeapon) {
+        vxAI::CreateProjectileClipModel();
+        return;
+    }
+    CreateWeaponProjectileClipModel(index);
+}
+
+// ---- aiming ----
+
+bool vxAI_Bot::GetAimDir(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir) {
+    return GetAimDirByWeapon(firePos, aimAtEnt, ignore, aimDir, loadedWeapon >= 0 ? loadedWeapon : currentWeapon);
+}
+
+bool vxAI_Bot::GetAimDirByWeapon(const vxVec3& firePos, vxEntity* aimAtEnt, const vxEntity* ignore, vxVec3& aimDir,
+                                 int index) {
+    if (index < 0 || index >= weapons.Num()) {
+        gameLocal->PrintWarning("vxAI_Bot::GetAimDirByWeapon: the weapon to test is out of range");
+        return false;
+    }
+    WeaponLoad load(*this, index);
+    return vxAI::GetAimDir(firePos, aimAtEnt, ignore, aimDir);
+}
+
+void vxAI_Bot::UpdateEnemyPosition() {
+    vxAI::UpdateEnemyPosition();
+    lastEnemyUpdateTime = gameLocal->time;
+}
+
+void vxAI_Bot::InitMissileLaunchOffsets() {
+    const vxDeclModelDef* modelDef = animator.ModelDef();
+    if (!modelDef) {
+        return;
+    }
+    animator.SetOriginOffsetFlag(false);
+    const int num = modelDef->NumAnims();
+    missileLaunchOffsets.SetGranularity(1);
+    missileLaunchOffsets.SetNum(num);
+    for (int i = 0; i < num; i++) {
+        missileLaunchOffsets[i] = vxVec3(0, 0, 0);
+    }
+    for (int i = 1; i < num; i++) {
+        const vxModelAnim* anim = modelDef->GetAnim(i);
+        const int frame = anim ? anim->FrameOfCommand(FC_FIRE_WEAPON, nullptr) : -1;
+        if (frame < 0) {
+            continue;
+        }
+        const int joint = animator.GetJointHandle("PISTOL_ATTACHER");
+        if (joint == -1) {
+            animator.SetOriginOffsetFlag(true);
+            gameLocal->RaiseError("Invalid joint on 'fire_weapon' frame command on frame %d of model '%s'", frame,
+                                  modelDef->GetName());
+        }
+        vxMat3 axis;
+        const int time = static_cast<int>(static_cast<unsigned int>(frame) * 1000u / 24u);
+        GetJointTransformForAnim(joint, i, time, missileLaunchOffsets[i], axis);
+    }
+    animator.SetOriginOffsetFlag(true);
+}
+
+// ---- muzzle, projectile and launch ----
+
 void vxAI_Bot::GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis) {
-    vxAI::GetMuzzle(jointName, muzzle, axis);
+    const vxBotWeapon* w = ArmedWeapon();
+    // A named joint of the bot, and a bot without a weapon entity, are the monster's muzzles.
+    if ((jointName && *jointName) || !w) {
+        vxAI::GetMuzzle(jointName, muzzle, axis);
+        return;
+    }
+    vxEntity* ent = w->entity.GetEntity();
+    if (w->fireJoint != -1) {
+        ent->UpdateModel();
+        if (WeaponJointNow(ent, w->fireJoint, muzzle, axis)) {
+            return;
+        }
+    }
+    vxVec3 offset;
+    vxMat3 jointAxis;
+    animator.GetJointTransform(w->bindJoint, gameLocal->time, offset, jointAxis);
+    muzzle = renderEntity.origin + offset * renderEntity.axis;
+    axis = jointAxis * renderEntity.axis;
 }
-void vxAI_Bot::InitMuzzleFlash() { vxAI::InitMuzzleFlash(); }
-void vxAI_Bot::TriggerMuzzleFlash(const vxVec3& muzzle) { vxAI::TriggerMuzzleFlash(muzzle); }
-void vxAI_Bot::UpdateMuzzleFlash() { vxAI::UpdateMuzzleFlash(); }
+
+vxProjectile* vxAI_Bot::CreateProjectile(const vxVec3& pos, const vxVec3& dir) {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
+        return nullptr;
+    }
+    WeaponLoad load(*this, currentWeapon);
+    return vxAI::CreateProjectile(pos, dir);
+}
+
+vxProjectile* vxAI_Bot::LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone) {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
+        gameLocal->PrintWarning("%s (%s) is trying to fire but doesn't have a weapon selected", Name(),
+                                EntityDefName());
+        return nullptr;
+    }
+    const int index = currentWeapon;
+    const vxBotWeapon& w = weapons[index];
+    if (!w.projectileDef) {
+        gameLocal->PrintWarning("%s (%s) : the current weapon doesn't have a projectile specified", Name(),
+                                EntityDefName());
+        return nullptr;
+    }
+    FireParams params;
+    params.accuracy = w.attackAccuracy;
+    params.cone = spawnArgs.GetFloat("attack_cone", "70");
+    params.spread = w.projectileSpread;
+    params.numProjectiles = w.numProjectiles;
+    params.fireMode = w.fireMode;
+    params.noAim = spawnArgs.GetInt("noaim", "0") >= 1;
+
+    vxProjectile* last = nullptr;
+    {
+        WeaponLoad load(*this, index);
+        last = LaunchProjectileWith(params, jointName, target, clampToAttackCone);
+    }
+    // The launch may have killed the bot and cleared its weapons.
+    if (index < weapons.Num() && currentWeapon == index && weapons[index].clipSize > 0) {
+        vxBotWeapon& fired = weapons[index];
+        fired.ammoInClip--;
+        if (fired.ammoInClip < 1) {
+            SetBotBool(weaponNeedReload, true);
+        }
+    }
+    return last;
+}
+
+// ---- muzzle flash ----
+
+void vxAI_Bot::InitMuzzleFlash() {
+    flashTime = 0;
+    memset(&muzzleFlashLight, 0, sizeof(muzzleFlashLight));
+    muzzleFlashLight.pointLight = true;
+    muzzleFlashLight.shaderParms[3] = 1.0f;
+    muzzleFlashHandle = -1;
+    muzzleFlashLight.noShadows = spawnArgs.GetInt("flashNoShadows", "0") != 0;
+}
+
+void vxAI_Bot::TriggerMuzzleFlash(const vxVec3&) {
+    if (!g_muzzleFlash.GetBool()) {
+        return;
+    }
+    const vxBotWeapon* w = ArmedWeapon();
+    if (!w) {
+        return;
+    }
+    vxEntity* ent = w->entity.GetEntity();
+    const float timeOffset = -(static_cast<float>(gameLocal->time) * 0.001f);
+    if (renderEntity_t* re = ent->GetRenderEntity()) {
+        re->shaderParms[SHADERPARM_TIMEOFFSET] = timeOffset;
+        re->shaderParms[SHADERPARM_DIVERSITY] = (gameLocal->random.RandomFloat() - 0.5f) * 2.0f;
+    }
+    vxVec3 origin;
+    vxMat3 axis;
+    if (WeaponJointNow(ent, flashJoint, origin, axis)) {
+        ShowMuzzleFlashLight(origin, axis, timeOffset);
+    }
+}
+
+void vxAI_Bot::UpdateMuzzleFlash() {
+    if (muzzleFlashHandle == -1) {
+        return;
+    }
+    const vxBotWeapon* w = ArmedWeapon();
+    // Without its weapon entity the flash has nothing to follow: it ends now.
+    if (gameLocal->time >= muzzleFlashEnd || !w) {
+        if (gameRenderWorld) {
+            gameRenderWorld->FreeLightDef(muzzleFlashHandle);
+        }
+        muzzleFlashHandle = -1;
+        return;
+    }
+    vxMat3 axis;
+    if (!WeaponJointNow(w->entity.GetEntity(), flashJoint, muzzleFlashLight.origin, axis)) {
+        return;
+    }
+    if (gameRenderWorld) {
+        gameRenderWorld->UpdateLightDef(muzzleFlashHandle, &muzzleFlashLight);
+    }
+}
+
+// ---- fire checks ----
+
+bool vxAI_Bot::CurrentWeaponCanFire(const char* prefix) const {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
+        gameLocal->PrintWarning("%sno weapon selected!", prefix);
+        return false;
+    }
+    if (!weapons[currentWeapon].projectileDef) {
+        gameLocal->PrintWarning("%sno projectile defined!", prefix);
+        return false;
+    }
+    return true;
+}
+
+void vxAI_Bot::TraceMuzzleToEnemyEye(vxTraceResult& tr, vxVec3& muzzle) {
+    vxMat3 axis;
+    GetMuzzle("", muzzle, axis);
+    CreateWeaponProjectileClipModel(currentWeapon);
+    gameLocal->clip.Translation(tr, muzzle, enemy.GetEntity()->EyePoint(), weapons[currentWeapon].projectileClipModel,
+                                mat3Identity, CONTENTS_SOLID_AND_BODY, this);
+}
+
+void vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon() {
+    vxActor* e = VisibleLiveEnemy();
+    if (!e || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromCurrentWeapon: ")) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    if (hitCheckTime != gameLocal->time) {
+        vxTraceResult tr;
+        vxVec3 muzzle;
+        TraceMuzzleToEnemyEye(tr, muzzle);
+        hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
+        hitCheckTime = gameLocal->time;
+    }
+    vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+}
+
+void vxAI_Bot::Event_CanFireToEnemyNoSelfDamage(int requireVisible) {
+    vxActor* e = enemy.GetEntity();
+    if (!IsAliveActor(e) || (requireVisible && !VisibleLiveEnemy()) ||
+        !CurrentWeaponCanFire("vxAI_Bot::Event_CanFireToEnemyNoSelfDamage: ")) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    if (noSelfDamageTime != gameLocal->time) {
+        vxTraceResult tr;
+        vxVec3 muzzle;
+        TraceMuzzleToEnemyEye(tr, muzzle);
+        if (tr.fraction <= 0.0f) {
+            noSelfDamageResult = false;
+        } else if (tr.fraction >= 1.0f) {
+            noSelfDamageResult = true;
+        } else if (SurfaceTypeOf(tr.c.material) == SURFTYPE_GLASS) {
+            noSelfDamageResult = false;
+        } else if (gameLocal->GetTraceEntity(tr) == e) {
+            noSelfDamageResult = true;
+        } else {
+            noSelfDamageResult = weapons[currentWeapon].minSelfDmgDistance < (tr.endpos - muzzle).Length();
+        }
+        noSelfDamageTime = gameLocal->time;
+    }
+    vxThread::ReturnInt(noSelfDamageResult ? 1 : 0);
+}
+
+void vxAI_Bot::Event_CanHitEnemyFromFireAnim(int index) {
+    vxActor* e = VisibleLiveEnemy();
+    if (!e) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    if (index < 0 || index >= weapons.Num()) {
+        gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromFireAnim: requested weapon is out of range!");
+        vxThread::ReturnInt(0);
+        return;
+    }
+    if (!weapons[index].projectileDef) {
+        gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromFireAnim: requested weapon has no projectile defined!");
+        vxThread::ReturnInt(0);
+        return;
+    }
+    vxStr animName = weapons[index].name;
+    animName += "_fire";
+    if (!GetAnimByName(ANIMCHANNEL_LEGS, animName.c_str())) {
+        gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromFireAnim: requested weapon has no fire anim defined!");
+        vxThread::ReturnInt(0);
+        return;
+    }
+    if (WithinMargin(e->PhysicsObject()->GetAbsBounds(), PhysicsObject()->GetAbsBounds(), NEAR_ENEMY_MARGIN)) {
+        Event_CanHitEnemy();
+        return;
+    }
+    CreateWeaponProjectileClipModel(index);
+    WeaponLoad load(*this, index);
+    vxAI::Event_CanHitEnemyFromAnim(animName.c_str());
+}
+
+void vxAI_Bot::Event_CanHitEnemyFromAnim(const char* animname) {
+    gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromAnim is deprecated: it uses the current projectile!");
+    if (!VisibleLiveEnemy() || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromAnim: ")) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    WeaponLoad load(*this, currentWeapon);
+    vxAI::Event_CanHitEnemyFromAnim(animname);
+}
+
+void vxAI_Bot::Event_CanHitEnemyFromJoint(const char* jointname) {
+    gameLocal->PrintWarning("vxAI_Bot::Event_CanHitEnemyFromJoint is deprecated: it uses the current projectile!");
+    if (!VisibleLiveEnemy() || !CurrentWeaponCanFire("vxAI_Bot::Event_CanHitEnemyFromJoint: ")) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    WeaponLoad load(*this, currentWeapon);
+    vxAI::Event_CanHitEnemyFromJoint(jointname);
+}
+
+// ---- missiles and firing ----
+
+bool vxAI_Bot::MissileWeaponReady(const char* eventName) const {
+    if (currentWeapon < 0 || currentWeapon >= weapons.Num()) {
+        gameLocal->PrintWarning("vxAI_Bot::%s: %s (%s) is trying to fire but doesn't have a weapon selected", eventName,
+                                Name(), EntityDefName());
+        return false;
+    }
+    if (!weapons[currentWeapon].projectileDef) {
+        gameLocal->PrintWarning("vxAI_Bot::%s: %s (%s) : the current weapon doesn't have a projectile specified",
+                                eventName, Name(), EntityDefName());
+        return false;
+    }
+    return true;
+}
+
+void vxAI_Bot::Event_CreateMissile(const char* jointname) {
+    if (!MissileWeaponReady("Event_CreateMissile")) {
+        vxThread::ReturnEntity(nullptr);
+        return;
+    }
+    WeaponLoad load(*this, currentWeapon);
+    vxAI::Event_CreateMissile(jointname);
+}
+
+void vxAI_Bot::Event_LaunchMissile(const vxVec3* muzzle, const vxVec3* ang) {
+    if (!MissileWeaponReady("Event_LaunchMissile")) {
+        vxThread::ReturnEntity(nullptr);
+        return;
+    }
+    WeaponLoad load(*this, currentWeapon);
+    vxAI::Event_LaunchMissile(muzzle, ang);
+}
+
+void vxAI_Bot::Event_FireWeapon() { vxThread::ReturnEntity(LaunchProjectile("", enemy.GetEntity(), true)); }
+
+// ---- enemy searches ----
+
+void vxAI_Bot::Event_LostTimeMoreThan(int seconds) {
+    const int64_t lostUntil = static_cast<int64_t>(lastEnemyUpdateTime) + static_cast<int64_t>(seconds) * 1000;
+    vxThread::ReturnInt(lostUntil < gameLocal->time ? 1 : 0);
+}
+
+void vxAI_Bot::Event_FindEnemyAIorPL(int useFOV) {
+    vxAI::Event_FindEnemyAI(useFOV);
+    if (ReturnedEntity() || !gameLocal->InPlayerPVS(this)) {
+        return;
+    }
+    for (int i = 0; i < gameLocal->numClients; i++) {
+        vxEntity* ent = gameLocal->entities[i];
+        if (IsAliveActor(ent) && (ReactionTo(ent) & ATTACK_ON_SIGHT) &&
+            CanSeeEntity(static_cast<vxActor*>(ent), useFOV != 0)) {
+            vxThread::ReturnEntity(ent);
+            return;
+        }
+    }
+}

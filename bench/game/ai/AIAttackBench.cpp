@@ -1,7 +1,7 @@
 // bench_ai, the monster's rows: one tic of 64 monsters (half idle, half chasing an enemy) beside
 // their physics steps alone; one tic of 16 armed bots beside 16 monsters of the same figure; the attack-position search
 // on a 2,000-area grid beside the same callback over every area, nearest first; a ranged attack beside the projectile
-// spawn alone.
+// spawn alone; a bot's line-of-fire test, first in a frame and cached, beside the trace alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -251,5 +251,64 @@ void BM_LaunchProjectile_spawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LaunchProjectile_spawn)->Unit(benchmark::kMicrosecond);
+
+// A bot with its rifle up and a visible enemy ahead, for the line-of-fire test.
+struct vxBotAimBench {
+    vxBotAimBench() : bench(100000), botModels(bench) {
+        bot = static_cast<vxAI_Bot*>(bench.Monster("gunner", "0 0 0", "1", "bot_bench", "bench_bot"));
+        enemy = bench.Monster("prey", "400 0 0", "2");
+        bot->SelectWeapon(0);
+        bot->SetEnemy(enemy);
+        *bot->ScriptBool(AI_VAR_ENEMY_VISIBLE) = 1;
+        bot->CreateWeaponProjectileClipModel(0);
+    }
+    ~vxBotAimBench() {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            delete bench.world.game.entities[i];
+            bench.world.game.entities[i] = nullptr;
+        }
+    }
+    vxMonsterBench bench;
+    vxBotBenchModels botModels;
+    vxAI_Bot* bot;
+    vxAI* enemy;
+};
+
+// The first test of each frame: muzzle, eye and one trace.
+void BM_CanHitEnemyFromWeapon_ours(benchmark::State& state) {
+    vxBotAimBench aim;
+    for (auto _ : state) {
+        aim.bench.world.game.time += 16;
+        aim.bot->Event_CanHitEnemyFromCurrentWeapon();
+    }
+    state.counters["hit"] = *aim.bench.program.returnDef->value.floatPtr;
+}
+BENCHMARK(BM_CanHitEnemyFromWeapon_ours);
+
+// A second test within the frame answers from the cache.
+void BM_CanHitEnemyFromWeapon_cached(benchmark::State& state) {
+    vxBotAimBench aim;
+    aim.bot->Event_CanHitEnemyFromCurrentWeapon();
+    for (auto _ : state) {
+        aim.bot->Event_CanHitEnemyFromCurrentWeapon();
+    }
+}
+BENCHMARK(BM_CanHitEnemyFromWeapon_cached);
+
+// The same move of the weapon's projectile box through the clip world alone.
+void BM_CanHitEnemyFromWeapon_trace(benchmark::State& state) {
+    vxBotAimBench aim;
+    vxVec3 muzzle;
+    vxMat3 axis;
+    aim.bot->GetMuzzle("", muzzle, axis);
+    const vxVec3 eye = aim.enemy->EyePoint();
+    const vxClipModel* clip = aim.bot->Weapon(0).projectileClipModel;
+    vxTraceResult tr;
+    for (auto _ : state) {
+        aim.bench.world.game.clip.Translation(tr, muzzle, eye, clip, mat3Identity, 257, aim.bot);
+        benchmark::DoNotOptimize(tr.fraction);
+    }
+}
+BENCHMARK(BM_CanHitEnemyFromWeapon_trace);
 
 }  // namespace
