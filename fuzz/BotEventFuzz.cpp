@@ -46,7 +46,7 @@ vxFuzzCVar monstersOn(1.0f);
 vxFuzzCVar defaultGravity(1066.0f);
 vxFuzzCVar flashesOn(1.0f);
 
-vxEmptyCollision noWorld;
+vxEmptyCollisionWorld noWorld;
 vxScriptProgram program;
 vxEmptyScriptDefsFiles defsFiles;
 vxModelDeclsDouble modelDecls;
