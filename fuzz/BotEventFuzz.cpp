@@ -34,14 +34,6 @@ namespace {
 
 const int MAX_WEAPONS = 5;
 
-class vxFuzzCVar : public vxCVar {
-public:
-    explicit vxFuzzCVar(float v) {
-        integerValue = static_cast<int>(v);
-        floatValue = v;
-        internalVar = this;
-    }
-};
 vxFuzzCVar monstersOn(1.0f);
 vxFuzzCVar defaultGravity(1066.0f);
 vxFuzzCVar flashesOn(1.0f);

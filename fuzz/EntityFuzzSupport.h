@@ -134,6 +134,17 @@ void StartFuzzGame() {
     vxClipModel::ClearTraceModelCache();
 }
 
+// Without a variable system the game's variables read 0: a variable set to a value, to stand in
+// for one a target needs (g_monsters.SetInternalVar(&on)).
+class vxFuzzCVar : public vxCVar {
+public:
+    explicit vxFuzzCVar(float v) {
+        integerValue = static_cast<int>(v);
+        floatValue = v;
+        internalVar = this;
+    }
+};
+
 // The records an object's own classes add to a save, below the entity's, from the most derived
 // up (at most four): the restore fuzz targets save and restore only these.
 inline int OwnRecords(const vxClass* obj, const vxClassRecord* records[4]) {

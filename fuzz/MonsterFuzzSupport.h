@@ -85,14 +85,6 @@ private:
 
 // Without a variable system the game's variables read 0: these stand in for the ones the monster
 // needs set, monsters on, the default gravity and muzzle flashes.
-class vxFuzzCVar : public vxCVar {
-public:
-    explicit vxFuzzCVar(float v) {
-        integerValue = static_cast<int>(v);
-        floatValue = v;
-        internalVar = this;
-    }
-};
 vxFuzzCVar monstersOn(1.0f);
 vxFuzzCVar defaultGravity(1066.0f);
 vxFuzzCVar flashesOn(1.0f);

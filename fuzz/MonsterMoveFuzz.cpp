@@ -60,14 +60,6 @@ public:
 
 // Without a variable system the game's variables read 0: these stand in for the two the monster
 // needs set, monsters on and the default gravity.
-class vxFuzzCVar : public vxCVar {
-public:
-    explicit vxFuzzCVar(float v) {
-        integerValue = static_cast<int>(v);
-        floatValue = v;
-        internalVar = this;
-    }
-};
 vxFuzzCVar monstersOn(1.0f);
 vxFuzzCVar defaultGravity(1066.0f);
 
