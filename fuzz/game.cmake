@@ -164,3 +164,6 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/game/player/PlayerAbilities.cp
   ${PROJECT_SOURCE_DIR}/fuzz/MonsterSpawnFuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
 # The liquid's splashes cast their particle declarations.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/game/items/Liquid.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=vptr)
+# The monster's and the hurler's script events called by script threads with seeded arguments,
+# and the liquid hit by seeded colliders, speeds and masses, between tics of the monsters' think.
+vx_add_fuzz(monster_event SOURCES MonsterEventFuzz.cpp ${VX_GAME_EVENT_FUZZ_SOURCES})

@@ -12,8 +12,10 @@ an event of type 0 ends a frame's events. The view's position is printed every f
 ("g_showviewpos"). The walk holds "w" (the default "_forward": screen right, from the west room
 through the doorway into the east room) with a jump on SPACE (the default "_moveUp") on the way
 and a short wait before the doorway, whose door a trigger has opened by then, and asks for
-screenshots at the start (once the wipe has opened the map), at the open door and in the east room. There the player, its pistol up
-since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
+screenshots at the start (once the wipe has opened the map), at the open door and in the east room. Just
+inside it the demo monster wakes, fires a bolt and stops the walk; one pistol shot, aimed with the
+keys, kills it and the player walks on before the east room's screenshot. There the player, its
+pistol up since it spawned, switches to the fists with "1" (the default "_impulse0"), punches the air with
 MOUSE1 (the default "_attack"), switches back with "2" (the default "_impulse1") and takes a
 fourth screenshot with the pistol up; "g_debugWeapon" is on, so the weapons' scripts print each
 raise. Then it fires three pistol shots at the east wall and takes a fifth screenshot with their
@@ -61,7 +63,17 @@ DOOR_STOP = WALK_START + 30   # before the doorway, its door opening since the p
 DOORWAY_SHOT = DOOR_STOP + 20
 DOOR_GO = DOOR_STOP + 25
 WALK_END = DOOR_GO + 55     # a third of the way into the east room
-END_SHOT = WALK_END + 20
+# The demo monster waits on the walk's line just inside the east room, facing the doorway: it wakes
+# as the player comes through and fires a bolt at it, and the player walks into it and stops. The
+# keys aim there (as for the wall shots below, a short step levels the aim): one pistol shot kills
+# the monster, its ragdoll falls, and the player walks on until the end of the walk stops it, where
+# it stood without the monster. The mouse aims again afterwards.
+MONSTER_AIM_AT = WALK_END + 5
+MONSTER_SHOT = MONSTER_AIM_AT + 15
+MONSTER_WALK_ON = MONSTER_SHOT + 30
+MONSTER_WALK_FRAMES = 45
+MONSTER_DONE = MONSTER_WALK_ON + MONSTER_WALK_FRAMES + 10
+END_SHOT = MONSTER_DONE + 20
 # In the east room the player, who spawned with the pistol up (its best weapon), switches to the
 # fists, punches the air and switches back; each switch lowers one weapon and raises the other,
 # 0.3 s each. The weapons' scripts print each raise while "g_debugWeapon" is on.
@@ -169,6 +181,25 @@ def frame_events(frame):
         events.append(key(KEY_W, True))
     if frame == WALK_END:
         events.append(key(KEY_W, False))
+    if frame == MONSTER_AIM_AT:
+        events.append(console("set g_mouselook 0"))
+        events.append(console("set g_debugDamage 1"))  # the shot names what it hit
+        events.append(console("echo journal: aim at the monster"))
+    if frame == MONSTER_AIM_AT + 1:
+        events.append(key(KEY_W, True))
+    if frame == MONSTER_AIM_AT + 3:
+        events.append(key(KEY_W, False))
+    if frame == MONSTER_SHOT:
+        events.append(key(KEY_MOUSE1, True))
+    if frame == MONSTER_SHOT + 2:
+        events.append(key(KEY_MOUSE1, False))
+    if frame == MONSTER_WALK_ON:
+        events.append(key(KEY_W, True))
+    if frame == MONSTER_WALK_ON + MONSTER_WALK_FRAMES:
+        events.append(key(KEY_W, False))
+    if frame == MONSTER_DONE:
+        events.append(console("set g_mouselook 1"))
+        events.append(console("echo journal: past the monster"))
     if frame == END_SHOT:
         events.append(console("screenshot"))
     for at, code in ((FISTS_UP, KEY_1), (PISTOL_BACK, KEY_2)):

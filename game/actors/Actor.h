@@ -107,6 +107,8 @@ public:
     virtual bool OnLadder() const { return false; }
     // The floor below the actor and its navigation area (0 without navigation or area).
     virtual void LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum);
+    // Nonzero while the actor is a player in a movement no monster can follow (a forced move).
+    virtual int PlayerOnlyValue() const { return 0; }
 
     // Overrides.
     renderView_t* GetRenderView() override;

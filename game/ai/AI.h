@@ -180,6 +180,8 @@ public:
     const vxDeclParticle* SpawnParticlesOnJoint(vxParticleEmitter& pe, const char* particleName, const char* jointName);
     // The vxAttackReaction bits towards the entity.
     int ReactionTo(const vxEntity* ent) const;
+    // Whether the actor, standing at actorOrigin, could see the point.
+    bool EntityCanSeePos(vxActor* actor, const vxVec3& actorOrigin, const vxVec3& pos);
     // Ends the current move with the status.
     void StopMove(int status);
     bool MoveDone() const { return move.moveCommand == MOVE_NONE; }
@@ -214,6 +216,13 @@ public:
     // The last projectile launched, or the prepared one when none was.
     virtual vxProjectile* LaunchProjectile(const char* jointName, vxEntity* target, bool clampToAttackCone);
     virtual void GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis);
+    // Where a projectile of those bounds leaves the monster for a launch from the point: inside
+    // its bounds along the view, or their centre when it does not fit.
+    vxVec3 ProjectileStartPoint(const vxBounds& projectileBounds, const vxVec3& point) const;
+    // The projectile clip model's bounds; a point without one.
+    vxBounds ProjectileClipBounds() const;
+    // The joint's world position now, through the model offset, view and gravity axes.
+    vxVec3 JointPositionNow(int joint);
     virtual void InitMuzzleFlash();
     virtual void TriggerMuzzleFlash(const vxVec3& muzzle);
     virtual void UpdateMuzzleFlash();
@@ -495,6 +504,11 @@ public:
     // A none entity ends the script thread with an error naming the event.
     void RequireEntity(const vxEntity* ent, const char* eventName) const;
     bool TestMoveAlong(const vxVec3& velocity, vxMovePrediction& prediction) const;
+    // The enemy when it lives and the script sees it, else null: what the hit tests need.
+    vxActor* VisibleLiveEnemy() const;
+    // Answers 0 without that enemy and, within one game time, what the first hit test decided;
+    // true when it has answered.
+    bool AnswerHitTestEarly(const vxActor* e) const;
     int TestMoveStopEvents() const;
     // The joint's world position now; an unknown joint ends the script with an error.
     vxVec3 JointWorldPosition(const char* jointname);

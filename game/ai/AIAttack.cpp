@@ -165,19 +165,9 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
     axis[0] = -axis[2];
     axis[2] = forward;
 
-    const vxBounds& ownBounds = monsterPhysics.GetAbsBounds();
     vxBounds projBounds;
     projBounds.FromTransformedBounds(lastProjectile->PhysicsObject()->GetBounds(), vxVec3(0, 0, 0), axis);
-    vxVec3 start = ownBounds.GetCenter();
-    const vxVec3 ownSize = ownBounds[1] - ownBounds[0];
-    const vxVec3 projSize = projBounds[1] - projBounds[0];
-    if (ownSize.x > projSize.x && ownSize.y > projSize.y && ownSize.z > projSize.z) {
-        const vxBounds inner(ownBounds[0] + projBounds[1], ownBounds[1] + projBounds[0]);
-        float scale;
-        if (inner.RayIntersection(muzzle, viewAxis[0], scale)) {
-            start = muzzle + viewAxis[0] * scale;
-        }
-    }
+    const vxVec3 start = ProjectileStartPoint(projBounds, muzzle);
     // Never start inside a wall: the muzzle is where the projectile's box reaches from inside.
     vxTraceResult tr;
     gameLocal->clip.Translation(tr, start, muzzle, lastProjectile->PhysicsObject()->GetClipModel(), axis,
@@ -248,6 +238,32 @@ vxProjectile* vxAI::LaunchProjectile(const char* jointName, vxEntity* target, bo
     TriggerMuzzleFlash(muzzle);
     lastAttackTime = gameLocal->time;
     return lastProjectile;
+}
+
+vxVec3 vxAI::ProjectileStartPoint(const vxBounds& projectileBounds, const vxVec3& point) const {
+    const vxBounds& ownBounds = monsterPhysics.GetAbsBounds();
+    const vxVec3 ownSize = ownBounds[1] - ownBounds[0];
+    const vxVec3 projSize = projectileBounds[1] - projectileBounds[0];
+    if (ownSize.x > projSize.x && ownSize.y > projSize.y && ownSize.z > projSize.z) {
+        // Where the projectile's box, moving forward from the point, would lie wholly inside the monster.
+        const vxBounds inner(ownBounds[0] + projectileBounds[1], ownBounds[1] + projectileBounds[0]);
+        float scale;
+        if (inner.RayIntersection(point, viewAxis[0], scale)) {
+            return point + viewAxis[0] * scale;
+        }
+    }
+    return ownBounds.GetCenter();
+}
+
+vxBounds vxAI::ProjectileClipBounds() const {
+    return projectileClipModel ? projectileClipModel->GetBounds() : vxBounds(vxVec3(0, 0, 0));
+}
+
+vxVec3 vxAI::JointPositionNow(int joint) {
+    vxVec3 offset;
+    vxMat3 axis;
+    animator.GetJointTransform(joint, gameLocal->time, offset, axis);
+    return monsterPhysics.GetOrigin() + ((offset + modelOffset) * viewAxis) * monsterPhysics.GetGravityAxis();
 }
 
 void vxAI::GetMuzzle(const char* jointName, vxVec3& muzzle, vxMat3& axis) {

@@ -27,7 +27,7 @@ bool EnemyFloorPosition(vxActor* enemy, int moveType, vxVec3& pos) {
         return true;
     }
     enemy->GetFloorPosition(64.0f, pos);
-    return true;
+    return enemy->PlayerOnlyValue() == 0;
 }
 
 // The player's talk hook lands on the character's own talk.

@@ -1,5 +1,6 @@
-// The monster's script events that search the world or test a move: the enemy searches, the
-// route, move and hit tests, the target choices and the restart of a saved move.
+// The monster's script events that search the world or test a move or a shot: the enemy searches,
+// the route, move and hit tests, the missile launched from a point, the target choices, the
+// animated turn and the restart of a saved move.
 #include <cmath>
 #include <cstring>
 
@@ -41,10 +42,21 @@ vxVec3 AnimDelta(const vxAnimator& animator, int anim) {
 
 const vxVec3& OriginOf(const vxEntity* ent) { return ent->PhysicsObject()->GetOrigin(); }
 
-// An operation these events need that the monster does not carry yet: the event says so and
-// answers as if nothing was found.
-void WarnUnavailable(const char* eventName, const vxEntity* self) {
-    gameLocal->PrintWarning("%s: not available yet on '%s'", eventName, self->Name());
+bool IsInUnfollowableMove(const vxEntity* ent) {
+    return ent->IsOfClass(vxActor::Type) && static_cast<const vxActor*>(ent)->PlayerOnlyValue() != 0;
+}
+
+const int MASK_SHOT_RENDERMODEL = CONTENTS_SOLID | CONTENTS_RENDERMODEL;
+const float NEAR_ENEMY_GAP = 16.0f;
+
+// The bounds come within the gap of each other on every axis.
+bool BoundsWithin(const vxBounds& a, const vxBounds& b, float gap) {
+    for (int i = 0; i < 3; i++) {
+        if (b[0][i] > a[1][i] + gap || b[1][i] < a[0][i] - gap) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -88,18 +100,23 @@ void vxAI::Event_FindEnemyAI(int useFOV) {
     const vxVec3& org = OriginOf(this);
     float bestDist = BIG_DISTANCE;
     vxActor* best = nullptr;
+    const vxPVSHandle handle = gameLocal->pvs.SetupCurrentPVSFromAreas(GetPVSAreas(), NumPVSAreas());
     for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
         if (ent->IsHidden() || ent->entityFlags.isDormant || !IsAliveActor(ent) ||
             !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
             continue;
         }
         vxActor* actor = static_cast<vxActor*>(ent);
+        if (!gameLocal->pvs.InCurrentPVS(handle, actor->GetPVSAreas(), actor->NumPVSAreas())) {
+            continue;
+        }
         const float dist = (OriginOf(actor) - org).LengthSqr();
         if (dist < bestDist && SharesXPlane(actor) && CanSeeEntity(actor, useFOV != 0)) {
             bestDist = dist;
             best = actor;
         }
     }
+    gameLocal->pvs.FreeCurrentPVS(handle);
     vxThread::ReturnEntity(best);
 }
 
@@ -185,9 +202,30 @@ void vxAI::Event_CreateMissile(const char* jointname) {
     vxThread::ReturnEntity(ent);
 }
 
-void vxAI::Event_LaunchMissile(const vxVec3*, const vxVec3*) {
-    WarnUnavailable("launchMissile", this);
-    vxThread::ReturnEntity(nullptr);
+void vxAI::Event_LaunchMissile(const vxVec3* muzzle, const vxVec3* ang) {
+    if (!projectileDef) {
+        gameLocal->PrintWarning("%s (%s) doesn't have a projectile specified", Name(), EntityDefName());
+        vxThread::ReturnEntity(nullptr);
+        return;
+    }
+    const vxMat3 axis = vxAngles(*ang).ToMat3();
+    if (!projectile.GetEntity()) {
+        CreateProjectile(*muzzle, axis[0]);
+    }
+    vxProjectile* proj = static_cast<vxProjectile*>(projectile.GetEntity());
+    const vxPhysics* projPhysics = proj->PhysicsObject();
+    vxBounds projBounds;
+    projBounds.FromTransformedBounds(projPhysics->GetBounds(), vxVec3(0, 0, 0), projPhysics->GetAxis());
+    const vxVec3 start = ProjectileStartPoint(projBounds, *muzzle);
+    // The launch point is as far towards the asked one as the projectile gets from inside the monster.
+    vxTraceResult tr;
+    gameLocal->clip.Translation(tr, start, *muzzle, projPhysics->GetClipModel(), projPhysics->GetAxis(),
+                                MASK_SHOT_RENDERMODEL, this);
+    vxThread::ReturnEntity(proj);
+    proj->Launch(tr.endpos, axis[0], vxVec3(0, 0, 0), 0.0f, 1.0f, 1.0f);
+    projectile = nullptr;
+    TriggerMuzzleFlash(tr.endpos);
+    lastAttackTime = gameLocal->time;
 }
 
 void vxAI::Event_RadiusDamageFromJoint(const char* jointname, const char* damageDefName) {
@@ -345,15 +383,27 @@ void vxAI::Event_PredictEnemyPos(float time) {
     vxThread::ReturnVector(prediction.endPos);
 }
 
-void vxAI::Event_CanHitEnemy() {
+vxActor* vxAI::VisibleLiveEnemy() const {
     vxActor* e = enemy.GetEntity();
     const int* visible = ScriptBool(AI_VAR_ENEMY_VISIBLE);
-    if (!IsAliveActor(e) || !visible || !*visible) {
+    return IsAliveActor(e) && visible && *visible ? e : nullptr;
+}
+
+bool vxAI::AnswerHitTestEarly(const vxActor* e) const {
+    if (!e) {
         vxThread::ReturnInt(0);
-        return;
+        return true;
     }
-    if (hitCheckTime == gameLocal->time) {
-        vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+    if (hitCheckTime != gameLocal->time) {
+        return false;
+    }
+    vxThread::ReturnInt(hitCheckResult ? 1 : 0);
+    return true;
+}
+
+void vxAI::Event_CanHitEnemy() {
+    vxActor* e = VisibleLiveEnemy();
+    if (AnswerHitTestEarly(e)) {
         return;
     }
     hitCheckTime = gameLocal->time;
@@ -369,14 +419,54 @@ void vxAI::Event_CanHitEnemy() {
     vxThread::ReturnInt(hitCheckResult ? 1 : 0);
 }
 
-void vxAI::Event_CanHitEnemyFromAnim(const char*) {
-    WarnUnavailable("canHitEnemyFromAnim", this);
-    vxThread::ReturnInt(0);
+void vxAI::Event_CanHitEnemyFromAnim(const char* animname) {
+    vxActor* e = VisibleLiveEnemy();
+    const int anim = e ? GetAnimByName(2, animname) : 0;
+    if (!anim) {
+        vxThread::ReturnInt(0);
+        return;
+    }
+    // Close up the eye-to-eye test decides, with its cache.
+    if (BoundsWithin(PhysicsObject()->GetAbsBounds(), e->PhysicsObject()->GetAbsBounds(), NEAR_ENEMY_GAP)) {
+        Event_CanHitEnemy();
+        return;
+    }
+    const vxMat3& gravityAxis = monsterPhysics.GetGravityAxis();
+    const vxVec3& org = OriginOf(this);
+    vxVec3 dir = (lastVisibleEnemyPos - org) * gravityAxis.Transpose();
+    dir.z = 0.0f;
+    dir.Normalize();
+    const vxVec3 launchOffset = anim < missileLaunchOffsets.Num() ? missileLaunchOffsets[anim] : vxVec3(0, 0, 0);
+    const vxVec3 firePos = org + launchOffset * dir.ToMat3();
+
+    CreateProjectileClipModel();
+    const vxVec3 start = ProjectileStartPoint(ProjectileClipBounds(), org);
+    vxTraceResult tr;
+    gameLocal->clip.Translation(tr, start, firePos, projectileClipModel, mat3Identity, MASK_SHOT_RENDERMODEL, this);
+    vxVec3 aimDir;
+    vxThread::ReturnInt(GetAimDir(tr.endpos, e, this, aimDir) ? 1 : 0);
 }
 
-void vxAI::Event_CanHitEnemyFromJoint(const char*) {
-    WarnUnavailable("canHitEnemyFromJoint", this);
-    vxThread::ReturnInt(0);
+void vxAI::Event_CanHitEnemyFromJoint(const char* jointname) {
+    vxActor* e = VisibleLiveEnemy();
+    if (AnswerHitTestEarly(e)) {
+        return;
+    }
+    const int joint = animator.GetJointHandle(jointname);
+    if (joint == -1) {
+        gameLocal->RaiseError("Unknown joint '%s' on %s", jointname, EntityDefName());
+    }
+    hitCheckTime = gameLocal->time;
+    const vxVec3 muzzle = JointPositionNow(joint);
+    CreateProjectileClipModel();
+    const vxVec3 start = ProjectileStartPoint(ProjectileClipBounds(), OriginOf(this));
+    vxTraceResult tr;
+    gameLocal->clip.Translation(tr, start, muzzle, projectileClipModel, mat3Identity, CONTENTS_SOLID_AND_BODY, this);
+    const vxVec3 fromPos = tr.endpos;
+    gameLocal->clip.Translation(tr, fromPos, e->EyePoint(), projectileClipModel, mat3Identity, CONTENTS_SOLID_AND_BODY,
+                                this);
+    hitCheckResult = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == e;
+    vxThread::ReturnInt(hitCheckResult ? 1 : 0);
 }
 
 namespace {
@@ -491,9 +581,59 @@ void vxAI::Event_RestoreMove() {
     }
 }
 
-void vxAI::Event_GetClosestHiddenTarget(const char*) {
-    WarnUnavailable("getClosestHiddenTarget", this);
-    vxThread::ReturnEntity(nullptr);
+bool vxAI::EntityCanSeePos(vxActor* actor, const vxVec3& actorOrigin, const vxVec3& pos) {
+    const vxPVSHandle handle = gameLocal->pvs.SetupCurrentPVSFromAreas(actor->GetPVSAreas(), actor->NumPVSAreas());
+    const bool inPVS = gameLocal->pvs.InCurrentPVS(handle, GetPVSAreas(), NumPVSAreas());
+    gameLocal->pvs.FreeCurrentPVS(handle);
+    if (!inPVS) {
+        return false;
+    }
+    const vxVec3 eye = actorOrigin + actor->EyeOffset();
+    vxVec3 point = pos + vxVec3(0, 0, 1);
+    // The monster stands in the way of nothing here: only the world and other entities hide the point.
+    monsterPhysics.DisableClip();
+    vxTraceResult tr;
+    gameLocal->clip.Translation(tr, eye, point, nullptr, mat3Identity, CONTENTS_SOLID, actor);
+    bool seen = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == this;
+    if (!seen) {
+        const vxBounds& bounds = monsterPhysics.GetBounds();
+        point.z += bounds[1].z - bounds[0].z;
+        gameLocal->clip.Translation(tr, eye, point, nullptr, mat3Identity, CONTENTS_SOLID, actor);
+        seen = tr.fraction >= 1.0f || gameLocal->GetTraceEntity(tr) == this;
+    }
+    monsterPhysics.EnableClip();
+    return seen;
+}
+
+void vxAI::Event_GetClosestHiddenTarget(const char* type) {
+    vxActor* e = enemy.GetEntity();
+    if (!IsAliveActor(e)) {
+        vxThread::ReturnEntity(nullptr);
+        return;
+    }
+    auto hidden = [&](vxEntity* t) {
+        return t && strcmp(t->EntityDefName(), type) == 0 && !EntityCanSeePos(e, lastVisibleEnemyPos, OriginOf(t));
+    };
+    if (targets.Num() == 1) {
+        vxEntity* t = targets[0].GetEntity();
+        vxThread::ReturnEntity(hidden(t) ? t : nullptr);
+        return;
+    }
+    const vxVec3& org = OriginOf(this);
+    float bestDist = BIG_DISTANCE;
+    vxEntity* best = nullptr;
+    for (int i = 0; i < targets.Num(); i++) {
+        vxEntity* t = targets[i].GetEntity();
+        if (!t || strcmp(t->EntityDefName(), type) != 0) {
+            continue;
+        }
+        const float dist = TravelDistance(org, OriginOf(t));
+        if (dist >= 0.0f && dist < bestDist && hidden(t)) {
+            bestDist = dist;
+            best = t;
+        }
+    }
+    vxThread::ReturnEntity(best);
 }
 
 void vxAI::Event_GetRandomTarget(const char* type) {
@@ -540,7 +680,22 @@ void vxAI::Event_KickObstacles(vxEntity* kickEnt, float force) {
     KickObstacles(dir, force, ent);
 }
 
-void vxAI::Event_AnimTurn(float) { WarnUnavailable("animTurn", this); }
+void vxAI::Event_AnimTurn(float angles) {
+    turnVelocity = 0.0f;
+    animTurnAngles = angles;
+    if (angles == 0.0f) {
+        animTurnAmount = 0.0f;
+        for (int channel : {ANIMCHANNEL_LEGS, ANIMCHANNEL_TORSO}) {
+            if (vxAnimBlendChannel* blend = animator.CurrentAnim(channel)) {
+                blend->SetSyncedAnimWeight(0, 1.0f);
+                blend->SetSyncedAnimWeight(1, 0.0f);
+            }
+        }
+        return;
+    }
+    animTurnStartYaw = currentYaw;
+    animTurnAmount = std::fmin(angles, std::fabs(vxAIMath::AngleNormalize180(currentYaw - idealYaw)));
+}
 
 void vxAI::Event_FindActorsInBounds(const vxVec3* mins, const vxVec3* maxs) {
     static vxEntity* touching[MAX_TOUCHING];
@@ -568,7 +723,7 @@ void vxAI::Event_CanReachEntity(vxEntity* ent) {
     vxVec3 pos;
     if (move.moveType == MOVETYPE_FLY) {
         pos = OriginOf(ent);
-    } else if (!ent->GetFloorPosition(64.0f, pos)) {
+    } else if (!ent->GetFloorPosition(64.0f, pos) || IsInUnfollowableMove(ent)) {
         vxThread::ReturnInt(0);
         return;
     }
@@ -587,6 +742,10 @@ void vxAI::Event_CanReachEnemy() {
         pos = OriginOf(e);
         areaNum = PointReachableAreaNum(pos, 2.0f);
     } else {
+        if (e->PlayerOnlyValue() != 0) {
+            vxThread::ReturnInt(0);
+            return;
+        }
         e->LocateInAAS(aas, pos, areaNum);
     }
     vxThread::ReturnInt(CanReachPoint(pos, areaNum) ? 1 : 0);
@@ -597,7 +756,7 @@ void vxAI::Event_GetReachableEntityPosition(vxEntity* ent) {
     vxVec3 pos;
     if (move.moveType == MOVETYPE_FLY) {
         pos = OriginOf(ent);
-    } else if (!ent->GetFloorPosition(64.0f, pos)) {
+    } else if (!ent->GetFloorPosition(64.0f, pos) || IsInUnfollowableMove(ent)) {
         vxThread::ReturnVector(vxVec3(0, 0, 0));
         return;
     }

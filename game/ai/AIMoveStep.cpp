@@ -1,6 +1,7 @@
 // The move step of each move type, run once a tic by the think code: walking by the animation's
 // own movement, sliding by a steered velocity, flying, and turning in place.
 #include <cmath>
+#include <cstdint>
 
 #include "core/lib/Color.h"
 #include "core/math/Math.h"
@@ -22,6 +23,9 @@ float StepLength(const vxVec3& v) {
 }
 
 bool DebugMove() { return ai_debugMove.GetBool() && gameRenderWorld; }
+
+// When a slide ends: a script may ask for one that lasts past the clock's range.
+int64_t SlideEnd(const vxMoveState& move) { return static_cast<int64_t>(move.startTime) + move.duration; }
 
 // The physics' switches under the names of what they do: ForceDeltaMove moves by delta or
 // velocity without gravity even off the ground; UseVelocityMove takes the delta from the velocity.
@@ -101,9 +105,9 @@ void vxAI::AnimMove() {
     const int* inhibit = ScriptBool(AI_VAR_INHIBIT_MOVE);
     if (!(inhibit && *inhibit)) {
         if (move.moveCommand == MOVE_SLIDE_TO_POSITION) {
-            const int end = move.startTime + move.duration;
+            const int64_t end = SlideEnd(move);
             if (gameLocal->time < end) {
-                const vxVec3 goal = move.moveDest - move.moveDir * ((end - gameLocal->time) * 0.001f);
+                const vxVec3 goal = move.moveDest - move.moveDir * (static_cast<float>(end - gameLocal->time) * 0.001f);
                 delta = goal - oldOrigin;
             } else {
                 delta = move.moveDest - oldOrigin;
@@ -153,9 +157,9 @@ void vxAI::SlideMove() {
         }
     }
     if (move.moveCommand == MOVE_SLIDE_TO_POSITION) {
-        const int end = move.startTime + move.duration;
+        const int64_t end = SlideEnd(move);
         if (gameLocal->time < end) {
-            goal = move.moveDest - move.moveDir * ((end - gameLocal->time) * 0.001f);
+            goal = move.moveDest - move.moveDir * (static_cast<float>(end - gameLocal->time) * 0.001f);
         } else {
             goal = move.moveDest;
             StopMove(MOVE_STATUS_DONE);

@@ -167,6 +167,7 @@ public:
     void GetAimPoints(const vxVec3& lastSightPos, vxVec3& headPos, vxVec3& chestPos) const override;
     bool OnLadder() const override;
     void LocateInAAS(const vxAAS* aas, vxVec3& pos, int& areaNum) override;
+    int PlayerOnlyValue() const override { return forcedMoveState; }
     void SetUpScriptObject() override;
 
     // Spawning and respawning.

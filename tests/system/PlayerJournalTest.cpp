@@ -558,4 +558,44 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
     EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
+// The demo monster waits just inside the east room: it wakes as the player comes through the
+// doorway, fires a bolt that takes some of the player's health, and falls to the pistol shot the
+// journal aims at it before the east room's screenshot.
+TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol) {
+    vxTempFolder folder{"vx_player_journal_monster"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = ReplayShippedJournal(folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string& out = run.output;
+    const size_t woke = out.find("monster_1: woke, player1 in sight");
+    ASSERT_NE(woke, std::string::npos) << out;
+    std::vector<viewPosition_t> before;
+    std::vector<size_t> none;
+    ReadWalk(out.substr(0, woke), before, none);
+    ASSERT_FALSE(before.empty()) << out;
+    EXPECT_LT(before.back().y, DOORWAY_WEST_Y + 16.0f) << "it wakes as the player comes through the doorway";
+    EXPECT_GT(before.back().y, DOORWAY_EAST_Y - 48.0f);
+
+    const size_t fired = out.find("monster_1: fired at player1", woke);
+    ASSERT_NE(fired, std::string::npos) << out;
+    const std::string healthLine = "monster_1: player1 health ";
+    const size_t told = out.find(healthLine, fired);
+    ASSERT_NE(told, std::string::npos) << out;
+    const int health = std::atoi(out.c_str() + told + healthLine.size());
+    EXPECT_GT(health, 0) << "the bolt hurts, never to death";
+    EXPECT_LT(health, 100) << out.substr(told, 40);
+
+    const size_t aimed = out.find("journal: aim at the monster", fired);
+    ASSERT_NE(aimed, std::string::npos) << out;
+    const size_t shot = out.find("weapon state : Fire", aimed);
+    const size_t killed = out.find("monster_1: killed", aimed);
+    ASSERT_NE(killed, std::string::npos) << out;
+    EXPECT_LT(shot, killed) << "the pistol kills it";
+    EXPECT_EQ(out.find("monster_1: killed", killed + 1), std::string::npos) << "once";
+    const size_t eastShot = out.find("Wrote screenshots/shot00003.tga");
+    EXPECT_GT(eastShot, killed) << "it is down before the east room's screenshot";
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -1,209 +1,25 @@
 // bench_ai, the monster's rows: one tic of 64 monsters (half idle, half chasing an enemy) beside
-// their physics steps alone; one tic of 16 armed bots beside 16 monsters of the same figure; the attack-position search
-// on a 2,000-area grid beside the same callback over every area, nearest first; a ranged attack beside the projectile
-// spawn alone.
+// their physics steps alone; the attack-position search on a 2,000-area grid beside the same
+// callback over every area, nearest first; a ranged attack beside the projectile spawn alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/game/EntityBenchWorld.h"
-#include "collision/CollisionModel.h"
-#include "core/lib/Lib.h"
-#include "framework/CVarSystem.h"
-#include "framework/Common.h"
-#include "framework/files/FileSystem.h"
+#include "bench/game/ai/MonsterBench.h"
 #include "game/SysCvar.h"
 #include "game/ai/AASLocal.h"
-#include "game/ai/AI.h"
-#include "game/ai/AIBot.h"
 #include "game/ai/AIGoals.h"
 #include "game/items/Projectile.h"
-#include "game/script/ScriptProgram.h"
-#include "tests/game/PortalWorldDouble.h"
-#include "tests/support/AASGen.h"
-#include "tests/support/ModelDefDoubles.h"
-#include "tests/support/TestCommon.h"
 
 namespace {
 
 const int NUM_MONSTERS = 64;
 // A walking monster's travel flags.
 const int TRAVEL_FLAGS = (1 << 1) | (1 << 22);
-
-// An empty world: every move goes all the way.
-class vxBenchCollision : public vxCollisionModelManager {
-public:
-    void LoadMap(const vxMapFile*) override {}
-    void FreeMap() override {}
-    vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
-    vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }
-    bool TrmFromModel(const char*, vxTraceModel&) override { return false; }
-    const char* GetModelName(vxCollisionModelHandle) const override { return ""; }
-    bool GetModelBounds(vxCollisionModelHandle, vxBounds& bounds) const override {
-        bounds = vxBounds(vxVec3(-4096, -4096, -4096), vxVec3(4096, 4096, 4096));
-        return true;
-    }
-    bool GetModelContents(vxCollisionModelHandle, int&) const override { return false; }
-    bool GetModelVertex(vxCollisionModelHandle, int, vxVec3&) const override { return false; }
-    bool GetModelEdge(vxCollisionModelHandle, int, vxVec3&, vxVec3&) const override { return false; }
-    bool GetModelPolygon(vxCollisionModelHandle, int, vxFixedWinding&) const override { return false; }
-    void Translation(vxTraceResult* results, const vxVec3&, const vxVec3& end, const vxTraceModel*, const vxMat3&, int,
-                     vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = end;
-        results->endAxis.Identity();
-    }
-    void Rotation(vxTraceResult* results, const vxVec3& start, const vxRotation&, const vxTraceModel*,
-                  const vxMat3& trmAxis, int, vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        *results = vxTraceResult{};
-        results->fraction = 1.0f;
-        results->endpos = start;
-        results->endAxis = trmAxis;
-    }
-    int Contents(const vxVec3&, const vxTraceModel*, const vxMat3&, int, vxCollisionModelHandle, const vxVec3&,
-                 const vxMat3&) override {
-        return 0;
-    }
-    int Contacts(vxContactInfo*, int, const vxVec3&, const vxVec6&, float, const vxTraceModel*, const vxMat3&, int,
-                 vxCollisionModelHandle, const vxVec3&, const vxMat3&) override {
-        return 0;
-    }
-    void DebugOutput(const vxVec3&) override {}
-    void DrawModel(vxCollisionModelHandle, const vxVec3&, const vxMat3&, const vxVec3&, float) override {}
-    void ModelInfo(vxCollisionModelHandle) override {}
-    void ListModels() override {}
-    bool WriteCollisionModelForMapEntity(const vxMapEntity*, const char*, bool) override { return false; }
-};
-
-std::string MonsterScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
-    std::string text = "object bench_monster {\n";
-    for (const char* var : VARS) {
-        text += std::string(strcmp(var, "AI_SPECIAL_DAMAGE") == 0 ? "    float " : "    boolean ") + var + ";\n";
-    }
-    text += "    void init();\n    void state_Idle();\n};\n";
-    text += "void bench_monster::init() { }\n";
-    text += "void bench_monster::state_Idle() { while (1) { sys.waitFrame(); } }\n";
-    return text;
-}
-
-class vxBenchFiles : public vxAASMemoryFiles {};
-
-// A running map with the monster script compiled, an empty collision world and two render areas
-// split at x = splitX that cannot see each other.
-class vxMonsterBench {
-public:
-    explicit vxMonsterBench(float splitX) : world(&portals) {
-        // The game's variables read their declared defaults, as in the engine.
-        static bool started = false;
-        if (!started) {
-            common = &testCommon;
-            vxLib::common = &testCommon;
-            vxLib::Init();
-            vxLib::cvarSystem = cvarSystem;
-            vxCVar::RegisterStaticVars();
-            cvarSystem->Init();
-            started = true;
-        }
-        portals.AddArea(vxBounds(vxVec3(-100000, -100000, -100000), vxVec3(splitX, 100000, 100000)));
-        portals.AddArea(vxBounds(vxVec3(splitX, -100000, -100000), vxVec3(100000, 100000, 100000)));
-        savedFiles = fileSystem;
-        savedLibFiles = vxLib::fileSystem;
-        fileSystem = &files;
-        vxLib::fileSystem = &files;
-        savedCollision = collisionModelManager;
-        collisionModelManager = &collision;
-        std::ifstream in(VX_SOURCE_DIR "/base/script/vorn_defs.script", std::ios::binary);
-        // The system library alone: the events of classes this program leaves out are unknown.
-        std::string defs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t entities = defs.find("// ---- entities");
-        files.files["script/vorn_defs.script"] = defs.substr(0, entities);
-        world.game.program = &program;
-        program.Startup(nullptr);
-        if (!program.CompileText("ai_bench.script", MonsterScript().c_str(), false)) {
-            fprintf(stderr, "monster bench script failed to compile\n");
-            abort();
-        }
-        world.game.defs["monster_bench"] = Dict({{"spawnclass", "vxAI"}});
-        world.game.defs["projectile_bench"] = Dict({{"classname", "projectile_bench"},
-                                                    {"spawnclass", "vxProjectile"},
-                                                    {"velocity", "600 0 0"},
-                                                    {"mass", "1"}});
-        world.game.pvs.Init();
-    }
-    ~vxMonsterBench() {
-        world.game.pvs.Shutdown();
-        for (int i = 0; i < MAX_GENTITIES; i++) {
-            delete world.game.entities[i];
-            world.game.entities[i] = nullptr;
-        }
-        world.game.program = nullptr;
-        collisionModelManager = savedCollision;
-        fileSystem = savedFiles;
-        vxLib::fileSystem = savedLibFiles;
-    }
-    static vxDict Dict(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-        vxDict d;
-        for (const auto& p : pairs) {
-            d.Set(p.first, p.second);
-        }
-        return d;
-    }
-    vxAI* Monster(const std::string& name, const char* origin, const char* team,
-                  const char* classname = "monster_bench", const char* scriptObject = "bench_monster") {
-        vxDict args = Dict({{"classname", classname},
-                            {"name", name.c_str()},
-                            {"scriptobject", scriptObject},
-                            {"origin", origin},
-                            {"team", team},
-                            {"health", "100"},
-                            {"mins", "-16 -16 0"},
-                            {"maxs", "16 16 64"},
-                            {"def_projectile", "projectile_bench"}});
-        vxEntity* ent = nullptr;
-        world.game.SpawnEntityFromDict(args, &ent, true);
-        if (!ent) {
-            fprintf(stderr, "monster bench spawn failed\n");
-            abort();
-        }
-        vxAI* m = static_cast<vxAI*>(ent);
-        m->entityFlags.neverDormant = true;
-        m->UpdateScript();
-        m->SetStateByName("state_Idle");
-        m->UpdateScript();
-        return m;
-    }
-    void Tic() {
-        world.game.previousTime = world.game.time;
-        world.game.time += 16;
-        vxEvent::ServiceEvents();
-    }
-
-    vxPortalWorldDouble portals;
-    vxEntityBenchWorld world;
-    vxBenchFiles files;
-    vxBenchCollision collision;
-    vxScriptProgram program;
-
-private:
-    vxFileSystem* savedFiles;
-    vxLibFileSystem* savedLibFiles;
-    vxCollisionModelManager* savedCollision;
-};
 
 // Half idle, half chasing the one enemy.
 std::vector<vxAI*> Pack(vxMonsterBench& bench) {
@@ -245,108 +61,6 @@ void BM_MonsterThink_physics(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MonsterThink_physics)->Unit(benchmark::kMicrosecond);
-
-// The bots' figure, with a joint for each weapon, as models found by name; the monsters of the
-// peer row wear it too.
-class vxBotBenchModels {
-public:
-    explicit vxBotBenchModels(vxMonsterBench& bench) : savedModels(renderModelManager), savedDecls(declManager) {
-        renderModelManager = &models;
-        declManager = &decls;
-        models.models["models/bot.md5mesh"] =
-            new vxFigureModel("models/bot.md5mesh", {{"origin", -1}, {"hand_r", 0}, {"hand_l", 0}, {"back", 0}},
-                              {PoseJoint(0, 0, 0, 0, 0, 0), PoseJoint(0, -10, 40, 0, 0, 0),
-                               PoseJoint(0, 10, 40, 0, 0, 0), PoseJoint(-8, 0, 50, 0, 0, 0)});
-        decls.Define("bench_bot", "{ mesh models/bot.md5mesh }");
-        std::string script = MonsterScript();
-        const std::string from = "bench_monster";
-        for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at + 1)) {
-            script.replace(at, from.size(), "bench_bot");
-        }
-        script.replace(script.find("    void init();"), 0,
-                       "    boolean AI_WEAPON_CHANGED;\n    boolean AI_WEAPON_NEED_RELOAD;\n"
-                       "    boolean AI_LEAVE_NODE_TO_FIGHT;\n    float AI_SAY_HINT;\n");
-        if (!bench.program.CompileText("bot_bench.script", script.c_str(), false)) {
-            fprintf(stderr, "bot bench script failed to compile\n");
-            abort();
-        }
-        vxBenchGame& game = bench.world.game;
-        const char* const joints[] = {"hand_r", "hand_l", "back"};
-        const char* const names[] = {"weapon_bench_rifle", "weapon_bench_pistol", "weapon_bench_knife"};
-        for (int i = 0; i < 3; i++) {
-            game.defs[names[i]] = vxMonsterBench::Dict({{"classname", names[i]},
-                                                        {"spawnclass", "vxAnimatedEntity"},
-                                                        {"bindJoint", joints[i]},
-                                                        {"clipSize", "8"}});
-            if (i < 2) {
-                game.defs[names[i]].Set("def_projectile", "projectile_bench");
-            }
-        }
-        // Named through its record, so the bot's class is linked into the program.
-        game.defs["bot_bench"] = vxMonsterBench::Dict({{"spawnclass", vxAI_Bot::Type.classname},
-                                                       {"model", "bench_bot"},
-                                                       {"def_weapon_rifle", names[0]},
-                                                       {"def_weapon_pistol", names[1]},
-                                                       {"def_weapon_knife", names[2]},
-                                                       {"rifle", "1"},
-                                                       {"pistol", "1"},
-                                                       {"knife", "1"}});
-        game.defs["monster_bench_figure"] = vxMonsterBench::Dict({{"spawnclass", "vxAI"}, {"model", "bench_bot"}});
-    }
-    ~vxBotBenchModels() {
-        renderModelManager = savedModels;
-        declManager = savedDecls;
-    }
-
-    vxModelManagerDouble models;
-    vxModelDeclsDouble decls;
-
-private:
-    vxRenderModelManager* savedModels;
-    vxDeclManager* savedDecls;
-};
-
-const int NUM_BOTS = 16;
-
-// Half idle, half chasing the one enemy, as the monsters' pack.
-std::vector<vxAI*> BotPack(vxMonsterBench& bench, const char* classname, const char* scriptObject) {
-    vxAI* foe = bench.Monster("foe", "2000 0 0", "2");
-    std::vector<vxAI*> pack;
-    for (int i = 0; i < NUM_BOTS; i++) {
-        char origin[64];
-        snprintf(origin, sizeof(origin), "%d %d 0", (i % 4) * 96, (i / 4) * 96);
-        vxAI* m = bench.Monster("b" + std::to_string(i), origin, "1", classname, scriptObject);
-        if (i & 1) {
-            m->SetEnemy(foe);
-            m->MoveToEnemy();
-        }
-        pack.push_back(m);
-    }
-    return pack;
-}
-
-void BotThink(benchmark::State& state, const char* classname, const char* scriptObject) {
-    vxMonsterBench bench(100000);
-    vxBotBenchModels botModels(bench);
-    const std::vector<vxAI*> pack = BotPack(bench, classname, scriptObject);
-    for (auto _ : state) {
-        bench.Tic();
-        for (vxAI* m : pack) {
-            m->Think();
-        }
-    }
-    // The entities go while the figure's models are still installed.
-    for (int i = 0; i < MAX_GENTITIES; i++) {
-        delete bench.world.game.entities[i];
-        bench.world.game.entities[i] = nullptr;
-    }
-}
-
-void BM_BotThink_ours(benchmark::State& state) { BotThink(state, "bot_bench", "bench_bot"); }
-BENCHMARK(BM_BotThink_ours)->Unit(benchmark::kMicrosecond);
-
-void BM_BotThink_monster(benchmark::State& state) { BotThink(state, "monster_bench_figure", "bench_monster"); }
-BENCHMARK(BM_BotThink_monster)->Unit(benchmark::kMicrosecond);
 
 // A 50 by 40 grid of 64-unit areas; the target stands at the far corner, and only the half of
 // the grid in its render area can see it.

@@ -2,13 +2,16 @@
 // failure texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 
 #include "game/ai/AI.h"
 #include "game/gamesys/Event.h"
+#include "tests/game/PortalWorldDouble.h"
 #include "tests/game/ai/AIFightTestSupport.h"
+#include "tests/game/anim/FigureTestSupport.h"
 
 class vxAIEventsTestAccess {
 public:
@@ -23,6 +26,12 @@ public:
     static int& TravelFlags(vxAI& m) { return m.travelFlags; }
     static int& TalkState(vxAI& m) { return m.talkState; }
     static vxList<vxParticleEmitter>& Particles(vxAI& m) { return m.particles; }
+    static int& HitCheckTime(vxAI& m) { return m.hitCheckTime; }
+    static float& TurnVelocity(vxAI& m) { return m.turnVelocity; }
+    static float& AnimTurnStartYaw(vxAI& m) { return m.animTurnStartYaw; }
+    static float& AnimTurnAmount(vxAI& m) { return m.animTurnAmount; }
+    static float& AnimTurnAngles(vxAI& m) { return m.animTurnAngles; }
+    static vxList<vxVec3>& LaunchOffsets(vxAI& m) { return m.missileLaunchOffsets; }
 };
 
 namespace {
@@ -274,6 +283,10 @@ TEST_F(AIEventsTest, FailureTextsWordForWord) {
     m->ProcessEventNow1(Ev("createMissile"), "");
     EXPECT_EQ(ReturnedEntity(), nullptr);
     EXPECT_TRUE(Warned("m (") && Warned(") doesn't have a projectile specified"));
+    game.warnings.clear();
+    m->ProcessEventNow2(Ev("launchMissile"), vxVec3(0, 0, 40), vxVec3(0, 0, 0));
+    EXPECT_EQ(ReturnedEntity(), nullptr);
+    EXPECT_TRUE(Warned("m (") && Warned(") doesn't have a projectile specified")) << "launchMissile";
     // setEnemy with none clears the enemy rather than failing.
     EXPECT_EQ(ErrorOf([&] { m->ProcessEventNow1(Ev("setEnemy"), MaybeEntity(nullptr)); }), "");
 }
@@ -371,4 +384,329 @@ TEST_F(AIEventsTest, SmokeVisibilityAndRandomTargets) {
     EXPECT_EQ(game.random.GetSeed(), seed) << "no match draws nothing";
 }
 
+// ---- the shot tests, the hidden targets and the animated turn ----
+
+// An empty world with a solid wall across x = wallX while `wall` is set.
+class vxShotWallWorld : public vxEmptyCollisionWorld {
+public:
+    bool wall = false;
+    float wallX = 50.0f;
+    void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
+                     const vxMat3& axis, int mask, vxCollisionModelHandle model, const vxVec3& origin,
+                     const vxMat3& modelAxis) override {
+        vxEmptyCollisionWorld::Translation(results, start, end, trm, axis, mask, model, origin, modelAxis);
+        const bool crosses = (start.x <= wallX && end.x > wallX) || (start.x >= wallX && end.x < wallX);
+        if (wall && (mask & 1) && crosses) {
+            results->fraction = (wallX - start.x) / (end.x - start.x);
+            results->endpos = start + (end - start) * results->fraction;
+            results->c.contents = 1;
+        }
+    }
+};
+
+// The fight's declarations, with entity definitions by index so that entities have definition names.
+class vxShotDecls : public vxFightDecls {
+public:
+    // One declaration per name: the index of the first.
+    int AddEntityDef(const char* name) {
+        for (size_t i = 0; i < entityDefs.size(); i++) {
+            if (strcmp(entityDefs[i]->GetName(), name) == 0) {
+                return static_cast<int>(i);
+            }
+        }
+        entityDefs.push_back(AddDecl(DECL_ENTITYDEF, name));
+        return static_cast<int>(entityDefs.size()) - 1;
+    }
+    const vxDecl* DeclByIndex(declType_t type, int index, bool) override {
+        const bool known = type == DECL_ENTITYDEF && index >= 0 && index < static_cast<int>(entityDefs.size());
+        return known ? entityDefs[index] : nullptr;
+    }
+    std::vector<const vxDecl*> entityDefs;
+};
+
+const char* const SHOOTER_DEF =
+    "{\n"
+    "    mesh models/figure.md5mesh\n"
+    "    anim idle anims/idle1.md5anim\n"
+    "    anim range_attack anims/idle1.md5anim {\n"
+    "        frame 2 launch_missile head\n"
+    "    }\n"
+    "}\n";
+
+class AIShotEventsTest : public AIEventsTest {
+protected:
+    AIShotEventsTest() {
+        files.files["anims/idle1.md5anim"] = AnimFixture("idle1.md5anim");
+        models.models["models/figure.md5mesh"] = figure;
+        shotDecls.Define("shooter", SHOOTER_DEF);
+        // Two render areas split at x = 1000 with no portal between: what stands beyond sees nothing here.
+        portals.AddArea(vxBounds(vxVec3(-4000, -4000, -4000), vxVec3(1000, 4000, 4000)));
+        portals.AddArea(vxBounds(vxVec3(1000, -4000, -4000), vxVec3(4000, 4000, 4000)));
+        game.pvs.Init();
+    }
+    ~AIShotEventsTest() override {
+        for (int i = 0; i < MAX_GENTITIES; i++) {
+            if (game.entities[i]) {
+                game.RemoveEntity(i);
+            }
+        }
+        game.pvs.Shutdown();
+        shotDecls.Clear();
+        models.models.erase("models/figure.md5mesh");
+        delete figure;
+    }
+    // A monster of the figure with a projectile, and a live enemy it sees, at the given x.
+    vxAI* Shooter(float enemyX) {
+        vxAI* m = Monster(Keys({{"model", "shooter"}, {"def_projectile", "projectile_test"}}));
+        const std::string origin = std::to_string(enemyX) + " 0 0";
+        enemyOf = Monster(Keys({{"name", "enemy"}, {"origin", origin.c_str()}}));
+        vxAIFightAccess::SetEnemy(*m, enemyOf);
+        vxAIFightAccess::SetLastVisibleEnemyPos(*m, vxVec3(enemyX, 0, 0));
+        SetVar(m, AI_VAR_ENEMY_VISIBLE, true);
+        return m;
+    }
+    int ReturnedInt() const { return static_cast<int>(ReturnedFloat()); }
+    static void AddTarget(vxEntity* ent, vxEntity* target) {
+        vxEntityPtr<vxEntity> ptr;
+        ptr = target;
+        ent->targets.Append(ptr);
+    }
+    vxEntity* Spot(const char* def, const char* name, const vxVec3& origin) {
+        game.defs[def] = Keys({{"classname", def}, {"spawnclass", "vxSpawnTestEntity"}});
+        vxDict keys = Keys({{"classname", def}, {"name", name}});
+        keys.Set("origin", origin.ToString(2));
+        vxEntity* ent = nullptr;
+        game.vxGameLocal::SpawnEntityFromDict(keys, &ent, true);
+        ent->entityDefNumber = shotDecls.AddEntityDef(def);
+        return ent;
+    }
+
+    vxShotDecls shotDecls;
+    vxScopedGlobal<vxDeclManager> shotDeclsSwap{declManager, &shotDecls};
+    vxFigureModel* figure = MakeFigure();
+    vxShotWallWorld walls;
+    vxScopedGlobal<vxCollisionModelManager> wallsSwap{collisionModelManager, &walls};
+    vxPortalWorldDouble portals;
+    vxScopedGlobal<vxRenderWorld> portalsSwap{gameRenderWorld, &portals};
+    vxAI* enemyOf = nullptr;
+};
+
+TEST_F(AIShotEventsTest, LaunchMissileFromAPointNeverStartsInsideAWall) {
+    vxAI* m = Shooter(300.0f);
+    const struct {
+        const char* what;
+        bool wall;
+        vxVec3 origin;
+        vxVec3 angles;
+        float startX;  // the point reached; y stays 0
+        vxVec3 dir;
+    } cases[] = {
+        {"open", false, vxVec3(30, 0, 40), vxVec3(0, 90, 0), 30.0f, vxVec3(0, 1, 0)},
+        {"beyond a wall: stopped at the wall", true, vxVec3(100, 0, 40), vxVec3(0, 0, 0), 50.0f, vxVec3(1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        walls.wall = c.wall;
+        game.time += 16;
+        m->ProcessEventNow2(Ev("launchMissile"), c.origin, c.angles);
+        auto* p = static_cast<vxRecordingProjectile*>(ReturnedEntity());
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->IsOfClass(vxProjectile::Type));
+        EXPECT_EQ(p->owner, m);
+        EXPECT_NEAR(p->launchStart.x, c.startX, 0.01f) << p->launchStart.ToString(2);
+        EXPECT_EQ(p->launchStart.y, 0.0f);
+        EXPECT_TRUE(p->launchDir.Compare(c.dir, 1e-5f)) << p->launchDir.ToString(4);
+        EXPECT_EQ(vxAIFightAccess::Prepared(*m), nullptr) << "the launch empties the prepared projectile";
+        EXPECT_EQ(vxAIFightAccess::LastAttackTime(*m), game.time);
+    }
+    // A missile the script created first is the one launched.
+    walls.wall = false;
+    m->ProcessEventNow1(Ev("createMissile"), "");
+    vxEntity* created = ReturnedEntity();
+    ASSERT_NE(created, nullptr);
+    m->ProcessEventNow2(Ev("launchMissile"), vxVec3(10, 0, 30), vxVec3(0, 0, 0));
+    EXPECT_EQ(ReturnedEntity(), created);
+    EXPECT_EQ(static_cast<vxRecordingProjectile*>(created)->launchStart, vxVec3(10, 0, 30));
+}
+
+TEST_F(AIShotEventsTest, CanHitEnemyFromJointSharesTheOneTimeCache) {
+    vxAI* m = Shooter(300.0f);
+    const vxEventDef* fromJoint = Ev("canHitEnemyFromJoint");
+    const struct {
+        const char* what;
+        int advance;  // ms before the call
+        bool wall;
+        const char* event;
+        int result;
+    } steps[] = {
+        {"open", 16, false, "canHitEnemyFromJoint", 1},
+        {"a wall in the same time: the first answer", 0, true, "canHitEnemyFromJoint", 1},
+        {"the next time decides again", 16, true, "canHitEnemyFromJoint", 0},
+        {"the eye test decides for the time", 16, false, "canHitEnemy", 1},
+        {"and the joint test repeats it", 0, true, "canHitEnemyFromJoint", 1},
+        {"the joint test decides for the eye test", 16, true, "canHitEnemyFromJoint", 0},
+        {"which repeats it", 0, false, "canHitEnemy", 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        game.time += s.advance;
+        walls.wall = s.wall;
+        if (std::string(s.event) == "canHitEnemy") {
+            m->ProcessEventNow(Ev(s.event));
+        } else {
+            m->ProcessEventNow1(fromJoint, "head");
+        }
+        EXPECT_EQ(ReturnedInt(), s.result);
+    }
+    game.time += 16;
+    EXPECT_EQ(ErrorOf([&] { m->ProcessEventNow1(fromJoint, "no_joint"); }), "Unknown joint 'no_joint' on *unknown*");
+    SetVar(m, AI_VAR_ENEMY_VISIBLE, false);
+    game.time += 16;
+    walls.wall = false;
+    m->ProcessEventNow1(fromJoint, "no_joint");
+    EXPECT_EQ(ReturnedInt(), 0) << "an enemy out of sight answers 0 before the joint is looked up";
+}
+
+TEST_F(AIShotEventsTest, CanHitEnemyFromAnimNearUsesTheEyeTestFarTheAim) {
+    const float NO_WALL = 1e6f;
+    const struct {
+        const char* what;
+        float enemyX;
+        const char* anim;
+        float wallX;
+        int result;
+        bool cached;  // the call stored the hit-check time
+    } cases[] = {
+        {"far and open", 300.0f, "range_attack", NO_WALL, 1, false},
+        {"far behind a wall", 300.0f, "range_attack", 50.0f, 0, false},
+        {"no such anim", 300.0f, "no_anim", NO_WALL, 0, false},
+        {"near: the eye test", 10.0f, "range_attack", NO_WALL, 1, true},
+        {"near behind a wall: the eye test too", 10.0f, "range_attack", 5.0f, 0, true},
+    };
+    walls.wall = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxAI* m = Shooter(c.enemyX);
+        walls.wallX = c.wallX;
+        game.time += 16;
+        Access::HitCheckTime(*m) = 0;
+        m->ProcessEventNow1(Ev("canHitEnemyFromAnim"), c.anim);
+        EXPECT_EQ(ReturnedInt(), c.result);
+        EXPECT_EQ(Access::HitCheckTime(*m) == game.time, c.cached);
+        game.RemoveEntity(m->entityNumber);
+        game.RemoveEntity(enemyOf->entityNumber);
+    }
+}
+
+TEST_F(AIShotEventsTest, ClosestHiddenTargetIsTheNearestTheEnemyCannotSee) {
+    walls.wall = true;  // at x = 50; the enemy stands west of it
+    vxAI* m = Shooter(-200.0f);
+    vxEntity* seen = Spot("hide_spot", "seen", vxVec3(-20, 0, 0));
+    vxEntity* hiddenFar = Spot("hide_spot", "hidden_far", vxVec3(400, 0, 0));
+    vxEntity* hiddenNear = Spot("hide_spot", "hidden_near", vxVec3(100, 0, 0));
+    vxEntity* otherClass = Spot("other_spot", "other", vxVec3(60, 0, 0));
+    vxEntity* hiddenFarthest = Spot("hide_spot", "hidden_farthest", vxVec3(700, 0, 0));
+    const struct {
+        const char* what;
+        std::vector<vxEntity*> targets;
+        vxEntity* expected;
+    } cases[] = {
+        {"the nearest hidden one of the class", {hiddenFar, seen, hiddenNear, otherClass, hiddenFarthest}, hiddenNear},
+        {"a lone target the enemy sees", {seen}, nullptr},
+        {"a lone hidden target", {hiddenFar}, hiddenFar},
+        {"a lone hidden target of another class", {otherClass}, nullptr},
+        {"none hidden", {seen, otherClass}, nullptr},
+        {"no targets", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->targets.Clear();
+        for (vxEntity* t : c.targets) {
+            AddTarget(m, t);
+        }
+        m->ProcessEventNow1(Ev("getClosestHiddenTarget"), "hide_spot");
+        EXPECT_EQ(ReturnedEntity(), c.expected);
+    }
+    // Without a live enemy nothing is hidden from anyone.
+    m->targets.Clear();
+    AddTarget(m, hiddenFar);
+    enemyOf->health = 0;
+    m->ProcessEventNow1(Ev("getClosestHiddenTarget"), "hide_spot");
+    EXPECT_EQ(ReturnedEntity(), nullptr);
+}
+
+TEST_F(AIShotEventsTest, AnEnemyWhoseAreasCannotSeeTheMonsterSeesNoTarget) {
+    // The enemy beyond the area split: the spot in plain view counts as hidden.
+    vxAI* m = Shooter(2000.0f);
+    vxEntity* seen = Spot("hide_spot", "seen", vxVec3(1900, 0, 0));
+    AddTarget(m, seen);
+    m->ProcessEventNow1(Ev("getClosestHiddenTarget"), "hide_spot");
+    EXPECT_EQ(ReturnedEntity(), seen);
+    EXPECT_FALSE(m->EntityCanSeePos(enemyOf, vxVec3(-100, 0, 0), vxVec3(0, 0, 0)))
+        << "the areas are where the enemy stands, not where it is assumed";
+}
+
+TEST_F(AIShotEventsTest, AnimTurnTakesTheSmallerOfTheAnglesAndTheTurnLeft) {
+    vxAI* m = Shooter(300.0f);
+    const struct {
+        float current;
+        float ideal;
+        float angles;
+        float amount;
+    } cases[] = {
+        {10.0f, 50.0f, 90.0f, 40.0f},
+        {10.0f, 50.0f, 30.0f, 30.0f},
+        {170.0f, -170.0f, 90.0f, 20.0f},  // the short way round
+        {10.0f, 50.0f, 0.0f, 0.0f},       // 0 ends the animated turn
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angles);
+        Access::CurrentYaw(*m) = c.current;
+        Access::IdealYaw(*m) = c.ideal;
+        Access::TurnVelocity(*m) = 25.0f;
+        Access::AnimTurnStartYaw(*m) = -1.0f;
+        m->ProcessEventNow1(Ev("animTurn"), c.angles);
+        EXPECT_EQ(Access::TurnVelocity(*m), 0.0f);
+        EXPECT_EQ(Access::AnimTurnAngles(*m), c.angles);
+        EXPECT_FLOAT_EQ(Access::AnimTurnAmount(*m), c.amount);
+        EXPECT_EQ(Access::AnimTurnStartYaw(*m), c.angles != 0.0f ? c.current : -1.0f);
+    }
+}
+
+TEST_F(AIShotEventsTest, LaunchOffsetsAreTheJointAtTheCommandsFrame) {
+    vxAI* m = Shooter(300.0f);
+    const vxList<vxVec3>& offsets = Access::LaunchOffsets(*m);
+    const int attack = m->GetAnimByName(2, "range_attack");
+    const int idle = m->GetAnimByName(2, "idle");
+    ASSERT_GT(attack, 0);
+    ASSERT_EQ(offsets.Num(), 3) << "one per anim number, 0 included";
+    EXPECT_EQ(offsets[0], vxVec3(0, 0, 0));
+    EXPECT_EQ(offsets[idle], vxVec3(0, 0, 0)) << "no launch command";
+    // The command sits on the second frame (1 from 0): 1000 / 24 ms into the swaying anim.
+    const int head = m->GetAnimator()->GetJointHandle("head");
+    vxVec3 atFrame[3];
+    vxMat3 axis;
+    for (int frame = 0; frame < 3; frame++) {
+        m->GetJointTransformForAnim(head, attack, frame * 1000 / 24, atFrame[frame], axis);
+    }
+    EXPECT_GT(offsets[attack].z, 50.0f) << "the head, high on the figure";
+    EXPECT_TRUE(offsets[attack].Compare(atFrame[1], 1e-4f)) << offsets[attack].ToString(3);
+    EXPECT_FALSE(offsets[attack].Compare(atFrame[0], 1e-3f)) << "the frame matters";
+}
+
 }  // namespace
+
+TEST_F(AIShotEventsTest, FindEnemyAIPassesOverTheNearerEnemyOutsideThePVS) {
+    // Small figures on one side plane (x within 20) on both sides of the area split at x = 1000.
+    vxAI* m = Monster(Keys({{"size", "4 4 4"}, {"origin", "994 0 0"}}));
+    vxAI* beyond = Monster(Keys({{"name", "beyond"}, {"team", "0"}, {"size", "4 4 4"}, {"origin", "1006 0 0"}}));
+    vxAI* inView = Monster(Keys({{"name", "in_view"}, {"team", "0"}, {"size", "4 4 4"}, {"origin", "994 300 0"}}));
+    for (vxAI* a : {m, beyond, inView}) {
+        a->SetOnScreen(true);
+    }
+    m->ProcessEventNow1(Ev("findEnemyAI"), 0);
+    EXPECT_EQ(ReturnedEntity(), inView) << "the nearer one stands in an area this one's PVS does not hold";
+    inView->health = 0;
+    m->ProcessEventNow1(Ev("findEnemyAI"), 0);
+    EXPECT_EQ(ReturnedEntity(), nullptr);
+}

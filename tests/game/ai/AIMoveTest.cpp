@@ -85,6 +85,30 @@ TEST_F(AIMoveTest, SlideToTimesAndVelocity) {
     EXPECT_EQ(Var(m, AI_VAR_FORWARD), 0);
 }
 
+TEST_F(AIMoveTest, ASlideLongerThanTheClockKeepsGoingInBothSteps) {
+    // Seconds past the clock's range: the end is past the last tic, never a wrapped past time.
+    for (int moveType : {MOVETYPE_ANIM, MOVETYPE_SLIDE}) {
+        SCOPED_TRACE(moveType);
+        vxAI* m = Monster(Keys({{"origin", "0 0 0"}, {"fly_speed", "200"}}));
+        A::SetMoveType(*m, moveType);
+        Advance(5000);
+        ASSERT_TRUE(m->SlideTo(vxVec3(112, 0, 0), 1e30f));
+        EXPECT_EQ(m->Move().duration, 0x7fffffff);
+        for (int tic = 0; tic < 3; tic++) {
+            Advance(16);
+            if (moveType == MOVETYPE_ANIM) {
+                m->AnimMove();
+            } else {
+                m->SlideMove();
+            }
+        }
+        EXPECT_EQ(m->Move().moveStatus, MOVE_STATUS_MOVING) << "still sliding";
+        EXPECT_EQ(Var(m, AI_VAR_MOVE_DONE), 0);
+        EXPECT_LT(m->PhysicsObject()->GetOrigin().x, 1.0f) << "a slide of that length barely moves";
+        game.RemoveEntity(m->entityNumber);
+    }
+}
+
 TEST_F(AIMoveTest, MoveToEnemyHeightKeepsTheOldXAndY) {
     vxAI* m = Monster(Keys({{"origin", "0 0 0"}}));
     vxAI* e = Monster(Keys({{"name", "e"}, {"origin", "300 0 0"}}));

@@ -63,7 +63,7 @@ const vxEventCallback vxTriggerTestEntity::eventCallbacks[] = {EVENT(EV_Touch, v
 
 const char* const kScript =
     "void touched() { sys.print(\"s\"); }\n"
-    "void kill() { sys.print(\"k\"); sys.trigger(sys.getEntity(\"killer\")); }\n";
+    "void killOther() { sys.print(\"k\"); sys.trigger(sys.getEntity(\"killer\")); }\n";
 
 class EntityTriggersTest : public ScriptRunTest {
 protected:
@@ -192,7 +192,7 @@ TEST_F(EntityTriggersTest, TouchSignalHandlersRemovingEitherSide) {
     // The handler removes its trigger: no <touch> goes to it, the other trigger is still touched.
     vxTriggerTestEntity* doomed = Trigger(2, "doomed");
     vxTriggerTestEntity* other = Trigger(3, "other");
-    OnSignal(doomed, "kill");
+    OnSignal(doomed, "killOther");
     KillOnActivate(2);
     EXPECT_TRUE(player->ContactTriggers());
     EXPECT_EQ(game.entities[2], nullptr);
@@ -201,7 +201,7 @@ TEST_F(EntityTriggersTest, TouchSignalHandlersRemovingEitherSide) {
     // The handler removes the scanner: the scan ends before the touch.
     triggerLog.clear();
     game.printed.clear();
-    OnSignal(other, "kill");
+    OnSignal(other, "killOther");
     KillOnActivate(1);
     EXPECT_TRUE(player->ContactTriggers());
     EXPECT_EQ(game.entities[1], nullptr);

@@ -44,7 +44,7 @@ const char* const kScript =
     "void b() { sys.print(\"b\"); }\n"
     "void plain() { sys.print(\"p\"); }\n"
     "void again() { sys.print(\"r\"); sys.onSignal(0, sys.getEntity(\"ent\"), \"plain\"); }\n"
-    "void kill() { sys.print(\"k\"); sys.trigger(sys.getEntity(\"killer\")); }\n"
+    "void killOther() { sys.print(\"k\"); sys.trigger(sys.getEntity(\"killer\")); }\n"
     "void killTarget() { sys.trigger(sys.getEntity(\"killer\")); }\n"
     "namespace panel { void pressed() { sys.print(\"pressed\"); } }\n";
 
@@ -125,7 +125,7 @@ TEST_F(EntitySignalsTest, AHandlerThatRemovesTheEntityEndsTheFiring) {
     auto* ent = Add<vxHookedEntity>(5, "ent");
     auto* killer = Add<vxHookedEntity>(6, "killer");
     killer->onEvent = [&](const std::string&) { delete game.entities[5]; };
-    ent->AttachSignalHandler(0, new vxThread(), Func("kill"));
+    ent->AttachSignalHandler(0, new vxThread(), Func("killOther"));
     ent->AttachSignalHandler(0, new vxThread(), Func("a"));
     ent->Signal(0);
     EXPECT_EQ(game.entities[5], nullptr);

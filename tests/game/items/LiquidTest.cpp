@@ -1,8 +1,10 @@
 // The liquid entity: its splash choice as one table, and the strict speed thresholds.
 #include <gtest/gtest.h>
 
+#include "framework/decls/DeclParticle.h"
 #include "game/items/Liquid.h"
 #include "tests/game/ai/AIFightTestSupport.h"
+#include "tests/game/player/WeaponTestSupport.h"
 
 namespace {
 
@@ -50,6 +52,41 @@ TEST_F(LiquidTest, SplashesOnlyAboveTheThresholdsLengthAndDrawsOnceWhenItDoes) {
         EXPECT_TRUE(water->Collide(tr, c.velocity));
         EXPECT_EQ(game.random.GetSeed(), probe.GetSeed()) << c.velocity.ToString(1);
         game.random.SetSeed(probe.GetSeed());
+    }
+}
+
+// The shipped pool (base/def/water.def) spawns as a liquid with its keys: the volume's physics
+// answers with its density, viscosity and thresholds, and its four particles are the named ones.
+TEST_F(LiquidTest, TheShippedSmallPoolSpawnsFromItsDefinition) {
+    const char* const particles[] = {"water_splash_small", "water_splash_medium", "water_splash_large", "water_waves"};
+    for (const char* particle : particles) {
+        fightDecls.AddDecl(DECL_PARTICLE, particle);
+    }
+    const auto defs = weapontest::DefsOfText(weapontest::SourceText("base/def/water.def"), "def/water.def");
+    ASSERT_EQ(defs.count("liquid_water_small"), 1u);
+    vxDict keys = defs.at("liquid_water_small");
+    EXPECT_STREQ(keys.GetString("spawnclass"), "vxLiquid");
+    keys.Set("name", "pool");
+    keys.Set("origin", "0 0 64");
+    vxLiquid* pool = Spawn<vxLiquid>(keys);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_TRUE(game.warnings.empty()) << game.warnings.front();
+
+    const vxPhysics* phys = pool->PhysicsObject();
+    ASSERT_TRUE(phys->IsOfClass(vxPhysics_Liquid::Type));
+    const vxPhysics_Liquid* liquid = static_cast<const vxPhysics_Liquid*>(phys);
+    EXPECT_FLOAT_EQ(liquid->GetDensity(), 0.01043f);
+    EXPECT_FLOAT_EQ(liquid->GetViscosity(), 3.0f);
+    EXPECT_EQ(liquid->GetMinSplashVelocity(), vxVec3(100, 100, 100));
+    EXPECT_EQ(liquid->GetMinWaveVelocity(), vxVec3(60, 60, 60));
+    const vxBounds volume = liquid->GetBounds();
+    EXPECT_EQ(volume[0], vxVec3(-64, -64, -32));
+    EXPECT_EQ(volume[1], vxVec3(64, 64, 0));
+    EXPECT_EQ(liquid->GetOrigin(), vxVec3(0, 0, 64));
+
+    for (int i = 0; i < 4; i++) {
+        ASSERT_NE(pool->Particle(i), nullptr) << particles[i];
+        EXPECT_STREQ(pool->Particle(i)->GetName(), particles[i]);
     }
 }
 

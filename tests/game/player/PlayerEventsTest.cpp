@@ -29,7 +29,7 @@ const char* const PROBE_SCRIPT =
     "    if ($player1.getIdealWeapon() == \"weapon_pistol\") { pbIdealIsPistol = 1; }\n"
     "    if (!$player1.getWeaponEntity()) { pbWeaponIsNull = 1; }\n"
     "}\n"
-    "void setEnemy() { $player1.setCommonEnemy($player2); }\n"
+    "void shareEnemy() { $player1.setCommonEnemy($player2); }\n"
     "void probeEnemy() {\n"
     "    pbEnemyIsSet = 0; pbEnemyIsNull = 0;\n"
     "    if ($player1.getCommonEnemy() == $player2) { pbEnemyIsSet = 1; }\n"
@@ -106,7 +106,7 @@ TEST_F(PlayerEventsTest, TheGettersAnswerTheCommandTheViewAndTheWeapons) {
 
 TEST_F(PlayerEventsTest, TheCommonEnemyIsForgottenOnceDead) {
     player2 = SpawnFixturePlayer(vxDict(), 1);
-    ASSERT_EQ(Run("setEnemy"), "");
+    ASSERT_EQ(Run("shareEnemy"), "");
     ASSERT_EQ(Run("probeEnemy"), "");
     EXPECT_EQ(ScriptGlobal("pbEnemyIsSet"), 1.0f);
     player2->health = 0;
