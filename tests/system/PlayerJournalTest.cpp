@@ -372,6 +372,7 @@ TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoIts
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
+    options.timeoutMilliseconds = 180000;  // the whole walk, as the shipped replay
     const vxEngineRun run = vxRunEngine(args, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
