@@ -358,6 +358,7 @@ private:
     // The same up to 56 bits from the bit position given, which it advances; the block holds
     // eight bytes from there.
     void TopUpCodeWindow(int& position, decodeState_t& state) const;
+    void TopUpCodeWindowWide(int& position, decodeState_t& state) const;
     // Puts the window's bits back into the stream, so its position is the code's own.
     void GiveBackCodeWindow();
     static int GetCurrentCount(const decodeState_t& state);

@@ -247,6 +247,35 @@ inline unsigned int vxCompressor_Arithmetic::TakeWindowBits(int count, decodeSta
     return bits;
 }
 
+#if VX_WIDE_DECODE
+namespace {
+
+// The 64 bits of the eight bytes at at, the first byte's lowest bit on top: the bytes turned
+// round by one shuffle, the bits of each by two nibble look-ups, all in one vector register.
+VX_WIDE inline uint64_t ReversedStoredBits(const byte* at) {
+    const __m128i byteOrder = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i lowNibbleUp = _mm_setr_epi8(0x00, -0x80, 0x40, -0x40, 0x20, -0x60, 0x60, -0x20, 0x10, -0x70, 0x50,
+                                              -0x30, 0x30, -0x50, 0x70, -0x10);
+    const __m128i highNibbleDown = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+    const __m128i nibble = _mm_set1_epi8(0x0f);
+    const __m128i stored = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), byteOrder);
+    const __m128i low = _mm_shuffle_epi8(lowNibbleUp, _mm_and_si128(stored, nibble));
+    const __m128i high = _mm_shuffle_epi8(highNibbleDown, _mm_and_si128(_mm_srli_epi16(stored, 4), nibble));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(low, high)));
+}
+
+}  // namespace
+
+// The same top-up from the reversed bytes: the bit at the position goes to the top once the
+// bits before it are shifted out, and the window keeps its 56 bits.
+VX_WIDE inline void vxCompressor_Arithmetic::TopUpCodeWindowWide(int& position, decodeState_t& state) const {
+    const uint64_t reversed = ReversedStoredBits(readData + (position >> 3)) << (position & 7);
+    state.window |= (reversed >> state.windowBits) & ~uint64_t(0xff);
+    position += 56 - state.windowBits;
+    state.windowBits = 56;
+}
+#endif
+
 inline void vxCompressor_Arithmetic::TopUpCodeWindow(int& position, decodeState_t& state) const {
     const byte* at = readData + (position >> 3);
     const uint64_t stored = ReadLittleUInt32(at) | static_cast<uint64_t>(ReadLittleUInt32(at + 4)) << 32;
@@ -428,7 +457,15 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
         int position = readBit == 0 ? readByte * 8 : (readByte - 1) * 8 + readBit;
         const int positionEnd = (readLength - 7) * 8;
         while (at < end && position < positionEnd) {
+#if VX_WIDE_DECODE
+            if (wide) {
+                TopUpCodeWindowWide(position, state);
+            } else {
+                TopUpCodeWindow(position, state);
+            }
+#else
             TopUpCodeWindow(position, state);
+#endif
             const int symbol = SymbolFor(GetCurrentCount(state), wide);
             RemoveSymbolFromStream(symbol, state, true, wide);
             *at++ = static_cast<byte>(symbol);
