@@ -61,13 +61,12 @@ struct floodCutPlane_t {
     }
 
     // Where the edge from -> to meets the plane; axial planes give their own position exactly.
-    vxVec3 SplitPoint(const vxVec3& from, const vxVec3& to, float distFrom, float distTo) const {
+    // Written straight into the output point: a temporary copied out stalled on store forwarding.
+    void SplitPoint(const vxVec3& from, const vxVec3& to, float distFrom, float distTo, vxVec3& mid) const {
         const float f = distFrom / (distFrom - distTo);
-        vxVec3 mid;
-        for (int j = 0; j < 3; j++) {
-            mid[j] = isAxial[j] ? axial[j] : from[j] + f * (to[j] - from[j]);
-        }
-        return mid;
+        mid.x = isAxial[0] ? axial[0] : from.x + f * (to.x - from.x);
+        mid.y = isAxial[1] ? axial[1] : from.y + f * (to.y - from.y);
+        mid.z = isAxial[2] ? axial[2] : from.z + f * (to.z - from.z);
     }
 };
 
@@ -98,7 +97,7 @@ static bool CutToBack(const floodWinding_t& in, const vxPlane& plane, float* dis
                 return false;
             }
             const int next = i + 1 < numPoints ? i + 1 : 0;
-            out.points[count++] = cut.SplitPoint(in.points[i], in.points[next], dists[i], dists[i + 1]);
+            cut.SplitPoint(in.points[i], in.points[next], dists[i], dists[i + 1], out.points[count++]);
         }
         side = nextSide;
     }
@@ -433,9 +432,10 @@ void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* cha
             continue;
         }
         // A shadowing light in an area the view cannot reach casts nothing the view sees.
-        if (!backEndChosen && r_useLightCulling.GetInteger() > 2 && !light->parms.noShadows && light->lightShader &&
-            R_LightMaterialCastsShadows(light->lightShader) && light->areaNum != -1 &&
-            !view->areaReachable[light->areaNum]) {
+        // The reachable test first: it is the cheap one, and with open portals it passes almost always.
+        if (light->areaNum != -1 && !view->areaReachable[light->areaNum] && !backEndChosen &&
+            r_useLightCulling.GetInteger() > 2 && !light->parms.noShadows && light->lightShader &&
+            R_LightMaterialCastsShadows(light->lightShader)) {
             continue;
         }
         if (LightOutsidePortalPlanes(light, chain)) {
