@@ -216,14 +216,16 @@ void vxDict::Delete(const char* key) {
     }
 }
 
-const vxKeyValue* vxDict::FindKey(const char* key) const {
-    if (key == nullptr || key[0] == '\0') {
+const vxKeyValue* vxDict::FindKey(const char* key) const { return FindKey(vxDictKey(key)); }
+
+const vxKeyValue* vxDict::FindKey(const vxDictKey& key) const {
+    const char* text = key.Text();
+    if (text == nullptr || text[0] == '\0') {
         vxLib::DeveloperWarning("vxDict::FindKey: empty key");
         return nullptr;
     }
-    const int hash = KeyHash(key);
-    for (int i = keyHash.First(hash); i != -1; i = keyHash.Next(i)) {
-        if (vxStr::CompareNoCase(pairs[i].key->c_str(), key) == 0) {
+    for (int i = keyHash.First(key.Hash()); i != -1; i = keyHash.Next(i)) {
+        if (vxStr::CompareNoCase(pairs[i].key->c_str(), text) == 0) {
             return &pairs[i];
         }
     }

@@ -36,6 +36,18 @@ private:
     const vxPoolStr* value;
 };
 
+// A key looked up often, its folded hash computed once (e.g. a file-scope constant).
+class vxDictKey {
+public:
+    explicit vxDictKey(const char* name) : text(name), hash(name ? vxTextIndexHash(name, true) : 0) {}
+    const char* Text() const { return text; }
+    int Hash() const { return hash; }
+
+private:
+    const char* text;
+    int hash;
+};
+
 class vxDict {
 public:
     vxDict();
@@ -63,6 +75,7 @@ public:
     const vxKeyValue* GetKeyVal(int index) const { return index >= 0 && index < pairs.Num() ? &pairs[index] : nullptr; }
     // The pointer stays valid until the dictionary changes.
     const vxKeyValue* FindKey(const char* key) const;
+    const vxKeyValue* FindKey(const vxDictKey& key) const;
     int FindKeyIndex(const char* key) const;
     // The next pair after lastMatch (or the first) whose key starts with the prefix.
     const vxKeyValue* MatchPrefix(const char* prefix, const vxKeyValue* lastMatch = nullptr) const;

@@ -185,7 +185,9 @@ public:
     bool PointInFov(const vxVec3& pos) const;
     // Without limit for a field of view of 0 degrees.
     bool CheckFov(const vxVec3& pos) const;
-    bool CanSeeEntity(vxEntity* ent, bool useFov);
+    bool CanSeeEntity(vxEntity* ent, bool useFov) { return CanSeeEntityFrom(EyePoint(), ent, useFov); }
+    // The same from an eye point the caller worked out once for many tests.
+    bool CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov);
     bool PointVisible(const vxVec3& point) const;
     vxAngles ViewAnglesOffset() const { return viewAnglesOffset; }
     void SetViewAnglesOffset(const vxAngles& angles) { viewAnglesOffset = angles; }

@@ -59,7 +59,7 @@ bool vxActor::CheckFov(const vxVec3& pos) const {
     return PointInFov(pos);
 }
 
-bool vxActor::CanSeeEntity(vxEntity* ent, bool useFov) {
+bool vxActor::CanSeeEntityFrom(const vxVec3& eye, vxEntity* ent, bool useFov) {
     if (!ent || ent->IsHidden()) {
         return false;
     }
@@ -69,7 +69,7 @@ bool vxActor::CanSeeEntity(vxEntity* ent, bool useFov) {
         return false;
     }
     vxTraceResult tr;
-    gameLocal->clip.Translation(tr, EyePoint(), toPos, nullptr, mat3Identity, CONTENTS_OPAQUE_MASK, this);
+    gameLocal->clip.Translation(tr, eye, toPos, nullptr, mat3Identity, CONTENTS_OPAQUE_MASK, this);
     if (tr.fraction >= 1.0f) {
         return true;
     }

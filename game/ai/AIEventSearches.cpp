@@ -82,13 +82,14 @@ void vxAI::Event_FindEnemy(int useFOV) {
         vxThread::ReturnEntity(nullptr);
         return;
     }
+    const vxVec3 eye = EyePoint();
     for (int i = 0; i < gameLocal->numClients; i++) {
         vxEntity* ent = gameLocal->entities[i];
         if (!IsAliveActor(ent) || !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
             continue;
         }
         vxActor* actor = static_cast<vxActor*>(ent);
-        if (SharesXPlane(actor) && CanSeeEntity(actor, useFOV != 0)) {
+        if (SharesXPlane(actor) && CanSeeEntityFrom(eye, actor, useFOV != 0)) {
             vxThread::ReturnEntity(actor);
             return;
         }

@@ -1,5 +1,7 @@
 #include "game/items/Liquid.h"
 
+#include <cstdlib>
+
 #include "core/lib/Str.h"
 #include "framework/decls/DeclManager.h"
 #include "framework/decls/DeclParticle.h"
@@ -16,6 +18,10 @@ const int CONTENTS_WATER_TRIGGER = 4100;  // water and trigger
 const int WADING_LEVEL = 1;               // the feet are in
 const int SND_CHANNEL_ANY = 0;
 const int WAVES = 3;
+
+// Read off whatever falls in, at every splash.
+const vxDictKey WATER_SIZE_KEY("water_size");
+const vxDictKey WATER_SOUND_KEY("snd_water");
 
 const char* const PARTICLE_KEYS[4] = {"smoke_small", "smoke_medium", "smoke_large", "smoke_waves"};
 const char* const PARTICLE_PATTERNS[4] = {"%s_splash_tiny", "%s_splash", "%s_splash_large", "%s_waves"};
@@ -107,13 +113,13 @@ bool vxLiquid::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     const float speedSqr = velocity.LengthSqr();
     int which;
     if (speedSqr > liquidPhysics.GetMinSplashVelocity().LengthSqr()) {
-        int waterSize = -1;
-        collider->spawnArgs.GetInt("water_size", "-1", waterSize);
-        which = SplashFor(waterSize, mass);
+        const vxKeyValue* waterSize = collider->spawnArgs.FindKey(WATER_SIZE_KEY);
+        which = SplashFor(waterSize ? atoi(waterSize->GetValue().c_str()) : -1, mass);
         if (skipNextSplashSound) {
             skipNextSplashSound = false;
-        } else {
-            collider->PlaySoundByKey("snd_water", SND_CHANNEL_ANY, 0, false, nullptr);
+        } else if (collider->spawnArgs.FindKey(WATER_SOUND_KEY)) {
+            // Without the key the sound would be skipped anyway.
+            collider->PlaySoundByKey(WATER_SOUND_KEY.Text(), SND_CHANNEL_ANY, 0, false, nullptr);
         }
     } else if (speedSqr > liquidPhysics.GetMinWaveVelocity().LengthSqr()) {
         which = WAVES;

@@ -148,6 +148,24 @@ TEST_F(Dict, EmptyKeysAreIgnoredAndLookupsWarn) {
                                                              "vxDict::FindKeyIndex: empty key"}));
 }
 
+// A key handle finds what its text finds, in a dictionary large enough to have grown its buckets.
+TEST_F(Dict, KeyHandlesFindWhatTheirTextFinds) {
+    vxDict dict;
+    for (int i = 0; i < 300; i++) {
+        dict.Set(("Key" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    }
+    for (const char* text : {"key0", "KEY150", "kEy299", "key300", "key"}) {
+        const vxDictKey key(text);
+        EXPECT_EQ(dict.FindKey(key), dict.FindKey(text)) << text;
+    }
+    ASSERT_NE(dict.FindKey(vxDictKey("KEY42")), nullptr);
+    EXPECT_STREQ(dict.FindKey(vxDictKey("KEY42"))->GetValue().c_str(), "42");
+    EXPECT_EQ(dict.FindKey(vxDictKey(nullptr)), nullptr);
+    EXPECT_EQ(dict.FindKey(vxDictKey("")), nullptr);
+    EXPECT_EQ(testCommon.warnings,
+              (std::vector<std::string>{"vxDict::FindKey: empty key", "vxDict::FindKey: empty key"}));
+}
+
 TEST_F(Dict, ReleasingTheLastHolderRemovesThePooledString) {
     const int keysBefore = vxDict::keyPool.Num();
     const int valuesBefore = vxDict::valuePool.Num();
