@@ -23,6 +23,7 @@
 #include "game/ai/AIBot.h"
 #include "game/script/ScriptProgram.h"
 #include "renderer/ModelManager.h"
+#include "tests/support/BotScriptObject.h"
 #include "tests/support/EmptyScriptDefsFiles.h"
 #include "tests/support/ModelDefDoubles.h"
 #include "tests/support/ModelManagerDouble.h"
@@ -44,41 +45,6 @@ vxEmptyScriptDefsFiles defsFiles;
 vxModelDeclsDouble modelDecls;
 vxModelManagerDouble models;
 vxFigureModel* figure = nullptr;  // lives as long as the program
-
-// The monster's twenty variables and the bot's four.
-std::string BotScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",
-        "AI_DAMAGE",
-        "AI_PAIN",
-        "AI_DEAD",
-        "AI_ENEMY_VISIBLE",
-        "AI_ENEMY_IN_FOV",
-        "AI_ENEMY_DEAD",
-        "AI_MOVE_DONE",
-        "AI_ONGROUND",
-        "AI_ACTIVATED",
-        "AI_FORWARD",
-        "AI_JUMP",
-        "AI_BLOCKED",
-        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",
-        "AI_OBSTACLE_IN_PATH",
-        "AI_PUSHED",
-        "AI_INHIBIT_ATTACK",
-        "AI_INHIBIT_MOVE",
-        "AI_WEAPON_CHANGED",
-        "AI_WEAPON_NEED_RELOAD",
-        "AI_LEAVE_NODE_TO_FIGHT",
-    };
-    std::string text = "object bot_fuzz {\n    float AI_SPECIAL_DAMAGE;\n    float AI_SAY_HINT;\n";
-    for (const char* var : VARS) {
-        text += std::string("    boolean ") + var + ";\n";
-    }
-    text += "    void init();\n    void state_Killed();\n};\n";
-    text += "void bot_fuzz::init() { }\nvoid bot_fuzz::state_Killed() { }\n";
-    return text;
-}
 
 const char* const JOINTS[] = {"hand_r", "hand_l", "back", "nojoint"};
 const char* const NUMBERS[] = {"0", "1", "-1", "3", "-5", "0.25", "nan", "1e30", "-1e30", "x", "", "64", "2147483647"};
@@ -105,7 +71,7 @@ void Start() {
     fuzzGame.gravity = vxVec3(0, 0, -1066);
     fuzzGame.program = &program;
     program.Startup(nullptr);
-    const std::string script = BotScript();
+    const std::string script = BotScriptObject("bot_fuzz");
     program.CompileText("bot_fuzz.script", script.c_str(), false);
     fuzzGame.defs["bot_fuzz"].Set("spawnclass", "vxAI_Bot");
     fuzzGame.defs["squad_fuzz"].Set("spawnclass", "vxBotSquad");

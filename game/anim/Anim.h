@@ -6,6 +6,7 @@
 #define VX_GAME_ANIM_ANIM_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/geometry/Bounds.h"
 #include "core/lib/HashIndex.h"
@@ -357,6 +358,16 @@ private:
     bool allowMove;
     bool allowFrameCommands;
 };
+
+// Inline: the animator asks this of every slot each time the game time moves on. The blend's end
+// saturates at the largest time, as the slot's other time arithmetic does.
+inline bool vxAnimBlendChannel::Finished(int currentTime) const {
+    if (!frame && endtime > 0 && currentTime >= endtime) {
+        return true;
+    }
+    const int64_t blendEnd = static_cast<int64_t>(blendStartTime) + blendDuration;
+    return blendEndValue <= 0.0f && currentTime >= (blendEnd > INT32_MAX ? INT32_MAX : blendEnd);
+}
 
 enum vxJointModMode { JMOD_NONE, JMOD_LOCAL, JMOD_LOCAL_REPLACE, JMOD_WORLD, JMOD_WORLD_REPLACE };
 

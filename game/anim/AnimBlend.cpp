@@ -307,13 +307,6 @@ int vxAnimBlendChannel::FrameAt(int currentTime) const {
     return md5anim->TimeToFrameBlend(PlayTime(currentTime), cycle).frame1 + 1;
 }
 
-bool vxAnimBlendChannel::Finished(int currentTime) const {
-    if (!frame && endtime > 0 && currentTime >= endtime) {
-        return true;
-    }
-    return blendEndValue <= 0.0f && currentTime >= Add(blendStartTime, blendDuration);
-}
-
 bool vxAnimBlendChannel::PoseChanges(int currentTime) const {
     if (!animNum) {
         return false;

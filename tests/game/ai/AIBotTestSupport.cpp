@@ -1,46 +1,11 @@
 #include "tests/game/ai/AIBotTestSupport.h"
 
+#include "tests/support/BotScriptObject.h"
+
 namespace {
 
-std::string BotObject() {
-    static const char* const VARS[] = {
-        "AI_TALK",
-        "AI_DAMAGE",
-        "AI_PAIN",
-        "AI_DEAD",
-        "AI_ENEMY_VISIBLE",
-        "AI_ENEMY_IN_FOV",
-        "AI_ENEMY_DEAD",
-        "AI_MOVE_DONE",
-        "AI_ONGROUND",
-        "AI_ACTIVATED",
-        "AI_FORWARD",
-        "AI_JUMP",
-        "AI_BLOCKED",
-        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",
-        "AI_OBSTACLE_IN_PATH",
-        "AI_PUSHED",
-        "AI_INHIBIT_ATTACK",
-        "AI_INHIBIT_MOVE",
-        "AI_WEAPON_CHANGED",
-        "AI_WEAPON_NEED_RELOAD",
-        "AI_LEAVE_NODE_TO_FIGHT",
-    };
-    std::string text = "object fight_bot {\n    float AI_SPECIAL_DAMAGE;\n    float AI_SAY_HINT;\n";
-    for (const char* var : VARS) {
-        text += std::string("    boolean ") + var + ";\n";
-    }
-    text += "    void init();\n    void state_Killed();\n};\n";
-    text += "void fight_bot::init() { }\nvoid fight_bot::state_Killed() { }\n";
-    // One bot variable short: the spawn must refuse it.
-    text += "object fight_bot_no_hint {\n    float AI_SPECIAL_DAMAGE;\n";
-    for (const char* var : VARS) {
-        text += std::string("    boolean ") + var + ";\n";
-    }
-    text += "    void init();\n};\nvoid fight_bot_no_hint::init() { }\n";
-    return text;
-}
+// A bot object and one a bot variable short, which the spawn must refuse.
+std::string BotObject() { return BotScriptObject("fight_bot") + BotScriptObject("fight_bot_no_hint", false); }
 
 }  // namespace
 

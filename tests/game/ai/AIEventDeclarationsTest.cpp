@@ -1,11 +1,15 @@
-// The monster's script declarations against its event table: each row of the table, in order,
-// declared with its return and argument types, or listed as internal when scripts cannot name it.
+// The script declarations of the monster, the bot and the bot squad against their event tables:
+// each row of a table, in order, declared with its return and argument types, or listed as
+// internal when scripts cannot name it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/ai/AI.h"
+#include "game/ai/AIBot.h"
+#include "game/ai/BotSquad.h"
 #include "tests/game/ScriptDeclarationsSupport.h"
 
 namespace {
@@ -24,16 +28,33 @@ std::string DeclarationOf(const vxEventDef& ev) {
     return line + ")";
 }
 
-TEST(AIEventDeclarationsTest, EveryRowOfTheTableIsDeclaredInItsOrder) {
-    const std::vector<std::string> declared = SectionOfTheDefinitionsFile("monsters");
+// Checks a class's own handler table against a section of the definitions file; the row count.
+size_t CheckTableAgainstSection(const vxEventCallback* table, const char* section) {
+    const std::vector<std::string> declared = SectionOfTheDefinitionsFile(section);
     size_t rows = 0;
-    for (const vxEventCallback* cb = vxAI::eventCallbacks; cb->event; cb++) {
-        ASSERT_LT(rows, declared.size()) << "undeclared from row " << rows << ": " << cb->event->GetName();
-        EXPECT_EQ(declared[rows], DeclarationOf(*cb->event)) << "row " << rows;
+    for (const vxEventCallback* cb = table; cb->event; cb++) {
+        if (rows >= declared.size()) {
+            ADD_FAILURE() << section << ": undeclared from row " << rows << ": " << cb->event->GetName();
+            return rows;
+        }
+        EXPECT_EQ(declared[rows], DeclarationOf(*cb->event)) << section << " row " << rows;
         rows++;
     }
-    EXPECT_EQ(declared.size(), rows) << "declarations beyond the table";
-    EXPECT_EQ(rows, 129u);
+    EXPECT_EQ(declared.size(), rows) << section << ": declarations beyond the table";
+    return rows;
+}
+
+TEST(AIEventDeclarationsTest, EveryRowOfTheTableIsDeclaredInItsOrder) {
+    EXPECT_EQ(CheckTableAgainstSection(vxAI::eventCallbacks, "monsters"), 129u);
+    EXPECT_EQ(CheckTableAgainstSection(vxAI_Bot::eventCallbacks, "bots"), 29u);
+    EXPECT_EQ(CheckTableAgainstSection(vxBotSquad::eventCallbacks, "bot squads"), 2u);
+}
+
+// The bot's one event without a row of its own is the entity's, declared with the entities.
+TEST(AIEventDeclarationsTest, TheBotsEntityEventIsDeclaredWithTheEntities) {
+    const std::vector<std::string> entities = SectionOfTheDefinitionsFile("entities");
+    EXPECT_NE(std::find(entities.begin(), entities.end(), "entity getRandomTargetTypePrefix(string, string)"),
+              entities.end());
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST_F(ScriptProgramTest, CompileStatsFollowEveryFileCompile) {
     game.printed.clear();
     ASSERT_EQ(Compile("void f() { ; }\n"), "");
     for (const char* line : {"----- Compile stats -----\n", "Memory usage:\n", "     Strings: 2, ",
-                             "  Statements: 2, 40 bytes\n", "   Functions: 410, ", "   Variables: ", "    Mem used: ",
+                             "  Statements: 2, 40 bytes\n", "   Functions: 435, ", "   Variables: ", "    Mem used: ",
                              " Static data: ", "   Allocated: ", " Thread size: ", "Compiled '"}) {
         EXPECT_NE(game.printed.find(line), std::string::npos) << line;
     }
