@@ -210,6 +210,8 @@ public:
     virtual void SetChatSound();
     virtual void PlayChatter();
     virtual void InitMissileLaunchOffsets();
+    // One zero offset per anim of the model; the count.
+    int ClearMissileLaunchOffsets(int numAnims);
     virtual void UpdateEnemyPosition();
     virtual void CreateProjectileClipModel();
     virtual vxProjectile* CreateProjectile(const vxVec3& pos, const vxVec3& dir);

@@ -24,18 +24,22 @@ vxVec3 ToLocal(const vxVec3& v, const vxMat3& axis) { return v * axis; }
 
 }  // namespace
 
+int vxAI::ClearMissileLaunchOffsets(int numAnims) {
+    missileLaunchOffsets.SetGranularity(1);
+    missileLaunchOffsets.SetNum(numAnims);
+    for (int i = 0; i < numAnims; i++) {
+        missileLaunchOffsets[i] = vxVec3(0, 0, 0);
+    }
+    return numAnims;
+}
+
 void vxAI::InitMissileLaunchOffsets() {
     const vxDeclModelDef* modelDef = animator.ModelDef();
     if (!modelDef) {
         return;
     }
     animator.SetOriginOffsetFlag(false);
-    const int num = modelDef->NumAnims();
-    missileLaunchOffsets.SetGranularity(1);
-    missileLaunchOffsets.SetNum(num);
-    for (int i = 0; i < num; i++) {
-        missileLaunchOffsets[i] = vxVec3(0, 0, 0);
-    }
+    const int num = ClearMissileLaunchOffsets(modelDef->NumAnims());
     for (int i = 1; i < num; i++) {
         const vxModelAnim* anim = modelDef->GetAnim(i);
         if (!anim) {

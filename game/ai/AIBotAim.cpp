@@ -175,12 +175,7 @@ void vxAI_Bot::InitMissileLaunchOffsets() {
         return;
     }
     animator.SetOriginOffsetFlag(false);
-    const int num = modelDef->NumAnims();
-    missileLaunchOffsets.SetGranularity(1);
-    missileLaunchOffsets.SetNum(num);
-    for (int i = 0; i < num; i++) {
-        missileLaunchOffsets[i] = vxVec3(0, 0, 0);
-    }
+    const int num = ClearMissileLaunchOffsets(modelDef->NumAnims());
     for (int i = 1; i < num; i++) {
         const vxModelAnim* anim = modelDef->GetAnim(i);
         const int frame = anim ? anim->FrameOfCommand(FC_FIRE_WEAPON, nullptr) : -1;

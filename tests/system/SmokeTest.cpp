@@ -117,6 +117,11 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxAnimatedEntity"},
           {IN_COMMANDS, "vxAFEntity_Generic"},
           {IN_COMMANDS, "vxActor"},
+          // The monsters' and bots' classes: the bot and its squad come with the game, not the map.
+          {IN_COMMANDS, "vxAI_Hurler"},
+          {IN_COMMANDS, "vxAI_Bot"},
+          {IN_COMMANDS, "vxBotSquad"},
+          {IN_COMMANDS, "vxLiquid"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
         // animated prop, actor and the player spawned from its shipped definition among them; the
