@@ -430,6 +430,24 @@ protected:
 
     int hashTable[HASH_SIZE];
     int hashNext[LZSS_BLOCK_SIZE * 8];
+
+    // With byte words only a reference of at least minMatchWords bytes is ever written, so the
+    // search follows the positions that share a hash of their first three bytes (four when
+    // references start at four), and once the best holds four (eight) bytes, only those that
+    // share a hash of four (eight): the same reference is chosen from fewer candidates. Chain
+    // entries count positions across blocks (block start plus index), so a new block starts
+    // empty without clearing the heads.
+    static const int CHAIN_HEADS = 1 << 16;
+    static const int CHAIN_BASE_LIMIT = 0x7fffffff - 2 * LZSS_BLOCK_SIZE;
+    bool FindByteMatch(int start, int& wordOffset, int& numWords) const;
+    void AddByteToChains(int index);
+    int chainBase = 0;
+    int triHead[CHAIN_HEADS];
+    int quadHead[CHAIN_HEADS];
+    int octHead[CHAIN_HEADS];
+    int triNext[LZSS_BLOCK_SIZE];
+    int quadNext[LZSS_BLOCK_SIZE];
+    int octNext[LZSS_BLOCK_SIZE];
 };
 
 // LZSS whose codes are whole multiples of the word length: with 8-bit words a literal takes

@@ -351,6 +351,55 @@ TEST_F(CompressorTest, AdaptiveCodersKeepTheirStoredStreams) {
     }
 }
 
+// Demo-like records written as little-endian words, the same on every host: kinds, a counter,
+// floats that drift in small steps (neighbours agree in leading bytes and some bits) and zeros.
+bytes_t PortableRecords(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    bytes_t out;
+    uint32_t word = 0x3f800000u;
+    while (out.size() < size) {
+        const uint32_t words[4] = {static_cast<uint32_t>(random() % 4), static_cast<uint32_t>(out.size() / 97),
+                                   word += random() % 16 << (random() % 3 * 4), random() % 3 ? 0u : word};
+        for (uint32_t w : words) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                out.push_back(static_cast<unsigned char>(w >> shift));
+            }
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+// The LZSS streams are stored in demos: which earlier copy a reference names, among equally
+// long ones and ones a few bits longer, is part of the stream.
+TEST_F(CompressorTest, LZSSKeepsItsStoredStreams) {
+    const struct {
+        const char* coder;
+        compressorAlloc_t alloc;
+        int kind;  // 0-2 as PortableInput, 3 records
+        size_t size;
+        size_t packedSize;
+        unsigned int packedCrc;
+    } streams[] = {
+        {"LZSS", vxCompressor::AllocLZSS, 0, 70000, 58835, 0xf1abbae7},
+        {"LZSS", vxCompressor::AllocLZSS, 1, 20000, 22498, 0xcf02cd09},
+        {"LZSS", vxCompressor::AllocLZSS, 2, 90000, 15060, 0x37afb5d8},
+        {"LZSS", vxCompressor::AllocLZSS, 3, 200000, 84445, 0x6a9d38f0},
+        {"LZSS", vxCompressor::AllocLZSS, 3, 2, 3, 0xfbcca5a0},
+        {"word-aligned", vxCompressor::AllocLZSS_WordAligned, 2, 30000, 5537, 0xfc788ccd},
+        {"word-aligned", vxCompressor::AllocLZSS_WordAligned, 3, 40000, 26672, 0xd0b36838},
+    };
+    for (const auto& s : streams) {
+        const bytes_t data = s.kind == 3 ? PortableRecords(s.size, 5) : PortableInput(s.kind, s.size);
+        const bytes_t packed = Compress(s.alloc, 8, data);
+        const unsigned int crc = CRC32_BlockChecksum(packed.data(), static_cast<int>(packed.size()));
+        EXPECT_EQ(packed.size(), s.packedSize) << s.coder << " " << s.kind << " " << s.size;
+        EXPECT_EQ(crc, s.packedCrc) << s.coder << " " << s.kind << " " << s.size;
+        EXPECT_TRUE(Decompress(s.alloc, 8, packed, {static_cast<int>(data.size())}) == data)
+            << s.coder << " " << s.kind << " " << s.size;
+    }
+}
+
 struct coder_t {
     const char* name;
     compressorAlloc_t alloc;
