@@ -18,6 +18,8 @@ namespace {
 
 const int HIGH_SCORE = 25000;
 
+const vxDictKey PLATFORM_KEY("platform");
+
 void CheckSignalRange(int signalnum) {
     if (signalnum < 0 || signalnum >= MAX_SIGNALS) {
         GameError("Signal out of range");
@@ -110,10 +112,10 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
     if (numTargets == 0) {
         return;
     }
-    const bool jumpthrough = spawnArgs.GetBool("jumpthrough", "0");
     const vxLiveCheck activatorCheck(activator);
     // The activations may change or remove this entity: its targets are walked from a copy,
-    // kept on the stack unless the list is long.
+    // kept on the stack unless the list is long, and its own keys are read before any runs.
+    const bool jumpthrough = spawnArgs.GetBool("jumpthrough", "0");
     const int LOCAL_TARGETS = 64;
     vxEntityPtr<vxEntity> local[LOCAL_TARGETS];
     vxList<vxEntityPtr<vxEntity>> spilled;
@@ -132,7 +134,7 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
             continue;
         }
         // Most targets have no "platform" key: only one that has it is read as a number.
-        const vxKeyValue* platform = ent->spawnArgs.FindKey("platform");
+        const vxKeyValue* platform = ent->spawnArgs.FindKey(PLATFORM_KEY);
         if (platform && atoi(platform->GetValue().c_str()) != 0) {
             if (jumpthrough) {
                 ent->ShowPassable();
@@ -140,20 +142,18 @@ void vxEntity::ActivateTargets(vxEntity* activator) const {
                 ent->HidePassable();
             }
         }
-        const bool signalled = ent->HasSignal(SIG_TRIGGER);
-        if (signalled || ent->RespondsTo(EV_Activate)) {
-            // Without handlers the signal runs nothing, and the target is still there.
-            if (signalled) {
-                ent->FireSignal(SIG_TRIGGER);
-                ent = walk[i].GetEntity();
-            }
-            if (ent) {
-                ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(activatorCheck.Get())));
-            }
+        // Without handlers the signal runs nothing, and the target is still there; an entity
+        // that does not respond to the event is left as it is.
+        if (ent->HasSignal(SIG_TRIGGER)) {
+            ent->FireSignal(SIG_TRIGGER);
             ent = walk[i].GetEntity();
-            if (!ent) {
-                continue;
-            }
+        }
+        if (ent &&
+            ent->ProcessEventNow1(&EV_Activate, vxEventArg(static_cast<const vxEntity*>(activatorCheck.Get())))) {
+            ent = walk[i].GetEntity();
+        }
+        if (!ent) {
+            continue;
         }
         const renderEntity_t* render = ent->GetRenderEntity();
         for (int j = 0; j < MAX_RENDERENTITY_GUI; j++) {

@@ -299,6 +299,18 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
     tri->numVerts = 0;
     tri->numIndexes = 0;
 
+    // The bounds grow as the corners are written, in the order the vertices hold them: the
+    // same compares as a pass over the vertices, which meets each corner again only after it
+    // first met it. An empty pass gives the start values that pass would use.
+    vxBounds& bounds = tri->bounds;
+    if (simdProcessor) {
+        simdProcessor->MinMax(bounds[0], bounds[1], static_cast<const vxVec3*>(nullptr), 0);
+    } else {
+        bounds.Clear();
+    }
+    bounds.AddPoint(points[0]);
+    bounds.AddPoint(points[1]);
+
     const float step = 2.0f / static_cast<float>(numTris);
     float t = 1.0f;
     vxVec5 corners[4];
@@ -315,6 +327,8 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
         corners[1] = Corner(points[i + 1], 1.0f, tOld);
         corners[2] = Corner(points[i + 3], 1.0f, t);
         corners[3] = Corner(points[i + 2], 0.0f, t);
+        bounds.AddPoint(points[i + 3]);
+        bounds.AddPoint(points[i + 2]);
         // Neighbouring quads of a trail mostly share their snapped normal, and with it the frame.
         const vxVec3 normal = TriangleNormal(corners);
         if (!haveFrame || memcmp(&normal, &frameNormal, sizeof(normal)) != 0) {
@@ -345,14 +359,6 @@ bool vxTrailGeneratorLocal::BuildModel(renderEntity_t* re, const renderView_t* v
         }
     }
     tri->tangentsDerived = true;
-    if (simdProcessor) {
-        simdProcessor->MinMax(tri->bounds[0], tri->bounds[1], tri->verts, tri->numVerts);
-    } else {
-        tri->bounds.Clear();
-        for (int i = 0; i < tri->numVerts; i++) {
-            tri->bounds.AddPoint(tri->verts[i].position);
-        }
-    }
     modelSurface_t surface;
     surface.identifier = 0;
     surface.material = material;

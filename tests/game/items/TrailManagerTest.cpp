@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,33 @@ TEST_F(TrailManagerTest, TheStripRunsFromTheOldestPairToTheNewest) {
     game.time += 16;
     Build(trail, &changed);
     EXPECT_TRUE(changed);
+}
+
+// The strip's bounds are those of a pass over its vertices, to the bit: a later pair's top
+// point comes before its bottom one there, which decides between -0 and 0.
+TEST_F(TrailManagerTest, TheStripBoundsAreThoseOfItsVertices) {
+    vxTrailGeneratorLocal* trail = Alloc();
+    trail->StartFromDef("trail_default");
+    trail->AddPoints(vxVec3(5, 0, 0), vxVec3(5, 0, 10));
+    trail->AddPoints(vxVec3(0.0f, 10, 0), vxVec3(-0.0f, 10, 10));
+    trail->AddPoints(vxVec3(5, 20, -0.0f), vxVec3(5, 20, 10));
+    game.time += 16;
+    const vxSurfaceModel& model = Build(trail);
+    ASSERT_EQ(model.surfaces.size(), 1u);
+    const triSurf_t* tri = model.surfaces[0].geometry;
+    vxBounds expected;
+    if (simdProcessor) {
+        simdProcessor->MinMax(expected[0], expected[1], tri->verts, tri->numVerts);
+    } else {
+        expected.Clear();
+        for (int i = 0; i < tri->numVerts; i++) {
+            expected.AddPoint(tri->verts[i].position);
+        }
+    }
+    EXPECT_TRUE(std::signbit(tri->bounds[0].x));
+    EXPECT_FALSE(std::signbit(tri->bounds[0].z));
+    EXPECT_EQ(memcmp(&tri->bounds, &expected, sizeof(expected)), 0)
+        << tri->bounds[0].ToString() << " " << tri->bounds[1].ToString();
 }
 
 // A trail that turns: each quad's vertices carry the frame of that quad's own plane.
