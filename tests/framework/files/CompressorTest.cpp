@@ -28,6 +28,9 @@ public:
 class PeekLZSS : public vxCompressor_LZSS {
 public:
     int BlockSize() const { return blockSize; }
+    // Moves the count of positions the match chains are at, to reach its wrap quickly.
+    void SetChainBase(int base) { chainBase = base; }
+    static const int BASE_LIMIT = CHAIN_BASE_LIMIT;
 };
 
 class CompressorTest : public ::testing::Test {
@@ -243,6 +246,24 @@ TEST_F(CompressorTest, LZSSCompressesABlockTheMomentItIsFull) {
     EXPECT_EQ(lzss.BlockSize(), 10);
     EXPECT_TRUE(lzss.FinishCompress());
     EXPECT_EQ(Decompress(vxCompressor::AllocLZSS, 8, out.Bytes(), {static_cast<int>(data.size())}), data);
+}
+
+// The match chains count positions across blocks; where that count starts again, nothing
+// from the blocks before may be found.
+TEST_F(CompressorTest, LZSSCodesTheSameWhereItsPositionCountStartsAgain) {
+    const int block = vxCompressor_LZSS::LZSS_BLOCK_SIZE;
+    const bytes_t data = DemoLikeRecords(static_cast<size_t>(block) * 5, 9);
+    const bytes_t expected = Compress(vxCompressor::AllocLZSS, 8, data);
+
+    MemoryOut out;
+    std::unique_ptr<PeekLZSS> lzss(new PeekLZSS);
+    lzss->Init(&out, true, 8);
+    lzss->Write(data.data(), block);
+    // The next blocks count from just under the limit, then past it; the fourth starts again.
+    lzss->SetChainBase(PeekLZSS::BASE_LIMIT - block - 1);
+    lzss->Write(data.data() + block, static_cast<int>(data.size()) - block);
+    EXPECT_TRUE(lzss->FinishCompress());
+    EXPECT_TRUE(out.Bytes() == expected);
 }
 
 TEST_F(CompressorTest, HuffmanStartsFromTheNotYetTransmittedNode) {
