@@ -335,17 +335,31 @@ bytes_t PortableInput(int kind, size_t size) {
     return out;
 }
 
+struct stored_stream_t {
+    const char* coder;
+    compressorAlloc_t alloc;
+    int kind;
+    size_t size;
+    size_t packedSize;
+    unsigned int packedCrc;
+};
+
+// The packed stream's length and checksum, and the input back through several read splits.
+void ExpectStoredStream(const stored_stream_t& s, const bytes_t& data) {
+    const bytes_t packed = Compress(s.alloc, 8, data);
+    const unsigned int crc = CRC32_BlockChecksum(packed.data(), static_cast<int>(packed.size()));
+    EXPECT_EQ(packed.size(), s.packedSize) << s.coder << " " << s.kind << " " << s.size;
+    EXPECT_EQ(crc, s.packedCrc) << s.coder << " " << s.kind << " " << s.size;
+    for (unsigned seed : {0u, 3u, 4u}) {
+        const bytes_t back = Decompress(s.alloc, 8, packed, Splits(static_cast<int>(data.size()), seed));
+        EXPECT_TRUE(back == data) << s.coder << " " << s.kind << " " << s.size << ", splits " << seed;
+    }
+}
+
 // The two adaptive coders' streams are stored in demos: their bytes for these inputs are
 // fixed, and every split of reads gives the input back.
 TEST_F(CompressorTest, AdaptiveCodersKeepTheirStoredStreams) {
-    const struct {
-        const char* coder;
-        compressorAlloc_t alloc;
-        int kind;
-        size_t size;
-        size_t packedSize;
-        unsigned int packedCrc;
-    } streams[] = {
+    const stored_stream_t streams[] = {
         {"Huffman", vxCompressor::AllocHuffman, 0, 200000, 117710, 0x22ee26af},
         {"Huffman", vxCompressor::AllocHuffman, 1, 90000, 90384, 0xec450904},
         {"Huffman", vxCompressor::AllocHuffman, 2, 150000, 84754, 0x4fcd7e38},
@@ -359,16 +373,8 @@ TEST_F(CompressorTest, AdaptiveCodersKeepTheirStoredStreams) {
         {"arithmetic", vxCompressor::AllocArithmetic, 1, 32769, 32937, 0xa2d43eef},
         {"arithmetic", vxCompressor::AllocArithmetic, 0, 1, 2, 0x5fae3cd6},
     };
-    for (const auto& s : streams) {
-        const bytes_t data = PortableInput(s.kind, s.size);
-        const bytes_t packed = Compress(s.alloc, 8, data);
-        const unsigned int crc = CRC32_BlockChecksum(packed.data(), static_cast<int>(packed.size()));
-        EXPECT_EQ(packed.size(), s.packedSize) << s.coder << " " << s.kind << " " << s.size;
-        EXPECT_EQ(crc, s.packedCrc) << s.coder << " " << s.kind << " " << s.size;
-        for (unsigned seed : {0u, 3u, 4u}) {
-            const bytes_t back = Decompress(s.alloc, 8, packed, Splits(static_cast<int>(data.size()), seed));
-            EXPECT_TRUE(back == data) << s.coder << " " << s.kind << " " << s.size << ", splits " << seed;
-        }
+    for (const stored_stream_t& s : streams) {
+        ExpectStoredStream(s, PortableInput(s.kind, s.size));
     }
 }
 
@@ -394,14 +400,8 @@ bytes_t PortableRecords(size_t size, unsigned seed) {
 // The LZSS streams are stored in demos: which earlier copy a reference names, among equally
 // long ones and ones a few bits longer, is part of the stream.
 TEST_F(CompressorTest, LZSSKeepsItsStoredStreams) {
-    const struct {
-        const char* coder;
-        compressorAlloc_t alloc;
-        int kind;  // 0-2 as PortableInput, 3 records
-        size_t size;
-        size_t packedSize;
-        unsigned int packedCrc;
-    } streams[] = {
+    // Kinds 0-2 as PortableInput, 3 records.
+    const stored_stream_t streams[] = {
         {"LZSS", vxCompressor::AllocLZSS, 0, 70000, 58835, 0xf1abbae7},
         {"LZSS", vxCompressor::AllocLZSS, 1, 20000, 22498, 0xcf02cd09},
         {"LZSS", vxCompressor::AllocLZSS, 2, 90000, 15060, 0x37afb5d8},
@@ -410,14 +410,8 @@ TEST_F(CompressorTest, LZSSKeepsItsStoredStreams) {
         {"word-aligned", vxCompressor::AllocLZSS_WordAligned, 2, 30000, 5537, 0xfc788ccd},
         {"word-aligned", vxCompressor::AllocLZSS_WordAligned, 3, 40000, 26672, 0xd0b36838},
     };
-    for (const auto& s : streams) {
-        const bytes_t data = s.kind == 3 ? PortableRecords(s.size, 5) : PortableInput(s.kind, s.size);
-        const bytes_t packed = Compress(s.alloc, 8, data);
-        const unsigned int crc = CRC32_BlockChecksum(packed.data(), static_cast<int>(packed.size()));
-        EXPECT_EQ(packed.size(), s.packedSize) << s.coder << " " << s.kind << " " << s.size;
-        EXPECT_EQ(crc, s.packedCrc) << s.coder << " " << s.kind << " " << s.size;
-        EXPECT_TRUE(Decompress(s.alloc, 8, packed, {static_cast<int>(data.size())}) == data)
-            << s.coder << " " << s.kind << " " << s.size;
+    for (const stored_stream_t& s : streams) {
+        ExpectStoredStream(s, s.kind == 3 ? PortableRecords(s.size, 5) : PortableInput(s.kind, s.size));
     }
 }
 
