@@ -28,6 +28,11 @@ namespace {
 const int LIST_GRANULARITY = 16;
 const float WORLD_SOUND_FADE_DB = -40.0f;
 const int WORLD_SOUND_CLASS = 0;
+
+// Asked of every gathered candidate: hashed once.
+const vxDictKey COLOR_ALT_KEY("color_alt");
+const vxDictKey SOUND_ALT_KEY("snd_alt");
+const vxDictKey GUI_ALT_KEY("gui_alt");
 const float CAMERA_AFTER_FLASH = 0.05f;
 const int OVERLAY_SOUND_CHANNEL = 10;
 const int FLASH_SOUND_CHANNEL = 1;
@@ -102,13 +107,13 @@ void vxTarget_SetInfluence::Event_GatherEntities() {
 
     for (int i = 0; i < numCandidates; i++) {
         vxEntity* ent = candidates[i];
-        if (lights && ent->IsOfClass(vxLight::Type) && ent->spawnArgs.FindKey("color_alt")) {
+        if (lights && ent->IsOfClass(vxLight::Type) && ent->spawnArgs.FindKey(COLOR_ALT_KEY)) {
             lightList.Append(ent->entityNumber);
-        } else if (sounds && ent->IsOfClass(vxSound::Type) && ent->spawnArgs.FindKey("snd_alt")) {
+        } else if (sounds && ent->IsOfClass(vxSound::Type) && ent->spawnArgs.FindKey(SOUND_ALT_KEY)) {
             soundList.Append(ent->entityNumber);
-        } else if (guis && ent->GetRenderEntity()->gui[0] && ent->spawnArgs.FindKey("gui_alt")) {
+        } else if (guis && ent->GetRenderEntity()->gui[0] && ent->spawnArgs.FindKey(GUI_ALT_KEY)) {
             guiList.Append(ent->entityNumber);
-        } else if (ent->IsOfClass(vxStaticEntity::Type) && ent->spawnArgs.FindKey("color_alt")) {
+        } else if (ent->IsOfClass(vxStaticEntity::Type) && ent->spawnArgs.FindKey(COLOR_ALT_KEY)) {
             modelList.Append(ent->entityNumber);
         }
     }
