@@ -341,6 +341,26 @@ TEST_P(LcpBoth, UnboundedProblemEqualsDirectSolve) {
     EXPECT_EQ("", testCommon.printed);
 }
 
+// The solutions of constraint-sized problems, pinned to the bit: the order of every sum in the
+// factors and solves is part of the result, so a faster layout that reorders one shows here.
+TEST_P(LcpBoth, SolutionsKeepTheirBits) {
+    auto lcp = MakeSolver(symmetric());
+    uint32_t hash = 2166136261u;
+    for (uint32_t seed = 1; seed <= 120; seed++) {
+        const int n = 1 + static_cast<int>(seed % 64);
+        Problem p = RandomProblem(seed, n, (seed % 2) ? n : vxPaddedFloatCount(n));
+        vxVecX x(n);
+        x.Zero();
+        ASSERT_TRUE(Solve(*lcp, p, x)) << "seed " << seed;
+        for (int i = 0; i < n; i++) {
+            uint32_t bits;
+            memcpy(&bits, &x[i], sizeof(bits));
+            hash = (hash ^ bits) * 16777619u;
+        }
+    }
+    EXPECT_EQ(symmetric() ? 3728486573u : 4073855469u, hash);
+}
+
 TEST_P(LcpBoth, EmptyProblemWritesNothing) {
     auto lcp = MakeSolver(symmetric());
     vxMatX a;
