@@ -21,9 +21,9 @@ static const float LCP_RESIDUAL_EPSILON = 1e-5f;
 // Changes of x or w no larger than this do not limit a step.
 static const float LCP_DELTA_EPSILON = 1e-9f;
 
-// Vectors of n floats per solve: x, w, rhs, lower, upper, dx, dw, pivotInverse, the two
+// Vectors of n floats per solve: x, w, rhs, lower, upper, dx, dw, pivotInverse, the three
 // symmetric caches and four scratch vectors.
-static const int LCP_VECTOR_COUNT = 14;
+static const int LCP_VECTOR_COUNT = 15;
 
 vxLCP* vxLCP::AllocSquare() { return new vxLCP_Square(); }
 
@@ -354,9 +354,11 @@ vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
     return OUT_OF_ITERATIONS;
 }
 
-// Columns were swapped in the caller's storage; rows only through the row pointers. Each row
-// is put back in one pass: column j holds the caller's column permutation[j], so caller column
-// k is gathered from position positionOf[k].
+// Columns were swapped in the caller's storage; rows only through the row pointers. Column j
+// holds the caller's column permutation[j], so caller column k comes from position
+// positionOf[k]: the columns move along the cycles of positionOf, one cycle over every row at a
+// time, in place. The cycle's positions are listed first (in permutation, which is reset after)
+// so that the moves along it do not wait on each other's index loads.
 void vxLCP_Pivoting::RestoreColumnOrder() {
     const int n = matrix.GetNumRows();
     int* const order = permutation;
@@ -369,18 +371,39 @@ void vxLCP_Pivoting::RestoreColumnOrder() {
     if (!permuted) {
         return;
     }
-    float* const saved = Scratch(0);
     float* const m = matrix.ToFloatPtr();
     const int stride = matrix.GetNumColumns();
-    for (int r = 0; r < n; r++) {
-        float* const row = m + r * stride;
-        simdProcessor->Memcpy(saved, row, n * static_cast<int>(sizeof(float)));
-        for (int k = 0; k < n; k++) {
-            row[k] = saved[position[k]];
+    for (int start = 0; start < n; start++) {
+        if (position[start] == start) {
+            continue;  // in place, or on a cycle already moved
         }
+        int length = 0;
+        int k = start;
+        do {
+            order[length++] = k;
+            const int next = position[k];
+            position[k] = k;
+            k = next;
+        } while (k != start);
+        MoveAlongCycle(m, stride, n, order, length);
     }
     for (int j = 0; j < n; j++) {
         order[j] = j;
+    }
+}
+
+// Column cycle[t] of every row takes the value of column cycle[t + 1], the last the first's.
+void vxLCP_Pivoting::MoveAlongCycle(float* m, int stride, int numRows, const int* cycle, int length) {
+    for (int r = 0; r < numRows; r++) {
+        float* const row = m + r * stride;
+        const float first = row[cycle[0]];
+        int to = cycle[0];
+        for (int t = 1; t < length; t++) {
+            const int from = cycle[t];
+            row[to] = row[from];
+            to = from;
+        }
+        row[to] = first;
     }
 }
 

@@ -129,6 +129,7 @@ private:
     Outcome ProcessVariable(int i, int& ignored);
     Outcome DriveVariable(int i, int& ignored);
     void RestoreColumnOrder();
+    static void MoveAlongCycle(float* m, int stride, int numRows, const int* cycle, int length);
 };
 
 // Any square matrix: the clamped sub-matrix as L U without pivoting, the unit L strictly below
@@ -167,7 +168,16 @@ protected:
     vxVecX scaledCache;   // D^-1 y of the last clamped solve
     int firstChangedRow;  // the next forward substitution starts here
 
+    // The forward substitution of the next variable's row, made beside the last transposed
+    // solve: rows below nextForwardRows hold what that variable's first solve would compute.
+    vxVecX nextForward;
+    int nextForwardVariable;  // its position; -1: none
+    int nextForwardRows;
+    int nextForwardCount;  // the clamped count it was made with
+    int drivenVariable;    // the variable of the current direction
+
 private:
+    void TakeNextForward(int d);
     void UpdateRemovedRow(int r, int m);
     void RankOneUpdateDowndate(int r, int m, float* a);
 };

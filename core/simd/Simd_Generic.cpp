@@ -1073,15 +1073,31 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
     return ((s0 + s1) + s2) + s3;
 }
 
+// One row of the double-precision forward substitution; lastX is x[i - 1], kept in a register.
+static inline __attribute__((always_inline)) float ForwardRow(const float* lm, const int nc, const float* x,
+                                                              const float* b, const int i, const double lastX) {
+    return static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+}
+
 // Rows first to n - 1 of the forward substitution in double precision, in one variant so that
 // a row's sum can start while the one above it finishes.
 VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
                                             const int n) {
     double lastX = x[first - 1];
     for (int i = first; i < n; i++) {
-        const float xi = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+        const float xi = ForwardRow(lm, nc, x, b, i, lastX);
         x[i] = xi;
         lastX = xi;
+    }
+}
+
+// The rows of the forward substitution in single precision: every row of a short system, the
+// first four of a longer one.
+static int ShortForwardRows(const int n) { return (n <= vxSIMDProcessor::SHORT_SOLVE_ROWS) ? n : 4; }
+
+static void ShortRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first, const int n) {
+    for (int i = first; i < ShortForwardRows(n); i++) {
+        x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
 }
 
@@ -1091,71 +1107,106 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
     }
     const float* lm = L.ToFloatPtr();
     const int nc = L.GetNumColumns();
-    // Up to seven rows, and the first four rows of a longer system, in single precision.
-    const int shortRows = (n <= 7) ? n : 4;
-    int i = skip;
-    for (; i < shortRows; i++) {
-        x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
-    }
-    if (i < n) {
-        RotatedRowsSolve(lm, nc, x, b, i, n);
+    ShortRowsSolve(lm, nc, x, b, skip, n);
+    const int first = skip > ShortForwardRows(n) ? skip : ShortForwardRows(n);
+    if (first < n) {
+        RotatedRowsSolve(lm, nc, x, b, first, n);
     }
 }
 
+// The forward substitution of a second system, advanced a row at a time between the steps of
+// the transposed solve: both are chains of dependent operations in a fixed order, each far from
+// what the processor could issue, and side by side in the instruction stream they overlap.
+namespace {
+struct vxForwardRows {
+    const float* lm;
+    int nc;
+    float* x;
+    const float* b;
+    int n;
+    int next;  // the next row to solve
+    double lastX;
+
+    inline __attribute__((always_inline)) void Step() {
+        if (next < n) {
+            const float xi = ForwardRow(lm, nc, x, b, next, lastX);
+            x[next] = xi;
+            lastX = xi;
+            next++;
+        }
+    }
+};
+}  // namespace
+
 // The transposed solve for more than seven rows: blocks of four rows from the bottom, first
 // the products with the rows solved below the block (the four rows' sums side by side in one
-// vector), then the 4 x 4 triangle inside it from its last row up.
-VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
-    // The block just solved, in registers for the first four products of the next: loading
-    // them back would wait for their stores.
-    double solved[4] = {0.0, 0.0, 0.0, 0.0};
-    int i = n - 4;
-    for (; i >= 0; i -= 4) {
-        vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
-        int j = i + 4;
-        if (j < n) {
-            for (int t = 0; t < 4; t++) {
-                vxFloat4 row;
-                LoadFloat4(row, lm + (j + t) * nc + i);
-                const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
-                s -= __builtin_convertvector(row, vxDouble4) * xs;
-            }
-            j += 4;
-        }
-        for (; j < n; j++) {
+// vector), then the 4 x 4 triangle inside it from its last row up. solved holds the block
+// below in registers for the first four products: loading them back would wait for their
+// stores; it receives this block. A row of forward, when given, is solved after each of the
+// triangle's rows.
+static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, const int nc, float* x, const float* b,
+                                                              const int n, const int i, double solved[4],
+                                                              vxForwardRows* forward) {
+    vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
+    int j = i + 4;
+    if (j < n) {
+        for (int t = 0; t < 4; t++) {
             vxFloat4 row;
-            LoadFloat4(row, lm + j * nc + i);
-            const double xj = x[j];
-            const vxDouble4 xs = {xj, xj, xj, xj};
+            LoadFloat4(row, lm + (j + t) * nc + i);
+            const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
             s -= __builtin_convertvector(row, vxDouble4) * xs;
         }
-        double s0 = s[0];
-        double s1 = s[1];
-        double s2 = s[2];
-        const double s3 = s[3];
-        const float* r1 = lm + (i + 1) * nc + i;
-        const float* r2 = lm + (i + 2) * nc + i;
-        const float* r3 = lm + (i + 3) * nc + i;
-        const float x3 = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x3);
-        const float x2 = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x2);
-        s1 -= r3[1] * static_cast<double>(x3);
-        const float x1 = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x1);
-        s0 -= r2[0] * static_cast<double>(x2);
-        s0 -= r3[0] * static_cast<double>(x3);
-        const float x0 = static_cast<float>(s0);
-        x[i] = x0;
-        x[i + 1] = x1;
-        x[i + 2] = x2;
-        x[i + 3] = x3;
-        solved[0] = x0;
-        solved[1] = x1;
-        solved[2] = x2;
-        solved[3] = x3;
+        j += 4;
     }
-    // The n mod 4 rows at the top.
+    for (; j < n; j++) {
+        vxFloat4 row;
+        LoadFloat4(row, lm + j * nc + i);
+        const double xj = x[j];
+        const vxDouble4 xs = {xj, xj, xj, xj};
+        s -= __builtin_convertvector(row, vxDouble4) * xs;
+    }
+    double s0 = s[0];
+    double s1 = s[1];
+    double s2 = s[2];
+    const double s3 = s[3];
+    const float* r1 = lm + (i + 1) * nc + i;
+    const float* r2 = lm + (i + 2) * nc + i;
+    const float* r3 = lm + (i + 3) * nc + i;
+    const float x3 = static_cast<float>(s3);
+    if (forward) {
+        forward->Step();
+    }
+    s2 -= r3[2] * static_cast<double>(x3);
+    const float x2 = static_cast<float>(s2);
+    if (forward) {
+        forward->Step();
+    }
+    s1 -= r2[1] * static_cast<double>(x2);
+    s1 -= r3[1] * static_cast<double>(x3);
+    const float x1 = static_cast<float>(s1);
+    if (forward) {
+        forward->Step();
+    }
+    s0 -= r1[0] * static_cast<double>(x1);
+    s0 -= r2[0] * static_cast<double>(x2);
+    s0 -= r3[0] * static_cast<double>(x3);
+    const float x0 = static_cast<float>(s0);
+    if (forward) {
+        forward->Step();
+    }
+    x[i] = x0;
+    x[i + 1] = x1;
+    x[i + 2] = x2;
+    x[i + 3] = x3;
+    solved[0] = x0;
+    solved[1] = x1;
+    solved[2] = x2;
+    solved[3] = x3;
+}
+
+// The n mod 4 rows at the top of the transposed solve.
+static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, const float* b,
+                                                                const int n) {
     for (int r = (n & 3) - 1; r >= 0; r--) {
         double sum = 0.0;
         for (int j = r + 1; j < n; j++) {
@@ -1163,6 +1214,26 @@ VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x
         }
         x[r] = static_cast<float>(b[r] - sum);
     }
+}
+
+VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = n - 4; i >= 0; i -= 4) {
+        SolveTBlock(lm, nc, x, b, n, i, solved, nullptr);
+    }
+    SolveTTopRows(lm, nc, x, b, n);
+}
+
+VX_SIMD_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
+                                                    float* xF, const float* bF, const int n) {
+    ShortRowsSolve(lm, nc, xF, bF, 0, n);
+    const int first = ShortForwardRows(n);
+    vxForwardRows forward = {lm, nc, xF, bF, n, first, xF[first - 1]};
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = n - 4; i >= 0; i -= 4) {
+        SolveTBlock(lm, nc, xT, bT, n, i, solved, &forward);
+    }
+    SolveTTopRows(lm, nc, xT, bT, n);
 }
 
 void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) {
@@ -1182,6 +1253,16 @@ void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const
         return;
     }
     BlockedSolveT(lm, nc, x, b, n);
+}
+
+void vxSIMD_Generic::MatX_LowerTriangularSolveTAndSolve(const vxMatX& L, float* xT, const float* bT, float* x,
+                                                        const float* b, const int n) {
+    if (n <= vxSIMDProcessor::SHORT_SOLVE_ROWS) {
+        MatX_LowerTriangularSolveT(L, xT, bT, n);
+        MatX_LowerTriangularSolve(L, x, b, n);
+        return;
+    }
+    BlockedSolveTWithForward(L.ToFloatPtr(), L.GetNumColumns(), xT, bT, x, b, n);
 }
 
 // Single-precision sum of v[k] * row[k] for k < count: left to right for the first four

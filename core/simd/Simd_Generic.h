@@ -74,6 +74,8 @@ public:
     void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) override;
     void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) override;
     void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) override;
+    void MatX_LowerTriangularSolveTAndSolve(const vxMatX& L, float* xT, const float* bT, float* x, const float* b,
+                                            const int n) override;
     bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) override;
 
     void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp, const int* index,

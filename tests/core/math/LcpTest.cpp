@@ -346,9 +346,17 @@ TEST_P(LcpBoth, UnboundedProblemEqualsDirectSolve) {
 TEST_P(LcpBoth, SolutionsKeepTheirBits) {
     auto lcp = MakeSolver(symmetric());
     uint32_t hash = 2166136261u;
-    for (uint32_t seed = 1; seed <= 120; seed++) {
-        const int n = 1 + static_cast<int>(seed % 64);
+    for (uint32_t seed = 1; seed <= 160; seed++) {
+        const int n = seed <= 120 ? 1 + static_cast<int>(seed % 64) : 8 + static_cast<int>(seed % 9);
         Problem p = RandomProblem(seed, n, (seed % 2) ? n : vxPaddedFloatCount(n));
+        if (seed > 120) {
+            // Seven unbounded variables: the clamped count starts just below the size at which
+            // the forward substitution changes precision.
+            for (int i = 0; i < 7; i++) {
+                p.lo[i] = -INF;
+                p.hi[i] = INF;
+            }
+        }
         vxVecX x(n);
         x.Zero();
         ASSERT_TRUE(Solve(*lcp, p, x)) << "seed " << seed;
@@ -358,7 +366,7 @@ TEST_P(LcpBoth, SolutionsKeepTheirBits) {
             hash = (hash ^ bits) * 16777619u;
         }
     }
-    EXPECT_EQ(symmetric() ? 3728486573u : 4073855469u, hash);
+    EXPECT_EQ(symmetric() ? 4253381028u : 2404933976u, hash);
 }
 
 TEST_P(LcpBoth, EmptyProblemWritesNothing) {
