@@ -1,5 +1,5 @@
 // The pivoting driver shared by the LCP solvers: ordering of the variables, classification,
-// driving one variable at a time, the step search, and the restoring of the caller's matrix.
+// driving one variable at a time and the step search, on a working copy of the caller's matrix.
 #include "core/math/Lcp.h"
 
 #include <cmath>
@@ -76,13 +76,13 @@ vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
       boxIndex(nullptr),
       boundSide(nullptr),
       permutation(nullptr),
-      positionOf(nullptr),
       scratch(nullptr),
       scratchStride(0) {}
 
 int vxLCP_Pivoting::StorageBytes(int n, int numColumns) {
-    const int intBytes = 4 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation, its inverse
-    return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
+    const int intBytes = 3 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation
+    // The working copy of the matrix and the clamped factors.
+    return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + 2 * vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
            vxLCPStorage::PointerBytes(n);
 }
 
@@ -105,7 +105,11 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
         }
     }
 
-    matrix.SetData(n, o_m.GetNumColumns(), o_m.ToFloatPtr());
+    // Columns are swapped in a copy: one block copy in, and the caller's matrix is never written,
+    // where putting its columns back in place afterwards would cost a move per element.
+    const int numColumns = o_m.GetNumColumns();
+    matrix.SetData(n, numColumns, storage.Floats(n * numColumns));
+    simdProcessor->Memcpy(matrix.ToFloatPtr(), o_m.ToFloatPtr(), n * numColumns * static_cast<int>(sizeof(float)));
 
     simdProcessor->Zero16(x.ToFloatPtr(), n);
     simdProcessor->Zero16(w.ToFloatPtr(), n);
@@ -116,7 +120,6 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
     rows = storage.Pointers(n);
     boundSide = storage.Ints(n);
     permutation = storage.Ints(n);
-    positionOf = storage.Ints(n);
     for (int r = 0; r < n; r++) {
         rows[r] = matrix[r];
         boundSide[r] = 0;
@@ -354,59 +357,6 @@ vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
     return OUT_OF_ITERATIONS;
 }
 
-// Columns were swapped in the caller's storage; rows only through the row pointers. Column j
-// holds the caller's column permutation[j], so caller column k comes from position
-// positionOf[k]: the columns move along the cycles of positionOf, one cycle over every row at a
-// time, in place. The cycle's positions are listed first (in permutation, which is reset after)
-// so that the moves along it do not wait on each other's index loads.
-void vxLCP_Pivoting::RestoreColumnOrder() {
-    const int n = matrix.GetNumRows();
-    int* const order = permutation;
-    int* const position = positionOf;
-    bool permuted = false;
-    for (int j = 0; j < n; j++) {
-        permuted = permuted || order[j] != j;
-        position[order[j]] = j;
-    }
-    if (!permuted) {
-        return;
-    }
-    float* const m = matrix.ToFloatPtr();
-    const int stride = matrix.GetNumColumns();
-    for (int start = 0; start < n; start++) {
-        if (position[start] == start) {
-            continue;  // in place, or on a cycle already moved
-        }
-        int length = 0;
-        int k = start;
-        do {
-            order[length++] = k;
-            const int next = position[k];
-            position[k] = k;
-            k = next;
-        } while (k != start);
-        MoveAlongCycle(m, stride, n, order, length);
-    }
-    for (int j = 0; j < n; j++) {
-        order[j] = j;
-    }
-}
-
-// Column cycle[t] of every row takes the value of column cycle[t + 1], the last the first's.
-void vxLCP_Pivoting::MoveAlongCycle(float* m, int stride, int numRows, const int* cycle, int length) {
-    for (int r = 0; r < numRows; r++) {
-        float* const row = m + r * stride;
-        const float first = row[cycle[0]];
-        int to = cycle[0];
-        for (int t = 1; t < length; t++) {
-            const int from = cycle[t];
-            row[to] = row[from];
-            to = from;
-        }
-        row[to] = first;
-    }
-}
-
 bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vxVecX& o_lo, const vxVecX& o_hi,
                            const int* o_boxIndex) {
     const int n = o_m.GetNumRows();
@@ -422,7 +372,6 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     if (unboundedCount > 0) {
         if (!FactorClamped()) {
             vxLib::Printf("%s::Solve: unbounded factorization failed\n", className);
-            RestoreColumnOrder();
             return false;
         }
         SolveClamped(x.ToFloatPtr(), rhs.ToFloatPtr());
@@ -446,7 +395,6 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
         const Outcome outcome = ProcessVariable(i, ignored);
         if (outcome == FACTORS_FAILED) {
             // The factors no longer describe the clamped set: nothing after this is a solution.
-            RestoreColumnOrder();
             return false;
         }
         if (outcome == OUT_OF_ITERATIONS) {
@@ -471,6 +419,5 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     for (int j = 0; j < n; j++) {
         o_x[permutation[j]] = x[j];
     }
-    RestoreColumnOrder();
     return true;
 }

@@ -1,5 +1,5 @@
-// The LCP solvers: complementarity of random problems with the caller's matrix restored bit
-// for bit, the unbounded case against a direct solve, box scaling, the step search's tie
+// The LCP solvers: complementarity of random problems with the caller's matrix unchanged to the
+// bit, the unbounded case against a direct solve, box scaling, the step search's tie
 // order, and the failures: what is printed, what is returned and what is left.
 #include <gtest/gtest.h>
 
