@@ -217,10 +217,9 @@ void vxLCP_Pivoting::ScaleBoxedBounds(vxVecX& result, int boxStart) {
 
 void vxLCP_Pivoting::ComputeDw(int d) {
     const int c = clampedCount;
+    simdProcessor->DotRows(dw.ToFloatPtr() + c, rows + c, dx.ToFloatPtr(), c, d - c + 1);
     for (int j = c; j <= d; j++) {
-        float dot;
-        simdProcessor->Dot(dot, rows[j], dx.ToFloatPtr(), c);
-        dw[j] = dot + rows[j][d] * dx[d];
+        dw[j] += rows[j][d] * dx[d];
     }
 }
 

@@ -66,6 +66,9 @@ public:
     virtual void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) = 0;
     // Sum of src1[i] * src2[i]; 0 for an empty array.
     virtual void Dot(float& dot, const float* src1, const float* src2, const int count) = 0;
+    // dst[r] = the Dot of rows[r] and src over count terms, bit for bit, for r < numRows.
+    virtual void DotRows(float* dst, const float* const* rows, const float* src, const int count,
+                         const int numRows) = 0;
 
     // Byte form: dst[i] = 1 when the test holds, else 0. Bit form: sets bit bitNum of dst[i]
     // when the test holds and leaves dst[i] alone otherwise.

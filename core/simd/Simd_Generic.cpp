@@ -170,20 +170,26 @@ static inline double Product(const float* a, const float* b, const int i) {
 // not depend on how a vector unit would split the work: lane t starts with product t and takes
 // products t + 4, t + 8, ... in order while eight or more remain; the tail goes from the
 // highest index down. count is at least 4.
-VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
+static inline __attribute__((always_inline)) void StartRunningSums(vxDouble4& lanes, const float* src1,
+                                                                   const float* src2) {
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
-    vxDouble4 lanes = __builtin_convertvector(a * b, vxDouble4);
-    int i = 4;
-    for (; count - i >= 8; i += 8) {
-        LoadFloat4(a, src1 + i);
-        LoadFloat4(b, src2 + i);
-        lanes += __builtin_convertvector(a * b, vxDouble4);
-        LoadFloat4(a, src1 + i + 4);
-        LoadFloat4(b, src2 + i + 4);
-        lanes += __builtin_convertvector(a * b, vxDouble4);
-    }
+    lanes = __builtin_convertvector(a * b, vxDouble4);
+}
+
+static inline __attribute__((always_inline)) void AddRunningSums(vxDouble4& lanes, const float* src1,
+                                                                 const vxFloat4& b0, const vxFloat4& b1) {
+    vxFloat4 a;
+    LoadFloat4(a, src1);
+    lanes += __builtin_convertvector(a * b0, vxDouble4);
+    LoadFloat4(a, src1 + 4);
+    lanes += __builtin_convertvector(a * b1, vxDouble4);
+}
+
+// The tail from term i on and the four lanes added left to right.
+static inline __attribute__((always_inline)) float FinishRunningSums(const vxDouble4& lanes, const float* src1,
+                                                                     const float* src2, const int i, const int count) {
     double s0 = lanes[0];
     double s1 = lanes[1];
     double s2 = lanes[2];
@@ -201,6 +207,42 @@ VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2,
     return static_cast<float>(((s0 + s1) + s2) + s3);
 }
 
+VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
+    vxDouble4 lanes;
+    StartRunningSums(lanes, src1, src2);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        vxFloat4 b0, b1;
+        LoadFloat4(b0, src2 + i);
+        LoadFloat4(b1, src2 + i + 4);
+        AddRunningSums(lanes, src1 + i, b0, b1);
+    }
+    return FinishRunningSums(lanes, src1, src2, i, count);
+}
+
+// Four rows' sums of the same form side by side, sharing the loads of src2.
+VX_SIMD_CLONES static void DotRunningSums4(float* dst, const float* const* rows, const float* src2, const int count) {
+    vxDouble4 lanes0, lanes1, lanes2, lanes3;
+    StartRunningSums(lanes0, rows[0], src2);
+    StartRunningSums(lanes1, rows[1], src2);
+    StartRunningSums(lanes2, rows[2], src2);
+    StartRunningSums(lanes3, rows[3], src2);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        vxFloat4 b0, b1;
+        LoadFloat4(b0, src2 + i);
+        LoadFloat4(b1, src2 + i + 4);
+        AddRunningSums(lanes0, rows[0] + i, b0, b1);
+        AddRunningSums(lanes1, rows[1] + i, b0, b1);
+        AddRunningSums(lanes2, rows[2] + i, b0, b1);
+        AddRunningSums(lanes3, rows[3] + i, b0, b1);
+    }
+    dst[0] = FinishRunningSums(lanes0, rows[0], src2, i, count);
+    dst[1] = FinishRunningSums(lanes1, rows[1], src2, i, count);
+    dst[2] = FinishRunningSums(lanes2, rows[2], src2, i, count);
+    dst[3] = FinishRunningSums(lanes3, rows[3], src2, i, count);
+}
+
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
     if (count <= 0) {
         dot = 0.0f;
@@ -215,6 +257,19 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         return;
     }
     dot = DotRunningSums(src1, src2, count);
+}
+
+void vxSIMD_Generic::DotRows(float* dst, const float* const* rows, const float* src, const int count,
+                             const int numRows) {
+    int r = 0;
+    if (count >= 4) {
+        for (; r + 4 <= numRows; r += 4) {
+            DotRunningSums4(dst + r, rows + r, src, count);
+        }
+    }
+    for (; r < numRows; r++) {
+        Dot(dst[r], rows[r], src, count);
+    }
 }
 
 // GE and LE are the negations of LT and GT, so a NaN passes them and fails the other two.
