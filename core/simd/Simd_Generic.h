@@ -31,8 +31,7 @@ public:
     void Dot(float* dst, const vxPlane& constant, const vxDrawVert* src, const int count) override;
     void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) override;
     void Dot(float& dot, const float* src1, const float* src2, const int count) override;
-    void DotRows(float* dst, const float* const* rows, const float* src, const int count,
-                 const int numRows) override;
+    void DotRows(float* dst, const float* const* rows, const float* src, const int count, const int numRows) override;
 
     void CmpGT(byte* dst, const float* src0, const float constant, const int count) override;
     void CmpGT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
