@@ -75,12 +75,11 @@ void vxLCP_Symmetric::TakeNextForward(int d) {
     }
     nextForwardVariable = -1;
     const int shortRows = vxSIMDProcessor::SHORT_SOLVE_ROWS;
-    int valid = nextForwardRows;
-    if ((nextForwardCount > shortRows) != (clampedCount > shortRows) && valid > 4) {
-        valid = 4;
+    if ((nextForwardCount > shortRows) != (clampedCount > shortRows)) {
+        return;
     }
-    simdProcessor->Copy16(forwardCache.ToFloatPtr(), nextForward.ToFloatPtr(), valid);
-    firstChangedRow = valid;
+    simdProcessor->Copy16(forwardCache.ToFloatPtr(), nextForward.ToFloatPtr(), nextForwardRows);
+    firstChangedRow = nextForwardRows;
 }
 
 // With the cache, the last clamped solve had this variable's row as right-hand side, so its
