@@ -142,3 +142,34 @@ static void BM_MatXMultiplyVec_eigen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MatXMultiplyVec_eigen)->Arg(6)->Arg(16)->Arg(32);
+
+// The LCP's clamped solves: one direction's transposed solve and the next variable's forward
+// solve with the same factor, as one call against the two calls in turn (the same bits).
+static void RunSolvePair(benchmark::State& state, bool together) {
+    StartProcessor();
+    const int n = static_cast<int>(state.range(0));
+    vxMatX l;
+    vxVecX b0, b1, x0(n), x1(n);
+    l.Random(n, n, 29, -0.3f, 0.3f);
+    b0.Random(n, 3, -1.0f, 1.0f);
+    b1.Random(n, 4, -1.0f, 1.0f);
+    float* const out0 = x0.ToFloatPtr();
+    float* const out1 = x1.ToFloatPtr();
+    for (auto _ : state) {
+        if (together) {
+            simdProcessor->MatX_LowerTriangularSolveTAndSolve(l, out0, b0.ToFloatPtr(), out1, b1.ToFloatPtr(), n);
+        } else {
+            simdProcessor->MatX_LowerTriangularSolveT(l, out0, b0.ToFloatPtr(), n);
+            simdProcessor->MatX_LowerTriangularSolve(l, out1, b1.ToFloatPtr(), n);
+        }
+        benchmark::DoNotOptimize(out0);
+        benchmark::DoNotOptimize(out1);
+        benchmark::ClobberMemory();
+    }
+}
+
+static void BM_TriangularSolvePair_ours(benchmark::State& state) { RunSolvePair(state, true); }
+BENCHMARK(BM_TriangularSolvePair_ours)->Arg(12)->Arg(30)->Arg(60);
+
+static void BM_TriangularSolvePair_separate(benchmark::State& state) { RunSolvePair(state, false); }
+BENCHMARK(BM_TriangularSolvePair_separate)->Arg(12)->Arg(30)->Arg(60);

@@ -1,5 +1,5 @@
 // The pivoting driver shared by the LCP solvers: ordering of the variables, classification,
-// driving one variable at a time, the step search, and the restoring of the caller's matrix.
+// driving one variable at a time and the step search, on a working copy of the caller's matrix.
 #include "core/math/Lcp.h"
 
 #include <cmath>
@@ -21,9 +21,9 @@ static const float LCP_RESIDUAL_EPSILON = 1e-5f;
 // Changes of x or w no larger than this do not limit a step.
 static const float LCP_DELTA_EPSILON = 1e-9f;
 
-// Vectors of n floats per solve: x, w, rhs, lower, upper, dx, dw, pivotInverse, the two
+// Vectors of n floats per solve: x, w, rhs, lower, upper, dx, dw, pivotInverse, the three
 // symmetric caches and four scratch vectors.
-static const int LCP_VECTOR_COUNT = 14;
+static const int LCP_VECTOR_COUNT = 15;
 
 vxLCP* vxLCP::AllocSquare() { return new vxLCP_Square(); }
 
@@ -76,13 +76,13 @@ vxLCP_Pivoting::vxLCP_Pivoting(const char* className_, bool reportsIgnored_)
       boxIndex(nullptr),
       boundSide(nullptr),
       permutation(nullptr),
-      positionOf(nullptr),
       scratch(nullptr),
       scratchStride(0) {}
 
 int vxLCP_Pivoting::StorageBytes(int n, int numColumns) {
-    const int intBytes = 4 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation, its inverse
-    return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
+    const int intBytes = 3 * vxLCPStorage::FloatBytes(n);  // box indexes, sides, permutation
+    // The working copy of the matrix and the clamped factors.
+    return LCP_VECTOR_COUNT * vxLCPStorage::FloatBytes(n) + 2 * vxLCPStorage::FloatBytes(n * numColumns) + intBytes +
            vxLCPStorage::PointerBytes(n);
 }
 
@@ -105,7 +105,11 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
         }
     }
 
-    matrix.SetData(n, o_m.GetNumColumns(), o_m.ToFloatPtr());
+    // Columns are swapped in a copy: one block copy in, and the caller's matrix is never written,
+    // where putting its columns back in place afterwards would cost a move per element.
+    const int numColumns = o_m.GetNumColumns();
+    matrix.SetData(n, numColumns, storage.Floats(n * numColumns));
+    simdProcessor->Memcpy(matrix.ToFloatPtr(), o_m.ToFloatPtr(), n * numColumns * static_cast<int>(sizeof(float)));
 
     simdProcessor->Zero16(x.ToFloatPtr(), n);
     simdProcessor->Zero16(w.ToFloatPtr(), n);
@@ -116,7 +120,6 @@ void vxLCP_Pivoting::PointWorkingStorage(vxLCPStorage& storage, vxMatX& o_m, con
     rows = storage.Pointers(n);
     boundSide = storage.Ints(n);
     permutation = storage.Ints(n);
-    positionOf = storage.Ints(n);
     for (int r = 0; r < n; r++) {
         rows[r] = matrix[r];
         boundSide[r] = 0;
@@ -214,10 +217,9 @@ void vxLCP_Pivoting::ScaleBoxedBounds(vxVecX& result, int boxStart) {
 
 void vxLCP_Pivoting::ComputeDw(int d) {
     const int c = clampedCount;
+    simdProcessor->DotRows(dw.ToFloatPtr() + c, rows + c, dx.ToFloatPtr(), c, d - c + 1);
     for (int j = c; j <= d; j++) {
-        float dot;
-        simdProcessor->Dot(dot, rows[j], dx.ToFloatPtr(), c);
-        dw[j] = dot + rows[j][d] * dx[d];
+        dw[j] += rows[j][d] * dx[d];
     }
 }
 
@@ -354,36 +356,6 @@ vxLCP_Pivoting::Outcome vxLCP_Pivoting::DriveVariable(int i, int& ignored) {
     return OUT_OF_ITERATIONS;
 }
 
-// Columns were swapped in the caller's storage; rows only through the row pointers. Each row
-// is put back in one pass: column j holds the caller's column permutation[j], so caller column
-// k is gathered from position positionOf[k].
-void vxLCP_Pivoting::RestoreColumnOrder() {
-    const int n = matrix.GetNumRows();
-    int* const order = permutation;
-    int* const position = positionOf;
-    bool permuted = false;
-    for (int j = 0; j < n; j++) {
-        permuted = permuted || order[j] != j;
-        position[order[j]] = j;
-    }
-    if (!permuted) {
-        return;
-    }
-    float* const saved = Scratch(0);
-    float* const m = matrix.ToFloatPtr();
-    const int stride = matrix.GetNumColumns();
-    for (int r = 0; r < n; r++) {
-        float* const row = m + r * stride;
-        simdProcessor->Memcpy(saved, row, n * static_cast<int>(sizeof(float)));
-        for (int k = 0; k < n; k++) {
-            row[k] = saved[position[k]];
-        }
-    }
-    for (int j = 0; j < n; j++) {
-        order[j] = j;
-    }
-}
-
 bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vxVecX& o_lo, const vxVecX& o_hi,
                            const int* o_boxIndex) {
     const int n = o_m.GetNumRows();
@@ -399,7 +371,6 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     if (unboundedCount > 0) {
         if (!FactorClamped()) {
             vxLib::Printf("%s::Solve: unbounded factorization failed\n", className);
-            RestoreColumnOrder();
             return false;
         }
         SolveClamped(x.ToFloatPtr(), rhs.ToFloatPtr());
@@ -423,7 +394,6 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
         const Outcome outcome = ProcessVariable(i, ignored);
         if (outcome == FACTORS_FAILED) {
             // The factors no longer describe the clamped set: nothing after this is a solution.
-            RestoreColumnOrder();
             return false;
         }
         if (outcome == OUT_OF_ITERATIONS) {
@@ -448,6 +418,5 @@ bool vxLCP_Pivoting::Solve(vxMatX& o_m, vxVecX& o_x, const vxVecX& o_b, const vx
     for (int j = 0; j < n; j++) {
         o_x[permutation[j]] = x[j];
     }
-    RestoreColumnOrder();
     return true;
 }

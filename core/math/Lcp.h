@@ -20,9 +20,8 @@ public:
     // Finds x such that, with w = A x - b, every variable is at its lower bound with w >= 0, at
     // its upper bound with w <= 0, or strictly between with w = 0. A bound of -/+vxMath::Infinity
     // is absent. boxIndex (n entries, may be null) names per variable the variable whose
-    // solution scales its bounds; < 0 for none. The matrix's storage is used in place (columns
-    // are swapped) and is restored bit for bit before returning. False when the problem could
-    // not be factorised; result is then not a solution.
+    // solution scales its bounds; < 0 for none. The matrix is only read. False when the problem
+    // could not be factorised; result is then not a solution.
     virtual bool Solve(vxMatX& matrix, vxVecX& result, const vxVecX& rhs, const vxVecX& lower, const vxVecX& upper,
                        const int* boxIndex = nullptr) = 0;
     virtual void SetMaxIterations(int max) { maxIterations = max; }
@@ -35,7 +34,7 @@ protected:
 };
 
 // Call-local storage of one solve: a 16-byte aligned block carved into the working arrays.
-// It lies in the solve's stack frame up to LOCAL_BYTES (n of about 80) and on the heap above,
+// It lies in the solve's stack frame up to LOCAL_BYTES (n of about 58) and on the heap above,
 // so a large problem cannot overflow the stack.
 class vxLCPStorage {
 public:
@@ -97,7 +96,7 @@ protected:
     const char* className;
     bool reportsIgnored;
 
-    vxMatX matrix;  // the caller's storage, not owned
+    vxMatX matrix;  // the working copy of the caller's matrix, columns in position order
     vxVecX rhs;
     vxVecX lower;
     vxVecX upper;
@@ -113,7 +112,6 @@ protected:
     int* boxIndex;       // null when the caller gave none; values are caller variable numbers
     int* boundSide;      // -1 at the lower bound, 1 at the upper, 0 clamped
     int* permutation;    // the caller's variable number of each position
-    int* positionOf;     // the position of each caller variable, for RestoreColumnOrder
     float* scratch;
     int scratchStride;
 
@@ -128,7 +126,6 @@ private:
     void ScaleBoxedBounds(vxVecX& result, int boxStart);
     Outcome ProcessVariable(int i, int& ignored);
     Outcome DriveVariable(int i, int& ignored);
-    void RestoreColumnOrder();
 };
 
 // Any square matrix: the clamped sub-matrix as L U without pivoting, the unit L strictly below
@@ -167,7 +164,16 @@ protected:
     vxVecX scaledCache;   // D^-1 y of the last clamped solve
     int firstChangedRow;  // the next forward substitution starts here
 
+    // The forward substitution of the next variable's row, made beside the last transposed
+    // solve: rows below nextForwardRows hold what that variable's first solve would compute.
+    vxVecX nextForward;
+    int nextForwardVariable;  // its position; -1: none
+    int nextForwardRows;
+    int nextForwardCount;  // the clamped count it was made with
+    int drivenVariable;    // the variable of the current direction
+
 private:
+    void TakeNextForward(int d);
     void UpdateRemovedRow(int r, int m);
     void RankOneUpdateDowndate(int r, int m, float* a);
 };

@@ -8,7 +8,13 @@
 #include "core/math/Math.h"
 #include "core/simd/Simd.h"
 
-vxLCP_Symmetric::vxLCP_Symmetric() : vxLCP_Pivoting("vxLCP_Symmetric", true), firstChangedRow(0) {}
+vxLCP_Symmetric::vxLCP_Symmetric()
+    : vxLCP_Pivoting("vxLCP_Symmetric", true),
+      firstChangedRow(0),
+      nextForwardVariable(-1),
+      nextForwardRows(0),
+      nextForwardCount(0),
+      drivenVariable(-1) {}
 
 static void PrintUpdateFailed(const char* operation) {
     vxLib::Printf("vxLCP_Symmetric::%s: updating factorization failed\n", operation);
@@ -21,6 +27,11 @@ void vxLCP_Symmetric::PointFactorStorage(vxLCPStorage& storage, int n, int numCo
     simdProcessor->Zero16(forwardCache.ToFloatPtr(), n);
     simdProcessor->Zero16(scaledCache.ToFloatPtr(), n);
     firstChangedRow = 0;
+    nextForward.SetData(n, storage.Floats(n));
+    nextForwardVariable = -1;
+    nextForwardRows = 0;
+    nextForwardCount = 0;
+    drivenVariable = -1;
 }
 
 bool vxLCP_Symmetric::FactorClamped() {
@@ -29,17 +40,46 @@ bool vxLCP_Symmetric::FactorClamped() {
         simdProcessor->Memcpy(clampedFactors[i], rows[i], c * static_cast<int>(sizeof(float)));
     }
     firstChangedRow = 0;
+    // The solve of the unbounded block comes before the first bounded variable.
+    drivenVariable = c - 1;
     return simdProcessor->MatX_LDLTFactor(clampedFactors, pivotInverse, c);
 }
 
 // Rows above firstChangedRow keep the forward substitution of the previous solve, which had
-// the same right-hand side there.
+// the same right-hand side there. The transposed solve runs beside the forward substitution of
+// the next variable's row, which that variable's first solve then starts from.
 void vxLCP_Symmetric::SolveClamped(float* out, const float* b) {
     const int c = clampedCount;
+    TakeNextForward(drivenVariable);
     simdProcessor->MatX_LowerTriangularSolve(clampedFactors, forwardCache.ToFloatPtr(), b, c, firstChangedRow);
     simdProcessor->Mul(scaledCache.ToFloatPtr(), forwardCache.ToFloatPtr(), pivotInverse.ToFloatPtr(), c);
-    simdProcessor->MatX_LowerTriangularSolveT(clampedFactors, out, scaledCache.ToFloatPtr(), c);
+    const int next = drivenVariable + 1;
+    if (next < matrix.GetNumRows()) {
+        simdProcessor->MatX_LowerTriangularSolveTAndSolve(clampedFactors, out, scaledCache.ToFloatPtr(),
+                                                          nextForward.ToFloatPtr(), rows[next], c);
+        nextForwardVariable = next;
+        nextForwardRows = c;
+        nextForwardCount = c;
+    } else {
+        simdProcessor->MatX_LowerTriangularSolveT(clampedFactors, out, scaledCache.ToFloatPtr(), c);
+    }
     firstChangedRow = c;
+}
+
+// At the first solve of variable d, the rows made for it beside the last transposed solve. The
+// clamped count may have changed since; the rows stay valid while it stays on the same side of
+// the short solve's size.
+void vxLCP_Symmetric::TakeNextForward(int d) {
+    if (d != nextForwardVariable || firstChangedRow != 0) {
+        return;
+    }
+    nextForwardVariable = -1;
+    const int shortRows = vxSIMDProcessor::SHORT_SOLVE_ROWS;
+    if ((nextForwardCount > shortRows) != (clampedCount > shortRows)) {
+        return;
+    }
+    simdProcessor->Copy16(forwardCache.ToFloatPtr(), nextForward.ToFloatPtr(), nextForwardRows);
+    firstChangedRow = nextForwardRows;
 }
 
 // With the cache, the last clamped solve had this variable's row as right-hand side, so its
@@ -78,6 +118,9 @@ bool vxLCP_Symmetric::AddClamped(int r, bool useCache) {
 bool vxLCP_Symmetric::RemoveClamped(int r) {
     if (r < firstChangedRow) {
         firstChangedRow = r;
+    }
+    if (r < nextForwardRows) {
+        nextForwardRows = r;
     }
     const int m = clampedCount - 1;
     clampedCount = m;
@@ -195,6 +238,7 @@ void vxLCP_Symmetric::RankOneUpdateDowndate(int r, int m, float* a) {
 // dx for the clamped variables from row d of the permuted matrix, by symmetry its column.
 void vxLCP_Symmetric::ComputeDx(int d, float dir) {
     dx[d] = dir;
+    drivenVariable = d;
     const int c = clampedCount;
     if (c <= 0) {
         return;

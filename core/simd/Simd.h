@@ -66,6 +66,9 @@ public:
     virtual void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) = 0;
     // Sum of src1[i] * src2[i]; 0 for an empty array.
     virtual void Dot(float& dot, const float* src1, const float* src2, const int count) = 0;
+    // dst[r] = the Dot of rows[r] and src over count terms, bit for bit, for r < numRows.
+    virtual void DotRows(float* dst, const float* const* rows, const float* src, const int count,
+                         const int numRows) = 0;
 
     // Byte form: dst[i] = 1 when the test holds, else 0. Bit form: sets bit bitNum of dst[i]
     // when the test holds and leaves dst[i] alone otherwise.
@@ -116,8 +119,15 @@ public:
     virtual void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) = 0;  // m1^T * m2
     // Solve with the unit lower triangle of L (diagonal taken as 1, upper part never read).
     // Rows below skip are taken as solved: read, never written. x and b may be the same array.
+    // Row i depends on rows 0 to i of L and b, and on n only through whether n exceeds
+    // SHORT_SOLVE_ROWS: a solve of fewer rows on the same side of it gives the same first rows.
+    static const int SHORT_SOLVE_ROWS = 7;
     virtual void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) = 0;
     virtual void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) = 0;
+    // Both of the above at once, bit for bit as the two calls: xT from bT by the transposed
+    // solve and x from b by the forward one, n rows each, four separate arrays.
+    virtual void MatX_LowerTriangularSolveTAndSolve(const vxMatX& L, float* xT, const float* bT, float* x,
+                                                    const float* b, const int n) = 0;
     // L * D * L^T of the leading n x n block in place: D on the diagonal, L below it, the upper
     // triangle untouched; invDiag receives 1 / D. False at the first pivot that is exactly zero.
     virtual bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) = 0;

@@ -170,20 +170,26 @@ static inline double Product(const float* a, const float* b, const int i) {
 // not depend on how a vector unit would split the work: lane t starts with product t and takes
 // products t + 4, t + 8, ... in order while eight or more remain; the tail goes from the
 // highest index down. count is at least 4.
-VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
+static inline __attribute__((always_inline)) void StartRunningSums(vxDouble4& lanes, const float* src1,
+                                                                   const float* src2) {
     vxFloat4 a, b;
     LoadFloat4(a, src1);
     LoadFloat4(b, src2);
-    vxDouble4 lanes = __builtin_convertvector(a * b, vxDouble4);
-    int i = 4;
-    for (; count - i >= 8; i += 8) {
-        LoadFloat4(a, src1 + i);
-        LoadFloat4(b, src2 + i);
-        lanes += __builtin_convertvector(a * b, vxDouble4);
-        LoadFloat4(a, src1 + i + 4);
-        LoadFloat4(b, src2 + i + 4);
-        lanes += __builtin_convertvector(a * b, vxDouble4);
-    }
+    lanes = __builtin_convertvector(a * b, vxDouble4);
+}
+
+static inline __attribute__((always_inline)) void AddRunningSums(vxDouble4& lanes, const float* src1,
+                                                                 const vxFloat4& b0, const vxFloat4& b1) {
+    vxFloat4 a;
+    LoadFloat4(a, src1);
+    lanes += __builtin_convertvector(a * b0, vxDouble4);
+    LoadFloat4(a, src1 + 4);
+    lanes += __builtin_convertvector(a * b1, vxDouble4);
+}
+
+// The tail from term i on and the four lanes added left to right.
+static inline __attribute__((always_inline)) float FinishRunningSums(const vxDouble4& lanes, const float* src1,
+                                                                     const float* src2, const int i, const int count) {
     double s0 = lanes[0];
     double s1 = lanes[1];
     double s2 = lanes[2];
@@ -201,6 +207,42 @@ VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2,
     return static_cast<float>(((s0 + s1) + s2) + s3);
 }
 
+VX_SIMD_CLONES static float DotRunningSums(const float* src1, const float* src2, const int count) {
+    vxDouble4 lanes;
+    StartRunningSums(lanes, src1, src2);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        vxFloat4 b0, b1;
+        LoadFloat4(b0, src2 + i);
+        LoadFloat4(b1, src2 + i + 4);
+        AddRunningSums(lanes, src1 + i, b0, b1);
+    }
+    return FinishRunningSums(lanes, src1, src2, i, count);
+}
+
+// Four rows' sums of the same form side by side, sharing the loads of src2.
+VX_SIMD_CLONES static void DotRunningSums4(float* dst, const float* const* rows, const float* src2, const int count) {
+    vxDouble4 lanes0, lanes1, lanes2, lanes3;
+    StartRunningSums(lanes0, rows[0], src2);
+    StartRunningSums(lanes1, rows[1], src2);
+    StartRunningSums(lanes2, rows[2], src2);
+    StartRunningSums(lanes3, rows[3], src2);
+    int i = 4;
+    for (; count - i >= 8; i += 8) {
+        vxFloat4 b0, b1;
+        LoadFloat4(b0, src2 + i);
+        LoadFloat4(b1, src2 + i + 4);
+        AddRunningSums(lanes0, rows[0] + i, b0, b1);
+        AddRunningSums(lanes1, rows[1] + i, b0, b1);
+        AddRunningSums(lanes2, rows[2] + i, b0, b1);
+        AddRunningSums(lanes3, rows[3] + i, b0, b1);
+    }
+    dst[0] = FinishRunningSums(lanes0, rows[0], src2, i, count);
+    dst[1] = FinishRunningSums(lanes1, rows[1], src2, i, count);
+    dst[2] = FinishRunningSums(lanes2, rows[2], src2, i, count);
+    dst[3] = FinishRunningSums(lanes3, rows[3], src2, i, count);
+}
+
 void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const int count) {
     if (count <= 0) {
         dot = 0.0f;
@@ -215,6 +257,19 @@ void vxSIMD_Generic::Dot(float& dot, const float* src1, const float* src2, const
         return;
     }
     dot = DotRunningSums(src1, src2, count);
+}
+
+void vxSIMD_Generic::DotRows(float* dst, const float* const* rows, const float* src, const int count,
+                             const int numRows) {
+    int r = 0;
+    if (count >= 4) {
+        for (; r + 4 <= numRows; r += 4) {
+            DotRunningSums4(dst + r, rows + r, src, count);
+        }
+    }
+    for (; r < numRows; r++) {
+        Dot(dst[r], rows[r], src, count);
+    }
 }
 
 // GE and LE are the negations of LT and GT, so a NaN passes them and fails the other two.
@@ -1073,15 +1128,31 @@ static inline __attribute__((always_inline)) double RotatedRowSum(const float* r
     return ((s0 + s1) + s2) + s3;
 }
 
+// One row of the double-precision forward substitution; lastX is x[i - 1], kept in a register.
+static inline __attribute__((always_inline)) float ForwardRow(const float* lm, const int nc, const float* x,
+                                                              const float* b, const int i, const double lastX) {
+    return static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+}
+
 // Rows first to n - 1 of the forward substitution in double precision, in one variant so that
 // a row's sum can start while the one above it finishes.
 VX_SIMD_CLONES static void RotatedRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first,
                                             const int n) {
     double lastX = x[first - 1];
     for (int i = first; i < n; i++) {
-        const float xi = static_cast<float>(b[i] - RotatedRowSum(lm + i * nc, x, i, lastX));
+        const float xi = ForwardRow(lm, nc, x, b, i, lastX);
         x[i] = xi;
         lastX = xi;
+    }
+}
+
+// The rows of the forward substitution in single precision: every row of a short system, the
+// first four of a longer one.
+static int ShortForwardRows(const int n) { return (n <= vxSIMDProcessor::SHORT_SOLVE_ROWS) ? n : 4; }
+
+static void ShortRowsSolve(const float* lm, const int nc, float* x, const float* b, const int first, const int n) {
+    for (int i = first; i < ShortForwardRows(n); i++) {
+        x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
     }
 }
 
@@ -1091,71 +1162,106 @@ void vxSIMD_Generic::MatX_LowerTriangularSolve(const vxMatX& L, float* x, const 
     }
     const float* lm = L.ToFloatPtr();
     const int nc = L.GetNumColumns();
-    // Up to seven rows, and the first four rows of a longer system, in single precision.
-    const int shortRows = (n <= 7) ? n : 4;
-    int i = skip;
-    for (; i < shortRows; i++) {
-        x[i] = b[i] - ShortRowSum(lm + i * nc, x, i);
-    }
-    if (i < n) {
-        RotatedRowsSolve(lm, nc, x, b, i, n);
+    ShortRowsSolve(lm, nc, x, b, skip, n);
+    const int first = skip > ShortForwardRows(n) ? skip : ShortForwardRows(n);
+    if (first < n) {
+        RotatedRowsSolve(lm, nc, x, b, first, n);
     }
 }
 
+// The forward substitution of a second system, advanced a row at a time between the steps of
+// the transposed solve: both are chains of dependent operations in a fixed order, each far from
+// what the processor could issue, and side by side in the instruction stream they overlap.
+namespace {
+struct vxForwardRows {
+    const float* lm;
+    int nc;
+    float* x;
+    const float* b;
+    int n;
+    int next;  // the next row to solve
+    double lastX;
+
+    inline __attribute__((always_inline)) void Step() {
+        if (next < n) {
+            const float xi = ForwardRow(lm, nc, x, b, next, lastX);
+            x[next] = xi;
+            lastX = xi;
+            next++;
+        }
+    }
+};
+}  // namespace
+
 // The transposed solve for more than seven rows: blocks of four rows from the bottom, first
 // the products with the rows solved below the block (the four rows' sums side by side in one
-// vector), then the 4 x 4 triangle inside it from its last row up.
-VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
-    // The block just solved, in registers for the first four products of the next: loading
-    // them back would wait for their stores.
-    double solved[4] = {0.0, 0.0, 0.0, 0.0};
-    int i = n - 4;
-    for (; i >= 0; i -= 4) {
-        vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
-        int j = i + 4;
-        if (j < n) {
-            for (int t = 0; t < 4; t++) {
-                vxFloat4 row;
-                LoadFloat4(row, lm + (j + t) * nc + i);
-                const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
-                s -= __builtin_convertvector(row, vxDouble4) * xs;
-            }
-            j += 4;
-        }
-        for (; j < n; j++) {
+// vector), then the 4 x 4 triangle inside it from its last row up. solved holds the block
+// below in registers for the first four products: loading them back would wait for their
+// stores; it receives this block. A row of forward, when given, is solved after each of the
+// triangle's rows.
+static inline __attribute__((always_inline)) void SolveTBlock(const float* lm, const int nc, float* x, const float* b,
+                                                              const int n, const int i, double solved[4],
+                                                              vxForwardRows* forward) {
+    vxDouble4 s = {b[i + 0], b[i + 1], b[i + 2], b[i + 3]};
+    int j = i + 4;
+    if (j < n) {
+        for (int t = 0; t < 4; t++) {
             vxFloat4 row;
-            LoadFloat4(row, lm + j * nc + i);
-            const double xj = x[j];
-            const vxDouble4 xs = {xj, xj, xj, xj};
+            LoadFloat4(row, lm + (j + t) * nc + i);
+            const vxDouble4 xs = {solved[t], solved[t], solved[t], solved[t]};
             s -= __builtin_convertvector(row, vxDouble4) * xs;
         }
-        double s0 = s[0];
-        double s1 = s[1];
-        double s2 = s[2];
-        const double s3 = s[3];
-        const float* r1 = lm + (i + 1) * nc + i;
-        const float* r2 = lm + (i + 2) * nc + i;
-        const float* r3 = lm + (i + 3) * nc + i;
-        const float x3 = static_cast<float>(s3);
-        s2 -= r3[2] * static_cast<double>(x3);
-        const float x2 = static_cast<float>(s2);
-        s1 -= r2[1] * static_cast<double>(x2);
-        s1 -= r3[1] * static_cast<double>(x3);
-        const float x1 = static_cast<float>(s1);
-        s0 -= r1[0] * static_cast<double>(x1);
-        s0 -= r2[0] * static_cast<double>(x2);
-        s0 -= r3[0] * static_cast<double>(x3);
-        const float x0 = static_cast<float>(s0);
-        x[i] = x0;
-        x[i + 1] = x1;
-        x[i + 2] = x2;
-        x[i + 3] = x3;
-        solved[0] = x0;
-        solved[1] = x1;
-        solved[2] = x2;
-        solved[3] = x3;
+        j += 4;
     }
-    // The n mod 4 rows at the top.
+    for (; j < n; j++) {
+        vxFloat4 row;
+        LoadFloat4(row, lm + j * nc + i);
+        const double xj = x[j];
+        const vxDouble4 xs = {xj, xj, xj, xj};
+        s -= __builtin_convertvector(row, vxDouble4) * xs;
+    }
+    double s0 = s[0];
+    double s1 = s[1];
+    double s2 = s[2];
+    const double s3 = s[3];
+    const float* r1 = lm + (i + 1) * nc + i;
+    const float* r2 = lm + (i + 2) * nc + i;
+    const float* r3 = lm + (i + 3) * nc + i;
+    const float x3 = static_cast<float>(s3);
+    if (forward) {
+        forward->Step();
+    }
+    s2 -= r3[2] * static_cast<double>(x3);
+    const float x2 = static_cast<float>(s2);
+    if (forward) {
+        forward->Step();
+    }
+    s1 -= r2[1] * static_cast<double>(x2);
+    s1 -= r3[1] * static_cast<double>(x3);
+    const float x1 = static_cast<float>(s1);
+    if (forward) {
+        forward->Step();
+    }
+    s0 -= r1[0] * static_cast<double>(x1);
+    s0 -= r2[0] * static_cast<double>(x2);
+    s0 -= r3[0] * static_cast<double>(x3);
+    const float x0 = static_cast<float>(s0);
+    if (forward) {
+        forward->Step();
+    }
+    x[i] = x0;
+    x[i + 1] = x1;
+    x[i + 2] = x2;
+    x[i + 3] = x3;
+    solved[0] = x0;
+    solved[1] = x1;
+    solved[2] = x2;
+    solved[3] = x3;
+}
+
+// The n mod 4 rows at the top of the transposed solve.
+static inline __attribute__((always_inline)) void SolveTTopRows(const float* lm, const int nc, float* x, const float* b,
+                                                                const int n) {
     for (int r = (n & 3) - 1; r >= 0; r--) {
         double sum = 0.0;
         for (int j = r + 1; j < n; j++) {
@@ -1163,6 +1269,26 @@ VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x
         }
         x[r] = static_cast<float>(b[r] - sum);
     }
+}
+
+VX_SIMD_CLONES static void BlockedSolveT(const float* lm, const int nc, float* x, const float* b, const int n) {
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = n - 4; i >= 0; i -= 4) {
+        SolveTBlock(lm, nc, x, b, n, i, solved, nullptr);
+    }
+    SolveTTopRows(lm, nc, x, b, n);
+}
+
+VX_SIMD_CLONES static void BlockedSolveTWithForward(const float* lm, const int nc, float* xT, const float* bT,
+                                                    float* xF, const float* bF, const int n) {
+    ShortRowsSolve(lm, nc, xF, bF, 0, n);
+    const int first = ShortForwardRows(n);
+    vxForwardRows forward = {lm, nc, xF, bF, n, first, xF[first - 1]};
+    double solved[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = n - 4; i >= 0; i -= 4) {
+        SolveTBlock(lm, nc, xT, bT, n, i, solved, &forward);
+    }
+    SolveTTopRows(lm, nc, xT, bT, n);
 }
 
 void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) {
@@ -1182,6 +1308,16 @@ void vxSIMD_Generic::MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const
         return;
     }
     BlockedSolveT(lm, nc, x, b, n);
+}
+
+void vxSIMD_Generic::MatX_LowerTriangularSolveTAndSolve(const vxMatX& L, float* xT, const float* bT, float* x,
+                                                        const float* b, const int n) {
+    if (n <= vxSIMDProcessor::SHORT_SOLVE_ROWS) {
+        MatX_LowerTriangularSolveT(L, xT, bT, n);
+        MatX_LowerTriangularSolve(L, x, b, n);
+        return;
+    }
+    BlockedSolveTWithForward(L.ToFloatPtr(), L.GetNumColumns(), xT, bT, x, b, n);
 }
 
 // Single-precision sum of v[k] * row[k] for k < count: left to right for the first four

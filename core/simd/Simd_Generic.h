@@ -31,6 +31,7 @@ public:
     void Dot(float* dst, const vxPlane& constant, const vxDrawVert* src, const int count) override;
     void Dot(float* dst, const vxVec3* src0, const vxVec3* src1, const int count) override;
     void Dot(float& dot, const float* src1, const float* src2, const int count) override;
+    void DotRows(float* dst, const float* const* rows, const float* src, const int count, const int numRows) override;
 
     void CmpGT(byte* dst, const float* src0, const float constant, const int count) override;
     void CmpGT(byte* dst, const int bitNum, const float* src0, const float constant, const int count) override;
@@ -74,6 +75,8 @@ public:
     void MatX_TransMultiplyMatX(vxMatX& dst, const vxMatX& m1, const vxMatX& m2) override;
     void MatX_LowerTriangularSolve(const vxMatX& L, float* x, const float* b, const int n, int skip = 0) override;
     void MatX_LowerTriangularSolveT(const vxMatX& L, float* x, const float* b, const int n) override;
+    void MatX_LowerTriangularSolveTAndSolve(const vxMatX& L, float* xT, const float* bT, float* x, const float* b,
+                                            const int n) override;
     bool MatX_LDLTFactor(vxMatX& mat, vxVecX& invDiag, const int n) override;
 
     void BlendJoints(vxJointQuat* joints, const vxJointQuat* blendJoints, const float lerp, const int* index,

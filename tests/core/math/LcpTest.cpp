@@ -1,5 +1,5 @@
-// The LCP solvers: complementarity of random problems with the caller's matrix restored bit
-// for bit, the unbounded case against a direct solve, box scaling, the step search's tie
+// The LCP solvers: complementarity of random problems with the caller's matrix unchanged to the
+// bit, the unbounded case against a direct solve, box scaling, the step search's tie
 // order, and the failures: what is printed, what is returned and what is left.
 #include <gtest/gtest.h>
 
@@ -339,6 +339,34 @@ TEST_P(LcpBoth, UnboundedProblemEqualsDirectSolve) {
         }
     }
     EXPECT_EQ("", testCommon.printed);
+}
+
+// The solutions of constraint-sized problems, pinned to the bit: the order of every sum in the
+// factors and solves is part of the result, so a faster layout that reorders one shows here.
+TEST_P(LcpBoth, SolutionsKeepTheirBits) {
+    auto lcp = MakeSolver(symmetric());
+    uint32_t hash = 2166136261u;
+    for (uint32_t seed = 1; seed <= 160; seed++) {
+        const int n = seed <= 120 ? 1 + static_cast<int>(seed % 64) : 8 + static_cast<int>(seed % 9);
+        Problem p = RandomProblem(seed, n, (seed % 2) ? n : vxPaddedFloatCount(n));
+        if (seed > 120) {
+            // Seven unbounded variables: the clamped count starts just below the size at which
+            // the forward substitution changes precision.
+            for (int i = 0; i < 7; i++) {
+                p.lo[i] = -INF;
+                p.hi[i] = INF;
+            }
+        }
+        vxVecX x(n);
+        x.Zero();
+        ASSERT_TRUE(Solve(*lcp, p, x)) << "seed " << seed;
+        for (int i = 0; i < n; i++) {
+            uint32_t bits;
+            memcpy(&bits, &x[i], sizeof(bits));
+            hash = (hash ^ bits) * 16777619u;
+        }
+    }
+    EXPECT_EQ(symmetric() ? 4253381028u : 2404933976u, hash);
 }
 
 TEST_P(LcpBoth, EmptyProblemWritesNothing) {

@@ -173,6 +173,36 @@ TEST_F(SimdGeneric, DotSummationOrderAndPrecision) {
     }
 }
 
+// Several rows against one vector give each row's own Dot, with magnitudes far enough apart
+// that a different order of additions would show in the bits.
+TEST_F(SimdGeneric, DotRowsGiveEachRowsDot) {
+    const int maxCount = 30;
+    const int maxRows = 9;
+    std::vector<float> values(static_cast<size_t>((maxRows + 1) * maxCount));
+    uint32_t state = 7;
+    for (float& v : values) {
+        state = 69069u * state + 1u;
+        v = std::ldexp(static_cast<float>(state >> 8) / 16777216.0f - 0.5f, static_cast<int>(state % 40) - 20);
+    }
+    const float* v = values.data() + maxRows * maxCount;
+    std::vector<const float*> rows(maxRows);
+    for (int r = 0; r < maxRows; r++) {
+        rows[r] = values.data() + r * maxCount;
+    }
+    for (int count = 0; count <= maxCount; count++) {
+        for (int numRows = 0; numRows <= maxRows; numRows++) {
+            std::vector<float> dots(maxRows + 1, -7.0f);
+            simd.DotRows(dots.data(), rows.data(), v, count, numRows);
+            for (int r = 0; r < numRows; r++) {
+                float dot;
+                simd.Dot(dot, rows[r], v, count);
+                ASSERT_TRUE(SameBits(dot, dots[r])) << "count " << count << " rows " << numRows << " row " << r;
+            }
+            ASSERT_EQ(-7.0f, dots[numRows]) << "count " << count << " rows " << numRows;
+        }
+    }
+}
+
 TEST_F(SimdGeneric, ComparisonsWithNaNAndSignedZero) {
     const float src[6] = {NaN, -0.0f, 0.0f, 1.0f, -1.0f, -INF};
     struct Case {

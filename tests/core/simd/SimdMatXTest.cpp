@@ -302,6 +302,29 @@ TEST_F(SimdMatX, LowerTriangularSolveTransposed) {
     }
 }
 
+// The two solves in one call give each solve's own bits, over both solve paths and a row
+// stride wider than the system, and write nothing past n.
+TEST_F(SimdMatX, LowerTriangularSolvesSideBySide) {
+    for (int n = 0; n <= 41; n++) {
+        for (int extra : {0, 3}) {
+            vxMatX wide;
+            FillLower(wide, n + extra, 90 + n);
+            vxMatX L;
+            L.SetData(n, n + extra, wide.ToFloatPtr());
+            vxVecX bT, b;
+            bT.Random(n, 110 + n, -1.0f, 1.0f);
+            b.Random(n, 130 + n, -1.0f, 1.0f);
+            std::vector<float> xT(n + 1, SENTINEL), x(n + 1, SENTINEL);
+            std::vector<float> expectedT(n + 1, SENTINEL), expected(n + 1, SENTINEL);
+            simd.MatX_LowerTriangularSolveT(L, expectedT.data(), bT.ToFloatPtr(), n);
+            simd.MatX_LowerTriangularSolve(L, expected.data(), b.ToFloatPtr(), n);
+            simd.MatX_LowerTriangularSolveTAndSolve(L, xT.data(), bT.ToFloatPtr(), x.data(), b.ToFloatPtr(), n);
+            ASSERT_EQ(0, memcmp(expectedT.data(), xT.data(), xT.size() * sizeof(float))) << n << " " << extra;
+            ASSERT_EQ(0, memcmp(expected.data(), x.data(), x.size() * sizeof(float))) << n << " " << extra;
+        }
+    }
+}
+
 TEST_F(SimdMatX, LDLTFactor) {
     vxVecX inv(4);
     vxMatX one(1, 1);
