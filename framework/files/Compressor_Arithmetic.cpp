@@ -327,9 +327,10 @@ inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeSt
     // 0. Each clears low's top bit, sets high's and flips the code's; only the last flip stays
     // in the code. They are the leading ones of low & ~high from the second bit below the
     // equal ones: a 16-bit value shifted by 17 and then equal puts that bit at the top and
-    // drops the rest above it.
-    const unsigned int below = ((l & ~h) << 17) << equal;
-    const int underflow = __builtin_clz(~below);
+    // drops the rest above it. Inverted before the shift, so the count waits on one step less;
+    // the ones it brings in below stop the count at the bits shifted in.
+    const unsigned int notBelow = ~((l & ~h) << 17) << equal;
+    const int underflow = __builtin_clz(notBelow);
     const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
     const int shift = equal + underflow;
     state.low = (l << shift) & (0xffff ^ topBit);
