@@ -304,11 +304,12 @@ private:
         int shift;
         uint64_t multiplier;
     };
-    // The decoder's code, range and scale, kept in registers over a run of symbols.
+    // The decoder's range, code and scale, kept in registers over a run of symbols: the range
+    // as low and its size, the code as its offset from low.
     struct decodeState_t {
         unsigned int low;
-        unsigned int high;
-        unsigned int code;
+        unsigned int range;
+        unsigned int offset;
         uint64_t window;
         int windowBits;
         unsigned int scale;
@@ -361,11 +362,15 @@ private:
     void TopUpCodeWindowWide(int& position, decodeState_t& state) const;
     // Puts the window's bits back into the stream, so its position is the code's own.
     void GiveBackCodeWindow();
-    static int GetCurrentCount(const decodeState_t& state);
-    // The symbol whose counts hold count.
-    int SymbolForCount(int count) const;
-    int SymbolForCountWide(int count) const;
-    int SymbolFor(int count, bool wide) const;
+    // The state of a run from the members, and back.
+    decodeState_t DecodeState() const;
+    void KeepDecodeState(const decodeState_t& state);
+    // One more than the count the code points at.
+    static int GetCountBound(const decodeState_t& state);
+    // The symbol whose counts hold the count under bound.
+    int SymbolUnderBound(int bound) const;
+    int SymbolUnderBoundWide(int bound) const;
+    int SymbolUnderBound(int bound, bool wide) const;
     void AddToCountsWide(int symbol);
     void WriteOverflowBits();
     void SkipRestartMark();

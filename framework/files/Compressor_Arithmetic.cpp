@@ -123,10 +123,10 @@ VX_WIDE inline void vxCompressor_Arithmetic::AddToCountsWide(int symbol) {
 }
 
 // The symbol's rank among the counts, the same as the narrow search's: the counts grow with the
-// symbol, so the last at or below count is one less than the number at or below it. Those are
-// the counts under count + 1, a compare that takes them straight from memory.
-VX_WIDE inline int vxCompressor_Arithmetic::SymbolForCountWide(int count) const {
-    const __m256i c = _mm256_set1_epi16(static_cast<short>(count + 1));
+// symbol, so the last under the bound is one less than the number under it, a compare that
+// takes them straight from memory.
+VX_WIDE inline int vxCompressor_Arithmetic::SymbolUnderBoundWide(int bound) const {
+    const __m256i c = _mm256_set1_epi16(static_cast<short>(bound));
     const __m256i* counts = reinterpret_cast<const __m256i*>(countBelow);
     int atOrBelow[4];
 #pragma GCC unroll 4
@@ -309,52 +309,54 @@ inline void vxCompressor_Arithmetic::RemoveSymbolFromStream(int symbol, decodeSt
                                                             bool wide) {
     // The range times the multiplier is taken before the symbol is known; times a count it
     // is the same product as the count's share of the range times the multiplier, under 2^64.
-    const unsigned int l0 = state.low;
     // The scale's divisor is taken anew: it is ready long before the symbol, and the loop keeps
     // one register less.
     const scaleDivisor_t divisor = DivisorFor(state.scale);
-    const uint64_t rangeMultiplier = (state.high - l0 + 1) * divisor.multiplier;
+    const uint64_t rangeMultiplier = state.range * divisor.multiplier;
     const int divisorShift = divisor.shift;
-    const unsigned int h =
-        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift) - 1) & 0xffff;
-    const unsigned int l =
-        (l0 + static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift)) & 0xffff;
+    const unsigned int symbolEnd =
+        static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol + 1)) >> divisorShift);
+    const unsigned int symbolStart = static_cast<unsigned int>((rangeMultiplier * CountBelow(symbol)) >> divisorShift);
+    // The code lies in the symbol's share of the range, so neither bound leaves 16 bits.
+    const unsigned int l = state.low + symbolStart;
+    const unsigned int h = state.low + symbolEnd - 1;
+    const unsigned int offset = state.offset - symbolStart;
+    const unsigned int width = symbolEnd - symbolStart;
     const int equal = LeadingZeros16(l ^ h);
     // Underflow steps run while, below the shifted-out bits, low holds a 1 where high holds a
     // 0. Each clears low's top bit, sets high's and flips the code's; only the last flip stays
     // in the code. They are the leading ones of low & ~high from the second bit below the
     // equal ones: a 16-bit value shifted by 17 and then equal puts that bit at the top and
-    // drops the rest above it.
-    const unsigned int below = ((l & ~h) << 17) << equal;
-    const int underflow = __builtin_clz(~below);
+    // drops the rest above it. Inverted before the shift, so the count waits on one step less;
+    // the ones it brings in below stop the count at the bits shifted in.
+    const unsigned int notBelow = ~((l & ~h) << 17) << equal;
+    const int underflow = __builtin_clz(notBelow);
     const unsigned int topBit = underflow > 0 ? 0x8000u : 0u;
     const int shift = equal + underflow;
     state.low = (l << shift) & (0xffff ^ topBit);
-    state.high = ((h << shift) | ((1u << shift) - 1) | topBit) & 0xffff;
+    // High and the code take the same shift and the same flip of the top bit as low, so their
+    // distances from it are the shifted ones, the code's with the new stream bits below.
+    state.range = width << shift;
     const unsigned int bits = windowHolds31 ? TakeWindowBits(shift, state) : TakeCodeBits(equal, underflow, state);
-    state.code = (((state.code << shift) | bits) & 0xffff) ^ topBit;
+    state.offset = (offset << shift) + bits;
     AddToCountsOf(symbol, wide);
     state.scale++;
 }
 
-// Damaged data can put the code outside the range; the count is then kept inside the model.
-inline int vxCompressor_Arithmetic::GetCurrentCount(const decodeState_t& state) {
+// One more than the count the code points at, (offset + 1) * scale - 1 over the range. The
+// code lies inside the range, so the count lies below the scale.
+inline int vxCompressor_Arithmetic::GetCountBound(const decodeState_t& state) {
     const unsigned int scale = state.scale;
-    // (code - low + 1) * scale - 1 in 32-bit arithmetic, with the terms of low apart, so that
-    // the code waits for one product only.
-    const unsigned int point = state.code * scale - ((state.low - 1) * scale + 1);
-    const unsigned int count = point / (state.high - state.low + 1);
-    return count < scale ? static_cast<int>(count) : static_cast<int>(scale - 1);
+    return static_cast<int>((state.offset * scale + (scale - 1 + state.range)) / state.range);
 }
 
-// The symbol whose counts hold count: the last s with CountBelow(s) <= count, found as its
-// block, then its lane. The count is below the scale, so s is below 256.
-inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
+// The last s with CountBelow(s) < bound, found as its block, then its lane. The bound is at
+// most the scale, so s is below 256.
+inline int vxCompressor_Arithmetic::SymbolUnderBound(int bound) const {
 #if defined(__SSE2__)
-    // The counts grow with the symbol, so s is one less than the number at or below count, the
-    // counts under count + 1. Each compare gives -1 for such a lane; four sums of them keep the
-    // chain short.
-    const __m128i c = _mm_set1_epi16(static_cast<short>(count + 1));
+    // The counts grow with the symbol, so s is one less than the number under the bound. Each
+    // compare gives -1 for such a lane; four sums of them keep the chain short.
+    const __m128i c = _mm_set1_epi16(static_cast<short>(bound));
     const __m128i* counts = reinterpret_cast<const __m128i*>(countBelow);
     __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
 #pragma GCC unroll 32
@@ -366,6 +368,7 @@ inline int vxCompressor_Arithmetic::SymbolForCount(int count) const {
     const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
     return _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)) - 1;
 #else
+    const int count = bound - 1;
     int block = 0;
     int end = 32;
     while (end - block > 1) {
@@ -445,9 +448,24 @@ void vxCompressor_Arithmetic::SkipRestartMark() {
     }
 }
 
+// The code is kept as its offset from low, which it never falls under: the first code lies in
+// the whole range, and each symbol read narrows the range to the share holding the code.
+inline vxCompressor_Arithmetic::decodeState_t vxCompressor_Arithmetic::DecodeState() const {
+    return {low, high - low + 1, code - low, codeWindow, codeWindowBits, divisor.scale};
+}
+
+inline void vxCompressor_Arithmetic::KeepDecodeState(const decodeState_t& state) {
+    low = state.low;
+    high = state.low + state.range - 1;
+    code = state.low + state.offset;
+    codeWindow = state.window;
+    codeWindowBits = state.windowBits;
+    divisor = DivisorFor(state.scale);
+}
+
 // The symbols go straight into the output, a byte each.
 inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols(byte* out, int count, bool wide) {
-    decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
+    decodeState_t state = DecodeState();
     byte* at = out;
     byte* const end = out + count;
     while (at < end && readLength >= 0) {
@@ -466,7 +484,7 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
 #else
             TopUpCodeWindow(position, state);
 #endif
-            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            const int symbol = SymbolUnderBound(GetCountBound(state), wide);
             RemoveSymbolFromStream(symbol, state, true, wide);
             *at++ = static_cast<byte>(symbol);
         }
@@ -475,18 +493,13 @@ inline __attribute__((always_inline)) int vxCompressor_Arithmetic::DecodeSymbols
         readByte = newByte;
         readBit = position & 7;
         if (at < end) {
-            const int symbol = SymbolFor(GetCurrentCount(state), wide);
+            const int symbol = SymbolUnderBound(GetCountBound(state), wide);
             RemoveSymbolFromStream(symbol, state, false, wide);
             *at++ = static_cast<byte>(symbol);
         }
     }
     const int decoded = static_cast<int>(at - out);
-    low = state.low;
-    high = state.high;
-    code = state.code;
-    codeWindow = state.window;
-    codeWindowBits = state.windowBits;
-    divisor = DivisorFor(state.scale);
+    KeepDecodeState(state);
     writeByte += decoded;
     writeTotalBytes += decoded;
     return decoded;
@@ -503,14 +516,14 @@ inline void vxCompressor_Arithmetic::AddToCountsOf(int symbol, bool wide) {
     AddToCounts(symbol);
 }
 
-inline int vxCompressor_Arithmetic::SymbolFor(int count, bool wide) const {
+inline int vxCompressor_Arithmetic::SymbolUnderBound(int bound, bool wide) const {
 #if VX_WIDE_DECODE
     if (wide) {
-        return SymbolForCountWide(count);
+        return SymbolUnderBoundWide(bound);
     }
 #endif
     (void)wide;
-    return SymbolForCount(count);
+    return SymbolUnderBound(bound);
 }
 
 #if VX_WIDE_DECODE
@@ -541,10 +554,9 @@ int vxCompressor_Arithmetic::Read(void* outData, int outLength) {
                 SkipRestartMark();
             }
             InitProbabilities();
-            decodeState_t state = {low, high, code, codeWindow, codeWindowBits, divisor.scale};
-            code = TakeCodeBits(16, 0, state);
-            codeWindow = state.window;
-            codeWindowBits = state.windowBits;
+            decodeState_t state = DecodeState();
+            state.offset = TakeCodeBits(16, 0, state);
+            KeepDecodeState(state);
         }
         const int left = outLength - produced;
         const int run = RESTART_BYTES - inModel < left ? RESTART_BYTES - inModel : left;
