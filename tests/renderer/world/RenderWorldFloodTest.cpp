@@ -366,11 +366,13 @@ struct RenderWorldFloodTest : RenderDefsFixture {
     }
 };
 
-// Views from a corner along the diagonal, from the middle in several directions, tilted, and
-// within a unit of a portal plane (passed without clipping).
+// Views from a corner along the diagonal, from the middle in several directions, tilted,
+// within a unit of a portal plane (passed without clipping), and from a room's centre, where
+// the planes through portal edges run exactly through the corners and edges of portals beyond.
 const viewCase_t VIEWS[] = {
     {40, 40, 32, 45, 0},    {520, 520, 32, 0, 0},      {520, 520, 32, 200, 0},  {510, 530, 20, 300, 25},
     {300, 90, 48, 80, -30}, {448.5f, 300, 32, 180, 0}, {447.5f, 300, 32, 0, 0}, {1000, 1000, 32, 225, 10},
+    {32, 32, 32, 45, 0},    {288, 288, 32, 0, 0},      {288, 288, 32, 90, 0},
 };
 
 TEST_F(RenderWorldFloodTest, GridFloodMatchesThePlainWalkOfEveryPath) {
