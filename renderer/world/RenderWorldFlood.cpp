@@ -568,23 +568,12 @@ void vxRenderWorldLocal::MarkReachableAreas() {
         }
         return;
     }
+    // The connection stamps already name each group of areas that open portals join, and stay
+    // current as portals open and close: no walk through the portals for every view.
+    static_assert(PS_BLOCK_VIEW == 1 << 0, "the view's connection stamps are the first");
+    const int viewGroup = worldAreas[view->viewArea].connectionStamps[0];
     for (int i = 0; i < numPortalAreas; i++) {
-        view->areaReachable[i] = false;
-    }
-    // Depth first through open portals, with an explicit stack in frame memory: maps can hold
-    // many areas, and this runs for every view.
-    int* stack = static_cast<int*>(R_FrameAlloc(numPortalAreas * static_cast<int>(sizeof(int))));
-    int depth = 0;
-    stack[depth++] = view->viewArea;
-    view->areaReachable[view->viewArea] = true;
-    while (depth > 0) {
-        const int areaNum = stack[--depth];
-        for (const areaPortal_t* p = worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
-            if (!(p->pair->blockingMask & PS_BLOCK_VIEW) && !view->areaReachable[p->targetArea]) {
-                view->areaReachable[p->targetArea] = true;
-                stack[depth++] = p->targetArea;
-            }
-        }
+        view->areaReachable[i] = worldAreas[i].connectionStamps[0] == viewGroup;
     }
 }
 
