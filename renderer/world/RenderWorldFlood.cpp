@@ -25,6 +25,8 @@ static vxVec3 PointOf(const vxVec5& p) { return vxVec3(p.x, p.y, p.z); }
 // Portals closer than this to the viewer or light are passed without clipping.
 static const float PORTAL_PASS_DISTANCE = 1.0f;
 static const float PORTAL_BEHIND_EPSILON = -0.1f;
+// Light volume faces count as hidden by a plane they come this close to.
+static const float LIGHT_FACE_EPSILON = 0.1f;
 
 // A winding cut down by the flood, positions only: the floods clip every portal once per path
 // reaching it, and texture coordinates play no part in them. Cut exactly as vxFixedWinding
@@ -105,17 +107,55 @@ static bool CutToBack(const floodWinding_t& in, const vxPlane& plane, float* dis
     return true;
 }
 
+// A box around everything a winding can be cut down to, so a plane it lies wholly on one side
+// of is decided from the box alone. The slack covers the rounding of distances and split points,
+// so a box decision is only taken where every point would have been decided the same way.
+struct floodBox_t {
+    enum side_t { CROSS, KEPT, CUT_AWAY };
+    vxVec3 center;
+    vxVec3 extents;
+    float magnitude;  // what the rounding of a distance grows with
+
+    explicit floodBox_t(const vxBounds& b)
+        : center((b[0] + b[1]) * 0.5f),
+          extents((b[1] - b[0]) * 0.5f),
+          magnitude(fabsf(center.x) + fabsf(center.y) + fabsf(center.z) + extents.x + extents.y + extents.z) {}
+
+    // KEPT when every point lies farther than epsilon in front of the plane (the plane changes
+    // nothing), CUT_AWAY when none lies farther than epsilon (nothing is left).
+    side_t Side(const vxPlane& plane, float epsilon) const {
+        const float dist = plane.a * center.x + plane.b * center.y + plane.c * center.z + plane.d;
+        const float reach = fabsf(plane.a) * extents.x + fabsf(plane.b) * extents.y + fabsf(plane.c) * extents.z +
+                            1e-4f * (magnitude + fabsf(plane.d)) + 1e-3f;
+        if (dist - reach > epsilon) {
+            return KEPT;
+        }
+        if (dist + reach < epsilon) {
+            return CUT_AWAY;
+        }
+        return CROSS;
+    }
+};
+
 // Clips w to the back of each plane in turn (points within epsilon count as on a plane, and an
 // edge only touching it keeps its points), cutting back and forth between w and scratch; the
 // winding left, or null when nothing is. A cut that would overflow leaves the winding whole, as
-// a fixed winding leaves it.
+// a fixed winding leaves it. Planes the box around w lies wholly on one side of are decided
+// without touching the points.
 static const floodWinding_t* ClipToPlanes(floodWinding_t& w, floodWinding_t& scratch, const vxPlane* planes,
-                                          int numPlanes, float epsilon) {
+                                          int numPlanes, float epsilon, const floodBox_t& box) {
     floodWinding_t* current = &w;
     floodWinding_t* other = &scratch;
     float dists[MAX_POINTS_ON_WINDING + 1];
     for (int i = 0; i < numPlanes; i++) {
         const vxPlane plane = -planes[i];
+        const floodBox_t::side_t boxSide = box.Side(plane, epsilon);
+        if (boxSide == floodBox_t::KEPT) {
+            continue;
+        }
+        if (boxSide == floodBox_t::CUT_AWAY) {
+            return nullptr;
+        }
         const int numPoints = current->numPoints;
         // The extremes say whether any point is kept or cut away (a NaN distance is neither).
         float farthestKept = -std::numeric_limits<float>::infinity();
@@ -155,7 +195,7 @@ static const floodWinding_t* ClipPortalToChain(const areaPortal_t* portal, const
     if (!w.CopyFrom(*portal->winding)) {
         return nullptr;
     }
-    return ClipToPlanes(w, scratch, chain->planes, chain->numPlanes, 0.0f);
+    return ClipToPlanes(w, scratch, chain->planes, chain->numPlanes, 0.0f, floodBox_t(portal->bounds));
 }
 
 // Exact axial normals, so planes built from axial portals compare and cull exactly.
@@ -446,6 +486,21 @@ void vxRenderWorldLocal::CollectAreaLights(int areaNum, const portalChain_t* cha
     }
 }
 
+// The bounds of every face of the light's volume: its surface's, which is built from the faces.
+static vxBounds LightVolumeBounds(const vxRenderLightLocal* light) {
+    if (light->frustumTris) {
+        return light->frustumTris->bounds;
+    }
+    vxBounds bounds;
+    bounds.Clear();
+    for (const vxWinding* w : light->frustumWindings) {
+        for (int i = 0; w && i < w->GetNumPoints(); i++) {
+            bounds.AddPoint(PointOf((*w)[i]));
+        }
+    }
+    return bounds;
+}
+
 bool vxRenderWorldLocal::LightOutsidePortalPlanes(vxRenderLightLocal* light, const portalChain_t* chain) const {
     const int mode = r_useLightCulling.GetInteger();
     const int numPlanes = chain->numPlanes - 1;
@@ -469,6 +524,20 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(vxRenderLightLocal* light, con
         }
         return false;
     }
+    // The planes the whole volume crosses are the only ones a face can be cut by; one the volume
+    // lies wholly outside of hides every face.
+    const floodBox_t volume(LightVolumeBounds(light));
+    vxPlane crossing[MAX_PORTAL_PLANES + 1];
+    int numCrossing = 0;
+    for (int i = 0; i < numPlanes; i++) {
+        const floodBox_t::side_t side = volume.Side(-chain->planes[i], LIGHT_FACE_EPSILON);
+        if (side == floodBox_t::CUT_AWAY) {
+            return true;
+        }
+        if (side == floodBox_t::CROSS) {
+            crossing[numCrossing++] = chain->planes[i];
+        }
+    }
     const vxVec3& viewOrigin = tr.viewDef->renderView.viewOrigin;
     // Each face is clipped on its own, so the order they are tried in changes only the time:
     // the face that showed the light last is tried first, as it most often shows it again.
@@ -482,7 +551,7 @@ bool vxRenderWorldLocal::LightOutsidePortalPlanes(vxRenderLightLocal* light, con
         if (!w.CopyFrom(*light->frustumWindings[i])) {
             continue;
         }
-        if (ClipToPlanes(w, scratch, chain->planes, numPlanes, 0.1f)) {
+        if (ClipToPlanes(w, scratch, crossing, numCrossing, LIGHT_FACE_EPSILON, volume)) {
             light->lastSeenFace = i;
             return false;
         }
@@ -499,23 +568,12 @@ void vxRenderWorldLocal::MarkReachableAreas() {
         }
         return;
     }
+    // The connection stamps already name each group of areas that open portals join, and stay
+    // current as portals open and close: no walk through the portals for every view.
+    static_assert(PS_BLOCK_VIEW == 1 << 0, "the view's connection stamps are the first");
+    const int viewGroup = worldAreas[view->viewArea].connectionStamps[0];
     for (int i = 0; i < numPortalAreas; i++) {
-        view->areaReachable[i] = false;
-    }
-    // Depth first through open portals, with an explicit stack in frame memory: maps can hold
-    // many areas, and this runs for every view.
-    int* stack = static_cast<int*>(R_FrameAlloc(numPortalAreas * static_cast<int>(sizeof(int))));
-    int depth = 0;
-    stack[depth++] = view->viewArea;
-    view->areaReachable[view->viewArea] = true;
-    while (depth > 0) {
-        const int areaNum = stack[--depth];
-        for (const areaPortal_t* p = worldAreas[areaNum].firstPortal; p; p = p->nextInArea) {
-            if (!(p->pair->blockingMask & PS_BLOCK_VIEW) && !view->areaReachable[p->targetArea]) {
-                view->areaReachable[p->targetArea] = true;
-                stack[depth++] = p->targetArea;
-            }
-        }
+        view->areaReachable[i] = worldAreas[i].connectionStamps[0] == viewGroup;
     }
 }
 

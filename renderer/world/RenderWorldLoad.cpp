@@ -225,12 +225,14 @@ void vxRenderWorldLocal::ParseInterAreaPortals(vxLexer* src) {
 
         front->targetArea = a2;
         front->winding->GetPlane(front->plane);
+        front->winding->GetBounds(front->bounds);
         front->nextInArea = worldAreas[a1].firstPortal;
         worldAreas[a1].firstPortal = front;
 
         back->targetArea = a1;
         back->winding = front->winding->Reverse();
         back->winding->GetPlane(back->plane);
+        back->bounds = front->bounds;
         back->nextInArea = worldAreas[a2].firstPortal;
         worldAreas[a2].firstPortal = back;
     }

@@ -43,6 +43,7 @@ struct portalPair_t;
 struct areaPortal_t {
     int32_t targetArea;
     vxWinding* winding;  // owned
+    vxBounds bounds;     // of the winding, for the flood's quick plane tests
     vxPlane plane;
     areaPortal_t* nextInArea;
     portalPair_t* pair;

@@ -366,11 +366,13 @@ struct RenderWorldFloodTest : RenderDefsFixture {
     }
 };
 
-// Views from a corner along the diagonal, from the middle in several directions, tilted, and
-// within a unit of a portal plane (passed without clipping).
+// Views from a corner along the diagonal, from the middle in several directions, tilted,
+// within a unit of a portal plane (passed without clipping), and from a room's centre, where
+// the planes through portal edges run exactly through the corners and edges of portals beyond.
 const viewCase_t VIEWS[] = {
     {40, 40, 32, 45, 0},    {520, 520, 32, 0, 0},      {520, 520, 32, 200, 0},  {510, 530, 20, 300, 25},
     {300, 90, 48, 80, -30}, {448.5f, 300, 32, 180, 0}, {447.5f, 300, 32, 0, 0}, {1000, 1000, 32, 225, 10},
+    {32, 32, 32, 45, 0},    {288, 288, 32, 0, 0},      {288, 288, 32, 90, 0},
 };
 
 TEST_F(RenderWorldFloodTest, GridFloodMatchesThePlainWalkOfEveryPath) {
@@ -439,6 +441,50 @@ TEST_F(RenderWorldFloodTest, LightFloodLinksTheAreasThePlainWalkReaches) {
         world->FreeLightDef(handle);
     }
     EXPECT_GT(linkedBeyondItsArea, 20);
+}
+
+// The areas a view can reach through open portals, as doors open and shut one at a time and
+// in groups: the same as a plain walk from the view's area.
+TEST_F(RenderWorldFloodTest, ReachableAreasFollowDoorsOpeningAndShutting) {
+    const int n = 10;
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    std::mt19937 rng(31);
+    OpenPortals(50, 7);
+    int partial = 0;
+    for (int round = 0; round < 40; round++) {
+        // Every few rounds a whole new state, else a few doors toggled.
+        if (round % 8 == 7) {
+            OpenPortals(static_cast<int>(rng() % 100), rng());
+        } else {
+            for (int k = 0; k < 3; k++) {
+                const int portal = 1 + static_cast<int>(rng() % static_cast<unsigned>(world->NumPortals()));
+                world->SetPortalState(portal, world->GetPortalState(portal) ? PS_BLOCK_NONE : PS_BLOCK_VIEW);
+            }
+        }
+        const int cell = static_cast<int>(rng() % static_cast<unsigned>(n * n));
+        Flood({(cell / n) * 64.0f + 20.0f, (cell % n) * 64.0f + 30.0f, 32.0f, 45.0f, 0.0f});
+        ASSERT_EQ(cell, view.viewArea);
+        std::vector<bool> expected(static_cast<size_t>(n * n), false);
+        std::vector<int> stack{cell};
+        expected[static_cast<size_t>(cell)] = true;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            for (const areaPortal_t* p = world->worldAreas[a].firstPortal; p; p = p->nextInArea) {
+                if (!(p->pair->blockingMask & PS_BLOCK_VIEW) && !expected[static_cast<size_t>(p->targetArea)]) {
+                    expected[static_cast<size_t>(p->targetArea)] = true;
+                    stack.push_back(p->targetArea);
+                }
+            }
+        }
+        int reached = 0;
+        for (int a = 0; a < n * n; a++) {
+            EXPECT_EQ(expected[static_cast<size_t>(a)], view.areaReachable[a]) << "round " << round << " area " << a;
+            reached += expected[static_cast<size_t>(a)];
+        }
+        partial += reached > 1 && reached < n * n;
+    }
+    EXPECT_GT(partial, 10);  // the walks were neither trivial nor the whole grid
 }
 
 }  // namespace
