@@ -102,6 +102,15 @@ protected:
         vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
         return imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
     }
+    // The +X side of a cube map, read back from its texture.
+    std::vector<unsigned char> PositiveXSide(const vxImage* cube) {
+        std::vector<unsigned char> texels(EDGE * EDGE * 4);
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        backEnd.ResetBindings();
+        return texels;
+    }
     static double Unpack(const unsigned char* t) {
         return t[0] / 255.0 + t[1] / 65025.0 + t[2] / 16581375.0 + t[3] / 4228250625.0;
     }
@@ -359,14 +368,7 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
     caster.nextInChain = &mover;
     light.shadowsAll = &caster;
 
-    const auto side = [&] {
-        std::vector<unsigned char> texels(EDGE * EDGE * 4);
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
-        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        backEnd.ResetBindings();
-        return texels;
-    };
+    const auto side = [&] { return PositiveXSide(cube); };
     const bool skipped[6] = {};
     uint64_t signatures[6];
     // Every side drawn whole and kept, as a frame leaves them.
@@ -478,14 +480,7 @@ TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
     movers[0].surf.nextInChain = &movers[1].surf;
     light.shadowsAll = &caster;
 
-    const auto side = [&] {
-        std::vector<unsigned char> texels(EDGE * EDGE * 4);
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
-        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        backEnd.ResetBindings();
-        return texels;
-    };
+    const auto side = [&] { return PositiveXSide(cube); };
     const auto area = [](const shadowTexelRect_t& r) { return (r.x2 + 1 - r.x1) * (r.y2 + 1 - r.y1); };
     struct case_t {
         const char* what;
