@@ -143,23 +143,31 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         redraw[index] = (side < 0 || !skipped[side]) && !RB_ShadowMapSideHolds(vLight, side, signatures[index]);
     }
     // A cube side whose casters mostly stand still is drawn again only where the others were or are.
-    shadowTexelRect_t changed[6];
+    shadowTexelRects_t changed[6];
     bool onlyChanged[6] = {};
     for (int side = firstSide; side >= 0 && side <= lastSide; side++) {
-        onlyChanged[side] = redraw[side] && RB_ShadowMapSideChangedRect(vLight, side, &changed[side]);
+        onlyChanged[side] = redraw[side] && RB_ShadowMapSideChangedRects(vLight, side, &changed[side]);
     }
     backEnd.shadowMarker = 'G';
     for (int side = firstSide; side <= lastSide; side++) {
         const int index = side < 0 ? 0 : side;
         if (redraw[index]) {
-            RB_ShadowMapPass(vLight->shadowsAll, side, true, onlyChanged[index] ? &changed[index] : nullptr);
+            if (onlyChanged[index]) {
+                RB_ShadowMapPass(vLight->shadowsAll, side, true, changed[index]);
+            } else {
+                RB_ShadowMapPass(vLight->shadowsAll, side, true);
+            }
         }
     }
     backEnd.shadowMarker = 'L';
     for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
         const int index = side < 0 ? 0 : side;
         if (redraw[index]) {
-            RB_ShadowMapPass(vLight->shadowsOthers, side, false, onlyChanged[index] ? &changed[index] : nullptr);
+            if (onlyChanged[index]) {
+                RB_ShadowMapPass(vLight->shadowsOthers, side, false, changed[index]);
+            } else {
+                RB_ShadowMapPass(vLight->shadowsOthers, side, false);
+            }
         }
     }
     for (int side = firstSide; side <= lastSide; side++) {

@@ -138,9 +138,18 @@ void RB_GLSL_DrawInteraction(const drawInteraction_t* din);
 struct shadowTexelRect_t {
     int x1, y1, x2, y2;
 };
+// A few texel rectangles of one shadow-map side, none overlapping another.
+const int MAX_SHADOW_TEXEL_RECTS = 8;
+struct shadowTexelRects_t {
+    int count;
+    shadowTexelRect_t rects[MAX_SHADOW_TEXEL_RECTS];
+};
 // The chain's casters into the current light's shadow map, one side (-1 for a 2D map); with a
 // rectangle, only its texels are cleared and drawn.
 void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* only = nullptr);
+// The same within the rectangles of a point light's cube side: each caster is drawn only in
+// those it can reach.
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRects_t& only);
 // One chain of lit surfaces through the shadow-mapped programs of the light's type.
 void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* first);
 // The shadow-map uniforms and texture of one record, when the current program reads them.
@@ -172,6 +181,8 @@ void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t sign
 // can draw otherwise than the casters the map was drawn from, that is the places of the casters
 // that moved, came or went. False when the whole side is to be drawn again.
 bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexelRect_t* rect);
+// The same texels as a few rectangles that leave out most of what lies between casters apart.
+bool RB_ShadowMapSideChangedRects(const viewLight_t* vLight, int side, shadowTexelRects_t* rects);
 // Every map's contents unknown again (programs or textures made anew).
 void RB_ForgetShadowMaps();
 // The debug dump name of a rendered side.

@@ -178,10 +178,6 @@ casterReach_t CasterReachOnCubeSide(const drawSurf_t* surf, int index, int size,
     return CASTER_WITHIN;
 }
 
-bool CasterMissesCubeSide(const drawSurf_t* surf, int index) {
-    return CasterReachOnCubeSide(surf, index, 0, nullptr) == CASTER_MISSES;
-}
-
 // GL-order view matrix of rotation rows placed at an origin, with the axis flip.
 void ViewMatrix(const float rotation[3][3], const vxVec3& origin, float* out) {
     float view[4][4] = {};
@@ -375,7 +371,22 @@ void RB_ShadowMapDumpName(char* out, int size, const void* vLight, char marker, 
              marker, type, side, side >= 0 && side < 6 ? sideNames[side] : "", lod);
 }
 
-void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* only) {
+namespace {
+
+bool RectsOverlap(const shadowTexelRect_t& a, const shadowTexelRect_t& b) {
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+void ScissorToRect(const shadowTexelRect_t& rect) {
+    const int width = rect.x2 >= rect.x1 ? rect.x2 + 1 - rect.x1 : 0;
+    const int height = rect.y2 >= rect.y1 ? rect.y2 + 1 - rect.y1 : 0;
+    qgl.Scissor(rect.x1, rect.y1, width, height);
+}
+
+// Without rectangles the whole side is cleared and drawn; with them (none overlapping another),
+// only their texels, each caster in those it can reach, so every texel sees the same fragments
+// in the same order as a whole pass.
+void ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* rects, int rectCount) {
     const viewLight_t* vLight = backEnd.currentLight;
     common->Printf("---------- RB_ShadowMapPass( side = %i ) ----------\n", side);
     if (!vLight || !backEnd.currentView) {
@@ -402,12 +413,10 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
     }
     const int size = shadowMapSizes[lod];
     qgl.Viewport(0, 0, size, size);
-    if (only) {
-        // Texels outside the rectangle keep what the map holds; the clear obeys the scissor too.
-        const int width = only->x2 >= only->x1 ? only->x2 + 1 - only->x1 : 0;
-        const int height = only->y2 >= only->y1 ? only->y2 + 1 - only->y1 : 0;
+    if (rects) {
+        // Texels outside the rectangles keep what the map holds; the clear obeys the scissor too.
         qgl.Enable(GL_SCISSOR_TEST);
-        qgl.Scissor(only->x1, only->y1, width, height);
+        ScissorToRect(shadowTexelRect_t{0, 0, -1, -1});
     } else {
         qgl.Scissor(0, 0, size, size);
     }
@@ -420,7 +429,12 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
         qgl.GetFloatv(GL_COLOR_CLEAR_VALUE, saved);
         const float c = vLight->lightIsPoint ? 0.0f : 1.0f;
         qgl.ClearColor(c, c, c, c);
-        qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < (rects ? rectCount : 1); i++) {
+            if (rects) {
+                ScissorToRect(rects[i]);
+            }
+            qgl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         qgl.ClearColor(saved[0], saved[1], saved[2], saved[3]);
     }
     if (!first || LightTypeFiltered(vLight)) {
@@ -463,10 +477,19 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
     qgl.Disable(GL_BLEND);
     GL_State(0);
     backEnd.currentEntity = nullptr;
+    int scissored = -1;  // the clears leave the scissor on their last rectangle
     for (const drawSurf_t* surf = first; surf; surf = surf->nextInChain) {
         const triSurf_t* tri = surf->geometry;
-        if (!tri || !tri->numIndexes || !tri->shadowCache || (cullSides && CasterMissesCubeSide(surf, index))) {
+        if (!tri || !tri->numIndexes || !tri->shadowCache) {
             continue;
+        }
+        shadowTexelRect_t reach = {0, 0, -1, -1};
+        casterReach_t where = CASTER_ANYWHERE;
+        if (cullSides) {
+            where = CasterReachOnCubeSide(surf, index, size, rects ? &reach : nullptr);
+            if (where == CASTER_MISSES) {
+                continue;
+            }
         }
         if (surf->viewEntity != backEnd.currentEntity) {
             const float* model = surf->viewEntity->modelMatrix;
@@ -490,7 +513,19 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
         GL_UseProgram(program);
         GL_VertexAttribPointer(&shaderProgram_t::attr_Vertex, 4, GL_FLOAT, false, 16,
                                vertexCache.Position(tri->shadowCache));
-        RB_DrawElementsWithCounters(tri);
+        if (!rects) {
+            RB_DrawElementsWithCounters(tri);
+            continue;
+        }
+        for (int i = 0; i < rectCount; i++) {
+            if (where == CASTER_ANYWHERE || RectsOverlap(reach, rects[i])) {
+                if (i != scissored) {
+                    ScissorToRect(rects[i]);
+                    scissored = i;
+                }
+                RB_DrawElementsWithCounters(tri);
+            }
+        }
     }
     backEnd.currentEntity = nullptr;
 
@@ -507,6 +542,16 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
     GL_Cull(savedCull);
     qgl.Enable(GL_BLEND);
     RB_SetDefaultViewportAndScissor();
+}
+
+}  // namespace
+
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRect_t* only) {
+    ShadowMapPass(first, side, clear, only, only ? 1 : 0);
+}
+
+void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRects_t& only) {
+    ShadowMapPass(first, side, clear, only.rects, only.count);
 }
 
 namespace {
@@ -619,9 +664,50 @@ void UniteRect(shadowTexelRect_t& rect, const shadowTexelRect_t& other) {
     rect.y2 = other.y2 > rect.y2 ? other.y2 : rect.y2;
 }
 
-// Adds to rect the places of the casters of `from` that `in` lacks; false when one can be anywhere.
-bool UniteUnmatched(const std::vector<sideCaster_t>& from, const std::vector<sideCaster_t>& in,
-                    shadowTexelRect_t& rect) {
+int64_t RectArea(const shadowTexelRect_t& rect) {
+    return static_cast<int64_t>(rect.x2 + 1 - rect.x1) * (rect.y2 + 1 - rect.y1);
+}
+
+// What drawing two rectangles as one adds: the texels between them less a rectangle's own cost
+// (its clear and draws), about a rasteriser tile.
+int64_t MergeCost(const shadowTexelRect_t& a, const shadowTexelRect_t& b) {
+    shadowTexelRect_t both = a;
+    UniteRect(both, b);
+    return RectArea(both) - RectArea(a) - RectArea(b) - 64 * 64;
+}
+
+// Adds a rectangle to the list, one with those it overlaps or lies so near that one costs less
+// than two; with the list full, with the one nearest. No two in the list overlap.
+void AddRect(shadowTexelRects_t& list, shadowTexelRect_t rect) {
+    if (rect.x2 < rect.x1 || rect.y2 < rect.y1) {
+        return;
+    }
+    for (;;) {
+        int merge = -1;
+        for (int i = 0; i < list.count && merge < 0; i++) {
+            if (RectsOverlap(list.rects[i], rect) || MergeCost(list.rects[i], rect) <= 0) {
+                merge = i;
+            }
+        }
+        for (int i = 0; merge < 0 && i < list.count; i++) {
+            if (list.count == MAX_SHADOW_TEXEL_RECTS &&
+                (merge < 0 || MergeCost(list.rects[i], rect) < MergeCost(list.rects[merge], rect))) {
+                merge = i;
+            }
+        }
+        if (merge < 0) {
+            break;
+        }
+        UniteRect(rect, list.rects[merge]);
+        list.rects[merge] = list.rects[--list.count];
+    }
+    list.rects[list.count++] = rect;
+}
+
+// Adds to the list the places of the casters of `from` that `in` lacks; false when one can be
+// anywhere.
+bool AddUnmatched(const std::vector<sideCaster_t>& from, const std::vector<sideCaster_t>& in,
+                  shadowTexelRects_t& list) {
     for (const sideCaster_t& caster : from) {
         bool matched = false;
         for (size_t i = 0; i < in.size() && !matched; i++) {
@@ -633,7 +719,7 @@ bool UniteUnmatched(const std::vector<sideCaster_t>& from, const std::vector<sid
         if (caster.anywhere) {
             return false;
         }
-        UniteRect(rect, caster.rect);
+        AddRect(list, caster.rect);
     }
     return true;
 }
@@ -731,7 +817,7 @@ void RB_ShadowMapSideRemember(const viewLight_t* vLight, int side, uint64_t sign
     }
 }
 
-bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexelRect_t* rect) {
+bool RB_ShadowMapSideChangedRects(const viewLight_t* vLight, int side, shadowTexelRects_t* rects) {
     if (!vLight || !vLight->lightIsPoint || vLight->lightIsParallel || side < 0 || side >= 6) {
         return false;
     }
@@ -740,8 +826,20 @@ bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexe
     if (!now.setup || now.setup != kept.setup) {
         return false;
     }
+    rects->count = 0;
+    return AddUnmatched(now.casters, kept.casters, *rects) && AddUnmatched(kept.casters, now.casters, *rects);
+}
+
+bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexelRect_t* rect) {
+    shadowTexelRects_t rects;
+    if (!RB_ShadowMapSideChangedRects(vLight, side, &rects)) {
+        return false;
+    }
     *rect = {0, 0, -1, -1};
-    return UniteUnmatched(now.casters, kept.casters, *rect) && UniteUnmatched(kept.casters, now.casters, *rect);
+    for (int i = 0; i < rects.count; i++) {
+        UniteRect(*rect, rects.rects[i]);
+    }
+    return true;
 }
 
 void RB_ForgetShadowMaps() {

@@ -3,7 +3,9 @@
 // against a minimal peer drawing the same casters depth-only (one position-only program, colour
 // writes off) into the same frame buffer after clearing its depth. Each iteration ends with
 // glFinish. _still is what a frame pays for a still light whose map already holds its casters:
-// the check that the passes would draw the same, with no pass drawn.
+// the check that the passes would draw the same, with no pass drawn. _moved is a point light's
+// kept cube side where two small casters in opposite corners move every frame in front of a
+// wall: drawn again only about each of them, against the peer drawing the side whole.
 // Bar: on the shipped map at 640 x 480 (llvmpipe, 2 threads, r_finish 1) the shadow-mapped
 // frame within 2x of the stencil frame (ambitious 1.2x); a still light draws no pass at all.
 #include <benchmark/benchmark.h>
@@ -188,5 +190,98 @@ void BM_ShadowMapPass_fill(benchmark::State& state) {
     state.counters["triangles"] = casters->tri.numIndexes / 3;
 }
 BENCHMARK(BM_ShadowMapPass_fill)->Unit(benchmark::kMillisecond);
+
+// A point light before a wall across its +X side, and two small casters in opposite corners.
+struct movedScene_t {
+    triSurf_t tris[3] = {};
+    viewEntity_t spaces[3] = {};
+    drawSurf_t surfs[3] = {};
+    viewLight_t light = {};
+} * moved;
+
+void BuildMoved() {
+    moved = new movedScene_t;
+    const float quads[3][4][4] = {
+        {{60, -100, -100, 1}, {60, 100, -100, 1}, {60, 100, 100, 1}, {60, -100, 100, 1}},
+        {{40, -28, -28, 1}, {40, -20, -28, 1}, {40, -20, -20, 1}, {40, -28, -20, 1}},
+        {{40, 18, 18, 1}, {40, 26, 18, 1}, {40, 26, 26, 1}, {40, 18, 26, 1}},
+    };
+    static int32_t quadIndexes[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 3; i++) {
+        triSurf_t& tri = moved->tris[i];
+        tri.numVerts = 4;
+        tri.numIndexes = 6;
+        tri.indexes = quadIndexes;
+        vertexCache.Alloc(quads[i], sizeof(quads[i]), &tri.shadowCache);
+        tri.casterBounds = vxBounds(vxVec3(quads[i][0][0], quads[i][0][1], quads[i][0][2]),
+                                    vxVec3(quads[i][2][0], quads[i][2][1], quads[i][2][2]));
+        tri.hasCasterBounds = true;
+        for (int k = 0; k < 4; k++) {
+            moved->spaces[i].modelMatrix[k * 5] = 1.0f;
+        }
+        moved->surfs[i].geometry = &tri;
+        moved->surfs[i].viewEntity = &moved->spaces[i];
+        moved->surfs[i].nextInChain = i < 2 ? &moved->surfs[i + 1] : nullptr;
+    }
+    moved->light.lightIsPoint = true;
+    moved->light.lightOrigin = vxVec3(10, 0, 0);
+    moved->light.shadowLod = LOD;
+    moved->light.shadowsAll = &moved->surfs[0];
+}
+
+// One frame of the +X side with both small casters a little further along; whether it was
+// drawn only about them.
+bool DrawMovedFrame(bool whole, int frame) {
+    const bool skipped[6] = {};
+    uint64_t signatures[6];
+    for (int i = 1; i < 3; i++) {
+        moved->spaces[i].modelMatrix[13] = static_cast<float>(frame % 8);
+    }
+    backEnd.currentLight = &moved->light;
+    RB_ShadowMapSignatures(&moved->light, 0, 0, skipped, signatures);
+    shadowTexelRects_t rects;
+    const bool partly = !whole && RB_ShadowMapSideChangedRects(&moved->light, 0, &rects);
+    if (partly) {
+        RB_ShadowMapPass(moved->light.shadowsAll, 0, true, rects);
+    } else {
+        RB_ShadowMapPass(moved->light.shadowsAll, 0, true);
+    }
+    RB_ShadowMapSideRemember(&moved->light, 0, signatures[0]);
+    backEnd.currentLight = &casters->light;
+    return partly;
+}
+
+void MovedBenchmark(benchmark::State& state, bool whole) {
+    if (!StartGL()) {
+        state.SkipWithError("no GL context with the GLSL path and shadow-map frame buffers");
+        return;
+    }
+    if (!moved) {
+        BuildMoved();
+    }
+    RB_ForgetShadowMaps();
+    // The first frame may make the map's textures, which the second draws whole again; the
+    // next ones as timed, so that the rasteriser has built its code for them.
+    int frame = 0;
+    DrawMovedFrame(true, frame++);
+    DrawMovedFrame(true, frame++);
+    for (int i = 0; i < 4; i++) {
+        DrawMovedFrame(whole, frame++);
+    }
+    qgl.Finish();
+    int partly = 0;
+    for (auto _ : state) {
+        partly += DrawMovedFrame(whole, frame++) ? 1 : 0;
+        qgl.Finish();
+    }
+    state.counters["partly"] = benchmark::Counter(partly, benchmark::Counter::kAvgIterations);
+    RB_ForgetShadowMaps();
+}
+
+void BM_ShadowMapPass_moved_ours(benchmark::State& state) { MovedBenchmark(state, false); }
+BENCHMARK(BM_ShadowMapPass_moved_ours)->Unit(benchmark::kMillisecond);
+
+void BM_ShadowMapPass_moved_whole(benchmark::State& state) { MovedBenchmark(state, true); }
+BENCHMARK(BM_ShadowMapPass_moved_whole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -102,6 +102,15 @@ protected:
         vertexCache.Alloc(wall, sizeof(wall), &tri.shadowCache);
         return imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
     }
+    // The +X side of a cube map, read back from its texture.
+    std::vector<unsigned char> PositiveXSide(const vxImage* cube) {
+        std::vector<unsigned char> texels(EDGE * EDGE * 4);
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        backEnd.ResetBindings();
+        return texels;
+    }
     static double Unpack(const unsigned char* t) {
         return t[0] / 255.0 + t[1] / 65025.0 + t[2] / 16581375.0 + t[3] / 4228250625.0;
     }
@@ -359,14 +368,7 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
     caster.nextInChain = &mover;
     light.shadowsAll = &caster;
 
-    const auto side = [&] {
-        std::vector<unsigned char> texels(EDGE * EDGE * 4);
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
-        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        backEnd.ResetBindings();
-        return texels;
-    };
+    const auto side = [&] { return PositiveXSide(cube); };
     const bool skipped[6] = {};
     uint64_t signatures[6];
     // Every side drawn whole and kept, as a frame leaves them.
@@ -445,6 +447,104 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
         EXPECT_FALSE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
     }
     vertexCache.Free(moverTri.shadowCache);
+    caster.nextInChain = nullptr;
+    light.shadowsAll = nullptr;
+    cube->Purge(false);
+}
+
+// Casters that moved far apart on one side are drawn again each in a rectangle of its own, not
+// in the one rectangle around them both, and the side still comes out as a whole pass draws it;
+// casters that overlap share one.
+TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
+    vxImage* cube = PointLightBeforeAWall();
+    tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
+    tri.hasCasterBounds = true;
+
+    struct mover_t {
+        triSurf_t tri;
+        viewEntity_t entity;
+        drawSurf_t surf;
+    };
+    mover_t movers[2];
+    int moverIndexes[6] = {0, 1, 2, 0, 2, 3};
+    for (mover_t& m : movers) {
+        memset(static_cast<void*>(&m), 0, sizeof(m));
+        m.tri.numIndexes = 6;
+        m.tri.indexes = moverIndexes;
+        m.tri.hasCasterBounds = true;
+        m.entity = entity;
+        m.surf.geometry = &m.tri;
+        m.surf.viewEntity = &m.entity;
+    }
+    caster.nextInChain = &movers[0].surf;
+    movers[0].surf.nextInChain = &movers[1].surf;
+    light.shadowsAll = &caster;
+
+    const auto side = [&] { return PositiveXSide(cube); };
+    const auto area = [](const shadowTexelRect_t& r) { return (r.x2 + 1 - r.x1) * (r.y2 + 1 - r.y1); };
+    struct case_t {
+        const char* what;
+        float corners[2][2];  // each mover's lowest y and z; it is 8 units square at x = 40
+        int rects;
+    };
+    const case_t cases[] = {
+        {"in opposite corners", {{-28, -28}, {18, 18}}, 2},
+        {"overlapping", {{-10, -10}, {-6, -6}}, 1},
+    };
+    const bool skipped[6] = {};
+    uint64_t signatures[6];
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        float quads[2][4][4];
+        for (int i = 0; i < 2; i++) {
+            const float y = c.corners[i][0];
+            const float z = c.corners[i][1];
+            const float quad[4][4] = {{40, y, z, 1}, {40, y + 8, z, 1}, {40, y + 8, z + 8, 1}, {40, y, z + 8, 1}};
+            memcpy(quads[i], quad, sizeof(quad));
+            vertexCache.Alloc(quads[i], sizeof(quads[i]), &movers[i].tri.shadowCache);
+            movers[i].tri.casterBounds = vxBounds(vxVec3(40, y, z), vxVec3(40, y + 8, z + 8));
+            movers[i].entity.modelMatrix[13] = 0.0f;
+        }
+        RB_ForgetShadowMaps();
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        for (int s = 0; s < 6; s++) {
+            RB_ShadowMapPass(light.shadowsAll, s, true);
+            RB_ShadowMapSideRemember(&light, s, signatures[s]);
+        }
+        const std::vector<unsigned char> before = side();
+
+        for (mover_t& m : movers) {
+            m.entity.modelMatrix[13] = 3.0f;
+        }
+        RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+        shadowTexelRect_t around;
+        ASSERT_TRUE(RB_ShadowMapSideChangedRect(&light, 0, &around));
+        shadowTexelRects_t rects;
+        ASSERT_TRUE(RB_ShadowMapSideChangedRects(&light, 0, &rects));
+        ASSERT_EQ(rects.count, c.rects);
+        int drawn = 0;
+        for (int i = 0; i < rects.count; i++) {
+            const shadowTexelRect_t& r = rects.rects[i];
+            EXPECT_TRUE(r.x1 >= around.x1 && r.y1 >= around.y1 && r.x2 <= around.x2 && r.y2 <= around.y2) << i;
+            for (int j = 0; j < i; j++) {
+                const shadowTexelRect_t& o = rects.rects[j];
+                EXPECT_TRUE(r.x2 < o.x1 || o.x2 < r.x1 || r.y2 < o.y1 || o.y2 < r.y1) << i << " overlaps " << j;
+            }
+            drawn += area(r);
+        }
+        if (c.rects > 1) {
+            EXPECT_LT(drawn * 4, area(around)) << "under a quarter of the rectangle around both";
+        }
+        RB_ShadowMapPass(light.shadowsAll, 0, true, rects);
+        RB_ShadowMapSideRemember(&light, 0, signatures[0]);
+        const std::vector<unsigned char> kept = side();
+        EXPECT_NE(kept, before) << "the movers are drawn at their new places";
+        RB_ShadowMapPass(light.shadowsAll, 0, true);
+        EXPECT_TRUE(kept == side()) << "texel for texel as a whole pass";
+        for (mover_t& m : movers) {
+            vertexCache.Free(m.tri.shadowCache);
+        }
+    }
     caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
     cube->Purge(false);
