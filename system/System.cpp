@@ -313,21 +313,37 @@ time_t Sys_FileTimeStamp(FILE* stream) {
     return st.st_mtime;
 }
 
-// Whether a listed entry belongs in the list: folders only for "/", else files whose
-// extension matches (any file for an empty extension).
-static bool ListingKeeps(const char* name, bool isFolder, bool foldersOnly, const char* extension) {
-    if (foldersOnly) {
-        return isFolder;
-    }
-    if (isFolder) {
-        return false;
-    }
+// Whether a listed name may belong in the list by its extension alone (any name for an empty
+// extension).
+static bool ListingNameMatches(const char* name, const char* extension) {
     if (extension[0] == '\0') {
         return true;
     }
     vxStr entryExtension;
     vxStr(name).ExtractFileExtension(entryExtension);
     return vxStr::CompareNoCase(entryExtension.c_str(), extension + 1) == 0;
+}
+
+// Whether a listed entry is a folder, following links as stat does; false when it is gone.
+static bool ListedEntryIsFolder(const char* folder, const dirent* entry, bool* exists) {
+    *exists = true;
+#ifdef _DIRENT_HAVE_D_TYPE
+    // The folder's own record names plain files and folders; links and unknown kinds are asked.
+    if (entry->d_type == DT_REG) {
+        return false;
+    }
+    if (entry->d_type == DT_DIR) {
+        return true;
+    }
+#endif
+    char path[1024];
+    snprintf(path, sizeof(path), "%s/%s", folder, entry->d_name);
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        *exists = false;
+        return false;
+    }
+    return S_ISDIR(st.st_mode);
 }
 
 // "." and ".." are never listed: a tree walk over the folders would otherwise recurse into
@@ -352,13 +368,13 @@ int Sys_ListFiles(const char* folder, const char* extension, vxList<vxStr>& list
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) {
             continue;
         }
-        char path[1024];
-        snprintf(path, sizeof(path), "%s/%s", folder, entry->d_name);
-        struct stat st;
-        if (stat(path, &st) != 0) {
+        // Folders are listed only for "/", and files only when their extension matches.
+        if (!foldersOnly && !ListingNameMatches(entry->d_name, extension)) {
             continue;
         }
-        if (ListingKeeps(entry->d_name, S_ISDIR(st.st_mode), foldersOnly, extension)) {
+        bool exists = false;
+        const bool isFolder = ListedEntryIsFolder(folder, entry, &exists);
+        if (exists && isFolder == foldersOnly) {
             list.Append(entry->d_name);
         }
     }

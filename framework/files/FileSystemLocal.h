@@ -331,6 +331,13 @@ private:
     // could leave the game folders (".." or "::" anywhere) or an empty one.
     static const char* ReadablePath(const char* relativePath);
     void NoteLoadFromFolder(const char* relativePath);
+    // Whether a folder of the search list may serve the file at all: restrictions and the mod.
+    bool FolderMayServe(const vxGameDirectory* dir, const char* relativePath, const char* gamedir) const;
+    void NoteServedFromFolder(const vxGameDirectory* dir, const char* relativePath);
+    // The length and time stamp of a file that ReadFile would read, -1 when there is none.
+    int FindFileLength(const char* relativePath, int* timestamp);
+    // True with the answers when the folder holds the file as named and it can be read.
+    bool StatFromFolder(const vxGameDirectory* dir, const char* relativePath, int* length, int* timestamp);
     // The steps of OpenFileRead for one search-list entry; null to go on with the next one.
     vxFile* OpenFromFolder(const vxGameDirectory* dir, const char* relativePath, bool allowCopyFiles,
                            const char* gamedir);

@@ -1,6 +1,10 @@
 // Opening and reading files: the search-list walk of OpenFileRead over folders and archives,
 // whole-file reads with the journal of configuration files, host files opened by path, and the
 // case-insensitive fall-back for case-sensitive hosts. The write side is FileSystemWrite.cpp.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +30,19 @@ bool IsConfigFileName(const char* path) {
     return first != nullptr && first[4] == '\0';
 }
 
+// Lengths are ints; a file that does not fit has none.
+int LengthOfSize(long long size) { return (size < 0 || size > INT_MAX - 1) ? -1 : static_cast<int>(size); }
+
+// Whether opening the stat'ed file for reading would be allowed. The owner's read bit answers
+// without asking the host again in the usual case.
+bool HostFileReadable(const char* path, const struct stat& st) {
+    static const uid_t self = geteuid();
+    if (st.st_uid == self && (st.st_mode & S_IRUSR)) {
+        return true;
+    }
+    return faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 bool vxFileSystemLocal::RefuseUnsafePath(const char* operation, const char* relativePath) {
@@ -36,7 +53,13 @@ bool vxFileSystemLocal::RefuseUnsafePath(const char* operation, const char* rela
     return true;
 }
 
+// For a regular file the host's size is the end; seeking there would also make the C library
+// read ahead only to learn it. The stream has written nothing yet, so the size is whole.
 int vxFileSystemLocal::DirectFileLength(FILE* o) {
+    struct stat st;
+    if (fstat(fileno(o), &st) == 0 && S_ISREG(st.st_mode)) {
+        return LengthOfSize(st.st_size);
+    }
     const long position = ftell(o);
     fseek(o, 0, SEEK_END);
     const long end = ftell(o);
@@ -210,12 +233,25 @@ void vxFileSystemLocal::NoteLoadFromFolder(const char* relativePath) {
     loadedFileFromDir = true;
 }
 
+bool vxFileSystemLocal::FolderMayServe(const vxGameDirectory* dir, const char* relativePath,
+                                       const char* gamedir) const {
+    if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
+        return false;
+    }
+    return !(gamedir && gamedir[0] && dir->gamedir != gamedir);
+}
+
+void vxFileSystemLocal::NoteServedFromFolder(const vxGameDirectory* dir, const char* relativePath) {
+    if (fs_debug.GetInteger()) {
+        common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
+                       dir->gamedir.c_str());
+    }
+    NoteLoadFromFolder(relativePath);
+}
+
 vxFile* vxFileSystemLocal::OpenFromFolder(const vxGameDirectory* dir, const char* relativePath, bool allowCopyFiles,
                                           const char* gamedir) {
-    if ((fs_restrict.GetBool() || serverPaks.Num()) && !FileAllowedFromDir(relativePath)) {
-        return nullptr;
-    }
-    if (gamedir && gamedir[0] && dir->gamedir != gamedir) {
+    if (!FolderMayServe(dir, relativePath, gamedir)) {
         return nullptr;
     }
     vxStr netpath = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
@@ -225,11 +261,7 @@ vxFile* vxFileSystemLocal::OpenFromFolder(const vxGameDirectory* dir, const char
     }
     vxFile_Permanent* file =
         MakePermanentFile(fp, relativePath, netpath.c_str(), FILE_MODE_READ, false, DirectFileLength(fp));
-    if (fs_debug.GetInteger()) {
-        common->Printf("vxFileSystem::OpenFileRead: %s (found in '%s/%s')\n", relativePath, dir->path.c_str(),
-                       dir->gamedir.c_str());
-    }
-    NoteLoadFromFolder(relativePath);
+    NoteServedFromFolder(dir, relativePath);
     if (allowCopyFiles && fs_copyfiles.GetInteger()) {
         CopyOpenedFile(dir, relativePath, netpath);
     }
@@ -405,17 +437,16 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
         }
         return -1;
     };
-    vxFile* f = OpenFileReadDefault(relativePath, buffer != nullptr, nullptr);
+    if (!buffer) {
+        return FindFileLength(relativePath, timestamp);
+    }
+    vxFile* f = OpenFileReadDefault(relativePath, true, nullptr);
     if (!f) {
         return failed();
     }
     const int length = f->Length();
     if (timestamp) {
         *timestamp = f->Timestamp();
-    }
-    if (!buffer) {
-        CloseFile(f);
-        return length;
     }
     // The block holds a terminator too: the sum is taken in 64 bits.
     if (length < 0 || static_cast<int64_t>(length) + 1 > INT_MAX) {
@@ -440,6 +471,61 @@ int vxFileSystemLocal::ReadFile(const char* relativePath, void** buffer, int* ti
     loadStack++;
     *buffer = data;
     return length;
+}
+
+bool vxFileSystemLocal::StatFromFolder(const vxGameDirectory* dir, const char* relativePath, int* length,
+                                       int* timestamp) {
+    if (!FolderMayServe(dir, relativePath, nullptr)) {
+        return false;
+    }
+    const vxStr netpath = BuildOSPath(dir->path.c_str(), dir->gamedir.c_str(), relativePath);
+    struct stat st;
+    if (stat(netpath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !HostFileReadable(netpath.c_str(), st)) {
+        return false;
+    }
+    *length = LengthOfSize(st.st_size);
+    if (timestamp) {
+        *timestamp = static_cast<int>(st.st_mtime);
+    }
+    NoteServedFromFolder(dir, relativePath);
+    return true;
+}
+
+// The answers of OpenFileRead's file without reading it. A file found in a folder as named
+// answers from one stat; one that may need its name's case corrected, or that lies in an
+// archive, is opened as a read would open it.
+int vxFileSystemLocal::FindFileLength(const char* relativePath, int* timestamp) {
+    relativePath = ReadablePath(relativePath);
+    if (!relativePath) {
+        return -1;
+    }
+    const int hashKey = HashKeyFileName(relativePath);
+    for (vxSearchPath* search = searchPaths; search; search = search->next) {
+        vxFile* file = nullptr;
+        if (search->dir) {
+            int length = -1;
+            if (StatFromFolder(search->dir, relativePath, &length, timestamp)) {
+                return length;
+            }
+            if (fs_caseSensitiveOS.GetBool()) {
+                file = OpenFromFolder(search->dir, relativePath, false, nullptr);
+            }
+        } else if (search->pack) {
+            file = OpenFromPack(search->pack, relativePath, hashKey, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES);
+        }
+        if (file) {
+            const int length = file->Length();
+            if (timestamp) {
+                *timestamp = file->Timestamp();
+            }
+            CloseFile(file);
+            return length;
+        }
+    }
+    if (fs_debug.GetInteger()) {
+        common->Printf("Can't find %s\n", relativePath);
+    }
+    return -1;
 }
 
 void vxFileSystemLocal::FreeFile(void* buffer) {

@@ -79,6 +79,22 @@ TEST_F(HostFilesTest, ListFilesByExtensionAndFolders) {
     }
 }
 
+// Links are listed as what they lead to, and a link that leads nowhere not at all.
+TEST_F(HostFilesTest, LinksAreListedAsWhatTheyLeadTo) {
+    MakeFile("real.cfg");
+    MakeFolder("realdir");
+    ASSERT_EQ(symlink(Path("real.cfg").c_str(), Path("linked.cfg").c_str()), 0);
+    ASSERT_EQ(symlink(Path("realdir").c_str(), Path("linkdir.cfg").c_str()), 0);
+    ASSERT_EQ(symlink(Path("missing.cfg").c_str(), Path("gone.cfg").c_str()), 0);
+    vxList<vxStr> list;
+    Sys_ListFiles(folder.c_str(), ".cfg", list);
+    EXPECT_EQ(Sorted(list), (std::vector<std::string>{"linked.cfg", "real.cfg"}));
+    Sys_ListFiles(folder.c_str(), "", list);
+    EXPECT_EQ(Sorted(list), (std::vector<std::string>{"linked.cfg", "real.cfg"}));
+    Sys_ListFiles(folder.c_str(), "/", list);
+    EXPECT_EQ(Sorted(list), (std::vector<std::string>{"linkdir.cfg", "realdir"}));
+}
+
 // A walk down the folder listings ends: no folder lists itself or its parent.
 TEST_F(HostFilesTest, FolderWalkReachesTheBottom) {
     MakeFolder("a");

@@ -4,6 +4,9 @@
 #include "tests/framework/files/FileSystemFixture.h"
 
 #include "framework/EventLoop.h"
+#include "tests/framework/files/Pk4WriterSupport.h"
+
+#include <utime.h>
 
 #include <functional>
 #include <vector>
@@ -208,6 +211,78 @@ TEST_F(FileSystemTest, ReadFileCountsBuffersAndReadBytes) {
     EXPECT_EQ(fileSystemLocal.GetReadCount(), 10);
     EXPECT_EQ(fileSystemLocal.ReadFile("absent.txt", nullptr, &timestamp), -1);
     EXPECT_EQ(timestamp, -1);
+}
+
+// A length and time stamp query answers what opening the file for reading would: the same copy
+// along the search list, folders that cannot serve it skipped, names found without case, files
+// in packs, and the same debug lines.
+TEST_F(FileSystemTest, LengthAndTimeQueryAnswersWhatOpeningWould) {
+    Put("basepath/base/default.cfg", "// defaults\n");
+    Put("basepath/base/ten.txt", "0123456789");
+    Put("basepath/base/shadowed.txt", "base copy");
+    Put("basepath/korvath/shadowed.txt", "game");
+    Put("basepath/base/under.txt", "the file");
+    ASSERT_EQ(mkdir((root + "/basepath/korvath/under.txt").c_str(), 0777), 0);
+    Put("basepath/base/Mixed.txt", "cased");
+    Put("basepath/base/locked.txt", "readable copy");
+    Put("basepath/korvath/locked.txt", "locked");
+    ASSERT_EQ(chmod((root + "/basepath/korvath/locked.txt").c_str(), 0), 0);
+    WritePk4(root + "/basepath/base/pak000.pk4", {{"packed.txt", "in the pack"}, {"ten.txt", "ten in the pack"}});
+    struct utimbuf times = {1000000000, 1234567890};
+    ASSERT_EQ(utime((root + "/basepath/base/ten.txt").c_str(), &times), 0);
+
+    struct Case {
+        const char* name;
+        bool restricted;
+        bool caseSensitiveOS;
+        int length;  // -1: none; -2: either
+    };
+    const Case cases[] = {
+        {"ten.txt", false, true, 10},    {"/ten.txt", false, true, 10},    {"shadowed.txt", false, true, 4},
+        {"under.txt", false, true, 8},   {"mixed.TXT", false, true, 5},    {"mixed.TXT", false, false, -1},
+        {"packed.txt", false, true, 11}, {"absent.txt", false, true, -1},  {"../ten.txt", false, true, -1},
+        {"ten.txt", true, true, 15},     {"shadowed.txt", true, true, -1}, {"packed.txt", true, true, 11},
+        {"locked.txt", false, true, -2},
+    };
+    for (const Case& c : cases) {
+        fs_restrict.SetBool(c.restricted);
+        fs_caseSensitiveOS.SetBool(c.caseSensitiveOS);
+        fs_debug.SetInteger(1);
+        // Each on a fresh file system: the first file served from a folder or a pack says so.
+        fileSystemLocal.Init();
+        testCommon.Reset();
+        vxFile* f = fileSystemLocal.OpenFileRead(c.name, FS_SEARCH_FOLDERS | FS_SEARCH_ARCHIVES, nullptr, false);
+        const std::string openPrinted = testCommon.printed;
+        const int openLength = f ? f->Length() : -1;
+        const int openTime = f ? f->Timestamp() : -1;
+        if (f)
+            fileSystemLocal.CloseFile(f);
+        fileSystemLocal.Shutdown(false);
+        fileSystemLocal.Init();
+        testCommon.Reset();
+        int time = 0;
+        const int length = fileSystemLocal.ReadFile(c.name, nullptr, &time);
+        EXPECT_EQ(testCommon.printed, openPrinted) << c.name;
+        fs_debug.SetInteger(0);
+        EXPECT_EQ(length, openLength) << c.name;
+        EXPECT_EQ(time, openTime) << c.name;
+        // A file its owner may not read is read by root all the same.
+        if (c.length != -2) {
+            EXPECT_EQ(length, c.length) << c.name;
+        }
+        EXPECT_EQ(fileSystemLocal.ReadFile(c.name, nullptr, nullptr), openLength) << c.name;
+        fileSystemLocal.Shutdown(false);
+    }
+    fs_restrict.SetBool(false);
+    fs_caseSensitiveOS.SetBool(true);
+    fileSystemLocal.Init();
+    fs_restrict.SetBool(false);
+    fs_caseSensitiveOS.SetBool(true);
+    fileSystemLocal.ResetReadCount();
+    int time = 0;
+    EXPECT_EQ(fileSystemLocal.ReadFile("ten.txt", nullptr, &time), 10);
+    EXPECT_EQ(time, 1234567890);
+    EXPECT_EQ(fileSystemLocal.GetReadCount(), 0);
 }
 
 }  // namespace
