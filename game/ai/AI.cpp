@@ -615,10 +615,15 @@ const vxDeclParticle* vxAI::SpawnParticlesOnJoint(vxParticleEmitter& pe, const c
 }
 
 int vxAI::ReactionTo(const vxEntity* ent) const {
-    if (!ent || ent->IsHidden() || !ent->IsOfClass(vxActor::Type)) {
+    if (!ent || ent->IsHidden()) {
         return ATTACK_IGNORE;
     }
-    if (ent->IsOfClass(vxPlayer::Type) && static_cast<const vxPlayer*>(ent)->noClip) {
+    // One look at the class record for both tests: the enemy searches ask this of every candidate.
+    const vxClassRecord* type = ent->GetType();
+    if (!type->IsType(vxActor::Type)) {
+        return ATTACK_IGNORE;
+    }
+    if (type->IsType(vxPlayer::Type) && static_cast<const vxPlayer*>(ent)->noClip) {
         return ATTACK_IGNORE;
     }
     const vxActor* actor = static_cast<const vxActor*>(ent);

@@ -34,6 +34,12 @@ const float HEARING_RANGE_SQUARED = 4194304.0f;  // 2048 units
 
 bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
 
+// A live actor the searcher attacks on sight. The reaction is nothing for what is not an actor,
+// so its test stands for the class test too.
+bool IsSightTarget(const vxAI* self, const vxEntity* ent) {
+    return ent && ent->health > 0 && (self->ReactionTo(ent) & ATTACK_ON_SIGHT);
+}
+
 // The whole move of the anim, zero for a missing one.
 vxVec3 AnimDelta(const vxAnimator& animator, int anim) {
     const vxModelAnim* a = animator.ModelDef() ? animator.ModelDef()->GetAnim(anim) : nullptr;
@@ -85,7 +91,7 @@ void vxAI::Event_FindEnemy(int useFOV) {
     const vxVec3 eye = EyePoint();
     for (int i = 0; i < gameLocal->numClients; i++) {
         vxEntity* ent = gameLocal->entities[i];
-        if (!IsAliveActor(ent) || !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
+        if (!IsSightTarget(this, ent)) {
             continue;
         }
         vxActor* actor = static_cast<vxActor*>(ent);
@@ -125,7 +131,7 @@ void vxAI::Event_FindEnemyInCombatNodes() {
     if (gameLocal->InPlayerPVS(this)) {
         for (int i = 0; i < gameLocal->numClients; i++) {
             vxEntity* ent = gameLocal->entities[i];
-            if (!IsAliveActor(ent) || !(ReactionTo(ent) & ATTACK_ON_SIGHT)) {
+            if (!IsSightTarget(this, ent)) {
                 continue;
             }
             vxActor* actor = static_cast<vxActor*>(ent);

@@ -341,6 +341,8 @@ private:
     int PlayTime(int currentTime) const;
     // The weighted sum of the synced anims' origins.
     vxVec3 WeightedOrigin(const vxModelAnim& anim, int time) const;
+    // Recomputes finishedFrom; every change of the end time, the held frame or the fade calls it.
+    void UpdateFinishedFrom();
 
     const vxDeclModelDef* modelDef;
     int starttime;
@@ -357,17 +359,13 @@ private:
     short animNum;
     bool allowMove;
     bool allowFrameCommands;
+    // The first time Finished answers true from, past every int when it never does.
+    int64_t finishedFrom;
 };
 
-// Inline: the animator asks this of every slot each time the game time moves on. The blend's end
-// saturates at the largest time, as the slot's other time arithmetic does.
-inline bool vxAnimBlendChannel::Finished(int currentTime) const {
-    if (!frame && endtime > 0 && currentTime >= endtime) {
-        return true;
-    }
-    const int64_t blendEnd = static_cast<int64_t>(blendStartTime) + blendDuration;
-    return blendEndValue <= 0.0f && currentTime >= (blendEnd > INT32_MAX ? INT32_MAX : blendEnd);
-}
+// Inline: the animator asks this of every slot each time the game time moves on, so the answer
+// is kept as the time it starts to hold from (it holds for every later time).
+inline bool vxAnimBlendChannel::Finished(int currentTime) const { return currentTime >= finishedFrom; }
 
 enum vxJointModMode { JMOD_NONE, JMOD_LOCAL, JMOD_LOCAL_REPLACE, JMOD_WORLD, JMOD_WORLD_REPLACE };
 

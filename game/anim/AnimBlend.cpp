@@ -66,6 +66,22 @@ void vxAnimBlendChannel::ResetTo(const vxDeclModelDef* def) {
     animNum = 0;
     allowMove = true;
     allowFrameCommands = true;
+    UpdateFinishedFrom();
+}
+
+// The anim's end without a held frame, or the end of a fade to nothing, whichever comes first.
+// The fade's end saturates at the largest time, as the slot's other time arithmetic does.
+void vxAnimBlendChannel::UpdateFinishedFrom() {
+    int64_t from = INT64_MAX;
+    if (!frame && endtime > 0) {
+        from = endtime;
+    }
+    if (blendEndValue <= 0.0f) {
+        const int64_t blendEnd = static_cast<int64_t>(blendStartTime) + blendDuration;
+        const int64_t fadeEnd = blendEnd > INT32_MAX ? INT32_MAX : blendEnd;
+        from = fadeEnd < from ? fadeEnd : from;
+    }
+    finishedFrom = from;
 }
 
 const vxModelAnim* vxAnimBlendChannel::Anim() const {
@@ -103,6 +119,7 @@ void vxAnimBlendChannel::PlayAnim(const vxDeclModelDef* def, int num, int curren
     starttime = currentTime;
     endtime = Add(currentTime, AnimLengthMs());
     cycle = 1;
+    UpdateFinishedFrom();
 }
 
 void vxAnimBlendChannel::CycleAnim(const vxDeclModelDef* def, int num, int currentTime, int blendTime) {
@@ -119,6 +136,7 @@ void vxAnimBlendChannel::CycleAnim(const vxDeclModelDef* def, int num, int curre
             starttime = Trunc(static_cast<float>(currentTime) - r * static_cast<float>(anim->LengthMs()));
         }
     }
+    UpdateFinishedFrom();
 }
 
 void vxAnimBlendChannel::SetFrame(const vxDeclModelDef* def, int num, int frameNum, int currentTime, int blendTime) {
@@ -135,6 +153,7 @@ void vxAnimBlendChannel::SetFrame(const vxDeclModelDef* def, int num, int frameN
         held = frames;
     }
     frame = static_cast<short>(held);
+    UpdateFinishedFrom();
 }
 
 float vxAnimBlendChannel::WeightAt(int currentTime) const {
@@ -159,6 +178,7 @@ void vxAnimBlendChannel::FadeOut(int currentTime, int clearTime) {
     blendDuration = clearTime;
     blendStartTime = Sub(currentTime, 1);
     endtime = Add(currentTime, clearTime);
+    UpdateFinishedFrom();
 }
 
 void vxAnimBlendChannel::FadeToWeight(float newWeight, int currentTime, int blendTime) {
@@ -169,6 +189,7 @@ void vxAnimBlendChannel::FadeToWeight(float newWeight, int currentTime, int blen
     if (newWeight == 0.0f) {
         endtime = Add(currentTime, blendTime);
     }
+    UpdateFinishedFrom();
 }
 
 bool vxAnimBlendChannel::SetSyncedAnimWeight(int num, float weight) {
@@ -184,11 +205,13 @@ void vxAnimBlendChannel::UpdateEndTime() {
     if (!Anim()) {
         cycle = -1;
         endtime = 0;
+        UpdateFinishedFrom();
         return;
     }
     if (cycle < 0) {
         cycle = -1;
         endtime = -1;
+        UpdateFinishedFrom();
         return;
     }
     if (cycle == 0) {
@@ -203,6 +226,7 @@ void vxAnimBlendChannel::UpdateEndTime() {
     } else {
         endtime = Trunc(static_cast<float>(played) / rate + static_cast<float>(Sub(starttime, timeOffset)));
     }
+    UpdateFinishedFrom();
 }
 
 void vxAnimBlendChannel::SetCycleCount(int count) {
@@ -624,4 +648,5 @@ void vxAnimBlendChannel::Restore(vxRestoreGame* savefile, const vxDeclModelDef* 
     if (anim && (frame < 0 || frame > anim->FrameCount())) {
         frame = static_cast<short>(frame < 0 ? 1 : anim->FrameCount());
     }
+    UpdateFinishedFrom();
 }

@@ -287,19 +287,24 @@ public:
         if (ev == &EV_Activate) {
             DebugTrigger(data);
         }
-        vxEventThunk handler = GetType()->Handler(*ev);
+        vxEventThunk handler = EventHandler(*ev);
         if (!handler) {
             return false;
         }
-        // One bit at 8 + the argument count, and floats only among the arguments.
-        unsigned int signature = ev->GetSignature();
-        unsigned int high = signature >> 8;
-        if (high == 0 || (high & (high - 1)) != 0 || high > (1u << D_EVENT_MAXARGS) || (signature & 0xFF) >= high) {
-            WarnInvalidSignature(ev);
-            return true;
+        CallHandler(handler, ev, data);
+        return true;
+    }
+    // The handler of ev in this object's class, or null: a caller that needs to know first
+    // looks it up once and hands it to ProcessEventWith.
+    vxEventThunk EventHandler(const vxEventDef& ev) const { return GetType()->Handler(ev); }
+    // ProcessEventArgs with the handler EventHandler gave for ev. The signature needs no
+    // second look: the event map holds a handler only where its parameters make the event's
+    // signature, and a handler's own signature is sound by construction.
+    void ProcessEventWith(vxEventThunk handler, const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
+        if (ev == &EV_Activate) {
+            DebugTrigger(data);
         }
         handler(this, data);
-        return true;
     }
 
     static void InitClasses();
@@ -325,6 +330,16 @@ public:
     static int typeNumberBits;
 
 private:
+    void CallHandler(vxEventThunk handler, const vxEventDef* ev, const vxEventWord data[D_EVENT_MAXARGS]) {
+        // One bit at 8 + the argument count, and floats only among the arguments.
+        unsigned int signature = ev->GetSignature();
+        unsigned int high = signature >> 8;
+        if (high == 0 || (high & (high - 1)) != 0 || high > (1u << D_EVENT_MAXARGS) || (signature & 0xFF) >= high) {
+            WarnInvalidSignature(ev);
+            return;
+        }
+        handler(this, data);
+    }
     // "g_debugTriggers": a line for every activation of an entity.
     void DebugTrigger(const vxEventWord data[D_EVENT_MAXARGS]);
     static void WarnInvalidSignature(const vxEventDef* ev);

@@ -1,6 +1,7 @@
 #include "game/items/Liquid.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/lib/Str.h"
 #include "framework/decls/DeclManager.h"
@@ -22,6 +23,7 @@ const int WAVES = 3;
 // Read off whatever falls in, at every splash.
 const vxDictKey WATER_SIZE_KEY("water_size");
 const vxDictKey WATER_SOUND_KEY("snd_water");
+const int WATER_SIZE_LENGTH = 10;  // of "water_size"
 
 const char* const PARTICLE_KEYS[4] = {"smoke_small", "smoke_medium", "smoke_large", "smoke_waves"};
 const char* const PARTICLE_PATTERNS[4] = {"%s_splash_tiny", "%s_splash", "%s_splash_large", "%s_waves"};
@@ -32,8 +34,13 @@ CLASS_DECLARATION(vxEntity, vxLiquid)
 EVENT(EV_Touch, vxLiquid::Event_Touch)
 END_CLASS
 
+// A "water_size" naming a splash size: the collider's mass is not asked.
+static bool NamesSplashSize(int waterSize) {
+    return waterSize >= vxLiquid::SPLASH_SMALL && waterSize <= vxLiquid::SPLASH_LARGE;
+}
+
 vxLiquid::vxSplash vxLiquid::SplashFor(int waterSize, float mass) {
-    if (waterSize >= SPLASH_SMALL && waterSize <= SPLASH_LARGE) {
+    if (NamesSplashSize(waterSize)) {
         return static_cast<vxSplash>(waterSize);
     }
     if (mass < 25.0f) {
@@ -109,12 +116,11 @@ bool vxLiquid::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
         }
         af->nextSplashTime = gameLocal->time + 30 + gameLocal->random.RandomInt() % 50;
     }
-    const float mass = phys->GetMass(-1);
     const float speedSqr = velocity.LengthSqr();
     int which;
     if (speedSqr > liquidPhysics.GetMinSplashVelocity().LengthSqr()) {
-        const vxKeyValue* waterSize = collider->spawnArgs.FindKey(WATER_SIZE_KEY);
-        which = SplashFor(waterSize ? atoi(waterSize->GetValue().c_str()) : -1, mass);
+        const int waterSize = WaterSizeOf(collider);
+        which = SplashFor(waterSize, NamesSplashSize(waterSize) ? 0.0f : phys->GetMass(-1));
         if (skipNextSplashSound) {
             skipNextSplashSound = false;
         } else if (collider->spawnArgs.FindKey(WATER_SOUND_KEY)) {
@@ -132,6 +138,44 @@ bool vxLiquid::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
                                              mat3Identity);
     }
     return true;
+}
+
+// Inline, for the few characters of a number, where a library call would cost more.
+static bool SameText(const char* a, const char* b) {
+    for (; *a == *b; a++, b++) {
+        if (*a == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+int vxLiquid::WaterSizeOf(const vxEntity* collider) {
+    const vxDict& args = collider->spawnArgs;
+    vxWaterSizeMemo& memo = waterSizeMemos[collider->entityNumber & (NUM_WATER_SIZE_MEMOS - 1)];
+    if (const vxKeyValue* kv = args.GetKeyVal(memo.index)) {
+        // The exact key text: a dictionary holds one pair for a key, so this is the pair a
+        // lookup would find.
+        const vxStr& key = kv->GetKey();
+        const vxStr& value = kv->GetValue();
+        if (key.Length() == WATER_SIZE_LENGTH && memcmp(key.c_str(), WATER_SIZE_KEY.Text(), WATER_SIZE_LENGTH) == 0 &&
+            value.Length() == memo.length && SameText(value.c_str(), memo.value)) {
+            return memo.waterSize;
+        }
+    }
+    const vxKeyValue* kv = args.FindKey(WATER_SIZE_KEY);
+    if (!kv) {
+        return -1;
+    }
+    const vxStr& value = kv->GetValue();
+    const int waterSize = atoi(value.c_str());
+    if (value.Length() < static_cast<int>(sizeof(memo.value))) {
+        memo.index = static_cast<int>(kv - args.GetKeyVal(0));
+        memo.length = value.Length();
+        memcpy(memo.value, value.c_str(), value.Length() + 1);
+        memo.waterSize = waterSize;
+    }
+    return waterSize;
 }
 
 void vxLiquid::Event_Touch(vxEntity* other, vxTraceResult* trace) {

@@ -20,8 +20,6 @@
 namespace {
 
 const float SCRIPT_INFINITY = vxMath::Infinity;
-// The highest opcode that reaches the interpreter: break and continue never do.
-const int MAX_RUN_OPCODE = 120;
 // Runs nest: "thread" runs the new thread inside the starting statement. Bounded so that a
 // function that starts itself as a thread ends in a script error, not a blown native stack.
 const int MAX_NESTED_RUNS = 64;
@@ -77,6 +75,7 @@ vxInterpreter::vxInterpreter()
       localStackUsed(0),
       localStackBase(0),
       maxLocalStackUsed(0),
+      clearedTo(0),
       currentFunction(nullptr),
       instructionPointer(-1),
       pendingPop(0),
@@ -84,7 +83,11 @@ vxInterpreter::vxInterpreter()
       eventEntity(nullptr),
       thread(nullptr) {
     memset(callStack, 0, sizeof(callStack));
-    memset(localStack, 0, sizeof(localStack));
+}
+
+void vxInterpreter::ClearStackUpTo(int top) {
+    memset(localStack + clearedTo, 0, top - clearedTo);
+    clearedTo = top;
 }
 
 void vxInterpreter::Clear() {
@@ -169,10 +172,12 @@ void vxInterpreter::PopParms(int numParms) {
     localStackUsed -= numParms;
 }
 
-void vxInterpreter::PushBytes(const void* bytes, int size) {
+// Inlined, so that a push of a constant size copies without a call.
+__attribute__((always_inline)) inline void vxInterpreter::PushBytes(const void* bytes, int size) {
     if (localStackUsed + size > LOCALSTACK_SIZE) {
         Error("Push: locals stack overflow\n");
     }
+    ClaimStack(localStackUsed + size);
     memcpy(localStack + localStackUsed, bytes, size);
     localStackUsed += size;
     if (localStackUsed > maxLocalStackUsed) {
@@ -184,6 +189,7 @@ void vxInterpreter::PushString(const char* text) {
     if (localStackUsed > LOCALSTACK_SIZE - MAX_STRING_LEN) {
         Error("PushString: locals stack overflow\n");
     }
+    ClaimStack(localStackUsed + MAX_STRING_LEN);
     vxStr::Copynz(Str(localStack + localStackUsed), text, MAX_STRING_LEN);
     localStackUsed += MAX_STRING_LEN;
     if (localStackUsed > maxLocalStackUsed) {
@@ -321,6 +327,7 @@ void vxInterpreter::EnterFunction(const vxScriptFunction* func, bool clearStack)
     if (locals < 0 || localStackUsed + locals > LOCALSTACK_SIZE) {
         Error("EnterFuncton: locals stack overflow\n");
     }
+    ClaimStack(localStackUsed + locals);
     memset(localStack + localStackUsed, 0, locals);
     localStackUsed += locals;
     localStackBase = localStackUsed - func->stackUsed;
@@ -333,6 +340,7 @@ void vxInterpreter::EnterObjectFunction(vxEntity* self, const vxScriptFunction* 
     const int ref = self ? self->entityNumber + 1 : 0;
     if (clearStack) {
         Clear();
+        ClaimStack(4);
         SetInt(localStack, ref);
         localStackUsed = 4;
     } else {
@@ -351,6 +359,7 @@ void vxInterpreter::ThreadCall(vxInterpreter* source, const vxScriptFunction* fu
     if (args < 0 || args > LOCALSTACK_SIZE || args > source->localStackUsed) {
         Error("locals stack underflow\n");
     }
+    ClaimStack(args);
     memcpy(localStack, source->localStack + source->localStackUsed - args, args);
     localStackUsed = args;
     localStackBase = 0;
@@ -481,23 +490,29 @@ void vxInterpreter::CallEvent(const vxScriptFunction* func, int argsize) {
         return;
     }
     eventEntity = ent;
-    if (!ent->RespondsTo(*evdef)) {
+    const vxEventThunk handler = ent->EventHandler(*evdef);
+    if (!handler) {
         if (vxLib::cvarSystem && vxLib::cvarSystem->GetCVarBool("developer")) {
             Warning("Function '%s' not supported on entity '%s'", evdef->GetName(), ent->Name());
         }
         DropEvent(evdef, argsize);
         return;
     }
-    vxEventWord data[D_EVENT_MAXARGS] = {};
-    bool entityMissing;
-    FillEventArgs(func, evdef, start + 4, argsize, data, entityMissing);
+    // Most events take nothing but the receiver: no words to fill and nothing to check, and
+    // their handlers read none.
+    vxEventWord data[D_EVENT_MAXARGS];
+    bool entityMissing = false;
+    if (evdef->GetArgFormat()[0] != '\0' || argsize != 4) {
+        memset(data, 0, sizeof(data));
+        FillEventArgs(func, evdef, start + 4, argsize, data, entityMissing);
+    }
     if (entityMissing) {
         // Nothing refers to the receiver once the call is given up.
         eventEntity = nullptr;
         return;
     }
     pendingPop = argsize;
-    ent->ProcessEventArgs(evdef, data);
+    ent->ProcessEventWith(handler, evdef, data);
     if (multiFrameEvent) {
         doneProcessing = true;
         pendingPop = 0;
@@ -1146,14 +1161,11 @@ bool vxInterpreter::Execute() {
         if (--budget <= 0) {
             Error("runaway loop error");
         }
-        if (instructionPointer < 0 || instructionPointer >= numStatements) {
+        // One unsigned test for both ends; a bad opcode is the switch's default.
+        if (static_cast<unsigned int>(instructionPointer) >= static_cast<unsigned int>(numStatements)) {
             Error("statement %d outside the program", instructionPointer);
         }
-        const vxScriptStatement& st = program->GetStatement(instructionPointer);
-        if (st.op > MAX_RUN_OPCODE) {
-            Error("Bad opcode %i", st.op);
-        }
-        ExecuteStatement(st);
+        ExecuteStatement(program->GetStatement(instructionPointer));
         if (doneProcessing || threadDying) {
             return threadDying;
         }

@@ -75,7 +75,15 @@ private:
     void PrintCallStack(const char* callerIndent) const;
     void Clear();
     void PopParms(int numParms);
-    void PushBytes(const void* bytes, int size);
+    // Zeroes the never-used part of the stack below top: the stack is cleared as it is first
+    // reached rather than all at construction, so a short thread never touches its 12 KB.
+    void ClaimStack(int top) {
+        if (top > clearedTo) {
+            ClearStackUpTo(top);
+        }
+    }
+    void ClearStackUpTo(int top);
+    inline void PushBytes(const void* bytes, int size);
     void PushString(const char* text);
     unsigned char* Operand(const vxScriptVarDef* def) {
         return def->state == vxScriptVarDef::DEF_STACK ? localStack + localStackBase + def->value.intValue
@@ -98,6 +106,7 @@ private:
     int localStackUsed;
     int localStackBase;
     int maxLocalStackUsed;
+    int clearedTo;  // the stack is zero from here up, as when it was made
     const vxScriptFunction* currentFunction;
     int instructionPointer;
     int pendingPop;

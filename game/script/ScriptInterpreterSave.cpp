@@ -83,6 +83,7 @@ void vxInterpreter::Restore(vxRestoreGame* savefile) {
     if (localStackUsed < 0 || localStackUsed > LOCALSTACK_SIZE) {
         savefile->Error("vxInterpreter::Restore: locals stack size %d out of range", localStackUsed);
     }
+    ClaimStack(localStackUsed);
     savefile->Read(localStack, localStackUsed);
     savefile->ReadInt(localStackBase);
     savefile->ReadInt(maxLocalStackUsed);

@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +110,52 @@ TEST_F(AnimatorTest, SlotTimesFadesAndEndTimesFollowTheirRules) {
     slot.SetPlaybackRate(T, 0.5f);
     slot.SetPlaybackRate(T + 10, 1.0f);
     EXPECT_GE(slot.LocalTime(T - 300), 0);
+}
+
+// Finished holds from one time on; every change of the end time, held frame or fade moves it.
+TEST_F(AnimatorTest, SlotFinishesFromTheTimeItsLastChangeSets) {
+    const int T = 1000;
+    const int NEVER = INT_MIN;
+    const struct {
+        const char* what;
+        std::function<void(vxAnimBlendChannel&)> change;
+        int from;  // the first finished time, NEVER when no int is
+    } cases[] = {
+        {"empty", [](vxAnimBlendChannel&) {}, 0},
+        {"played", [&](vxAnimBlendChannel& s) { s.PlayAnim(def, WALK, T, 0); }, T + WALK_MS},
+        {"cycled", [&](vxAnimBlendChannel& s) { s.CycleAnim(def, WALK, T, 0); }, NEVER},
+        {"held frame", [&](vxAnimBlendChannel& s) { s.SetFrame(def, WALK, 3, T, 0); }, NEVER},
+        {"held, faded out", [&](vxAnimBlendChannel& s) { s.FadeOut(T, 200); }, T + 199},
+        {"cleared at once", [&](vxAnimBlendChannel& s) { s.FadeOut(T, 0); }, 0},
+        {"played twice as fast",
+         [&](vxAnimBlendChannel& s) {
+             s.PlayAnim(def, WALK, T, 0);
+             s.SetPlaybackRate(T, 2.0f);
+         },
+         T + WALK_MS / 2},
+        {"two cycles", [&](vxAnimBlendChannel& s) { s.SetCycleCount(2); }, T + WALK_MS},
+        {"started later", [&](vxAnimBlendChannel& s) { s.SetStartTime(T + 100); }, T + 100 + WALK_MS},
+        {"endless", [&](vxAnimBlendChannel& s) { s.SetCycleCount(-1); }, NEVER},
+        {"faded to nothing",
+         [&](vxAnimBlendChannel& s) {
+             s.CycleAnim(def, WALK, T, 0);
+             s.FadeToWeight(0.0f, T, 50);
+         },
+         T + 49},
+        {"faded back up", [&](vxAnimBlendChannel& s) { s.FadeToWeight(0.5f, T, 50); }, T + 50},
+        {"fade past the last time", [&](vxAnimBlendChannel& s) { s.FadeOut(INT_MAX - 10, 100); }, INT_MAX},
+    };
+    vxAnimBlendChannel slot;
+    for (const auto& c : cases) {
+        c.change(slot);
+        if (c.from == NEVER) {
+            EXPECT_FALSE(slot.Finished(INT_MAX)) << c.what;
+        } else {
+            EXPECT_FALSE(slot.Finished(c.from - 1)) << c.what;
+            EXPECT_TRUE(slot.Finished(c.from)) << c.what;
+            EXPECT_TRUE(slot.Finished(INT_MAX)) << c.what;
+        }
+    }
 }
 
 TEST_F(AnimatorTest, PushesClearsAndSyncsMoveSlotsDownTheirChannel) {

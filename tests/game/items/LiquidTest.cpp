@@ -1,6 +1,8 @@
 // The liquid entity: its splash choice as one table, and the strict speed thresholds.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/decls/DeclParticle.h"
 #include "game/items/Liquid.h"
 #include "tests/game/ai/AIFightTestSupport.h"
@@ -52,6 +54,39 @@ TEST_F(LiquidTest, SplashesOnlyAboveTheThresholdsLengthAndDrawsOnceWhenItDoes) {
         EXPECT_TRUE(water->Collide(tr, c.velocity));
         EXPECT_EQ(game.random.GetSeed(), probe.GetSeed()) << c.velocity.ToString(1);
         game.random.SetSeed(probe.GetSeed());
+    }
+}
+
+// The splash size is remembered between touches, yet every change to the key shows at once,
+// also for colliders that share a memo slot and for a key spelled in capitals.
+TEST_F(LiquidTest, WaterSizeFollowsTheColliderKeyAcrossTouches) {
+    vxLiquid* water = Spawn<vxLiquid>(Keys({{"name", "pool"}}));
+    ASSERT_NE(water, nullptr);
+    vxAI* diver = Monster(Keys({{"name", "diver"}, {"water_size", "2"}}));
+    vxAI* other = Monster(Keys(
+        {{"name", "other"}, {"spawn_entnum", std::to_string(diver->entityNumber + 32).c_str()}, {"water_size", "1"}}));
+    ASSERT_EQ(other->entityNumber, diver->entityNumber + 32);
+    const struct {
+        const char* key;  // set on the diver, or deleted when value is null
+        const char* value;
+        int diverSize;
+    } steps[] = {
+        {nullptr, "", 2},             // as spawned
+        {"water_size", "0", 0},       // the value changes
+        {"water_size", "0", 0},       // the same again
+        {"health", "5", 0},           // another key is added
+        {"water_size", nullptr, -1},  // the key goes
+        {"WATER_SIZE", "1", 1},       // back, in capitals
+        {"WATER_SIZE", "12", 12},     // longer
+    };
+    for (const auto& step : steps) {
+        if (step.key && step.value) {
+            diver->spawnArgs.Set(step.key, step.value);
+        } else if (step.key) {
+            diver->spawnArgs.Delete(step.key);
+        }
+        EXPECT_EQ(water->WaterSizeOf(diver), step.diverSize) << (step.key ? step.key : "") << " " << step.value;
+        EXPECT_EQ(water->WaterSizeOf(other), 1) << "the collider in the same slot";
     }
 }
 
