@@ -215,8 +215,9 @@ private:
     // The node list runs from place 1, the far end (the heaviest), to the not-yet-transmitted
     // node at place nodesUsed, so a new pair of nodes is appended beside it. The weights are
     // kept by place, so a node's neighbours are compared without visiting them. Places 0 and
-    // nodesUsed + 1 hold SENTINEL, weighing -1, which no node weighs.
+    // nodesUsed + 1 hold SENTINEL, weighing HEAVY_END_WEIGHT and -1, which no node weighs.
     static const int SENTINEL = MAX_NODES - 1;
+    static const int HEAVY_END_WEIGHT = 0x7fffffff;
     // A decode-table entry holds the node, from bit DECODE_USED_SHIFT up the bits it took, and
     // DECODE_LEAF when the node is a leaf.
     static const int DECODE_BITS = 11;

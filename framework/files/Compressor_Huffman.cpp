@@ -38,7 +38,7 @@ void vxCompressor_Huffman::Init(vxFile* f, bool compressing, int) {
     placeList[0] = SENTINEL;
     placeList[1] = 0;
     placeList[2] = SENTINEL;
-    placeWeight[0] = -1;
+    placeWeight[0] = HEAVY_END_WEIGHT;
     placeWeight[1] = 0;
     placeWeight[2] = -1;
     root = nyt = 0;
@@ -134,11 +134,12 @@ inline bool vxCompressor_Huffman::RaiseStep(ptrdiff_t at, ptrdiff_t& node) {
     const int weight = placeWeight[place];
     const int nextWeight = placeWeight[place - 1];
     const int prevWeight = placeWeight[place + 1];
-    // The next weight differs by neither 0 nor 1, nor the previous by 0: one branch for both.
-    const bool alone =
-        (static_cast<unsigned>(nextWeight) - static_cast<unsigned>(weight) > 1u) & (prevWeight != weight);
-    if (alone) {
-        placeWeight[place] = weight + 1;
+    // Heavier than the previous and, one more, still lighter than the next: both differences
+    // negative, tested by one sign. The previous can weigh one more only beside the
+    // not-yet-transmitted node, where RaiseWeight leaves all as it found it but the weight.
+    const int raised = weight + 1;
+    if (((prevWeight - weight) & (raised - nextWeight)) < 0) {
+        placeWeight[place] = raised;
         return true;
     }
     RaiseWeight(static_cast<int>(at));
