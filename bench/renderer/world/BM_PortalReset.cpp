@@ -1,6 +1,6 @@
 // Opening every portal of a loaded n x n grid of rooms and naming its connected groups again,
 // as each map load does, beside a plain breadth-first labelling of the same areas' groups
-// over a prebuilt adjacency list, the floor for any reset that visits every area once a bit.
+// over a prebuilt adjacency list, the floor for any reset that visits every area once.
 // At n = 32 the grid is the scene benchmark's, with every portal open.
 #include <benchmark/benchmark.h>
 
@@ -69,25 +69,28 @@ void BM_PortalReset_bfs(benchmark::State& state) {
             neighbours[a].push_back(p->targetArea);
         }
     }
+    // One label per area and bit, as the reset leaves a stamp per area and bit; with every
+    // portal open one walk labels all the bits.
     std::vector<int> group(numAreas * NUM_PORTAL_ATTRIBUTES);
     std::vector<int> queue(numAreas);
     for (auto _ : state) {
         std::fill(group.begin(), group.end(), -1);
-        for (int bit = 0; bit < NUM_PORTAL_ATTRIBUTES; bit++) {
-            int* label = &group[bit * numAreas];
-            for (int start = 0; start < numAreas; start++) {
-                if (label[start] >= 0) {
-                    continue;
+        for (int start = 0; start < numAreas; start++) {
+            if (group[start * NUM_PORTAL_ATTRIBUTES] >= 0) {
+                continue;
+            }
+            int head = 0, tail = 0;
+            queue[tail++] = start;
+            group[start * NUM_PORTAL_ATTRIBUTES] = start;
+            while (head < tail) {
+                const int a = queue[head++];
+                for (int bit = 1; bit < NUM_PORTAL_ATTRIBUTES; bit++) {
+                    group[a * NUM_PORTAL_ATTRIBUTES + bit] = start;
                 }
-                int head = 0, tail = 0;
-                queue[tail++] = start;
-                label[start] = start;
-                while (head < tail) {
-                    for (int next : neighbours[queue[head++]]) {
-                        if (label[next] < 0) {
-                            label[next] = start;
-                            queue[tail++] = next;
-                        }
+                for (int next : neighbours[a]) {
+                    if (group[next * NUM_PORTAL_ATTRIBUTES] < 0) {
+                        group[next * NUM_PORTAL_ATTRIBUTES] = start;
+                        queue[tail++] = next;
                     }
                 }
             }
