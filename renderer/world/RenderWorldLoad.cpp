@@ -483,16 +483,22 @@ void vxRenderWorldLocal::CreateAreaModelEntities() {
     }
 }
 
+// Every area and bit takes the stamp a fresh flood from each area in turn, one stamp per area
+// and bit, would leave: the one of the flood from the highest area that reaches it. Walking the
+// areas from the top, each flood stops at areas a higher one already stamped (all they reach
+// was stamped then too), so every area is stamped once. With every portal open the bits reach
+// the same areas, so one flood stamps them all.
 void vxRenderWorldLocal::ResetPortalStates() {
     for (int i = 0; i < numInterAreaPortals; i++) {
         portalPairs[i].blockingMask = 0;
     }
-    for (int i = 0; i < numPortalAreas; i++) {
-        for (int bit = 0; bit < NUM_PORTAL_ATTRIBUTES; bit++) {
-            connectionStamp++;
-            FloodAreaConnections(i, bit);
+    const int32_t before = connectionStamp;
+    for (int i = numPortalAreas - 1; i >= 0; i--) {
+        if (worldAreas[i].connectionStamps[0] <= before) {
+            FloodAreaConnections(i, 0, NUM_PORTAL_ATTRIBUTES, before + i * NUM_PORTAL_ATTRIBUTES + 1, before + 1);
         }
     }
+    connectionStamp = before + numPortalAreas * NUM_PORTAL_ATTRIBUTES;
 }
 
 void vxRenderWorldLocal::FreeAllDefs() {

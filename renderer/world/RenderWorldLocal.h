@@ -251,7 +251,10 @@ public:
     void ParseNodes(vxLexer* src);
 
     // Areas and portals.
-    void FloodAreaConnections(int areaNum, int bit);
+    // Stamps every area that portals open for bits firstBit to firstBit + numBits - 1 lead to
+    // from areaNum, bit firstBit + k with stamp + k; areas whose stamp of firstBit is already
+    // reached or newer stop the flood.
+    void FloodAreaConnections(int areaNum, int firstBit, int numBits, int32_t stamp, int32_t reached);
     void CollectAreasInTree(int nodeNum, const vxBounds& bounds, int* areas, int* numAreas, int maxAreas) const;
     // The first solid space along start-end below nodeNum; trace.fraction must start at 1.
     void TraceAreaTree(modelTrace_t& trace, int parentNodeNum, int nodeNum, float startFraction, float endFraction,
@@ -280,6 +283,7 @@ public:
     worldArea_t* worldAreas;
     int32_t numPortalAreas;
     int32_t connectionStamp;
+    vxList<int> floodStack;  // the connection flood's scratch, kept between floods
     vxScreenRect* areaViewRects;
     portalPair_t* portalPairs;
     int32_t numInterAreaPortals;

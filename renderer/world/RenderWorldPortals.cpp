@@ -150,44 +150,33 @@ void vxRenderWorldLocal::SetPortalState(int portal, int blockingBits) {
     for (int bit = 0; bit < NUM_PORTAL_ATTRIBUTES; bit++) {
         if ((old ^ blockingBits) & (1 << bit)) {
             connectionStamp++;
-            FloodAreaConnections(pair->sides[0]->targetArea, bit);
+            FloodAreaConnections(pair->sides[0]->targetArea, bit, 1, connectionStamp, connectionStamp);
         }
     }
     WritePortalState(portal, blockingBits);
 }
 
-// Depth first with an explicit stack, in list order, so a long chain of areas cannot
-// overflow the call stack.
-void vxRenderWorldLocal::FloodAreaConnections(int areaNum, int bit) {
-    vxList<int> stack;
+// Depth first with an explicit stack, so a long chain of areas cannot overflow the call stack.
+void vxRenderWorldLocal::FloodAreaConnections(int areaNum, int firstBit, int numBits, int32_t stamp, int32_t reached) {
+    VX_ASSERT(firstBit >= 0 && numBits > 0 && firstBit + numBits <= NUM_PORTAL_ATTRIBUTES);
+    const int blocking = ((1 << numBits) - 1) << firstBit;
+    vxList<int>& stack = floodStack;
+    stack.SetNum(0);
     stack.Append(areaNum);
     while (stack.Num() > 0) {
-        const int a = stack[stack.Num() - 1];
-        stack.RemoveIndex(stack.Num() - 1);
-        worldArea_t* area = &worldAreas[a];
-        if (area->connectionStamps[bit] == connectionStamp) {
+        worldArea_t* area = &worldAreas[stack[stack.Num() - 1]];
+        stack.SetNum(stack.Num() - 1);
+        if (area->connectionStamps[firstBit] >= reached) {
             continue;
         }
-        area->connectionStamps[bit] = connectionStamp;
-        // Pushed in reverse so the first side of the list is walked first.
-        int count = 0;
-        for (const areaPortal_t* p = area->firstPortal; p; p = p->nextInArea) {
-            count++;
+        for (int k = 0; k < numBits; k++) {
+            area->connectionStamps[firstBit + k] = stamp + k;
         }
-        const int base = stack.Num();
-        stack.SetNum(base + count);
-        int k = base + count - 1;
         for (const areaPortal_t* p = area->firstPortal; p; p = p->nextInArea) {
-            stack[k--] = (p->pair->blockingMask & (1 << bit)) ? -1 : p->targetArea;
-        }
-        // Closed sides leave -1 holes; drop them.
-        int out = base;
-        for (int i = base; i < stack.Num(); i++) {
-            if (stack[i] >= 0) {
-                stack[out++] = stack[i];
+            if (worldAreas[p->targetArea].connectionStamps[firstBit] < reached && !(p->pair->blockingMask & blocking)) {
+                stack.Append(p->targetArea);
             }
         }
-        stack.SetNum(out);
     }
 }
 

@@ -246,6 +246,48 @@ TEST_F(RenderWorldTest, RetainingAndReloadingAMap) {
     EXPECT_EQ(200, world->mapFileTime);
 }
 
+// Retaining a map opens every portal again: groups split by closed portals join up, and groups
+// that no portal joins stay apart, for every bit.
+TEST_F(RenderWorldTest, RetainingResetsConnectivityForEveryBitAndKeepsSeparateGroupsApart) {
+    const portalConnection_t bits[] = {PS_BLOCK_VIEW, PS_BLOCK_LOCATION, PS_BLOCK_AIR};
+    const struct {
+        int a, b;
+        bool connected;
+    } pairs[] = {{0, 1, true}, {2, 3, true}, {3, 2, true}, {1, 2, false}, {0, 3, false}, {3, 0, false}};
+    ASSERT_EQ("", Load("two_pairs", ProcFixture("two_pairs.proc")));
+    ASSERT_EQ(4, world->NumAreas());
+    for (int round = 0; round < 3; round++) {
+        for (portalConnection_t bit : bits) {
+            for (const auto& p : pairs) {
+                EXPECT_EQ(p.connected, world->AreasAreConnected(p.a, p.b, bit))
+                    << "round " << round << " bit " << bit << " areas " << p.a << " " << p.b;
+            }
+        }
+        // Shut both portals for some bits, then retain the map.
+        world->SetPortalState(1, round == 0 ? PS_BLOCK_ALL : PS_BLOCK_VIEW);
+        world->SetPortalState(2, PS_BLOCK_AIR | PS_BLOCK_LOCATION);
+        EXPECT_FALSE(world->AreasAreConnected(2, 3, PS_BLOCK_AIR));
+        ASSERT_EQ("", Load("two_pairs", ProcFixture("two_pairs.proc")));
+        EXPECT_EQ(0, world->GetPortalState(1));
+        EXPECT_EQ(0, world->GetPortalState(2));
+    }
+
+    // On a grid after a retain, a cell cut off before is reached from every other cell again.
+    const int n = 5;
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    const int cell = 2 * n + 2;
+    for (int p = 0; p < world->NumPortalsInArea(cell); p++) {
+        world->SetPortalState(world->GetPortal(cell, p).portalHandle, PS_BLOCK_LOCATION);
+    }
+    ASSERT_FALSE(world->AreasAreConnected(0, cell, PS_BLOCK_LOCATION));
+    ASSERT_EQ("", Load("grid", GridProc(n)));
+    for (int a = 0; a < n * n; a++) {
+        for (portalConnection_t bit : bits) {
+            EXPECT_TRUE(world->AreasAreConnected(a, cell, bit)) << a << " " << bit;
+        }
+    }
+}
+
 TEST_F(RenderWorldTest, MalformedMapsAreErrorsWithFileAndLineAndLeaveOneArea) {
     const struct {
         const char* file;
