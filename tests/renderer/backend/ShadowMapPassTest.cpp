@@ -103,10 +103,13 @@ protected:
         return imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
     }
     // The +X side of a cube map, read back from its texture.
-    std::vector<unsigned char> PositiveXSide(const vxImage* cube) {
+    std::vector<unsigned char> PositiveXSide(const vxImage* cube) { return CubeSide(cube, 0); }
+    // One side (0 to 5: +X, -X, +Y, -Y, +Z, -Z) of a cube map, read back from its texture.
+    std::vector<unsigned char> CubeSide(const vxImage* cube, int side) {
         std::vector<unsigned char> texels(EDGE * EDGE * 4);
         qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
-        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.GetTexImage(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + side), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
         qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
         backEnd.ResetBindings();
         return texels;
@@ -547,6 +550,74 @@ TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
     }
     caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
+    cube->Purge(false);
+}
+
+// A light's casters whose materials cast no shadow on themselves are drawn into each side after
+// its own casters and against that side's depths, though one depth buffer serves all six: a
+// square under the light ("G", in -Z, the last side) stands nearer than one beyond it in +X
+// ("L") at the same texels. Each side comes out as its two passes alone draw it, drawn whole
+// and drawn again where the "L" square moved.
+TEST_F(ShadowMapPassTest, EachSidesSecondChainIsDrawnAgainstItsOwnDepths) {
+    vxImage* cube = PointLightBeforeAWall();
+    const float below[4][4] = {{5, -5, -15, 1}, {15, -5, -15, 1}, {15, 5, -15, 1}, {5, 5, -15, 1}};
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(below, sizeof(below), &tri.shadowCache);
+    tri.casterBounds = vxBounds(vxVec3(5, -5, -15), vxVec3(15, 5, -15));
+    tri.hasCasterBounds = true;
+    triSurf_t beyondTri;
+    memset(static_cast<void*>(&beyondTri), 0, sizeof(beyondTri));
+    int beyondIndexes[6] = {0, 1, 2, 0, 2, 3};
+    const float beyond[4][4] = {{60, -20, -20, 1}, {60, 20, -20, 1}, {60, 20, 20, 1}, {60, -20, 20, 1}};
+    vertexCache.Alloc(beyond, sizeof(beyond), &beyondTri.shadowCache);
+    beyondTri.numIndexes = 6;
+    beyondTri.indexes = beyondIndexes;
+    beyondTri.casterBounds = vxBounds(vxVec3(60, -20, -20), vxVec3(60, 20, 20));
+    beyondTri.hasCasterBounds = true;
+    viewEntity_t beyondEntity = entity;
+    drawSurf_t others = {};
+    others.geometry = &beyondTri;
+    others.viewEntity = &beyondEntity;
+    light.shadowsAll = &caster;
+    light.shadowsOthers = &others;
+
+    // What each side's two passes draw alone.
+    const auto alone = [&] {
+        std::vector<std::vector<unsigned char>> sides;
+        for (int s = 0; s < 6; s++) {
+            RB_ShadowMapPass(light.shadowsAll, s, true);
+            RB_ShadowMapPass(light.shadowsOthers, s, false);
+            sides.push_back(CubeSide(cube, s));
+        }
+        return sides;
+    };
+    const bool skipped[6] = {};
+    const std::vector<std::vector<unsigned char>> expected = alone();
+    const double beyondDepth = 1.0 - (50.0 - 4.0) / (7996.0 - 4.0);
+    ASSERT_NEAR(Unpack(&expected[0][(128 * EDGE + 128) * 4]), beyondDepth, 3e-4) << "+X holds the L square";
+    ASSERT_GT(Unpack(&expected[5][(128 * EDGE + 128) * 4]), beyondDepth) << "-Z holds the nearer G square";
+
+    RB_ForgetShadowMaps();
+    RB_ShadowMapDrawSides(&light, 0, 5, skipped);
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+    for (int s = 0; s < 6; s++) {
+        EXPECT_TRUE(CubeSide(cube, s) == expected[s]) << "side " << s << " drawn whole";
+    }
+    EXPECT_NEAR(Unpack(&CubeSide(cube, 0)[(128 * EDGE + 128) * 4]), beyondDepth, 3e-4);
+
+    beyondEntity.modelMatrix[13] = 6.0f;
+    shadowTexelRects_t rects;
+    uint64_t signatures[6];
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+    ASSERT_TRUE(RB_ShadowMapSideChangedRects(&light, 0, &rects)) << "+X is drawn again in part";
+    RB_ShadowMapDrawSides(&light, 0, 5, skipped);
+    const std::vector<unsigned char> kept = CubeSide(cube, 0);
+    EXPECT_FALSE(kept == expected[0]) << "the L square is drawn at its new place";
+    EXPECT_TRUE(kept == alone()[0]) << "+X drawn again in part";
+
+    vertexCache.Free(beyondTri.shadowCache);
+    light.shadowsAll = nullptr;
+    light.shadowsOthers = nullptr;
     cube->Purge(false);
 }
 
