@@ -134,48 +134,7 @@ void DrawWithShadowMaps(const viewLight_t* vLight) {
         }
     }
     qgl.Disable(GL_STENCIL_TEST);
-    // A side whose light and casters stand still finds its map as an earlier frame left it.
-    uint64_t signatures[6];
-    RB_ShadowMapSignatures(vLight, firstSide, lastSide, skipped, signatures);
-    bool redraw[6] = {};
-    for (int side = firstSide; side <= lastSide; side++) {
-        const int index = side < 0 ? 0 : side;
-        redraw[index] = (side < 0 || !skipped[side]) && !RB_ShadowMapSideHolds(vLight, side, signatures[index]);
-    }
-    // A cube side whose casters mostly stand still is drawn again only where the others were or are.
-    shadowTexelRects_t changed[6];
-    bool onlyChanged[6] = {};
-    for (int side = firstSide; side >= 0 && side <= lastSide; side++) {
-        onlyChanged[side] = redraw[side] && RB_ShadowMapSideChangedRects(vLight, side, &changed[side]);
-    }
-    backEnd.shadowMarker = 'G';
-    for (int side = firstSide; side <= lastSide; side++) {
-        const int index = side < 0 ? 0 : side;
-        if (redraw[index]) {
-            if (onlyChanged[index]) {
-                RB_ShadowMapPass(vLight->shadowsAll, side, true, changed[index]);
-            } else {
-                RB_ShadowMapPass(vLight->shadowsAll, side, true);
-            }
-        }
-    }
-    backEnd.shadowMarker = 'L';
-    for (int side = firstSide; vLight->shadowsOthers && side <= lastSide; side++) {
-        const int index = side < 0 ? 0 : side;
-        if (redraw[index]) {
-            if (onlyChanged[index]) {
-                RB_ShadowMapPass(vLight->shadowsOthers, side, false, changed[index]);
-            } else {
-                RB_ShadowMapPass(vLight->shadowsOthers, side, false);
-            }
-        }
-    }
-    for (int side = firstSide; side <= lastSide; side++) {
-        const int index = side < 0 ? 0 : side;
-        if (redraw[index]) {
-            RB_ShadowMapSideRemember(vLight, side, signatures[index]);
-        }
-    }
+    RB_ShadowMapDrawSides(vLight, firstSide, lastSide, skipped);
     // The passes leave the whole view's scissor behind; the light's own bounds its interactions.
     SetScissorToLight(vLight);
     RB_GLSL_CreateShadowMappedInteractions(vLight->litNoSelfShadow);

@@ -150,6 +150,10 @@ void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shado
 // The same within the rectangles of a point light's cube side: each caster is drawn only in
 // those it can reach.
 void RB_ShadowMapPass(const drawSurf_t* first, int side, bool clear, const shadowTexelRects_t& only);
+// A light's maps for sides firstSide to lastSide (-1 for a 2D map), less the skipped ones and
+// those that still hold what their passes would draw: on each side its own casters ("G") and
+// then the others ("L") against that side's depths, the shadow marker set for each.
+void RB_ShadowMapDrawSides(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]);
 // One chain of lit surfaces through the shadow-mapped programs of the light's type.
 void RB_GLSL_CreateShadowMappedInteractions(const drawSurf_t* first);
 // The shadow-map uniforms and texture of one record, when the current program reads them.

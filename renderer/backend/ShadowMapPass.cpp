@@ -842,6 +842,39 @@ bool RB_ShadowMapSideChangedRect(const viewLight_t* vLight, int side, shadowTexe
     return true;
 }
 
+void RB_ShadowMapDrawSides(const viewLight_t* vLight, int firstSide, int lastSide, const bool skipped[6]) {
+    // A side whose light and casters stand still finds its map as an earlier frame left it.
+    uint64_t signatures[6];
+    RB_ShadowMapSignatures(vLight, firstSide, lastSide, skipped, signatures);
+    bool redraw[6] = {};
+    for (int side = firstSide; side <= lastSide; side++) {
+        const int index = side < 0 ? 0 : side;
+        redraw[index] = (side < 0 || !skipped[side]) && !RB_ShadowMapSideHolds(vLight, side, signatures[index]);
+    }
+    // A cube side whose casters mostly stand still is drawn again only where the others were or are.
+    shadowTexelRects_t changed[6];
+    bool onlyChanged[6] = {};
+    for (int side = firstSide; side >= 0 && side <= lastSide; side++) {
+        onlyChanged[side] = redraw[side] && RB_ShadowMapSideChangedRects(vLight, side, &changed[side]);
+    }
+    // One depth buffer serves every side of a level: a side's second chain must follow its first
+    // before the next side clears it, or it would be tested against another side's depths.
+    for (int side = firstSide; side <= lastSide; side++) {
+        const int index = side < 0 ? 0 : side;
+        if (!redraw[index]) {
+            continue;
+        }
+        const shadowTexelRects_t* rects = onlyChanged[index] ? &changed[index] : nullptr;
+        backEnd.shadowMarker = 'G';
+        ShadowMapPass(vLight->shadowsAll, side, true, rects ? rects->rects : nullptr, rects ? rects->count : 0);
+        if (vLight->shadowsOthers) {
+            backEnd.shadowMarker = 'L';
+            ShadowMapPass(vLight->shadowsOthers, side, false, rects ? rects->rects : nullptr, rects ? rects->count : 0);
+        }
+        RB_ShadowMapSideRemember(vLight, side, signatures[index]);
+    }
+}
+
 void RB_ForgetShadowMaps() {
     memset(mapContents, 0, sizeof(mapContents));
     for (auto& level : mapCasters) {

@@ -26,6 +26,26 @@ namespace {
 const int LOD = 4;
 const int EDGE = 256;
 
+// A quad caster of a test's own, drawn from the vertex cache block the test gives its triangles,
+// at the place of the entity it starts from.
+struct quadCaster_t {
+    triSurf_t tri;
+    viewEntity_t entity;
+    drawSurf_t surf;
+    int indexes[6];
+    void Init(const viewEntity_t& at) {
+        memset(static_cast<void*>(this), 0, sizeof(*this));
+        const int quad[6] = {0, 1, 2, 0, 2, 3};
+        memcpy(indexes, quad, sizeof(quad));
+        tri.numIndexes = 6;
+        tri.indexes = indexes;
+        tri.hasCasterBounds = true;
+        entity = at;
+        surf.geometry = &tri;
+        surf.viewEntity = &entity;
+    }
+};
+
 class ShadowMapPassTest : public RenderSystemTest {
 protected:
     void SetUp() override {
@@ -103,10 +123,13 @@ protected:
         return imageManager->ImageFromFunction("_shadowMapCube4_256", R_ShadowMapCubeImage);
     }
     // The +X side of a cube map, read back from its texture.
-    std::vector<unsigned char> PositiveXSide(const vxImage* cube) {
+    std::vector<unsigned char> PositiveXSide(const vxImage* cube) { return CubeSide(cube, 0); }
+    // One side (0 to 5: +X, -X, +Y, -Y, +Z, -Z) of a cube map, read back from its texture.
+    std::vector<unsigned char> CubeSide(const vxImage* cube, int side) {
         std::vector<unsigned char> texels(EDGE * EDGE * 4);
         qgl.BindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
-        qgl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        qgl.GetTexImage(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + side), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
         qgl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
         backEnd.ResetBindings();
         return texels;
@@ -355,17 +378,9 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
     tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
     tri.hasCasterBounds = true;
 
-    triSurf_t moverTri;
-    memset(static_cast<void*>(&moverTri), 0, sizeof(moverTri));
-    int moverIndexes[6] = {0, 1, 2, 0, 2, 3};
-    moverTri.numIndexes = 6;
-    moverTri.indexes = moverIndexes;
-    moverTri.hasCasterBounds = true;
-    viewEntity_t moverEntity = entity;
-    drawSurf_t mover = {};
-    mover.geometry = &moverTri;
-    mover.viewEntity = &moverEntity;
-    caster.nextInChain = &mover;
+    quadCaster_t mover;
+    mover.Init(entity);
+    caster.nextInChain = &mover.surf;
     light.shadowsAll = &caster;
 
     const auto side = [&] { return PositiveXSide(cube); };
@@ -394,9 +409,9 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
     };
     for (const moverCase_t& c : cases) {
         SCOPED_TRACE(c.what);
-        moverEntity.modelMatrix[13] = 0.0f;
-        vertexCache.Alloc(c.quad, sizeof(c.quad), &moverTri.shadowCache);
-        moverTri.casterBounds = c.bounds;
+        mover.entity.modelMatrix[13] = 0.0f;
+        vertexCache.Alloc(c.quad, sizeof(c.quad), &mover.tri.shadowCache);
+        mover.tri.casterBounds = c.bounds;
         RB_ForgetShadowMaps();
         drawWhole();
         const std::vector<unsigned char> before = side();
@@ -406,7 +421,7 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
         ASSERT_TRUE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
         EXPECT_GT(rect.x1, rect.x2) << "nothing moved";
 
-        moverEntity.modelMatrix[13] = 6.0f;
+        mover.entity.modelMatrix[13] = 6.0f;
         RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
         ASSERT_TRUE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
         EXPECT_LE(rect.x1, rect.x2);
@@ -417,36 +432,36 @@ TEST_F(ShadowMapPassTest, ACubeSideIsDrawnAgainOnlyWhereItsCastersMoved) {
         EXPECT_NE(kept, before) << "the mover is drawn at its new place";
         RB_ShadowMapPass(light.shadowsAll, 0, true);
         EXPECT_TRUE(kept == side()) << "texel for texel as a whole pass";
-        vertexCache.Free(moverTri.shadowCache);
+        vertexCache.Free(mover.tri.shadowCache);
     }
 
     struct wholeCase_t {
         const char* what;
         std::function<void()> apply;
     };
-    vertexCache.Alloc(cases[0].quad, sizeof(cases[0].quad), &moverTri.shadowCache);
-    moverTri.casterBounds = cases[0].bounds;
+    vertexCache.Alloc(cases[0].quad, sizeof(cases[0].quad), &mover.tri.shadowCache);
+    mover.tri.casterBounds = cases[0].bounds;
     const wholeCase_t wholes[] = {
         {"the light moved", [&] { light.lightOrigin.y = 1.0f; }},
         {"a caster without bounds moved",
          [&] {
-             moverTri.hasCasterBounds = false;
-             moverEntity.modelMatrix[13] = 3.0f;
+             mover.tri.hasCasterBounds = false;
+             mover.entity.modelMatrix[13] = 3.0f;
          }},
         {"a pass drawn outside", [&] { RB_ShadowMapPass(light.shadowsAll, 0, true); }},
     };
     for (const wholeCase_t& c : wholes) {
         SCOPED_TRACE(c.what);
         light.lightOrigin = vxVec3(10, 0, 0);
-        moverTri.hasCasterBounds = true;
-        moverEntity.modelMatrix[13] = 0.0f;
+        mover.tri.hasCasterBounds = true;
+        mover.entity.modelMatrix[13] = 0.0f;
         drawWhole();
         c.apply();
         shadowTexelRect_t rect;
         RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
         EXPECT_FALSE(RB_ShadowMapSideChangedRect(&light, 0, &rect));
     }
-    vertexCache.Free(moverTri.shadowCache);
+    vertexCache.Free(mover.tri.shadowCache);
     caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
     cube->Purge(false);
@@ -460,21 +475,9 @@ TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
     tri.casterBounds = vxBounds(vxVec3(60, -100, -100), vxVec3(60, 100, 100));
     tri.hasCasterBounds = true;
 
-    struct mover_t {
-        triSurf_t tri;
-        viewEntity_t entity;
-        drawSurf_t surf;
-    };
-    mover_t movers[2];
-    int moverIndexes[6] = {0, 1, 2, 0, 2, 3};
-    for (mover_t& m : movers) {
-        memset(static_cast<void*>(&m), 0, sizeof(m));
-        m.tri.numIndexes = 6;
-        m.tri.indexes = moverIndexes;
-        m.tri.hasCasterBounds = true;
-        m.entity = entity;
-        m.surf.geometry = &m.tri;
-        m.surf.viewEntity = &m.entity;
+    quadCaster_t movers[2];
+    for (quadCaster_t& m : movers) {
+        m.Init(entity);
     }
     caster.nextInChain = &movers[0].surf;
     movers[0].surf.nextInChain = &movers[1].surf;
@@ -513,7 +516,7 @@ TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
         }
         const std::vector<unsigned char> before = side();
 
-        for (mover_t& m : movers) {
+        for (quadCaster_t& m : movers) {
             m.entity.modelMatrix[13] = 3.0f;
         }
         RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
@@ -541,12 +544,72 @@ TEST_F(ShadowMapPassTest, CastersMovedApartAreDrawnAgainInARectangleEach) {
         EXPECT_NE(kept, before) << "the movers are drawn at their new places";
         RB_ShadowMapPass(light.shadowsAll, 0, true);
         EXPECT_TRUE(kept == side()) << "texel for texel as a whole pass";
-        for (mover_t& m : movers) {
+        for (quadCaster_t& m : movers) {
             vertexCache.Free(m.tri.shadowCache);
         }
     }
     caster.nextInChain = nullptr;
     light.shadowsAll = nullptr;
+    cube->Purge(false);
+}
+
+// A light's casters whose materials cast no shadow on themselves are drawn into each side after
+// its own casters and against that side's depths, though one depth buffer serves all six: a
+// square under the light ("G", in -Z, the last side) stands nearer than one beyond it in +X
+// ("L") at the same texels. Each side comes out as its two passes alone draw it, drawn whole
+// and drawn again where the "L" square moved.
+TEST_F(ShadowMapPassTest, EachSidesSecondChainIsDrawnAgainstItsOwnDepths) {
+    vxImage* cube = PointLightBeforeAWall();
+    const float below[4][4] = {{5, -5, -15, 1}, {15, -5, -15, 1}, {15, 5, -15, 1}, {5, 5, -15, 1}};
+    vertexCache.Free(tri.shadowCache);
+    vertexCache.Alloc(below, sizeof(below), &tri.shadowCache);
+    tri.casterBounds = vxBounds(vxVec3(5, -5, -15), vxVec3(15, 5, -15));
+    tri.hasCasterBounds = true;
+    quadCaster_t beyond;
+    beyond.Init(entity);
+    const float square[4][4] = {{60, -20, -20, 1}, {60, 20, -20, 1}, {60, 20, 20, 1}, {60, -20, 20, 1}};
+    vertexCache.Alloc(square, sizeof(square), &beyond.tri.shadowCache);
+    beyond.tri.casterBounds = vxBounds(vxVec3(60, -20, -20), vxVec3(60, 20, 20));
+    light.shadowsAll = &caster;
+    light.shadowsOthers = &beyond.surf;
+
+    // What each side's two passes draw alone.
+    const auto alone = [&] {
+        std::vector<std::vector<unsigned char>> sides;
+        for (int s = 0; s < 6; s++) {
+            RB_ShadowMapPass(light.shadowsAll, s, true);
+            RB_ShadowMapPass(light.shadowsOthers, s, false);
+            sides.push_back(CubeSide(cube, s));
+        }
+        return sides;
+    };
+    const bool skipped[6] = {};
+    const std::vector<std::vector<unsigned char>> expected = alone();
+    const double beyondDepth = 1.0 - (50.0 - 4.0) / (7996.0 - 4.0);
+    ASSERT_NEAR(Unpack(&expected[0][(128 * EDGE + 128) * 4]), beyondDepth, 3e-4) << "+X holds the L square";
+    ASSERT_GT(Unpack(&expected[5][(128 * EDGE + 128) * 4]), beyondDepth) << "-Z holds the nearer G square";
+
+    RB_ForgetShadowMaps();
+    RB_ShadowMapDrawSides(&light, 0, 5, skipped);
+    EXPECT_EQ(testCommon.printed.find("GL_CheckErrors"), std::string::npos) << testCommon.printed;
+    for (int s = 0; s < 6; s++) {
+        EXPECT_TRUE(CubeSide(cube, s) == expected[s]) << "side " << s << " drawn whole";
+    }
+    EXPECT_NEAR(Unpack(&CubeSide(cube, 0)[(128 * EDGE + 128) * 4]), beyondDepth, 3e-4);
+
+    beyond.entity.modelMatrix[13] = 6.0f;
+    shadowTexelRects_t rects;
+    uint64_t signatures[6];
+    RB_ShadowMapSignatures(&light, 0, 5, skipped, signatures);
+    ASSERT_TRUE(RB_ShadowMapSideChangedRects(&light, 0, &rects)) << "+X is drawn again in part";
+    RB_ShadowMapDrawSides(&light, 0, 5, skipped);
+    const std::vector<unsigned char> kept = CubeSide(cube, 0);
+    EXPECT_FALSE(kept == expected[0]) << "the L square is drawn at its new place";
+    EXPECT_TRUE(kept == alone()[0]) << "+X drawn again in part";
+
+    vertexCache.Free(beyond.tri.shadowCache);
+    light.shadowsAll = nullptr;
+    light.shadowsOthers = nullptr;
     cube->Purge(false);
 }
 
