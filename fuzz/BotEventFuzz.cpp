@@ -349,12 +349,7 @@ void Run(vxInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = fuzzGame.previousTime = 1000;
-    fuzzGame.random.SetSeed(static_cast<int>(size));
-    fuzzGame.clip.Init();
+    StartFuzzRun(size);
     vxInput in{data, size};
     try {
         Run(in);

@@ -98,6 +98,17 @@ void StartFuzzGame() {
     fuzzGame.gameState = GAME_STATE_RUNNING;
 }
 
+// An empty entity table after the clients, the clock at one second, the generator seeded by the
+// input's size and the clip world started: each input begins the same way.
+[[maybe_unused]] void StartFuzzRun(size_t size) {
+    fuzzGame.spawnCount = 1;
+    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
+    fuzzGame.numEntities = MAX_CLIENTS;
+    fuzzGame.time = fuzzGame.previousTime = 1000;
+    fuzzGame.random.SetSeed(static_cast<int>(size));
+    fuzzGame.clip.Init();
+}
+
 // Plain entities "e0" to "e3" in the table from the first slot after the clients, each with a
 // small box, the one GUI on the first.
 [[maybe_unused]] void SpawnFuzzEntities(vxFuzzGui* gui) {

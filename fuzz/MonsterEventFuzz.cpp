@@ -434,7 +434,7 @@ void RunTics(int tics) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (Start(), true);
     (void)started;
-    StartMonsterRun(size);
+    StartFuzzRun(size);
     threads.clear();
     SpawnCast();
     vxInput in{data, size};

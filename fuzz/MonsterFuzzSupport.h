@@ -16,6 +16,7 @@
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/EmptyScriptDefsFiles.h"
+#include "tests/support/MonsterScriptObject.h"
 
 namespace {
 
@@ -96,16 +97,8 @@ vxDeclManagerDouble noDecls;
 
 // The script object with the monster's twenty variables.
 std::string MonsterScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = "object monster_demo {\n";
-    for (const char* var : VARS) {
-        text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables();
     text += "    void init();\n    void state_Killed();\n};\n";
     text += "void monster_demo::init() { }\nvoid monster_demo::state_Killed() { }\n";
     // An object missing a variable, for the game error of the link.
@@ -131,17 +124,6 @@ void StartMonsterFuzz() {
     program.CompileText("monster_demo.script", script.c_str(), false);
     fuzzGame.defs["monster_demo"].Set("spawnclass", "vxAI");
     fuzzGame.defs["projectile_fuzz"].Set("spawnclass", "vxProjectile");
-}
-
-// An empty entity table after the clients, the clock at one second, the generator seeded by the
-// input's size and the clip world started: each input begins the same way.
-void StartMonsterRun(size_t size) {
-    fuzzGame.spawnCount = 1;
-    fuzzGame.firstFreeEntityIndex = MAX_CLIENTS;
-    fuzzGame.numEntities = MAX_CLIENTS;
-    fuzzGame.time = fuzzGame.previousTime = 1000;
-    fuzzGame.random.SetSeed(static_cast<int>(size));
-    fuzzGame.clip.Init();
 }
 
 [[maybe_unused]] bool Finite(const vxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -16,6 +16,7 @@
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/EmptyCollisionWorld.h"
 #include "tests/support/EmptyScriptDefsFiles.h"
+#include "tests/support/MonsterScriptObject.h"
 
 // The monster with its move type open to the target, as the script's move-type event sets it.
 class vxFuzzMonster : public vxAI {
@@ -70,16 +71,8 @@ vxDeclManagerDouble noDecls;
 
 // The script object with the monster's twenty variables.
 std::string MonsterScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = "object monster_fuzz {\n";
-    for (const char* var : VARS) {
-        text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables();
     return text + "    void init();\n};\nvoid monster_fuzz::init() { }\n";
 }
 

@@ -469,7 +469,7 @@ void Paths(vxInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = (StartMonsterFuzz(), true);
     (void)started;
-    StartMonsterRun(size);
+    StartFuzzRun(size);
     vxInput in{data, size};
     try {
         if (in.Byte() & 1) {

@@ -25,6 +25,7 @@
 #include "game/script/ScriptProgram.h"
 #include "tests/support/AASGen.h"
 #include "tests/support/EmptyCollisionWorld.h"
+#include "tests/support/MonsterScriptObject.h"
 
 namespace {
 
@@ -86,16 +87,8 @@ CLASS_DECLARATION(vxAI, vxBenchMonster)
 END_CLASS
 
 std::string MonsterScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = "object bench_monster {\n";
-    for (const char* var : VARS) {
-        text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables();
     return text + "    void init();\n};\nvoid bench_monster::init() { }\n";
 }
 

@@ -22,22 +22,15 @@
 #include "tests/game/PortalWorldDouble.h"
 #include "tests/support/AASGen.h"
 #include "tests/support/EmptyCollisionWorld.h"
+#include "tests/support/MonsterScriptObject.h"
 #include "tests/support/TestCommon.h"
 
 // An empty world: every move goes all the way.
 using vxBenchCollision = vxEmptyCollisionWorld;
 
 inline std::string MonsterScript() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = "object bench_monster {\n";
-    for (const char* var : VARS) {
-        text += std::string(strcmp(var, "AI_SPECIAL_DAMAGE") == 0 ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables();
     text += "    void init();\n    void state_Idle();\n};\n";
     text += "void bench_monster::init() { }\n";
     text += "void bench_monster::state_Idle() { while (1) { sys.waitFrame(); } }\n";

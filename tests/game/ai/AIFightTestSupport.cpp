@@ -6,20 +6,13 @@
 #include "game/SysCvar.h"
 #include "game/anim/AnimCache.h"
 #include "game/script/ScriptThread.h"
+#include "tests/support/MonsterScriptObject.h"
 
 namespace {
 
 std::string MonsterObject() {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = "object fight_monster {\n";
-    for (const char* var : VARS) {
-        text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables();
     text += "    void init();\n    void state_Killed();\n    void state_Watch();\n};\n";
     text += "void fight_monster::init() { }\n";
     text += "void fight_monster::state_Killed() { }\n";

@@ -23,6 +23,7 @@
 #include "tests/support/AASGen.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ModelDefDoubles.h"
+#include "tests/support/MonsterScriptObject.h"
 
 class vxAITestAccess {
 public:
@@ -48,19 +49,8 @@ public:
 namespace {
 
 std::string MonsterObject(const char* name, const char* skip) {
-    static const char* const VARS[] = {
-        "AI_TALK",          "AI_DAMAGE",           "AI_PAIN",       "AI_SPECIAL_DAMAGE", "AI_DEAD",
-        "AI_ENEMY_VISIBLE", "AI_ENEMY_IN_FOV",     "AI_ENEMY_DEAD", "AI_MOVE_DONE",      "AI_ONGROUND",
-        "AI_ACTIVATED",     "AI_FORWARD",          "AI_JUMP",       "AI_BLOCKED",        "AI_DEST_UNREACHABLE",
-        "AI_HIT_ENEMY",     "AI_OBSTACLE_IN_PATH", "AI_PUSHED",     "AI_INHIBIT_ATTACK", "AI_INHIBIT_MOVE",
-    };
     std::string text = std::string("object ") + name + " {\n";
-    for (const char* var : VARS) {
-        if (skip && std::string(var) == skip) {
-            continue;
-        }
-        text += std::string(std::string(var) == "AI_SPECIAL_DAMAGE" ? "    float " : "    boolean ") + var + ";\n";
-    }
+    text += MonsterScriptVariables(skip);
     return text + "    void init();\n};\nvoid " + name + "::init() { }\n";
 }
 
