@@ -376,6 +376,8 @@ public:
     // Whether the entity is a monster: a projectile it fires obeys its "friendly_fire", and what
     // it hits its "ai_cant_damage".
     static bool (*IsMonster)(const vxEntity* ent);
+    // A living actor: what the enemy searches and the bot's aim may take for an enemy.
+    static bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
 
     // Script events (AIEvents.cpp), in the table's order.
     void Event_Activate(vxEntity* activator);

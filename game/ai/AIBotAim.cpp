@@ -22,8 +22,6 @@ const int SURFTYPE_GLASS = 7;
 const int SURFACE_TYPE_BITS = 15;
 const float NEAR_ENEMY_MARGIN = 16.0f;
 
-bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
-
 // What a monster handler just returned to the script.
 vxEntity* ReturnedEntity() {
     const int number = *gameLocal->program->returnDef->value.intPtr - 1;

@@ -32,8 +32,6 @@ const int CONTENTS_BODY_ONLY = 256;
 const int MAX_TOUCHING = 4096;
 const float HEARING_RANGE_SQUARED = 4194304.0f;  // 2048 units
 
-bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
-
 // A live actor the searcher attacks on sight. The reaction is nothing for what is not an actor,
 // so its test stands for the class test too.
 bool IsSightTarget(const vxAI* self, const vxEntity* ent) {

@@ -282,8 +282,6 @@ namespace {
 const int CONTENTS_MONSTER_CLIP_MASK = 273;  // solid, monsterclip and body
 const float NO_ENEMY_RANGE = 1e30f;
 
-bool IsAliveActor(const vxEntity* ent) { return ent && ent->IsOfClass(vxActor::Type) && ent->health > 0; }
-
 float AngleDelta180(float a) { return vxAIMath::AngleNormalize180(a); }
 
 }  // namespace
