@@ -222,12 +222,13 @@ struct vxLwoClip;
 
 class vxLwoObject {
 public:
-    vxLwoObject() : timeStamp(0), layer(nullptr), numLayers(0), tagOffset(0), surfaces(16) {}
+    vxLwoObject() : timeStamp(0), olderForm(false), layer(nullptr), numLayers(0), tagOffset(0), surfaces(16) {}
     ~vxLwoObject();
     vxLwoObject(const vxLwoObject&) = delete;
     vxLwoObject& operator=(const vxLwoObject&) = delete;
 
     int timeStamp;
+    bool olderForm;  // read from an "LWOB" form, which has no vertex maps
     vxLwoLayer* layer;                 // the first layer, owned; null when the file has none
     vxList<vxLwoLayer*> otherLayers;   // the layers after the first, owned, in file order
     int numLayers;                     // 1 when the file has no LAYR chunk

@@ -85,7 +85,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...51 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...54 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes (the command line holds at most 32 commands, so they share

@@ -411,6 +411,7 @@ vxLwoObject* LoadLwobFromMemory(uint32_t* failId, int* failPos) {
     vxLwoObject* object = new vxLwoObject;
     object->layer = new vxLwoLayer;
     object->numLayers = 1;
+    object->olderForm = true;
 
     lwoFile.readCount = 0;
     uint32_t id = LwoU4();
