@@ -228,7 +228,7 @@ public:
     vxLwoObject& operator=(const vxLwoObject&) = delete;
 
     int timeStamp;
-    bool olderForm;  // read from an "LWOB" form, which has no vertex maps
+    bool olderForm;                    // read from an "LWOB" form, which has no vertex maps
     vxLwoLayer* layer;                 // the first layer, owned; null when the file has none
     vxList<vxLwoLayer*> otherLayers;   // the layers after the first, owned, in file order
     int numLayers;                     // 1 when the file has no LAYR chunk

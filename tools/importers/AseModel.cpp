@@ -405,7 +405,8 @@ void AseNodeTransformHandler(const char* token) {
 void AseAppendFrame(vxAseObject* object, vxAseMesh* mesh) {
     if (object->numFrames == object->frameCapacity) {
         const int capacity = object->frameCapacity + FRAME_STEP;
-        vxAseMesh** frames = static_cast<vxAseMesh**>(Mem_ClearedAlloc(capacity * static_cast<int>(sizeof(vxAseMesh*))));
+        vxAseMesh** frames =
+            static_cast<vxAseMesh**>(Mem_ClearedAlloc(capacity * static_cast<int>(sizeof(vxAseMesh*))));
         for (int i = 0; i < object->numFrames; i++) {
             frames[i] = object->frames[i];
         }

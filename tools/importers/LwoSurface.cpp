@@ -299,10 +299,10 @@ vxLwoTexture** LwoChannelTextures(vxLwoSurface* surface, uint32_t channel) {
         vxLwoChannel vxLwoSurface::*field;
     };
     static const channelRow_t rows[] = {
-        {"LUMI", &vxLwoSurface::luminosity},   {"DIFF", &vxLwoSurface::diffuse},
-        {"SPEC", &vxLwoSurface::specularity},  {"GLOS", &vxLwoSurface::glossiness},
-        {"REFL", &vxLwoSurface::reflection},   {"TRAN", &vxLwoSurface::transparency},
-        {"RIND", &vxLwoSurface::eta},          {"TRNL", &vxLwoSurface::translucency},
+        {"LUMI", &vxLwoSurface::luminosity},  {"DIFF", &vxLwoSurface::diffuse},
+        {"SPEC", &vxLwoSurface::specularity}, {"GLOS", &vxLwoSurface::glossiness},
+        {"REFL", &vxLwoSurface::reflection},  {"TRAN", &vxLwoSurface::transparency},
+        {"RIND", &vxLwoSurface::eta},         {"TRNL", &vxLwoSurface::translucency},
         {"BUMP", &vxLwoSurface::bump},
     };
     for (const channelRow_t& row : rows) {
@@ -364,8 +364,10 @@ bool LwoSurfaceSubChunk(vxLwoSurface* surface, uint32_t id, int size) {
         vxLwoPair vxLwoSurface::*field;
     };
     static const pairRow_t pairs[] = {
-        {"CLRH", &vxLwoSurface::colorHighlights}, {"CLRF", &vxLwoSurface::colorFilter},
-        {"ADTR", &vxLwoSurface::additiveTransparency}, {"SHRP", &vxLwoSurface::diffuseSharpness},
+        {"CLRH", &vxLwoSurface::colorHighlights},
+        {"CLRF", &vxLwoSurface::colorFilter},
+        {"ADTR", &vxLwoSurface::additiveTransparency},
+        {"SHRP", &vxLwoSurface::diffuseSharpness},
         {"GVAL", &vxLwoSurface::glow},
     };
     lwoFile.readCount = 0;

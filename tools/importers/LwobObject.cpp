@@ -269,8 +269,8 @@ void LwobSurfaceSubChunk(lwobSurfaceState_t* state, uint32_t id, int size) {
         vxLwoTexture** list;
     };
     const textureRow_t textureLists[] = {
-        {"CTEX", &surface->colorTextures},        {"DTEX", &surface->diffuse.textures},
-        {"STEX", &surface->specularity.textures}, {"RTEX", &surface->reflection.textures},
+        {"CTEX", &surface->colorTextures},         {"DTEX", &surface->diffuse.textures},
+        {"STEX", &surface->specularity.textures},  {"RTEX", &surface->reflection.textures},
         {"TTEX", &surface->transparency.textures}, {"LTEX", &surface->luminosity.textures},
         {"BTEX", &surface->bump.textures},
     };

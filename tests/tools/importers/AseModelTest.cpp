@@ -98,7 +98,8 @@ TEST_F(AseModelTest, ANestedChannelReplacesTheFirstAndGroupsFlatten) {
         " *MESH_NUMVERTEX 1 *MESH_VERTEX_LIST { *MESH_VERTEX 0 1 2 3 }\n"
         " *MESH_NUMFACES 1 *MESH_FACE_LIST { *MESH_FACE 0: A: 0 B: 0 C: 0 AB: 1\n }\n"
         " *MESH_NUMTVERTEX 1 *MESH_TVERTLIST { *MESH_TVERT 0 0.1 0 0 }\n"
-        " *MESH_MAPPINGCHANNEL 2 { *MESH_NUMTVERTEX 2 *MESH_TVERTLIST { *MESH_TVERT 0 0.5 0 0 *MESH_TVERT 1 0.7 0 0 } }\n"
+        " *MESH_MAPPINGCHANNEL 2 { *MESH_NUMTVERTEX 2 *MESH_TVERTLIST { *MESH_TVERT 0 0.5 0 0 *MESH_TVERT 1 0.7 0 0 } "
+        "}\n"
         "} } } } *GEOMOBJECT { }\n";
     vxAseModel* model = ParseAseText(text);
     ASSERT_NE(model, nullptr) << ase.message;

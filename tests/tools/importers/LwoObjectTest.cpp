@@ -359,7 +359,13 @@ TEST_F(LwoObjectTest, SurfacesKeepDefaultsSortTexturesAndEnvelopesSortKeys) {
         const size_t at = w.Open("SURF");
         w.S0("textured");
         w.S0("");
-        const char* orders[] = {"\x80" "b", "\x80" "a", "\x80" "z"};
+        const char* orders[] = {
+            "\x80"
+            "b",
+            "\x80"
+            "a",
+            "\x80"
+            "z"};
         const char* channels[] = {"COLR", "COLR", "XXXX"};
         for (int i = 0; i < 3; i++) {
             const size_t blok = w.Open("BLOK", false);
@@ -409,9 +415,13 @@ TEST_F(LwoObjectTest, SurfacesKeepDefaultsSortTexturesAndEnvelopesSortKeys) {
     const vxLwoSurface* textured = object->surfaces[1];
     EXPECT_EQ(textured->lineEnabled, 1);
     ASSERT_NE(textured->colorTextures, nullptr);
-    EXPECT_STREQ(textured->colorTextures->order.c_str(), "\x80" "a");
+    EXPECT_STREQ(textured->colorTextures->order.c_str(),
+                 "\x80"
+                 "a");
     ASSERT_NE(textured->colorTextures->next, nullptr);
-    EXPECT_STREQ(textured->colorTextures->next->order.c_str(), "\x80" "b");
+    EXPECT_STREQ(textured->colorTextures->next->order.c_str(),
+                 "\x80"
+                 "b");
     EXPECT_EQ(textured->colorTextures->next->imageMap.projection, 2);
     EXPECT_EQ(textured->colorTextures->next->next, nullptr);
     ASSERT_EQ(object->envelopes.Num(), 1);
