@@ -41,9 +41,7 @@ const char* AseNextValue() {
     return ase.token;
 }
 
-int AseInt() {
-    const char* token = AseNextValue();
-    const long value = strtol(token, nullptr, 10);
+int AseLongToInt(long value) {
     if (value > 0x7fffffffL) {
         return 0x7fffffff;
     }
@@ -53,7 +51,62 @@ int AseInt() {
     return static_cast<int>(value);
 }
 
-float AseFloat() { return strtof(AseNextValue(), nullptr); }
+// strtol's leading valid part, saturated to 32 bits; short numbers without the library call.
+int AseInt() {
+    const char* token = AseNextValue();
+    const char* c = token;
+    const bool negative = *c == '-';
+    if (negative || *c == '+') {
+        c++;
+    }
+    int value = 0;
+    int digits = 0;
+    while (*c >= '0' && *c <= '9' && digits < 9) {
+        value = value * 10 + (*c++ - '0');
+        digits++;
+    }
+    if (*c < '0' || *c > '9') {
+        return negative ? -value : value;
+    }
+    return AseLongToInt(strtol(token, nullptr, 10));
+}
+
+// A plain decimal of at most 7 significant digits and 10 decimals is the quotient of two floats
+// that are exact, so one division rounds it as strtof does; anything else goes to strtof.
+float AseFloat() {
+    static const float powersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* token = AseNextValue();
+    const char* c = token;
+    const bool negative = *c == '-';
+    if (negative || *c == '+') {
+        c++;
+    }
+    uint32_t mantissa = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    bool sawDigit = false;
+    for (;; c++) {
+        if (*c >= '0' && *c <= '9') {
+            sawDigit = true;
+            mantissa = mantissa * 10 + static_cast<uint32_t>(*c - '0');
+            significant += mantissa != 0 ? 1 : 0;
+            decimals += point ? 1 : 0;
+            if (significant > 7 || decimals > 10) {
+                return strtof(token, nullptr);
+            }
+        } else if (*c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*c != '\0' || !sawDigit) {
+        return strtof(token, nullptr);
+    }
+    const float value = static_cast<float>(mantissa) / powersOfTen[decimals];
+    return negative ? -value : value;
+}
 
 void AseRestOfLine(char* out, int outSize) {
     const char* end = ase.text + ase.length;

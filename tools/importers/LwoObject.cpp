@@ -51,6 +51,11 @@ float LwoFloatFromBytes(const uint8_t* bytes) {
     return f;
 }
 
+int LwoChunkSize(uint32_t size) {
+    const uint32_t held = size > 0x7ffffffeu ? 0x7ffffffeu : size;
+    return static_cast<int>(held + (held & 1));
+}
+
 bool LwoReadBytes(void* out, int count) {
     if (lwoFile.readCount == LWO_READ_ERROR) {
         return false;
@@ -621,7 +626,7 @@ bool LwoReadLayer(vxLwoLayer* layer, int chunkSize) {
     if (chunkSize - lwoFile.readCount >= 2) {
         layer->parent = LwoU2();
     }
-    return LwoSeek(chunkSize - lwoFile.readCount);
+    return lwoFile.readCount >= 0 && LwoSeek(chunkSize - lwoFile.readCount);
 }
 
 bool LwoReadBoundingBox(vxLwoLayer* layer, int chunkSize) {
@@ -722,17 +727,16 @@ vxLwoObject* LwoReadCurrentForm(uint32_t formSize, int timeStamp, uint32_t* fail
 
     lwoFile.readCount = 0;
     uint32_t id = LwoU4();
-    int size = static_cast<int>(LwoU4() & 0x7fffffff);
+    int size = LwoChunkSize(LwoU4());
     bool ok = lwoFile.readCount == 8;
     while (ok) {
-        size += size & 1;
         ok = LwoReadChunk(object, &layer, id, size);
         if (!ok || static_cast<uint32_t>(lwoFile.position - 8) >= formSize) {
             break;
         }
         lwoFile.readCount = 0;
         id = LwoU4();
-        size = static_cast<int>(LwoU4() & 0x7fffffff);
+        size = LwoChunkSize(LwoU4());
         ok = lwoFile.readCount == 8;
     }
     if (!ok) {

@@ -36,6 +36,9 @@ vxStr LwoS0();
 // Reads count bytes into a list.
 bool LwoReadData(vxList<uint8_t>* data, int count);
 
+// A chunk's 32-bit size made even; sizes past what a file can hold are held below 2 GB.
+int LwoChunkSize(uint32_t size);
+
 // A big-endian F4 from bytes; denormals read as 0.
 float LwoFloatFromBytes(const uint8_t* bytes);
 

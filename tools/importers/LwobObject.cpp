@@ -415,17 +415,16 @@ vxLwoObject* LoadLwobFromMemory(uint32_t* failId, int* failPos) {
 
     lwoFile.readCount = 0;
     uint32_t id = LwoU4();
-    int size = static_cast<int>(LwoU4() & 0x7fffffff);
+    int size = LwoChunkSize(LwoU4());
     bool ok = lwoFile.readCount == 8;
     while (ok) {
-        size += size & 1;
         ok = LwobReadChunk(object, id, size);
         if (!ok || static_cast<uint32_t>(lwoFile.position - 8) >= formSize) {
             break;
         }
         lwoFile.readCount = 0;
         id = LwoU4();
-        size = static_cast<int>(LwoU4() & 0x7fffffff);
+        size = LwoChunkSize(LwoU4());
         ok = lwoFile.readCount == 8;
     }
     if (!ok) {

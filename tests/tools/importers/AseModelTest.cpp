@@ -2,6 +2,8 @@
 // refusals that end one model's load with a message instead of the engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/support/MemoryFiles.h"
@@ -183,6 +185,25 @@ TEST_F(AseModelTest, ABadFileGivesOneWarningNamingItAndAMissingFileNone) {
     vxAseModel* model = LoadAseFile("models/good.ase");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->timeStamp, 1);
+    FreeAseModel(model);
+}
+
+// Numbers read as the C library reads them, bit for bit, the short plain decimals included.
+TEST_F(AseModelTest, NumbersReadExactlyAsStrtofReadsThem) {
+    const char* const numbers[] = {"0.7071",    "-12.5",   "1e3",          "3.40282347e38", "0.1", "123456.7",
+                                   "1234567.8", "9999999", "0.0000000001", "0.00000000001", ".5",  "5.",
+                                   "-0",        "+2.25",   "7abc",         "abc",           "-",   "16777217"};
+    std::string text = "*GEOMOBJECT { *MESH { *MESH_NUMVERTEX 18 *MESH_VERTEX_LIST {\n";
+    for (int i = 0; i < 18; i++) {
+        text += "*MESH_VERTEX " + std::to_string(i) + " " + numbers[i] + " 0 0\n";
+    }
+    text += "} } }";
+    vxAseModel* model = ParseAseText(text.c_str());
+    ASSERT_NE(model, nullptr) << ase.message;
+    for (int i = 0; i < 18; i++) {
+        const float expected = strtof(numbers[i], nullptr);
+        EXPECT_EQ(memcmp(&model->objects[0]->mesh.vertexes[i].x, &expected, sizeof(float)), 0) << numbers[i];
+    }
     FreeAseModel(model);
 }
 

@@ -338,6 +338,26 @@ TEST_F(LwoObjectTest, BadFilesFailWithTheirChunkAndPosition) {
         w.Close(at);
         cases.push_back({"sub-chunk read past its size", w.Form("LWO2"), "SURF", true});
     }
+    {
+        // A chunk claiming the largest size, past the end of the file.
+        IffWriter w;
+        w.Id("HUGE");
+        w.U4(0xffffffffu);
+        cases.push_back({"chunk size past the file", w.Form("LWO2"), "HUGE", true});
+    }
+    {
+        // A layer whose declared size leaves room for a parent the file does not hold.
+        IffWriter w;
+        w.Id("LAYR");
+        w.U4(40);
+        w.U2(0);
+        w.U2(0);
+        w.F4(0);
+        w.F4(0);
+        w.F4(0);
+        w.S0("");
+        cases.push_back({"layer cut short", w.Form("LWO2"), "LAYR", true});
+    }
     for (const badCase_t& c : cases) {
         EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
         const char id[5] = {static_cast<char>(failId >> 24), static_cast<char>(failId >> 16),
