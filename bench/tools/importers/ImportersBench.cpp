@@ -59,8 +59,8 @@ const std::string& AseText() {
     for (int f = 0; f < ASE_FACES; f++) {
         const int a = f % (ASE_VERTEXES - 2);
         snprintf(line, sizeof(line),
-                 "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0\n",
-                 f, a, a + 1, a + 2);
+                 "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0 *MESH_SMOOTHING 1 *MESH_MTLID 0\n", f, a,
+                 a + 1, a + 2);
         text += line;
     }
     snprintf(line, sizeof(line), "\t\t}\n\t\t*MESH_NUMTVERTEX %d\n\t\t*MESH_TVERTLIST {\n", ASE_VERTEXES);
@@ -120,7 +120,7 @@ void BM_AseLoad_fastfloat(benchmark::State& state) {
                 p++;
             }
             const char* tokenEnd = p;
-            while (tokenEnd < end && static_cast<unsigned char>(*tokenEnd) > 32) {
+            while (tokenEnd<end&& static_cast<unsigned char>(*tokenEnd)> 32) {
                 tokenEnd++;
             }
             float value = 0;
