@@ -45,9 +45,9 @@ private:
     struct node_t {
         xmlNodeType_t type;
         bool empty;
-        const char* name;      // into the parsed document
-        int text;              // index into texts for a text node
-        const void* element;   // the element's pugixml record, for its attributes
+        const char* name;     // into the parsed document
+        int text;             // index into texts for a text node
+        const void* element;  // the element's pugixml record, for its attributes
     };
     struct document_t;
 

@@ -113,4 +113,42 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
     EXPECT_NE(std::find(decls.asked.begin(), decls.asked.end(), "textures/cube"), decls.asked.end());
 }
 
+// Through the static model's import table, as the engine loads models: a malformed file warns
+// once with its reason, then "Couldn't load model", and the model is the default cube; a good
+// file of the same format loads after it.
+TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
+    R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
+    struct badFile_t {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    std::string lwo = ReadFixture("cube_lwo2.lwo");
+    lwo.resize(lwo.size() - 20);  // the surface chunk cut short
+    const badFile_t bad[] = {
+        {"models/bad.ase", "*GEOMOBJECT { *MESH { *MESH_NUMTVFACES 3 } }",
+         "LoadAseFile: 'models/bad.ase': MESH_NUMTVFACES != MESH_NUMFACES"},
+        {"models/bad.lwo", lwo, "LoadLwoObject: 'models/bad.lwo' failed in chunk 'SURF' at position "},
+    };
+    for (const badFile_t& b : bad) {
+        files.files[b.name] = b.bytes;
+        testCommon.Reset();
+        model.PurgeModel();
+        model.InitFromFile(b.name);
+        EXPECT_TRUE(model.IsDefaultModel()) << b.name;
+        ASSERT_EQ(testCommon.warnings.size(), 2u) << b.name;
+        EXPECT_EQ(testCommon.warnings[0].rfind(b.reason, 0), 0u) << testCommon.warnings[0];
+        EXPECT_EQ(testCommon.warnings[1], std::string("Couldn't load model: '") + b.name + "'");
+    }
+    for (const char* good : {"cube.ase", "cube_lwo2.lwo"}) {
+        files.files[good] = ReadFixture(good);
+        testCommon.Reset();
+        model.PurgeModel();
+        model.InitFromFile(good);
+        EXPECT_FALSE(model.IsDefaultModel()) << good;
+        EXPECT_TRUE(testCommon.warnings.empty()) << good;
+    }
+    R_SetSceneLoaders(nullptr, nullptr);
+}
+
 }  // namespace
