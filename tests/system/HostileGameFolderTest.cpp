@@ -257,7 +257,7 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
         {"a closing quit past 32 command-line lines",
          [](HostileGameFolderTest*) {},
          TooManyLinesEndingInQuit(),
-         {"ignoring \"+quit\"", "still running the closing \"+quit\"", "kept_31"},
+         {"\"+quit\"\n", "still running the closing \"+quit\"", "kept_0"},
          {},
          {},
          0},
