@@ -550,7 +550,7 @@ static void TestPredictPath(vxPlayer* player, const vxAAS* aas, const vxVec3& or
 // The debug drawing of the end of a frame, around the local player, one console variable a row.
 void vxGameLocal::RunDebugInfo() {
     vxPlayer* player = static_cast<vxPlayer*>(LocalPlayer());
-    if (!player) {
+    if (!player || !player->PhysicsObject()) {
         return;
     }
     const vxVec3& origin = player->PhysicsObject()->GetOrigin();
@@ -572,7 +572,7 @@ void vxGameLocal::RunDebugInfo() {
     if (ai_showPaths.GetBool()) {
         vxPathCorner::DrawDebugInfo();
     }
-    if (g_showCollisionWorld.GetBool()) {
+    if (g_showCollisionWorld.GetBool() && collisionModelManager) {
         collisionModelManager->DrawModel(0, vxVec3(0.0f, 0.0f, 0.0f), mat3Identity, origin, 128.0f);
     }
     const vxVec3 eye = player->EyePoint();
@@ -600,13 +600,15 @@ void vxGameLocal::RunDebugInfo() {
         const vxVec3 seek = origin + player->viewAngles.ToForward() * 256.0f;
         vxAI::FindPathAroundObstacles(player->PhysicsObject(), GetAAS(0), player, origin, seek, path);
     }
-    collisionModelManager->DebugOutput(eye);
+    if (collisionModelManager) {
+        collisionModelManager->DebugOutput(eye);
+    }
 }
 
 // "g_showTargets": entities near the player, faded with distance, with arrows to their targets.
 void vxGameLocal::ShowTargets() {
     vxPlayer* player = static_cast<vxPlayer*>(LocalPlayer());
-    if (!player || !gameRenderWorld) {
+    if (!player || !player->PhysicsObject() || !gameRenderWorld) {
         return;
     }
     const vxVec3& origin = player->PhysicsObject()->GetOrigin();

@@ -471,9 +471,9 @@ protected:
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
     // These end through the error path, run script or spawn for real, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError",        "reloadScript",  "script",
-                                              "serverMapRestart", "serverNextMap", "testSave",
-                                              "testDeath",        "testDamage",    "testModel"};
+    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",    "serverMapRestart",
+                                              "serverNextMap", "testSave",     "testDeath", "testDamage",
+                                              "testModel",     "testFx"};
     const char* const argumentShapes[] = {
         "",
         " 1",
