@@ -27,7 +27,8 @@
 - models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
   with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
-  the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee".
+  the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee", and
+  models/items/pistol_clip.obj, the one box the dropped pistol collides as;
 - models/formats/ase_block.ase, lwo2_block.lwo and lwob_block.lwo (the older LightWave form):
   16-unit blocks under four-sided roofs, 14 triangles each, one a format the engine imports,
   with their images textures/formats/*.tga (scripts/model_formats.py writes the formats);
@@ -584,6 +585,9 @@ CAMERA_HOUSING = [(0.0, 0.0, -4.0, 16.0, 10.0, 8.0, 0.0)]
 CAMERA_LENS = [(10.0, 0.0, -2.5, 4.0, 5.0, 5.0, 0.0)]
 CAMERA_CLIP = [(2.0, 0.0, -4.0, 20.0, 10.0, 8.0, 0.0)]
 
+# The dropped pistol's collision box, round its grip and slide.
+PISTOL_CLIP = [(3.0, 0.0, -5.0, 12.0, 3.0, 7.0, 0.0)]
+
 # The lamp post: a pole, the lamp's housing on top and its glass below the housing.
 LAMP_POLE = [(0.0, 0.0, 0.0, 4.0, 4.0, 90.0, 0.0), (0.0, 0.0, 96.0, 14.0, 14.0, 4.0, 0.0)]
 LAMP_GLASS = [(0.0, 0.0, 90.0, 10.0, 10.0, 6.0, 0.0)]
@@ -1042,6 +1046,8 @@ def main():
     for name, anim in player_anims().items():
         write(root, "models/md5/player/%s.md5anim" % name, anim.text())
     write(root, "models/md5/weapons/pistol.md5mesh", mesh_text("the pistol", PISTOL_JOINTS, PISTOL_BLOCKS))
+    write(root, "models/items/pistol_clip.obj",
+          parts_obj("the dropped pistol's collision box", [("box", "textures/two_rooms/post", PISTOL_CLIP)]))
     for name, notes in FEEDBACK_TUNES.items():
         write_bytes(root, "sound/feedback/%s.wav" % name, tune_wav(notes))
     write_bytes(root, "sound/weapons/fists_hit.wav", smack_wav())
