@@ -1,17 +1,45 @@
-// The asynchronous network's front: the one server and the one client, started, run once
-// per frame and stopped by the common object.
+// The asynchronous network's front: the one server and the one client, the master servers, the
+// network commands and console variables, and the network's part of every engine frame. The
+// common object starts it, runs it from Frame and GUIFrame and stops it.
 #ifndef VX_SESSION_ASYNCNETWORK_H
 #define VX_SESSION_ASYNCNETWORK_H
 
+#include "core/lib/NetAdr.h"
+
 class vxStr;
+class vxBitMsg;
+class vxCVar;
+class vxUsercmd;
+
+// The servers found on the network, as the client keeps them.
+class vxServerScan {
+public:
+    // Releases the browser's list GUI.
+    void Shutdown();
+    // Forgets every server found.
+    void Clear();
+};
 
 class vxAsyncServer {
 public:
     bool IsActive() const { return active; }
     // Opens the server's port (dedicated servers at start-up).
     bool InitPort();
+    void ClosePort();
+    // Binds the port, starts the map and begins accepting clients.
+    void Spawn();
     // Drops every client and stops the server.
     void StopServer();
+    void RunFrame();
+    // Loads the next map, or the map again.
+    void ExecuteMapChange();
+    // Drops the slot's client for the reason (a language key or plain text).
+    void DropClient(int clientNum, const char* reason);
+    // Sends the game-modified user info of the client to everybody.
+    void UpdateUI(int clientNum);
+    void SendHeartbeatIfDue(bool force);
+    // The listen server's own player, -1 on a dedicated server.
+    int GetLocalClientNum() const { return localClientNum; }
 
     // Bytes per second summed over the connected clients.
     int GetOutgoingRate() const;
@@ -29,13 +57,27 @@ public:
 
 private:
     bool active = false;
+    int localClientNum = -1;
 };
 
 class vxAsyncClient {
 public:
+    vxServerScan serverList;
+
     bool IsActive() const { return active; }
     // Disconnects and stops the client.
     void Shutdown();
+    void ClosePort();
+    void RunFrame();
+    void ConnectToServer(const char* address);
+    void Reconnect();
+    void DisconnectFromServer();
+    void GetServerInfo(const char* address);
+    void GetLANServers();
+    void ListServers();
+    void RemoteConsole(const char* command);
+    void SendVersionCheck(bool fromMenu);
+    void RequestServerList();
 
     // -1 when not in a game.
     int GetOutgoingRate() const;
@@ -51,6 +93,20 @@ private:
     bool active = false;
 };
 
+const int MAX_MASTER_SERVERS = 5;
+// Where a master listens when its name carries no port.
+const int DEFAULT_MASTER_PORT = 27650;
+// Past this many repeats of one command in a row its attack and large moves fade.
+const int MAX_USERCMD_DUPLICATION = 25;
+// The user-command inhibit reason the network holds while the console is open.
+const int INHIBIT_ASYNC = 1;
+
+struct vxMasterServer {
+    vxCVar* var;
+    vxNetAdr address;  // all zero (NA_BAD) until resolved, and when resolution failed
+    bool resolved;
+};
+
 class vxAsyncNetwork {
 public:
     static vxAsyncServer server;
@@ -59,6 +115,66 @@ public:
     static void Init();
     static void Shutdown();
     static void RunFrame();
+
+    // The address of master server index (0 to 4), resolved once per change of its variable;
+    // false when it has no name or the name did not resolve.
+    static bool GetMasterAddress(int index, vxNetAdr& adr);
+    // Master 0's entry as it stands: all zero when it has none.
+    static vxNetAdr GetMasterAddress();
+
+    // One user command, whole without a base, else coded against it. The reader clears the
+    // whole record first.
+    static void WriteUserCmdDelta(vxBitMsg& msg, const vxUsercmd& cmd, const vxUsercmd* base);
+    static void ReadUserCmdDelta(const vxBitMsg& msg, vxUsercmd& cmd, const vxUsercmd* base);
+
+    // Makes current a repeat of previous for the frame and time when current holds no newer
+    // input; true when it did.
+    static bool DuplicateUsercmd(const vxUsercmd& previous, vxUsercmd& current, int frame, int time);
+    // Buttons, moves or angles differ; mouse deltas, impulse and flags do not count.
+    static bool UsercmdInputChanged(const vxUsercmd& previous, const vxUsercmd& current);
+
+    // The session command a game frame returned: only "game_startmenu" does anything.
+    static void ExecuteSessionCommand(const char* sessCmd);
+
+    // The registration of the network's console commands.
+    static void RegisterCommands();
+
+    // The network's console variables.
+    static vxCVar verbose;
+    static vxCVar allowCheats;
+    static vxCVar serverDedicated;
+    static vxCVar serverSnapshotDelay;
+    static vxCVar serverMaxClientRate;
+    static vxCVar clientMaxRate;
+    static vxCVar serverMaxUsercmdRelay;
+    static vxCVar serverZombieTimeout;
+    static vxCVar serverClientTimeout;
+    static vxCVar clientServerTimeout;
+    static vxCVar serverDrawClient;
+    static vxCVar serverRemoteConsolePassword;
+    static vxCVar clientPrediction;
+    static vxCVar clientMaxPrediction;
+    static vxCVar clientUsercmdBackup;
+    static vxCVar clientRemoteConsoleAddress;
+    static vxCVar clientRemoteConsolePassword;
+    static vxCVar master0;
+    static vxCVar master1;
+    static vxCVar master2;
+    static vxCVar master3;
+    static vxCVar master4;
+    static vxCVar LANServer;
+    static vxCVar serverReloadEngine;
+    static vxCVar idleServer;
+    static vxCVar clientDownload;
+
+private:
+    static vxMasterServer masterServers[MAX_MASTER_SERVERS];
 };
+
+// The common object's and the main menu's entry points.
+void vxAsyncNetworkInit();
+void vxAsyncNetworkRunFrame();
+void vxAsyncNetworkShutdown();
+void vxAsyncNetworkRequestServerList();
 
 #endif

@@ -123,6 +123,12 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxBotSquad"},
           {IN_COMMANDS, "vxLiquid"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
+        // The network front: its variables declared, its commands registered (the command line
+        // holds at most 32 commands, so the two say it for all).
+        {"network",
+         {},
+         {{"net_serverSnapshotDelay"}, {"kick", "0"}},
+         {{IN_COMMANDS, "\"net_serverSnapshotDelay\" is:\"50\""}, {IN_COMMANDS, "server is not running"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
         // animated prop, actor and the player spawned from its shipped definition among them; the
         // player's cheats; the animation cache; a test save of the game with the player's record
