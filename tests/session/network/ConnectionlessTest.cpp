@@ -2,6 +2,8 @@
 // written and read back, and readers that refuse what runs off the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,46 @@ TEST_F(ConnectionlessTest, AnOverflowIsReportedInsteadOfAnError) {
     EXPECT_FALSE(Connectionless_WriteRcon(tiny, "password", "a command of forty characters, no fewer."));
     EXPECT_TRUE(Connectionless_WriteRcon(tiny, "password", "status"));
     EXPECT_TRUE(testCommon.errors.empty());
+}
+
+// Writes one of each message as the connectionless fuzz target's seeds when VX_NET_SEED_DIR
+// names a folder; otherwise checks only that each was written.
+TEST_F(ConnectionlessTest, WrittenMessagesServeAsFuzzSeeds) {
+    std::vector<bytes_t> seeds;
+    vxConnectMsg connect;
+    connect.guid = "ABCDEFGHIJK";
+    connect.password = "secret";
+    ASSERT_TRUE(Connectionless_WriteConnect(msg, connect));
+    seeds.push_back(Written());
+    vxInfoResponseMsg info;
+    info.serverInfo.Set("si_map", "two_rooms");
+    info.numClients = 1;
+    info.clients[0] = {1, 20, 16000, "Player"};
+    ASSERT_TRUE(Connectionless_WriteInfoResponse(msg, info));
+    seeds.push_back(Written());
+    vxDownloadInfoMsg download;
+    download.type = SERVER_DL_LIST;
+    vxDownloadEntry entry;
+    entry.type = SERVER_PAK_YES;
+    entry.name = "a.pk4";
+    entry.url = "http://127.0.0.1/a.pk4";
+    download.entries.Append(entry);
+    ASSERT_TRUE(Connectionless_WriteDownloadInfo(msg, download));
+    seeds.push_back(Written());
+    vxPrintMsg print = {SERVER_PRINT_GAMEDENY, 1, "#str_04843"};
+    ASSERT_TRUE(Connectionless_WritePrint(msg, print));
+    seeds.push_back(Written());
+    const int checksums[] = {1, 2, 3};
+    ASSERT_TRUE(Connectionless_WritePureServer(msg, checksums, 3));
+    seeds.push_back(Written());
+    const char* folder = getenv("VX_NET_SEED_DIR");
+    if (!folder) {
+        return;
+    }
+    for (size_t i = 0; i < seeds.size(); i++) {
+        std::ofstream out(std::string(folder) + "/message" + std::to_string(i), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[i].data()), seeds[i].size());
+    }
 }
 
 }  // namespace

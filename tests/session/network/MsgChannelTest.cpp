@@ -511,21 +511,30 @@ TEST_F(MsgChannelTest, RatesDecayByTheTimeBetweenDatagrams) {
     EXPECT_EQ(server->channel.GetOutgoingRate(), size);
 }
 
-// Writes the datagrams of a few exchanges as the fuzz target's seeds when VX_NET_SEED_DIR
-// names a folder; otherwise checks only that they were made.
+// Writes the datagrams of a few exchanges as the channel fuzz target's seeds (each file a run
+// of datagrams, every one behind its 2-byte length) when VX_NET_SEED_DIR names a folder;
+// otherwise checks only that they were made.
 TEST_F(MsgChannelTest, CapturedDatagramsServeAsFuzzSeeds) {
     server->SendReliable("seed reliable");
     server->Send(0, bytes_t(30, 3));
     server->Send(16, UnreliableForTotal(2900, 0x11));
     server->Send(32, UnreliableForTotal(1300, 0));
-    ASSERT_GE(server->port.captured.size(), 5u);
+    const auto& sent = server->port.captured;
+    ASSERT_GE(sent.size(), 5u);
     const char* folder = getenv("VX_NET_SEED_DIR");
     if (!folder) {
         return;
     }
-    for (size_t i = 0; i < server->port.captured.size(); i++) {
-        std::ofstream out(std::string(folder) + "/datagram" + std::to_string(i), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(server->port.captured[i].data()), server->port.captured[i].size());
+    const std::vector<std::vector<size_t>> runs = {{0}, {1, 2, 3}, {0, 1, 2, 3, 4}, {2, 1, 3, 0}};
+    for (size_t r = 0; r < runs.size(); r++) {
+        std::ofstream out(std::string(folder) + "/run" + std::to_string(r), std::ios::binary);
+        for (size_t index : runs[r]) {
+            const bytes_t& datagram = sent[index < sent.size() ? index : 0];
+            bytes_t length;
+            Append16(length, static_cast<int>(datagram.size()));
+            out.write(reinterpret_cast<const char*>(length.data()), 2);
+            out.write(reinterpret_cast<const char*>(datagram.data()), datagram.size());
+        }
     }
 }
 
