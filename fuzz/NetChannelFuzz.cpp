@@ -6,8 +6,8 @@
 // - net_connectionless (VX_FUZZ_CONNECTIONLESS): every connectionless reader on the bytes.
 // No datagram may reach Error or FatalError, or read or write outside a buffer.
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "core/lib/List.h"
 #include "core/lib/NetAdr.h"
 #include "core/lib/Str.h"
+#include "framework/files/FileSystem.h"
 
 const int CONNECTIONLESS_MESSAGE_ID = -1;
 const int ASYNC_PROTOCOL_MAJOR = 1;
@@ -17,8 +18,6 @@ const int ASYNC_PROTOCOL_MINOR = 42;
 const int ASYNC_PROTOCOL_VERSION = (ASYNC_PROTOCOL_MAJOR << 16) | ASYNC_PROTOCOL_MINOR;
 // Receivers read a message name into this many bytes.
 const int MAX_CONNECTIONLESS_NAME = 2048;
-// The longest pure or download list a message carries.
-const int MAX_PURE_PAKS = 128;
 const int MAX_INFO_CLIENTS = 32;
 // What the readers keep of a player name in "infoResponse", and of the texts of
 // "newVersion" and the remote console.
@@ -151,7 +150,7 @@ struct vxDownloadEntry {
 struct vxDownloadInfoMsg {
     int requestNum = 0;
     int type = SERVER_DL_NONE;
-    vxStr url;  // SERVER_DL_REDIRECT
+    vxStr url;                        // SERVER_DL_REDIRECT
     vxList<vxDownloadEntry> entries;  // SERVER_DL_LIST
 };
 

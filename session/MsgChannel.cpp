@@ -486,8 +486,7 @@ bool vxMsgChannel::Process(const vxNetAdr from, int time, vxBitMsg& msg, int& se
     if (dropped > 0) {
         const int droppedCount = dropped > 0x7fffffff ? 0x7fffffff : static_cast<int>(dropped);
         if (ShowDrops()) {
-            common->Printf("%s: dropped %i packets at %i\n", Sys_NetAdrToString(remoteAddress), droppedCount,
-                           sequence);
+            common->Printf("%s: dropped %i packets at %i\n", Sys_NetAdrToString(remoteAddress), droppedCount, sequence);
         }
         UpdatePacketLoss(time, 0, droppedCount);
     }

@@ -38,8 +38,7 @@ vxCVar vxAsyncNetwork::serverDedicated("net_serverDedicated", "0", CVF_SYSTEM | 
                                        CompleteZeroToTwo);
 vxCVar vxAsyncNetwork::serverSnapshotDelay("net_serverSnapshotDelay", "50", CVF_SYSTEM | CVF_INTEGER,
                                            "delay between snapshots in milliseconds");
-vxCVar vxAsyncNetwork::serverMaxClientRate("net_serverMaxClientRate", "16000",
-                                           CVF_SYSTEM | CVF_INTEGER | CVF_ARCHIVE,
+vxCVar vxAsyncNetwork::serverMaxClientRate("net_serverMaxClientRate", "16000", CVF_SYSTEM | CVF_INTEGER | CVF_ARCHIVE,
                                            "maximum rate to a client in bytes/sec");
 vxCVar vxAsyncNetwork::clientMaxRate("net_clientMaxRate", "16000", CVF_SYSTEM | CVF_INTEGER | CVF_ARCHIVE,
                                      "maximum rate requested by client from server in bytes/sec");
@@ -200,5 +199,6 @@ void vxAsyncNetwork::RegisterCommands() {
     cmdSystem->AddCommand("kick", Kick_f, CMDF_SYSTEM, "kick a client by connection number");
     cmdSystem->AddCommand("checkNewVersion", CheckNewVersion_f, CMDF_SYSTEM,
                           "check if a new version of the game is available");
-    cmdSystem->AddCommand("updateUI", UpdateUI_f, CMDF_SYSTEM, "internal - cause a sync down of game-modified userinfo");
+    cmdSystem->AddCommand("updateUI", UpdateUI_f, CMDF_SYSTEM,
+                          "internal - cause a sync down of game-modified userinfo");
 }

@@ -216,10 +216,8 @@ TEST_F(ConnectionlessTest, ChecksumListsTravelInOrder) {
 
 TEST_F(ConnectionlessTest, PrintTypesCarryTheirFields) {
     const vxPrintMsg prints[] = {
-        {SERVER_PRINT_MISC, 0, "#str_04849"},
-        {SERVER_PRINT_BADPROTOCOL, 0, "server uses protocol 1.42\n"},
-        {SERVER_PRINT_RCON, 0, "rcon output"},
-        {SERVER_PRINT_GAMEDENY, 2, "#str_04843"},
+        {SERVER_PRINT_MISC, 0, "#str_04849"},         {SERVER_PRINT_BADPROTOCOL, 0, "server uses protocol 1.42\n"},
+        {SERVER_PRINT_RCON, 0, "rcon output"},        {SERVER_PRINT_GAMEDENY, 2, "#str_04843"},
         {SERVER_PRINT_BADCHALLENGE, 0, "#str_04840"},
     };
     for (const vxPrintMsg& print : prints) {
@@ -319,7 +317,18 @@ TEST_F(ConnectionlessTest, SmallMessagesAndTheMasterServersLayouts) {
     servers[1].ip[0] = 192;
     servers[1].port = 27667;
     ASSERT_TRUE(Connectionless_WriteServers(msg, servers, 2));
-    EXPECT_EQ(Written(), Header("servers").Byte(10).Byte(0).Byte(0).Byte(7).Short(27666).Byte(192).Byte(0).Byte(0).Byte(0).Short(27667).b);
+    EXPECT_EQ(Written(), Header("servers")
+                             .Byte(10)
+                             .Byte(0)
+                             .Byte(0)
+                             .Byte(7)
+                             .Short(27666)
+                             .Byte(192)
+                             .Byte(0)
+                             .Byte(0)
+                             .Byte(0)
+                             .Short(27667)
+                             .b);
     // A partial address at the end is left out.
     msg.WriteByte(1);
     ReadName();
@@ -342,8 +351,9 @@ TEST_F(ConnectionlessTest, SmallMessagesAndTheMasterServersLayouts) {
     version.fileType = 1;
     version.fallbackUrl = "http://127.0.0.1/f";
     ASSERT_TRUE(Connectionless_WriteNewVersion(msg, version));
-    EXPECT_EQ(Written(),
-              Header("newVersion").String("new").Byte(1).String("http://127.0.0.1/u").Byte(1).String("http://127.0.0.1/f").b);
+    EXPECT_EQ(
+        Written(),
+        Header("newVersion").String("new").Byte(1).String("http://127.0.0.1/u").Byte(1).String("http://127.0.0.1/f").b);
     ReadName();
     vxNewVersionMsg readVersion;
     ASSERT_TRUE(Connectionless_ReadNewVersion(msg, readVersion));

@@ -485,8 +485,12 @@ TEST_F(MsgChannelTest, ReadyToSendFollowsTheRateLimit) {
         bool ready;
     };
     const vxCase cases[] = {
-        {0, 0, true},       {1000, 0, false},       {1000, 1000, false}, {1000, 1001, true},
-        {2000, size / 2 - 1, false}, {2000, (size + 1) / 2, true},
+        {0, 0, true},
+        {1000, 0, false},
+        {1000, 1000, false},
+        {1000, 1001, true},
+        {2000, size / 2 - 1, false},
+        {2000, (size + 1) / 2, true},
     };
     for (const vxCase& c : cases) {
         SetUp();
