@@ -13,6 +13,7 @@
 #include "framework/Net.h"
 #include "framework/UsercmdGen.h"
 #include "game/Game.h"
+#include "renderer/RenderSystem.h"
 #include "session/Session.h"
 
 vxAsyncServer vxAsyncNetwork::server;
@@ -40,7 +41,10 @@ void vxAsyncNetwork::Shutdown() {
 
 void vxAsyncNetwork::RunFrame() {
     const bool consoleOpen = console && console->Active();
-    Sys_GrabMouseCursor(!consoleOpen);
+    // A dedicated server has no window to grab the mouse for.
+    if (renderSystem && renderSystem->IsOpenGLRunning()) {
+        Sys_GrabMouseCursor(!consoleOpen);
+    }
     if (usercmdGen) {
         usercmdGen->InhibitUsercmd(INHIBIT_ASYNC, consoleOpen);
     }

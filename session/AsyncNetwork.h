@@ -5,6 +5,7 @@
 #define VX_SESSION_ASYNCNETWORK_H
 
 #include "core/lib/NetAdr.h"
+#include "session/AsyncServer.h"
 
 class vxStr;
 class vxBitMsg;
@@ -18,46 +19,6 @@ public:
     void Shutdown();
     // Forgets every server found.
     void Clear();
-};
-
-class vxAsyncServer {
-public:
-    bool IsActive() const { return active; }
-    // Opens the server's port (dedicated servers at start-up).
-    bool InitPort();
-    void ClosePort();
-    // Binds the port, starts the map and begins accepting clients.
-    void Spawn();
-    // Drops every client and stops the server.
-    void StopServer();
-    void RunFrame();
-    // Loads the next map, or the map again.
-    void ExecuteMapChange();
-    // Drops the slot's client for the reason (a language key or plain text).
-    void DropClient(int clientNum, const char* reason);
-    // Sends the game-modified user info of the client to everybody.
-    void UpdateUI(int clientNum);
-    void SendHeartbeatIfDue(bool force);
-    // The listen server's own player, -1 on a dedicated server.
-    int GetLocalClientNum() const { return localClientNum; }
-
-    // Bytes per second summed over the connected clients.
-    int GetOutgoingRate() const;
-    int GetIncomingRate() const;
-    // Bytes per second, -1 when the slot (0 to 31) is not connected.
-    int GetClientOutgoingRate(int clientNum) const;
-    int GetClientIncomingRate(int clientNum) const;
-    // Percent, 0 when the slot is not connected.
-    float GetClientOutgoingCompression(int clientNum) const;
-    float GetClientIncomingCompression(int clientNum) const;
-    // One line "avrg out: %d B/s - max %d B/s ( over %d ms )".
-    void GetAsyncStatsAvgMsg(vxStr& msg);
-    // The server's delay setting in milliseconds.
-    int GetServerDelay() const;
-
-private:
-    bool active = false;
-    int localClientNum = -1;
 };
 
 class vxAsyncClient {

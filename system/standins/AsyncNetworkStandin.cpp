@@ -1,30 +1,11 @@
-// Stands in for the asynchronous network's server and client until they land: neither ever
-// becomes active, and what the front and the commands ask of them does nothing.
+// Stands in for the asynchronous network's client until it lands: it never becomes active, and
+// what the front and the commands ask of it does nothing.
 #include "session/AsyncNetwork.h"
 
 #include "core/lib/Str.h"
 
 void vxServerScan::Shutdown() {}
 void vxServerScan::Clear() {}
-
-bool vxAsyncServer::InitPort() { return false; }
-void vxAsyncServer::ClosePort() {}
-void vxAsyncServer::Spawn() {}
-void vxAsyncServer::StopServer() { active = false; }
-void vxAsyncServer::RunFrame() {}
-void vxAsyncServer::ExecuteMapChange() {}
-void vxAsyncServer::DropClient(int, const char*) {}
-void vxAsyncServer::UpdateUI(int) {}
-void vxAsyncServer::SendHeartbeatIfDue(bool) {}
-
-int vxAsyncServer::GetOutgoingRate() const { return 0; }
-int vxAsyncServer::GetIncomingRate() const { return 0; }
-int vxAsyncServer::GetClientOutgoingRate(int) const { return -1; }
-int vxAsyncServer::GetClientIncomingRate(int) const { return -1; }
-float vxAsyncServer::GetClientOutgoingCompression(int) const { return 0.0f; }
-float vxAsyncServer::GetClientIncomingCompression(int) const { return 0.0f; }
-void vxAsyncServer::GetAsyncStatsAvgMsg(vxStr& msg) { msg = ""; }
-int vxAsyncServer::GetServerDelay() const { return 0; }
 
 void vxAsyncClient::Shutdown() { active = false; }
 void vxAsyncClient::ClosePort() {}

@@ -30,8 +30,12 @@ public:
 
     explicit vxMemoryPort(int port) : slots(INBOX_SLOTS) { boundAddress = LoopbackAddress(port); }
 
-    // Where sent datagrams go; none drops them.
+    // Where sent datagrams go: the peer, or with a network the port bound to the destination's
+    // port; neither drops them.
     vxMemoryPort* peer = nullptr;
+    std::vector<vxMemoryPort*>* network = nullptr;
+    // Called with the time-out when a blocking read finds nothing, so a test clock can move on.
+    void (*onWait)(int milliseconds) = nullptr;
     // The link's faults in percent of datagrams, drawn from seed.
     uint32_t seed = 1;
     int dropPercent = 0;
@@ -61,8 +65,14 @@ public:
         return true;
     }
 
-    bool GetPacketBlocking(vxNetAdr& from, void* data, int& size, int maxSize, int) override {
-        return GetPacket(from, data, size, maxSize);
+    bool GetPacketBlocking(vxNetAdr& from, void* data, int& size, int maxSize, int timeout) override {
+        if (GetPacket(from, data, size, maxSize)) {
+            return true;
+        }
+        if (onWait && timeout > 0) {
+            onWait(timeout);
+        }
+        return false;
     }
 
     void SendPacket(const vxNetAdr& to, const void* data, int size) override {
@@ -74,17 +84,23 @@ public:
             const uint8_t* bytes = static_cast<const uint8_t*>(data);
             captured.emplace_back(bytes, bytes + size);
         }
-        if (!peer) {
-            return;
+        vxMemoryPort* target = peer;
+        if (network) {
+            target = nullptr;
+            for (vxMemoryPort* candidate : *network) {
+                if (candidate->boundAddress.port == to.port) {
+                    target = candidate;
+                }
+            }
         }
-        if (Chance(dropPercent)) {
+        if (!target || Chance(dropPercent)) {
             return;
         }
         const bool duplicate = Chance(duplicatePercent);
         const bool reorder = Chance(reorderPercent);
-        peer->Deliver(boundAddress, data, size, reorder);
+        target->Deliver(boundAddress, data, size, reorder);
         if (duplicate) {
-            peer->Deliver(boundAddress, data, size, false);
+            target->Deliver(boundAddress, data, size, false);
         }
     }
 

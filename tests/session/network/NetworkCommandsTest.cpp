@@ -105,24 +105,10 @@ TEST_F(NetworkCommandsTest, WhatTheCommandsPrintWithoutAServer) {
     }
 }
 
-TEST_F(NetworkCommandsTest, ConnectAndSpawnServerTurnAsynchronousInputOff) {
+TEST_F(NetworkCommandsTest, ConnectTurnsAsynchronousInputOff) {
     cvarSystem->SetCVarBool("com_asyncInput", true);
     commands.Run("connect localhost");
     EXPECT_FALSE(cvarSystem->GetCVarBool("com_asyncInput"));
-
-    cvarSystem->SetCVarBool("com_asyncInput", true);
-    cvarSystem->SetCVarString("si_gameType", "SinglePlayer");
-    commands.Run("spawnServer two_rooms");
-    EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "two_rooms");
-    EXPECT_STREQ(cvarSystem->GetCVarString("si_gameType"), "deathmatch");
-    EXPECT_FALSE(cvarSystem->GetCVarBool("com_asyncInput"));
-    // Without a running server the map is not restarted in place.
-    EXPECT_TRUE(commands.buffered.empty());
-
-    cvarSystem->SetCVarString("si_gameType", "Tourney");
-    commands.Run("spawnServer");
-    EXPECT_STREQ(cvarSystem->GetCVarString("si_map"), "two_rooms");
-    EXPECT_STREQ(cvarSystem->GetCVarString("si_gameType"), "Tourney");
 }
 
 TEST(NetworkVariables, EveryRowOfTheTable) {
