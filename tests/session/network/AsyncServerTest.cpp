@@ -3,6 +3,8 @@
 // info answers, heartbeats and the stop.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,48 @@
 namespace {
 
 class AsyncServerTest : public vxServerHarness {};
+
+// The common object's console redirect: prints fill the buffer, each full buffer is flushed.
+class vxRedirectCommon : public vxTestCommon {
+public:
+    char* buffer = nullptr;
+    int size = 0;
+    int used = 0;
+    void (*flush)(const char*) = nullptr;
+
+    void BeginRedirect(char* newBuffer, int newSize, void (*newFlush)(const char*)) override {
+        buffer = newBuffer;
+        size = newSize;
+        used = 0;
+        flush = newFlush;
+        buffer[0] = '\0';
+    }
+    void EndRedirect() override {
+        if (flush && used > 0) {
+            flush(buffer);
+        }
+        flush = nullptr;
+    }
+    void Printf(const char* fmt, ...) override {
+        char text[16384];
+        va_list args;
+        va_start(args, fmt);
+        vsnprintf(text, sizeof(text), fmt, args);
+        va_end(args);
+        if (!flush) {
+            printed += text;
+            return;
+        }
+        for (const char* c = text; *c; c++) {
+            if (used == size - 1) {
+                flush(buffer);
+                used = 0;
+            }
+            buffer[used++] = *c;
+            buffer[used] = '\0';
+        }
+    }
+};
 
 vxPrintMsg ReadPrint(vxRawClient& client) {
     vxPrintMsg print;
@@ -269,6 +313,33 @@ TEST_F(AsyncServerTest, RemoteConsoleRunsOnlyWithThePasswordAndAnswersEachTime) 
     EXPECT_STREQ(print.text.c_str(), "#str_04848");
     EXPECT_EQ(admin.NextConnectionless(), "");
     EXPECT_NE(testCommon.printed.find("rcon from localhost:40000: nothing\n"), std::string::npos);
+}
+
+TEST_F(AsyncServerTest, LongRemoteConsoleOutputArrivesInOrderedPieces) {
+    vxRedirectCommon redirect;
+    vxScopedGlobal<vxCommon> commonScope(common, &redirect);
+    cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "pw");
+    vxRawClient& admin = AddClient(750);
+    uint8_t data[512];
+    vxBitMsg out;
+    out.Init(data, sizeof(data));
+    Connectionless_WriteRcon(out, "pw", "print 2000");
+    admin.Send(out);
+    Frame(1);
+    std::string output;
+    int pieces = 0;
+    while (admin.NextConnectionless() == "print") {
+        const vxPrintMsg print = ReadPrint(admin);
+        EXPECT_EQ(print.type, SERVER_PRINT_RCON);
+        EXPECT_LT(print.text.Length(), 952);
+        output += print.text.c_str();
+        pieces++;
+    }
+    EXPECT_EQ(pieces, 3);
+    ASSERT_EQ(output.size(), 2000u);
+    for (size_t i = 0; i < output.size(); i++) {
+        ASSERT_EQ(output[i], static_cast<char>('a' + i % 26)) << i;
+    }
 }
 
 TEST_F(AsyncServerTest, InfoAnswersListConnectedSlotsAndHeartbeatsGoToTheMaster) {
