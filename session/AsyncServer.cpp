@@ -36,6 +36,7 @@ bool SameAddressAndPort(const vxNetAdr& a, const vxNetAdr& b) { return Sys_Compa
 }  // namespace
 
 unsigned int (*vxAsyncServer::clockSource)() = Sys_Milliseconds;
+void (*vxAsyncServer::sleepSource)(int) = Sys_Sleep;
 unsigned int (*vxAsyncServer::randomSource)() = KernelRandom;
 
 vxAsyncServer::vxAsyncServer() {

@@ -138,6 +138,7 @@ public:
     // default), the clock and the random source of identifiers and challenges.
     void UsePort(vxPort* replacement) { port = replacement ? replacement : &serverPort; }
     static unsigned int (*clockSource)();
+    static void (*sleepSource)(int milliseconds);
     // Loads and starts the map of the session's spawn data.
     static void (*startMap)();
     static unsigned int (*randomSource)();

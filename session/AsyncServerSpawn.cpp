@@ -258,7 +258,7 @@ void vxAsyncServer::StopServer() {
                 SendEmptyToClient(i, true);
             }
         }
-        Sys_Sleep(STOP_ROUND_MSEC);
+        sleepSource(STOP_ROUND_MSEC);
     }
     if (fileSystem) {
         fileSystem->ClearPureChecksums();

@@ -214,6 +214,7 @@ protected:
         seed = 7;
         vxAsyncServer::clockSource = Now;
         vxAsyncServer::randomSource = Seeded;
+        vxAsyncServer::sleepSource = Wait;
         vxAsyncServer::startMap = [] {};
         serverPort.network = &ports;
         serverPort.onWait = Wait;
@@ -240,6 +241,7 @@ protected:
         server().StopServer();
         server().UsePort(nullptr);
         vxAsyncServer::clockSource = Sys_Milliseconds;
+        vxAsyncServer::sleepSource = Sys_Sleep;
         cvarSystem->SetCVarInteger("net_serverDedicated", 0);
         cvarSystem->SetCVarBool("net_LANServer", false);
         cvarSystem->SetCVarString("net_serverRemoteConsolePassword", "");
