@@ -413,6 +413,64 @@ TEST_F(AsyncServerTest, CommandsOnARunningServer) {
     }
 }
 
+// A client's reliable message: the identifier, then its bytes.
+void SendReliable(vxRawClient& client, int id, const vxDict* info, const char* text) {
+    std::vector<uint8_t> data(MAX_MESSAGE_SIZE);
+    vxBitMsg msg;
+    msg.Init(data.data(), MAX_MESSAGE_SIZE);
+    msg.WriteByte(id);
+    if (info) {
+        msg.WriteDeltaDict(*info, nullptr);
+    }
+    if (text) {
+        msg.WriteString(text);
+    }
+    client.channel.SendReliableMessage(msg);
+}
+
+TEST_F(AsyncServerTest, PeerDataIsBoundedBeforeItIsKeptOrRepeated) {
+    vxRawClient& client = AddClient(960);
+    ASSERT_EQ(Connect(client), "connectResponse");
+    // User info within the bounds is kept; 65 keys more are refused and the old info stays.
+    vxDict info;
+    info.Set("ui_name", "Bad\"Name\n");
+    SendReliable(client, CLIENT_RELIABLE_MESSAGE_CLIENTINFO, &info, nullptr);
+    client.SendUnreliable(0, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+    Frame(16);
+    EXPECT_STREQ(sessionLocal.mapSpawnData.userInfo[client.slot].GetString("ui_name"), "Bad\"Name\n");
+    vxDict large;
+    for (int i = 0; i < 65; i++) {
+        large.Set(FormatTempString("key%d", i), "v");
+    }
+    SendReliable(client, CLIENT_RELIABLE_MESSAGE_CLIENTINFO, &large, nullptr);
+    client.SendUnreliable(16, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+    testCommon.Reset();
+    Frame(16);
+    EXPECT_EQ(sessionLocal.mapSpawnData.userInfo[client.slot].GetNumKeyVals(), 1);
+    ASSERT_EQ(testCommon.warnings.size(), 1u);
+    EXPECT_NE(testCommon.warnings[0].find("user info of 66 keys"), std::string::npos);
+
+    // A count of user commands the byte allows but the layout does not ends the packet.
+    for (int count : {0, 12}) {
+        std::vector<uint8_t> body;
+        vxBitMsg cmds;
+        std::vector<uint8_t> data(64);
+        cmds.Init(data.data(), 64);
+        cmds.WriteShort(0);
+        cmds.WriteLong(server().GetGameFrame() + 3);
+        cmds.WriteByte(count);
+        body.assign(data.begin(), data.begin() + cmds.GetSize());
+        testCommon.Reset();
+        client.SendUnreliable(32, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0, body);
+        Frame(16);
+        EXPECT_NE(testCommon.printed.find(FormatTempString("bad user command count %d", count)), std::string::npos);
+    }
+
+    // The chat line of a drop carries no quote or control character of the name.
+    server().DropClient(client.slot, "#str_07134");
+    EXPECT_EQ(commands.executed.back(), "addChatLine \"BadName^0 #str_07134\"");
+}
+
 TEST_F(AsyncServerTest, StopServerSaysGoodbyeToEveryClient) {
     vxRawClient& a = AddClient(900);
     vxRawClient& b = AddClient(901);
