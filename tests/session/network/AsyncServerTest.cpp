@@ -471,6 +471,54 @@ TEST_F(AsyncServerTest, PeerDataIsBoundedBeforeItIsKeptOrRepeated) {
     EXPECT_EQ(commands.executed.back(), "addChatLine \"BadName^0 #str_07134\"");
 }
 
+TEST_F(AsyncServerTest, MapChangesStartANewGameForEveryClient) {
+    vxRawClient& client = AddClient(970);
+    ASSERT_EQ(Connect(client), "connectResponse");
+    client.SendUnreliable(0, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+    Frame(16);
+    ASSERT_TRUE(server().IsClientInGame(client.slot));
+    client.ReceivePackets(0);
+    std::vector<int> ids;
+    for (int change = 0; change < 2; change++) {
+        Frame(7);
+        server().ExecuteMapChange();
+        ids.push_back(server().GetGameInitId());
+        EXPECT_GE(server().GetGameInitId(), 0);
+        EXPECT_EQ(server().GetServerTime(), 0);
+        EXPECT_EQ(server().GetGameFrame(), 0);
+        // The client is back to connected and told of the new game.
+        EXPECT_EQ(server().GetClient(client.slot).clientState, SCS_CONNECTED);
+        const std::vector<int> received = client.ReceivePackets(0);
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back(), SERVER_UNRELIABLE_MESSAGE_GAMEINIT);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    // A client still loading is ignored and keeps its state.
+    client.gameInitId = ID_MAP_LOAD;
+    client.SendUnreliable(0, CLIENT_UNRELIABLE_MESSAGE_EMPTY);
+    Frame(16);
+    EXPECT_EQ(server().GetClient(client.slot).clientState, SCS_CONNECTED);
+    // A missing map disconnects.
+    files.found = FIND_NONE;
+    server().ExecuteMapChange();
+    EXPECT_NE(testCommon.printed.find("Can't find map maps/two_rooms.map\n"), std::string::npos);
+    EXPECT_EQ(commands.executed.back(), "disconnect\n");
+}
+
+TEST_F(AsyncServerTest, AListenServersOwnPlayerHoldsSlotZeroInGame) {
+    server().StopServer();
+    cvarSystem->SetCVarInteger("net_serverDedicated", 0);
+    server().Spawn();
+    EXPECT_EQ(server().GetLocalClientNum(), 0);
+    EXPECT_EQ(server().GetClient(0).clientState, SCS_INGAME);
+    testCommon.Reset();
+    commands.Run("kick 0");
+    EXPECT_EQ(testCommon.printed, "can't kick the host\n");
+    vxRawClient& remote = AddClient(980);
+    ASSERT_EQ(Connect(remote), "connectResponse");
+    EXPECT_EQ(remote.slot, 1);
+}
+
 TEST_F(AsyncServerTest, StopServerSaysGoodbyeToEveryClient) {
     vxRawClient& a = AddClient(900);
     vxRawClient& b = AddClient(901);
