@@ -122,7 +122,8 @@ void RunInput(const uint8_t* data, size_t size) {
         vxMemoryPort* port = clientPorts[sender & 3];
         if (sender & 4) {
             // Room for the channel's own fields around the content.
-            const size_t contentSize = bounded < static_cast<size_t>(MAX_MESSAGE_SIZE - 64) ? bounded : MAX_MESSAGE_SIZE - 64;
+            const size_t contentSize =
+                bounded < static_cast<size_t>(MAX_MESSAGE_SIZE - 64) ? bounded : MAX_MESSAGE_SIZE - 64;
             std::vector<uint8_t> buffer(MAX_MESSAGE_SIZE);
             if (contentSize > 0) {
                 memcpy(buffer.data(), data + at, contentSize);

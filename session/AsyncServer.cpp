@@ -31,7 +31,9 @@ unsigned int KernelRandom() {
 
 const int RECONNECT_GUARD_MSEC = 1999;
 
-bool SameAddressAndPort(const vxNetAdr& a, const vxNetAdr& b) { return Sys_CompareNetAdrBase(a, b) && a.port == b.port; }
+bool SameAddressAndPort(const vxNetAdr& a, const vxNetAdr& b) {
+    return Sys_CompareNetAdrBase(a, b) && a.port == b.port;
+}
 
 }  // namespace
 
@@ -242,12 +244,14 @@ void vxAsyncServer::ProcessConnectMessage(const vxNetAdr from, const vxBitMsg& m
     int slot = -1;
     for (int i = 0; i < MAX_ASYNC_CLIENTS && slot == -1; i++) {
         const vxNetAdr& remote = clients[i].channel.GetRemoteAddress();
-        if (Sys_CompareNetAdrBase(from, remote) && (connect.clientId == clients[i].clientId || from.port == remote.port)) {
+        if (Sys_CompareNetAdrBase(from, remote) &&
+            (connect.clientId == clients[i].clientId || from.port == remote.port)) {
             slot = i;
         }
     }
     for (int i = 0; i < MAX_ASYNC_CLIENTS && slot == -1; i++) {
-        if (clients[i].clientState <= SCS_ZOMBIE && Sys_CompareNetAdrBase(from, clients[i].channel.GetRemoteAddress())) {
+        if (clients[i].clientState <= SCS_ZOMBIE &&
+            Sys_CompareNetAdrBase(from, clients[i].channel.GetRemoteAddress())) {
             slot = i;
         }
     }

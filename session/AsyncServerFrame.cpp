@@ -328,9 +328,7 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
                 common->Printf("received empty message for client %d\n", clientNum);
             }
             break;
-        case CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE:
-            client.clientPing = realTime - reader.Long();
-            break;
+        case CLIENT_UNRELIABLE_MESSAGE_PINGRESPONSE: client.clientPing = realTime - reader.Long(); break;
         case CLIENT_UNRELIABLE_MESSAGE_USERCMD: {
             client.clientPrediction = reader.Short();
             const int newest = reader.Long();
@@ -359,9 +357,7 @@ void vxAsyncServer::ProcessUnreliableClientMessage(int clientNum, const vxBitMsg
             }
             break;
         }
-        default:
-            common->Printf("unknown unreliable message %d from client %d\n", id, clientNum);
-            break;
+        default: common->Printf("unknown unreliable message %d from client %d\n", id, clientNum); break;
     }
 }
 
@@ -393,12 +389,8 @@ void vxAsyncServer::ProcessReliableClientMessages(int clientNum) {
                 common->Printf("%s\n", text);
                 break;
             }
-            case CLIENT_RELIABLE_MESSAGE_DISCONNECT:
-                DropClient(clientNum, "#str_07138");
-                break;
-            default:
-                game->ProcessClientMessage(clientNum, msg);
-                break;
+            case CLIENT_RELIABLE_MESSAGE_DISCONNECT: DropClient(clientNum, "#str_07138"); break;
+            default: game->ProcessClientMessage(clientNum, msg); break;
         }
         if (client.clientState == SCS_ZOMBIE || client.clientState == SCS_FREE) {
             return;

@@ -81,10 +81,32 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
     const int limit = options.timeoutMilliseconds;
     vxEngineProcess engine(options);
-    ASSERT_TRUE(engine.Start({"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set",
-                              "fs_savepath", folder / "save", "+set", "net_serverDedicated", "1", "+set", "net_ip",
-                              "127.0.0.1", "+set", "net_port", std::to_string(port), "+set", "net_LANServer", "1",
-                              "+set", "net_serverRemoteConsolePassword", "Secret", "+spawnServer", "two_rooms"}));
+    ASSERT_TRUE(engine.Start({"+set",
+                              "fs_basepath",
+                              VX_SOURCE_DIR,
+                              "+set",
+                              "fs_configpath",
+                              folder / "config",
+                              "+set",
+                              "fs_savepath",
+                              folder / "save",
+                              "+set",
+                              "net_serverDedicated",
+                              "1",
+                              "+set",
+                              "net_ip",
+                              "127.0.0.1",
+                              "+set",
+                              "net_port",
+                              std::to_string(port),
+                              "+set",
+                              "net_LANServer",
+                              "1",
+                              "+set",
+                              "net_serverRemoteConsolePassword",
+                              "Secret",
+                              "+spawnServer",
+                              "two_rooms"}));
     const std::string spawned = "Server spawned on port " + std::to_string(port) + ".";
     ASSERT_TRUE(engine.WaitForOutput(spawned, limit)) << engine.Output();
 
