@@ -14,6 +14,7 @@
 #include "framework/UsercmdGen.h"
 #include "game/Game.h"
 #include "renderer/RenderSystem.h"
+#include "session/NetworkSystem.h"
 #include "session/Session.h"
 
 vxAsyncServer vxAsyncNetwork::server;
@@ -180,7 +181,10 @@ void vxAsyncNetwork::ExecuteSessionCommand(const char* sessCmd) {
     }
 }
 
-void vxAsyncNetworkInit() { vxAsyncNetwork::Init(); }
+void vxAsyncNetworkInit() {
+    vxAsyncNetwork::Init();
+    networkSystem = vxAsyncNetworkSystem();
+}
 void vxAsyncNetworkRunFrame() { vxAsyncNetwork::RunFrame(); }
 void vxAsyncNetworkShutdown() { vxAsyncNetwork::Shutdown(); }
 void vxAsyncNetworkRequestServerList() { vxAsyncNetwork::client.RequestServerList(); }

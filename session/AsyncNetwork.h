@@ -39,6 +39,10 @@ public:
     void RemoteConsole(const char* command);
     void SendVersionCheck(bool fromMenu);
     void RequestServerList();
+    // A game message to the server.
+    void SendReliableGameMessage(const vxBitMsg& msg);
+    // Milliseconds since the last packet from the server.
+    int GetTimeSinceLastPacket() const;
 
     // -1 when not in a game.
     int GetOutgoingRate() const;
@@ -131,6 +135,10 @@ public:
 private:
     static vxMasterServer masterServers[MAX_MASTER_SERVERS];
 };
+
+// The network system interface's one object, which vxAsyncNetworkInit installs in networkSystem.
+class vxNetworkSystem;
+vxNetworkSystem* vxAsyncNetworkSystem();
 
 // The common object's and the main menu's entry points.
 void vxAsyncNetworkInit();

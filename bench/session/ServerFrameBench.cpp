@@ -140,8 +140,28 @@ void DrainSnapshots(std::vector<std::unique_ptr<vxBenchClient>>& clients, uint8_
     }
 }
 
+// Puts the engine globals the benchmark replaces back when it ends, for the benchmarks after it.
+struct vxSavedGlobals {
+    vxGame* savedGame = game;
+    vxCmdSystem* savedCommands = cmdSystem;
+    vxFileSystem* savedFiles = fileSystem;
+    vxSession* savedSession = session;
+    vxDeclManager* savedDecls = declManager;
+    ~vxSavedGlobals() {
+        vxAsyncNetwork::server.StopServer();
+        game = savedGame;
+        cmdSystem = savedCommands;
+        fileSystem = savedFiles;
+        session = savedSession;
+        declManager = savedDecls;
+        vxAsyncServer::clockSource = Sys_Milliseconds;
+        vxAsyncNetwork::server.UsePort(nullptr);
+    }
+};
+
 void BM_ServerFrame32_ours(benchmark::State& state) {
     StartEngineCore();
+    vxSavedGlobals saved;
     game = &snapshotGame;
     cmdSystem = &quietCommands;
     fileSystem = &foundFiles;
@@ -218,9 +238,6 @@ void BM_ServerFrame32_ours(benchmark::State& state) {
         Tick(server);
         DrainSnapshots(clients, buffer);
     }
-    server.StopServer();
-    server.UsePort(nullptr);
-    vxAsyncServer::clockSource = Sys_Milliseconds;
     state.SetItemsProcessed(state.iterations() * CLIENTS);
 }
 BENCHMARK(BM_ServerFrame32_ours)->Unit(benchmark::kMicrosecond);

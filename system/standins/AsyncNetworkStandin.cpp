@@ -19,6 +19,8 @@ void vxAsyncClient::ListServers() {}
 void vxAsyncClient::RemoteConsole(const char*) {}
 void vxAsyncClient::SendVersionCheck(bool) {}
 void vxAsyncClient::RequestServerList() {}
+void vxAsyncClient::SendReliableGameMessage(const vxBitMsg&) {}
+int vxAsyncClient::GetTimeSinceLastPacket() const { return 0; }
 
 int vxAsyncClient::GetOutgoingRate() const { return -1; }
 int vxAsyncClient::GetIncomingRate() const { return -1; }

@@ -62,6 +62,25 @@ public:
         return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : "";
     }
 
+    // The next datagram of the named connectionless message, skipping others (late answers to
+    // repeated queries); empty when none came within the time.
+    std::string ReceiveNamed(const std::string& name, int milliseconds) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string head = std::string("\xff\xff", 2) + name + '\0';
+        for (;;) {
+            const auto spent = std::chrono::steady_clock::now() - start;
+            const int left =
+                milliseconds - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+            if (left <= 0) {
+                return "";
+            }
+            const std::string datagram = Receive(left);
+            if (datagram.compare(0, head.size(), head) == 0) {
+                return datagram;
+            }
+        }
+    }
+
 private:
     int fd;
     sockaddr_in server{};
@@ -123,8 +142,7 @@ TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
     EXPECT_NE(info.find(std::string("si_map") + '\0' + "two_rooms" + '\0'), std::string::npos);
 
     query.Send(Rcon("secret", "echo remote hello"));
-    const std::string output = query.Receive(limit);
-    EXPECT_EQ(output.compare(2, 6, std::string("print") + '\0'), 0) << output;
+    const std::string output = query.ReceiveNamed("print", limit);
     EXPECT_NE(output.find("remote hello"), std::string::npos) << output;
 
     query.Send(Rcon("secret", "quit"));
