@@ -28,7 +28,9 @@ public:
         return adr;
     }
 
-    explicit vxMemoryPort(int port) : slots(INBOX_SLOTS) { boundAddress = LoopbackAddress(port); }
+    explicit vxMemoryPort(int port, int inboxSlots = INBOX_SLOTS) : slots(inboxSlots) {
+        boundAddress = LoopbackAddress(port);
+    }
 
     // Where sent datagrams go: the peer, or with a network the port bound to the destination's
     // port; neither drops them.
@@ -54,7 +56,7 @@ public:
             return false;
         }
         Slot& slot = slots[head];
-        head = (head + 1) % INBOX_SLOTS;
+        head = (head + 1) % Capacity();
         count--;
         if (slot.size > maxSize) {
             return GetPacket(from, data, size, maxSize);
@@ -106,22 +108,23 @@ public:
 
     // Puts a datagram in the inbox as if from; with early, ahead of the newest one waiting.
     void Deliver(const vxNetAdr& from, const void* data, int size, bool early = false) {
-        if (count == INBOX_SLOTS) {
+        if (count == Capacity()) {
             return;
         }
-        const int tail = (head + count) % INBOX_SLOTS;
+        const int tail = (head + count) % Capacity();
         Slot& slot = slots[tail];
         slot.from = from;
         slot.size = size;
         memcpy(slot.data, data, static_cast<size_t>(size));
         count++;
         if (early && count > 1) {
-            const int previous = (tail + INBOX_SLOTS - 1) % INBOX_SLOTS;
+            const int previous = (tail + Capacity() - 1) % Capacity();
             std::swap(slots[previous], slots[tail]);
         }
     }
 
     int Waiting() const { return count; }
+    int Capacity() const { return static_cast<int>(slots.size()); }
 
 private:
     struct Slot {

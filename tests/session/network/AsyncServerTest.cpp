@@ -161,6 +161,24 @@ TEST_F(AsyncServerTest, FortyMillisecondsRunTwoFramesAndLeaveEight) {
     EXPECT_EQ(serverGame.frames - frames, 2 + 6);
 }
 
+TEST_F(AsyncServerTest, AFloodWaitsWhileTheGameFramesRun) {
+    // 300 datagrams waiting when a game frame is due: 256 are read, then the game runs.
+    vxMemoryPort flood(27666, 400);
+    flood.network = &ports;
+    flood.onWait = serverPort.onWait;
+    server().UsePort(&flood);
+    Frame(0);
+    const int frames = serverGame.frames;
+    const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 300; i++) {
+        flood.Deliver(vxMemoryPort::LoopbackAddress(41000), junk, sizeof(junk));
+    }
+    Frame(20);
+    EXPECT_EQ(serverGame.frames, frames + 1);
+    EXPECT_EQ(flood.Waiting(), 300 - 256);
+    server().UsePort(&serverPort);
+}
+
 TEST_F(AsyncServerTest, AClientInGameGetsASnapshotEveryFourthFrame) {
     vxRawClient& client = AddClient(300);
     ASSERT_EQ(Connect(client), "connectResponse");
