@@ -200,6 +200,37 @@ TEST_F(AsyncServerTest, AClientInGameGetsASnapshotEveryFourthFrame) {
     EXPECT_LE(snapshots, 16);
 }
 
+TEST_F(AsyncServerTest, ASilentClientsLastCommandRepeatsAndFadesAfterTwentyFiveCopies) {
+    vxRawClient& client = AddClient(350);
+    ASSERT_EQ(Connect(client), "connectResponse");
+    std::vector<uint8_t> data(64);
+    vxBitMsg cmds;
+    cmds.Init(data.data(), 64);
+    cmds.WriteShort(0);
+    const int newest = server().GetGameFrame();
+    cmds.WriteLong(newest);
+    cmds.WriteByte(1);
+    vxUsercmd cmd{};
+    cmd.gameTime = server().GetGameTime();
+    cmd.buttons = UCB_ATTACK;
+    cmd.forwardMove = 127;
+    vxAsyncNetwork::WriteUserCmdDelta(cmds, cmd, nullptr);
+    client.SendUnreliable(0, CLIENT_UNRELIABLE_MESSAGE_USERCMD, 0,
+                          std::vector<uint8_t>(data.begin(), data.begin() + cmds.GetSize()));
+    for (int i = 0; i < 30; i++) {
+        Frame(16);
+    }
+    const vxUsercmd& copy25 = server().GetUserCmd(newest + 25, client.slot);
+    const vxUsercmd& copy26 = server().GetUserCmd(newest + 26, client.slot);
+    EXPECT_EQ(copy25.duplicateCount, 25);
+    EXPECT_EQ(copy25.buttons & UCB_ATTACK, UCB_ATTACK);
+    EXPECT_EQ(copy25.forwardMove, 127);
+    EXPECT_EQ(copy26.duplicateCount, 26);
+    EXPECT_EQ(copy26.buttons & UCB_ATTACK, 0);
+    EXPECT_EQ(copy26.forwardMove, 63);
+    EXPECT_EQ(copy26.gameFrame, newest + 26);
+}
+
 TEST_F(AsyncServerTest, RelayCountsFollowHowFarAheadTheOtherClientIs) {
     vxRawClient& watcher = AddClient(400);
     vxRawClient& runner = AddClient(401);
