@@ -237,7 +237,7 @@ void vxCommonLocal::InitGame() {
     LoadingMessage("#str_04346");
     soundSystem->Init();
     LoadingMessage("#str_04347");
-    vxAsyncNetwork::Init();
+    vxAsyncNetworkInit();
 
     if (cvarSystem->GetCVarInteger("net_serverDedicated") == 1) {
         vxAsyncNetwork::server.InitPort();

@@ -32,7 +32,6 @@ const int BIGCHAR_WIDTH = 16;
 const char VERSION_TEXT[] = "RavavIvoz " ENGINE_VERSION ".1305";
 const int VERSION_LENGTH = static_cast<int>(sizeof(VERSION_TEXT)) - 1;
 const int PAGE_REPEAT_DELAY_MSEC = 200;
-const int MAX_ASYNC_CLIENTS = 32;
 const int CYAN_INDEX = 5;
 const int WHITE_INDEX = 7;
 
@@ -302,7 +301,7 @@ float vxConsoleLocal::DrawNetworkLines(float y) {
             }
         }
         vxStr msg;
-        server.GetAsyncStatsAvgMsg(msg);
+        server.GetAsyncStatsMessage(msg);
         DrawRightText(y, "%s", msg.c_str());
     } else if (client.IsActive()) {
         const int outRate = client.GetOutgoingRate();

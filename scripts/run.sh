@@ -8,14 +8,21 @@
 # at the start and a last death fading to black, ten screenshots and a clean quit). Run from the
 # repository, so the engine finds base/ in the current folder; its
 # configuration and save folders (and the screenshots) go under build/run/. Arguments replace
-# the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms".
+# the default "+set com_journal 2 +set com_fixedTic 1 +map two_rooms". "scripts/run.sh server" runs
+# a text-console dedicated server on two_rooms instead, on port 27666 with its folders under
+# build/run/server/, until "quit" (on its console or through the remote console) or Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 mkdir -p build
 scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 args=("$@")
-if [ ${#args[@]} -eq 0 ]; then
+paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
+if [ "${1:-}" = "server" ]; then
+  paths=(+set fs_configpath build/run/server/config +set fs_savepath build/run/server/save)
+  args=(+set net_serverDedicated 1 +set net_port 27666 "${@:2}" +spawnServer two_rooms)
+  mkdir -p build/run/server
+elif [ ${#args[@]} -eq 0 ]; then
   echo "run: scripts/make_journal.py build/run/save/base"
   python3 scripts/make_journal.py build/run/save/base
   args=(+set com_journal 2 +set com_fixedTic 1 +map two_rooms)
@@ -30,7 +37,6 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -qs '^ *[0-9]' /proc/asound/cards; the
   export ALSOFT_DRIVERS=null
   echo "run: no sound card, ALSOFT_DRIVERS=null"
 fi
-paths=(+set fs_configpath build/run/config +set fs_savepath build/run/save)
 echo "run: build/release/vorn3 ${paths[*]} ${args[*]}"
 mkdir -p build/run
 touch build/run/.started

@@ -1,41 +1,48 @@
-// The asynchronous network's front: the one server and the one client, started, run once
-// per frame and stopped by the common object.
+// The asynchronous network's front: the one server and the one client, the master servers, the
+// network commands and console variables, and the network's part of every engine frame. The
+// common object starts it, runs it from Frame and GUIFrame and stops it.
 #ifndef VX_SESSION_ASYNCNETWORK_H
 #define VX_SESSION_ASYNCNETWORK_H
 
+#include "core/lib/NetAdr.h"
+#include "session/AsyncServer.h"
+
 class vxStr;
+class vxBitMsg;
+class vxCVar;
+class vxUsercmd;
 
-class vxAsyncServer {
+// The servers found on the network, as the client keeps them.
+class vxServerScan {
 public:
-    bool IsActive() const { return active; }
-    // Opens the server's port (dedicated servers at start-up).
-    bool InitPort();
-    // Drops every client and stops the server.
-    void StopServer();
-
-    // Bytes per second summed over the connected clients.
-    int GetOutgoingRate() const;
-    int GetIncomingRate() const;
-    // Bytes per second, -1 when the slot (0 to 31) is not connected.
-    int GetClientOutgoingRate(int clientNum) const;
-    int GetClientIncomingRate(int clientNum) const;
-    // Percent, 0 when the slot is not connected.
-    float GetClientOutgoingCompression(int clientNum) const;
-    float GetClientIncomingCompression(int clientNum) const;
-    // One line "avrg out: %d B/s - max %d B/s ( over %d ms )".
-    void GetAsyncStatsAvgMsg(vxStr& msg);
-    // The server's delay setting in milliseconds.
-    int GetServerDelay() const;
-
-private:
-    bool active = false;
+    // Releases the browser's list GUI.
+    void Shutdown();
+    // Forgets every server found.
+    void Clear();
 };
 
 class vxAsyncClient {
 public:
+    vxServerScan serverList;
+
     bool IsActive() const { return active; }
     // Disconnects and stops the client.
     void Shutdown();
+    void ClosePort();
+    void RunFrame();
+    void ConnectToServer(const char* address);
+    void Reconnect();
+    void DisconnectFromServer();
+    void GetServerInfo(const char* address);
+    void GetLANServers();
+    void ListServers();
+    void RemoteConsole(const char* command);
+    void SendVersionCheck(bool fromMenu);
+    void RequestServerList();
+    // A game message to the server.
+    void SendReliableGameMessage(const vxBitMsg& msg);
+    // Milliseconds since the last packet from the server.
+    int GetTimeSinceLastPacket() const;
 
     // -1 when not in a game.
     int GetOutgoingRate() const;
@@ -51,6 +58,20 @@ private:
     bool active = false;
 };
 
+const int MAX_MASTER_SERVERS = 5;
+// Where a master listens when its name carries no port.
+const int DEFAULT_MASTER_PORT = 27650;
+// Past this many repeats of one command in a row its attack and large moves fade.
+const int MAX_USERCMD_DUPLICATION = 25;
+// The user-command inhibit reason the network holds while the console is open.
+const int INHIBIT_ASYNC = 1;
+
+struct vxMasterServer {
+    vxCVar* var;
+    vxNetAdr address;  // all zero (NA_BAD) until resolved, and when resolution failed
+    bool resolved;
+};
+
 class vxAsyncNetwork {
 public:
     static vxAsyncServer server;
@@ -59,6 +80,70 @@ public:
     static void Init();
     static void Shutdown();
     static void RunFrame();
+
+    // The address of master server index (0 to 4), resolved once per change of its variable;
+    // false when it has no name or the name did not resolve.
+    static bool GetMasterAddress(int index, vxNetAdr& adr);
+    // Master 0's entry as it stands: all zero when it has none.
+    static vxNetAdr GetMasterAddress();
+
+    // One user command, whole without a base, else coded against it. The reader clears the
+    // whole record first.
+    static void WriteUserCmdDelta(vxBitMsg& msg, const vxUsercmd& cmd, const vxUsercmd* base);
+    static void ReadUserCmdDelta(const vxBitMsg& msg, vxUsercmd& cmd, const vxUsercmd* base);
+
+    // Makes current a repeat of previous for the frame and time when current holds no newer
+    // input; true when it did.
+    static bool DuplicateUsercmd(const vxUsercmd& previous, vxUsercmd& current, int frame, int time);
+    // Buttons, moves or angles differ; mouse deltas, impulse and flags do not count.
+    static bool UsercmdInputChanged(const vxUsercmd& previous, const vxUsercmd& current);
+
+    // The session command a game frame returned: only "game_startmenu" does anything.
+    static void ExecuteSessionCommand(const char* sessCmd);
+
+    // The registration of the network's console commands.
+    static void RegisterCommands();
+
+    // The network's console variables.
+    static vxCVar verbose;
+    static vxCVar allowCheats;
+    static vxCVar serverDedicated;
+    static vxCVar serverSnapshotDelay;
+    static vxCVar serverMaxClientRate;
+    static vxCVar clientMaxRate;
+    static vxCVar serverMaxUsercmdRelay;
+    static vxCVar serverZombieTimeout;
+    static vxCVar serverClientTimeout;
+    static vxCVar clientServerTimeout;
+    static vxCVar serverDrawClient;
+    static vxCVar serverRemoteConsolePassword;
+    static vxCVar clientPrediction;
+    static vxCVar clientMaxPrediction;
+    static vxCVar clientUsercmdBackup;
+    static vxCVar clientRemoteConsoleAddress;
+    static vxCVar clientRemoteConsolePassword;
+    static vxCVar master0;
+    static vxCVar master1;
+    static vxCVar master2;
+    static vxCVar master3;
+    static vxCVar master4;
+    static vxCVar LANServer;
+    static vxCVar serverReloadEngine;
+    static vxCVar idleServer;
+    static vxCVar clientDownload;
+
+private:
+    static vxMasterServer masterServers[MAX_MASTER_SERVERS];
 };
+
+// The network system interface's one object, which vxAsyncNetworkInit installs in networkSystem.
+class vxNetworkSystem;
+vxNetworkSystem* vxAsyncNetworkSystem();
+
+// The common object's and the main menu's entry points.
+void vxAsyncNetworkInit();
+void vxAsyncNetworkRunFrame();
+void vxAsyncNetworkShutdown();
+void vxAsyncNetworkRequestServerList();
 
 #endif

@@ -17,12 +17,23 @@ public:
     virtual void ServerSendReliableMessageExcluding(int clientNum, const vxBitMsg& msg) = 0;
     // Milliseconds.
     virtual int ServerGetClientPing(int clientNum) = 0;
+    virtual int ServerGetClientPrediction(int) { return 0; }
     // Milliseconds since the server last heard from the client; 0 while none is connected.
     virtual int ServerGetClientTimeSinceLastPacket(int) { return 0; }
+    virtual int ServerGetClientTimeSinceLastInput(int) { return 0; }
+    // Bytes per second.
+    virtual int ServerGetClientOutgoingRate(int) { return 0; }
+    virtual int ServerGetClientIncomingRate(int) { return 0; }
+    // Percent.
+    virtual float ServerGetClientIncomingPacketLoss(int) { return 0.0f; }
     // From the client to the server.
     virtual void ClientSendReliableMessage(const vxBitMsg& msg) = 0;
+    virtual int ClientGetPrediction() { return 0; }
     // Milliseconds since the last packet from the server.
     virtual int ClientGetTimeSinceLastPacket() = 0;
+    virtual int ClientGetOutgoingRate() { return 0; }
+    virtual int ClientGetIncomingRate() { return 0; }
+    virtual float ClientGetIncomingPacketLoss() { return 0.0f; }
 
     // The menus' server browser and update check. An inactive network has no browser: these
     // do nothing until the asynchronous network answers them.

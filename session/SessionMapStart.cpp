@@ -345,5 +345,6 @@ void vxSessionLocal::PacifierUpdate() {
     }
     Sys_GrabInput();
     UpdateScreen(true);
-    // The network keeps its peers alive here once it runs its own pacifier.
+    // The network keeps its peers alive while the map loads.
+    vxAsyncNetwork::server.PacifierUpdate();
 }

@@ -148,6 +148,8 @@ bool Sys_ParseNetAdr(const char* text, vxNetAdr& adr, bool doLookup) {
     return true;
 }
 
+bool Sys_StringToNetAdr(const char* text, vxNetAdr& adr, bool doLookup) { return Sys_ParseNetAdr(text, adr, doLookup); }
+
 const char* Sys_NetAdrToString(const vxNetAdr& adr) {
     FormatNetAdr(adr);
     return addressText;

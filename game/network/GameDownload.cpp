@@ -13,7 +13,7 @@ vxCVar net_clientSmoothing("net_clientSmoothing", "0.8", CVF_GAME | CVF_FLOAT | 
                            "smooth other clients angles and position.", 0.0f, 0.95f);
 vxCVar net_clientSelfSmoothing("net_clientSelfSmoothing", "0.6", CVF_GAME | CVF_FLOAT | CVF_STATIC,
                                "smooth self position if network causes prediction error.", 0.0f, 0.95f);
-vxCVar net_clientMaxPrediction("net_clientMaxPrediction", "1000", CVF_SYSTEM | CVF_INTEGER | CVF_NOCHEAT | CVF_STATIC,
+vxCVar net_clientMaxPrediction("net_clientMaxPrediction", "1000", CVF_SYSTEM | CVF_INTEGER | CVF_STATIC,
                                "maximum number of milliseconds a client can predict ahead of server.");
 vxCVar net_clientLagOMeter("net_clientLagOMeter", "1", CVF_GAME | CVF_BOOL | CVF_NOCHEAT | CVF_ARCHIVE | CVF_STATIC,
                            "draw prediction graph");

@@ -1,24 +1,26 @@
-// Stands in for the asynchronous network until it lands: neither the server nor the client
-// ever becomes active.
+// Stands in for the asynchronous network's client until it lands: it never becomes active, and
+// what the front and the commands ask of it does nothing.
 #include "session/AsyncNetwork.h"
 
 #include "core/lib/Str.h"
 
-vxAsyncServer vxAsyncNetwork::server;
-vxAsyncClient vxAsyncNetwork::client;
+void vxServerScan::Shutdown() {}
+void vxServerScan::Clear() {}
 
-bool vxAsyncServer::InitPort() { return false; }
-void vxAsyncServer::StopServer() { active = false; }
 void vxAsyncClient::Shutdown() { active = false; }
-
-int vxAsyncServer::GetOutgoingRate() const { return 0; }
-int vxAsyncServer::GetIncomingRate() const { return 0; }
-int vxAsyncServer::GetClientOutgoingRate(int) const { return -1; }
-int vxAsyncServer::GetClientIncomingRate(int) const { return -1; }
-float vxAsyncServer::GetClientOutgoingCompression(int) const { return 0.0f; }
-float vxAsyncServer::GetClientIncomingCompression(int) const { return 0.0f; }
-void vxAsyncServer::GetAsyncStatsAvgMsg(vxStr& msg) { msg = ""; }
-int vxAsyncServer::GetServerDelay() const { return 0; }
+void vxAsyncClient::ClosePort() {}
+void vxAsyncClient::RunFrame() {}
+void vxAsyncClient::ConnectToServer(const char*) {}
+void vxAsyncClient::Reconnect() {}
+void vxAsyncClient::DisconnectFromServer() {}
+void vxAsyncClient::GetServerInfo(const char*) {}
+void vxAsyncClient::GetLANServers() {}
+void vxAsyncClient::ListServers() {}
+void vxAsyncClient::RemoteConsole(const char*) {}
+void vxAsyncClient::SendVersionCheck(bool) {}
+void vxAsyncClient::RequestServerList() {}
+void vxAsyncClient::SendReliableGameMessage(const vxBitMsg&) {}
+int vxAsyncClient::GetTimeSinceLastPacket() const { return 0; }
 
 int vxAsyncClient::GetOutgoingRate() const { return -1; }
 int vxAsyncClient::GetIncomingRate() const { return -1; }
@@ -27,7 +29,3 @@ float vxAsyncClient::GetOutgoingCompression() const { return 0.0f; }
 float vxAsyncClient::GetIncomingCompression() const { return 0.0f; }
 float vxAsyncClient::GetIncomingPacketLoss() const { return 0.0f; }
 int vxAsyncClient::GetPredictedFrames() const { return 0; }
-
-void vxAsyncNetwork::Init() {}
-void vxAsyncNetwork::Shutdown() {}
-void vxAsyncNetwork::RunFrame() {}

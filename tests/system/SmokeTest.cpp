@@ -32,12 +32,15 @@ struct smokeRow_t {
 const std::vector<smokeRow_t>& SmokeRows() {
     static const std::vector<smokeRow_t> rows = {
         {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
-        // The game object and its variables (one row: the command line holds at most 32 commands).
+        // The game object and its variables (one row: the command line holds at most 32 commands),
+        // with the network front's one server-information variable among them: the network's
+        // variables are declared.
         {"game",
          {},
          {{"listCvars", "si_"}},
          {{IN_COMMANDS, "si_gameType"},
-          {IN_COMMANDS, "13 cvars listed"},
+          {IN_COMMANDS, "si_idleServer                    \"0\""},
+          {IN_COMMANDS, "14 cvars listed"},
           {AT_START, "----- Initializing Game -----"},
           {AT_QUIT, "----- Game Shutdown -----"}}},
         // Only a running sound hardware answers a bad speaker count; OpenAL's null device stands

@@ -1,0 +1,10 @@
+# The network's message layer: a set-up channel fed arbitrary datagrams, and every
+# connectionless reader on arbitrary bytes.
+vx_add_fuzz(net_channel SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NetChannelFuzz.cpp LIBS vx_session)
+vx_link_engine(net_channel_fuzz vx_system)
+vx_add_fuzz(net_connectionless SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/NetChannelFuzz.cpp LIBS vx_session)
+target_compile_definitions(net_connectionless_fuzz PRIVATE VX_FUZZ_CONNECTIONLESS)
+vx_link_engine(net_connectionless_fuzz vx_system)
+# A spawned dedicated server over a game double and an in-memory port, with a client in a slot.
+vx_add_fuzz(net_server SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ServerMessageFuzz.cpp LIBS vx_session)
+vx_link_engine(net_server_fuzz vx_system)

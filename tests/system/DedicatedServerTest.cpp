@@ -1,0 +1,155 @@
+// The built engine as a text-console dedicated server on a free port of 127.0.0.1: it spawns,
+// starts two_rooms, answers "getInfo" with its server info, runs a remote-console command with
+// its password and sends the output back, and "quit" sent that way ends it with exit code 0.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// A UDP port no one holds right now, found by binding port 0.
+int FreeUdpPort() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    close(s);
+    return port;
+}
+
+class vxUdpQuery {
+public:
+    explicit vxUdpQuery(int serverPort) {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        server.sin_family = AF_INET;
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        server.sin_port = htons(static_cast<uint16_t>(serverPort));
+    }
+    ~vxUdpQuery() { close(fd); }
+
+    // Sends a connectionless message: 16-bit -1, then the given bytes.
+    void Send(const std::string& body) {
+        std::string datagram = std::string("\xff\xff", 2) + body;
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof(server));
+    }
+
+    // One datagram within the time, empty when none came.
+    std::string Receive(int milliseconds) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, milliseconds) <= 0) {
+            return "";
+        }
+        char buffer[16384];
+        const ssize_t size = recv(fd, buffer, sizeof(buffer), 0);
+        return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : "";
+    }
+
+    // The next datagram of the named connectionless message, skipping others (late answers to
+    // repeated queries); empty when none came within the time.
+    std::string ReceiveNamed(const std::string& name, int milliseconds) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string head = std::string("\xff\xff", 2) + name + '\0';
+        for (;;) {
+            const auto spent = std::chrono::steady_clock::now() - start;
+            const int left =
+                milliseconds - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+            if (left <= 0) {
+                return "";
+            }
+            const std::string datagram = Receive(left);
+            if (datagram.compare(0, head.size(), head) == 0) {
+                return datagram;
+            }
+        }
+    }
+
+private:
+    int fd;
+    sockaddr_in server{};
+};
+
+std::string Rcon(const std::string& password, const std::string& command) {
+    return std::string("rcon") + '\0' + password + '\0' + command + '\0';
+}
+
+TEST(DedicatedServerTest, SpawnsAnswersInfoRunsRemoteCommandsAndQuits) {
+    vxTempFolder folder{"vx_dedicated"};
+    ASSERT_TRUE(folder.Created());
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}, {"LP_NUM_THREADS", "2"}};
+    const int limit = options.timeoutMilliseconds;
+    vxEngineProcess engine(options);
+    ASSERT_TRUE(engine.Start({"+set",
+                              "fs_basepath",
+                              VX_SOURCE_DIR,
+                              "+set",
+                              "fs_configpath",
+                              folder / "config",
+                              "+set",
+                              "fs_savepath",
+                              folder / "save",
+                              "+set",
+                              "net_serverDedicated",
+                              "1",
+                              "+set",
+                              "net_ip",
+                              "127.0.0.1",
+                              "+set",
+                              "net_port",
+                              std::to_string(port),
+                              "+set",
+                              "net_LANServer",
+                              "1",
+                              "+set",
+                              "net_serverRemoteConsolePassword",
+                              "Secret",
+                              "+spawnServer",
+                              "two_rooms"}));
+    const std::string spawned = "Server spawned on port " + std::to_string(port) + ".";
+    ASSERT_TRUE(engine.WaitForOutput(spawned, limit)) << engine.Output();
+
+    // The map loads before the server answers: ask until it does.
+    vxUdpQuery query(port);
+    std::string info;
+    const auto start = std::chrono::steady_clock::now();
+    while (info.empty() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limit)) {
+        query.Send(std::string("getInfo") + '\0' + std::string("\x07\x00\x00\x00", 4));
+        info = query.Receive(500);
+    }
+    ASSERT_FALSE(info.empty()) << "no infoResponse before the time limit\n" << engine.Output();
+    EXPECT_EQ(info.compare(2, 13, std::string("infoResponse") + '\0'), 0);
+    EXPECT_NE(info.find(std::string("si_map") + '\0' + "two_rooms" + '\0'), std::string::npos);
+
+    query.Send(Rcon("secret", "echo remote hello"));
+    const std::string output = query.ReceiveNamed("print", limit);
+    EXPECT_NE(output.find("remote hello"), std::string::npos) << output;
+
+    query.Send(Rcon("secret", "quit"));
+    const vxEngineRun run = engine.Wait();
+    EXPECT_FALSE(run.timedOut) << "the time limit ended the server\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("rcon from localhost:"), std::string::npos);
+}
+
+}  // namespace
