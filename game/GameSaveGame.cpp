@@ -308,25 +308,22 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
 }
 
 void vxGameLocal::RestoreActiveOrder(const vxList<vxEntity*>& saved, int savedToDeactivate) {
-    // Presenting the restored entities links more of them into the active list: the list and
-    // its pending unlinks go back to what was saved, so the next frame thinks in the saved
-    // order; one still wanting to think stays, after them.
-    vxList<vxEntity*> added;
+    // Restoring and presenting the entities links more of them into the active list. Every
+    // entity with think bits was in the saved list, so one that was not thought nothing in the
+    // saved game: its bits go back to none, and the list and its pending unlinks to what was
+    // saved, so the next frame thinks as the saved one would.
     for (vxEntity* ent = activeEntities.Next(); ent; ent = ent->activeNode.Next()) {
         bool wasSaved = false;
         for (int i = 0; i < saved.Num() && !wasSaved; i++) {
             wasSaved = saved[i] == ent;
         }
-        if (!wasSaved && entityCalls.thinkFlags(ent)) {
-            added.Append(ent);
+        if (!wasSaved) {
+            ent->thinkFlags = 0;
         }
     }
     activeEntities.Clear();
     for (int i = 0; i < saved.Num(); i++) {
         saved[i]->activeNode.AddToEnd(activeEntities);
-    }
-    for (int i = 0; i < added.Num(); i++) {
-        added[i]->activeNode.AddToEnd(activeEntities);
     }
     numEntitiesToDeactivate = savedToDeactivate;
 }
