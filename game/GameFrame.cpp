@@ -89,7 +89,7 @@ vxGameReturn vxGameLocal::AdvanceFrame(const vxUsercmd* clientCmds) {
         }
     } else {
         do {
-            RunFrameBody(player, clientCmds, ret);
+            RunFrameBody(LocalPlayer(), clientCmds, ret);
         } while (ContinueSkipping(ret));
     }
 
@@ -157,6 +157,8 @@ void vxGameLocal::RunFrameBody(vxEntity* player, const vxUsercmd* clientCmds, vx
     const unsigned int eventsStart = Sys_Milliseconds();
     vxEvent::ServiceEvents();
     const unsigned int eventsEnd = Sys_Milliseconds();
+    // A script or an event may have removed the player during the frame.
+    player = LocalPlayer();
 
     FreePlayerPVS();
 

@@ -15,6 +15,7 @@
 #include "framework/decls/DeclManager.h"
 #include "framework/files/FileSystem.h"
 #include "game/EditSelection.h"
+#include "game/SaveGame.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
 #include "game/anim/AnimCache.h"
@@ -318,6 +319,12 @@ void vxGameLocal::InitDeathmatchSpawnSpots() {
 }
 
 void vxGameLocal::MapClear(bool clearClients) {
+    // An error during a load ends the map here, before the load sees it: the table owns what
+    // the load made, and the entity table holds only links into it.
+    if (vxRestoreGame* save = restoringSave) {
+        ForgetRestore(save);
+        save->DeleteObjects();
+    }
     for (int i = clearClients ? 0 : MAX_CLIENTS; i < MAX_GENTITIES; i++) {
         // The destructor gives the slot back; a slot it did not own is emptied here.
         delete entities[i];
@@ -359,6 +366,9 @@ void vxGameLocal::EndMap() {
         inCinematic = false;
     }
     MapClear(true);
+    // The level script's threads belong to no entity: they end with their map, or they would
+    // resume in the next one.
+    vxThread::Restart();
 
     if (program) {
         program->Restart();

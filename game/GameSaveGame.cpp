@@ -242,22 +242,25 @@ bool vxGameLocal::InitFromSaveGame(const char* mapName, vxRenderWorld* renderWor
               os.c_str(), cpu.c_str(), savegame.GetBuildNumber(), version);
     }
 
+    restoringSave = &savegame;
     try {
         // An abstract class named in the table is the class system's error, not the stream's:
         // what was made before it is cleaned below.
         savegame.CreateObjects();
         if (program && !program->Restore(&savegame)) {
+            ForgetRestore(&savegame);
             savegame.DeleteObjects();
             program->Restart();
             return false;
         }
         RestoreSavedMap(savegame, mapName);
     } catch (...) {
-        // The stream's error destroyed what it made; nothing may keep pointing there.
+        // Nothing may keep pointing at what the load made: the game forgets, the table deletes.
+        ForgetRestore(&savegame);
         savegame.DeleteObjects();
-        ForgetRestoredObjects();
         throw;
     }
+    restoringSave = nullptr;
     gameState = GAME_STATE_RUNNING;
     return true;
 }
@@ -276,6 +279,14 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
     StoreServerInfo(info);
 
     ReadGameLocalFields(savegame);
+    // The objects' restores may draw from the generator (a figure's anims, leg IK): the saved
+    // seed is set again once they are done, so the game goes on from the saved one.
+    const int savedSeed = random.GetSeed();
+    vxList<vxEntity*> savedActive;
+    for (vxEntity* ent = activeEntities.Next(); ent; ent = ent->activeNode.Next()) {
+        savedActive.Append(ent);
+    }
+    const int savedToDeactivate = numEntitiesToDeactivate;
     // Every saved entity stands in the slot the table gave it: one in none would belong to
     // nobody once the load is done.
     for (int i = 1; i < savegame.NumObjects(); i++) {
@@ -287,11 +298,42 @@ void vxGameLocal::RestoreSavedMap(vxRestoreGame& savegame, const char* mapName) 
 
     vxEvent::Restore(&savegame);
     savegame.RestoreObjects();
+    RestoreActiveOrder(savedActive, savedToDeactivate);
     clip.TraceModelsRestored();
 
     mpGame.Reset();
     mpGame.Precache();
     animCache.FlushUnusedAnims();
+    random.SetSeed(savedSeed);
+}
+
+void vxGameLocal::RestoreActiveOrder(const vxList<vxEntity*>& saved, int savedToDeactivate) {
+    // Restoring and presenting the entities links more of them into the active list. Every
+    // entity with think bits was in the saved list, so one that was not thought nothing in the
+    // saved game: its bits go back to none, and the list and its pending unlinks to what was
+    // saved, so the next frame thinks as the saved one would.
+    for (vxEntity* ent = activeEntities.Next(); ent; ent = ent->activeNode.Next()) {
+        bool wasSaved = false;
+        for (int i = 0; i < saved.Num() && !wasSaved; i++) {
+            wasSaved = saved[i] == ent;
+        }
+        if (!wasSaved) {
+            ent->thinkFlags = 0;
+        }
+    }
+    activeEntities.Clear();
+    for (int i = 0; i < saved.Num(); i++) {
+        saved[i]->activeNode.AddToEnd(activeEntities);
+    }
+    numEntitiesToDeactivate = savedToDeactivate;
+}
+
+void vxGameLocal::ForgetRestore(const vxRestoreGame* save) {
+    if (!save || save != restoringSave) {
+        return;
+    }
+    restoringSave = nullptr;
+    ForgetRestoredObjects();
 }
 
 void vxGameLocal::ForgetRestoredObjects() {

@@ -61,6 +61,7 @@ void vxGameLocal::Clear() {
     random.SetSeed(0);
     world = nullptr;
     frameCommandThread = nullptr;
+    restoringSave = nullptr;
     testModel = nullptr;
     testFx = nullptr;
     clip.Shutdown();

@@ -185,8 +185,12 @@ public:
     // The map source with its primitives, parsed again when they were freed; null without a map.
     vxMapFile* MapFile();
     const char* GetMapName() const { return mapFileName.c_str(); }
-    // Deletes every entity from slot 0, or from slot 32 keeping the clients'.
+    // Deletes every entity from slot 0, or from slot 32 keeping the clients'; during a save
+    // game's load the load's own objects instead, each once.
     void MapClear(bool clearClients);
+    // A load that fails: when save is the load in progress, every field naming its objects is
+    // forgotten, so that the table alone deletes them.
+    void ForgetRestore(const vxRestoreGame* save);
     void InitNetworkState();
     void FreeNetworkState();
     // To every client; nothing leaves while no network layer carries game messages.
@@ -288,6 +292,8 @@ public:
     // The one compiled script program: InitGame makes the game's own, tests install theirs.
     vxScriptProgram* program;
     vxThread* frameCommandThread;
+    // The save game being loaded, while its objects are not yet the game's.
+    vxRestoreGame* restoringSave;
     vxClip clip;  // the map's clip world
     vxPusher pusher;
     vxPVS pvs;
@@ -530,6 +536,7 @@ private:
     bool OccupiesItsSlot(const vxEntity* ent) const;
     // The load's steps after the script program: the map, the fields, the events, the objects.
     void RestoreSavedMap(vxRestoreGame& savegame, const char* mapName);
+    void RestoreActiveOrder(const vxList<vxEntity*>& saved, int savedToDeactivate);
     // After a load that failed: the objects it made are gone, so are the fields that named them.
     void ForgetRestoredObjects();
 

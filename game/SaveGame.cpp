@@ -400,12 +400,41 @@ void vxRestoreGame::RestoreObjects() {
     for (int i = 1; i < objects.Num(); i++) {
         objects[i]->GetType()->RunRestoreChain(objects[i], this);
     }
-    // Render entities and lights are not in the file: presenting brings them back.
+    RefuseLinkCycles();
+    // Render entities and lights are not in the file: presenting brings them back. It is no
+    // part of the game's state, so each entity's think bits stay as saved.
     for (int i = 1; i < objects.Num(); i++) {
         if (objects[i]->IsOfClass(vxEntity::Type)) {
             vxEntity* ent = static_cast<vxEntity*>(objects[i]);
+            const int savedFlags = ent->thinkFlags;
             ent->RefreshVisuals();
             ent->Present();
+            ent->thinkFlags = savedFlags;
+        }
+    }
+}
+
+void vxRestoreGame::RefuseLinkCycles() {
+    // A chain longer than the table holds objects has come back to one of them.
+    const int longest = objects.Num();
+    for (int i = 1; i < objects.Num(); i++) {
+        if (!objects[i]->IsOfClass(vxEntity::Type)) {
+            continue;
+        }
+        const vxEntity* ent = static_cast<const vxEntity*>(objects[i]);
+        int steps = 0;
+        for (const vxEntity* link = ent; link && steps <= longest; link = link->GetNextTeamEntity()) {
+            steps++;
+        }
+        if (steps > longest) {
+            Error("vxRestoreGame::RestoreObjects: the bind team of '%s' is a loop", ent->Name());
+        }
+        steps = 0;
+        for (const vxEntity* link = ent; link && steps <= longest; link = link->GetBindMaster()) {
+            steps++;
+        }
+        if (steps > longest) {
+            Error("vxRestoreGame::RestoreObjects: the bind masters of '%s' make a loop", ent->Name());
         }
     }
 }
@@ -419,9 +448,15 @@ void vxRestoreGame::DeleteObjects() {
             static_cast<vxEntity*>(doomed[i])->ForgetRestoredLinks();
         }
     }
+    // An owner's destructor may delete an object of the table itself (a player its weapon): the
+    // watch empties that entry, so every object is deleted exactly once.
+    vxClass::WatchDestruction(&doomed);
     for (int i = 1; i < doomed.Num(); i++) {
-        delete doomed[i];
+        vxClass* obj = doomed[i];
+        doomed[i] = nullptr;
+        delete obj;
     }
+    vxClass::WatchDestruction(nullptr);
 }
 
 void vxRestoreGame::Error(const char* fmt, ...) {
@@ -430,6 +465,8 @@ void vxRestoreGame::Error(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    // The error ends the game's map at once: the game must hold no link into the table first.
+    gameLocal->ForgetRestore(this);
     DeleteObjects();
     gameLocal->RaiseError("%s", text);
     abort();  // RaiseError never returns

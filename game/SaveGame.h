@@ -194,7 +194,8 @@ public:
 
     void ReadSoundWorld();
 
-    // Destroys the table's objects and raises the game error. Never returns.
+    // Has the game forget the table's objects, destroys them and raises the game error. Never
+    // returns.
     [[noreturn]] void Error(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 
     int NumObjects() const { return objects.Num(); }
@@ -204,6 +205,9 @@ public:
 
 private:
     void CheckRead(int got, int wanted);
+    // A damaged file may link a bind team or a chain of bind masters into a loop, which every
+    // walk of it would follow for ever.
+    void RefuseLinkCycles();
     // The declaration's name; empty for none.
     void ReadDeclName(vxStr& name);
 

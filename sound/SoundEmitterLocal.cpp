@@ -4,9 +4,11 @@
 
 #include <AL/al.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 
+#include "core/math/Math.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
@@ -291,7 +293,12 @@ void vxSoundEmitterLocal::FadeSound(int channel, float to, float over) {
         demo->WriteFloat(over);
     }
     const int start = NextBlockTime();
-    const int length = vxSoundSystemLocal::MsToSamples(static_cast<int>(over * 1000.0f));
+    // A script's time may be anything: NaN fades at once, and a huge time is held to half the
+    // sample clock's range, so neither the length nor the fade's end overflows.
+    const int longestMs = INT_MAX / vxSoundSystemLocal::MsToSamples(2);
+    int ms = vxMath::FloatToIntSat(over * 1000.0f);
+    ms = ms > longestMs ? longestMs : (ms < -longestMs ? -longestMs : ms);
+    const int length = vxSoundSystemLocal::MsToSamples(ms);
     for (vxEmitterChannel& chan : channels) {
         if (!chan.active || (channel != 0 && chan.channelNumber != channel)) {
             continue;

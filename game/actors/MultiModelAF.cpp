@@ -7,6 +7,7 @@
 
 #include "core/geometry/TraceModel.h"
 #include "game/GameServices.h"
+#include "game/SaveGame.h"
 #include "game/physics/ClipModel.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderWorld.h"
@@ -115,7 +116,17 @@ void vxMultiModelAF::Present() {
     }
 }
 
-void vxChain::Spawn() {
+void vxChain::Spawn() { BuildFromSpawnArgs(PhysicsObject()->GetOrigin()); }
+
+void vxChain::Save(vxSaveGame* savefile) const { savefile->WriteStaticObject(physicsObj); }
+
+void vxChain::Restore(vxRestoreGame* savefile) {
+    // The entity's restore put its static physics back where the chain was spawned.
+    BuildFromSpawnArgs(PhysicsObject()->GetOrigin());
+    savefile->ReadStaticObject(physicsObj);
+}
+
+void vxChain::BuildFromSpawnArgs(const vxVec3& origin) {
     const int numLinks = spawnArgs.GetInt("links", "3");
     char lengthText[64];
     FloatText(lengthText, sizeof(lengthText), static_cast<float>(numLinks) * CHAIN_LINK_LENGTH);
@@ -126,7 +137,6 @@ void vxChain::Spawn() {
     // No links, nothing to build: a zero count would divide the length by 0.
     const float linkLength = numLinks > 0 ? length / static_cast<float>(numLinks) : 0.0f;
 
-    const vxVec3 origin = PhysicsObject()->GetOrigin();
     physicsObj.SetSelf(this);
     physicsObj.SetGravity(gameLocal->GetGravity());
     physicsObj.SetClipMask(CHAIN_CLIP_MASK);

@@ -41,8 +41,13 @@ public:
     CLASS_PROTOTYPE(vxChain);
 
     void Spawn();
+    // The figure's motion: a restore builds the links from the spawn keys again, then reads it.
+    void Save(vxSaveGame* savefile) const;
+    void Restore(vxRestoreGame* savefile);
 
 protected:
+    // The links the spawn keys ask for, hanging from origin.
+    void BuildFromSpawnArgs(const vxVec3& origin);
     // Links of length linkLength hanging down from origin; bound to the world at the top, or
     // loose and joined by cones.
     void BuildChain(const char* name, const vxVec3& origin, float linkLength, float linkWidth, float density,

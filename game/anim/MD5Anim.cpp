@@ -124,9 +124,13 @@ bool vxMD5Anim::LoadAnimText(const char* text, int length, const char* fileName)
 }
 
 bool vxMD5Anim::Reload() {
+    // The anim's users still hold it: a reload keeps their count, or the next flush frees it.
+    const int users = refCount;
     const vxStr fileName = name;
     Free();
-    return LoadAnim(fileName.c_str());
+    const bool loaded = LoadAnim(fileName.c_str());
+    refCount = users;
+    return loaded;
 }
 
 // The frame and joint counts and the base frame are kept aside and set only once the whole

@@ -3,6 +3,7 @@
 // frame's first run, so a client's predicted reruns never repeat them.
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "core/lib/BitMsg.h"
@@ -107,6 +108,12 @@ void vxEntity::StopSound(int channel, bool broadcast) {
 }
 
 void vxEntity::FadeSound(int channel, float to, float over) {
+    // A script's NaN or infinite volume or time has no fade to make of it.
+    if (!std::isfinite(to) || !std::isfinite(over)) {
+        gameLocal->PrintWarning(
+            "entity '%s': fadeSound to %g over %g seconds is not a fade; the sound is left as it is", Name(), to, over);
+        return;
+    }
     if (soundRef.referenceSound) {
         soundRef.referenceSound->FadeSound(channel, to, over);
     }

@@ -300,6 +300,12 @@ vxCurve_Spline<vxVec3>* vxEntity::CurveFromSpawnArgs() const {
         }
     }
     lex.ExpectTokenString(")");
+    // A spline of no points has no value to answer at any time.
+    if (points.Num() == 0) {
+        gameLocal->PrintWarning("entity '%s': '%s' has no points; the entity has no curve", Name(),
+                                kv->GetKey().c_str());
+        return nullptr;
+    }
 
     const char* curveType = kv->GetKey().c_str() + strlen("curve_");
     vxCurve_Spline<vxVec3>* curve;

@@ -20,6 +20,7 @@ static bool classesInitialized;
 static int eventCallbackMemory;
 static int trackedBytes;
 static int trackedObjects;
+static vxList<vxClass*>* destructionWatch;
 
 int vxClassRecord::eventMapSize;
 int vxClass::typeNumberBits;
@@ -327,12 +328,26 @@ void vxClass::ListClassesCommand(const vxCmdArgs&) {
 vxClassRecord vxClass::Type("vxClass", "NULL", vxClass::eventCallbacks, vxClass::CreateAbstract, &vxClass::Spawn,
                             &vxClass::Save, &vxClass::Restore);
 
+// What every object's destruction does: its events go, and a watched list forgets it.
+static void ForgetDestroyedObject(vxClass* obj) {
+    vxEvent::CancelEvents(obj);
+    if (destructionWatch) {
+        for (int i = 0; i < destructionWatch->Num(); i++) {
+            if ((*destructionWatch)[i] == obj) {
+                (*destructionWatch)[i] = nullptr;
+            }
+        }
+    }
+}
+
+void vxClass::WatchDestruction(vxList<vxClass*>* list) { destructionWatch = list; }
+
 vxClassRecord* vxClass::GetType() const { return &vxClass::Type; }
 
 const vxEventCallback vxClass::eventCallbacks[] = {
     EVENT(EV_Remove, vxClass::Event_Remove) EVENT(EV_ImmediateRemove, vxClass::Event_ImmediateRemove) END_CLASS
 
-        vxClass::~vxClass(){vxEvent::CancelEvents(this);
+        vxClass::~vxClass(){ForgetDestroyedObject(this);
 }
 
 void vxClass::Event_ImmediateRemove() { delete this; }

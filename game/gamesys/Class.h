@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/lib/List.h"
 #include "game/gamesys/Event.h"
 #include "game/gamesys/Hierarchy.h"
 
@@ -322,6 +323,9 @@ public:
     static void TrackedDelete(void* ptr);
     static int GetTrackedBytes();
     static int GetTrackedObjects();
+    // While a list is watched, an object destroyed anywhere leaves a null where the list held
+    // it: whoever deletes the list's objects skips the ones an owner deleted first. Null ends it.
+    static void WatchDestruction(vxList<vxClass*>* list);
 
     static void GameMemoryCommand(const vxCmdArgs& args);
     static void ListClassesCommand(const vxCmdArgs& args);

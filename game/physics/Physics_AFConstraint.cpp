@@ -121,9 +121,36 @@ void vxAFConstraint::Rotate(const vxRotation&) {}
 
 void vxAFConstraint::GetCenter(vxVec3& center) { center.Zero(); }
 
-void vxAFConstraint::Save(vxSaveGame* savefile) const { savefile->WriteInt(type); }
+// A constraint's rows never number more than a rigid body's six degrees of freedom.
+static const int MAX_CONSTRAINT_ROWS = 6;
 
-void vxAFConstraint::Restore(vxRestoreGame* savefile) { RestoreType(savefile); }
+// The type, then the last solve's multipliers: joint friction bounds its rows by them on the
+// next step, so a loaded figure goes on exactly as the saved one would.
+void vxAFConstraint::Save(vxSaveGame* savefile) const {
+    savefile->WriteInt(type);
+    savefile->WriteInt(lambda.GetSize());
+    for (int i = 0; i < lambda.GetSize(); i++) {
+        savefile->WriteFloat(lambda[i]);
+    }
+}
+
+void vxAFConstraint::Restore(vxRestoreGame* savefile) {
+    RestoreType(savefile);
+    int rows;
+    savefile->ReadInt(rows);
+    if (rows < 0 || rows > MAX_CONSTRAINT_ROWS) {
+        savefile->Error("vxAFConstraint::Restore: entity '%s' constraint '%s' has %d multipliers", EntityName(),
+                        name.c_str(), rows);
+    }
+    lambda.SetSize(rows);
+    for (int i = 0; i < rows; i++) {
+        savefile->ReadFloat(lambda[i]);
+        if (!std::isfinite(lambda[i])) {
+            savefile->Error("vxAFConstraint::Restore: entity '%s' constraint '%s' has a non-finite multiplier",
+                            EntityName(), name.c_str());
+        }
+    }
+}
 
 void vxAFConstraint::RestoreType(vxRestoreGame* savefile) {
     int t;

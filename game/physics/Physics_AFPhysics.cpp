@@ -615,6 +615,10 @@ void vxPhysics_AF::ReadFromSnapshot(vxBitMsgDelta& msg) {
 // Save game
 //===============================================================================================
 
+// The figure's record opens with its version, the form that saves the constraints' multipliers.
+// Records of the earlier form open with the rest time, -1 or a game time, which no version is.
+static const int AF_RECORD_VERSION = -2;
+
 void vxPhysics_AF::WriteState(vxSaveGame* savefile, const vxAFState& state) {
     savefile->WriteInt(state.atRest);
     savefile->WriteFloat(state.noMoveElapsed);
@@ -632,6 +636,7 @@ void vxPhysics_AF::ReadState(vxRestoreGame* savefile, vxAFState& state) {
 }
 
 void vxPhysics_AF::Save(vxSaveGame* savefile) const {
+    savefile->WriteInt(AF_RECORD_VERSION);
     WriteState(savefile, current);
     WriteState(savefile, saved);
 
@@ -695,6 +700,13 @@ void vxPhysics_AF::Save(vxSaveGame* savefile) const {
 // The entity rebuilt the figure from its declaration first; a save of another figure is an
 // error, never read into the wrong bodies or constraints.
 void vxPhysics_AF::Restore(vxRestoreGame* savefile) {
+    int version;
+    savefile->ReadInt(version);
+    if (version != AF_RECORD_VERSION) {
+        savefile->Error(
+            "vxPhysics_AF::Restore: entity '%s' has a figure record of another version (%d, this build reads %d)",
+            EntityName(), version, AF_RECORD_VERSION);
+    }
     ReadState(savefile, current);
     ReadState(savefile, saved);
 

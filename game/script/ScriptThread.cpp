@@ -21,6 +21,9 @@ int vxThread::lastThreadNumber = 0;
 
 static bool DebugScript() { return g_debugScript.GetBool(); }
 
+// One game frame: the shortest wait there is.
+static const int SCRIPT_FRAME_MSEC = 16;
+
 // ---- construction ----
 
 void vxThread::InitThread() {
@@ -176,7 +179,12 @@ void vxThread::ClearWaitState() {
 
 void vxThread::WaitMS(int time) {
     ClearWaitState();
-    waitUntilTime = gameLocal->time + time;
+    // A wait shorter than a frame (none, negative, NaN) waits one: a wait that ends where it
+    // starts posts no wake-up, and the thread would sleep for ever. A huge one ends at the
+    // last time there is.
+    const long long wait = time < SCRIPT_FRAME_MSEC ? SCRIPT_FRAME_MSEC : time;
+    const long long end = static_cast<long long>(gameLocal->time) + wait;
+    waitUntilTime = end > INT_MAX ? INT_MAX : static_cast<int>(end);
     interpreter.doneProcessing = true;
 }
 
@@ -185,7 +193,7 @@ void vxThread::WaitSec(float time) { WaitMS(vxMath::FloatToIntSat(time * 1000.0f
 void vxThread::WaitFrame() {
     ClearWaitState();
     if (!ownerDriven) {
-        waitUntilTime = gameLocal->time + 16;
+        waitUntilTime = gameLocal->time + SCRIPT_FRAME_MSEC;
     }
     interpreter.doneProcessing = true;
 }

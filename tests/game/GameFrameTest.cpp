@@ -195,6 +195,20 @@ TEST_F(GameFrameTest, TheLocalPlayerFillsTheResultInSinglePlayer) {
     EXPECT_FALSE(ret.syncNextGameFrame);
 }
 
+// An event of the frame that removes the local player: the frame's result reads no freed player.
+TEST_F(GameFrameTest, APlayerRemovedDuringTheFrameLeavesAnEmptyResult) {
+    vxPlayer* player = SpawnLocalPlayer();
+    player->health = 57;
+    player->PostEventAfterMs(&EV_Remove, 0);
+    // The removal posts the deletion: it runs in this frame's events or the next's.
+    vxGameReturn ret = Frame();
+    if (game.LocalPlayer()) {
+        ret = Frame();
+    }
+    ASSERT_EQ(game.LocalPlayer(), nullptr);
+    EXPECT_EQ(ret.health, 0);
+}
+
 TEST(CombatValueTest, FromTheLastDamageAndHitTimes) {
     struct combatCase_t {
         int now, damage, hit, combat;

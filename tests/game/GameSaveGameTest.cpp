@@ -2,6 +2,7 @@
 // bytes, the versions a load accepts and the loads that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -193,6 +194,80 @@ TEST_F(GameSaveGameTest, EveryCutEndsInAnError) {
         EXPECT_EQ(game.world, nullptr) << cut;
     }
     EXPECT_LE(vxClass::GetTrackedObjects(), before);
+}
+
+// As in the engine, where the error routine ends the map before the load sees the error: the
+// map's end must find no link into the objects the load made, so each is deleted once.
+TEST_F(GameSaveGameTest, EveryCutEndsTheMapWithEachObjectDeletedOnce) {
+    Start();
+    const std::vector<char> saved = Save();
+    game.EndMap();
+    const int before = vxClass::GetTrackedObjects();
+    game.errorsEndTheMap = true;
+    for (size_t cut = 40; cut < saved.size(); cut += saved.size() / 23) {
+        const std::vector<char> part(saved.begin(), saved.begin() + cut);
+        EXPECT_NE(ErrorOf([&] { Load(part); }), "") << cut;
+        EXPECT_EQ(game.world, nullptr) << cut;
+        EXPECT_EQ(game.frameCommandThread, nullptr) << cut;
+        EXPECT_EQ(vxClass::GetTrackedObjects(), before) << cut;
+    }
+    game.errorsEndTheMap = false;
+    EXPECT_TRUE(Load(saved));
+}
+
+// Where the entity record stores its bind links: bind master, joint, body, team master, chain.
+size_t BindLinksAt(const std::vector<char>& bytes, int bindMaster, int teamMaster, int teamChain) {
+    const int links[5] = {bindMaster, -1, -1, teamMaster, teamChain};
+    std::vector<char> pattern;
+    for (int link : links) {
+        for (int i = 0; i < 4; i++) {
+            pattern.push_back(static_cast<char>(static_cast<unsigned int>(link) >> (8 * i) & 0xff));
+        }
+    }
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+void PutInt(std::vector<char>& bytes, size_t at, int value) {
+    for (int i = 0; i < 4; i++) {
+        bytes[at + i] = static_cast<char>(static_cast<unsigned int>(value) >> (8 * i) & 0xff);
+    }
+}
+
+// A damaged save that links a bind team, or a chain of bind masters, into a loop is refused:
+// every walk of it would never end.
+TEST_F(GameSaveGameTest, ABindLoopInADamagedSaveIsRefused) {
+    Start();
+    vxEntity* lamp = game.FindEntityByName("lamp");
+    vxEntity* spot = game.FindEntityByName("spot1");
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(spot, nullptr);
+    lamp->Bind(spot, true);
+    ASSERT_EQ(lamp->GetTeamMaster(), spot);
+    const std::vector<char> saved = Save();
+    // The team master enters the table just before its member.
+    size_t lampLinks = std::string::npos;
+    int master = 0;
+    for (master = 1; master < 100 && lampLinks == std::string::npos; master++) {
+        lampLinks = BindLinksAt(saved, master, master, 0);
+    }
+    master--;
+    ASSERT_NE(lampLinks, std::string::npos);
+    const size_t spotLinks = BindLinksAt(saved, 0, master, master + 1);
+    ASSERT_NE(spotLinks, std::string::npos);
+
+    std::vector<char> teamLoop = saved;
+    PutInt(teamLoop, lampLinks + 16, master);
+    EXPECT_EQ(ErrorOf([&] { Load(teamLoop); }), "vxRestoreGame::RestoreObjects: the bind team of 'spot1' is a loop");
+    EXPECT_EQ(game.world, nullptr);
+
+    std::vector<char> masterLoop = saved;
+    PutInt(masterLoop, spotLinks, master + 1);
+    EXPECT_EQ(ErrorOf([&] { Load(masterLoop); }),
+              "vxRestoreGame::RestoreObjects: the bind masters of 'spot1' make a loop");
+
+    EXPECT_TRUE(Load(saved));
+    EXPECT_EQ(game.FindEntityByName("lamp")->GetBindMaster(), game.FindEntityByName("spot1"));
 }
 
 }  // namespace

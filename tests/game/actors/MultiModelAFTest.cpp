@@ -1,11 +1,13 @@
 // Multi-model figures and chains: where a hanging chain's bodies and anchors go, the loose
-// chain's cone joints and names, the length default written from the link count, and one
-// render-world entity per body from the entity's one record.
+// chain's cone joints and names, the length default written from the link count, one
+// render-world entity per body from the entity's one record, and a chain's save.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/files/File.h"
+#include "game/SaveGame.h"
 #include "game/actors/MultiModelAF.h"
 #include "tests/game/physics/PhysicsTestSupport.h"
 #include "tests/support/ModelManagerDouble.h"
@@ -153,6 +155,70 @@ TEST_F(ChainTest, ModelsForBodiesGrowTheListsWithEmptyEntries) {
     EXPECT_EQ(chain->ModelForId(2), &link);
     chain->SetModelForId(-1, "models/link.lwo");
     EXPECT_EQ(chain->NumModels(), 3);
+}
+
+// A chain saved while it swings comes back with its links where they were, and goes on swinging
+// as the saved one does: its joints' friction reads the last step's multipliers.
+TEST_F(ChainTest, ASwingingChainComesBackFromItsSaveAndSwingsOnAlike) {
+    vxChain* chain = Chain(vxVec3(0, 0, 100), {{"model", "models/link.lwo"}, {"links", "4"}});
+    vxPhysics_AF* af = chain->GetAFPhysics();
+    af->SetLinearVelocity(vxVec3(200, 0, 0), 3);
+    int time = 0;
+    for (int i = 0; i < 20; i++) {
+        time += 16;
+        af->Evaluate(16, time);
+    }
+    std::vector<char> bytes(1 << 16);
+    vxFile_Memory out("save", bytes.data(), static_cast<int>(bytes.size()));
+    {
+        vxSaveGame savefile(&out);
+        savefile.WriteObjectTable();
+        chain->vxChain::Save(&savefile);
+    }
+    bytes.resize(out.Tell());
+    const vxVec3 savedLast = af->GetBody(3)->GetWorldOrigin();
+    const int savedTime = time;
+    // The uninterrupted run, then the chain goes: its links would block the restored one's.
+    std::vector<vxVec3> later;
+    for (int i = 0; i < 30; i++) {
+        time += 16;
+        af->Evaluate(16, time);
+    }
+    for (int i = 0; i < 4; i++) {
+        later.push_back(af->GetBody(i)->GetWorldOrigin());
+    }
+    const vxDict spawnArgs = chain->spawnArgs;
+    delete chain;
+
+    vxChain* again = new vxChain;
+    again->entityNumber = CHAIN_ENTITY + 10;
+    game.entities[again->entityNumber] = again;
+    game.spawnIds[again->entityNumber] = 1;
+    again->spawnArgs = spawnArgs;
+    again->ReplacePhysicsObject(nullptr);
+    again->PhysicsObject()->SetOrigin(vxVec3(0, 0, 100));
+    again->vxMultiModelAF::Spawn();
+    {
+        const std::vector<char>& saved = bytes;
+        vxFile_Memory in("save", saved.data(), static_cast<int>(saved.size()));
+        vxRestoreGame restore(&in);
+        restore.CreateObjects();
+        again->vxChain::Restore(&restore);
+    }
+    vxPhysics_AF* restored = again->GetAFPhysics();
+    EXPECT_EQ(again->PhysicsObject(), restored);
+    ASSERT_EQ(restored->GetNumClipModels(), 4);
+    EXPECT_EQ(restored->GetBody(3)->GetWorldOrigin(), savedLast);
+    // Swinging: the last link is well off the line it hung on.
+    EXPECT_GT((savedLast - vxVec3(0, 0, 100 - 16 - 96)).Length(), 1.0f);
+    time = savedTime;
+    for (int i = 0; i < 30; i++) {
+        time += 16;
+        restored->Evaluate(16, time);
+    }
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(restored->GetBody(i)->GetWorldOrigin(), later[i]) << i;
+    }
 }
 
 }  // namespace

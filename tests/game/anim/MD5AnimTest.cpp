@@ -259,6 +259,19 @@ TEST_F(MD5AnimTest, NoAnimatedComponentsReadsNone) {
     }
 }
 
+// A reload keeps the count of the anim's users, loaded or not: the next flush of unused anims
+// would free one still in use.
+TEST_F(MD5AnimTest, AReloadKeepsItsUsersCount) {
+    ASSERT_TRUE(walk.LoadAnim("anims/walk.md5anim"));
+    walk.IncreaseRefs();
+    walk.IncreaseRefs();
+    EXPECT_TRUE(walk.Reload());
+    EXPECT_EQ(walk.NumRefs(), 2);
+    files.files.erase("anims/walk.md5anim");
+    EXPECT_FALSE(walk.Reload());
+    EXPECT_EQ(walk.NumRefs(), 2);
+}
+
 // After a reload whose file has gone the anim is empty but keeps the base frame its users were
 // sized for: every pose request gives that frame and reads none of the emptied lists.
 TEST_F(MD5AnimTest, AFailedReloadAnswersTheBaseFrame) {

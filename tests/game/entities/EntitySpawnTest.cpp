@@ -219,6 +219,14 @@ TEST_F(EntityTest, CurvesFromSpawnKeys) {
     ent->spawnArgs.Set("curve_nubs", "2000000000 ( 1 2 3 )");
     EXPECT_NE(ErrorOf([&] { delete ent->CurveFromSpawnArgs(); }), "");
 
+    // No points: no curve, and the warning names the entity.
+    ent->spawnArgs.Set("curve_nubs", "0 ( )");
+    game.warnings.clear();
+    EXPECT_EQ(ent->CurveFromSpawnArgs(), nullptr);
+    ASSERT_EQ(game.warnings.size(), 1u);
+    EXPECT_EQ(game.warnings[0],
+              std::string("entity '") + ent->Name() + "': 'curve_nubs' has no points; the entity has no curve");
+
     ent->spawnArgs.Delete("curve_nubs");
     EXPECT_EQ(ent->CurveFromSpawnArgs(), nullptr);
 }

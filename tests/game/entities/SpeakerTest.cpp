@@ -2,6 +2,9 @@
 // game's current music).
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "game/entities/Speaker.h"
 #include "game/gamesys/Event.h"
 #include "tests/game/entities/MapEntityTestSupport.h"
@@ -115,6 +118,26 @@ TEST_F(MusicTest, ThreeActivationsStartFadeAndStartAgain) {
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(sounds.calls, (Calls{"fade 0 0 0"})) << "still playing: only the volume comes back";
     EXPECT_EQ(PostedAt(music, Named("<stopMusic>")), -1);
+}
+
+// A script's fade with a non-finite volume or time reaches no emitter: it warns, naming the entity.
+TEST_F(MusicTest, ANonFiniteFadeIsRefused) {
+    vxMusic* music = Spawn<vxMusic>(Keys({{"name", "theme"}, {"s_shader", "tone"}, {"s_waitfortrigger", "1"}}));
+    Activate(music);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const std::pair<float, float>& fade : {std::make_pair(0.0f, nan), std::make_pair(nan, 1.0f),
+                                                std::make_pair(-inf, 1.0f), std::make_pair(0.0f, inf)}) {
+        sounds.calls.clear();
+        game.warnings.clear();
+        music->FadeSound(0, fade.first, fade.second);
+        EXPECT_TRUE(sounds.calls.empty());
+        ASSERT_EQ(game.warnings.size(), 1u);
+        EXPECT_EQ(game.warnings[0].find("entity 'theme': fadeSound to "), 0u) << game.warnings[0];
+    }
+    sounds.calls.clear();
+    music->FadeSound(0, -6.0f, 2.0f);
+    EXPECT_EQ(sounds.calls, (Calls{"fade 0 -6 2"}));
 }
 
 TEST_F(MusicTest, ANoFadeMusicStopsAtOnce) {

@@ -80,6 +80,19 @@ TEST_F(PeriodicMoverTest, RotaterTogglesAndKeepsItsAngle) {
     EXPECT_NEAR(100.0f, AnglesAt(roller, game.time + 1000).roll, 1e-3f) << "x_axis wins";
 }
 
+// A speed that is not a number takes the key's default, with one warning naming the entity.
+TEST_F(PeriodicMoverTest, NonFiniteSpeedsTakeTheirDefaults) {
+    for (const char* bad : {"nan", "inf", "-inf", "1e39"}) {
+        SCOPED_TRACE(bad);
+        game.warnings.clear();
+        const std::string name = std::string("fan_") + bad;
+        vxRotater* fan = Periodic<vxRotater>(Keys({{"name", name.c_str()}, {"start_on", "1"}, {"speed", bad}}));
+        EXPECT_NEAR(100.0f, AnglesAt(fan, game.time + 1000).yaw, 1e-3f);
+        ASSERT_EQ(game.warnings.size(), 1u);
+        EXPECT_EQ(game.warnings[0], "entity '" + name + "': \"speed\" \"" + bad + "\" is not a number; 100 is used");
+    }
+}
+
 TEST_F(PeriodicMoverTest, BobberSwingsAroundItsOrigin) {
     vxBobber* bobber = Periodic<vxBobber>(Keys({{"origin", "0 0 100"}}));
     const float amplitude = 2.0f * 32.0f * 2.0f * 0.70710677f;

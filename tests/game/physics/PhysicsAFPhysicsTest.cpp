@@ -302,6 +302,7 @@ TEST_F(PhysicsAFPhysicsTest, SaveHoldsTheStatesCountsAndFlagsInOrder) {
     af->forcePushable = true;
     const std::vector<unsigned char> bytes = SaveFigure(*af);
     vxBytes head;
+    head.Int(-2);  // the record's version
     for (int s = 0; s < 2; s++) {
         head.Int(-1).Float(0).Float(0).Float(16);
         for (int i = 0; i < 6; i++) {
@@ -366,6 +367,13 @@ TEST_F(PhysicsAFPhysicsTest, RestoreIntoAChangedFigureIsAnError) {
         c.change();
         EXPECT_NE(RestoreFigure(*af, bytes).find(c.error), std::string::npos) << RestoreFigure(*af, bytes);
     }
+    // A record of the earlier form, without multipliers, opens with the rest time: refused.
+    NewFigure();
+    ThreeBodies();
+    const std::vector<unsigned char> earlier(bytes.begin() + 4, bytes.end());
+    EXPECT_EQ(RestoreFigure(*af, earlier),
+              "vxPhysics_AF::Restore: entity 'ragdoll_1' has a figure record of another version (-1, this build reads "
+              "-2)");
 }
 
 }  // namespace

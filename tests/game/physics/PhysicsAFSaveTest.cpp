@@ -2,6 +2,7 @@
 // the refusal of records that do not match the rebuilt constraints.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ protected:
     std::vector<std::unique_ptr<vxAFConstraint>> owned;
 };
 
+// Every constraint record goes on after its type with the last solve's multipliers.
+vxBytes& Multipliers(vxBytes& bytes, std::initializer_list<float> lambda) {
+    bytes.Int(static_cast<int>(lambda.size()));
+    for (float f : lambda) {
+        bytes.Float(f);
+    }
+    return bytes;
+}
+
 TEST_F(PhysicsAFSaveTest, RecordBytes) {
     vxAFConstraint_BallAndSocketJoint* ball = Own(new vxAFConstraint_BallAndSocketJoint(vxStr("neck"), b1, nullptr));
     ball->SetAnchor(vxVec3(1, 2, 3));
@@ -76,8 +86,8 @@ TEST_F(PhysicsAFSaveTest, RecordBytes) {
     ball->SetConeLimit(vxVec3(0, 0, 1), vxVec3(0, 0, 1), 90.0f);
     const vxAFConstraint_ConeLimit* cone = ball->coneLimit;
     vxBytes ballBytes;
-    ballBytes.Int(2).Vec3(vxVec3(1, 2, -7)).Vec3(vxVec3(1, 2, 3)).Float(0.25f);
-    ballBytes.Int(13).Vec3(vxVec3(1, 2, 3)).Vec3(vxVec3(0, 0, 1)).Vec3(vxVec3(0, 0, 1));
+    Multipliers(ballBytes.Int(2), {0, 0, 0}).Vec3(vxVec3(1, 2, -7)).Vec3(vxVec3(1, 2, 3)).Float(0.25f);
+    Multipliers(ballBytes.Int(13), {0}).Vec3(vxVec3(1, 2, 3)).Vec3(vxVec3(0, 0, 1)).Vec3(vxVec3(0, 0, 1));
     ballBytes.Float(cone->cosLimit).Float(cone->sinHalfLimit).Float(cone->cosHalfLimit).Float(cone->spare);
     EXPECT_EQ(Save({ball}), ballBytes.bytes);
 
@@ -85,7 +95,11 @@ TEST_F(PhysicsAFSaveTest, RecordBytes) {
     hinge->SetAnchor(vxVec3(0, 0, 0));
     hinge->SetAxis(vxVec3(0, 0, 1));
     vxBytes bare;
-    bare.Int(4).Vec3(hinge->anchor1).Vec3(hinge->anchor2).Vec3(hinge->axis1).Vec3(hinge->axis2);
+    Multipliers(bare.Int(4), {0, 0, 0, 0, 0})
+        .Vec3(hinge->anchor1)
+        .Vec3(hinge->anchor2)
+        .Vec3(hinge->axis1)
+        .Vec3(hinge->axis2);
     bare.Mat3(hinge->initialAxis).Float(0.0f).Bool(false).Bool(false).Bool(false);
     EXPECT_EQ(Save({hinge}), bare.bytes);
     // The steering's record has no type; the friction constraint's is the base one.
@@ -96,10 +110,14 @@ TEST_F(PhysicsAFSaveTest, RecordBytes) {
     hinge->ApplyFriction(62.5f);
     ASSERT_NE(hinge->frictionConstraint, nullptr);
     vxBytes steered;
-    steered.Int(4).Vec3(hinge->anchor1).Vec3(hinge->anchor2).Vec3(hinge->axis1).Vec3(hinge->axis2);
+    Multipliers(steered.Int(4), {1, 0, 0, 0, 0})
+        .Vec3(hinge->anchor1)
+        .Vec3(hinge->anchor2)
+        .Vec3(hinge->axis1)
+        .Vec3(hinge->axis2);
     steered.Mat3(hinge->initialAxis).Float(1.0f).Bool(false);
     steered.Bool(true).Float(15.0f).Float(2.0f).Float(1e-7f);
-    steered.Bool(true).Int(12);
+    Multipliers(steered.Bool(true).Int(12), {0});
     EXPECT_EQ(Save({hinge}), steered.bytes);
 
     vxAFConstraint_Spring* spring = Own(new vxAFConstraint_Spring(vxStr("rope"), b1, nullptr));
@@ -107,26 +125,26 @@ TEST_F(PhysicsAFSaveTest, RecordBytes) {
     spring->SetSpring(2, 3, 4, 5);
     spring->SetLimit(1, 9);
     vxBytes springBytes;
-    springBytes.Int(10).Vec3(vxVec3(0, 0, 1)).Vec3(vxVec3(5, 5, 5));
+    Multipliers(springBytes.Int(10), {0}).Vec3(vxVec3(0, 0, 1)).Vec3(vxVec3(5, 5, 5));
     springBytes.Float(2).Float(3).Float(4).Float(5).Float(1).Float(9);
     EXPECT_EQ(Save({spring}), springBytes.bytes);
 
     vxAFConstraint_Plane* plane = Own(new vxAFConstraint_Plane(vxStr("floor"), b1, nullptr));
     plane->SetPlane(vxVec3(0, 0, 2), vxVec3(0, 0, 0));
     vxBytes planeBytes;
-    planeBytes.Int(9).Vec3(vxVec3(0, 0, -10)).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 2));
+    Multipliers(planeBytes.Int(9), {0}).Vec3(vxVec3(0, 0, -10)).Vec3(vxVec3(0, 0, 0)).Vec3(vxVec3(0, 0, 2));
     EXPECT_EQ(Save({plane}), planeBytes.bytes);
 
     vxAFConstraint_Slider* slider = Own(new vxAFConstraint_Slider(vxStr("rail"), b1, nullptr));
     slider->SetAxis(vxVec3(0, 3, 0));
     vxBytes sliderBytes;
-    sliderBytes.Int(6).Vec3(vxVec3(0, 1, 0)).Vec3(vxVec3(0, 0, 10)).Mat3(mat3Identity);
+    Multipliers(sliderBytes.Int(6), {0, 0, 0, 0, 0}).Vec3(vxVec3(0, 1, 0)).Vec3(vxVec3(0, 0, 10)).Mat3(mat3Identity);
     EXPECT_EQ(Save({slider}), sliderBytes.bytes);
 
     vxAFConstraint_Suspension* wheel = Own(new vxAFConstraint_Suspension());
     wheel->Setup("wheel", b1, vxVec3(0, 0, 0), mat3Identity, nullptr);
     vxBytes wheelBytes;
-    wheelBytes.Int(15);
+    Multipliers(wheelBytes.Int(15), {0, 0, 0});
     EXPECT_EQ(Save({wheel}), wheelBytes.bytes);
 }
 

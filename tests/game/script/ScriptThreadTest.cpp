@@ -67,6 +67,25 @@ TEST_F(ScriptThreadTest, AWaitPostsExecuteForItsEnd) {
     EXPECT_EQ(game.printed, "woke");
 }
 
+// A wait that would end where it starts (none, negative, under a millisecond) waits one frame;
+// a huge one ends at the last time there is.
+TEST_F(ScriptThreadTest, AWaitIsAtLeastOneFrameAndAtMostTheLastTime) {
+    for (const char* wait : {"0", "-5", "0.0001"}) {
+        SCOPED_TRACE(wait);
+        vxThread::Restart();
+        game.printed.clear();
+        game.time = 1000;
+        ASSERT_EQ(Run(std::string("void main() { sys.wait(") + wait + "); sys.print(\"woke\"); }"), "");
+        EXPECT_EQ(mainThread->WaitUntilTime(), 1016);
+        ASSERT_EQ(Frames(1), "");
+        EXPECT_EQ(game.printed, "woke");
+    }
+    vxThread::Restart();
+    game.time = 1000;
+    ASSERT_EQ(Run("void main() { sys.wait(1e30); }"), "");
+    EXPECT_EQ(mainThread->WaitUntilTime(), INT_MAX);
+}
+
 TEST_F(ScriptThreadTest, AFinishedThreadRemovesItselfWhenTheQueueRuns) {
     ASSERT_EQ(Run("void main() { }"), "");
     EXPECT_EQ(vxThread::NumThreads(), 1);
