@@ -34,6 +34,8 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
+  # the video encoder loads pictures with the image reader and frees them on the renderer's heap
+  "tools  renderer/images/ImageFiles.h renderer/world/RenderCommon.h"
 )
 
 set -euo pipefail
