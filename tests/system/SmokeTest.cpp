@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ struct smokeRow_t {
 const std::vector<smokeRow_t>& SmokeRows() {
     static const std::vector<smokeRow_t> rows = {
         {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
-        // The game object and its variables (one row: the command line holds at most 32 commands).
+        // The game object and its variables.
         {"game",
          {},
          {{"listCvars", "si_"}},
@@ -64,8 +65,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "guis/takeNotes.gui"},
           {IN_COMMANDS, "guis/intro.gui"},
           {IN_COMMANDS, "7 total Guis"}}},
-        // Declarations, model definitions among them (one row: the command line holds at most 32
-        // commands).
+        // Declarations, model definitions among them.
         {"declarations",
          {},
          {{"listDecls"}, {"listModelDefs"}},
@@ -88,8 +88,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "...51 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           {IN_COMMANDS, "vxPlayerStart"},
-          // The map entity classes (the command line holds at most 32 commands, so they share
-          // this row's listing).
+          // The map entity classes, from this row's listing.
           {IN_COMMANDS, "vxStaticEntity"},
           {IN_COMMANDS, "vxSound"},
           {IN_COMMANDS, "vxBeam"},
@@ -127,7 +126,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
         // animated prop, actor and the player spawned from its shipped definition among them; the
         // player's cheats; the animation cache; a test save of the game with the player's record
         // (it prints nothing; a text it names that the language file lacks would be caught
-        // below) (one row: the command line holds at most 32 commands).
+        // below).
         {"game commands",
          {},
          {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}, {"testSave"}},
@@ -161,6 +160,8 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "trigger_hurt         vxTrigger_Hurt       south_wall_hurt_1"},
           {IN_COMMANDS, "trigger_timer        vxTrigger_Timer      flicker_timer_1"},
           {IN_COMMANDS, "func_fx              vxEntityFx           flicker_fx_1"}}},
+        // The RoQ encoder answers its own usage line, not the stand-in's.
+        {"RoQ encoder", {}, {{"roq"}}, {{IN_COMMANDS, "Usage: roq <paramfile>"}}},
     };
     return rows;
 }
@@ -198,14 +199,20 @@ protected:
                 args.insert(args.end(), {"+set", setting.first, setting.second});
             }
         }
+        // The rows' commands run from one script: the command line holds at most 32 "+" lines.
+        std::ofstream script(folder / "base/smoke.cfg");
         for (const smokeRow_t& row : SmokeRows()) {
-            args.insert(args.end(), {"+echo", Marker(row.subsystem)});
+            script << "echo \"" << Marker(row.subsystem) << "\"\n";
             for (const std::vector<std::string>& command : row.commands) {
-                args.push_back("+" + command[0]);
-                args.insert(args.end(), command.begin() + 1, command.end());
+                for (const std::string& word : command) {
+                    script << "\"" << word << "\" ";
+                }
+                script << "\n";
             }
         }
-        args.insert(args.end(), {"+echo", "smoke done", "+quit"});
+        script << "echo \"smoke done\"\nquit\n";
+        script.close();
+        args.insert(args.end(), {"+exec", "smoke.cfg"});
         vxEngineOptions options;
         options.folder = folder.Path();
         options.environment = {{"SDL_VIDEODRIVER", "offscreen"},

@@ -86,25 +86,35 @@ int vxRoqCodec::PairDistanceScan(int count, int dim, const byte* vectors, const 
     bestI = bestJ = -1;
     const int window = windowed ? WindowFor(remaining, count) : count;
     const int pixels = dim / 3;
-    for (int i = 0; i < count - 1; i++) {
-        if (!alive[static_cast<size_t>(i)]) {
-            continue;
+    // The alive vectors in index order, so that rows and windows skip the dead ones at once.
+    aliveList.clear();
+    for (int i = 0; i < count; i++) {
+        if (alive[static_cast<size_t>(i)]) {
+            aliveList.push_back(i);
         }
-        const byte* a = vectors + static_cast<size_t>(i) * dim;
+    }
+    const int alives = static_cast<int>(aliveList.size());
+    for (int a = 0; a < alives; a++) {
+        const int i = aliveList[static_cast<size_t>(a)];
+        if (i == count - 1) {
+            break;
+        }
+        const byte* first = vectors + static_cast<size_t>(i) * dim;
         const long long end = static_cast<long long>(i) + window;
         const int last = end < count ? static_cast<int>(end) : count;
-        for (int j = i + 1; j < last; j++) {
-            if (!alive[static_cast<size_t>(j)]) {
-                continue;
+        for (int b = a + 1; b < alives; b++) {
+            const int j = aliveList[static_cast<size_t>(b)];
+            if (j >= last) {
+                break;
             }
             const float weight = weights[i] * weights[j];
             const float limit = best / weight;
-            const byte* b = vectors + static_cast<size_t>(j) * dim;
+            const byte* second = vectors + static_cast<size_t>(j) * dim;
             float sum = 0.0f;
             for (int p = 0; p < pixels && sum <= limit; p++) {
-                const int dr = a[p * 3] - b[p * 3];
-                const int dg = a[p * 3 + 1] - b[p * 3 + 1];
-                const int db = a[p * 3 + 2] - b[p * 3 + 2];
+                const int dr = first[p * 3] - second[p * 3];
+                const int dg = first[p * 3 + 1] - second[p * 3 + 1];
+                const int db = first[p * 3 + 2] - second[p * 3 + 2];
                 sum += std::sqrt(static_cast<float>(dr * dr + dg * dg + db * db));
             }
             const float distance = sum * weight;

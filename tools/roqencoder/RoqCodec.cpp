@@ -381,6 +381,26 @@ void vxRoqCodec::FirstPass() {
     }
 }
 
+bool vxRoqCodec::OutsideMean(uint16_t motion) const {
+    const int dx = ((motion >> 8) & 0xFF) - 128;
+    const int dy = (motion & 0xFF) - 128;
+    return dx < meanX - 8 || dx > meanX + 7 || dy < meanY - 8 || dy > meanY + 7;
+}
+
+// A vector still out of range after a new search; with a mean of 0 it cannot happen.
+void vxRoqCodec::ReportBadMotion(const vxRoqQuadCel& cel) const {
+    common->Printf("sparseEncode: something is wrong here, dx/dy is %d,%d after being clamped\n",
+                   ((cel.motion >> 8) & 0xFF) - 128, (cel.motion & 0xFF) - 128);
+    common->Printf("xat:    %d\n", cel.x);
+    common->Printf("yat:    %d\n", cel.y);
+    common->Printf("size    %d\n", cel.size);
+    common->Printf("type:   %d\n", cel.type);
+    common->Printf("mot:    %04x\n", cel.motion);
+    common->Printf("motsnr: %0f\n", cel.err[ROQ_FCC]);
+    common->Printf("rmse:   %0f\n", cel.rmse);
+    common->Error("need to go away now\n");
+}
+
 void vxRoqCodec::SecondPass() {
     byte block[8 * 8 * 4];
     int outside = 0;
@@ -391,12 +411,13 @@ void vxRoqCodec::SecondPass() {
         GetBlock(block, 8, cel.x, cel.y, *image);
         EvaluateSld(block, cel);
         if (HasReferences()) {
-            const int dx = ((cel.motion >> 8) & 0xFF) - 128;
-            const int dy = (cel.motion & 0xFF) - 128;
-            if (dx < meanX - 8 || dx > meanX + 7 || dy < meanY - 8 || dy > meanY + 7) {
+            if (OutsideMean(cel.motion)) {
                 cel.err[ROQ_FCC] = UNSET_ERROR;
                 SearchMotion(block, 8, cel.x, cel.y, cel);
                 outside++;
+                if (OutsideMean(cel.motion) && cel.err[ROQ_FCC] != UNSET_ERROR && cel.type == ROQ_FCC) {
+                    ReportBadMotion(cel);
+                }
             }
         }
         ChooseCelType(cel);

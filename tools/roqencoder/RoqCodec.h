@@ -50,7 +50,7 @@ public:
 
     const std::vector<vxRoqQuadCel>& Cels() const { return cels; }
     std::vector<vxRoqQuadCel>& Cels() { return cels; }
-    const vxRoqImage* Reference(int n) const { return references[n]; }
+    vxRoqImage* Reference(int n) { return references[n]; }
     int FrameCount() const { return frameCount; }
     int Slop() const { return slop; }
     // The budget of the next frame in bytes.
@@ -76,6 +76,8 @@ private:
     void CollectSorted(std::vector<float>& errors, std::vector<int>& indexes) const;
     void FirstPass();
     void SecondPass();
+    bool OutsideMean(uint16_t motion) const;
+    void ReportBadMotion(const vxRoqQuadCel& cel) const;
     void Refine(const std::vector<float>& errors, const std::vector<int>& indexes, int budget);
     void PrintStatistics() const;
     // The 4x4 entry's pixels at (c, r) of an 8x8 or 4x4 block, truncated.
@@ -110,7 +112,8 @@ private:
         float distance;
     };
     std::vector<candidate_t> candidates;
-    std::vector<bool> alive;
+    std::vector<char> alive;
+    std::vector<int> aliveList;
 };
 
 #endif

@@ -48,6 +48,7 @@ public:
     int NumQuadCels() const { return numQuadCels; }
     void StoreCodebook(const byte* bytes);
     const byte* Codebook() const { return codebook; }
+    vxRoqCodec* Codec() { return codec; }
 
 private:
     void WriteChunkHeader(std::vector<byte>& out, int id, unsigned int size, int argument) const;

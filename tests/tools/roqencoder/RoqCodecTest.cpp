@@ -3,6 +3,10 @@
 // first entry on ties, the Shell sort's order and the file form of the books.
 #include "tools/roqencoder/RoqCodec.h"
 
+#include <memory>
+
+#include "tools/roqencoder/RoqEncoder.h"
+
 #include "tests/tools/roqencoder/RoqTestSupport.h"
 
 namespace {
@@ -165,6 +169,106 @@ TEST_F(RoqCodecTest, SortByErrorIsDescending) {
     EXPECT_EQ(indexes[2], 6);
     EXPECT_EQ(indexes[6], 5);
     vxRoqCodec::SortByError(errors, indexes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A codec left by a run over one picture, with both reference pictures drawn, so a test can
+// hand drawImage cel lists of its own.
+class RoqDrawTest : public RoqTest {
+protected:
+    void Encode(int width, int height, const char* keys) {
+        Picture("d.tga", width, height, Gradient(2));
+        Text("d.rqp", std::string("filename d.roq\n") + keys + "\ninput\nd.tga\nend_input\n");
+        encoder.reset(new vxRoqEncoder);
+        roqEncoder = encoder.get();
+        encoder->encodeStream("d.rqp");
+        codec = encoder->Codec();
+        ASSERT_EQ(codec->FrameCount(), 1);
+    }
+    void TearDown() override {
+        roqEncoder = nullptr;
+        encoder.reset();
+        RoqTest::TearDown();
+    }
+    // Gives reference n a distinct value at every pixel.
+    void Pattern(int n) {
+        vxRoqImage* picture = codec->Reference(n);
+        for (int i = 0; i < picture->Width() * picture->Height(); i++) {
+            byte* p = picture->Pixels() + i * 4;
+            p[0] = static_cast<byte>(i % 251);
+            p[1] = static_cast<byte>(i / 251);
+            p[2] = static_cast<byte>(n);
+            p[3] = 255;
+        }
+    }
+    static std::vector<byte> At(vxRoqImage* picture, int x, int y) {
+        const byte* p = picture->Pixels() + (y * picture->Width() + x) * 4;
+        return std::vector<byte>(p, p + 4);
+    }
+    // One FCC cel of size 8 at (x, y) with the vector.
+    void DrawFcc(int x, int y, int dx, int dy) {
+        vxRoqQuadCel cel;
+        cel.size = 8;
+        cel.x = static_cast<uint16_t>(x);
+        cel.y = static_cast<uint16_t>(y);
+        cel.type = ROQ_FCC;
+        cel.motion = static_cast<uint16_t>(((dx + 128) << 8) + dy + 128);
+        codec->Cels() = {cel};
+        codec->drawImage();
+    }
+    std::unique_ptr<vxRoqEncoder> encoder;
+    vxRoqCodec* codec = nullptr;
+};
+
+TEST_F(RoqDrawTest, FirstFrameInBothPicturesAndMotUntouched) {
+    Encode(32, 32, "");
+    EXPECT_EQ(memcmp(codec->Reference(0)->Pixels(), codec->Reference(1)->Pixels(), 32 * 32 * 4), 0);
+    EXPECT_TRUE(Printed("drawImage: used "));
+    Pattern(1);
+    const std::vector<byte> before = At(codec->Reference(1), 9, 9);
+    vxRoqQuadCel mot;
+    mot.size = 8;
+    mot.x = mot.y = 8;
+    mot.type = ROQ_MOT;
+    codec->Cels() = {mot};
+    codec->drawImage();
+    EXPECT_EQ(At(codec->Reference(1), 9, 9), before);
+    mot.type = ROQ_DEAD;
+    codec->Cels() = {mot};
+    try {
+        codec->drawImage();
+        ADD_FAILURE() << "a DEAD cel was drawn";
+    } catch (const vxTestError& e) {
+        EXPECT_EQ(std::string(e.what()), "bad code!!\n");
+    }
+}
+
+TEST_F(RoqDrawTest, MotionCopiesAndTheirDoubling) {
+    const struct {
+        const char* what;
+        int width;
+        int height;
+        const char* keys;
+        int x, y, dx, dy;
+        int sourceX, sourceY;
+    } cases[] = {
+        {"plain", 32, 32, "", 8, 8, 1, -1, 7, 9},
+        {"scaleable", 32, 32, "scaleable", 8, 8, 1, -1, 6, 10},
+        {"four times as wide", 128, 32, "", 8, 8, 1, -1, 6, 9},
+        {"clamped to the picture", 32, 32, "scaleable", 0, 16, 7, -8, 0, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Encode(c.width, c.height, c.keys);
+        Pattern(0);
+        DrawFcc(c.x, c.y, c.dx, c.dy);
+        for (int r = 0; r < 8; r += 7) {
+            EXPECT_EQ(At(codec->Reference(1), c.x + r, c.y + r), At(codec->Reference(0), c.sourceX + r, c.sourceY + r));
+        }
+    }
 }
 
 }  // namespace
