@@ -108,10 +108,10 @@ int vxRoqCodec::PairDistanceScan(int count, int dim, const byte* vectors, const 
                 break;
             }
             const float weight = weights[i] * weights[j];
-            const float limit = best / weight;
             const byte* second = vectors + static_cast<size_t>(j) * dim;
+            // The partial sum times the weight only grows: past the best it cannot win.
             float sum = 0.0f;
-            for (int p = 0; p < pixels && sum <= limit; p++) {
+            for (int p = 0; p < pixels && sum * weight <= best; p++) {
                 const int dr = first[p * 3] - second[p * 3];
                 const int dg = first[p * 3 + 1] - second[p * 3 + 1];
                 const int db = first[p * 3 + 2] - second[p * 3 + 2];
