@@ -34,8 +34,9 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
-  # the video encoder loads pictures with the image reader and frees them on the renderer's heap
-  "tools  renderer/images/ImageFiles.h renderer/world/RenderCommon.h"
+  # the video encoder loads pictures with the image reader and frees them on the renderer's
+  # heap; the render-bump tools read triangle surfaces and write their maps
+  "tools  renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h"
 )
 
 set -euo pipefail

@@ -41,12 +41,25 @@ TEST(RoqEncodeTest, EncodesThePicturesOfAParameterFileAndPlaysTheVideo) {
     for (int frame = 1; frame <= 8; frame++) {
         WritePicture(game + "/frame000" + std::to_string(frame) + ".tga", frame);
     }
-    std::ofstream(game + "/video/gradient.rqp") << "filename video/gradient.roq\ninput\nframe*.tga [0001-0008]\nend_input\n";
+    std::ofstream(game + "/video/gradient.rqp")
+        << "filename video/gradient.roq\ninput\nframe*.tga [0001-0008]\nend_input\n";
 
-    const std::vector<std::string> args = {"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath",
-                                           folder / "config", "+set", "fs_savepath", folder / "save",
-                                           "+roq", "video/gradient.rqp", "+testVideo", "video/gradient.roq",
-                                           "+wait", "10", "+quit"};
+    const std::vector<std::string> args = {"+set",
+                                           "fs_basepath",
+                                           VX_SOURCE_DIR,
+                                           "+set",
+                                           "fs_configpath",
+                                           folder / "config",
+                                           "+set",
+                                           "fs_savepath",
+                                           folder / "save",
+                                           "+roq",
+                                           "video/gradient.rqp",
+                                           "+testVideo",
+                                           "video/gradient.roq",
+                                           "+wait",
+                                           "10",
+                                           "+quit"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.timeoutMilliseconds = 180000;
