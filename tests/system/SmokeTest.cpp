@@ -162,6 +162,16 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "func_fx              vxEntityFx           flicker_fx_1"}}},
         // The RoQ encoder answers its own usage line, not the stand-in's.
         {"RoQ encoder", {}, {{"roq"}}, {{IN_COMMANDS, "Usage: roq <paramfile>"}}},
+        // The render-bump tools: the crate's material asks for no map, and its flat maps are
+        // baked small.
+        {"render-bump tools",
+         {},
+         {{"renderbump", "models/two_rooms/crate.obj"},
+          {"renderbumpFlat", "-size", "8", "8", "models/two_rooms/crate.obj"}},
+         {{IN_COMMANDS, "(no action)\n"},
+          {IN_COMMANDS, "---------- RenderBump Completed ----------"},
+          {IN_COMMANDS, "Final image size: 8, 8"},
+          {IN_COMMANDS, "writing models/two_rooms/crate_local.tga (8,8)"}}},
     };
     return rows;
 }

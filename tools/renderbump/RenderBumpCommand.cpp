@@ -33,7 +33,14 @@ const int MAX_AA = 3;
 
 bool IsPowerOfTwo(int n) { return n >= 1 && (n & (n - 1)) == 0; }
 
-bool Is(const char* word, const char* option) { return vxStr::CompareNoCase(word, option) == 0; }
+// The console's tokenizer splits "-size" into "-" and "size"; words from the program's own
+// command line arrive whole, so one leading "-" is taken too.
+bool Is(const char* word, const char* option) {
+    if (word[0] == '-') {
+        word++;
+    }
+    return vxStr::CompareNoCase(word, option) == 0;
+}
 
 // Switches print refresh on for the life of a command.
 struct vxRefreshScope {

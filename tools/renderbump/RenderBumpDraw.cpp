@@ -233,7 +233,8 @@ void BleedColorMap(byte* pixels, int width, int height) {
                         continue;
                     }
                     const byte* in =
-                        copy.data() + (static_cast<size_t>((y + dy + height) % height) * width + (x + dx + width) % width) * 4;
+                        copy.data() +
+                        (static_cast<size_t>((y + dy + height) % height) * width + (x + dx + width) % width) * 4;
                     if (!IsEmpty(in)) {
                         for (int c = 0; c < 3; c++) {
                             sum[c] += in[c];

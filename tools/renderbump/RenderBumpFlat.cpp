@@ -37,7 +37,8 @@ void DrawModel(const vxRenderModel* model, bool normals, float offsetX, float of
                 RenderBumpGL_Vertex(v.position.x + offsetX, v.position.z + offsetZ, v.position.y, v.color[0] / 255.0f,
                                     v.color[1] / 255.0f, v.color[2] / 255.0f, v.color[3] / 255.0f);
             } else if (flat) {
-                RenderBumpGL_Vertex(v.position.x + offsetX, v.position.z + offsetZ, v.position.y, 0.5f, 0.5f, 0.5f, 1.0f);
+                RenderBumpGL_Vertex(v.position.x + offsetX, v.position.z + offsetZ, v.position.y, 0.5f, 0.5f, 0.5f,
+                                    1.0f);
             } else {
                 RenderBumpGL_Vertex(v.position.x + offsetX, v.position.z + offsetZ, v.position.y,
                                     (v.normal.x + 1.0f) * 0.5f, (1.0f - v.normal.z) * 0.5f, (1.0f - v.normal.y) * 0.5f,

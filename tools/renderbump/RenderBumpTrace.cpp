@@ -35,8 +35,8 @@ vxBumpTriHash* CreateTriHash(const triSurf_t* surface) {
         if (!(hash->binSize[axis] > 0.0f)) {
             const vxBounds b = hash->bounds;
             delete hash;
-            common->Error("CreateTriHash: bad bounds: (%f %f %f) to (%f %f %f)", b[0].x, b[0].y, b[0].z, b[1].x,
-                          b[1].y, b[1].z);
+            common->Error("CreateTriHash: bad bounds: (%f %f %f) to (%f %f %f)", b[0].x, b[0].y, b[0].z, b[1].x, b[1].y,
+                          b[1].z);
         }
     }
     hash->bins.assign(static_cast<size_t>(BUMP_HASH_BINS) * BUMP_HASH_BINS * BUMP_HASH_BINS, {-1, 0});

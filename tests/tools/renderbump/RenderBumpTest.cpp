@@ -35,8 +35,7 @@ protected:
         float s, t;
     };
     // A surface of triangles; vertex normals and tangents as given, colours the index.
-    triSurf_t* Surface(const std::vector<corner_t>& corners, const vxVec3& normal, const vxVec3& t0,
-                       const vxVec3& t1) {
+    triSurf_t* Surface(const std::vector<corner_t>& corners, const vxVec3& normal, const vxVec3& t0, const vxVec3& t1) {
         triSurf_t* tri = R_AllocStaticTriSurf();
         R_AllocStaticTriSurfVerts(tri, static_cast<int>(corners.size()));
         R_AllocStaticTriSurfIndexes(tri, static_cast<int>(corners.size()));
@@ -88,7 +87,8 @@ protected:
         image.Allocate();
     }
     static std::vector<int> Expected(const vxVec3& n) {
-        return {static_cast<int>(128 + 127 * n.x), static_cast<int>(128 + 127 * n.y), static_cast<int>(128 + 127 * n.z)};
+        return {static_cast<int>(128 + 127 * n.x), static_cast<int>(128 + 127 * n.y),
+                static_cast<int>(128 + 127 * n.z)};
     }
     static bool Near(const byte* texel, const std::vector<int>& expected) {
         for (int c = 0; c < 3; c++) {
@@ -155,6 +155,7 @@ TEST_F(RenderBumpTest, FlatArguments) {
         {{"renderbumpFlat", "crate.obj"}, 256, 256, 1},
         {{"renderbumpFlat", "-", "size", "128", "64", "crate.obj"}, 128, 64, 5},
         {{"renderbumpFlat", "Size", "32", "32", "crate.obj"}, 32, 32, 4},
+        {{"renderbumpFlat", "-size", "16", "8", "crate.obj"}, 16, 8, 4},
     };
     for (const auto& c : cases) {
         int width = 0;
@@ -211,8 +212,9 @@ TEST_F(RenderBumpTest, TiltedPlaneGivesUniformMaps) {
         if (!good && misses++ < 10) {
             ADD_FAILURE() << "texel " << i % 32 << "," << i / 32 << " object " << int(image.objectPixels[i * 4]) << " "
                           << int(image.objectPixels[i * 4 + 1]) << " " << int(image.objectPixels[i * 4 + 2])
-                          << " tangent " << int(image.tangentPixels[i * 4]) << " " << int(image.tangentPixels[i * 4 + 1])
-                          << " " << int(image.tangentPixels[i * 4 + 2]) << " coverage " << image.coverage[i];
+                          << " tangent " << int(image.tangentPixels[i * 4]) << " "
+                          << int(image.tangentPixels[i * 4 + 1]) << " " << int(image.tangentPixels[i * 4 + 2])
+                          << " coverage " << image.coverage[i];
         }
     }
     EXPECT_EQ(misses, 0);
@@ -222,8 +224,7 @@ TEST_F(RenderBumpTest, TiltedPlaneGivesUniformMaps) {
 TEST_F(RenderBumpTest, TexelsBeyondTheMarginWaitForTheBleeding) {
     TiltedSource(64);
     // A square covering texture coordinates 0.25 to 0.5: texels 15.5 to 31.5.
-    triSurf_t* low =
-        Surface(Square(-0.5f, 0.5f, 0.0f, 0.25f, 0.5f), vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
+    triSurf_t* low = Surface(Square(-0.5f, 0.5f, 0.0f, 0.25f, 0.5f), vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
     RenderBump_DrawSurface(image, low);
     auto texel = [this](int x, int y) { return &image.tangentPixels[static_cast<size_t>(y * 64 + x) * 4]; };
     EXPECT_EQ(image.coverage[20 * 64 + 20], 0.0f);
