@@ -1,6 +1,7 @@
 // The render-bump tools in the built engine: "renderbump" on the quad of tests/data/renderbump/
 // bakes the tilted plate's normal into uniform maps in the save folder, and "renderbumpFlat" on
-// the shipped crate writes its colour and normal maps and leaves the running game alone.
+// the shipped crate writes its colour and normal maps and leaves the running game alone: the
+// commands docs/modding.md gives, in one run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
