@@ -50,14 +50,10 @@ void FuzzLine(const uint8_t* data, size_t size) {
 float Coordinate(const uint8_t* p, int kind) {
     const int value = static_cast<int8_t>(p[0]);
     switch (kind) {
-        case 0:
-            return static_cast<float>(value);  // small
-        case 1:
-            return 0.0f;  // flat
-        case 2:
-            return static_cast<float>(value) * 1e6f;  // huge
-        default:
-            return static_cast<float>(value & 1);  // degenerate
+        case 0: return static_cast<float>(value);         // small
+        case 1: return 0.0f;                              // flat
+        case 2: return static_cast<float>(value) * 1e6f;  // huge
+        default: return static_cast<float>(value & 1);    // degenerate
     }
 }
 

@@ -108,9 +108,9 @@ void BM_RenderBumpTrace_embree(benchmark::State& state) {
     RTCDevice device = rtcNewDevice("threads=1");
     RTCScene scene = rtcNewScene(device);
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    float* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                                  RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                                                  static_cast<size_t>(plate->numVerts)));
+    float* vertices =
+        static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                    3 * sizeof(float), static_cast<size_t>(plate->numVerts)));
     for (int i = 0; i < plate->numVerts; i++) {
         vertices[i * 3] = plate->verts[i].position.x;
         vertices[i * 3 + 1] = plate->verts[i].position.y;

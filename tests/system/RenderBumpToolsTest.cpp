@@ -48,10 +48,25 @@ TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
     std::filesystem::copy_file(data + "renderbump.mtr", game + "/materials/renderbump.mtr", error);
     ASSERT_FALSE(error) << error.message();
 
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        folder / "save", "+renderbump", "models/renderbump/quad.obj", "+map", "two_rooms", "+wait", "5",
-        "+renderbumpFlat", "models/two_rooms/crate.obj", "+listEntities", "+quit"};
+    const std::vector<std::string> args = {"+set",
+                                           "fs_basepath",
+                                           VX_SOURCE_DIR,
+                                           "+set",
+                                           "fs_configpath",
+                                           folder / "config",
+                                           "+set",
+                                           "fs_savepath",
+                                           folder / "save",
+                                           "+renderbump",
+                                           "models/renderbump/quad.obj",
+                                           "+map",
+                                           "two_rooms",
+                                           "+wait",
+                                           "5",
+                                           "+renderbumpFlat",
+                                           "models/two_rooms/crate.obj",
+                                           "+listEntities",
+                                           "+quit"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.timeoutMilliseconds = 180000;
@@ -75,7 +90,8 @@ TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
     const std::string written = folder / "save/korvath";
     int width = 0;
     int height = 0;
-    const std::vector<unsigned char> global = ReadTga(written + "/textures/renderbump/quad_local_global.tga", width, height);
+    const std::vector<unsigned char> global =
+        ReadTga(written + "/textures/renderbump/quad_local_global.tga", width, height);
     ASSERT_EQ(width, 32);
     ASSERT_EQ(height, 32);
     ASSERT_EQ(global.size(), 32u * 32u * 4u);

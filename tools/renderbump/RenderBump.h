@@ -22,6 +22,13 @@ struct bumpLink_t {
     int next;
 };
 
+// One high-polygon triangle as the rays test it: its corners and face plane side by side.
+struct bumpTri_t {
+    vxVec3 corners[3];
+    vxVec3 normal;
+    float dist;  // the plane's constant: n . p + dist is the plane value at p
+};
+
 // High-polygon triangles by the bins of a 100 x 100 x 100 grid over their bounds.
 struct vxBumpTriHash {
     vxBounds bounds;
@@ -33,6 +40,7 @@ struct vxBumpTriHash {
         int rayNumber;  // the last ray that searched the bin
     };
     std::vector<bin_t> bins;
+    std::vector<bumpTri_t> triangles;  // filled from the face planes when the first ray is cast
     ~vxBumpTriHash();
 };
 

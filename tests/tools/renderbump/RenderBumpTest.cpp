@@ -221,6 +221,59 @@ TEST_F(RenderBumpTest, TiltedPlaneGivesUniformMaps) {
     EXPECT_EQ(image.tangentPixels[3], 255);
 }
 
+TEST_F(RenderBumpTest, BumpedPlateGivesItsNormalsAtTexelCentres) {
+    // z = 0.1 sin(2x) sin(2y) over [-2, 2]^2 in 48 x 48 quads, vertex normals from the formula.
+    auto z = [](float x, float y) { return 0.1f * std::sin(2 * x) * std::sin(2 * y); };
+    auto analytic = [](float x, float y) {
+        vxVec3 n(-0.2f * std::cos(2 * x) * std::sin(2 * y), -0.2f * std::sin(2 * x) * std::cos(2 * y), 1.0f);
+        n.Normalize();
+        return n;
+    };
+    const int grid = 48;
+    std::vector<corner_t> corners;
+    for (int j = 0; j < grid; j++) {
+        for (int i = 0; i < grid; i++) {
+            const float x0 = -2.0f + 4.0f * i / grid;
+            const float y0 = -2.0f + 4.0f * j / grid;
+            const float x1 = -2.0f + 4.0f * (i + 1) / grid;
+            const float y1 = -2.0f + 4.0f * (j + 1) / grid;
+            for (const vxVec2& p :
+                 {vxVec2(x0, y0), vxVec2(x1, y0), vxVec2(x1, y1), vxVec2(x0, y0), vxVec2(x1, y1), vxVec2(x0, y1)}) {
+                corners.push_back({vxVec3(p.x, p.y, z(p.x, p.y)), 0.0f, 0.0f});
+            }
+        }
+    }
+    high = Surface(corners, vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
+    for (int v = 0; v < high->numVerts; v++) {
+        high->verts[v].normal = analytic(high->verts[v].position.x, high->verts[v].position.y);
+    }
+    image.options.width = image.options.height = 16;
+    image.sourceSurface = high;
+    image.triHash = CreateTriHash(high);
+    image.traceDistance = 1.0f;
+    image.Allocate();
+    triSurf_t* low = Surface(Square(-1.0f, 1.0f, 0.0f), vxVec3(0, 0, 1), vxVec3(1, 0, 0), vxVec3(0, 1, 0));
+    RenderBump_DrawSurface(image, low);
+    int checked = 0;
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            // Texel (x, y) sits at texture coordinate (x + 0.5) / 16 of the square [-1, 1]^2.
+            const float px = -1.0f + 2.0f * (x + 0.5f) / 16;
+            const float py = -1.0f + 2.0f * (y + 0.5f) / 16;
+            const byte* texel = &image.objectPixels[static_cast<size_t>(y * 16 + x) * 4];
+            const std::vector<int> expected = Expected(analytic(px, py));
+            for (int c = 0; c < 3; c++) {
+                EXPECT_LE(std::abs(texel[c] - expected[c]), 2)
+                    << x << "," << y << " channel " << c << " got " << int(texel[0]) << " " << int(texel[1]) << " "
+                    << int(texel[2]) << " want " << expected[0] << " " << expected[1] << " " << expected[2] << " cov "
+                    << image.coverage[y * 16 + x];
+            }
+            checked++;
+        }
+    }
+    EXPECT_EQ(checked, 256);
+}
+
 TEST_F(RenderBumpTest, TexelsBeyondTheMarginWaitForTheBleeding) {
     TiltedSource(64);
     // A square covering texture coordinates 0.25 to 0.5: texels 15.5 to 31.5.
