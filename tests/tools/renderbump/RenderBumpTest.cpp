@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/CmdArgs.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/FrameData.h"
 #include "tests/support/TestCommon.h"
+#include "tools/ToolCommands.h"
 
 namespace {
 
@@ -176,6 +178,20 @@ TEST_F(RenderBumpTest, FlatArguments) {
             ADD_FAILURE() << argv.size() << " arguments were taken";
         } catch (const vxTestError& e) {
             EXPECT_EQ(std::string(e.what()), "usage: renderBumpFlat [-size width height] modelfile");
+        }
+    }
+}
+
+TEST_F(RenderBumpTest, FlatModelNamesMustBeRelative) {
+    for (const char* name : {"/tmp/crate.obj", "../crate.obj", "C:crate.obj"}) {
+        vxCmdArgs args;
+        args.AppendArg("renderbumpFlat");
+        args.AppendArg(name);
+        try {
+            RenderBumpFlatCommand(args);
+            ADD_FAILURE() << name << " was taken";
+        } catch (const vxTestError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + name + "' is not a relative file name") << name;
         }
     }
 }
