@@ -34,8 +34,10 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
-  # the model importers fill the scenes the static model builds from, and give it its readers
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h"
+  # the model importers fill the scenes the static model builds from, and give it its readers; the
+  # video encoder loads pictures with the image reader and frees them on the renderer's heap; the
+  # render-bump tools read triangle surfaces and write their maps
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h"
 )
 
 set -euo pipefail

@@ -4,7 +4,8 @@
 # the GUI expressions', Bullet as the collision traces', meshoptimizer as the model welding's,
 # tinyobjloader as the OBJ reader's, CRoaring as the PVS merge's, fast_float as the navigation
 # loader's, ODE and LAPACK as the articulated figure's, GSL as the path mover's, LZ4 and zstd
-# as the demo compression's, ENet as the network channel's; DejaVu Sans Mono for tools/fontgen).
+# as the demo compression's, ENet as the network channel's, OpenCV's core as the RoQ codebook
+# training's, Embree as the render-bump ray caster's; DejaVu Sans Mono for tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -23,6 +24,7 @@ packages=(
   libode-dev liblapack-dev libboost-dev libgsl-dev
   libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev libcgal-dev
   liblz4-dev libzstd-dev libenet-dev
+  libopencv-core-dev libembree-dev
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "framework/Input.h"
 #include "framework/System.h"
 #include "framework/decls/DeclManager.h"
+#include "renderer/Cinematic.h"
 #include "renderer/Image.h"
 #include "renderer/ModelManager.h"
 #include "renderer/RenderBackend.h"
@@ -129,6 +130,8 @@ void vxRenderSystemLocal::Init() {
     demoGuiModel->Init();
     demoGuiModel->Clear();
     imageManager->Init();
+    // The RoQ player's decoding tables, which every video (test videos and material stages) needs.
+    vxCinematic::InitCinematic();
     R_ApplyGammaSettings();
     R_LoadDefaultMaterials();
     renderModelManager->Init();
@@ -153,6 +156,7 @@ void vxRenderSystemLocal::Shutdown() {
     }
     renderModelManager->Shutdown();
     imageManager->Shutdown();
+    vxCinematic::ShutdownCinematic();
     R_ShutdownFrameData();
     // Before the surfaces' memory goes: releasing a block writes through its owner's handle.
     vertexCache.Shutdown();

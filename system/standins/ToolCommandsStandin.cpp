@@ -9,9 +9,6 @@ static void ToolMissing(const vxCmdArgs& args) {
 }
 
 void DmapCommand(const vxCmdArgs& args) { ToolMissing(args); }
-void RenderBumpCommand(const vxCmdArgs& args) { ToolMissing(args); }
-void RenderBumpFlatCommand(const vxCmdArgs& args) { ToolMissing(args); }
-void RoqCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunSingleAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunAASDirCommand(const vxCmdArgs& args) { ToolMissing(args); }

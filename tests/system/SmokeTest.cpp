@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +33,8 @@ struct smokeRow_t {
 const std::vector<smokeRow_t>& SmokeRows() {
     static const std::vector<smokeRow_t> rows = {
         {"collision", {}, {{"listCvars", "cm_"}}, {{IN_COMMANDS, "cm_drawMask"}, {IN_COMMANDS, "20 cvars listed"}}},
-        // The game object and its variables (one row: the command line holds at most 32 commands),
-        // with the network front's one server-information variable among them: the network's
-        // variables are declared.
+        // The game object and its variables, with the network front's one server-information
+        // variable among them: the network's variables are declared.
         {"game",
          {},
          {{"listCvars", "si_"}},
@@ -67,8 +67,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "guis/takeNotes.gui"},
           {IN_COMMANDS, "guis/intro.gui"},
           {IN_COMMANDS, "7 total Guis"}}},
-        // Declarations, model definitions among them (one row: the command line holds at most 32
-        // commands).
+        // Declarations, model definitions among them.
         {"declarations",
          {},
          {{"listDecls"}, {"listModelDefs"}},
@@ -96,8 +95,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "loaded collision model models/formats/lwo2_block.lwo"},
           {IN_COMMANDS, "loaded collision model models/formats/lwob_block.lwo"},
           {IN_COMMANDS, "vxPlayerStart"},
-          // The map entity classes (the command line holds at most 32 commands, so they share
-          // this row's listing).
+          // The map entity classes, from this row's listing.
           {IN_COMMANDS, "vxStaticEntity"},
           {IN_COMMANDS, "vxSound"},
           {IN_COMMANDS, "vxBeam"},
@@ -135,7 +133,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
         // animated prop, actor and the player spawned from its shipped definition among them; the
         // player's cheats; the animation cache; a test save of the game with the player's record
         // (it prints nothing; a text it names that the language file lacks would be caught
-        // below) (one row: the command line holds at most 32 commands).
+        // below).
         {"game commands",
          {},
          {{"listEntities"}, {"god"}, {"give", "all"}, {"listAnims"}, {"testSave"}},
@@ -169,6 +167,18 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "trigger_hurt         vxTrigger_Hurt       south_wall_hurt_1"},
           {IN_COMMANDS, "trigger_timer        vxTrigger_Timer      flicker_timer_1"},
           {IN_COMMANDS, "func_fx              vxEntityFx           flicker_fx_1"}}},
+        // The RoQ encoder answers its own usage line, not the stand-in's.
+        {"RoQ encoder", {}, {{"roq"}}, {{IN_COMMANDS, "Usage: roq <paramfile>"}}},
+        // The render-bump tools: the crate's material asks for no map, and its flat maps are
+        // baked small.
+        {"render-bump tools",
+         {},
+         {{"renderbump", "models/two_rooms/crate.obj"},
+          {"renderbumpFlat", "-size", "8", "8", "models/two_rooms/crate.obj"}},
+         {{IN_COMMANDS, "(no action)\n"},
+          {IN_COMMANDS, "---------- RenderBump Completed ----------"},
+          {IN_COMMANDS, "Final image size: 8, 8"},
+          {IN_COMMANDS, "writing models/two_rooms/crate_local.tga (8,8)"}}},
     };
     return rows;
 }
@@ -206,14 +216,20 @@ protected:
                 args.insert(args.end(), {"+set", setting.first, setting.second});
             }
         }
+        // The rows' commands run from one script: the command line holds at most 32 "+" lines.
+        std::ofstream script(folder / "base/smoke.cfg");
         for (const smokeRow_t& row : SmokeRows()) {
-            args.insert(args.end(), {"+echo", Marker(row.subsystem)});
+            script << "echo \"" << Marker(row.subsystem) << "\"\n";
             for (const std::vector<std::string>& command : row.commands) {
-                args.push_back("+" + command[0]);
-                args.insert(args.end(), command.begin() + 1, command.end());
+                for (const std::string& word : command) {
+                    script << "\"" << word << "\" ";
+                }
+                script << "\n";
             }
         }
-        args.insert(args.end(), {"+echo", "smoke done", "+quit"});
+        script << "echo \"smoke done\"\nquit\n";
+        script.close();
+        args.insert(args.end(), {"+exec", "smoke.cfg"});
         vxEngineOptions options;
         options.folder = folder.Path();
         options.environment = {{"SDL_VIDEODRIVER", "offscreen"},

@@ -1,4 +1,5 @@
-// Runs the tools' tests under the recording common object; each test installs the files it reads.
+// Runs the tools' tests with the core library started under the recording common object and
+// the console-variable system up.
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"
@@ -9,10 +10,11 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     common = &testCommon;
     vxLib::common = &testCommon;
+    vxLib::cvarSystem = cvarSystem;
     vxLib::Init();
     vxCVar::RegisterStaticVars();
     cvarSystem->Init();
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
     vxLib::ShutDown();
     return result;
 }

@@ -1,0 +1,22 @@
+# The offline tools: the RoQ encoder's parameter file and the encoder itself, and the
+# render-bump tools' parsers and rays, with their
+# sources built into the targets so that coverage guides the fuzzer through them.
+if(TARGET vx_tools)
+  file(GLOB VX_ROQ_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/tools/roqencoder/*.cpp)
+  foreach(kind roqparams roqencode)
+    if(kind STREQUAL "roqparams")
+      set(kindNumber 0)
+    else()
+      set(kindNumber 1)
+    endif()
+    vx_add_fuzz(${kind} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RoqFuzz.cpp ${VX_ROQ_FUZZ_SOURCES}
+      ${PROJECT_SOURCE_DIR}/tools/ToolPaths.cpp LIBS vx_renderer)
+    vx_link_engine(${kind}_fuzz vx_system)
+    target_compile_definitions(${kind}_fuzz PRIVATE VX_ROQ_FUZZ_KIND=${kindNumber})
+  endforeach()
+  # The render-bump tools' parsers, hash and rays, without a window.
+  file(GLOB VX_RENDERBUMP_FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/tools/renderbump/*.cpp)
+  vx_add_fuzz(renderbumpline SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RenderBumpFuzz.cpp ${VX_RENDERBUMP_FUZZ_SOURCES}
+    ${PROJECT_SOURCE_DIR}/tools/ToolPaths.cpp LIBS vx_renderer)
+  vx_link_engine(renderbumpline_fuzz vx_system)
+endif()

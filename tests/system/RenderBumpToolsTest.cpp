@@ -1,0 +1,116 @@
+// The render-bump tools in the built engine: "renderbump" on the quad of tests/data/renderbump/
+// bakes the tilted plate's normal into uniform maps in the save folder, and "renderbumpFlat" on
+// the shipped crate writes its colour and normal maps and leaves the running game alone: the
+// commands docs/modding.md gives, in one run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// The pixels of a 32-bit TGA written top row first, as RGBA.
+std::vector<unsigned char> ReadTga(const std::string& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    width = height = 0;
+    std::vector<unsigned char> pixels;
+    if (bytes.size() < 18) {
+        return pixels;
+    }
+    width = bytes[12] | (bytes[13] << 8);
+    height = bytes[14] | (bytes[15] << 8);
+    for (size_t i = 18; i + 3 < bytes.size(); i += 4) {
+        pixels.insert(pixels.end(), {bytes[i + 2], bytes[i + 1], bytes[i], bytes[i + 3]});
+    }
+    return pixels;
+}
+
+TEST(RenderBumpToolsTest, BakesTheQuadAndTheCrate) {
+    vxTempFolder folder("vx_renderbump");
+    ASSERT_TRUE(folder.Created());
+    const std::string game = folder / "save/base";
+    std::error_code error;
+    std::filesystem::create_directories(game + "/models/renderbump", error);
+    std::filesystem::create_directories(game + "/materials", error);
+    const std::string data = std::string(VX_TEST_DATA) + "/renderbump/";
+    for (const char* model : {"quad.obj", "plate.obj"}) {
+        std::filesystem::copy_file(data + model, game + "/models/renderbump/" + model, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    std::filesystem::copy_file(data + "renderbump.mtr", game + "/materials/renderbump.mtr", error);
+    ASSERT_FALSE(error) << error.message();
+
+    const std::vector<std::string> args = {"+set",
+                                           "fs_basepath",
+                                           VX_SOURCE_DIR,
+                                           "+set",
+                                           "fs_configpath",
+                                           folder / "config",
+                                           "+set",
+                                           "fs_savepath",
+                                           folder / "save",
+                                           "+renderbump",
+                                           "models/renderbump/quad.obj",
+                                           "+map",
+                                           "two_rooms",
+                                           "+wait",
+                                           "5",
+                                           "+renderbumpFlat",
+                                           "models/two_rooms/crate.obj",
+                                           "+listEntities",
+                                           "+quit"};
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.timeoutMilliseconds = 180000;
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
+    const vxEngineRun run = vxRunEngine(args, options);
+    ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* sign :
+         {"----- Renderbump models/renderbump/quad.obj -----", "surface 0, shader textures/renderbump/quad\n",
+          "(rendering)\n", "loading models/renderbump/plate.obj...\n",
+          "writing textures/renderbump/quad_local.tga (32,32)\n",
+          "writing textures/renderbump/quad_local_global.tga (32,32)\n", "---------- RenderBump Completed ----------\n",
+          "Final image size: 256, 256\n", "writing models/two_rooms/crate_local.tga (256,256)\n", "Completed.\n",
+          "player1"}) {
+        EXPECT_NE(run.output.find(sign), std::string::npos) << sign << "\n" << run.output;
+    }
+    EXPECT_EQ(run.output.find("not part of this build"), std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("Completed.\n"), run.output.rfind("player1")) << "the game runs on after renderbumpFlat";
+
+    // The plate's normal (0, -0.196, 0.981) in object space, the same at every texel.
+    const std::string written = folder / "save/korvath";
+    int width = 0;
+    int height = 0;
+    const std::vector<unsigned char> global =
+        ReadTga(written + "/textures/renderbump/quad_local_global.tga", width, height);
+    ASSERT_EQ(width, 32);
+    ASSERT_EQ(height, 32);
+    ASSERT_EQ(global.size(), 32u * 32u * 4u);
+    const int expected[3] = {128, 103, 252};
+    for (size_t i = 0; i < global.size(); i += 4) {
+        for (int c = 0; c < 3; c++) {
+            ASSERT_LE(std::abs(global[i + c] - expected[c]), 1) << "texel " << i / 4 << " channel " << c;
+        }
+    }
+    const std::vector<unsigned char> local = ReadTga(written + "/textures/renderbump/quad_local.tga", width, height);
+    ASSERT_EQ(local.size(), global.size());
+    for (size_t i = 4; i < local.size(); i++) {
+        ASSERT_EQ(local[i], local[i % 4]) << "the tangent-space map is uniform";
+    }
+    for (const char* name : {"crate_color.tga", "crate_local.tga"}) {
+        ReadTga(written + "/models/two_rooms/" + name, width, height);
+        EXPECT_EQ(width, 256) << name;
+        EXPECT_EQ(height, 256) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The "roq" command end to end: the usage line, the stored bytes of the header chunks, round
+// trips through the engine's player, budgets, repeats, the codebook cache, identical runs,
+// and the drop errors that end a run on bad input.
+#include "tools/roqencoder/RoqEncoder.h"
+
+#include "tests/tools/roqencoder/RoqTestSupport.h"
+
+namespace {
+
+class RoqEncoderTest : public RoqTest {
+protected:
+    // Plays the file frame after frame and compares each picture with its source. The player
+    // shows frame k once k + 1 frames are due, and a file's last frame only while it opens,
+    // so the sources name every frame but the last.
+    std::vector<double> PlaybackPsnr(const std::string& name, const std::vector<vxPixelFunction>& sources) {
+        std::vector<double> psnr;
+        std::unique_ptr<vxCinematic> cin(vxCinematic::Alloc());
+        if (!cin->InitFromFile(name.c_str(), true)) {
+            ADD_FAILURE() << "the player refused " << name;
+            return psnr;
+        }
+        for (size_t k = 0; k < sources.size(); k++) {
+            const vxCinematicFrame f = cin->ImageForTime(static_cast<int>((k + 1) * 1000 / 30 + 1));
+            if (!f.image) {
+                ADD_FAILURE() << "no picture for frame " << k;
+                break;
+            }
+            psnr.push_back(Psnr(f, sources[k]));
+        }
+        return psnr;
+    }
+    // The budgets the codec announced, one per coded frame.
+    std::vector<int> Budgets() const {
+        std::vector<int> budgets;
+        const std::string key = "(meant to be ";
+        for (size_t at = testCommon.printed.find(key); at != std::string::npos;
+             at = testCommon.printed.find(key, at + 1)) {
+            budgets.push_back(atoi(testCommon.printed.c_str() + at + key.size()));
+        }
+        std::vector<int> perFrame;
+        for (size_t i = 0; i < budgets.size(); i += 2) {
+            perFrame.push_back(budgets[i]);
+        }
+        return perFrame;
+    }
+};
+
+TEST_F(RoqEncoderTest, UsageForAnyOtherArgumentCount) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"a.rqp", "b.rqp"}}) {
+        testCommon.Reset();
+        EXPECT_TRUE(Roq(words));
+        EXPECT_EQ(testCommon.printed, "Usage: roq <paramfile>\n");
+    }
+    testCommon.Reset();
+    EXPECT_TRUE(Roq({"missing.rqp"}));
+    EXPECT_TRUE(Printed("Error: can't open param file missing.rqp\n"));
+    EXPECT_TRUE(Printed("total encoding time: 0 second\n"));
+    Text("empty.rqp", "filename video/none.roq\ninput\nend_input\n");
+    EXPECT_TRUE(Roq({"empty.rqp"}));
+    EXPECT_TRUE(Written("video/none.roq").empty()) << "no frames, no file";
+}
+
+TEST_F(RoqEncoderTest, OnePictureHeaderBytesAndPlayback) {
+    Picture("pics/still.tga", 320, 240, Gradient(3));
+    Text("still.rqp", "filename video/still.roq\ninput\npics/still.tga\nend_input\n");
+    Picture("pics/square.tga", 96, 64, MovingSquare(8, 10));
+    Text("twice.rqp", "filename video/twice.roq\ninput\npics/square.tga\npics/square.tga\nend_input\n");
+    ASSERT_TRUE(Roq({"still.rqp"})) << error;
+    const vxBytes& file = Written("video/still.roq");
+    ASSERT_GE(file.size(), 24u);
+    const vxBytes head(file.begin(), file.begin() + 24);
+    EXPECT_EQ(head, (vxBytes{0x84, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0x1E, 0x00, 0x01, 0x10, 0x08, 0x00,
+                             0x00, 0x00, 0x00, 0x00, 0x40, 0x01, 0xF0, 0x00, 0x08, 0x00, 0x04, 0x00}));
+    const std::vector<vxRoqChunk> chunks = RoqChunks(file);
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[2].id, 0x1002);
+    EXPECT_EQ(chunks[2].size, 2560u);
+    EXPECT_EQ(chunks[2].argument, 0);
+    EXPECT_EQ(chunks[3].id, 0x1011);
+    EXPECT_EQ(chunks[3].argument, 0);
+    EXPECT_EQ(disk.basePaths["video/still.roq"], "fs_savepath");
+    EXPECT_TRUE(Printed("loadAndDisplayImage: pics/still.tga\nloadAndDisplayImage: 320x240\n"));
+    EXPECT_TRUE(Printed("initRoQFile: video/still.roq\n"));
+    EXPECT_TRUE(Printed("closeRoQFile: closing RoQ file\n"));
+    EXPECT_EQ(screen.updates >= 1, true);
+    ASSERT_TRUE(Roq({"twice.rqp"})) << error;
+    const std::vector<double> psnr = PlaybackPsnr("video/twice.roq", {MovingSquare(8, 10)});
+    ASSERT_EQ(psnr.size(), 1u);
+    EXPECT_GE(psnr[0], 30.0);
+}
+
+TEST_F(RoqEncoderTest, MovingSquaresRoundTripWithinBudgetAndRepeatable) {
+    std::vector<vxPixelFunction> sources;
+    std::string input;
+    for (int k = 0; k < 6; k++) {
+        sources.push_back(MovingSquare(8 + 3 * k, 10 + 2 * k));
+        const std::string name = "seq/frame" + std::to_string(k + 1) + ".tga";
+        Picture(name, 96, 64, sources.back());
+    }
+    Text("seq.rqp", "filename video/seq.roq\nnormalframesize 400\ninput\nseq/frame*.tga [1-6]\nend_input\n");
+    ASSERT_TRUE(Roq({"seq.rqp"})) << error;
+    const vxBytes first = Written("video/seq.roq");
+    EXPECT_EQ(Count("failed....\n"), 6) << "every picture trains its books once";
+    EXPECT_EQ(Count("made up 2560 entries\n"), 6);
+    EXPECT_FALSE(Written("seq/frame1.tga.cb").empty());
+
+    const std::vector<vxRoqChunk> chunks = RoqChunks(first);
+    const std::vector<int> budgets = Budgets();
+    ASSERT_EQ(budgets.size(), 6u);
+    int frame = 0;
+    int infos = 0;
+    for (const vxRoqChunk& c : chunks) {
+        infos += c.id == 0x1001 ? 1 : 0;
+        if (c.id == 0x1011) {
+            // The estimate stops the refinement once it reaches the budget; one cel's split
+            // may pass it by a few bytes.
+            EXPECT_LE(static_cast<int>(c.size), budgets[static_cast<size_t>(frame)] + 24) << "frame " << frame;
+            frame++;
+        }
+    }
+    EXPECT_EQ(infos, 1);
+    EXPECT_EQ(frame, 6);
+    EXPECT_EQ(budgets[1], 800) << "the first frame's savings are capped at twice the normal size";
+
+    const std::vector<double> psnr =
+        PlaybackPsnr("video/seq.roq", std::vector<vxPixelFunction>(sources.begin(), sources.end() - 1));
+    ASSERT_EQ(psnr.size(), 5u);
+    for (size_t k = 0; k < psnr.size(); k++) {
+        EXPECT_GE(psnr[k], 30.0) << "frame " << k;
+    }
+
+    testCommon.Reset();
+    ASSERT_TRUE(Roq({"seq.rqp"})) << error;
+    EXPECT_EQ(Count("trying seq/frame"), 6);
+    EXPECT_EQ(Count("failed....\n"), 0) << "the second run reads every cache file";
+    EXPECT_EQ(Written("video/seq.roq"), first) << "two runs give the same bytes";
+}
+
+TEST_F(RoqEncoderTest, TwentyFourToThirtyRepeatsOnlyTheLastOfARun) {
+    for (int k = 1; k <= 8; k++) {
+        Picture("r/f" + std::to_string(k) + ".tga", 32, 32, Gradient(k));
+    }
+    Text("r.rqp", "filename video/r.roq\n24_fps_in_30_fps_out\ninput\nr/f*.tga [1-8]\nend_input\n");
+    ASSERT_TRUE(Roq({"r.rqp"})) << error;
+    std::vector<int> kinds;
+    for (const vxRoqChunk& c : RoqChunks(Written("video/r.roq"))) {
+        if (c.id == 0x1011 || c.id == 0x1013) {
+            kinds.push_back(c.id == 0x1013 ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0}))
+        << "frame 5 repeats picture 4; the last frame is always coded";
+    EXPECT_EQ(Count(std::string(67, '*') + "\n"), 1);
+    EXPECT_EQ(Count("loadAndDisplayImage: r/f8.tga\n"), 2) << "a repeated picture is still loaded";
+}
+
+TEST_F(RoqEncoderTest, StaleCacheIsTrainedAgain) {
+    Picture("c/p.tga", 32, 32, Gradient(1));
+    disk.Add("c/p.tga.cb", vxBytes(2560, 0), 50);
+    Text("c.rqp", "filename video/c.roq\ninput\nc/p.tga\nend_input\n");
+    ASSERT_TRUE(Roq({"c.rqp"})) << error;
+    EXPECT_TRUE(Printed("trying c/p.tga.cb\nfailed....\n")) << "a cache older than its picture is not used";
+    const vxBytes trained = Written("c/p.tga.cb");
+    ASSERT_EQ(trained.size(), 2560u);
+    EXPECT_NE(trained, vxBytes(2560, 0));
+    testCommon.Reset();
+    ASSERT_TRUE(Roq({"c.rqp"})) << error;
+    EXPECT_FALSE(Printed("failed....")) << "a cache written after its picture is used";
+}
+
+TEST_F(RoqEncoderTest, BadInputEndsTheRunWithADropError) {
+    Picture("b/big.tga", 32, 32, Gradient(1));
+    Picture("b/other.tga", 48, 32, Gradient(2));
+    Picture("b/tiny.tga", 8, 32, Gradient(3));
+    const struct {
+        const char* what;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"unreadable picture", "filename v.roq \ninput\nb/none.tga\nend_input\n",
+         "roqvq: unable to load image b/none.tga\n"},
+        {"another size", "filename v.roq \ninput\nb/big.tga\nb/other.tga\nend_input\n",
+         "roqvq: b/other.tga is 48x32, the video is 32x32"},
+        {"under 16 pixels", "filename v.roq \ninput\nb/tiny.tga\nend_input\n",
+         "roqvq: b/tiny.tga is smaller than 16x16"},
+        {"absolute output", "filename /tmp/v.roq \ninput\nb/big.tga\nend_input\n",
+         "Error: '/tmp/v.roq' is not a relative file name\n"},
+        {"output above the game", "filename ../v.roq \ninput\nb/big.tga\nend_input\n",
+         "Error: '../v.roq' is not a relative file name\n"},
+        {"drive prefix", "filename C:v.roq \ninput\nb/big.tga\nend_input\n",
+         "Error: 'C:v.roq' is not a relative file name\n"},
+        {"input folder above", "filename v.roq input_dir ../b \ninput\nbig.tga\nend_input\n",
+         "Error: '../b' is not a relative file name\n"},
+        {"picture above", "filename v.roq \ninput\nb/../../big.tga\nend_input\n",
+         "Error: 'b/../../big.tga' is not a relative file name\n"},
+    };
+    for (const auto& c : cases) {
+        Text("bad.rqp", c.text);
+        EXPECT_FALSE(Roq({"bad.rqp"})) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(roqEncoder, nullptr) << c.what;
+    }
+    disk.refuseWrites = true;
+    Text("bad.rqp", "filename v.roq \ninput\nb/big.tga\nend_input\n");
+    EXPECT_FALSE(Roq({"bad.rqp"}));
+    EXPECT_EQ(error, "Unable to open output file v.roq.\n");
+}
+
+}  // namespace
