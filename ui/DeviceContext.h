@@ -40,6 +40,10 @@ public:
     virtual void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) = 0;
     virtual void DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
                               float scalex, float scaley) = 0;
+    // The same, rotated by angle radians about the rectangle's centre; a negative scale mirrors
+    // that axis. Only an unrotated rectangle is clipped to the clip stack.
+    virtual void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
+                                     float scalex, float scaley, float angle) = 0;
     virtual int DrawText(const char* text, float textScale, int textAlign, const vxVec4& color,
                          const vxRectangle& rectDraw, bool wrap, int cursor, bool calcOnly, vxList<int>* breaks,
                          int limit) = 0;

@@ -60,6 +60,10 @@ public:
                       float sy) override {
         calls.push_back("mat " + Rect(x, y, w, h) + " " + Num(sx) + " " + Num(sy) + T());
     }
+    void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial*, const vxVec4&, float sx, float sy,
+                             float angle) override {
+        calls.push_back("rotated " + Rect(x, y, w, h) + " " + Num(sx) + " " + Num(sy) + " " + Num(angle) + T());
+    }
     int DrawText(const char* text, float scale, int, const vxVec4& color, const vxRectangle& r, bool wrap, int, bool,
                  vxList<int>*, int) override {
         calls.push_back(std::string("text '") + text + "' " + Rect(r.x, r.y, r.w, r.h) + " " + Num(scale) +
