@@ -64,6 +64,11 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "guis/takeNotes.gui"},
           {IN_COMMANDS, "guis/intro.gui"},
           {IN_COMMANDS, "7 total Guis"}}},
+        // The arcade's game windows: the plom-shoot turret's two variables.
+        {"arcade",
+         {},
+         {{"listCvars", "plomTurret"}},
+         {{IN_COMMANDS, "plomTurretAngle"}, {IN_COMMANDS, "plomTurretForce"}, {IN_COMMANDS, "2 cvars listed"}}},
         // Declarations, model definitions among them (one row: the command line holds at most 32
         // commands).
         {"declarations",
