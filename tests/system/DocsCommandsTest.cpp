@@ -1,0 +1,207 @@
+// The commands the README and the pages under docs/ mark as runnable, each run by the built
+// engine on a copy of base/ with "+quit" after it: a page that quotes a command that fails or
+// names a command the engine does not know fails here. A runnable block is a fenced block right
+// after a line "<!-- runnable -->"; its lines that start with "scripts/run.sh " or "vorn3 " are
+// the commands ("scripts/run.sh ARGS" builds and runs "vorn3 ARGS" from the repository's root).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct docCommand_t {
+    std::string page;  // relative to the repository's root
+    int line;
+    std::vector<std::string> arguments;  // after the program's name
+};
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::vector<std::string> DocPages() {
+    std::vector<std::string> pages = {"README.md", "CONTRIBUTING.md"};
+    const std::filesystem::path docs = std::filesystem::path(VX_SOURCE_DIR) / "docs";
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+        if (entry.path().extension() == ".md") {
+            found.push_back("docs/" + entry.path().filename().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    pages.insert(pages.end(), found.begin(), found.end());
+    return pages;
+}
+
+// The runnable commands of one page, in order.
+void ReadRunnable(const std::string& page, std::vector<docCommand_t>& commands) {
+    std::ifstream in(std::filesystem::path(VX_SOURCE_DIR) / page);
+    std::string text;
+    bool marked = false;
+    bool inBlock = false;
+    int number = 0;
+    while (std::getline(in, text)) {
+        number++;
+        const bool fence = text.rfind("```", 0) == 0;
+        if (inBlock) {
+            if (fence) {
+                inBlock = false;
+                continue;
+            }
+            for (const char* program : {"scripts/run.sh ", "vorn3 "}) {
+                if (text.rfind(program, 0) == 0) {
+                    commands.push_back({page, number, SplitWords(text.substr(strlen(program)))});
+                }
+            }
+            continue;
+        }
+        if (fence && marked) {
+            inBlock = true;
+        }
+        marked = text.find("<!-- runnable -->") != std::string::npos;
+    }
+}
+
+std::vector<docCommand_t> RunnableCommands() {
+    std::vector<docCommand_t> commands;
+    for (const std::string& page : DocPages()) {
+        ReadRunnable(page, commands);
+    }
+    return commands;
+}
+
+// The console commands the pages name: every "+" word of a runnable command and the first word
+// of each row of the README's table of commands (a row that begins with a backquoted name).
+std::set<std::string> NamedConsoleCommands() {
+    std::set<std::string> names;
+    for (const docCommand_t& command : RunnableCommands()) {
+        for (const std::string& word : command.arguments) {
+            if (word.size() > 1 && word[0] == '+') {
+                names.insert(word.substr(1));
+            }
+        }
+    }
+    std::ifstream in(std::filesystem::path(VX_SOURCE_DIR) / "README.md");
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.rfind("| `", 0) != 0) {
+            continue;
+        }
+        // "| `saveGame NAME`, `loadGame NAME` | ...": the first word of each backquoted span of
+        // the first cell.
+        const std::string cell = text.substr(1, text.find(" |", 1) - 1);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            const size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            const std::vector<std::string> words = SplitWords(cell.substr(open + 1, close - open - 1));
+            if (!words.empty()) {
+                names.insert(words[0]);
+            }
+            open = close;
+        }
+    }
+    return names;
+}
+
+vxEngineOptions EngineOptions(const vxTempFolder& folder) {
+    vxEngineOptions options;
+    options.folder = folder.Path();
+    options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "2"},
+                           {"ALSOFT_DRIVERS", "null"}};
+    options.timeoutMilliseconds = 300000;
+    return options;
+}
+
+// A copy of base/ in a fresh folder, and the engine run on it.
+class DocsEngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.Created());
+        std::error_code error;
+        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/base", folder / "base",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+
+    vxEngineRun Run(const std::vector<std::string>& commands) {
+        std::vector<std::string> args = {"+set", "fs_configpath", folder / "config",
+                                         "+set", "fs_savepath",   folder / "save"};
+        args.insert(args.end(), commands.begin(), commands.end());
+        args.push_back("+quit");
+        return vxRunEngine(args, EngineOptions(folder));
+    }
+
+    vxTempFolder folder{"vx_docs"};
+};
+
+// Names a command by its page and line in test output.
+void PrintTo(const docCommand_t& command, std::ostream* out) { *out << command.page << ":" << command.line; }
+
+class DocsCommandsTest : public DocsEngineTest, public testing::WithParamInterface<docCommand_t> {};
+
+TEST_P(DocsCommandsTest, RunsOnACopyOfBase) {
+    const docCommand_t& command = GetParam();
+    const vxEngineRun run = Run(command.arguments);
+    EXPECT_FALSE(run.timedOut) << command.page << ":" << command.line << " did not finish\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << command.page << ":" << command.line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << command.page << ":" << command.line << "\n"
+                                                                     << run.output;
+}
+
+std::string CommandName(const testing::TestParamInfo<docCommand_t>& info) {
+    std::string name;
+    for (char c : info.param.page + "_" + std::to_string(info.param.line)) {
+        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DocsCommandsTest, testing::ValuesIn(RunnableCommands()), CommandName);
+
+// "listCmds" gives every command the pages name with a help text.
+TEST_F(DocsEngineTest, EveryNamedCommandHasItsHelpText) {
+    const std::set<std::string> names = NamedConsoleCommands();
+    ASSERT_GT(names.size(), 10u);
+    const vxEngineRun run = Run({"+listCmds"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& name : names) {
+        // A listing line: two blanks, the name, blanks, the help text.
+        const std::string lead = "\n  " + name + " ";
+        const size_t at = run.output.find(lead);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "\"" << name << "\" is no command the engine lists";
+            continue;
+        }
+        const size_t end = run.output.find('\n', at + 1);
+        const std::string help = run.output.substr(at + lead.size(), end - at - lead.size());
+        EXPECT_NE(help.find_first_not_of(' '), std::string::npos) << "\"" << name << "\" has no help text";
+    }
+}
+
+TEST(DocsRunnableBlocks, ThePagesMarkCommandsToRun) {
+    // The marker is read as documented: a page's runnable commands are found.
+    EXPECT_GE(RunnableCommands().size(), 5u);
+}
+
+}  // namespace
