@@ -35,6 +35,9 @@ public:
     virtual void SetFont(int fontNum) = 0;
     virtual int MaxCharHeight(float scale) = 0;
     virtual int MaxCharWidth(float scale) = 0;
+    // Selects the font of the current set for the scale and returns the character's advance at
+    // that scale, truncated.
+    virtual int SetFontByScale(int character, float scale) = 0;
 
     virtual void DrawFilledRect(float x, float y, float w, float h, const vxVec4& color) = 0;
     virtual void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) = 0;

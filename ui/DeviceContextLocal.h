@@ -84,6 +84,7 @@ public:
     const vxStr& GetFontLanguage() const { return fontLanguage; }
     void SetOverwriteMode(bool overwrite) { overwriteMode = overwrite; }
     int CharWidth(byte c, float scale);
+    int SetFontByScale(int character, float scale) override { return CharWidth(static_cast<byte>(character), scale); }
     int MaxCharWidth(float scale) override;
     int MaxCharHeight(float scale) override;
     int TextWidth(const char* text, float scale, int limit);

@@ -13,6 +13,7 @@
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
 #include "ui/games/GamePlomShootWindow.h"
+#include "ui/games/GameZVKWindow.h"
 #include "ui/games/GameZorBrikWindow.h"
 
 vxUserInterfaceManagerLocal uiManagerLocal;
@@ -61,6 +62,7 @@ vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     vxWindow::SetKindConstructor("renderDef", vxRenderWindow::Make);
     vxWindow::SetKindConstructor("gamePlomShootDef", vxGamePlomShootWindow::Make);
     vxWindow::SetKindConstructor("gameZorBrikDef", vxGameZorBrikWindow::Make);
+    vxWindow::SetKindConstructor("gameZVKDef", vxGameZVKWindow::Make);
 }
 
 vxUserInterfaceManagerLocal::~vxUserInterfaceManagerLocal() { delete ownDc; }

@@ -22,6 +22,7 @@ public:
     void SetFont(int) override {}
     int MaxCharHeight(float) override { return 10; }
     int MaxCharWidth(float) override { return charWidth; }
+    int SetFontByScale(int, float) override { return charWidth; }
     void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
     void DrawRect(float, float, float, float, float, const vxVec4&) override {}
     void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}

@@ -46,6 +46,7 @@ public:
     void SetFont(int fontNum) override { fonts.push_back(fontNum); }
     int MaxCharHeight(float scale) override { return static_cast<int>(scale * 100.0f); }
     int MaxCharWidth(float scale) override { return static_cast<int>(scale * 50.0f); }
+    int SetFontByScale(int, float scale) override { return static_cast<int>(scale * 50.0f); }
     void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
     void DrawRect(float, float, float, float, float, const vxVec4&) override {}
     void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}

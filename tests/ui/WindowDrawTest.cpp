@@ -50,6 +50,7 @@ public:
     void SetFont(int n) override { calls.push_back("font " + std::to_string(n)); }
     int MaxCharHeight(float) override { return 10; }
     int MaxCharWidth(float) override { return 10; }
+    int SetFontByScale(int, float) override { return 10; }
     void DrawFilledRect(float x, float y, float w, float h, const vxVec4&) override {
         calls.push_back("fill " + Rect(x, y, w, h) + T());
     }
