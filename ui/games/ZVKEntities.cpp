@@ -312,7 +312,8 @@ void ZVKAsteroid::Init(vxGameZVKWindow* window, const vxVec3& pos, const vxVec2&
     Reset(window, ZVK_ASTEROID);
     SetMaterial("game/ZVK/asteroid");
     size = newSize;
-    SetRadius(newSize.x > newSize.y ? newSize.x : newSize.y, 0.3f);
+    radius = newSize.x > newSize.y ? newSize.x : newSize.y;
+    hitRadius = static_cast<float>(0.3 * radius);  // 30 for a radius of 100, not 30.000002
     rotation = static_cast<float>(ZVKRandom::RandomInt(360));
     velocity.Set(0.0f, 0.0f, -speed);
     spin = newSpin;
@@ -346,7 +347,8 @@ void ZVKAstronaut::Init(vxGameZVKWindow* window, const vxVec3& pos, float speed,
     Reset(window, ZVK_ASTRONAUT);
     SetMaterial("game/ZVK/astronaut");
     size.Set(256.0f, 256.0f);
-    SetRadius(256.0f, 0.3f);
+    radius = 256.0f;
+    hitRadius = 76.8f;
     rotation = static_cast<float>(ZVKRandom::RandomInt(360));
     velocity.Set(0.0f, 0.0f, -speed);
     spin = newSpin;
@@ -403,7 +405,7 @@ void ZVKPowerup::Init(vxGameZVKWindow* window, float speed, float newSpin) {
     }
     position.Set(static_cast<float>(x), static_cast<float>(y), 3000.0f);
     size.Set(200.0f, 200.0f);
-    SetRadius(200.0f, 0.3f);
+    SetRadius(200.0f, 0.3f);  // in single precision, as the power-up's own rule says
     rotation = 0.0f;
     SetMaterial(MaterialFor(powerKind, false));
 }

@@ -108,6 +108,7 @@ protected:
         sound.playing = &world;
         AddFile("guis/arcade/zorbrik.gui", ReadTestData("guis/arcade/zorbrik.gui"));
         AddFile("guis/arcade/plomshoot.gui", ReadTestData("guis/arcade/plomshoot.gui"));
+        AddFile("guis/arcade/zvk.gui", ReadTestData("guis/arcade/zvk.gui"));
         AddFile("guis/assets/zorbrik/level1.tga", ReadTestData("guis/arcade/level1.tga"));
         AddFile("guis/assets/zorbrik/level2.tga", ReadTestData("guis/arcade/level2.tga"));
     }
