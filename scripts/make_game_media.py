@@ -1073,6 +1073,9 @@ ARCADE_SOUNDS = {
     "sadsound": lambda: tune_wav([(392.0, 0.2), (330.0, 0.2), (262.0, 0.4)]),
     "powerup": lambda: tune_wav([(660.0, 0.05), (880.0, 0.05), (1320.0, 0.1)]),
     "extraball": lambda: tune_wav([(784.0, 0.08), (1046.0, 0.16)]),
+    "blaster": lambda: slide_wav(900.0, 300.0, 0.12),
+    "capture": lambda: tune_wav([(880.0, 0.05), (1175.0, 0.05), (1760.0, 0.1)]),
+    "explode": lambda: blast_wav(),
 }
 
 

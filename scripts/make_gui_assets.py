@@ -211,6 +211,91 @@ def board_arch(x, y):
 BOARDS = [board_rows, board_checks, board_arch]
 
 
+def rock(x, y):
+    # A lumpy grey asteroid with two craters.
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d > 13 + 2 * ((x * 7 + y * 3) % 3 == 0):
+        return (0, 0, 0, 0)
+    crater = ((x - 11) ** 2 + (y - 12) ** 2) < 9 or ((x - 20) ** 2 + (y - 19) ** 2) < 6
+    shade = 110 + int((x - y) * 2)
+    return (shade - 40, shade - 45, shade - 50, 255) if crater else (shade, shade - 5, shade - 10, 255)
+
+
+def astronaut(x, y):
+    # A white suit with an orange visor, arms out.
+    head = ((x - 15.5) ** 2 + (y - 8) ** 2) < 25
+    visor = ((x - 15.5) ** 2 + (y - 8) ** 2) < 9
+    body = 11 <= x <= 20 and 12 <= y <= 24
+    arms = 4 <= x <= 27 and 14 <= y <= 17
+    legs = (11 <= x <= 14 or 17 <= x <= 20) and 24 < y <= 30
+    if visor:
+        return (240, 150, 40, 255)
+    if head or body or arms or legs:
+        return (235, 235, 240, 255)
+    return (0, 0, 0, 0)
+
+
+def fireball(x, y):
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d > 15:
+        return (0, 0, 0, 0)
+    return (255, max(0, 230 - int(d * 12)), max(0, 120 - int(d * 10)), max(0, 255 - int(d * 14)))
+
+
+def teleport(x, y):
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d > 15 or int(d) % 4 >= 2:
+        return (0, 0, 0, 0)
+    return (120, 200, 255, 220)
+
+
+# Each power's colour and letter: health, super blaster, nuke, rescue, bonus points, damage.
+POWERS = [("Health", (60, 200, 80), "H"), ("SuperBlaster", (240, 200, 40), "S"), ("Nuke", (230, 70, 40), "N"),
+          ("Rescue", (80, 160, 240), "R"), ("BonusPoints", (200, 120, 240), "P"), ("Damage", (120, 120, 120), "D")]
+LETTERS = {
+    "H": ["#...#", "#...#", "#####", "#...#", "#...#"], "S": ["#####", "#....", "#####", "....#", "#####"],
+    "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#"], "R": ["####.", "#...#", "####.", "#..#.", "#...#"],
+    "P": ["####.", "#...#", "####.", "#....", "#...."], "D": ["###..", "#..#.", "#...#", "#..#.", "###.."],
+}
+
+
+def power_face(colour, letter, open_face):
+    def pixel(x, y):
+        d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if d > 15:
+            return (0, 0, 0, 0)
+        if not open_face:
+            # A closed capsule: the colour behind a grey shell.
+            return (150, 150, 160, 255) if d > 11 or x % 6 == 0 else colour + (255,)
+        row, col = (y - 8) // 3, (x - 8) // 3
+        if 0 <= row < 5 and 0 <= col < 5 and LETTERS[letter][row][col] == "#":
+            return (255, 255, 255, 255)
+        return colour + (255,)
+    return pixel
+
+
+def crosshair(colour):
+    def pixel(x, y):
+        d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+        ring = 11 <= d <= 13
+        cross = (abs(x - 15.5) < 1 and (y < 8 or y > 23)) or (abs(y - 15.5) < 1 and (x < 8 or x > 23))
+        return colour + (255,) if ring or cross else (0, 0, 0, 0)
+    return pixel
+
+
+def zvk_assets(root):
+    zvk = os.path.join(root, "guis", "assets", "zvk")
+    write_tga(os.path.join(zvk, "asteroid.tga"), 32, 32, rock)
+    write_tga(os.path.join(zvk, "astronaut.tga"), 32, 32, astronaut)
+    write_tga(os.path.join(zvk, "fball.tga"), 32, 32, fireball)
+    write_tga(os.path.join(zvk, "teleport.tga"), 32, 32, teleport)
+    for name, colour, letter in POWERS:
+        write_tga(os.path.join(zvk, "powerup%sClosed.tga" % name), 32, 32, power_face(colour, letter, False))
+        write_tga(os.path.join(zvk, "powerup%sOpen.tga" % name), 32, 32, power_face(colour, letter, True))
+    write_tga(os.path.join(zvk, "crosshair_standard.tga"), 32, 32, crosshair((120, 255, 120)))
+    write_tga(os.path.join(zvk, "crosshair_super.tga"), 32, 32, crosshair((255, 200, 60)))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "base")
     write_tga(os.path.join(root, "splashscreen.tga"), 64, 48, splash)
@@ -228,6 +313,7 @@ def main():
     for direction in ("up", "down", "left", "right"):
         write_tga(os.path.join(ui, "scrollbar_%s.tga" % direction), 16, 16, arrow_button(direction))
     arcade_assets(root)
+    zvk_assets(root)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
-// The main menu's arcade in the built engine, driven by a journal written here: "Arcade" opens
-// the arcade panel, "Zor-Brik" its game, "New game" starts it and a click over the board
-// launches a ball; two screenshots taken apart find the ball higher in the second.
+// The main menu's arcade in the built engine, driven by journals written here: "Arcade" opens
+// the arcade panel. In zor-brik "New game" starts it and a click over the board launches a
+// ball; two screenshots taken apart find the ball higher in the second. In ZVK "Begin level"
+// starts the first level, a click on the first asteroid destroys it, and the score field
+// changes between a screenshot before the shot and one after.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +60,30 @@ std::string ZorBrikJournal() {
     Event(frames[150], EV_CONSOLE, 0, 0, "screenshot");
     Event(frames[170], EV_CONSOLE, 0, 0, "screenshot");
     Event(frames[200], EV_CONSOLE, 0, 0, "quit");
+    std::string out;
+    for (const std::string& frame : frames) {
+        out += frame;
+        Event(out, 0);
+    }
+    return out;
+}
+
+// The first asteroid of a level is the generator's first draws: it starts at (-319, -66, 3000)
+// at 415 units a second, so 150 steps after the level begins it lies near (276, 248) on the
+// screen, some 30 units across.
+std::string ZVKJournal() {
+    std::vector<std::string> frames(400);
+    Event(frames[20], EV_MOUSE, 320, 340);  // "Arcade"
+    Click(frames, 22);
+    Event(frames[60], EV_MOUSE, 0, -60);  // "ZVK": 220..420 by 260..300
+    Click(frames, 62);
+    Event(frames[100], EV_MOUSE, -260, 189);  // "Begin level": 10..110 by 460..478
+    Click(frames, 102);
+    Event(frames[248], EV_MOUSE, 216, -221);  // the asteroid
+    Event(frames[250], EV_CONSOLE, 0, 0, "screenshot");
+    Click(frames, 254);
+    Event(frames[280], EV_CONSOLE, 0, 0, "screenshot");
+    Event(frames[300], EV_CONSOLE, 0, 0, "quit");
     std::string out;
     for (const std::string& frame : frames) {
         out += frame;
@@ -133,21 +160,26 @@ std::string FindShot(const std::string& folder, const char* name) {
     return "";
 }
 
-TEST(ArcadeMenuTest, ZorBrikStartsFromTheMenuAndItsBallMoves) {
-    vxTempFolder folder{"vx_arcade_menu"};
-    ASSERT_TRUE(folder.Created());
+// Replays a journal in a fresh save folder and returns the run.
+vxEngineRun Replay(const vxTempFolder& folder, const std::string& journal) {
     const std::string save = folder / "save";
     std::filesystem::create_directories(save + "/base");
-    std::ofstream(save + "/base/journal.dat", std::ios::binary) << ZorBrikJournal();
+    std::ofstream(save + "/base/journal.dat", std::ios::binary) << journal;
     std::ofstream(save + "/base/journaldata.dat", std::ios::binary) << ConfigReads();
-
     const std::vector<std::string> args = {
         "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config",
         "+set", "fs_savepath", save,          "+set", "com_journal",   "2"};
     vxEngineOptions options;
     options.folder = folder.Path();
     options.environment = GoldenFrame_Environment();
-    const vxEngineRun run = vxRunEngine(args, options);
+    return vxRunEngine(args, options);
+}
+
+TEST(ArcadeMenuTest, ZorBrikStartsFromTheMenuAndItsBallMoves) {
+    vxTempFolder folder{"vx_arcade_menu"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const vxEngineRun run = Replay(folder, ZorBrikJournal());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Map Initialization"), std::string::npos) << "no click reached the menu\n" << run.output;
@@ -159,6 +191,30 @@ TEST(ArcadeMenuTest, ZorBrikStartsFromTheMenuAndItsBallMoves) {
     ASSERT_GT(before, 0.0f) << "no ball on the first screenshot";
     ASSERT_GT(after, 0.0f) << "no ball on the second screenshot";
     EXPECT_LT(after, before - 4.0f);
+}
+
+// The pixels of the score field (55..110 by 2..20 on the 640 x 480 screen) that differ.
+int ScoreFieldChanges(const vxFrame& a, const vxFrame& b) {
+    int changed = 0;
+    for (int y = 2 * a.height / 480; y < 20 * a.height / 480; y++) {
+        for (int x = 55 * a.width / 640; x < 110 * a.width / 640; x++) {
+            changed += memcmp(a.At(x, y), b.At(x, y), 3) != 0;
+        }
+    }
+    return changed;
+}
+
+TEST(ArcadeMenuTest, ZVKLevelBeginsAndAShotScores) {
+    vxTempFolder folder{"vx_arcade_zvk"};
+    ASSERT_TRUE(folder.Created());
+    const std::string save = folder / "save";
+    const vxEngineRun run = Replay(folder, ZVKJournal());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    vxFrame before, after;
+    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00001.tga"), before)) << run.output;
+    ASSERT_TRUE(ReadScreenshot(FindShot(save, "shot00002.tga"), after)) << run.output;
+    EXPECT_GT(ScoreFieldChanges(before, after), 10);
 }
 
 }  // namespace
