@@ -58,6 +58,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "100ms"},
           {IN_COMMANDS, "sound/demo/tone.wav"},
           {IN_COMMANDS, "arcade_turretshoot"},
+          {IN_COMMANDS, "arcade_blaster"},
           {IN_COMMANDS, "sound/arcade/ballbounce.wav"}}},
         // The session's menus, loaded at its start without a warning, beside the one touched.
         {"GUI",
