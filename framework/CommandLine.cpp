@@ -24,6 +24,7 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
     bool overflowed = false;
     vxStr dropped;              // every line past the table, as it was given, for the warning
     bool droppingLine = false;  // the current line held a word too long for it
+    vxCmdArgs lastDropped;      // the last line past the table: a closing "quit" is still run
     for (int i = 0; i < argc; i++) {
         const char* arg = argv[i];
         const char* word = arg;
@@ -34,6 +35,8 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
                 overflowed = true;
                 dropped += dropped.Length() ? "\", \"" : "\"";
                 dropped += arg;
+                lastDropped = vxCmdArgs();
+                lastDropped.AppendArg(arg + 1);
                 continue;
             }
             commandLineLines[commandLineLineCount++] = vxCmdArgs();
@@ -41,6 +44,7 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
         } else if (overflowed) {
             dropped += " ";
             dropped += arg;
+            lastDropped.AppendArg(arg);
             continue;
         } else if (droppingLine) {
             continue;
@@ -60,6 +64,11 @@ void vxCommonLocal::ParseCommandLine(int argc, const char* const* argv) {
     }
     if (overflowed) {
         printf("WARNING: command line: more than %d \"+\" lines, ignoring %s\"\n", MAX_CONSOLE_LINES, dropped.c_str());
+        // A run that ends in "+quit" must still end: the table keeps a slot for that line.
+        if (vxStr::CompareNoCase(lastDropped.Argv(0), "quit") == 0) {
+            printf("WARNING: command line: too many command-line commands, still running the closing \"+quit\"\n");
+            commandLineLines[commandLineLineCount++] = lastDropped;
+        }
     }
 }
 

@@ -478,6 +478,7 @@ void vxCommonLocal::AddCommands() {
     cmdSystem->AddCommand("runReach", RunReachCommand, CMDF_TOOL, "calculates reachability for an AAS file",
                           ArgCompletion_MapFile);
     cmdSystem->AddCommand("roq", RoqCommand, CMDF_TOOL, "encodes a roq file");
+    RegisterModelImporters();
     cmdSystem->AddCommand("printMemInfo", vxCommonCommands::PrintMemInfo_f, CMDF_SYSTEM,
                           "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Mem_Dump_f, CMDF_SYSTEM | CMDF_CHEAT, "creates a memory dump");

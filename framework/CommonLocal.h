@@ -137,7 +137,7 @@ private:
     int errorCount;
     int lastSpeedsTime;
 
-    vxCmdArgs commandLineLines[MAX_CONSOLE_LINES];
+    vxCmdArgs commandLineLines[MAX_CONSOLE_LINES + 1];  // and a closing "quit" past the limit
     int commandLineLineCount;
 
     // Any thread may print; the lock keeps one message whole from formatting to terminal.

@@ -153,7 +153,8 @@ void ReloadScript_f(const vxCmdArgs&) {
     gameLocal->RaiseError("Exiting map to reload scripts");
 }
 
-// "script": compiles the line as a function of its own and runs it at once.
+// "script": compiles the rest of the line, as typed, as a function of its own and runs it at
+// once (joined arguments would lose its strings' quotes).
 void Script_f(const vxCmdArgs& args) {
     if (!gameLocal->CheatCommandAllowed(true)) {
         return;
@@ -161,7 +162,7 @@ void Script_f(const vxCmdArgs& args) {
     vxStr funcName;
     vxStr::Format(funcName, "ConsoleFunction_%d", consoleFunctionCount++);
     vxStr text;
-    vxStr::Format(text, "void %s() {%s;}\n", funcName.c_str(), args.Args());
+    vxStr::Format(text, "void %s() {%s;}\n", funcName.c_str(), args.RawArgs());
     vxScriptProgram* program = gameLocal->program;
     if (!program || !program->CompileText("console", text.c_str(), true)) {
         return;

@@ -57,8 +57,10 @@ void vxGameLocal::Telefrag(vxEntity* ent, bool catchTeleport) {
         vxEntity* hit = touched[i];
         const bool inTeleport =
             hit->IsOfClass(vxPlayer::Type) && static_cast<vxPlayer*>(hit)->teleportEntity.GetEntity() != nullptr;
-        // A player caught in a teleport of its own dies from it in the player code.
-        if (!inTeleport && !catchTeleport) {
+        if (inTeleport) {
+            // A player caught in a teleport of its own dies at its exit, by this entity.
+            static_cast<vxPlayer*>(hit)->SetPendingTelefrag(ent->entityNumber);
+        } else if (!catchTeleport) {
             hit->Damage(ent, ent, vxVec3(0.0f, 0.0f, 0.0f), "damage_telefrag", 1.0f, -1);
         }
         if (!isMultiplayer) {

@@ -5,15 +5,20 @@
 #include "game/GameServices.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "collision/CollisionModel.h"
 #include "core/lib/BitMsg.h"
+#include "core/lib/Color.h"
 #include "core/math/Math.h"
 #include "framework/System.h"
 #include "game/EditSelection.h"
 #include "game/SysCvar.h"
 #include "game/ai/AAS.h"
+#include "game/ai/AI.h"
 #include "game/ai/CombatNode.h"
+#include "game/ai/ObstacleAvoidance.h"
 #include "game/entities/Entity.h"
 #include "game/entities/PlayerStart.h"
 #include "game/entities/SmokeParticles.h"
@@ -21,10 +26,12 @@
 #include "game/gamesys/Event.h"
 #include "game/items/TrailManager.h"
 #include "game/movers/Trigger.h"
+#include "game/physics/ClipModel.h"
 #include "game/physics/Physics.h"
 #include "game/player/Player.h"
 #include "game/script/ScriptThread.h"
 #include "renderer/RenderSystem.h"
+#include "renderer/RenderWorld.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundWorld.h"
 
@@ -471,14 +478,169 @@ const renderView_t* vxGameLocal::PlayerRenderView(vxEntity*) const { return null
 
 // The debug drawing of the frame's console variables needs the entities' own drawing; the
 // frame only asks for it when a local player exists.
+// How far a point lies outside bounds (0 inside).
+static float DistanceToBounds(const vxVec3& point, const vxBounds& bounds) {
+    vxVec3 outside;
+    for (int i = 0; i < 3; i++) {
+        outside[i] = point[i] < bounds[0][i]   ? bounds[0][i] - point[i]
+                     : point[i] > bounds[1][i] ? point[i] - bounds[1][i]
+                                               : 0.0f;
+    }
+    return outside.Length();
+}
+
+// "g_showEntityInfo": the bounds of the entities near the origin, coloured by what they hold,
+// and the names and numbers of the nearest.
+static void ShowEntityInfo(const vxVec3& origin, const vxMat3& viewAxis) {
+    for (vxEntity* ent = gameLocal->spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (ent->entityNumber == ENTITYNUM_WORLD || !ent->PhysicsObject()) {
+            continue;
+        }
+        vxBounds bounds = ent->PhysicsObject()->GetAbsBounds();
+        const float distance = DistanceToBounds(origin, bounds);
+        if (distance > 512.0f) {
+            continue;
+        }
+        const int contents = ent->PhysicsObject()->GetContents();
+        vxVec4 color = colorMagenta;
+        if (contents & CONTENTS_BODY) {
+            color = colorCyan;
+        } else if (contents & CONTENTS_TRIGGER) {
+            color = colorOrange;
+        } else if (contents & CONTENTS_SOLID) {
+            color = colorGreen;
+        } else if (bounds.GetVolume() <= 0.0f) {
+            bounds = vxBounds(bounds[0] - vxVec3(8.0f, 8.0f, 8.0f), bounds[1] + vxVec3(8.0f, 8.0f, 8.0f));
+        }
+        gameRenderWorld->DebugBounds(color, bounds);
+        if (distance < 128.0f) {
+            const vxVec3 center = bounds.GetCenter();
+            gameRenderWorld->DrawText(ent->Name(), center, 0.1f, colorWhite, viewAxis, 1);
+            char number[16];
+            snprintf(number, sizeof(number), "#%d", ent->entityNumber);
+            gameRenderWorld->DrawText(number, center + viewAxis[0] * 5.0f, 0.1f, colorWhite, viewAxis, 1);
+        }
+    }
+}
+
+// "g_showActiveEntities": every thinking entity's bounds, dormant ones apart.
+static void ShowActiveEntities() {
+    for (vxEntity* ent = gameLocal->activeEntities.Next(); ent; ent = ent->activeNode.Next()) {
+        if (!ent->PhysicsObject()) {
+            continue;
+        }
+        vxBounds bounds = ent->PhysicsObject()->GetAbsBounds();
+        if (bounds.GetVolume() <= 0.0f) {
+            bounds = vxBounds(vxVec3(-8.0f, -8.0f, -8.0f), vxVec3(8.0f, 8.0f, 8.0f)) + bounds.GetCenter();
+        }
+        gameRenderWorld->DebugBounds(ent->entityFlags.isDormant ? colorYellow : colorGreen, bounds);
+    }
+}
+
+// "ai_testPredictPath": where the player's present velocity would carry it over the next second.
+static void TestPredictPath(vxPlayer* player, const vxAAS* aas, const vxVec3& origin) {
+    vxMovePrediction prediction;
+    const vxVec3& velocity = player->PhysicsObject()->GetLinearVelocity();
+    vxAI::PredictPath(player, aas, origin, velocity, 1000, 100, STOP_BLOCKED | STOP_LEDGE_AREA, prediction);
+    if (gameRenderWorld) {
+        gameRenderWorld->DebugArrow(prediction.endEvent ? colorRed : colorGreen, origin, prediction.endPos, 2);
+    }
+}
+
+// The debug drawing of the end of a frame, around the local player, one console variable a row.
 void vxGameLocal::RunDebugInfo() {
+    vxPlayer* player = static_cast<vxPlayer*>(LocalPlayer());
+    if (!player || !player->PhysicsObject()) {
+        return;
+    }
+    const vxVec3& origin = player->PhysicsObject()->GetOrigin();
+    if (g_showEntityInfo.GetBool() && gameRenderWorld) {
+        ShowEntityInfo(origin, player->viewAngles.ToMat3());
+    }
+    if (g_showActiveEntities.GetBool() && gameRenderWorld) {
+        ShowActiveEntities();
+    }
+    if (g_showTargets.GetBool()) {
+        ShowTargets();
+    }
     if (g_showTriggers.GetInteger()) {
         vxTrigger::DrawTriggers();
+    }
+    if (ai_showCombatNodes.GetBool()) {
+        vxCombatNode::DrawDebugInfo();
     }
     if (ai_showPaths.GetBool()) {
         vxPathCorner::DrawDebugInfo();
     }
-    if (ai_showCombatNodes.GetBool()) {
-        vxCombatNode::DrawDebugInfo();
+    if (g_showCollisionWorld.GetBool() && collisionModelManager) {
+        collisionModelManager->DrawModel(0, vxVec3(0.0f, 0.0f, 0.0f), mat3Identity, origin, 128.0f);
+    }
+    const vxVec3 eye = player->EyePoint();
+    if (g_showCollisionModels.GetBool()) {
+        clip.DrawClipModels(eye, g_maxShowDistance.GetFloat(), pm_thirdPerson.GetBool() ? nullptr : player);
+    }
+    if (g_showCollisionTraces.GetBool()) {
+        clip.PrintStatistics();
+    }
+    if (g_showPVS.GetInteger()) {
+        pvs.DrawPVS(origin, g_showPVS.GetInteger() == 2 ? PVS_TYPE_ALL_PORTALS_OPEN : PVS_TYPE_NORMAL);
+    }
+    const int testAAS = aas_test.GetInteger();
+    if (testAAS >= 0 && testAAS < NumAAS()) {
+        vxAAS* aas = GetAAS(testAAS);
+        if (aas) {
+            aas->Test(origin);
+            if (ai_testPredictPath.GetBool()) {
+                TestPredictPath(player, aas, origin);
+            }
+        }
+    }
+    if (ai_showObstacleAvoidance.GetInteger() == 2 && GetAAS(0)) {
+        vxAvoidancePath path;
+        const vxVec3 seek = origin + player->viewAngles.ToForward() * 256.0f;
+        vxAI::FindPathAroundObstacles(player->PhysicsObject(), GetAAS(0), player, origin, seek, path);
+    }
+    if (collisionModelManager) {
+        collisionModelManager->DebugOutput(eye);
+    }
+}
+
+// "g_showTargets": entities near the player, faded with distance, with arrows to their targets.
+void vxGameLocal::ShowTargets() {
+    vxPlayer* player = static_cast<vxPlayer*>(LocalPlayer());
+    if (!player || !player->PhysicsObject() || !gameRenderWorld) {
+        return;
+    }
+    const vxVec3& origin = player->PhysicsObject()->GetOrigin();
+    const vxMat3 viewAxis = player->viewAngles.ToMat3();
+    for (vxEntity* ent = spawnedEntities.Next(); ent; ent = ent->spawnNode.Next()) {
+        if (!ent->PhysicsObject()) {
+            continue;
+        }
+        const vxBounds& own = ent->PhysicsObject()->GetAbsBounds();
+        vxBounds reach = own;
+        for (int i = 0; i < ent->targets.Num(); i++) {
+            vxEntity* target = ent->targets[i].GetEntity();
+            if (target && target->PhysicsObject()) {
+                reach.AddBounds(target->PhysicsObject()->GetAbsBounds());
+            }
+        }
+        const float f = (512.0f - DistanceToBounds(origin, reach)) / 512.0f;
+        if (f < 0.0f) {
+            continue;
+        }
+        const vxVec4 base = ent->IsHidden() ? colorLightGrey : colorBlue;
+        const vxVec4 color(base.x * f, base.y * f, base.z * f, 1.0f);
+        gameRenderWorld->DebugBounds(color, own);
+        if (DistanceToBounds(origin, own) < 128.0f) {
+            gameRenderWorld->DrawText(ent->Name(), own.GetCenter(), 0.1f, colorWhite, viewAxis, 1);
+        }
+        for (int i = 0; i < ent->targets.Num(); i++) {
+            vxEntity* target = ent->targets[i].GetEntity();
+            if (target && target->PhysicsObject()) {
+                gameRenderWorld->DebugArrow(colorYellow, own.GetCenter(),
+                                            target->PhysicsObject()->GetAbsBounds().GetCenter(), 2);
+            }
+        }
     }
 }

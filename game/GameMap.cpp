@@ -343,7 +343,10 @@ void vxGameLocal::MapClear(bool clearClients) {
 }
 
 void vxGameLocal::EndMap() {
-    Print("----- Game Map Shutdown -----\n");
+    // The session ends the map before the game shuts down, which ends it again: say it once.
+    if (gameState != GAME_STATE_NO_MAP) {
+        Print("----- Game Map Shutdown -----\n");
+    }
     gameState = GAME_STATE_MAP_SHUTDOWN;
 
     if (gameRenderWorld) {

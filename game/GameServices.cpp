@@ -15,6 +15,7 @@
 #include "framework/decls/DeclManager.h"
 #include "game/EditSelection.h"
 #include "game/entities/Entity.h"
+#include "game/script/ScriptInterpreter.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 
@@ -179,7 +180,9 @@ struct vxThreadReport {
     ~vxThreadReport() { threadReporting = false; }
 };
 
-vxThread* ReportingThread() { return threadReporting ? nullptr : vxThread::CurrentThread(); }
+vxThread* ReportingThread() {
+    return threadReporting || vxInterpreter::ReportingNow() ? nullptr : vxThread::CurrentThread();
+}
 
 }  // namespace
 

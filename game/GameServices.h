@@ -233,6 +233,7 @@ public:
     void SetAASAreaState(const vxBounds& bounds, int areaContents, bool closed);
     void ServerRunNetEvents();
     void RunDebugInfo();
+    void ShowTargets();
     // 0 to 98 from the player's last-damage and last-hit times.
     static int CombatValue(int now, int lastDamageTime, int lastHitTime);
 

@@ -457,4 +457,4 @@ vxCVar r_HDR_vignetteBias("r_HDR_vignetteBias", "0.45", CVF_GAME | CVF_FLOAT, "s
 vxCVar korvath_bind_run_once("korvath_bind_run_once", "0", CVF_GAME | CVF_BOOL | CVF_ARCHIVE,
                              "rebinds all controls once for the modification");
 vxCVar s_music_volume("s_music_volume", "0", CVF_GAME | CVF_INTEGER | CVF_ARCHIVE, "music volume");
-vxCVar g_mouselook("g_mouselook", "1", CVF_GAME | CVF_BOOL | CVF_ARCHIVE, "look around with the mouse");
+vxCVar g_mouselook("g_mouselook", "1", CVF_GAME | CVF_BOOL | CVF_ARCHIVE, "Use the mouse to aim");

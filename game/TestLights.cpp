@@ -162,8 +162,12 @@ void vxEditCommands::TestFx(const vxCmdArgs& args) {
     if (args.Argc() < 2) {
         return;
     }
-    // The effect entity is not part of the game yet: a request for one is refused aloud.
-    gameLocal->PrintWarning("testFx: no effect entity class to play '%s'", args.Argv(1));
+    vxDict fxArgs;
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + player->viewAngles.ToForward() * 100.0f;
+    fxArgs.Set("origin", origin.ToString(2));
+    fxArgs.Set("test", "1");
+    fxArgs.Set("fx", args.Argv(1));
+    gameLocal->testFx = static_cast<vxEntityFx*>(gameLocal->CreateEntityInstance(vxEntityFx::Type, &fxArgs));
 }
 
 void vxEditCommands::TestBoneFx(const vxCmdArgs& args) {

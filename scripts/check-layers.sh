@@ -12,7 +12,7 @@ LAYERS=(
   "core       core"
   "framework  core framework renderer collision sound ui session tools game/Game.h"
   "system     core framework system renderer collision sound ui session tools game/Game.h"
-  "renderer   core framework renderer collision sound ui session tools game/Game.h"
+  "renderer   core framework renderer collision sound ui session game/Game.h"
   "collision  core framework collision renderer sound ui session tools game/Game.h"
   "sound      core framework sound renderer collision ui session tools game"
   "ui         core framework ui renderer collision sound session tools game"
@@ -34,6 +34,8 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
+  # the model importers fill the scenes the static model builds from, and give it its readers
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h"
 )
 
 set -euo pipefail

@@ -27,7 +27,11 @@
 - models/md5/player/player.md5mesh: the player, the same three blocks on "hips", "chest" and "head",
   with its loops {idle,walk,run,jump,fall,crouch}.md5anim, its origin kept still;
 - models/md5/weapons/pistol.md5mesh: the pistol's world model, a grip and a slide, with the joints
-  the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee".
+  the weapon looks for: "barrel" (shots and smoke leave it), "flash", "eject" and "melee", and
+  models/items/pistol_clip.obj, the one box the dropped pistol collides as;
+- models/formats/ase_block.ase, lwo2_block.lwo and lwob_block.lwo (the older LightWave form):
+  16-unit blocks under four-sided roofs, 14 triangles each, one a format the engine imports,
+  with their images textures/formats/*.tga (scripts/model_formats.py writes the formats);
 - sound/two_rooms/door_open.wav and door_close.wav: the doorway's door sliding, a quarter of a
   second of rumble rising in pitch as it opens and falling as it closes, and door_stop.wav, the
   short thud where it stops;
@@ -66,6 +70,9 @@ import math
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import model_formats  # noqa: E402
 
 # name, parent, position relative to the parent (as anims store it), quaternion x y z (w is
 # positive and implied); the rest pose turns no joint, so the mesh's model-space positions are
@@ -578,6 +585,9 @@ CAMERA_HOUSING = [(0.0, 0.0, -4.0, 16.0, 10.0, 8.0, 0.0)]
 CAMERA_LENS = [(10.0, 0.0, -2.5, 4.0, 5.0, 5.0, 0.0)]
 CAMERA_CLIP = [(2.0, 0.0, -4.0, 20.0, 10.0, 8.0, 0.0)]
 
+# The dropped pistol's collision box, round its grip and slide.
+PISTOL_CLIP = [(3.0, 0.0, -5.0, 12.0, 3.0, 7.0, 0.0)]
+
 # The lamp post: a pole, the lamp's housing on top and its glass below the housing.
 LAMP_POLE = [(0.0, 0.0, 0.0, 4.0, 4.0, 90.0, 0.0), (0.0, 0.0, 96.0, 14.0, 14.0, 4.0, 0.0)]
 LAMP_GLASS = [(0.0, 0.0, 90.0, 10.0, 10.0, 6.0, 0.0)]
@@ -688,6 +698,34 @@ def tga(width, height, pixel):
             r, g, b = (max(0, min(255, int(round(c)))) for c in pixel(x, y))
             data += bytes((b, g, r))
     return header + bytes(data)
+
+
+def block_pixel(colour, stripe):
+    """A block's image: its colour with a light stripe across at every stripe-th row, so each of
+    the format blocks is told apart by eye."""
+    def pixel(x, y):
+        light = 1.0 if (y // 4) % stripe else 1.6
+        edge = 0.6 if x in (0, 15) or y in (0, 15) else 1.0
+        return tuple(c * light * edge for c in colour)
+    return pixel
+
+
+# The format blocks by the west room's far wall: name, the image's colour and stripe spacing.
+FORMAT_BLOCKS = [("ase_block", (150, 60, 50), 2), ("lwo2_block", (50, 120, 60), 3), ("lwob_block", (60, 70, 150), 4)]
+
+
+def format_blocks(root):
+    """The models of the imported formats: one 16-unit roofed block each, with its own image."""
+    tris = model_formats.roofed_block(16.0, 8.0)
+    write(root, "models/formats/ase_block.ase",
+          model_formats.ase_text("make_game_media.py: a block of the ASE format",
+                                 "C:\\models\\base\\textures\\formats\\ase_block", tris))
+    write_bytes(root, "models/formats/lwo2_block.lwo",
+                model_formats.lwo2_bytes("textures/formats/lwo2_block", (1.0, 1.0, 1.0), tris))
+    write_bytes(root, "models/formats/lwob_block.lwo",
+                model_formats.lwob_bytes("textures/formats/lwob_block", (1.0, 1.0, 1.0), tris))
+    for name, colour, stripe in FORMAT_BLOCKS:
+        write_bytes(root, "textures/formats/%s.tga" % name, tga(16, 16, block_pixel(colour, stripe)))
 
 
 def crate_pixel(x, y):
@@ -1008,6 +1046,8 @@ def main():
     for name, anim in player_anims().items():
         write(root, "models/md5/player/%s.md5anim" % name, anim.text())
     write(root, "models/md5/weapons/pistol.md5mesh", mesh_text("the pistol", PISTOL_JOINTS, PISTOL_BLOCKS))
+    write(root, "models/items/pistol_clip.obj",
+          parts_obj("the dropped pistol's collision box", [("box", "textures/two_rooms/post", PISTOL_CLIP)]))
     for name, notes in FEEDBACK_TUNES.items():
         write_bytes(root, "sound/feedback/%s.wav" % name, tune_wav(notes))
     write_bytes(root, "sound/weapons/fists_hit.wav", smack_wav())
@@ -1059,6 +1099,7 @@ def main():
     write_bytes(root, "sound/items/beacon.wav", tune_wav([(1320.0, 0.15)]))
     bot_media(root)
     arcade_media(root)
+    format_blocks(root)
 
 
 # The arcade's tones: short enough that a bounce a frame never piles up.

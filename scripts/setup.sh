@@ -21,7 +21,7 @@ packages=(
   libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev libglm-dev
   libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev
   libode-dev liblapack-dev libboost-dev libgsl-dev
-  libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev
+  libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev libcgal-dev
   liblz4-dev libzstd-dev libbox2d-dev
 )
 

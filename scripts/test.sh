@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds and runs the whole test suite: the native build, the sanitizer
-# build and the big-endian PowerPC build of the core library under qemu. Ends with a table of
-# every step's wall time, so that a slow step shows (also when a step fails).
+# Sets up the machine, builds and runs the whole test suite: the native build and each of its
+# benchmarks once, the sanitizer build and the big-endian PowerPC build of the core library under
+# qemu. Ends with a table of every step's wall time, so that a slow step shows (also when a step
+# fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -42,6 +43,45 @@ mkdir -p build
 step "build: release" scripts/build.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON
 echo "test: native"
 step "test: native" bash -c "cd build/release && ctest --output-on-failure -j$jobs"
+
+# Every benchmark program of the release tree (build/release/bench_*) runs each of its benchmarks
+# once, briefly, the programs side by side: a benchmark that aborts, fails its own set-up check or
+# reports an error fails here the day it breaks. No time is checked.
+run_benchmarks() {
+  local logs=build/release/bench-logs
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  local programs=() program
+  for program in build/release/bench_*; do
+    [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
+  done
+  if [ "${#programs[@]}" -eq 0 ]; then
+    echo "bench: no benchmark program in build/release"
+    return 1
+  fi
+  local pids=() name
+  for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    "$program" --benchmark_min_time=0.001 > "$logs/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  local failed=0 i status
+  for i in "${!programs[@]}"; do
+    name=$(basename "${programs[$i]}")
+    status=0
+    wait "${pids[$i]}" || status=$?
+    if [ "$status" -ne 0 ] || grep -q "ERROR OCCURRED" "$logs/$name.log"; then
+      tail -n 30 "$logs/$name.log"
+      echo "bench: $name failed (exit status $status); its output is in $logs/$name.log"
+      failed=1
+    else
+      echo "bench: $name ran $(grep -c '^BM_' "$logs/$name.log") benchmarks"
+    fi
+  done
+  return $failed
+}
+echo "bench: every benchmark once"
+step "bench: every benchmark once" run_benchmarks
 
 # The sanitizer tree runs tests only: no benchmarks, and -O1, which keeps every report of both
 # sanitizers while running the tests several times faster than -O0, with line tables alone

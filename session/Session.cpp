@@ -426,8 +426,7 @@ void vxSessionLocal::AVIFrame() {
         // Images were skipped: repeat this one in their places.
         const int repeats = static_cast<int>(aviDemoFrameCount - aviTicStart);
         for (int i = 0; i < repeats; i++) {
-            renderSystem->TakeScreenshot(com_aviDemoWidth.GetInteger(), com_aviDemoHeight.GetInteger(), name,
-                                         com_aviDemoSamples.GetInteger(), nullptr);
+            AVIWriteImage(name);
             aviTicStart++;
             snprintf(name, sizeof(name), "demos/%s/%s_%05i.tga", aviDemoShortName.c_str(), aviDemoShortName.c_str(),
                      aviTicStart);
@@ -435,8 +434,17 @@ void vxSessionLocal::AVIFrame() {
     }
     aviTicStart = static_cast<int>(aviDemoFrameCount);
     console->ClearNotifyLines();
+    AVIWriteImage(name);
+}
+
+// One image of a capture; a folder that refuses it fails the capture.
+void vxSessionLocal::AVIWriteImage(const char* name) {
     renderSystem->TakeScreenshot(com_aviDemoWidth.GetInteger(), com_aviDemoHeight.GetInteger(), name,
                                  com_aviDemoSamples.GetInteger(), nullptr);
+    if (!aviWriteFailed && fileSystem->ReadFile(name, nullptr, nullptr) < 0) {
+        common->Warning("could not write the captured image %s", name);
+        aviWriteFailed = true;
+    }
 }
 
 void vxSessionLocal::AddSkipTime(int milliseconds) { skipTimeMsec += milliseconds; }

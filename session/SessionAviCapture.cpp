@@ -15,6 +15,7 @@ void vxSessionLocal::BeginAVICapture(const char* name) {
     aviDemoShortName = shortName;
     aviTicStart = 0;
     aviCapture = true;
+    aviWriteFailed = false;
     aviDemoFrameCount = 0;
     if (sw) {
         char folder[1024];
@@ -39,7 +40,11 @@ void vxSessionLocal::EndAVICapture() {
         fileSystem->WriteFile(path, text, length, "fs_savepath") != length) {
         common->Warning("could not write the video parameters %s", path);
     }
-    common->Printf("captured %i frames for %s.\n", static_cast<int>(aviDemoFrameCount), name);
+    if (aviWriteFailed) {
+        common->Warning("the capture of %s failed: its images could not be written", name);
+    } else {
+        common->Printf("captured %i frames for %s.\n", static_cast<int>(aviDemoFrameCount), name);
+    }
     aviCapture = false;
 }
 

@@ -98,6 +98,7 @@ public:
     void UnloadMap();
     // Captures this frame's images while a capture runs.
     void AVIFrame();
+    void AVIWriteImage(const char* name);
     // Capture: numbered images at 30 a second of game time, the game's sound and the
     // video encoder's parameter file.
     void BeginAVICapture(const char* name);
@@ -221,6 +222,7 @@ public:
     int lastDemoTic;
     bool syncNextGameFrame;
     bool aviCapture;
+    bool aviWriteFailed = false;  // an image of the capture could not be written
     vxStr aviDemoShortName;
     float aviDemoFrameCount;
     int aviTicStart;

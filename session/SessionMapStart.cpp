@@ -264,6 +264,8 @@ void vxSessionStartMap(vxSessionLocal* s, bool noFadeWipe) {
             game->SpawnPlayer(i);
         }
     }
+    // The game's own media, with the sound-conversion script of a build run.
+    game->PrecacheDictMedia(nullptr);
     if (!sameMap) {
         renderSystem->EndLevelLoad();
         soundSystem->EndLevelLoad(mapString.c_str());

@@ -141,7 +141,8 @@ bool vxSessionLocal::WriteSaveGameFiles(const char* saveName, bool autosave, con
     }
 
     if (!autosave) {
-        renderSystem->CropRenderSize(SHOT_WIDTH, SHOT_HEIGHT, false, false);
+        // Forced: a window of another shape than 4:3 would scale the crop (360 x 240 at 720 x 480).
+        renderSystem->CropRenderSize(SHOT_WIDTH, SHOT_HEIGHT, false, true);
         game->DrawClientView(0);
         renderSystem->CaptureRenderToFile(shotPath.c_str(), true);
         renderSystem->UnCrop();

@@ -14,6 +14,7 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/decls/DeclLocal.h"
 #include "framework/decls/DeclParticle.h"
+#include "game/Game.h"
 #include "renderer/RenderWorld.h"
 
 namespace {
@@ -81,6 +82,8 @@ DeclTypesBenchData& Data() {
     return data;
 }
 
+// The definitions parsed by the declaration manager alone, as the peer reads its pairs: a game in
+// the program would precache each definition's media on the way (and this program starts none).
 void BM_EntityDefParse_ours(benchmark::State& state) {
     Data();
     const int count = declManagerLocal.GetNumDecls(DECL_ENTITYDEF);
@@ -88,6 +91,8 @@ void BM_EntityDefParse_ours(benchmark::State& state) {
         state.SkipWithError("definitions missing");
         return;
     }
+    vxGame* const savedGame = game;
+    game = nullptr;
     const vxList<vxDeclLocal*>& records = declManagerLocal.GetDeclList(DECL_ENTITYDEF);
     size_t pairs = 0;
     for (auto _ : state) {
@@ -99,6 +104,7 @@ void BM_EntityDefParse_ours(benchmark::State& state) {
             pairs += static_cast<size_t>(static_cast<const vxDeclEntityDef*>(decl)->keyValues.GetNumKeyVals());
         }
     }
+    game = savedGame;
     benchmark::DoNotOptimize(pairs);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DEF_COUNT);
 }

@@ -365,17 +365,21 @@ BENCHMARK(BM_FigureSnapshot_ours)->Unit(benchmark::kMicrosecond);
 // The auxiliary solve
 //===============================================================================================
 
-// A chain of ten bodies (primary joints) and rows / 3 auxiliary ball-and-socket joints between
-// seeded pairs of them, evaluated once; the benchmark times the auxiliary forces alone.
+// A chain of bodies (primary joints) and rows / 3 auxiliary ball-and-socket joints, each from a
+// body of its own to one a few links further on, evaluated once; the benchmark times the auxiliary
+// forces alone. The chain has ten bodies more than there are auxiliary joints, so that the rows
+// stay independent and the system solves at every size (more rows than the chain's freedom left
+// would make it singular, and every solve fail).
 struct vxAuxiliaryScene {
     std::unique_ptr<vxPhysics_AF> af;
     explicit vxAuxiliaryScene(int rows) {
-        af = Chain(10, 500.0f);
+        const int joints = rows / 3;
+        af = Chain(joints + 10, 500.0f);
         unsigned seed = 7;
-        for (int i = 0; i < rows / 3; i++) {
+        for (int i = 0; i < joints; i++) {
             seed = seed * 1103515245u + 12345u;
-            const int a = static_cast<int>((seed >> 8) % 10);
-            const int b = (a + 2 + static_cast<int>((seed >> 16) % 7)) % 10;
+            const int a = i;
+            const int b = i + 2 + static_cast<int>((seed >> 16) % 7);
             vxAFConstraint_BallAndSocketJoint* j = new vxAFConstraint_BallAndSocketJoint(
                 vxStr(("aux" + std::to_string(i)).c_str()), af->bodies[a], af->bodies[b]);
             j->SetAnchor((af->bodies[a]->GetWorldOrigin() + af->bodies[b]->GetWorldOrigin()) * 0.5f);
@@ -389,10 +393,27 @@ struct vxAuxiliaryScene {
         af->PrimaryFactor();
         af->PrimaryForces(STEP);
     }
+    // One solve as the benchmark runs it: true when it found the forces of every auxiliary row.
+    bool Solves() {
+        for (int i = 0; i < af->auxiliaryConstraints.Num(); i++) {
+            af->auxiliaryConstraints[i]->lambda.SetSize(0);
+        }
+        af->AuxiliaryForces(STEP);
+        for (int i = 0; i < af->auxiliaryConstraints.Num(); i++) {
+            if (af->auxiliaryConstraints[i]->lambda.GetSize() != af->auxiliaryConstraints[i]->J1.GetNumRows()) {
+                return false;
+            }
+        }
+        return af->auxiliaryConstraints.Num() > 0;
+    }
 };
 
 void BM_AuxiliaryForces_ours(benchmark::State& state) {
     vxAuxiliaryScene scene(static_cast<int>(state.range(0)));
+    if (!scene.Solves()) {
+        state.SkipWithError("the auxiliary system does not solve");
+        return;
+    }
     for (auto _ : state) {
         scene.af->AuxiliaryForces(STEP);
     }

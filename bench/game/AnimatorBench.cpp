@@ -77,7 +77,8 @@ vxFigureModel* ChainModel(int numJoints) {
     return new vxFigureModel(("models/chain" + std::to_string(numJoints) + ".md5mesh").c_str(), skeleton, pose);
 }
 
-// The doubles the benchmarks run against, installed once for the program.
+// The doubles the benchmarks run against, made once for the program and installed by each
+// benchmark for its run only (vxAnimBenchUse), so that the others find the globals as they were.
 struct vxAnimBenchWorld {
     vxMemoryFiles files;
     vxModelManagerDouble models;
@@ -87,6 +88,10 @@ struct vxAnimBenchWorld {
         if (!simdProcessor) {
             vxSIMD::Init();
         }
+        // The definitions are made over the doubles; the globals are put back after.
+        vxFileSystem* const savedFiles = fileSystem;
+        vxRenderModelManager* const savedModels = renderModelManager;
+        vxDeclManager* const savedDecls = declManager;
         fileSystem = &files;
         renderModelManager = &models;
         declManager = &decls;
@@ -101,6 +106,9 @@ struct vxAnimBenchWorld {
                              ".md5anim { frame 1 footstep }\nanim idle anims/chain" + std::to_string(n) +
                              ".md5anim\n}");
         }
+        fileSystem = savedFiles;
+        renderModelManager = savedModels;
+        declManager = savedDecls;
     }
 };
 
@@ -108,6 +116,30 @@ vxAnimBenchWorld& World() {
     static vxAnimBenchWorld* world = new vxAnimBenchWorld;
     return *world;
 }
+
+// The world's doubles in the file system, model manager and declaration manager globals for one
+// benchmark's run; the globals as they were after it.
+class vxAnimBenchUse {
+public:
+    vxAnimBenchUse() : savedFiles(fileSystem), savedModels(renderModelManager), savedDecls(declManager) {
+        vxAnimBenchWorld& world = World();
+        fileSystem = &world.files;
+        renderModelManager = &world.models;
+        declManager = &world.decls;
+    }
+    ~vxAnimBenchUse() {
+        fileSystem = savedFiles;
+        renderModelManager = savedModels;
+        declManager = savedDecls;
+    }
+    vxAnimBenchUse(const vxAnimBenchUse&) = delete;
+    vxAnimBenchUse& operator=(const vxAnimBenchUse&) = delete;
+
+private:
+    vxFileSystem* savedFiles;
+    vxRenderModelManager* savedModels;
+    vxDeclManager* savedDecls;
+};
 
 const int WALK = 1;
 const int IDLE = 2;
@@ -125,7 +157,7 @@ void SetUpSlots(vxAnimator& animator, int numSlots) {
 }
 
 void BuildFrames(benchmark::State& state, int numSlots) {
-    World();
+    const vxAnimBenchUse use;
     vxAnimator animator;
     animator.SetModel("chain100");
     SetUpSlots(animator, numSlots);
@@ -146,6 +178,7 @@ BENCHMARK(BM_BuildFrame3_ours);
 // The same poses through glm: the anim's interpolated frame, then quaternion to matrix and the
 // parent concatenation (and, with three slots, glm's slerp blend of the torso and eyelid joints).
 void GlmFrames(benchmark::State& state, bool blend) {
+    const vxAnimBenchUse use;
     const vxDeclModelDef* def =
         static_cast<const vxDeclModelDef*>(World().decls.FindType(DECL_MODELDEF, "chain100", false));
     const vxMD5Anim* anim = def->GetAnim(WALK)->SourceAnim(0);
@@ -198,7 +231,7 @@ BENCHMARK(BM_BuildFrame3_glm);
 
 // One game tic of a crowd: 64 animators of 80 joints with two slots each.
 void BM_BuildFrameCrowd_ours(benchmark::State& state) {
-    World();
+    const vxAnimBenchUse use;
     std::vector<std::unique_ptr<vxAnimator>> crowd;
     for (int i = 0; i < 64; i++) {
         crowd.emplace_back(new vxAnimator);
@@ -221,7 +254,7 @@ BENCHMARK(BM_BuildFrameCrowd_ours)->Unit(benchmark::kMicrosecond);
 
 // One slot whose anim has commands, over an interval that passes none of them.
 void BM_RunFrameCommands_ours(benchmark::State& state) {
-    World();
+    const vxAnimBenchUse use;
     vxAnimator animator;
     animator.SetModel("chain100");
     vxEntity ent;
@@ -248,7 +281,7 @@ std::string BigDefinition() {
 }
 
 void BM_ModelDefParse_ours(benchmark::State& state) {
-    World();
+    const vxAnimBenchUse use;
     const std::string text = BigDefinition();
     for (auto _ : state) {
         vxDeclModelDef def;

@@ -21,11 +21,17 @@ extern "C" {
 #include "core/lib/Lib.h"
 #include "framework/files/FileSystem.h"
 #include "game/GameServices.h"
+#include "game/ai/AIBot.h"
 #include "game/gamesys/Class.h"
 #include "game/gamesys/Event.h"
 #include "game/script/ScriptProgram.h"
 #include "game/script/ScriptThread.h"
 #include "tests/support/FileSystemDouble.h"
+
+// The script benchmarks compile vorn_defs.script, which declares the bot's events; their table is
+// in an object of the game library nothing else here names, so this reference links it.
+extern const vxClassRecord* const vxBenchScriptBotType;
+const vxClassRecord* const vxBenchScriptBotType = &vxAI_Bot::Type;
 
 namespace {
 

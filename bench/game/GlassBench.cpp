@@ -41,7 +41,7 @@ vxSurfaceModel* PaneModel(const char* name, float width) {
 
 class vxPaneFixture {
 public:
-    explicit vxPaneFixture(float width) : bench(&world) {
+    explicit vxPaneFixture(float width) : bench(&world), savedModels(renderModelManager) {
         renderModelManager = &models;
         model = PaneModel("models/benchpane", width);
         models.models[model->name] = model;
@@ -55,13 +55,17 @@ public:
         bench.game.SpawnEntityFromDict(args, &ent);
         pane = static_cast<vxBrittleFracture*>(ent);
     }
-    ~vxPaneFixture() { models.models.clear(); }
+    ~vxPaneFixture() {
+        models.models.clear();
+        renderModelManager = savedModels;
+    }
 
     vxRenderWorldDouble world;
     vxEntityBenchWorld bench;
     vxSurfaceModels models;
     vxSurfaceModel* model = nullptr;  // the pane entity's model manager does not free it
     vxBrittleFracture* pane = nullptr;
+    vxRenderModelManager* savedModels;
 };
 
 void BM_PaneLink_ours(benchmark::State& state) {
@@ -92,9 +96,16 @@ void WeldedTriangles(const vxBrittleFracture& pane, std::vector<vxVec3>& points,
     for (int i = 0; i < pane.NumShards(); i++) {
         const vxBrittleShard& s = pane.Shard(i);
         for (int j = 2; j < s.winding.GetNumPoints(); j++) {
-            triangles.push_back(index(s.WorldPoint(0)));
-            triangles.push_back(index(s.WorldPoint(j - 1)));
-            triangles.push_back(index(s.WorldPoint(j)));
+            const int a = index(s.WorldPoint(0));
+            const int b = index(s.WorldPoint(j - 1));
+            const int c = index(s.WorldPoint(j));
+            // Corners the weld made one leave a triangle of no area, which no mesh holds.
+            if (a == b || b == c || a == c) {
+                continue;
+            }
+            triangles.push_back(a);
+            triangles.push_back(b);
+            triangles.push_back(c);
         }
     }
 }
@@ -109,15 +120,23 @@ void BM_PaneLink_openmesh(benchmark::State& state) {
         delete fixture.model;
     }
     std::vector<vxBenchMesh::VertexHandle> handles(points.size());
+    int refused = 0;
     for (auto _ : state) {
         vxBenchMesh mesh;
         for (size_t i = 0; i < points.size(); i++) {
             handles[i] = mesh.add_vertex(vxBenchMesh::Point(points[i].x, points[i].y, points[i].z));
         }
         for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-            mesh.add_face(handles[triangles[t]], handles[triangles[t + 1]], handles[triangles[t + 2]]);
+            refused +=
+                mesh.add_face(handles[triangles[t]], handles[triangles[t + 1]], handles[triangles[t + 2]]).is_valid()
+                    ? 0
+                    : 1;
         }
         benchmark::DoNotOptimize(mesh.n_edges());
+    }
+    // A face the mesh refuses is work the peer leaves undone.
+    if (refused) {
+        state.SkipWithError("OpenMesh refused some of the shards' triangles");
     }
 }
 BENCHMARK(BM_PaneLink_openmesh)->Unit(benchmark::kMillisecond);

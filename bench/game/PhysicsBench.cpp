@@ -48,6 +48,8 @@ struct vxBenchScene {
 #endif
 
     vxBenchScene() {
+        vxGameLocal* const savedGame = gameLocal;
+        vxCollisionModelManager* const savedModels = collisionModelManager;
         gameLocal = &game;
         collisionModelManager = &models;
         game.clip.Init();
@@ -76,16 +78,40 @@ struct vxBenchScene {
         }
 #endif
         VerifySameSets();
+        gameLocal = savedGame;
+        collisionModelManager = savedModels;
     }
 
     // The pairs are only comparable when they find the same models.
     void VerifySameSets();
 };
 
+// Made once and kept to the end: a static scene would be torn down after the game library's own
+// statics, which its clip world still points into.
 vxBenchScene& Scene() {
-    static vxBenchScene scene;
-    return scene;
+    static vxBenchScene* scene = new vxBenchScene;
+    return *scene;
 }
+
+// The scene's game and collision models in the globals for one benchmark's run; the globals as
+// they were after it.
+class vxBenchSceneGlobals {
+public:
+    explicit vxBenchSceneGlobals(vxBenchScene& scene) : savedGame(gameLocal), savedModels(collisionModelManager) {
+        gameLocal = &scene.game;
+        collisionModelManager = &scene.models;
+    }
+    ~vxBenchSceneGlobals() {
+        gameLocal = savedGame;
+        collisionModelManager = savedModels;
+    }
+    vxBenchSceneGlobals(const vxBenchSceneGlobals&) = delete;
+    vxBenchSceneGlobals& operator=(const vxBenchSceneGlobals&) = delete;
+
+private:
+    vxGameLocal* savedGame;
+    vxCollisionModelManager* savedModels;
+};
 
 // What the clip world gathers: its box grown by the epsilon against the models' absolute bounds.
 int BruteForce(const vxBenchScene& s, const vxBounds& query, vxClipModel** out) {
@@ -141,6 +167,7 @@ void vxBenchScene::VerifySameSets() {
 
 void BM_ClipGather_ours(benchmark::State& state) {
     vxBenchScene& s = Scene();
+    const vxBenchSceneGlobals globals(s);
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state) {
@@ -153,6 +180,7 @@ BENCHMARK(BM_ClipGather_ours);
 
 void BM_ClipGather_bruteforce(benchmark::State& state) {
     vxBenchScene& s = Scene();
+    const vxBenchSceneGlobals globals(s);
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state) {
@@ -166,6 +194,7 @@ BENCHMARK(BM_ClipGather_bruteforce);
 #ifdef VX_HAVE_BULLET
 void BM_ClipGather_bullet(benchmark::State& state) {
     vxBenchScene& s = Scene();
+    const vxBenchSceneGlobals globals(s);
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state) {
@@ -184,6 +213,7 @@ BENCHMARK(BM_ClipGather_bullet);
 
 void BM_ClipRelink_ours(benchmark::State& state) {
     vxBenchScene& s = Scene();
+    const vxBenchSceneGlobals globals(s);
     size_t i = 0;
     for (auto _ : state) {
         vxClipModel* cm = s.clipModels[i % NUM_MODELS].get();
@@ -196,6 +226,7 @@ BENCHMARK(BM_ClipRelink_ours);
 #ifdef VX_HAVE_BULLET
 void BM_ClipRelink_bullet(benchmark::State& state) {
     vxBenchScene& s = Scene();
+    const vxBenchSceneGlobals globals(s);
     size_t i = 0;
     for (auto _ : state) {
         const int m = static_cast<int>(i % NUM_MODELS);

@@ -114,6 +114,7 @@ struct vxPlayerRoom {
     btBoxShape* box = nullptr;
     btPairCachingGhostObject ghost;
     btKinematicCharacterController* controller = nullptr;
+    bool bulletClimbs = false;  // the peer's move does the same work: it climbs the step
 #endif
 
     vxPlayerRoom() {
@@ -203,7 +204,8 @@ struct vxPlayerRoom {
         controller->setGravity(btVector3(0, 0, -1066));
         BulletMove();
         const btVector3 end = ghost.getWorldTransform().getOrigin();
-        if (end.z() - half.z < 8.0f) {
+        bulletClimbs = end.z() - half.z >= 8.0f;
+        if (!bulletClimbs) {
             fprintf(stderr, "bench_game: Bullet's character does not climb the step (%g)\n", end.z() - half.z);
         }
     }
@@ -213,7 +215,8 @@ struct vxPlayerRoom {
         controller->reset(world);
         controller->warp(btVector3(settled.x, settled.y, settled.z + half.z));
         controller->setWalkDirection(btVector3(WALK_SPEED * STEP_TIME, 0, 0));
-        controller->playerStep(world, STEP_TIME);
+        // The controller's own tic: it reads the warped position (preStep) before it moves.
+        controller->updateAction(world, STEP_TIME);
     }
 #endif
 };
@@ -236,6 +239,10 @@ BENCHMARK(BM_PlayerMove_ours);
 #ifdef VX_HAVE_BULLET
 void BM_PlayerMove_bullet(benchmark::State& state) {
     vxPlayerRoom& room = Room();
+    if (!room.bulletClimbs) {
+        state.SkipWithError("Bullet's character does not climb the step");
+        return;
+    }
     for (auto _ : state) {
         room.BulletMove();
         benchmark::DoNotOptimize(room.ghost.getWorldTransform().getOrigin());

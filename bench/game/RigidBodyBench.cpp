@@ -1,8 +1,10 @@
 // 200 crates dropped on the physics tests' room floor, tumbling from seeded angles, stepped at
-// 16 ms until every one rests (at most 10 s), beside Bullet's discrete dynamics world stepping
-// the same boxes on the same floor triangles until every one sleeps. The counter "body_step" is
-// the time of one body's step: the run's time over the steps of bodies still moving (a resting
-// body is not stepped by either side, and ours costs nothing once at rest).
+// 16 ms for the first 0.75 s (the fall, the landing and the first tumbles), beside Bullet's
+// discrete dynamics world stepping the same boxes on the same floor triangles for as long. Both
+// sides step the same bodies the same number of times: run until every crate rests, the two
+// would not (ours rests its crates in about three seconds, Bullet's barely sleep in ten). The
+// counter "body_step" is the time of one body's step; "resting" counts the crates at rest at
+// the end (a resting body is not stepped by either side).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,7 +39,7 @@
 namespace {
 
 const int NUM_CRATES = 200;
-const int MAX_FRAMES = 625;  // 10 s
+const int MEASURED_FRAMES = 47;  // 0.75 s
 const float CRATE_HALF = 8.0f;
 const int FIRST_ENTITY = 32;  // past the clients' slots
 const float CRATE_DENSITY = 0.01f;
@@ -192,7 +194,7 @@ void BM_RigidBodies_ours(benchmark::State& state) {
         state.ResumeTiming();
 
         int moving = NUM_CRATES;
-        for (int frame = 0; frame < MAX_FRAMES && moving > 0; frame++) {
+        for (int frame = 0; frame < MEASURED_FRAMES && moving > 0; frame++) {
             room.game.time += 16;
             moving = 0;
             for (auto& body : bodies) {
@@ -263,7 +265,7 @@ void BM_RigidBodies_bullet(benchmark::State& state) {
         state.ResumeTiming();
 
         int moving = NUM_CRATES;
-        for (int frame = 0; frame < MAX_FRAMES && moving > 0; frame++) {
+        for (int frame = 0; frame < MEASURED_FRAMES && moving > 0; frame++) {
             world.stepSimulation(0.016f, 0);
             bodySteps += moving;
             moving = 0;

@@ -65,11 +65,28 @@ public:
     void ServerSendReliableMessage(int, const vxBitMsg&) override {}
 };
 
+// The globals the snapshot games run under: no model manager (the entities have no models), and
+// both as they were when the run ends, so that the benchmarks after these find them.
+class vxSnapshotGlobals {
+public:
+    vxSnapshotGlobals() : savedGame(gameLocal), savedModels(renderModelManager) { renderModelManager = nullptr; }
+    ~vxSnapshotGlobals() {
+        gameLocal = savedGame;
+        renderModelManager = savedModels;
+    }
+    vxSnapshotGlobals(const vxSnapshotGlobals&) = delete;
+    vxSnapshotGlobals& operator=(const vxSnapshotGlobals&) = delete;
+
+private:
+    vxGameLocal* savedGame;
+    vxRenderModelManager* savedModels;
+};
+
 // A server with 1,000 entities and a client that acknowledged their first snapshot.
 class vxSnapshotFixture {
 public:
     vxSnapshotFixture() : saved(gameLocal) {
-        renderModelManager = nullptr;
+        const vxSnapshotGlobals globals;
         gameLocal = &server;
         static bool started = false;
         if (!started) {
@@ -103,6 +120,7 @@ public:
         gameLocal = saved;
     }
     ~vxSnapshotFixture() {
+        const vxSnapshotGlobals globals;
         for (vxBenchNetGame* game : {&server, &client}) {
             gameLocal = game;
             game->gameState = GAME_STATE_MAP_SHUTDOWN;
@@ -161,6 +179,7 @@ vxSnapshotFixture& Fixture() {
 }
 
 void BM_WriteClientSnapshot_ours(benchmark::State& state) {
+    const vxSnapshotGlobals globals;
     vxSnapshotFixture& f = Fixture();
     f.SetChanged(state.range(0) != 0);
     int sequence = 100;
@@ -170,7 +189,6 @@ void BM_WriteClientSnapshot_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(f.buffer[0]);
     }
     state.counters["bytes"] = size;
-    gameLocal = f.saved;
 }
 BENCHMARK(BM_WriteClientSnapshot_ours)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -202,6 +220,7 @@ private:
 };
 
 void BM_WriteClientSnapshot_bitwriter(benchmark::State& state) {
+    const vxSnapshotGlobals globals;
     vxSnapshotFixture& f = Fixture();
     f.SetChanged(state.range(0) != 0);
     const bool changed = state.range(0) != 0;
@@ -231,6 +250,7 @@ void BM_WriteClientSnapshot_bitwriter(benchmark::State& state) {
 BENCHMARK(BM_WriteClientSnapshot_bitwriter)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_ClientReadSnapshot_ours(benchmark::State& state) {
+    const vxSnapshotGlobals globals;
     vxSnapshotFixture& f = Fixture();
     f.SetChanged(state.range(0) != 0);
     const int size = f.Write(50);
@@ -241,7 +261,6 @@ void BM_ClientReadSnapshot_ours(benchmark::State& state) {
         f.Read(sequence++, size);
     }
     state.counters["bytes"] = size;
-    gameLocal = f.saved;
 }
 BENCHMARK(BM_ClientReadSnapshot_ours)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

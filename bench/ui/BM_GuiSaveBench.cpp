@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/Lib.h"
 #include "core/math/Matrix.h"
 #include "core/text/Parser.h"
 #include "framework/files/File.h"
+#include "framework/files/FileSystem.h"
+#include "session/Session.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/NullDrawContext.h"
+#include "tests/support/SessionDouble.h"
 #include "ui/DeviceContext.h"
 #include "ui/UserInterfaceLocal.h"
 #include "ui/Window.h"
@@ -31,12 +36,41 @@ std::string Menu(int windows) {
     return text + "}\n";
 }
 
+// What a GUI's restore runs under, for one benchmark: a session loading a save game of this
+// version (the version decides what the record holds), and the GUI's source in a file system of
+// its own, which a restore that does not fit reads again.
+class vxGuiRestoreGlobals {
+public:
+    explicit vxGuiRestoreGlobals(const std::string& text)
+        : savedFiles(fileSystem), savedLibFiles(vxLib::fileSystem), savedSession(session) {
+        files.files["guis/bench.gui"] = text;
+        fileSystem = &files;
+        vxLib::fileSystem = &files;
+        session = &loading;
+    }
+    ~vxGuiRestoreGlobals() {
+        fileSystem = savedFiles;
+        vxLib::fileSystem = savedLibFiles;
+        session = savedSession;
+    }
+    vxGuiRestoreGlobals(const vxGuiRestoreGlobals&) = delete;
+    vxGuiRestoreGlobals& operator=(const vxGuiRestoreGlobals&) = delete;
+
+private:
+    vxMemoryFiles files;
+    vxSessionDouble loading;
+    vxFileSystem* savedFiles;
+    vxLibFileSystem* savedLibFiles;
+    vxSession* savedSession;
+};
+
 void BM_GuiSaveRestore_ours(benchmark::State& state) {
+    const std::string text = Menu(500);
+    const vxGuiRestoreGlobals globals(text);
     vxNullDrawContext dc;
     vxUserInterfaceLocal gui;
     gui.SetSourceFile("guis/bench.gui");
     gui.SetDesktop(new vxWindow(&gui));
-    const std::string text = Menu(500);
     vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/bench.gui", 0x180C);
     vxToken token;
     while (src.ReadToken(&token)) {

@@ -43,6 +43,10 @@ vxCmdArgs& vxCmdArgs::operator=(const vxCmdArgs& other) {
     }
     argc = other.argc;
     memcpy(argText, other.argText, sizeof(argText));
+    hasRawArgs = other.hasRawArgs;
+    if (hasRawArgs) {
+        memcpy(rawArgs, other.rawArgs, sizeof(rawArgs));
+    }
     for (int i = 0; i < argc; i++) {
         argv[i] = argText + (other.argv[i] - other.argText);
     }
@@ -79,6 +83,7 @@ const char* vxCmdArgs::Args(int start, int end, bool escapeArgs) const {
 }
 
 void vxCmdArgs::AppendArg(const char* text) {
+    hasRawArgs = false;
     if (argc >= MAX_COMMAND_ARGS) {
         return;  // no slot left
     }
@@ -94,8 +99,24 @@ void vxCmdArgs::AppendArg(const char* text) {
     argv[argc++] = dest;
 }
 
+// The rest of the line after the first argument, without its leading and trailing blanks.
+void vxCmdArgs::KeepRawArgs(const char* rest) {
+    while (*rest == ' ' || *rest == '\t') {
+        rest++;
+    }
+    size_t length = strnlen(rest, MAX_COMMAND_STRING - 1);
+    while (length > 0 && (rest[length - 1] == ' ' || rest[length - 1] == '\t' || rest[length - 1] == '\n' ||
+                          rest[length - 1] == '\r')) {
+        length--;
+    }
+    memcpy(rawArgs, rest, length);
+    rawArgs[length] = '\0';
+    hasRawArgs = true;
+}
+
 void vxCmdArgs::TokenizeString(const char* text, bool keepAsStrings, bool expandConsoleVariables) {
     argc = 0;
+    hasRawArgs = false;
     if (!text) {
         return;
     }
@@ -130,5 +151,8 @@ void vxCmdArgs::TokenizeString(const char* text, bool keepAsStrings, bool expand
         memcpy(argText + used, token.c_str(), static_cast<size_t>(size));
         argv[argc++] = argText + used;
         used += size;
+        if (argc == 1) {
+            KeepRawArgs(text + lexer.GetFileOffset());
+        }
     }
 }

@@ -27,15 +27,22 @@ public:
     // a peer must never read our console variables through an echo.
     void TokenizeString(const char* text, bool keepAsStrings, bool expandConsoleVariables = true);
     void AppendArg(const char* text);
+    // The text after the first argument as it was tokenized (quotes, "$" and spacing kept), or
+    // the arguments joined by blanks when they were appended one by one.
+    const char* RawArgs() const { return hasRawArgs ? rawArgs : Args(); }
     const char** GetArgs(int* count) {
         *count = argc;
         return argv;
     }
 
 private:
+    void KeepRawArgs(const char* rest);
+
     int argc = 0;
     const char* argv[MAX_COMMAND_ARGS];
     char argText[MAX_COMMAND_STRING];
+    bool hasRawArgs = false;
+    char rawArgs[MAX_COMMAND_STRING];
 };
 
 #endif

@@ -228,6 +228,20 @@ static const char* FunctionFile(const vxScriptFunction* func) {
 
 // ---- errors ----
 
+bool vxInterpreter::reporting = false;
+
+namespace {
+
+// Marks the thread's report as passing through the game, for the report's lifetime.
+struct vxReportGuard {
+    bool previous;
+    vxReportGuard(bool& flag) : previous(flag), flag(flag) { flag = true; }
+    ~vxReportGuard() { flag = previous; }
+    bool& flag;
+};
+
+}  // namespace
+
 void vxInterpreter::Error(const char* fmt, ...) {
     char text[1024];
     va_list args;
@@ -235,6 +249,7 @@ void vxInterpreter::Error(const char* fmt, ...) {
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
     StackTrace();
+    vxReportGuard guard(reporting);
     const vxScriptProgram* program = gameLocal->program;
     if (program && instructionPointer >= 0 && instructionPointer < program->NumStatements()) {
         gameLocal->RaiseError("%s(%d): Thread '%s': %s\n", CurrentFile(), CurrentLine(), ThreadName(thread), text);
@@ -249,6 +264,7 @@ void vxInterpreter::Warning(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    vxReportGuard guard(reporting);
     const vxScriptProgram* program = gameLocal->program;
     if (program && instructionPointer >= 0 && instructionPointer < program->NumStatements()) {
         gameLocal->PrintWarning("%s(%d): Thread '%s': %s", CurrentFile(), CurrentLine(), ThreadName(thread), text);

@@ -27,6 +27,14 @@ class vxInterpreter {
 public:
     vxInterpreter();
 
+    // True while a thread hands its own report (already prefixed with the script's file, line
+    // and thread) to the game: the game must then pass it on as it is.
+    static bool ReportingNow() { return reporting; }
+
+private:
+    static bool reporting;
+
+public:
     void SetThread(vxThread* owner) { thread = owner; }
     vxThread* GetThread() const { return thread; }
     const vxScriptFunction* CurrentFunction() const { return currentFunction; }

@@ -4,9 +4,10 @@
 aseReaderState_t ase;
 
 // Bytes 0 to 32 separate words; every other byte, braces and quotes included, is part of one.
-// A word longer than the token field is cut to fit and the rest of it skipped.
+// A word longer than the token field is cut to fit and the rest of it skipped. Nothing more is
+// read once an error has ended the parse.
 bool ReadAseToken() {
-    if (!ase.text) {
+    if (!ase.text || ase.failed) {
         return false;
     }
     const char* end = ase.text + ase.length;

@@ -51,6 +51,13 @@ bool R_ImportOBJ(vxRenderModelStatic* model, const char* fileName);
 // The model name is used in the vertex-data warning, the file name in the others.
 vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const char* fileName);
 
+// The scene readers the tools library gives the import table at start-up; a format without its
+// reader fails to load and its models become the default cube. The LightWave reader sets the
+// chunk ID and file position where a malformed file failed.
+typedef vxAseModel* (*aseSceneLoader_t)(const char* fileName);
+typedef vxLwoObject* (*lwoSceneLoader_t)(const char* fileName, uint32_t* failId, int* failPos);
+void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader);
+
 // A colour component in 0..1 as a byte, clamped.
 uint8_t ColorFloatToByte(float f);
 

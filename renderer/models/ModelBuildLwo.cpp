@@ -104,7 +104,10 @@ bool ConvertLWOToModelSurfaces(vxRenderModelStatic* model, vxLwoObject* lwo) {
         }
     }
     if (texCoords.Num() == 0) {
-        common->Warning("ConvertLWOToModelSurfaces: model '%s' has bad or missing uv data", model->Name());
+        // The older form has no texture coordinates at all: that is its nature, not a fault.
+        if (!lwo->olderForm) {
+            common->Warning("ConvertLWOToModelSurfaces: model '%s' has bad or missing uv data", model->Name());
+        }
         texCoords.Append(vxVec2(0.0f, 0.0f));
     }
 

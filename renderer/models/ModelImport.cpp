@@ -9,6 +9,7 @@
 #include "renderer/Material.h"
 #include "renderer/models/ModelBuild.h"
 #include "renderer/models/ModelLocal.h"
+#include "renderer/models/ModelScene.h"
 #include "renderer/shadows/TriSurf.h"
 
 vxCVar r_mergeModelSurfaces("r_mergeModelSurfaces", "1", CVF_BOOL | CVF_RENDERER,
@@ -21,18 +22,50 @@ namespace {
 
 typedef bool (*modelImporter_t)(vxRenderModelStatic* model, const char* fileName);
 
+aseSceneLoader_t aseSceneLoader = nullptr;
+lwoSceneLoader_t lwoSceneLoader = nullptr;
+
+bool ImportAse(vxRenderModelStatic* model, const char* fileName) {
+    vxAseModel* ase = aseSceneLoader ? aseSceneLoader(fileName) : nullptr;
+    if (!ase) {
+        return false;
+    }
+    const bool built = ConvertASEToModelSurfaces(model, ase);
+    FreeAseModel(ase);
+    return built;
+}
+
+bool ImportLwo(vxRenderModelStatic* model, const char* fileName) {
+    if (!lwoSceneLoader) {
+        return false;
+    }
+    uint32_t failId = 0;
+    int failPos = -1;
+    vxLwoObject* lwo = lwoSceneLoader(fileName, &failId, &failPos);
+    if (!lwo) {
+        if (failId != 0) {
+            const char id[5] = {static_cast<char>(failId >> 24), static_cast<char>(failId >> 16),
+                                static_cast<char>(failId >> 8), static_cast<char>(failId), '\0'};
+            common->Warning("LoadLwoObject: '%s' failed in chunk '%s' at position %i", fileName, id, failPos);
+        }
+        return false;
+    }
+    const bool built = ConvertLWOToModelSurfaces(model, lwo);
+    FreeLwoObject(lwo);
+    return built;
+}
+
 bool ImportHeightField(vxRenderModelStatic* model, const char* fileName) {
     return model->LoadHeightFieldModel(fileName);
 }
 
-// The file readers of the other formats are not part of this build: their files fail to load
-// and the model becomes the default cube.
+// Formats without a reader in this build fail to load and the model becomes the default cube.
 struct modelImportFormat_t {
     const char* extension;
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", nullptr},          {"lwo", nullptr},     {"flt", ImportHeightField}, {"ma", nullptr},
+    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", nullptr},
     {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", nullptr},           {"psk", LoadPSK},
     {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF},         {"glb", LoadGLTF},
 };
@@ -50,6 +83,11 @@ void ReverseTriSurf(triSurf_t* tri) {
 }
 
 }  // namespace
+
+void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader) {
+    aseSceneLoader = aseLoader;
+    lwoSceneLoader = lwoLoader;
+}
 
 bool vxRenderModelStatic::ImportByExtension(const vxStr& extension, bool* known) {
     for (const modelImportFormat_t& format : importFormats) {

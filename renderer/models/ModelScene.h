@@ -12,7 +12,7 @@
 // ---- ASE ----
 
 struct vxAseMaterial {
-    char bitmap[128];  // the material's name
+    char bitmap[128];  // game-relative path of the diffuse map: the material's name
     float uOffset, vOffset;
     float uTiling, vTiling;
     float angle;
@@ -26,28 +26,38 @@ struct vxAseFace {
     uint8_t vertexColor[3][4];
 };
 
-// The arrays come from Mem_Alloc and are released with the object.
+// The arrays come from Mem_Alloc and are released with the object; each stays null until its
+// list is read.
 struct vxAseMesh {
+    int timeValue;
     int numVertexes;
     int numTVertexes;
+    int numCVertexes;
     int numFaces;
     int numTVFaces;
+    int numCVFaces;
+    vxVec3 transform[4];  // node transform rows; rows 0 to 2 turn the normals
     bool hasVertexColors;
     bool hasNormals;
     vxVec3* vertexes;
-    vxVec2* tVertexes;
+    vxVec2* tVertexes;  // (u, 1 - v)
+    vxVec3* cVertexes;  // colours in 0..1
     vxAseFace* faces;
 };
 
+// A zero-filled Mem_ClearedAlloc record; the frame meshes of "*MESH_ANIMATION" are owned too.
 struct vxAseObject {
     char nodeName[128];
     int materialRef;
     vxAseMesh mesh;
+    vxAseMesh** frames;  // numFrames meshes in a block of frameCapacity pointers
+    int numFrames;
+    int frameCapacity;
 };
 
 class vxAseModel {
 public:
-    vxAseModel() : timeStamp(0), materials(16), objects(16) {}
+    vxAseModel() : timeStamp(0), materials(32), objects(32) {}
     ~vxAseModel();
     vxAseModel(const vxAseModel&) = delete;
     vxAseModel& operator=(const vxAseModel&) = delete;
@@ -58,6 +68,8 @@ public:
 };
 
 void FreeAseModel(vxAseModel* model);
+// Releases a mesh's four arrays and leaves them null.
+void FreeAseMeshArrays(vxAseMesh* mesh);
 
 // The ASE text reader's one shared state; ReadAseToken reads text, position and length and
 // writes position and token.
@@ -67,6 +79,8 @@ struct aseReaderState_t {
     int32_t length;
     char token[1024];
     uint8_t verbose;
+    bool failed;        // an error ended the parse: no further token is read
+    char message[256];  // the error that ended it
     vxAseModel* model;
     vxAseObject* currentObject;
     vxAseMesh* currentMesh;
@@ -91,13 +105,18 @@ constexpr uint32_t LwoId(char a, char b, char c, char d) {
 const uint32_t ID_TXUV = LwoId('T', 'X', 'U', 'V');
 const uint32_t ID_RGBA = LwoId('R', 'G', 'B', 'A');
 
-// A vertex map: `dim` values for each of its `nverts` entries.
+// A vertex map: `dim` values for each of its `nverts` entries. A per-polygon map (VMAD) names
+// a polygon for each entry too; indices are offset into the layer's arrays.
 struct vxLwoVMap {
+    vxStr name;
     uint32_t type;
     int dim;
     int nverts;
-    vxList<float> values;  // nverts * dim
-    int converterBase;     // start in a combined texture-coordinate array, written by the builders
+    bool perPolygon;
+    vxList<int> pointIndex;    // nverts
+    vxList<int> polygonIndex;  // nverts, per-polygon maps only
+    vxList<float> values;      // nverts * dim
+    int converterBase;         // start in a combined texture-coordinate array, written by the builders
 
     const float* Value(int entry) const { return &values[entry * dim]; }
 };
@@ -108,13 +127,52 @@ struct vxLwoVMapRef {
 };
 
 struct vxLwoPoint {
-    float pos[3];
+    float pos[3];          // as stored in the file: x, y, z
+    vxList<int> polygons;  // the polygons using the point, in polygon order
     vxList<vxLwoVMapRef> vmaps;
 };
 
+struct vxLwoTexture;
+struct vxLwoPlugin;
+
+// A value, the envelope index read after it and the textures of one surface channel.
+struct vxLwoChannel {
+    float value;
+    int envelope;
+    vxLwoTexture* textures;  // owned list, sorted by order text
+};
+
+struct vxLwoPair {
+    float value;
+    int envelope;
+};
+
+// A LightWave surface; LwoDefaultSurface gives its defaults.
 struct vxLwoSurface {
+    vxLwoSurface();
+    ~vxLwoSurface();
+    vxLwoSurface(const vxLwoSurface&) = delete;
+    vxLwoSurface& operator=(const vxLwoSurface&) = delete;
+
     vxStr name;
+    vxStr sourceName;
     float color[3];
+    int colorEnvelope;
+    vxLwoTexture* colorTextures;
+    vxLwoChannel luminosity, diffuse, specularity, glossiness, reflection, transparency, eta, translucency, bump;
+    int reflectionOptions, reflectionImage;
+    float reflectionSeamAngle;
+    int transparencyOptions, transparencyImage;
+    float transparencySeamAngle;
+    float smoothingAngle;  // radians
+    int sidedness;
+    float alphaValue;
+    int alphaMode;
+    vxLwoPair colorHighlights, colorFilter, additiveTransparency, diffuseSharpness, glow;
+    uint16_t lineEnabled, lineFlags;
+    vxLwoPair lineSize;
+    vxLwoPlugin* shaders;  // owned list, sorted by order text
+    int numShaders;
 };
 
 struct vxLwoPolygonVertex {
@@ -124,32 +182,61 @@ struct vxLwoPolygonVertex {
 };
 
 struct vxLwoPolygon {
-    vxLwoSurface* surf;
+    vxLwoSurface* surf;  // resolved from surfaceTag after reading; null when the file has no tags
+    int surfaceTag;      // tag index from "SURF" polygon tags (0-based surface number for the older form)
+    int part;            // tag index from "PART"
+    int smoothingGroup;  // tag index from "SMGP"
+    int flags;           // the top 6 bits of the corner-count word, kept in place
+    uint32_t type;       // the POLS chunk's type, "FACE" for the older form
     float norm[3];
     vxList<vxLwoPolygonVertex> verts;
 };
 
 struct vxLwoLayer {
-    vxLwoLayer() : vmaps(16) {}
+    vxLwoLayer() : index(0), parent(0), flags(0), pointOffset(0), polygonOffset(0), vmaps(16) {
+        pivot[0] = pivot[1] = pivot[2] = 0.0f;
+        for (float& b : bbox) {
+            b = 0.0f;
+        }
+    }
     ~vxLwoLayer();
     vxLwoLayer(const vxLwoLayer&) = delete;
     vxLwoLayer& operator=(const vxLwoLayer&) = delete;
 
+    vxStr name;
+    int index;
+    int parent;
+    int flags;
+    float pivot[3];
+    float bbox[6];      // minimum x, y, z, then maximum x, y, z
+    int pointOffset;    // the point count before the layer's last PNTS chunk
+    int polygonOffset;  // the polygon count before the layer's last POLS chunk
     vxList<vxLwoPoint> points;
     vxList<vxLwoPolygon> polygons;
     vxList<vxLwoVMap*> vmaps;  // owned
 };
 
+struct lwoEnvelopeKey_t;
+struct vxLwoEnvelope;
+struct vxLwoClip;
+
 class vxLwoObject {
 public:
-    vxLwoObject() : timeStamp(0), layer(nullptr), surfaces(16) {}
+    vxLwoObject() : timeStamp(0), olderForm(false), layer(nullptr), numLayers(0), tagOffset(0), surfaces(16) {}
     ~vxLwoObject();
     vxLwoObject(const vxLwoObject&) = delete;
     vxLwoObject& operator=(const vxLwoObject&) = delete;
 
     int timeStamp;
-    vxLwoLayer* layer;               // the first layer, owned; null when the file has none
-    vxList<vxLwoSurface*> surfaces;  // owned, in file order
+    bool olderForm;                    // read from an "LWOB" form, which has no vertex maps
+    vxLwoLayer* layer;                 // the first layer, owned; null when the file has none
+    vxList<vxLwoLayer*> otherLayers;   // the layers after the first, owned, in file order
+    int numLayers;                     // 1 when the file has no LAYR chunk
+    vxList<vxStr> tags;                // every TAGS text; an empty tag is an empty text
+    int tagOffset;                     // the tag count before the last TAGS chunk
+    vxList<vxLwoSurface*> surfaces;    // owned, in file order, then defaults for unmatched tags
+    vxList<vxLwoEnvelope*> envelopes;  // owned, in file order
+    vxList<vxLwoClip*> clips;          // owned, in file order
 };
 
 void FreeLwoObject(vxLwoObject* object);
@@ -164,6 +251,126 @@ struct lwoEnvelopeKey_t {
     float tension, continuity, bias;
     float param[4];
 };
+
+// A plug-in of a surface, envelope or clip: a shader, a channel filter or an image filter.
+struct vxLwoPlugin {
+    vxLwoPlugin* next;
+    vxLwoPlugin* prev;
+    vxStr order;
+    vxStr name;
+    int flags;
+    vxList<uint8_t> data;
+};
+
+struct vxLwoEnvelope {
+    vxLwoEnvelope();
+    ~vxLwoEnvelope();
+    vxLwoEnvelope(const vxLwoEnvelope&) = delete;
+    vxLwoEnvelope& operator=(const vxLwoEnvelope&) = delete;
+
+    int index;
+    int type;
+    vxStr name;
+    lwoEnvelopeKey_t* keys;  // owned, sorted by time
+    int numKeys;
+    int preBehavior, postBehavior;
+    vxLwoPlugin* filters;  // owned
+    int numFilters;
+};
+
+struct vxLwoTextureMapping {
+    float size[3];
+    int sizeEnvelope;
+    float center[3];
+    int centerEnvelope;
+    float rotation[3];
+    int rotationEnvelope;
+    float falloff[3];
+    int falloffEnvelope;
+    int falloffType;
+    vxStr referenceObject;
+    int coordinateSystem;
+};
+
+struct vxLwoImageMap {
+    int clipIndex;
+    int projection;  // 0 planar, 1 cylindrical, 2 spherical, 3 cubic, 4 front
+    vxStr vmapName;
+    int axis;
+    int wrapWidthType, wrapHeightType;
+    vxLwoPair wrapWidth, wrapHeight;
+    float antialiasStrength;
+    int antialiasFlags;
+    int pixelBlend;
+    vxLwoPair sticky, amplitude;
+};
+
+struct vxLwoProcedural {
+    int axis;
+    float value[3];
+    vxStr name;
+    vxList<uint8_t> data;
+};
+
+struct vxLwoGradientKey {
+    float value;
+    float color[4];
+};
+
+struct vxLwoGradient {
+    vxStr paramName;
+    vxStr itemName;
+    float start, end;
+    int repeat;
+    vxList<vxLwoGradientKey> keys;
+    vxList<uint16_t> interpolations;
+};
+
+// One surface block of type "IMAP", "PROC" or "GRAD"; `type` says which parameters hold.
+struct vxLwoTexture {
+    vxLwoTexture();
+
+    vxLwoTexture* next;
+    vxLwoTexture* prev;
+    vxStr order;
+    uint32_t type;
+    uint32_t channel;
+    vxLwoPair opacity;
+    uint16_t opacityType;
+    uint16_t enabled;
+    uint16_t negative;
+    uint16_t axis;
+    vxLwoImageMap imageMap;
+    vxLwoProcedural procedural;
+    vxLwoGradient gradient;
+    vxLwoTextureMapping mapping;
+};
+
+struct vxLwoClip {
+    vxLwoClip();
+    ~vxLwoClip();
+    vxLwoClip(const vxLwoClip&) = delete;
+    vxLwoClip& operator=(const vxLwoClip&) = delete;
+
+    int index;
+    uint32_t type;                          // the source sub-chunk: "STIL", "ISEQ", "ANIM", "XREF" or "STCC"
+    vxStr firstText;                        // file name, prefix or name
+    vxStr secondText;                       // suffix or server name
+    int secondInt;                          // the referenced index of "XREF"
+    int digits, flags, offset, start, end;  // "ISEQ"; start and end also low and high of "STCC"
+    vxList<uint8_t> data;
+    float startTime, duration, frameRate;
+    vxLwoPair contrast, brightness, saturation, hue, gamma;
+    int negative;
+    vxLwoPlugin* imageFilters;
+    int numImageFilters;
+    vxLwoPlugin* pixelFilters;
+    int numPixelFilters;
+};
+
+// Releases a list of records linked through `next`.
+void LwoFreePlugins(vxLwoPlugin* list);
+void LwoFreeTextures(vxLwoTexture* list);
 
 const uint32_t ID_TCB = LwoId('T', 'C', 'B', ' ');
 const uint32_t ID_HERM = LwoId('H', 'E', 'R', 'M');

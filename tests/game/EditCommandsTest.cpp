@@ -5,6 +5,7 @@
 #include "game/EditCommands.h"
 #include "game/anim/ModelExport.h"
 #include "game/entities/Light.h"
+#include "game/items/EntityFx.h"
 #include "game/movers/Moveable.h"
 #include "tests/game/EditTestSupport.h"
 #include "tests/game/movers/MoveableTestSupport.h"
@@ -154,6 +155,20 @@ TEST_F(EditCommandsTest, EffectCommandsCheckTheirArguments) {
     EXPECT_EQ(Run("testBoneFx fx/sparks nobone"), "Cannot find bone nobone\n");
     EXPECT_EQ(Run("testFx"), "");
     EXPECT_TRUE(game.warnings.empty());
+}
+
+// "testFx NAME" places an effect entity 100 units along the player's view; the next "testFx"
+// removes it.
+TEST_F(EditCommandsTest, TestFxPlacesAnEffectInFrontOfThePlayer) {
+    Run("testFx fx/demo/flash");
+    ASSERT_NE(game.testFx, nullptr);
+    EXPECT_STREQ(game.testFx->spawnArgs.GetString("fx"), "fx/demo/flash");
+    EXPECT_STREQ(game.testFx->spawnArgs.GetString("test"), "1");
+    vxPlayer* player = static_cast<vxPlayer*>(game.entities[0]);
+    const vxVec3 expected = player->PhysicsObject()->GetOrigin() + player->viewAngles.ToForward() * 100.0f;
+    EXPECT_STREQ(game.testFx->spawnArgs.GetString("origin"), expected.ToString(2));
+    Run("testFx");
+    EXPECT_EQ(game.testFx, nullptr);
 }
 
 TEST_F(EditCommandsTest, SaveLightsTwiceWritesTheSameFile) {

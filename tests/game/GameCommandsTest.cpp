@@ -429,13 +429,19 @@ TEST_F(ScriptCommandTest, EachLineCompilesANewFunctionThatRunsAtOnce) {
     EXPECT_TRUE(Compiled(3));
     EXPECT_EQ(crate->calls.back(), "int 5");
 
+    // The line is compiled as typed: its strings keep their quotes, its lists their commas.
+    EXPECT_EQ(Run("script $crate.testEcho(\"hi there\"); $crate.testInt($crate.testAdd(5, 1))"), "");
+    EXPECT_TRUE(Compiled(4));
+    EXPECT_EQ(crate->calls,
+              (std::vector<std::string>{"int 2", "int 3", "int 4", "int 5", "echo hi there", "add", "int 6"}));
+
     // Refused without a living player: nothing compiled, the counter stays.
     player->health = 0;
     EXPECT_EQ(Run("script $crate.testInt(6)"), "You must be alive to use this command.\n");
     player->health = 100;
     EXPECT_EQ(Run("script"), "");
-    EXPECT_TRUE(Compiled(4));
-    EXPECT_EQ(crate->calls.back(), "int 5");
+    EXPECT_TRUE(Compiled(5));
+    EXPECT_EQ(crate->calls.back(), "int 6");
 }
 
 TEST_F(ScriptCommandTest, ReloadScriptStartsTheProgramOverFromTheMainScript) {
@@ -465,9 +471,9 @@ protected:
 
 TEST_F(BadInputTest, EveryCommandSurvivesBadArguments) {
     // These end through the error path, run script or spawn for real, each tested on its own.
-    const std::vector<std::string> skipped = {"gameError",        "reloadScript",  "script",
-                                              "serverMapRestart", "serverNextMap", "testSave",
-                                              "testDeath",        "testDamage",    "testModel"};
+    const std::vector<std::string> skipped = {"gameError",     "reloadScript", "script",    "serverMapRestart",
+                                              "serverNextMap", "testSave",     "testDeath", "testDamage",
+                                              "testModel",     "testFx"};
     const char* const argumentShapes[] = {
         "",
         " 1",

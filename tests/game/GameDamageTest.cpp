@@ -204,6 +204,22 @@ TEST_F(GameDamageTest, TelefragWithCatchTeleportWarnsForEachAndDamagesNone) {
     EXPECT_TRUE(teleporter->hits.empty());
 }
 
+// A player in the middle of its own teleport is not damaged at once: the kill waits for its exit,
+// by the teleporting entity.
+TEST_F(GameDamageTest, APlayerInATeleportGetsThePendingTelefrag) {
+    typedef vxRecordingTarget<vxPlayer> vxPlayerTarget;
+    vxTarget* teleporter = Target(40, vxVec3(0, 0, 0), 16);
+    vxPlayerTarget* player = Target<vxPlayerTarget>(0, vxVec3(8, 0, 0), 8);
+    player->teleportEntity = teleporter;
+    for (const bool catchTeleport : {true, false}) {
+        player->SetPendingTelefrag(-1);
+        game.Telefrag(teleporter, catchTeleport);
+        EXPECT_TRUE(player->hits.empty()) << catchTeleport;
+        EXPECT_EQ(player->teleportKiller, 40) << catchTeleport;
+    }
+    player->teleportEntity = nullptr;
+}
+
 TEST_F(GameDamageTest, DecalsTakeTheirCornersAndOnlyRotateRandomlyForAngleZero) {
     ASSERT_TRUE(cvarSystem);
     const vxStr decalsWas = g_decals.GetString();

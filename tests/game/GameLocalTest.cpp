@@ -11,6 +11,7 @@
 #include "game/ai/AAS.h"
 #include "game/anim/AnimCache.h"
 #include "game/gamesys/Event.h"
+#include "game/script/ScriptThread.h"
 #include "tests/game/script/ScriptRunSupport.h"
 #include "tests/game/script/ScriptTestSupport.h"
 #include "tests/support/CmdSystemDouble.h"
@@ -19,6 +20,7 @@
 namespace {
 const vxEventDef EV_Test_GameWarning("testGameWarning", "s");
 const vxEventDef EV_Test_GameError("testGameError", "s");
+const vxEventDef EV_Test_ThreadWarning("testThreadWarning", "s");
 }  // namespace
 
 // Reports through the game object's own warning and error paths, as game code called from a
@@ -32,12 +34,14 @@ public:
 
     void Event_GameWarning(const char* text) { gameLocal->vxGameLocal::PrintWarning("%s", text); }
     void Event_GameError(const char* text) { gameLocal->vxGameLocal::RaiseError("%s", text); }
+    void Event_ThreadWarning(const char* text) { vxThread::CurrentThread()->Warning("%s", text); }
 };
 
 vxClassRecord* vxReportingEntity::type = nullptr;
 const vxEventCallback vxReportingEntity::eventCallbacks[] = {
     EVENT(EV_Test_GameWarning, vxReportingEntity::Event_GameWarning)
-        EVENT(EV_Test_GameError, vxReportingEntity::Event_GameError){nullptr, {nullptr, 0}}};
+        EVENT(EV_Test_GameError, vxReportingEntity::Event_GameError)
+            EVENT(EV_Test_ThreadWarning, vxReportingEntity::Event_ThreadWarning){nullptr, {nullptr, 0}}};
 
 namespace {
 
@@ -209,7 +213,8 @@ protected:
     }
     std::string RunReporting(const std::string& body) {
         return Run(
-            "scriptEvent void testGameWarning(string s);\nscriptEvent void testGameError(string s);\n"
+            "scriptEvent void testGameWarning(string s);\nscriptEvent void testGameError(string s);"
+            " scriptEvent void testThreadWarning(string s);\n"
             "void main() {\nentity r = sys.getEntity(\"reporter\");\n" +
             body + "\n}\n");
     }
@@ -232,6 +237,16 @@ TEST_F(GameReportTest, AWarningInARunningScriptGoesToItsThread) {
     game.vxGameLocal::PrintWarning("outside %d", 1);
     EXPECT_EQ(game.warnings.size(), 1u);
     EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"outside 1"});
+    testCommon.Reset();
+}
+
+// A thread's own warning reaches the engine with the script's place once, not twice.
+TEST_F(GameReportTest, AThreadsOwnWarningIsPrefixedOnce) {
+    testCommon.Reset();
+    game.forwardWarnings = true;
+    ASSERT_EQ(RunReporting("r.testThreadWarning(\"careful\");"), "");
+    game.forwardWarnings = false;
+    EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"test.script(14): Thread 'main': careful"});
     testCommon.Reset();
 }
 

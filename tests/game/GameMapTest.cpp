@@ -156,6 +156,10 @@ TEST_F(GameMapTest, EndFreesEveryEntityAndForgetsTheWorlds) {
     EXPECT_EQ(game.FindEntityByName("start"), nullptr);
     EXPECT_EQ(game.locationEntities, nullptr);
     EXPECT_NE(game.printed.find("----- Game Map Shutdown -----\n"), std::string::npos);
+    // Ending no map (the game's shutdown after the session's) says nothing.
+    game.printed.clear();
+    game.EndMap();
+    EXPECT_EQ(game.printed.find("Game Map Shutdown"), std::string::npos);
 }
 
 TEST_F(GameMapTest, TenCyclesLeaveNothingBehind) {

@@ -27,8 +27,13 @@ void vxGameLocalDouble::Print(const char* fmt, ...) {
 void vxGameLocalDouble::PrintWarning(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    warnings.push_back(FormatV(fmt, args));
+    const std::string text = FormatV(fmt, args);
     va_end(args);
+    if (forwardWarnings) {
+        vxGameLocal::PrintWarning("%s", text.c_str());
+        return;
+    }
+    warnings.push_back(text);
 }
 
 void vxGameLocalDouble::RaiseError(const char* fmt, ...) {

@@ -24,6 +24,7 @@ class vxGameLocalDouble : public vxGameLocal {
 public:
     std::string printed;
     std::vector<std::string> warnings;
+    bool forwardWarnings = false;  // pass warnings on as the real game does, unrecorded
     std::vector<std::string> errors;
     // Errors end the map first, as the engine's error routine unloads it.
     bool errorsEndTheMap = false;

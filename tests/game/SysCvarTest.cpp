@@ -93,6 +93,109 @@ TEST(SysCvarTest, DefaultsFlagsAndHelpTexts) {
     EXPECT_EQ(g_mapCycle.GetFlags() & CVF_ARCHIVE, CVF_ARCHIVE);
 }
 
+// Every help text that gives values, units or codes, exactly as a player reads it in the console.
+TEST(SysCvarTest, HelpTextsThatGiveValuesAreExact) {
+    const struct {
+        const char* name;
+        const char* help;
+    } cases[] = {
+        {"af_useFixedDensityBuoyancy",
+         "if set, use liquidDensity as a fixed density for each body when calculating buoyancy.  If clear, bodies are "
+         "floated uniformly by a scalar liquidDensity as defined in the decls."},
+        {"ai_debugScript", "displays script calls for the specified monster entity number"},
+        {"ai_showObstacleAvoidance",
+         "draws obstacle avoidance information for monsters.  if 2, draws obstacles for player, as well"},
+        {"g_armorProtection", "armor takes this percentage of damage"},
+        {"g_armorProtectionMP", "armor takes this percentage of damage in mp"},
+        {"g_cinematic", "skips updating entities that aren't marked 'cinematic' '1' during cinematics"},
+        {"g_cinematicMaxSkipTime",
+         "# of seconds to allow game to run when skipping cinematic.  prevents lock-up when cinematic doesn't end."},
+        {"g_countDown", "pregame countdown in seconds"},
+        {"g_damageScale", "scale final damage on player by this factor"},
+        {"g_debugAnim",
+         "displays information on which animations are playing on the specified entity number.  set to -1 to disable."},
+        {"g_debugBounds", "checks for models with bounds > 2048"},
+        {"g_disasm", "disassemble script into base/script/disasm.txt on the local drive when script is compiled"},
+        {"g_dragEntity",
+         "allows dragging physics objects around by placing the crosshair over them and holding the fire button"},
+        {"g_editEntityMode",
+         "0 = off\n1 = lights\n2 = sounds\n3 = articulated figures\n4 = particle systems\n5 = monsters\n6 = entity "
+         "names\n7 = entity models"},
+        {"g_flushSave", "1 = don't buffer file writing for save games."},
+        {"g_gameReviewPause", "scores review time in seconds (at end game)"},
+        {"g_healthTakeAmt", "how much health to take in nightmare mode"},
+        {"g_healthTakeLimit", "how low can health get taken in nightmare mode"},
+        {"g_healthTakeTime", "how often to take health in nightmare mode"},
+        {"g_mapCycle", "map cycling script for multiplayer games - see mapcycle.scriptcfg"},
+        {"g_mouselook", "Use the mouse to aim"},
+        {"g_mpWeaponAngleScale", "Control the weapon sway in MP"},
+        {"g_showActiveEntities",
+         "draws boxes around thinking entities.  dormant entities (outside of pvs) are drawn yellow.  non-dormant are "
+         "green."},
+        {"g_showEnemies", "draws boxes around monsters that have targeted the the player"},
+        {"g_showTargets", "draws entities and their targets.  hidden entities are drawn grey."},
+        {"g_showTriggers",
+         "draws trigger entities (orange) and their targets (green).  disabled triggers are drawn grey."},
+        {"g_testModelAnimate",
+         "test model animation,\n0 = cycle anim with origin reset\n1 = cycle anim with fixed origin\n2 = cycle anim "
+         "with continuous origin\n3 = frame by frame with continuous origin\n4 = play anim once"},
+        {"g_testModelBlend", "number of frames to blend"},
+        {"g_testPostProcess", "name of material to draw over screen"},
+        {"g_timeEntities",
+         "when non-zero, shows entities whose think functions exceeded the # of milliseconds specified"},
+        {"g_useDynamicProtection", "scale damage and armor dynamically to keep the player alive more often"},
+        {"g_voteFlags",
+         "vote flags. bit mask of votes not allowed on this server\nbit 0 (+1)   restart now\nbit 1 (+2)   time "
+         "limit\nbit 2 (+4)   frag limit\nbit 3 (+8)   game type\nbit 4 (+16)  kick player\nbit 5 (+32)  change "
+         "map\nbit 6 (+64)  spectators\nbit 7 (+128) next map"},
+        {"net_clientPredictGUI", "test guis in networking without prediction"},
+        {"net_serverDlTable", "pak names for which download is provided, separated by ;"},
+        {"net_serverDownload",
+         "enable server download redirects. 0: off 1: redirect to si_serverURL 2: use builtin download. see "
+         "net_serverDl cvars for configuration"},
+        {"pm_air", "how long in milliseconds the player can go without air before he starts taking damage"},
+        {"pm_character", "Change Player character. 1 = Kestrel. 0 = Vorn Marine"},
+        {"pm_crouchrate", "time it takes for player's view to change from standing to crouching"},
+        {"pm_minviewpitch", "amount player's view can look up (negative values are up)"},
+        {"pm_modelView", "draws camera from POV of player model (1 = always, 2 = when dead)"},
+        {"pm_stamina", "length of time player can run"},
+        {"pm_staminarate",
+         "rate that player regains stamina. divide pm_stamina by this value to determine how long it takes to fully "
+         "recharge."},
+        {"pm_staminathreshold", "when stamina drops below this value, player gradually slows to a walk"},
+        {"pm_thirdPersonAngle",
+         "direction of camera from player in 3rd person in degrees (0 = behind player, 180 = in front)"},
+        {"r_HDR_HaloIntensity", " Adjusts the Halo intensity. Set to 0.0 disables halo pass. "},
+        {"r_HDR_bloomIntensity", " Adjusts the Bloom intensity. 0.0 disables both bloom as well as halo passes"},
+        {"r_HDR_colorCurveBias",
+         " Applies Exponential Color Curve to final pass (range 0 to 1), 1 = color curve fully applied , 0= No color "
+         "curve"},
+        {"r_HDR_debugTextureIndex",
+         " Show intermediate textures used for HDR postprocess \n 1: scene Image(64x Scaled down) \n 2: Average "
+         "Luminance Initial pass texture\n 3: Average luminance "},
+        {"r_HDR_enableDebugMode",
+         " Shows all the textures generated for HDR postprocess. \n 1: Shows all textures \n 2: Decodes and shows all "
+         "textures"},
+        {"r_HDR_eyeAdjustmentBias",
+         " Automatic eye exposure factor (range 0 to 1) \n e.g. 0.0 - No automatic eye exposure, \n 0.5 - 50% "
+         "automatic eye exposure, \n 1.0 Full automatic eye exposure. "},
+        {"r_HDR_eyeAdjustmentBloomBias",
+         " Bloom can have a separate eye adjustment bias. See cvar descritption for r_HDR_eyeAdjustmentBias. "},
+        {"r_HDR_lumUpdateRate", " Updates luminance data after every these many number of frames. "},
+        {"r_HDR_maxColorIntensity",
+         " Adjusting this value will cause color burnout in a controllable fashion (range 0.0 - 256.0) \nHigher values "
+         "reduces the contrast, lower values increases the contrast."},
+        {"r_HDR_postProcess", " Activates HDR bloom . \n 1: HDR Bloom with automatic eye exposure "},
+        {"r_aspectRatio", "aspect ratio of view:\n0 = 4:3\n1 = 16:9\n2 = 16:10\n-1 = auto (guess from resolution)"},
+        {"si_timeLimit", "time limit in minutes"},
+    };
+    for (const auto& c : cases) {
+        vxCVar* cvar = cvarSystem->Find(c.name);
+        ASSERT_NE(cvar, nullptr) << c.name;
+        EXPECT_STREQ(cvar->GetDescription(), c.help) << c.name;
+    }
+}
+
 TEST(SysCvarTest, VersionTextAndIdentityAreReadOnly) {
     const std::string version = g_version.GetString();
     EXPECT_EQ(version.rfind("Quolm3 1.5.6 MesaGL AmigaOS4.1305-release amigaos4-ppc " __DATE__ " ", 0), 0u) << version;

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "core/lib/CmdArgs.h"
+#include "framework/Console.h"
 #include "session/SessionLocal.h"
 #include "tests/support/FileSystemDouble.h"
+#include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 
@@ -103,6 +105,44 @@ TEST_F(SessionAviCaptureTest, AnUnwritableParameterFileIsToldAndTheCaptureEnds) 
     ASSERT_EQ(1u, testCommon.warnings.size());
     EXPECT_NE(std::string::npos, testCommon.warnings[0].find("demos/walk/walk.roqParam")) << testCommon.warnings[0];
     EXPECT_EQ("captured 3 frames for walk.\n", testCommon.printed);
+}
+
+// Writes each screenshot into the folder, as the renderer does through the file system.
+class vxShotWriter : public vxPassRecordingRenderSystem {
+public:
+    explicit vxShotWriter(vxCaptureFolder* into) : folder(into) {}
+    vxCaptureFolder* folder;
+    void TakeScreenshot(int, int, const char* fileName, int, renderView_t*) override {
+        folder->WriteFile(fileName, "TGA", 3, "fs_savepath");
+    }
+};
+
+// A capture whose images the folder refuses ends as a failure, not with its frame count.
+TEST_F(SessionAviCaptureTest, ACaptureWhoseImagesCannotBeWrittenFails) {
+    vxShotWriter writer(&folder);
+    vxScopedGlobal<vxRenderSystem> renderSlot{renderSystem, &writer};
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        testCommon.Reset();
+        folder.files.clear();
+        folder.full = refused;
+        sessionLocal.BeginAVICapture("walk");
+        for (int i = 0; i < 3; i++) {
+            sessionLocal.AVIFrame();
+        }
+        folder.full = false;
+        sessionLocal.EndAVICapture();
+        if (refused) {
+            EXPECT_EQ(testCommon.printed.find("captured"), std::string::npos) << testCommon.printed;
+            ASSERT_EQ(2u, testCommon.warnings.size());
+            EXPECT_NE(std::string::npos, testCommon.warnings[0].find("demos/walk/walk_00000.tga"));
+            EXPECT_NE(std::string::npos, testCommon.warnings[1].find("capture of walk failed"));
+        } else {
+            EXPECT_NE(folder.files.find("demos/walk/walk_00000.tga"), folder.files.end());
+            EXPECT_NE(testCommon.printed.find("captured"), std::string::npos) << testCommon.printed;
+            EXPECT_TRUE(testCommon.warnings.empty());
+        }
+    }
 }
 
 TEST_F(SessionAviCaptureTest, AviGameTakesTheNextFreeNumberAndTogglesTheCapture) {

@@ -138,6 +138,7 @@ TEST_F(SessionMapStartTest, ANewMapLoadsInOrderBehindTheLoadingGui) {
         "game StoreServerInfo two_rooms",
         "game StartMap maps/two_rooms.map 00",
         "game SpawnPlayer 0",
+        "game PrecacheDictMedia none",
         "render EndLevelLoad",
         "sound EndLevelLoad two_rooms",
         "decl EndLevelLoad",

@@ -291,6 +291,9 @@ public:
     }
     void EndMap() override { log->push_back("game EndMap"); }
     void SpawnPlayer(int clientNum) override { log->push_back("game SpawnPlayer " + std::to_string(clientNum)); }
+    void PrecacheDictMedia(const vxDict* dict) override {
+        log->push_back(dict ? "game PrecacheDictMedia dict" : "game PrecacheDictMedia none");
+    }
     vxGameReturn AdvanceFrame(const vxUsercmd*) override {
         advances++;
         return vxGameReturn{};

@@ -157,6 +157,13 @@ TEST_F(SessionSaveGameTest, ASaveWritesTheHeaderTheGameAndTheDescription) {
     EXPECT_EQ((vxCallLog{"gameWorld Pause", "sound SetPlayingSoundWorld null", "game DrawClientView 0",
                          "sound SetPlayingSoundWorld gameWorld", "gameWorld UnPause"}),
               log);
+    // The picture is 320 x 240 whatever the window's shape.
+    const auto crop = std::find_if(render.calls.begin(), render.calls.end(),
+                                   [](const vxRenderCall& c) { return c.op == vxRenderCall::CROP; });
+    ASSERT_NE(crop, render.calls.end());
+    EXPECT_EQ(320.0f, crop->v[0]);
+    EXPECT_EQ(240.0f, crop->v[1]);
+    EXPECT_EQ(1.0f, crop->v[3]) << "the size is forced, not taken from the virtual screen";
 }
 
 TEST_F(SessionSaveGameTest, AnAutosaveTakesNoShotAndPointsAtTheMapsPicture) {

@@ -14,6 +14,7 @@
 #include "sound/SoundSystem.h"
 #include "tests/session/SessionDoubles.h"
 #include "tests/session/SessionRecorders.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/PassRecordingRenderSystem.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
@@ -124,9 +125,22 @@ public:
     void TakeScreenshot(int, int, const char* fileName, int, renderView_t*) override { shots.push_back(fileName); }
 };
 
+// Answers that every image the capture asks after was written.
+class vxWrittenShots : public vxFileSystemDouble {
+public:
+    int ReadFile(const char*, void** buffer, int*) override {
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        return 18;
+    }
+};
+
 TEST_F(SessionFrameTest, ACaptureRunsItsTicsPerFrameAndTakesAnImage) {
     vxShotRecorder recorder;
     vxScopedGlobal<vxRenderSystem> renderSlot{renderSystem, &recorder};
+    vxWrittenShots written;
+    vxScopedGlobal<vxFileSystem> filesSlot{fileSystem, &written};
     sessionLocal.aviCapture = true;
     sessionLocal.aviDemoShortName = "walk";
     const struct {

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -49,7 +51,38 @@ int MillisecondsSince(std::chrono::steady_clock::time_point start) {
     _exit(98);
 }
 
+// What a run ended by a limit adds to its output, so that the failure says why.
+std::string LimitNote(const std::string& what, int milliseconds) {
+    const std::string note = what + " after " + std::to_string((milliseconds + 999) / 1000) +
+                             " s: raise VX_TEST_TIME_SCALE on a slow machine";
+    fprintf(stderr, "%s\n", note.c_str());
+    return "\n" + note + "\n";
+}
+
 }  // namespace
+
+double vxTestTimeScale() {
+#ifdef VX_TEST_TREE_TIME_SCALE
+    double scale = VX_TEST_TREE_TIME_SCALE;
+#else
+    double scale = 1.0;
+#endif
+    const char* machine = getenv("VX_TEST_TIME_SCALE");
+    if (machine && *machine) {
+        char* end = nullptr;
+        const double factor = strtod(machine, &end);
+        if (end != machine && factor > 0.0)
+            scale *= factor;
+        else
+            fprintf(stderr, "VX_TEST_TIME_SCALE \"%s\" is not a positive number: ignored\n", machine);
+    }
+    return scale;
+}
+
+int vxScaledMilliseconds(int milliseconds) {
+    const double scaled = milliseconds * vxTestTimeScale();
+    return scaled >= 2147483647.0 ? 2147483647 : static_cast<int>(scaled);
+}
 
 vxEngineProcess::vxEngineProcess(vxEngineOptions options) : options(std::move(options)) {}
 
@@ -102,7 +135,8 @@ void vxEngineProcess::Reap(int status) {
 
 bool vxEngineProcess::WaitForOutput(const std::string& text, int milliseconds) {
     const auto start = std::chrono::steady_clock::now();
-    while (run.output.find(text) == std::string::npos && pid > 0 && MillisecondsSince(start) < milliseconds) {
+    const int limit = vxScaledMilliseconds(milliseconds);
+    while (run.output.find(text) == std::string::npos && pid > 0 && MillisecondsSince(start) < limit) {
         struct pollfd ready = {outputFd, POLLIN, 0};
         poll(&ready, 1, 10);
         ReadAvailable();
@@ -111,11 +145,15 @@ bool vxEngineProcess::WaitForOutput(const std::string& text, int milliseconds) {
             Reap(status);
     }
     ReadAvailable();
-    return run.output.find(text) != std::string::npos;
+    const bool found = run.output.find(text) != std::string::npos;
+    if (!found && pid > 0)
+        run.output += LimitNote("waited for \"" + text + "\" and gave up", limit);
+    return found;
 }
 
 vxEngineRun vxEngineProcess::Wait() {
     const auto start = std::chrono::steady_clock::now();
+    const int limit = vxScaledMilliseconds(options.timeoutMilliseconds);
     while (pid > 0) {
         struct pollfd ready = {outputFd, POLLIN, 0};
         poll(&ready, 1, 5);
@@ -123,7 +161,7 @@ vxEngineRun vxEngineProcess::Wait() {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             Reap(status);
-        } else if (MillisecondsSince(start) >= options.timeoutMilliseconds) {
+        } else if (MillisecondsSince(start) >= limit) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             pid = -1;
@@ -137,6 +175,8 @@ vxEngineRun vxEngineProcess::Wait() {
         close(outputFd);
         outputFd = -1;
     }
+    if (run.timedOut)
+        run.output += LimitNote("ended", limit);
     return run;
 }
 

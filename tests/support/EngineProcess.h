@@ -1,6 +1,9 @@
 // The built engine as a child process, for the tests that start it whole: arguments and an
 // environment of the test's choosing, standard input on /dev/null, standard output and error
-// read through one pipe, and a time limit past which the child is killed.
+// read through one pipe, and a time limit past which the child is killed. The limits a test gives
+// are the release tree's on a machine loaded to three times its cores: they are scaled by the
+// tree (VX_TEST_TREE_TIME_SCALE, several times for the sanitizer trees) and by the environment
+// variable VX_TEST_TIME_SCALE, which a slower machine sets.
 #ifndef VX_TESTS_SUPPORT_ENGINEPROCESS_H
 #define VX_TESTS_SUPPORT_ENGINEPROCESS_H
 
@@ -23,8 +26,13 @@ struct vxEngineOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
     rlim_t fileSizeLimit = 0;         // a file-size limit for the child (0: none); the pipe is not cut by it
     bool closeInputAndError = false;  // start with descriptors 0 and 2 closed instead
-    int timeoutMilliseconds = 60000;
+    int timeoutMilliseconds = 60000;  // in the release tree, scaled as above
 };
+
+// How many times the release tree's limits this tree and this machine take.
+double vxTestTimeScale();
+// A time limit given for the release tree, scaled for this tree and machine.
+int vxScaledMilliseconds(int milliseconds);
 
 // One run of the engine; the destructor kills a child still running.
 class vxEngineProcess {
@@ -36,9 +44,11 @@ public:
 
     // Starts the engine with the arguments after its path; false when it could not start.
     bool Start(const std::vector<std::string>& arguments);
-    // Reads output until the text has appeared or the child ended; true when it appeared.
+    // Reads output until the text has appeared or the child ended; true when it appeared. The
+    // time is scaled as the limit; when it runs out the output says so.
     bool WaitForOutput(const std::string& text, int milliseconds);
-    // Waits for the exit (killing the child at the time limit) and returns the whole run.
+    // Waits for the exit (killing the child at the time limit) and returns the whole run; a run
+    // the limit ended says so at the end of its output.
     vxEngineRun Wait();
 
     pid_t Pid() const { return pid; }

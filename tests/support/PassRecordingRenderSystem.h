@@ -12,7 +12,7 @@
 struct vxRenderCall {
     enum Op { COLOR, DRAW, CROP, CAPTURE, UNCROP, SCENE };
     Op op;
-    float v[8];  // colour (4), picture (x, y, w, h, s1, t1, s2, t2) or crop size (2)
+    float v[8];  // colour (4), picture (x, y, w, h, s1, t1, s2, t2) or crop (w, h, power of two, forced)
     const vxMaterial* material;
     const char* image;  // the captured image's name, kept as given
 };
@@ -80,9 +80,10 @@ public:
     void BeginFrame(int, int) override {}
     void EndFrame(int*, int*) override {}
     void TakeScreenshot(int, int, const char*, int, renderView_t*) override {}
-    void CropRenderSize(int width, int height, bool, bool) override {
-        const float v[2] = {static_cast<float>(width), static_cast<float>(height)};
-        Add(vxRenderCall::CROP, v, 2);
+    void CropRenderSize(int width, int height, bool makePowerOfTwo, bool forceDimensions) override {
+        const float v[4] = {static_cast<float>(width), static_cast<float>(height), makePowerOfTwo ? 1.0f : 0.0f,
+                            forceDimensions ? 1.0f : 0.0f};
+        Add(vxRenderCall::CROP, v, 4);
     }
     void CaptureRenderToImage(const char* imageName) override {
         Add(vxRenderCall::CAPTURE, nullptr, 0, nullptr, imageName);

@@ -134,6 +134,16 @@ std::vector<std::string> TooManyLines() {
     return args;
 }
 
+// 33 lines whose last is "+quit": the engine must still quit, not wait for ever.
+std::vector<std::string> TooManyLinesEndingInQuit() {
+    std::vector<std::string> args;
+    for (int i = 0; i < 32; i++) {
+        args.insert(args.end(), {"+echo", "kept_" + std::to_string(i)});
+    }
+    args.push_back("+quit");
+    return args;
+}
+
 }  // namespace
 
 TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
@@ -242,6 +252,13 @@ TEST_F(HostileGameFolderTest, EachEndsCleanlyAndLosesNoFile) {
          TooManyLines(),
          {"more than 32 \"+\" lines, ignoring \"+echo dropped_one\", \"+echo dropped_two\"", "kept_27"},
          {"dropped_one \n"},
+         {},
+         0},
+        {"a closing quit past 32 command-line lines",
+         [](HostileGameFolderTest*) {},
+         TooManyLinesEndingInQuit(),
+         {"\"+quit\"\n", "still running the closing \"+quit\"", "kept_0"},
+         {},
          {},
          0},
         {"entity definitions that inherit each other",

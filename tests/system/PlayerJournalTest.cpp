@@ -4,7 +4,7 @@
 // switches back, then fires three pistol shots at the east wall; its console events take five
 // screenshots and quit. A frame runs one game tic ("com_fixedTic 1", with no wipe, which the clock
 // times), so the walk covers the same ground on a loaded machine; positions are checked against the rooms, not to the
-// unit, and the weapons by their order.
+// unit, and the weapons by their order. One replay serves every check (tests/system/JournalWalk.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/EngineProcess.h"
-#include "tests/support/GoldenFrame.h"
-#include "tests/support/TempFolder.h"
+#include "tests/system/JournalWalk.h"
 
 namespace {
 
@@ -53,36 +51,21 @@ void ReadWalk(const std::string& output, std::vector<viewPosition_t>& positions,
     }
 }
 
-// The shipped journal written into the folder and replayed there: a game tic a frame
-// ("com_fixedTic 1") and no wipe, which the clock times, so the walk covers the same ground on a
-// loaded machine.
-vxEngineRun ReplayShippedJournal(const vxTempFolder& folder) {
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << command;
-        return vxEngineRun();
+// The replay for CTest's fixture: the checks below then read its folder instead of replaying
+// the walk each (run by hand without VX_JOURNAL_WALK_FOLDER, they replay it once between them).
+TEST(JournalWalkReplay, ReplaysTheShippedWalkForItsChecks) {
+    const char* folder = getenv("VX_JOURNAL_WALK_FOLDER");
+    if (!folder || !*folder) {
+        GTEST_SKIP() << "VX_JOURNAL_WALK_FOLDER names no folder for the checks to read";
     }
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath",  VX_SOURCE_DIR, "+set", "fs_configpath",   folder / "config",
-        "+set", "fs_savepath",  save,          "+set", "com_journal",     "2",
-        "+set", "com_fixedTic", "1",           "+set", "com_wipeSeconds", "0",
-        "+map", "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    // The whole walk is some 1,700 frames: a loaded machine running the tests side by side
-    // takes a few times the 15 s it takes alone.
-    options.timeoutMilliseconds = 180000;
-    return vxRunEngine(args, options);
+    const vxJournalWalk walk = vxReplayJournalWalk(folder);
+    ASSERT_TRUE(walk.Replayed()) << walk.failure;
 }
 
 TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
-    vxTempFolder folder{"vx_player_journal"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
     EXPECT_NE(run.output.find("Replaying journaled events"), std::string::npos);
     // The journal ends with the quit, well before its events run out.
     EXPECT_EQ(run.output.find("Error reading from journal file"), std::string::npos) << run.output;
@@ -113,7 +96,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
     EXPECT_LT(walk[shots[2] - 1].y, DOORWAY_EAST_Y - 48.0f);
     EXPECT_LT(walk[shots[3] - 1].y, DOORWAY_EAST_Y - 48.0f);
     int written = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
     EXPECT_EQ(written, static_cast<int>(JOURNAL_SCREENSHOTS));
@@ -180,10 +163,9 @@ int RedPixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
 // first window brings the player back at the start with its extra life, and the second "kill",
 // the last life, fades to black. Our HUD is over the view: its health panel at the bottom left.
 TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
-    vxTempFolder folder{"vx_player_journal_deaths"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     std::vector<viewPosition_t> walk;
     std::vector<size_t> shots;
@@ -201,7 +183,7 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
     EXPECT_NEAR(walk[shots[deathShot + 2] - 1].y, PLAYER_START_Y, 2.0f);
 
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
         if (entry.path().filename().string().rfind("shot", 0) == 0) {
             files.push_back(entry.path().string());
         }
@@ -217,10 +199,9 @@ TEST(PlayerJournalTest, TheShippedWalkEndsWithTwoDeathsAndARespawnAtTheStart) {
 // After the east room's screenshot: the fists come up, punch, and the pistol comes back up before
 // the last screenshot. The weapons' scripts print each raise ("g_debugWeapon" is on).
 TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
-    vxTempFolder folder{"vx_player_journal_weapons"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t eastShot = out.find("Wrote screenshots/shot00003.tga");
@@ -245,10 +226,9 @@ TEST(PlayerJournalTest, TheShippedWalkSwitchesToTheFistsAndBackInTheEastRoom) {
 // closes, then the ammunition and the health: each step echoes its line, in order, with no
 // warning (a GUI or declaration that fails to load warns) and no refused gift on the way.
 TEST(PlayerJournalTest, TheShippedWalkGivesThePdaAmmunitionAndHealth) {
-    vxTempFolder folder{"vx_player_journal_give"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t lastShot = out.find("Wrote screenshots/shot00004.tga");
@@ -267,10 +247,9 @@ TEST(PlayerJournalTest, TheShippedWalkGivesThePdaAmmunitionAndHealth) {
 // After the last screenshot the walker's model goes up as a test model 100 units along the
 // levelled view, plays its walk and steps on to the anim after it.
 TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughItsAnims) {
-    vxTempFolder folder{"vx_player_journal_testmodel"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t lastShot = out.find("Wrote screenshots/shot00004.tga");
@@ -308,10 +287,9 @@ TEST(PlayerJournalTest, TheShippedWalkShowsTheWalkerAsATestModelAndStepsThroughI
 // before the quit (the script prints each arrival); it sets off after the map has started, so
 // it is still on its way when the doorway shot is taken.
 TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack) {
-    vxTempFolder folder{"vx_player_journal_shuttle"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t doorwayShot = out.find("Wrote screenshots/shot00002.tga");
@@ -330,10 +308,9 @@ TEST(PlayerJournalTest, TheLevelScriptSlidesTheShuttleOutTurnsItAndBringsItBack)
 // and strikes it ("g_debugDamage" names the material hit); the fifth screenshot comes while the
 // third is on its way, with the marks of the first two on the wall.
 TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
-    vxTempFolder folder{"vx_player_journal_shots"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     EXPECT_EQ(out.find("No projectile defined"), std::string::npos) << out;
@@ -360,21 +337,9 @@ TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
 // into its cone and stayed in sight for half a second, its alarm fires its target, which calls the
 // level script's cameraAlarm. That happens once, with the player in the east room.
 TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoItsCone) {
-    vxTempFolder folder{"vx_player_journal_camera"};
-    ASSERT_TRUE(folder.Created());
-    const std::string save = folder / "save";
-    const std::string script = std::string(VX_SOURCE_DIR) + "/scripts/make_journal.py";
-    const std::string command = "python3 '" + script + "' '" + save + "/base' '" + VX_SOURCE_DIR + "/base' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<std::string> args = {
-        "+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
-        save,   "+set",        "com_journal", "2",    "+map",          "two_rooms"};
-    vxEngineOptions options;
-    options.folder = folder.Path();
-    options.environment = GoldenFrame_Environment();
-    options.timeoutMilliseconds = 180000;  // the whole walk, as the shipped replay
-    const vxEngineRun run = vxRunEngine(args, options);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string alarm = "two_rooms: the security camera raises the alarm";
     const size_t raised = run.output.find(alarm);
@@ -393,10 +358,9 @@ TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoIts
 // that calls the doorway notice and before the doorway's screenshot, which shows its pickup
 // notice on the HUD.
 TEST(PlayerJournalTest, TheShippedWalkTakesTheArmourShardOnTheWayToTheDoorway) {
-    vxTempFolder folder{"vx_player_journal_item"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t noticed = out.find("two_rooms: the player nears the doorway");
@@ -430,10 +394,9 @@ std::vector<float> CameraYBetween(const std::string& output, const std::string& 
 }
 
 TEST(PlayerJournalTest, TheShippedPlayerWallJumpsOffTheShutDoor) {
-    vxTempFolder folder{"vx_player_journal_walljump"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
     // The jump starts at the door, facing away from it.
     const std::vector<float> jump = CameraYBetween(run.output, "journal: jump off the door", "journal: wall jump");
     ASSERT_FALSE(jump.empty()) << run.output;
@@ -469,14 +432,13 @@ int TipBluePixels(const vxShot& shot, float x0, float y0, float x1, float y1) {
 // Just inside the east room the walk crosses the entry trigger, whose tip target puts the HUD's
 // tip window up at the top of the screen: absent at the start, up in the east room's screenshot.
 TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
-    vxTempFolder folder{"vx_player_journal_tip"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "save")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
         if (entry.path().filename().string().rfind("shot", 0) == 0) {
             files.push_back(entry.path().string());
         }
@@ -499,10 +461,9 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
 // between the blast and the player, who still has all its health when the first kill comes, and
 // the sixth screenshot shows what is left.
 TEST(PlayerJournalTest, TheShippedWalkShootsTheBarrelWhichBurnsThenExplodes) {
-    vxTempFolder folder{"vx_player_journal_barrel"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t wallShot = out.find("Wrote screenshots/shot00005.tga");
@@ -532,10 +493,9 @@ TEST(PlayerJournalTest, TheShippedWalkShootsTheBarrelWhichBurnsThenExplodes) {
 // shots only hole it, the third shatters it (its target calls the level script) before the
 // seventh screenshot, and the player keeps all its health.
 TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
-    vxTempFolder folder{"vx_player_journal_glass"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t barrelShot = out.find("Wrote screenshots/shot00006.tga");
@@ -563,10 +523,9 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
 // doorway, fires a bolt that takes some of the player's health, and falls to the pistol shot the
 // journal aims at it before the east room's screenshot.
 TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol) {
-    vxTempFolder folder{"vx_player_journal_monster"};
-    ASSERT_TRUE(folder.Created());
-    const vxEngineRun run = ReplayShippedJournal(folder);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const vxJournalWalk& replay = vxShippedJournalWalk();
+    ASSERT_TRUE(replay.Replayed()) << replay.failure;
+    const vxEngineRun& run = replay.run;
 
     const std::string& out = run.output;
     const size_t woke = out.find("monster_1: woke, player1 in sight");

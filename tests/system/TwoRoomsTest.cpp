@@ -333,12 +333,14 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
     EXPECT_LT(fallen[2], 12.0f) << "the ragdoll's pelvis, 29 units up when standing, lies on the floor";
 }
 
+// The map runs without a warning; the format blocks by the west room's far wall load from
+// their own formats, whole, with no model put in their place.
 TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
-    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+quit"});
+    const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "5", "+listModels", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...51 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...54 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
@@ -346,6 +348,16 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
         ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
     }
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
+    for (const char* block :
+         {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo", "models/formats/lwob_block.lwo"}) {
+        const size_t at = run.output.rfind(std::string(" ") + block);  // the listing comes last
+        ASSERT_NE(at, std::string::npos) << block << "\n" << run.output;
+        const size_t start = run.output.rfind('\n', at) + 1;
+        const std::string line = run.output.substr(start, run.output.find('\n', at) - start);
+        EXPECT_NE(line.find(" 14 "), std::string::npos) << line;
+        EXPECT_EQ(line.find("DEFAULTED"), std::string::npos) << line;
+    }
 }
 
 // The quick save keeps the player where it stood: after a walk elsewhere the load brings it

@@ -3,7 +3,9 @@
 // monster physics step alone; BM_GetMovePos_ours, the seek position of a move across the doorway,
 // beside BM_GetMovePos_aas, the same area, push, route and walk-path queries alone (with the
 // monster's travel flags); BM_UpdateEnemy_ours, 32 monsters updating what they know of their
-// enemy, beside BM_UpdateEnemy_loop, the same visibility traces in a loop.
+// enemy, beside BM_UpdateEnemy_loop, the same visibility traces in a loop; BM_PredictPath_ours, a
+// walking monster's move predicted for a second at 100 ms frames from the west room towards the
+// doorway, beside BM_PredictPath_traces, as many clip-world traces of its box alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,6 +47,7 @@ public:
     void Translation(vxTraceResult* results, const vxVec3& start, const vxVec3& end, const vxTraceModel* trm,
                      const vxMat3& trmAxis, int contentMask, vxCollisionModelHandle model, const vxVec3&,
                      const vxMat3&) override {
+        translations++;
         *results = vxTraceResult();
         results->fraction = 1.0f;
         results->endpos = end;
@@ -61,6 +64,8 @@ public:
             results->c.entityNum = ENTITYNUM_WORLD;
         }
     }
+
+    int translations = 0;  // the traces made against the world model, for a peer that makes as many
 };
 
 // The game's variables read 0 without a variable system: monsters on, the default gravity.
@@ -201,6 +206,54 @@ void BM_MoveStepWalk_physics(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveStepWalk_physics);
+
+// The prediction's start and velocity: walking from the west room towards the doorway.
+const vxVec3 PREDICT_START(0, 150, 0.25f);
+const vxVec3 PREDICT_VELOCITY(0, -200, 0);
+const int PREDICT_TIME = 1000;
+const int PREDICT_FRAME = 100;
+
+void BM_PredictPath_ours(benchmark::State& state) {
+    vxMonsterBench bench;
+    vxBenchMonster* m = bench.Spawn("walker", PREDICT_START);
+    vxMovePrediction prediction;
+    for (auto _ : state) {
+        vxAI::PredictPath(m, nullptr, PREDICT_START, PREDICT_VELOCITY, PREDICT_TIME, PREDICT_FRAME, 0, prediction);
+        benchmark::DoNotOptimize(prediction.endPos);
+    }
+    if ((prediction.endPos - PREDICT_START).Length() < 150.0f) {
+        state.SkipWithError("the predicted walk did not cover the ground");
+    }
+}
+BENCHMARK(BM_PredictPath_ours)->Unit(benchmark::kMicrosecond);
+
+// As many traces of the monster's box through the clip world as one prediction makes, along the
+// same frames.
+void BM_PredictPath_traces(benchmark::State& state) {
+    vxMonsterBench bench;
+    vxBenchMonster* m = bench.Spawn("walker", PREDICT_START);
+    vxMovePrediction prediction;
+    bench.floor.translations = 0;
+    vxAI::PredictPath(m, nullptr, PREDICT_START, PREDICT_VELOCITY, PREDICT_TIME, PREDICT_FRAME, 0, prediction);
+    const int traces = bench.floor.translations;
+    if (traces <= 0) {
+        state.SkipWithError("the prediction made no trace");
+        return;
+    }
+    const vxClipModel* clip = m->PhysicsObject()->GetClipModel();
+    const int frames = PREDICT_TIME / PREDICT_FRAME;
+    const vxVec3 step = PREDICT_VELOCITY * (PREDICT_FRAME * 0.001f);
+    vxTraceResult tr;
+    for (auto _ : state) {
+        for (int i = 0; i < traces; i++) {
+            const vxVec3 from = PREDICT_START + step * static_cast<float>(i % frames);
+            bench.world.game.clip.Translation(tr, from, from + step, clip, clip->GetAxis(), 273, m);
+            benchmark::DoNotOptimize(tr.fraction);
+        }
+    }
+    state.counters["traces"] = traces;
+}
+BENCHMARK(BM_PredictPath_traces)->Unit(benchmark::kMicrosecond);
 
 void BM_GetMovePos_ours(benchmark::State& state) {
     vxMonsterBench bench;

@@ -7,32 +7,44 @@
 
 #include <atomic>
 
+#include "bench/renderer/BenchStart.h"
 #include "framework/CVarSystem.h"
 #include "framework/System.h"
 #include "framework/Threads.h"
+#include "renderer/GLConfig.h"
+#include "renderer/backend/VertexCache.h"
 #include "renderer/world/FrameData.h"
 #include "renderer/world/RenderCVars.h"
 #include "renderer/world/RenderSystemLocal.h"
 
 namespace {
 
-void StartThreadsAndVariables() {
-    static bool started = false;
-    if (!started) {
-        started = true;
-        cvarSystem->Init();
-        vxCVar::RegisterStaticVars();
-        Sys_InitThreads();
+// The render thread's step brackets each frame with the vertex cache's frame buffers, which take
+// the buffer functions of a GL context: the vertex cache starts as in its own benchmarks.
+bool StartThreadsAndVertexCache() {
+    static int started = -1;
+    if (started < 0) {
+        started = 0;
+        if (Bench_StartGL()) {
+            glConfig.ARBVertexBufferObjectAvailable = true;
+            glConfig.isInitialized = true;
+            vertexCache.Init();
+            Sys_InitThreads();
+            started = vertexCache.IsFast() ? 1 : 0;
+        }
     }
+    return started == 1;
 }
 
 void BM_Handoff_ours(benchmark::State& state) {
-    StartThreadsAndVariables();
+    if (!StartThreadsAndVertexCache()) {
+        state.SkipWithError("no GL context with buffer objects");
+        return;
+    }
     vxGuiSurfaceList list;
     list.Init();
     tr.defaultMaterial = reinterpret_cast<const vxMaterial*>(&list);
     tr.guiModel = &list;
-    glConfig.isInitialized = true;  // no context is needed: the back end is skipped
     r_skipBackEnd.SetBool(true);
     multithreadActive = true;
     R_InitFrameData();
@@ -44,7 +56,6 @@ void BM_Handoff_ours(benchmark::State& state) {
     Sys_StopRenderThread();
     multithreadActive = false;
     r_skipBackEnd.SetBool(false);
-    glConfig.isInitialized = false;
     R_ShutdownFrameData();
     tr.guiModel = nullptr;
 }

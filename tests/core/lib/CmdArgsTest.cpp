@@ -165,6 +165,30 @@ TEST_F(CmdArgsTest, ArgsJoinsAndEscapes) {
     EXPECT_EQ(strlen(wide.Args(0, -1, true)), 2047u);
 }
 
+TEST_F(CmdArgsTest, RawArgsKeepTheLineAsTyped) {
+    const struct {
+        const char* line;
+        const char* raw;
+    } cases[] = {
+        {"script sys.print(\"hi\")", "sys.print(\"hi\")"},
+        {"script   $m.set(5, 1)  \n", "$m.set(5, 1)"},
+        {"alone", ""},
+        {"  lead \"quoted word\"", "\"quoted word\""},
+    };
+    for (const auto& c : cases) {
+        vxCmdArgs args;
+        args.TokenizeString(c.line, false);
+        EXPECT_STREQ(args.RawArgs(), c.raw) << c.line;
+        vxCmdArgs copy(args);
+        EXPECT_STREQ(copy.RawArgs(), c.raw) << c.line;
+    }
+    // Arguments appended one by one have no typed line: they are joined.
+    vxCmdArgs appended;
+    appended.AppendArg("script");
+    appended.AppendArg("sys.print(\"hi\")");
+    EXPECT_STREQ(appended.RawArgs(), "sys.print(\"hi\")");
+}
+
 TEST_F(CmdArgsTest, AppendArgAndCopies) {
     vxCmdArgs args;
     args.TokenizeString("one two", false);

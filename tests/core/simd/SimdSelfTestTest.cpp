@@ -185,42 +185,70 @@ protected:
     }
 };
 
-// Grouped so that each group stays within the test timeout of the emulated build.
-TEST_F(SimdSelfTest, ArrayRoutinesAgreeWithGeneric) {
-    ExpectAllAgree({vxSIMD::Test_Add, vxSIMD::Test_Sub, vxSIMD::Test_Mul, vxSIMD::Test_Div, vxSIMD::Test_MulAdd,
-                    vxSIMD::Test_MulSub, vxSIMD::Test_Dot, vxSIMD::Test_Cmp, vxSIMD::Test_MinMax, vxSIMD::Test_Clamp,
-                    vxSIMD::Test_Memcpy, vxSIMD::Test_Memset, vxSIMD::Test_Negate16},
-                   184);
+// One routine of the self-test, the lines it prints for the processor under test, and whether it
+// is too slow to run under the emulator.
+struct SelfTestRoutine {
+    const char* name;
+    void (*routine)();
+    int underTestLines;
+    bool slowUnderEmulation;
+};
+
+// One test a routine, so that no test runs for long under the emulated build.
+const SelfTestRoutine SELF_TEST_ROUTINES[] = {
+    {"Add", vxSIMD::Test_Add, 2, false},
+    {"Sub", vxSIMD::Test_Sub, 2, false},
+    {"Mul", vxSIMD::Test_Mul, 2, false},
+    {"Div", vxSIMD::Test_Div, 2, false},
+    {"MulAdd", vxSIMD::Test_MulAdd, 50, false},
+    {"MulSub", vxSIMD::Test_MulSub, 50, false},
+    {"Dot", vxSIMD::Test_Dot, 57, false},
+    {"Cmp", vxSIMD::Test_Cmp, 8, false},
+    {"MinMax", vxSIMD::Test_MinMax, 5, false},
+    {"Clamp", vxSIMD::Test_Clamp, 3, false},
+    {"Memcpy", vxSIMD::Test_Memcpy, 1, false},
+    {"Memset", vxSIMD::Test_Memset, 1, false},
+    {"Negate16", vxSIMD::Test_Negate16, 1, false},
+    {"MatXMultiplyVecX", vxSIMD::Test_MatX_MultiplyVecX, 18, false},
+    {"MatXMultiplyAddVecX", vxSIMD::Test_MatX_MultiplyAddVecX, 18, false},
+    {"MatXTransposeMulVecX", vxSIMD::Test_MatX_TransposeMulVecX, 12, false},
+    {"MatXTransposeMulAddVecX", vxSIMD::Test_MatX_TransposeMulAddVecX, 12, false},
+    {"MatXMultiplyMatX", vxSIMD::Test_MatX_MultiplyMatX, 21, false},
+    {"MatXTransMultiplyMatX", vxSIMD::Test_MatX_TransMultiplyMatX, 11, false},
+    {"MatXLowerTriangularSolve", vxSIMD::Test_MatX_LowerTriangularSolve, 99, false},
+    {"MatXLowerTriangularSolveT", vxSIMD::Test_MatX_LowerTriangularSolveT, 99, false},
+    {"MatXLDLTFactor", vxSIMD::Test_MatX_LDLTFactor, 63, true},
+    {"BlendJoints", vxSIMD::Test_BlendJoints, 1, false},
+    {"ConvertJointQuatsToJointMats", vxSIMD::Test_ConvertJointQuatsToJointMats, 1, false},
+    {"ConvertJointMatsToJointQuats", vxSIMD::Test_ConvertJointMatsToJointQuats, 1, false},
+    {"TransformJoints", vxSIMD::Test_TransformJoints, 1, false},
+    {"UntransformJoints", vxSIMD::Test_UntransformJoints, 1, false},
+    {"TransformVerts", vxSIMD::Test_TransformVerts, 1, false},
+    {"TracePointCull", vxSIMD::Test_TracePointCull, 1, false},
+    {"DecalPointCull", vxSIMD::Test_DecalPointCull, 1, false},
+    {"OverlayPointCull", vxSIMD::Test_OverlayPointCull, 1, false},
+    {"DeriveTriPlanes", vxSIMD::Test_DeriveTriPlanes, 1, false},
+    {"DeriveTangents", vxSIMD::Test_DeriveTangents, 1, false},
+    {"DeriveUnsmoothedTangents", vxSIMD::Test_DeriveUnsmoothedTangents, 1, false},
+    {"NormalizeTangents", vxSIMD::Test_NormalizeTangents, 1, false},
+    {"CreateShadowCache", vxSIMD::Test_CreateShadowCache, 2, false},
+    {"UpSample", vxSIMD::Test_UpSample, 12, false},
+    {"MixSound", vxSIMD::Test_MixSound, 5, false},
+};
+
+class SimdSelfTestRoutine : public SimdSelfTest, public testing::WithParamInterface<SelfTestRoutine> {};
+
+TEST_P(SimdSelfTestRoutine, AgreesWithGeneric) {
+#if VX_EMULATED
+    if (GetParam().slowUnderEmulation) {
+        GTEST_SKIP() << "too slow under the emulator";
+    }
+#endif
+    ExpectAllAgree({GetParam().routine}, GetParam().underTestLines);
 }
 
-TEST_F(SimdSelfTest, MatrixProductRoutinesAgreeWithGeneric) {
-    ExpectAllAgree(
-        {vxSIMD::Test_MatX_MultiplyVecX, vxSIMD::Test_MatX_MultiplyAddVecX, vxSIMD::Test_MatX_TransposeMulVecX,
-         vxSIMD::Test_MatX_TransposeMulAddVecX, vxSIMD::Test_MatX_MultiplyMatX, vxSIMD::Test_MatX_TransMultiplyMatX},
-        92);
-}
-
-TEST_F(SimdSelfTest, TriangularSolveRoutinesAgreeWithGeneric) {
-    ExpectAllAgree({vxSIMD::Test_MatX_LowerTriangularSolve, vxSIMD::Test_MatX_LowerTriangularSolveT}, 198);
-}
-
-TEST_F(SimdSelfTest, VX_SLOW_UNDER_EMULATION(LDLTRoutineAgreesWithGeneric)) {
-    ExpectAllAgree({vxSIMD::Test_MatX_LDLTFactor}, 63);
-}
-
-TEST_F(SimdSelfTest, JointAndVertexRoutinesAgreeWithGeneric) {
-    ExpectAllAgree(
-        {vxSIMD::Test_BlendJoints, vxSIMD::Test_ConvertJointQuatsToJointMats, vxSIMD::Test_ConvertJointMatsToJointQuats,
-         vxSIMD::Test_TransformJoints, vxSIMD::Test_UntransformJoints, vxSIMD::Test_TransformVerts,
-         vxSIMD::Test_TracePointCull, vxSIMD::Test_DecalPointCull, vxSIMD::Test_OverlayPointCull,
-         vxSIMD::Test_DeriveTriPlanes, vxSIMD::Test_DeriveTangents, vxSIMD::Test_DeriveUnsmoothedTangents,
-         vxSIMD::Test_NormalizeTangents, vxSIMD::Test_CreateShadowCache},
-        15);
-}
-
-TEST_F(SimdSelfTest, SoundRoutinesAgreeWithGeneric) {
-    ExpectAllAgree({vxSIMD::Test_UpSample, vxSIMD::Test_MixSound}, 17);
-}
+INSTANTIATE_TEST_SUITE_P(EachRoutine, SimdSelfTestRoutine, testing::ValuesIn(SELF_TEST_ROUTINES),
+                         [](const testing::TestParamInfo<SelfTestRoutine>& info) { return info.param.name; });
 
 TEST_F(SimdSelfTest, RoutinesPrintTheSameOnEveryRun) {
     const std::string first = Run({vxSIMD::Test_MathFunctions, vxSIMD::Test_Dot}, &generic);

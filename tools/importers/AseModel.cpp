@@ -1,0 +1,675 @@
+// The ASE scene reader. Sections are walked as nested braces; each section's handler sees every
+// token of its block, nested blocks included, and reads the values that follow its keywords.
+// A malformed text ends the parse with a message and no scene: one bad model never ends the
+// map that loads it.
+#include "tools/importers/AseModel.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lib/Heap.h"
+#include "core/math/Math.h"
+#include "framework/Common.h"
+#include "framework/files/FileSystem.h"
+
+namespace {
+
+typedef void (*aseHandler_t)(const char* token);
+
+const int FRAME_STEP = 32;
+
+void AseError(const char* fmt, ...) VX_PRINTF_LIKE(1, 2);
+
+void AseError(const char* fmt, ...) {
+    if (ase.failed) {
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(ase.message, sizeof(ase.message), fmt, args);
+    va_end(args);
+    ase.failed = true;
+}
+
+// The next token; an empty one at the end of the text, so that values read there are 0.
+const char* AseNextValue() {
+    if (!ReadAseToken()) {
+        ase.token[0] = '\0';
+    }
+    return ase.token;
+}
+
+int AseLongToInt(long value) {
+    if (value > 0x7fffffffL) {
+        return 0x7fffffff;
+    }
+    if (value < -0x7fffffffL - 1) {
+        return -0x7fffffff - 1;
+    }
+    return static_cast<int>(value);
+}
+
+// strtol's leading valid part, saturated to 32 bits; short numbers without the library call.
+int AseInt() {
+    const char* token = AseNextValue();
+    const char* c = token;
+    const bool negative = *c == '-';
+    if (negative || *c == '+') {
+        c++;
+    }
+    int value = 0;
+    int digits = 0;
+    while (*c >= '0' && *c <= '9' && digits < 9) {
+        value = value * 10 + (*c++ - '0');
+        digits++;
+    }
+    if (*c < '0' || *c > '9') {
+        return negative ? -value : value;
+    }
+    return AseLongToInt(strtol(token, nullptr, 10));
+}
+
+// A plain decimal of at most 7 significant digits and 10 decimals is the quotient of two floats
+// that are exact, so one division rounds it as strtof does; anything else goes to strtof.
+float AseFloat() {
+    static const float powersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* token = AseNextValue();
+    const char* c = token;
+    const bool negative = *c == '-';
+    if (negative || *c == '+') {
+        c++;
+    }
+    uint32_t mantissa = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    bool sawDigit = false;
+    for (;; c++) {
+        if (*c >= '0' && *c <= '9') {
+            sawDigit = true;
+            mantissa = mantissa * 10 + static_cast<uint32_t>(*c - '0');
+            significant += mantissa != 0 ? 1 : 0;
+            decimals += point ? 1 : 0;
+            if (significant > 7 || decimals > 10) {
+                return strtof(token, nullptr);
+            }
+        } else if (*c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*c != '\0' || !sawDigit) {
+        return strtof(token, nullptr);
+    }
+    const float value = static_cast<float>(mantissa) / powersOfTen[decimals];
+    return negative ? -value : value;
+}
+
+void AseRestOfLine(char* out, int outSize) {
+    const char* end = ase.text + ase.length;
+    while (ase.position < end && static_cast<unsigned char>(*ase.position) <= 32) {
+        ase.position++;
+    }
+    int n = 0;
+    while (ase.position < end) {
+        const char c = *ase.position++;
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+        if (out && n < outSize - 1) {
+            out[n++] = c;
+        }
+    }
+    if (out) {
+        out[n] = '\0';
+    }
+}
+
+void AseSkipRestOfLine() { AseRestOfLine(nullptr, 0); }
+
+void AseWalkBlock(aseHandler_t handler) {
+    int depth = 0;
+    while (ReadAseToken()) {
+        if (!strcmp(ase.token, "{")) {
+            depth++;
+        } else if (!strcmp(ase.token, "}")) {
+            if (--depth == 0) {
+                return;
+            }
+            if (depth < 0) {
+                AseError("Unexpected '}'");
+                return;
+            }
+        } else if (handler) {
+            handler(ase.token);
+        }
+    }
+}
+
+void AseSkipBlock() { AseWalkBlock(nullptr); }
+
+// A list's declared count must fit the text: no list entry is shorter than eight bytes.
+bool AseCountFits(int count, const char* list) {
+    if (count < 0 || count > ase.length / 8 + 1) {
+        AseError("%s: bad count %i", list, count);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+T* AseAllocArray(int count) {
+    return static_cast<T*>(Mem_ClearedAlloc(static_cast<int>(sizeof(T)) * (count > 0 ? count : 1)));
+}
+
+// x·row0 + y·row1 + z·row2 of the mesh's node transform, made unit length (zero stays zero).
+vxVec3 AseTurnNormal(const vxAseMesh* mesh, float x, float y, float z) {
+    vxVec3 n = mesh->transform[0] * x + mesh->transform[1] * y + mesh->transform[2] * z;
+    const float length = n.Length();
+    if (length > 0.0f) {
+        n = n * (1.0f / length);
+    }
+    return n;
+}
+
+// ---- list entries ----
+
+void AseVertexHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    if (strcmp(token, "*MESH_VERTEX")) {
+        AseError("Unknown token '%s' while parsing MESH_VERTEX_LIST", token);
+        return;
+    }
+    if (ase.currentVertex >= mesh->numVertexes) {
+        AseError("ase.currentVertex >= pMesh->numVertexes");
+        return;
+    }
+    AseInt();
+    vxVec3& v = mesh->vertexes[ase.currentVertex++];
+    v.x = AseFloat();
+    v.y = AseFloat();
+    v.z = AseFloat();
+}
+
+void AseTVertexHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    if (strcmp(token, "*MESH_TVERT")) {
+        AseError("Unknown token '%s' while parsing MESH_TVERTLIST", token);
+        return;
+    }
+    if (ase.currentVertex >= mesh->numTVertexes) {
+        AseError("ase.currentVertex > pMesh->numTVertexes");
+        return;
+    }
+    AseInt();
+    vxVec2& t = mesh->tVertexes[ase.currentVertex++];
+    t.x = AseFloat();
+    t.y = 1.0f - AseFloat();
+    AseFloat();
+}
+
+void AseCVertexHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    mesh->hasVertexColors = true;
+    if (strcmp(token, "*MESH_VERTCOL")) {
+        AseError("Unknown token '%s' while parsing MESH_CVERTLIST", token);
+        return;
+    }
+    if (ase.currentVertex >= mesh->numCVertexes) {
+        AseError("ase.currentVertex > pMesh->numCVertexes");
+        return;
+    }
+    AseInt();
+    vxVec3& c = mesh->cVertexes[ase.currentVertex++];
+    c.x = AseFloat();
+    c.y = AseFloat();
+    c.z = AseFloat();
+}
+
+// The file's corners A, B, C are stored as 0, 2, 1 in every face list.
+const int storedCorner[3] = {0, 2, 1};
+
+bool AseFaceFits(const char* list) {
+    if (ase.currentFace >= ase.currentMesh->numFaces) {
+        AseError("%s: more faces than MESH_NUMFACES", list);
+        return false;
+    }
+    return true;
+}
+
+void AseFaceHandler(const char* token) {
+    if (strcmp(token, "*MESH_FACE")) {
+        AseError("Unknown token '%s' while parsing MESH_FACE_LIST", token);
+        return;
+    }
+    if (!AseFaceFits("MESH_FACE_LIST")) {
+        return;
+    }
+    vxAseFace& face = ase.currentMesh->faces[ase.currentFace++];
+    AseNextValue();
+    for (int k = 0; k < 3; k++) {
+        AseNextValue();
+        face.vertexIndex[storedCorner[k]] = AseInt();
+    }
+    AseSkipRestOfLine();
+}
+
+void AseTFaceHandler(const char* token) {
+    if (strcmp(token, "*MESH_TFACE")) {
+        AseError("Unknown token '%s' in MESH_TFACE", token);
+        return;
+    }
+    if (!AseFaceFits("MESH_TFACELIST")) {
+        return;
+    }
+    vxAseFace& face = ase.currentMesh->faces[ase.currentFace++];
+    AseInt();
+    for (int k = 0; k < 3; k++) {
+        face.tVertexIndex[storedCorner[k]] = AseInt();
+    }
+}
+
+uint8_t AseColorByte(float c) { return static_cast<uint8_t>(vxMath::FloatToIntSat(c * 255.0f) & 0xff); }
+
+void AseCFaceHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    if (strcmp(token, "*MESH_CFACE")) {
+        AseError("Unknown token '%s' in MESH_CFACE", token);
+        return;
+    }
+    if (!AseFaceFits("MESH_CFACELIST")) {
+        return;
+    }
+    vxAseFace& face = mesh->faces[ase.currentFace++];
+    AseInt();
+    for (int k = 0; k < 3; k++) {
+        const int i = AseInt();
+        if (i < 0 || i >= mesh->numCVertexes) {
+            AseError("MESH_CFACE colour index out of range: %i", i);
+            return;
+        }
+        uint8_t* color = face.vertexColor[storedCorner[k]];
+        color[0] = AseColorByte(mesh->cVertexes[i].x);
+        color[1] = AseColorByte(mesh->cVertexes[i].y);
+        color[2] = AseColorByte(mesh->cVertexes[i].z);
+    }
+}
+
+void AseNormalsHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    mesh->hasNormals = true;
+    const bool faceNormal = !strcmp(token, "*MESH_FACENORMAL");
+    const bool vertexNormal = !strcmp(token, "*MESH_VERTEXNORMAL");
+    if (!faceNormal && !vertexNormal) {
+        return;
+    }
+    if (!mesh->faces) {
+        AseError("*MESH_NORMALS before *MESH_FACE_LIST");
+        return;
+    }
+    if (faceNormal) {
+        const int i = AseInt();
+        if (i < 0 || i >= mesh->numFaces) {
+            AseError("MESH_NORMALS face index out of range: %i", i);
+            return;
+        }
+        if (i != ase.currentFace) {
+            AseError("MESH_NORMALS face index != currentFace");
+            return;
+        }
+        const float x = AseFloat();
+        const float y = AseFloat();
+        const float z = AseFloat();
+        mesh->faces[ase.currentFace++].faceNormal = AseTurnNormal(mesh, x, y, z);
+        return;
+    }
+    const int j = AseInt();
+    if (j < 0 || j >= mesh->numVertexes) {
+        AseError("MESH_NORMALS vertex index out of range: %i", j);
+        return;
+    }
+    if (ase.currentFace == 0) {
+        AseError("*MESH_VERTEXNORMAL before *MESH_FACENORMAL");
+        return;
+    }
+    vxAseFace& face = mesh->faces[ase.currentFace - 1];
+    int k = 0;
+    while (k < 3 && face.vertexIndex[k] != j) {
+        k++;
+    }
+    if (k == 3) {
+        AseError("MESH_NORMALS vertex index doesn't match face");
+        return;
+    }
+    const float x = AseFloat();
+    const float y = AseFloat();
+    const float z = AseFloat();
+    face.vertexNormal[k] = AseTurnNormal(mesh, x, y, z);
+}
+
+// ---- mesh ----
+
+// A new count for a list already read releases that list, so counts and arrays always agree.
+void AseRecount(int* count, void** array) {
+    *count = AseInt();
+    if (*array) {
+        Mem_Free(*array);
+        *array = nullptr;
+    }
+}
+
+template <class T>
+bool AseStartList(T** array, int count, const char* list) {
+    if (!AseCountFits(count, list)) {
+        return false;
+    }
+    Mem_Free(*array);
+    *array = AseAllocArray<T>(count);
+    return true;
+}
+
+void AseMeshHandler(const char* token) {
+    vxAseMesh* mesh = ase.currentMesh;
+    if (!strcmp(token, "*TIMEVALUE")) {
+        mesh->timeValue = AseInt();
+    } else if (!strcmp(token, "*MESH_NUMVERTEX")) {
+        AseRecount(&mesh->numVertexes, reinterpret_cast<void**>(&mesh->vertexes));
+    } else if (!strcmp(token, "*MESH_NUMTVERTEX")) {
+        AseRecount(&mesh->numTVertexes, reinterpret_cast<void**>(&mesh->tVertexes));
+    } else if (!strcmp(token, "*MESH_NUMCVERTEX")) {
+        AseRecount(&mesh->numCVertexes, reinterpret_cast<void**>(&mesh->cVertexes));
+    } else if (!strcmp(token, "*MESH_NUMFACES")) {
+        AseRecount(&mesh->numFaces, reinterpret_cast<void**>(&mesh->faces));
+    } else if (!strcmp(token, "*MESH_NUMTVFACES")) {
+        mesh->numTVFaces = AseInt();
+        if (mesh->numTVFaces != mesh->numFaces) {
+            AseError("MESH_NUMTVFACES != MESH_NUMFACES");
+        }
+    } else if (!strcmp(token, "*MESH_NUMCVFACES")) {
+        mesh->numCVFaces = AseInt();
+        if (mesh->numCVFaces != mesh->numFaces) {
+            AseError("MESH_NUMCVFACES != MESH_NUMFACES");
+        }
+    } else if (!strcmp(token, "*MESH_VERTEX_LIST")) {
+        if (AseStartList(&mesh->vertexes, mesh->numVertexes, "MESH_VERTEX_LIST")) {
+            ase.currentVertex = 0;
+            AseWalkBlock(AseVertexHandler);
+        }
+    } else if (!strcmp(token, "*MESH_TVERTLIST")) {
+        if (AseStartList(&mesh->tVertexes, mesh->numTVertexes, "MESH_TVERTLIST")) {
+            ase.currentVertex = 0;
+            AseWalkBlock(AseTVertexHandler);
+        }
+    } else if (!strcmp(token, "*MESH_CVERTLIST")) {
+        if (AseStartList(&mesh->cVertexes, mesh->numCVertexes, "MESH_CVERTLIST")) {
+            ase.currentVertex = 0;
+            AseWalkBlock(AseCVertexHandler);
+        }
+    } else if (!strcmp(token, "*MESH_FACE_LIST")) {
+        if (AseStartList(&mesh->faces, mesh->numFaces, "MESH_FACE_LIST")) {
+            ase.currentFace = 0;
+            AseWalkBlock(AseFaceHandler);
+        }
+    } else if (!strcmp(token, "*MESH_TFACELIST")) {
+        if (!mesh->faces) {
+            AseError("*MESH_TFACELIST before *MESH_FACE_LIST");
+            return;
+        }
+        ase.currentFace = 0;
+        AseWalkBlock(AseTFaceHandler);
+    } else if (!strcmp(token, "*MESH_CFACELIST")) {
+        if (!mesh->faces) {
+            AseError("*MESH_CFACELIST before *MESH_FACE_LIST");
+            return;
+        }
+        if (!mesh->cVertexes) {
+            AseError("*MESH_CFACELIST before *MESH_CVERTLIST");
+            return;
+        }
+        ase.currentFace = 0;
+        AseWalkBlock(AseCFaceHandler);
+    } else if (!strcmp(token, "*MESH_NORMALS")) {
+        if (!mesh->faces) {
+            common->Warning("*MESH_NORMALS before *MESH_FACE_LIST");
+        }
+        ase.currentFace = 0;
+        AseWalkBlock(AseNormalsHandler);
+    }
+}
+
+// ---- geometry objects ----
+
+void AseNodeTransformHandler(const char* token) {
+    static const char* const rows[4] = {"*TM_ROW0", "*TM_ROW1", "*TM_ROW2", "*TM_ROW3"};
+    for (int r = 0; r < 4; r++) {
+        if (!strcmp(token, rows[r])) {
+            vxVec3& row = ase.currentObject->mesh.transform[r];
+            row.x = AseFloat();
+            row.y = AseFloat();
+            row.z = AseFloat();
+            return;
+        }
+    }
+}
+
+void AseAppendFrame(vxAseObject* object, vxAseMesh* mesh) {
+    if (object->numFrames == object->frameCapacity) {
+        const int capacity = object->frameCapacity + FRAME_STEP;
+        vxAseMesh** frames =
+            static_cast<vxAseMesh**>(Mem_ClearedAlloc(capacity * static_cast<int>(sizeof(vxAseMesh*))));
+        for (int i = 0; i < object->numFrames; i++) {
+            frames[i] = object->frames[i];
+        }
+        Mem_Free(object->frames);
+        object->frames = frames;
+        object->frameCapacity = capacity;
+    }
+    object->frames[object->numFrames++] = mesh;
+}
+
+void AseMeshAnimationHandler(const char* token) {
+    if (strcmp(token, "*MESH")) {
+        AseError("Unknown token '%s' while parsing MESH_ANIMATION", token);
+        return;
+    }
+    vxAseMesh* frame = static_cast<vxAseMesh*>(Mem_ClearedAlloc(sizeof(vxAseMesh)));
+    AseAppendFrame(ase.currentObject, frame);
+    ase.currentMesh = frame;
+    AseWalkBlock(AseMeshHandler);
+}
+
+void AseGeomObjectHandler(const char* token) {
+    vxAseObject* object = ase.currentObject;
+    if (!strcmp(token, "*NODE_NAME")) {
+        AseRestOfLine(object->nodeName, sizeof(object->nodeName));
+    } else if (!strcmp(token, "*NODE_PARENT") || !strcmp(token, "*PROP_MOTIONBLUR") ||
+               !strcmp(token, "*PROP_CASTSHADOW") || !strcmp(token, "*PROP_RECVSHADOW")) {
+        AseSkipRestOfLine();
+    } else if (!strcmp(token, "*NODE_TM") || !strcmp(token, "*TM_ANIMATION")) {
+        AseWalkBlock(AseNodeTransformHandler);
+    } else if (!strcmp(token, "*MESH")) {
+        ase.currentMesh = &object->mesh;
+        ase.currentMesh->timeValue = 0;
+        AseWalkBlock(AseMeshHandler);
+    } else if (!strcmp(token, "*MATERIAL_REF")) {
+        object->materialRef = AseInt();
+    } else if (!strcmp(token, "*MESH_ANIMATION")) {
+        AseWalkBlock(AseMeshAnimationHandler);
+    }
+}
+
+void AseStartGeomObject() {
+    vxAseObject* object = static_cast<vxAseObject*>(Mem_ClearedAlloc(sizeof(vxAseObject)));
+    ase.model->objects.Append(object);
+    ase.currentObject = object;
+    AseWalkBlock(AseGeomObjectHandler);
+}
+
+void AseGroupHandler(const char* token) {
+    if (!strcmp(token, "*GEOMOBJECT")) {
+        AseStartGeomObject();
+    }
+}
+
+// ---- materials ----
+
+// "*BITMAP": the quoted host path as a game-relative path, cut at the first white space.
+void AseReadBitmap(vxAseMaterial* material) {
+    const char* token = AseNextValue();
+    char path[1024];
+    int n = 0;
+    if (token[0]) {
+        for (const char* c = token + 1; *c && *c != '"' && n < static_cast<int>(sizeof(path)) - 1; c++) {
+            path[n++] = *c == '\\' ? '/' : *c;
+        }
+    }
+    path[n] = '\0';
+    const char* relative = fileSystem->OSPathToRelativePath(path);
+    if (!material) {
+        return;
+    }
+    int m = 0;
+    while (relative && relative[m] && m < static_cast<int>(sizeof(material->bitmap)) - 1 &&
+           static_cast<unsigned char>(relative[m]) > 32) {
+        material->bitmap[m] = relative[m];
+        m++;
+    }
+    material->bitmap[m] = '\0';
+}
+
+void AseDiffuseMapHandler(const char* token) {
+    vxAseMaterial* last = ase.model->materials.Num() ? ase.model->materials[ase.model->materials.Num() - 1] : nullptr;
+    if (!strcmp(token, "*BITMAP")) {
+        AseReadBitmap(ase.currentMaterial);
+        return;
+    }
+    float* field = nullptr;
+    if (last) {
+        if (!strcmp(token, "*UVW_U_OFFSET")) {
+            field = &last->uOffset;
+        } else if (!strcmp(token, "*UVW_V_OFFSET")) {
+            field = &last->vOffset;
+        } else if (!strcmp(token, "*UVW_U_TILING")) {
+            field = &last->uTiling;
+        } else if (!strcmp(token, "*UVW_V_TILING")) {
+            field = &last->vTiling;
+        } else if (!strcmp(token, "*UVW_ANGLE")) {
+            field = &last->angle;
+        }
+    }
+    if (field) {
+        *field = AseFloat();
+    }
+}
+
+void AseMaterialHandler(const char* token) {
+    if (!strcmp(token, "*MAP_DIFFUSE")) {
+        AseWalkBlock(AseDiffuseMapHandler);
+    }
+}
+
+void AseMaterialListHandler(const char* token) {
+    if (!strcmp(token, "*MATERIAL_COUNT")) {
+        AseNextValue();
+    } else if (!strcmp(token, "*MATERIAL")) {
+        vxAseMaterial* material = static_cast<vxAseMaterial*>(Mem_ClearedAlloc(sizeof(vxAseMaterial)));
+        material->uTiling = 1.0f;
+        material->vTiling = 1.0f;
+        ase.model->materials.Append(material);
+        ase.currentMaterial = material;
+        AseWalkBlock(AseMaterialHandler);
+    }
+}
+
+// ---- top level ----
+
+void AseTopLevel() {
+    while (ReadAseToken()) {
+        const char* token = ase.token;
+        if (!strcmp(token, "*3DSMAX_ASCIIEXPORT") || !strcmp(token, "*COMMENT")) {
+            AseSkipRestOfLine();
+        } else if (!strcmp(token, "*SCENE") || !strcmp(token, "*SHAPEOBJECT") || !strcmp(token, "*CAMERAOBJECT")) {
+            AseSkipBlock();
+        } else if (!strcmp(token, "*GROUP")) {
+            AseNextValue();
+            AseWalkBlock(AseGroupHandler);
+        } else if (!strcmp(token, "*MATERIAL_LIST")) {
+            AseWalkBlock(AseMaterialListHandler);
+        } else if (!strcmp(token, "*GEOMOBJECT")) {
+            AseStartGeomObject();
+        } else if (token[0]) {
+            common->Printf("Unknown token '%s'\n", token);
+        }
+    }
+}
+
+// The builders read every array their counts declare: a count without its list is refused.
+bool AseMeshComplete(const vxAseMesh& mesh) {
+    if ((mesh.numVertexes > 0 && !mesh.vertexes) || (mesh.numTVertexes > 0 && !mesh.tVertexes) ||
+        (mesh.numFaces > 0 && !mesh.faces)) {
+        AseError("mesh declares entries that no list gives");
+        return false;
+    }
+    return true;
+}
+
+bool AseModelComplete(const vxAseModel* model) {
+    for (int i = 0; i < model->objects.Num(); i++) {
+        const vxAseObject* object = model->objects[i];
+        if (!AseMeshComplete(object->mesh)) {
+            return false;
+        }
+        for (int f = 0; f < object->numFrames; f++) {
+            if (!AseMeshComplete(*object->frames[f])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+vxAseModel* ParseAseText(const char* text) {
+    memset(&ase, 0, sizeof(ase));
+    ase.text = text;
+    ase.position = text;
+    ase.length = text ? static_cast<int32_t>(strlen(text)) : 0;
+    ase.model = new vxAseModel;
+    AseTopLevel();
+    vxAseModel* model = ase.model;
+    if (!ase.failed) {
+        AseModelComplete(model);
+    }
+    if (ase.failed) {
+        FreeAseModel(model);
+        model = nullptr;
+    }
+    ase.model = nullptr;
+    ase.currentObject = nullptr;
+    ase.currentMesh = nullptr;
+    ase.currentMaterial = nullptr;
+    ase.text = nullptr;
+    ase.position = nullptr;
+    return model;
+}
+
+vxAseModel* LoadAseFile(const char* fileName) {
+    void* buffer = nullptr;
+    int timeStamp = 0;
+    fileSystem->ReadFile(fileName, &buffer, &timeStamp);
+    if (!buffer) {
+        return nullptr;
+    }
+    vxAseModel* model = ParseAseText(static_cast<const char*>(buffer));
+    fileSystem->FreeFile(buffer);
+    if (!model) {
+        common->Warning("LoadAseFile: '%s': %s", fileName, ase.message);
+        return nullptr;
+    }
+    model->timeStamp = timeStamp;
+    return model;
+}

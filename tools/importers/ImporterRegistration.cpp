@@ -1,0 +1,7 @@
+// The model file readers handed to the static model's import table.
+#include "renderer/models/ModelBuild.h"
+#include "tools/ToolCommands.h"
+#include "tools/importers/AseModel.h"
+#include "tools/importers/LwoObject.h"
+
+void RegisterModelImporters() { R_SetSceneLoaders(LoadAseFile, LoadLwoObject); }
