@@ -36,9 +36,12 @@ public:
     void SetFont(int) override {}
     int MaxCharHeight(float) override { return 10; }
     int MaxCharWidth(float) override { return 10; }
+    int SetFontByScale(int, float) override { return 10; }
     void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
     void DrawRect(float, float, float, float, float, const vxVec4&) override {}
     void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    void DrawMaterialRotated(float, float, float, float, const vxMaterial*, const vxVec4&, float, float,
+                             float) override {}
     int DrawText(const char* text, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
                  int) override {
         drawnBytes += text ? strlen(text) : 0;

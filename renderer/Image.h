@@ -218,6 +218,11 @@ vxStr GetDDSName(const char* imageName);
 // image_useOfflineCompression the offline compressor's command is collected instead.
 void R_WritePrecompressedImage(vxImage* image);
 
+// Reads a TGA file into a new block of 8-bit red, green, blue and alpha rows; the pixels stay
+// null when the file cannot be read. The caller frees them with R_StaticFree.
+void LoadTGA(const char* name, byte** pic, int* width, int* height, int* timestamp);
+void R_StaticFree(void* block);
+
 // Re-creates every image after the GL context was made again.
 void R_ReloadAllImages();
 

@@ -25,7 +25,7 @@ FREE_FOLDERS="tests bench fuzz"
 # Top folders whose public face is the headers at their root: a header in one of their
 # subfolders is included only from inside the top folder, and their private headers are shared
 # by all their subfolders.
-FACED_FOLDERS="renderer game"
+FACED_FOLDERS="renderer game ui"
 # The headers inside a faced folder's subfolders that another folder may still include: the
 # folder, then the headers.
 INSIDE_EXPORTS=(

@@ -1098,7 +1098,31 @@ def main():
     write_bytes(root, "sound/items/pickup.wav", tune_wav([(660.0, 0.06), (990.0, 0.1)]))
     write_bytes(root, "sound/items/beacon.wav", tune_wav([(1320.0, 0.15)]))
     bot_media(root)
+    arcade_media(root)
     format_blocks(root)
+
+
+# The arcade's tones: short enough that a bounce a frame never piles up.
+ARCADE_SOUNDS = {
+    "turretshoot": lambda: click_wav(300.0, 0.12, 30.0),
+    "balloonpop": lambda: click_wav(1200.0, 0.06, 60.0),
+    "plomgroan": lambda: slide_wav(220.0, 90.0, 0.4),
+    "levelcomplete1": lambda: tune_wav([(523.0, 0.08), (659.0, 0.08), (784.0, 0.16)]),
+    "ballbounce": lambda: click_wav(900.0, 0.04, 80.0),
+    "brickhit": lambda: click_wav(1500.0, 0.05, 70.0),
+    "missedball": lambda: slide_wav(400.0, 200.0, 0.3),
+    "sadsound": lambda: tune_wav([(392.0, 0.2), (330.0, 0.2), (262.0, 0.4)]),
+    "powerup": lambda: tune_wav([(660.0, 0.05), (880.0, 0.05), (1320.0, 0.1)]),
+    "extraball": lambda: tune_wav([(784.0, 0.08), (1046.0, 0.16)]),
+    "blaster": lambda: slide_wav(900.0, 300.0, 0.12),
+    "capture": lambda: tune_wav([(880.0, 0.05), (1175.0, 0.05), (1760.0, 0.1)]),
+    "explode": lambda: blast_wav(),
+}
+
+
+def arcade_media(root):
+    for name, make in ARCADE_SOUNDS.items():
+        write_bytes(root, "sound/arcade/%s.wav" % name, make())
 
 
 # The demo bot: the walker with one more joint, at its right side, for its weapon. The new joint

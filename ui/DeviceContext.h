@@ -35,11 +35,18 @@ public:
     virtual void SetFont(int fontNum) = 0;
     virtual int MaxCharHeight(float scale) = 0;
     virtual int MaxCharWidth(float scale) = 0;
+    // Selects the font of the current set for the scale and returns the character's advance at
+    // that scale, truncated.
+    virtual int SetFontByScale(int character, float scale) = 0;
 
     virtual void DrawFilledRect(float x, float y, float w, float h, const vxVec4& color) = 0;
     virtual void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) = 0;
     virtual void DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
                               float scalex, float scaley) = 0;
+    // The same, rotated by angle radians about the rectangle's centre; a negative scale mirrors
+    // that axis. Only an unrotated rectangle is clipped to the clip stack.
+    virtual void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
+                                     float scalex, float scaley, float angle) = 0;
     virtual int DrawText(const char* text, float textScale, int textAlign, const vxVec4& color,
                          const vxRectangle& rectDraw, bool wrap, int cursor, bool calcOnly, vxList<int>* breaks,
                          int limit) = 0;

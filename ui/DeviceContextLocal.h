@@ -60,7 +60,7 @@ public:
     void DrawMaterial(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color, float scaleX,
                       float scaleY) override;
     void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial* mat, const vxVec4& color,
-                             float scaleX, float scaleY, float angle);
+                             float scaleX, float scaleY, float angle) override;
     void DrawFilledRect(float x, float y, float w, float h, const vxVec4& color) override;
     void DrawRect(float x, float y, float w, float h, float size, const vxVec4& color) override;
     void DrawMaterialRect(float x, float y, float w, float h, float size, const vxMaterial* mat, const vxVec4& color);
@@ -84,6 +84,7 @@ public:
     const vxStr& GetFontLanguage() const { return fontLanguage; }
     void SetOverwriteMode(bool overwrite) { overwriteMode = overwrite; }
     int CharWidth(byte c, float scale);
+    int SetFontByScale(int character, float scale) override { return CharWidth(static_cast<byte>(character), scale); }
     int MaxCharWidth(float scale) override;
     int MaxCharHeight(float scale) override;
     int TextWidth(const char* text, float scale, int limit);

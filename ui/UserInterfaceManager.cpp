@@ -12,6 +12,9 @@
 #include "ui/UserInterfaceLocal.h"
 #include "ui/UserInterfaceManagerLocal.h"
 #include "ui/Window.h"
+#include "ui/games/GamePlomShootWindow.h"
+#include "ui/games/GameZVKWindow.h"
+#include "ui/games/GameZorBrikWindow.h"
 
 vxUserInterfaceManagerLocal uiManagerLocal;
 vxUserInterfaceManager* userInterfaceManager = &uiManagerLocal;
@@ -57,6 +60,9 @@ vxUserInterfaceManagerLocal::vxUserInterfaceManagerLocal()
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
     vxWindow::SetKindConstructor("markerDef", vxMarkerWindow::Make);
     vxWindow::SetKindConstructor("renderDef", vxRenderWindow::Make);
+    vxWindow::SetKindConstructor("gamePlomShootDef", vxGamePlomShootWindow::Make);
+    vxWindow::SetKindConstructor("gameZorBrikDef", vxGameZorBrikWindow::Make);
+    vxWindow::SetKindConstructor("gameZVKDef", vxGameZVKWindow::Make);
 }
 
 vxUserInterfaceManagerLocal::~vxUserInterfaceManagerLocal() { delete ownDc; }

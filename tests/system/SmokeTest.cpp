@@ -52,10 +52,17 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {AT_START, "invalid value for s_numberOfSpeakers. Use either 2 or 6"},
           {AT_QUIT, "Shutting down sound hardware"}}},
         // The demo game's shader, parsed on first use: its sample comes through the sound cache.
+        // The arcade's game windows of the main menu, made at start-up, have loaded theirs (the
+        // command line has no room for a row of their own).
         {"sound shaders",
          {},
          {{"touch", "sound", "demo/tone"}, {"listSoundShaders"}},
-         {{IN_COMMANDS, "demo/tone"}, {IN_COMMANDS, "100ms"}, {IN_COMMANDS, "sound/demo/tone.wav"}}},
+         {{IN_COMMANDS, "demo/tone"},
+          {IN_COMMANDS, "100ms"},
+          {IN_COMMANDS, "sound/demo/tone.wav"},
+          {IN_COMMANDS, "arcade_turretshoot"},
+          {IN_COMMANDS, "arcade_blaster"},
+          {IN_COMMANDS, "sound/arcade/ballbounce.wav"}}},
         // The session's menus, loaded at its start without a warning, beside the one touched.
         {"GUI",
          {},

@@ -27,8 +27,15 @@ const int GUI_PARSER_FLAGS = 0x180C;
 // Records the calls the window layer makes; draws nothing.
 class vxRecordingDrawContext : public vxGuiDrawContext {
 public:
+    struct RotatedDraw {
+        float x, y, w, h;
+        const vxMaterial* material;
+        vxVec4 color;
+        float angle;
+    };
     std::vector<std::pair<float, float>> sizes;
     std::vector<int> fonts;
+    std::vector<RotatedDraw> rotated;
 
     void Init() override {}
     void Shutdown() override {}
@@ -39,9 +46,14 @@ public:
     void SetFont(int fontNum) override { fonts.push_back(fontNum); }
     int MaxCharHeight(float scale) override { return static_cast<int>(scale * 100.0f); }
     int MaxCharWidth(float scale) override { return static_cast<int>(scale * 50.0f); }
+    int SetFontByScale(int, float scale) override { return static_cast<int>(scale * 50.0f); }
     void DrawFilledRect(float, float, float, float, const vxVec4&) override {}
     void DrawRect(float, float, float, float, float, const vxVec4&) override {}
     void DrawMaterial(float, float, float, float, const vxMaterial*, const vxVec4&, float, float) override {}
+    void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial* m, const vxVec4& c, float, float,
+                             float angle) override {
+        rotated.push_back({x, y, w, h, m, c, angle});
+    }
     int DrawText(const char*, float, int, const vxVec4&, const vxRectangle&, bool, int, bool, vxList<int>*,
                  int) override {
         return 0;

@@ -229,6 +229,15 @@ TEST_F(UserInterfaceTest, ShippedMenuAndHud) {
         ASSERT_FALSE(text.str().empty()) << name;
         AddFile(name, text.str());
     }
+    // The menu's zor-brik window loads its boards.
+    for (const char* name :
+         {"guis/assets/zorbrik/level1.tga", "guis/assets/zorbrik/level2.tga", "guis/assets/zorbrik/level3.tga"}) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/" + name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        ASSERT_FALSE(bytes.str().empty()) << name;
+        AddFile(name, bytes.str());
+    }
     vxUserInterfaceLocal* hud = new vxUserInterfaceLocal();
     ASSERT_TRUE(hud->InitFromFile("guis/hud.gui"));
     hud->SetStateInt("player_health", 75);

@@ -50,6 +50,7 @@ public:
     void SetFont(int n) override { calls.push_back("font " + std::to_string(n)); }
     int MaxCharHeight(float) override { return 10; }
     int MaxCharWidth(float) override { return 10; }
+    int SetFontByScale(int, float) override { return 10; }
     void DrawFilledRect(float x, float y, float w, float h, const vxVec4&) override {
         calls.push_back("fill " + Rect(x, y, w, h) + T());
     }
@@ -59,6 +60,10 @@ public:
     void DrawMaterial(float x, float y, float w, float h, const vxMaterial*, const vxVec4&, float sx,
                       float sy) override {
         calls.push_back("mat " + Rect(x, y, w, h) + " " + Num(sx) + " " + Num(sy) + T());
+    }
+    void DrawMaterialRotated(float x, float y, float w, float h, const vxMaterial*, const vxVec4&, float sx, float sy,
+                             float angle) override {
+        calls.push_back("rotated " + Rect(x, y, w, h) + " " + Num(sx) + " " + Num(sy) + " " + Num(angle) + T());
     }
     int DrawText(const char* text, float scale, int, const vxVec4& color, const vxRectangle& r, bool wrap, int, bool,
                  vxList<int>*, int) override {

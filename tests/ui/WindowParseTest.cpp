@@ -7,6 +7,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowDump.h"
 #include "ui/SliderWindow.h"
+#include "ui/games/GameZVKWindow.h"
 
 namespace {
 
@@ -150,8 +151,11 @@ TEST_F(WindowParseTest, KindKeywordsUseTheirConstructor) {
         return new vxWindow(c, g);
     }));
     EXPECT_FALSE(vxWindow::SetKindConstructor("SliderDef", nullptr));  // keywords compare with case
+    // A kind without a constructor, for the length of this test.
+    ASSERT_TRUE(vxWindow::SetKindConstructor("gameZVKDef", nullptr));
     ASSERT_TRUE(ParseText("windowDef Desktop { sliderDef S { } gameZVKDef E { text \"e\" } }"));
     vxWindow::SetKindConstructor("sliderDef", vxSliderWindow::Make);
+    vxWindow::SetKindConstructor("gameZVKDef", vxGameZVKWindow::Make);
     EXPECT_EQ(made, 1);
     // Kind children are never made simple; the unbuilt kind warns and reads as a plain window.
     ASSERT_NE(Full("S"), nullptr);

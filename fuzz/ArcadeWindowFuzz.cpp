@@ -1,0 +1,209 @@
+// libFuzzer targets for the plom-shoot and zor-brik windows (one source, the kind chosen by
+// VX_ARCADE_KIND): the input up to its first zero byte is the body of one game window in a GUI;
+// the bytes after it drive 200 draws, each after an event, a GUI time and a cursor, then the
+// tree is saved, restored and restored again from copies of the save the remaining bytes
+// damage. Warnings are how bad input is reported; a crash, a hang, a leak or undefined
+// behaviour is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/math/Matrix.h"
+#include "core/text/Parser.h"
+#include "framework/Common.h"
+#include "framework/KeyInput.h"
+#include "framework/Sys.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "session/Session.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundWorld.h"
+#include "tests/support/NullDrawContext.h"
+#include "tests/support/SessionDouble.h"
+#include "ui/UserInterfaceLocal.h"
+#include "ui/Window.h"
+
+namespace {
+
+// Counts what it is asked to draw and play, so neither can be optimised away.
+class CountingDrawContext : public vxNullDrawContext {
+public:
+    size_t sprites = 0;
+    void DrawMaterialRotated(float, float, float, float, const vxMaterial*, const vxVec4&, float, float,
+                             float) override {
+        sprites++;
+    }
+};
+
+class CountingSoundWorld : public vxSoundWorld {
+public:
+    size_t played = 0;
+    void ClearAllSoundEmitters() override {}
+    void StopAllSounds() override {}
+    vxSoundEmitter* AllocSoundEmitter() override { return nullptr; }
+    vxSoundEmitter* EmitterForIndex(int) override { return nullptr; }
+    int NumEmitters() const override { return 0; }
+    float CurrentShakeAmplitudeForPosition(int, const vxVec3&) override { return 0.0f; }
+    void PlaceListener(const vxVec3&, const vxMat3&, int, int, const vxStr&) override {}
+    void FadeSoundClasses(int, float, float) override {}
+    void PlayLocalShader(const char* name, int) override { played += strlen(name); }
+    void StartWritingDemo(vxDemoFile*) override {}
+    void StopWritingDemo() override {}
+    void ProcessDemoCommand(vxDemoFile*) override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsPaused() override { return false; }
+    void AVIOpen(const char*, const char*) override {}
+    void AVIClose() override {}
+    void WriteToSaveGame(vxFile*) override {}
+    void ReadFromSaveGame(vxFile*) override {}
+    void SetSlowmo(bool) override {}
+    void SetSlowmoSpeed(float) override {}
+    void SetEnviroSuit(bool) override {}
+};
+
+class OneWorldSoundSystem : public vxSoundSystem {
+public:
+    vxSoundWorld* world = nullptr;
+    void Init() override {}
+    void Shutdown() override {}
+    bool InitHW() override { return false; }
+    bool ShutdownHW() override { return false; }
+    int AsyncUpdate(int) override { return 0; }
+    int AsyncUpdateWrite(int) override { return 0; }
+    void SetMute(bool) override {}
+    cinData_t ImageForTime(int, bool) override { return cinData_t{0, 0, nullptr, 0}; }
+    vxSoundWorld* AllocSoundWorld(vxRenderWorld*) override { return nullptr; }
+    void SetPlayingSoundWorld(vxSoundWorld* w) override { world = w; }
+    vxSoundWorld* GetPlayingSoundWorld() override { return world; }
+    void BeginLevelLoad() override {}
+    void EndLevelLoad(const char*) override {}
+    int AsyncMix(int, float*) override { return 0; }
+    void PrintMemInfo(memoryReport_t*) override {}
+    int IsEFXAvailable() override { return -1; }
+    int GetSoundDecoderInfo(int, soundDecoderInfo_t&) override { return -1; }
+};
+
+vxFuzzFiles files;
+CountingSoundWorld world;
+OneWorldSoundSystem sounds;
+vxSessionDouble sessionDouble;
+const char* const variables[] = {"gamerunning", "onFire", "onContinue", "onNewGame", "onNewLevel"};
+const int DRAWS = 200;
+
+// A byte of the input, or 0 past its end.
+uint8_t At(const uint8_t* p, const uint8_t* end) { return p < end ? *p : 0; }
+
+std::string SaveTree(vxWindow* desktop) {
+    vxFile_Memory out("save");
+    desktop->WriteToSaveGame(&out);
+    out.MakeReadOnly();
+    std::string bytes(static_cast<size_t>(out.Length()), '\0');
+    out.Read(&bytes[0], out.Length());
+    return bytes;
+}
+
+void RestoreTree(vxWindow* desktop, const std::string& bytes) {
+    const char* data = bytes.data();
+    vxFile_Memory in("save", data, static_cast<int>(bytes.size()));
+    desktop->ReadFromSaveGame(&in);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartFuzzEngineCore(&files);
+    declManager = nullptr;
+    sounds.world = &world;
+    soundSystem = &sounds;
+    session = &sessionDouble;
+    // One tiny board, so the zor-brik levels have bricks to break.
+    std::string tga("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x09\x00\x02\x00\x20\x28", 18);
+    for (int i = 0; i < 18; i++) {
+        tga += std::string("\x40\x80\xc0", 3) + static_cast<char>(i * 15);
+    }
+    files.files["guis/assets/zorbrik/level1.tga"] = tga;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint8_t* split = static_cast<const uint8_t*>(memchr(data, 0, size));
+    const size_t bodyLength = split ? static_cast<size_t>(split - data) : size;
+    const std::string body(reinterpret_cast<const char*>(data), bodyLength);
+    const std::string text =
+        std::string("windowDef Desktop { rect 0, 0, 640, 480\n") + VX_ARCADE_KIND + " game {\n" + body + "\n}\n}\n";
+
+    testCommon.Reset();
+    CountingDrawContext dc;
+    vxUserInterfaceLocal gui;
+    gui.SetSourceFile("guis/fuzz.gui");
+    vxWindow* desktop = new vxWindow(&gui);
+    gui.SetDesktop(desktop);
+    vxParser src(text.c_str(), static_cast<int>(text.size()), "guis/fuzz.gui", 0x180C);
+    try {
+        vxToken token;
+        if (src.ReadToken(&token)) {
+            desktop->SetDrawContext(&dc);
+            if (desktop->Parse(&src, true)) {
+                desktop->SetFlags(WIN_DESKTOP);
+                desktop->ResolveScriptParameters();
+            }
+        }
+    } catch (const vxException&) {
+        return 0;
+    }
+    vxWindowDrawEntry* entry = desktop->FindChildByName("game");
+    vxWindow* game = entry ? entry->win : nullptr;
+    if (!game) {
+        return 0;
+    }
+    const uint8_t* p = split ? split + 1 : data + size;
+    const uint8_t* end = data + size;
+    int time = 0;
+    // Four bytes a draw: what happens, a value, the time step and the cursor.
+    for (int i = 0; i < DRAWS; i++, p += 4) {
+        const uint8_t what = At(p, end);
+        const uint8_t value = At(p + 1, end);
+        time += At(p + 2, end) * 8;
+        gui.SetTime(time);
+        gui.SetCursor(At(p + 3, end) * 2.6f - 20.0f, 240.0f);
+        if (what & 1) {
+            const int key = (what & 2) ? K_MOUSE1 : value;
+            sysEvent_t ev = {SYSEV_KEY, key, (what >> 2) & 1, 0, nullptr};
+            game->HandleEvent(&ev, nullptr);
+        }
+        if (what & 8) {
+            if (vxWinVar* var = game->GetWinVarByName(variables[value % 5])) {
+                var->Set((what & 16) ? "1" : "0");
+            }
+        }
+        try {
+            game->Draw(time, 0.0f, 0.0f);
+        } catch (const vxException&) {
+        }
+    }
+    // The remaining bytes after the draws' damage copies of the save: a position and a value
+    // each, and each copy is restored and played a little.
+    const std::string saved = SaveTree(desktop);
+    RestoreTree(desktop, saved);
+    for (int copy = 0; copy < 4 && p + 1 < end; copy++) {
+        std::string damaged = saved;
+        for (int k = 0; k < 4 && p + 2 < end; k++, p += 3) {
+            const size_t at = (static_cast<size_t>(p[0]) << 8 | p[1]) % (damaged.size() + 1);
+            if (at < damaged.size()) {
+                damaged[at] = static_cast<char>(p[2]);
+            } else if (!damaged.empty()) {
+                damaged.resize(damaged.size() - (p[2] % damaged.size()));
+            }
+        }
+        RestoreTree(desktop, damaged);
+        for (int i = 0; i < 8; i++) {
+            time += 16;
+            gui.SetTime(time);
+            game->Draw(time, 0.0f, 0.0f);
+        }
+    }
+    return dc.sprites + world.played == SIZE_MAX ? 1 : 0;
+}

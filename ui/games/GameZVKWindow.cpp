@@ -1,0 +1,633 @@
+// The ZVK window: set-up, the definition's keys and data tables, the window protocol, the game
+// step, drawing, the state keys and save games.
+#include "ui/games/GameZVKWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/math/Math.h"
+#include "core/text/Parser.h"
+#include "framework/Common.h"
+#include "framework/KeyInput.h"
+#include "framework/Sys.h"
+#include "framework/decls/DeclManager.h"
+#include "framework/files/File.h"
+#include "ui/DeviceContext.h"
+#include "ui/UserInterfaceLocal.h"
+
+namespace {
+
+const int SE_KEY_EVENT = 1;
+// Data texts report a bad value as a warning and read on.
+const int DATA_PARSER_FLAGS = 0x4;
+
+void Put(vxFile* file, const void* data, int size) { file->Write(data, size); }
+bool Get(vxFile* file, void* data, int size) { return file->Read(data, size) == size; }
+
+int BytesLeft(vxFile* file) { return file->Length() - file->Tell(); }
+
+// A weapon's two ints are read as floats and truncated.
+int ParseTruncated(vxParser& src) { return vxMath::FloatToIntSat(src.ParseFloat()); }
+
+}  // namespace
+
+vxGameZVKWindow::vxGameZVKWindow(vxGuiDrawContext* dc, vxUserInterfaceLocal* gui)
+    : vxWindow(dc, gui),
+      levelData(16),
+      asteroidData(16),
+      astronautData(16),
+      powerupData(16),
+      weaponData(16),
+      entities(16) {
+    SetupGame();
+}
+
+vxGameZVKWindow::vxGameZVKWindow(vxUserInterfaceLocal* gui)
+    : vxWindow(gui), levelData(16), asteroidData(16), astronautData(16), powerupData(16), weaponData(16), entities(16) {
+    SetupGame();
+}
+
+vxGameZVKWindow::~vxGameZVKWindow() { ClearEntities(); }
+
+vxWindow* vxGameZVKWindow::Make(vxGuiDrawContext* dc, vxUserInterfaceLocal* gui) {
+    return new vxGameZVKWindow(dc, gui);
+}
+
+void vxGameZVKWindow::SetupGame() {
+    crosshair.LoadMaterials();
+    beginLevel = false;
+    resetGame = false;
+    continueGame = false;
+    refreshGuiData = false;
+    screenBounds = vxBounds(vxVec3(-320.0f, -240.0f, 0.0f), vxVec3(320.0f, 240.0f, 0.0f));
+    gameTime = 0;
+    levelCount = 0;
+    weaponCount = 0;
+    superBlasterEndTime = 0;
+    soundChannel = 0;
+    if (declManager) {
+        const char* materials[] = {"game/ZVK/asteroid", "game/ZVK/astronaut", "game/ZVK/fball", "game/ZVK/teleport"};
+        for (const char* m : materials) {
+            declManager->FindMaterial(m, true);
+        }
+        for (int k = 0; k < 6; k++) {
+            declManager->FindMaterial(ZVKPowerup::MaterialFor(k, false), true);
+            declManager->FindMaterial(ZVKPowerup::MaterialFor(k, true), true);
+        }
+        declManager->FindSoundShader("arcade_blaster", true);
+        declManager->FindSoundShader("arcade_capture", true);
+        declManager->FindSoundShader("arcade_explode", true);
+    }
+    ClearEntities();
+    gameState = ZVKGameState();
+}
+
+// ---- the definition ----
+
+bool vxGameZVKWindow::ParseWindowKey(const char* key, vxParser* src) {
+    vxWinBool* vars[4] = {&beginLevel, &resetGame, &continueGame, &refreshGuiData};
+    const char* names[4] = {"beginLevel", "resetGame", "continueGame", "refreshGuiData"};
+    for (int i = 0; i < 4; i++) {
+        if (vxStr::CompareNoCase(key, names[i]) == 0) {
+            *vars[i] = src->ParseBool();
+            return true;
+        }
+    }
+    if (vxStr::CompareNoCase(key, "levelcount") == 0) {
+        levelCount = src->ParseInt();
+        for (int i = 0; i < levelCount; i++) {
+            levelData.Append(ZVKLevelData());
+            asteroidData.Append(ZVKAsteroidData());
+            astronautData.Append(ZVKAstronautData());
+            powerupData.Append(ZVKPowerupData());
+        }
+        return true;
+    }
+    if (vxStr::CompareNoCase(key, "weaponCount") == 0) {
+        weaponCount = src->ParseInt();
+        for (int i = 0; i < weaponCount; i++) {
+            weaponData.Append(ZVKWeaponData());
+        }
+        return true;
+    }
+    if (ParseDataKey(key, src)) {
+        return true;
+    }
+    return vxWindow::ParseWindowKey(key, src);
+}
+
+bool vxGameZVKWindow::ParseDataKey(const char* key, vxParser* src) {
+    enum { LEVEL, ASTEROID, WEAPON, ASTRONAUT, POWERUP, NONE };
+    const char* words[5] = {"leveldata", "asteroiddata", "weapondata", "astronautdata", "powerupdata"};
+    vxStr lower(key);
+    lower.ToLower();
+    int which = NONE;
+    for (int i = 0; i < 5 && which == NONE; i++) {
+        if (strstr(lower.c_str(), words[i])) {
+            which = i;
+        }
+    }
+    if (which == NONE) {
+        return false;
+    }
+    const size_t length = strlen(key);
+    const int index = atoi(key + (length >= 2 ? length - 2 : 0)) - 1;
+    vxStr text;
+    ParseString(src, text);
+    const int count = which == WEAPON ? weaponData.Num() : levelData.Num();
+    if (index < 0 || index >= count) {
+        common->Warning("gui '%s' window '%s': '%s' names no record (there are %d)", GetGuiSourceFile(), GetName(), key,
+                        count);
+        return true;
+    }
+    switch (which) {
+        case LEVEL: ParseLevelData(index, text.c_str()); break;
+        case ASTEROID: ParseAsteroidData(index, text.c_str()); break;
+        case WEAPON: ParseWeaponData(index, text.c_str()); break;
+        case ASTRONAUT: ParseAstronautData(index, text.c_str()); break;
+        default: ParsePowerupData(index, text.c_str()); break;
+    }
+    return true;
+}
+
+void vxGameZVKWindow::ParseLevelData(int index, const char* text) {
+    vxParser src(text, static_cast<int>(strlen(text)), "LevelData", DATA_PARSER_FLAGS);
+    ZVKLevelData& d = levelData[index];
+    d.spawnMargin = src.ParseFloat();
+    d.rescuesToWin = src.ParseInt();
+}
+
+void vxGameZVKWindow::ParseAsteroidData(int index, const char* text) {
+    vxParser src(text, static_cast<int>(strlen(text)), "AsteroidData", DATA_PARSER_FLAGS);
+    ZVKAsteroidData& d = asteroidData[index];
+    d.minSpeed = src.ParseFloat();
+    d.maxSpeed = src.ParseFloat();
+    d.minSize = src.ParseFloat();
+    d.maxSize = src.ParseFloat();
+    d.minSpin = src.ParseFloat();
+    d.maxSpin = src.ParseFloat();
+    d.minSpawnDelay = src.ParseInt();
+    d.maxSpawnDelay = src.ParseInt();
+    d.health = src.ParseInt();
+    // The text gives the damage before the points.
+    d.damage = src.ParseInt();
+    d.points = src.ParseInt();
+}
+
+void vxGameZVKWindow::ParseAstronautData(int index, const char* text) {
+    vxParser src(text, static_cast<int>(strlen(text)), "AstronautData", DATA_PARSER_FLAGS);
+    ZVKAstronautData& d = astronautData[index];
+    d.minSpeed = src.ParseFloat();
+    d.maxSpeed = src.ParseFloat();
+    d.minSpin = src.ParseFloat();
+    d.maxSpin = src.ParseFloat();
+    d.minSpawnDelay = src.ParseInt();
+    d.maxSpawnDelay = src.ParseInt();
+    d.health = src.ParseInt();
+    d.rescuePoints = src.ParseInt();
+    d.killPoints = src.ParseInt();
+}
+
+void vxGameZVKWindow::ParsePowerupData(int index, const char* text) {
+    vxParser src(text, static_cast<int>(strlen(text)), "PowerupData", DATA_PARSER_FLAGS);
+    ZVKPowerupData& d = powerupData[index];
+    d.minSpeed = src.ParseFloat();
+    d.maxSpeed = src.ParseFloat();
+    d.minSpin = src.ParseFloat();
+    d.maxSpin = src.ParseFloat();
+    d.minSpawnDelay = src.ParseInt();
+    d.maxSpawnDelay = src.ParseInt();
+}
+
+void vxGameZVKWindow::ParseWeaponData(int index, const char* text) {
+    vxParser src(text, static_cast<int>(strlen(text)), "WeaponData", DATA_PARSER_FLAGS);
+    ZVKWeaponData& d = weaponData[index];
+    d.projectileSpeed = src.ParseFloat();
+    d.damage = ParseTruncated(src);
+    d.projectileSize = ParseTruncated(src);
+}
+
+vxWinVar* vxGameZVKWindow::GetWinVarByName(const char* varName, bool fixup, vxWindowDrawEntry** owner) {
+    vxWinBool* vars[4] = {&beginLevel, &resetGame, &continueGame, &refreshGuiData};
+    const char* names[4] = {"beginLevel", "resetGame", "continueGame", "refreshGuiData"};
+    for (int i = 0; i < 4; i++) {
+        if (vxStr::CompareNoCase(varName, names[i]) == 0) {
+            return vars[i];
+        }
+    }
+    return vxWindow::GetWinVarByName(varName, fixup, owner);
+}
+
+// ---- the tables ----
+
+const ZVKLevelData* vxGameZVKWindow::Level() const {
+    const int i = gameState.currentLevel;
+    return i >= 0 && i < levelCount && i < levelData.Num() ? &levelData[i] : nullptr;
+}
+
+const ZVKAsteroidData* vxGameZVKWindow::Asteroids() const {
+    return Level() ? &asteroidData[gameState.currentLevel] : nullptr;
+}
+
+const ZVKAstronautData* vxGameZVKWindow::Astronauts() const {
+    return Level() ? &astronautData[gameState.currentLevel] : nullptr;
+}
+
+const ZVKPowerupData* vxGameZVKWindow::Powerups() const {
+    return Level() ? &powerupData[gameState.currentLevel] : nullptr;
+}
+
+const ZVKWeaponData* vxGameZVKWindow::Weapon() const {
+    const int i = gameState.currentWeapon;
+    return i >= 0 && i < weaponCount && i < weaponData.Num() ? &weaponData[i] : nullptr;
+}
+
+// ---- entities and state ----
+
+ZVKEntity* vxGameZVKWindow::EntityFromKindAndIndex(int kind, int index) { return ZVKPoolEntry(kind, index); }
+
+bool vxGameZVKWindow::HoldsEntity(const ZVKEntity* entity) const {
+    for (int i = 0; i < entities.Num(); i++) {
+        if (entities[i] == entity) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void vxGameZVKWindow::AddEntity(ZVKEntity* entity) {
+    if (entity) {
+        entities.Append(entity);
+    }
+}
+
+void vxGameZVKWindow::ClearEntities() {
+    for (int i = 0; i < entities.Num(); i++) {
+        entities[i]->Release();
+    }
+    entities.Clear();
+    gameState.level.target = nullptr;
+}
+
+void vxGameZVKWindow::ResetGameState() {
+    ClearEntities();
+    gameState = ZVKGameState();
+}
+
+void vxGameZVKWindow::ResetLevelState() {
+    ClearEntities();
+    gameState.level = ZVKLevelState();
+}
+
+bool vxGameZVKWindow::BeginLevel(int level) {
+    if (level < 0 || level >= levelCount || level >= levelData.Num()) {
+        common->Warning("gui '%s' window '%s': no level %d to begin (there are %d)", GetGuiSourceFile(), GetName(),
+                        level + 1, levelCount);
+        return false;
+    }
+    ResetLevelState();
+    gameState.currentLevel = level;
+    gameState.running = true;
+    return true;
+}
+
+void vxGameZVKWindow::ContinueGame() {
+    gameState.health = 100;
+    gameState.running = true;
+}
+
+vxVec2 vxGameZVKWindow::CursorWorldPosition() const {
+    const float x = gui ? gui->CursorX() : 0.0f;
+    const float y = gui ? gui->CursorY() : 0.0f;
+    return vxVec2(x - 320.0f, 240.0f - y);
+}
+
+ZVKEntity* vxGameZVKWindow::EntityAtPoint(const vxVec2& point) const {
+    for (int i = 0; i < entities.Num(); i++) {
+        if (entities[i]->HitTest(point)) {
+            return entities[i];
+        }
+    }
+    return nullptr;
+}
+
+void vxGameZVKWindow::SortEntitiesByDepth() {
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (int i = 0; i + 1 < entities.Num(); i++) {
+            if (entities[i]->position.z > entities[i + 1]->position.z) {
+                ZVKEntity* t = entities[i];
+                entities[i] = entities[i + 1];
+                entities[i + 1] = t;
+                swapped = true;
+            }
+        }
+    }
+}
+
+// ---- talking to the GUI ----
+
+void vxGameZVKWindow::SendEvent(const char* name) {
+    if (gui) {
+        gui->HandleNamedEvent(name);
+    }
+}
+
+void vxGameZVKWindow::SetStateInt(const char* key, int value) {
+    if (gui) {
+        char text[16];
+        snprintf(text, sizeof(text), "%i", value);
+        gui->SetStateString(key, text);
+    }
+}
+
+void vxGameZVKWindow::RefreshGuiData() {
+    if (!gui) {
+        return;
+    }
+    const ZVKLevelState& l = gameState.level;
+    char text[64];
+    SetStateInt("nextLevel", gameState.nextLevel + 1);
+    SetStateInt("currentLevel", gameState.currentLevel + 1);
+    const int accuracy =
+        l.shotCount ? vxMath::FloatToIntSat(static_cast<float>(l.hitCount) / static_cast<float>(l.shotCount) * 100.0f)
+                    : 0;
+    snprintf(text, sizeof(text), "%d%%", accuracy);
+    gui->SetStateString("player_accuracy", text);
+    const int saved = l.astronautsRescued + l.astronautsKilled;
+    const int saves =
+        saved ? vxMath::FloatToIntSat(static_cast<float>(l.astronautsRescued) / static_cast<float>(saved) * 100.0f) : 0;
+    snprintf(text, sizeof(text), "%d%%", saves);
+    gui->SetStateString("save_accuracy", text);
+    if (l.target) {
+        snprintf(text, sizeof(text), "%i meters", vxMath::FloatToIntSat(l.target->position.z * 0.01f) * 100);
+        gui->SetStateString("target_info", text);
+    } else {
+        gui->SetStateString("target_info", "No Target");
+    }
+    SetStateInt("player_health", gameState.health);
+    SetStateInt("player_score", gameState.score);
+    SetStateInt("player_prebonusscore", gameState.preBonusScore);
+    const ZVKLevelData* level = Level();
+    snprintf(text, sizeof(text), "%i/%i", l.astronautsRescued, level ? level->rescuesToWin : 0);
+    gui->SetStateString("level_complete", text);
+    if (superBlasterEndTime != 0) {
+        snprintf(text, sizeof(text), "%.2f", static_cast<float>(superBlasterEndTime - gameTime) * 0.001f);
+        gui->SetStateString("super_blaster_time", text);
+    }
+}
+
+// ---- the step ----
+
+const char* vxGameZVKWindow::HandleEvent(const sysEvent_t* event, bool* updateVisuals) {
+    const char* result = vxWindow::HandleEvent(event, updateVisuals);
+    if (gameState.running && event->type == SE_KEY_EVENT && event->value2 != 0 &&
+        (event->value == K_MOUSE1 || event->value == K_MOUSE2)) {
+        Fire(event->value);
+    }
+    return result;
+}
+
+void vxGameZVKWindow::UpdateGame() {
+    if (beginLevel) {
+        beginLevel = false;
+        BeginLevel(gameState.nextLevel);
+    }
+    if (resetGame) {
+        resetGame = false;
+        ResetGameState();
+    }
+    if (continueGame) {
+        continueGame = false;
+        ContinueGame();
+    }
+    if (refreshGuiData) {
+        refreshGuiData = false;
+        RefreshGuiData();
+    }
+    if (!gameState.running) {
+        return;
+    }
+    gameTime += 16;
+    if (superBlasterEndTime != 0 && gameTime > superBlasterEndTime) {
+        StopSuperBlaster();
+    }
+    const float cx = gui ? gui->CursorX() : 0.0f;
+    const float cy = gui ? gui->CursorY() : 0.0f;
+    gameState.level.target = EntityAtPoint(vxVec2(cx, cy));
+    for (int i = entities.Num() - 1; i >= 0; i--) {
+        entities[i]->Advance();
+    }
+    CheckEntitiesAtPlayer();
+    for (int i = entities.Num() - 1; i >= 0; i--) {
+        if (entities[i]->destroyed) {
+            if (gameState.level.target == entities[i]) {
+                gameState.level.target = nullptr;
+            }
+            entities[i]->Release();
+            entities.RemoveIndex(i);
+        }
+    }
+    SpawnAsteroid();
+    SpawnAstronaut();
+    SpawnPowerup();
+}
+
+void vxGameZVKWindow::Draw(int, float, float) {
+    UpdateGame();
+    RefreshGuiData();
+    if (!gameState.running) {
+        return;
+    }
+    SortEntitiesByDepth();
+    for (int i = entities.Num() - 1; i >= 0; i--) {
+        entities[i]->Draw(dc);
+    }
+    crosshair.Draw(dc, gui ? gui->CursorX() : 0.0f, gui ? gui->CursorY() : 0.0f);
+}
+
+// ---- save games ----
+
+void vxGameZVKWindow::WriteGameState(vxFile* file) const {
+    unsigned char bytes[ZVKGameState::SAVED_BYTES] = {};
+    bytes[0] = gameState.running ? 1 : 0;
+    const ZVKLevelState& l = gameState.level;
+    const int ints[14] = {gameState.score,        gameState.preBonusScore, gameState.health,   gameState.currentWeapon,
+                          gameState.currentLevel, gameState.nextLevel,     l.shotCount,        l.hitCount,
+                          l.asteroidsDestroyed,   l.nextAsteroidTime,      l.astronautsKilled, l.astronautsRescued,
+                          l.nextAstronautTime,    l.nextPowerupTime};
+    // Field by field: the padding and the target's slot stay 0 on every host.
+    memcpy(bytes + 4, ints, sizeof(ints));
+    Put(file, bytes, sizeof(bytes));
+}
+
+bool vxGameZVKWindow::ReadGameState(vxFile* file) {
+    unsigned char bytes[ZVKGameState::SAVED_BYTES];
+    if (!Get(file, bytes, sizeof(bytes))) {
+        return false;
+    }
+    int ints[14];
+    memcpy(ints, bytes + 4, sizeof(ints));
+    gameState.running = bytes[0] != 0;
+    gameState.score = ints[0];
+    gameState.preBonusScore = ints[1];
+    gameState.health = ints[2];
+    gameState.currentWeapon = ints[3];
+    gameState.currentLevel = ints[4];
+    gameState.nextLevel = ints[5];
+    ZVKLevelState& l = gameState.level;
+    l.shotCount = ints[6];
+    l.hitCount = ints[7];
+    l.asteroidsDestroyed = ints[8];
+    l.nextAsteroidTime = ints[9];
+    l.astronautsKilled = ints[10];
+    l.astronautsRescued = ints[11];
+    l.nextAstronautTime = ints[12];
+    l.nextPowerupTime = ints[13];
+    l.target = nullptr;
+    return true;
+}
+
+void vxGameZVKWindow::WriteToSaveGame(vxFile* file) {
+    vxWindow::WriteToSaveGame(file);
+    Put(file, &gameTime, 4);
+    beginLevel.WriteToSaveGame(file);
+    resetGame.WriteToSaveGame(file);
+    continueGame.WriteToSaveGame(file);
+    refreshGuiData.WriteToSaveGame(file);
+    crosshair.WriteToSaveGame(file);
+    const float bounds[6] = {screenBounds[0].x, screenBounds[0].y, screenBounds[0].z,
+                             screenBounds[1].x, screenBounds[1].y, screenBounds[1].z};
+    Put(file, bounds, sizeof(bounds));
+    const int levels = levelCount > 0 ? (levelCount < levelData.Num() ? levelCount : levelData.Num()) : 0;
+    Put(file, &levels, 4);
+    for (int i = 0; i < levels; i++) {
+        Put(file, &levelData[i], sizeof(ZVKLevelData));
+        Put(file, &asteroidData[i], sizeof(ZVKAsteroidData));
+        Put(file, &astronautData[i], sizeof(ZVKAstronautData));
+        Put(file, &powerupData[i], sizeof(ZVKPowerupData));
+    }
+    const int weapons = weaponCount > 0 ? (weaponCount < weaponData.Num() ? weaponCount : weaponData.Num()) : 0;
+    Put(file, &weapons, 4);
+    for (int i = 0; i < weapons; i++) {
+        Put(file, &weaponData[i], sizeof(ZVKWeaponData));
+    }
+    Put(file, &superBlasterEndTime, 4);
+    WriteGameState(file);
+    for (int kind = ZVK_ASTEROID; kind < ZVK_KIND_COUNT; kind++) {
+        ZVKWritePool(kind, file);
+    }
+    const int count = entities.Num();
+    Put(file, &count, 4);
+    for (int i = 0; i < count; i++) {
+        Put(file, &entities[i]->kind, 4);
+        Put(file, &entities[i]->poolIndex, 4);
+    }
+}
+
+bool vxGameZVKWindow::ReadTables(vxFile* file) {
+    float bounds[6];
+    int levels = 0;
+    if (!Get(file, &gameTime, 4) || !beginLevel.ReadFromSaveGame(file) || !resetGame.ReadFromSaveGame(file) ||
+        !continueGame.ReadFromSaveGame(file) || !refreshGuiData.ReadFromSaveGame(file) ||
+        !crosshair.ReadFromSaveGame(file) || !Get(file, bounds, sizeof(bounds)) || !Get(file, &levels, 4)) {
+        return false;
+    }
+    screenBounds = vxBounds(vxVec3(bounds[0], bounds[1], bounds[2]), vxVec3(bounds[3], bounds[4], bounds[5]));
+    const int levelBytes = static_cast<int>(sizeof(ZVKLevelData) + sizeof(ZVKAsteroidData) + sizeof(ZVKAstronautData) +
+                                            sizeof(ZVKPowerupData));
+    if (levels < 0 || levels > BytesLeft(file) / levelBytes) {
+        return false;
+    }
+    levelCount = levels;
+    // Appended after the definition's records, which the game goes on using.
+    for (int i = 0; i < levels; i++) {
+        ZVKLevelData l;
+        ZVKAsteroidData a;
+        ZVKAstronautData s;
+        ZVKPowerupData p;
+        if (!Get(file, &l, sizeof(l)) || !Get(file, &a, sizeof(a)) || !Get(file, &s, sizeof(s)) ||
+            !Get(file, &p, sizeof(p))) {
+            return false;
+        }
+        levelData.Append(l);
+        asteroidData.Append(a);
+        astronautData.Append(s);
+        powerupData.Append(p);
+    }
+    int weapons = 0;
+    if (!Get(file, &weapons, 4) || weapons < 0 || weapons > BytesLeft(file) / static_cast<int>(sizeof(ZVKWeaponData))) {
+        return false;
+    }
+    weaponCount = weapons;
+    for (int i = 0; i < weapons; i++) {
+        ZVKWeaponData w;
+        if (!Get(file, &w, sizeof(w))) {
+            return false;
+        }
+        weaponData.Append(w);
+    }
+    return Get(file, &superBlasterEndTime, 4) && ReadGameState(file);
+}
+
+bool vxGameZVKWindow::ReadEntities(vxFile* file) {
+    for (int kind = ZVK_ASTEROID; kind < ZVK_KIND_COUNT; kind++) {
+        if (!ZVKReadPool(kind, file, this)) {
+            return false;
+        }
+    }
+    int count = 0;
+    if (!Get(file, &count, 4) || count < 0 || count > BytesLeft(file) / 8) {
+        common->Warning("ZVK save of '%s': bad entity count", GetName());
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        int pair[2];
+        if (!Get(file, pair, 8)) {
+            return false;
+        }
+        if (pair[0] < ZVK_ASTEROID || pair[0] >= ZVK_KIND_COUNT) {
+            continue;
+        }
+        ZVKEntity* e = EntityFromKindAndIndex(pair[0], pair[1]);
+        if (!e || !e->inUse || e->game != this || HoldsEntity(e)) {
+            common->Warning("ZVK save of '%s': entity %d %d is not this window's", GetName(), pair[0], pair[1]);
+            return false;
+        }
+        entities.Append(e);
+    }
+    return true;
+}
+
+void vxGameZVKWindow::ReleaseOwnPoolEntries() {
+    entities.Clear();
+    for (int kind = ZVK_ASTEROID; kind < ZVK_KIND_COUNT; kind++) {
+        for (int i = 0; i < ZVKPoolSize(kind); i++) {
+            ZVKEntity* e = ZVKPoolEntry(kind, i);
+            if (e->inUse && e->game == this) {
+                e->Release();
+            }
+        }
+    }
+    gameState.level.target = nullptr;
+}
+
+bool vxGameZVKWindow::ReadFromSaveGame(vxFile* file) {
+    if (!vxWindow::ReadFromSaveGame(file)) {
+        return false;
+    }
+    ClearEntities();
+    if (!ReadTables(file)) {
+        common->Warning("ZVK save of '%s' is cut short or holds bad tables", GetName());
+        gameState.running = false;
+        return false;
+    }
+    if (!ReadEntities(file)) {
+        ReleaseOwnPoolEntries();
+        gameState.running = false;
+        return false;
+    }
+    return true;
+}
