@@ -34,6 +34,8 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
+  # the model converters fill and write the converted records and build OBJ and static meshes
+  "tools  renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/models/ModelBuild.h"
 )
 
 set -euo pipefail

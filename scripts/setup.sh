@@ -4,7 +4,7 @@
 # the GUI expressions', Bullet as the collision traces', meshoptimizer as the model welding's,
 # tinyobjloader as the OBJ reader's, CRoaring as the PVS merge's, fast_float as the navigation
 # loader's, ODE and LAPACK as the articulated figure's, GSL as the path mover's, LZ4 and zstd
-# as the demo compression's; DejaVu Sans Mono for tools/fontgen).
+# as the demo compression's, fmt as the md5 text writer's; DejaVu Sans Mono for tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -22,7 +22,7 @@ packages=(
   libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev
   libode-dev liblapack-dev libboost-dev libgsl-dev
   libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev
-  liblz4-dev libzstd-dev
+  liblz4-dev libzstd-dev libfmt-dev
 )
 
 missing=()
