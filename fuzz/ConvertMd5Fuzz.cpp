@@ -63,7 +63,8 @@ void CheckEqual(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b) {
         Check(sa.shader == sb.shader && sa.verts.Num() == sb.verts.Num() && sa.tris.Num() == sb.tris.Num() &&
               sa.weights.Num() == sb.weights.Num());
         for (int v = 0; v < sa.verts.Num(); v++) {
-            Check(sa.verts[v].firstWeight == sb.verts[v].firstWeight && sa.verts[v].numWeights == sb.verts[v].numWeights);
+            Check(sa.verts[v].firstWeight == sb.verts[v].firstWeight &&
+                  sa.verts[v].numWeights == sb.verts[v].numWeights);
         }
         for (int t = 0; t < sa.tris.Num(); t++) {
             for (int k = 0; k < 3; k++) {
