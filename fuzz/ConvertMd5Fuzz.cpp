@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/lib/CmdArgs.h"
+#include "fuzz/FrameworkFuzzSupport.h"
+#include "tests/support/FileSystemDouble.h"
 #include "tests/support/TestCommon.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/Md5Readers.h"
@@ -35,12 +37,14 @@ bool AllFinite(const vxMd5ConvertMesh& m) {
         }
     }
     for (int s = 0; s < m.meshes.Num(); s++) {
-        for (const vxMd5ConvertVert& v : m.meshes[s].verts) {
+        for (int i = 0; i < m.meshes[s].verts.Num(); i++) {
+            const vxMd5ConvertVert& v = m.meshes[s].verts[i];
             if (!Finite(v.texCoord.x) || !Finite(v.texCoord.y)) {
                 return false;
             }
         }
-        for (const vxMd5ConvertWeight& w : m.meshes[s].weights) {
+        for (int i = 0; i < m.meshes[s].weights.Num(); i++) {
+            const vxMd5ConvertWeight& w = m.meshes[s].weights[i];
             if (!Finite(w.bias) || !Finite(w.offset.x) || !Finite(w.offset.y) || !Finite(w.offset.z)) {
                 return false;
             }
@@ -100,19 +104,20 @@ bool AllFinite(const vxMd5ConvertAnim& a) {
         return Finite(p.position.x) && Finite(p.position.y) && Finite(p.position.z) && Finite(p.orientation.x) &&
                Finite(p.orientation.y) && Finite(p.orientation.z);
     };
-    for (const vxMd5ConvertJointPose& p : a.baseFrame) {
-        if (!pose(p)) {
+    for (int j = 0; j < a.baseFrame.Num(); j++) {
+        if (!pose(a.baseFrame[j])) {
             return false;
         }
     }
-    for (const vxMd5ConvertFrame& f : a.frames) {
-        for (const vxMd5ConvertJointPose& p : f.joints) {
-            if (!pose(p)) {
+    for (int f = 0; f < a.frames.Num(); f++) {
+        for (int j = 0; j < a.frames[f].joints.Num(); j++) {
+            if (!pose(a.frames[f].joints[j])) {
                 return false;
             }
         }
     }
-    for (const vxBounds& b : a.bounds) {
+    for (int f = 0; f < a.bounds.Num(); f++) {
+        const vxBounds& b = a.bounds[f];
         for (int k = 0; k < 3; k++) {
             if (!Finite(b[0][k]) || !Finite(b[1][k])) {
                 return false;
@@ -171,6 +176,12 @@ void Run(const std::string& input) {
 #endif
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static vxFileSystemDouble files;
+    StartFuzzEngineCore(&files);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testCommon.Reset();
