@@ -5,84 +5,15 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "core/text/Lexer.h"
-#include "core/text/Token.h"
 #include "framework/files/FileSystem.h"
+#include "tools/convert/ConvertLexer.h"
 #include "tools/convert/ConvertSteps.h"
 
 namespace {
 
-// Malformed text warns and fails the read instead of ending the running map.
-const int MESH_LEXER_FLAGS = LEXER_NO_STRING_ESCAPES | LEXER_ALLOW_PATH_NAMES | LEXER_NO_FATAL_ERRORS;
-const int ANIM_LEXER_FLAGS = MESH_LEXER_FLAGS | LEXER_NO_STRING_CONCAT;
-
-class vxMd5TextReader {
-public:
-    vxMd5TextReader(int flags, int textLength) : lex(flags), textLength(textLength) {}
-
-    bool Load(const char* text, int length, const char* name) { return lex.LoadMemory(text, length, name); }
-
-    bool Expect(const char* word) { return lex.ExpectTokenString(word) && !lex.HadError(); }
-
-    bool Token(vxStr& out) {
-        vxToken token;
-        if (!lex.ReadToken(&token)) {
-            if (!lex.HadError()) {
-                lex.Error("unexpected end of file");
-            }
-            return false;
-        }
-        out = token;
-        return !lex.HadError();
-    }
-
-    bool Skip() {
-        vxStr ignored;
-        return Token(ignored);
-    }
-
-    bool Int(int32_t& value) {
-        value = lex.ParseInt();
-        return !lex.HadError();
-    }
-
-    bool Float(float& value) {
-        value = lex.ParseFloat();
-        return !lex.HadError();
-    }
-
-    bool Vector(int n, float* values) { return lex.Parse1DMatrix(n, values) && !lex.HadError(); }
-
-    // A count no larger than the text could list; below 1 reads nothing.
-    bool Count(int32_t& count) {
-        if (!Int(count)) {
-            return false;
-        }
-        if (count > textLength) {
-            lex.Error("Invalid size: %d", count);
-            return false;
-        }
-        if (count < 0) {
-            count = 0;
-        }
-        return true;
-    }
-
-    bool Refuse(const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
-
-    vxLexer lex;
-    int textLength;
-};
-
-bool vxMd5TextReader::Refuse(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    vxStr::vsnPrintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    lex.Error("%s", text);
-    return false;
-}
+// An animation keeps adjacent quoted strings apart.
+const int MESH_LEXER_FLAGS = CONVERT_LEXER_FLAGS;
+const int ANIM_LEXER_FLAGS = CONVERT_LEXER_FLAGS | LEXER_NO_STRING_CONCAT;
 
 // The stored three give w, kept defined for a slightly long vector.
 vxQuat ExpandOrientation(const float* xyz) {
@@ -90,7 +21,7 @@ vxQuat ExpandOrientation(const float* xyz) {
     return vxQuat(xyz[0], xyz[1], xyz[2], w);
 }
 
-bool ReadJoints(vxMd5TextReader& r, vxMd5ConvertMesh& mesh) {
+bool ReadJoints(vxConvertLexer& r, vxMd5ConvertMesh& mesh) {
     if (!r.Expect("joints") || !r.Expect("{")) {
         return false;
     }
@@ -114,7 +45,7 @@ bool ReadJoints(vxMd5TextReader& r, vxMd5ConvertMesh& mesh) {
     return r.Expect("}");
 }
 
-bool ReadSubMesh(vxMd5TextReader& r, int numJoints, vxMd5ConvertSubMesh& sub) {
+bool ReadSubMesh(vxConvertLexer& r, int numJoints, vxMd5ConvertSubMesh& sub) {
     if (!r.Expect("mesh") || !r.Expect("{")) {
         return false;
     }
@@ -181,7 +112,7 @@ bool ReadSubMesh(vxMd5TextReader& r, int numJoints, vxMd5ConvertSubMesh& sub) {
     return r.Expect("}");
 }
 
-bool ReadMesh(vxMd5TextReader& r, vxMd5ConvertMesh& mesh) {
+bool ReadMesh(vxConvertLexer& r, vxMd5ConvertMesh& mesh) {
     int32_t count = 0;
     if (!r.Expect("MD5Version") || !r.Int(mesh.version) || !r.Expect("commandline") || !r.Token(mesh.commandLine)) {
         return false;
@@ -213,7 +144,7 @@ int CountBits(int flags) {
     return n;
 }
 
-bool ReadHierarchy(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
+bool ReadHierarchy(vxConvertLexer& r, vxMd5ConvertAnim& anim) {
     if (!r.Expect("hierarchy") || !r.Expect("{")) {
         return false;
     }
@@ -236,7 +167,7 @@ bool ReadHierarchy(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
     return r.Expect("}");
 }
 
-bool ReadPoses(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
+bool ReadPoses(vxConvertLexer& r, vxMd5ConvertAnim& anim) {
     if (!r.Expect("bounds") || !r.Expect("{")) {
         return false;
     }
@@ -273,7 +204,7 @@ void SpreadFrameValues(const vxMd5ConvertAnim& anim, const vxList<float>& values
     }
 }
 
-bool ReadFrames(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
+bool ReadFrames(vxConvertLexer& r, vxMd5ConvertAnim& anim) {
     vxList<float> values;
     values.SetNum(anim.numAnimatedComponents);
     for (int f = 0; f < anim.frames.Num(); f++) {
@@ -295,7 +226,7 @@ bool ReadFrames(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
     return true;
 }
 
-bool ReadAnim(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
+bool ReadAnim(vxConvertLexer& r, vxMd5ConvertAnim& anim) {
     int32_t numFrames = 0;
     int32_t numJoints = 0;
     if (!r.Expect("MD5Version") || !r.Int(anim.version) || !r.Expect("commandline") || !r.Skip()) {
@@ -319,21 +250,10 @@ bool ReadAnim(vxMd5TextReader& r, vxMd5ConvertAnim& anim) {
     return ReadFrames(r, anim);
 }
 
-// The file's text through the file system; false when it cannot be read.
-bool LoadText(const char* path, char** text, int* length) {
-    void* buffer = nullptr;
-    *length = fileSystem->ReadFile(path, &buffer, nullptr);
-    if (*length < 0 || buffer == nullptr) {
-        return false;
-    }
-    *text = static_cast<char*>(buffer);
-    return true;
-}
-
 }  // namespace
 
 int vxMd5MeshReader::ParseText(vxMd5ConvertMesh& mesh, const char* text, int length, const char* name) {
-    vxMd5TextReader reader(MESH_LEXER_FLAGS, length);
+    vxConvertLexer reader(MESH_LEXER_FLAGS, length);
     if (!reader.Load(text, length, name) || !ReadMesh(reader, mesh)) {
         mesh.FreeMeshes();
         mesh.Clear();
@@ -345,7 +265,7 @@ int vxMd5MeshReader::ParseText(vxMd5ConvertMesh& mesh, const char* text, int len
 int vxMd5MeshReader::Parse(vxMd5ConvertMesh& mesh, const char* path) {
     char* text = nullptr;
     int length = 0;
-    if (!LoadText(path, &text, &length)) {
+    if (!LoadConvertText(path, &text, &length)) {
         return 0;
     }
     const int result = ParseText(mesh, text, length, path);
@@ -363,7 +283,7 @@ void vxMd5MeshReader::ComputeMeshVertices(const vxMd5ConvertMesh& mesh, vxList<v
 }
 
 int vxMd5AnimReader::ParseText(vxMd5ConvertAnim& anim, const char* text, int length, const char* name) {
-    vxMd5TextReader reader(ANIM_LEXER_FLAGS, length);
+    vxConvertLexer reader(ANIM_LEXER_FLAGS, length);
     if (!reader.Load(text, length, name) || !ReadAnim(reader, anim)) {
         anim.Clear();
         return 0;
@@ -374,7 +294,7 @@ int vxMd5AnimReader::ParseText(vxMd5ConvertAnim& anim, const char* text, int len
 int vxMd5AnimReader::Parse(vxMd5ConvertAnim& anim, const char* path) {
     char* text = nullptr;
     int length = 0;
-    if (!LoadText(path, &text, &length)) {
+    if (!LoadConvertText(path, &text, &length)) {
         return 0;
     }
     const int result = ParseText(anim, text, length, path);

@@ -90,13 +90,16 @@ namespace semaphore {
 const int NUM_FRAMES = 24;
 const int FRAME_RATE = 24;
 
+// A right-handed turn about +y or +z as the engine stores it: the conjugate of the usual
+// quaternion, as its angles give it (pitch and yaw by the same degrees). Formats that store
+// the usual quaternion convert to these by conjugating.
 inline vxQuat AboutY(float degrees) {
     const float half = degrees * 3.14159265358979f / 360.0f;
-    return vxQuat(0.0f, sinf(half), 0.0f, cosf(half));
+    return vxQuat(0.0f, -sinf(half), 0.0f, cosf(half));
 }
 inline vxQuat AboutZ(float degrees) {
     const float half = degrees * 3.14159265358979f / 360.0f;
-    return vxQuat(0.0f, 0.0f, sinf(half), cosf(half));
+    return vxQuat(0.0f, 0.0f, -sinf(half), cosf(half));
 }
 // The arm's turn about y and the flag's about z, relative to their parents, in frame f.
 inline float ArmDegrees(int f) { return -60.0f * sinf(3.14159265358979f * f / 23.0f); }
@@ -275,6 +278,40 @@ inline void Wave(vxMd5ConvertAnim& anim) {
         anim.frames.Append(frame);
         anim.bounds.Append(BoundsOf(Positions(f)));
     }
+}
+
+// Object-space positions of the mesh's vertices under one frame of the animation: the frame's
+// parent-relative poses chained through the hierarchy, then every vertex skinned.
+inline std::vector<std::vector<vxVec3>> PosedPositions(const vxMd5ConvertMesh& mesh, const vxMd5ConvertAnim& anim,
+                                                       int frame) {
+    const int n = anim.hierarchy.Num();
+    std::vector<vxVec3> origins(n);
+    std::vector<vxMat3> axes(n);
+    for (int j = 0; j < n; j++) {
+        const vxMd5ConvertJointPose& pose = anim.frames[frame].joints[j];
+        const vxMat3 local = pose.orientation.ToMat3();
+        const int parent = anim.hierarchy[j].parent;
+        if (parent < 0) {
+            origins[j] = pose.position;
+            axes[j] = local;
+        } else {
+            origins[j] = origins[parent] + pose.position * axes[parent];
+            axes[j] = local * axes[parent];
+        }
+    }
+    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            vxVec3 p(0, 0, 0);
+            for (int w = 0; w < sub.verts[v].numWeights; w++) {
+                const vxMd5ConvertWeight& weight = sub.weights[sub.verts[v].firstWeight + w];
+                p += (weight.offset * axes[weight.joint] + origins[weight.joint]) * weight.bias;
+            }
+            out[m].push_back(p);
+        }
+    }
+    return out;
 }
 
 }  // namespace semaphore
