@@ -81,7 +81,6 @@ public:
     int textLength;
 };
 
-
 // The file's text through the file system (freed with FreeFile); false when it cannot be read.
 inline bool LoadConvertText(const char* path, char** text, int* length) {
     void* buffer = nullptr;

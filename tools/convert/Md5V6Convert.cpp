@@ -197,9 +197,8 @@ int BuildMd5V6Anim(const vxMd5V6Anim& source, const vxMd5V6Mesh& sourceMesh, vxM
         vxList<vxMd5ConvertJoint> posed = mesh.joints;
         for (int j = addOrigin ? 1 : 0; j < posed.Num(); j++) {
             vxMd5ConvertJoint& joint = posed[j];
-            const char* name = (renameOrigin && j == 0 && sourceMesh.bones.Num() > 0)
-                                   ? sourceMesh.bones[0].name.c_str()
-                                   : joint.name.c_str();
+            const char* name = (renameOrigin && j == 0 && sourceMesh.bones.Num() > 0) ? sourceMesh.bones[0].name.c_str()
+                                                                                      : joint.name.c_str();
             vxVec3 position(0.0f, 0.0f, 0.0f);
             vxQuat orientation(0.0f, 0.0f, 0.0f, 1.0f);
             const auto entry = channels.find(name);
@@ -293,11 +292,10 @@ int ConvertMd5V6EntityDef(const vxMd5ConvertSettings& settings) {
     const vxVec3& o = settings.offset;
     const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
     const bool hasRotation = !settings.rotation.IsIdentity(1e-6f);
-    const int written = ConvertMd5V6ToMd5(settings.mesh.c_str(), 1, &settings.animations, settings.flags,
-                                          hasOffset ? &settings.offset : nullptr,
-                                          hasRotation ? &settings.rotation : nullptr,
-                                          settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr,
-                                          settings.scale);
+    const int written =
+        ConvertMd5V6ToMd5(settings.mesh.c_str(), 1, &settings.animations, settings.flags,
+                          hasOffset ? &settings.offset : nullptr, hasRotation ? &settings.rotation : nullptr,
+                          settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale);
     if (written == settings.animations.Num() + 1) {
         return 1;
     }

@@ -119,10 +119,9 @@ bool ReadChannel(vxConvertLexer& r, vxMd5V6Channel& channel) {
     int32_t count = 0;
     if (!r.Expect("channel") || !r.Int(channel.index) || !r.Expect("{") || !r.Expect("joint") ||
         !r.Token(channel.joint) || !r.Expect("attribute") || !r.Token(channel.attribute) || !r.Expect("starttime") ||
-        !r.Float(channel.startTime) || !r.Expect("endtime") || !r.Float(channel.endTime) ||
-        !r.Expect("framerate") || !r.Float(channel.frameRate) || !r.Expect("strings") || !r.Float(strings) ||
-        !r.Expect("range") || !r.Int(channel.rangeStart) || !r.Int(channel.rangeEnd) || !r.Expect("keys") ||
-        !r.Count(count)) {
+        !r.Float(channel.startTime) || !r.Expect("endtime") || !r.Float(channel.endTime) || !r.Expect("framerate") ||
+        !r.Float(channel.frameRate) || !r.Expect("strings") || !r.Float(strings) || !r.Expect("range") ||
+        !r.Int(channel.rangeStart) || !r.Int(channel.rangeEnd) || !r.Expect("keys") || !r.Count(count)) {
         return false;
     }
     channel.strings = vxMath::FloatToIntSat(strings);
@@ -137,8 +136,8 @@ bool ReadChannel(vxConvertLexer& r, vxMd5V6Channel& channel) {
 
 bool ReadAnim(vxConvertLexer& r, vxMd5V6Anim& anim) {
     int32_t count = 0;
-    if (!ReadVersion(r, anim.version, "md5naim version is not v6: %d != %d") || !r.Expect("commandline") ||
-        !r.Skip() || !r.Expect("numchannels") || !r.Count(count)) {
+    if (!ReadVersion(r, anim.version, "md5naim version is not v6: %d != %d") || !r.Expect("commandline") || !r.Skip() ||
+        !r.Expect("numchannels") || !r.Count(count)) {
         return false;
     }
     anim.channels.SetNum(count);

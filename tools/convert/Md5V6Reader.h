@@ -12,9 +12,9 @@
 struct vxMd5V6Bone {
     int32_t index = 0;  // as read, not used
     vxStr name;
-    float bindPos[3] = {0.0f, 0.0f, 0.0f};  // object space
+    float bindPos[3] = {0.0f, 0.0f, 0.0f};                                      // object space
     float bindMat[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // rows in file order
-    vxStr parentName;  // empty for a root
+    vxStr parentName;                                                           // empty for a root
 };
 
 struct vxMd5V6SubMesh {

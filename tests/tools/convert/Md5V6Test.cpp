@@ -85,8 +85,8 @@ std::string SemaphoreV6Wave() {
         flag.push_back(semaphore::FlagDegrees(f));
     }
     std::vector<std::string> channels = {
-        Channel(0, "base", "x", zero),        Channel(1, "arm", "z", armZ),      Channel(2, "arm", "pitch", arm),
-        Channel(3, "flag", "x", flagX),       Channel(4, "flag", "yaw", flag),   Channel(5, "boundsMin", "x", zero),
+        Channel(0, "base", "x", zero),      Channel(1, "arm", "z", armZ),    Channel(2, "arm", "pitch", arm),
+        Channel(3, "flag", "x", flagX),     Channel(4, "flag", "yaw", flag), Channel(5, "boundsMin", "x", zero),
         Channel(6, "boundsMax", "x", zero),
     };
     std::string text = "MD5Version 6\ncommandline \"wave\"\nnumchannels " + std::to_string(channels.size()) + "\n";
@@ -206,27 +206,45 @@ TEST_F(Md5V6, ReaderEdgeCases) {
         std::vector<std::string> warnings;
     };
     const readCase_t cases[] = {
-        {"version 10", false, "MD5Version 10 commandline \"\" numbones 0 nummeshes 0", 0,
+        {"version 10",
+         false,
+         "MD5Version 10 commandline \"\" numbones 0 nummeshes 0",
+         0,
          {"md5mesh version is not v6: 10 != 6"}},
-        {"anim version 10", true, "MD5Version 10 commandline \"\" numchannels 0", 0,
+        {"anim version 10",
+         true,
+         "MD5Version 10 commandline \"\" numchannels 0",
+         0,
          {"md5naim version is not v6: 10 != 6"}},
         {"no bones", false, "MD5Version 6 commandline \"a\" \"b\" numbones 0 nummeshes 0", 1, {}},
-        {"parent in capitals", false,
+        {"parent in capitals",
+         false,
          "MD5Version 6 commandline \"\" numbones 2 bone 0 { name \"a\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
          "bone 1 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 PaReNt \"a\" } nummeshes 0",
-         1, {}},
-        {"vertex count below 1", false,
+         1,
+         {}},
+        {"vertex count below 1",
+         false,
          "MD5Version 6 commandline \"\" numbones 0 nummeshes 1 mesh 0 { shader \"s\" numverts -2 numtris 0 "
          "numweights 0 }",
-         1, {}},
-        {"strings truncated", true,
+         1,
+         {}},
+        {"strings truncated",
+         true,
          "MD5Version 6 commandline \"\" numchannels 2 channel 0 { joint \"j\" attribute \"x\" starttime 0 endtime 1 "
          "framerate 24 strings 2.9 range 0 1 keys 1 5 } channel 1 { joint \"j\" attribute \"y\" starttime 0 endtime "
          "1 framerate 24 strings -2.9 range 0 1 keys 0 }",
-         1, {}},
-        {"count beyond the text", true, "MD5Version 6 commandline \"\" numchannels 99999", 0,
+         1,
+         {}},
+        {"count beyond the text",
+         true,
+         "MD5Version 6 commandline \"\" numchannels 99999",
+         0,
          {"file test, line 1: Invalid size: 99999"}},
-        {"malformed", false, "MD5Version 6 commandline \"\" numbones x", 0,
+        {"malformed",
+         false,
+         "MD5Version 6 commandline \"\" numbones x",
+         0,
          {"file test, line 1: expected integer value, found 'x'"}},
     };
     for (const readCase_t& c : cases) {
@@ -263,8 +281,8 @@ TEST_F(Md5V6, ReaderEdgeCases) {
 TEST_F(Md5V6, BuilderEdgeCasesAndRefusals) {
     // b has two roots after it (c names no bone, d has none); e is listed before its parent f.
     auto bone = [](const char* name, const char* parent, float x) {
-        std::string text = std::string("bone 0 { name \"") + name + "\" bindpos " + Num(x) +
-                           " 0 0 bindmat 1 0 0 0 1 0 0 0 1 ";
+        std::string text =
+            std::string("bone 0 { name \"") + name + "\" bindpos " + Num(x) + " 0 0 bindmat 1 0 0 0 1 0 0 0 1 ";
         if (parent) {
             text += std::string("parent \"") + parent + "\" ";
         }
@@ -282,21 +300,54 @@ TEST_F(Md5V6, BuilderEdgeCasesAndRefusals) {
     };
     const std::string noMesh = "nummeshes 0";
     const buildCase_t cases[] = {
-        {"two roots and an unknown parent", bone("a", nullptr, 1) + bone("b", "a", 2) + bone("c", "nobody", 3) +
-                                                bone("d", nullptr, 4),
-         4, noMesh, 0, 1, {-1, 0, 0, 0}, {"Has more root bone: 2", "Has more root bone: 3"}},
-        {"add origin", bone("a", nullptr, 1) + bone("b", "a", 2) + bone("d", nullptr, 4), 3, noMesh,
-         MD5_CONVERT_ADD_ORIGIN, 1, {-1, 0, 1, 1}, {"Has more root bone: 2"}},
-        {"later bone of a name wins", bone("a", nullptr, 1) + bone("a", "a", 2) + bone("c", "a", 3), 3, noMesh, 0, 0,
-         {}, {"Bone 'a' is listed before its parent 'a'"}},
-        {"child before its parent", bone("e", "f", 1) + bone("f", nullptr, 2), 2, noMesh, 0, 0, {},
+        {"two roots and an unknown parent",
+         bone("a", nullptr, 1) + bone("b", "a", 2) + bone("c", "nobody", 3) + bone("d", nullptr, 4),
+         4,
+         noMesh,
+         0,
+         1,
+         {-1, 0, 0, 0},
+         {"Has more root bone: 2", "Has more root bone: 3"}},
+        {"add origin",
+         bone("a", nullptr, 1) + bone("b", "a", 2) + bone("d", nullptr, 4),
+         3,
+         noMesh,
+         MD5_CONVERT_ADD_ORIGIN,
+         1,
+         {-1, 0, 1, 1},
+         {"Has more root bone: 2"}},
+        {"later bone of a name wins",
+         bone("a", nullptr, 1) + bone("a", "a", 2) + bone("c", "a", 3),
+         3,
+         noMesh,
+         0,
+         0,
+         {},
+         {"Bone 'a' is listed before its parent 'a'"}},
+        {"child before its parent",
+         bone("e", "f", 1) + bone("f", nullptr, 2),
+         2,
+         noMesh,
+         0,
+         0,
+         {},
          {"Bone 'e' is listed before its parent 'f'"}},
-        {"weight bone outside", bone("a", nullptr, 1), 1,
-         "nummeshes 1 mesh 0 { shader \"s\" numverts 1 vert 0 0 0 0 1 numtris 0 numweights 1 weight 0 3 1 0 0 0 }", 0,
-         0, {}, {"Weight 0 of mesh 0 names bone 3 of 1"}},
-        {"weights past the list", bone("a", nullptr, 1), 1,
-         "nummeshes 1 mesh 0 { shader \"s\" numverts 1 vert 0 0 0 0 2 numtris 0 numweights 1 weight 0 0 1 0 0 0 }", 0,
-         0, {}, {"Vertex 0 of mesh 0 uses weights 0 to 2 of 1"}},
+        {"weight bone outside",
+         bone("a", nullptr, 1),
+         1,
+         "nummeshes 1 mesh 0 { shader \"s\" numverts 1 vert 0 0 0 0 1 numtris 0 numweights 1 weight 0 3 1 0 0 0 }",
+         0,
+         0,
+         {},
+         {"Weight 0 of mesh 0 names bone 3 of 1"}},
+        {"weights past the list",
+         bone("a", nullptr, 1),
+         1,
+         "nummeshes 1 mesh 0 { shader \"s\" numverts 1 vert 0 0 0 0 2 numtris 0 numweights 1 weight 0 0 1 0 0 0 }",
+         0,
+         0,
+         {},
+         {"Vertex 0 of mesh 0 uses weights 0 to 2 of 1"}},
     };
     for (const buildCase_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,9 +405,9 @@ TEST_F(Md5V6, DriverWritesAndCountsFiles) {
     vxList<vxStr> animations;
     animations.Append("models/sources/semaphore_v6_wave.md5anim");
     animations.Append("models/sources/missing.md5anim");
-    EXPECT_EQ(ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, "out/v6",
-                                -1.0f),
-              2);
+    EXPECT_EQ(
+        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, "out/v6", -1.0f),
+        2);
     EXPECT_NE(testCommon.printed.find(
                   "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> out/v6/semaphore_v6.md5mesh\n"),
               std::string::npos);
@@ -372,16 +423,16 @@ TEST_F(Md5V6, DriverWritesAndCountsFiles) {
     // Without the mesh switch only the animations are written; a refused write is not counted.
     testCommon.Reset();
     animations.RemoveIndex(1);
-    EXPECT_EQ(ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 0, &animations, 0, nullptr, nullptr, nullptr,
-                                -1.0f),
-              1);
+    EXPECT_EQ(
+        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 0, &animations, 0, nullptr, nullptr, nullptr, -1.0f),
+        1);
     EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: models/sources/semaphore_v6.md5mesh\n"),
               std::string::npos);
     testCommon.Reset();
     files.refuseWrites = true;
-    EXPECT_EQ(ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, nullptr,
-                                -1.0f),
-              0);
+    EXPECT_EQ(
+        ConvertMd5V6ToMd5("models/sources/semaphore_v6.md5mesh", 1, &animations, 0, nullptr, nullptr, nullptr, -1.0f),
+        0);
     EXPECT_EQ(testCommon.warnings,
               (std::vector<std::string>{"Write md5mesh fail: models/sources/semaphore_v6.md5mesh",
                                         "Write md5anim fail: models/sources/semaphore_v6_wave.md5anim"}));
