@@ -26,8 +26,8 @@ struct convertHandler_t {
 };
 
 const convertHandler_t convertHandlers[] = {
-    {"psk", ConvertPskEntityDef},   {"iqm", ConvertIqmEntityDef},   {"smd", ConvertSmdEntityDef},
-    {"gltf", ConvertGltfEntityDef}, {"glb", ConvertGltfEntityDef},  {"md5meshv6", ConvertMd5V6EntityDef},
+    {"psk", ConvertPskEntityDef},   {"iqm", ConvertIqmEntityDef},  {"smd", ConvertSmdEntityDef},
+    {"gltf", ConvertGltfEntityDef}, {"glb", ConvertGltfEntityDef}, {"md5meshv6", ConvertMd5V6EntityDef},
 };
 
 const vxDict& KeysOf(const vxDecl* entityDef) { return static_cast<const vxDeclEntityDef*>(entityDef)->keyValues; }
