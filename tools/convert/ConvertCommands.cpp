@@ -17,11 +17,12 @@ namespace {
 typedef int (*convertDriver_t)(const char* mesh, int writeMesh, const vxList<vxStr>* animations, int flags,
                                const vxVec3* offset, const vxMat3* rotation, const char* savePath, float scale);
 
-#define CONVERT_OPTIONS_USAGE \
+#define CONVERT_OPTIONS_USAGE                                                                                     \
     "[-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis z-axis\"> -rotation <\"pitch yaw roll\"> " \
     "-savePath <output path>"
 
-const char* const USAGE_V6_ANIM = "Usage: %s <v6 md5mesh file> " CONVERT_OPTIONS_USAGE " [-animation] <v6 md5anim>......]\n";
+const char* const USAGE_V6_ANIM =
+    "Usage: %s <v6 md5mesh file> " CONVERT_OPTIONS_USAGE " [-animation] <v6 md5anim>......]\n";
 const char* const USAGE_V6_MESH = "Usage: %s <v6 md5mesh file> " CONVERT_OPTIONS_USAGE "]\n";
 const char* const USAGE_PSK_ANIM = "Usage: %s <psk file> " CONVERT_OPTIONS_USAGE " [-animation] <psa>......]\n";
 const char* const USAGE_PSK_MESH = "Usage: %s <psk file> " CONVERT_OPTIONS_USAGE "]\n";
@@ -61,14 +62,14 @@ void RunConvertCommand(const vxCmdArgs& args, const convertCommand_t& member) {
         return;
     }
     member.driver(mesh.c_str(), member.writeMesh, member.animations ? &animations : nullptr, flags,
-                  (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr, (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr,
-                  savePath.c_str(), scale);
+                  (bits & CONVERT_OPTION_OFFSET) ? &offset : nullptr,
+                  (bits & CONVERT_OPTION_ROTATION) ? &rotation : nullptr, savePath.c_str(), scale);
 }
 
-#define CONVERT_COMMAND(name, driver, usageArgs, writeMesh, animations, usage)  \
-    void name(const vxCmdArgs& args) {                                          \
+#define CONVERT_COMMAND(name, driver, usageArgs, writeMesh, animations, usage)                    \
+    void name(const vxCmdArgs& args) {                                                            \
         static const convertCommand_t member = {driver, usageArgs, writeMesh, animations, usage}; \
-        RunConvertCommand(args, member);                                        \
+        RunConvertCommand(args, member);                                                          \
     }
 
 CONVERT_COMMAND(Md5V6ToV10_f, ConvertMd5V6ToMd5, 2, 1, true, USAGE_V6_ANIM)

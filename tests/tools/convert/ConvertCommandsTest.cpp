@@ -64,17 +64,28 @@ const std::string OPTIONS =
 
 TEST_F(ConvertCommands, TwentyTwoRendererCommandsRegister) {
     const std::vector<std::pair<std::string, argCompletionFn>> expected = {
-        {"md5meshV6ToV10", ArgCompletion_Md5Mesh},    {"md5animV6ToV10", ArgCompletion_Md5MeshAnim},
-        {"md5V6ToV10", ArgCompletion_Md5MeshAnim},    {"pskToMd5mesh", ArgCompletion_Psk},
-        {"psaToMd5anim", ArgCompletion_PskPsa},       {"pskPsaToMd5", ArgCompletion_PskPsa},
-        {"pskToObj", ArgCompletion_Psk},              {"iqmToMd5mesh", ArgCompletion_Iqm},
-        {"iqmToMd5anim", ArgCompletion_Iqm},          {"iqmToMd5", ArgCompletion_Iqm},
-        {"iqmToObj", ArgCompletion_Iqm},              {"smdToMd5mesh", ArgCompletion_Smd},
-        {"smdToMd5anim", ArgCompletion_Smd},          {"smdToMd5", ArgCompletion_Smd},
-        {"smdToObj", ArgCompletion_Smd},              {"gltfToMd5mesh", ArgCompletion_Gltf},
-        {"gltfToMd5anim", ArgCompletion_Gltf},        {"gltfToMd5", ArgCompletion_Gltf},
-        {"gltfToObj", ArgCompletion_Gltf},            {"convertMd5Def", ArgCompletion_EntityDefName},
-        {"cleanConvertedMd5", ArgCompletion_EntityDefName}, {"convertMd5AllDefs", nullptr},
+        {"md5meshV6ToV10", ArgCompletion_Md5Mesh},
+        {"md5animV6ToV10", ArgCompletion_Md5MeshAnim},
+        {"md5V6ToV10", ArgCompletion_Md5MeshAnim},
+        {"pskToMd5mesh", ArgCompletion_Psk},
+        {"psaToMd5anim", ArgCompletion_PskPsa},
+        {"pskPsaToMd5", ArgCompletion_PskPsa},
+        {"pskToObj", ArgCompletion_Psk},
+        {"iqmToMd5mesh", ArgCompletion_Iqm},
+        {"iqmToMd5anim", ArgCompletion_Iqm},
+        {"iqmToMd5", ArgCompletion_Iqm},
+        {"iqmToObj", ArgCompletion_Iqm},
+        {"smdToMd5mesh", ArgCompletion_Smd},
+        {"smdToMd5anim", ArgCompletion_Smd},
+        {"smdToMd5", ArgCompletion_Smd},
+        {"smdToObj", ArgCompletion_Smd},
+        {"gltfToMd5mesh", ArgCompletion_Gltf},
+        {"gltfToMd5anim", ArgCompletion_Gltf},
+        {"gltfToMd5", ArgCompletion_Gltf},
+        {"gltfToObj", ArgCompletion_Gltf},
+        {"convertMd5Def", ArgCompletion_EntityDefName},
+        {"cleanConvertedMd5", ArgCompletion_EntityDefName},
+        {"convertMd5AllDefs", nullptr},
     };
     ASSERT_EQ(commands.order.size(), expected.size());
     for (size_t i = 0; i < expected.size(); i++) {
@@ -137,6 +148,7 @@ TEST_F(ConvertCommands, OnlyGivenOffsetsAndRotationsReachTheDriver) {
               std::string::npos);
     testCommon.Reset();
     Run("md5meshV6ToV10 m.md5mesh -rotation \"0 90 0\"");
-    EXPECT_NE(files.saved["m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: rotation=(0 90 0) - m.md5mesh\""),
-              std::string::npos);
+    EXPECT_NE(
+        files.saved["m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: rotation=(0 90 0) - m.md5mesh\""),
+        std::string::npos);
 }
