@@ -12,6 +12,10 @@ one model, the semaphore:
   sin(pi f / 23), the flag about z by 15 degrees times sin(2 pi f / 23);
 - models/sources/semaphore.md5meshs: the semaphore as md5mesh text of version 10 with a white
   flag, for the static-model import;
+- models/sources/semaphore_v6.md5mesh and semaphore_v6_wave.md5anim: the semaphore as md5 text of
+  version 6 with a red flag (bones in object space with bind matrices and parent names; "wave"
+  as one channel per animated value of each joint, parent-relative, angles in degrees, and the
+  "boundsMin" and "boundsMax" channels, each with the range 0 25);
 - materials/sources.mtr: the post's material and one flag material per source kind (md5 white,
   v6 red, psk orange, iqm yellow, smd green, gltf blue, glb violet), and their one-colour images
   in textures/sources/.
@@ -19,6 +23,7 @@ one model, the semaphore:
 Standard library only. Images are uncompressed 24-bit TGA; numbers have ten decimals as the
 converters write them, so a second run writes the same bytes.
 """
+import math
 import os
 import struct
 import sys
@@ -116,6 +121,78 @@ def md5mesh_text(flag_material, command_line):
     return "".join(out)
 
 
+NUM_FRAMES = 24
+
+
+def arm_degrees(f):
+    return -60.0 * math.sin(math.pi * f / 23.0)
+
+
+def flag_degrees(f):
+    return 15.0 * math.sin(2.0 * math.pi * f / 23.0)
+
+
+def v6_num(value):
+    text = "%.6f" % value
+    return "0.000000" if text == "-0.000000" else text
+
+
+def md5mesh_v6_text(flag_material):
+    meshes = [("models/sources/semaphore", sub_mesh([(POST, 0), (ARM, 1)])),
+              (flag_material, sub_mesh([(FLAG, 2)]))]
+    out = ["MD5Version 6\n", 'commandline "the semaphore"\n\n', "numbones %d\n" % len(JOINTS)]
+    for i, (name, parent, pos) in enumerate(JOINTS):
+        out.append('bone %d {\n\tname "%s"\n\tbindpos %s\n\tbindmat 1 0 0 0 1 0 0 0 1\n' %
+                   (i, name, " ".join(v6_num(c) for c in pos)))
+        if parent >= 0:
+            out.append('\tparent "%s"\n' % JOINTS[parent][0])
+        out.append("}\n")
+    out.append("\nnummeshes %d\n" % len(meshes))
+    for m, (shader, (verts, tris, weights)) in enumerate(meshes):
+        out.append('mesh %d {\n\tshader "%s"\n\n\tnumverts %d\n' % (m, shader, len(verts)))
+        for i, (st, first, count) in enumerate(verts):
+            out.append("\tvert %d %s %s %d %d\n" % (i, v6_num(st[0]), v6_num(st[1]), first, count))
+        out.append("\n\tnumtris %d\n" % len(tris))
+        for i, t in enumerate(tris):
+            out.append("\ttri %d %d %d %d\n" % (i, t[0], t[1], t[2]))
+        out.append("\n\tnumweights %d\n" % len(weights))
+        for i, (joint, bias, offset) in enumerate(weights):
+            out.append("\tweight %d %d %s %s\n" % (i, joint, v6_num(bias), " ".join(v6_num(c) for c in offset)))
+        out.append("}\n\n")
+    return "".join(out)
+
+
+def md5anim_v6_text():
+    """One channel per value of each joint, relative to its parent; turns in degrees."""
+    def relative(joint):
+        name, parent, pos = JOINTS[joint]
+        base = JOINTS[parent][2] if parent >= 0 else (0.0, 0.0, 0.0)
+        return sub(pos, base)
+    channels = []
+    for joint, (name, _, _) in enumerate(JOINTS):
+        rest = relative(joint)
+        for axis, value in zip("xyz", rest):
+            channels.append((name, axis, [value] * NUM_FRAMES))
+        turns = {"pitch": [0.0] * NUM_FRAMES, "yaw": [0.0] * NUM_FRAMES, "roll": [0.0] * NUM_FRAMES}
+        if name == "arm":
+            turns["pitch"] = [arm_degrees(f) for f in range(NUM_FRAMES)]
+        if name == "flag":
+            turns["yaw"] = [flag_degrees(f) for f in range(NUM_FRAMES)]
+        for attribute in ("pitch", "yaw", "roll"):
+            channels.append((name, attribute, turns[attribute]))
+    for bound in ("boundsMin", "boundsMax"):
+        for axis in "xyz":
+            channels.append((bound, axis, [0.0] * NUM_FRAMES))
+    out = ["MD5Version 6\n", 'commandline "wave"\n\n', "numchannels %d\n" % len(channels)]
+    for i, (joint, attribute, keys) in enumerate(channels):
+        out.append('channel %d {\n\tjoint "%s"\n\tattribute "%s"\n\tstarttime 0\n\tendtime %s\n'
+                   '\tframerate 24\n\tstrings 0\n\trange 0 %d\n\tkeys %d\n' %
+                   (i, joint, attribute, v6_num((NUM_FRAMES - 1) / 24.0), NUM_FRAMES + 1, len(keys)))
+        out.append("".join("\t\t%s\n" % v6_num(k) for k in keys))
+        out.append("}\n")
+    return "".join(out)
+
+
 def materials_text():
     out = ["// The model converters' semaphore (scripts/make_model_sources.py): its post and arm, and one\n",
            "// flag a source kind, so each converted copy shows where it came from.\n\n"]
@@ -143,6 +220,8 @@ def write(root, path, data):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "base")
     write(root, "models/sources/semaphore.md5meshs", md5mesh_text("models/sources/flag_md5", "the semaphore"))
+    write(root, "models/sources/semaphore_v6.md5mesh", md5mesh_v6_text("models/sources/flag_v6"))
+    write(root, "models/sources/semaphore_v6_wave.md5anim", md5anim_v6_text())
     write(root, "materials/sources.mtr", materials_text())
     write(root, "textures/sources/semaphore.tga", tga(8, 8, POST_COLOUR))
     for kind, colour in COLOURS.items():

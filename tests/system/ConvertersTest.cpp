@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ namespace {
 
 struct converterRow_t {
     const char* what;
-    std::vector<std::string> commands;  // after the common settings
+    std::vector<std::string> commands;  // after the common settings; "+exec row.cfg" runs consoleText
+    std::string consoleText;            // console lines, tokenised as typed (an option's "-" apart)
     std::vector<std::string> lines;     // each a whole line of the output
     std::vector<std::string> absent;    // texts no line may hold
     std::vector<std::string> files;     // below the save folder's game folder
@@ -46,6 +48,7 @@ protected:
 
     vxEngineRun Run(const converterRow_t& row, int number) {
         const std::string save = folder / ("save" + std::to_string(number));
+        std::ofstream(folder / "game/base/row.cfg") << row.consoleText;
         std::vector<std::string> all = {"+set", "com_fixedTic",    "1",
                                         "+set", "com_wipeSeconds", "0",
                                         "+set", "fs_basepath",     folder / "game",
@@ -75,8 +78,24 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
         {"the md5mesh source stands as a static model",
          {"+map", "two_rooms", "+wait", "3", "+testModel", "models/sources/semaphore.md5meshs", "+wait", "3",
           "+listModels"},
+         "",
          {"C   7k   2   72   36 models/sources/semaphore.md5meshs"},
          {"semaphore.md5meshs (DEFAULTED)", "Couldn't load model: 'models/sources/semaphore.md5meshs'"},
+         {}},
+        {"the version-6 semaphore converts with its animation",
+         {"+exec", "row.cfg"},
+         "md5V6ToV10 models/sources/semaphore_v6.md5mesh models/sources/semaphore_v6_wave.md5anim -savePath out/v6\n",
+         {"Type: md5mesh", "Save path: out/v6", "  0: models/sources/semaphore_v6_wave.md5anim",
+          "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> out/v6/semaphore_v6.md5mesh",
+          "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> out/v6/semaphore_v6_wave.md5anim"},
+         {"v6 fail", "Write md5"},
+         {"out/v6/semaphore_v6.md5mesh", "out/v6/semaphore_v6_wave.md5anim"}},
+        {"the mesh command alone shows its usage",
+         {"+md5meshV6ToV10"},
+         "",
+         {"Usage: md5meshV6ToV10 <v6 md5mesh file> [-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis "
+          "z-axis\"> -rotation <\"pitch yaw roll\"> -savePath <output path>]"},
+         {},
          {}},
     };
     int number = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -451,4 +453,28 @@ TEST_F(Md5V6, DriverWritesAndCountsFiles) {
     EXPECT_EQ(testCommon.warnings.back(), "Convert md5mesh/md5anim v6 to md5mesh/md5anim v10 fail in entityDef ''");
     EXPECT_EQ(ConvertMd5V6ToMd5("models/none.md5mesh", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 0);
     EXPECT_EQ(testCommon.warnings.back(), "Parse md5mesh v6 fail: models/none.md5mesh");
+}
+
+// The shipped version-6 semaphore converts to the reference.
+TEST_F(Md5V6, ShippedSemaphoreConverts) {
+    for (const char* name : {"models/sources/semaphore_v6.md5mesh", "models/sources/semaphore_v6_wave.md5anim"}) {
+        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        files.files[name].assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    vxMd5V6Mesh source;
+    ASSERT_EQ(vxMd5V6Reader::ParseMesh(source, "models/sources/semaphore_v6.md5mesh"), 1);
+    vxMd5V6Anim sourceAnim;
+    ASSERT_EQ(vxMd5V6Reader::ParseAnim(sourceAnim, "models/sources/semaphore_v6_wave.md5anim"), 1);
+    vxMd5ConvertMesh mesh;
+    ASSERT_EQ(BuildMd5V6Mesh(source, mesh, 0, nullptr, nullptr, -1.0f), 1);
+    vxMd5ConvertMesh reference;
+    semaphore::Mesh(reference, "models/sources/flag_v6");
+    ExpectMeshNear(mesh, reference, 1e-4f);
+    vxMd5ConvertAnim anim;
+    ASSERT_EQ(BuildMd5V6Anim(sourceAnim, source, anim, mesh, 0, nullptr, nullptr, -1.0f), 1);
+    vxMd5ConvertAnim referenceAnim;
+    semaphore::Wave(referenceAnim);
+    ExpectAnimNear(anim, referenceAnim, 1e-4f);
+    EXPECT_TRUE(testCommon.warnings.empty());
 }
