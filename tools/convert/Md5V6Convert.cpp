@@ -193,23 +193,31 @@ int BuildMd5V6Anim(const vxMd5V6Anim& source, const vxMd5V6Mesh& sourceMesh, vxM
     const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
     const bool renameOrigin = !addOrigin && (flags & MD5_CONVERT_RENAME_ORIGIN) != 0;
     const vxMd5ConvertTransform transform(scale, offset, rotation);
+    // Each joint's channels, looked up once for every frame.
+    vxList<const channelSlots_t*> jointChannels;
+    jointChannels.SetNum(mesh.joints.Num());
+    for (int j = 0; j < mesh.joints.Num(); j++) {
+        const char* name = (renameOrigin && j == 0 && sourceMesh.bones.Num() > 0) ? sourceMesh.bones[0].name.c_str()
+                                                                                  : mesh.joints[j].name.c_str();
+        const auto entry = channels.find(name);
+        jointChannels[j] = entry != channels.end() ? &entry->second : nullptr;
+        if (jointChannels[j] == nullptr && numFrames > 0 && !(addOrigin && j == 0)) {
+            common->Warning("Bone not found: %s", name);
+        }
+    }
+    vxList<vxMd5ConvertJoint> posed;
     for (int f = 0; f < numFrames; f++) {
-        vxList<vxMd5ConvertJoint> posed = mesh.joints;
+        posed = mesh.joints;
         for (int j = addOrigin ? 1 : 0; j < posed.Num(); j++) {
             vxMd5ConvertJoint& joint = posed[j];
-            const char* name = (renameOrigin && j == 0 && sourceMesh.bones.Num() > 0) ? sourceMesh.bones[0].name.c_str()
-                                                                                      : joint.name.c_str();
             vxVec3 position(0.0f, 0.0f, 0.0f);
             vxQuat orientation(0.0f, 0.0f, 0.0f, 1.0f);
-            const auto entry = channels.find(name);
-            if (entry != channels.end()) {
-                const channelSlots_t& s = entry->second;
+            if (jointChannels[j] != nullptr) {
+                const channelSlots_t& s = *jointChannels[j];
                 position.Set(Sample(s.slots[SLOT_X], f), Sample(s.slots[SLOT_Y], f), Sample(s.slots[SLOT_Z], f));
                 orientation = vxAngles(Sample(s.slots[SLOT_PITCH], f), Sample(s.slots[SLOT_YAW], f),
                                        Sample(s.slots[SLOT_ROLL], f))
                                   .ToQuat();
-            } else if (f == 0) {
-                common->Warning("Bone not found: %s", name);
             }
             const bool root = joint.parent == (addOrigin ? 0 : -1);
             if (root && transform.rotate) {
