@@ -3,6 +3,7 @@
 
 #include "core/math/Math.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "tools/convert/ConvertLexer.h"
 
 namespace {
@@ -149,20 +150,50 @@ bool ReadAnim(vxConvertLexer& r, vxMd5V6Anim& anim) {
     return true;
 }
 
-void ResetMesh(vxMd5V6Mesh& mesh) {
-    mesh.version = V6_VERSION;
-    mesh.commandLine.FreeData();
-    mesh.bones.Clear();
-    mesh.meshes.Clear();
-}
+void ResetMesh(vxMd5V6Mesh& mesh) { mesh.Clear(); }
 
-void ResetAnim(vxMd5V6Anim& anim) {
-    anim.version = V6_VERSION;
-    anim.commandLine.FreeData();
-    anim.channels.Clear();
-}
+void ResetAnim(vxMd5V6Anim& anim) { anim.Clear(); }
+
+const char* const LISTING_SEPARATOR = "\n------------------------------------------------------\n";
 
 }  // namespace
+
+void vxMd5V6Mesh::Clear() {
+    version = V6_VERSION;
+    commandLine.FreeData();
+    bones.Clear();
+    meshes.Clear();
+}
+
+void vxMd5V6Mesh::Print() const {
+    Sys_Printf("bone num: %d\n", bones.Num());
+    for (int i = 0; i < bones.Num(); i++) {
+        Sys_Printf("%d: %s, parent=%s   \n", i, bones[i].name.c_str(), bones[i].parentName.c_str());
+    }
+    Sys_Printf("%s", LISTING_SEPARATOR);
+    Sys_Printf("mesh num: %d\n", meshes.Num());
+    for (int i = 0; i < meshes.Num(); i++) {
+        const vxMd5V6SubMesh& sub = meshes[i];
+        Sys_Printf("%d: shader=%s, verts=%d, tris=%d, weights=%d   \n", i, sub.shader.c_str(), sub.verts.Num(),
+                   sub.tris.Num(), sub.weights.Num());
+    }
+    Sys_Printf("%s", LISTING_SEPARATOR);
+}
+
+void vxMd5V6Anim::Clear() {
+    version = V6_VERSION;
+    commandLine.FreeData();
+    channels.Clear();
+}
+
+void vxMd5V6Anim::Print() const {
+    Sys_Printf("channel num: %d\n", channels.Num());
+    for (int i = 0; i < channels.Num(); i++) {
+        const vxMd5V6Channel& c = channels[i];
+        Sys_Printf("%d: joint=%s, attribute=%s, keys=%d   \n", i, c.joint.c_str(), c.attribute.c_str(), c.keys.Num());
+    }
+    Sys_Printf("%s", LISTING_SEPARATOR);
+}
 
 int vxMd5V6Reader::ParseMeshText(vxMd5V6Mesh& mesh, const char* text, int length, const char* name) {
     ResetMesh(mesh);

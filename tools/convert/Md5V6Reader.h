@@ -26,6 +26,11 @@ struct vxMd5V6SubMesh {
 };
 
 struct vxMd5V6Mesh {
+    // As constructed: version 6, no command line, no bones or sub-meshes.
+    void Clear();
+    // Bones and sub-meshes listed on the terminal.
+    void Print() const;
+
     int32_t version = 6;
     vxStr commandLine;
     vxList<vxMd5V6Bone> bones;
@@ -47,6 +52,10 @@ struct vxMd5V6Channel {
 };
 
 struct vxMd5V6Anim {
+    void Clear();
+    // Channels listed on the terminal.
+    void Print() const;
+
     int32_t version = 6;
     vxStr commandLine;  // an md5anim's command line is read and dropped
     vxList<vxMd5V6Channel> channels;

@@ -478,3 +478,34 @@ TEST_F(Md5V6, ShippedSemaphoreConverts) {
     ExpectAnimNear(anim, referenceAnim, 1e-4f);
     EXPECT_TRUE(testCommon.warnings.empty());
 }
+
+TEST_F(Md5V6, ListingsOnTheTerminal) {
+    const std::string separator = "\n------------------------------------------------------\n";
+    vxMd5V6Mesh empty;
+    testing::internal::CaptureStdout();
+    empty.Print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "bone num: 0\n" + separator + "mesh num: 0\n" + separator);
+
+    vxMd5V6Mesh mesh;
+    ASSERT_EQ(vxMd5V6Reader::ParseMesh(mesh, "models/sources/semaphore_v6.md5mesh"), 1);
+    testing::internal::CaptureStdout();
+    mesh.Print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "bone num: 3\n0: base, parent=   \n1: arm, parent=base   \n2: flag, parent=arm   \n" + separator +
+                  "mesh num: 2\n0: shader=models/sources/semaphore, verts=48, tris=24, weights=48   \n"
+                  "1: shader=models/sources/flag_v6, verts=24, tris=12, weights=36   \n" +
+                  separator);
+
+    vxMd5V6Anim anim;
+    ASSERT_EQ(vxMd5V6Reader::ParseAnim(anim, "models/sources/semaphore_v6_wave.md5anim"), 1);
+    testing::internal::CaptureStdout();
+    anim.Print();
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listing.rfind(
+                  "channel num: 7\n0: joint=base, attribute=x, keys=24   \n1: joint=arm, attribute=z, keys=24   \n", 0),
+              0u);
+    EXPECT_EQ(listing.substr(listing.size() - separator.size()), separator);
+    anim.Clear();
+    EXPECT_EQ(anim.channels.Num(), 0);
+    EXPECT_EQ(anim.version, 6);
+}
