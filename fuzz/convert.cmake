@@ -7,3 +7,10 @@ foreach(kind md5mesh md5anim options)
 endforeach()
 target_compile_definitions(convert_md5mesh_fuzz PRIVATE VX_CONVERT_FUZZ_MESH)
 target_compile_definitions(convert_md5anim_fuzz PRIVATE VX_CONVERT_FUZZ_ANIM)
+# The version-6 reader and builders.
+foreach(kind md5v6mesh md5v6anim)
+  vx_add_fuzz(convert_${kind} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertMd5V6Fuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
+    LIBS vx_renderer)
+  vx_link_engine(convert_${kind}_fuzz vx_system)
+endforeach()
+target_compile_definitions(convert_md5v6mesh_fuzz PRIVATE VX_CONVERT_FUZZ_V6_MESH)
