@@ -22,6 +22,7 @@ struct converterRow_t {
     std::vector<std::string> lines;     // each a whole line of the output
     std::vector<std::string> absent;    // texts no line may hold
     std::vector<std::string> files;     // below the save folder's game folder
+    std::vector<std::string> gone;      // below it too, and not there
 };
 
 bool HasLine(const std::string& output, const std::string& line) {
@@ -81,6 +82,7 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
          "",
          {"C   7k   2   72   36 models/sources/semaphore.md5meshs"},
          {"semaphore.md5meshs (DEFAULTED)", "Couldn't load model: 'models/sources/semaphore.md5meshs'"},
+         {},
          {}},
         {"the version-6 semaphore converts with its animation",
          {"+exec", "row.cfg"},
@@ -89,12 +91,28 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
           "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> out/v6/semaphore_v6.md5mesh",
           "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> out/v6/semaphore_v6_wave.md5anim"},
          {"v6 fail", "Write md5"},
-         {"out/v6/semaphore_v6.md5mesh", "out/v6/semaphore_v6_wave.md5anim"}},
+         {"out/v6/semaphore_v6.md5mesh", "out/v6/semaphore_v6_wave.md5anim"},
+         {}},
+        {"every md5convert definition converts, and cleaning removes what was written",
+         {"+exec", "row.cfg"},
+         "convertMd5AllDefs\ncleanConvertedMd5\n",
+         {"Parse md5convert from 'md5convert/models/converted/v6/semaphore_v6'",
+          "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> "
+          "models/converted/v6/semaphore_v6.md5mesh",
+          "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> "
+          "models/converted/v6/semaphore_v6_wave.md5anim",
+          "WARNING: psk conversion is not built yet: models/sources/semaphore.psk",
+          "Remove md5mesh 'models/converted/v6/semaphore_v6.md5mesh'",
+          "Remove md5anim 'models/converted/v6/semaphore_v6_wave.md5anim'", "Clean done"},
+         {"is not in the save folder"},
+         {},
+         {"models/converted/v6/semaphore_v6.md5mesh", "models/converted/v6/semaphore_v6_wave.md5anim"}},
         {"the mesh command alone shows its usage",
          {"+md5meshV6ToV10"},
          "",
          {"Usage: md5meshV6ToV10 <v6 md5mesh file> [-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis "
           "z-axis\"> -rotation <\"pitch yaw roll\"> -savePath <output path>]"},
+         {},
          {},
          {}},
     };
@@ -112,6 +130,10 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
         }
         for (const std::string& file : row.files) {
             EXPECT_TRUE(std::filesystem::exists(folder / ("save" + std::to_string(number) + "/korvath/" + file)))
+                << file;
+        }
+        for (const std::string& file : row.gone) {
+            EXPECT_FALSE(std::filesystem::exists(folder / ("save" + std::to_string(number) + "/korvath/" + file)))
                 << file;
         }
         number++;
