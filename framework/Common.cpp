@@ -34,6 +34,7 @@
 #include "session/Session.h"
 #include "sound/SoundSystem.h"
 #include "tools/ToolCommands.h"
+#include "tools/convert/ConvertCommands.h"
 #include "ui/UserInterface.h"
 
 static char versionText[256];
@@ -479,6 +480,12 @@ void vxCommonLocal::AddCommands() {
                           ArgCompletion_MapFile);
     cmdSystem->AddCommand("roq", RoqCommand, CMDF_TOOL, "encodes a roq file");
     RegisterModelImporters();
+    RegisterMd5V6ConvertCommands();
+    RegisterPskConvertCommands();
+    RegisterIqmConvertCommands();
+    RegisterSmdConvertCommands();
+    RegisterGltfConvertCommands();
+    RegisterMd5ConvertDefCommands();
     cmdSystem->AddCommand("printMemInfo", vxCommonCommands::PrintMemInfo_f, CMDF_SYSTEM,
                           "prints memory debugging data");
     cmdSystem->AddCommand("memoryDump", Mem_Dump_f, CMDF_SYSTEM | CMDF_CHEAT, "creates a memory dump");

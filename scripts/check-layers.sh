@@ -36,8 +36,9 @@ INSIDE_EXPORTS=(
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
   # the model importers fill the scenes the static model builds from, and give it its readers; the
   # video encoder loads pictures with the image reader and frees them on the renderer's heap; the
-  # render-bump tools read triangle surfaces and write their maps
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h"
+  # render-bump tools read triangle surfaces and write their maps; the model converters fill and
+  # write the converted records and build OBJ and static meshes
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h"
 )
 
 set -euo pipefail

@@ -2,6 +2,7 @@
 #include "renderer/models/MD5Converted.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "framework/files/File.h"
 #include "framework/files/FileSystem.h"
@@ -42,7 +43,27 @@ void vxMd5ConvertAnim::Clear() {
 
 namespace {
 
-// One formatted piece, cut at 4095 characters as the file's formatted write cuts it.
+// Room for more text, growing by halves: a whole model's text is megabytes, and growing by the
+// string's own small steps would copy it over and over.
+void Grow(vxStr& text, int extra) {
+    const int needed = text.Length() + extra + 1;
+    if (needed > text.Allocated()) {
+        const int grown = text.Allocated() + text.Allocated() / 2;
+        text.Reserve(needed > grown ? needed : grown);
+    }
+}
+
+void Add(vxStr& text, const char* piece) {
+    Grow(text, static_cast<int>(strlen(piece)));
+    text += piece;
+}
+
+void Add(vxStr& text, const vxStr& piece) {
+    Grow(text, piece.Length());
+    text.AppendStr(piece);
+}
+
+// One formatted piece of numbers and short words; names go in through PutQuoted, whole.
 void Put(vxStr& text, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
 void Put(vxStr& text, const char* fmt, ...) {
     char piece[4096];
@@ -50,7 +71,7 @@ void Put(vxStr& text, const char* fmt, ...) {
     va_start(args, fmt);
     vxStr::vsnPrintf(piece, sizeof(piece), fmt, args);
     va_end(args);
-    text += piece;
+    Add(text, piece);
 }
 
 // The stored orientation leaves out w, so it must be the non-negative one.
@@ -61,18 +82,29 @@ vxCQuat Compressed(const vxQuat& q) {
     return vxCQuat(q.x, q.y, q.z);
 }
 
-void WriteText(const vxStr& text, const char* path) {
+// A name, shader or command line in quotes, however long.
+void PutQuoted(vxStr& text, const vxStr& value) {
+    Add(text, "\"");
+    Add(text, value);
+    Add(text, "\"");
+}
+
+// False when the file cannot be created or takes fewer bytes than the text holds.
+bool WriteText(const vxStr& text, const char* path) {
     vxFile* f = fileSystem->OpenFileWrite(path, "fs_savepath");
     if (f == nullptr) {
-        return;
+        return false;
     }
-    f->Write(text.c_str(), text.Length());
+    const int written = f->Write(text.c_str(), text.Length());
     fileSystem->CloseFile(f);
+    return written == text.Length();
 }
 
 void PutHeader(vxStr& text, int version, const vxStr& commandLine) {
     Put(text, "MD5Version %d\n", version);
-    Put(text, "commandline \"%s\"\n\n", commandLine.c_str());
+    Add(text, "commandline ");
+    PutQuoted(text, commandLine);
+    Add(text, "\n\n");
 }
 
 void PutPose(vxStr& text, const vxVec3& p, const vxCQuat& q) {
@@ -87,22 +119,27 @@ void vxMd5MeshWriter::Format(const vxMd5ConvertMesh& mesh, vxStr& text) {
     Put(text, "numJoints %d\n", mesh.joints.Num());
     Put(text, "numMeshes %d\n\n", mesh.meshes.Num());
 
-    text += "joints {\n";
+    Add(text, "joints {\n");
     for (int i = 0; i < mesh.joints.Num(); i++) {
         const vxMd5ConvertJoint& joint = mesh.joints[i];
-        Put(text, "\t\"%s\" %d ", joint.name.c_str(), joint.parent);
+        Add(text, "\t");
+        PutQuoted(text, joint.name);
+        Put(text, " %d ", joint.parent);
         PutPose(text, joint.position, Compressed(joint.orientation));
         if (joint.parent >= 0 && joint.parent < mesh.joints.Num()) {
-            Put(text, " // %d %s", i, mesh.joints[joint.parent].name.c_str());
+            Put(text, " // %d ", i);
+            Add(text, mesh.joints[joint.parent].name);
         }
-        text += "\n";
+        Add(text, "\n");
     }
-    text += "}\n\n";
+    Add(text, "}\n\n");
 
     for (int m = 0; m < mesh.meshes.Num(); m++) {
         const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
-        text += "mesh {\n";
-        Put(text, "\tshader \"%s\"\n\n", sub.shader.c_str());
+        Add(text, "mesh {\n");
+        Add(text, "\tshader ");
+        PutQuoted(text, sub.shader);
+        Add(text, "\n\n");
         Put(text, "\tnumverts %d\n", sub.verts.Num());
         for (int i = 0; i < sub.verts.Num(); i++) {
             const vxMd5ConvertVert& v = sub.verts[i];
@@ -119,14 +156,14 @@ void vxMd5MeshWriter::Format(const vxMd5ConvertMesh& mesh, vxStr& text) {
             Put(text, "\tweight %d %d %.10f ( %.10f %.10f %.10f )\n", i, w.joint, w.bias, w.offset.x, w.offset.y,
                 w.offset.z);
         }
-        text += "\n}\n\n";
+        Add(text, "\n}\n\n");
     }
 }
 
-void vxMd5MeshWriter::Write(const vxMd5ConvertMesh& mesh, const char* path) {
+bool vxMd5MeshWriter::Write(const vxMd5ConvertMesh& mesh, const char* path) {
     vxStr text;
     Format(mesh, text);
-    WriteText(text, path);
+    return WriteText(text, path);
 }
 
 void vxMd5AnimWriter::Format(const vxMd5ConvertAnim& anim, vxStr& text) {
@@ -137,35 +174,40 @@ void vxMd5AnimWriter::Format(const vxMd5ConvertAnim& anim, vxStr& text) {
     Put(text, "frameRate %d\n", anim.frameRate);
     Put(text, "numAnimatedComponents %d\n\n", anim.numAnimatedComponents);
 
-    text += "hierarchy {\n";
+    Add(text, "hierarchy {\n");
     for (int i = 0; i < anim.hierarchy.Num(); i++) {
         const vxMd5ConvertHierarchyJoint& joint = anim.hierarchy[i];
-        Put(text, "\t\"%s\" %d %d %d", joint.name.c_str(), joint.parent, joint.flags, joint.firstComponent);
+        Add(text, "\t");
+        PutQuoted(text, joint.name);
+        Put(text, " %d %d %d", joint.parent, joint.flags, joint.firstComponent);
         if (joint.parent >= 0 && joint.parent < anim.hierarchy.Num()) {
-            Put(text, " // %d %s", i, anim.hierarchy[joint.parent].name.c_str());
+            Put(text, " // %d ", i);
+            Add(text, anim.hierarchy[joint.parent].name);
         }
-        text += "\n";
+        Add(text, "\n");
     }
-    text += "}\n\n";
+    Add(text, "}\n\n");
 
-    text += "bounds {\n";
+    Add(text, "bounds {\n");
     for (int i = 0; i < anim.bounds.Num(); i++) {
         const vxBounds& b = anim.bounds[i];
         Put(text, "\t( %.10f %.10f %.10f ) ( %.10f %.10f %.10f ) // %d\n", b[0].x, b[0].y, b[0].z, b[1].x, b[1].y,
             b[1].z, i);
     }
-    text += "}\n\n";
+    Add(text, "}\n\n");
 
     // A pose's comment names the hierarchy joint of the same number, when there is one.
     auto jointName = [&anim](int i) { return i < anim.hierarchy.Num() ? anim.hierarchy[i].name.c_str() : ""; };
 
-    text += "baseframe {\n";
+    Add(text, "baseframe {\n");
     for (int i = 0; i < anim.baseFrame.Num(); i++) {
-        text += "\t";
+        Add(text, "\t");
         PutPose(text, anim.baseFrame[i].position, anim.baseFrame[i].orientation);
-        Put(text, " // %d %s\n", i, jointName(i));
+        Put(text, " // %d ", i);
+        Add(text, jointName(i));
+        Add(text, "\n");
     }
-    text += "}\n\n";
+    Add(text, "}\n\n");
 
     for (int f = 0; f < anim.frames.Num(); f++) {
         Put(text, "frame %d {\n", f);
@@ -173,15 +215,16 @@ void vxMd5AnimWriter::Format(const vxMd5ConvertAnim& anim, vxStr& text) {
         for (int i = 0; i < poses.Num(); i++) {
             const vxVec3& p = poses[i].position;
             const vxCQuat& q = poses[i].orientation;
-            Put(text, "\t%.10f %.10f %.10f %.10f %.10f %.10f // %d %s\n", p.x, p.y, p.z, q.x, q.y, q.z, i,
-                jointName(i));
+            Put(text, "\t%.10f %.10f %.10f %.10f %.10f %.10f // %d ", p.x, p.y, p.z, q.x, q.y, q.z, i);
+            Add(text, jointName(i));
+            Add(text, "\n");
         }
-        text += "}\n\n";
+        Add(text, "}\n\n");
     }
 }
 
-void vxMd5AnimWriter::Write(const vxMd5ConvertAnim& anim, const char* path) {
+bool vxMd5AnimWriter::Write(const vxMd5ConvertAnim& anim, const char* path) {
     vxStr text;
     Format(anim, text);
-    WriteText(text, path);
+    return WriteText(text, path);
 }

@@ -99,15 +99,15 @@ public:
 
 class vxMd5MeshWriter {
 public:
-    // Writes below "fs_savepath"; a file that cannot be opened writes nothing.
-    static void Write(const vxMd5ConvertMesh& mesh, const char* path);
+    // Writes below "fs_savepath"; false when the file cannot be created or the write is short.
+    static bool Write(const vxMd5ConvertMesh& mesh, const char* path);
     // The text Write stores.
     static void Format(const vxMd5ConvertMesh& mesh, vxStr& text);
 };
 
 class vxMd5AnimWriter {
 public:
-    static void Write(const vxMd5ConvertAnim& anim, const char* path);
+    static bool Write(const vxMd5ConvertAnim& anim, const char* path);
     static void Format(const vxMd5ConvertAnim& anim, vxStr& text);
 };
 

@@ -11,6 +11,7 @@
 #include "renderer/models/ModelSkeletalScene.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCommon.h"
+#include "tools/convert/Md5Readers.h"
 
 namespace {
 
@@ -289,11 +290,17 @@ bool LoadSMD(vxRenderModelStatic* model, const char* fileName) {
 }
 
 bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName) {
-    // The md5mesh description reader (its parse and bind-pose vertices) is not part of this
-    // build: the file does not load and the model becomes the default cube.
-    (void)model;
-    (void)fileName;
-    return false;
+    vxMd5ConvertMesh mesh;
+    if (!vxMd5MeshReader::Parse(mesh, fileName)) {
+        return false;
+    }
+    vxList<vxList<vxDrawVert>> meshVertices;
+    vxMd5MeshReader::ComputeMeshVertices(mesh, meshVertices);
+    if (!ConvertMD5MeshToModelSurfaces(model, &mesh, meshVertices)) {
+        return false;
+    }
+    TakeFileTime(model, fileName);
+    return true;
 }
 
 bool LoadGLTF(vxRenderModelStatic* model, const char* fileName) {

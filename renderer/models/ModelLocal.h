@@ -103,9 +103,6 @@ private:
     vxRenderModelStatic& operator=(const vxRenderModelStatic&) = delete;
 };
 
-// Writes the record as OBJ text under "fs_savepath"; nothing when the file cannot be made.
-void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName);
-
 // The fine cells behind a near-vector grid: the representatives in the order they were added,
 // filed under cells about four distances wide, so a lookup compares a handful of neighbours
 // however many vectors there are. Laid out again when the distance changes.

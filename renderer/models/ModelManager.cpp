@@ -22,6 +22,7 @@
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/FrameData.h"
 #include "session/Session.h"
+#include "tools/convert/Md5ConvertDefs.h"
 
 vxRenderModelManagerLocal localModelManager;
 vxRenderModelManager* renderModelManager = &localModelManager;
@@ -198,6 +199,17 @@ static vxRenderModelStatic* NewModelForExtension(const char* extension) {
     return nullptr;
 }
 
+// A missing md5mesh may be described by an md5convert definition of the same name (less the
+// extension): converting it first lets the load below find the file.
+static void ConvertMissingMd5Mesh(const char* modelName, const char* extension) {
+    if (vxStr::CompareNoCase(extension, "md5mesh") != 0 || fileSystem->ReadFile(modelName, nullptr, nullptr) >= 0) {
+        return;
+    }
+    vxStr name = modelName;
+    name.StripFileExtension();
+    FindMd5ConvertEntityDef(name.c_str());
+}
+
 vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool createIfNotFound) {
     if (!modelName || !modelName[0]) {
         return nullptr;
@@ -222,6 +234,7 @@ vxRenderModel* vxRenderModelManagerLocal::GetModel(const char* modelName, bool c
         created = new vxRenderModelStatic;
     }
     if (known) {
+        ConvertMissingMd5Mesh(modelName, extension.c_str());
         created->InitFromFile(modelName);
     } else {
         if (extension.Length()) {

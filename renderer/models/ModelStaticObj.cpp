@@ -9,9 +9,20 @@
 
 namespace {
 
-// Plain "\n" line ends: the file's own Printf would write CR LF. Lines of numbers only.
-void WriteLine(vxFile* f, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
-void WriteLine(vxFile* f, const char* fmt, ...) {
+// Plain "\n" line ends: the file's own Printf would write CR LF. Lines of numbers only. A short
+// write is remembered in the file's writer so the whole export can report it.
+struct vxObjOut {
+    vxFile* f;
+    bool ok;
+    void Write(const char* data, int length) {
+        if (f->Write(data, length) != length) {
+            ok = false;
+        }
+    }
+};
+
+void WriteLine(vxObjOut* f, const char* fmt, ...) VX_PRINTF_LIKE(2, 3);
+void WriteLine(vxObjOut* f, const char* fmt, ...) {
     char line[256];
     va_list args;
     va_start(args, fmt);
@@ -20,7 +31,7 @@ void WriteLine(vxFile* f, const char* fmt, ...) {
     f->Write(line, length < 0 ? 0 : (length < static_cast<int>(sizeof(line)) ? length : sizeof(line) - 1));
 }
 
-void WriteObject(vxFile* f, const vxObjObject& object, int number) {
+void WriteObject(vxObjOut* f, const vxObjObject& object, int number) {
     WriteLine(f, "o object_%d\n", number);
     // A material name has no length limit: written as it is.
     f->Write("usemtl ", 7);
@@ -60,14 +71,16 @@ void WriteObject(vxFile* f, const vxObjObject& object, int number) {
 
 }  // namespace
 
-void WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName) {
-    vxFile* f = fileSystem->OpenFileWrite(fileName, "fs_savepath");
-    if (!f) {
-        return;
+bool WriteModelSurfacesOBJ(const vxObjModel* obj, const char* fileName) {
+    vxFile* file = fileSystem->OpenFileWrite(fileName, "fs_savepath");
+    if (!file) {
+        return false;
     }
-    WriteLine(f, "# object num %d\n", obj->objects.Num());
+    vxObjOut out = {file, true};
+    WriteLine(&out, "# object num %d\n", obj->objects.Num());
     for (int i = 0; i < obj->objects.Num(); i++) {
-        WriteObject(f, *obj->objects[i], i);
+        WriteObject(&out, *obj->objects[i], i);
     }
-    fileSystem->CloseFile(f);
+    fileSystem->CloseFile(file);
+    return out.ok;
 }

@@ -1,5 +1,5 @@
-// Runs the tools' tests with the core library started under the recording common object and
-// the console-variable system up.
+// Runs the tools' tests with the core library started under the recording common object, so
+// warnings and prints can be checked and fatal errors caught, and the console-variable system up.
 #include <gtest/gtest.h>
 
 #include "core/lib/Lib.h"

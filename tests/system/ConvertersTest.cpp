@@ -1,0 +1,141 @@
+// The model converters in the running engine: each row starts the engine on a copy of base/
+// with a fresh save folder, runs its command line, and looks for the signs its output and the
+// save folder must hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineProcess.h"
+#include "tests/support/GoldenFrame.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct converterRow_t {
+    const char* what;
+    std::vector<std::string> commands;  // after the common settings; "+exec row.cfg" runs consoleText
+    std::string consoleText;            // console lines, tokenised as typed (an option's "-" apart)
+    std::vector<std::string> lines;     // each a whole line of the output
+    std::vector<std::string> absent;    // texts no line may hold
+    std::vector<std::string> files;     // below the save folder's game folder
+    std::vector<std::string> gone;      // below it too, and not there
+};
+
+bool HasLine(const std::string& output, const std::string& line) {
+    std::istringstream in(output);
+    std::string each;
+    while (std::getline(in, each)) {
+        if (each == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ConvertersTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.Created());
+        std::error_code error;
+        std::filesystem::create_directories(folder / "game", error);
+        std::filesystem::copy(std::string(VX_SOURCE_DIR) + "/base", folder / "game/base",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+
+    vxEngineRun Run(const converterRow_t& row, int number) {
+        const std::string save = folder / ("save" + std::to_string(number));
+        std::ofstream(folder / "game/base/row.cfg") << row.consoleText;
+        std::vector<std::string> all = {"+set", "com_fixedTic",    "1",
+                                        "+set", "com_wipeSeconds", "0",
+                                        "+set", "fs_basepath",     folder / "game",
+                                        "+set", "fs_configpath",   folder / ("config" + std::to_string(number)),
+                                        "+set", "fs_savepath",     save,
+                                        "+set", "r_mode",          "-1",
+                                        "+set", "r_customWidth",   "320",
+                                        "+set", "r_customHeight",  "240",
+                                        "+set", "r_multiSamples",  "0",
+                                        "+set", "r_fullscreen",    "0"};
+        all.insert(all.end(), row.commands.begin(), row.commands.end());
+        all.push_back("+quit");
+        vxEngineOptions options;
+        options.folder = folder.Path();
+        options.environment = GoldenFrame_Environment();
+        options.timeoutMilliseconds = 180000;
+        return vxRunEngine(all, options);
+    }
+
+    vxTempFolder folder{"vx_converters"};
+};
+
+}  // namespace
+
+TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
+    const converterRow_t rows[] = {
+        {"the md5mesh source stands as a static model",
+         {"+map", "two_rooms", "+wait", "3", "+testModel", "models/sources/semaphore.md5meshs", "+wait", "3",
+          "+listModels"},
+         "",
+         {"C   7k   2   72   36 models/sources/semaphore.md5meshs"},
+         {"semaphore.md5meshs (DEFAULTED)", "Couldn't load model: 'models/sources/semaphore.md5meshs'"},
+         {},
+         {}},
+        {"the version-6 semaphore converts with its animation",
+         {"+exec", "row.cfg"},
+         "md5V6ToV10 models/sources/semaphore_v6.md5mesh models/sources/semaphore_v6_wave.md5anim -savePath out/v6\n",
+         {"Type: md5mesh", "Save path: out/v6", "  0: models/sources/semaphore_v6_wave.md5anim",
+          "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> out/v6/semaphore_v6.md5mesh",
+          "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> out/v6/semaphore_v6_wave.md5anim"},
+         {"v6 fail", "Write md5"},
+         {"out/v6/semaphore_v6.md5mesh", "out/v6/semaphore_v6_wave.md5anim"},
+         {}},
+        {"every md5convert definition converts, and cleaning removes what was written",
+         {"+exec", "row.cfg"},
+         "convertMd5AllDefs\ncleanConvertedMd5\n",
+         {"Parse md5convert from 'md5convert/models/converted/v6/semaphore_v6'",
+          "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> "
+          "models/converted/v6/semaphore_v6.md5mesh",
+          "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> "
+          "models/converted/v6/semaphore_v6_wave.md5anim",
+          "WARNING: psk conversion is not built yet: models/sources/semaphore.psk",
+          "Remove md5mesh 'models/converted/v6/semaphore_v6.md5mesh'",
+          "Remove md5anim 'models/converted/v6/semaphore_v6_wave.md5anim'", "Clean done"},
+         {"is not in the save folder"},
+         {},
+         {"models/converted/v6/semaphore_v6.md5mesh", "models/converted/v6/semaphore_v6_wave.md5anim"}},
+        {"the mesh command alone shows its usage",
+         {"+md5meshV6ToV10"},
+         "",
+         {"Usage: md5meshV6ToV10 <v6 md5mesh file> [-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis "
+          "z-axis\"> -rotation <\"pitch yaw roll\"> -savePath <output path>]"},
+         {},
+         {},
+         {}},
+    };
+    int number = 0;
+    for (const converterRow_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        const vxEngineRun run = Run(row, number);
+        ASSERT_FALSE(run.timedOut) << "the time limit ended the run\n" << run.output;
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& line : row.lines) {
+            EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
+        }
+        for (const std::string& text : row.absent) {
+            EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        }
+        for (const std::string& file : row.files) {
+            EXPECT_TRUE(std::filesystem::exists(folder / ("save" + std::to_string(number) + "/korvath/" + file)))
+                << file;
+        }
+        for (const std::string& file : row.gone) {
+            EXPECT_FALSE(std::filesystem::exists(folder / ("save" + std::to_string(number) + "/korvath/" + file)))
+                << file;
+        }
+        number++;
+    }
+}

@@ -1,0 +1,154 @@
+// The converter commands: their registration, each family member's usage threshold and text,
+// and what reaches the driver.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/lib/CmdArgs.h"
+#include "renderer/models/ModelBuildConvert.h"
+#include "tests/support/CmdSystemDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+#include "tests/tools/convert/ConvertFixtures.h"
+#include "tools/convert/ConvertCommands.h"
+
+namespace {
+
+struct registered_t {
+    cmdHandlerFn handler;
+    int flags;
+    std::string description;
+    argCompletionFn completion;
+};
+
+class vxCommandRecorder : public vxCmdSystemDouble {
+public:
+    void AddCommand(const char* name, cmdHandlerFn handler, int flags, const char* description,
+                    argCompletionFn completion) override {
+        order.push_back(name);
+        commands[name] = {handler, flags, description, completion};
+    }
+    std::vector<std::string> order;
+    std::map<std::string, registered_t> commands;
+};
+
+class ConvertCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMd5V6ConvertCommands();
+        RegisterPskConvertCommands();
+        RegisterIqmConvertCommands();
+        RegisterSmdConvertCommands();
+        RegisterGltfConvertCommands();
+        RegisterMd5ConvertDefCommands();
+        testCommon.Reset();
+    }
+    void Run(const char* line) {
+        vxCmdArgs args;
+        args.TokenizeString(line, false);
+        commands.commands.at(args.Argv(0)).handler(args);
+    }
+    vxCommandRecorder commands;
+    vxScopedGlobal<vxCmdSystem> installed{cmdSystem, &commands};
+    vxConvertFiles files;
+    vxScopedGlobal<vxFileSystem> installedFiles{fileSystem, &files};
+};
+
+const std::string OPTIONS =
+    "[-scale <scale> -addOrigin -renameOrigin -offset <\"x-axis y-axis z-axis\"> -rotation <\"pitch yaw roll\"> "
+    "-savePath <output path>";
+
+}  // namespace
+
+TEST_F(ConvertCommands, TwentyTwoRendererCommandsRegister) {
+    const std::vector<std::pair<std::string, argCompletionFn>> expected = {
+        {"md5meshV6ToV10", ArgCompletion_Md5Mesh},
+        {"md5animV6ToV10", ArgCompletion_Md5MeshAnim},
+        {"md5V6ToV10", ArgCompletion_Md5MeshAnim},
+        {"pskToMd5mesh", ArgCompletion_Psk},
+        {"psaToMd5anim", ArgCompletion_PskPsa},
+        {"pskPsaToMd5", ArgCompletion_PskPsa},
+        {"pskToObj", ArgCompletion_Psk},
+        {"iqmToMd5mesh", ArgCompletion_Iqm},
+        {"iqmToMd5anim", ArgCompletion_Iqm},
+        {"iqmToMd5", ArgCompletion_Iqm},
+        {"iqmToObj", ArgCompletion_Iqm},
+        {"smdToMd5mesh", ArgCompletion_Smd},
+        {"smdToMd5anim", ArgCompletion_Smd},
+        {"smdToMd5", ArgCompletion_Smd},
+        {"smdToObj", ArgCompletion_Smd},
+        {"gltfToMd5mesh", ArgCompletion_Gltf},
+        {"gltfToMd5anim", ArgCompletion_Gltf},
+        {"gltfToMd5", ArgCompletion_Gltf},
+        {"gltfToObj", ArgCompletion_Gltf},
+        {"convertMd5Def", ArgCompletion_EntityDefName},
+        {"cleanConvertedMd5", ArgCompletion_EntityDefName},
+        {"convertMd5AllDefs", nullptr},
+    };
+    ASSERT_EQ(commands.order.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(commands.order[i], expected[i].first);
+        const registered_t& r = commands.commands[expected[i].first];
+        EXPECT_EQ(r.flags, 4) << expected[i].first;
+        EXPECT_EQ(r.completion, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(commands.commands["md5V6ToV10"].description, "Convert md5mesh/md5anim v6 to v10");
+    EXPECT_EQ(commands.commands["convertMd5AllDefs"].description,
+              "Convert all other type animation models entityDef to md5mesh/md5anim");
+}
+
+TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
+    struct usageCase_t {
+        const char* line;
+        std::string usage;  // empty: the driver ran
+    };
+    const usageCase_t cases[] = {
+        {"md5V6ToV10 m.md5mesh",
+         "Usage: md5V6ToV10 <v6 md5mesh file> " + OPTIONS + " [-animation] <v6 md5anim>......]\n"},
+        {"md5animV6ToV10 m.md5mesh",
+         "Usage: md5animV6ToV10 <v6 md5mesh file> " + OPTIONS + " [-animation] <v6 md5anim>......]\n"},
+        {"md5meshV6ToV10", "Usage: md5meshV6ToV10 <v6 md5mesh file> " + OPTIONS + "]\n"},
+        {"pskPsaToMd5 m.psk", "Usage: pskPsaToMd5 <psk file> " + OPTIONS + " [-animation] <psa>......]\n"},
+        {"pskToMd5mesh -scale 2", "Usage: pskToMd5mesh <psk file> " + OPTIONS + "]\n"},
+        {"iqmToMd5", "Usage: iqmToMd5 <iqm file> " + OPTIONS + " [ [-animation] <animation name or index>......] ]\n"},
+        {"iqmToMd5mesh", "Usage: iqmToMd5mesh <iqm file> " + OPTIONS + "]\n"},
+        {"smdToMd5anim m.smd", "Usage: smdToMd5anim <smd file> " + OPTIONS + " [-animation] <smd>......]\n"},
+        {"smdToMd5mesh", "Usage: smdToMd5mesh <smd file> " + OPTIONS + "]\n"},
+        {"gltfToMd5anim",
+         "Usage: gltfToMd5anim <gltf/glb file> " + OPTIONS + " [ [-animation] <animation name or index>......] ]\n"},
+        {"gltfToMd5mesh", "Usage: gltfToMd5mesh <gltf/glb file> " + OPTIONS + "]\n"},
+        {"iqmToMd5 m.iqm", ""},
+        {"psaToMd5anim m.psk run.psa", ""},
+    };
+    for (const usageCase_t& c : cases) {
+        SCOPED_TRACE(c.line);
+        testCommon.Reset();
+        Run(c.line);
+        if (c.usage.empty()) {
+            EXPECT_EQ(testCommon.printed.find("Usage:"), std::string::npos);
+            ASSERT_EQ(testCommon.warnings.size(), 1u);
+            EXPECT_NE(testCommon.warnings[0].find("conversion is not built yet: m."), std::string::npos);
+        } else {
+            ASSERT_GE(testCommon.printed.size(), c.usage.size());
+            EXPECT_EQ(testCommon.printed.substr(testCommon.printed.size() - c.usage.size()), c.usage);
+        }
+    }
+}
+
+TEST_F(ConvertCommands, OnlyGivenOffsetsAndRotationsReachTheDriver) {
+    files.files["m.md5mesh"] =
+        "MD5Version 6 commandline \"\" numbones 1 bone 0 { name \"b\" bindpos 0 0 0 bindmat 1 0 0 0 1 0 0 0 1 } "
+        "nummeshes 0";
+    Run("md5meshV6ToV10 m.md5mesh -offset \"0 0 0\" -scale 2 -savePath out");
+    EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: m.md5mesh -> out/m.md5mesh\n"), std::string::npos);
+    EXPECT_NE(files.saved["out/m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: scale=2, offset=(0 0 0) - "
+                                                "m.md5mesh\""),
+              std::string::npos);
+    testCommon.Reset();
+    Run("md5meshV6ToV10 m.md5mesh -rotation \"0 90 0\"");
+    EXPECT_NE(
+        files.saved["m.md5mesh"].find("commandline \"Convert from md5mesh v6 file: rotation=(0 90 0) - m.md5mesh\""),
+        std::string::npos);
+}

@@ -1,0 +1,400 @@
+// What the model converters' tests share: a little-endian byte writer for binary sources, a
+// memory file system that keeps what is written below the save folder (and can refuse or cut
+// writes), and the semaphore, an analytic reference model: three joints, a post and an arm in
+// one sub-mesh, a flag in another, and its animation "wave" with skinned positions per frame.
+#ifndef VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
+#define VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/math/Matrix.h"
+#include "framework/files/File.h"
+#include "renderer/models/MD5Converted.h"
+#include "tests/support/MemoryFiles.h"
+
+// Bytes in file order: every number little-endian whatever the host.
+class vxLeBytes {
+public:
+    std::string bytes;
+
+    void U8(uint32_t v) { bytes.push_back(static_cast<char>(v & 0xFF)); }
+    void U16(uint32_t v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float f) {
+        uint32_t v;
+        memcpy(&v, &f, sizeof(v));
+        U32(v);
+    }
+    // The text in a field of n bytes, zero-padded (cut when longer).
+    void Text(const std::string& text, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            U8(i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+        }
+    }
+};
+
+// Files to read by game path, and what the converters write below the save folder.
+class vxConvertFiles : public vxMemoryFiles {
+public:
+    std::map<std::string, std::string> saved;
+    bool refuseWrites = false;
+    int writeLimit = -1;  // bytes a written file takes before its writes come up short
+
+    class Out : public vxFile_Memory {
+    public:
+        Out(std::string& to, const char* name, int limit) : vxFile_Memory(name), to(to), limit(limit) {}
+        ~Out() override { to.assign(filePtr ? filePtr : "", static_cast<size_t>(fileSize)); }
+        int Write(const void* buffer, int len) override {
+            if (limit >= 0 && fileSize + len > limit) {
+                len = limit - fileSize;
+            }
+            return len > 0 ? vxFile_Memory::Write(buffer, len) : 0;
+        }
+        std::string& to;
+        int limit;
+    };
+
+    vxFile* OpenFileWrite(const char* path, const char*) override {
+        if (refuseWrites) {
+            return nullptr;
+        }
+        return new Out(saved[path], path, writeLimit);
+    }
+    // The save folder is on the search path too.
+    int ReadFile(const char* path, void** buffer, int* timestamp) override {
+        if (files.count(path) == 0 && saved.count(path) != 0) {
+            files[path] = saved[path];
+        }
+        return vxMemoryFiles::ReadFile(path, buffer, timestamp);
+    }
+};
+
+// The semaphore: joints "base" (root at the origin), "arm" (0 0 44) and "flag" (28 0 44, child
+// of arm), all unrotated in the bind pose.
+namespace semaphore {
+
+const int NUM_FRAMES = 24;
+const int FRAME_RATE = 24;
+
+// A right-handed turn about +y or +z as the engine stores it: the conjugate of the usual
+// quaternion, as its angles give it (pitch and yaw by the same degrees). Formats that store
+// the usual quaternion convert to these by conjugating.
+inline vxQuat AboutY(float degrees) {
+    const float half = degrees * 3.14159265358979f / 360.0f;
+    return vxQuat(0.0f, -sinf(half), 0.0f, cosf(half));
+}
+inline vxQuat AboutZ(float degrees) {
+    const float half = degrees * 3.14159265358979f / 360.0f;
+    return vxQuat(0.0f, 0.0f, -sinf(half), cosf(half));
+}
+// The arm's turn about y and the flag's about z, relative to their parents, in frame f.
+inline float ArmDegrees(int f) { return -60.0f * sinf(3.14159265358979f * f / 23.0f); }
+inline float FlagDegrees(int f) { return 15.0f * sinf(2.0f * 3.14159265358979f * f / 23.0f); }
+
+struct box_t {
+    vxVec3 mins, maxs;
+};
+const box_t POST = {vxVec3(-2, -2, 0), vxVec3(2, 2, 44)};
+const box_t ARM = {vxVec3(0, -1, 42), vxVec3(32, 1, 46)};
+const box_t FLAG = {vxVec3(28, -0.5f, 46), vxVec3(40, 0.5f, 56)};
+const vxVec3 ARM_ORIGIN(0, 0, 44);
+const vxVec3 FLAG_ORIGIN(28, 0, 44);
+
+// The 24 corners of a box, four a face, each face's corners counter-clockwise seen from
+// outside; the texture coordinates run round each face.
+inline void BoxCorners(const box_t& box, std::vector<vxVec3>& corners, std::vector<vxVec2>& st) {
+    const vxVec3& a = box.mins;
+    const vxVec3& b = box.maxs;
+    const vxVec3 faces[6][4] = {
+        {{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}},  // +x
+        {{a.x, b.y, a.z}, {a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}},  // -x
+        {{b.x, b.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}},  // +y
+        {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}},  // -y
+        {{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}},  // +z
+        {{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}, {a.x, a.y, a.z}},  // -z
+    };
+    const vxVec2 round[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& face : faces) {
+        for (int k = 0; k < 4; k++) {
+            corners.push_back(face[k]);
+            st.push_back(round[k]);
+        }
+    }
+}
+
+// Two triangles a face whose normal (c - a) x (b - a) points outward.
+inline void AddBoxTris(vxMd5ConvertSubMesh& sub, int first) {
+    for (int f = 0; f < 6; f++) {
+        const int v = first + f * 4;
+        vxMd5ConvertTri t1, t2;
+        t1.indexes[0] = v, t1.indexes[1] = v + 2, t1.indexes[2] = v + 1;
+        t2.indexes[0] = v, t2.indexes[1] = v + 3, t2.indexes[2] = v + 2;
+        sub.tris.Append(t1);
+        sub.tris.Append(t2);
+    }
+}
+
+inline void AddWeight(vxMd5ConvertSubMesh& sub, int joint, float bias, const vxVec3& offset) {
+    vxMd5ConvertWeight w;
+    w.joint = joint;
+    w.bias = bias;
+    w.offset = offset;
+    sub.weights.Append(w);
+}
+
+inline vxVec3 JointOrigin(int joint) { return joint == 0 ? vxVec3(0, 0, 0) : joint == 1 ? ARM_ORIGIN : FLAG_ORIGIN; }
+
+// A box of vertices each on one joint (or, for the flag's x = 28 edge, half arm, half flag).
+inline void AddBox(vxMd5ConvertSubMesh& sub, const box_t& box, int joint) {
+    std::vector<vxVec3> corners;
+    std::vector<vxVec2> st;
+    BoxCorners(box, corners, st);
+    const int first = sub.verts.Num();
+    for (size_t i = 0; i < corners.size(); i++) {
+        vxMd5ConvertVert v;
+        v.texCoord = st[i];
+        v.firstWeight = sub.weights.Num();
+        if (joint == 2 && corners[i].x == FLAG.mins.x) {
+            v.numWeights = 2;
+            AddWeight(sub, 1, 0.5f, corners[i] - ARM_ORIGIN);
+            AddWeight(sub, 2, 0.5f, corners[i] - FLAG_ORIGIN);
+        } else {
+            v.numWeights = 1;
+            AddWeight(sub, joint, 1.0f, corners[i] - JointOrigin(joint));
+        }
+        sub.verts.Append(v);
+    }
+    AddBoxTris(sub, first);
+}
+
+inline vxMd5ConvertJoint Joint(const char* name, int parent, const vxVec3& position) {
+    vxMd5ConvertJoint j;
+    j.name = name;
+    j.parent = parent;
+    j.position = position;
+    j.orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    return j;
+}
+
+// The bind-pose mesh; the flag's material names its colour.
+inline void Mesh(vxMd5ConvertMesh& mesh, const char* flagShader = "models/sources/flag_md5") {
+    mesh.joints.Append(Joint("base", -1, vxVec3(0, 0, 0)));
+    mesh.joints.Append(Joint("arm", 0, ARM_ORIGIN));
+    mesh.joints.Append(Joint("flag", 1, FLAG_ORIGIN));
+    vxMd5ConvertSubMesh body;
+    body.name = "semaphore";
+    body.shader = "models/sources/semaphore";
+    AddBox(body, POST, 0);
+    AddBox(body, ARM, 1);
+    vxMd5ConvertSubMesh flag;
+    flag.name = "flag";
+    flag.shader = flagShader;
+    AddBox(flag, FLAG, 2);
+    mesh.meshes.Append(body);
+    mesh.meshes.Append(flag);
+}
+
+// Object-space positions of every sub-mesh's vertices in frame f (-1: the bind pose).
+inline std::vector<std::vector<vxVec3>> Positions(int f) {
+    const vxMat3 arm = f < 0 ? mat3Identity : AboutY(ArmDegrees(f)).ToMat3();
+    const vxMat3 flagLocal = f < 0 ? mat3Identity : AboutZ(FlagDegrees(f)).ToMat3();
+    const vxMat3 flagAxis = flagLocal * arm;
+    const vxVec3 flagOrigin = ARM_ORIGIN + (FLAG_ORIGIN - ARM_ORIGIN) * arm;
+    auto onArm = [&](const vxVec3& p) { return ARM_ORIGIN + (p - ARM_ORIGIN) * arm; };
+    auto onFlag = [&](const vxVec3& p) { return flagOrigin + (p - FLAG_ORIGIN) * flagAxis; };
+    std::vector<std::vector<vxVec3>> out(2);
+    std::vector<vxVec3> corners;
+    std::vector<vxVec2> st;
+    BoxCorners(POST, corners, st);
+    out[0] = corners;
+    corners.clear();
+    BoxCorners(ARM, corners, st);
+    for (const vxVec3& p : corners) {
+        out[0].push_back(onArm(p));
+    }
+    corners.clear();
+    BoxCorners(FLAG, corners, st);
+    for (const vxVec3& p : corners) {
+        out[1].push_back(p.x == FLAG.mins.x ? (onArm(p) + onFlag(p)) * 0.5f : onFlag(p));
+    }
+    return out;
+}
+
+inline vxBounds BoundsOf(const std::vector<std::vector<vxVec3>>& positions) {
+    vxBounds b;
+    b.Clear();
+    for (const auto& sub : positions) {
+        for (const vxVec3& p : sub) {
+            b.AddPoint(p);
+        }
+    }
+    return b;
+}
+
+inline vxMd5ConvertJointPose Pose(const vxVec3& p, const vxQuat& q) {
+    vxMd5ConvertJointPose pose;
+    pose.position = p;
+    pose.orientation = q.ToCQuat();
+    return pose;
+}
+
+// The animation "wave": every component of every joint, parent-relative poses.
+inline void Wave(vxMd5ConvertAnim& anim) {
+    const char* names[3] = {"base", "arm", "flag"};
+    anim.frameRate = FRAME_RATE;
+    anim.numAnimatedComponents = 18;
+    const vxQuat identity(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int j = 0; j < 3; j++) {
+        vxMd5ConvertHierarchyJoint h;
+        h.name = names[j];
+        h.parent = j - 1;
+        h.flags = 63;
+        h.firstComponent = 6 * j;
+        anim.hierarchy.Append(h);
+    }
+    anim.baseFrame.Append(Pose(vxVec3(0, 0, 0), identity));
+    anim.baseFrame.Append(Pose(ARM_ORIGIN, identity));
+    anim.baseFrame.Append(Pose(FLAG_ORIGIN - ARM_ORIGIN, identity));
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        vxMd5ConvertFrame frame;
+        frame.index = f;
+        frame.joints.Append(Pose(vxVec3(0, 0, 0), identity));
+        frame.joints.Append(Pose(ARM_ORIGIN, AboutY(ArmDegrees(f))));
+        frame.joints.Append(Pose(FLAG_ORIGIN - ARM_ORIGIN, AboutZ(FlagDegrees(f))));
+        anim.frames.Append(frame);
+        anim.bounds.Append(BoundsOf(Positions(f)));
+    }
+}
+
+// Object-space positions of the mesh's vertices under one frame of the animation: the frame's
+// parent-relative poses chained through the hierarchy, then every vertex skinned.
+inline std::vector<std::vector<vxVec3>> PosedPositions(const vxMd5ConvertMesh& mesh, const vxMd5ConvertAnim& anim,
+                                                       int frame) {
+    const int n = anim.hierarchy.Num();
+    std::vector<vxVec3> origins(n);
+    std::vector<vxMat3> axes(n);
+    for (int j = 0; j < n; j++) {
+        const vxMd5ConvertJointPose& pose = anim.frames[frame].joints[j];
+        const vxMat3 local = pose.orientation.ToMat3();
+        const int parent = anim.hierarchy[j].parent;
+        if (parent < 0) {
+            origins[j] = pose.position;
+            axes[j] = local;
+        } else {
+            origins[j] = origins[parent] + pose.position * axes[parent];
+            axes[j] = local * axes[parent];
+        }
+    }
+    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            vxVec3 p(0, 0, 0);
+            for (int w = 0; w < sub.verts[v].numWeights; w++) {
+                const vxMd5ConvertWeight& weight = sub.weights[sub.verts[v].firstWeight + w];
+                p += (weight.offset * axes[weight.joint] + origins[weight.joint]) * weight.bias;
+            }
+            out[m].push_back(p);
+        }
+    }
+    return out;
+}
+
+}  // namespace semaphore
+
+inline void ExpectVecNear(const vxVec3& a, const vxVec3& b, float eps, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, eps) << what;
+    EXPECT_NEAR(a.y, b.y, eps) << what;
+    EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+
+// Equal records within eps; the command lines are not compared.
+inline void ExpectMeshNear(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b, float eps) {
+    ASSERT_EQ(a.joints.Num(), b.joints.Num());
+    for (int j = 0; j < a.joints.Num(); j++) {
+        const std::string what = "joint " + std::to_string(j);
+        EXPECT_STREQ(a.joints[j].name.c_str(), b.joints[j].name.c_str()) << what;
+        EXPECT_EQ(a.joints[j].parent, b.joints[j].parent) << what;
+        ExpectVecNear(a.joints[j].position, b.joints[j].position, eps, what);
+        const vxCQuat qa = a.joints[j].orientation.ToCQuat();
+        const vxCQuat qb = b.joints[j].orientation.ToCQuat();
+        ExpectVecNear(vxVec3(qa.x, qa.y, qa.z), vxVec3(qb.x, qb.y, qb.z), eps, what);
+    }
+    ASSERT_EQ(a.meshes.Num(), b.meshes.Num());
+    for (int m = 0; m < a.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sa = a.meshes[m];
+        const vxMd5ConvertSubMesh& sb = b.meshes[m];
+        EXPECT_STREQ(sa.shader.c_str(), sb.shader.c_str());
+        ASSERT_EQ(sa.verts.Num(), sb.verts.Num());
+        ASSERT_EQ(sa.tris.Num(), sb.tris.Num());
+        ASSERT_EQ(sa.weights.Num(), sb.weights.Num());
+        for (int v = 0; v < sa.verts.Num(); v++) {
+            EXPECT_NEAR(sa.verts[v].texCoord.x, sb.verts[v].texCoord.x, eps);
+            EXPECT_NEAR(sa.verts[v].texCoord.y, sb.verts[v].texCoord.y, eps);
+            EXPECT_EQ(sa.verts[v].firstWeight, sb.verts[v].firstWeight);
+            EXPECT_EQ(sa.verts[v].numWeights, sb.verts[v].numWeights);
+        }
+        for (int t = 0; t < sa.tris.Num(); t++) {
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(sa.tris[t].indexes[k], sb.tris[t].indexes[k]);
+            }
+        }
+        for (int w = 0; w < sa.weights.Num(); w++) {
+            const std::string what = "weight " + std::to_string(w);
+            EXPECT_EQ(sa.weights[w].joint, sb.weights[w].joint) << what;
+            EXPECT_NEAR(sa.weights[w].bias, sb.weights[w].bias, eps) << what;
+            ExpectVecNear(sa.weights[w].offset, sb.weights[w].offset, eps, what);
+        }
+    }
+}
+
+inline void ExpectPoseNear(const vxMd5ConvertJointPose& a, const vxMd5ConvertJointPose& b, float eps,
+                           const std::string& what) {
+    ExpectVecNear(a.position, b.position, eps, what);
+    ExpectVecNear(vxVec3(a.orientation.x, a.orientation.y, a.orientation.z),
+                  vxVec3(b.orientation.x, b.orientation.y, b.orientation.z), eps, what);
+}
+
+inline void ExpectAnimNear(const vxMd5ConvertAnim& a, const vxMd5ConvertAnim& b, float eps) {
+    EXPECT_EQ(a.frameRate, b.frameRate);
+    EXPECT_EQ(a.numAnimatedComponents, b.numAnimatedComponents);
+    ASSERT_EQ(a.hierarchy.Num(), b.hierarchy.Num());
+    for (int j = 0; j < a.hierarchy.Num(); j++) {
+        EXPECT_STREQ(a.hierarchy[j].name.c_str(), b.hierarchy[j].name.c_str());
+        EXPECT_EQ(a.hierarchy[j].parent, b.hierarchy[j].parent);
+        EXPECT_EQ(a.hierarchy[j].flags, b.hierarchy[j].flags);
+        EXPECT_EQ(a.hierarchy[j].firstComponent, b.hierarchy[j].firstComponent);
+    }
+    ASSERT_EQ(a.baseFrame.Num(), b.baseFrame.Num());
+    for (int j = 0; j < a.baseFrame.Num(); j++) {
+        ExpectPoseNear(a.baseFrame[j], b.baseFrame[j], eps, "base pose " + std::to_string(j));
+    }
+    ASSERT_EQ(a.frames.Num(), b.frames.Num());
+    ASSERT_EQ(a.bounds.Num(), b.bounds.Num());
+    for (int f = 0; f < a.frames.Num(); f++) {
+        const std::string what = "frame " + std::to_string(f);
+        EXPECT_EQ(a.frames[f].index, b.frames[f].index) << what;
+        ExpectVecNear(a.bounds[f][0], b.bounds[f][0], eps, what + " mins");
+        ExpectVecNear(a.bounds[f][1], b.bounds[f][1], eps, what + " maxs");
+        ASSERT_EQ(a.frames[f].joints.Num(), b.frames[f].joints.Num()) << what;
+        for (int j = 0; j < a.frames[f].joints.Num(); j++) {
+            ExpectPoseNear(a.frames[f].joints[j], b.frames[f].joints[j], eps, what + " joint " + std::to_string(j));
+        }
+    }
+}
+
+#endif

@@ -1,0 +1,243 @@
+// md5convert entity definitions: their keys into settings, the type table, the "md5convert/"
+// fallback, refused paths, and the batch conversion's choice of definitions.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lib/CmdArgs.h"
+#include "framework/decls/DeclEntityDef.h"
+#include "tests/support/DeclManagerDouble.h"
+#include "tests/support/DeclRecordDouble.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/TestCommon.h"
+#include "tests/tools/convert/ConvertFixtures.h"
+#include "tools/convert/ConvertSettings.h"
+#include "tools/convert/Md5ConvertDefs.h"
+
+namespace {
+
+// Entity definitions by name, each from a list of keys, in the order they were added.
+class vxConvertDefs : public vxDeclManagerDouble {
+public:
+    vxDeclEntityDef* Add(const std::string& name, const std::vector<std::pair<std::string, std::string>>& keys,
+                         vxDeclState state = PARSED) {
+        auto def = std::make_unique<vxDeclEntityDef>();
+        auto record = std::make_unique<vxDeclRecordDouble>(def.get(), name.c_str(), DECL_ENTITYDEF,
+                                                           static_cast<int>(order.size()));
+        record->state = state;
+        for (const auto& kv : keys) {
+            def->keyValues.Set(kv.first.c_str(), kv.second.c_str());
+        }
+        vxDeclEntityDef* raw = def.get();
+        order.push_back(raw);
+        defs.push_back(std::move(def));
+        records.push_back(std::move(record));
+        return raw;
+    }
+    const vxDecl* FindType(declType_t type, const char* name, bool) override {
+        looked.push_back(name);
+        for (vxDeclEntityDef* def : order) {
+            if (type == DECL_ENTITYDEF && vxStr::CompareNoCase(def->GetName(), name) == 0) {
+                return def;
+            }
+        }
+        return nullptr;
+    }
+    int GetNumDecls(declType_t type) override { return type == DECL_ENTITYDEF ? static_cast<int>(order.size()) : 0; }
+    const vxDecl* DeclByIndex(declType_t, int index, bool parse) override {
+        if (parse) {
+            parsedByIndex.push_back(index);
+        }
+        return order[index];
+    }
+    std::vector<std::unique_ptr<vxDeclEntityDef>> defs;
+    std::vector<std::unique_ptr<vxDeclRecordDouble>> records;
+    std::vector<vxDeclEntityDef*> order;
+    std::vector<std::string> looked;
+    std::vector<int> parsedByIndex;
+};
+
+class Md5ConvertDefs : public testing::Test {
+protected:
+    void SetUp() override { testCommon.Reset(); }
+    vxConvertDefs defs;
+    vxConvertFiles files;
+    vxScopedGlobal<vxDeclManager> installedDecls{declManager, &defs};
+    vxScopedGlobal<vxFileSystem> installedFiles{fileSystem, &files};
+};
+
+bool Warned(const std::string& text) {
+    for (const std::string& w : testCommon.warnings) {
+        if (w == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Md5ConvertDefs, KeysFillTheSettings) {
+    struct keyCase_t {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> keys;
+        bool parsed;
+        const char* type;
+        int flags;
+        std::vector<std::string> names;
+        std::vector<std::string> animations;
+        const char* warning;
+    };
+    const keyCase_t cases[] = {
+        {"all flags without blanks",
+         {{"mesh", "m.psk"}, {"type", "psk"}, {"allFlags", "addOrigin,renameOrigin"}, {"anim a", "a.psa"}},
+         true,
+         "psk",
+         2,
+         {"a"},
+         {"a.psa"},
+         nullptr},
+        {"a blank after the comma",
+         {{"mesh", "m.psk"}, {"type", "psk"}, {"allFlags", "addOrigin, renameOrigin"}, {"anim a", "a.psa"}},
+         true,
+         "psk",
+         1,
+         {"a"},
+         {"a.psa"},
+         nullptr},
+        {"flag keys without case",
+         {{"mesh", "m.psk"}, {"flag2", "ADDORIGIN"}, {"Flags", "other"}},
+         true,
+         "psk",
+         1,
+         {},
+         {},
+         "Missing animation in entityDef 'def'"},
+        {"anim keys trimmed",
+         {{"mesh", "m.iqm"}, {"type", "iqm"}, {"anim walk", "w"}, {"anim  run ", "r"}, {"anim", "x"}},
+         true,
+         "iqm",
+         0,
+         {"walk", "run"},
+         {"w", "r"},
+         nullptr},
+        {"type from the mesh",
+         {{"mesh", "models/zombie.iqm"}, {"anim a", "1"}},
+         true,
+         "iqm",
+         0,
+         {"a"},
+         {"1"},
+         "Missing animation model type in entityDef 'def', try fetch from mesh name 'models/zombie.iqm'"},
+        {"no type at all",
+         {{"mesh", "models/zombie"}, {"anim a", "1"}},
+         false,
+         "",
+         0,
+         {},
+         {},
+         "Unable to get animation model type by mesh 'models/zombie' in entityDef 'def'"},
+        {"no mesh", {{"type", "psk"}}, false, "", 0, {}, {}, "Missing mesh in entityDef 'def'"},
+        {"mesh climbing out",
+         {{"mesh", "../../etc/m.psk"}, {"anim a", "a.psa"}},
+         false,
+         "psk",
+         0,
+         {},
+         {},
+         "Unsafe path '../../etc/m.psk' in entityDef 'def'"},
+        {"save path from the root",
+         {{"mesh", "m.psk"}, {"savePath", "/tmp"}, {"anim a", "a.psa"}},
+         false,
+         "psk",
+         0,
+         {},
+         {},
+         "Unsafe path '/tmp' in entityDef 'def'"},
+        {"anim with a drive",
+         {{"mesh", "m.psk"}, {"anim a", "c:a.psa"}},
+         false,
+         "psk",
+         0,
+         {},
+         {},
+         "Unsafe path 'c:a.psa' in entityDef 'def'"},
+    };
+    for (const keyCase_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        testCommon.Reset();
+        vxConvertDefs local;
+        vxScopedGlobal<vxDeclManager> scoped(declManager, &local);
+        const vxDecl* def = local.Add("def", c.keys);
+        vxMd5ConvertSettings settings;
+        ASSERT_EQ(ParseMd5ConvertEntityDef(settings, def, true), c.parsed);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << (testCommon.warnings.empty() ? "" : testCommon.warnings[0]);
+        } else {
+            EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+        }
+        if (!c.parsed) {
+            continue;
+        }
+        EXPECT_STREQ(settings.type.c_str(), c.type);
+        EXPECT_EQ(settings.flags, c.flags);
+        ASSERT_EQ(settings.animationNames.Num(), static_cast<int>(c.names.size()));
+        for (int i = 0; i < settings.animationNames.Num(); i++) {
+            EXPECT_STREQ(settings.animationNames[i].c_str(), c.names[i].c_str());
+            EXPECT_STREQ(settings.animations[i].c_str(), c.animations[i].c_str());
+        }
+        EXPECT_NE(testCommon.printed.find("Parse md5convert from 'def'\n"), std::string::npos);
+    }
+}
+
+TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
+    struct typeCase_t {
+        const char* type;
+        const char* warning;
+    };
+    const typeCase_t cases[] = {
+        {"PSK", "psk conversion is not built yet: m"},
+        {"iqm", "iqm conversion is not built yet: m"},
+        {"smd", "smd conversion is not built yet: m"},
+        {"gltf", "gltf conversion is not built yet: m"},
+        {"GLB", "gltf conversion is not built yet: m"},
+        {"md5meshv6", "Parse md5mesh v6 fail: m"},
+        {"obj", "Unsupported animation model type 'obj' in entityDef 'd'"},
+    };
+    for (const typeCase_t& c : cases) {
+        SCOPED_TRACE(c.type);
+        testCommon.Reset();
+        vxConvertDefs local;
+        vxScopedGlobal<vxDeclManager> scoped(declManager, &local);
+        EXPECT_FALSE(ConvertMd5EntityDef(local.Add("d", {{"mesh", "m"}, {"type", c.type}, {"anim a", "a"}})));
+        EXPECT_TRUE(Warned(c.warning)) << (testCommon.warnings.empty() ? "" : testCommon.warnings.back());
+    }
+}
+
+TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
+    defs.Add("md5convert/models/zombie", {{"mesh", "models/zombie.psk"}, {"anim a", "a.psa"}});
+    EXPECT_FALSE(FindMd5ConvertEntityDef("models/zombie"));
+    EXPECT_TRUE(
+        Warned("Source animation model entityDef 'models/zombie' not found, try find "
+               "'md5convert/models/zombie'"));
+    EXPECT_TRUE(Warned("psk conversion is not built yet: models/zombie.psk"));
+    testCommon.Reset();
+    EXPECT_FALSE(FindMd5ConvertEntityDef("models\\nothing"));
+    EXPECT_TRUE(Warned("Source animation model entityDef 'md5convert/models/nothing' not found"));
+
+    // The batch takes parsed definitions and unparsed ones named for conversion, marked "1".
+    defs.Add("md5convert/b", {{"md5convert", "yes"}, {"mesh", "b.iqm"}, {"anim a", "1"}}, UNPARSED);
+    defs.Add("c", {{"md5convert", "1"}, {"mesh", "c.smd"}, {"anim a", "a.smd"}});
+    defs.Add("d", {{"md5convert", "1"}, {"mesh", "d.smd"}, {"anim a", "a.smd"}}, UNPARSED);
+    testCommon.Reset();
+    vxCmdArgs args;
+    args.TokenizeString("convertMd5AllDefs", false);
+    ConvertMd5AllDefs_f(args);
+    EXPECT_EQ(defs.parsedByIndex, std::vector<int>{1});
+    EXPECT_TRUE(Warned("smd conversion is not built yet: c.smd"));
+    EXPECT_FALSE(Warned("smd conversion is not built yet: d.smd"));
+    EXPECT_FALSE(Warned("iqm conversion is not built yet: b.iqm"));
+}

@@ -1,0 +1,342 @@
+// The conversion steps every model converter shares.
+#include "tools/convert/ConvertSteps.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/math/Angles.h"
+#include "framework/Common.h"
+
+vxMd5ConvertTransform::vxMd5ConvertTransform(float scale, const vxVec3* offset, const vxMat3* rotation)
+    : rotate(rotation != nullptr && !rotation->IsIdentity(1e-6f)),
+      rotation(rotation != nullptr ? *rotation : mat3Identity),
+      // A negative zero compares equal to zero and moves nothing.
+      move(offset != nullptr && (offset->x != 0.0f || offset->y != 0.0f || offset->z != 0.0f)),
+      offset(offset != nullptr ? *offset : vxVec3(0.0f, 0.0f, 0.0f)),
+      scaled(scale > 0.0f),
+      scale(scale) {}
+
+vxVec3 vxMd5ConvertTransform::Point(const vxVec3& p) const {
+    vxVec3 result = p;
+    if (rotate) {
+        result = result * rotation;
+    }
+    if (move) {
+        result += offset;
+    }
+    if (scaled) {
+        result *= scale;
+    }
+    return result;
+}
+
+vxQuat vxMd5ConvertTransform::Orientation(const vxQuat& q) const {
+    if (!rotate) {
+        return q;
+    }
+    return (q.ToMat3() * rotation).ToQuat();
+}
+
+void ComposeConvertCommandLine(vxStr& out, const char* prefix, int flags, float scale, const vxVec3* offset,
+                               const vxMat3* rotation) {
+    vxList<vxStr> parts;
+    if (flags & 1) {
+        parts.Append("addOrigin");
+    }
+    if (flags & 2) {
+        parts.Append("renameOrigin");
+    }
+    char text[160];
+    if (scale > 0.0f) {
+        vxStr::snPrintf(text, sizeof(text), "scale=%g", scale);
+        parts.Append(text);
+    }
+    if (offset) {
+        vxStr::snPrintf(text, sizeof(text), "offset=(%g %g %g)", offset->x, offset->y, offset->z);
+        parts.Append(text);
+    }
+    if (rotation) {
+        const vxAngles angles = rotation->ToAngles();
+        vxStr::snPrintf(text, sizeof(text), "rotation=(%g %g %g)", angles.pitch, angles.yaw, angles.roll);
+        parts.Append(text);
+    }
+    out = prefix;
+    vxStr::Join(out, parts, ", ");
+}
+
+void BuildJointFrames(const vxList<vxMd5ConvertJoint>& joints, vxList<vxMd5ConvertJointFrame>& frames) {
+    frames.SetNum(joints.Num());
+    for (int i = 0; i < joints.Num(); i++) {
+        const vxMd5ConvertJoint& joint = joints[i];
+        vxMd5ConvertJointFrame& frame = frames[i];
+        frame.index = i;
+        frame.parent = joint.parent;
+        frame.jointPosition = joint.position;
+        frame.jointOrientation = joint.orientation;
+        const vxMat3 matrix = joint.orientation.ToMat3();
+        if (joint.parent < 0 || joint.parent >= i) {
+            frame.parentFrame = nullptr;
+            frame.origin = frame.localOrigin = joint.position;
+            frame.axis = frame.localAxis = matrix;
+        } else {
+            const vxMd5ConvertJointFrame& parent = frames[joint.parent];
+            const vxMat3 parentInverse = parent.axis.Transpose();
+            frame.parentFrame = &parent;
+            frame.localOrigin = (joint.position - parent.origin) * parentInverse;
+            frame.localAxis = matrix * parentInverse;
+            frame.axis = frame.localAxis * parent.axis;
+            frame.origin = parent.origin + frame.localOrigin * parent.axis;
+        }
+        frame.bindOrigin = frame.origin;
+        frame.bindAxis = frame.axis;
+    }
+}
+
+vxVec3 SkinConvertVertex(const vxMd5ConvertSubMesh& sub, const vxMd5ConvertVert& vert,
+                         const vxList<vxMd5ConvertJointFrame>& frames) {
+    vxVec3 position(0.0f, 0.0f, 0.0f);
+    for (int w = 0; w < vert.numWeights; w++) {
+        const int index = vert.firstWeight + w;
+        if (index < 0 || index >= sub.weights.Num()) {
+            break;
+        }
+        const vxMd5ConvertWeight& weight = sub.weights[index];
+        if (weight.joint < 0 || weight.joint >= frames.Num()) {
+            continue;
+        }
+        const vxMd5ConvertJointFrame& frame = frames[weight.joint];
+        position += (weight.offset * frame.axis + frame.origin) * weight.bias;
+    }
+    return position;
+}
+
+vxBounds ComputeSubMeshBounds(const vxMd5ConvertSubMesh& sub, const vxList<vxMd5ConvertJointFrame>& frames) {
+    vxBounds bounds;
+    bounds.Clear();
+    for (int v = 0; v < sub.verts.Num(); v++) {
+        bounds.AddPoint(SkinConvertVertex(sub, sub.verts[v], frames));
+    }
+    return bounds;
+}
+
+vxBounds ComputeMeshBounds(const vxMd5ConvertMesh& mesh, const vxList<vxMd5ConvertJointFrame>& frames) {
+    vxBounds bounds;
+    bounds.Clear();
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxBounds sub = ComputeSubMeshBounds(mesh.meshes[m], frames);
+        for (int k = 0; k < 3; k++) {
+            if (sub[0][k] < bounds[0][k]) {
+                bounds[0][k] = sub[0][k];
+            }
+            if (sub[1][k] > bounds[1][k]) {
+                bounds[1][k] = sub[1][k];
+            }
+        }
+    }
+    return bounds;
+}
+
+void ComputeFrameBounds(const vxMd5ConvertMesh& mesh, const vxMd5ConvertAnim& anim, int frame, vxBounds& bounds) {
+    const vxList<vxMd5ConvertJointPose>& poses = anim.frames[frame].joints;
+    vxList<vxMd5ConvertJointFrame> frames;
+    frames.SetNum(mesh.joints.Num());
+    for (int i = 0; i < mesh.joints.Num(); i++) {
+        vxMd5ConvertJointFrame& f = frames[i];
+        const vxMd5ConvertJointPose pose = i < poses.Num() ? poses[i] : vxMd5ConvertJointPose();
+        f.index = i;
+        f.parent = mesh.joints[i].parent;
+        f.localOrigin = pose.position;
+        f.localAxis = pose.orientation.ToMat3();
+        if (f.parent < 0 || f.parent >= i) {
+            f.parentFrame = nullptr;
+            f.origin = f.localOrigin;
+            f.axis = f.localAxis;
+        } else {
+            const vxMd5ConvertJointFrame& parent = frames[f.parent];
+            f.parentFrame = &parent;
+            f.axis = f.localAxis * parent.axis;
+            f.origin = parent.origin + f.localOrigin * parent.axis;
+        }
+        f.bindOrigin = f.origin;
+        f.bindAxis = f.axis;
+    }
+    bounds = ComputeMeshBounds(mesh, frames);
+}
+
+void ComputeAllFrameBounds(vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh) {
+    anim.bounds.SetNum(anim.frames.Num());
+    for (int f = 0; f < anim.frames.Num(); f++) {
+        ComputeFrameBounds(mesh, anim, f, anim.bounds[f]);
+    }
+}
+
+namespace {
+
+// The bit estimate refined by one Newton step.
+float FastInverseSqrt(float x) {
+    uint32_t bits;
+    memcpy(&bits, &x, sizeof(bits));
+    bits = 0x5F3759DFu - (bits >> 1);
+    float y;
+    memcpy(&y, &bits, sizeof(y));
+    const float half = x * 0.5f;
+    return y * (1.5f - half * y * y);
+}
+
+}  // namespace
+
+void BuildSubMeshDrawVerts(const vxMd5ConvertMesh& mesh, int subMesh, const vxList<vxMd5ConvertJointFrame>& frames,
+                           vxList<vxDrawVert>& verts) {
+    const vxMd5ConvertSubMesh& sub = mesh.meshes[subMesh];
+    verts.SetNum(sub.verts.Num());
+    for (int v = 0; v < sub.verts.Num(); v++) {
+        vxDrawVert& out = verts[v];
+        memset(&out, 0, sizeof(out));
+        out.position = SkinConvertVertex(sub, sub.verts[v], frames);
+        out.texCoord = sub.verts[v].texCoord;
+    }
+    const int numVerts = sub.verts.Num();
+    for (int t = 0; t < sub.tris.Num(); t++) {
+        const int* idx = sub.tris[t].indexes;
+        if (idx[0] < 0 || idx[0] >= numVerts || idx[1] < 0 || idx[1] >= numVerts || idx[2] < 0 || idx[2] >= numVerts) {
+            continue;
+        }
+        const vxVec3& a = verts[idx[0]].position;
+        const vxVec3& b = verts[idx[1]].position;
+        const vxVec3& c = verts[idx[2]].position;
+        vxVec3 normal = (c - a).Cross(b - a);
+        const float lengthSq = normal.LengthSqr();
+        if (lengthSq == 0.0f) {
+            continue;  // a degenerate face adds nothing
+        }
+        normal *= FastInverseSqrt(lengthSq);
+        for (int k = 0; k < 3; k++) {
+            verts[idx[k]].normal += normal;
+        }
+    }
+}
+
+void NormalizeWeightBiases(float* biases, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (count == 1) {
+        biases[0] = 1.0f;
+        return;
+    }
+    float sum = 0.0f;
+    for (int i = 0; i < count; i++) {
+        sum += biases[i];
+    }
+    if (sum == 1.0f) {
+        return;
+    }
+    if (!(sum > 0.0f)) {
+        // Nothing to rescale: equal shares rather than infinities.
+        for (int i = 0; i < count; i++) {
+            biases[i] = 1.0f / static_cast<float>(count);
+        }
+        sum = 1.0f;
+    }
+    const float inverse = 1.0f / sum;
+    float others = 0.0f;
+    for (int i = 0; i < count - 1; i++) {
+        biases[i] *= inverse;
+        others += biases[i];
+    }
+    biases[count - 1] = 1.0f - others;
+}
+
+int ShapeConvertSkeleton(const vxList<vxMd5ConvertJoint>& source, int flags, int adopter,
+                         vxList<vxMd5ConvertJoint>& joints) {
+    const int shift = (flags & 1) ? 1 : 0;
+    joints.SetNum(source.Num() + shift);
+    if (shift) {
+        vxMd5ConvertJoint& origin = joints[0];
+        origin.name = "origin";
+        origin.parent = -1;
+        origin.position.Set(0.0f, 0.0f, 0.0f);
+        origin.orientation = vxQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    int firstRoot = -1;
+    for (int i = 0; i < source.Num(); i++) {
+        vxMd5ConvertJoint& joint = joints[i + shift];
+        joint = source[i];
+        if (source[i].parent >= 0) {
+            joint.parent = source[i].parent + shift;
+            continue;
+        }
+        if (firstRoot < 0) {
+            firstRoot = i + shift;
+            joint.parent = shift ? 0 : -1;
+            if (!shift && (flags & 2)) {
+                joint.name = "origin";
+            }
+            continue;
+        }
+        common->Warning("Has more root bone: %d", i);
+        // The adopter must stand earlier to keep parents first.
+        joint.parent = (adopter >= 0 && adopter < i + shift) ? adopter : firstRoot;
+    }
+    return shift;
+}
+
+void TransformConvertMesh(vxMd5ConvertMesh& mesh, const vxMd5ConvertTransform& transform, bool hasOriginBone) {
+    vxList<vxMd5ConvertJointFrame> oldFrames;
+    BuildJointFrames(mesh.joints, oldFrames);
+    if (!transform.Any()) {
+        return;
+    }
+    for (int j = hasOriginBone ? 1 : 0; j < mesh.joints.Num(); j++) {
+        vxMd5ConvertJoint& joint = mesh.joints[j];
+        joint.position = transform.Point(joint.position);
+        joint.orientation = transform.Orientation(joint.orientation);
+    }
+    vxList<vxMd5ConvertJointFrame> newFrames;
+    BuildJointFrames(mesh.joints, newFrames);
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        vxList<vxMd5ConvertWeight>& weights = mesh.meshes[m].weights;
+        for (int w = 0; w < weights.Num(); w++) {
+            vxMd5ConvertWeight& weight = weights[w];
+            if (weight.joint < 0 || weight.joint >= mesh.joints.Num()) {
+                continue;
+            }
+            const vxMd5ConvertJointFrame& before = oldFrames[weight.joint];
+            const vxMd5ConvertJointFrame& after = newFrames[weight.joint];
+            const vxVec3 point = transform.Point(weight.offset * before.bindAxis + before.bindOrigin);
+            weight.offset = (point - after.bindOrigin) * after.bindAxis.Transpose();
+        }
+    }
+}
+
+void BuildConvertAnimLayout(const vxMd5ConvertMesh& mesh, vxMd5ConvertAnim& anim) {
+    const int numJoints = mesh.joints.Num();
+    vxList<vxMd5ConvertJointFrame> frames;
+    BuildJointFrames(mesh.joints, frames);
+    anim.hierarchy.SetNum(numJoints);
+    anim.baseFrame.SetNum(numJoints);
+    for (int j = 0; j < numJoints; j++) {
+        vxMd5ConvertHierarchyJoint& h = anim.hierarchy[j];
+        h.name = mesh.joints[j].name;
+        h.parent = mesh.joints[j].parent;
+        h.flags = 63;
+        h.firstComponent = 6 * j;
+        anim.baseFrame[j].position = frames[j].localOrigin;
+        anim.baseFrame[j].orientation = frames[j].localAxis.ToCQuat();
+    }
+    anim.numAnimatedComponents = 6 * numJoints;
+}
+
+void AddConvertAnimFrame(const vxMd5ConvertMesh& mesh, const vxList<vxMd5ConvertJoint>& posed, vxMd5ConvertAnim& anim) {
+    vxList<vxMd5ConvertJointFrame> frames;
+    BuildJointFrames(posed, frames);
+    const int number = anim.frames.Num();
+    vxMd5ConvertFrame& frame = anim.frames[anim.frames.Append(vxMd5ConvertFrame())];
+    frame.index = number;
+    frame.joints.SetNum(frames.Num());
+    for (int j = 0; j < frames.Num(); j++) {
+        frame.joints[j].position = frames[j].localOrigin;
+        frame.joints[j].orientation = frames[j].localAxis.ToCQuat();
+    }
+    anim.bounds.Append(ComputeMeshBounds(mesh, frames));
+}
