@@ -34,6 +34,10 @@ INSIDE_EXPORTS=(
   # anims are matched against the skeletons of skinned models; the smoke writes its model's
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
+  # the map compiler fills and derives render-world lights of its own and builds the world's
+  # triangle surfaces; it runs inside the executable beside the renderer, so a private header
+  # exported here is allowed too
+  "tools  renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h renderer/shadows/TriSurf.h"
 )
 
 set -euo pipefail
@@ -90,6 +94,7 @@ while IFS= read -r file; do
     case "$header" in
       *Local.h | *_Private.h)
         if [ "$faced" -eq 1 ]; then
+          case "${exported[$top]:- }" in *" $header "*) continue ;; esac
           if [ "$top" != "$headerTop" ]; then
             report "$file:$number: $header is private to $headerTop/"
           fi
