@@ -39,16 +39,16 @@ const vxMaterial* vxDmapTestDecls::FindMaterial(const char* name, bool) {
     if (it != materials.end()) {
         return it->second->material.get();
     }
-    const char* body = "{ qer_editorimage _white forceOpaque }";
+    const char* body = "forceOpaque";
     if (strcmp(name, "textures/test/areaportal") == 0) {
-        body = "{ qer_editorimage _white noShadows areaportal translucent }";
+        body = "noShadows\nareaportal\ntranslucent";
     } else if (strcmp(name, "textures/test/nodraw") == 0) {
-        body = "{ qer_editorimage _white noShadows nonsolid }";
+        body = "noShadows\nnonsolid";
     } else if (strcmp(name, "textures/test/discrete") == 0) {
-        body = "{ qer_editorimage _white forceOpaque discrete }";
+        body = "forceOpaque\ndiscrete";
     }
     std::unique_ptr<vxTestMaterial>& slot = materials[name];
-    slot.reset(new vxTestMaterial(std::string(name) + "\n" + body + "\n", name));
+    slot.reset(new vxTestMaterial(std::string(name) + "\n{\n" + body + "\n}\n", name));
     return slot->material.get();
 }
 
