@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,17 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}, {IN_COMMANDS, " model"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
+        // The map compiler on the shipped map: loaded, its entities' face trees and portals built.
+        {"map compiler",
+         {},
+         {{"dmap", "noCM", "noAAS", "two_rooms"}},
+         {{IN_COMMANDS, "---- dmap ----"},
+          {IN_COMMANDS, "loading maps/two_rooms"},
+          {IN_COMMANDS, "   11 total world brushes"},
+          {IN_COMMANDS, "   51 entities"},
+          {IN_COMMANDS, "--- FaceBSP ---"},
+          {IN_COMMANDS, "----- MakeTreePortals -----"},
+          {IN_COMMANDS, " seconds for dmap"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,
         // its navigation file, its entities and the classes of map entities; the session's
         // start-up with its menu GUIs and its load-time line.
@@ -198,14 +210,21 @@ protected:
                 args.insert(args.end(), {"+set", setting.first, setting.second});
             }
         }
+        // The rows' commands go through a config file: the command line holds 32 "+" lines.
+        std::string script;
         for (const smokeRow_t& row : SmokeRows()) {
-            args.insert(args.end(), {"+echo", Marker(row.subsystem)});
+            script += "echo \"" + Marker(row.subsystem) + "\"\n";
             for (const std::vector<std::string>& command : row.commands) {
-                args.push_back("+" + command[0]);
-                args.insert(args.end(), command.begin() + 1, command.end());
+                script += command[0];
+                for (size_t i = 1; i < command.size(); i++) {
+                    script += " \"" + command[i] + "\"";
+                }
+                script += "\n";
             }
         }
-        args.insert(args.end(), {"+echo", "smoke done", "+quit"});
+        script += "echo \"smoke done\"\nquit\n";
+        std::ofstream(folder / std::string("base/smoke_rows.cfg")) << script;
+        args.insert(args.end(), {"+exec", "smoke_rows.cfg"});
         vxEngineOptions options;
         options.folder = folder.Path();
         options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
