@@ -1,6 +1,9 @@
 // The plane table and the map planes' repair.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "tests/tools/mapcompiler/DmapTestSupport.h"
 #include "tools/mapcompiler/DmapState.h"
 #include "tools/mapcompiler/MapLoad.h"
@@ -40,6 +43,33 @@ TEST(PlaneTable, EqualWithinTheEpsilonsAcrossBucketBorders) {
     EXPECT_NE(Add(table, 0.60002f, 0.8f, 0, -100), tilted);
     // The opposite plane is found under the same key.
     EXPECT_EQ(Add(table, -0.6f, -0.8f, 0, 100), tilted + 1);
+}
+
+// The distance-cell search returns what the walk of the distance chains returns, also where
+// several stored planes are equal to the one looked up.
+TEST(PlaneTable, TheCellSearchPicksWhatTheChainsPick) {
+    vxPlaneTable table;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> pickD(-40, 40);
+    std::uniform_real_distribution<float> jitter(-0.012f, 0.012f);
+    std::uniform_int_distribution<int> pickNormal(0, 3);
+    const vxPlane normals[4] = {vxPlane(1, 0, 0, 0), vxPlane(0, -1, 0, 0), vxPlane(0.6f, 0.8f, 0, 0),
+                                vxPlane(0.6f, 0.79999f, 0, 0)};
+    for (int i = 0; i < 20000; i++) {
+        vxPlane p = normals[pickNormal(random)];
+        p.d = pickD(random) * 4.0f + jitter(random);
+        const int chains = table.FindByChains(p, vxPlaneTable::HashKey(p), 0.00001f, 0.01f);
+        const int found = table.FindOrAddPlane(p, 0.00001f, 0.01f);
+        if (chains >= 0) {
+            ASSERT_EQ(found, chains) << i;
+        } else {
+            ASSERT_GE(found, table.Num() - 2) << i;
+        }
+    }
+    // Distances the cells do not cover go by the chains alone.
+    EXPECT_EQ(Add(table, 1, 0, 0, 1e20f), Add(table, 1, 0, 0, 1e20f));
+    const int nan = Add(table, 1, 0, 0, std::nanf(""));
+    EXPECT_NE(Add(table, 1, 0, 0, std::nanf("")), nan);
 }
 
 TEST(PlaneTable, ClearingKeepsTheGrowthStep) {

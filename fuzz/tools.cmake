@@ -1,0 +1,5 @@
+# The offline tools, with the rest of the engine linked: the map compiler's first stages over
+# box maps made from the input bytes.
+vx_add_fuzz(dmap SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
+  LIBS vx_tools)
+vx_link_engine(dmap_fuzz vx_system)
