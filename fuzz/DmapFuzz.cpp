@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/lib/Dict.h"
 #include "fuzz/FrameworkFuzzSupport.h"
 #include "game/GameEdit.h"
 #include "renderer/Material.h"
