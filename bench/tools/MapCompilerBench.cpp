@@ -59,6 +59,7 @@ const planeWork_t& PlaneWork() {
 void BM_FindOrAddMapPlane_ours(benchmark::State& state) {
     InstallCommon();
     const planeWork_t& work = PlaneWork();
+    dmapGlobals.planes.SetGranularity(1024);  // as while a map loads
     for (auto _ : state) {
         dmapGlobals.planes.Clear();
         int sum = 0;

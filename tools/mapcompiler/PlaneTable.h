@@ -15,7 +15,7 @@
 class vxPlaneTable {
 public:
     static const int HASH_SIZE = 1024;
-    static const int CELL_HASH_SIZE = 4096;
+    static const int CELL_HASH_SIZE = 1024;  // to start with; grows with the planes
 
     explicit vxPlaneTable(int granularity = 16)
         : planes(granularity), hash(HASH_SIZE, HASH_SIZE), cellHash(CELL_HASH_SIZE, HASH_SIZE) {}
@@ -55,6 +55,7 @@ public:
         planes.Clear();
         hash.Free();
         cellHash.Free();
+        cellHash.Init(CELL_HASH_SIZE, HASH_SIZE);
     }
     void SetGranularity(int granularity) { planes.SetGranularity(granularity); }
     int GetGranularity() const { return planes.GetGranularity(); }
@@ -100,10 +101,23 @@ private:
     int Add(const vxPlane& plane, int key) {
         const int n = planes.Append(plane);
         hash.Add(key, n);
+        if (n >= cellHash.GetHashSize() * 2 && cellHash.GetHashSize() < (1 << 20)) {
+            RebuildCellHash(cellHash.GetHashSize() * 8);
+        }
         if (CellIndexed(plane.d, 0.0f)) {
             cellHash.Add(CellKey(CellOf(plane.d)), n);
         }
         return n;
+    }
+    // Keeps the cell chains short as the table grows.
+    void RebuildCellHash(int hashSize) {
+        cellHash.Free();
+        cellHash.Init(hashSize, planes.Num() > HASH_SIZE ? planes.Num() : HASH_SIZE);
+        for (int i = 0; i < planes.Num() - 1; i++) {
+            if (CellIndexed(planes[i].d, 0.0f)) {
+                cellHash.Add(CellKey(CellOf(planes[i].d)), i);
+            }
+        }
     }
 
     // Exactly one non-zero normal component, and it is negative.
