@@ -91,8 +91,8 @@ void vxBoxMap::AddPatch(int entity, const patch_t& patch) {
 void vxBoxMap::AddRoom(int entity, const vxVec3& in0, const vxVec3& in1, float t, const char* material) {
     const vxVec3 out0 = in0 - vxVec3(t, t, t);
     const vxVec3 out1 = in1 + vxVec3(t, t, t);
-    AddBox(entity, out0, vxVec3(out1.x, out1.y, in0.z), material);                   // floor
-    AddBox(entity, vxVec3(out0.x, out0.y, in1.z), out1, material);                   // ceiling
+    AddBox(entity, out0, vxVec3(out1.x, out1.y, in0.z), material);                          // floor
+    AddBox(entity, vxVec3(out0.x, out0.y, in1.z), out1, material);                          // ceiling
     AddBox(entity, vxVec3(out0.x, out0.y, in0.z), vxVec3(in0.x, out1.y, in1.z), material);  // -x wall
     AddBox(entity, vxVec3(in1.x, out0.y, in0.z), vxVec3(out1.x, out1.y, in1.z), material);  // +x wall
     AddBox(entity, vxVec3(in0.x, out0.y, in0.z), vxVec3(in1.x, in0.y, in1.z), material);    // -y wall
@@ -138,8 +138,8 @@ vxBoxMap vxBoxMapTwoRooms() {
     map.AddBox(0, vxVec3(-32, -8, 0), vxVec3(32, 0, 96), portalSides);
     map.AddBox(0, vxVec3(8, -192, 0), vxVec3(40, -160, 32), wall);
     map.AddEntity({{"classname", "info_player_start"}, {"name", "info_player_start_1"}, {"origin", "0 224 0"}});
-    map.AddEntity({{"classname", "light"}, {"name", "light_1"}, {"origin", "0 -128 96"},
-                   {"light_radius", "300 300 300"}});
+    map.AddEntity(
+        {{"classname", "light"}, {"name", "light_1"}, {"origin", "0 -128 96"}, {"light_radius", "300 300 300"}});
     return map;
 }
 

@@ -45,8 +45,7 @@ public:
     void AddBrush(int entity, const brush_t& brush);
     void AddPatch(int entity, const patch_t& patch);
     // A hollow room: six walls of the thickness around the inside box.
-    void AddRoom(int entity, const vxVec3& insideMins, const vxVec3& insideMaxs, float thickness,
-                 const char* material);
+    void AddRoom(int entity, const vxVec3& insideMins, const vxVec3& insideMaxs, float thickness, const char* material);
 
     std::vector<entity_t> entities;
 

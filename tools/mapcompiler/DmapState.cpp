@@ -85,9 +85,7 @@ int DmapBrushSize(int numSides) {
     return static_cast<int>(sizeof(vxDmapBrush) + sizeof(vxDmapBrushSide) * static_cast<size_t>(extra));
 }
 
-vxDmapBrush* NewDmapBrush(int numSides) {
-    return static_cast<vxDmapBrush*>(Mem_ClearedAlloc(DmapBrushSize(numSides)));
-}
+vxDmapBrush* NewDmapBrush(int numSides) { return static_cast<vxDmapBrush*>(Mem_ClearedAlloc(DmapBrushSize(numSides))); }
 
 void DeleteDmapBrush(vxDmapBrush* brush) {
     if (!brush) {

@@ -16,9 +16,7 @@ namespace {
 
 int faceLeafCount;
 
-bool IsAxial(const vxPlane& p) {
-    return (p.a != 0.0f) + (p.b != 0.0f) + (p.c != 0.0f) == 1;
-}
+bool IsAxial(const vxPlane& p) { return (p.a != 0.0f) + (p.b != 0.0f) + (p.c != 0.0f) == 1; }
 
 vxBspFace* BuildFaceList(const vxDmapPrimitive* list, bool visible) {
     vxBspFace* faces = nullptr;

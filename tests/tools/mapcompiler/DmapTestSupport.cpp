@@ -67,7 +67,9 @@ void DmapTest::SetUp() {
 
 void DmapTest::TearDown() { ResetDmapState(); }
 
-void DmapTest::PutMap(const std::string& name, const vxBoxMap& map) { files.files["maps/" + name + ".map"] = map.Text(); }
+void DmapTest::PutMap(const std::string& name, const vxBoxMap& map) {
+    files.files["maps/" + name + ".map"] = map.Text();
+}
 
 std::string DmapTest::Dmap(const std::vector<std::string>& words) {
     vxCmdArgs args;

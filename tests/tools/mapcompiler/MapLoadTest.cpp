@@ -68,11 +68,10 @@ TEST_F(MapLoadTest, BrushEdgeCases) {
              m.AddBrush(0, b);
          },
          1, "Entity 0, Brush 1: mirrored plane\n", ""},
-        {"outside the world",
-         [](vxBoxMap& m) { m.AddBox(0, vxVec3(0, 0, 0), vxVec3(140000, 64, 64), WALL); }, 0, "",
+        {"outside the world", [](vxBoxMap& m) { m.AddBox(0, vxVec3(0, 0, 0), vxVec3(140000, 64, 64), WALL); }, 0, "",
          "Entity 0, Brush 0: degenerate or outside the world, dropped"},
-        {"at the world's edge",
-         [](vxBoxMap& m) { m.AddBox(0, vxVec3(-131072, 0, 0), vxVec3(131072, 64, 64), WALL); }, 1, "", ""},
+        {"at the world's edge", [](vxBoxMap& m) { m.AddBox(0, vxVec3(-131072, 0, 0), vxVec3(131072, 64, 64), WALL); },
+         1, "", ""},
         {"area portal outside the world entity",
          [](vxBoxMap& m) {
              const int e = m.AddEntity({{"classname", "func_static"}, {"origin", "0 0 0"}});

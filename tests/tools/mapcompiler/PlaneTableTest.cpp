@@ -34,7 +34,7 @@ TEST(PlaneTable, EqualWithinTheEpsilonsAcrossBucketBorders) {
     EXPECT_EQ(Add(table, 0, 0, 1, -8.009f), eight);
     EXPECT_NE(Add(table, 0, 0, 1, -8.02f), eight);
     const int zero = Add(table, 1, 0, 0, 0);
-    EXPECT_EQ(Add(table, 1, 0, 0, 0.01f), zero);  // inclusive
+    EXPECT_EQ(Add(table, 1, 0, 0, 0.01f), zero);        // inclusive
     const int sixteen = Add(table, 0, 0, 1, -16.005f);  // key 2 against key 1
     EXPECT_EQ(Add(table, 0, 0, 1, -15.999f), sixteen);
 
