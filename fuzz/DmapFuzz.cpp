@@ -1,12 +1,18 @@
-// libFuzzer target of the map compiler's first stages: box maps changed by the input bytes
-// (plane terms, brushes of up to 400 sides, coordinates beyond the world, mirrored and
-// duplicate planes, patches, area portals in entities, unnamed lights) are loaded, given their
-// face trees and tree portals, and released. Drop errors of the compiler are caught; anything
-// else is a finding.
+// libFuzzer targets of the map compiler's stages up to the areas. dmap_fuzz: box maps changed by the input
+// bytes (plane terms, brushes of up to 400 sides, coordinates beyond the world, mirrored and
+// duplicate planes, patches, area portals in entities, unnamed lights) are loaded, compiled
+// entity by entity and released. dmapareas_fuzz: the same maps checked as they compile: a
+// sealed world gives every open leaf an area, a leaked one writes a leak line whose points lie
+// on the tree's portals. Drop errors of the compiler are caught; anything else is a finding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/lib/Dict.h"
 #include "fuzz/FrameworkFuzzSupport.h"
@@ -53,7 +59,25 @@ public:
     }
 };
 
-vxFuzzFiles files;
+// Keeps the leak file written through the file system.
+class vxFuzzWriteFiles : public vxFuzzFiles {
+public:
+    class writeFile_t : public vxFile_Memory {
+    public:
+        writeFile_t(std::map<std::string, std::string>& owner, const char* name)
+            : vxFile_Memory(name), files(owner), key(name) {}
+        ~writeFile_t() override { files[key] = std::string(filePtr ? filePtr : "", fileSize); }
+
+    private:
+        std::map<std::string, std::string>& files;
+        std::string key;
+    };
+    vxFile* OpenFileWrite(const char* relativePath, const char*) override {
+        return new writeFile_t(files, relativePath);
+    }
+};
+
+vxFuzzWriteFiles files;
 vxFuzzDecls decls;
 vxFuzzGameEdit edit;
 
@@ -134,7 +158,18 @@ void AddPatch(vxBoxMap& map, int entity, vxFuzzBytes& in) {
 
 vxBoxMap MapFromBytes(vxFuzzBytes& in) {
     vxBoxMap map;
-    map.AddRoom(0, vxVec3(-256, -256, 0), vxVec3(256, 256, 128), 8, MATERIALS[0]);
+    // A room, sealed or with its +x wall left out, and maybe a player start in it.
+    const int layout = in.Byte();
+    vxBoxMap room;
+    room.AddRoom(0, vxVec3(-256, -256, 0), vxVec3(256, 256, 128), 8, MATERIALS[0]);
+    for (size_t i = 0; i < room.entities[0].brushes.size(); i++) {
+        if (i != 3 || !(layout & 1)) {
+            map.AddBrush(0, room.entities[0].brushes[i]);
+        }
+    }
+    if (layout & 2) {
+        map.AddEntity({{"classname", "info_player_start"}, {"origin", "0 0 32"}});
+    }
     int entity = 0;
     for (int step = 0; step < 64 && !in.Done(); step++) {
         const int what = in.Byte() % 6;
@@ -158,28 +193,96 @@ vxBoxMap MapFromBytes(vxFuzzBytes& in) {
     return map;
 }
 
+#if VX_FUZZ_AREAS
+// Every open leaf of a sealed world has an area.
+void CheckLeafAreas_r(const vxDmapNode* node) {
+    if (node->planeNum != -1) {
+        CheckLeafAreas_r(node->children[0]);
+        CheckLeafAreas_r(node->children[1]);
+        return;
+    }
+    if (!node->opaque && node->area < 0) {
+        abort();
+    }
+}
+
+bool OnAPortal_r(const vxDmapNode* node, const vxVec3& point) {
+    if (node->planeNum != -1) {
+        return OnAPortal_r(node->children[0], point) || OnAPortal_r(node->children[1], point);
+    }
+    for (const vxDmapPortal* p = node->portals; p; p = p->next[p->nodes[1] == node]) {
+        const vxVec3 centre = p->winding->GetCenter();
+        if ((centre - point).Length() < 0.01f + centre.Length() * 1e-6f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every point of the leak line but the last is the centre of a portal of the tree.
+void CheckLeakLine(const vxDmapTree* tree, const std::string& text) {
+    std::vector<vxVec3> points;
+    const char* at = text.c_str();
+    vxVec3 p;
+    int used = 0;
+    while (sscanf(at, "%f %f %f\n%n", &p.x, &p.y, &p.z, &used) == 3) {
+        points.push_back(p);
+        at += used;
+    }
+    if (points.empty()) {
+        abort();
+    }
+    for (size_t i = 0; i + 1 < points.size(); i++) {
+        if (!OnAPortal_r(tree->headNode, points[i])) {
+            abort();
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = Start();
     (void)started;
     vxFuzzBytes in{data, size};
+    files.files.clear();
     files.files["maps/fuzz.map"] = MapFromBytes(in).Text();
     testCommon.Reset();
     try {
         ResetDmapState();
+        vxStr::Copynz(dmapGlobals.mapBaseName, "maps/fuzz", sizeof(dmapGlobals.mapBaseName));
         if (LoadDMapFile("maps/fuzz", true)) {
             for (int e = 0; e < dmapGlobals.numEntities; e++) {
                 vxDmapEntity& entity = dmapGlobals.entities[e];
                 if (!entity.primitives) {
                     continue;
                 }
-                entity.tree = FaceBSP(BuildStructuralFaceList(entity.primitives));
-                MakeTreePortals(entity.tree);
+                dmapGlobals.currentEntity = e;
+                const bool sealed = CompileEntity(&entity, e == 0);
+#if VX_FUZZ_AREAS
+                if (e == 0 && sealed) {
+                    CheckLeafAreas_r(entity.tree->headNode);
+                } else if (e == 0) {
+                    auto leak = files.files.find("maps/fuzz.lin");
+                    if (entity.tree->outsideNode.floodDistance != 0 && leak != files.files.end()) {
+                        CheckLeakLine(entity.tree, leak->second);
+                    }
+                    break;
+                }
+#else
+                if (!sealed) {
+                    break;
+                }
+#endif
             }
         }
-    } catch (const vxTestError&) {
-        // A drop error of the compiler; the reset below releases what the run left.
+    } catch (const vxTestError& error) {
+        // A drop error of the compiler; the reset below releases what the run left. A leaf
+        // without an area in a sealed world is a finding, not bad input.
+        if (strncmp(error.what(), "CheckAreas_r", 12) == 0) {
+            abort();
+        }
     }
     ReleaseCompileData();
     ResetDmapState();

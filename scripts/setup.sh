@@ -3,8 +3,9 @@
 # libsndfile only as the sound benchmarks' peers, libsquish as the DXT decoders', muParser as
 # the GUI expressions', Bullet as the collision traces', meshoptimizer as the model welding's,
 # tinyobjloader as the OBJ reader's, CRoaring as the PVS merge's, fast_float as the navigation
-# loader's, ODE and LAPACK as the articulated figure's, GSL as the path mover's, LZ4 and zstd
-# as the demo compression's; DejaVu Sans Mono for tools/fontgen).
+# loader's, CGAL as the map compiler's brush cut's, ODE and LAPACK as the articulated figure's,
+# GSL as the path mover's, LZ4 and zstd as the demo compression's; DejaVu Sans Mono for
+# tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libvorbis-dev libsndfile1-dev libsquish-dev libmuparser-dev libbullet-dev libglm-dev
   libmeshoptimizer-dev libtinyobjloader-dev libroaring-dev libfast-float-dev libboost-graph-dev
-  libode-dev liblapack-dev libboost-dev libgsl-dev
+  libode-dev liblapack-dev libboost-dev libgsl-dev libcgal-dev
   libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev
   liblz4-dev libzstd-dev
 )

@@ -122,8 +122,9 @@ vxBoxMap vxBoxMapTwoRooms() {
     vxBoxMap map;
     const char* wall = "textures/two_rooms/wall";
     const char* nodraw = "textures/test/nodraw";
-    const char* const floorSides[6] = {wall, wall, wall, wall, "textures/two_rooms/floor", nodraw};
-    const char* const ceilingSides[6] = {wall, wall, wall, wall, nodraw, "textures/two_rooms/ceiling"};
+    const char* caulk = "textures/test/caulk";
+    const char* const floorSides[6] = {wall, wall, wall, wall, "textures/two_rooms/floor", caulk};
+    const char* const ceilingSides[6] = {wall, wall, wall, wall, caulk, "textures/two_rooms/ceiling"};
     map.AddBox(0, vxVec3(-136, -264, -8), vxVec3(136, 264, 0), floorSides);
     map.AddBox(0, vxVec3(-136, -264, 128), vxVec3(136, 264, 136), ceilingSides);
     map.AddBox(0, vxVec3(-136, -264, 0), vxVec3(-128, 264, 128), wall);

@@ -12,8 +12,13 @@
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
 #include "tools/ToolCommands.h"
+#include "tools/mapcompiler/Areas.h"
+#include "tools/mapcompiler/Brushes.h"
+#include "tools/mapcompiler/ClipSides.h"
 #include "tools/mapcompiler/DmapState.h"
+#include "tools/mapcompiler/EntityFlood.h"
 #include "tools/mapcompiler/FaceBsp.h"
+#include "tools/mapcompiler/LeakFile.h"
 #include "tools/mapcompiler/MapLoad.h"
 #include "tools/mapcompiler/TreePortals.h"
 
@@ -132,10 +137,22 @@ void ResetDmapState() {
 }
 
 bool CompileEntity(vxDmapEntity* e, bool floodFill) {
-    (void)floodFill;
     vxBspFace* faces = BuildStructuralFaceList(e->primitives);
     e->tree = FaceBSP(faces);
     MakeTreePortals(e->tree);
+    FilterBrushesIntoTree(e);
+    if (floodFill && !dmapGlobals.noFlood) {
+        if (!FloodEntities(e->tree)) {
+            common->Printf("**********************\n");
+            common->Warning("******* leaked *******");
+            common->Printf("**********************\n");
+            LeakFile(e->tree);
+            return false;
+        }
+        FillOutside(e);
+    }
+    ClipSidesByTree(e);
+    FloodAreas(e);
     return true;
 }
 

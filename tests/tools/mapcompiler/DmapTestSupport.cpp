@@ -6,6 +6,7 @@
 
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Dict.h"
+#include "framework/files/File.h"
 #include "renderer/RenderWorld.h"
 #include "tools/ToolCommands.h"
 #include "tools/mapcompiler/Dmap.h"
@@ -29,6 +30,27 @@ int vxDmapTestFiles::ReadFile(const char* relativePath, void** buffer, int* time
 
 void vxDmapTestFiles::FreeFile(void* buffer) { free(buffer); }
 
+namespace {
+
+// Keeps what was written under its name when it is closed.
+class vxDmapWriteFile : public vxFile_Memory {
+public:
+    vxDmapWriteFile(std::map<std::string, std::string>& owner, const char* fileName)
+        : vxFile_Memory(fileName), files(owner), key(fileName) {}
+    ~vxDmapWriteFile() override { files[key] = std::string(filePtr ? filePtr : "", fileSize); }
+
+private:
+    std::map<std::string, std::string>& files;
+    std::string key;
+};
+
+}  // namespace
+
+vxFile* vxDmapTestFiles::OpenFileWrite(const char* relativePath, const char* basePath) {
+    writeBasePaths[relativePath] = basePath ? basePath : "";
+    return new vxDmapWriteFile(written, relativePath);
+}
+
 void vxDmapTestFiles::RemoveFile(const char* relativePath) {
     removed.push_back(relativePath);
     files.erase(relativePath);
@@ -46,6 +68,14 @@ const vxMaterial* vxDmapTestDecls::FindMaterial(const char* name, bool) {
         body = "noShadows\nnonsolid";
     } else if (strcmp(name, "textures/test/discrete") == 0) {
         body = "forceOpaque\ndiscrete";
+    } else if (strcmp(name, "textures/test/caulk") == 0) {
+        body = "noShadows\nforceOpaque";
+    } else if (strcmp(name, "textures/test/fog") == 0) {
+        body = "fogLight";
+    } else if (strcmp(name, "textures/test/shadowed") == 0) {
+        body = "noShadows\nforceShadows\nforceOpaque";
+    } else if (strcmp(name, "textures/test/mirror") == 0) {
+        body = "mirror\nforceOpaque";
     }
     std::unique_ptr<vxTestMaterial>& slot = materials[name];
     slot.reset(new vxTestMaterial(std::string(name) + "\n{\n" + body + "\n}\n", name));

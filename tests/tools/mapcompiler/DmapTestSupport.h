@@ -23,13 +23,19 @@ public:
     std::map<std::string, std::string> files;
     std::vector<std::string> removed;
     std::vector<std::string> reads;
+    // What OpenFileWrite wrote, by name, once the file is closed; and the base path it named.
+    std::map<std::string, std::string> written;
+    std::map<std::string, std::string> writeBasePaths;
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override;
+    vxFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
     void FreeFile(void* buffer) override;
     void RemoveFile(const char* relativePath) override;
 };
 
 // Materials by name: "textures/test/areaportal" an area portal, "textures/test/nodraw" without
-// stages (translucent), "textures/test/discrete" discrete, anything else opaque.
+// stages (translucent), "textures/test/caulk" opaque and never drawn, "textures/test/discrete"
+// discrete, "textures/test/fog" a fog light, "textures/test/shadowed" no stages but forced
+// shadows, "textures/test/mirror" a subview; anything else opaque.
 class vxDmapTestDecls : public vxMaterialDeclsDouble {
 public:
     const vxMaterial* FindMaterial(const char* name, bool makeDefault) override;
