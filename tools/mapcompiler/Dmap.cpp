@@ -20,6 +20,8 @@
 #include "tools/mapcompiler/FaceBsp.h"
 #include "tools/mapcompiler/LeakFile.h"
 #include "tools/mapcompiler/MapLoad.h"
+#include "tools/mapcompiler/OutputFile.h"
+#include "tools/mapcompiler/PutPrimitives.h"
 #include "tools/mapcompiler/TreePortals.h"
 
 namespace {
@@ -153,6 +155,7 @@ bool CompileEntity(vxDmapEntity* e, bool floodFill) {
     }
     ClipSidesByTree(e);
     FloodAreas(e);
+    PutPrimitivesInAreas(e);
     return true;
 }
 
@@ -226,7 +229,9 @@ void RunDmap(const vxCmdArgs& args) {
     if (!LoadDMapFile(dmapGlobals.mapBaseName, !region)) {
         return;
     }
-    CompileAllEntities();
+    if (CompileAllEntities()) {
+        WriteOutputFile();
+    }
     ReleaseCompileData();
 
     common->Printf("%i total shadow triangles\n", dmapGlobals.shadowTriangleTotal);

@@ -115,8 +115,7 @@ void WriteGLWinding(const vxWinding* w, vxFile* file) {
     glViewShade += 28;
     const float level = static_cast<float>(glViewShade % 256) / 255.0f;
     for (int i = 0; i < w->GetNumPoints(); i++) {
-        WriteText(file, "%6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n", (*w)[i].x, (*w)[i].y, (*w)[i].z, level, level,
-                  level);
+        WriteText(file, "%6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n", (*w)[i].x, (*w)[i].y, (*w)[i].z, level, level, level);
     }
     WriteText(file, "\n");
 }

@@ -74,8 +74,8 @@ void InterpolateTriVerts(vxMapTri* tri, const vxMapTri* original) {
         const float a = vxWinding::TriangleArea(v.position, o1, o2) * inverse;
         const float b = vxWinding::TriangleArea(v.position, o2, o0) * inverse;
         const float c = vxWinding::TriangleArea(v.position, o0, o1) * inverse;
-        v.texCoord = original->verts[0].texCoord * a + original->verts[1].texCoord * b +
-                     original->verts[2].texCoord * c;
+        v.texCoord =
+            original->verts[0].texCoord * a + original->verts[1].texCoord * b + original->verts[2].texCoord * c;
         v.normal = original->verts[0].normal * a + original->verts[1].normal * b + original->verts[2].normal * c;
         v.normal.Normalize();
     }

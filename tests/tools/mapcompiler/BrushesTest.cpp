@@ -21,10 +21,9 @@ struct cutCase_t {
 TEST_F(DmapTest, CuttingBrushesByPlanes) {
     const cutCase_t cases[] = {
         {"0.1 in front", vxVec3(0, 0, -0.05f), vxVec3(10, 10, 10), vxPlane(0, 0, 1, 0), true, false, 6, 0},
-        {"flat brush to the back", vxVec3(0, 0, -0.05f), vxVec3(10, 10, 0.05f), vxPlane(0, 0, 1, 0), false, true, 0,
-         6},
-        {"tiny middle, whole to the far side", vxVec3(0, 0, 0), vxVec3(0.15f, 0.15f, 64), vxPlane(0, 0, 1, -20),
-         true, false, 6, 0},
+        {"flat brush to the back", vxVec3(0, 0, -0.05f), vxVec3(10, 10, 0.05f), vxPlane(0, 0, 1, 0), false, true, 0, 6},
+        {"tiny middle, whole to the far side", vxVec3(0, 0, 0), vxVec3(0.15f, 0.15f, 64), vxPlane(0, 0, 1, -20), true,
+         false, 6, 0},
         {"cube halved", vxVec3(-32, -32, -32), vxVec3(32, 32, 32), vxPlane(1, 0, 0, 0), true, true, 6, 6},
         {"a half under 1.0 dropped", vxVec3(0, 0, 0), vxVec3(64, 1, 1), vxPlane(1, 0, 0, -0.5f), true, false, 6, 0},
     };

@@ -227,8 +227,8 @@ TEST_F(DmapTest, SideHullsAndTheSidesTriangles) {
         FillOutside(world);
         ClipSidesByTree(world);
         const vxDmapBrush* box = world->primitives->brush;  // the last brush of the file
-        EXPECT_EQ(box->sides[5].visibleWinding, nullptr);    // -z, on the floor
-        ASSERT_NE(box->sides[4].visibleWinding, nullptr);    // +z, open
+        EXPECT_EQ(box->sides[5].visibleWinding, nullptr);   // -z, on the floor
+        ASSERT_NE(box->sides[4].visibleWinding, nullptr);   // +z, open
         EXPECT_NEAR(box->sides[4].visibleWinding->GetArea(), 32.0f * 32.0f, 0.1f);
         // A wall's outer side lies against the filled outside.
         const vxDmapBrush* floor = nullptr;
