@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "collision/CollisionModel.h"
 #include "core/geometry/MapFile.h"
 #include "core/lib/CmdArgs.h"
 #include "core/lib/Str.h"
+#include "framework/CmdSystem.h"
 #include "framework/Common.h"
 #include "framework/System.h"
 #include "framework/files/FileSystem.h"
@@ -107,6 +109,20 @@ bool IsSafeMapName(const char* name) {
         }
     }
     return true;
+}
+
+// The collision file from the map and the ".proc" just written. An older ".cm" in the write
+// folders is removed and the file built whatever lies on the search path: a file whose CRC
+// matches may still hold stale material contents.
+void BuildCollisionFile() {
+    cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
+    const unsigned int start = Sys_Milliseconds();
+    fileSystem->RemoveFile(FormatTempString("%s.cm", dmapGlobals.mapBaseName));
+    collisionModelManager->LoadMap(dmapGlobals.mapSource, true);
+    collisionModelManager->FreeMap();
+    const unsigned int end = Sys_Milliseconds();
+    common->Printf("-------------------------------------\n");
+    common->Printf("%5.0f seconds to create collision map\n", static_cast<double>(end - start) * 0.001);
 }
 
 void ReleaseMapSource() {
@@ -229,7 +245,8 @@ void RunDmap(const vxCmdArgs& args) {
     if (!LoadDMapFile(dmapGlobals.mapBaseName, !region)) {
         return;
     }
-    if (CompileAllEntities()) {
+    const bool leaked = !CompileAllEntities();
+    if (!leaked) {
         WriteOutputFile();
     }
     ReleaseCompileData();
@@ -239,7 +256,9 @@ void RunDmap(const vxCmdArgs& args) {
     const unsigned int end = Sys_Milliseconds();
     common->Printf("-----------------------\n");
     common->Printf("%5.0f seconds for dmap\n", static_cast<double>(end - start) * 0.001);
-    (void)run;
+    if (!leaked && !run.noCM) {
+        BuildCollisionFile();
+    }
     ReleaseMapSource();
 }
 

@@ -29,7 +29,8 @@ void AppendFormat(std::string& out, const char* fmt, ...) {
     const int length = vsnprintf(buffer, sizeof(buffer), fmt, args);
     va_end(args);
     if (length > 0) {
-        out.append(buffer, static_cast<size_t>(length < static_cast<int>(sizeof(buffer)) ? length : sizeof(buffer) - 1));
+        out.append(buffer,
+                   static_cast<size_t>(length < static_cast<int>(sizeof(buffer)) ? length : sizeof(buffer) - 1));
     }
 }
 
@@ -253,11 +254,13 @@ triSurf_t* MapTriListToTriSurface(const vxMapTri* list) {
             int j = 0;
             for (; j < numVerts; j++) {
                 const vxDrawVert& v = tri->verts[j];
-                if (std::fabs(dv.position.x - v.position.x) > 0.01f || std::fabs(dv.position.y - v.position.y) > 0.01f ||
+                if (std::fabs(dv.position.x - v.position.x) > 0.01f ||
+                    std::fabs(dv.position.y - v.position.y) > 0.01f ||
                     std::fabs(dv.position.z - v.position.z) > 0.01f) {
                     continue;
                 }
-                if (std::fabs(dv.texCoord.x - v.texCoord.x) > 0.001f || std::fabs(dv.texCoord.y - v.texCoord.y) > 0.001f) {
+                if (std::fabs(dv.texCoord.x - v.texCoord.x) > 0.001f ||
+                    std::fabs(dv.texCoord.y - v.texCoord.y) > 0.001f) {
                     continue;
                 }
                 const bool zero = v.normal.x == 0.0f && v.normal.y == 0.0f && v.normal.z == 0.0f;

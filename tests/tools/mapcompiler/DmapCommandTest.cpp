@@ -98,7 +98,7 @@ TEST_F(DmapTest, ARegionFileSurvivesANormalCompileAndCompilesByItsName) {
     EXPECT_EQ(Dmap({"room"}), "");
     EXPECT_EQ(files.files.count("maps/room.reg"), 1u);
     EXPECT_TRUE(Printed("    6 total world brushes\n")) << testCommon.printed;
-    EXPECT_EQ(files.removed, std::vector<std::string>{"maps/room.lin"});
+    EXPECT_EQ(files.removed, (std::vector<std::string>{"maps/room.lin", "maps/room.cm"}));
 
     testCommon.Reset();
     EXPECT_EQ(Dmap({"room.reg"}), "");

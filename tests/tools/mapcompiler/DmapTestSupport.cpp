@@ -15,7 +15,10 @@ int vxDmapTestFiles::ReadFile(const char* relativePath, void** buffer, int* time
     reads.push_back(relativePath);
     auto it = files.find(relativePath);
     if (it == files.end()) {
-        return vxFileSystemDouble::ReadFile(relativePath, buffer, timestamp);
+        it = written.find(relativePath);  // what the compile wrote is read back
+        if (it == written.end()) {
+            return vxFileSystemDouble::ReadFile(relativePath, buffer, timestamp);
+        }
     }
     if (timestamp) {
         *timestamp = 1;
@@ -45,6 +48,12 @@ private:
 };
 
 }  // namespace
+
+int vxDmapTestFiles::WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) {
+    writeBasePaths[relativePath] = basePath ? basePath : "";
+    written[relativePath].assign(static_cast<const char*>(buffer), static_cast<size_t>(size));
+    return size;
+}
 
 vxFile* vxDmapTestFiles::OpenFileWrite(const char* relativePath, const char* basePath) {
     writeBasePaths[relativePath] = basePath ? basePath : "";

@@ -28,6 +28,7 @@ public:
     std::map<std::string, std::string> writeBasePaths;
     int ReadFile(const char* relativePath, void** buffer, int* timestamp) override;
     vxFile* OpenFileWrite(const char* relativePath, const char* basePath) override;
+    int WriteFile(const char* relativePath, const void* buffer, int size, const char* basePath) override;
     void FreeFile(void* buffer) override;
     void RemoveFile(const char* relativePath) override;
 };

@@ -1,5 +1,7 @@
 // The render and portal file: the number rule, the vertex weld, and whole compiles read back
 // as text.
+#include <algorithm>
+
 #include "renderer/shadows/TriSurf.h"
 #include "tests/tools/mapcompiler/DmapTestSupport.h"
 #include "tools/mapcompiler/DmapState.h"
@@ -9,9 +11,9 @@
 namespace {
 
 TEST(ProcNumbers, TheNumberRule) {
-    const std::pair<float, const char*> cases[] = {
-        {127.9995f, "128 "}, {0.5f, "0.5 "}, {-0.0004f, "0 "}, {1.1f, "1.1000000238 "}, {-64.0f, "-64 "},
-        {0.25f, "0.25 "},    {-2.5f, "-2.5 "}};
+    const std::pair<float, const char*> cases[] = {{127.9995f, "128 "},     {0.5f, "0.5 "},   {-0.0004f, "0 "},
+                                                   {1.1f, "1.1000000238 "}, {-64.0f, "-64 "}, {0.25f, "0.25 "},
+                                                   {-2.5f, "-2.5 "}};
     for (const auto& c : cases) {
         std::string out;
         AppendProcNumber(out, c.first);
@@ -101,6 +103,37 @@ TEST_F(DmapTest, AnEntityWithSurfacesNeedsAName) {
     PutMap("room", map);
     EXPECT_EQ(Dmap({"room"}), "Entity 2 has surfaces, but no name key");
     EXPECT_EQ(files.written.count("maps/room.proc"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Unless "noCM", a compile that did not leak has the collision manager build the collision file
+// from the map and the ".proc" just written, after removing the old one.
+TEST_F(DmapTest, TheCollisionFileIsBuiltFromTheNewProc) {
+    PutMap("two", vxBoxMapTwoRooms());
+    files.written["maps/two.cm"] = "stale";
+    EXPECT_EQ(Dmap({"two"}), "");
+    EXPECT_TRUE(Printed("-------------------------------------\n"));
+    EXPECT_TRUE(Printed(" seconds to create collision map\n"));
+    EXPECT_NE(std::find(files.removed.begin(), files.removed.end(), "maps/two.cm"), files.removed.end());
+    ASSERT_EQ(files.written.count("maps/two.cm"), 1u);
+    EXPECT_NE(files.written["maps/two.cm"], "stale");
+
+    testCommon.Reset();
+    files.written.clear();
+    EXPECT_EQ(Dmap({"noCM", "two"}), "");
+    EXPECT_FALSE(Printed("seconds to create collision map"));
+    EXPECT_EQ(files.written.count("maps/two.cm"), 0u);
+
+    vxBoxMap open = vxBoxMapTwoRooms();
+    open.entities[0].brushes.erase(open.entities[0].brushes.begin() + 4);
+    PutMap("open", open);
+    testCommon.Reset();
+    EXPECT_EQ(Dmap({"open"}), "");
+    EXPECT_FALSE(Printed("seconds to create collision map"));
+    EXPECT_EQ(files.written.count("maps/open.proc"), 0u);
 }
 
 }  // namespace
