@@ -24,6 +24,7 @@
 #include "tools/mapcompiler/MapLoad.h"
 #include "tools/mapcompiler/OutputFile.h"
 #include "tools/mapcompiler/PutPrimitives.h"
+#include "tools/mapcompiler/TJunctions.h"
 #include "tools/mapcompiler/TreePortals.h"
 
 namespace {
@@ -172,6 +173,11 @@ bool CompileEntity(vxDmapEntity* e, bool floodFill) {
     ClipSidesByTree(e);
     FloodAreas(e);
     PutPrimitivesInAreas(e);
+    // The optimiser is not built yet; the per-area repair stands in for it.
+    if (!dmapGlobals.noTJunc) {
+        RepairEntityTjunctions(e);
+    }
+    FixGlobalTjunctions(e);
     return true;
 }
 
