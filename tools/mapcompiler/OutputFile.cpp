@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/geometry/MapFile.h"
 #include "core/geometry/Winding.h"
+#include "core/lib/HashIndex.h"
 #include "core/math/Math.h"
 #include "framework/Common.h"
 #include "framework/files/File.h"
@@ -242,40 +244,86 @@ void AppendProcNumber(std::string& out, float value) {
     out += " ";
 }
 
+namespace {
+
+bool WeldMatches(const vxDrawVert& v, const vxDrawVert& dv) {
+    if (std::fabs(dv.position.x - v.position.x) > 0.01f || std::fabs(dv.position.y - v.position.y) > 0.01f ||
+        std::fabs(dv.position.z - v.position.z) > 0.01f) {
+        return false;
+    }
+    if (std::fabs(dv.texCoord.x - v.texCoord.x) > 0.001f || std::fabs(dv.texCoord.y - v.texCoord.y) > 0.001f) {
+        return false;
+    }
+    const bool zero = v.normal.x == 0.0f && v.normal.y == 0.0f && v.normal.z == 0.0f;
+    const bool dvZero = dv.normal.x == 0.0f && dv.normal.y == 0.0f && dv.normal.z == 0.0f;
+    return zero ? dvZero : dv.normal * v.normal >= 0.999f;
+}
+
+// Emitted vertexes hashed by position in cells of WELD_CELL, wider than twice the position
+// tolerance, so a match lies in one of at most two cells per axis; of the matches found the
+// lowest index is taken, as the plain search from the first vertex would.
+const float WELD_CELL = 0.025f;
+
+int64_t WeldCell(float v) {
+    const float c = std::floor(v / WELD_CELL);
+    return c > 1e15f ? static_cast<int64_t>(1e15)
+                     : (c < -1e15f ? static_cast<int64_t>(-1e15) : static_cast<int64_t>(c));
+}
+
+int WeldKey(int64_t x, int64_t y, int64_t z) {
+    const uint64_t h = static_cast<uint64_t>(x) * 73856093u ^ static_cast<uint64_t>(y) * 19349663u ^
+                       static_cast<uint64_t>(z) * 83492791u;
+    return static_cast<int>(h & 0x7fffffff);
+}
+
+}  // namespace
+
 triSurf_t* MapTriListToTriSurface(const vxMapTri* list) {
     const int numTris = TriListLength(list);
     triSurf_t* tri = R_AllocStaticTriSurf();
     R_AllocStaticTriSurfVerts(tri, numTris * 3);
     R_AllocStaticTriSurfIndexes(tri, numTris * 3);
+    int hashSize = 1024;
+    while (hashSize < numTris * 2 && hashSize < (1 << 20)) {
+        hashSize <<= 1;
+    }
+    vxHashIndex hash(hashSize, numTris * 3 > 16 ? numTris * 3 : 16);
     int numVerts = 0;
     int numIndexes = 0;
     for (; list; list = list->next) {
         for (const vxDrawVert& dv : list->verts) {
-            int j = 0;
-            for (; j < numVerts; j++) {
-                const vxDrawVert& v = tri->verts[j];
-                if (std::fabs(dv.position.x - v.position.x) > 0.01f ||
-                    std::fabs(dv.position.y - v.position.y) > 0.01f ||
-                    std::fabs(dv.position.z - v.position.z) > 0.01f) {
-                    continue;
+            int found = -1;
+            const bool finite =
+                std::isfinite(dv.position.x) && std::isfinite(dv.position.y) && std::isfinite(dv.position.z);
+            if (finite) {
+                int64_t lo[3], hi[3];
+                for (int a = 0; a < 3; a++) {
+                    lo[a] = WeldCell(dv.position[a] - 0.0101f);
+                    hi[a] = WeldCell(dv.position[a] + 0.0101f);
                 }
-                if (std::fabs(dv.texCoord.x - v.texCoord.x) > 0.001f ||
-                    std::fabs(dv.texCoord.y - v.texCoord.y) > 0.001f) {
-                    continue;
-                }
-                const bool zero = v.normal.x == 0.0f && v.normal.y == 0.0f && v.normal.z == 0.0f;
-                const bool dvZero = dv.normal.x == 0.0f && dv.normal.y == 0.0f && dv.normal.z == 0.0f;
-                if (zero ? dvZero : dv.normal * v.normal >= 0.999f) {
-                    break;
+                for (int64_t x = lo[0]; x <= hi[0]; x++) {
+                    for (int64_t y = lo[1]; y <= hi[1]; y++) {
+                        for (int64_t z = lo[2]; z <= hi[2]; z++) {
+                            for (int j = hash.First(WeldKey(x, y, z)); j >= 0; j = hash.Next(j)) {
+                                if ((found < 0 || j < found) && WeldMatches(tri->verts[j], dv)) {
+                                    found = j;
+                                }
+                            }
+                        }
+                    }
                 }
             }
-            if (j == numVerts) {
-                vxDrawVert& v = tri->verts[numVerts++];
+            if (found < 0) {
+                found = numVerts++;
+                vxDrawVert& v = tri->verts[found];
                 v.position = dv.position;
                 v.texCoord = dv.texCoord;
                 v.normal = dv.normal;
+                if (finite) {
+                    hash.Add(WeldKey(WeldCell(v.position.x), WeldCell(v.position.y), WeldCell(v.position.z)), found);
+                }
             }
-            tri->indexes[numIndexes++] = j;
+            tri->indexes[numIndexes++] = found;
         }
     }
     tri->numVerts = numVerts;

@@ -217,9 +217,9 @@ vxMapTri* FixTriAgainstTjHash(const vxMapTri* tri) {
                     vxMapTri* rebuilt = nullptr;
                     for (vxMapTri* t = list; t;) {
                         vxMapTri* next = t->next;
-                        vxMapTri* halves =
-                            (t->tjVerts[0] == h || t->tjVerts[1] == h || t->tjVerts[2] == h) ? nullptr
-                                                                                             : SplitAtVertex(t, h);
+                        vxMapTri* halves = (t->tjVerts[0] == h || t->tjVerts[1] == h || t->tjVerts[2] == h)
+                                               ? nullptr
+                                               : SplitAtVertex(t, h);
                         if (halves) {
                             halves->next->next = rebuilt;  // A after B
                             rebuilt = halves;
@@ -303,7 +303,8 @@ void HashStaticModelVertexes() {
             continue;
         }
         const char* modelName = keys.GetString("model", "");
-        if (!keys.FindKey("model") || !(strstr(modelName, ".lwo") || strstr(modelName, ".ase") || strstr(modelName, ".ma"))) {
+        if (!keys.FindKey("model") ||
+            !(strstr(modelName, ".lwo") || strstr(modelName, ".ase") || strstr(modelName, ".ma"))) {
             continue;
         }
         vxRenderModel* model = renderModelManager->FindModel(modelName);

@@ -1,6 +1,9 @@
 // The render and portal file: the number rule, the vertex weld, and whole compiles read back
 // as text.
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "renderer/shadows/TriSurf.h"
 #include "tests/tools/mapcompiler/DmapTestSupport.h"
@@ -134,6 +137,58 @@ TEST_F(DmapTest, TheCollisionFileIsBuiltFromTheNewProc) {
     EXPECT_EQ(Dmap({"open"}), "");
     EXPECT_FALSE(Printed("seconds to create collision map"));
     EXPECT_EQ(files.written.count("maps/open.proc"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The weld's hash picks the vertex the plain search from the first vertex picks.
+TEST(ProcWeld, TheHashedWeldEqualsThePlainSearch) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> cell(0, 40);
+    std::uniform_real_distribution<float> jitter(-0.012f, 0.012f);
+    vxMapTri* list = nullptr;
+    for (int i = 0; i < 3000; i++) {
+        vxMapTri* t = NewMapTri();
+        for (vxDrawVert& v : t->verts) {
+            v.position = vxVec3(cell(random) * 0.5f + jitter(random), cell(random) * 0.5f + jitter(random), 0);
+            v.texCoord.Set(v.position.x / 64 + jitter(random) * 0.1f, v.position.y / 64);
+            v.normal = (random() & 7) ? vxVec3(0, 0, 1) : vxVec3(0, 0, 0);
+        }
+        t->next = list;
+        list = t;
+    }
+    triSurf_t* tri = MapTriListToTriSurface(list);
+    // The plain search.
+    std::vector<vxDrawVert> plain;
+    int k = 0;
+    for (const vxMapTri* t = list; t; t = t->next) {
+        for (const vxDrawVert& dv : t->verts) {
+            size_t j = 0;
+            for (; j < plain.size(); j++) {
+                const vxDrawVert& v = plain[j];
+                const bool near = std::fabs(dv.position.x - v.position.x) <= 0.01f &&
+                                  std::fabs(dv.position.y - v.position.y) <= 0.01f &&
+                                  std::fabs(dv.position.z - v.position.z) <= 0.01f &&
+                                  std::fabs(dv.texCoord.x - v.texCoord.x) <= 0.001f &&
+                                  std::fabs(dv.texCoord.y - v.texCoord.y) <= 0.001f;
+                const bool zero = v.normal == vxVec3(0, 0, 0);
+                if (near && (zero ? dv.normal == vxVec3(0, 0, 0) : dv.normal * v.normal >= 0.999f)) {
+                    break;
+                }
+            }
+            if (j == plain.size()) {
+                plain.push_back(dv);
+            }
+            ASSERT_EQ(tri->indexes[k], static_cast<int>(j)) << k;
+            k++;
+        }
+    }
+    EXPECT_EQ(tri->numVerts, static_cast<int>(plain.size()));
+    EXPECT_LT(tri->numVerts, 9000);
+    R_FreeStaticTriSurf(tri);
+    ReleaseTriList(list);
 }
 
 }  // namespace
