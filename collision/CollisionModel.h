@@ -54,7 +54,10 @@ class vxCollisionModelManager {
 public:
     virtual ~vxCollisionModelManager() {}
 
-    virtual void LoadMap(const vxMapFile* mapFile) = 0;
+    // Loads the map's collision models from its collision file when that matches the map, else
+    // builds them from the map and its ".proc" and writes the file; rebuild always builds and
+    // writes (the map compiler's case: a file whose CRC matches may still be stale).
+    virtual void LoadMap(const vxMapFile* mapFile, bool rebuild = false) = 0;
     virtual void FreeMap() = 0;
     // 0 when nothing of that name can be found (0 is also the world's handle).
     virtual vxCollisionModelHandle LoadModel(const char* modelName, bool precache) = 0;

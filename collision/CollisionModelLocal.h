@@ -234,7 +234,7 @@ public:
     vxCollisionModelManagerLocal();
     ~vxCollisionModelManagerLocal() override;
 
-    void LoadMap(const vxMapFile* mapFile) override;
+    void LoadMap(const vxMapFile* mapFile, bool rebuild = false) override;
     void FreeMap() override;
     vxCollisionModelHandle LoadModel(const char* modelName, bool precache) override;
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel& trm, const vxMaterial* material) override;
@@ -312,7 +312,7 @@ public:
 private:
     // Store.
     void ResetState();
-    void BuildModels(const vxMapFile* mapFile);
+    void BuildModels(const vxMapFile* mapFile, bool rebuild);
     void ReleaseTree(vxCollisionModel* model, vxCollisionNode* root, vxCollisionNode* node);
     void UnlinkPolygonEverywhere(vxCollisionNode* node, const vxCollisionPolygon* p);
     void UnlinkBrushEverywhere(vxCollisionNode* node, const vxCollisionBrush* b);

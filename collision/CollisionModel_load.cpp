@@ -585,14 +585,14 @@ void vxCollisionModelManagerLocal::ListModels() {
 
 // ---- map loading ----
 
-void vxCollisionModelManagerLocal::LoadMap(const vxMapFile* mapFile) {
+void vxCollisionModelManagerLocal::LoadMap(const vxMapFile* mapFile, bool rebuild) {
     if (!mapFile) {
         common->Error("vxCollisionModelManagerLocal::LoadMap: NULL mapFile");
     }
     const unsigned int fileTime = static_cast<unsigned int>(mapFile->GetFileTime());
     if (loaded) {
         const bool sameName = vxStr::CompareNoCase(mapName.c_str(), mapFile->GetName()) == 0;
-        if (sameName && mapFileTime == fileTime) {
+        if (sameName && mapFileTime == fileTime && !rebuild) {
             common->DeveloperPrintf("Using loaded version\n");
             return;
         }
@@ -609,16 +609,16 @@ void vxCollisionModelManagerLocal::LoadMap(const vxMapFile* mapFile) {
     loaded = true;
     AllocBuildTables();
     PrepareTraceModelSlot();
-    BuildModels(mapFile);
+    BuildModels(mapFile, rebuild);
     mapName = mapFile->GetName();
     mapFileTime = fileTime;
     loaded = true;
     FreeBuildTables();
 }
 
-void vxCollisionModelManagerLocal::BuildModels(const vxMapFile* mapFile) {
+void vxCollisionModelManagerLocal::BuildModels(const vxMapFile* mapFile, bool rebuild) {
     const unsigned int startTime = sys ? sys->GetClockTicks() : 0;
-    if (!LoadCollisionModelFile(mapFile->GetName(), mapFile->GetGeometryCRC())) {
+    if (rebuild || !LoadCollisionModelFile(mapFile->GetName(), mapFile->GetGeometryCRC())) {
         if (!mapFile->GetNumEntities()) {
             return;
         }

@@ -12,7 +12,7 @@ LAYERS=(
   "core       core"
   "framework  core framework renderer collision sound ui session tools game/Game.h"
   "system     core framework system renderer collision sound ui session tools game/Game.h"
-  "renderer   core framework renderer collision sound ui session game/Game.h"
+  "renderer   core framework renderer collision sound ui session tools game/Game.h"
   "collision  core framework collision renderer sound ui session tools game/Game.h"
   "sound      core framework sound renderer collision ui session tools game"
   "ui         core framework ui renderer collision sound session tools game"
@@ -37,8 +37,10 @@ INSIDE_EXPORTS=(
   # the model importers fill the scenes the static model builds from, and give it its readers; the
   # video encoder loads pictures with the image reader and frees them on the renderer's heap; the
   # render-bump tools read triangle surfaces and write their maps; the model converters fill and
-  # write the converted records and build OBJ and static meshes
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h"
+  # write the converted records and build OBJ and static meshes; the map compiler fills and
+  # derives render-world lights of its own and builds the world's triangle surfaces (it runs inside
+  # the executable beside the renderer, so a private header exported here is allowed too)
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/images/ImageFiles.h renderer/world/RenderCommon.h renderer/shadows/TriSurf.h renderer/images/ImageProcess.h renderer/images/ImageWrite.h renderer/models/MD5Converted.h renderer/models/ModelObj.h renderer/models/ModelBuildConvert.h renderer/world/RenderWorldLocal.h renderer/world/LightFrontEnd.h"
 )
 
 set -euo pipefail
@@ -95,6 +97,7 @@ while IFS= read -r file; do
     case "$header" in
       *Local.h | *_Private.h)
         if [ "$faced" -eq 1 ]; then
+          case "${exported[$top]:- }" in *" $header "*) continue ;; esac
           if [ "$top" != "$headerTop" ]; then
             report "$file:$number: $header is private to $headerTop/"
           fi

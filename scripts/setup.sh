@@ -3,10 +3,10 @@
 # libsndfile only as the sound benchmarks' peers, libsquish as the DXT decoders', muParser as
 # the GUI expressions', Bullet as the collision traces', meshoptimizer as the model welding's,
 # tinyobjloader as the OBJ reader's, CRoaring as the PVS merge's, fast_float as the navigation
-# loader's, ODE and LAPACK as the articulated figure's, GSL as the path mover's, LZ4 and zstd
-# as the demo compression's, ENet as the network channel's, OpenCV's core as the RoQ codebook
-# training's, Embree as the render-bump ray caster's, Box2D as the zor-brik step's, fmt as the md5
-# text writer's; DejaVu Sans Mono for tools/fontgen).
+# loader's, CGAL as the map compiler's brush cut's, ODE and LAPACK as the articulated figure's,
+# GSL as the path mover's, LZ4 and zstd as the demo compression's, ENet as the network channel's,
+# OpenCV's core as the RoQ codebook training's, Embree as the render-bump ray caster's, Box2D as
+# the zor-brik step's, fmt as the md5 text writer's; DejaVu Sans Mono for tools/fontgen).
 # Only runs apt-get when something is missing, so a second run takes about a second.
 set -euo pipefail
 

@@ -1,4 +1,4 @@
-// Stands in for the map compiler, the offline tools and the AAS compiler until they land:
+// Stands in for the offline tools and the AAS compiler until they land:
 // each command says that its tool is missing.
 #include "core/lib/CmdArgs.h"
 #include "framework/Common.h"
@@ -8,7 +8,6 @@ static void ToolMissing(const vxCmdArgs& args) {
     common->Printf("%s: this tool is not part of this build yet\n", args.Argv(0));
 }
 
-void DmapCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunSingleAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunAASCommand(const vxCmdArgs& args) { ToolMissing(args); }
 void RunAASDirCommand(const vxCmdArgs& args) { ToolMissing(args); }

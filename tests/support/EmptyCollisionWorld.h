@@ -6,7 +6,7 @@
 
 class vxEmptyCollisionWorld : public vxCollisionModelManager {
 public:
-    void LoadMap(const vxMapFile*) override {}
+    void LoadMap(const vxMapFile*, bool) override {}
     void FreeMap() override {}
     vxCollisionModelHandle LoadModel(const char*, bool) override { return 0; }
     vxCollisionModelHandle SetupTrmModel(const vxTraceModel&, const vxMaterial*) override { return 0; }

@@ -81,6 +81,20 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, " material\n"}, {IN_COMMANDS, "total decls is"}, {IN_COMMANDS, " model"}}},
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
+        // The map compiler on the shipped map: loaded, its entities' face trees and portals built,
+        // the world sealed and flooded into its two areas.
+        {"map compiler",
+         {},
+         {{"dmap", "noCM", "noAAS", "two_rooms"}},
+         {{IN_COMMANDS, "---- dmap ----"},
+          {IN_COMMANDS, "loading maps/two_rooms"},
+          {IN_COMMANDS, "   11 total world brushes"},
+          {IN_COMMANDS, "   54 entities"},
+          {IN_COMMANDS, "--- FaceBSP ---"},
+          {IN_COMMANDS, "----- MakeTreePortals -----"},
+          {IN_COMMANDS, "--- FillOutside ---"},
+          {IN_COMMANDS, "    2 areas"},
+          {IN_COMMANDS, " seconds for dmap"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,
         // its navigation file, its entities and the classes of map entities; the session's
         // start-up with its menu GUIs and its load-time line.

@@ -1,0 +1,267 @@
+// Tree portals: every node's plane, cut to the node's volume, becomes a portal between its
+// children, and the portals a node carries are split down to the leaves.
+#include "tools/mapcompiler/TreePortals.h"
+
+#include <cstring>
+
+#include "core/geometry/Winding.h"
+#include "framework/Common.h"
+#include "tools/mapcompiler/DmapState.h"
+
+vxDmapPortal* NewDmapPortal() {
+    vxDmapPortal* p = new vxDmapPortal();
+    memset(static_cast<void*>(p), 0, sizeof(*p));
+    return p;
+}
+
+void DeleteDmapPortal(vxDmapPortal* portal) {
+    delete portal->winding;
+    delete portal;
+}
+
+void AddPortalToNode(vxDmapPortal* p, vxDmapNode* front, vxDmapNode* back) {
+    if (p->nodes[0] || p->nodes[1]) {
+        common->Error("AddPortalToNode: allready included");
+    }
+    p->nodes[0] = front;
+    p->next[0] = front->portals;
+    front->portals = p;
+    p->nodes[1] = back;
+    p->next[1] = back->portals;
+    back->portals = p;
+}
+
+void RemovePortalFromNode(vxDmapPortal* p, vxDmapNode* node) {
+    vxDmapPortal** link = &node->portals;
+    for (;;) {
+        vxDmapPortal* t = *link;
+        if (!t) {
+            common->Error("RemovePortalFromNode: portal not in leaf");
+        }
+        if (t == p) {
+            break;
+        }
+        if (t->nodes[0] == node) {
+            link = &t->next[0];
+        } else if (t->nodes[1] == node) {
+            link = &t->next[1];
+        } else {
+            common->Error("RemovePortalFromNode: portal not bounding leaf");
+        }
+    }
+    if (p->nodes[0] == node) {
+        *link = p->next[0];
+        p->nodes[0] = nullptr;
+    } else if (p->nodes[1] == node) {
+        *link = p->next[1];
+        p->nodes[1] = nullptr;
+    } else {
+        common->Error("RemovePortalFromNode: mislinked");
+    }
+}
+
+void PrintDmapPortal(const vxDmapPortal* p) {
+    const vxWinding& w = *p->winding;
+    for (int i = 0; i < w.GetNumPoints(); i++) {
+        common->Printf("(%5.0f,%5.0f,%5.0f)\n", w[i].x, w[i].y, w[i].z);
+    }
+}
+
+vxWinding* NodeBaseWinding(const vxDmapNode* node) {
+    vxWinding* w = new vxWinding;
+    w->BaseForPlane(dmapGlobals.planes[node->planeNum]);
+    const vxDmapNode* n = node;
+    for (const vxDmapNode* a = n->parent; a && w; n = a, a = n->parent) {
+        const vxPlane& plane = dmapGlobals.planes[a->planeNum];
+        w = w->Clip(a->children[0] == n ? plane : -plane, 0.001f, false);
+    }
+    return w;
+}
+
+void ComputeNodeBounds(vxDmapNode* node) {
+    node->bounds.Clear();
+    for (vxDmapPortal* p = node->portals; p;) {
+        const int s = p->nodes[1] == node;
+        for (int i = 0; p->winding && i < p->winding->GetNumPoints(); i++) {
+            node->bounds.AddPoint(WindingPoint(*p->winding, i));
+        }
+        p = p->next[s];
+    }
+}
+
+namespace {
+
+void CreateNodePortal(vxDmapNode* node) {
+    vxWinding* w = NodeBaseWinding(node);
+    for (vxDmapPortal* p = node->portals; p && w;) {
+        int s = 0;
+        if (p->nodes[0] == node) {
+            s = 0;
+            w = w->Clip(p->plane, 0.1f, false);
+        } else if (p->nodes[1] == node) {
+            s = 1;
+            w = w->Clip(-p->plane, 0.1f, false);
+        } else {
+            delete w;
+            common->Error("CutNodePortals_r: mislinked portal");
+        }
+        p = p->next[s];
+    }
+    if (!w) {
+        return;
+    }
+    if (w->IsTiny()) {
+        delete w;
+        return;
+    }
+    vxDmapPortal* portal = NewDmapPortal();
+    portal->plane = dmapGlobals.planes[node->planeNum];
+    portal->splitNode = node;
+    portal->winding = w;
+    AddPortalToNode(portal, node->children[0], node->children[1]);
+}
+
+// A tiny piece counts as none.
+void DropTiny(vxWinding*& w) {
+    if (w && w->IsTiny()) {
+        delete w;
+        w = nullptr;
+    }
+}
+
+void SplitNodePortals(vxDmapNode* node) {
+    const vxPlane& plane = dmapGlobals.planes[node->planeNum];
+    vxDmapNode* f = node->children[0];
+    vxDmapNode* b = node->children[1];
+    vxDmapPortal* next = nullptr;
+    for (vxDmapPortal* p = node->portals; p; p = next) {
+        int s = 0;
+        if (p->nodes[0] == node) {
+            s = 0;
+        } else if (p->nodes[1] == node) {
+            s = 1;
+        } else {
+            common->Error("SplitNodePortals: mislinked portal");
+        }
+        next = p->next[s];
+        vxDmapNode* other = p->nodes[!s];
+        RemovePortalFromNode(p, p->nodes[0]);
+        RemovePortalFromNode(p, p->nodes[1]);
+
+        vxWinding* frontPiece = nullptr;
+        vxWinding* backPiece = nullptr;
+        if (p->winding) {
+            p->winding->Split(plane, 0.001f, &frontPiece, &backPiece);
+        }
+        DropTiny(frontPiece);
+        DropTiny(backPiece);
+        if (!frontPiece && !backPiece) {
+            // Linked nowhere any more, so nothing else would release it.
+            DeleteDmapPortal(p);
+            continue;
+        }
+        if (!frontPiece || !backPiece) {
+            delete frontPiece;
+            delete backPiece;
+            vxDmapNode* child = frontPiece ? f : b;
+            if (s == 0) {
+                AddPortalToNode(p, child, other);
+            } else {
+                AddPortalToNode(p, other, child);
+            }
+            continue;
+        }
+        vxDmapPortal* newPortal = NewDmapPortal();
+        *newPortal = *p;
+        newPortal->winding = backPiece;
+        delete p->winding;
+        p->winding = frontPiece;
+        if (s == 0) {
+            AddPortalToNode(p, f, other);
+            AddPortalToNode(newPortal, b, other);
+        } else {
+            AddPortalToNode(p, other, f);
+            AddPortalToNode(newPortal, other, b);
+        }
+    }
+    node->portals = nullptr;
+}
+
+void MakeOuterBoxPortals(vxDmapTree* tree) {
+    vxDmapNode* head = tree->headNode;
+    vxDmapNode* outside = &tree->outsideNode;
+    vxBounds box;
+    for (int i = 0; i < 3; i++) {
+        box[0][i] = tree->bounds[0][i] - 8.0f;
+        box[1][i] = tree->bounds[1][i] + 8.0f;
+        if (!(box[0][i] < box[1][i])) {
+            common->Error("Backwards tree volume");
+        }
+    }
+    vxDmapPortal* portals[6];
+    vxPlane planes[6];
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 2; j++) {
+            const int n = j * 3 + i;
+            vxPlane& plane = planes[n];
+            plane = vxPlane(0.0f, 0.0f, 0.0f, 0.0f);
+            if (j == 0) {
+                (&plane.a)[i] = 1.0f;
+                plane.d = -box[0][i];
+            } else {
+                (&plane.a)[i] = -1.0f;
+                plane.d = box[1][i];
+            }
+            vxDmapPortal* p = NewDmapPortal();
+            p->plane = plane;
+            p->winding = new vxWinding;
+            p->winding->BaseForPlane(plane);
+            AddPortalToNode(p, head, outside);
+            portals[n] = p;
+        }
+    }
+    for (int i = 0; i < 6; i++) {
+        for (int j = 0; j < 6 && portals[i]->winding; j++) {
+            if (j != i) {
+                portals[i]->winding = portals[i]->winding->Clip(planes[j], 0.1f, false);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CutNodePortals_r(vxDmapNode* node) {
+    for (;;) {
+        ComputeNodeBounds(node);
+        if (!(node->bounds[0][0] < node->bounds[1][0])) {
+            common->Warning("node without a volume");
+        }
+        for (int i = 0; i < 3; i++) {
+            if (node->bounds[0][i] < -MAX_WORLD_COORD || node->bounds[1][i] > MAX_WORLD_COORD) {
+                common->Warning("node with unbounded volume");
+                break;
+            }
+        }
+        if (node->planeNum == -1) {
+            return;
+        }
+        CreateNodePortal(node);
+        SplitNodePortals(node);
+        CutNodePortals_r(node->children[0]);
+        node = node->children[1];
+    }
+}
+
+void MakeTreePortals(vxDmapTree* tree) {
+    common->Printf("----- MakeTreePortals -----\n");
+    vxDmapNode* outside = &tree->outsideNode;
+    outside->planeNum = -1;
+    outside->brushes = nullptr;
+    outside->portals = nullptr;
+    outside->opaque = false;
+    if (tree->headNode->planeNum != -1) {
+        MakeOuterBoxPortals(tree);
+    }
+    CutNodePortals_r(tree->headNode);
+}
