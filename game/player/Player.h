@@ -285,7 +285,6 @@ public:
     void GiveVideo(const char* videoName, vxDict* item);
     void JointTransformByName(const char* fxName, const char* jointName);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
-    void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
     bool SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps);
     const vxDict* FindInventoryItem(const char* name) const;
