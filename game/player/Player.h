@@ -508,7 +508,6 @@ private:
 public:
 private:
     // The steps of Spawn and Init.
-    void InitAASLocations();
     void SpawnGuis();
     void GivePdaEmails();
     void ApplySkillSettings();
@@ -521,6 +520,12 @@ private:
     vxVec3 JointWorldPosition(int joint) const;
 
 public:
+    // The player's area in each navigation file: searched at spawn, followed after each move.
+    void InitAASLocations();
+    void UpdateAASLocation();
+    // The first-person view from the model's camera joint ("pm_modelView").
+    void CalculateModelView();
+
     vxUsercmd userCmd;
     vxPlayerScreenView screenView;
     bool noClip;
@@ -791,8 +796,6 @@ private:
     void LoadWeaponNum(int num);
     void RunPendingSwitch();
 
-    // Filled by later work: until then each does nothing, or answers what leaves the state as
-    // it is.
     // Forced movement, charges, slides, anim moves, interaction and kicks.
     void UpdateForcedMove();
     void RefillCharges();
@@ -808,9 +811,6 @@ private:
     void WeaponPushVelocity(const vxVec3& velocity);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
     void MultiplayerImpulse(int impulse);
-    // View and camera.
-    void UpdateAASLocation();
-    void CalculateModelView();
     void UseVehicle();
 };
 
