@@ -44,7 +44,7 @@ TEST_F(PlayerScriptTest, EachChargeMoveSpendsAChargeAndThrowsThePlayerItsWay) {
         int forward;  // sign of the throw along the facing
         int up;       // sign of the throw upwards
     } cases[] = {
-        {1, "ChargeMoveU", 0, 1},   {2, "ChargeMoveUf", 1, 1},  {3, "ChargeMoveF", 1, 0},
+        {1, "ChargeMoveU", 0, 1},   {2, "ChargeMoveUf", 1, 1}, {3, "ChargeMoveF", 1, 0},
         {4, "ChargeMoveDf", 1, -1}, {5, "ChargeMoveD", 0, -1},
     };
     vxPlayer* player = ScriptedPlayer();
