@@ -398,7 +398,7 @@ void vxGameLocal::RestartCurrentMap() {
 
     for (int i = 0; i < MAX_CLIENTS; i++) {
         if (entities[i] && entities[i]->IsOfClass(vxPlayer::Type)) {
-            static_cast<vxPlayer*>(entities[i])->ReapplyPowerUps();
+            static_cast<vxPlayer*>(entities[i])->PrepareForMapRestart();
         }
     }
     eventQueue.ReleaseBlocks();
@@ -444,7 +444,10 @@ void vxGameLocal::RestartCurrentMap() {
 
     for (int i = 0; i < MAX_CLIENTS; i++) {
         if (entities[i] && entities[i]->IsOfClass(vxPlayer::Type)) {
-            static_cast<vxPlayer*>(entities[i])->SetUpScriptObject();
+            vxPlayer* player = static_cast<vxPlayer*>(entities[i]);
+            player->SetUpScriptObject();
+            // Back at the map's start, spawned again from its spots.
+            player->Restart();
         }
     }
     gameState = GAME_STATE_RUNNING;

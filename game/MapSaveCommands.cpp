@@ -73,7 +73,7 @@ vxMapEntity* vxEditCommands::FindOrMakeMapEntity(vxMapFile* map, vxEntity* ent) 
     char name[1024];
     for (int i = 0; i < MAX_FRESH_NAMES; i++) {
         vxStr::snPrintf(name, sizeof(name), "%s_%d", defName.c_str(), i);
-        if (!gameLocal->FindEntityByName(name)) {
+        if (!gameLocal->FindEntityByName(name) && !map->FindEntity(name)) {
             break;
         }
     }
@@ -121,7 +121,11 @@ void vxEditCommands::SaveLights(const vxCmdArgs& args) {
         }
         vxDict state;
         static_cast<vxLight*>(ent)->CopyEditableKeys(state);
-        FindOrMakeMapEntity(map, ent)->epairs.Copy(state);
+        vxMapEntity* mapEnt = FindOrMakeMapEntity(map, ent);
+        mapEnt->epairs.Copy(state);
+        // The spawn keys still hold the name the light was spawned with; the map keeps the one
+        // the entity answers to, or the next save would add the light again under that name.
+        mapEnt->epairs.Set("name", ent->Name());
     }
     WriteMap(map, args);
 }

@@ -7,12 +7,6 @@
 #include "game/ai/AIBot.h"
 #include "game/script/ScriptThread.h"
 
-namespace {
-
-const float HINT_MATE_DOWN = 10.0f;
-
-}  // namespace
-
 const vxEventDef EV_BotSquad_FindMembers("<findMembers>", nullptr);
 
 CLASS_DECLARATION(vxEntity, vxBotSquad)
@@ -71,7 +65,8 @@ void vxBotSquad::RemoveMember(vxEntity* bot) {
         // A bot found twice (the error that ends the map) is no survivor of itself: while it
         // is destroyed its script variables are already gone.
         if (ent && ent != bot && ent->IsOfClass(vxAI_Bot::Type)) {
-            static_cast<vxAI_Bot*>(ent)->SetSayHint(HINT_MATE_DOWN);
+            // Message 0 is the mate-down line.
+            static_cast<vxAI_Bot*>(ent)->ReceiveMessage(0);
         }
     }
 }

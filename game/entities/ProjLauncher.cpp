@@ -93,8 +93,15 @@ vxVec3 vxProjLauncher::GetAimDir(vxEntity* target) const {
     if (!target) {
         return Forward();
     }
-    // Actors are aimed at the centre of their bounds too until they give their aim points.
-    vxVec3 dir = target->PhysicsObject()->GetAbsBounds().GetCenter() - physics->GetOrigin();
+    // A player is aimed at the head, another character at the chest, anything else at its middle.
+    vxVec3 aimPoint = target->PhysicsObject()->GetAbsBounds().GetCenter();
+    if (target->IsOfClass(vxActor::Type)) {
+        vxVec3 head;
+        vxVec3 chest;
+        static_cast<vxActor*>(target)->GetAimPoints(target->PhysicsObject()->GetOrigin(), head, chest);
+        aimPoint = target->IsOfClass(vxPlayer::Type) ? head : chest;
+    }
+    vxVec3 dir = aimPoint - physics->GetOrigin();
     dir.Normalize();
     return dir;
 }

@@ -144,7 +144,9 @@ void vxDoor::Spawn() {
 
     entityFlags.solidForTeam = true;
 
-    const vxBounds& bounds = physics->GetAbsBounds();
+    // The door's own extent: the absolute bounds carry the clip world's padding.
+    vxBounds bounds;
+    bounds.FromTransformedBounds(physics->GetBounds(), vxVec3(0.0f, 0.0f, 0.0f), physics->GetAxis());
     const vxVec3 size = bounds[1] - bounds[0];
     const vxVec3 absDir(vxMath::Fabs(dir.x), vxMath::Fabs(dir.y), vxMath::Fabs(dir.z));
     const float distance = size * absDir - lip;

@@ -293,9 +293,10 @@ bool vxClip::Motion(vxTraceResult& results, const vxVec3& start, const vxVec3& e
         results = translationalTrace;
         results.endAxis = rotationalTrace.endAxis;
     }
+    // A hit in either part stops the motion there: a blocked motion never reports fraction 1.
     results.fraction =
-        translationalTrace.fraction > rotationalTrace.fraction ? translationalTrace.fraction : rotationalTrace.fraction;
-    return translationalTrace.fraction < 1.0f || rotationalTrace.fraction < 1.0f;
+        translationalTrace.fraction < rotationalTrace.fraction ? translationalTrace.fraction : rotationalTrace.fraction;
+    return results.fraction < 1.0f;
 }
 
 int vxClip::Contacts(vxContactInfo* contacts, int maxContacts, const vxVec3& start, const vxVec6& dir, float depth,

@@ -397,7 +397,12 @@ float vxPhysics_RigidBody::GetSubmergedFraction(const vxVec3& position, const vx
     bounds.FromTransformedBounds(shifted, vxVec3(0.0f, 0.0f, 0.0f), axis);
     const float height = std::fabs(2.0f * (bounds[1] * gravityNormal));
     const vxVec3 bottom = position + gravityNormal * (height * 0.5f);
-    const float depth = std::fabs(liquid->DepthAt(bottom) * gravityNormal);
+    const vxVec3 depthAtBottom = liquid->DepthAt(bottom);
+    // The liquid's answer for a point outside it: nothing of the body is under.
+    if (depthAtBottom == vxVec3(-1.0f, -1.0f, -1.0f)) {
+        return 0.0f;
+    }
+    const float depth = std::fabs(depthAtBottom * gravityNormal);
     if (height < depth) {
         return 1.0f;
     }

@@ -107,8 +107,14 @@ void vxPhysics_RigidBody::SetLinearVelocity(const vxVec3& newLinearVelocity, int
     Activate();
 }
 
+// The momentum that the world inverse tensor turns back into the given velocity, so that the
+// velocity reads back as set whatever the body's orientation.
 void vxPhysics_RigidBody::SetAngularVelocity(const vxVec3& newAngularVelocity, int) {
-    current.integrated.angularMomentum = newAngularVelocity * inertiaTensor;
+    vxMat3 worldInertia = WorldInverseInertia();
+    if (!worldInertia.InverseSelf()) {
+        worldInertia = inertiaTensor;
+    }
+    current.integrated.angularMomentum = newAngularVelocity * worldInertia;
     Activate();
 }
 
@@ -209,7 +215,9 @@ void vxPhysics_RigidBody::SetMaster(vxEntity* master, bool orientated) {
 }
 
 void vxPhysics_RigidBody::SetPushed(int deltaTime) {
-    const vxRotation rotation = (saved.integrated.orientation * current.integrated.orientation).ToRotation();
+    // The turn from the saved orientation to the current one, whatever the body faced before.
+    const vxRotation rotation =
+        (saved.integrated.orientation.Transpose() * current.integrated.orientation).ToRotation();
     const float k = 1.0f / (deltaTime * vxMath::MsToSec);
     const vxVec3 linear = (current.integrated.position - saved.integrated.position) * k;
     const vxVec3 angular = rotation.GetVec() * (-rotation.GetAngle() * vxMath::DegToRad) * k;

@@ -421,7 +421,6 @@ void vxPlayer::AlignViewAnglesOffset(const vxAngles& angles) { viewAngles = angl
 
 void vxPlayer::JointTransformByName(const char*, const char*) {}
 void vxPlayer::PlaceAtSpawnPoint(const vxVec3&, const vxAngles& angles) { viewAngles = angles; }
-void vxPlayer::ReapplyPowerUps() { inventory.powerUpBits = 0; }
 void vxPlayer::SetExternalCamera(vxEntity*) {}
 void vxPlayer::ChangeInfluenceLevel(int) {}
 void vxPlayer::SetInfluenceVisuals(const char*, float, const vxDeclSkin*, vxEntity*) {}

@@ -285,7 +285,6 @@ public:
     void GiveVideo(const char* videoName, vxDict* item);
     void JointTransformByName(const char* fxName, const char* jointName);
     void PlaceAtSpawnPoint(const vxVec3& origin, const vxAngles& angles);
-    void ReapplyPowerUps();
     virtual void SetExternalCamera(vxEntity* camera);
     bool SpawnItemInFront(const char* itemClass, int distanceSteps, int heightSteps);
     const vxDict* FindInventoryItem(const char* name) const;
@@ -509,7 +508,6 @@ private:
 public:
 private:
     // The steps of Spawn and Init.
-    void InitAASLocations();
     void SpawnGuis();
     void GivePdaEmails();
     void ApplySkillSettings();
@@ -522,6 +520,12 @@ private:
     vxVec3 JointWorldPosition(int joint) const;
 
 public:
+    // The player's area in each navigation file: searched at spawn, followed after each move.
+    void InitAASLocations();
+    void UpdateAASLocation();
+    // The first-person view from the model's camera joint ("pm_modelView").
+    void CalculateModelView();
+
     vxUsercmd userCmd;
     vxPlayerScreenView screenView;
     bool noClip;
@@ -792,8 +796,6 @@ private:
     void LoadWeaponNum(int num);
     void RunPendingSwitch();
 
-    // Filled by later work: until then each does nothing, or answers what leaves the state as
-    // it is.
     // Forced movement, charges, slides, anim moves, interaction and kicks.
     void UpdateForcedMove();
     void RefillCharges();
@@ -809,9 +811,6 @@ private:
     void WeaponPushVelocity(const vxVec3& velocity);
     // Multiplayer: spectating and the rules' ready, team and spectate toggles (17, 20, 22).
     void MultiplayerImpulse(int impulse);
-    // View and camera.
-    void UpdateAASLocation();
-    void CalculateModelView();
     void UseVehicle();
 };
 

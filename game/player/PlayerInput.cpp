@@ -113,6 +113,20 @@ void vxPlayer::PerformImpulse(int impulse) {
     }
 }
 
+// Ready, team and spectating are the local user's settings, sent on as user info.
+void vxPlayer::MultiplayerImpulse(int impulse) {
+    if (!gameLocal->isMultiplayer) {
+        return;
+    }
+    if (impulse == 17) {
+        gameLocal->mpGame.ToggleReady();
+    } else if (impulse == 20) {
+        gameLocal->mpGame.ToggleTeam();
+    } else if (impulse == 22) {
+        gameLocal->mpGame.ToggleSpectate();
+    }
+}
+
 void vxPlayer::AdjustSpeed() {
     float speed;
     if (spectating) {

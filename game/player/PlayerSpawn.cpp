@@ -14,6 +14,9 @@
 #include "framework/decls/DeclPDA.h"
 #include "game/SysCvar.h"
 #include "game/actors/AFAttachment.h"
+#include "game/ai/AAS.h"
+#include "game/ai/AASFile.h"
+#include "game/ai/AASSettings.h"
 #include "game/entities/WorldSpawn.h"
 #include "game/items/EntityFx.h"
 #include "game/physics/ClipModel.h"
@@ -196,11 +199,41 @@ void vxPlayer::Spawn() {
     updateXLock = true;
 }
 
+// The walkable area of a navigation file under a floor point, searched with the file's own box
+// up to 32 units high; 0 without settings or an area.
+static int PlayerAreaAt(const vxAAS* aas, const vxVec3& floor) {
+    const vxAASSettings* settings = aas ? aas->GetSettings() : nullptr;
+    if (!settings) {
+        return 0;
+    }
+    const vxVec3& size = settings->boundingBoxes[0][1];
+    const vxBounds bounds(-size, vxVec3(size.x, size.y, 32.0f));
+    return aas->PointReachableAreaNum(floor, bounds, AREA_REACHABLE_WALK);
+}
+
 void vxPlayer::InitAASLocations() {
+    vxVec3 floor;
+    GetFloorPosition(64.0f, floor);
+    aasLocations.SetGranularity(1);
     aasLocations.SetNum(gameLocal->NumAAS());
     for (int i = 0; i < aasLocations.Num(); i++) {
-        aasLocations[i].areaNum = 0;
-        aasLocations[i].pos = physics.GetOrigin();
+        aasLocations[i].areaNum = PlayerAreaAt(gameLocal->GetAAS(i), floor);
+        aasLocations[i].pos = floor;
+    }
+}
+
+// Off the floor the player keeps the last areas it stood in, which the monsters go on seeking.
+void vxPlayer::UpdateAASLocation() {
+    vxVec3 floor;
+    if (!GetFloorPosition(64.0f, floor)) {
+        return;
+    }
+    for (int i = 0; i < aasLocations.Num() && i < gameLocal->NumAAS(); i++) {
+        const int area = PlayerAreaAt(gameLocal->GetAAS(i), floor);
+        if (area) {
+            aasLocations[i].areaNum = area;
+            aasLocations[i].pos = floor;
+        }
     }
 }
 
@@ -317,6 +350,7 @@ void vxPlayer::Init(bool keepSpawnHealth) {
     lastArmorPulseTime = -10000;
     chargeCount = spawnArgs.GetInt("charge_amount", "2");
     zoomFov.Init(0.0f, 0.0f, 0.0f, 0.0f);
+    weaponZoom = false;
     centerView.Init(0.0f, 0.0f, 0.0f, 0.0f);
     landingChange = 0;
     landingTime = 0;

@@ -8,6 +8,7 @@
 #include "game/actors/AFVehicle.h"
 #include "game/entities/EntityLiveCheck.h"
 #include "game/player/Player.h"
+#include "game/player/Weapon.h"
 #include "renderer/Model.h"
 #include "renderer/RenderWorld.h"
 #include "sound/SoundShader.h"
@@ -571,14 +572,34 @@ bool vxPlayer::Collide(const vxTraceResult& collision, const vxVec3& velocity) {
     return false;
 }
 
-// Filled by later work.
+// Nothing in the game sets a side-view lock yet: the movement type of its row is never taken.
 bool vxPlayer::SideViewLockActive() const { return false; }
 bool vxPlayer::WeaponZoomRequested() const { return weaponZoom; }
-float vxPlayer::WeaponZoomFov() const { return g_fov.GetFloat(); }
-void vxPlayer::WeaponPushVelocity(const vxVec3&) {}
-void vxPlayer::MultiplayerImpulse(int) {}
-void vxPlayer::UpdateAASLocation() {}
-void vxPlayer::CalculateModelView() { GetViewPosition(firstPersonViewOrigin, firstPersonViewAxis); }
+float vxPlayer::WeaponZoomFov() const {
+    const vxWeapon* held = weapon.GetEntity();
+    return held ? static_cast<float>(held->GetZoomFov()) : BaseFov();
+}
+void vxPlayer::WeaponPushVelocity(const vxVec3& velocity) {
+    if (vxWeapon* held = weapon.GetEntity()) {
+        held->SetPushVelocity(velocity);
+    }
+}
+// The first-person view from the model's "camera" joint, turned with the body and kicked by damage.
+void vxPlayer::CalculateModelView() {
+    const int joint = animator.GetJointHandle("camera");
+    vxVec3 jointOrigin;
+    vxMat3 jointAxis;
+    if (joint < 0 || !animator.GetJointTransform(joint, gameLocal->time, jointOrigin, jointAxis)) {
+        // A model without the joint has no view of its own: the eyes serve.
+        GetViewPosition(firstPersonViewOrigin, firstPersonViewAxis);
+        return;
+    }
+    vxAngles angles = screenView.KickOffset();
+    angles.yaw += viewAxis[0].ToYaw();
+    const vxMat3& gravityAxis = physics.GetGravityAxis();
+    firstPersonViewOrigin = physics.GetOrigin() + (jointOrigin + modelOffset) * (viewAxis * gravityAxis);
+    firstPersonViewAxis = angles.ToMat3() * jointAxis * gravityAxis;
+}
 // Leaves the vehicle the player sits in, or enters the one 80 units ahead of the eyes.
 void vxPlayer::UseVehicle() {
     vxEntity* ent = GetBindMaster();

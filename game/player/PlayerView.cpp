@@ -386,10 +386,9 @@ float vxPlayer::CalcFov(bool honorZoom) {
     float fov;
     if (InterpolationRunning(zoomFov, now)) {
         fov = InterpolatedValue(zoomFov, now);
+    } else if (honorZoom && ((userCmd.buttons & UCB_ZOOM) || weaponZoom) && weapon.GetEntity()) {
+        fov = WeaponZoomFov();
     } else {
-        // The weapon's zoom field of view comes with the weapon entity; until then zoom keeps
-        // the base field of view.
-        (void)honorZoom;
         fov = BaseFov();
     }
     return Clamp(fov, 1.0f, 179.0f);

@@ -239,6 +239,8 @@ void vxPlayer::SelectBestWeapon() {
 void vxPlayer::LoadWeaponNum(int num) {
     const char* weaponName = DefName(spawnArgs, num);
     animPrefix = AnimPrefixOf(weaponName);
+    // A zoom the old weapon's script asked for ends with it.
+    weaponZoom = false;
     weapon.GetEntity()->LoadWeaponDef(weaponName, inventory.clip[num]);
 }
 

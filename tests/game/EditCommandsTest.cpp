@@ -206,9 +206,20 @@ TEST_F(EditCommandsTest, ASavedTestLightGetsAMapEntityAndIsFoundByItsNewName) {
     EXPECT_EQ(back->GetNumEntities(), 7);
     const vxMapEntity* added = back->GetEntity(6);
     EXPECT_STREQ(added->epairs.GetString("classname"), "light");
-    // The light's own keys came after the new name, its spawned name among them.
-    EXPECT_STREQ(added->epairs.GetString("name"), "spawned_light_0");
+    // The light's own keys came with it; the map keeps the name the entity answers to.
+    EXPECT_STREQ(added->epairs.GetString("name"), "light_0");
     EXPECT_STREQ(added->epairs.GetString("light_end"), "1000 0 0");
+
+    // Saved again: the same entity is written over, no second light of any name.
+    Run("saveLights lit");
+    back = ReadBack("maps/lit");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetNumEntities(), 7);
+    int named = 0;
+    for (int i = 0; i < back->GetNumEntities(); i++) {
+        named += vxStr::Compare(back->GetEntity(i)->epairs.GetString("name"), "light_0") == 0;
+    }
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(EditCommandsTest, SaveSelectedWritesThePlacementOfAMoveable) {

@@ -207,13 +207,17 @@ TEST_F(GameMapTest, OtherBadEntitiesWarnAndCountAsSpawned) {
     EXPECT_EQ(Spawned(), 1);
 }
 
-TEST_F(GameMapTest, RestartGivesTheMapsEntitiesTheirSpawnIdsAgainAndKeepsThePlayers) {
+// What stands in a client slot survives the restart (a player's own restart has its test with
+// the player's definitions).
+TEST_F(GameMapTest, RestartGivesTheMapsEntitiesTheirSpawnIdsAgainAndKeepsTheClientSlots) {
     Start();
+    Define("client_stand_in", "vxSpawnTestEntity");
     vxDict playerArgs;
-    playerArgs.Set("classname", "player_vornmarine");
+    playerArgs.Set("classname", "client_stand_in");
     playerArgs.Set("spawn_entnum", "0");
     playerArgs.Set("name", "player1");
-    vxEntity* player = SpawnBarePlayer(playerArgs);
+    vxEntity* player = nullptr;
+    ASSERT_TRUE(game.vxGameLocal::SpawnEntityFromDict(playerArgs, &player, true));
     const int playerId = game.spawnIds[0];
     const std::vector<int> before = SpawnIdsOfMapEntities();
     const int spawnCount = game.spawnCount;

@@ -150,6 +150,23 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "vxBotSquad"},
           {IN_COMMANDS, "vxLiquid"},
           {AT_QUIT, "----- Game Map Shutdown -----"}}},
+        // The game's debug pass, one frame with the navigation and clip statistics on: the
+        // player's area and its flags, the frame's trace counts.
+        {"debug pass",
+         {},
+         {{"set", "aas_test", "0"},
+          {"set", "aas_showAreas", "1"},
+          {"set", "g_showCollisionTraces", "1"},
+          {"wait", "2"},
+          {"set", "aas_showAreas", "0"},
+          {"set", "g_showCollisionTraces", "0"}},
+         {{IN_COMMANDS, "AREA_REACHABLE_WALK"}, {IN_COMMANDS, "t = "}}},
+        // A test effect spawned in front of the player from the shipped effect declarations: an
+        // effect entity of no definition, named after its class and number.
+        {"test effect",
+         {},
+         {{"testFx", "fx/two_rooms/flicker"}, {"wait", "2"}, {"listEntities"}},
+         {{IN_COMMANDS, "*unknown*            vxEntityFx           vxEntityFx__"}}},
         // The game's console commands: the shipped map's entities listed, its ragdoll, chain,
         // animated prop, actor and the player spawned from its shipped definition among them; the
         // player's cheats; the animation cache; a test save of the game with the player's record

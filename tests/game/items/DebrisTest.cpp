@@ -68,12 +68,8 @@ void ExpectVec(const vxVec3& expected, const vxVec3& actual, const char* what, f
     }
 }
 
-// The spin the body was given, from its momentum (its own velocity query scales by its solver's 1/6).
-vxVec3 Spin(const vxPhysics_RigidBody& body) {
-    vxMat3 inverse = body.GetInertiaTensor();
-    inverse.InverseSelf();
-    return body.GetState().integrated.angularMomentum * inverse;
-}
+// The spin the body was given: its velocity query reads back what was set.
+vxVec3 Spin(const vxPhysics_RigidBody& body) { return body.GetAngularVelocity(); }
 
 class DebrisTest : public MapEntityTest {
 protected:

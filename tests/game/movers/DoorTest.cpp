@@ -27,7 +27,8 @@ protected:
     }
     ~DoorTest() override { game.aasList.Clear(); }
 
-    // A door whose absolute bounds are 128 wide (x), 8 thick (y) and 96 high at its origin.
+    // A door 126 wide (x), 6 thick (y) and 94 high at its origin, 128 by 8 by 96 with the clip
+    // world's padding.
     vxDoor* SpawnDoor(vxDict keys) {
         if (!keys.FindKey("mins")) {
             keys.Set("mins", "-63 -3 1");
@@ -49,13 +50,15 @@ TEST_F(DoorTest, TheOpenPositionFollowsTheMoveDirectionAndLip) {
         vxDict keys;
         vxVec3 pos2;
     };
+    // The travel is the door's own size less the lip: the padding of its clip bounds is not part of it.
     const Case cases[] = {
-        {Keys({{"movedir", "-1"}}), vxVec3(0, 0, 88)},
-        {Keys({{"movedir", "-2"}, {"lip", "0"}}), vxVec3(0, 0, -96)},
-        {Keys({{"movedir", "0"}}), vxVec3(120, 0, 0)},
-        {Keys({{"angle", "180"}, {"lip", "16"}}), vxVec3(-112, 0, 0)},
-        {Keys({{"movedir", "90"}, {"lip", "0"}}), vxVec3(0, 8, 0)},
-        {Keys({}), vxVec3(120, 0, 0)},  // neither key: angle 0
+        {Keys({{"movedir", "-1"}}), vxVec3(0, 0, 86)},
+        {Keys({{"movedir", "-2"}, {"lip", "0"}}), vxVec3(0, 0, -94)},
+        {Keys({{"movedir", "0"}}), vxVec3(118, 0, 0)},
+        {Keys({{"angle", "180"}, {"lip", "16"}}), vxVec3(-110, 0, 0)},
+        {Keys({{"movedir", "90"}, {"lip", "0"}}), vxVec3(0, 6, 0)},
+        {Keys({}), vxVec3(118, 0, 0)},  // neither key: angle 0
+        {Keys({{"movedir", "-1"}, {"mins", "-64 -4 0"}, {"maxs", "64 4 96"}}), vxVec3(0, 0, 88)},
     };
     int n = 0;
     for (const Case& c : cases) {

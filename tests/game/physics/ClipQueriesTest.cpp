@@ -249,12 +249,12 @@ TEST_F(ClipQueriesTest, MotionIsATranslationThenARotation) {
     EXPECT_TRUE(motion.endAxis.Compare(rotation.endAxis, 1e-6f));
 
     // Blocked at once in the translation part (resting on the floor, moving down), it still turns
-    // in place: the fraction is the rotation's, and the translation's motion never counted.
+    // in place; the hit's fraction is the translation's, and the translation's motion never counted.
     const vxVec3 resting(0, -200, 8.25f);
     game.clip.numMotions = 0;
     EXPECT_TRUE(game.clip.Motion(motion, resting, resting - vxVec3(0, 0, 10), vxRotation(resting, vxVec3(0, 0, 1), 30),
                                  box, mat3Identity, CONTENTS_SOLID, nullptr));
-    EXPECT_EQ(motion.fraction, 1.0f);
+    EXPECT_EQ(motion.fraction, 0.0f);
     EXPECT_TRUE(motion.endAxis.Compare(vxRotation(resting, vxVec3(0, 0, 1), 30).ToMat3(), 1e-5f));
     EXPECT_EQ(game.clip.numMotions, 0);
 

@@ -86,9 +86,13 @@ TEST_F(PhysicsRigidBodyTest, MassPropertiesOfTheTraceModel) {
     const vxMat3 product = crate->GetInertiaTensor() * crate->GetInverseInertiaTensor();
     EXPECT_TRUE(product.Compare(mat3Identity * (1.0f / 6.0f), 1e-5f)) << product.ToString(6);
 
-    // A body spun by w reports w / 6.
+    // A body spun by w reports w, turned or not.
     crate->SetAngularVelocity(vxVec3(0, 0, 6));
-    EXPECT_TRUE(crate->GetAngularVelocity().Compare(vxVec3(0, 0, 1), 1e-5f));
+    EXPECT_TRUE(crate->GetAngularVelocity().Compare(vxVec3(0, 0, 6), 1e-4f)) << crate->GetAngularVelocity().ToString();
+    crate->SetAxis(vxAngles(30, 45, 10).ToMat3());
+    crate->SetAngularVelocity(vxVec3(1, -2, 3));
+    EXPECT_TRUE(crate->GetAngularVelocity().Compare(vxVec3(1, -2, 3), 1e-4f)) << crate->GetAngularVelocity().ToString();
+    crate->SetAxis(mat3Identity);
 
     // Mass changes scale the tensor; an invalid mass is refused with a warning.
     const vxMat3 inertia = crate->GetInertiaTensor();
@@ -203,14 +207,14 @@ TEST_F(PhysicsRigidBodyTest, RestNeedsThreeContactsAroundTheMassCenter) {
         vxVec3 angular;
         bool rests;
     } cases[] = {
-        {vxVec3(9, 0, 0), vxVec3(0, 0, 0), true},   {vxVec3(11, 0, 0), vxVec3(0, 0, 0), false},
-        {vxVec3(0, 0, -19), vxVec3(0, 0, 0), true}, {vxVec3(0, 0, -21), vxVec3(0, 0, 0), false},
-        {vxVec3(0, 0, 21), vxVec3(0, 0, 0), false}, {vxVec3(0, 0, 0), vxVec3(0, 0, 18), true},
-        {vxVec3(0, 0, 0), vxVec3(0, 0, 20), false},
+        {vxVec3(9, 0, 0), vxVec3(0, 0, 0), true},     {vxVec3(11, 0, 0), vxVec3(0, 0, 0), false},
+        {vxVec3(0, 0, -19), vxVec3(0, 0, 0), true},   {vxVec3(0, 0, -21), vxVec3(0, 0, 0), false},
+        {vxVec3(0, 0, 21), vxVec3(0, 0, 0), false},   {vxVec3(0, 0, 0), vxVec3(0, 0, 3), true},
+        {vxVec3(0, 0, 0), vxVec3(0, 0, 3.3f), false},
     };
     for (const Case& c : cases) {
         crate->SetLinearVelocity(c.linear);
-        crate->SetAngularVelocity(c.angular);  // reads back as angular / 6
+        crate->SetAngularVelocity(c.angular);
         EXPECT_EQ(crate->TestIfAtRest(), c.rests) << c.linear.ToString() << " " << c.angular.ToString();
     }
     // On the edge of the step the mass centre is off the support.
@@ -345,9 +349,10 @@ TEST_F(PhysicsRigidBodyTest, SubmergedFractionAndCentreOfBuoyancy) {
     struct Case {
         float depth;  // of the bottom point
         float fraction;
-    } cases[] = {{4, 0.25f}, {8, 0.5f}, {16, 1.0f}, {20, 1.0f}, {0, 0.0f}};
+    } cases[] = {{4, 0.25f}, {8, 0.5f}, {16, 1.0f}, {20, 1.0f}, {0, 0.0f}, {-1, 0.0f}};
     for (const Case& c : cases) {
-        water.depth = vxVec3(0, 0, c.depth);
+        // -1 everywhere is the liquid's answer for a bottom outside it.
+        water.depth = c.depth < 0 ? vxVec3(-1, -1, -1) : vxVec3(0, 0, c.depth);
         EXPECT_FLOAT_EQ(crate->GetSubmergedFraction(vxVec3(0, 0, 50), mat3Identity), c.fraction) << c.depth;
     }
     // The double's depth is asked at the bottom of the box, half its height below the centre.
@@ -486,6 +491,25 @@ TEST_F(PhysicsRigidBodyTest, PlacementBindingAndPushes) {
     EXPECT_EQ(body->GetPushedAngularVelocity(), vxVec3(0, 0, 0));
     body->RestoreState();
     EXPECT_TRUE(body->GetOrigin().Compare(vxVec3(0, -290, 50), 1e-4f));
+
+    // Turned 10 degrees about z in one 16 ms frame: the same push whichever way the body faced.
+    float unturned = 0.0f;
+    for (float facing : {0.0f, 90.0f, 135.0f}) {
+        SCOPED_TRACE(facing);
+        body->SetAxis(vxAngles(0, facing, 0).ToMat3());
+        body->SaveState();
+        body->Rotate(vxRotation(body->GetOrigin(), vxVec3(0, 0, 1), 10));
+        body->SetPushed(16);
+        const vxVec3 turn = body->GetPushedAngularVelocity();
+        EXPECT_NEAR(turn.x, 0.0f, 1e-2f);
+        EXPECT_NEAR(turn.y, 0.0f, 1e-2f);
+        EXPECT_NEAR(std::fabs(turn.z), 10.0f * vxMath::DegToRad / 0.016f, 1e-1f) << turn.ToString();
+        if (facing == 0.0f) {
+            unturned = turn.z;
+        }
+        EXPECT_NEAR(turn.z, unturned, 1e-2f) << turn.ToString();
+        body->RestoreState();
+    }
 }
 
 TEST_F(PhysicsRigidBodyTest, DebugDrawingOfTheRbVariables) {

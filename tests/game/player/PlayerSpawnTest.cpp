@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/MapFile.h"
 #include "framework/CVarSystem.h"
 #include "tests/game/player/PlayerTestSupport.h"
 #include "tests/support/CVarSnapshot.h"
@@ -306,6 +307,47 @@ TEST_F(PlayerEntitySpawnTest, ACheckpointBringsBackItsCameraAndPlace) {
     EXPECT_FLOAT_EQ(player->facingInput, -20.0f);  // zero angles face screen right
     // A checkpoint respawn keeps the health of the definition.
     EXPECT_EQ(player->health, 80);
+}
+
+// A restart in place spawns the map again around the players it keeps, each prepared before
+// and spawned again after.
+TEST_F(PlayerEntitySpawnTest, AMapRestartPreparesThePlayerAndSpawnsItAgain) {
+    game.defs["worldspawn"] = Keys({{"spawnclass", "vxWorldspawn"}});
+    vxMapFile map;
+    vxMapEntity* worldEntity = new vxMapEntity;
+    worldEntity->epairs.Set("classname", "worldspawn");
+    map.AddEntity(worldEntity);
+    vxMapEntity* startEntity = new vxMapEntity;
+    startEntity->epairs = game.defs["start_keys"];
+    startEntity->epairs.Set("classname", "info_player_start");
+    startEntity->epairs.Set("name", "start");
+    map.AddEntity(startEntity);
+    game.mapFile = &map;
+    game.spawnForReal = true;
+    // The fixture's scripts stand for the ones the engine compiles at its start: a restart keeps them.
+    program->FinishCompilation();
+
+    SpawnStart();
+    vxPlayer* player = SpawnFixturePlayer();
+    ASSERT_NE(player, nullptr);
+    player->physics.SetOrigin(vxVec3(300, 40, 64));
+    player->inventory.powerUpBits = 1;
+    const int playerId = game.spawnIds[0];
+    game.RestartCurrentMap();
+    game.mapFile = nullptr;
+
+    ASSERT_EQ(game.entities[0], player);
+    EXPECT_EQ(game.spawnIds[0], playerId);
+    EXPECT_EQ(game.FindEntityByName("player1"), player);
+    EXPECT_EQ(game.GameState(), GAME_STATE_RUNNING);
+    // Prepared: its power-ups gone and spectating until the rules bring it into play; restarted:
+    // spawned again at a spot of the map, the initial spots first.
+    EXPECT_EQ(player->inventory.powerUpBits, 0);
+    EXPECT_TRUE(player->spectating);
+    EXPECT_TRUE(player->useInitialSpawns);
+    EXPECT_FALSE(player->physics.GetOrigin().Compare(vxVec3(300, 40, 64), 0.01f))
+        << player->physics.GetOrigin().ToString();
+    EXPECT_TRUE(game.errors.empty());
 }
 
 }  // namespace

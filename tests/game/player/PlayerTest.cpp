@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/entities/ProjLauncher.h"
 #include "game/items/EntityFx.h"
 #include "game/physics/ClipModel.h"
 #include "tests/game/player/PlayerTestSupport.h"
@@ -178,6 +179,24 @@ TEST_F(PlayerTest, AimPointsFollowTheLastSeenPosition) {
     player->GetAimPoints(player->physics.GetOrigin() + shift, movedHead, movedChest);
     EXPECT_TRUE(movedHead.Compare(head + shift, 0.01f));
     EXPECT_TRUE(movedChest.Compare(chest + shift, 0.01f));
+}
+
+// A projectile launcher aims at a player's head, not at the middle of its bounds.
+TEST_F(PlayerTest, ALauncherAimsAtThePlayersHead) {
+    SpawnStart();
+    vxPlayer* player = SpawnFixturePlayer();
+    ASSERT_NE(player, nullptr);
+    game.defs["aim_launcher"] = Keys({{"spawnclass", "vxProjLauncher"}});
+    vxEntity* ent = nullptr;
+    game.vxGameLocal::SpawnEntityFromDict(Keys({{"classname", "aim_launcher"}, {"origin", "0 300 40"}}), &ent, true);
+    ASSERT_NE(ent, nullptr);
+    vxProjLauncher* launcher = static_cast<vxProjLauncher*>(ent);
+    vxVec3 head, chest;
+    player->GetAimPoints(player->physics.GetOrigin(), head, chest);
+    ASSERT_FALSE(head.Compare(player->physics.GetAbsBounds().GetCenter(), 0.5f));
+    vxVec3 toHead = head - vxVec3(0, 300, 40);
+    toHead.Normalize();
+    EXPECT_TRUE(launcher->GetAimDir(player).Compare(toHead, 1e-5f)) << launcher->GetAimDir(player).ToString(4);
 }
 
 TEST_F(PlayerTest, WithoutANavigationFileThePlayerIsInAreaZeroAtItsOrigin) {

@@ -10,12 +10,67 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/AAS.h"
+#include "game/ai/AASSettings.h"
 #include "tests/game/player/PlayerTicTestSupport.h"
+#include "tests/support/CVarSnapshot.h"
 
 namespace {
 
 const int BUTTON6 = 0x40;
 const int BUTTON7 = 0x80;
+
+// Answers an area by the side of the room a point lies on, and notes the searches.
+class vxFloorAreaAAS : public vxAAS {
+public:
+    vxAASSettings settings;
+    mutable std::vector<std::string> searches;  // "point mins maxs flags"
+
+    bool Init(const char*, unsigned int) override { return false; }
+    void Stats() const override {}
+    void Test(const vxVec3&) override {}
+    const vxAASSettings* GetSettings() const override { return &settings; }
+    int PointAreaNum(const vxVec3&) const override { return 0; }
+    // Area 7 on the -y half of the room, 9 on the other.
+    int PointReachableAreaNum(const vxVec3& point, const vxBounds& bounds, int flags) const override {
+        std::string search = point.ToString(0);
+        search += std::string(" ") + bounds[0].ToString(0);
+        search += std::string(" ") + bounds[1].ToString(0);
+        searches.push_back(search + " " + std::to_string(flags));
+        return point.y < 0.0f ? 7 : 9;
+    }
+    int BoundsReachableAreaNum(const vxBounds&, int) const override { return 0; }
+    void PushPointIntoAreaNum(int, vxVec3&) const override {}
+    vxVec3 AreaCenter(int) const override { return vxVec3(0.0f, 0.0f, 0.0f); }
+    int AreaFlags(int) const override { return 0; }
+    int AreaTravelFlags(int) const override { return 0; }
+    bool Trace(vxAASTrace&, const vxVec3&, const vxVec3&) const override { return false; }
+    const vxPlane& GetPlane(int) const override { return plane; }
+    int GetWallEdges(int, const vxBounds&, int, int*, int) const override { return 0; }
+    void SortWallEdges(int*, int) const override {}
+    void GetEdgeVertexNumbers(int, int verts[2]) const override { verts[0] = verts[1] = 0; }
+    void GetEdge(int, vxVec3&, vxVec3&) const override {}
+    bool SetAreaState(const vxBounds&, const int, bool) override { return false; }
+    int AddObstacle(const vxBounds&) override { return -1; }
+    void RemoveObstacle(const int) override {}
+    void RemoveAllObstacles() override {}
+    int TravelTimeToGoalArea(int, const vxVec3&, int, int) const override { return 0; }
+    bool RouteToGoalArea(int, const vxVec3, int, int, int&, vxAASReachability**) const override { return false; }
+    bool WalkPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }
+    bool WalkPathValid(int, const vxVec3&, int, const vxVec3&, int, vxVec3&, int&) const override { return false; }
+    bool FlyPathToGoal(vxAASPath&, int, const vxVec3&, int, const vxVec3&, int) const override { return false; }
+    bool FlyPathValid(int, const vxVec3&, int, const vxVec3&, int, vxVec3&, int&) const override { return false; }
+    void ShowWalkPath(const vxVec3&, int, const vxVec3&) const override {}
+    void ShowFlyPath(const vxVec3&, int, const vxVec3&) const override {}
+    bool FindNearestGoal(vxAASGoal&, int, const vxVec3, const vxVec3&, int, vxAASGoalObstacle*, int,
+                         vxAASCallback&) const override {
+        return false;
+    }
+    void Shutdown() override {}
+
+private:
+    vxPlane plane;
+};
 
 class PlayerThinkTest : public PlayerTicTest {};
 
@@ -176,6 +231,67 @@ TEST_F(PlayerThinkTest, AnImpulseActsOnceForEachFlipOfTheSequenceBit) {
     cmd.flags = 0;
     Tic(cmd);
     EXPECT_EQ(player->centerView.startTime, static_cast<float>(game.time));
+}
+
+// Ready, team and spectating flip the local user's settings, only in multiplayer and only for
+// the local client's own player.
+TEST_F(PlayerThinkTest, TheMultiplayerImpulsesToggleTheLocalUsersSettings) {
+    vxCVarSnapshot userSettings({"ui_ready", "ui_team", "ui_spectate"});
+    vxPlayer* other = NewPlayer(1, vxVec3(600, 352, 0.1f));
+    const struct {
+        int impulse;
+        vxCVar* setting;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {17, &ui_ready, "Not Ready", "Ready"},  {17, &ui_ready, "Ready", "Not Ready"},
+        {20, &ui_team, "Red", "Blue"},          {20, &ui_team, "Blue", "Red"},
+        {22, &ui_spectate, "Spectate", "Play"}, {22, &ui_spectate, "Play", "Spectate"},
+    };
+    game.serverInfo.Set("si_spectators", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.impulse);
+        c.setting->SetString(c.before);
+        game.isMultiplayer = false;
+        player->PerformImpulse(c.impulse);
+        EXPECT_STREQ(c.setting->GetString(), c.before) << "single player";
+        game.isMultiplayer = true;
+        other->PerformImpulse(c.impulse);
+        EXPECT_STREQ(c.setting->GetString(), c.before) << "another client's player";
+        player->PerformImpulse(c.impulse);
+        EXPECT_STREQ(c.setting->GetString(), c.after);
+    }
+    game.isMultiplayer = false;
+}
+
+// The player's area in each navigation file: searched at spawn and after each move on the floor
+// with the file's box to 32 units high, kept while the player is off the floor.
+TEST_F(PlayerThinkTest, ThePlayersNavigationAreaFollowsItOnTheFloorOnly) {
+    vxFloorAreaAAS aas;
+    aas.settings.boundingBoxes[0] = vxBounds(vxVec3(-16, -16, 0), vxVec3(16, 16, 72));
+    game.aasList.Append(&aas);
+    player->physics.SetClipMask(CONTENTS_SOLID);  // the floor search traces what the player stands on
+    player->InitAASLocations();
+    vxVec3 pos;
+    int area = -1;
+    player->LocateInAAS(&aas, pos, area);
+    EXPECT_EQ(area, 9);
+    EXPECT_NEAR(pos.z, 0.0f, 0.2f) << "the floor under the player";
+    ASSERT_FALSE(aas.searches.empty());
+    EXPECT_EQ(aas.searches.back(), "200 352 0 -16 -16 -72 16 16 32 64");
+
+    // Up in the air the last area stays; back on the floor on the other side it follows.
+    player->physics.SetOrigin(vxVec3(200, -300, 150));
+    player->UpdateAASLocation();
+    player->LocateInAAS(&aas, pos, area);
+    EXPECT_EQ(area, 9);
+    EXPECT_NEAR(pos.y, 352.0f, 0.1f);
+    player->physics.SetOrigin(vxVec3(200, -300, 0.1f));
+    player->UpdateAASLocation();
+    player->LocateInAAS(&aas, pos, area);
+    EXPECT_EQ(area, 7);
+    EXPECT_NEAR(pos.y, -300.0f, 0.1f);
+    game.aasList.Clear();
 }
 
 TEST_F(PlayerThinkTest, ScoreboardFollowsTheScoresButton) {

@@ -292,6 +292,31 @@ TEST_F(PlayerWeaponsTest, ASwitchPutsTheOldWeaponAwayThenLoadsAndRaisesTheNewOne
     EXPECT_EQ(player->previousWeapon, 0);
 }
 
+// The zoom button or the weapon script's zoom narrows the view to the held weapon's "zoomFov";
+// the script's zoom ends with a weapon change and a respawn.
+TEST_F(PlayerWeaponsTest, ZoomNarrowsTheViewToTheWeaponsZoomFovUntilTheWeaponChanges) {
+    vxPlayer* player = Armed();
+    ASSERT_GT(TicsUntilSwitched(player), 0);
+    vxWeapon* weapon = player->weapon.GetEntity();
+    const float zoomed = static_cast<float>(weapon->GetZoomFov());
+    ASSERT_NE(zoomed, g_fov.GetFloat());
+    EXPECT_FLOAT_EQ(player->CalcFov(true), g_fov.GetFloat());
+
+    player->userCmd.buttons = UCB_ZOOM;
+    EXPECT_FLOAT_EQ(player->CalcFov(true), zoomed);
+    EXPECT_FLOAT_EQ(player->CalcFov(false), g_fov.GetFloat());
+    player->userCmd.buttons = 0;
+    player->weaponZoom = true;
+    EXPECT_FLOAT_EQ(player->CalcFov(true), zoomed);
+
+    player->SelectWeapon(0, false, false);
+    ASSERT_GT(TicsUntilSwitched(player), 0);
+    EXPECT_FALSE(player->weaponZoom) << "a weapon change ends the old weapon's zoom";
+    player->weaponZoom = true;
+    player->Init(false);
+    EXPECT_FALSE(player->weaponZoom) << "a respawn starts unzoomed";
+}
+
 TEST_F(PlayerWeaponsTest, SwitchingAwayFromAToggleWeaponOrThePdaKeepsThePreviousWeapon) {
     const struct {
         const char* key;
