@@ -35,7 +35,7 @@ INSIDE_EXPORTS=(
   # triangles
   "game  renderer/models/ModelMD5.h renderer/shadows/TriSurf.h"
   # the model importers fill the scenes the static model builds from, and give it its readers
-  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h"
+  "tools  renderer/models/ModelScene.h renderer/models/ModelBuild.h renderer/models/ModelCollada.h"
 )
 
 set -euo pipefail

@@ -2,6 +2,10 @@
 #include "renderer/models/ModelBuild.h"
 #include "tools/ToolCommands.h"
 #include "tools/importers/AseModel.h"
+#include "tools/importers/ColladaParser.h"
 #include "tools/importers/LwoObject.h"
 
-void RegisterModelImporters() { R_SetSceneLoaders(LoadAseFile, LoadLwoObject); }
+void RegisterModelImporters() {
+    R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
+    R_SetColladaLoader(LoadColladaFile);
+}

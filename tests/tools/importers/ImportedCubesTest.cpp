@@ -13,6 +13,7 @@
 #include "tests/renderer/models/ModelBuildTestSupport.h"
 #include "tests/support/MemoryFiles.h"
 #include "tools/importers/AseModel.h"
+#include "tools/importers/ColladaParser.h"
 #include "tools/importers/LwoObject.h"
 
 namespace {
@@ -68,7 +69,12 @@ protected:
         files.files[fixture] = ReadFixture(fixture);
         model.PurgeModel();
         bool built = false;
-        if (strstr(fixture, ".ase")) {
+        if (strstr(fixture, ".dae")) {
+            ColladaParser* dae = LoadColladaFile(fixture);
+            EXPECT_NE(dae, nullptr) << fixture;
+            built = dae && ConvertDAEToModelSurfaces(&model, dae);
+            delete dae;
+        } else if (strstr(fixture, ".ase")) {
             vxAseModel* ase = LoadAseFile(fixture);
             EXPECT_NE(ase, nullptr) << fixture;
             built = ConvertASEToModelSurfaces(&model, ase);
@@ -107,6 +113,7 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
         EXPECT_GT((b - a).Cross(c - a) * (a + b + c), 0.0f);
     }
     ExpectSame(ase, lwo2, true, "LWO2 against ASE");
+    ExpectSame(ase, Build("cube.dae"), true, "Collada against ASE");
     // The older LightWave form has no texture coordinates.
     ExpectSame(asePositions, lwob, false, "LWOB against ASE");
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
@@ -118,6 +125,7 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
 // file of the same format loads after it.
 TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
     R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
+    R_SetColladaLoader(LoadColladaFile);
     struct badFile_t {
         const char* name;
         std::string bytes;
@@ -129,6 +137,8 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         {"models/bad.ase", "*GEOMOBJECT { *MESH { *MESH_NUMTVFACES 3 } }",
          "LoadAseFile: 'models/bad.ase': MESH_NUMTVFACES != MESH_NUMFACES"},
         {"models/bad.lwo", lwo, "LoadLwoObject: 'models/bad.lwo' failed in chunk 'SURF' at position "},
+        {"models/bad.dae", "<COLLADA><library_geometries><geometry/></library_geometries></COLLADA>",
+         "Collada: models/bad.dae - Expected attribute \"id\" at element \"geometry\"."},
     };
     for (const badFile_t& b : bad) {
         files.files[b.name] = b.bytes;
@@ -140,7 +150,7 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         EXPECT_EQ(testCommon.warnings[0].rfind(b.reason, 0), 0u) << testCommon.warnings[0];
         EXPECT_EQ(testCommon.warnings[1], std::string("Couldn't load model: '") + b.name + "'");
     }
-    for (const char* good : {"cube.ase", "cube_lwo2.lwo"}) {
+    for (const char* good : {"cube.ase", "cube_lwo2.lwo", "cube.dae"}) {
         files.files[good] = ReadFixture(good);
         testCommon.Reset();
         model.PurgeModel();
@@ -148,7 +158,9 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         EXPECT_FALSE(model.IsDefaultModel()) << good;
         EXPECT_TRUE(testCommon.warnings.empty()) << good;
     }
+    EXPECT_NE(testCommon.printed.find("...loaded 'cube.dae' in "), std::string::npos);
     R_SetSceneLoaders(nullptr, nullptr);
+    R_SetColladaLoader(nullptr);
 }
 
 }  // namespace
