@@ -166,6 +166,38 @@ def dae_text(comment, material, triangles):
         "</COLLADA>", ""])
 
 
+def ma_text(comment, texture, triangles):
+    """A Maya ASCII scene of one mesh under one transform, its texture through a file node, a
+    lambert and a shading group. The file is Y up: the engine's (x, y, z) is written (x, z, -y),
+    v as 1 - t, and each face's corners 0, 2, 1, as the engine reads them back 0, 1, 2. Every
+    corner has a vertex of its own and each face three edges of its own."""
+    corners = [corner for (a, b, c) in triangles for corner in (a, c, b)]
+    n = len(corners)
+    vt = " ".join("%s %s %s" % (num(p[0]), num(p[2]), num(-p[1])) for (p, _) in corners)
+    uv = " ".join("%s %s" % (num(s_), num(1.0 - t)) for (_, (s_, t)) in corners)
+    edges = " ".join("%d %d 0" % (f * 3 + k, f * 3 + (k + 1) % 3) for f in range(len(triangles)) for k in range(3))
+    faces = " ".join("f 3 %d %d %d mu 0 3 %d %d %d" % (f * 3, f * 3 + 1, f * 3 + 2, f * 3, f * 3 + 1, f * 3 + 2)
+                     for f in range(len(triangles)))
+    return "\n".join([
+        "//Maya ASCII scene",
+        "//%s" % comment,
+        'createNode transform -n "block";',
+        'createNode mesh -n "blockShape" -p "block";',
+        '\tsetAttr -s %d ".vt[0:%d]" %s;' % (n, n - 1, vt),
+        '\tsetAttr -s %d ".ed[0:%d]" %s;' % (n, n - 1, edges),
+        '\tsetAttr ".uvst[0].uvsn" -type "string" "map1";',
+        '\tsetAttr -s %d ".uvst[0].uvsp[0:%d]" -type "float2" %s;' % (n, n - 1, uv),
+        '\tsetAttr -s %d ".fc[0:%d]" -type "polyFaces" %s;' % (len(triangles), len(triangles) - 1, faces),
+        'createNode file -n "blockFile";',
+        '\tsetAttr ".ftn" -type "string" "%s";' % texture,
+        'createNode lambert -n "blockShader";',
+        'createNode shadingEngine -n "blockSG";',
+        'connectAttr "blockFile.oc" "blockShader.c";',
+        'connectAttr "blockShader.oc" "blockSG.ss";',
+        'connectAttr "blockShape.iog" "blockSG.dsm" -na;',
+        ""])
+
+
 def roofed_block(size, roof):
     """A block of size units standing on its origin under a four-sided roof roof units high:
     four walls, a floor and the roof, 14 triangles in the engine's winding (counter-clockwise

@@ -61,6 +61,8 @@ void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader);
 // when the file was missing.
 typedef ColladaParser* (*daeSceneLoader_t)(const char* fileName);
 void R_SetColladaLoader(daeSceneLoader_t daeLoader);
+typedef vxMayaModel* (*maSceneLoader_t)(const char* fileName);
+void R_SetMayaLoader(maSceneLoader_t maLoader);
 
 // A colour component in 0..1 as a byte, clamped.
 uint8_t ColorFloatToByte(float f);

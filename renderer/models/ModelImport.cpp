@@ -27,6 +27,17 @@ typedef bool (*modelImporter_t)(vxRenderModelStatic* model, const char* fileName
 aseSceneLoader_t aseSceneLoader = nullptr;
 lwoSceneLoader_t lwoSceneLoader = nullptr;
 daeSceneLoader_t daeSceneLoader = nullptr;
+maSceneLoader_t maSceneLoader = nullptr;
+
+bool ImportMa(vxRenderModelStatic* model, const char* fileName) {
+    vxMayaModel* ma = maSceneLoader ? maSceneLoader(fileName) : nullptr;
+    if (!ma) {
+        return false;
+    }
+    const bool built = ConvertMAToModelSurfaces(model, ma);
+    FreeMayaModel(ma);
+    return built;
+}
 
 bool ImportAse(vxRenderModelStatic* model, const char* fileName) {
     vxAseModel* ase = aseSceneLoader ? aseSceneLoader(fileName) : nullptr;
@@ -84,7 +95,7 @@ struct modelImportFormat_t {
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", nullptr},
+    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", ImportMa},  
     {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", ImportDae},             {"psk", LoadPSK},
     {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF},         {"glb", LoadGLTF},
 };
@@ -104,6 +115,8 @@ void ReverseTriSurf(triSurf_t* tri) {
 }  // namespace
 
 void R_SetColladaLoader(daeSceneLoader_t daeLoader) { daeSceneLoader = daeLoader; }
+
+void R_SetMayaLoader(maSceneLoader_t maLoader) { maSceneLoader = maLoader; }
 
 void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader) {
     aseSceneLoader = aseLoader;

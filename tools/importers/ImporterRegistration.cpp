@@ -4,8 +4,10 @@
 #include "tools/importers/AseModel.h"
 #include "tools/importers/ColladaParser.h"
 #include "tools/importers/LwoObject.h"
+#include "tools/importers/MayaReader.h"
 
 void RegisterModelImporters() {
     R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
     R_SetColladaLoader(LoadColladaFile);
+    R_SetMayaLoader(LoadMayaFile);
 }

@@ -15,6 +15,7 @@
 #include "tools/importers/AseModel.h"
 #include "tools/importers/ColladaParser.h"
 #include "tools/importers/LwoObject.h"
+#include "tools/importers/MayaReader.h"
 
 namespace {
 
@@ -69,7 +70,12 @@ protected:
         files.files[fixture] = ReadFixture(fixture);
         model.PurgeModel();
         bool built = false;
-        if (strstr(fixture, ".dae")) {
+        if (strstr(fixture, ".ma")) {
+            vxMayaModel* ma = LoadMayaFile(fixture);
+            EXPECT_NE(ma, nullptr) << fixture;
+            built = ma && ConvertMAToModelSurfaces(&model, ma);
+            FreeMayaModel(ma);
+        } else if (strstr(fixture, ".dae")) {
             ColladaParser* dae = LoadColladaFile(fixture);
             EXPECT_NE(dae, nullptr) << fixture;
             built = dae && ConvertDAEToModelSurfaces(&model, dae);
@@ -114,6 +120,7 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
     }
     ExpectSame(ase, lwo2, true, "LWO2 against ASE");
     ExpectSame(ase, Build("cube.dae"), true, "Collada against ASE");
+    ExpectSame(ase, Build("cube.ma"), true, "Maya ASCII against ASE");
     // The older LightWave form has no texture coordinates.
     ExpectSame(asePositions, lwob, false, "LWOB against ASE");
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
@@ -126,6 +133,7 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
 TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
     R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
     R_SetColladaLoader(LoadColladaFile);
+    R_SetMayaLoader(LoadMayaFile);
     struct badFile_t {
         const char* name;
         std::string bytes;
@@ -139,6 +147,8 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         {"models/bad.lwo", lwo, "LoadLwoObject: 'models/bad.lwo' failed in chunk 'SURF' at position "},
         {"models/bad.dae", "<COLLADA><library_geometries><geometry/></library_geometries></COLLADA>",
          "Collada: models/bad.dae - Expected attribute \"id\" at element \"geometry\"."},
+        {"models/bad.ma", "createNode mesh; setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3;",
+         "Maya Loader 'models/bad.ma': Face is not a triangle."},
     };
     for (const badFile_t& b : bad) {
         files.files[b.name] = b.bytes;
@@ -150,17 +160,20 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         EXPECT_EQ(testCommon.warnings[0].rfind(b.reason, 0), 0u) << testCommon.warnings[0];
         EXPECT_EQ(testCommon.warnings[1], std::string("Couldn't load model: '") + b.name + "'");
     }
-    for (const char* good : {"cube.ase", "cube_lwo2.lwo", "cube.dae"}) {
+    for (const char* good : {"cube.ase", "cube_lwo2.lwo", "cube.dae", "cube.ma"}) {
         files.files[good] = ReadFixture(good);
         testCommon.Reset();
         model.PurgeModel();
         model.InitFromFile(good);
         EXPECT_FALSE(model.IsDefaultModel()) << good;
         EXPECT_TRUE(testCommon.warnings.empty()) << good;
+        if (strstr(good, ".dae")) {
+            EXPECT_NE(testCommon.printed.find("...loaded 'cube.dae' in "), std::string::npos);
+        }
     }
-    EXPECT_NE(testCommon.printed.find("...loaded 'cube.dae' in "), std::string::npos);
     R_SetSceneLoaders(nullptr, nullptr);
     R_SetColladaLoader(nullptr);
+    R_SetMayaLoader(nullptr);
 }
 
 }  // namespace

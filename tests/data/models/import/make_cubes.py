@@ -44,6 +44,8 @@ def main():
         out.write(model_formats.lwob_bytes("textures/cube", (1.0, 1.0, 1.0), tris))
     with open(os.path.join(HERE, "cube.dae"), "w", newline="\n") as out:
         out.write(model_formats.dae_text("make_cubes.py: the importers' cube", "textures/cube", tris))
+    with open(os.path.join(HERE, "cube.ma"), "w", newline="\n") as out:
+        out.write(model_formats.ma_text("make_cubes.py: the importers' cube", "C:/cubes/base/textures/cube", tris))
 
 
 if __name__ == "__main__":
