@@ -17,6 +17,10 @@
 
 namespace {
 
+// The lexer's own faults (a quote left open, a stray byte) are warnings and reading goes on:
+// through the common error path they would stop the session that is loading a map.
+const int PARSER_FLAGS = LEXER_NO_STRING_CONCAT | LEXER_NO_FATAL_ERRORS;
+
 struct mayaNodeHeader_t {
     char name[128];
     char parent[128];
@@ -188,7 +192,7 @@ void vxMayaReader::ReadVec3(vxVec3* out) {
 // outside the array refuses the file.
 bool vxMayaReader::ReadRange(const char* name, const char* sourceName, const char* prefix, int count, int* start,
                              int* end) {
-    vxParser range(name, static_cast<int>(strlen(name)), sourceName, LEXER_NO_STRING_CONCAT | LEXER_NO_WARNINGS);
+    vxParser range(name, static_cast<int>(strlen(name)), sourceName, PARSER_FLAGS);
     vxToken token;
     if (prefix) {
         do {
@@ -673,7 +677,7 @@ void vxMayaReader::ApplyTransforms() {
 vxMayaModel* ParseMayaText(const char* text, int length, const char* fileName) {
     vxMayaModel* model = new vxMayaModel;
     try {
-        vxParser parser(LEXER_NO_STRING_CONCAT);
+        vxParser parser(PARSER_FLAGS);
         parser.loadMemory(text, length, fileName);
         vxMayaReader reader(parser, model, length);
         reader.ReadStatements();
