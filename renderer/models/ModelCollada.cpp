@@ -8,8 +8,7 @@
 #include "core/math/Rotation.h"
 
 ColladaParser::ColladaParser()
-    : fileTime(0), rootNode(nullptr), unitSize(1.0f), upAxis(UP_Z), format(FORMAT_1_5), reader(nullptr),
-      nodeDepth(0) {}
+    : fileTime(0), rootNode(nullptr), unitSize(1.0f), upAxis(UP_Z), format(FORMAT_1_5), reader(nullptr), nodeDepth(0) {}
 
 namespace {
 
@@ -64,10 +63,8 @@ vxMat4 TransformMatrix(const ColladaTransform& t) {
     m.Identity();
     const float* v = t.values;
     switch (t.kind) {
-        case TRANSFORM_LOOKAT:
-            return LookAtMatrix(v);
-        case TRANSFORM_ROTATE:
-            return vxRotation(vxVec3(0.0f, 0.0f, 0.0f), vxVec3(v[0], v[1], v[2]), v[3]).ToMat4();
+        case TRANSFORM_LOOKAT: return LookAtMatrix(v);
+        case TRANSFORM_ROTATE: return vxRotation(vxVec3(0.0f, 0.0f, 0.0f), vxVec3(v[0], v[1], v[2]), v[3]).ToMat4();
         case TRANSFORM_TRANSLATE:
             m[0][3] = v[0];
             m[1][3] = v[1];

@@ -35,8 +35,16 @@ struct ColladaAccessor {
     ColladaDataArray* data;  // resolved on first use; owned by the parser
 };
 
-enum { INPUT_INVALID, INPUT_VERTEX, INPUT_POSITION, INPUT_NORMAL, INPUT_TEXCOORD, INPUT_COLOR, INPUT_TANGENT,
-       INPUT_BITANGENT };
+enum {
+    INPUT_INVALID,
+    INPUT_VERTEX,
+    INPUT_POSITION,
+    INPUT_NORMAL,
+    INPUT_TEXCOORD,
+    INPUT_COLOR,
+    INPUT_TANGENT,
+    INPUT_BITANGENT
+};
 
 struct ColladaInput {
     ColladaInput() : type(INPUT_INVALID), set(0), offset(0), resolved(nullptr) {}
@@ -52,8 +60,16 @@ struct ColladaSubMesh {
     int count;
 };
 
-enum { PRIM_INVALID, PRIM_LINES, PRIM_LINESTRIPS, PRIM_TRIANGLES, PRIM_TRISTRIPS, PRIM_TRIFANS, PRIM_POLYLIST,
-       PRIM_POLYGONS };
+enum {
+    PRIM_INVALID,
+    PRIM_LINES,
+    PRIM_LINESTRIPS,
+    PRIM_TRIANGLES,
+    PRIM_TRISTRIPS,
+    PRIM_TRIFANS,
+    PRIM_POLYLIST,
+    PRIM_POLYGONS
+};
 
 // The streams hold one entry per vertex reference, parallel to each other.
 struct ColladaMesh {

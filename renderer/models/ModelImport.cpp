@@ -95,8 +95,8 @@ struct modelImportFormat_t {
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", ImportMa},  
-    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", ImportDae},             {"psk", LoadPSK},
+    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", ImportMa},
+    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", ImportDae},         {"psk", LoadPSK},
     {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF},         {"glb", LoadGLTF},
 };
 

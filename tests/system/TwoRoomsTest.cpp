@@ -350,9 +350,9 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("...loaded 'models/formats/dae_block.dae' in "), std::string::npos) << run.output;
-    for (const char* block : {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo",
-                              "models/formats/lwob_block.lwo", "models/formats/dae_block.dae",
-                              "models/formats/ma_block.ma"}) {
+    for (const char* block :
+         {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo", "models/formats/lwob_block.lwo",
+          "models/formats/dae_block.dae", "models/formats/ma_block.ma"}) {
         const size_t at = run.output.rfind(std::string(" ") + block);  // the listing comes last
         ASSERT_NE(at, std::string::npos) << block << "\n" << run.output;
         const size_t start = run.output.rfind('\n', at) + 1;

@@ -27,8 +27,8 @@ int PrimitiveTypeFromName(const char* name) {
     static const struct {
         const char* name;
         int type;
-    } types[] = {{"lines", PRIM_LINES},       {"linestrips", PRIM_LINESTRIPS}, {"triangles", PRIM_TRIANGLES},
-                 {"tristrips", PRIM_TRISTRIPS}, {"trifans", PRIM_TRIFANS},     {"polylist", PRIM_POLYLIST},
+    } types[] = {{"lines", PRIM_LINES},         {"linestrips", PRIM_LINESTRIPS}, {"triangles", PRIM_TRIANGLES},
+                 {"tristrips", PRIM_TRISTRIPS}, {"trifans", PRIM_TRIFANS},       {"polylist", PRIM_POLYLIST},
                  {"polygons", PRIM_POLYGONS}};
     for (const auto& t : types) {
         if (Is(name, t.name)) {
@@ -56,8 +56,14 @@ ColladaParser* LoadColladaFile(const char* fileName) {
 }
 
 ColladaParser::ColladaParser(const char* name, int* fileTimeOut)
-    : fileName(name), fileTime(0), rootNode(nullptr), unitSize(1.0f), upAxis(UP_Z), format(FORMAT_1_5),
-      reader(nullptr), nodeDepth(0) {
+    : fileName(name),
+      fileTime(0),
+      rootNode(nullptr),
+      unitSize(1.0f),
+      upAxis(UP_Z),
+      format(FORMAT_1_5),
+      reader(nullptr),
+      nodeDepth(0) {
     reader = new vxXmlPullReader(name);
     fileTime = reader->GetTimeStamp();
     if (fileTimeOut) {
@@ -397,9 +403,9 @@ void ColladaParser::ReadDataArray() {
     ColladaDataArray* data = NewDataArray(id.c_str());
     data->isString = isString;
     if (text) {
-        const char* shortMessage = isString
-                                       ? "ColladaParser::ReadDataArray: Expected more values while reading IDREF_array contents."
-                                       : "ColladaParser::ReadDataArray: Expected more values while reading float_array contents.";
+        const char* shortMessage =
+            isString ? "ColladaParser::ReadDataArray: Expected more values while reading IDREF_array contents."
+                     : "ColladaParser::ReadDataArray: Expected more values while reading float_array contents.";
         // A count the text cannot hold is refused before anything is allocated for it.
         if (!TextCanHold(text, count)) {
             ReportError("%s", shortMessage);
@@ -501,9 +507,9 @@ int ColladaParser::InputTypeFromSemantic(const char* semantic) {
     static const struct {
         const char* semantic;
         int type;
-    } types[] = {{"POSITION", INPUT_POSITION}, {"TEXCOORD", INPUT_TEXCOORD},   {"NORMAL", INPUT_NORMAL},
-                 {"COLOR", INPUT_COLOR},       {"VERTEX", INPUT_VERTEX},       {"BINORMAL", INPUT_BITANGENT},
-                 {"TEXBINORMAL", INPUT_BITANGENT}, {"TANGENT", INPUT_TANGENT}, {"TEXTANGENT", INPUT_TANGENT}};
+    } types[] = {{"POSITION", INPUT_POSITION},     {"TEXCOORD", INPUT_TEXCOORD}, {"NORMAL", INPUT_NORMAL},
+                 {"COLOR", INPUT_COLOR},           {"VERTEX", INPUT_VERTEX},     {"BINORMAL", INPUT_BITANGENT},
+                 {"TEXBINORMAL", INPUT_BITANGENT}, {"TANGENT", INPUT_TANGENT},   {"TEXTANGENT", INPUT_TANGENT}};
     for (const auto& t : types) {
         if (Is(semantic, t.semantic)) {
             return t.type;
@@ -573,7 +579,8 @@ void ColladaParser::ReadIndexData(ColladaMesh* mesh) {
             }
             if (count != 0) {
                 const char* text = GetTextContent();
-                const char* message = "ColladaParser::ReadIndexData: Expected more values while reading vcount contents.";
+                const char* message =
+                    "ColladaParser::ReadIndexData: Expected more values while reading vcount contents.";
                 if (!TextCanHold(text, count)) {
                     ReportError("%s", message);
                 }
@@ -738,9 +745,7 @@ void ColladaParser::AppendVertexData(ColladaMesh* mesh, const ColladaInput& inpu
     }
     const int lag = mesh->positions.Num() - 1;
     switch (input.type) {
-        case INPUT_POSITION:
-            mesh->positions.Append(vxVec3(c[0], c[1], c[2]));
-            break;
+        case INPUT_POSITION: mesh->positions.Append(vxVec3(c[0], c[1], c[2])); break;
         case INPUT_NORMAL:
             PadTo(mesh->normals, lag, vxVec3(0.0f, 1.0f, 0.0f));
             mesh->normals.Append(vxVec3(c[0], c[1], c[2]));
@@ -771,8 +776,7 @@ void ColladaParser::AppendVertexData(ColladaMesh* mesh, const ColladaInput& inpu
             }
             mesh->colors.Append(PackColor(vxVec4(c[0], c[1], c[2], c[3])));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

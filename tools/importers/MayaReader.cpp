@@ -380,9 +380,7 @@ void vxMayaReader::ReadMeshAttribute(const mayaAttribHeader_t& header) {
             }
             break;
         }
-        case 4:
-            ReadFaces(header);
-            break;
+        case 4: ReadFaces(header); break;
         case 5: {
             Array(mesh->colors, mesh->numColors, header.size);
             if (ReadRange(header.name, "ColorHeader", nullptr, mesh->numColors, &start, &end)) {
@@ -409,9 +407,7 @@ void vxMayaReader::ReadMeshAttribute(const mayaAttribHeader_t& header) {
             }
             break;
         }
-        default:
-            parser.SkipRestOfLine();
-            break;
+        default: parser.SkipRestOfLine(); break;
     }
 }
 

@@ -10,9 +10,6 @@
 #include <sstream>
 #include <string>
 
-#ifdef VX_HAVE_LIBXML2
-#include <libxml/xmlreader.h>
-#endif
 #ifdef VX_HAVE_TINYOBJ
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -28,6 +25,10 @@
 #include "tests/support/TestCommon.h"
 #include "tools/importers/ColladaParser.h"
 #include "tools/importers/MayaReader.h"
+// After the engine's headers: libxml2 defines a macro of the same name as a member of vxStr.
+#ifdef VX_HAVE_LIBXML2
+#include <libxml/xmlreader.h>
+#endif
 
 namespace {
 
@@ -69,16 +70,18 @@ const std::string& DaeText() {
         text += "</accessor></technique_common></source>\n";
     }
     text += "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>\n";
-    text += "<triangles count=\"" + std::to_string(DAE_TRIANGLES) + "\"><input semantic=\"VERTEX\" source=\"#v\" "
+    text += "<triangles count=\"" + std::to_string(DAE_TRIANGLES) +
+            "\"><input semantic=\"VERTEX\" source=\"#v\" "
             "offset=\"0\"/><input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/><input semantic=\"TEXCOORD\" "
             "source=\"#uv\" offset=\"2\"/><p>";
     for (int i = 0; i < corners; i++) {
         const std::string index = std::to_string(i);
         text += index + " " + index + " " + index + " ";
     }
-    text += "</p></triangles></mesh></geometry></library_geometries>\n<library_visual_scenes><visual_scene "
-            "id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes>"
-            "<scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>\n";
+    text +=
+        "</p></triangles></mesh></geometry></library_geometries>\n<library_visual_scenes><visual_scene "
+        "id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>\n";
     return text;
 }
 
@@ -106,7 +109,8 @@ BENCHMARK(BM_ColladaLoad_ours)->Unit(benchmark::kMillisecond);
 void BM_ColladaLoad_libxml2(benchmark::State& state) {
     const std::string& text = DaeText();
     for (auto _ : state) {
-        xmlTextReaderPtr reader = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), "bench.dae", nullptr, 0);
+        xmlTextReaderPtr reader =
+            xmlReaderForMemory(text.data(), static_cast<int>(text.size()), "bench.dae", nullptr, 0);
         double sum = 0.0;
         while (xmlTextReaderRead(reader) == 1) {
             if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_TEXT) {

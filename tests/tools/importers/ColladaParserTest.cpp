@@ -131,23 +131,27 @@ TEST_F(ColladaParserTest, GeometryStreamsFromSmallDocuments) {
         const char* dump;
     };
     const meshCase_t cases[] = {
-        {"normals per index", Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                                   "<input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/><p>0 0 1 1 2 2</p>"
-                                   "</triangles>"),
+        {"normals per index",
+         Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+              "<input semantic=\"NORMAL\" source=\"#nor\" offset=\"1\"/><p>0 0 1 1 2 2</p>"
+              "</triangles>"),
          "p3 n3 t3 c0 f[3] i[0 1 2] s1"},
         {"negative index read as 0",
          Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>2 -1 1</p></triangles>"),
          "p3 n0 t3 c0 f[3] i[2 0 1] s1"},
         {"lines", Mesh("<lines count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 1 2</p></lines>"),
          "p4 n0 t4 c0 f[2 2] i[0 1 1 2] s1"},
-        {"polylist", Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>3 4</vcount>"
-                          "<p>0 1 2 0 1 2 0</p></polylist>"),
+        {"polylist",
+         Mesh("<polylist count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><vcount>3 4</vcount>"
+              "<p>0 1 2 0 1 2 0</p></polylist>"),
          "p7 n0 t7 c0 f[3 4] i[0 1 2 0 1 2 0] s1"},
-        {"polygons", Mesh("<polygons count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p>"
-                          "<p>0 2 1</p></polygons>"),
+        {"polygons",
+         Mesh("<polygons count=\"2\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p>"
+              "<p>0 2 1</p></polygons>"),
          "p0 n0 t0 c0 f[0 0] i[] s1"},
-        {"tristrips without primitives", Mesh("<tristrips count=\"0\"><input semantic=\"VERTEX\" source=\"#v\"/>"
-                                              "<p>0 1 2</p></tristrips>"),
+        {"tristrips without primitives",
+         Mesh("<tristrips count=\"0\"><input semantic=\"VERTEX\" source=\"#v\"/>"
+              "<p>0 1 2</p></tristrips>"),
          "p0 n0 t0 c0 f[] i[] s1"},
         {"normals from the vertices",
          Mesh("<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\"/><p>0 1 2</p></triangles>",
@@ -194,13 +198,14 @@ TEST_F(ColladaParserTest, GeometryStreamsFromSmallDocuments) {
     EXPECT_EQ(mesh.vertexId, "v");
 
     // Data arrays: exactly count entries, names kept, a float4x4 param is sixteen values.
-    dae = Load("<COLLADA><library_geometries><geometry id=\"g\"><mesh>"
-               "<source id=\"s\"><float_array id=\"f\" count=\"3\">1 2 3 4</float_array>"
-               "<Name_array id=\"n\" count=\"2\">joint1 joint2</Name_array>"
-               "<float_array id=\"e\" count=\"5\"/><float_array id=\"z\" count=\"2\"></float_array>"
-               "<accessor source=\"#f\" count=\"1\"><param name=\"U\" type=\"float\"/><param name=\"V\"/>"
-               "<param name=\"W\" type=\"float\"/><param type=\"float4x4\"/></accessor></source>"
-               "</mesh></geometry></library_geometries></COLLADA>");
+    dae = Load(
+        "<COLLADA><library_geometries><geometry id=\"g\"><mesh>"
+        "<source id=\"s\"><float_array id=\"f\" count=\"3\">1 2 3 4</float_array>"
+        "<Name_array id=\"n\" count=\"2\">joint1 joint2</Name_array>"
+        "<float_array id=\"e\" count=\"5\"/><float_array id=\"z\" count=\"2\"></float_array>"
+        "<accessor source=\"#f\" count=\"1\"><param name=\"U\" type=\"float\"/><param name=\"V\"/>"
+        "<param name=\"W\" type=\"float\"/><param type=\"float4x4\"/></accessor></source>"
+        "</mesh></geometry></library_geometries></COLLADA>");
     ASSERT_TRUE(dae);
     EXPECT_EQ(Join((*dae->dataLibrary.Get("f"))->floats), "1 2 3");
     EXPECT_EQ((*dae->dataLibrary.Get("n"))->strings[1], "joint2");
@@ -299,6 +304,14 @@ TEST_F(ColladaParserTest, RefusedDocumentsSayWhy) {
 
 const char* const kSceneTail = "</COLLADA>";
 
+std::string Repeat(const char* text, int count) {
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        out += text;
+    }
+    return out;
+}
+
 std::string Scene(const std::string& nodes, const std::string& after = "") {
     return "<COLLADA><library_visual_scenes><visual_scene id=\"vs\">" + nodes +
            "</visual_scene></library_visual_scenes>" + after + kSceneTail;
@@ -366,16 +379,7 @@ TEST_F(ColladaParserTest, ScenesNodesAndMaterials) {
         {"<COLLADA><library_materials><material id=\"m\"><instance_effect url=\"fx\"/></material>"
          "</library_materials></COLLADA>",
          "Unknown reference format"},
-        {Scene(std::string(300 * 6, ' ').replace(0, 0, [] {
-                   std::string open;
-                   for (int i = 0; i < 300; i++) open += "<node>";
-                   return open;
-               }()) + [] {
-                   std::string close;
-                   for (int i = 0; i < 300; i++) close += "</node>";
-                   return close;
-               }()),
-         "Nodes nested deeper than 256."},
+        {Scene(Repeat("<node>", 300) + Repeat("</node>", 300)), "Nodes nested deeper than 256."},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.text.substr(0, 200));
@@ -387,8 +391,9 @@ TEST_F(ColladaParserTest, ScenesNodesAndMaterials) {
 
     // library_nodes holding an asset: the asset's first inner end tag ends the node reading and
     // the next end tag ends the document's content, so the geometry after it is never read.
-    dae = Load("<COLLADA><library_nodes><asset><unit meter=\"5\"></unit></asset><node id=\"n\"/></library_nodes>"
-               "<library_geometries><geometry id=\"g\"/></library_geometries></COLLADA>");
+    dae = Load(
+        "<COLLADA><library_nodes><asset><unit meter=\"5\"></unit></asset><node id=\"n\"/></library_nodes>"
+        "<library_geometries><geometry id=\"g\"/></library_geometries></COLLADA>");
     ASSERT_TRUE(dae);
     EXPECT_FLOAT_EQ(dae->unitSize, 1.0f);
     EXPECT_EQ(dae->nodeLibrary.Num(), 0);
@@ -413,24 +418,32 @@ TEST(ColladaNodeTransform, GoldenMatrices) {
         float expected[16];
     };
     const transformCase_t cases[] = {
-        {"rotate about z by 90", {Transform(TRANSFORM_ROTATE, {0, 0, 1, 90})},
+        {"rotate about z by 90",
+         {Transform(TRANSFORM_ROTATE, {0, 0, 1, 90})},
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
         {"translate then rotate",
          {Transform(TRANSFORM_TRANSLATE, {1, 2, 3}), Transform(TRANSFORM_ROTATE, {0, 0, 1, 90})},
          {0, 1, 0, 1, -1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}},
-        {"scale then translate", {Transform(TRANSFORM_SCALE, {2, 2, 2}), Transform(TRANSFORM_TRANSLATE, {1, 0, 0})},
+        {"scale then translate",
+         {Transform(TRANSFORM_SCALE, {2, 2, 2}), Transform(TRANSFORM_TRANSLATE, {1, 0, 0})},
          {2, 0, 0, 2, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}},
-        {"matrix", {Transform(TRANSFORM_MATRIX, {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1})},
+        {"matrix",
+         {Transform(TRANSFORM_MATRIX, {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1})},
          {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1}},
-        {"skew is not applied", {Transform(TRANSFORM_SKEW, {45, 1, 0, 0, 0, 1, 0})},
+        {"skew is not applied",
+         {Transform(TRANSFORM_SKEW, {45, 1, 0, 0, 0, 1, 0})},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"lookat", {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 1, 0})},
+        {"lookat",
+         {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 1, 0})},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5, 0, 0, 0, 1}},
-        {"lookat at its own eye", {Transform(TRANSFORM_LOOKAT, {1, 1, 1, 1, 1, 1, 0, 1, 0})},
+        {"lookat at its own eye",
+         {Transform(TRANSFORM_LOOKAT, {1, 1, 1, 1, 1, 1, 0, 1, 0})},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"lookat with up along the view", {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 0, 2})},
+        {"lookat with up along the view",
+         {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 0, 2})},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"lookat with no up", {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 0, 0})},
+        {"lookat with no up",
+         {Transform(TRANSFORM_LOOKAT, {0, 0, 5, 0, 0, 0, 0, 0, 0})},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
     };
     ColladaParser dae;

@@ -164,8 +164,10 @@ TEST_F(MayaReaderTest, RefusedFilesSayWhy) {
          "Maya Loader 'models/t.ma': Invalid vertex index in \".ed\"."},
         {"createNode mesh;\n\tsetAttr -s 1 \".pt[0:1]\" 0 0 0 1 1 1;",
          "Maya Loader 'models/t.ma': Invalid tweak slot in \".pt[0:1]\"."},
-        {"createNode mesh;\n\tsetAttr -s 99999999 \".vt[0]\" 0 0 0;", "Maya Loader 'models/t.ma': Invalid size 99999999."},
-        {"createNode mesh;\n\tsetAttr -s 1 \".vt[0]\" 0 x 0;", "file models/t.ma, line 2: expected float value, found 'x'"},
+        {"createNode mesh;\n\tsetAttr -s 99999999 \".vt[0]\" 0 0 0;",
+         "Maya Loader 'models/t.ma': Invalid size 99999999."},
+        {"createNode mesh;\n\tsetAttr -s 1 \".vt[0]\" 0 x 0;",
+         "file models/t.ma, line 2: expected float value, found 'x'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -180,8 +182,10 @@ TEST_F(MayaReaderTest, RefusedFilesSayWhy) {
 TEST_F(MayaReaderTest, NamesAndPathsAreCutToTheirFields) {
     const std::string longName(300, 'n');
     const std::string longPath(2000, 'p');
-    modelPtr_t model = Parse("createNode mesh -n \"" + longName + "\";\ncreateNode file -n \"f\";\n\tsetAttr \".ftn\" "
-                             "-type \"string\" \"" + longPath + "\";\n");
+    modelPtr_t model = Parse("createNode mesh -n \"" + longName +
+                             "\";\ncreateNode file -n \"f\";\n\tsetAttr \".ftn\" "
+                             "-type \"string\" \"" +
+                             longPath + "\";\n");
     EXPECT_EQ(strlen(model->meshes[0]->name), 127u);
     EXPECT_EQ(strlen((*model->fileNodes.Get("f"))->path), 1023u);
 }
@@ -225,8 +229,8 @@ TEST_F(MayaReaderTest, HardEdgeSharingMatchesALiteralSearch) {
         std::mt19937 random(seed);
         const int numVertexes = 4 + random() % 8;
         const int numFaces = 1 + random() % 30;
-        std::string text = "createNode mesh -n \"m\";\n\tsetAttr -s " + std::to_string(numVertexes) + " \".vt[0:" +
-                           std::to_string(numVertexes - 1) + "]\"";
+        std::string text = "createNode mesh -n \"m\";\n\tsetAttr -s " + std::to_string(numVertexes) +
+                           " \".vt[0:" + std::to_string(numVertexes - 1) + "]\"";
         for (int i = 0; i < numVertexes * 3; i++) {
             text += " " + std::to_string(i);
         }
