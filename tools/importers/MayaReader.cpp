@@ -482,6 +482,14 @@ void vxMayaReader::FinishMesh() {
             if (m.faces[f].vertexNum[k] < 0 || m.faces[f].vertexNum[k] >= m.numVertexes) {
                 Fail(parser, "Invalid vertex index in \".ed\".");
             }
+            const int t = m.faces[f].tVertexNum[k];
+            if (m.numTVertexes != 0 && (t < 0 || t >= m.numTVertexes)) {
+                Fail(parser, "Invalid texture coordinate index in \".fc\".");
+            }
+            const int c = m.faces[f].vertexColors[k];
+            if (c != -1 && c != -999 && (c < 0 || c >= m.numColors)) {
+                Fail(parser, "Invalid color index in \".fc\".");
+            }
         }
     }
     if (m.normalsParsed) {

@@ -162,6 +162,14 @@ TEST_F(MayaReaderTest, RefusedFilesSayWhy) {
         {"createNode mesh;\n\tsetAttr -s 1 \".vt[0]\" 0 0 0;\n\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
          "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;",
          "Maya Loader 'models/t.ma': Invalid vertex index in \".ed\"."},
+        {"createNode mesh;\n\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;\n"
+         "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n\tsetAttr -s 1 \".uvst[0].uvsp[0]\" 0 0;\n"
+         "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2 mu 0 3 0 0 1;",
+         "Maya Loader 'models/t.ma': Invalid texture coordinate index in \".fc\"."},
+        {"createNode mesh;\n\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;\n"
+         "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+         "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2 fc 3 0 -1 0;",
+         "Maya Loader 'models/t.ma': Invalid color index in \".fc\"."},
         {"createNode mesh;\n\tsetAttr -s 1 \".pt[0:1]\" 0 0 0 1 1 1;",
          "Maya Loader 'models/t.ma': Invalid tweak slot in \".pt[0:1]\"."},
         {"createNode mesh;\n\tsetAttr -s 99999999 \".vt[0]\" 0 0 0;",
