@@ -201,11 +201,13 @@ void BuildLwo(vxFuzzBytes& in) {
 
 void BuildDae(vxFuzzBytes& in) {
     ColladaParser dae;
-    dae.numMaterials = in.Count(2);
+    const int numMaterials = in.Count(2);
+    for (int m = 0; m < numMaterials; m++) {
+        dae.NewMaterial(Named("material", m).c_str());
+    }
     const int numMeshes = in.Count(2);
     for (int m = 0; m < numMeshes; m++) {
-        ColladaMesh* mesh = new ColladaMesh;
-        mesh->name = Named("mesh", m).c_str();
+        ColladaMesh* mesh = dae.NewMesh(Named("mesh", m).c_str());
         const int numPositions = in.Count(9);
         for (int i = 0; i < numPositions; i++) {
             mesh->positions.Append(in.Vec3());
@@ -223,28 +225,30 @@ void BuildDae(vxFuzzBytes& in) {
         for (int i = 0; i < numColors; i++) {
             mesh->colors.Append(in.Byte() * 0x01010101u);
         }
-        mesh->numCorners = in.Count(12);
-        dae.meshes.Append(mesh);
+        const int numCorners = in.Count(12);
+        for (int i = 0; i < numCorners; i++) {
+            mesh->facePositionIndices.Append(i);
+        }
     }
     const int numNodes = in.Count(3);
     for (int n = 0; n < numNodes; n++) {
-        ColladaNode* node = new ColladaNode;
+        ColladaNode* node = dae.NewNode(Named("node", n).c_str());
         if (in.Byte() & 1) {
-            ColladaInstance instance;
-            instance.meshName = Named("mesh", in.Count(2)).c_str();
+            ColladaGeometryInstance instance;
+            instance.geometry = Named("mesh", in.Count(2)).c_str();
             if (in.Byte() & 1) {
                 instance.materials.Append(vxStr((Named("a_b", in.Count(3)) + "-material").c_str()));
             }
-            node->instances.Append(instance);
+            node->geometryInstances.Append(instance);
         }
         if (in.Byte() & 1) {
             ColladaTransform transform;
-            for (float& v : transform.m) {
+            transform.kind = TRANSFORM_MATRIX;
+            for (float& v : transform.values) {
                 v = in.Coord();
             }
             node->transforms.Append(transform);
         }
-        dae.nodes.Append(node);
     }
     vxRenderModelStatic model;
     model.name = "fuzz.dae";

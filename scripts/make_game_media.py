@@ -710,8 +710,10 @@ def block_pixel(colour, stripe):
     return pixel
 
 
-# The format blocks by the west room's far wall: name, the image's colour and stripe spacing.
-FORMAT_BLOCKS = [("ase_block", (150, 60, 50), 2), ("lwo2_block", (50, 120, 60), 3), ("lwob_block", (60, 70, 150), 4)]
+# The format blocks by the west room's far wall: image name, colour and stripe spacing. The
+# Collada block's has no "_": its material name is read with every "_" as "/".
+FORMAT_BLOCKS = [("ase_block", (150, 60, 50), 2), ("lwo2_block", (50, 120, 60), 3), ("lwob_block", (60, 70, 150), 4),
+                 ("daeblock", (140, 130, 50), 5), ("ma_block", (130, 60, 140), 6)]
 
 
 def format_blocks(root):
@@ -724,6 +726,12 @@ def format_blocks(root):
                 model_formats.lwo2_bytes("textures/formats/lwo2_block", (1.0, 1.0, 1.0), tris))
     write_bytes(root, "models/formats/lwob_block.lwo",
                 model_formats.lwob_bytes("textures/formats/lwob_block", (1.0, 1.0, 1.0), tris))
+    write(root, "models/formats/dae_block.dae",
+          model_formats.dae_text("make_game_media.py: a block of the Collada format", "textures/formats/daeblock",
+                                 tris))
+    write(root, "models/formats/ma_block.ma",
+          model_formats.ma_text("make_game_media.py: a block of the Maya ASCII format",
+                                "C:/models/base/textures/formats/ma_block", tris))
     for name, colour, stripe in FORMAT_BLOCKS:
         write_bytes(root, "textures/formats/%s.tga" % name, tga(16, 16, block_pixel(colour, stripe)))
 

@@ -1,5 +1,5 @@
 """Writers of the interchange model formats the engine imports (ASE text, LightWave objects in
-the current and older forms), from triangles given in the engine's space: each triangle is
+the current and older forms, Collada documents and Maya ASCII scenes), from triangles given in the engine's space: each triangle is
 three corners ((x, y, z), (s, t)) in the engine's winding. Each writer stores them in its own
 format's axis order, corner order and texture v direction, so that the engine reads back the
 same triangles. Python standard library only."""
@@ -122,6 +122,80 @@ def lwob_bytes(surface, color, triangles):
     surf = s0(surface) + colour + chunk("FLAG", struct.pack(">H", 0), ">H")
     return form("LWOB", [chunk("PNTS", points), chunk("SRFS", s0(surface)), chunk("POLS", polygons),
                          chunk("SURF", surf)])
+
+
+def dae_text(comment, material, triangles):
+    """A Collada document of one node with one triangle list. The engine reads each triangle's
+    corners in the reverse of the file's order and its v as 1 - t; positions are the engine's own.
+    The instance's material "a_b-material" names the engine's material "a/b"."""
+    corners = [corner for tri in triangles for corner in reversed(tri)]
+    positions = " ".join(num(v) for (p, _) in corners for v in p)
+    uvs = " ".join(num(v) for (_, (s, t)) in corners for v in (s, 1.0 - t))
+    target = material.replace("/", "_") + "-material"
+    n = len(corners)
+    p_list = " ".join("%d %d" % (i, i) for i in range(n))
+    return "\n".join([
+        '<?xml version="1.0" encoding="utf-8"?>',
+        '<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">',
+        "  <asset><contributor><comments>%s</comments></contributor><unit meter=\"1\"/>"
+        "<up_axis>Z_UP</up_axis></asset>" % comment,
+        '  <library_materials><material id="%s"><instance_effect url="#fx"/></material></library_materials>'
+        % target,
+        '  <library_geometries><geometry id="mesh"><mesh>',
+        '    <source id="pos"><float_array id="pos-array" count="%d">%s</float_array>' % (3 * n, positions),
+        '      <technique_common><accessor source="#pos-array" count="%d" stride="3">' % n,
+        '        <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>',
+        "      </accessor></technique_common></source>",
+        '    <source id="uv"><float_array id="uv-array" count="%d">%s</float_array>' % (2 * n, uvs),
+        '      <technique_common><accessor source="#uv-array" count="%d" stride="2">' % n,
+        '        <param name="S" type="float"/><param name="T" type="float"/>',
+        "      </accessor></technique_common></source>",
+        '    <vertices id="verts"><input semantic="POSITION" source="#pos"/></vertices>',
+        '    <triangles count="%d" material="m">' % len(triangles),
+        '      <input semantic="VERTEX" source="#verts" offset="0"/>',
+        '      <input semantic="TEXCOORD" source="#uv" offset="1" set="0"/>',
+        "      <p>%s</p>" % p_list,
+        "    </triangles>",
+        "  </mesh></geometry></library_geometries>",
+        '  <library_visual_scenes><visual_scene id="scene" name="scene">',
+        '    <node id="block" name="block"><instance_geometry url="#mesh"><bind_material><technique_common>',
+        '      <instance_material symbol="m" target="#%s"/>' % target,
+        "    </technique_common></bind_material></instance_geometry></node>",
+        "  </visual_scene></library_visual_scenes>",
+        '  <scene><instance_visual_scene url="#scene"/></scene>',
+        "</COLLADA>", ""])
+
+
+def ma_text(comment, texture, triangles):
+    """A Maya ASCII scene of one mesh under one transform, its texture through a file node, a
+    lambert and a shading group. The file is Y up: the engine's (x, y, z) is written (x, z, -y),
+    v as 1 - t, and each face's corners 0, 2, 1, as the engine reads them back 0, 1, 2. Every
+    corner has a vertex of its own and each face three edges of its own."""
+    corners = [corner for (a, b, c) in triangles for corner in (a, c, b)]
+    n = len(corners)
+    vt = " ".join("%s %s %s" % (num(p[0]), num(p[2]), num(-p[1])) for (p, _) in corners)
+    uv = " ".join("%s %s" % (num(s_), num(1.0 - t)) for (_, (s_, t)) in corners)
+    edges = " ".join("%d %d 0" % (f * 3 + k, f * 3 + (k + 1) % 3) for f in range(len(triangles)) for k in range(3))
+    faces = " ".join("f 3 %d %d %d mu 0 3 %d %d %d" % (f * 3, f * 3 + 1, f * 3 + 2, f * 3, f * 3 + 1, f * 3 + 2)
+                     for f in range(len(triangles)))
+    return "\n".join([
+        "//Maya ASCII scene",
+        "//%s" % comment,
+        'createNode transform -n "block";',
+        'createNode mesh -n "blockShape" -p "block";',
+        '\tsetAttr -s %d ".vt[0:%d]" %s;' % (n, n - 1, vt),
+        '\tsetAttr -s %d ".ed[0:%d]" %s;' % (n, n - 1, edges),
+        '\tsetAttr ".uvst[0].uvsn" -type "string" "map1";',
+        '\tsetAttr -s %d ".uvst[0].uvsp[0:%d]" -type "float2" %s;' % (n, n - 1, uv),
+        '\tsetAttr -s %d ".fc[0:%d]" -type "polyFaces" %s;' % (len(triangles), len(triangles) - 1, faces),
+        'createNode file -n "blockFile";',
+        '\tsetAttr ".ftn" -type "string" "%s";' % texture,
+        'createNode lambert -n "blockShader";',
+        'createNode shadingEngine -n "blockSG";',
+        'connectAttr "blockFile.oc" "blockShader.c";',
+        'connectAttr "blockShader.oc" "blockSG.ss";',
+        'connectAttr "blockShape.iog" "blockSG.dsm" -na;',
+        ""])
 
 
 def roofed_block(size, roof):

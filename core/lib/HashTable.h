@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/lib/List.h"
 #include "core/lib/Str.h"
 
 template <class Type>
@@ -69,6 +70,17 @@ public:
     }
 
     int Num() const { return numEntries; }
+
+    // Every value in table order (chain by chain, each chain in key order), in one pass.
+    void GetValues(vxList<Type>& out) const {
+        out.Clear();
+        out.Resize(numEntries > 0 ? numEntries : 1);
+        for (int i = 0; i < tableSize; i++) {
+            for (node_t* node = heads[i]; node; node = node->next) {
+                out.Append(node->value);
+            }
+        }
+    }
 
     // The value of the index-th entry in bucket and chain order, for walking the whole table
     // (a walk costs the square of its length); null past the end.

@@ -57,6 +57,12 @@ vxAseModel* ConvertLWOToASE(const char* modelName, vxLwoObject* object, const ch
 typedef vxAseModel* (*aseSceneLoader_t)(const char* fileName);
 typedef vxLwoObject* (*lwoSceneLoader_t)(const char* fileName, uint32_t* failId, int* failPos);
 void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader);
+// The Collada reader: null when the document was refused (it has warned); an empty document
+// when the file was missing.
+typedef ColladaParser* (*daeSceneLoader_t)(const char* fileName);
+void R_SetColladaLoader(daeSceneLoader_t daeLoader);
+typedef vxMayaModel* (*maSceneLoader_t)(const char* fileName);
+void R_SetMayaLoader(maSceneLoader_t maLoader);
 
 // A colour component in 0..1 as a byte, clamped.
 uint8_t ColorFloatToByte(float f);

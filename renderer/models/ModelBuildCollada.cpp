@@ -17,7 +17,7 @@ namespace {
 const buildNames_t daeNames = {"ConvertDAEToModelSurfaces", "DAE"};
 
 // "wood_planks-material" names the material "wood/planks".
-vxStr InstanceMaterialName(const ColladaInstance& instance) {
+vxStr InstanceMaterialName(const ColladaGeometryInstance& instance) {
     if (instance.materials.Num() == 0) {
         return vxStr("_default");
     }
@@ -61,26 +61,29 @@ vxVec3 TransformNormal(const float* m, const vxVec3& n) {
     return vxVec3(v[0] * scale, v[1] * scale, v[2] * scale);
 }
 
-const ColladaInstance* FirstInstance(const ColladaNode* node) {
-    return node && node->instances.Num() > 0 ? &node->instances[0] : nullptr;
+const ColladaGeometryInstance* FirstInstance(const ColladaNode* node) {
+    return node && node->geometryInstances.Num() > 0 ? &node->geometryInstances[0] : nullptr;
 }
 
 }  // namespace
 
 bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* dae) {
-    if (!dae || dae->nodes.Num() == 0) {
+    if (!dae || dae->nodeLibrary.Num() == 0) {
         return false;
     }
     model->timestamp = dae->fileTime;
-    const int numNodes = dae->nodes.Num();
-    const bool noMaterials = dae->numMaterials == 0;
+    // The library's table order, walked once rather than entry by entry.
+    vxList<ColladaNode*> nodes;
+    dae->nodeLibrary.GetValues(nodes);
+    const int numNodes = nodes.Num();
+    const bool noMaterials = dae->materialLibrary.Num() == 0;
     vxList<int> surfaceOf;
     vxList<const vxMaterial*> materialOf;
     surfaceOf.SetNum(numNodes);
     materialOf.SetNum(numNodes);
     const int defaultSurface = noMaterials ? R_AddEmptyModelSurface(model, tr.defaultMaterial) : -1;
     for (int i = 0; i < numNodes; i++) {
-        const ColladaInstance* instance = FirstInstance(dae->nodes[i]);
+        const ColladaGeometryInstance* instance = FirstInstance(nodes[i]);
         surfaceOf[i] = -1;
         if (!instance) {
             continue;
@@ -101,18 +104,20 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
     vxList<vxVec3> normals;
     vxList<buildCorner_t> corners;
     for (int i = 0; i < numNodes; i++) {
-        const ColladaNode* node = dae->nodes[i];
-        const ColladaInstance* instance = FirstInstance(node);
+        const ColladaNode* node = nodes[i];
+        const ColladaGeometryInstance* instance = FirstInstance(node);
         if (!instance) {
             continue;
         }
-        const ColladaMesh* mesh = dae->FindMesh(instance->meshName.c_str());
-        if (!mesh) {
-            // A node naming a mesh the library lacks contributes nothing.
+        ColladaMesh* const* found = dae->meshLibrary.Get(instance->geometry.c_str());
+        if (!found || !*found) {
+            // A node naming a mesh the library lacks (a controller, say) contributes nothing.
             continue;
         }
+        const ColladaMesh* mesh = *found;
+        const vxMat4 matrix = dae->ComputeNodeTransform(node->transforms);
         float m[16];
-        ColladaParser::ComputeNodeTransform(dae, node->transforms, m);
+        memcpy(m, matrix.ToFloatPtr(), sizeof(m));
         if (i == 0) {
             m[3] = m[7] = m[11] = 0.0f;
         }
@@ -130,7 +135,7 @@ bool ConvertDAEToModelSurfaces(vxRenderModelStatic* model, const ColladaParser* 
         const int numTexCoords = mesh->texCoords.Num();
         const bool hasColors = mesh->colors.Num() > 0;
 
-        const int numCorners = mesh->numCorners > 0 ? mesh->numCorners / 3 * 3 : 0;
+        const int numCorners = mesh->facePositionIndices.Num() / 3 * 3;
         corners.SetNum(numCorners);
         const char* bad = nullptr;
         for (int tri = 0; tri < numCorners / 3 && !bad; tri++) {

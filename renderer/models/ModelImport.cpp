@@ -6,8 +6,10 @@
 #include "core/geometry/Winding.h"
 #include "framework/CVarSystem.h"
 #include "framework/Common.h"
+#include "framework/System.h"
 #include "renderer/Material.h"
 #include "renderer/models/ModelBuild.h"
+#include "renderer/models/ModelCollada.h"
 #include "renderer/models/ModelLocal.h"
 #include "renderer/models/ModelScene.h"
 #include "renderer/shadows/TriSurf.h"
@@ -24,6 +26,18 @@ typedef bool (*modelImporter_t)(vxRenderModelStatic* model, const char* fileName
 
 aseSceneLoader_t aseSceneLoader = nullptr;
 lwoSceneLoader_t lwoSceneLoader = nullptr;
+daeSceneLoader_t daeSceneLoader = nullptr;
+maSceneLoader_t maSceneLoader = nullptr;
+
+bool ImportMa(vxRenderModelStatic* model, const char* fileName) {
+    vxMayaModel* ma = maSceneLoader ? maSceneLoader(fileName) : nullptr;
+    if (!ma) {
+        return false;
+    }
+    const bool built = ConvertMAToModelSurfaces(model, ma);
+    FreeMayaModel(ma);
+    return built;
+}
 
 bool ImportAse(vxRenderModelStatic* model, const char* fileName) {
     vxAseModel* ase = aseSceneLoader ? aseSceneLoader(fileName) : nullptr;
@@ -55,6 +69,22 @@ bool ImportLwo(vxRenderModelStatic* model, const char* fileName) {
     return built;
 }
 
+bool ImportDae(vxRenderModelStatic* model, const char* fileName) {
+    if (!daeSceneLoader) {
+        return false;
+    }
+    const unsigned int start = Sys_Milliseconds();
+    ColladaParser* dae = daeSceneLoader(fileName);
+    if (!dae) {
+        return false;
+    }
+    const bool built = ConvertDAEToModelSurfaces(model, dae);
+    const unsigned int end = Sys_Milliseconds();
+    common->Printf("...loaded '%s' in %5.2f seconds\n", fileName, (end - start) * 0.001f);
+    delete dae;
+    return built;
+}
+
 bool ImportHeightField(vxRenderModelStatic* model, const char* fileName) {
     return model->LoadHeightFieldModel(fileName);
 }
@@ -65,8 +95,8 @@ struct modelImportFormat_t {
     modelImporter_t importer;
 };
 const modelImportFormat_t importFormats[] = {
-    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", nullptr},
-    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", nullptr},           {"psk", LoadPSK},
+    {"ase", ImportAse},        {"lwo", ImportLwo},   {"flt", ImportHeightField}, {"ma", ImportMa},
+    {"md5meshs", LoadMD5Mesh}, {"obj", R_ImportOBJ}, {"dae", ImportDae},         {"psk", LoadPSK},
     {"iqm", LoadIQM},          {"smd", LoadSMD},     {"gltf", LoadGLTF},         {"glb", LoadGLTF},
 };
 
@@ -83,6 +113,10 @@ void ReverseTriSurf(triSurf_t* tri) {
 }
 
 }  // namespace
+
+void R_SetColladaLoader(daeSceneLoader_t daeLoader) { daeSceneLoader = daeLoader; }
+
+void R_SetMayaLoader(maSceneLoader_t maLoader) { maSceneLoader = maLoader; }
 
 void R_SetSceneLoaders(aseSceneLoader_t aseLoader, lwoSceneLoader_t lwoLoader) {
     aseSceneLoader = aseLoader;

@@ -203,7 +203,19 @@ vxMayaModel::~vxMayaModel() {
         Mem_Free(mesh->tvertexes);
         Mem_Free(mesh->colors);
         Mem_Free(mesh->faces);
+        Mem_Free(mesh->vertTransforms);
+        Mem_Free(mesh->edges);
+        Mem_Free(mesh->normals);
         Mem_Free(mesh);
+    }
+    for (int i = 0; i < ownedTransforms.Num(); i++) {
+        delete ownedTransforms[i];
+    }
+    for (int i = 0; i < ownedFileNodes.Num(); i++) {
+        delete ownedFileNodes[i];
+    }
+    for (int i = 0; i < ownedShaders.Num(); i++) {
+        delete ownedShaders[i];
     }
 }
 

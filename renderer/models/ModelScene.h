@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/lib/HashTable.h"
 #include "core/lib/List.h"
 #include "core/lib/Str.h"
 #include "core/math/Vector.h"
@@ -390,31 +391,59 @@ struct vxMayaMaterial {
 };
 
 struct vxMayaFace {
-    int edges[3];  // not read by the builders
+    int edges[3];  // -(e + 1) for edge e walked backwards; not read by the builders
     int vertexNum[3];
     int tVertexNum[3];
     int vertexColors[3];  // -1 or -999 for none
     vxVec3 vertexNormals[3];
 };
 
+struct vxMayaTransform {
+    vxVec3 translate;
+    vxVec3 rotate;  // degrees
+    vxVec3 scale;
+    vxMayaTransform* parent;
+};
+
 // The arrays come from Mem_Alloc and are released with the mesh.
 struct vxMayaMesh {
     char name[128];
     int materialRef;  // negative for none
+    char shadingGroup[128];
+    vxMayaTransform* transform;  // owned by the model's transforms
     int numVertexes;
     vxVec3* vertexes;
+    int numVertTransforms;
+    vxVec4* vertTransforms;  // offset, and in w the vertex index
+    int nextVertTransform;
     int numTVertexes;
     vxVec2* tvertexes;
+    int numEdges;
+    vxVec3* edges;  // first vertex, second vertex, flag
     int numColors;
     uint8_t* colors;  // 4 bytes each
     int numFaces;
     vxMayaFace* faces;
+    int numNormals;
+    vxVec3* normals;
     bool normalsParsed;
+    int nextNormal;
+};
+
+struct vxMayaFileNode {
+    char name[128];
+    char path[1024];
+};
+
+struct vxMayaShaderNode {
+    char name[128];
+    vxMayaShaderNode* child;
+    vxMayaFileNode* file;
 };
 
 class vxMayaModel {
 public:
-    vxMayaModel() : timeStamp(0), materials(16), meshes(16) {}
+    vxMayaModel() : timeStamp(0), materials(32), meshes(32), transforms(256), fileNodes(256), shaders(256) {}
     ~vxMayaModel();
     vxMayaModel(const vxMayaModel&) = delete;
     vxMayaModel& operator=(const vxMayaModel&) = delete;
@@ -422,6 +451,13 @@ public:
     int timeStamp;
     vxList<vxMayaMaterial*> materials;  // Mem_ClearedAlloc records
     vxList<vxMayaMesh*> meshes;         // Mem_ClearedAlloc records
+    // Each record is owned by the model (a replaced one too); the tables only find them.
+    vxHashTable<vxMayaTransform*> transforms;
+    vxHashTable<vxMayaFileNode*> fileNodes;
+    vxHashTable<vxMayaShaderNode*> shaders;
+    vxList<vxMayaTransform*> ownedTransforms;
+    vxList<vxMayaFileNode*> ownedFileNodes;
+    vxList<vxMayaShaderNode*> ownedShaders;
 };
 
 void FreeMayaModel(vxMayaModel* model);

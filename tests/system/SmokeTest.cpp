@@ -89,7 +89,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   54 entities"},
+          {IN_COMMANDS, "   56 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
@@ -108,13 +108,16 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...54 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...56 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).
           {IN_COMMANDS, "loaded collision model models/formats/ase_block.ase"},
           {IN_COMMANDS, "loaded collision model models/formats/lwo2_block.lwo"},
           {IN_COMMANDS, "loaded collision model models/formats/lwob_block.lwo"},
+          {IN_COMMANDS, "...loaded 'models/formats/dae_block.dae' in "},
+          {IN_COMMANDS, "loaded collision model models/formats/dae_block.dae"},
+          {IN_COMMANDS, "loaded collision model models/formats/ma_block.ma"},
           {IN_COMMANDS, "vxPlayerStart"},
           // The map entity classes, from this row's listing.
           {IN_COMMANDS, "vxStaticEntity"},

@@ -340,7 +340,7 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* const inOrder[] = {
         "----- Map Initialization -----", "Map: two_rooms",         "----- Game Map Init -----",
-        "2 areas visible on average",     "Spawning entities",      "...54 entities spawned, 0 inhibited",
+        "2 areas visible on average",     "Spawning entities",      "...56 entities spawned, 0 inhibited",
         "==== Processing events ====",    "msec to load two_rooms", "----- Game Map Shutdown -----"};
     size_t at = 0;
     for (const char* line : inOrder) {
@@ -349,8 +349,10 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
     }
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("...loaded 'models/formats/dae_block.dae' in "), std::string::npos) << run.output;
     for (const char* block :
-         {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo", "models/formats/lwob_block.lwo"}) {
+         {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo", "models/formats/lwob_block.lwo",
+          "models/formats/dae_block.dae", "models/formats/ma_block.ma"}) {
         const size_t at = run.output.rfind(std::string(" ") + block);  // the listing comes last
         ASSERT_NE(at, std::string::npos) << block << "\n" << run.output;
         const size_t start = run.output.rfind('\n', at) + 1;

@@ -7,32 +7,32 @@
 namespace {
 
 ColladaMesh* AddMesh(ColladaParser& dae, const char* name, std::initializer_list<vxVec3> positions) {
-    ColladaMesh* mesh = new ColladaMesh;
-    mesh->name = name;
+    ColladaMesh* mesh = dae.NewMesh(name);
     for (const vxVec3& p : positions) {
-        mesh->positions.Append(p);
+        mesh->facePositionIndices.Append(mesh->positions.Append(p));
     }
-    mesh->numCorners = mesh->positions.Num();
-    dae.meshes.Append(mesh);
     return mesh;
 }
 
+// Node keys whose chains come in this order, so the library's table order is the order added.
+const char* const kNodeKeys[] = {"p", "a", "n", "l"};
+
 ColladaNode* AddNode(ColladaParser& dae, const char* mesh, const char* material, const float* matrix = nullptr) {
-    ColladaNode* node = new ColladaNode;
+    ColladaNode* node = dae.NewNode(kNodeKeys[dae.nodeLibrary.Num()]);
     if (mesh) {
-        ColladaInstance instance;
-        instance.meshName = mesh;
+        ColladaGeometryInstance instance;
+        instance.geometry = mesh;
         if (material) {
             instance.materials.Append(vxStr(material));
         }
-        node->instances.Append(instance);
+        node->geometryInstances.Append(instance);
     }
     if (matrix) {
         ColladaTransform transform;
-        memcpy(transform.m, matrix, sizeof(transform.m));
+        transform.kind = TRANSFORM_MATRIX;
+        memcpy(transform.values, matrix, sizeof(transform.values));
         node->transforms.Append(transform);
     }
-    dae.nodes.Append(node);
     return node;
 }
 
@@ -43,7 +43,8 @@ const float kMoveX10[16] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 TEST_F(ModelBuildFixture, ColladaMaterialNamesAndTranslations) {
     ColladaParser dae;
     dae.fileTime = 55;
-    dae.numMaterials = 2;
+    dae.NewMaterial("m1");
+    dae.NewMaterial("m2");
     AddMesh(dae, "tri", {vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 1, 0)});
     AddNode(dae, "tri", "wood_planks-material", kMoveX10);
     AddNode(dae, "tri", nullptr, kMoveX10);
@@ -62,12 +63,12 @@ TEST_F(ModelBuildFixture, ColladaMaterialNamesAndTranslations) {
     }
     EXPECT_FLOAT_EQ(minX0, 0.0f);
     EXPECT_FLOAT_EQ(minX1, 10.0f);
-    EXPECT_FLOAT_EQ(dae.meshes[0]->positions[1].x, 1.0f);
+    EXPECT_FLOAT_EQ((*dae.meshLibrary.Get("tri"))->positions[1].x, 1.0f);
 }
 
 TEST_F(ModelBuildFixture, ColladaMeshUsedByTwoNodesIsMovedOncePerNode) {
     ColladaParser dae;
-    dae.numMaterials = 1;
+    dae.NewMaterial("m1");
     AddMesh(dae, "tri", {vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 1, 0)});
     AddNode(dae, nullptr, nullptr);
     AddNode(dae, "tri", "a", kMoveX10);
@@ -86,7 +87,7 @@ TEST_F(ModelBuildFixture, ColladaMeshUsedByTwoNodesIsMovedOncePerNode) {
 
 TEST_F(ModelBuildFixture, ColladaProjectiveRowAndNormals) {
     ColladaParser dae;
-    dae.numMaterials = 1;
+    dae.NewMaterial("m1");
     ColladaMesh* mesh = AddMesh(dae, "tri", {vxVec3(2, 4, 6), vxVec3(2, 0, 0), vxVec3(0, 2, 0)});
     for (int i = 0; i < 3; i++) {
         mesh->normals.Append(vxVec3(0, 0, 3));
@@ -113,7 +114,7 @@ TEST_F(ModelBuildFixture, ColladaUnitsWithoutMeshesOrMissingMeshes) {
 
     r_mergeModelSurfaces.SetBool(false);
     ColladaParser dae;
-    dae.numMaterials = 1;
+    dae.NewMaterial("m1");
     AddMesh(dae, "tri", {vxVec3(0, 0, 0), vxVec3(1, 0, 0), vxVec3(0, 1, 0)});
     AddNode(dae, "tri", "m");
     AddNode(dae, nullptr, nullptr);
@@ -128,7 +129,9 @@ TEST_F(ModelBuildFixture, ColladaUnitsWithoutMeshesOrMissingMeshes) {
     // Corner counts beyond the arrays the mesh holds.
     model.PurgeModel();
     testCommon.Reset();
-    dae.meshes[0]->numCorners = 6;
+    for (int i = 0; i < 3; i++) {
+        (*dae.meshLibrary.Get("tri"))->facePositionIndices.Append(3 + i);
+    }
     EXPECT_FALSE(ConvertDAEToModelSurfaces(&model, &dae));
     EXPECT_TRUE(model.defaulted);
     EXPECT_TRUE(Warned("ConvertDAEToModelSurfaces: bad vertex index in DAE file models/test"));

@@ -13,7 +13,9 @@
 #include "tests/renderer/models/ModelBuildTestSupport.h"
 #include "tests/support/MemoryFiles.h"
 #include "tools/importers/AseModel.h"
+#include "tools/importers/ColladaParser.h"
 #include "tools/importers/LwoObject.h"
+#include "tools/importers/MayaReader.h"
 
 namespace {
 
@@ -68,7 +70,17 @@ protected:
         files.files[fixture] = ReadFixture(fixture);
         model.PurgeModel();
         bool built = false;
-        if (strstr(fixture, ".ase")) {
+        if (strstr(fixture, ".ma")) {
+            vxMayaModel* ma = LoadMayaFile(fixture);
+            EXPECT_NE(ma, nullptr) << fixture;
+            built = ma && ConvertMAToModelSurfaces(&model, ma);
+            FreeMayaModel(ma);
+        } else if (strstr(fixture, ".dae")) {
+            ColladaParser* dae = LoadColladaFile(fixture);
+            EXPECT_NE(dae, nullptr) << fixture;
+            built = dae && ConvertDAEToModelSurfaces(&model, dae);
+            delete dae;
+        } else if (strstr(fixture, ".ase")) {
             vxAseModel* ase = LoadAseFile(fixture);
             EXPECT_NE(ase, nullptr) << fixture;
             built = ConvertASEToModelSurfaces(&model, ase);
@@ -107,6 +119,8 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
         EXPECT_GT((b - a).Cross(c - a) * (a + b + c), 0.0f);
     }
     ExpectSame(ase, lwo2, true, "LWO2 against ASE");
+    ExpectSame(ase, Build("cube.dae"), true, "Collada against ASE");
+    ExpectSame(ase, Build("cube.ma"), true, "Maya ASCII against ASE");
     // The older LightWave form has no texture coordinates.
     ExpectSame(asePositions, lwob, false, "LWOB against ASE");
     EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
@@ -118,6 +132,8 @@ TEST_F(ImportedCubesTest, EveryFormatBuildsTheSameTriangles) {
 // file of the same format loads after it.
 TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
     R_SetSceneLoaders(LoadAseFile, LoadLwoObject);
+    R_SetColladaLoader(LoadColladaFile);
+    R_SetMayaLoader(LoadMayaFile);
     struct badFile_t {
         const char* name;
         std::string bytes;
@@ -129,6 +145,10 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         {"models/bad.ase", "*GEOMOBJECT { *MESH { *MESH_NUMTVFACES 3 } }",
          "LoadAseFile: 'models/bad.ase': MESH_NUMTVFACES != MESH_NUMFACES"},
         {"models/bad.lwo", lwo, "LoadLwoObject: 'models/bad.lwo' failed in chunk 'SURF' at position "},
+        {"models/bad.dae", "<COLLADA><library_geometries><geometry/></library_geometries></COLLADA>",
+         "Collada: models/bad.dae - Expected attribute \"id\" at element \"geometry\"."},
+        {"models/bad.ma", "createNode mesh; setAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 4 0 1 2 3;",
+         "Maya Loader 'models/bad.ma': Face is not a triangle."},
     };
     for (const badFile_t& b : bad) {
         files.files[b.name] = b.bytes;
@@ -140,15 +160,20 @@ TEST_F(ImportedCubesTest, AMalformedFileBecomesTheDefaultModelAndTheNextLoads) {
         EXPECT_EQ(testCommon.warnings[0].rfind(b.reason, 0), 0u) << testCommon.warnings[0];
         EXPECT_EQ(testCommon.warnings[1], std::string("Couldn't load model: '") + b.name + "'");
     }
-    for (const char* good : {"cube.ase", "cube_lwo2.lwo"}) {
+    for (const char* good : {"cube.ase", "cube_lwo2.lwo", "cube.dae", "cube.ma"}) {
         files.files[good] = ReadFixture(good);
         testCommon.Reset();
         model.PurgeModel();
         model.InitFromFile(good);
         EXPECT_FALSE(model.IsDefaultModel()) << good;
         EXPECT_TRUE(testCommon.warnings.empty()) << good;
+        if (strstr(good, ".dae")) {
+            EXPECT_NE(testCommon.printed.find("...loaded 'cube.dae' in "), std::string::npos);
+        }
     }
     R_SetSceneLoaders(nullptr, nullptr);
+    R_SetColladaLoader(nullptr);
+    R_SetMayaLoader(nullptr);
 }
 
 }  // namespace
