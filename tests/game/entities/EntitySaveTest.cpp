@@ -75,9 +75,9 @@ TEST_F(EntitySaveTest, SaveRestoreSaveGivesTheSameBytes) {
 // The render world numbers its definitions in the order they are added, which a load does not
 // repeat: the record says only whether the entity has them.
 TEST_F(EntitySaveTest, TheRecordHoldsWhetherDefinitionsAreHeldNotTheirHandles) {
-    vxAnimTestEntity early;
-    vxAnimTestEntity late;
-    vxAnimTestEntity bare;
+    vxSpawnTestEntity early;
+    vxSpawnTestEntity late;
+    vxSpawnTestEntity bare;
     early.SetHandles(3, 4);
     late.SetHandles(12, 40);
     const std::vector<char> earlyRecord = Record(early);
