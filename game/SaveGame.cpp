@@ -187,6 +187,8 @@ void vxSaveGame::WriteUserInterface(const vxUserInterface* gui, bool unique) {
 
 void vxSaveGame::WriteSoundEmitter(const vxSoundEmitter* emitter) { WriteInt(emitter ? emitter->Index() : 0); }
 
+void vxSaveGame::WriteRenderHandle(int handle) { WriteInt(handle >= 0 ? 0 : -1); }
+
 void vxSaveGame::WriteRenderEntity(const renderEntity_t& renderEntity) {
     WriteModel(renderEntity.hModel);
     WriteInt(renderEntity.entityNum);

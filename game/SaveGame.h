@@ -97,6 +97,9 @@ public:
     void WriteModel(const vxRenderModel* model);
     void WriteUserInterface(const vxUserInterface* gui, bool unique);
     void WriteSoundEmitter(const vxSoundEmitter* emitter);
+    // Whether a render-world definition is held: 0, or -1 for none. The number itself follows
+    // the render world's order of additions, which a load does not repeat, so it is not saved.
+    void WriteRenderHandle(int handle);
 
     // Records.
     void WriteRenderEntity(const renderEntity_t& renderEntity);

@@ -109,8 +109,8 @@ void vxDamagable::Spawn() {
 void vxDamagable::Save(vxSaveGame* savefile) const {
     savefile->WriteInt(count);
     savefile->WriteInt(nextTriggerTime);
-    savefile->WriteInt(detonateModelDefHandle);
-    savefile->WriteInt(lightDefHandle);
+    savefile->WriteRenderHandle(detonateModelDefHandle);
+    savefile->WriteRenderHandle(lightDefHandle);
     savefile->WriteRenderEntity(detonateRenderEntity);
     savefile->WriteRenderLight(light);
     savefile->WriteInt(lightTime);

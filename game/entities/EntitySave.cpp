@@ -41,8 +41,8 @@ void vxEntity::Save(vxSaveGame* savefile) const {
     savefile->Write(flagBytes, sizeof(flagBytes));
 
     savefile->WriteRenderEntity(renderEntity);
-    savefile->WriteInt(modelDefHandle);
-    savefile->WriteInt(postModelDefHandle);
+    savefile->WriteRenderHandle(modelDefHandle);
+    savefile->WriteRenderHandle(postModelDefHandle);
     savefile->WriteMaterial(postShader);
     savefile->WriteSoundReference(soundRef);
 

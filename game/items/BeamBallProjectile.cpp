@@ -320,10 +320,10 @@ void vxBeamBallProjectile::Save(vxSaveGame* savefile) const {
     for (int i = 0; i < beamTargets.Num(); i++) {
         savefile->WriteInt(beamTargets[i].target.GetSpawnId());
         savefile->WriteRenderEntity(beamTargets[i].renderEntity);
-        savefile->WriteInt(beamTargets[i].beamHandle);
+        savefile->WriteRenderHandle(beamTargets[i].beamHandle);
     }
     savefile->WriteRenderEntity(secondModel);
-    savefile->WriteInt(secondModelHandle);
+    savefile->WriteRenderHandle(secondModelHandle);
     savefile->WriteInt(nextDamageTime);
     savefile->WriteString(beamDamageDef.c_str());
     savefile->WriteInt(nextFireTime);

@@ -190,7 +190,7 @@ void vxProjectile::Save(vxSaveGame* savefile) const {
     savefile->WriteFloat(thrust);
     savefile->WriteInt(thrustEnd);
     savefile->WriteRenderLight(light);
-    savefile->WriteInt(lightHandle);
+    savefile->WriteRenderHandle(lightHandle);
     savefile->WriteVec3(lightOffset);
     savefile->WriteInt(lightStartTime);
     savefile->WriteInt(lightEndTime);

@@ -380,7 +380,7 @@ void vxTrailGeneratorLocal::Save(vxSaveGame* savefile) const {
     savefile->WriteMaterial(material);
     savefile->WriteString(definitionName.c_str());
     savefile->WriteRenderEntity(renderEntity);
-    savefile->WriteInt(renderHandle);
+    savefile->WriteRenderHandle(renderHandle);
     savefile->WriteInt(lastBuildTime);
     savefile->WriteBool(dirty);
 }

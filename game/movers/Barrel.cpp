@@ -511,8 +511,8 @@ void vxExplodingBarrel::Save(vxSaveGame* savefile) const {
     savefile->WriteVec3(spawnOrigin);
     savefile->WriteMat3(spawnAxis);
     savefile->WriteInt(barrelState);
-    savefile->WriteInt(particleHandle);
-    savefile->WriteInt(lightHandle);
+    savefile->WriteRenderHandle(particleHandle);
+    savefile->WriteRenderHandle(lightHandle);
     savefile->WriteRenderEntity(particleEntity);
     savefile->WriteRenderLight(explosionLight);
     savefile->WriteInt(particleStartTime);

@@ -482,9 +482,11 @@ void vxClipModel::Save(vxSaveGame* savefile) const {
         savefile->WriteString("");
     }
     savefile->WriteInt(traceModelIndex);
-    savefile->WriteInt(renderModelHandle);
+    // The render model's handle and the clip world's query stamp belong to the running world:
+    // a load starts both afresh, so the record holds their empty values.
+    savefile->WriteInt(-1);
     savefile->WriteBool(clipLinks != nullptr);
-    savefile->WriteInt(touchCount);
+    savefile->WriteInt(-1);
 }
 
 void vxClipModel::Restore(vxRestoreGame* savefile) {

@@ -106,7 +106,7 @@ void vxWeapon::Save(vxSaveGame* savefile) const {
     savefile->WriteInt(brassDelay);
     savefile->WriteString(icon.c_str());
 
-    savefile->WriteInt(muzzleFlashHandle);
+    savefile->WriteRenderHandle(muzzleFlashHandle);
     savefile->WriteRenderLight(muzzleFlash);
     savefile->WriteVec3(flashColor);
     savefile->WriteInt(muzzleFlashEnd);
@@ -153,7 +153,7 @@ void vxWeapon::Save(vxSaveGame* savefile) const {
     savefile->WriteBool(nozzleFx);
     savefile->WriteInt(nozzleFxFade);
     savefile->WriteInt(lastAttack);
-    savefile->WriteInt(nozzleGlowHandle);
+    savefile->WriteRenderHandle(nozzleGlowHandle);
     savefile->WriteRenderLight(nozzleGlow);
     savefile->WriteVec3(nozzleGlowColor);
     savefile->WriteMaterial(nozzleGlowShader);
@@ -194,7 +194,7 @@ void vxWeapon::Save(vxSaveGame* savefile) const {
         savefile->WriteString(light->name);
         savefile->WriteInt(light->startTime);
         savefile->WriteJoint(light->joint);
-        savefile->WriteInt(light->lightHandle);
+        savefile->WriteRenderHandle(light->lightHandle);
         savefile->WriteRenderLight(light->light);
         if (!light->Has(WeaponLight::ALWAYS_ON)) {
             savefile->WriteInt(light->endTime);

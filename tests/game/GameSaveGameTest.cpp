@@ -14,6 +14,7 @@
 #include "game/entities/Entity.h"
 #include "game/script/ScriptProgram.h"
 #include "tests/game/MapTestSupport.h"
+#include "tests/game/TestEntities.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ TEST_F(GameSaveGameTest, FramesAfterALoadEqualAnUninterruptedRun) {
     for (size_t i = 0; i < resumed.size(); i++) {
         ASSERT_EQ(resumed[i], uninterrupted[i]) << "first difference at byte " << i;
     }
+}
+
+// The objects' restores may draw from the game's generator: the game still goes on from the
+// seed it saved.
+TEST_F(GameSaveGameTest, ARestoreThatDrawsFromTheGeneratorLeavesTheSavedSeed) {
+    Define("light", "vxRandomRestoreTestEntity");
+    Start();
+    game.random.SetSeed(777);
+    Frame();
+    const int saved = game.random.GetSeed();
+    const std::vector<char> bytes = Save();
+    game.random.SetSeed(1);
+    vxRandomRestoreTestEntity::draws = 0;
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_GT(vxRandomRestoreTestEntity::draws, 0);
+    EXPECT_EQ(game.random.GetSeed(), saved);
+    EXPECT_EQ(Save(), bytes);
 }
 
 TEST_F(GameSaveGameTest, VersionsAndOldBuilds) {

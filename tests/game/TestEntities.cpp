@@ -1,6 +1,7 @@
 #include "tests/game/TestEntities.h"
 
 #include "core/lib/BitMsgDelta.h"
+#include "game/GameServices.h"
 #include "game/entities/MoverEvents.h"
 
 CLASS_DECLARATION(vxEntity, vxTestEntity)
@@ -15,6 +16,16 @@ bool vxTestEntity::GetMasterPosition(vxVec3& origin, vxMat3& axis) const {
     origin = masterOrigin;
     axis = masterAxis;
     return true;
+}
+
+CLASS_DECLARATION(vxEntity, vxRandomRestoreTestEntity)
+END_CLASS
+
+int vxRandomRestoreTestEntity::draws = 0;
+
+void vxRandomRestoreTestEntity::Restore(vxRestoreGame*) {
+    gameLocal->random.RandomInt();
+    draws++;
 }
 
 CLASS_DECLARATION(vxEntity, vxSpawnTestEntity)

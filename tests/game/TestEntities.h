@@ -44,6 +44,11 @@ public:
     renderEntity_t& Render() { return renderEntity; }
     int ModelHandle() const { return modelDefHandle; }
     int PostHandle() const { return postModelDefHandle; }
+    // Stands the entity's definitions at the given render-world handles (-1: none).
+    void SetHandles(int model, int post) {
+        modelDefHandle = model;
+        postModelDefHandle = post;
+    }
     const soundReference_t& Sound() const { return soundRef; }
     const int* Areas() const { return PVSAreas; }
     int RawNumAreas() const { return numPVSAreas; }
@@ -55,6 +60,17 @@ private:
     void Event_ReachedAng() { calls.push_back("reachedang"); }
     void Event_TeamBlocked(vxEntity* part, vxEntity* blocker);
     void Event_PartBlocked(vxEntity* blocker);
+};
+
+// An entity whose restore draws from the game's generator, as a figure's anim lookups do.
+class vxRandomRestoreTestEntity : public vxEntity {
+public:
+    CLASS_PROTOTYPE(vxRandomRestoreTestEntity);
+
+    void Save(vxSaveGame*) const {}
+    void Restore(vxRestoreGame*);
+
+    static int draws;
 };
 
 // The events frame commands send, one line each ("attackMelee melee_punch").

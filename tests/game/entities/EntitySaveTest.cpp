@@ -72,6 +72,23 @@ TEST_F(EntitySaveTest, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(Record(back), first);
 }
 
+// The render world numbers its definitions in the order they are added, which a load does not
+// repeat: the record says only whether the entity has them.
+TEST_F(EntitySaveTest, TheRecordHoldsWhetherDefinitionsAreHeldNotTheirHandles) {
+    vxSpawnTestEntity early;
+    vxSpawnTestEntity late;
+    vxSpawnTestEntity bare;
+    early.SetHandles(3, 4);
+    late.SetHandles(12, 40);
+    const std::vector<char> earlyRecord = Record(early);
+    const std::vector<char> lateRecord = Record(late);
+    const std::vector<char> bareRecord = Record(bare);
+    early.SetHandles(-1, -1);
+    late.SetHandles(-1, -1);
+    EXPECT_EQ(earlyRecord, lateRecord);
+    EXPECT_NE(earlyRecord, bareRecord);
+}
+
 TEST_F(EntitySaveTest, FlagBytesAndSignalTableAsStored) {
     vxAnimTestEntity ent;
     ent.entityFlags.hidden = true;

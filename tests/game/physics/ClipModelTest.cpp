@@ -107,6 +107,10 @@ TEST_F(ClipModelTest, SaveWritesTheFieldsInOrder) {
     cm.contents = CONTENTS_SOLID;
     cm.material = game.Material("textures/floor");
     cm.Link(game.clip, ent, 2, vxVec3(10, 20, 30), mat3Identity);
+    // A query's stamp and a render model's handle belong to the running world: the record holds
+    // their empty values, so a save after a load does not differ by them.
+    cm.touchCount = 77;
+    cm.renderModelHandle = 3;
     {
         vxSaveGame savefile(&out);
         savefile.AddObject(ent);
