@@ -104,7 +104,7 @@ private:
     bool ReadRange(const char* name, const char* sourceName, const char* prefix, int count, int* start, int* end);
     void SkipTypeTo(const char* word);
     template <class T>
-    T* Array(T*& array, int& count, int size, bool zeroCountsAsOne = false);
+    T* Array(T*& array, int& count, int size, bool zeroCountsAsOne = false, int valuesPerItem = 1);
 
     void ReadTransformNode();
     void ReadMeshNode();
@@ -244,7 +244,7 @@ void vxMayaReader::SkipTypeTo(const char* word) {
 
 // The array of one attribute kind, sized by the first line of that kind.
 template <class T>
-T* vxMayaReader::Array(T*& array, int& count, int size, bool zeroCountsAsOne) {
+T* vxMayaReader::Array(T*& array, int& count, int size, bool zeroCountsAsOne, int valuesPerItem) {
     if (!array) {
         if (size == 0 && zeroCountsAsOne) {
             size = 1;
@@ -254,7 +254,7 @@ T* vxMayaReader::Array(T*& array, int& count, int size, bool zeroCountsAsOne) {
             Fail(parser, FormatTempString("Invalid size %d.", size));
         }
         count = size;
-        array = static_cast<T*>(Mem_ClearedAlloc(sizeof(T) * (size > 0 ? size : 1)));
+        array = static_cast<T*>(Mem_ClearedAlloc(sizeof(T) * valuesPerItem * (size > 0 ? size : 1)));
     }
     return array;
 }
@@ -382,7 +382,8 @@ void vxMayaReader::ReadMeshAttribute(const mayaAttribHeader_t& header) {
         }
         case 4: ReadFaces(header); break;
         case 5: {
-            Array(mesh->colors, mesh->numColors, header.size);
+            // Four bytes a colour.
+            Array(mesh->colors, mesh->numColors, header.size, false, 4);
             if (ReadRange(header.name, "ColorHeader", nullptr, mesh->numColors, &start, &end)) {
                 for (int i = start; i <= end; i++) {
                     for (int k = 0; k < 4; k++) {

@@ -348,6 +348,9 @@ TEST_F(PlayerEntitySpawnTest, AMapRestartPreparesThePlayerAndSpawnsItAgain) {
     EXPECT_FALSE(player->physics.GetOrigin().Compare(vxVec3(300, 40, 64), 0.01f))
         << player->physics.GetOrigin().ToString();
     EXPECT_TRUE(game.errors.empty());
+    // The restart spread the locations again; the fixture ends no map that would free them.
+    delete[] game.locationEntities;
+    game.locationEntities = nullptr;
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(DmapTest, TheGLViewGreyLevels) {
     w.AddPoint(vxVec3(0, 0, 0));
     w.AddPoint(vxVec3(1, 0, 0));
     w.AddPoint(vxVec3(0, 1, 0));
-    files.OpenFileWrite("gl.txt", "fs_savepath");  // to name it; written again below
+    delete files.OpenFileWrite("gl.txt", "fs_savepath");  // to name it; written again below
     vxFile* file = files.OpenFileWrite("gl.txt", "fs_savepath");
     for (int i = 0; i < 5; i++) {
         WriteGLWinding(&w, file);

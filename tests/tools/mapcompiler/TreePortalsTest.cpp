@@ -167,6 +167,7 @@ TEST_F(TreePortalsTest, TheRoomsLeafGraphIsConsistent) {
     }
     EXPECT_GT(leaves, 6);
     EXPECT_TRUE(testCommon.warnings.empty());
+    ReleaseTree(tree);
 }
 
 }  // namespace
