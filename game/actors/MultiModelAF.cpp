@@ -121,8 +121,11 @@ void vxChain::Spawn() { BuildFromSpawnArgs(PhysicsObject()->GetOrigin()); }
 void vxChain::Save(vxSaveGame* savefile) const { savefile->WriteStaticObject(physicsObj); }
 
 void vxChain::Restore(vxRestoreGame* savefile) {
-    // The entity's restore put its static physics back where the chain was spawned.
-    BuildFromSpawnArgs(PhysicsObject()->GetOrigin());
+    // The entity's restore put its static physics back where the chain was spawned. A chain
+    // already built keeps its links: a second set would be more bodies than the save holds.
+    if (NumModels() == 0) {
+        BuildFromSpawnArgs(PhysicsObject()->GetOrigin());
+    }
     savefile->ReadStaticObject(physicsObj);
 }
 

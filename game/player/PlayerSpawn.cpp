@@ -212,10 +212,14 @@ static int PlayerAreaAt(const vxAAS* aas, const vxVec3& floor) {
 }
 
 void vxPlayer::InitAASLocations() {
-    vxVec3 floor;
-    GetFloorPosition(64.0f, floor);
     aasLocations.SetGranularity(1);
     aasLocations.SetNum(gameLocal->NumAAS());
+    // Without navigation there is no area to find, and no floor to look for.
+    if (aasLocations.Num() == 0) {
+        return;
+    }
+    vxVec3 floor;
+    GetFloorPosition(64.0f, floor);
     for (int i = 0; i < aasLocations.Num(); i++) {
         aasLocations[i].areaNum = PlayerAreaAt(gameLocal->GetAAS(i), floor);
         aasLocations[i].pos = floor;
@@ -225,7 +229,7 @@ void vxPlayer::InitAASLocations() {
 // Off the floor the player keeps the last areas it stood in, which the monsters go on seeking.
 void vxPlayer::UpdateAASLocation() {
     vxVec3 floor;
-    if (!GetFloorPosition(64.0f, floor)) {
+    if (aasLocations.Num() == 0 || gameLocal->NumAAS() == 0 || !GetFloorPosition(64.0f, floor)) {
         return;
     }
     for (int i = 0; i < aasLocations.Num() && i < gameLocal->NumAAS(); i++) {
