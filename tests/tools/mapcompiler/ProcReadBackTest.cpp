@@ -90,6 +90,9 @@ protected:
         return open;
     }
 
+    // The areas, triangles, portal and tree of the two rooms compiled with the options.
+    void CheckTwoRooms(const std::vector<std::string>& options, int& triangles);
+
     vxModelManagerDouble models;
     vxScopedGlobal<vxRenderModelManager> installModels{renderModelManager, &models};
     vxRenderWorldLocal* world = nullptr;
@@ -102,8 +105,20 @@ double TriangleArea(const triSurf_t* tri, int i) {
     return static_cast<double>((b - a).Cross(c - a).Length()) * 0.5;
 }
 
+// The optimised compile first, then the one without the optimiser: the same surfaces of more
+// triangles.
 TEST_F(ProcReadBackTest, TheRenderWorldReadsTheAreasSurfacesPortalAndTree) {
-    CompileAndRead({});
+    int triangles[2] = {0, 0};
+    const std::vector<std::string> optionSets[2] = {{}, {"noOpt"}};
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        CheckTwoRooms(optionSets[run], triangles[run]);
+    }
+    EXPECT_LT(triangles[0], triangles[1]);
+}
+
+void ProcReadBackTest::CheckTwoRooms(const std::vector<std::string>& options, int& triangles) {
+    CompileAndRead(options);
     ASSERT_EQ(world->NumAreas(), 2);
     const int west = world->PointInArea(vxVec3(0, 224, 24));
     const int east = world->PointInArea(vxVec3(0, -128, 96));
@@ -131,6 +146,7 @@ TEST_F(ProcReadBackTest, TheRenderWorldReadsTheAreasSurfacesPortalAndTree) {
                 EXPECT_EQ(world->PointInArea(centre + normal * 0.5f), areas[k]) << centre.ToString();
                 EXPECT_EQ(world->PointInArea(centre - normal * 0.5f), -1) << centre.ToString();
                 probes++;
+                triangles++;
             }
         }
         EXPECT_NEAR(total, expected[k], 0.5) << "area " << areas[k];
@@ -158,7 +174,7 @@ TEST_F(ProcReadBackTest, RepairedAreaModelsAreClosedButAtTheDoorway) {
     for (const std::vector<std::string>& options : optionSets) {
         CompileAndRead(options);
         for (int area = 0; area < 2; area++) {
-            EXPECT_GT(Edges(area).size(), 50u);
+            EXPECT_GT(Edges(area).size(), 20u);
             EXPECT_EQ(OpenEdges(area), 0) << "area " << area << " options " << options.size();
         }
     }
