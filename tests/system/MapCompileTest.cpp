@@ -1,6 +1,6 @@
 // The map compiler in the built engine: "dmap" then "map", and "testmap", compile the shipped
-// two rooms into the save folder, which the engine searches first, and play the map from the
-// files just written.
+// two rooms (with the lamp's prebuilt shadow) into the save folder, which the engine searches
+// first, and play the map from the files just written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +49,7 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
         ASSERT_FALSE(run.timedOut) << c.name << "\n" << run.output;
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         const char* const signs[] = {"---- dmap ----",
+                                     "----- BuildLightShadows -----",
                                      "----- WriteOutputFile -----\nwriting maps/two_rooms.proc\n",
                                      "writing maps/two_rooms.cm",
                                      " seconds to create collision map",
@@ -64,6 +65,8 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
         const std::string proc = ReadText(written + "two_rooms.proc");
         EXPECT_EQ(proc.rfind("mapProcFile003\n\n", 0), 0u) << c.name;
         EXPECT_NE(proc.find("model { /* name = */ \"_area1\""), std::string::npos) << c.name;
+        // The lamp's volume is prebuilt from the divider and the lit box.
+        EXPECT_NE(proc.find("shadowModel { /* name = */ \"_prelight_light_1\""), std::string::npos) << c.name;
         EXPECT_EQ(ReadText(written + "two_rooms.cm").rfind("CM ", 0), 0u) << c.name;
         if (c.quietLoad) {
             const size_t load = run.output.find("Map: two_rooms");

@@ -21,6 +21,7 @@
 #include "tools/mapcompiler/EntityFlood.h"
 #include "tools/mapcompiler/FaceBsp.h"
 #include "tools/mapcompiler/LeakFile.h"
+#include "tools/mapcompiler/LightShadows.h"
 #include "tools/mapcompiler/MapLoad.h"
 #include "tools/mapcompiler/Optimize.h"
 #include "tools/mapcompiler/OutputFile.h"
@@ -175,6 +176,7 @@ bool CompileEntity(vxDmapEntity* e, bool floodFill) {
     ClipSidesByTree(e);
     FloodAreas(e);
     PutPrimitivesInAreas(e);
+    BuildEntityLightStage(e);
     if (!dmapGlobals.noOptimize) {
         OptimizeEntity(e);
     } else if (!dmapGlobals.noTJunc) {
