@@ -258,3 +258,31 @@ TEST_F(DmapTest, ASeventeenthLightOnAGroupEndsTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every optimiser level writes a volume the render world loads, with the side, rear-cap and
+// front-cap counts in order.
+TEST_F(DmapTest, EveryShadowOptLevelWritesALoadableVolume) {
+    shadowsScope_t shadows;
+    for (const char* level : {"1", "2", "3", "4", "5", "6"}) {
+        SCOPED_TRACE(level);
+        testCommon.Reset();
+        files.written.clear();
+        PutMap("two", vxBoxMapTwoRooms());
+        ASSERT_EQ(Dmap({"noCM", "shadowOpt", level, "two"}), "");
+        EXPECT_TRUE(testCommon.warnings.empty()) << testCommon.warnings[0];
+        const shadowHeader_t h = ShadowHeader(files.written["maps/two.proc"], "light_1");
+        ASSERT_GT(h.numIndexes, 0);
+        EXPECT_LE(h.noCaps, h.noFrontCaps);
+        EXPECT_LE(h.noFrontCaps, h.numIndexes);
+        EXPECT_EQ(h.numIndexes % 3, 0);
+        vxModelManagerDouble models;
+        vxScopedGlobal<vxRenderModelManager> installModels{renderModelManager, &models};
+        vxRenderWorldLocal world;
+        ASSERT_TRUE(world.InitFromMap("maps/two"));
+        EXPECT_EQ(models.models.count("_prelight_light_1"), 1u);
+    }
+}
+
+}  // namespace
