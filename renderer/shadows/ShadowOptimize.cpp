@@ -28,7 +28,19 @@ triSurf_t* CreateLightShadow(vxOptimizeGroup* groups, const vxRenderLightLocal* 
     if (!list) {
         return nullptr;
     }
-    triSurf_t* tri = MapTriListToTriSurface(list);
+    // The temporaries go however the volume's build ends.
+    struct temporaries_t {
+        triSurf_t* tri = nullptr;
+        srfCullInfo_t cullInfo = {};
+        ~temporaries_t() {
+            if (tri) {
+                R_FreeStaticTriSurf(tri);
+            }
+            R_ReleaseCullInfo(cullInfo);
+        }
+    } temporaries;
+    temporaries.tri = MapTriListToTriSurface(list);
+    triSurf_t* tri = temporaries.tri;
     ReleaseTriList(list);
     R_CleanupTriSurf(tri, false, true, false);
 
@@ -37,7 +49,7 @@ triSurf_t* CreateLightShadow(vxOptimizeGroup* groups, const vxRenderLightLocal* 
     for (int i = 0; i < 16; i++) {
         entity.modelMatrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
     }
-    srfCullInfo_t cullInfo = {};
+    srfCullInfo_t& cullInfo = temporaries.cullInfo;
     R_ComputeSurfaceFacing(&entity, tri, light, cullInfo);
     R_ComputeLightCullBits(&entity, tri, light, cullInfo);
     shadowLight_t shadowLight;
@@ -48,8 +60,6 @@ triSurf_t* CreateLightShadow(vxOptimizeGroup* groups, const vxRenderLightLocal* 
     const shadowGeneration_t generation = dmapGlobals.shadowOpt == 1 ? SHADOWGEN_STATIC : SHADOWGEN_OFFLINE;
     triSurf_t* volume =
         R_CreateShadowVolume(entity.modelMatrix, tri, shadowLight, generation, cullInfo.facing, cullBits);
-    R_FreeStaticTriSurf(tri);
-    R_ReleaseCullInfo(cullInfo);
     if (!volume) {
         return nullptr;
     }
@@ -102,6 +112,12 @@ int maxRetIndexes;
 int overlapCount;
 
 int ShadowOptLevel() { return dmapGlobals.shadowOpt >= 6 ? 4 : dmapGlobals.shadowOpt; }
+
+// Released however the scope ends: a drop error may end the compile halfway.
+struct groupHolder_t {
+    vxOptimizeGroup* list = nullptr;
+    ~groupHolder_t() { ReleaseOptimizeGroupList(list); }
+};
 
 int FindUniqueVert(const vxVec3& v) {
     for (int k = 0; k < numUniqued; k++) {
@@ -262,7 +278,8 @@ void ClipOccluders(const vxVec4* verts, const int32_t* indexes, int numIndexes, 
 
 // The visible triangles re-optimised plane by plane.
 void OptimizeOutputTris() {
-    vxOptimizeGroup* groups = nullptr;
+    groupHolder_t holder;
+    vxOptimizeGroup*& groups = holder.list;
     for (int i = 0; i < numOutputTris; i++) {
         const shadowOptTri_t& t = outputTris[i];
         vxOptimizeGroup* g = groups;
@@ -287,7 +304,6 @@ void OptimizeOutputTris() {
     for (const vxOptimizeGroup* g = groups; g; g = g->next) {
         for (const vxMapTri* mt = g->tris; mt; mt = mt->next) {
             if (numOutputTris == MAX_SHADOW_TRIS) {
-                ReleaseOptimizeGroupList(groups);
                 common->Error("numOutputTris == MAX_SHADOW_TRIS");
             }
             shadowOptTri_t& t = outputTris[numOutputTris++];
@@ -296,7 +312,6 @@ void OptimizeOutputTris() {
             }
         }
     }
-    ReleaseOptimizeGroupList(groups);
 }
 
 // Edges of the visible triangles used once: 64-bit keys of the smaller and larger number and
@@ -482,9 +497,10 @@ vxMapTri* PositionTri(const vxVec3& a, const vxVec3& b, const vxVec3& c) {
 // Each plane's fragments as triangles, opposite pairs cancelled, facing sorted into two groups.
 void EmitSilQuadFragments() {
     for (shadowSilPlane_t& plane : silPlanes) {
+        groupHolder_t holders[2];
         vxOptimizeGroup* groups[2];
         for (int g = 0; g < 2; g++) {
-            groups[g] = static_cast<vxOptimizeGroup*>(Mem_ClearedAlloc(sizeof(vxOptimizeGroup)));
+            groups[g] = holders[g].list = static_cast<vxOptimizeGroup*>(Mem_ClearedAlloc(sizeof(vxOptimizeGroup)));
             groups[g]->planeNum =
                 FindOrAddMapPlane(g == 0 ? vxPlane(plane.normal, 0.0f) : -vxPlane(plane.normal, 0.0f));
         }
@@ -515,7 +531,6 @@ void EmitSilQuadFragments() {
                     AppendRetIndex(FindUniqueVert(v.position));
                 }
             }
-            ReleaseOptimizeGroupList(g);
         }
     }
     silPlanes.clear();
@@ -523,9 +538,30 @@ void EmitSilQuadFragments() {
 
 }  // namespace
 
+namespace {
+
+// The call's arrays: the unique list always released, the result's only when the call did not
+// finish (a drop error).
+struct shadowOptArrays_t {
+    bool finished = false;
+    ~shadowOptArrays_t() {
+        Mem_Free(uniqued);
+        uniqued = nullptr;
+        if (!finished) {
+            Mem_Free(ret.optVerts);
+            Mem_Free(ret.optIndexes);
+            ret.optVerts = nullptr;
+            ret.optIndexes = nullptr;
+        }
+    }
+};
+
+}  // namespace
+
 shadowOptResult_t OptimizeShadowOccluders(const vxVec4* verts, const int32_t* indexes, int numIndexes,
                                           const vxPlane& farPlane, const vxVec3& lightOrigin) {
     memset(&ret, 0, sizeof(ret));
+    shadowOptArrays_t arrays;
     numOutputTris = 0;
     numSilEdges = 0;
     numSilQuads = 0;
@@ -584,8 +620,7 @@ shadowOptResult_t OptimizeShadowOccluders(const vxVec4* verts, const int32_t* in
         ret.optVerts[k] = uniqued[k] + lightOrigin;
     }
     ret.silIndexCount = ret.indexCount - ret.frontCapIndexCount - ret.rearCapIndexCount;
-    Mem_Free(uniqued);
-    uniqued = nullptr;
+    arrays.finished = true;
     return ret;
 }
 

@@ -95,7 +95,12 @@ void BuildLightShadow(vxDmapEntity* e, vxDmapLight* light) {
         light->shadowSurface = CreateLightShadow(nullptr, def);
         return;
     }
-    vxOptimizeGroup* casters = nullptr;
+    // Released however the volume's build ends.
+    struct casterHolder_t {
+        vxOptimizeGroup* list = nullptr;
+        ~casterHolder_t() { ReleaseOptimizeGroupList(list); }
+    } holder;
+    vxOptimizeGroup*& casters = holder.list;
     bool nonOpaque = false;
     for (int a = 0; a < e->numAreas; a++) {
         for (const vxOptimizeGroup* g = e->areas[a].groups; g; g = g->next) {
@@ -128,7 +133,6 @@ void BuildLightShadow(vxDmapEntity* e, vxDmapLight* light) {
         light->shadowSurface->noCaps = light->shadowSurface->numIndexes;
         light->shadowSurface->noFrontCaps = light->shadowSurface->numIndexes;
     }
-    ReleaseOptimizeGroupList(casters);
 }
 
 bool AllStagesAmbient(const vxMaterial* m) { return m->GetNumStages() == m->GetNumAmbientStages(); }

@@ -351,6 +351,9 @@ void LinkTriToEdge(vxOptTri* tri, vxOptEdge* edge) {
 // Inside or on the boundary of one of the group's input triangles, as projected.
 bool InInputTriangle(const vxVec3& p, const vxOptimizeGroup* group) {
     for (const vxMapTri* t = group->tris; t; t = t->next) {
+        if (!t->optVerts[0]) {
+            continue;  // backwards
+        }
         const vxOptVertex* v[3] = {static_cast<const vxOptVertex*>(t->optVerts[0]),
                                    static_cast<const vxOptVertex*>(t->optVerts[1]),
                                    static_cast<const vxOptVertex*>(t->optVerts[2])};
@@ -576,6 +579,9 @@ void CollectOriginalEdges(vxOptimizeGroup* group) {
         }
         if (!StrictlyCounterClockwise(v[0], v[1], v[2])) {
             common->Printf("WARNING: backwards triangle in input!\n");
+            // Nor does it fill anything: a triangle collapsed to a point would pass every
+            // inside test and fill the whole plane.
+            t->optVerts[0] = t->optVerts[1] = t->optVerts[2] = nullptr;
             continue;
         }
         for (int i = 0; i < 3; i++) {

@@ -15,6 +15,7 @@
 #include "tools/mapcompiler/Dmap.h"
 #include "tools/mapcompiler/DmapState.h"
 #include "tools/mapcompiler/MapLoad.h"
+#include "tools/mapcompiler/MapTriGeometry.h"
 #include "tools/mapcompiler/Optimize.h"
 #include "tools/mapcompiler/TJunctions.h"
 
@@ -244,6 +245,25 @@ TEST_F(OptimizeTest, SeededOverlapsKeepTheirCells) {
 TEST_F(OptimizeTest, BackwardsInputIsReportedAndAddsNothing) {
     Add(FloorTri(vxVec3(0, 0, 0), vxVec3(1, 1, 0), vxVec3(0, 1, 0)));
     EXPECT_EQ(Optimize(), 0);
+    EXPECT_TRUE(Printed("WARNING: backwards triangle in input!\n"));
+}
+
+// A backwards triangle fills nothing, not even along its own line: a triangle whose corners lie
+// on one line would otherwise count every point of that line as inside it, and the triangle
+// joining two apart pieces, whose midpoint (8, 8) lies on it, would be kept.
+TEST_F(OptimizeTest, ABackwardsTriangleFillsNothingAlongItsLine) {
+    vxMapTri* a = FloorTri(vxVec3(7.5f, 6.5f, 0), vxVec3(6.5f, 0, 0), vxVec3(1, 2, 0));
+    vxMapTri* b = FloorTri(vxVec3(10.5f, 6.5f, 0), vxVec3(15.5f, 15.5f, 0), vxVec3(15.5f, 3, 0));
+    const float expected = AreaOfMapTri(a) + AreaOfMapTri(b);
+    Add(a);
+    Add(b);
+    Add(FloorTri(vxVec3(15.5f, 15.5f, 0), vxVec3(2, 2, 0), vxVec3(0, 0, 0)));
+    Optimize();
+    float area = 0.0f;
+    for (const vxMapTri* t = group->tris; t; t = t->next) {
+        area += AreaOfMapTri(t);
+    }
+    EXPECT_NEAR(area, expected, 0.01f);
     EXPECT_TRUE(Printed("WARNING: backwards triangle in input!\n"));
 }
 
