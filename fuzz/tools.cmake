@@ -29,3 +29,13 @@ vx_add_fuzz(dmapareas SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT
   LIBS vx_tools)
 target_compile_definitions(dmapareas_fuzz PRIVATE VX_FUZZ_AREAS=1)
 vx_link_engine(dmapareas_fuzz vx_system)
+vx_add_fuzz(procwrite SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DmapFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
+  LIBS vx_tools)
+target_compile_definitions(procwrite_fuzz PRIVATE VX_FUZZ_PROCWRITE=1)
+vx_link_engine(procwrite_fuzz vx_system)
+# The triangle optimiser over coplanar groups, and the offline shadow optimiser over cap triangles.
+vx_add_fuzz(optimize SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptimizeFuzz.cpp LIBS vx_tools)
+vx_link_engine(optimize_fuzz vx_system)
+vx_add_fuzz(shadowopt SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptimizeFuzz.cpp LIBS vx_tools)
+target_compile_definitions(shadowopt_fuzz PRIVATE VX_FUZZ_SHADOWOPT=1)
+vx_link_engine(shadowopt_fuzz vx_system)

@@ -82,7 +82,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
         {"images", {}, {{"listImages"}}, {{IN_COMMANDS, "_default"}, {IN_COMMANDS, "textures/bigchars"}}},
         {"render models", {}, {{"listModels"}}, {{IN_COMMANDS, "_DEFAULT"}, {IN_COMMANDS, "loaded models"}}},
         // The map compiler on the shipped map: loaded, its entities' face trees and portals built,
-        // the world sealed and flooded into its two areas.
+        // the world sealed and flooded into its two areas, its surfaces optimised.
         {"map compiler",
          {},
          {{"dmap", "noCM", "noAAS", "two_rooms"}},
@@ -94,6 +94,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
           {IN_COMMANDS, "    2 areas"},
+          {IN_COMMANDS, "----- OptimizeAreaGroups Results -----"},
           {IN_COMMANDS, " seconds for dmap"}}},
         // The map started by the session behind its loading screen, through the game: its PVS,
         // its navigation file, its entities and the classes of map entities; the session's
