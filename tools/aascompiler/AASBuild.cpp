@@ -20,6 +20,7 @@ vxAASBuild::vxAASBuild()
       numGravitationalSubdivisions(0),
       numMergedLeafNodes(0),
       numLedgeSubdivisions(0),
+      ledgeList(16),
       ledgeMap(nullptr),
       compileMap(nullptr),
       compileBSP(nullptr),
@@ -49,6 +50,7 @@ void vxAASBuild::Reset() {
     numGravitationalSubdivisions = 0;
     numMergedLeafNodes = 0;
     numLedgeSubdivisions = 0;
+    ledgeList.Clear();
     delete ledgeMap;
     ledgeMap = nullptr;
 }
@@ -131,8 +133,22 @@ bool vxAASBuild::CompileType(const vxStr& fileName, const vxAASSettings* setting
         return false;
     }
 
-    // The gravitational subdivision, portal merging and melting, the ledge subdivision and the
-    // leaf merge work on the tree here.
+    GravitationalSubdivision(*compileBSP);
+    compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
+    compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
+    if (typeSettings->writeBrushMap) {
+        vxStr suffix = "_";
+        suffix += typeSettings->fileExtension.c_str();
+        suffix += "_ledge";
+        OpenLedgeMap(fileName, suffix);
+    }
+    LedgeSubdivision(*compileBSP);
+    // The ledge map is complete once its writer is gone.
+    delete ledgeMap;
+    ledgeMap = nullptr;
+    // The leaf merge joins leaves here once it is built.
+    compileBSP->MergePortals(AREACONTENTS_IMPASSABLE);
+    compileBSP->MeltPortals(AREACONTENTS_IMPASSABLE);
 
     StoreAAS(*compileBSP);
     file->Settings() = *typeSettings;
