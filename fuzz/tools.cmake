@@ -39,3 +39,7 @@ vx_link_engine(aasproc_fuzz vx_system)
 vx_add_fuzz(aascompile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASCompileFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
   LIBS vx_tools)
 vx_link_engine(aascompile_fuzz vx_system)
+# The AAS compiler's subdivisions, portal merging and melting over box terrains.
+vx_add_fuzz(aassubdivide SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASSubdivideFuzz.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp LIBS vx_tools)
+vx_link_engine(aassubdivide_fuzz vx_system)

@@ -96,7 +96,8 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "    2 areas"},
           {IN_COMMANDS, " seconds for dmap"}}},
         // The AAS compiler after dmap: the shipped map's brushes loaded, merged and clipped by the
-        // ".proc" just written, its brush BSP portalized and flooded, the navigation file stored;
+        // ".proc" just written, its brush BSP portalized, flooded and subdivided (the east room's
+        // box has four ledges), the navigation file stored;
         // alone, "runAAS" prints its usage.
         {"AAS compiler",
          {},
@@ -107,6 +108,10 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "[Brush BSP]"},
           {IN_COMMANDS, "[Portalize BSP]"},
           {IN_COMMANDS, " inside leaf nodes"},
+          {IN_COMMANDS, "[Gravitational Subdivision]"},
+          {IN_COMMANDS, "[Merge Portals]"},
+          {IN_COMMANDS, "[Melt Portals]"},
+          {IN_COMMANDS, "[Ledge Subdivision]\n     4 ledges"},
           {IN_COMMANDS, "[Store AAS]"},
           {IN_COMMANDS, "writing maps/two_rooms.aas48"},
           {IN_COMMANDS, " seconds to create AAS"},
