@@ -39,3 +39,17 @@ vx_link_engine(optimize_fuzz vx_system)
 vx_add_fuzz(shadowopt SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/OptimizeFuzz.cpp LIBS vx_tools)
 target_compile_definitions(shadowopt_fuzz PRIVATE VX_FUZZ_SHADOWOPT=1)
 vx_link_engine(shadowopt_fuzz vx_system)
+# The AAS compiler's brushes and ".proc" reader.
+vx_add_fuzz(aasbrush SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASBrushFuzz.cpp LIBS vx_tools)
+vx_link_engine(aasbrush_fuzz vx_system)
+vx_add_fuzz(aasproc SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASBrushFuzz.cpp LIBS vx_tools)
+target_compile_definitions(aasproc_fuzz PRIVATE VX_FUZZ_AASPROC=1)
+vx_link_engine(aasproc_fuzz vx_system)
+# The AAS compiler's whole pipeline over box maps, its files read back by the game's loader.
+vx_add_fuzz(aascompile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASCompileFuzz.cpp ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp
+  LIBS vx_tools)
+vx_link_engine(aascompile_fuzz vx_system)
+# The AAS compiler's subdivisions, portal merging and melting over box terrains.
+vx_add_fuzz(aassubdivide SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/AASSubdivideFuzz.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/BoxMap.cpp LIBS vx_tools)
+vx_link_engine(aassubdivide_fuzz vx_system)

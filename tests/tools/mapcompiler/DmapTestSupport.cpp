@@ -115,6 +115,10 @@ void vxDmapTestGameEdit::ParseLightSpawnArgs(const vxDict* args, renderLight_t* 
     }
 }
 
+const vxDict* vxDmapTestGameEdit::FindEntityDefDict(const char* name, bool) {
+    return strcmp(name, "aas_types") == 0 ? &noNavigationTypes : nullptr;
+}
+
 void DmapTest::SetUp() {
     testCommon.Reset();
     ResetDmapState();
