@@ -78,23 +78,28 @@ void BuildIqm(vxFuzzBytes& in, vxRenderModelStatic& model) {
     vxFile_Memory file("fuzz.iqm", reinterpret_cast<const char*>(in.data), static_cast<int>(in.size));
     vxIqmReader iqm;
     iqm.file = &file;
-    iqm.numVertexes = in.Count(12) - 1;
-    iqm.ReadVec3Array(in.Count(255), iqm.positions);
-    iqm.ReadVec2Array(in.Count(255));
+    iqm.header.num_vertexes = static_cast<uint32_t>(in.Count(12) - 1);
+    iqm.ReadPositions(static_cast<uint32_t>(in.Count(255)));
+    iqm.ReadTexcoords(static_cast<uint32_t>(in.Count(255)));
     if (in.Byte() & 1) {
-        iqm.numNormals = iqm.ReadVec3Array(in.Count(255), iqm.normals);
+        iqm.ReadNormals(static_cast<uint32_t>(in.Count(255)));
     }
-    iqm.ReadByte4Array(in.Count(255), iqm.colors);
-    iqm.ReadFloat4AsByte4Array(in.Count(255));
+    iqm.ReadByteColors(static_cast<uint32_t>(in.Count(255)));
+    iqm.ReadFloatColors(static_cast<uint32_t>(in.Count(255)));
+    // The names from a text block somewhere in the input.
+    iqm.header.num_text = static_cast<uint32_t>(in.Count(8));
+    iqm.header.ofs_text = static_cast<uint32_t>(in.Count(255));
+    if (static_cast<size_t>(iqm.header.ofs_text) + iqm.header.num_text <= in.size) {
+        iqm.ReadText();
+    }
     iqm.file = nullptr;
-    for (int i = in.Count(8); i > 0; i--) {
-        iqm.text.Append(static_cast<char>(in.Byte() % 4 == 0 ? 0 : 'a'));
-    }
     for (int i = in.Count(6); i > 0; i--) {
         iqm.triangles.Append(vxIqmTriangle{{in.Index(), in.Index(), in.Index()}});
     }
     for (int i = in.Count(3); i > 0; i--) {
-        iqm.meshes.Append(vxIqmMesh{in.Index(), in.Index(), 0, 0, in.Index(), in.Index()});
+        const uint32_t name = static_cast<uint32_t>(in.Index()), material = static_cast<uint32_t>(in.Index());
+        const uint32_t first = static_cast<uint32_t>(in.Index()), count = static_cast<uint32_t>(in.Index());
+        iqm.meshes.Append(vxIqmMesh{name, material, 0, 0, first, count});
     }
     ConvertIQMToModelSurfaces(&model, &iqm);
 }

@@ -1,7 +1,7 @@
 // What the skeletal-format surface builders read of the converters' file readers (IQM, PSK,
-// SMD, glTF/GLB): the records each reader fills, the IQM vertex-array reads, the grouping of
-// faces by material and the glTF accessor's element read. The file-level parsing is the
-// readers' own; until it exists their Load answers false.
+// SMD, glTF/GLB): the records each reader fills, the grouping of faces by material and the
+// glTF accessor's element read. The IQM reader is the converters' own; for the others the
+// file-level parsing is still to come and their Load answers false.
 #ifndef VX_RENDERER_MODELS_MODELSKELETALSCENE_H
 #define VX_RENDERER_MODELS_MODELSKELETALSCENE_H
 
@@ -12,6 +12,7 @@
 #include "core/lib/Str.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "tools/convert/IqmReader.h"
 
 class vxFile;
 
@@ -19,63 +20,6 @@ class vxFile;
 vxVec3 R_Vec3TimesMat3(const vxVec3& v, const vxMat3& m);
 // True when no element differs from the identity's by more than 1e-6.
 bool R_Mat3IsIdentity(const vxMat3& m);
-
-struct vxIqmByte4 {
-    uint8_t b[4];
-};
-
-struct vxIqmMesh {
-    int32_t name;  // offsets into the text table
-    int32_t material;
-    int32_t firstVertex;
-    int32_t numVertexes;
-    int32_t firstTriangle;
-    int32_t numTriangles;
-};
-
-struct vxIqmTriangle {
-    int32_t vertex[3];
-};
-
-class vxIqmReader {
-public:
-    vxIqmReader();
-    ~vxIqmReader();
-
-    // True when the file was read; flags select what is read besides the meshes.
-    bool Load(const char* fileName, int flags);
-    // The text stored at that offset of the text table; null when there is none.
-    const char* NameForNumber(int number) const;
-
-    // Each reads numVertexes elements from the byte offset into its list and returns the new
-    // element count. An offset or count that runs past the file warns and leaves the list empty.
-    int ReadVec3Array(int offset, vxList<vxVec3>& list);
-    int ReadVec2Array(int offset);
-    int ReadByte4Array(int offset, vxList<vxIqmByte4>& list);
-    // Four floats per vertex, each times 255 stored as a byte, into blendWeights.
-    int ReadFloat4AsByte4Array(int offset);
-
-    vxFile* file;  // the file being read; not owned
-    int numVertexes;
-    vxList<vxVec3> positions;
-    vxList<vxVec3> normals;
-    vxList<vxVec3> tangents;
-    vxList<vxVec2> texCoords;
-    vxList<vxIqmByte4> blendWeights;
-    vxList<vxIqmByte4> blendIndexes;
-    vxList<vxIqmByte4> colors;
-    int numNormals;  // non-zero when the file has normals
-    vxList<vxIqmMesh> meshes;
-    vxList<vxIqmTriangle> triangles;
-    vxList<char> text;  // zero-terminated names, one after another
-
-private:
-    // Empties the list and answers whether count elements of elementSize bytes lie at offset.
-    bool SeekArray(int offset, int elementSize);
-
-    vxIqmReader(const vxIqmReader&) = delete;
-    vxIqmReader& operator=(const vxIqmReader&) = delete;
-};
 
 struct vxPskWedge {
     int32_t point;

@@ -31,12 +31,9 @@ void FillIqm(vxIqmReader& iqm, bool withNormals) {
             iqm.normals.Append(vxVec3(0.0f, 0.0f, 1.0f));
         }
     }
-    iqm.numNormals = withNormals ? 7 : 0;
     iqm.triangles.Append(vxIqmTriangle{{4, 5, 6}});
-    const char names[] = "body\0skin";
-    for (char c : names) {
-        iqm.text.Append(c);
-    }
+    iqm.names.Append(vxIqmTextEntry{"body", 0});
+    iqm.names.Append(vxIqmTextEntry{"skin", 5});
     iqm.meshes.Append(vxIqmMesh{0, 5, 0, 7, 0, 1});
 }
 

@@ -200,7 +200,7 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
     };
     const typeCase_t cases[] = {
         {"PSK", "psk conversion is not built yet: m"},
-        {"iqm", "iqm conversion is not built yet: m"},
+        {"iqm", "Load iqm file fail: m"},
         {"smd", "smd conversion is not built yet: m"},
         {"gltf", "gltf conversion is not built yet: m"},
         {"GLB", "gltf conversion is not built yet: m"},
