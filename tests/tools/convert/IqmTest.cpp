@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,26 @@ TEST_F(Iqm, SemaphoreConvertsToTheReference) {
             EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
         }
     }
+}
+
+// The shipped source (scripts/make_model_sources.py) is the semaphore too.
+TEST_F(Iqm, ShippedSemaphoreConvertsToTheReference) {
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/models/sources/semaphore.iqm", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vxIqmReader reader;
+    ASSERT_EQ(Load(reader, shipped, 4), 1) << AllWarnings();
+    vxMd5ConvertMesh mesh, reference;
+    ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), 1);
+    semaphore::Mesh(reference, "models/sources/flag_iqm");
+    semaphore::QuantizeWeights(reference);
+    ExpectCornersNear(mesh, reference, 1e-4f);
+    vxMd5ConvertAnim anim, want;
+    ASSERT_EQ(reader.ToMd5AnimByName(anim, mesh, "wave", 0, nullptr, nullptr, -1.0f), 1);
+    semaphore::Wave(want);
+    want.bounds = anim.bounds;
+    ExpectAnimNear(anim, want, 1e-4f);
+    EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
 }
 
 TEST_F(Iqm, ReaderEdgeCases) {
@@ -740,4 +762,30 @@ TEST_F(IqmStaticImport, SemaphoreStandsInItsBindPose) {
     vxRenderModelStatic refused;
     refused.InitFromFile("models/bad.iqm");
     EXPECT_TRUE(refused.IsDefaultModel());
+}
+
+TEST_F(Iqm, ListingOnTheTerminal) {
+    vxIqmReader reader;
+    ASSERT_EQ(Load(reader, Small().Build(), 2), 1);
+    testing::internal::CaptureStdout();
+    reader.Print();
+    const std::string listing = testing::internal::GetCapturedStdout();
+    const std::string separator = "\n------------------------------------------------------\n";
+    // The header line, then the loaded parts in bit order.
+    EXPECT_EQ(listing.rfind("IQM Header: magic=INTERQUAKEMODEL, version=2, filesize=", 0), 0u);
+    const std::string parts =
+        "IQM_POSITION\nIQM_TEXCOORD\nIQM_BLENDINDEXES\nIQM_BLENDWEIGHTS\nIQM_TRIANGLE\nIQM_MESH\nIQM_JOINT\nIQM_TEXT\n"
+        "text num: 4\n0: root, offset=0   \n1: arm, offset=5   \n2: skin, offset=9   \n3: run, offset=14   \n" +
+        separator + "vertex num: 3\n" + separator + "texcoord num: 3\n" + separator;
+    EXPECT_NE(listing.find(", ofs_extensions=0\n" + parts), std::string::npos) << listing;
+    EXPECT_NE(listing.find("mesh num: 1\n0: name=0, material=9, vertex=(0, 3), triangle=(0, 1)   \n" + separator +
+                           "bounds num: 0\n" + separator + "joint num: 2\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("1: name=5, parent=0, translation=(1.000000, 0.000000, 0.000000), rotation=(0.000000, "
+                           "0.000000, 0.000000, 1.000000), scale=(1.000000, 1.000000, 1.000000)   \n" +
+                           separator + "animation num: 0\n" + separator),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.substr(listing.size() - separator.size()), separator);
 }
