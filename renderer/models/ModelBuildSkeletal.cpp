@@ -11,6 +11,7 @@
 #include "renderer/models/ModelSkeletalScene.h"
 #include "renderer/shadows/TriSurf.h"
 #include "renderer/world/RenderCommon.h"
+#include "tools/convert/GltfReader.h"
 #include "tools/convert/IqmReader.h"
 #include "tools/convert/Md5Readers.h"
 
@@ -306,7 +307,7 @@ bool LoadMD5Mesh(vxRenderModelStatic* model, const char* fileName) {
 
 bool LoadGLTF(vxRenderModelStatic* model, const char* fileName) {
     vxGltfReader reader;
-    if (!reader.Load(fileName) || !ConvertGLTFToModelSurfaces(model, &reader)) {
+    if (!reader.Load(fileName, 1) || !ConvertGLTFToModelSurfaces(model, &reader)) {
         return false;
     }
     TakeFileTime(model, fileName);

@@ -176,6 +176,26 @@ TEST_F(ModelSkeletalSceneTest, IqmNamesComeFromTheTextTable) {
     }
 }
 
+// A reader holding the bytes as buffer 0, one view over them and one accessor.
+void OneAccessor(vxGltfReader& gltf, const std::vector<uint8_t>& bytes, int componentType, const char* type, int count,
+                 int byteStride = 0) {
+    gltf.Clear();
+    vxGltfBuffer& buffer = gltf.buffers[gltf.buffers.Append(vxGltfBuffer())];
+    for (uint8_t b : bytes) {
+        buffer.data.Append(b);
+    }
+    buffer.byteLength = buffer.data.Num();
+    vxGltfBufferView view;
+    view.byteLength = buffer.byteLength;
+    view.byteStride = byteStride;
+    gltf.bufferViews.Append(view);
+    vxGltfAccessor accessor;
+    accessor.componentType = componentType;
+    accessor.type = type;
+    accessor.count = count;
+    gltf.accessors.Append(accessor);
+}
+
 TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
     const struct {
         const char* what;
@@ -199,14 +219,12 @@ TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
         {"other types as 32-bit", 9999, {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0}, {7, 8, 9}},
     };
     for (const auto& c : cases) {
-        vxGltfAccessor accessor;
-        accessor.data = c.bytes.data();
-        accessor.dataSize = static_cast<int>(c.bytes.size());
-        accessor.elementSize = static_cast<int>(c.bytes.size());
-        accessor.componentType = c.componentType;
-        accessor.count = 1;
+        vxGltfReader gltf;
+        OneAccessor(gltf, c.bytes, c.componentType, "VEC3", 1);
+        vxGltfAccessorView view;
+        view.Set(&gltf, 0);
         int32_t out[3] = {0, 0, 0};
-        ASSERT_TRUE(accessor.ReadInt3(0, out)) << c.what;
+        ASSERT_TRUE(view.ReadTriangle(0, out)) << c.what;
         for (int k = 0; k < 3; k++) {
             EXPECT_EQ(out[k], c.expected[k]) << c.what << " component " << k;
         }
@@ -214,33 +232,37 @@ TEST_F(ModelSkeletalSceneTest, GltfComponentsWidenByType) {
 }
 
 TEST_F(ModelSkeletalSceneTest, GltfElementsStepByStrideAndStayInside) {
-    const uint8_t bytes[] = {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0xaa};
-    vxGltfAccessor accessor;
-    accessor.data = bytes;
-    accessor.dataSize = sizeof(bytes);
-    accessor.elementSize = 3;
-    accessor.byteStride = 8;
-    accessor.componentType = GLTF_UNSIGNED_BYTE;
-    accessor.count = 2;
+    const std::vector<uint8_t> bytes = {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0xaa};
+    vxGltfReader gltf;
+    OneAccessor(gltf, bytes, GLTF_UNSIGNED_BYTE, "VEC3", 2, 8);
+    vxGltfAccessorView view;
+    view.Set(&gltf, 0);
     int32_t out[3] = {-7, -7, -7};
-    ASSERT_TRUE(accessor.ReadInt3(1, out));
+    ASSERT_TRUE(view.ReadTriangle(1, out));
     EXPECT_EQ(out[0], 4);
     EXPECT_EQ(out[2], 6);
 
     // Packed, element 3 starts at byte 9 and its three bytes are the last ones.
-    accessor.byteStride = 0;
-    ASSERT_TRUE(accessor.ReadInt3(3, out));
+    gltf.bufferViews[0].byteStride = 0;
+    gltf.accessors[0].count = 4;
+    ASSERT_TRUE(view.ReadTriangle(3, out));
     EXPECT_EQ(out[0], 5);
     EXPECT_EQ(out[2], 0xaa);
 
+    // Past the count, before the start, and far past both.
     const int32_t untouched[3] = {-7, -7, -7};
     for (int i : {4, -1, 0x7fffffff}) {
         memcpy(out, untouched, sizeof(out));
-        EXPECT_FALSE(accessor.ReadInt3(i, out)) << i;
+        EXPECT_FALSE(view.ReadTriangle(i, out)) << i;
         EXPECT_EQ(memcmp(out, untouched, sizeof(out)), 0) << i;
     }
-    accessor.data = nullptr;
-    EXPECT_FALSE(accessor.ReadInt3(0, out));
+    // A count that claims more than the buffer holds: only what is there is read.
+    gltf.accessors[0].count = 5;
+    EXPECT_FALSE(view.ReadTriangle(4, out));
+    // Without bytes the view has no data.
+    gltf.buffers[0].data.Clear();
+    view.Set(&gltf, 0);
+    EXPECT_FALSE(view.ReadTriangle(0, out));
     EXPECT_EQ(memcmp(out, untouched, sizeof(out)), 0);
 }
 

@@ -774,4 +774,180 @@ inline void ExpectCornersNear(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh&
     }
 }
 
+inline std::string Base64Text(const std::string& bytes) {
+    static const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 2]);
+        }
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// A glTF document from its parts: accessors over one buffer whose bytes the builder lays out
+// (each view 4-byte aligned), the other sections as JSON array text the test writes. Gltf()
+// gives the JSON with the buffer as a base64 data URI, Glb() the container (JSON padded with
+// spaces, the binary chunk with zeros).
+class vxGltfDocBuilder {
+public:
+    std::string bin;
+    std::vector<std::string> bufferViews, accessors;
+    std::string scenes = "[{\"nodes\": [0]}]";
+    std::string nodes, meshes, materials, skins, animations;
+    std::string extra;  // more top-level members, each followed by a comma
+
+    int Accessor(const std::string& bytes, int componentType, const char* type, int count, bool normalized = false) {
+        while (bin.size() % 4 != 0) {
+            bin.push_back('\0');
+        }
+        const int view = static_cast<int>(bufferViews.size());
+        bufferViews.push_back("{\"buffer\": 0, \"byteOffset\": " + std::to_string(bin.size()) +
+                              ", \"byteLength\": " + std::to_string(bytes.size()) + "}");
+        bin += bytes;
+        accessors.push_back("{\"bufferView\": " + std::to_string(view) + ", \"componentType\": " +
+                            std::to_string(componentType) + ", \"count\": " + std::to_string(count) + ", \"type\": \"" +
+                            type + "\"" + (normalized ? ", \"normalized\": true" : "") + "}");
+        return static_cast<int>(accessors.size()) - 1;
+    }
+    int Floats(const std::vector<float>& values, const char* type, int components) {
+        vxLeBytes b;
+        for (float v : values) {
+            b.F32(v);
+        }
+        return Accessor(b.bytes, 5126, type, static_cast<int>(values.size()) / components);
+    }
+
+    std::string Json(const std::string& uri) const {
+        auto join = [](const std::vector<std::string>& parts) {
+            std::string out = "[";
+            for (size_t i = 0; i < parts.size(); i++) {
+                out += (i ? ", " : "") + parts[i];
+            }
+            return out + "]";
+        };
+        std::string json = "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": " + scenes + ", " + extra;
+        json += "\"nodes\": " + nodes + ", \"bufferViews\": " + join(bufferViews) +
+                ", \"buffers\": [{\"byteLength\": " + std::to_string(bin.size()) +
+                (uri.empty() ? "" : ", \"uri\": \"" + uri + "\"") + "}], ";
+        json += "\"accessors\": " + join(accessors) + ", \"materials\": " + materials + ", \"meshes\": " + meshes;
+        if (!skins.empty()) {
+            json += ", \"skins\": " + skins;
+        }
+        if (!animations.empty()) {
+            json += ", \"animations\": " + animations;
+        }
+        return json + "}";
+    }
+    std::string Gltf() const { return Json("data:application/octet-stream;base64," + Base64Text(bin)); }
+    std::string Glb() const {
+        std::string json = Json("");
+        while (json.size() % 4 != 0) {
+            json.push_back(' ');
+        }
+        std::string data = bin;
+        while (data.size() % 4 != 0) {
+            data.push_back('\0');
+        }
+        vxLeBytes b;
+        b.U32(0x46546C67);
+        b.U32(2);
+        b.U32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + data.size()));
+        b.U32(static_cast<uint32_t>(json.size()));
+        b.U32(0x4E4F534A);
+        b.bytes += json;
+        b.U32(static_cast<uint32_t>(data.size()));
+        b.U32(0x004E4942);
+        return b.bytes + data;
+    }
+};
+
+namespace semaphore {
+
+// The semaphore as a glTF document: a mesh node carrying the skin beside the joint nodes
+// "base", "arm" and "flag" (rest translations relative to their parents, no rest rotation),
+// one primitive per sub-mesh (each reference triangle (a, b, c) stored as (a, c, b), since the
+// converter reverses the winding), float weights, and "wave" as translation and rotation
+// channels of 24 keys each.
+inline vxGltfDocBuilder GltfDoc(const char* flagShader) {
+    vxMd5ConvertMesh mesh;
+    Mesh(mesh, flagShader);
+    vxGltfDocBuilder d;
+    const std::vector<std::vector<vxVec3>> bind = Positions(-1);
+    std::string primitives;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        std::vector<float> xyz, st, weights;
+        std::string joints;
+        for (int v = 0; v < sub.verts.Num(); v++) {
+            xyz.insert(xyz.end(), {bind[m][v].x, bind[m][v].y, bind[m][v].z});
+            st.insert(st.end(), {sub.verts[v].texCoord.x, sub.verts[v].texCoord.y});
+            const vxMd5ConvertWeight* w = &sub.weights[sub.verts[v].firstWeight];
+            const int n = sub.verts[v].numWeights;
+            for (int k = 0; k < 4; k++) {
+                joints.push_back(static_cast<char>(k < n ? w[k].joint : 0));
+                weights.push_back(k < n ? w[k].bias : 0.0f);
+            }
+        }
+        vxLeBytes indexes;
+        for (int t = 0; t < sub.tris.Num(); t++) {
+            indexes.U16(sub.tris[t].indexes[0]);
+            indexes.U16(sub.tris[t].indexes[2]);
+            indexes.U16(sub.tris[t].indexes[1]);
+        }
+        const int ia = d.Accessor(indexes.bytes, 5123, "SCALAR", sub.tris.Num() * 3);
+        const int pa = d.Floats(xyz, "VEC3", 3);
+        const int ta = d.Floats(st, "VEC2", 2);
+        const int ja = d.Accessor(joints, 5121, "VEC4", sub.verts.Num());
+        const int wa = d.Floats(weights, "VEC4", 4);
+        primitives += std::string(m ? ", " : "") + "{\"attributes\": {\"POSITION\": " + std::to_string(pa) +
+                      ", \"TEXCOORD_0\": " + std::to_string(ta) + ", \"JOINTS_0\": " + std::to_string(ja) +
+                      ", \"WEIGHTS_0\": " + std::to_string(wa) + "}, \"indices\": " + std::to_string(ia) +
+                      ", \"material\": " + std::to_string(m) + "}";
+    }
+    d.meshes = "[{\"primitives\": [" + primitives + "]}]";
+    d.materials = "[{\"name\": \"models/sources/semaphore\"}, {\"name\": \"" + std::string(flagShader) + "\"}]";
+    d.scenes = "[{\"nodes\": [0, 1]}]";
+    d.nodes =
+        "[{\"name\": \"semaphore\", \"mesh\": 0, \"skin\": 0}, {\"name\": \"base\", \"children\": [2]}, "
+        "{\"name\": \"arm\", \"translation\": [0, 0, 44], \"children\": [3]}, "
+        "{\"name\": \"flag\", \"translation\": [28, 0, 0]}]";
+    d.skins = "[{\"joints\": [1, 2, 3]}]";
+    std::vector<float> times, baseT, armT, flagT, armR, flagR, identity;
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        times.push_back(f / static_cast<float>(FRAME_RATE));
+        baseT.insert(baseT.end(), {0, 0, 0});
+        armT.insert(armT.end(), {ARM_ORIGIN.x, ARM_ORIGIN.y, ARM_ORIGIN.z});
+        flagT.insert(flagT.end(), {28, 0, 0});
+        // The usual quaternion: the conjugate of the reference's.
+        const vxQuat a = AboutY(ArmDegrees(f)), g = AboutZ(FlagDegrees(f));
+        armR.insert(armR.end(), {-a.x, -a.y, -a.z, a.w});
+        flagR.insert(flagR.end(), {-g.x, -g.y, -g.z, g.w});
+        identity.insert(identity.end(), {0, 0, 0, 1});
+    }
+    const int input = d.Floats(times, "SCALAR", 1);
+    const int outputs[6] = {d.Floats(baseT, "VEC3", 3), d.Floats(identity, "VEC4", 4), d.Floats(armT, "VEC3", 3),
+                            d.Floats(armR, "VEC4", 4),  d.Floats(flagT, "VEC3", 3),    d.Floats(flagR, "VEC4", 4)};
+    std::string samplers, channels;
+    for (int c = 0; c < 6; c++) {
+        samplers += std::string(c ? ", " : "") + "{\"input\": " + std::to_string(input) +
+                    ", \"output\": " + std::to_string(outputs[c]) + ", \"interpolation\": \"LINEAR\"}";
+        channels += std::string(c ? ", " : "") + "{\"sampler\": " + std::to_string(c) +
+                    ", \"target\": {\"node\": " + std::to_string(1 + c / 2) + ", \"path\": \"" +
+                    (c % 2 ? "rotation" : "translation") + "\"}}";
+    }
+    d.animations = "[{\"name\": \"wave\", \"samplers\": [" + samplers + "], \"channels\": [" + channels + "]}]";
+    return d;
+}
+
+}  // namespace semaphore
+
 #endif
