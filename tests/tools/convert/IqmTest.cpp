@@ -17,6 +17,7 @@
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/convert/ConvertFixtures.h"
+#include "tools/convert/ConvertAllAnims.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/ConvertSteps.h"
 #include "tools/convert/IqmConvert.h"
@@ -788,4 +789,27 @@ TEST_F(Iqm, ListingOnTheTerminal) {
               std::string::npos)
         << listing;
     EXPECT_EQ(listing.substr(listing.size() - separator.size()), separator);
+}
+
+TEST_F(Iqm, EveryAnimationAtOnce) {
+    // Three animations, the second past the file's frames.
+    vxIqmFileBuilder b = Small();
+    b.anims.push_back({b.Name("bad"), 1, 5, 24.0f, 0});
+    b.anims.push_back({b.Name("third"), 1, 1, 24.0f, 0});
+    vxIqmReader reader;
+    ASSERT_EQ(Load(reader, b.Build(), 4), 1);
+    vxMd5ConvertMesh mesh;
+    ASSERT_EQ(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f), 1);
+    vxList<vxMd5ConvertAnim> anims;
+    anims.SetNum(2);
+    EXPECT_EQ(ConvertAllIqmAnims(reader, anims, mesh, 0, nullptr, nullptr, -1.0f), 2);
+    ASSERT_EQ(anims.Num(), 4);
+    EXPECT_EQ(anims[2].frames.Num(), 2);
+    EXPECT_EQ(anims[3].frames.Num(), 1);
+    EXPECT_TRUE(Warned("Animation 'bad' convert fail"));
+    // A file without animations leaves the list alone.
+    vxIqmReader still;
+    ASSERT_EQ(Load(still, b.Build(), 2), 1);
+    EXPECT_EQ(ConvertAllIqmAnims(still, anims, mesh, 0, nullptr, nullptr, -1.0f), 0);
+    EXPECT_EQ(anims.Num(), 4);
 }
