@@ -20,6 +20,11 @@ one model, the semaphore:
   their bind positions, blend bytes 255 or 128 and 127, joints relative to their parents, "wave"
   as poses whose masks animate only the rotation channels that change, 16-bit frame values and
   the bounds of each frame);
+- models/sources/semaphore.gltf (blue flag, its buffer a base64 data URI) and semaphore.glb
+  (violet flag, the buffer in the container's binary chunk): a scene whose mesh node carries the
+  skin beside the joint nodes (rest translations relative to their parents, rest rotations the
+  identity), one primitive per sub-mesh (float weights), and "wave" as translation and rotation
+  channels of 24 keys;
 - materials/sources.mtr: the post's material and one flag material per source kind (md5 white,
   v6 red, psk orange, iqm yellow, smd green, gltf blue, glb violet), and their one-colour images
   in textures/sources/.
@@ -27,6 +32,8 @@ one model, the semaphore:
 Standard library only. Images are uncompressed 24-bit TGA; numbers have ten decimals as the
 converters write them, so a second run writes the same bytes.
 """
+import base64
+import json
 import math
 import os
 import struct
@@ -333,6 +340,88 @@ def iqm_bytes(flag_material):
     return header + bytes(body)
 
 
+def gltf_document(flag_material):
+    """The semaphore as glTF: the JSON object (without its buffer's uri) and the buffer's bytes."""
+    meshes = [("models/sources/semaphore", sub_mesh([(POST, 0), (ARM, 1)])), (flag_material, sub_mesh([(FLAG, 2)]))]
+    bind = posed_positions(-1)
+    data = bytearray()
+    views, accessors = [], []
+
+    def accessor(raw, component_type, kind, count):
+        while len(data) % 4:
+            data.append(0)
+        views.append({"buffer": 0, "byteOffset": len(data), "byteLength": len(raw)})
+        data.extend(raw)
+        accessors.append({"bufferView": len(views) - 1, "componentType": component_type, "count": count,
+                          "type": kind})
+        return len(accessors) - 1
+
+    def floats(values, kind, components):
+        return accessor(struct.pack("<%df" % len(values), *values), 5126, kind, len(values) // components)
+
+    primitives = []
+    for m, (shader, (verts, tris, ws)) in enumerate(meshes):
+        xyz, st, joints, weights = [], [], [], []
+        for v, (uv, first, count) in enumerate(verts):
+            xyz += list(bind[m][v])
+            st += list(uv)
+            for k in range(4):
+                joints.append(ws[first + k][0] if k < count else 0)
+                weights.append(ws[first + k][1] if k < count else 0.0)
+        # The converter reverses the winding, so each triangle (a, b, c) is stored (a, c, b).
+        indexes = [i for t in tris for i in (t[0], t[2], t[1])]
+        primitives.append({
+            "attributes": {"POSITION": floats(xyz, "VEC3", 3), "TEXCOORD_0": floats(st, "VEC2", 2),
+                           "JOINTS_0": accessor(bytes(joints), 5121, "VEC4", len(verts)),
+                           "WEIGHTS_0": floats(weights, "VEC4", 4)},
+            "indices": accessor(struct.pack("<%dH" % len(indexes), *indexes), 5123, "SCALAR", len(indexes)),
+            "material": m})
+    times = floats([f / 24.0 for f in range(NUM_FRAMES)], "SCALAR", 1)
+    local = [(0.0, 0.0, 0.0), JOINTS[1][2], sub(JOINTS[2][2], JOINTS[1][2])]
+    arm = [(0.0, math.sin(math.radians(arm_degrees(f)) / 2), 0.0, math.cos(math.radians(arm_degrees(f)) / 2))
+           for f in range(NUM_FRAMES)]
+    flag = [(0.0, 0.0, math.sin(math.radians(flag_degrees(f)) / 2), math.cos(math.radians(flag_degrees(f)) / 2))
+            for f in range(NUM_FRAMES)]
+    rotations = [[(0.0, 0.0, 0.0, 1.0)] * NUM_FRAMES, arm, flag]
+    samplers, channels = [], []
+    for j in range(3):
+        for path, keys in (("translation", [c for _ in range(NUM_FRAMES) for c in local[j]]),
+                           ("rotation", [c for q in rotations[j] for c in q])):
+            output = floats(keys, "VEC3" if path == "translation" else "VEC4", 3 if path == "translation" else 4)
+            samplers.append({"input": times, "output": output, "interpolation": "LINEAR"})
+            channels.append({"sampler": len(samplers) - 1, "target": {"node": 1 + j, "path": path}})
+    nodes = [{"name": "semaphore", "mesh": 0, "skin": 0}]
+    for j, (name, parent, _) in enumerate(JOINTS):
+        node = {"name": name}
+        if any(local[j]):
+            node["translation"] = list(local[j])
+        if j + 1 < len(JOINTS):
+            node["children"] = [j + 2]
+        nodes.append(node)
+    document = {
+        "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}], "nodes": nodes,
+        "bufferViews": views, "buffers": [{"byteLength": len(data)}], "accessors": accessors,
+        "materials": [{"name": "models/sources/semaphore"}, {"name": flag_material}],
+        "meshes": [{"primitives": primitives}], "skins": [{"joints": [1, 2, 3]}],
+        "animations": [{"name": "wave", "samplers": samplers, "channels": channels}]}
+    return document, bytes(data)
+
+
+def gltf_text(flag_material):
+    document, data = gltf_document(flag_material)
+    document["buffers"][0]["uri"] = "data:application/octet-stream;base64," + base64.b64encode(data).decode()
+    return json.dumps(document, indent=1) + "\n"
+
+
+def glb_bytes(flag_material):
+    document, data = gltf_document(flag_material)
+    text = json.dumps(document).encode()
+    text += b" " * (-len(text) % 4)
+    data += b"\0" * (-len(data) % 4)
+    return (struct.pack("<3I", 0x46546C67, 2, 12 + 8 + len(text) + 8 + len(data)) +
+            struct.pack("<2I", len(text), 0x4E4F534A) + text + struct.pack("<2I", len(data), 0x004E4942) + data)
+
+
 def materials_text():
     out = ["// The model converters' semaphore (scripts/make_model_sources.py): its post and arm, and one\n",
            "// flag a source kind, so each converted copy shows where it came from.\n\n"]
@@ -363,6 +452,8 @@ def main():
     write(root, "models/sources/semaphore_v6.md5mesh", md5mesh_v6_text("models/sources/flag_v6"))
     write(root, "models/sources/semaphore_v6_wave.md5anim", md5anim_v6_text())
     write(root, "models/sources/semaphore.iqm", iqm_bytes("models/sources/flag_iqm"))
+    write(root, "models/sources/semaphore.gltf", gltf_text("models/sources/flag_gltf"))
+    write(root, "models/sources/semaphore.glb", glb_bytes("models/sources/flag_glb"))
     write(root, "materials/sources.mtr", materials_text())
     write(root, "textures/sources/semaphore.tga", tga(8, 8, POST_COLOUR))
     for kind, colour in COLOURS.items():

@@ -4,6 +4,8 @@
 // driver, every animation at once, the OBJ export and the static import.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -850,5 +852,29 @@ TEST_F(GltfStaticImport, SemaphoreStandsInItsBindPose) {
         EXPECT_EQ(triangles, 36);
         ExpectVecNear(bounds[0], vxVec3(-2, -2, 0), 1e-5f, "mins");
         ExpectVecNear(bounds[1], vxVec3(40, 2, 56), 1e-5f, "maxs");
+    }
+}
+
+// The shipped sources (scripts/make_model_sources.py) are the semaphore too.
+TEST_F(Gltf, ShippedSemaphoresConvertToTheReference) {
+    for (const char* name : {"semaphore.gltf", "semaphore.glb"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(VX_SOURCE_DIR) + "/base/models/sources/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool glb = std::string(name).find(".glb") != std::string::npos;
+        testCommon.Reset();
+        vxGltfReader reader;
+        ASSERT_TRUE(Load(reader, shipped, 4, glb ? "models/sources/semaphore.glb" : "models/sources/semaphore.gltf"))
+            << AllWarnings();
+        vxMd5ConvertMesh mesh, reference;
+        ASSERT_TRUE(reader.ToMd5Mesh(mesh, 0, nullptr, nullptr, -1.0f));
+        semaphore::Mesh(reference, glb ? "models/sources/flag_glb" : "models/sources/flag_gltf");
+        ExpectCornersNear(mesh, reference, 1e-4f);
+        vxMd5ConvertAnim anim, want;
+        ASSERT_TRUE(reader.ToMd5AnimByName(anim, mesh, "wave", 0, nullptr, nullptr, -1.0f));
+        semaphore::Wave(want);
+        ExpectAnimNear(anim, want, 1e-4f);
+        EXPECT_TRUE(testCommon.warnings.empty()) << AllWarnings();
     }
 }
