@@ -431,8 +431,14 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         if (count % 3 != 0) {
             common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
         }
-        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing.
+        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing;
+        // each source vertex once.
         vxList<int32_t> corners;
+        vxList<bool> checked;
+        checked.SetNum(views.position.accessor->count);
+        for (int i = 0; i < checked.Num(); i++) {
+            checked[i] = false;
+        }
         bool refused = false;
         for (int i = 0; i + 2 < count && !refused; i += 3) {
             int32_t tri[3];
@@ -443,6 +449,10 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             }
             for (int c = 0; c < 3 && !refused; c++) {
                 const int v = tri[c];
+                if (v >= 0 && v < checked.Num() && checked[v]) {
+                    corners.Append(v);
+                    continue;
+                }
                 int32_t jointNumbers[16];
                 const bool there = v >= 0 && views.position.Element(v) != nullptr &&
                                    jointView.ReadInts(v, k, jointNumbers) &&
@@ -460,6 +470,9 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         refused = true;
                         break;
                     }
+                }
+                if (v >= 0 && v < checked.Num()) {
+                    checked[v] = true;
                 }
                 corners.Append(v);
             }
