@@ -71,6 +71,20 @@ int32_t IntComponent(const uint8_t* p, int componentType) {
     }
 }
 
+// Components of an accessor type, compared without case; any other text is one.
+int ComponentsOfType(const char* type) {
+    static const struct {
+        const char* type;
+        int components;
+    } types[] = {{"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}};
+    for (const auto& t : types) {
+        if (vxStr::CompareNoCase(type, t.type) == 0) {
+            return t.components;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 int GltfComponentSize(int componentType) {
@@ -116,17 +130,26 @@ int vxGltfReader::ReadGlbChunk(vxGltfGlbChunk& chunk, int parts) {
         count += 8;
     }
     if (parts & 2) {
-        // A length past the end of the file is refused before anything is allocated.
-        if (chunk.chunkLength > static_cast<uint32_t>(BytesLeft(file))) {
+        const int read = ReadChunkData(chunk.chunkLength, chunk.data);
+        if (read < 0) {
             return -1;
         }
-        chunk.data.Clear();
-        if (chunk.chunkLength > 0) {
-            chunk.data.SetNum(static_cast<int>(chunk.chunkLength));
-            count += file->Read(&chunk.data[0], chunk.data.Num());
-        }
+        count += read;
     }
     return count;
+}
+
+int vxGltfReader::ReadChunkData(uint32_t length, vxList<uint8_t>& data) {
+    // A length past the end of the file is refused before anything is allocated.
+    if (length > static_cast<uint32_t>(BytesLeft(file))) {
+        return -1;
+    }
+    data.Clear();
+    if (length == 0) {
+        return 0;
+    }
+    data.SetNum(static_cast<int>(length));
+    return file->Read(&data[0], data.Num());
 }
 
 bool vxGltfReader::LoadGlb(const char* path, int level) {
@@ -188,12 +211,13 @@ bool vxGltfReader::LoadGlb(const char* path, int level) {
         common->Warning("GLB second chunk is not bin in '%s': 0x%X != 0x%X", path, bin.chunkType, GLB_CHUNK_BIN);
         return fail();
     }
-    if (ReadGlbChunk(bin, 2) < 1) {
+    // Buffer 0 takes the chunk's bytes, read straight into it.
+    vxList<uint8_t>& target = buffers.Num() > 0 ? buffers[0].data : bin.data;
+    if (ReadChunkData(bin.chunkLength, target) < 1) {
         common->Warning("Read GLB bin chunk data error in '%s'", path);
         return fail();
     }
     if (buffers.Num() > 0) {
-        buffers[0].data = bin.data;
         SizeBuffer(buffers[0], 0);
     }
     CloseFile();
@@ -275,6 +299,7 @@ int vxGltfAccessorView::SetAccessor(int index) {
     buffer = nullptr;
     data = nullptr;
     elementSize = 0;
+    numComponents = 0;
     if (index < 0 || reader == nullptr || index >= reader->accessors.Num()) {
         return 0;
     }
@@ -289,7 +314,8 @@ int vxGltfAccessorView::SetAccessor(int index) {
     accessor = &a;
     bufferView = &v;
     buffer = &reader->buffers[v.buffer];
-    elementSize = NumComponents() * GltfComponentSize(a.componentType);
+    numComponents = ComponentsOfType(a.type.c_str());
+    elementSize = numComponents * GltfComponentSize(a.componentType);
     // The first element's place, kept only when it lies inside the bytes held.
     const long long start = static_cast<long long>(v.byteOffset) + a.byteOffset;
     if (buffer->data.Num() > 0 && v.byteOffset >= 0 && a.byteOffset >= 0 && start < buffer->data.Num()) {
@@ -308,21 +334,7 @@ int vxGltfAccessorView::SetFirst(const vxGltfReader* owner, const vxList<int>& i
     return SetAccessor(indexes.Num() > 0 ? indexes[0] : -1);
 }
 
-int vxGltfAccessorView::NumComponents() const {
-    if (accessor == nullptr) {
-        return 0;
-    }
-    static const struct {
-        const char* type;
-        int components;
-    } types[] = {{"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}};
-    for (const auto& t : types) {
-        if (vxStr::CompareNoCase(accessor->type.c_str(), t.type) == 0) {
-            return t.components;
-        }
-    }
-    return 1;
-}
+int vxGltfAccessorView::NumComponents() const { return numComponents; }
 
 int vxGltfAccessorView::Stride() const {
     return bufferView != nullptr && bufferView->byteStride > 0 ? bufferView->byteStride : elementSize;

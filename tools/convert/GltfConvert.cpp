@@ -124,10 +124,9 @@ gltfVertex_t ReadVertex(const gltfPrimitiveViews_t& v, int e) {
     return out;
 }
 
-// Walks the mesh node's primitives that pass; calls begin(name) per primitive and add(vertex)
-// per new vertex (which returns its number), index(number) per corner. False without a node.
-template <class Begin, class Add, class Index>
-bool WalkGeometry(const vxGltfReader& reader, int noMerge, Begin begin, Add add, Index index) {
+// The triangle primitives of the scene's mesh node that pass their checks, with their corners
+// read; false (warned) when the scene has no mesh node.
+bool PrepareSceneGeometry(const vxGltfReader& reader, vxList<gltfPrimitiveViews_t>& prepared, vxList<int>& materials) {
     const int node = reader.FindSceneMeshNode();
     if (node < 0) {
         common->Warning("Can't find mesh node in scene %d", reader.scene);
@@ -139,68 +138,86 @@ bool WalkGeometry(const vxGltfReader& reader, int noMerge, Begin begin, Add add,
         return true;
     }
     const vxList<vxGltfPrimitive>& primitives = reader.meshes[meshIndex].primitives;
-    vxList<int> made;  // the vertex made for each source number, -1 before
     for (int p = 0; p < primitives.Num(); p++) {
         gltfPrimitiveViews_t views;
-        if (!PreparePrimitive(reader, primitives[p], p, views)) {
-            continue;
-        }
-        begin(reader.materials[primitives[p].material].c_str());
-        made.SetNum(views.position.accessor->count);
-        for (int i = 0; i < made.Num(); i++) {
-            made[i] = -1;
-        }
-        for (int c = 0; c < views.corners.Num(); c++) {
-            const int source = views.corners[c];
-            if (noMerge || made[source] < 0) {
-                made[source] = add(ReadVertex(views, source));
-            }
-            index(made[source]);
+        if (PreparePrimitive(reader, primitives[p], p, views)) {
+            prepared.Append(views);
+            materials.Append(primitives[p].material);
         }
     }
     return true;
 }
 
+// Per corner the number of its vertex: a new one for every corner with noMerge, else one per
+// source vertex; sources lists the source vertex of each number.
+void NumberCorners(const gltfPrimitiveViews_t& views, int noMerge, vxList<int>& numbers, vxList<int>& sources) {
+    vxList<int> made;
+    made.SetNum(views.position.accessor->count);
+    for (int i = 0; i < made.Num(); i++) {
+        made[i] = -1;
+    }
+    numbers.SetNum(views.corners.Num());
+    for (int c = 0; c < views.corners.Num(); c++) {
+        const int source = views.corners[c];
+        if (noMerge || made[source] < 0) {
+            made[source] = sources.Append(source);
+        }
+        numbers[c] = made[source];
+    }
+}
+
 }  // namespace
 
 bool vxGltfReader::BuildObjSurfaces(vxObjModel& model, int noMerge) const {
-    vxObjObject* object = nullptr;
-    return WalkGeometry(
-        *this, noMerge,
-        [&](const char* name) {
-            object = new vxObjObject;
-            object->material = name;
-            model.objects.Append(object);
-        },
-        [&](const gltfVertex_t& v) {
-            object->texcoords.Append(v.st);
-            object->normals.Append(v.normal);
-            return object->vertexes.Append(v.position);
-        },
-        [&](int number) { object->indexes.Append(number); });
+    vxList<gltfPrimitiveViews_t> prepared;
+    vxList<int> materialNumbers;
+    if (!PrepareSceneGeometry(*this, prepared, materialNumbers)) {
+        return false;
+    }
+    for (int p = 0; p < prepared.Num(); p++) {
+        vxObjObject* object = new vxObjObject;
+        object->material = materials[materialNumbers[p]];
+        model.objects.Append(object);
+        vxList<int> numbers, sources;
+        NumberCorners(prepared[p], noMerge, numbers, sources);
+        for (int v = 0; v < sources.Num(); v++) {
+            const gltfVertex_t vertex = ReadVertex(prepared[p], sources[v]);
+            object->vertexes.Append(vertex.position);
+            object->texcoords.Append(vertex.st);
+            object->normals.Append(vertex.normal);
+        }
+        object->indexes = numbers;
+    }
+    return true;
 }
 
 int vxGltfReader::BuildMeshes(vxList<vxList<int32_t>>& indexLists, vxList<vxList<vxDrawVert>>& vertexLists,
                               vxList<vxStr>& names, int noMerge) const {
-    int numMeshes = 0;
-    WalkGeometry(
-        *this, noMerge,
-        [&](const char* name) {
-            indexLists.Append(vxList<int32_t>());
-            vertexLists.Append(vxList<vxDrawVert>());
-            names.Append(name);
-            numMeshes++;
-        },
-        [&](const gltfVertex_t& v) {
-            vxDrawVert d;
-            memset(&d, 0, sizeof(d));
-            d.position = v.position;
-            d.texCoord = v.st;
-            d.normal = v.normal;
-            return vertexLists[vertexLists.Num() - 1].Append(d);
-        },
-        [&](int number) { indexLists[indexLists.Num() - 1].Append(number); });
-    return numMeshes;
+    vxList<gltfPrimitiveViews_t> prepared;
+    vxList<int> materialNumbers;
+    if (!PrepareSceneGeometry(*this, prepared, materialNumbers)) {
+        return 0;
+    }
+    for (int p = 0; p < prepared.Num(); p++) {
+        names.Append(materials[materialNumbers[p]]);
+        vxList<int> numbers, sources;
+        NumberCorners(prepared[p], noMerge, numbers, sources);
+        vxList<vxDrawVert>& verts = vertexLists[vertexLists.Append(vxList<vxDrawVert>())];
+        verts.SetNum(sources.Num());
+        for (int v = 0; v < sources.Num(); v++) {
+            const gltfVertex_t vertex = ReadVertex(prepared[p], sources[v]);
+            memset(&verts[v], 0, sizeof(verts[v]));
+            verts[v].position = vertex.position;
+            verts[v].texCoord = vertex.st;
+            verts[v].normal = vertex.normal;
+        }
+        vxList<int32_t>& indexes = indexLists[indexLists.Append(vxList<int32_t>())];
+        indexes.SetNum(numbers.Num());
+        for (int i = 0; i < numbers.Num(); i++) {
+            indexes[i] = numbers[i];
+        }
+    }
+    return prepared.Num();
 }
 
 void GltfToObj_f(const vxCmdArgs& args) {
@@ -431,8 +448,14 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
         if (count % 3 != 0) {
             common->Warning("Mesh primitive '%d' has %d indexes: the partial last triangle is dropped", p, count);
         }
-        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing.
+        // Every corner checked before the sub-mesh is made, so a refused one leaves nothing;
+        // each source vertex once.
         vxList<int32_t> corners;
+        vxList<bool> checked;
+        checked.SetNum(views.position.accessor->count);
+        for (int i = 0; i < checked.Num(); i++) {
+            checked[i] = false;
+        }
         bool refused = false;
         for (int i = 0; i + 2 < count && !refused; i += 3) {
             int32_t tri[3];
@@ -443,6 +466,10 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
             }
             for (int c = 0; c < 3 && !refused; c++) {
                 const int v = tri[c];
+                if (v >= 0 && v < checked.Num() && checked[v]) {
+                    corners.Append(v);
+                    continue;
+                }
                 int32_t jointNumbers[16];
                 const bool there = v >= 0 && views.position.Element(v) != nullptr &&
                                    jointView.ReadInts(v, k, jointNumbers) &&
@@ -460,6 +487,9 @@ bool vxGltfReader::ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* of
                         refused = true;
                         break;
                     }
+                }
+                if (v >= 0 && v < checked.Num()) {
+                    checked[v] = true;
                 }
                 corners.Append(v);
             }

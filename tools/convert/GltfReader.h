@@ -224,6 +224,8 @@ private:
     int ReadChannels(const vxJSONValue& value, vxList<vxGltfChannel>& channels);
     int ReadSamplers(const vxJSONValue& value, vxList<vxGltfSampler>& samplers);
     void LoadBufferBytes(vxGltfBuffer& buffer, const char* uri, const char* documentPath);
+    // length bytes of the open container into data; -1, nothing allocated, past its end.
+    int ReadChunkData(uint32_t length, vxList<uint8_t>& data);
     void CloseFile();
 
     vxGltfReader(const vxGltfReader&) = delete;
@@ -259,6 +261,7 @@ public:
     const vxGltfBuffer* buffer = nullptr;
     const uint8_t* data = nullptr;
     int elementSize = 0;
+    int numComponents = 0;  // of the type, found once when the accessor is set
 };
 
 // Bytes of one component of the type: 1, 2, else 4.
