@@ -728,7 +728,18 @@ bool OptEdgesCross(const vxOptVertex* p, const vxOptVertex* q, const vxOptVertex
 }
 
 bool TryAddOptEdge(vxOptVertex* v1, vxOptVertex* v2, vxOptIsland* island) {
+    // Only an edge that meets the candidate's box can overlap or cross it; a little margin keeps
+    // the rules' answers for corners a rounding away from a line.
+    const float margin = 0.01f;
+    const float minX = std::min(v1->pv.x, v2->pv.x) - margin, maxX = std::max(v1->pv.x, v2->pv.x) + margin;
+    const float minY = std::min(v1->pv.y, v2->pv.y) - margin, maxY = std::max(v1->pv.y, v2->pv.y) + margin;
     for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
+        const vxVec3& a = e->vertA->pv;
+        const vxVec3& b = e->vertB->pv;
+        if ((a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) || (a.y < minY && b.y < minY) ||
+            (a.y > maxY && b.y > maxY)) {
+            continue;
+        }
         if ((e->vertA == v1 && e->vertB == v2) || (e->vertA == v2 && e->vertB == v1)) {
             return false;
         }
