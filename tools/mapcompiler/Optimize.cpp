@@ -294,6 +294,131 @@ struct candidate_t {
     int first, second;  // positions in the island order
 };
 
+// Only an edge that meets the candidate's box can overlap or cross it; a little margin keeps
+// the rules' answers for corners a rounding away from a line.
+struct candidateBox_t {
+    float minX, maxX, minY, maxY;
+};
+const float BOX_MARGIN = 0.01f;
+
+candidateBox_t CandidateBox(const vxOptVertex* v1, const vxOptVertex* v2) {
+    return {std::min(v1->pv.x, v2->pv.x) - BOX_MARGIN, std::max(v1->pv.x, v2->pv.x) + BOX_MARGIN,
+            std::min(v1->pv.y, v2->pv.y) - BOX_MARGIN, std::max(v1->pv.y, v2->pv.y) + BOX_MARGIN};
+}
+
+// Whether the edge rules the candidate v1–v2 out: the same pair, a colinear overlap or a crossing.
+bool EdgeBlocks(const vxOptEdge* e, const vxOptVertex* v1, const vxOptVertex* v2, const candidateBox_t& box) {
+    const vxVec3& a = e->vertA->pv;
+    const vxVec3& b = e->vertB->pv;
+    if ((a.x < box.minX && b.x < box.minX) || (a.x > box.maxX && b.x > box.maxX) ||
+        (a.y < box.minY && b.y < box.minY) || (a.y > box.maxY && b.y > box.maxY)) {
+        return false;
+    }
+    if ((e->vertA == v1 && e->vertB == v2) || (e->vertA == v2 && e->vertB == v1)) {
+        return true;
+    }
+    if (OnLine(v1, v2, e->vertA) && OnLine(v1, v2, e->vertB)) {
+        return ColinearOverlap(e->vertA, e->vertB, v1, v2);
+    }
+    if (Touches(e, v1) || Touches(e, v2)) {
+        return false;
+    }
+    const int s1 = StrictSide(v1->pv, v2->pv, e->vertA->pv);
+    if (s1 != 0 && s1 == StrictSide(v1->pv, v2->pv, e->vertB->pv)) {
+        return false;
+    }
+    return OptEdgesCross(v1, v2, e->vertA, e->vertB);
+}
+
+vxOptEdge* AddIslandEdge(vxOptVertex* v1, vxOptVertex* v2, vxOptIsland* island) {
+    vxOptEdge* e = NewOptEdge(v1, v2);
+    e->addedByTry = true;
+    e->islandLink = island->edges;
+    island->edges = e;
+    return e;
+}
+
+// The island's edges by the cells of a grid over its corners that their boxes cover, so a
+// candidate is tested only against the edges near it; the answer is the full scan's.
+class vxOptEdgeGrid {
+public:
+    explicit vxOptEdgeGrid(const vxOptIsland* island) {
+        bounds.Clear();
+        int count = 0;
+        for (const vxOptVertex* v = island->verts; v; v = v->islandLink) {
+            bounds.AddPoint(v->pv);
+        }
+        for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
+            count++;
+        }
+        size = 1;
+        while (size * size < count / 2 && size < 128) {
+            size *= 2;
+        }
+        const float width = bounds[1].x - bounds[0].x, height = bounds[1].y - bounds[0].y;
+        scaleX = width > 0.0f ? size / width : 0.0f;
+        scaleY = height > 0.0f ? size / height : 0.0f;
+        cells.resize(static_cast<size_t>(size * size));
+        stamps.assign(static_cast<size_t>(numOptEdges), 0);
+        for (vxOptEdge* e = island->edges; e; e = e->islandLink) {
+            Insert(e);
+        }
+    }
+    void Insert(vxOptEdge* e) {
+        const size_t index = static_cast<size_t>(e - optEdges);
+        if (index >= stamps.size()) {
+            stamps.resize(index + 1, 0);
+        }
+        int x0, x1, y0, y1;
+        Cells(CandidateBox(e->vertA, e->vertB), x0, x1, y0, y1);
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                cells[static_cast<size_t>(y * size + x)].push_back(e);
+            }
+        }
+    }
+    bool Blocked(const vxOptVertex* v1, const vxOptVertex* v2) {
+        const candidateBox_t box = CandidateBox(v1, v2);
+        int x0, x1, y0, y1;
+        Cells(box, x0, x1, y0, y1);
+        stamp++;
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                for (const vxOptEdge* e : cells[static_cast<size_t>(y * size + x)]) {
+                    int& seen = stamps[static_cast<size_t>(e - optEdges)];
+                    if (seen == stamp) {
+                        continue;
+                    }
+                    seen = stamp;
+                    if (EdgeBlocks(e, v1, v2, box)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    int Cell(float v, float origin, float scale) const {
+        const float c = (v - origin) * scale;
+        return c <= 0.0f ? 0 : (c >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(c));
+    }
+    void Cells(const candidateBox_t& box, int& x0, int& x1, int& y0, int& y1) const {
+        x0 = Cell(box.minX, bounds[0].x, scaleX);
+        x1 = Cell(box.maxX, bounds[0].x, scaleX);
+        y0 = Cell(box.minY, bounds[0].y, scaleY);
+        y1 = Cell(box.maxY, bounds[0].y, scaleY);
+    }
+
+    vxBounds bounds;
+    int size;
+    float scaleX, scaleY;
+    std::vector<std::vector<const vxOptEdge*>> cells;
+    std::vector<int> stamps;
+    int stamp = 0;
+};
+
 void AddInteriorOptEdges(vxOptIsland* island) {
     std::vector<vxOptVertex*> verts;
     for (vxOptVertex* v = island->verts; v; v = v->islandLink) {
@@ -317,8 +442,14 @@ void AddInteriorOptEdges(vxOptIsland* island) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
     int added = 0;
+    vxOptEdgeGrid grid(island);
     for (const candidate_t& c : candidates) {
-        added += TryAddOptEdge(verts[static_cast<size_t>(c.first)], verts[static_cast<size_t>(c.second)], island);
+        vxOptVertex* v1 = verts[static_cast<size_t>(c.first)];
+        vxOptVertex* v2 = verts[static_cast<size_t>(c.second)];
+        if (!grid.Blocked(v1, v2)) {
+            grid.Insert(AddIslandEdge(v1, v2, island));
+            added++;
+        }
     }
     if (dmapGlobals.verbose) {
         common->Printf("%6i tested segments\n", static_cast<int>(candidates.size()));
@@ -728,31 +859,13 @@ bool OptEdgesCross(const vxOptVertex* p, const vxOptVertex* q, const vxOptVertex
 }
 
 bool TryAddOptEdge(vxOptVertex* v1, vxOptVertex* v2, vxOptIsland* island) {
+    const candidateBox_t box = CandidateBox(v1, v2);
     for (const vxOptEdge* e = island->edges; e; e = e->islandLink) {
-        if ((e->vertA == v1 && e->vertB == v2) || (e->vertA == v2 && e->vertB == v1)) {
-            return false;
-        }
-        if (OnLine(v1, v2, e->vertA) && OnLine(v1, v2, e->vertB)) {
-            if (ColinearOverlap(e->vertA, e->vertB, v1, v2)) {
-                return false;
-            }
-            continue;
-        }
-        if (Touches(e, v1) || Touches(e, v2)) {
-            continue;
-        }
-        const int s1 = StrictSide(v1->pv, v2->pv, e->vertA->pv);
-        if (s1 != 0 && s1 == StrictSide(v1->pv, v2->pv, e->vertB->pv)) {
-            continue;
-        }
-        if (OptEdgesCross(v1, v2, e->vertA, e->vertB)) {
+        if (EdgeBlocks(e, v1, v2, box)) {
             return false;
         }
     }
-    vxOptEdge* e = NewOptEdge(v1, v2);
-    e->addedByTry = true;
-    e->islandLink = island->edges;
-    island->edges = e;
+    AddIslandEdge(v1, v2, island);
     return true;
 }
 
