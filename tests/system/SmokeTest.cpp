@@ -112,7 +112,9 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "[Gravitational Subdivision]"},
           {IN_COMMANDS, "[Merge Portals]"},
           {IN_COMMANDS, "[Melt Portals]"},
-          {IN_COMMANDS, "[Ledge Subdivision]\n     4 ledges"},
+          {IN_COMMANDS, "[Ledge Subdivision]"},
+          // A counter line: a carriage return before it unless its print was throttled away.
+          {IN_COMMANDS, "     4 ledges\n"},
           {IN_COMMANDS, "[Store AAS]"},
           {IN_COMMANDS, "writing maps/two_rooms.aas48"},
           {IN_COMMANDS, " seconds to create AAS"},
