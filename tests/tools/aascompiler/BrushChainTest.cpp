@@ -23,8 +23,12 @@ std::vector<vxBrush*> Order(const vxBrushChain& chain) {
     return brushes;
 }
 
-// Lets the throttle's half second pass so the next line prints.
-void WaitForThrottle() { std::this_thread::sleep_for(std::chrono::milliseconds(510)); }
+// Lets the throttle's half second pass so the next line prints; the clock starts at its first
+// reading, so it is read before the wait.
+void WaitForThrottle() {
+    Sys_Milliseconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(510));
+}
 
 }  // namespace
 
