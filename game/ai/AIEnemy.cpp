@@ -141,6 +141,34 @@ void vxAI::SetEnemy(vxActor* newEnemy) {
     }
 }
 
+bool vxAI::EnemyPathToGoal(int slot, int areaNum, const vxVec3& origin, int goalAreaNum, const vxVec3& goalOrigin) {
+    vxEnemyPathAnswer ask = {};
+    ask.valid = true;
+    ask.time = gameLocal->time;
+    ask.aas = aas;
+    ask.areaNum = areaNum;
+    ask.origin = origin;
+    ask.goalAreaNum = goalAreaNum;
+    ask.goal = goalOrigin;
+    ask.travelFlags = travelFlags;
+    ask.moveType = move.moveType;
+    ask.xLocked = IsXLocked();
+    ask.updatesXLock = UpdatesXLock();
+    ask.xLock = XLockPosition();
+    vxEnemyPathAnswer& last = enemyPath[slot];
+    // Compared field by field, exactly: any difference asks the navigation again.
+    if (last.valid && last.time == ask.time && last.aas == ask.aas && last.areaNum == ask.areaNum &&
+        last.origin == ask.origin && last.goalAreaNum == ask.goalAreaNum && last.goal == ask.goal &&
+        last.travelFlags == ask.travelFlags && last.moveType == ask.moveType && last.xLocked == ask.xLocked &&
+        last.updatesXLock == ask.updatesXLock && last.xLock == ask.xLock) {
+        return last.found;
+    }
+    vxAASPath path;
+    ask.found = PathToGoal(path, areaNum, origin, goalAreaNum, goalOrigin);
+    last = ask;
+    return ask.found;
+}
+
 void vxAI::UpdateEnemy() {
     vxActor* target = enemy.GetEntity();
     if (!target) {
@@ -166,8 +194,7 @@ void vxAI::UpdateEnemy() {
             if (enemyArea) {
                 const vxVec3& origin = monsterPhysics.GetOrigin();
                 const int areaNum = PointReachableAreaNum(origin, 2.0f);
-                vxAASPath path;
-                if (PathToGoal(path, areaNum, origin, enemyArea, floorPos)) {
+                if (EnemyPathToGoal(0, areaNum, origin, enemyArea, floorPos)) {
                     lastReachableEnemyPos = floorPos;
                 }
             }
@@ -236,8 +263,7 @@ void vxAI::UpdateEnemyPosition() {
         } else {
             const vxVec3& origin = monsterPhysics.GetOrigin();
             const int areaNum = PointReachableAreaNum(origin, 2.0f);
-            vxAASPath path;
-            if (PathToGoal(path, areaNum, origin, enemyArea, goalPos)) {
+            if (EnemyPathToGoal(1, areaNum, origin, enemyArea, goalPos)) {
                 lastVisibleReachableEnemyPos = goalPos;
                 destArea = enemyArea;
                 if (toEnemy) {
