@@ -41,6 +41,30 @@ struct vxTalkHookInstaller {
     vxTalkHookInstaller() { vxAI::TalkTo = CharacterTalkTo; }
 } talkHookInstaller;
 
+// The enemy's floor position found by the enemy update in progress, for the position update it
+// calls: nothing moves between the two, so the second trace down would find the same floor.
+struct vxUpdateFloor {
+    const vxAI* monster = nullptr;
+    const vxActor* enemy = nullptr;
+    int moveType = 0;
+    vxVec3 pos;
+    bool onFloor = false;
+};
+vxUpdateFloor updateFloor;
+
+// Set while the enemy update runs a position update.
+class vxUpdateFloorScope {
+public:
+    vxUpdateFloorScope(const vxAI* monster, const vxActor* enemy, int moveType, const vxVec3& pos, bool onFloor) {
+        updateFloor.monster = monster;
+        updateFloor.enemy = enemy;
+        updateFloor.moveType = moveType;
+        updateFloor.pos = pos;
+        updateFloor.onFloor = onFloor;
+    }
+    ~vxUpdateFloorScope() { updateFloor.monster = nullptr; }
+};
+
 }  // namespace
 
 // The side view's lanes.
@@ -208,10 +232,12 @@ void vxAI::UpdateEnemy() {
         if (CheckFov(target->PhysicsObject()->GetOrigin())) {
             SetScriptBool(AI_VAR_ENEMY_IN_FOV, true);
         }
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
         UpdateEnemyPosition();
     } else if (gameLocal->AlertEntity() == target &&
                (target->PhysicsObject()->GetOrigin() - monsterPhysics.GetOrigin()).LengthSqr() < ALERT_RANGE_SQR) {
         // Heard, not seen.
+        const vxUpdateFloorScope known(this, target, move.moveType, floorPos, onFloor);
         UpdateEnemyPosition();
     }
 
@@ -233,9 +259,16 @@ void vxAI::UpdateEnemyPosition() {
     lastVisibleEnemyPos = target->PhysicsObject()->GetOrigin();
 
     vxVec3 floorPos;
+    bool onFloor = true;
     if (move.moveType == MOVETYPE_FLY) {
         floorPos = lastVisibleEnemyPos;
-    } else if (!EnemyFloorPosition(target, move.moveType, floorPos)) {
+    } else if (updateFloor.monster == this && updateFloor.enemy == target && updateFloor.moveType == move.moveType) {
+        floorPos = updateFloor.pos;
+        onFloor = updateFloor.onFloor;
+    } else {
+        onFloor = EnemyFloorPosition(target, move.moveType, floorPos);
+    }
+    if (!onFloor) {
         if (toEnemy) {
             SetScriptBool(AI_VAR_DEST_UNREACHABLE, true);
         }
