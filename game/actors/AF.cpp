@@ -149,8 +149,9 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
 
     name = fileName;
     name.StripFileExtension();
-    const vxDecl* decl = declManager->FindType(DECL_AF, name.c_str(), true);
-    if (!decl) {
+    // A name no file declares gets no made-up default box: that figure would sink out of the world.
+    const vxDecl* decl = declManager->FindType(DECL_AF, name.c_str(), false);
+    if (!decl || decl->GetState() == DEFAULTED) {
         gameLocal->PrintWarning("Couldn't load af '%s' for entity '%s' at (%s)\n", fileName, entName, OwnerOrigin());
         return false;
     }
@@ -161,6 +162,14 @@ bool vxAF::Load(vxEntity* ent, const char* fileName) {
         gameLocal->PrintWarning(
             "vxAF::Load: articulated figure '%s' for entity '%s' at (%s) has no body which modifies the origin joint.",
             name.c_str(), entName, OwnerOrigin());
+        return false;
+    }
+
+    if (file->bodies.Num() > MAX_AF_BODIES) {
+        gameLocal->PrintWarning(
+            "vxAF::Load: articulated figure '%s' in %s has %d bodies, more than %d; entity '%s' "
+            "gets no figure",
+            name.c_str(), decl->GetFileName(), file->bodies.Num(), MAX_AF_BODIES, entName);
         return false;
     }
 

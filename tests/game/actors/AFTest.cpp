@@ -218,6 +218,23 @@ TEST_F(AFTest, LoadFailuresWarnAndLeaveTheFigureUnloaded) {
         decls.DefineFigure("demo_figure", figureText);
     }
 
+    // Hundreds of bodies once took seconds a frame in the solver, so the map never finished loading.
+    std::string many = figureText;
+    std::string extra;
+    for (int i = 0; i < MAX_AF_BODIES - 2; i++) {
+        extra += "\tbody \"extra" + std::to_string(i) +
+                 "\" {\n\t\tjoint \"head\"\n\t\tmodel box( ( -1, -1, -1 ), ( 1, 1, 1 ) )\n\t\t"
+                 "origin ( 0, 0, 57 )\n\t\tdensity 0.1\n\t}\n";
+    }
+    many.insert(many.find("\tballAndSocketJoint"), extra);
+    ASSERT_EQ(decls.DefineFigure("demo_figure", many)->bodies.Num(), MAX_AF_BODIES + 1);
+    vxAFTestEntity* crowded = NewEntity();
+    EXPECT_FALSE(crowded->af.Load(crowded, "demo_figure.af"));
+    EXPECT_EQ(TakeWarnings(), std::vector<std::string>{"vxAF::Load: articulated figure 'demo_figure' in test.decl has "
+                                                       "65 bodies, more than 64; entity 'figure_1' gets no figure"});
+    game.RemoveEntity(FIGURE_ENTITY);
+    decls.DefineFigure("demo_figure", figureText);
+
     vxAFTestEntity* ent = NewEntity();
     EXPECT_FALSE(ent->af.Load(ent, "missing.af"));
     EXPECT_EQ(TakeWarnings(),
