@@ -46,7 +46,10 @@ const std::string SHIPPED_DOOR = "\"name\" \"door_1\"\n";
 
 std::vector<hostileRow_t> Rows() {
     return {
-        {"nan_angle", {{SHIPPED_DOOR, SHIPPED_DOOR + "\"angle\" \"nan\"\n"}}, "", 30,
+        {"nan_angle",
+         {{SHIPPED_DOOR, SHIPPED_DOOR + "\"angle\" \"nan\"\n"}},
+         "",
+         30,
          "vxMapEntity::Parse: invalid angle nan"},
         {"team_bind_loop",
          {{SHIPPED_DOOR, SHIPPED_DOOR + "\"team\" \"pair\"\n\"bind\" \"door_2\"\n"}, {"", SECOND_DOOR}},
@@ -83,9 +86,9 @@ std::vector<hostileRow_t> Rows() {
 
 std::vector<std::string> CommonArgs(const vxTempFolder& folder) {
     // Each frame one tic, and no wipe timed by the clock between the maps.
-    return {"+set",          "com_fixedTic",    "1",    "+set",          "com_wipeSeconds", "0",
-            "+set",          "fs_basepath",     VX_SOURCE_DIR,           "+set",            "fs_configpath",
-            folder / "config", "+set",          "fs_savepath",           folder / "save"};
+    return {"+set",         "com_fixedTic", "1",    "+set",          "com_wipeSeconds", "0",    "+set",
+            "fs_basepath",  VX_SOURCE_DIR,  "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+            folder / "save"};
 }
 
 vxEngineOptions Options(const vxTempFolder& folder) {
@@ -140,8 +143,9 @@ TEST(HostileMapTest, EachHostileCopyPrintsItsLineAndTheEngineGoesOn) {
                   std::to_string(row.frames) + "\necho row " + row.name + " ends .\n";
     }
     // A reloaded anim keeps its users: the next map start once freed anims still in use.
-    script += "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\nmap two_rooms\nwait 30\n"
-              "echo row reloadanims ends .\nquit\n";
+    script +=
+        "echo row reloadanims begins .\nmap two_rooms\nwait 10\nreloadanims\nmap two_rooms\nwait 30\n"
+        "echo row reloadanims ends .\nquit\n";
     std::ofstream(folder / "save/base/hostile_maps.cfg") << script;
 
     std::vector<std::string> args = CommonArgs(folder);

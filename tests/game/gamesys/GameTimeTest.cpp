@@ -14,8 +14,8 @@ TEST(GameTimeTest, SecondsSaturateAtTheIntRangeAndNaNIsNoTime) {
         float seconds;
         int ms;
     } cases[] = {
-        {1.5f, 1500},       {0.0004f, 0},       {-0.25f, -250},     {1e30f, INT_MAX},     {-1e30f, INT_MIN},
-        {INFINITY, INT_MAX}, {-INFINITY, INT_MIN}, {NAN, 0},          {2147483.5f, 2147483520},
+        {1.5f, 1500},        {0.0004f, 0},         {-0.25f, -250}, {1e30f, INT_MAX},         {-1e30f, INT_MIN},
+        {INFINITY, INT_MAX}, {-INFINITY, INT_MIN}, {NAN, 0},       {2147483.5f, 2147483520},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxGameTime::SecondsToMs(c.seconds), c.ms) << c.seconds;
@@ -37,8 +37,8 @@ TEST(GameTimeTest, APeriodIsAtLeastOneFrame) {
         float seconds;
         int ms;
     } cases[] = {
-        {0.0f, 16}, {0.0001f, 16}, {-3.0f, 16}, {NAN, 16}, {-INFINITY, 16}, {0.016f, 16}, {0.017f, 17}, {2.0f, 2000},
-        {1e30f, INT_MAX},
+        {0.0f, 16},   {0.0001f, 16}, {-3.0f, 16},  {NAN, 16},        {-INFINITY, 16},
+        {0.016f, 16}, {0.017f, 17},  {2.0f, 2000}, {1e30f, INT_MAX},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vxGameTime::PeriodMs(c.seconds), c.ms) << c.seconds;
