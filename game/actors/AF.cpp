@@ -670,12 +670,22 @@ void vxAF::Restore(vxRestoreGame* savefile) {
         }
     }
 
+    // The entity takes the figure as its physics before the figure's state is read: taking it
+    // wakes the figure, and one saved at rest must come back at rest, or it waits awake for a
+    // think it never gets.
+    const bool takesFigure = self && isActive && animator;
+    const bool thoughtOfPhysics = self && (self->thinkFlags & THINK_PHYSICS);
+    if (takesFigure) {
+        self->ReplacePhysicsObject(&physicsObj);
+    }
     savefile->ReadStaticObject(physicsObj);
 
-    if (self && isActive && animator) {
+    if (takesFigure) {
+        if (!thoughtOfPhysics && physicsObj.IsAtRest()) {
+            self->ClearActivityFlags(THINK_PHYSICS);
+        }
         animator->ClearAllChannels(gameLocal->time, 0);
         animator->ClearJointMods();
-        self->ReplacePhysicsObject(&physicsObj);
         physicsObj.EnableClip();
     }
     UpdateAnimation();
