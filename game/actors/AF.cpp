@@ -687,6 +687,11 @@ void vxAF::Restore(vxRestoreGame* savefile) {
         animator->ClearAllChannels(gameLocal->time, 0);
         animator->ClearJointMods();
         physicsObj.EnableClip();
+        // The figure's pose went with the animator's channels: pose it again from the restored
+        // bodies. At rest a figure is posed only once it stops, which for this one was before the save.
+        if (physicsObj.IsAtRest()) {
+            restStartTime = physicsObj.GetRestStartTime() - 1;
+        }
     }
     UpdateAnimation();
 }
