@@ -14,3 +14,7 @@ foreach(kind md5v6mesh md5v6anim)
   vx_link_engine(convert_${kind}_fuzz vx_system)
 endforeach()
 target_compile_definitions(convert_md5v6mesh_fuzz PRIVATE VX_CONVERT_FUZZ_V6_MESH)
+# md5convert entity definitions.
+vx_add_fuzz(convert_entitydef SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertDefFuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
+  LIBS vx_renderer)
+vx_link_engine(convert_entitydef_fuzz vx_system)

@@ -89,7 +89,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   56 entities"},
+          {IN_COMMANDS, "   62 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
@@ -108,7 +108,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...56 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...62 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).
@@ -192,9 +192,9 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "func_fracture        vxBrittleFracture    glass_1"},
           {IN_COMMANDS, "func_trail           vxTrailWrapper       shuttle_trail_1"},
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
-          // The anims of the two rooms' figures and walker and the player's six loops, loaded
-          // with the map.
-          {IN_COMMANDS, "memory used in 17 anims"},
+          // The anims of the two rooms' figures and walker, the player's six loops and the
+          // converted semaphores' waves, loaded with the map.
+          {IN_COMMANDS, "memory used in 18 anims"},
           {IN_COMMANDS, "models/md5/player/walk.md5anim"},
           {IN_COMMANDS, "joint names"},
           // The map's targets and trigger kinds, spawned from their definitions: the entry

@@ -1,0 +1,47 @@
+// The warnings a run of the shipped map gives by design, and the lines of an engine's output
+// that are warnings outside them. On a fresh save folder the west wall's semaphores are
+// converted on demand: the definition is found under "md5convert/" and a type taken from the
+// mesh's extension, each with its warning. A kind whose converter is not built yet stands as
+// the default cube and warns about that; its name leaves the list when its converter lands.
+#ifndef VX_TESTS_SUPPORT_SHIPPEDMAPWARNINGS_H
+#define VX_TESTS_SUPPORT_SHIPPEDMAPWARNINGS_H
+
+#include <sstream>
+#include <string>
+
+inline bool vxIsShippedMapWarning(const std::string& line) {
+    static const char* const onDemand[] = {
+        "WARNING: Source animation model entityDef 'models/converted/",
+        "WARNING: Missing animation model type in entityDef 'md5convert/models/converted/",
+    };
+    for (const char* text : onDemand) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    static const char* const pendingKinds[] = {"psk", "iqm", "smd", "gltf", "glb"};
+    for (const char* kind : pendingKinds) {
+        const std::string k = kind;
+        if (line.find("models/converted/" + k + "/") != std::string::npos ||
+            line.find("'semaphore_" + k + "'") != std::string::npos ||
+            line.find("conversion is not built yet: models/sources/semaphore." + k) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every line holding "WARNING" that the shipped map does not give by design, one a line.
+inline std::string vxUnexpectedWarnings(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    std::string unexpected;
+    while (std::getline(lines, line)) {
+        if (line.find("WARNING") != std::string::npos && !vxIsShippedMapWarning(line)) {
+            unexpected += line + "\n";
+        }
+    }
+    return unexpected;
+}
+
+#endif
