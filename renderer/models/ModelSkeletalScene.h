@@ -1,7 +1,8 @@
 // What the skeletal-format surface builders read of the converters' file readers (IQM, PSK,
 // SMD, glTF/GLB): the records each reader fills, the IQM vertex-array reads, the grouping of
 // faces by material and the glTF accessor's element read. The file-level parsing is the
-// readers' own; until it exists their Load answers false.
+// readers' own; until it exists their Load answers false. The PSK and SMD readers are the
+// converters' own (tools/convert).
 #ifndef VX_RENDERER_MODELS_MODELSKELETALSCENE_H
 #define VX_RENDERER_MODELS_MODELSKELETALSCENE_H
 
@@ -12,6 +13,8 @@
 #include "core/lib/Str.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "tools/convert/PskReader.h"
+#include "tools/convert/SmdReader.h"
 
 class vxFile;
 
@@ -75,64 +78,6 @@ private:
 
     vxIqmReader(const vxIqmReader&) = delete;
     vxIqmReader& operator=(const vxIqmReader&) = delete;
-};
-
-struct vxPskWedge {
-    int32_t point;
-    float u, v;
-    int32_t material;
-};
-
-// Begins with its three wedge numbers, as the grouping's users read it.
-struct vxPskFace {
-    int32_t wedges[3];
-    int32_t material;
-};
-
-class vxPskReader {
-public:
-    vxPskReader();
-    ~vxPskReader();
-
-    bool Load(const char* fileName);
-    // One group per material, in material order, holding the faces that use it; a face whose
-    // material is not in the list warns and goes to no group. Returns the group count.
-    int GroupFacesByMaterial(vxList<vxList<const vxPskFace*>>& faceLists, vxList<vxStr>& names) const;
-
-    vxStr fileName;
-    vxList<vxVec3> points;
-    vxList<vxPskWedge> wedges;
-    vxList<vxPskFace> faces;
-    vxList<vxStr> materials;
-    int numNormals;          // non-zero when the file has normals
-    vxList<vxVec3> normals;  // one per point
-
-private:
-    vxPskReader(const vxPskReader&) = delete;
-    vxPskReader& operator=(const vxPskReader&) = delete;
-};
-
-struct vxSmdVertex {
-    int32_t parentBone;
-    vxVec3 position;
-    vxVec3 normal;
-    vxVec2 texCoord;
-};
-
-struct vxSmdTriangle {
-    vxStr material;
-    vxSmdVertex verts[3];
-};
-
-class vxSmdReader {
-public:
-    vxSmdReader();
-
-    bool Load(const char* fileName);
-    // One group per material name, in the order the names first appear. Returns the count.
-    int GroupTrianglesByMaterial(vxList<vxList<const vxSmdTriangle*>>& triangleLists, vxList<vxStr>& names) const;
-
-    vxList<vxSmdTriangle> triangles;
 };
 
 // glTF component types.

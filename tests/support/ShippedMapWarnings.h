@@ -19,7 +19,7 @@ inline bool vxIsShippedMapWarning(const std::string& line) {
             return true;
         }
     }
-    static const char* const pendingKinds[] = {"psk", "iqm", "smd", "gltf", "glb"};
+    static const char* const pendingKinds[] = {"iqm", "gltf", "glb"};
     for (const char* kind : pendingKinds) {
         const std::string k = kind;
         if (line.find("models/converted/" + k + "/") != std::string::npos ||

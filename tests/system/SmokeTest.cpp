@@ -194,7 +194,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
           // The anims of the two rooms' figures and walker, the player's six loops and the
           // converted semaphores' waves, loaded with the map.
-          {IN_COMMANDS, "memory used in 18 anims"},
+          {IN_COMMANDS, "memory used in 20 anims"},
           {IN_COMMANDS, "models/md5/player/walk.md5anim"},
           {IN_COMMANDS, "joint names"},
           // The map's targets and trigger kinds, spawned from their definitions: the entry

@@ -15,6 +15,8 @@
 #include "tools/convert/ConvertPending.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/Md5V6Convert.h"
+#include "tools/convert/PskConvert.h"
+#include "tools/convert/SmdConvert.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The skeletal-format surface builders on reader records made by the tests: corner order,
 // where normals come from, surface assignment by material, and bad indexes.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,30 +63,36 @@ struct gltfFixture_t {
     }
 };
 
+vxPskMaterial PskMaterial(const char* name) {
+    vxPskMaterial material = {};
+    snprintf(material.name, sizeof(material.name), "%s", name);
+    return material;
+}
+
 // Three points, one wedge each, one face per material.
 void FillPsk(vxPskReader& psk, std::initializer_list<const char*> materials, bool withNormals) {
     for (int i = 0; i < 3; i++) {
         psk.points.Append(Position(i));
-        psk.wedges.Append(vxPskWedge{i, static_cast<float>(i) * 0.25f, 0.0f, 0});
+        psk.wedges.Append(vxPskWedge{static_cast<uint32_t>(i), static_cast<float>(i) * 0.25f, 0.0f, 0, {0, 0, 0}});
         if (withNormals) {
             psk.normals.Append(vxVec3(1.0f, 0.0f, 0.0f));
         }
     }
-    psk.numNormals = withNormals ? 3 : 0;
     int m = 0;
     for (const char* name : materials) {
-        psk.materials.Append(name);
-        psk.faces.Append(vxPskFace{{0, 1, 2}, m++});
+        psk.materials.Append(PskMaterial(name));
+        psk.faces.Append(vxPskFace{{0, 1, 2}, static_cast<uint8_t>(m++), 0, 0});
     }
 }
 
 void AddSmdTriangle(vxSmdReader& smd, const char* material) {
-    vxSmdTriangle tri;
+    vxSmdTriangle& tri = smd.triangles[smd.triangles.Append(vxSmdTriangle())];
     tri.material = material;
     for (int k = 0; k < 3; k++) {
-        tri.verts[k] = vxSmdVertex{0, Position(k), vxVec3(0.0f, 1.0f, 0.0f), vxVec2(0.5f * k, 0.0f)};
+        tri.verts[k].position = Position(k);
+        tri.verts[k].normal.Set(0.0f, 1.0f, 0.0f);
+        tri.verts[k].texCoord.Set(0.5f * k, 0.0f);
     }
-    smd.triangles.Append(tri);
 }
 
 void FillMd5(vxMd5ConvertMesh& md5, vxList<vxList<vxDrawVert>>& verts, std::initializer_list<int> tri) {
@@ -194,10 +201,10 @@ TEST_F(ModelBuildSkeletalTest, PskSurfacesPerGroupOrSharedByMaterial) {
 
 TEST_F(ModelBuildSkeletalTest, UnitsWithoutTrianglesGiveEmptySurfaces) {
     r_mergeModelSurfaces.SetBool(false);
-    vxPskReader psk;
-    FillPsk(psk, {"shell"}, true);
-    psk.materials.Append("unused");
-    ASSERT_TRUE(ConvertPSKToModelSurfaces(&model, &psk));
+    vxIqmReader iqm;
+    FillIqm(iqm, true);
+    iqm.meshes.Append(vxIqmMesh{0, 0, 0, 0, 1, 0});  // "body", no triangles
+    ASSERT_TRUE(ConvertIQMToModelSurfaces(&model, &iqm));
     ASSERT_EQ(model.NumSurfaces(), 2);
     EXPECT_EQ(Geometry(0)->numIndexes, 3);
     ASSERT_NE(Geometry(1), nullptr);
@@ -289,7 +296,7 @@ TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
          [](vxRenderModelStatic* m) {
              vxPskReader psk;
              FillPsk(psk, {"shell"}, true);
-             psk.wedges[2].point = -5;
+             psk.wedges[2].point = 5;
              return ConvertPSKToModelSurfaces(m, &psk);
          },
          "ConvertPSKToModelSurfaces: bad vertex index in PSK file models/test"},

@@ -203,9 +203,9 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
         const char* warning;
     };
     const typeCase_t cases[] = {
-        {"PSK", "psk conversion is not built yet: m"},
+        {"PSK", "Parse psk fail: m"},
         {"iqm", "iqm conversion is not built yet: m"},
-        {"smd", "smd conversion is not built yet: m"},
+        {"smd", "Parse smd fail: m"},
         {"gltf", "gltf conversion is not built yet: m"},
         {"GLB", "gltf conversion is not built yet: m"},
         {"md5meshv6", "Parse md5mesh v6 fail: m"},
@@ -227,7 +227,7 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     EXPECT_TRUE(
         Warned("Source animation model entityDef 'models/zombie' not found, try find "
                "'md5convert/models/zombie'"));
-    EXPECT_TRUE(Warned("psk conversion is not built yet: models/zombie.psk"));
+    EXPECT_TRUE(Warned("Parse psk fail: models/zombie.psk"));
     testCommon.Reset();
     EXPECT_FALSE(FindMd5ConvertEntityDef("models\\nothing"));
     EXPECT_TRUE(Warned("Source animation model entityDef 'md5convert/models/nothing' not found"));
@@ -241,8 +241,8 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     args.TokenizeString("convertMd5AllDefs", false);
     ConvertMd5AllDefs_f(args);
     EXPECT_EQ(defs.parsedByIndex, std::vector<int>{1});
-    EXPECT_TRUE(Warned("smd conversion is not built yet: c.smd"));
-    EXPECT_FALSE(Warned("smd conversion is not built yet: d.smd"));
+    EXPECT_TRUE(Warned("Parse smd fail: c.smd"));
+    EXPECT_FALSE(Warned("Parse smd fail: d.smd"));
     EXPECT_FALSE(Warned("iqm conversion is not built yet: b.iqm"));
 }
 
