@@ -26,6 +26,7 @@ packages=(
   libnanoflann-dev libopenmesh-dev voro++-dev libcereal-dev libcgal-dev
   liblz4-dev libzstd-dev libenet-dev
   libopencv-core-dev libembree-dev libbox2d-dev libfmt-dev
+  libassimp-dev
 )
 
 missing=()

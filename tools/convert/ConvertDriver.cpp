@@ -35,10 +35,9 @@ int RunConvertEntityDef(const vxMd5ConvertSettings& settings, convertDriver_t dr
     const vxVec3& o = settings.offset;
     const bool hasOffset = o.x != 0.0f || o.y != 0.0f || o.z != 0.0f;
     const bool hasRotation = !settings.rotation.IsIdentity(1e-6f);
-    const int written =
-        driver(settings.mesh.c_str(), 1, &settings.animations, settings.flags, hasOffset ? &settings.offset : nullptr,
-               hasRotation ? &settings.rotation : nullptr,
-               settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale);
+    const int written = driver(settings.mesh.c_str(), 1, &settings.animations, settings.flags,
+                               hasOffset ? &settings.offset : nullptr, hasRotation ? &settings.rotation : nullptr,
+                               settings.savePath.Length() > 0 ? settings.savePath.c_str() : nullptr, settings.scale);
     if (written == settings.animations.Num() + 1) {
         return 1;
     }

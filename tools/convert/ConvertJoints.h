@@ -22,9 +22,9 @@ inline vxQuat NormalizedConvertQuat(const vxQuat& q) {
 
 // a × b, Hamilton's product with a on the left (as rotations: a, then b), normalised.
 inline vxQuat ComposeConvertQuat(const vxQuat& a, const vxQuat& b) {
-    return NormalizedConvertQuat(vxQuat(
-        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
+    return NormalizedConvertQuat(
+        vxQuat(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+               a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z));
 }
 
 // The joint's stored local values made object-space through its parent.

@@ -56,8 +56,7 @@ void PlaceJoint(vxList<vxMd5ConvertJoint>& joints, int j, vxVec3 p, vxQuat q, bo
     }
 }
 
-bool BuildPskJoints(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags,
-                    const vxMd5ConvertTransform& transform) {
+bool BuildPskJoints(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags, const vxMd5ConvertTransform& transform) {
     const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
     const int shift = addOrigin ? 1 : 0;
     const int numBones = psk.bones.Num();
@@ -81,8 +80,8 @@ bool BuildPskJoints(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags,
             common->Warning("Has more root bone: %d", i);
             joint.parent = 0;
         } else if (bone.parent >= numBones) {
-            common->Warning("R_LoadPSK: '%d' has bone '%s' with bad parent index %i while numBones is %i", i,
-                            bone.name, bone.parent, numBones);
+            common->Warning("R_LoadPSK: '%d' has bone '%s' with bad parent index %i while numBones is %i", i, bone.name,
+                            bone.parent, numBones);
             return false;
         } else if (bone.parent >= i) {
             // Its parent would be read before it is made object-space.
@@ -91,8 +90,7 @@ bool BuildPskJoints(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags,
         } else {
             joint.parent = bone.parent + shift;
         }
-        PlaceJoint(mesh.joints, i + shift, bone.position, BoneQuat(bone, i == 0), i == 0 || bone.parent < 0,
-                   transform);
+        PlaceJoint(mesh.joints, i + shift, bone.position, BoneQuat(bone, i == 0), i == 0 || bone.parent < 0, transform);
     }
     return true;
 }
@@ -204,18 +202,22 @@ bool BuildPskSubMeshes(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int shift
     vxList<vxStr> names;
     psk.GroupFacesByMaterial(groups, names);
     mesh.meshes.SetNum(groups.Num());
-    std::unordered_map<int, int> vertexOfWedge;
+    // Each wedge's vertex in the sub-mesh being built (-1: none yet), reset for the wedges used.
+    std::vector<int> vertexOfWedge(static_cast<size_t>(psk.wedges.Num()), -1);
+    std::vector<int> used;
     for (int g = 0; g < groups.Num(); g++) {
         vxMd5ConvertSubMesh& sub = mesh.meshes[g];
         sub.shader = names[g];
-        vertexOfWedge.clear();
+        for (const int w : used) {
+            vertexOfWedge[w] = -1;
+        }
+        used.clear();
         for (int f = 0; f < groups[g].Num(); f++) {
             vxMd5ConvertTri tri;
             for (int k = 0; k < 3; k++) {
                 const int w = groups[g][f]->wedges[k];
-                const auto found = vertexOfWedge.find(w);
-                if (found != vertexOfWedge.end()) {
-                    tri.indexes[k] = found->second;
+                if (vertexOfWedge[w] >= 0) {
+                    tri.indexes[k] = vertexOfWedge[w];
                     continue;
                 }
                 tri.indexes[k] = sub.verts.Num();
@@ -223,6 +225,7 @@ bool BuildPskSubMeshes(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int shift
                     return false;
                 }
                 vertexOfWedge[w] = tri.indexes[k];
+                used.push_back(w);
             }
             sub.tris.Append(tri);
         }
@@ -247,7 +250,9 @@ bool CheckPsa(const vxPsaReader& psa, int& numFrames, int& bonesPerFrame) {
     const vxPsaAnimInfo& info = psa.animations[0];
     numFrames = info.numRawFrames;
     bonesPerFrame = info.bones;
-    if (numFrames < 0 || bonesPerFrame < 0 || bonesPerFrame > psa.bones.Num()) {
+    // Frames without bones would take no keys, so their count is bounded by nothing in the file.
+    if (numFrames < 0 || bonesPerFrame < 0 || bonesPerFrame > psa.bones.Num() ||
+        (bonesPerFrame == 0 && numFrames > 0)) {
         common->Warning("Animation '%s' has %d frames of %d bones, the psa %d bones", info.action, numFrames,
                         bonesPerFrame, psa.bones.Num());
         return false;
@@ -262,8 +267,8 @@ bool CheckPsa(const vxPsaReader& psa, int& numFrames, int& bonesPerFrame) {
 
 }  // namespace
 
-bool R_LoadPSK(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset,
-               const vxMat3* rotation, float scale) {
+bool R_LoadPSK(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
+               float scale) {
     ComposeConvertCommandLine(mesh.commandLine, PSK_PREFIX, flags, scale, offset, rotation);
     const vxMd5ConvertTransform transform(scale, offset, rotation);
     const int shift = (flags & MD5_CONVERT_ADD_ORIGIN) ? 1 : 0;

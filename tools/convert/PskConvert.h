@@ -15,8 +15,8 @@ class vxPskReader;
 class vxPsaReader;
 
 // The mesh from a loaded PSK; false after a warning naming the entry a bad file gets wrong.
-bool R_LoadPSK(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset,
-               const vxMat3* rotation, float scale);
+bool R_LoadPSK(const vxPskReader& psk, vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
+               float scale);
 // The first animation of a loaded PSA against the mesh R_LoadPSK made with the same options.
 bool R_LoadPSA(const vxPsaReader& psa, const vxPskReader& psk, vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh,
                int flags, const vxVec3* offset, const vxMat3* rotation, float scale);

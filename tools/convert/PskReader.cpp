@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/Common.h"
 #include "framework/System.h"
@@ -187,9 +188,9 @@ struct chunkKind_t {
 
 // In the order the identifiers are tried.
 const chunkKind_t pskChunks[NUM_PSK_CHUNKS] = {
-    {"ACTRHEAD", 0x1},   {"PNTS0000", 0x2},    {"VTXW0000", 0x4},    {"VTXW3200", 0x8},
-    {"FACE0000", 0x10},  {"FACE3200", 0x20},   {"MATT0000", 0x40},   {"RAWW0000", 0x200},
-    {"RAWWEIGH", 0x400}, {"REFSKELT", 0x80},   {"REFSKEL0", 0x100},  {"VERTEXCO", 0x800},
+    {"ACTRHEAD", 0x1},    {"PNTS0000", 0x2},    {"VTXW0000", 0x4},    {"VTXW3200", 0x8},
+    {"FACE0000", 0x10},   {"FACE3200", 0x20},   {"MATT0000", 0x40},   {"RAWW0000", 0x200},
+    {"RAWWEIGH", 0x400},  {"REFSKELT", 0x80},   {"REFSKEL0", 0x100},  {"VERTEXCO", 0x800},
     {"EXTRAUVS", 0x1000}, {"VTXNORMS", 0x2000}, {"MRPHINFO", 0x4000}, {"MRPHDATA", 0x8000},
 };
 
@@ -212,10 +213,8 @@ int FindChunk(const vxPskChunkHeader& header, const chunkKind_t* table, int coun
 bool ReadPskChunk(vxPskReader& psk, vxPskBytes& in, int kind) {
     const vxPskChunkHeader& h = psk.header;
     switch (kind) {
-        case PSK_HEADER:
-            return SkipChunk(in, h);
-        case PSK_POINTS:
-            return ReadRecords(in, h, 12, psk.points, [&](vxVec3& p) { p = in.Vec3(); });
+        case PSK_HEADER: return SkipChunk(in, h);
+        case PSK_POINTS: return ReadRecords(in, h, 12, psk.points, [&](vxVec3& p) { p = in.Vec3(); });
         case PSK_WEDGES:
         case PSK_WEDGES32:
             return ReadRecords(in, h, 16, psk.wedges, [&](vxPskWedge& w) {
@@ -254,17 +253,14 @@ bool ReadPskChunk(vxPskReader& psk, vxPskBytes& in, int kind) {
                 w.bone = in.I32();
             });
         case PSK_BONES:
-        case PSK_BONES0:
-            return ReadRecords(in, h, 120, psk.bones, [&](vxPskBone& b) { ReadBone(in, b); });
-        case PSK_COLORS:
-            return ReadRecords(in, h, 4, psk.colors, [&](vxPskColor& c) { in.Bytes(c.c, 4); });
+        case PSK_BONES0: return ReadRecords(in, h, 120, psk.bones, [&](vxPskBone& b) { ReadBone(in, b); });
+        case PSK_COLORS: return ReadRecords(in, h, 4, psk.colors, [&](vxPskColor& c) { in.Bytes(c.c, 4); });
         case PSK_EXTRA_UVS:
             return ReadRecords(in, h, 8, psk.extraUVs, [&](vxVec2& uv) {
                 uv.x = in.F32();
                 uv.y = in.F32();
             });
-        case PSK_NORMALS:
-            return ReadRecords(in, h, 12, psk.normals, [&](vxVec3& n) { n = in.Vec3(); });
+        case PSK_NORMALS: return ReadRecords(in, h, 12, psk.normals, [&](vxVec3& n) { n = in.Vec3(); });
         case PSK_MORPH_INFOS:
             return ReadRecords(in, h, 68, psk.morphInfos, [&](vxPskMorphInfo& m) {
                 in.Name(m.name);
@@ -276,8 +272,7 @@ bool ReadPskChunk(vxPskReader& psk, vxPskBytes& in, int kind) {
                 d.normalDelta = in.Vec3();
                 d.point = in.I32();
             });
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -285,10 +280,8 @@ bool ReadPsaChunk(vxPsaReader& psa, vxPskBytes& in, int kind) {
     const vxPskChunkHeader& h = psa.header;
     switch (kind) {
         case PSA_HEADER:
-        case PSA_SCALE_KEYS:
-            return SkipChunk(in, h);
-        case PSA_BONES:
-            return ReadRecords(in, h, 120, psa.bones, [&](vxPskBone& b) { ReadBone(in, b); });
+        case PSA_SCALE_KEYS: return SkipChunk(in, h);
+        case PSA_BONES: return ReadRecords(in, h, 120, psa.bones, [&](vxPskBone& b) { ReadBone(in, b); });
         case PSA_ANIMATIONS:
             return ReadRecords(in, h, 168, psa.animations, [&](vxPsaAnimInfo& a) {
                 in.Name(a.action);
@@ -313,8 +306,7 @@ bool ReadPsaChunk(vxPsaReader& psa, vxPskBytes& in, int kind) {
                 k.orientation.w = in.F32();
                 k.time = in.F32();
             });
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -403,6 +395,7 @@ int vxPskReader::GroupFacesByMaterial(vxList<vxList<const vxPskFace*>>& groups, 
     groups.Clear();
     names.Clear();
     std::unordered_map<std::string, int> byName;
+    std::vector<int> groupOfMaterial(static_cast<size_t>(materials.Num()), -1);  // looked up by name once
     int unplaced = 0;
     for (int f = 0; f < faces.Num(); f++) {
         const int m = faces[f].material;
@@ -410,12 +403,15 @@ int vxPskReader::GroupFacesByMaterial(vxList<vxList<const vxPskFace*>>& groups, 
             unplaced++;
             continue;
         }
-        const auto found = byName.emplace(materials[m].name, names.Num());
-        if (found.second) {
-            names.Append(materials[m].name);
-            groups.SetNum(names.Num());
+        if (groupOfMaterial[m] < 0) {
+            const auto found = byName.emplace(materials[m].name, names.Num());
+            if (found.second) {
+                names.Append(materials[m].name);
+                groups.SetNum(names.Num());
+            }
+            groupOfMaterial[m] = found.first->second;
         }
-        groups[found.first->second].Append(&faces[f]);
+        groups[groupOfMaterial[m]].Append(&faces[f]);
     }
     if (unplaced > 0) {
         common->Warning("vxPskReader: %d faces with a bad material number in '%s'", unplaced, fileName.c_str());

@@ -23,7 +23,7 @@ namespace {
 
 const char* const SMD_PREFIX = "Convert from smd file: ";
 const float WEIGHT_SUM_FLOOR = 1.0f - 1.1920929e-7f;  // 1 minus the single-precision epsilon
-const int SMD_FRAME_RATE = 24;                         // the file carries none
+const int SMD_FRAME_RATE = 24;                        // the file carries none
 
 // A root's local values turned and moved with the model: the transpose form of the rotation.
 void TransformSmdRoot(vxVec3& p, vxQuat& q, const vxMd5ConvertTransform& transform) {
@@ -50,8 +50,7 @@ void PlaceSmdJoint(vxList<vxMd5ConvertJoint>& joints, int j, vxVec3 p, const vxQ
     }
 }
 
-bool BuildSmdJoints(const vxSmdReader& smd, vxMd5ConvertMesh& mesh, int flags,
-                    const vxMd5ConvertTransform& transform) {
+bool BuildSmdJoints(const vxSmdReader& smd, vxMd5ConvertMesh& mesh, int flags, const vxMd5ConvertTransform& transform) {
     const bool addOrigin = (flags & MD5_CONVERT_ADD_ORIGIN) != 0;
     const int shift = addOrigin ? 1 : 0;
     const vxList<vxSmdBonePose>& bind = smd.BindPose();

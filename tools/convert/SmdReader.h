@@ -74,8 +74,7 @@ public:
 
     // The mesh of the nodes posed by the first frame, a sub-mesh a material with its equal
     // corners welded (SmdConvert.cpp); false after a warning.
-    bool ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation,
-                   float scale) const;
+    bool ToMd5Mesh(vxMd5ConvertMesh& mesh, int flags, const vxVec3* offset, const vxMat3* rotation, float scale) const;
     // This file's frames as an animation of the mesh ToMd5Mesh made of model with the same
     // options; joints no node is named after keep the model's first-frame pose.
     bool ToMd5Anim(const vxSmdReader& model, vxMd5ConvertAnim& anim, const vxMd5ConvertMesh& mesh, int flags,

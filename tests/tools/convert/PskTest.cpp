@@ -479,7 +479,8 @@ TEST_F(Psk, IndexesOutsideTheirListsAreRefused) {
     cases[2].parts.raws[1].bone = 5;
     cases[3] = {"a raw weight's point", {}, "Raw weight 0 names point -1 and bone 0 of 4 points and 1 bones"};
     cases[3].parts.raws[0].point = -1;
-    cases[4] = {"a parent past the bones", {}, "R_LoadPSK: '1' has bone 'b' with bad parent index 4 while numBones is 2"};
+    cases[4] = {
+        "a parent past the bones", {}, "R_LoadPSK: '1' has bone 'b' with bad parent index 4 while numBones is 2"};
     cases[4].parts.bones.push_back({"b", 4, vxQuat(0, 0, 0, 1), vxVec3(0, 0, 0)});
     cases[5] = {"a parent listed after its bone", {}, "R_LoadPSK: bone 1 'b' comes before its parent 2"};
     cases[5].parts.bones.push_back({"b", 2, vxQuat(0, 0, 0, 1), vxVec3(0, 0, 0)});
@@ -536,6 +537,12 @@ TEST_F(Psk, AnimationsFromThePsa) {
         {"no frames", psaOf(all, 30.0f, 0, 0), true, 30, 0, {}},
         {"a bone missing", psaOf({"base", "flag"}, 24.0f, 2, 4), true, 24, 2, {"Bone not found in psa: arm"}},
         {"no animation record", psaOf(all, 24.0f, 1, 3, 0), false, 0, 0, {"No animation record in psa"}},
+        {"frames without bones",
+         psaOf({}, 24.0f, 1000000, 0),
+         false,
+         0,
+         0,
+         {"Animation 'a' has 1000000 frames of 0 bones, the psa 0 bones"}},
         {"fewer keys than frames times bones",
          psaOf(all, 24.0f, 3, 8),
          false,
@@ -574,9 +581,9 @@ TEST_F(Psk, DriverWritesAndCountsFiles) {
     anims.Append("models/sources/semaphore_wave.psa");
     anims.Append("models/sources/missing.psa");
     EXPECT_EQ(ConvertPskToMd5("models/sources/semaphore.psk", 1, &anims, 0, nullptr, nullptr, "out", -1.0f), 2);
-    EXPECT_NE(testCommon.printed.find(
-                  "Convert md5mesh successful: models/sources/semaphore.psk -> out/semaphore.md5mesh\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testCommon.printed.find("Convert md5mesh successful: models/sources/semaphore.psk -> out/semaphore.md5mesh\n"),
+        std::string::npos);
     EXPECT_NE(testCommon.printed.find(
                   "Convert md5anim successful: models/sources/semaphore_wave.psa -> out/semaphore_wave.md5anim\n"),
               std::string::npos);
@@ -590,8 +597,7 @@ TEST_F(Psk, DriverWritesAndCountsFiles) {
     // Without the mesh switch the mesh is not written; a refused write counts nothing.
     testCommon.Reset();
     EXPECT_EQ(ConvertPskToMd5("models/sources/semaphore.psk", 0, &anims, 0, nullptr, nullptr, nullptr, -1.0f), 1);
-    EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: models/sources/semaphore.psk\n"),
-              std::string::npos);
+    EXPECT_NE(testCommon.printed.find("Convert md5mesh successful: models/sources/semaphore.psk\n"), std::string::npos);
     files.refuseWrites = true;
     testCommon.Reset();
     EXPECT_EQ(ConvertPskToMd5("models/sources/semaphore.psk", 1, nullptr, 0, nullptr, nullptr, nullptr, -1.0f), 0);

@@ -61,8 +61,9 @@ void ExpectPositionsNear(const std::vector<std::vector<vxVec3>>& got, const std:
     }
 }
 
-const std::string TWO_NODES = "version 1\nnodes\n0 \"a\" -1\n1 \"b\" 0\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\n"
-                              "1 0 0 4 0 0 0\nend\n";
+const std::string TWO_NODES =
+    "version 1\nnodes\n0 \"a\" -1\n1 \"b\" 0\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\n"
+    "1 0 0 4 0 0 0\nend\n";
 
 // A triangles section of one triangle in material m whose three lines are given.
 std::string Triangle(const std::string& material, const std::string& a, const std::string& b, const std::string& c) {
@@ -200,7 +201,13 @@ TEST_F(Smd, ReaderSectionsAndLines) {
          0,
          0,
          {"file test.smd, line 2: Unread nodes when parsing frames"}},
-        {"an unknown section", "version 1\nbones\nend\n", true, 0, 0, 0, {"file test.smd, line 2: Unexpect token 'bones'"}},
+        {"an unknown section",
+         "version 1\nbones\nend\n",
+         true,
+         0,
+         0,
+         0,
+         {"file test.smd, line 2: Unexpect token 'bones'"}},
         {"a second nodes section appends", "version 1\nnodes\n0 a -1\nend\nnodes\n1 b 0\nend\n", true, 2, 0, 0, {}},
         {"the end inside nodes",
          "version 1\nnodes\n0 a -1\n",
@@ -280,9 +287,10 @@ TEST_F(Smd, ListingOnTheTerminal) {
     ASSERT_TRUE(smd.Load("models/sources/semaphore.smd"));
     testing::internal::CaptureStdout();
     smd.Print();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "node num: 3\n0: 0, name=base, parent=-1   \n1: 1, name=arm, parent=0   \n2: 2, name=flag, parent=1   \n" +
-                  separator + "frame num: 1\n" + separator + "triangle num: 36\n" + separator);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "node num: 3\n0: 0, name=base, parent=-1   \n1: 1, name=arm, parent=0   \n2: 2, name=flag, parent=1   \n" +
+            separator + "frame num: 1\n" + separator + "triangle num: 36\n" + separator);
 }
 
 TEST_F(Smd, EulerRuleWeldingAndWeights) {
@@ -375,11 +383,12 @@ TEST_F(Smd, SkeletonsAndRefusals) {
     // root in the mesh.
     const vxMat3 rotation = vxAngles(0, 90, 0).ToMat3();
     vxSmdReader smd;
-    const std::string tri = Triangle("m", "0 0 0 0 0 0 1 0 0 1 0 1", "0 1 0 0 0 0 1 0 0 1 0 1",
-                                     "1 0 1 0 0 0 1 0 0 1 1 1");
-    ASSERT_TRUE(LoadText(smd, "version 1\nnodes\n0 a -1\n1 b -1\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\n1 2 0 0 0 0 "
-                              "0\nend\n" +
-                                  tri));
+    const std::string tri =
+        Triangle("m", "0 0 0 0 0 0 1 0 0 1 0 1", "0 1 0 0 0 0 1 0 0 1 0 1", "1 0 1 0 0 0 1 0 0 1 1 1");
+    ASSERT_TRUE(LoadText(smd,
+                         "version 1\nnodes\n0 a -1\n1 b -1\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\n1 2 0 0 0 0 "
+                         "0\nend\n" +
+                             tri));
     vxMd5ConvertMesh mesh;
     ASSERT_TRUE(smd.ToMd5Mesh(mesh, 0, nullptr, &rotation, -1.0f));
     EXPECT_EQ(testCommon.warnings, std::vector<std::string>{"Has more root bone: 1"});
@@ -427,9 +436,10 @@ TEST_F(Smd, AnimationsMatchNodesByName) {
         std::vector<std::string> warnings;
         vxVec3 base, arm, flag;  // each joint's parent-relative position in every frame
     };
-    const std::string frames = "skeleton\ntime 7\n0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n2 0 0 3 0 0 0\ntime 9\n"
-                               "0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n2 0 0 3 0 0 0\ntime 2\n0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n"
-                               "2 0 0 3 0 0 0\nend\n";
+    const std::string frames =
+        "skeleton\ntime 7\n0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n2 0 0 3 0 0 0\ntime 9\n"
+        "0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n2 0 0 3 0 0 0\ntime 2\n0 0 0 1 0 0 0\n1 0 0 2 0 0 0\n"
+        "2 0 0 3 0 0 0\nend\n";
     const animCase_t cases[] = {
         {"nodes in another order",
          "version 1\nnodes\n0 flag 1\n1 base -1\n2 arm 0\nend\n" + frames,
