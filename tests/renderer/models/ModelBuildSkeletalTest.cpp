@@ -1,7 +1,10 @@
 // The skeletal-format surface builders on reader records made by the tests: corner order,
 // where normals come from, surface assignment by material, and bad indexes.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -346,4 +349,41 @@ TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
     EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf));
     EXPECT_TRUE(Warned("vxGltfReader: index read outside its accessor in 'models/cut.glb'"));
     EXPECT_EQ(model.NumSurfaces(), 0);
+}
+
+// The shipped semaphore's PSK and SMD sources (scripts/make_model_sources.py) import as static
+// models of two surfaces and 36 triangles standing in the bind pose: the post, the arm and the
+// flag, x -2 to 40, y -2 to 2, z 0 to 56.
+TEST_F(ModelBuildSkeletalTest, ShippedSemaphoreSourcesStandInTheirBindPose) {
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/models/sources/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string pskBytes = read("semaphore.psk");
+    const std::string smdText = read("semaphore.smd");
+    vxPskReader psk;
+    ASSERT_TRUE(psk.LoadMemory(reinterpret_cast<const uint8_t*>(pskBytes.data()), static_cast<int>(pskBytes.size()),
+                               "semaphore.psk"));
+    vxSmdReader smd;
+    ASSERT_TRUE(smd.LoadText(smdText.c_str(), static_cast<int>(smdText.size()), "semaphore.smd"));
+    for (const bool fromPsk : {true, false}) {
+        SCOPED_TRACE(fromPsk ? "psk" : "smd");
+        model.PurgeModel();
+        ASSERT_TRUE(fromPsk ? ConvertPSKToModelSurfaces(&model, &psk) : ConvertSMDToModelSurfaces(&model, &smd));
+        ASSERT_EQ(model.NumSurfaces(), 2);
+        vxVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
+        int numIndexes = 0;
+        for (int s = 0; s < 2; s++) {
+            numIndexes += Geometry(s)->numIndexes;
+            for (const vxVec3& p : CornerPositions(s)) {
+                for (int k = 0; k < 3; k++) {
+                    mins[k] = std::min(mins[k], p[k]);
+                    maxs[k] = std::max(maxs[k], p[k]);
+                }
+            }
+        }
+        EXPECT_EQ(numIndexes, 36 * 3);
+        EXPECT_EQ(mins, vxVec3(-2, -2, 0));
+        EXPECT_EQ(maxs, vxVec3(40, 2, 56));
+    }
 }
