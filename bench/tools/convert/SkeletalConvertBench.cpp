@@ -26,7 +26,7 @@
 
 namespace {
 
-const int SMD_TRIANGLES = 33334;     // 100,002 corners
+const int SMD_TRIANGLES = 33334;      // 100,002 corners
 const int SMD_PEER_TRIANGLES = 1000;  // 3,000 corners
 const int BENCH_BONES = 32;
 const int PSK_WEDGES = 100000;
@@ -52,8 +52,9 @@ const std::string& SmdText(int numTriangles) {
     text += "end\ntriangles\n";
     auto corner = [&](int n) {
         const int bone = n % BENCH_BONES;
-        snprintf(line, sizeof(line), "%d %.6f %.6f %.6f 0.000000 0.000000 1.000000 %.6f %.6f 2 %d 0.500000 %d 0.500000\n",
-                 bone, (n % 97) * 0.5f, (n % 89) * 0.25f, (n / 97) * 0.125f, (n % 13) * 0.05f, (n % 7) * 0.1f, bone,
+        snprintf(line, sizeof(line),
+                 "%d %.6f %.6f %.6f 0.000000 0.000000 1.000000 %.6f %.6f 2 %d 0.500000 %d 0.500000\n", bone,
+                 (n % 97) * 0.5f, (n % 89) * 0.25f, (n / 97) * 0.125f, (n % 13) * 0.05f, (n % 7) * 0.1f, bone,
                  (bone + 1) % BENCH_BONES);
         text += line;
     };
@@ -160,7 +161,8 @@ const std::string& PskBytes() {
     chunk("RAWWEIGHTS", 12, PSK_WEDGES * 4);
     for (int p = 0; p < PSK_WEDGES; p++) {
         for (int k = 0; k < 4; k++) {
-            f32(bytes, 0.25f), u32(bytes, static_cast<uint32_t>(p)), u32(bytes, static_cast<uint32_t>((p + k) % BENCH_BONES));
+            f32(bytes, 0.25f), u32(bytes, static_cast<uint32_t>(p)),
+                u32(bytes, static_cast<uint32_t>((p + k) % BENCH_BONES));
         }
     }
     return bytes;
