@@ -1,8 +1,7 @@
 // The warnings a run of the shipped map gives by design, and the lines of an engine's output
 // that are warnings outside them. On a fresh save folder the west wall's semaphores are
 // converted on demand: the definition is found under "md5convert/" and a type taken from the
-// mesh's extension, each with its warning. A kind whose converter is not built yet stands as
-// the default cube and warns about that; its name leaves the list when its converter lands.
+// mesh's extension, each with its warning.
 #ifndef VX_TESTS_SUPPORT_SHIPPEDMAPWARNINGS_H
 #define VX_TESTS_SUPPORT_SHIPPEDMAPWARNINGS_H
 
@@ -16,15 +15,6 @@ inline bool vxIsShippedMapWarning(const std::string& line) {
     };
     for (const char* text : onDemand) {
         if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    static const char* const pendingKinds[] = {"iqm", "gltf", "glb"};
-    for (const char* kind : pendingKinds) {
-        const std::string k = kind;
-        if (line.find("models/converted/" + k + "/") != std::string::npos ||
-            line.find("'semaphore_" + k + "'") != std::string::npos ||
-            line.find("conversion is not built yet: models/sources/semaphore." + k) != std::string::npos) {
             return true;
         }
     }

@@ -127,6 +127,7 @@ TEST_F(ConvertCommands, UsageThresholdsAndTexts) {
         testCommon.Reset();
         Run(c.line);
         if (c.usage.empty()) {
+            // The driver ran: a pending one says so, the IQM one cannot load the missing file.
             EXPECT_EQ(testCommon.printed.find("Usage:"), std::string::npos);
             // The driver's last word names the source it was given.
             ASSERT_FALSE(testCommon.warnings.empty());

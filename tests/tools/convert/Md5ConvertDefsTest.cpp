@@ -204,10 +204,10 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
     };
     const typeCase_t cases[] = {
         {"PSK", "Parse psk fail: m"},
-        {"iqm", "iqm conversion is not built yet: m"},
+        {"iqm", "Load iqm file fail: m"},
         {"smd", "Parse smd fail: m"},
-        {"gltf", "gltf conversion is not built yet: m"},
-        {"GLB", "gltf conversion is not built yet: m"},
+        {"gltf", "Load GLTF json fail: m"},
+        {"GLB", "Load GLTF json fail: m"},
         {"md5meshv6", "Parse md5mesh v6 fail: m"},
         {"obj", "Unsupported animation model type 'obj' in entityDef 'd'"},
     };
@@ -243,7 +243,7 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     EXPECT_EQ(defs.parsedByIndex, std::vector<int>{1});
     EXPECT_TRUE(Warned("Parse smd fail: c.smd"));
     EXPECT_FALSE(Warned("Parse smd fail: d.smd"));
-    EXPECT_FALSE(Warned("iqm conversion is not built yet: b.iqm"));
+    EXPECT_FALSE(Warned("Load iqm file fail: b.iqm"));
 }
 
 // Cleaning deletes the save folder's copy of each output, once; a copy that is still found
