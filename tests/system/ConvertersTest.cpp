@@ -118,7 +118,8 @@ TEST_F(ConvertersTest, EachCommandLineLeavesItsSigns) {
         {"the map start converts the version-6 semaphore on demand, and the model is loaded",
          {"+map", "two_rooms", "+wait", "3", "+listModels"},
          "",
-         {"Parse md5convert from 'md5convert/models/converted/v6/semaphore_v6'",
+         // Found at once under the model's own name: the alias of its md5convert definition.
+         {"Parse md5convert from 'models/converted/v6/semaphore_v6'",
           "Convert md5mesh successful: models/sources/semaphore_v6.md5mesh -> "
           "models/converted/v6/semaphore_v6.md5mesh",
           "Convert md5anim successful: models/sources/semaphore_v6_wave.md5anim -> "

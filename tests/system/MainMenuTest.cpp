@@ -13,7 +13,6 @@
 
 #include "tests/support/EngineProcess.h"
 #include "tests/support/GoldenFrame.h"
-#include "tests/support/ShippedMapWarnings.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -101,7 +100,7 @@ TEST(MainMenuTest, StartPlaysTheMapEscapeOpensTheMenuAndQuitQuits) {
         at = run.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
     }
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 }  // namespace

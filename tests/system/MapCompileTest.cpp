@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/support/EngineProcess.h"
-#include "tests/support/ShippedMapWarnings.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -71,7 +70,7 @@ TEST(MapCompileTest, TheCompiledTwoRoomsArePlayedFromTheSaveFolder) {
         EXPECT_EQ(ReadText(written + "two_rooms.cm").rfind("CM ", 0), 0u) << c.name;
         if (c.quietLoad) {
             const size_t load = run.output.find("Map: two_rooms");
-            EXPECT_EQ(vxUnexpectedWarnings(run.output.substr(load)), "") << c.name << "\n" << run.output.substr(load);
+            EXPECT_EQ(run.output.find("WARNING", load), std::string::npos) << c.name << "\n" << run.output.substr(load);
         }
     }
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ShippedMapWarnings.h"
 #include "tests/system/JournalWalk.h"
 
 namespace {
@@ -101,7 +100,7 @@ TEST(PlayerJournalTest, TheShippedWalkGoesThroughTheDoorwayIntoTheEastRoom) {
         written += entry.path().filename().string().rfind("shot", 0) == 0;
     }
     EXPECT_EQ(written, static_cast<int>(JOURNAL_SCREENSHOTS));
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 // An uncompressed 24- or 32-bit TGA as rows of RGB, top row first; empty when it is not one.
@@ -242,7 +241,7 @@ TEST(PlayerJournalTest, TheShippedWalkGivesThePdaAmmunitionAndHealth) {
     ASSERT_NE(done, std::string::npos) << out;
     const std::string gifts = out.substr(given, done - given);
     EXPECT_EQ(gifts.find("unknown item"), std::string::npos) << gifts;
-    EXPECT_EQ(vxUnexpectedWarnings(gifts), "") << gifts;
+    EXPECT_EQ(gifts.find("WARNING"), std::string::npos) << gifts;
 }
 
 // After the last screenshot the walker's model goes up as a test model 100 units along the
@@ -331,7 +330,7 @@ TEST(PlayerJournalTest, TheShippedWalkFiresThreeShotsAtTheEastWall) {
     const size_t wallShot = out.find("Wrote screenshots/shot00005.tga", pistolShot);
     ASSERT_NE(wallShot, std::string::npos) << out;
     EXPECT_GT(wallShot, hits[0]) << "the fifth screenshot shows the first mark: " << out;
-    EXPECT_EQ(vxUnexpectedWarnings(out), "") << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 // The east room's security camera watches the room from its far wall: once the player has walked
@@ -352,7 +351,7 @@ TEST(PlayerJournalTest, TheSecurityCameraRaisesTheAlarmWhenThePlayerWalksIntoIts
     ReadWalk(run.output.substr(0, raised), walk, shots);
     ASSERT_FALSE(walk.empty()) << run.output;
     EXPECT_LT(walk.back().y, DOORWAY_EAST_Y - 24.0f) << run.output;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 // The armour shard on the walk across the west room: the player takes it once, after the trigger
@@ -374,7 +373,7 @@ TEST(PlayerJournalTest, TheShippedWalkTakesTheArmourShardOnTheWayToTheDoorway) {
     const size_t doorwayShot = out.find("Wrote screenshots/shot00002.tga");
     ASSERT_NE(doorwayShot, std::string::npos) << out;
     EXPECT_LT(took, doorwayShot);
-    EXPECT_EQ(vxUnexpectedWarnings(out), "") << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 // The camera's y between two echoed lines of the journal; empty when either is missing.
@@ -436,7 +435,7 @@ TEST(PlayerJournalTest, TheEntryTriggerPutsTheTipUpForTheEastRoomsScreenshot) {
     const vxJournalWalk& replay = vxShippedJournalWalk();
     ASSERT_TRUE(replay.Replayed()) << replay.failure;
     const vxEngineRun& run = replay.run;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(replay.save)) {
@@ -487,7 +486,7 @@ TEST(PlayerJournalTest, TheShippedWalkShootsTheBarrelWhichBurnsThenExplodes) {
     const size_t killed = out.find("client:0 health:", explosion);
     ASSERT_NE(killed, std::string::npos) << out;
     EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << "the blast spared the player: " << out;
-    EXPECT_EQ(vxUnexpectedWarnings(out), "") << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 // After the barrel the cursor rises to the glass pane hanging over the walk's line: the first two
@@ -517,7 +516,7 @@ TEST(PlayerJournalTest, TheShippedWalkHolesThenShattersTheGlassPane) {
     const size_t killed = out.find("client:0 health:", shatter);
     ASSERT_NE(killed, std::string::npos) << out;
     EXPECT_EQ(out.compare(killed, 20, "client:0 health:100 "), 0) << out;
-    EXPECT_EQ(vxUnexpectedWarnings(out), "") << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 // The demo monster waits just inside the east room: it wakes as the player comes through the
@@ -556,7 +555,7 @@ TEST(PlayerJournalTest, TheDemoMonsterWakesAtTheDoorwayFiresAndFallsToThePistol)
     EXPECT_EQ(out.find("monster_1: killed", killed + 1), std::string::npos) << "once";
     const size_t eastShot = out.find("Wrote screenshots/shot00003.tga");
     EXPECT_GT(eastShot, killed) << "it is down before the east room's screenshot";
-    EXPECT_EQ(vxUnexpectedWarnings(out), "") << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 #include "tests/support/EngineProcess.h"
 #include "tests/support/GoldenFrame.h"
-#include "tests/support/ShippedMapWarnings.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -206,7 +205,7 @@ TEST_F(TwoRoomsTest, TheLevelScriptBreaksTheCrateAfterTenSeconds) {
     const vxEngineRun run = Run({"+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90", "+wait",
                                  "498", "+screenshot", "+wait", "440", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     vxFrame shots[2];
     for (int i = 0; i < 2; i++) {
         const std::string path = folder / ("save/korvath/screenshots/shot0000" + std::to_string(i + 1) + ".tga");
@@ -270,7 +269,7 @@ TEST_F(TwoRoomsTest, DISABLED_TheLevelScriptPushesTheRagdollOver) {
         Run({"+set", "com_wipeSeconds", "0", "+map", "two_rooms", "+wait", "2", "+setviewpos", "0", "-60", "68", "-90",
              "+wait", "3", "+screenshot", "+wait", "245", "+screenshot", "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     // Pixels of the golden window: the box behind the standing ragdoll's knees, above the floor's
     // light, which the ragdoll's sway lets through in varying amounts below.
     const int knees[4] = {213, 151, 216, 153};
@@ -309,7 +308,7 @@ TEST_F(TwoRoomsTest, TheWalkerWalksFlinchesAndFallsAsARagdoll) {
              "+wait",   "16",        "+script", pose,  "+wait",   "16", "+script", pose,   "+wait",   "47",
              "+script", pose,        "+wait",   "235", "+script", pose, "+script", corpse, "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     struct pose_t {
         float head[3], left[3], right[3];
         int hidden;
@@ -359,13 +358,8 @@ TEST_F(TwoRoomsTest, TheMapRunsThroughTheGameWithoutAWarning) {
         at = run.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
     }
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("Couldn't load model") != std::string::npos) {
-            EXPECT_TRUE(vxIsShippedMapWarning(line)) << line;
-        }
-    }
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Couldn't load model"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("...loaded 'models/formats/dae_block.dae' in "), std::string::npos) << run.output;
     for (const char* block :
          {"models/formats/ase_block.ase", "models/formats/lwo2_block.lwo", "models/formats/lwob_block.lwo",
@@ -404,7 +398,7 @@ TEST_F(TwoRoomsTest, TheQuickSaveBringsThePlayerBackWhereItStood) {
         EXPECT_TRUE(std::ifstream(folder / (std::string("save/korvath/savegames/QuickSave") + extension)).good())
             << extension;
     }
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 // A command demo written on the map replays tic for tic: the game's consistency hash matches
@@ -513,7 +507,7 @@ TEST_F(TwoRoomsTest, TheEntryTriggerFiresOnceAndItsRelayBringsTheWestLightBackLa
                                  "+listEntities",
                                  "+quit"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(vxUnexpectedWarnings(run.output), "") << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
     const size_t untouched = run.output.find("probe: untouched");
     const size_t touched = run.output.find("probe: touched");
     const size_t later = run.output.find("probe: later");
