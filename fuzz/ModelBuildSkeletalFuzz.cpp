@@ -5,6 +5,7 @@
 // its own vertices. A crash, a read past an array, a leak or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,19 +107,24 @@ void BuildIqm(vxFuzzBytes& in, vxRenderModelStatic& model) {
 
 void BuildPsk(vxFuzzBytes& in, vxRenderModelStatic& model) {
     vxPskReader psk;
+    const bool withNormals = (in.Byte() & 1) != 0;
     for (int i = in.Count(6); i > 0; i--) {
         psk.points.Append(in.Vec3());
-        psk.normals.Append(in.Vec3());
+        const vxVec3 normal = in.Vec3();
+        if (withNormals) {
+            psk.normals.Append(normal);
+        }
     }
-    psk.numNormals = in.Byte() & 1;
     for (int i = in.Count(8); i > 0; i--) {
-        psk.wedges.Append(vxPskWedge{in.Index(), in.Coord(), in.Coord(), 0});
+        psk.wedges.Append(vxPskWedge{static_cast<uint32_t>(in.Index()), in.Coord(), in.Coord(), 0, {0, 0, 0}});
     }
     for (int i = in.Count(3); i > 0; i--) {
-        psk.materials.Append(std::to_string(in.Count(3)).c_str());
+        vxPskMaterial material = {};
+        snprintf(material.name, sizeof(material.name), "%d", in.Count(3));
+        psk.materials.Append(material);
     }
     for (int i = in.Count(6); i > 0; i--) {
-        psk.faces.Append(vxPskFace{{in.Index(), in.Index(), in.Index()}, in.Index()});
+        psk.faces.Append(vxPskFace{{in.Index(), in.Index(), in.Index()}, static_cast<uint8_t>(in.Index()), 0, 0});
     }
     ConvertPSKToModelSurfaces(&model, &psk);
 }

@@ -14,6 +14,22 @@ foreach(kind md5v6mesh md5v6anim)
   vx_link_engine(convert_${kind}_fuzz vx_system)
 endforeach()
 target_compile_definitions(convert_md5v6mesh_fuzz PRIVATE VX_CONVERT_FUZZ_V6_MESH)
+# md5convert entity definitions.
+vx_add_fuzz(convert_entitydef SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertDefFuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
+  LIBS vx_renderer)
+vx_link_engine(convert_entitydef_fuzz vx_system)
+# The PSK and PSA readers with their builders, and the SMD reader with its builders.
+foreach(kind psk psa)
+  vx_add_fuzz(convert_${kind} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertPskFuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
+    LIBS vx_renderer)
+  vx_link_engine(convert_${kind}_fuzz vx_system)
+endforeach()
+target_compile_definitions(convert_psk_fuzz PRIVATE VX_CONVERT_FUZZ_PSK)
+target_compile_definitions(convert_psa_fuzz PRIVATE
+  VX_SEMAPHORE_PSK="${PROJECT_SOURCE_DIR}/base/models/sources/semaphore.psk")
+vx_add_fuzz(convert_smd SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertSmdFuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
+  LIBS vx_renderer)
+vx_link_engine(convert_smd_fuzz vx_system)
 # The IQM reader and its builders, with the static model's surfaces.
 vx_add_fuzz(convert_iqm SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ConvertIqmFuzz.cpp ${VX_CONVERT_FUZZ_SOURCES}
   LIBS vx_renderer)

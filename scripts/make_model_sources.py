@@ -16,6 +16,12 @@ one model, the semaphore:
   version 6 with a red flag (bones in object space with bind matrices and parent names; "wave"
   as one channel per animated value of each joint, parent-relative, angles in degrees, and the
   "boundsMin" and "boundsMax" channels, each with the range 0 25);
+- models/sources/semaphore.psk and semaphore_wave.psa: the semaphore as PSK chunks (a point and a
+  wedge a vertex, raw weights, bones relative to their parents, the first bone's quaternion stored
+  mirrored as (-x, y, -z, w)) with an orange flag, and "wave" as a PSA (a key a bone a frame);
+- models/sources/semaphore.smd and semaphore_wave.smd: the semaphore as SMD text (nodes, the bind
+  pose as its one skeleton frame with Euler angles in radians, the triangles' vertex lines in the
+  file's winding with links on every line) with a green flag, and "wave" as SMD frames;
 - models/sources/semaphore.iqm: the semaphore as IQM version 2 with a yellow flag (vertices with
   their bind positions, blend bytes 255 or 128 and 127, joints relative to their parents, "wave"
   as poses whose masks animate only the rotation channels that change, 16-bit frame values and
@@ -204,6 +210,128 @@ def md5anim_v6_text():
     return "".join(out)
 
 
+def semaphore_meshes(flag_material):
+    """Per sub-mesh: shader, bind positions, texture coordinates, weight lists and triangles."""
+    out = []
+    for shader, boxes in (("models/sources/semaphore", [(POST, 0), (ARM, 1)]), (flag_material, [(FLAG, 2)])):
+        verts, tris, weights = sub_mesh(boxes)
+        positions = [corner for box, _ in boxes for corner, _ in box_corners(box)]
+        vertex_weights = [weights[first:first + count] for _, first, count in verts]
+        out.append((shader, positions, [st for st, _, _ in verts], vertex_weights, tris))
+    return out
+
+
+def relative_position(joint):
+    name, parent, pos = JOINTS[joint]
+    return sub(pos, JOINTS[parent][2]) if parent >= 0 else pos
+
+
+def turn_quat(axis, degrees):
+    """A right-handed turn as the engine stores it: the usual quaternion's conjugate."""
+    half = math.radians(degrees) / 2.0
+    q = [0.0, 0.0, 0.0, math.cos(half)]
+    q["xyz".index(axis)] = -math.sin(half)
+    return q
+
+
+def psk_chunk(identifier, record_size, count):
+    return struct.pack("<20siii", identifier.encode(), 0x1e83b9, record_size, count)
+
+
+def psk_bone(name, parent, children, quat, position):
+    return struct.pack("<64siii4f3ff3f", name.encode(), 0, children, parent, *quat, *position, 1.0, 1.0, 1.0, 1.0)
+
+
+def psk_bones():
+    # Bone 0 is stored mirrored as (-x, y, -z, w); unturned it is the identity either way.
+    return b"".join(psk_bone(name, max(parent, 0), 1 if i < 2 else 0, (0.0, 0.0, 0.0, 1.0), relative_position(i))
+                    for i, (name, parent, _) in enumerate(JOINTS))
+
+
+def psk_bytes(flag_material):
+    meshes = semaphore_meshes(flag_material)
+    positions = [p for m in meshes for p in m[1]]
+    out = [psk_chunk("ACTRHEAD", 0, 0), psk_chunk("PNTS0000", 12, len(positions))]
+    out += [struct.pack("<3f", *p) for p in positions]
+    out.append(psk_chunk("VTXW0000", 16, len(positions)))
+    point = 0
+    for m, (_, _, sts, _, _) in enumerate(meshes):
+        for st in sts:
+            out.append(struct.pack("<I2fB3x", point, st[0], st[1], m))
+            point += 1
+    out.append(psk_chunk("FACE0000", 12, sum(len(m[4]) for m in meshes)))
+    first = 0
+    for m, (_, positions_m, _, _, tris) in enumerate(meshes):
+        out += [struct.pack("<3HBBI", first + a, first + b, first + c, m, 0, 1) for a, b, c in tris]
+        first += len(positions_m)
+    out.append(psk_chunk("MATT0000", 88, len(meshes)))
+    out += [struct.pack("<64s24x", m[0].encode()) for m in meshes]
+    out += [psk_chunk("REFSKELT", 120, len(JOINTS)), psk_bones()]
+    raws = []
+    point = 0
+    for _, _, _, vertex_weights, _ in meshes:
+        for weights in vertex_weights:
+            raws += [struct.pack("<fii", bias, point, joint) for joint, bias, _ in weights]
+            point += 1
+    out += [psk_chunk("RAWWEIGHTS", 12, len(raws))] + raws
+    return b"".join(out)
+
+
+def psa_bytes():
+    keys = NUM_FRAMES * len(JOINTS)
+    out = [psk_chunk("ANIMHEAD", 0, 0), psk_chunk("BONENAME", 120, len(JOINTS)), psk_bones()]
+    out.append(psk_chunk("ANIMINFO", 168, 1))
+    out.append(struct.pack("<64s64s4i3f3i", b"wave", b"none", len(JOINTS), 0, 0, keys, 1.0, float(NUM_FRAMES), 24.0,
+                           0, 0, NUM_FRAMES))
+    out.append(psk_chunk("ANIMKEYS", 32, keys))
+    for f in range(NUM_FRAMES):
+        turns = [(0.0, 0.0, 0.0, 1.0), turn_quat("y", arm_degrees(f)), turn_quat("z", flag_degrees(f))]
+        for joint in range(len(JOINTS)):
+            out.append(struct.pack("<3f4ff", *relative_position(joint), *turns[joint], 1.0))
+    return b"".join(out)
+
+
+def smd_num(value):
+    text = "%.6f" % value
+    return "0.000000" if text == "-0.000000" else text
+
+
+def smd_nodes():
+    return "nodes\n" + "".join('%d "%s" %d\n' % (i, name, parent) for i, (name, parent, _) in enumerate(JOINTS)) + "end\n"
+
+
+def smd_frame(time, arm, flag):
+    angles = [(0.0, 0.0, 0.0), (0.0, math.radians(arm), 0.0), (0.0, 0.0, math.radians(flag))]
+    out = ["time %d\n" % time]
+    for joint in range(len(JOINTS)):
+        values = list(relative_position(joint)) + list(angles[joint])
+        out.append("%d %s\n" % (joint, " ".join(smd_num(v) for v in values)))
+    return "".join(out)
+
+
+def smd_text(flag_material):
+    out = ["version 1\n", smd_nodes(), "skeleton\n", smd_frame(0, 0.0, 0.0), "end\n", "triangles\n"]
+    for shader, positions, sts, vertex_weights, tris in semaphore_meshes(flag_material):
+        for tri in tris:
+            a, b, c = (positions[i] for i in tri)
+            u, v = sub(c, a), sub(b, a)
+            n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+            length = math.sqrt(sum(x * x for x in n))
+            n = tuple(x / length for x in n)
+            out.append(shader + "\n")
+            # The file's winding is the md5 triangle's reverse.
+            for i in reversed(tri):
+                weights = vertex_weights[i]
+                values = list(positions[i]) + list(n) + [sts[i][0], 1.0 - sts[i][1]]
+                links = " ".join("%d %s" % (joint, smd_num(bias)) for joint, bias, _ in weights)
+                out.append("%d %s %d %s\n" % (weights[0][0], " ".join(smd_num(x) for x in values), len(weights), links))
+    out.append("end\n")
+    return "".join(out)
+
+
+def smd_wave_text():
+    frames = "".join(smd_frame(f, arm_degrees(f), flag_degrees(f)) for f in range(NUM_FRAMES))
+    return "version 1\n" + smd_nodes() + "skeleton\n" + frames + "end\n"
 def posed_positions(f):
     """Object-space positions of both sub-meshes' vertices in frame f (the bind pose for f < 0)."""
     def turn(axis, degrees):
@@ -451,6 +579,10 @@ def main():
     write(root, "models/sources/semaphore.md5meshs", md5mesh_text("models/sources/flag_md5", "the semaphore"))
     write(root, "models/sources/semaphore_v6.md5mesh", md5mesh_v6_text("models/sources/flag_v6"))
     write(root, "models/sources/semaphore_v6_wave.md5anim", md5anim_v6_text())
+    write(root, "models/sources/semaphore.psk", psk_bytes("models/sources/flag_psk"))
+    write(root, "models/sources/semaphore_wave.psa", psa_bytes())
+    write(root, "models/sources/semaphore.smd", smd_text("models/sources/flag_smd"))
+    write(root, "models/sources/semaphore_wave.smd", smd_wave_text())
     write(root, "models/sources/semaphore.iqm", iqm_bytes("models/sources/flag_iqm"))
     write(root, "models/sources/semaphore.gltf", gltf_text("models/sources/flag_gltf"))
     write(root, "models/sources/semaphore.glb", glb_bytes("models/sources/flag_glb"))

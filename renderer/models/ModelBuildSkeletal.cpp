@@ -153,7 +153,7 @@ bool ConvertPSKToModelSurfaces(vxRenderModelStatic* model, const vxPskReader* ps
     }
     vxSkeletalBuild build(model, pskNames);
     build.AssignSurfaces(names);
-    const bool hasNormals = psk->numNormals != 0;
+    const bool hasNormals = psk->normals.Num() != 0;
     for (int g = 0; g < groups.Num(); g++) {
         for (int f = 0; f < groups[g].Num(); f++) {
             const vxPskFace* face = groups[g][f];
@@ -163,8 +163,8 @@ bool ConvertPSKToModelSurfaces(vxRenderModelStatic* model, const vxPskReader* ps
                     return build.Fail("vertex");
                 }
                 const vxPskWedge& wedge = psk->wedges[w];
-                if (!InRange(wedge.point, psk->points.Num()) ||
-                    (hasNormals && !InRange(wedge.point, psk->normals.Num()))) {
+                if (wedge.point >= static_cast<uint32_t>(psk->points.Num()) ||
+                    (hasNormals && wedge.point >= static_cast<uint32_t>(psk->normals.Num()))) {
                     return build.Fail("vertex");
                 }
                 const vxVec2 st(wedge.u, wedge.v);
@@ -184,7 +184,7 @@ bool ConvertSMDToModelSurfaces(vxRenderModelStatic* model, const vxSmdReader* sm
     if (!smd) {
         return false;
     }
-    vxList<vxList<const vxSmdTriangle*>> groups;
+    vxList<vxList<int32_t>> groups;
     vxList<vxStr> names;
     if (smd->GroupTrianglesByMaterial(groups, names) < 1) {
         return false;
@@ -193,7 +193,7 @@ bool ConvertSMDToModelSurfaces(vxRenderModelStatic* model, const vxSmdReader* sm
     build.AssignSurfaces(names);
     for (int g = 0; g < groups.Num(); g++) {
         for (int t = 0; t < groups[g].Num(); t++) {
-            for (const vxSmdVertex& v : groups[g][t]->verts) {
+            for (const vxSmdVertex& v : smd->triangles[groups[g][t]].verts) {
                 build.AddCorner(v.position, v.texCoord, v.normal);
             }
         }

@@ -89,7 +89,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
          {{IN_COMMANDS, "---- dmap ----"},
           {IN_COMMANDS, "loading maps/two_rooms"},
           {IN_COMMANDS, "   11 total world brushes"},
-          {IN_COMMANDS, "   59 entities"},
+          {IN_COMMANDS, "   62 entities"},
           {IN_COMMANDS, "--- FaceBSP ---"},
           {IN_COMMANDS, "----- MakeTreePortals -----"},
           {IN_COMMANDS, "--- FillOutside ---"},
@@ -109,7 +109,7 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "----- Game Map Init -----"},
           {IN_COMMANDS, "2 areas visible on average"},
           {IN_COMMANDS, "loading maps/two_rooms.aas48"},
-          {IN_COMMANDS, "...59 entities spawned, 0 inhibited"},
+          {IN_COMMANDS, "...62 entities spawned, 0 inhibited"},
           {IN_COMMANDS, "msec to load two_rooms"},
           // The model importers: the format blocks by the west room's far wall load through
           // the ASE and LightWave readers (TwoRoomsTest checks they are whole, not defaulted).
@@ -193,10 +193,10 @@ const std::vector<smokeRow_t>& SmokeRows() {
           {IN_COMMANDS, "func_fracture        vxBrittleFracture    glass_1"},
           {IN_COMMANDS, "func_trail           vxTrailWrapper       shuttle_trail_1"},
           {IN_COMMANDS, "   0: player_vornmarine    vxPlayer             player1"},
-          // The anims of the two rooms' figures and walker and the player's six loops, loaded
-          // with the map, and the IQM, glTF and GLB semaphores', which the model converters made
-          // from their sources when the map asked for them.
-          {IN_COMMANDS, "memory used in 20 anims"},
+          // The anims of the two rooms' figures and walker, the player's six loops and the six
+          // converted semaphores' waves, which the model converters made from their sources when
+          // the map asked for them.
+          {IN_COMMANDS, "memory used in 23 anims"},
           {IN_COMMANDS, "models/converted/iqm/wave.md5anim"},
           {IN_COMMANDS, "models/converted/glb/wave.md5anim"},
           {IN_COMMANDS, "func_animated        vxAnimated           semaphore_iqm"},

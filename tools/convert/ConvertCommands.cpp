@@ -7,12 +7,13 @@
 #include "framework/Common.h"
 #include "framework/decls/DeclManager.h"
 #include "renderer/models/ModelBuildConvert.h"
-#include "tools/convert/ConvertPending.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/GltfConvert.h"
 #include "tools/convert/IqmConvert.h"
 #include "tools/convert/Md5ConvertDefs.h"
 #include "tools/convert/Md5V6Convert.h"
+#include "tools/convert/PskConvert.h"
+#include "tools/convert/SmdConvert.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include "framework/decls/DeclEntityDef.h"
 #include "framework/files/FileSystem.h"
 #include "renderer/models/ModelBuildConvert.h"
-#include "tools/convert/ConvertPending.h"
 #include "tools/convert/ConvertSettings.h"
 #include "tools/convert/GltfConvert.h"
 #include "tools/convert/IqmConvert.h"
 #include "tools/convert/Md5V6Convert.h"
+#include "tools/convert/PskConvert.h"
+#include "tools/convert/SmdConvert.h"
 
 namespace {
 

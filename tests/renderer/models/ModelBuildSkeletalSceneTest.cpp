@@ -3,6 +3,8 @@
 // the two 3 x 3 matrix operations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -269,34 +271,35 @@ TEST_F(ModelSkeletalSceneTest, GltfElementsStepByStrideAndStayInside) {
 TEST_F(ModelSkeletalSceneTest, FacesAndTrianglesGroupByMaterial) {
     vxPskReader psk;
     psk.fileName = "models/box.psk";
-    psk.materials.Append("a");
-    psk.materials.Append("b");
-    psk.materials.Append("c");
-    for (int m : {2, 0, 2, 7, -1}) {
-        psk.faces.Append(vxPskFace{{0, 0, 0}, m});
+    for (const char* name : {"a", "b", "c"}) {
+        vxPskMaterial material = {};
+        snprintf(material.name, sizeof(material.name), "%s", name);
+        psk.materials.Append(material);
     }
+    for (int m : {2, 0, 2, 7, 255}) {
+        psk.faces.Append(vxPskFace{{0, 0, 0}, static_cast<uint8_t>(m), 0, 0});
+    }
+    // By name, in order of first use; a material no face uses makes no group.
     vxList<vxList<const vxPskFace*>> faces;
     vxList<vxStr> names;
-    ASSERT_EQ(psk.GroupFacesByMaterial(faces, names), 3);
-    EXPECT_STREQ(names[2].c_str(), "c");
-    EXPECT_EQ(faces[0].Num(), 1);
-    EXPECT_EQ(faces[1].Num(), 0);
-    ASSERT_EQ(faces[2].Num(), 2);
-    EXPECT_EQ(faces[2][1], &psk.faces[2]);
+    ASSERT_EQ(psk.GroupFacesByMaterial(faces, names), 2);
+    EXPECT_STREQ(names[0].c_str(), "c");
+    EXPECT_STREQ(names[1].c_str(), "a");
+    ASSERT_EQ(faces[0].Num(), 2);
+    EXPECT_EQ(faces[0][1], &psk.faces[2]);
+    EXPECT_EQ(faces[1].Num(), 1);
     EXPECT_TRUE(Warned("vxPskReader: 2 faces with a bad material number in 'models/box.psk'"));
 
     vxSmdReader smd;
     for (const char* name : {"skin", "eyes", "skin"}) {
-        vxSmdTriangle tri;
-        tri.material = name;
-        smd.triangles.Append(tri);
+        smd.triangles[smd.triangles.Append(vxSmdTriangle())].material = name;
     }
-    vxList<vxList<const vxSmdTriangle*>> tris;
+    vxList<vxList<int32_t>> tris;
     ASSERT_EQ(smd.GroupTrianglesByMaterial(tris, names), 2);
     EXPECT_STREQ(names[0].c_str(), "skin");
     EXPECT_STREQ(names[1].c_str(), "eyes");
     ASSERT_EQ(tris[0].Num(), 2);
-    EXPECT_EQ(tris[0][1], &smd.triangles[2]);
+    EXPECT_EQ(tris[0][1], 2);
 }
 
 TEST_F(ModelSkeletalSceneTest, Mat3Operations) {

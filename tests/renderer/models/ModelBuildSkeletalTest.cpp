@@ -1,6 +1,10 @@
 // The skeletal-format surface builders on reader records made by the tests: corner order,
 // where normals come from, surface assignment by material, and bad indexes.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,30 +122,36 @@ void FillGltf(vxGltfReader& gltf, std::initializer_list<int> indexes, int count)
     gltf.scene = 0;
 }
 
+vxPskMaterial PskMaterial(const char* name) {
+    vxPskMaterial material = {};
+    snprintf(material.name, sizeof(material.name), "%s", name);
+    return material;
+}
+
 // Three points, one wedge each, one face per material.
 void FillPsk(vxPskReader& psk, std::initializer_list<const char*> materials, bool withNormals) {
     for (int i = 0; i < 3; i++) {
         psk.points.Append(Position(i));
-        psk.wedges.Append(vxPskWedge{i, static_cast<float>(i) * 0.25f, 0.0f, 0});
+        psk.wedges.Append(vxPskWedge{static_cast<uint32_t>(i), static_cast<float>(i) * 0.25f, 0.0f, 0, {0, 0, 0}});
         if (withNormals) {
             psk.normals.Append(vxVec3(1.0f, 0.0f, 0.0f));
         }
     }
-    psk.numNormals = withNormals ? 3 : 0;
     int m = 0;
     for (const char* name : materials) {
-        psk.materials.Append(name);
-        psk.faces.Append(vxPskFace{{0, 1, 2}, m++});
+        psk.materials.Append(PskMaterial(name));
+        psk.faces.Append(vxPskFace{{0, 1, 2}, static_cast<uint8_t>(m++), 0, 0});
     }
 }
 
 void AddSmdTriangle(vxSmdReader& smd, const char* material) {
-    vxSmdTriangle tri;
+    vxSmdTriangle& tri = smd.triangles[smd.triangles.Append(vxSmdTriangle())];
     tri.material = material;
     for (int k = 0; k < 3; k++) {
-        tri.verts[k] = vxSmdVertex{0, Position(k), vxVec3(0.0f, 1.0f, 0.0f), vxVec2(0.5f * k, 0.0f)};
+        tri.verts[k].position = Position(k);
+        tri.verts[k].normal.Set(0.0f, 1.0f, 0.0f);
+        tri.verts[k].texCoord.Set(0.5f * k, 0.0f);
     }
-    smd.triangles.Append(tri);
 }
 
 void FillMd5(vxMd5ConvertMesh& md5, vxList<vxList<vxDrawVert>>& verts, std::initializer_list<int> tri) {
@@ -249,10 +259,10 @@ TEST_F(ModelBuildSkeletalTest, PskSurfacesPerGroupOrSharedByMaterial) {
 
 TEST_F(ModelBuildSkeletalTest, UnitsWithoutTrianglesGiveEmptySurfaces) {
     r_mergeModelSurfaces.SetBool(false);
-    vxPskReader psk;
-    FillPsk(psk, {"shell"}, true);
-    psk.materials.Append("unused");
-    ASSERT_TRUE(ConvertPSKToModelSurfaces(&model, &psk));
+    vxIqmReader iqm;
+    FillIqm(iqm, true);
+    iqm.meshes.Append(vxIqmMesh{0, 0, 0, 0, 1, 0});  // "body", no triangles
+    ASSERT_TRUE(ConvertIQMToModelSurfaces(&model, &iqm));
     ASSERT_EQ(model.NumSurfaces(), 2);
     EXPECT_EQ(Geometry(0)->numIndexes, 3);
     ASSERT_NE(Geometry(1), nullptr);
@@ -344,7 +354,7 @@ TEST_F(ModelBuildSkeletalTest, BadIndexesWarnAndGiveTheDefaultModel) {
          [](vxRenderModelStatic* m) {
              vxPskReader psk;
              FillPsk(psk, {"shell"}, true);
-             psk.wedges[2].point = -5;
+             psk.wedges[2].point = 5;
              return ConvertPSKToModelSurfaces(m, &psk);
          },
          "ConvertPSKToModelSurfaces: bad vertex index in PSK file models/test"},
@@ -397,5 +407,42 @@ TEST_F(ModelBuildSkeletalTest, GltfIndexReadsPastTheAccessorFailTheBuild) {
         EXPECT_FALSE(ConvertGLTFToModelSurfaces(&model, &gltf)) << c.what;
         EXPECT_TRUE(Warned(c.warning)) << c.what;
         EXPECT_EQ(model.NumSurfaces(), 0) << c.what;
+    }
+}
+
+// The shipped semaphore's PSK and SMD sources (scripts/make_model_sources.py) import as static
+// models of two surfaces and 36 triangles standing in the bind pose: the post, the arm and the
+// flag, x -2 to 40, y -2 to 2, z 0 to 56.
+TEST_F(ModelBuildSkeletalTest, ShippedSemaphoreSourcesStandInTheirBindPose) {
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(VX_TEST_DATA) + "/../../base/models/sources/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string pskBytes = read("semaphore.psk");
+    const std::string smdText = read("semaphore.smd");
+    vxPskReader psk;
+    ASSERT_TRUE(psk.LoadMemory(reinterpret_cast<const uint8_t*>(pskBytes.data()), static_cast<int>(pskBytes.size()),
+                               "semaphore.psk"));
+    vxSmdReader smd;
+    ASSERT_TRUE(smd.LoadText(smdText.c_str(), static_cast<int>(smdText.size()), "semaphore.smd"));
+    for (const bool fromPsk : {true, false}) {
+        SCOPED_TRACE(fromPsk ? "psk" : "smd");
+        model.PurgeModel();
+        ASSERT_TRUE(fromPsk ? ConvertPSKToModelSurfaces(&model, &psk) : ConvertSMDToModelSurfaces(&model, &smd));
+        ASSERT_EQ(model.NumSurfaces(), 2);
+        vxVec3 mins(1e30f, 1e30f, 1e30f), maxs(-1e30f, -1e30f, -1e30f);
+        int numIndexes = 0;
+        for (int s = 0; s < 2; s++) {
+            numIndexes += Geometry(s)->numIndexes;
+            for (const vxVec3& p : CornerPositions(s)) {
+                for (int k = 0; k < 3; k++) {
+                    mins[k] = std::min(mins[k], p[k]);
+                    maxs[k] = std::max(maxs[k], p[k]);
+                }
+            }
+        }
+        EXPECT_EQ(numIndexes, 36 * 3);
+        EXPECT_EQ(mins, vxVec3(-2, -2, 0));
+        EXPECT_EQ(maxs, vxVec3(40, 2, 56));
     }
 }

@@ -1,7 +1,8 @@
-// What the model converters' tests share: a little-endian byte writer for binary sources, a
-// memory file system that keeps what is written below the save folder (and can refuse or cut
-// writes), and the semaphore, an analytic reference model: three joints, a post and an arm in
-// one sub-mesh, a flag in another, and its animation "wave" with skinned positions per frame.
+// What the model converters' tests share: a little-endian byte writer for binary sources (and
+// PSK/PSA chunks), a memory file system that keeps what is written below the save folder (and
+// can refuse or cut writes), and the semaphore, an analytic reference model: three joints, a post
+// and an arm in one sub-mesh, a flag in another, and its animation "wave" with skinned positions
+// per frame; also written as PSK and PSA files and as SMD text.
 #ifndef VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
 #define VX_TESTS_TOOLS_CONVERT_CONVERTFIXTURES_H
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -44,6 +46,46 @@ public:
     void Text(const std::string& text, size_t n) {
         for (size_t i = 0; i < n; i++) {
             U8(i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+        }
+    }
+};
+
+// PSK and PSA files chunk by chunk: each chunk's 32-byte header, then its records.
+class vxPskChunks : public vxLeBytes {
+public:
+    // The header; the caller writes count records of recordSize bytes after it.
+    void Chunk(const char* identifier, int32_t recordSize, int32_t count, int32_t typeFlag = 0x1e83b9) {
+        Text(identifier, 20);
+        I32(typeFlag);
+        I32(recordSize);
+        I32(count);
+    }
+    // A bone record: orientation x, y, z, w as the file holds them.
+    void Bone(const std::string& name, int32_t parent, int32_t children, const vxQuat& q, const vxVec3& position) {
+        Text(name, 64);
+        I32(0);
+        I32(children);
+        I32(parent);
+        F32(q.x), F32(q.y), F32(q.z), F32(q.w);
+        F32(position.x), F32(position.y), F32(position.z);
+        F32(1.0f);
+        F32(1.0f), F32(1.0f), F32(1.0f);
+    }
+    void Wedge(uint32_t point, float u, float v, uint8_t material) {
+        U32(point);
+        F32(u), F32(v);
+        U8(material), U8(0), U8(0), U8(0);
+    }
+    // Three 16-bit wedge indices (the file holds 65,536 wedges or fewer).
+    void Face(int a, int b, int c, uint8_t material) {
+        U16(a), U16(b), U16(c);
+        U8(material), U8(0);
+        U32(1);
+    }
+    void Material(const std::string& name) {
+        Text(name, 64);
+        for (int i = 0; i < 24; i++) {
+            U8(0);
         }
     }
 };
@@ -327,6 +369,175 @@ inline std::vector<std::vector<vxVec3>> PosedPositions(const vxMd5ConvertMesh& m
     return out;
 }
 
+// The semaphore as a PSK: a point and a wedge a reference vertex, its raw weights, the faces in
+// the reference's winding, the bones relative to their parents (the first mirrored as (-x, y,
+// -z, w), here the identity).
+inline std::string Psk(const char* flagShader = "models/sources/flag_psk") {
+    vxMd5ConvertMesh mesh;
+    Mesh(mesh, flagShader);
+    const std::vector<std::vector<vxVec3>> bind = Positions(-1);
+    int numVerts = 0, numTris = 0, numWeights = 0;
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        numVerts += mesh.meshes[m].verts.Num();
+        numTris += mesh.meshes[m].tris.Num();
+        numWeights += mesh.meshes[m].weights.Num();
+    }
+    vxPskChunks out;
+    out.Chunk("ACTRHEAD", 0, 0);
+    out.Chunk("PNTS0000", 12, numVerts);
+    for (const auto& sub : bind) {
+        for (const vxVec3& p : sub) {
+            out.F32(p.x), out.F32(p.y), out.F32(p.z);
+        }
+    }
+    out.Chunk("VTXW0000", 16, numVerts);
+    for (int m = 0, point = 0; m < mesh.meshes.Num(); m++) {
+        for (int v = 0; v < mesh.meshes[m].verts.Num(); v++, point++) {
+            out.Wedge(point, mesh.meshes[m].verts[v].texCoord.x, mesh.meshes[m].verts[v].texCoord.y, m);
+        }
+    }
+    out.Chunk("FACE0000", 12, numTris);
+    for (int m = 0, first = 0; m < mesh.meshes.Num(); first += mesh.meshes[m].verts.Num(), m++) {
+        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
+            const int32_t* idx = mesh.meshes[m].tris[t].indexes;
+            out.Face(first + idx[0], first + idx[1], first + idx[2], m);
+        }
+    }
+    out.Chunk("MATT0000", 88, mesh.meshes.Num());
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        out.Material(mesh.meshes[m].shader.c_str());
+    }
+    out.Chunk("REFSKELT", 120, 3);
+    const vxQuat identity(0.0f, 0.0f, 0.0f, 1.0f);
+    out.Bone("base", 0, 1, identity, vxVec3(0, 0, 0));
+    out.Bone("arm", 0, 1, identity, ARM_ORIGIN);
+    out.Bone("flag", 1, 0, identity, FLAG_ORIGIN - ARM_ORIGIN);
+    out.Chunk("RAWWEIGHTS", 12, numWeights);
+    for (int m = 0, point = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int v = 0; v < sub.verts.Num(); v++, point++) {
+            for (int w = 0; w < sub.verts[v].numWeights; w++) {
+                const vxMd5ConvertWeight& weight = sub.weights[sub.verts[v].firstWeight + w];
+                out.F32(weight.bias), out.I32(point), out.I32(weight.joint);
+            }
+        }
+    }
+    return out.bytes;
+}
+
+// "wave" as a PSA: one animation record, a key a bone a frame, parent-relative.
+inline std::string Psa() {
+    vxPskChunks out;
+    out.Chunk("ANIMHEAD", 0, 0);
+    out.Chunk("BONENAME", 120, 3);
+    const vxQuat identity(0.0f, 0.0f, 0.0f, 1.0f);
+    out.Bone("base", 0, 1, identity, vxVec3(0, 0, 0));
+    out.Bone("arm", 0, 1, identity, ARM_ORIGIN);
+    out.Bone("flag", 1, 0, identity, FLAG_ORIGIN - ARM_ORIGIN);
+    out.Chunk("ANIMINFO", 168, 1);
+    out.Text("wave", 64);
+    out.Text("none", 64);
+    out.I32(3), out.I32(0), out.I32(0), out.I32(3 * NUM_FRAMES);
+    out.F32(1.0f), out.F32(static_cast<float>(NUM_FRAMES)), out.F32(static_cast<float>(FRAME_RATE));
+    out.I32(0), out.I32(0), out.I32(NUM_FRAMES);
+    out.Chunk("ANIMKEYS", 32, 3 * NUM_FRAMES);
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        const vxVec3 positions[3] = {vxVec3(0, 0, 0), ARM_ORIGIN, FLAG_ORIGIN - ARM_ORIGIN};
+        const vxQuat turns[3] = {identity, AboutY(ArmDegrees(f)), AboutZ(FlagDegrees(f))};
+        for (int b = 0; b < 3; b++) {
+            out.F32(positions[b].x), out.F32(positions[b].y), out.F32(positions[b].z);
+            out.F32(turns[b].x), out.F32(turns[b].y), out.F32(turns[b].z), out.F32(turns[b].w);
+            out.F32(1.0f);
+        }
+    }
+    return out.bytes;
+}
+
+inline std::string SmdNum(float v) {
+    char text[32];
+    snprintf(text, sizeof(text), "%.6f", v);
+    return strcmp(text, "-0.000000") == 0 ? "0.000000" : text;
+}
+
+inline std::string SmdNodes() { return "nodes\n0 \"base\" -1\n1 \"arm\" 0\n2 \"flag\" 1\nend\n"; }
+
+// One skeleton frame: the joints' parent-relative positions and Euler angles in radians.
+inline std::string SmdFrame(int time, float armDegrees, float flagDegrees) {
+    const float toRadians = 3.14159265358979f / 180.0f;
+    const vxVec3 positions[3] = {vxVec3(0, 0, 0), ARM_ORIGIN, FLAG_ORIGIN - ARM_ORIGIN};
+    const vxVec3 angles[3] = {vxVec3(0, 0, 0), vxVec3(0, armDegrees * toRadians, 0),
+                              vxVec3(0, 0, flagDegrees * toRadians)};
+    std::string text = "time " + std::to_string(time) + "\n";
+    for (int b = 0; b < 3; b++) {
+        text += std::to_string(b);
+        for (int k = 0; k < 3; k++) {
+            text += " " + SmdNum(positions[b][k]);
+        }
+        for (int k = 0; k < 3; k++) {
+            text += " " + SmdNum(angles[b][k]);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The semaphore as an SMD model: the bind pose as its one frame, each reference triangle as three
+// vertex lines in the file's winding (the reverse of the md5 triangle), links on every line.
+inline std::string Smd(const char* flagShader = "models/sources/flag_smd") {
+    vxMd5ConvertMesh mesh;
+    Mesh(mesh, flagShader);
+    const std::vector<std::vector<vxVec3>> bind = Positions(-1);
+    std::string text = "version 1\n" + SmdNodes() + "skeleton\n" + SmdFrame(0, 0.0f, 0.0f) + "end\ntriangles\n";
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sub = mesh.meshes[m];
+        for (int t = 0; t < sub.tris.Num(); t++) {
+            const int32_t* idx = sub.tris[t].indexes;
+            const vxVec3& a = bind[m][idx[0]];
+            vxVec3 n = (bind[m][idx[2]] - a).Cross(bind[m][idx[1]] - a);
+            n.Normalize();
+            text += std::string(sub.shader.c_str()) + "\n";
+            for (int k = 2; k >= 0; k--) {
+                const vxMd5ConvertVert& v = sub.verts[idx[k]];
+                const vxMd5ConvertWeight& first = sub.weights[v.firstWeight];
+                const vxVec3& p = bind[m][idx[k]];
+                text += std::to_string(first.joint) + " " + SmdNum(p.x) + " " + SmdNum(p.y) + " " + SmdNum(p.z) + " " +
+                        SmdNum(n.x) + " " + SmdNum(n.y) + " " + SmdNum(n.z) + " " + SmdNum(v.texCoord.x) + " " +
+                        SmdNum(1.0f - v.texCoord.y) + " " + std::to_string(v.numWeights);
+                for (int w = 0; w < v.numWeights; w++) {
+                    const vxMd5ConvertWeight& weight = sub.weights[v.firstWeight + w];
+                    text += " " + std::to_string(weight.joint) + " " + SmdNum(weight.bias);
+                }
+                text += "\n";
+            }
+        }
+    }
+    return text + "end\n";
+}
+
+// "wave" as an SMD animation: the nodes and a skeleton frame a frame, no triangles.
+inline std::string SmdWave() {
+    std::string text = "version 1\n" + SmdNodes() + "skeleton\n";
+    for (int f = 0; f < NUM_FRAMES; f++) {
+        text += SmdFrame(f, ArmDegrees(f), FlagDegrees(f));
+    }
+    return text + "end\n";
+}
+
+// The corners of each sub-mesh's triangles under per-vertex positions: what a conversion must
+// keep whatever numbering its vertices take.
+inline std::vector<std::vector<vxVec3>> CornerPositions(const vxMd5ConvertMesh& mesh,
+                                                        const std::vector<std::vector<vxVec3>>& positions) {
+    std::vector<std::vector<vxVec3>> out(mesh.meshes.Num());
+    for (int m = 0; m < mesh.meshes.Num(); m++) {
+        for (int t = 0; t < mesh.meshes[m].tris.Num(); t++) {
+            for (int k = 0; k < 3; k++) {
+                out[m].push_back(positions[m][mesh.meshes[m].tris[t].indexes[k]]);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace semaphore
 
 inline void ExpectVecNear(const vxVec3& a, const vxVec3& b, float eps, const std::string& what) {
@@ -371,6 +582,45 @@ inline void ExpectMeshNear(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b,
             EXPECT_EQ(sa.weights[w].joint, sb.weights[w].joint) << what;
             EXPECT_NEAR(sa.weights[w].bias, sb.weights[w].bias, eps) << what;
             ExpectVecNear(sa.weights[w].offset, sb.weights[w].offset, eps, what);
+        }
+    }
+}
+
+// Equal within eps corner by corner: joints as ExpectMeshNear, and for every triangle corner
+// its texture coordinates and weights, whatever numbering the vertices take.
+inline void ExpectMeshCornersNear(const vxMd5ConvertMesh& a, const vxMd5ConvertMesh& b, float eps) {
+    ASSERT_EQ(a.joints.Num(), b.joints.Num());
+    for (int j = 0; j < a.joints.Num(); j++) {
+        const std::string what = "joint " + std::to_string(j);
+        EXPECT_STREQ(a.joints[j].name.c_str(), b.joints[j].name.c_str()) << what;
+        EXPECT_EQ(a.joints[j].parent, b.joints[j].parent) << what;
+        ExpectVecNear(a.joints[j].position, b.joints[j].position, eps, what);
+        const vxCQuat qa = a.joints[j].orientation.ToCQuat();
+        const vxCQuat qb = b.joints[j].orientation.ToCQuat();
+        ExpectVecNear(vxVec3(qa.x, qa.y, qa.z), vxVec3(qb.x, qb.y, qb.z), eps, what);
+    }
+    ASSERT_EQ(a.meshes.Num(), b.meshes.Num());
+    for (int m = 0; m < a.meshes.Num(); m++) {
+        const vxMd5ConvertSubMesh& sa = a.meshes[m];
+        const vxMd5ConvertSubMesh& sb = b.meshes[m];
+        EXPECT_STREQ(sa.shader.c_str(), sb.shader.c_str());
+        ASSERT_EQ(sa.tris.Num(), sb.tris.Num());
+        for (int t = 0; t < sa.tris.Num(); t++) {
+            for (int k = 0; k < 3; k++) {
+                const std::string what = "sub-mesh " + std::to_string(m) + " corner " + std::to_string(t * 3 + k);
+                const vxMd5ConvertVert& va = sa.verts[sa.tris[t].indexes[k]];
+                const vxMd5ConvertVert& vb = sb.verts[sb.tris[t].indexes[k]];
+                EXPECT_NEAR(va.texCoord.x, vb.texCoord.x, eps) << what;
+                EXPECT_NEAR(va.texCoord.y, vb.texCoord.y, eps) << what;
+                ASSERT_EQ(va.numWeights, vb.numWeights) << what;
+                for (int w = 0; w < va.numWeights; w++) {
+                    const vxMd5ConvertWeight& wa = sa.weights[va.firstWeight + w];
+                    const vxMd5ConvertWeight& wb = sb.weights[vb.firstWeight + w];
+                    EXPECT_EQ(wa.joint, wb.joint) << what;
+                    EXPECT_NEAR(wa.bias, wb.bias, eps) << what;
+                    ExpectVecNear(wa.offset, wb.offset, eps, what);
+                }
+            }
         }
     }
 }

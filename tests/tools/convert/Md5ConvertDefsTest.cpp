@@ -2,8 +2,11 @@
 // fallback, refused paths, and the batch conversion's choice of definitions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "tests/support/DeclManagerDouble.h"
 #include "tests/support/DeclRecordDouble.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestCommon.h"
 #include "tests/tools/convert/ConvertFixtures.h"
 #include "tools/convert/ConvertSettings.h"
@@ -199,9 +203,9 @@ TEST_F(Md5ConvertDefs, TypesReachTheirHandlers) {
         const char* warning;
     };
     const typeCase_t cases[] = {
-        {"PSK", "psk conversion is not built yet: m"},
+        {"PSK", "Parse psk fail: m"},
         {"iqm", "Load iqm file fail: m"},
-        {"smd", "smd conversion is not built yet: m"},
+        {"smd", "Parse smd fail: m"},
         {"gltf", "Load GLTF json fail: m"},
         {"GLB", "Load GLTF json fail: m"},
         {"md5meshv6", "Parse md5mesh v6 fail: m"},
@@ -223,7 +227,7 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     EXPECT_TRUE(
         Warned("Source animation model entityDef 'models/zombie' not found, try find "
                "'md5convert/models/zombie'"));
-    EXPECT_TRUE(Warned("psk conversion is not built yet: models/zombie.psk"));
+    EXPECT_TRUE(Warned("Parse psk fail: models/zombie.psk"));
     testCommon.Reset();
     EXPECT_FALSE(FindMd5ConvertEntityDef("models\\nothing"));
     EXPECT_TRUE(Warned("Source animation model entityDef 'md5convert/models/nothing' not found"));
@@ -237,7 +241,59 @@ TEST_F(Md5ConvertDefs, ShortNamesFallBackToTheConvertFolder) {
     args.TokenizeString("convertMd5AllDefs", false);
     ConvertMd5AllDefs_f(args);
     EXPECT_EQ(defs.parsedByIndex, std::vector<int>{1});
-    EXPECT_TRUE(Warned("smd conversion is not built yet: c.smd"));
-    EXPECT_FALSE(Warned("smd conversion is not built yet: d.smd"));
-    EXPECT_FALSE(Warned("iqm conversion is not built yet: b.iqm"));
+    EXPECT_TRUE(Warned("Parse smd fail: c.smd"));
+    EXPECT_FALSE(Warned("Parse smd fail: d.smd"));
+    EXPECT_FALSE(Warned("Load iqm file fail: b.iqm"));
+}
+
+// Cleaning deletes the save folder's copy of each output, once; a copy that is still found
+// elsewhere (a hand-made file in the base folder, one inside an archive) stays with a warning,
+// and the removal does not go round again for it.
+TEST_F(Md5ConvertDefs, CleaningRemovesOnlyTheSaveFoldersCopies) {
+    class vxSaveFolderFiles : public vxConvertFiles {
+    public:
+        const char* RelativePathToOSPath(const char* path, const char*) override {
+            osPath = root + "/" + path;
+            return osPath.c_str();
+        }
+        int ReadFile(const char* path, void** buffer, int* timestamp) override {
+            if (buffer != nullptr) {
+                return vxConvertFiles::ReadFile(path, buffer, timestamp);
+            }
+            lengthQueries++;
+            std::error_code error;
+            if (std::filesystem::exists(root + "/" + path, error)) {
+                return static_cast<int>(std::filesystem::file_size(root + "/" + path, error));
+            }
+            return elsewhere.count(path) ? 10 : -1;
+        }
+        std::string root;
+        std::string osPath;
+        std::set<std::string> elsewhere;  // found on the search path outside the save folder
+        int lengthQueries = 0;
+    };
+    vxTempFolder save("vx_clean");
+    ASSERT_TRUE(save.Created());
+    vxSaveFolderFiles local;
+    vxScopedGlobal<vxFileSystem> scoped(fileSystem, &local);
+    local.root = save.Path();
+    std::filesystem::create_directories(save / "models/converted/a");
+    for (const char* name : {"a.md5mesh", "a_wave.md5anim"}) {
+        std::ofstream(save / (std::string("models/converted/a/") + name)) << "converted";
+    }
+    local.elsewhere = {"models/converted/a/a_wave.md5anim", "models/converted/a/a_run.md5anim"};
+    const vxDecl* def = defs.Add("md5convert/a", {{"md5convert", "1"},
+                                                  {"mesh", "models/sources/a.psk"},
+                                                  {"savePath", "models/converted/a"},
+                                                  {"anim wave", "models/sources/a_wave.psa"},
+                                                  {"anim run", "models/sources/a_run.psa"}});
+    CleanConvertedMd5EntityDef(def);
+    EXPECT_FALSE(std::filesystem::exists(save / "models/converted/a/a.md5mesh"));
+    EXPECT_FALSE(std::filesystem::exists(save / "models/converted/a/a_wave.md5anim"));
+    EXPECT_EQ(local.lengthQueries, 3) << "one look a file after its removal";
+    EXPECT_FALSE(Warned("Converted file 'models/converted/a/a.md5mesh' is not in the save folder, left in place"));
+    EXPECT_TRUE(Warned("Converted file 'models/converted/a/a_wave.md5anim' is not in the save folder, left in place"));
+    EXPECT_TRUE(Warned("Converted file 'models/converted/a/a_run.md5anim' is not in the save folder, left in place"));
+    EXPECT_NE(testCommon.printed.find("Remove md5mesh 'models/converted/a/a.md5mesh'\n"), std::string::npos);
+    EXPECT_NE(testCommon.printed.find("Clean done\n"), std::string::npos);
 }
