@@ -370,7 +370,8 @@ vxCVar g_testModelAnimate(
     "g_testModelAnimate", "0", CVF_GAME | CVF_INTEGER,
     "test model animation,\n0 = cycle anim with origin reset\n1 = cycle anim with fixed origin\n2 = cycle anim with "
     "continuous origin\n3 = frame by frame with continuous origin\n4 = play anim once",
-    0, 4, ArgCompletion_g_testModelAnimate);
+    // 5 (frame by frame without the origin offset) works too, though the help and completion stop at 4.
+    0, 5, ArgCompletion_g_testModelAnimate);
 vxCVar g_testModelBlend("g_testModelBlend", "0", CVF_GAME | CVF_INTEGER, "number of frames to blend");
 vxCVar g_testDeath("g_testDeath", "0", CVF_GAME | CVF_BOOL, "");
 vxCVar g_exportMask("g_exportMask", "", CVF_GAME, "");

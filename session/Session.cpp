@@ -439,9 +439,13 @@ void vxSessionLocal::AVIFrame() {
 
 // One image of a capture; a folder that refuses it fails the capture.
 void vxSessionLocal::AVIWriteImage(const char* name) {
+    // An image an earlier capture left would pass for this one: one that cannot be removed
+    // cannot be told from a fresh one either.
+    fileSystem->RemoveFile(name);
+    const bool stale = fileSystem->ReadFile(name, nullptr, nullptr) >= 0;
     renderSystem->TakeScreenshot(com_aviDemoWidth.GetInteger(), com_aviDemoHeight.GetInteger(), name,
                                  com_aviDemoSamples.GetInteger(), nullptr);
-    if (!aviWriteFailed && fileSystem->ReadFile(name, nullptr, nullptr) < 0) {
+    if (!aviWriteFailed && (stale || fileSystem->ReadFile(name, nullptr, nullptr) < 0)) {
         common->Warning("could not write the captured image %s", name);
         aviWriteFailed = true;
     }

@@ -489,14 +489,16 @@ void vxTestModel::TestModel_f(const vxCmdArgs& args) {
     if (!SpawnKeysFor(args.Argv(1), dict)) {
         return;
     }
-    vxAngles view(0.0f, 0.0f, 0.0f);
+    // The body's level facing, not the view angles: the side camera rewrites those every frame,
+    // and their aiming pitch would sink the model into the floor.
+    vxVec3 forward(1.0f, 0.0f, 0.0f);
     if (player->IsOfClass(vxPlayer::Type)) {
-        view = static_cast<vxPlayer*>(player)->viewAngles;
+        forward = static_cast<vxPlayer*>(player)->ViewAxis()[0];
     }
-    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + view.ToForward() * SPAWN_DISTANCE;
+    const vxVec3 origin = player->PhysicsObject()->GetOrigin() + forward * SPAWN_DISTANCE;
     dict.Set("origin", origin.ToString(2));
     char yaw[64];
-    vxStr::snPrintf(yaw, sizeof(yaw), "%f", view.yaw + 180.0f);
+    vxStr::snPrintf(yaw, sizeof(yaw), "%f", forward.ToYaw() + 180.0f);
     dict.Set("angle", yaw);
     vxEntity* ent = gameLocal->CreateEntityInstance(vxTestModel::Type, &dict);
     gameLocal->testModel = static_cast<vxTestModel*>(ent);

@@ -46,6 +46,12 @@ vxVec3 DirectionTo(const vxEntity* target, const vxVec3& from) {
     return dir;
 }
 
+void SetBeamView(vxEntity* ent, bool on) {
+    if (ent && ent->IsOfClass(vxPlayer::Type)) {
+        static_cast<vxPlayer*>(ent)->beamView = on;
+    }
+}
+
 }  // namespace
 
 vxBeamBallProjectile::vxBeamBallProjectile()
@@ -142,6 +148,7 @@ void vxBeamBallProjectile::Launch(const vxVec3& start, const vxVec3& dir, const 
         beam.renderEntity.customSkin = declManager && skinName[0] ? declManager->FindSkin(skinName, true) : nullptr;
         beam.beamHandle = gameRenderWorld ? gameRenderWorld->AddEntityDef(&beam.renderEntity) : -1;
         beamTargets.Append(beam);
+        SetBeamView(ent, true);
     }
 
     PlaySoundByKey("snd_beam", SND_CHANNEL_ONESHOT, 0, false, nullptr);
@@ -204,8 +211,10 @@ void vxBeamBallProjectile::Think() {
                 if (beamDamageDef.Length() && target->CanDamage(origin, damagePoint)) {
                     target->Damage(this, ownerEnt, DirectionTo(target, origin), beamDamageDef.c_str(),
                                    damageScale != 0.0f ? damageScale : 1.0f, INVALID_JOINT);
+                    SetBeamView(target, true);
                 } else {
                     SetBeamColor(beam.renderEntity, 0.0f);
+                    SetBeamView(target, false);
                 }
             }
             if (beam.beamHandle != -1 && gameRenderWorld) {
@@ -308,6 +317,7 @@ void vxBeamBallProjectile::FreeBeams() {
         }
         beamTargets[i].beamHandle = -1;
     }
+    SetBeamView(gameLocal->LocalPlayer(), false);
 }
 
 void vxBeamBallProjectile::Event_RemoveBeams() {

@@ -388,6 +388,8 @@ void vxMoveable::Event_ActivateIfInWater() {
     }
     Show();
     AcceptImpacts();
+    // A body already floating must not be snapped to the floor under the liquid.
+    rigidBody.CancelDropToFloor();
     rigidBody.Activate();
 }
 

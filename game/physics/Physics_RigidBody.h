@@ -44,6 +44,8 @@ public:
     void SetBouncyness(float b);
     // The next evaluation drops the body to the floor, testing first whether it starts in solid.
     void DropToFloor();
+    // Forgets a drop requested and not yet made.
+    void CancelDropToFloor() { dropToFloor = testSolid = false; }
     void NoContact() { noContact = true; }
     // How much of the gravity still pulls the body in a liquid.
     void SetLiquidGravityScale(float scale) { liquidGravityScale = scale; }

@@ -74,6 +74,7 @@ vxPlayer::vxPlayer() {
     lastArmorPulseTime = -10000;
     stamina = 0.0f;
     healthPool = 0.0f;
+    beamView = false;
     nextHealthPulseTime = 0;
     healthPulse = false;
     healthTake = false;

@@ -591,6 +591,7 @@ public:
     int nextHealthTakeTime;
     bool weaponsHidden;
     vxEntityPtr<vxEntity> homingCubeProjectile;
+    bool beamView;  // a beam-ball beam is on this player; not saved
     int spectatedClient;
     vxVec3 colorBar;
     int colorBarIndex;

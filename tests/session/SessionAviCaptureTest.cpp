@@ -40,6 +40,11 @@ public:
         files[path] = std::string(static_cast<const char*>(buffer), static_cast<size_t>(size));
         return size;
     }
+    void RemoveFile(const char* path) override {
+        if (!full) {
+            files.erase(path);
+        }
+    }
 };
 
 class SessionAviCaptureTest : public testing::Test {
@@ -143,6 +148,28 @@ TEST_F(SessionAviCaptureTest, ACaptureWhoseImagesCannotBeWrittenFails) {
             EXPECT_TRUE(testCommon.warnings.empty());
         }
     }
+}
+
+// Images an earlier capture left behind do not hide that this one could write none.
+TEST_F(SessionAviCaptureTest, ARefusedCaptureFailsOverTheImagesOfAnEarlierOne) {
+    vxShotWriter writer(&folder);
+    vxScopedGlobal<vxRenderSystem> renderSlot{renderSystem, &writer};
+    sessionLocal.BeginAVICapture("walk");
+    for (int i = 0; i < 3; i++) {
+        sessionLocal.AVIFrame();
+    }
+    sessionLocal.EndAVICapture();
+    ASSERT_NE(folder.files.find("demos/walk/walk_00000.tga"), folder.files.end());
+    testCommon.Reset();
+    folder.full = true;
+    sessionLocal.BeginAVICapture("walk");
+    for (int i = 0; i < 3; i++) {
+        sessionLocal.AVIFrame();
+    }
+    sessionLocal.EndAVICapture();
+    EXPECT_EQ(testCommon.printed.find("captured"), std::string::npos) << testCommon.printed;
+    ASSERT_FALSE(testCommon.warnings.empty());
+    EXPECT_NE(std::string::npos, testCommon.warnings.back().find("capture of walk failed"));
 }
 
 TEST_F(SessionAviCaptureTest, AviGameTakesTheNextFreeNumberAndTogglesTheCapture) {

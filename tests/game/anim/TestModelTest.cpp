@@ -53,6 +53,7 @@ protected:
         player = SpawnPlayer();
         player->PlaceAt(vxVec3(10, 20, 0));
         player->viewAngles = vxAngles(0, 90, 0);
+        player->SetViewAxis(vxAngles(0, 90, 0).ToMat3());
         game.localPlayer = player;
     }
     ~TestModelTest() override {
@@ -132,6 +133,24 @@ TEST_F(TestModelTest, SpawnsAHundredUnitsAlongTheViewFacingThePlayerAndReplacesT
     Run("testModel");
     EXPECT_EQ(game.testModel, nullptr);
     EXPECT_NE(Printed().find("Removing testmodel"), std::string::npos);
+}
+
+TEST_F(TestModelTest, TheModelStandsAlongTheBodysFacingOnItsFloorWhateverTheViewAngles) {
+    // The side camera leaves a yaw of 90 in the view angles, and the aim a pitch.
+    player->viewAngles = vxAngles(30, 90, 0);
+    const struct {
+        float facing;
+        const char* origin;
+        float modelYaw;
+    } cases[] = {{-90.0f, "10 -80 0", 90.0f}, {0.0f, "110 20 0", 180.0f}};
+    for (const auto& c : cases) {
+        player->SetViewAxis(vxAngles(0, c.facing, 0).ToMat3());
+        vxTestModel* model = Spawned("testModel tm_body");
+        ASSERT_NE(model, nullptr) << c.facing;
+        EXPECT_STREQ(model->spawnArgs.GetString("origin"), c.origin) << c.facing;
+        const vxVec3 facesPlayer = vxAngles(0, c.modelYaw, 0).ToForward();
+        EXPECT_TRUE(model->PhysicsObject()->GetAxis()[0].Compare(facesPlayer, 0.001f)) << c.facing;
+    }
 }
 
 TEST_F(TestModelTest, ModelFilesGetTheirExtensionAndAnUnloadableOneSpawnsNothing) {
@@ -247,6 +266,15 @@ TEST_F(TestModelTest, FramesStepOnlyInTheFrameByFrameModesAndWrap) {
     Frames(model, 1);
     EXPECT_EQ(model->Mode(), 3);
     EXPECT_EQ(BodySlot(model).FrameAt(game.time), 2);
+
+    // Frame by frame with the origin offset removed.
+    g_testModelAnimate.SetInteger(5);
+    EXPECT_EQ(g_testModelAnimate.GetInteger(), 5);
+    Run("nextFrame");
+    EXPECT_EQ(model->Frame(), 3);
+    Frames(model, 1);
+    EXPECT_EQ(model->Mode(), 5);
+    EXPECT_EQ(BodySlot(model).FrameAt(game.time), 3);
 }
 
 TEST_F(TestModelTest, TestBlendCyclesTheSecondAnimInOverTheFramesAtTwentyFourASecond) {

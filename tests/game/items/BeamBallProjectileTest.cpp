@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/items/BeamBallProjectile.h"
+#include "game/physics/Clip.h"
 #include "tests/game/items/ProjectileTestSupport.h"
 
 namespace {
@@ -76,6 +77,32 @@ TEST_F(BeamBallProjectileTest, ADefinitionThatMakesNoProjectileIsAnError) {
     vxBeamBallProjectile* ball = Ball("proj_nothing");
     ball->SetName("ball");
     EXPECT_EQ(ErrorOf([&] { ball->FireSecondary(vxVec3(1, 0, 0)); }), "'ball' was not able to fire the projectile");
+}
+
+TEST_F(BeamBallProjectileTest, ABeamOnAPlayerSetsItsBeamViewUntilTheBeamsGo) {
+    game.clip.Init();
+    vxRecordingPlayer* target = SpawnPlayer(Keys({{"team", "1"}, {"mins", "-16 -16 0"}, {"maxs", "16 16 64"}}));
+    target->InitClipModelFromSpawnArgs(vxVec3(50, 0, 0), mat3Identity);
+    target->PhysicsObject()->SetContents(CONTENTS_BODY);
+    target->PhysicsObject()->LinkClip();
+    target->health = 100;
+    target->entityFlags.takedamage = true;
+    target->SetActivityFlags(THINK_ANIMATE);
+    game.localPlayer = target;
+    game.nextTrace.fraction = 1.0f;  // nothing between the ball and the player
+    vxBeamBallProjectile* ball = Ball("");
+    ASSERT_EQ(ball->NumBeams(), 1);
+    EXPECT_TRUE(target->beamView) << "set when the beam is chosen";
+    // A damage tick without a damage definition hides the beam and clears the flag.
+    Advance(400);
+    ball->Think();
+    EXPECT_FALSE(target->beamView);
+    target->beamView = true;
+    ball->ProcessEventNow(vxEventDef::FindEvent("<removeBeams>"));
+    EXPECT_FALSE(target->beamView) << "cleared on the local player when the beams are removed";
+    game.localPlayer = nullptr;
+    target->PhysicsObject()->UnlinkClip();
+    game.clip.Shutdown();
 }
 
 }  // namespace

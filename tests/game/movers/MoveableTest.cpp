@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geometry/Curve.h"
+#include "game/items/Physics_Liquid.h"
 #include "game/movers/Moveable.h"
 #include "game/physics/Clip.h"
 #include "game/physics/ClipModel.h"
@@ -372,6 +373,31 @@ TEST_F(MoveableTest, AnXLockedMoveableKeepsItsX) {
     ent->Body().SetOrigin(vxVec3(40, 5, 6));
     ent->Think();
     EXPECT_EQ(vxVec3(12, 5, 6), ent->Body().GetOrigin());
+}
+
+// Deep water everywhere.
+class vxDeepWater : public vxPhysics_Liquid {
+public:
+    vxVec3 DepthAt(const vxVec3&) const override { return vxVec3(0, 0, 1000); }
+};
+
+TEST_F(MoveableTest, TheLiquidCheckCancelsThePendingDrop) {
+    // Nothing below: a drop still pending would move the crate far down in one step.
+    vxDeepWater water;
+    const struct {
+        bool inWater;
+        bool dropped;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        vxMoveable* ent = Moveable(Keys({{"origin", "0 0 100"}}));
+        ent->Body().SetLiquid(c.inWater ? &water : nullptr);
+        ent->ProcessEventNow(vxEventDef::FindEvent("<activateIfInWater>"));
+        game.time += 16;
+        ent->Body().Evaluate(16, game.time);
+        EXPECT_EQ(c.dropped, ent->Body().GetOrigin().z < 90.0f) << "in water " << c.inWater;
+        ent->Body().SetLiquid(nullptr);
+        game.RemoveEntity(ent->entityNumber);
+    }
 }
 
 }  // namespace
