@@ -202,15 +202,13 @@ protected:
         }
     }
 
-    void SendConnectionless(const vxBitMsg& out) {
-        script.SendPacket(from, out.GetReadData(), out.GetSize());
-    }
+    void SendConnectionless(const vxBitMsg& out) { script.SendPacket(from, out.GetReadData(), out.GetSize()); }
 
     void ChallengeResponse(const char* gameBase, const char* gameName) {
         uint8_t data[512];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         vxChallengeResponseMsg response;
         response.challenge = 0x5150;
         response.serverId = SCRIPTED_SERVER_ID;
@@ -224,7 +222,7 @@ protected:
         uint8_t data[512];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         vxConnectResponseMsg response;
         response.clientNum = clientNum;
         response.gameInitId = 77;
@@ -239,7 +237,7 @@ protected:
         uint8_t data[512];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         vxPrintMsg print;
         print.type = type;
         print.code = code;
@@ -273,7 +271,7 @@ protected:
         uint8_t data[MAX_MESSAGE_SIZE];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         out.WriteLong(gameInitId);
         out.WriteByte(id);
         for (int value : longs) {
@@ -288,7 +286,7 @@ protected:
         uint8_t data[MAX_MESSAGE_SIZE];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         out.WriteLong(77);
         out.WriteByte(SERVER_UNRELIABLE_MESSAGE_SNAPSHOT);
         out.WriteLong(sequence);
@@ -320,7 +318,7 @@ protected:
         uint8_t data[MAX_MESSAGE_SIZE];
         vxBitMsg out;
         out.Init(data, sizeof(data));
-    out.BeginWriting();
+        out.BeginWriting();
         out.WriteData(bytes.data(), static_cast<int>(bytes.size()));
         channel.SendReliableMessage(out);
         SendUnreliable(77, SERVER_UNRELIABLE_MESSAGE_EMPTY, {});
@@ -401,7 +399,7 @@ TEST_F(AsyncClientScriptTest, ChallengeResponsesByGameFolders) {
     struct vxCase {
         const char* gameBase;
         const char* gameName;
-        int state;           // after the answer
+        int state;            // after the answer
         const char* command;  // the first command typed, "" for none
     };
     const vxCase cases[] = {
@@ -503,8 +501,7 @@ TEST_F(AsyncClientScriptTest, ConnectResponsesPrintsAndSenders) {
     testCommon.Reset();
     client.RunFrame();
     cvarSystem->SetCVarInteger("developer", 0);
-    EXPECT_NE(testCommon.printed.find("got message 'disconnect' from bad source: 10.0.0.5:27666\n"),
-              std::string::npos)
+    EXPECT_NE(testCommon.printed.find("got message 'disconnect' from bad source: 10.0.0.5:27666\n"), std::string::npos)
         << testCommon.printed;
     EXPECT_EQ(client.GetState(), CS_CHALLENGING);
     client.DisconnectFromServer();

@@ -55,8 +55,8 @@ public:
     int stops = 0;
     int menus = 0;
     const char* answer = nullptr;
-    const char* MessageBox(vxMsgBoxType type, const char* message, const char* title, bool, const char*,
-                           const char*, bool) override {
+    const char* MessageBox(vxMsgBoxType type, const char* message, const char* title, bool, const char*, const char*,
+                           bool) override {
         boxes.push_back({type, message ? message : "", title ? title : ""});
         return answer;
     }
