@@ -102,8 +102,8 @@ void vxUdpFaultProxy::Forward(vxDirection& direction, int fd, const sockaddr_in&
     for (int i = 0; i < copies; i++) {
         if (Chance(faults.reorderPercent)) {
             reordered++;
-            direction.held.push_back({data, fd, to, 1 + static_cast<int>(faults.seed % 2),
-                                      std::chrono::steady_clock::now()});
+            direction.held.push_back(
+                {data, fd, to, 1 + static_cast<int>(faults.seed % 2), std::chrono::steady_clock::now()});
             continue;
         }
         sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));

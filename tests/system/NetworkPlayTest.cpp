@@ -52,18 +52,58 @@ vxEngineOptions Options(const vxTempFolder& folder) {
 // The server lets cheats through: without that a client resets every cheat-protected variable
 // when it enters, "g_showviewpos" among them, and would print no view.
 std::vector<std::string> ServerArguments(const vxTempFolder& folder, int port) {
-    return {"+set", "fs_basepath",         VX_SOURCE_DIR,         "+set", "fs_configpath", folder / "server_config",
-            "+set", "fs_savepath",         folder / "server_save", "+set", "net_serverDedicated", "1",
-            "+set", "net_ip",              "127.0.0.1",           "+set", "net_port",      std::to_string(port),
-            "+set", "net_LANServer",       "1",                   "+set", "si_pure",       "0",
-            "+set", "net_allowCheats",     "1",                   "+spawnServer", "two_rooms"};
+    return {"+set",
+            "fs_basepath",
+            VX_SOURCE_DIR,
+            "+set",
+            "fs_configpath",
+            folder / "server_config",
+            "+set",
+            "fs_savepath",
+            folder / "server_save",
+            "+set",
+            "net_serverDedicated",
+            "1",
+            "+set",
+            "net_ip",
+            "127.0.0.1",
+            "+set",
+            "net_port",
+            std::to_string(port),
+            "+set",
+            "net_LANServer",
+            "1",
+            "+set",
+            "si_pure",
+            "0",
+            "+set",
+            "net_allowCheats",
+            "1",
+            "+spawnServer",
+            "two_rooms"};
 }
 
 std::vector<std::string> ClientArguments(const vxTempFolder& folder, int port) {
-    return {"+set", "fs_basepath",    VX_SOURCE_DIR, "+set", "fs_configpath", folder / "client_config",
-            "+set", "fs_savepath",    folder / "client_save", "+set", "net_ip", "127.0.0.1",
-            "+set", "g_showviewpos",  "1",           "+set", "com_journal", "2",
-            "+connect", "localhost:" + std::to_string(port)};
+    return {"+set",
+            "fs_basepath",
+            VX_SOURCE_DIR,
+            "+set",
+            "fs_configpath",
+            folder / "client_config",
+            "+set",
+            "fs_savepath",
+            folder / "client_save",
+            "+set",
+            "net_ip",
+            "127.0.0.1",
+            "+set",
+            "g_showviewpos",
+            "1",
+            "+set",
+            "com_journal",
+            "2",
+            "+connect",
+            "localhost:" + std::to_string(port)};
 }
 
 bool WriteClientJournal(const vxTempFolder& folder) {

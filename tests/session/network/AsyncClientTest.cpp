@@ -3,9 +3,11 @@
 // and against a scripted server for the handshake's and the frame's edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "session/NetworkSystem.h"
 #include "tests/session/network/NetPlayHarness.h"
 
 namespace {
@@ -163,6 +165,46 @@ TEST_F(AsyncClientTest, TheSameSeedsGiveTheSameBytes) {
     }
     ASSERT_GT(runs[0].size(), 100u);
     EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// The engine's own client behind the network system interface: asked before a server, its
+// statistics forwarded, its game messages reaching the server's game.
+TEST_F(AsyncClientTest, TheNetworkSystemForwardsToTheRunningClient) {
+    vxAsyncClient& client = vxAsyncNetwork::client;
+    vxMemoryPort port(41900, 256);
+    port.network = &playPorts;
+    port.onWait = Wait;
+    playPorts.push_back(&port);
+    vxMapSpawnData data;
+    client.UsePort(&port);
+    client.UseSpawnData(&data);
+    vxNetworkSystem* network = vxAsyncNetworkSystem();
+    playCommands.current = &client;
+    client.ConnectToServer(ServerAddress());
+    for (int i = 0; i < 200 && client.GetState() != CS_INGAME; i++) {
+        playServer->RunFrame();
+        client.RunFrame();
+    }
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    EXPECT_EQ(network->ClientGetPrediction(), client.GetPrediction());
+    EXPECT_EQ(network->ClientGetIncomingRate(), client.GetIncomingRate());
+    uint8_t data1[1] = {42};
+    vxBitMsg msg;
+    msg.Init(data1, sizeof(data1));
+    msg.SetSize(1);
+    network->ClientSendReliableMessage(msg);
+    for (int i = 0; i < 20; i++) {
+        client.RunFrame();
+        playServer->RunFrame();
+    }
+    EXPECT_EQ(playGame.fromClients, (std::vector<int>{client.GetClientNum(), 42}));
+    client.DisconnectFromServer();
+    playCommands.current = nullptr;
+    EXPECT_EQ(network->ClientGetPrediction(), 0);
+    client.UsePort(nullptr);
+    client.UseSpawnData(nullptr);
+    // The server's stop still sends to the slot: the port leaves the switch with the test.
+    playPorts.erase(std::find(playPorts.begin(), playPorts.end(), &port));
 }
 
 // ---- against a scripted server ----

@@ -23,7 +23,13 @@ public:
     std::map<int, int> snapshotsRead;
     std::map<int, int> predicted;
     std::map<int, std::vector<int>> lastFlags;
+    std::vector<int> fromClients;  // slot, first byte
     bool acknowledge = true;
+
+    void ProcessClientMessage(int clientNum, const vxBitMsg& msg) override {
+        fromClients.push_back(clientNum);
+        fromClients.push_back(msg.ReadByte());
+    }
 
     void ClientReadSnapshot(int clientNum, int, int, int, int, int, const vxBitMsg& msg) override {
         for (int i = 0; i < snapshotBytes; i++) {
