@@ -55,8 +55,8 @@ bool IsPlainFolderName(const char* name) {
     int length = 0;
     for (const char* c = name; *c; c++, length++) {
         const char ch = *c;
-        const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                             ch == '_' || ch == '-';
+        const bool allowed =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
         if (!allowed) {
             return false;
         }
@@ -309,8 +309,8 @@ void vxAsyncClient::ProcessChallengeResponseMessage(const vxNetAdr from, const v
     const char* gameBase = response.gameBase.c_str();
     const char* gameName = response.game.c_str();
     if (!IsPlainFolderName(gameBase) || !IsPlainFolderName(gameName)) {
-        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n",
-                       gameBase, gameName);
+        common->Printf("The server's game folders (%s-%s) are not folder names. Aborting the connection..\n", gameBase,
+                       gameName);
         cmdSystem->BufferCommandText(EXEC_APPEND, "disconnect\n");
         return;
     }
@@ -401,10 +401,9 @@ void vxAsyncClient::ProcessPrintMessage(const vxNetAdr from, const vxBitMsg& msg
     SetStatus(text.c_str());
     if (print.type == SERVER_PRINT_GAMEDENY) {
         if (print.code == 1) {
-            const char* entered =
-                session ? session->MessageBox(MSGBOX_PROMPT, vxAsyncNetwork::Localize("#str_04321"), text.c_str(),
-                                              true, "passprompt_ok")
-                        : nullptr;
+            const char* entered = session ? session->MessageBox(MSGBOX_PROMPT, vxAsyncNetwork::Localize("#str_04321"),
+                                                                text.c_str(), true, "passprompt_ok")
+                                          : nullptr;
             ClearPendingPackets();
             SetStatus(vxAsyncNetwork::Localize("#str_04322"));
             if (entered && entered[0] != '\0') {
@@ -429,8 +428,7 @@ void vxAsyncClient::ProcessPrintMessage(const vxNetAdr from, const vxBitMsg& msg
 }
 
 bool vxAsyncClient::CheckTimeout() {
-    if (lastPacketTime > 0 &&
-        clientTime > lastPacketTime + vxAsyncNetwork::clientServerTimeout.GetInteger() * 1000) {
+    if (lastPacketTime > 0 && clientTime > lastPacketTime + vxAsyncNetwork::clientServerTimeout.GetInteger() * 1000) {
         if (session) {
             session->StopBox();
             session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_04328"),

@@ -332,8 +332,7 @@ void vxAsyncClient::ProcessSnapshot(const vxBitMsg& msg, int serverGameInitId) {
         common->Printf("received snapshot, gameInitId = %d, gameFrame = %d, gameTime = %d\n", gameInitId,
                        snapshotGameFrame, snapshotGameTime);
         if (numDuplicated != 0) {
-            common->Printf("server duplicated %d user commands before snapshot %d\n", numDuplicated,
-                           snapshotGameFrame);
+            common->Printf("server duplicated %d user commands before snapshot %d\n", numDuplicated, snapshotGameFrame);
         }
     }
 }
