@@ -196,12 +196,25 @@ void vxAsyncServer::ExecuteMapChange() {
         }
         InitClient(i, clients[i].clientId, clients[i].clientRate);
         SendGameInitMessage(i);
+        if (IsPure()) {
+            clients[i].clientState = SCS_PUREWAIT;
+        }
     }
     startMap();
     if (localClientNum >= 0) {
         BeginLocalClient();
     } else {
         game->SetLocalClientNumber(-1);
+    }
+    if (IsPure()) {
+        if (fileSystem) {
+            fileSystem->UpdatePureServerChecksums();
+        }
+        for (int i = 0; i < MAX_ASYNC_CLIENTS; i++) {
+            if (clients[i].clientState == SCS_PUREWAIT && !SendReliablePureToClient(i)) {
+                clients[i].clientState = SCS_CONNECTED;
+            }
+        }
     }
     SendHeartbeatIfDue(true);
 }
