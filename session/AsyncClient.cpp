@@ -76,19 +76,20 @@ const char* vxAsyncNetwork::Localize(const char* text) {
     return lang ? lang->GetString(text) : text;
 }
 
-// A language text is data: it may hold any "%" sequence. Only the first "%s", "%d" or "%i" takes
-// the argument, "%%" is one "%", and every other character is kept as it stands.
-vxStr vxAsyncNetwork::FormatLocalized(const char* key, const char* argument) {
+// A language text is data: it may hold any "%" sequence. Each "%s", "%d" or "%i" takes the next
+// argument (the first, then the second; later ones stay as they stand), "%%" is one "%", and
+// every other character is kept.
+vxStr vxAsyncNetwork::FormatLocalized(const char* key, const char* first, const char* second) {
     const char* format = Localize(key);
+    const char* arguments[2] = {first, second};
+    int used = 0;
     vxStr text;
-    bool used = false;
     for (const char* c = format; *c; c++) {
         if (c[0] == '%' && c[1] == '%') {
             text.Append('%');
             c++;
-        } else if (!used && c[0] == '%' && (c[1] == 's' || c[1] == 'd' || c[1] == 'i')) {
-            text += argument;
-            used = true;
+        } else if (used < 2 && arguments[used] && c[0] == '%' && (c[1] == 's' || c[1] == 'd' || c[1] == 'i')) {
+            text += arguments[used++];
             c++;
         } else {
             text.Append(*c);
@@ -125,6 +126,7 @@ void vxAsyncClient::ResetConnection() {
     memset(userCmds, 0, sizeof(userCmds));
     memset(&lastRconAddress, 0, sizeof(lastRconAddress));
     lastRconTime = 0;
+    ResetDownloads();
 }
 
 bool vxAsyncClient::InitPort() {
@@ -288,8 +290,10 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
         ProcessDisconnectMessage(from);
     } else if (vxStr::CompareNoCase(name, "print") == 0) {
         ProcessPrintMessage(from, msg);
-    } else if (vxStr::CompareNoCase(name, "pureServer") == 0 || vxStr::CompareNoCase(name, "downloadInfo") == 0) {
-        // The pure checks and downloads answer these; a server that is not pure sends neither.
+    } else if (vxStr::CompareNoCase(name, "pureServer") == 0) {
+        ProcessPureServerMessage(from, msg);
+    } else if (vxStr::CompareNoCase(name, "downloadInfo") == 0) {
+        // Archive downloads are not fetched yet: the offer is read by nobody.
         common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), name);
     } else {
         common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), name);

@@ -8,6 +8,7 @@
 #include "core/lib/NetAdr.h"
 #include "framework/Net.h"
 #include "framework/UsercmdGen.h"
+#include "framework/files/FileSystem.h"
 #include "session/MsgChannel.h"
 
 class vxBitMsg;
@@ -107,6 +108,7 @@ public:
     int GetGameTimeResidual() const { return gameTimeResidual; }
     int GetClientPredictTime() const { return clientPredictTime; }
     const vxNetAdr& GetServerAddress() const { return serverAddress; }
+    int GetDownloadRequestId() const { return downloadRequestId; }
     const vxUsercmd& GetUserCmd(int frame, int slot) const {
         return userCmds[frame & (CLIENT_USERCMD_BACKUP - 1)][slot];
     }
@@ -138,6 +140,11 @@ private:
     // A server in other game folders restarts the engine once per connect the user asked for.
     bool gameRestartDone;
 
+    // The last download request: -1 while none is pending.
+    int downloadRequestId;
+    int requestedChecksums[MAX_PURE_PAKS];
+    int requestedCount;
+
     int snapshotSequence;
     int snapshotGameFrame;
     int snapshotGameTime;
@@ -164,6 +171,13 @@ private:
     void ProcessConnectResponseMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ProcessDisconnectMessage(const vxNetAdr from);
     void ProcessPrintMessage(const vxNetAdr from, const vxBitMsg& msg);
+
+    // Pure checks.
+    bool ProcessPureMessage(const vxNetAdr from, const vxBitMsg& msg);
+    void ProcessPureServerMessage(const vxNetAdr from, const vxBitMsg& msg);
+    void ProcessReliableMessagePure(const vxBitMsg& msg);
+    void UpdateDownloadRequest(const int missing[MAX_PURE_PAKS], int count);
+    void ResetDownloads();
 
     // The frame and the in-game messages.
     int UpdateTime(int limit);

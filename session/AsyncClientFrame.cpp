@@ -344,9 +344,7 @@ void vxAsyncClient::ProcessReliableServerMessages() {
     while (clientState >= CS_CONNECTED && channel.GetReliableMessage(msg)) {
         const int id = msg.ReadByte();
         switch (id) {
-            case SERVER_RELIABLE_MESSAGE_PURE:
-                // The pure checks answer it; a server that is not pure sends none.
-                break;
+            case SERVER_RELIABLE_MESSAGE_PURE: ProcessReliableMessagePure(msg); break;
             case SERVER_RELIABLE_MESSAGE_RELOAD:
                 if (vxAsyncNetwork::verbose.GetBool()) {
                     common->Printf("got MESSAGE_RELOAD from server\n");

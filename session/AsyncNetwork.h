@@ -58,8 +58,8 @@ public:
 
     // A "#str_" key's text, or the text itself.
     static const char* Localize(const char* text);
-    // A language text with its one "%s", "%d" or "%i" replaced by the argument.
-    static vxStr FormatLocalized(const char* key, const char* argument);
+    // A language text with its "%s", "%d" or "%i" replaced by the arguments in order.
+    static vxStr FormatLocalized(const char* key, const char* first, const char* second = nullptr);
     // Resets the cheat-protected variables, but not the network's own settings.
     static void ResetCheatsKeepingNetworkSettings();
 

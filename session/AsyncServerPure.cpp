@@ -291,7 +291,8 @@ void vxAsyncServer::ProcessDownloadRequest(const vxNetAdr from, const vxBitMsg& 
             entryMsg.WriteString(tokens[at].c_str());
             entryMsg.WriteLong(sizes[entry]);
         }
-        if (entryMsg.IsOverflowed() || out.GetMaxSize() - out.GetSize() - entryMsg.GetSize() <= DOWNLOAD_ENTRY_RESERVE) {
+        if (entryMsg.IsOverflowed() ||
+            out.GetMaxSize() - out.GetSize() - entryMsg.GetSize() <= DOWNLOAD_ENTRY_RESERVE) {
             break;
         }
         out.WriteData(entryMsg.GetReadData(), entryMsg.GetSize());

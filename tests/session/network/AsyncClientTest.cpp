@@ -781,3 +781,196 @@ TEST_F(AsyncClientScriptTest, AFullReliableQueueStillLetsTheDisconnectGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file system's pure verdicts as a test sets them, and this engine's own list.
+class vxClientPureFiles : public vxServerFiles {
+public:
+    fsPureReply_t verdict = PURE_REPLY_OK;
+    std::vector<int> missing;
+    std::vector<int> own = {0x0a0b0c0d};
+    std::vector<int> seen;
+    int restarts = 0;
+    fsPureReply_t SetPureServerChecksums(const int pure[MAX_PURE_PAKS], int out[MAX_PURE_PAKS]) override {
+        seen.clear();
+        for (int i = 0; i < MAX_PURE_PAKS && pure[i]; i++) {
+            seen.push_back(pure[i]);
+        }
+        memset(out, 0, sizeof(int) * MAX_PURE_PAKS);
+        for (size_t i = 0; i < missing.size(); i++) {
+            out[i] = missing[i];
+        }
+        return verdict;
+    }
+    void GetPureServerChecksums(int checksums[MAX_PURE_PAKS]) override {
+        for (size_t i = 0; i < own.size(); i++) {
+            checksums[i] = own[i];
+        }
+        checksums[own.size()] = 0;
+    }
+    void SetRestartChecksums(const int[MAX_PURE_PAKS]) override { restarts++; }
+};
+
+class AsyncClientPureTest : public AsyncClientScriptTest {
+protected:
+    void PureServer(const std::vector<int>& list) {
+        uint8_t data[MAX_MESSAGE_SIZE];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        Connectionless_WritePureServer(out, list.data(), static_cast<int>(list.size()));
+        SendConnectionless(out);
+    }
+    // Challenged and answered: the client now sends "connect".
+    void Connecting(vxAsyncClient& client) {
+        std::string name;
+        while (Next(name)) {
+        }
+        client.ConnectToServer(ScriptAddress());
+        client.RunFrame();
+        ASSERT_TRUE(Next(name));
+        ChallengeResponse(cvarSystem->GetCVarString("fs_game_base"), cvarSystem->GetCVarString("fs_game"));
+        client.RunFrame();
+        ASSERT_EQ(client.GetState(), CS_CONNECTING);
+        while (Next(name)) {
+        }
+    }
+    // The connectionless message the client sent last, by name.
+    std::string LastSent(std::vector<uint8_t>& bytes) {
+        std::string name;
+        std::string last;
+        while (Next(name)) {
+            if (!name.empty()) {
+                last = name;
+                bytes.assign(buffer, buffer + msg.GetSize());
+            }
+        }
+        return last;
+    }
+    vxClientPureFiles pureFiles;
+    vxScopedGlobal<vxFileSystem> pureScope{fileSystem, &pureFiles};
+};
+
+TEST_F(AsyncClientPureTest, TheServersListAndTheFileSystemsVerdict) {
+    vxAsyncClient& client = *peers[0].client;
+    std::vector<uint8_t> bytes;
+    // The engine fits: its own list goes back, little-endian, closed by 0.
+    Connecting(client);
+    PureServer({0x11, 0x22});
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.seen, (std::vector<int>{0x11, 0x22}));
+    ASSERT_EQ(LastSent(bytes), "pureClient");
+    const std::vector<uint8_t> tail(bytes.end() - 8, bytes.end());
+    EXPECT_EQ(tail, (std::vector<uint8_t>{0x0d, 0x0c, 0x0b, 0x0a, 0, 0, 0, 0}));
+
+    // 126 checksums are read; 127 are refused before the file system is asked.
+    std::vector<int> many;
+    for (int i = 1; i <= 127; i++) {
+        many.push_back(i);
+    }
+    pureFiles.seen.clear();
+    PureServer(std::vector<int>(many.begin(), many.begin() + 126));
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.seen.size(), 126u);
+    EXPECT_EQ(LastSent(bytes), "pureClient");
+    pureFiles.seen.clear();
+    PureServer(many);
+    client.RunFrame();
+    EXPECT_TRUE(pureFiles.seen.empty());
+    EXPECT_EQ(LastSent(bytes), "");
+
+    // Missing archives: a request, the same identifier for the same list, another for another.
+    pureFiles.verdict = PURE_REPLY_MISSING;
+    pureFiles.missing = {0x33};
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    ASSERT_EQ(LastSent(bytes), "downloadRequest");
+    const int first = client.GetDownloadRequestId();
+    EXPECT_GE(first, 0);
+    now += 7;
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    EXPECT_EQ(LastSent(bytes), "downloadRequest");
+    EXPECT_EQ(client.GetDownloadRequestId(), first);
+    pureFiles.missing = {0x33, 0x44};
+    PureServer({0x11, 0x33, 0x44});
+    client.RunFrame();
+    EXPECT_EQ(LastSent(bytes), "downloadRequest");
+    EXPECT_NE(client.GetDownloadRequestId(), first);
+
+    // Downloads off: the refusal box and a disconnect.
+    cvarSystem->SetCVarInteger("net_clientDownload", 0);
+    PureServer({0x11, 0x33});
+    client.RunFrame();
+    cvarSystem->SetCVarInteger("net_clientDownload", 1);
+    ASSERT_FALSE(playSession.boxes.empty());
+    EXPECT_EQ(playSession.boxes.back().text, "#str_07210#str_06751");
+    EXPECT_EQ(playSession.boxes.back().title, "#str_06735");
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+
+    // A restart: disconnect, the restart list, the reload (whose disconnect keeps the restart
+    // state); the frame then connects to the same server again.
+    pureFiles.verdict = PURE_REPLY_RESTART;
+    Connecting(client);
+    const int idBefore = client.GetClientId();
+    playCommands.executed.clear();
+    PureServer({0x55});
+    client.RunFrame();
+    EXPECT_EQ(pureFiles.restarts, 1);
+    EXPECT_EQ(playCommands.executed, (std::vector<std::string>{"disconnect", "reloadEngine"}));
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+    EXPECT_NE(client.GetClientId(), idBefore);
+    EXPECT_TRUE(Sys_CompareNetAdrBase(client.GetServerAddress(), ScriptAddress()));
+
+    // Outside the handshake the list is ignored.
+    testCommon.Reset();
+    PureServer({0x55});
+    client.RunFrame();
+    EXPECT_NE(testCommon.printed.find("clientState != CS_CONNECTING, pure msg ignored\n"), std::string::npos);
+}
+
+TEST_F(AsyncClientPureTest, TheReliableListAfterANewGame) {
+    vxAsyncClient& client = *peers[0].client;
+    Join(client);
+    SendSnapshot(1, 1000, 16000, 16, {});
+    Frames(client, 1);
+    ASSERT_EQ(client.GetState(), CS_INGAME);
+    auto reliablePure = [&](int gameInitId, const std::vector<int>& list) {
+        uint8_t data[512];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        out.BeginWriting();
+        out.WriteByte(SERVER_RELIABLE_MESSAGE_PURE);
+        out.WriteLong(gameInitId);
+        for (int value : list) {
+            out.WriteLong(value);
+        }
+        out.WriteLong(0);
+        SendReliable(std::vector<uint8_t>(data, data + out.GetSize()));
+        Frames(client, 3);
+    };
+    // An old game's list is ignored; the current one is answered with this engine's list.
+    reliablePure(76, {0x11});
+    EXPECT_TRUE(pureFiles.seen.empty());
+    ClientMessages();
+    reliablePure(77, {0x11});
+    EXPECT_EQ(pureFiles.seen, (std::vector<int>{0x11}));
+    ClientMessages();
+    uint8_t reliable[MAX_MESSAGE_SIZE];
+    vxBitMsg got;
+    got.Init(reliable, sizeof(reliable));
+    bool answered = false;
+    while (channel.GetReliableMessage(got)) {
+        if (got.ReadByte() == CLIENT_RELIABLE_MESSAGE_PURE) {
+            answered = got.ReadLong() == 77 && got.ReadLong() == 0x0a0b0c0d && got.ReadLong() == 0;
+        }
+    }
+    EXPECT_TRUE(answered);
+    // Missing archives in game: the client joins again to ask for them.
+    pureFiles.verdict = PURE_REPLY_MISSING;
+    pureFiles.missing = {0x99};
+    reliablePure(77, {0x99});
+    EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+}
+
+}  // namespace

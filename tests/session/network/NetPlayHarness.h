@@ -81,7 +81,8 @@ public:
         const std::string line = text;
         if (line.rfind("reconnect", 0) == 0) {
             current->Reconnect();
-        } else if (line.rfind("disconnect", 0) == 0) {
+        } else if (line.rfind("disconnect", 0) == 0 || line == "reloadEngine") {
+            // The engine's reload disconnects as it shuts the game down.
             current->DisconnectFromServer();
         }
     }
