@@ -293,8 +293,7 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
     } else if (vxStr::CompareNoCase(name, "pureServer") == 0) {
         ProcessPureServerMessage(from, msg);
     } else if (vxStr::CompareNoCase(name, "downloadInfo") == 0) {
-        // Archive downloads are not fetched yet: the offer is read by nobody.
-        common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), name);
+        ProcessDownloadInfoMessage(from, msg);
     } else {
         common->DeveloperPrintf("ignored message from %s: %s\n", Sys_NetAdrToString(from), name);
     }

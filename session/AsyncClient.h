@@ -177,6 +177,7 @@ private:
     void ProcessPureServerMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ProcessReliableMessagePure(const vxBitMsg& msg);
     void UpdateDownloadRequest(const int missing[MAX_PURE_PAKS], int count);
+    void ProcessDownloadInfoMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ResetDownloads();
 
     // The frame and the in-game messages.

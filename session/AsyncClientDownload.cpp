@@ -173,3 +173,20 @@ void vxAsyncClient::ProcessReliableMessagePure(const vxBitMsg& msg) {
     out.WriteLong(0);
     SendReliable(out);
 }
+
+// This client fetches no archives yet: an answer to its request ends the attempt with a box, so
+// that the handshake does not ask again for ever.
+void vxAsyncClient::ProcessDownloadInfoMessage(const vxNetAdr from, const vxBitMsg& msg) {
+    const int requestNum = msg.ReadLong();
+    if (downloadRequestId == -1 || requestNum != downloadRequestId) {
+        common->Warning("got a download info from %s for request %d, not the one pending", Sys_NetAdrToString(from),
+                        requestNum);
+        return;
+    }
+    downloadRequestId = -1;
+    cmdSystem->BufferCommandText(EXEC_NOW, "disconnect");
+    if (session) {
+        session->MessageBox(MSGBOX_OK, vxAsyncNetwork::Localize("#str_07223"), vxAsyncNetwork::Localize("#str_07218"),
+                            true);
+    }
+}

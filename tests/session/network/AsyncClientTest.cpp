@@ -898,6 +898,29 @@ TEST_F(AsyncClientPureTest, TheServersListAndTheFileSystemsVerdict) {
     EXPECT_EQ(LastSent(bytes), "downloadRequest");
     EXPECT_NE(client.GetDownloadRequestId(), first);
 
+    // An answer to another request changes nothing; to the pending one it ends the attempt.
+    auto downloadInfo = [&](int requestNum) {
+        uint8_t data[64];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        vxDownloadInfoMsg info;
+        info.requestNum = requestNum;
+        info.type = SERVER_DL_NONE;
+        Connectionless_WriteDownloadInfo(out, info);
+        SendConnectionless(out);
+        client.RunFrame();
+    };
+    const size_t boxes = playSession.boxes.size();
+    downloadInfo(client.GetDownloadRequestId() ^ 1);
+    EXPECT_EQ(client.GetState(), CS_CONNECTING);
+    EXPECT_EQ(playSession.boxes.size(), boxes);
+    downloadInfo(client.GetDownloadRequestId());
+    EXPECT_EQ(client.GetState(), CS_DISCONNECTED);
+    ASSERT_EQ(playSession.boxes.size(), boxes + 1);
+    EXPECT_EQ(playSession.boxes.back().text, "#str_07223");
+    Connecting(client);
+    pureFiles.missing = {0x33};
+
     // Downloads off: the refusal box and a disconnect.
     cvarSystem->SetCVarInteger("net_clientDownload", 0);
     PureServer({0x11, 0x33});
