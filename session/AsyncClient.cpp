@@ -104,6 +104,12 @@ vxAsyncClient::vxAsyncClient() {
     guiNetMenu = nullptr;
     memset(&serverAddress, 0, sizeof(serverAddress));
     gameRestartDone = false;
+    updateState = UPDATE_NONE;
+    updateSentTime = 0;
+    showUpdateMessage = false;
+    updateDirectDownload = false;
+    updateOpenMode = 0;
+    backgroundDownload.completed = true;
     ResetConnection();
 }
 
@@ -271,8 +277,11 @@ void vxAsyncClient::ProcessConnectionlessMessage(const vxNetAdr from, const vxBi
             return;
         }
         if (vxStr::CompareNoCase(name, "newVersion") == 0) {
-            // No version check has been sent.
-            common->Printf("ProcessVersionMessage: version reply, != UPDATE_SENT\n");
+            if (updateState == UPDATE_SENT) {
+                ProcessVersionMessage(msg);
+            } else {
+                common->Printf("ProcessVersionMessage: version reply, != UPDATE_SENT\n");
+            }
             return;
         }
     }

@@ -6,6 +6,7 @@
 #define VX_SESSION_ASYNCCLIENT_H
 
 #include "core/lib/NetAdr.h"
+#include "core/lib/Str.h"
 #include "framework/Net.h"
 #include "framework/UsercmdGen.h"
 #include "framework/files/FileSystem.h"
@@ -26,6 +27,8 @@ public:
     int Num() const;
     vxNetAdr GetAddress(int index) const;
 };
+
+enum clientUpdateState_t { UPDATE_NONE = 0, UPDATE_SENT = 1, UPDATE_READY = 2, UPDATE_DLING = 3, UPDATE_DONE = 4 };
 
 enum clientState_t {
     CS_DISCONNECTED = 0,
@@ -109,6 +112,8 @@ public:
     int GetClientPredictTime() const { return clientPredictTime; }
     const vxNetAdr& GetServerAddress() const { return serverAddress; }
     int GetDownloadRequestId() const { return downloadRequestId; }
+    int GetUpdateState() const { return updateState; }
+    const char* GetUpdateFile() const { return updateFile.c_str(); }
     const vxUsercmd& GetUserCmd(int frame, int slot) const {
         return userCmds[frame & (CLIENT_USERCMD_BACKUP - 1)][slot];
     }
@@ -145,6 +150,18 @@ private:
     int requestedChecksums[MAX_PURE_PAKS];
     int requestedCount;
 
+    // The version check and the update download.
+    int updateState;
+    int updateSentTime;
+    bool showUpdateMessage;
+    vxStr updateMessage;
+    bool updateDirectDownload;
+    vxStr updateURL;
+    vxStr updateFile;
+    int updateOpenMode;
+    vxStr updateFallback;
+    vxBackgroundDownload backgroundDownload;
+
     int snapshotSequence;
     int snapshotGameFrame;
     int snapshotGameTime;
@@ -179,6 +196,10 @@ private:
     void UpdateDownloadRequest(const int missing[MAX_PURE_PAKS], int count);
     void ProcessDownloadInfoMessage(const vxNetAdr from, const vxBitMsg& msg);
     void ResetDownloads();
+    void HandleDownloads();
+    void ProcessVersionMessage(const vxBitMsg& msg);
+    void SendVersionDLUpdate(int state);
+    void HandleUpdateOffer();
 
     // The frame and the in-game messages.
     int UpdateTime(int limit);

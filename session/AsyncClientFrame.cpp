@@ -74,7 +74,7 @@ void vxAsyncClient::RunFrame() {
     if (port->boundAddress.port == 0) {
         return;
     }
-    // The downloads of pure servers come with the pure checks.
+    HandleDownloads();
     gameTimeResidual += elapsed;
 
     static byte buffer[MAX_MESSAGE_SIZE];

@@ -1,5 +1,5 @@
-// Stands in for the asynchronous network client's server scan, queries and version check until
-// they land: the scan lists nothing and the queries do nothing.
+// Stands in for the asynchronous network client's server scan and queries until they land: the
+// scan lists nothing and the queries do nothing.
 #include "session/AsyncNetwork.h"
 
 #include <cstring>
@@ -19,5 +19,4 @@ void vxAsyncClient::GetServerInfo(const char*) {}
 void vxAsyncClient::GetLANServers() {}
 void vxAsyncClient::ListServers() {}
 void vxAsyncClient::RemoteConsole(const char*) {}
-void vxAsyncClient::SendVersionCheck(bool) {}
 void vxAsyncClient::RequestServerList() {}

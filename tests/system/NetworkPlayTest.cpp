@@ -199,3 +199,22 @@ TEST(NetworkPlayTest, AServerStoppedForThreeSecondsKeepsItsClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nobody answers on the default master, this machine's port 27650: two seconds later (the 200
+// frames of the wait are at least one 16 ms tic each) the client finds no update.
+TEST(NetworkPlayTest, AVersionCheckWithoutAnAnswerFindsNoUpdate) {
+    vxTempFolder folder{"vx_versioncheck"};
+    ASSERT_TRUE(folder.Created());
+    const vxEngineRun run = vxRunEngine(
+        {"+set", "fs_basepath", VX_SOURCE_DIR, "+set", "fs_configpath", folder / "config", "+set", "fs_savepath",
+         folder / "save", "+set", "developer", "1", "+checkNewVersion", "+wait", "200", "+quit"},
+        Options(folder));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t sent = run.output.find("sent a version check request\n");
+    ASSERT_NE(sent, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No update available\n", sent), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/File.h"
 #include "session/NetworkSystem.h"
 #include "tests/session/network/NetPlayHarness.h"
 
@@ -994,6 +995,159 @@ TEST_F(AsyncClientPureTest, TheReliableListAfterANewGame) {
     pureFiles.missing = {0x99};
     reliablePure(77, {0x99});
     EXPECT_EQ(client.GetState(), CS_CHALLENGING);
+}
+
+}  // namespace
+
+namespace {
+
+// Files the update may be written to, an update that is already there, and a download that
+// ends at once with the status a test sets.
+class vxUpdateFiles : public vxServerFiles {
+public:
+    std::vector<std::string> opened;
+    std::vector<std::string> removed;
+    std::string existing;
+    int status = DL_DONE;
+    int ReadFile(const char* path, void** buffer, int*) override {
+        if (buffer) {
+            *buffer = nullptr;
+        }
+        return existing == path ? 1 : -1;
+    }
+    vxFile* OpenFileWrite(const char* path, const char*) override {
+        opened.push_back(path);
+        return new vxFile_Memory(FormatTempString("/save/base/%s", path));
+    }
+    void RemoveFile(const char* path) override { removed.push_back(path); }
+    void BackgroundDownload(vxBackgroundDownload* bgl) override {
+        bgl->status = status;
+        bgl->completed = true;
+    }
+};
+
+class AsyncClientUpdateTest : public AsyncClientScriptTest {
+protected:
+    void SetUp() override {
+        AsyncClientScriptTest::SetUp();
+        master.network = &playPorts;
+        playPorts.push_back(&master);
+    }
+    // The names of the connectionless messages the master got since the last call.
+    std::vector<std::string> MasterGot() {
+        std::vector<std::string> names;
+        vxNetAdr from;
+        int size = 0;
+        uint8_t data[MAX_MESSAGE_SIZE];
+        while (master.GetPacket(from, data, size, sizeof(data))) {
+            vxBitMsg in;
+            in.Init(data, sizeof(data));
+            in.SetSize(size);
+            char name[MAX_CONNECTIONLESS_NAME];
+            if (Connectionless_ReadName(in, name)) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+    void NewVersion(const char* url, bool direct) {
+        uint8_t data[2048];
+        vxBitMsg out;
+        out.Init(data, sizeof(data));
+        vxNewVersionMsg version;
+        version.message = "Version 2 is out";
+        version.directDownload = direct;
+        version.url = url;
+        Connectionless_WriteNewVersion(out, version);
+        master.SendPacket(vxMemoryPort::LoopbackAddress(41000), out.GetReadData(), out.GetSize());
+    }
+    vxMemoryPort master{27650};
+    vxUpdateFiles updateFiles;
+    vxScopedGlobal<vxFileSystem> updateScope{fileSystem, &updateFiles};
+};
+
+TEST_F(AsyncClientUpdateTest, TheCheckWaitsTwoSecondsAndAskedTwiceSendsOnce) {
+    vxAsyncClient& client = *peers[0].client;
+    testCommon.Reset();
+    client.SendVersionCheck(false);
+    EXPECT_EQ(MasterGot(), (std::vector<std::string>{"versionCheck"}));
+    EXPECT_NE(testCommon.printed.find("sent a version check request\n"), std::string::npos);
+    // Frames of 16 ms and the packet wait's millisecond: about 1.9 s, then past 2 s.
+    Frames(client, 110);
+    EXPECT_EQ(client.GetUpdateState(), UPDATE_SENT);
+    Frames(client, 10);
+    EXPECT_EQ(client.GetUpdateState(), UPDATE_DONE);
+    EXPECT_NE(testCommon.printed.find("No update available\n"), std::string::npos);
+    EXPECT_TRUE(playSession.boxes.empty());
+    // A late answer is ignored; a second automatic check sends nothing; one from the menu does
+    // and shows its negative answer.
+    testCommon.Reset();
+    NewVersion("http://example.invalid/v2.run", true);
+    Frames(client, 1);
+    EXPECT_NE(testCommon.printed.find("ProcessVersionMessage: version reply, != UPDATE_SENT\n"), std::string::npos);
+    client.SendVersionCheck(false);
+    EXPECT_TRUE(MasterGot().empty());
+    EXPECT_NE(testCommon.printed.find("up-to-date check was already performed\n"), std::string::npos);
+    client.SendVersionCheck(true);
+    EXPECT_EQ(MasterGot(), (std::vector<std::string>{"versionCheck"}));
+    Frames(client, 140);
+    ASSERT_EQ(playSession.boxes.size(), 1u);
+    EXPECT_EQ(playSession.boxes[0].text, "#str_04839");
+    EXPECT_EQ(playSession.boxes[0].title, "#str_04837");
+}
+
+TEST_F(AsyncClientUpdateTest, AnUpdateIsSavedUnderUpdatesAndNeverOpened) {
+    vxAsyncClient& client = *peers[0].client;
+    playSession.answer = "yes";
+    struct vxCase {
+        const char* url;
+        const char* saved;  // "" when refused
+        int status;
+    };
+    const vxCase cases[] = {
+        {"http://example.invalid/dl/vorn3-2.0.run?from=menu", "updates/vorn3-2.0.run", DL_DONE},
+        {"http://example.invalid/a/../../.hidden.run", "updates/hidden.run", DL_DONE},
+        {"http://example.invalid/x/$(rm -rf).sh", "updates/rm-rf.sh", DL_DONE},
+        {"http://example.invalid/dl/", "", DL_DONE},
+        {"http://example.invalid/dl/old.run", "", DL_DONE},
+        {"http://example.invalid/dl/broken.run", "updates/broken.run", DL_FAILED},
+    };
+    updateFiles.existing = "updates/old.run";
+    for (const vxCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        updateFiles.opened.clear();
+        updateFiles.removed.clear();
+        updateFiles.status = c.status;
+        playSession.boxes.clear();
+        client.SendVersionCheck(true);
+        MasterGot();
+        NewVersion(c.url, true);
+        Frames(client, 2);
+        EXPECT_EQ(client.GetUpdateState(), UPDATE_DONE);
+        ASSERT_FALSE(playSession.boxes.empty());
+        EXPECT_EQ(playSession.boxes[0].title, "#str_04330");
+        EXPECT_EQ(playSession.boxes[0].text, "Version 2 is out");
+        if (!c.saved[0]) {
+            EXPECT_TRUE(updateFiles.opened.empty());
+            EXPECT_EQ(playSession.boxes.back().text, "#str_04335");
+            continue;
+        }
+        ASSERT_EQ(updateFiles.opened.size(), 1u);
+        EXPECT_EQ(updateFiles.opened[0], c.saved);
+        const std::vector<std::string> dl = MasterGot();
+        EXPECT_EQ(dl, (std::vector<std::string>{"versionDL", "versionDL"}));
+        if (c.status == DL_DONE) {
+            // Offered, then shown where it lies: there is nothing to verify it with.
+            ASSERT_EQ(playSession.boxes.size(), 3u);
+            EXPECT_EQ(playSession.boxes[1].text, "#str_04331");
+            EXPECT_EQ(playSession.boxes[2].text, "#str_04333");
+            EXPECT_TRUE(updateFiles.removed.empty());
+        } else {
+            EXPECT_EQ(updateFiles.removed, (std::vector<std::string>{c.saved}));
+            EXPECT_EQ(playSession.boxes.back().text, "#str_04335");
+        }
+    }
+    playSession.answer = nullptr;
 }
 
 }  // namespace
