@@ -1,6 +1,7 @@
 // What the map compiler's tests share: map texts and removals kept in memory, materials parsed
-// from small bodies chosen by name, lights read from "origin" and "light_radius", and a fixture
-// that installs them, runs "dmap" command lines and releases the compiler's state afterwards.
+// from small bodies chosen by name, lights read from "origin", "light_radius", "noshadows" and
+// "texture", and a fixture that installs them, runs "dmap" command lines and releases the
+// compiler's state afterwards.
 #ifndef VX_TESTS_TOOLS_MAPCOMPILER_DMAPTESTSUPPORT_H
 #define VX_TESTS_TOOLS_MAPCOMPILER_DMAPTESTSUPPORT_H
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lib/Dict.h"
 #include "tests/renderer/materials/MaterialTestSupport.h"
 #include "tests/support/BoxMap.h"
 #include "tests/support/FileSystemDouble.h"
@@ -36,16 +38,22 @@ public:
 // Materials by name: "textures/test/areaportal" an area portal, "textures/test/nodraw" without
 // stages (translucent), "textures/test/caulk" opaque and never drawn, "textures/test/discrete"
 // discrete, "textures/test/fog" a fog light, "textures/test/shadowed" no stages but forced
-// shadows, "textures/test/mirror" a subview; anything else opaque.
+// shadows, "textures/test/mirror" a subview, "textures/test/lit" with a diffuse stage (lights
+// carve it), "textures/test/glass" translucent with a blended stage and forced shadows,
+// "textures/test/ambientlight" and "textures/test/blendlight" light kinds ("blendshadows" a blend
+// light that forces shadows); anything else opaque.
 class vxDmapTestDecls : public vxMaterialDeclsDouble {
 public:
     const vxMaterial* FindMaterial(const char* name, bool makeDefault) override;
     std::map<std::string, std::unique_ptr<vxTestMaterial>> materials;
 };
 
+// An empty navigation catalogue, so the AAS step of a compile has no type to build.
 class vxDmapTestGameEdit : public vxGameEditDouble {
 public:
     void ParseLightSpawnArgs(const vxDict* args, renderLight_t* light) override;
+    const vxDict* FindEntityDefDict(const char* name, bool makeDefault) override;
+    vxDict noNavigationTypes;
 };
 
 class DmapTest : public testing::Test {
